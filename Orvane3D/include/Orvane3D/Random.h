@@ -1,0 +1,13 @@
+// The world's random source: one MT19937 generator whose state lives in the world data.
+#pragma once
+
+#include "OrvaneUtils/Types.h"
+
+struct CSharedInfos;
+
+// Seeds the generator; seed 0 takes a seed from the clock.
+void UtilsRandomSeed(CSharedInfos* sharedInfos, u32 seed);
+// The next 32-bit number.
+u32 UtilsRandom(CSharedInfos* sharedInfos);
+// A clock-seeded value in 0..32767.
+i32 UtilsRandomTime();

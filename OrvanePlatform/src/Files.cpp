@@ -1,0 +1,123 @@
+// Wide-path file opening and folder creation (the C runtime's wide entry points).
+#include "OrvanePlatform/Win32.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "Text.h"
+
+namespace {
+
+// Splits a path on '/' and resolves "." and ".." by text, so "Data\\..\\App.log" names
+// "App.log" even when "Data" does not exist (POSIX resolution would need the folder).
+std::string NormalisePath(const char16_t* widePath) {
+  std::string path = platform::Utf16ToUtf8(widePath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") parts.pop_back();
+      else if (!absolute) parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string result = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) result += '/';
+    result += parts[i];
+  }
+  if (result.empty()) result = ".";
+  return result;
+}
+
+// Keeps the mode letters fopen knows; MSVC-only flags ("t", ",ccs=") are dropped.
+bool NarrowMode(const char16_t* wideMode, std::string& mode) {
+  if (!wideMode || (wideMode[0] != u'r' && wideMode[0] != u'w' && wideMode[0] != u'a')) return false;
+  for (const char16_t* m = wideMode; *m && *m != u','; ++m) {
+    if (*m == u'r' || *m == u'w' || *m == u'a' || *m == u'+' || *m == u'b') mode += static_cast<char>(*m);
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// Windows file systems ignore case: when a path is missing under its exact case, each
+// missing segment is looked up without case (ASCII), the smallest match winning so the
+// choice does not depend on the directory order.
+bool FindWithoutCase(const std::string& path, std::string& found) {
+  const bool absolute = path[0] == '/';
+  std::string current = absolute ? "/" : "";
+  size_t start = absolute ? 1 : 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    const std::string folder = current.empty() ? "." : current;
+    std::string next = current + (current.empty() || current == "/" ? "" : "/") + part;
+    if (part != ".." && !Exists(next)) {
+      DIR* dir = opendir(folder.c_str());
+      if (!dir) return false;
+      std::string best;
+      while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, part.c_str()) == 0 && (best.empty() || best > entry->d_name)) best = entry->d_name;
+      }
+      closedir(dir);
+      if (best.empty()) return false;
+      next = current + (current.empty() || current == "/" ? "" : "/") + best;
+    }
+    current = next;
+    start = end + 1;
+  }
+  found = current;
+  return true;
+}
+
+}  // namespace
+
+FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {
+  std::string narrowMode;
+  if (!path || !NarrowMode(mode, narrowMode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const std::string diskPath = NormalisePath(path);
+  FILE* file = std::fopen(diskPath.c_str(), narrowMode.c_str());
+  if (!file && errno == ENOENT && narrowMode[0] == 'r') {
+    std::string found;
+    if (FindWithoutCase(diskPath, found)) file = std::fopen(found.c_str(), narrowMode.c_str());
+    if (!file) errno = ENOENT;
+  }
+  // A folder opens for reading here but is no file (every read would fail).
+  struct stat info;
+  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
+}
+
+FILE* _wfsopen(LPCWSTR path, LPCWSTR mode, int /*shareFlag: POSIX files are always shared*/) {
+  return _wfopen(path, mode);
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/) {
+  if (!path) return FALSE;
+  return mkdir(NormalisePath(path).c_str(), 0777) == 0 ? TRUE : FALSE;
+}

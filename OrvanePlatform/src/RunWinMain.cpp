@@ -1,0 +1,51 @@
+// The process entry behind the Linux main(): prepares what a Windows program finds at
+// start (working folder, wide command line, show command) and tidies up after it.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "PlatformState.h"
+#include "Text.h"
+
+namespace {
+
+void OnCloseSignal(int) { platform::g_closeRequested = 1; }
+
+// Relative data paths resolve beside the program, as from a desktop shortcut on Windows.
+void EnterExecutableFolder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return;
+  std::string folder(path, static_cast<size_t>(length));
+  folder.erase(folder.find_last_of('/') + 1);
+  if (!folder.empty() && chdir(folder.c_str()) != 0) std::perror("chdir");
+}
+
+}  // namespace
+
+int RunWinMain(int argc, char** argv, WinMainFunction wWinMain) {
+  if (!wWinMain) return -1;
+  EnterExecutableFolder();
+  std::string arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) arguments += ' ';
+    arguments += argv[i];
+  }
+  std::u16string commandLine = platform::Utf8ToUtf16(arguments.c_str());
+
+  // The handlers only raise a flag: the next message pump sends WM_CLOSE to the windows.
+  struct sigaction action {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
+  const int result = wWinMain(instance, nullptr, commandLine.data(), SW_SHOWDEFAULT);
+
+  PlatformGetBackend().Shutdown();
+  SDL_Quit();
+  return result;
+}

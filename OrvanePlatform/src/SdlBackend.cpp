@@ -1,0 +1,435 @@
+#include "SdlBackend.h"
+
+#include <SDL.h>
+#include <poll.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include "OrvanePlatform/SdlWindow.h"
+#include "PlatformState.h"
+#include "SingleInstance.h"
+#include "Text.h"
+
+namespace platform {
+
+namespace {
+
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0];
+}
+
+bool HasDisplay() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }
+
+// How long one wait lasts at most, so the signal flag and the instance channels are seen
+// while SDL waits for its own events.
+constexpr int kWaitSliceMs = 10;
+
+class SdlBackend final : public PlatformBackend {
+ public:
+  ~SdlBackend() override { Shutdown(); }
+
+  int64_t NowNs() override {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  }
+
+  void SleepMs(uint32_t ms) override {
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    while (nanosleep(&left, &left) != 0) {
+    }
+  }
+
+  void Pump(std::vector<PlatformEvent>& out) override {
+    for (PlatformEvent& e : m_pending) out.push_back(std::move(e));
+    m_pending.clear();
+    for (auto& [className, channel] : m_channels) {
+      for (const std::string& request : channel->Poll()) {
+        PlatformEvent e;
+        e.kind = PlatformEvent::Kind::RemoteRequest;
+        e.className = className;
+        e.text = Utf8ToUtf16(request.c_str());
+        out.push_back(e);
+      }
+    }
+    if (!m_video) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Translate(event, out);
+  }
+
+  bool WaitEvents(int64_t timeoutMs) override {
+    const int64_t end = timeoutMs < 0 ? -1 : NowNs() + timeoutMs * 1000000;
+    for (;;) {
+      if (!m_pending.empty() || g_closeRequested || ChannelReady()) return true;
+      int64_t slice = kWaitSliceMs;
+      if (end >= 0) {
+        const int64_t leftMs = (end - NowNs() + 999999) / 1000000;
+        if (leftMs <= 0) return true;
+        slice = std::min<int64_t>(slice, leftMs);
+      }
+      if (m_video) {
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice))) return true;
+      } else {
+        SleepMs(static_cast<uint32_t>(slice));
+      }
+    }
+  }
+
+  bool ScreenSize(int& width, int& height) override {
+    SDL_DisplayMode mode;
+    if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return width = height = 0, false;
+    width = mode.w, height = mode.h;
+    return true;
+  }
+
+  // SDL knows the modifiers once it has taken the pending input (before any window exists
+  // it may not know them: then Shift reads as not held).
+  bool ShiftHeldAtStart() override {
+    if (!EnsureVideo()) return false;
+    SDL_PumpEvents();
+    return (SDL_GetModState() & KMOD_SHIFT) != 0;
+  }
+
+  int ShowMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override {
+    const std::string textUtf8 = Utf16ToUtf8(text), captionUtf8 = Utf16ToUtf8(caption);
+    std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
+    if (!HasDisplay()) return IDOK;
+    // A box behind a fullscreen window could never be closed.
+    for (auto& [hwnd, window] : m_windows) {
+      if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+    if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+    auto it = m_windows.find(owner);
+    SDL_ShowSimpleMessageBox(flags, captionUtf8.c_str(), textUtf8.c_str(), it == m_windows.end() ? nullptr : it->second);
+    return IDOK;
+  }
+
+  bool CreateNativeWindow(HWND hwnd, const PlatformWindowDesc& desc) override {
+    if (!EnsureVideo()) return false;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.popup) flags |= SDL_WINDOW_BORDERLESS;
+    SDL_Window* window = SDL_CreateWindow(desc.titleUtf8.c_str(), desc.x, desc.y, std::max(desc.width, 1), std::max(desc.height, 1), flags);
+    if (!window) {
+      std::fprintf(stderr, "CreateWindowExW: %s\n", SDL_GetError());
+      return false;
+    }
+    m_windows[hwnd] = window;
+    m_byId[SDL_GetWindowID(window)] = hwnd;
+    // On a scaled display the drawable (what the window handling counts in) differs from
+    // the size asked for: the window then hears of its real size at the next pump.
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    if (width != desc.width || height != desc.height) m_pending.push_back(ResizeEvent(hwnd, width, height, false));
+    return true;
+  }
+
+  void DestroyNativeWindow(HWND hwnd) override {
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end()) return;
+    RestoreGamma(hwnd);
+    m_byId.erase(SDL_GetWindowID(it->second));
+    SDL_DestroyWindow(it->second);
+    m_windows.erase(it);
+  }
+
+  void SetNativeTitle(HWND hwnd, const std::string& title) override {
+    if (SDL_Window* w = Find(hwnd)) SDL_SetWindowTitle(w, title.c_str());
+  }
+
+  void ShowNativeWindow(HWND hwnd, int cmd) override {
+    SDL_Window* w = Find(hwnd);
+    if (!w) return;
+    if (cmd == SW_HIDE) SDL_HideWindow(w);
+    if (cmd == SW_SHOW) SDL_ShowWindow(w);
+    if (cmd == SW_MINIMIZE) SDL_MinimizeWindow(w);
+    if (cmd == SW_RESTORE) SDL_RestoreWindow(w);
+  }
+
+  void RaiseNativeWindow(HWND hwnd) override {
+    if (SDL_Window* w = Find(hwnd)) SDL_RaiseWindow(w);
+  }
+
+  void SetNativePosition(HWND hwnd, int x, int y) override {
+    if (SDL_Window* w = Find(hwnd)) SDL_SetWindowPosition(w, x, y);
+  }
+
+  // Sizes given in drawable pixels become window units.
+  void SetNativeSize(HWND hwnd, int width, int height) override {
+    SDL_Window* w = Find(hwnd);
+    if (!w) return;
+    int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+    SDL_GetWindowSize(w, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(w, &drawableWidth, &drawableHeight);
+    if (drawableWidth > 0 && drawableHeight > 0) {
+      width = static_cast<int>(static_cast<int64_t>(width) * windowWidth / drawableWidth);
+      height = static_cast<int>(static_cast<int64_t>(height) * windowHeight / drawableHeight);
+    }
+    SDL_SetWindowSize(w, std::max(width, 1), std::max(height, 1));
+  }
+
+  bool SetNativeFullscreen(HWND hwnd, bool on) override {
+    SDL_Window* w = Find(hwnd);
+    return w && SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  }
+
+  void* NativeHandle(HWND hwnd) override { return Find(hwnd); }
+
+  void CaptureMouse(bool on) override {
+    if (m_video) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+  }
+
+  void SetCursorVisible(bool visible) override {
+    if (m_video) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void ConfineCursor(HWND hwnd) override {
+    for (auto& [handle, window] : m_windows) SDL_SetWindowGrab(window, handle == hwnd ? SDL_TRUE : SDL_FALSE);
+  }
+
+  // SEEKWELL_NO_GAMMA=1 keeps tests and CI away from the display's gamma.
+  bool GetGammaRamp(HWND hwnd, uint16_t* ramp) override {
+    SDL_Window* w = Find(hwnd);
+    if (!w || EnvSet("SEEKWELL_NO_GAMMA")) return false;
+    return SDL_GetWindowGammaRamp(w, ramp, ramp + 256, ramp + 512) == 0;
+  }
+
+  bool SetGammaRamp(HWND hwnd, const uint16_t* ramp) override {
+    SDL_Window* w = Find(hwnd);
+    if (!w || EnvSet("SEEKWELL_NO_GAMMA")) return false;
+    // The display's own ramp is kept, to be put back when the window goes.
+    if (!m_savedGamma.count(hwnd)) {
+      std::array<uint16_t, 768> saved;
+      if (SDL_GetWindowGammaRamp(w, saved.data(), saved.data() + 256, saved.data() + 512) == 0) m_savedGamma[hwnd] = saved;
+    }
+    return SDL_SetWindowGammaRamp(w, ramp, ramp + 256, ramp + 512) == 0;
+  }
+
+  bool BindInstance(const std::u16string& className) override {
+    auto& channel = m_channels[className];
+    if (!channel) channel = std::make_unique<InstanceChannel>();
+    return channel->Bind(className);
+  }
+
+  void UnbindInstance(const std::u16string& className) override { m_channels.erase(className); }
+
+  bool ProbeInstance(const std::u16string& className) override { return InstanceChannel::Probe(className); }
+
+  bool SendInstance(const std::u16string& className, const std::string& request) override {
+    return InstanceChannel::Send(className, request);
+  }
+
+  void Shutdown() override {
+    m_channels.clear();
+    std::vector<HWND> handles;
+    for (auto& [hwnd, window] : m_windows) handles.push_back(hwnd);
+    for (HWND hwnd : handles) DestroyNativeWindow(hwnd);
+    m_pending.clear();
+    // Only video is ours: other parts of the program may still use SDL (audio). Once none
+    // does, SDL is closed whole, which also lets go of its session-bus connection.
+    if (m_video) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+    m_video = false;
+  }
+
+ private:
+  bool EnsureVideo() {
+    if (m_video) return true;
+    if (m_videoFailed) return false;
+    // The layer turns signals and closed windows into WM_CLOSE itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Leaving fullscreen on focus loss is the window handling's decision.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+      m_videoFailed = true;
+      return false;
+    }
+    m_video = true;
+    return true;
+  }
+
+  SDL_Window* Find(HWND hwnd) {
+    auto it = m_windows.find(hwnd);
+    return it == m_windows.end() ? nullptr : it->second;
+  }
+
+  HWND FromId(Uint32 id) {
+    auto it = m_byId.find(id);
+    if (it != m_byId.end()) return it->second;
+    // Keyboard events without a window go to the focused one.
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    it = focus ? m_byId.find(SDL_GetWindowID(focus)) : m_byId.end();
+    return it == m_byId.end() ? nullptr : it->second;
+  }
+
+  bool ChannelReady() {
+    for (auto& [className, channel] : m_channels) {
+      pollfd ready{channel->Fd(), POLLIN, 0};
+      if (channel->Fd() >= 0 && poll(&ready, 1, 0) > 0) return true;
+    }
+    return false;
+  }
+
+  void RestoreGamma(HWND hwnd) {
+    auto saved = m_savedGamma.find(hwnd);
+    if (saved == m_savedGamma.end()) return;
+    if (SDL_Window* w = Find(hwnd)) SDL_SetWindowGammaRamp(w, saved->second.data(), saved->second.data() + 256, saved->second.data() + 512);
+    m_savedGamma.erase(saved);
+  }
+
+  static PlatformEvent ResizeEvent(HWND hwnd, int width, int height, bool byUser) {
+    PlatformEvent e;
+    e.kind = PlatformEvent::Kind::Resize;
+    e.hwnd = hwnd;
+    e.width = width, e.height = height;
+    e.down = byUser;
+    return e;
+  }
+
+  // Mouse positions in drawable pixels (the unit of sizes), signed.
+  void MousePosition(HWND hwnd, int x, int y, PlatformEvent& e) {
+    e.x = x, e.y = y;
+    SDL_Window* w = Find(hwnd);
+    if (!w) return;
+    int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+    SDL_GetWindowSize(w, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(w, &drawableWidth, &drawableHeight);
+    if (windowWidth > 0 && windowHeight > 0) {
+      e.x = static_cast<int>(static_cast<int64_t>(x) * drawableWidth / windowWidth);
+      e.y = static_cast<int>(static_cast<int64_t>(y) * drawableHeight / windowHeight);
+    }
+  }
+
+  static void Modifiers(Uint16 mod, PlatformEvent& e) {
+    e.shift = (mod & KMOD_SHIFT) != 0;
+    e.control = (mod & KMOD_CTRL) != 0;
+    e.alt = (mod & KMOD_ALT) != 0;
+  }
+
+  void Translate(const SDL_Event& event, std::vector<PlatformEvent>& out) {
+    PlatformEvent e;
+    switch (event.type) {
+      case SDL_QUIT:
+        e.kind = PlatformEvent::Kind::Close;
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const SDL_Keysym& key = event.key.keysym;
+        const PlatformKeyCode code = PlatformKeyFromUsage(key.scancode, key.sym, (key.mod & KMOD_NUM) != 0);
+        if (!code.vk) return;
+        e.kind = PlatformEvent::Kind::Key;
+        e.hwnd = FromId(event.key.windowID);
+        e.vk = code.vk, e.scanCode = code.scanCode, e.extended = code.extended;
+        e.down = event.type == SDL_KEYDOWN;
+        e.repeat = event.key.repeat != 0;
+        Modifiers(key.mod, e);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        e.kind = PlatformEvent::Kind::Text;
+        e.hwnd = FromId(event.text.windowID);
+        e.text = Utf8ToUtf16(event.text.text);
+        break;
+      case SDL_MOUSEMOTION:
+        e.kind = PlatformEvent::Kind::MouseMove;
+        e.hwnd = FromId(event.motion.windowID);
+        MousePosition(e.hwnd, event.motion.x, event.motion.y, e);
+        Modifiers(SDL_GetModState(), e);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button > SDL_BUTTON_RIGHT) return;
+        e.kind = PlatformEvent::Kind::MouseButton;
+        e.hwnd = FromId(event.button.windowID);
+        e.button = event.button.button;
+        e.down = event.type == SDL_MOUSEBUTTONDOWN;
+        MousePosition(e.hwnd, event.button.x, event.button.y, e);
+        Modifiers(SDL_GetModState(), e);
+        break;
+      case SDL_MOUSEWHEEL: {
+        e.kind = PlatformEvent::Kind::Wheel;
+        e.hwnd = FromId(event.wheel.windowID);
+        e.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        MousePosition(e.hwnd, x, y, e);
+        Modifiers(SDL_GetModState(), e);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (!WindowEvent(event.window, e)) return;
+        break;
+      default:
+        return;
+    }
+    out.push_back(std::move(e));
+  }
+
+  bool WindowEvent(const SDL_WindowEvent& event, PlatformEvent& e) {
+    using Kind = PlatformEvent::Kind;
+    e.hwnd = FromId(event.windowID);
+    if (!e.hwnd) return false;
+    switch (event.event) {
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(Find(e.hwnd), &width, &height);
+        e = ResizeEvent(e.hwnd, width, height, event.event == SDL_WINDOWEVENT_RESIZED);
+        return true;
+      }
+      case SDL_WINDOWEVENT_MINIMIZED:
+        e.kind = Kind::Minimize;
+        return true;
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        e.kind = Kind::Maximize;
+        return true;
+      case SDL_WINDOWEVENT_RESTORED:
+        e.kind = Kind::Restore;
+        return true;
+      case SDL_WINDOWEVENT_MOVED:
+        e.kind = Kind::Move;
+        e.x = event.data1, e.y = event.data2;
+        return true;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        e.kind = Kind::Focus;
+        e.down = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        return true;
+      case SDL_WINDOWEVENT_CLOSE:
+        e.kind = Kind::Close;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool m_video = false;
+  bool m_videoFailed = false;
+  std::map<HWND, SDL_Window*> m_windows;
+  std::map<Uint32, HWND> m_byId;
+  std::map<HWND, std::array<uint16_t, 768>> m_savedGamma;
+  std::map<std::u16string, std::unique_ptr<InstanceChannel>> m_channels;
+  std::vector<PlatformEvent> m_pending;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformBackend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform
+
+SDL_Window* PlatformGetSdlWindow(HWND hWnd) {
+  if (!platform::FindLocal(hWnd)) return nullptr;
+  return static_cast<SDL_Window*>(PlatformGetBackend().NativeHandle(hWnd));
+}

@@ -1,0 +1,30 @@
+// Allocation and byte helpers. Every buffer and plain record is allocated through these; the
+// source file and line name the caller so that a tracking build can report leaks per place
+// (this build ignores them). Use the UTILS_ALLOC family to pass them.
+#pragma once
+
+#include "OrvaneUtils/Types.h"
+
+// malloc of size bytes, contents undefined; null on failure.
+void* UtilsAlloc(u32 size, const char* sourceFile, u32 line);
+// count x size zeroed bytes; null on failure or when the product overflows.
+void* UtilsCalloc(u32 count, u32 size, const char* sourceFile, u32 line);
+// realloc; null on failure with the old block kept. A null block behaves like UtilsAlloc.
+void* UtilsRealloc(void* block, u32 size, const char* sourceFile, u32 line);
+// free; null is allowed.
+void UtilsFree(void* block, const char* sourceFile, u32 line);
+
+#define UTILS_ALLOC(size) UtilsAlloc((size), __FILE__, __LINE__)
+#define UTILS_CALLOC(count, size) UtilsCalloc((count), (size), __FILE__, __LINE__)
+#define UTILS_REALLOC(block, size) UtilsRealloc((block), (size), __FILE__, __LINE__)
+#define UTILS_FREE(block) UtilsFree((block), __FILE__, __LINE__)
+
+u16 UtilsSwap16(u16 v);
+u32 UtilsSwap32(u32 v);
+// buffer[i] ^= key[i % keyLength] for every i below size; a key length of 0 changes nothing.
+void UtilsXorBuffer(u8* buffer, u32 size, const u8* key, u32 keyLength);
+// The smallest power of two not below n; 0 gives 2; values above 2^31 saturate at 2^31.
+u32 NextPowerOfTwo(u32 n);
+
+// Test hook: when set above 0, the n-th following allocation (1 = the next) fails once.
+void UtilsFailAllocationAfter(u32 n);

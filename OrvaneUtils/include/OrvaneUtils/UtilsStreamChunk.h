@@ -1,0 +1,166 @@
+// Chunk trees: files of tagged, nested chunks, the format of the player's profiles. Every
+// manager and object writes its state into a chunk of its own id, and the loader finds chunks
+// by id in any order.
+//
+// Chunk layout (little-endian u32 fields), top-level chunks back to back from position 0:
+//   file position  absolute position of this header
+//   top position   absolute position of the enclosing top-level chunk (its own for a top one)
+//   id
+//   total size     20 + data length + the total sizes of all children
+//   data length
+//   data, then the children in this same layout, in creation order.
+// Positions are absolute, so a file is read from the origin it was written at.
+//
+// A tree holds whole files: reading a top-level chunk loads it with every chunk inside it at
+// every depth (checking that each header lies where it says and that the children fill their
+// parent exactly), and a tree that was read can be changed and written back. Chunks being built
+// keep their data in growable memory; sizes and positions are worked out when written.
+#pragma once
+
+#include "OrvaneUtils/FIFOList.h"
+#include "OrvaneUtils/UtilsStream.h"
+
+constexpr u32 UTILS_CHUNK_HEADER_SIZE = 20;
+// Deepest nesting accepted from a file (a profile nests three deep).
+constexpr u32 UTILS_CHUNK_MAX_DEPTH = 256;
+
+// Holds the bytes of a previous file and compares every byte written with them.
+class CUtilsStreamCompare {
+ public:
+  // Takes ownership of data (UtilsAlloc), freed by the destructor.
+  CUtilsStreamCompare(u32 size, u8* data);
+  ~CUtilsStreamCompare();
+  CUtilsStreamCompare(const CUtilsStreamCompare&) = delete;
+  CUtilsStreamCompare& operator=(const CUtilsStreamCompare&) = delete;
+
+  // false when count bytes from the position would pass the end (the position stays);
+  // otherwise advances by count and answers whether the reference held the same bytes there.
+  bool Compare(u32 count, const u8* bytes);
+  // When a whole chunk header lies at the position and its id is within the valid range
+  // (inclusive): advances past the header and answers true; otherwise false.
+  bool SkipChunkHeader();
+  // The ids that SkipChunkHeader accepts; 0xDEADBEEF..0xDEADBEEF until set.
+  void SetValidIdRange(u32 minimum, u32 maximum);
+  u32 GetPosition() const { return m_nPosition; }
+
+ private:
+  u8* m_pData;
+  u32 m_nSize;
+  u32 m_nPosition = 0;
+  u32 m_nMinId = 0xDEADBEEF;
+  u32 m_nMaxId = 0xDEADBEEF;
+};
+
+class CUtilsStreamChunkTree;
+
+// A chunk belongs to its tree, which creates and deletes it.
+class CUtilsStreamChunk {
+ public:
+  CUtilsStreamChunk(const CUtilsStreamChunk&) = delete;
+  CUtilsStreamChunk& operator=(const CUtilsStreamChunk&) = delete;
+
+  // Starts the chunk afresh for writing: a new growable memory stream for its data (read and
+  // write flags are taken from flags; the block is always owned and growable). With a
+  // comparer, first skips a chunk header of the reference. 0, or ERR_FAILED.
+  i32 Open(u8 flags, CUtilsStreamCompare* comparer);
+  // Deletes every child and the data stream (the chunk is then an empty header); both
+  // positions back to 0. Always 0.
+  i32 Close();
+  // Reads from the chunk's data (chunks read from a file are positioned at their first byte).
+  bool Read(void* buffer, u32 itemSize, u32 count);
+  // Appends to the chunk's data; needs the write flag (chunks read from a file have none until
+  // reopened).
+  bool Write(const void* buffer, u32 itemSize, u32 count);
+  // Chunks do not seek: always false.
+  bool Seek(i32 offset, u32 origin);
+  // String records (the stream record), through Read and Write.
+  bool ReadStringW(wchar** out, bool inverted);
+  bool ReadStringA(char** out, bool inverted);
+  bool WriteStringW(const wchar* s, bool inverted);
+  bool WriteStringA(const char* s, bool inverted);
+  // Writes the header, the data and every child at out's position; records the positions
+  // written. Chunks read from a file are written back as they were. false at the first failed
+  // write.
+  bool WriteTo(CUtilsStream* out, u32 topPosition);
+
+  // The first child, and then the following ones in order; null after the last (never
+  // another chunk's child). Starting again with ReadFirstChild walks the same children.
+  CUtilsStreamChunk* ReadFirstChild();
+  CUtilsStreamChunk* ReadNextChild();
+  u32 GetId() const { return m_nId; }
+  // Depth first over the children: a child with the id, else that child's FindChild.
+  CUtilsStreamChunk* FindChild(u32 id);
+
+  // 20 + data length + the children's total sizes, as it would be written now.
+  u32 GetTotalSize();
+  u32 GetDataLength() const;
+  u32 GetFilePosition() const { return m_nFilePosition; }
+  u32 GetTopPosition() const { return m_nTopPosition; }
+  CUtilsStreamChunk* GetParent() const { return m_pParent; }
+  u32 GetChildCount() { return m_listChildren.GetCount(); }
+
+ private:
+  friend class CUtilsStreamChunkTree;
+  CUtilsStreamChunk(u32 id, CUtilsStreamChunk* parent) : m_nId(id), m_pParent(parent) {}
+  ~CUtilsStreamChunk();  // Close; frees the loaded bytes of a top-level chunk read from a file
+
+  // Builds the children found in bytes [begin, end) of the loaded top-level chunk, which was
+  // read from file position topPosition. false when a header is out of place.
+  bool LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth, CUtilsStreamCompare* comparer);
+  u64 ComputeSize();
+  // Points the data stream at bytes inside the loaded top-level chunk (read only).
+  i32 OpenLoaded(const u8* data, u32 length, CUtilsStreamCompare* comparer);
+
+  u32 m_nId;
+  u32 m_nFilePosition = 0;
+  u32 m_nTopPosition = 0;
+  CUtilsStreamChunk* m_pParent;
+  CUtilsStreamStatic* m_pStream = nullptr;
+  u8* m_pLoaded = nullptr;  // a top-level chunk read from a file: its whole bytes
+  CFIFOList m_listChildren;
+  FIFONode* m_pChildWalk = nullptr;
+};
+
+// The chunks of one file, over a stream the caller owns (as the comparer).
+class CUtilsStreamChunkTree {
+ public:
+  // stream: the file; comparer: the previous file's bytes, or null.
+  CUtilsStreamChunkTree(CUtilsStream* stream, CUtilsStreamCompare* comparer);
+  ~CUtilsStreamChunkTree();  // Close
+  CUtilsStreamChunkTree(const CUtilsStreamChunkTree&) = delete;
+  CUtilsStreamChunkTree& operator=(const CUtilsStreamChunkTree&) = delete;
+
+  i32 Open();   // nothing to do: 0
+  i32 Close();  // deletes every chunk: 0
+  // A new empty chunk opened for writing, appended to the parent's children (null parent: the
+  // top-level list). Null on failure.
+  CUtilsStreamChunk* CreateChunk(u32 id, CUtilsStreamChunk* parent);
+  // Writes every top-level chunk at the stream's position, in order. false at the first failure.
+  bool Write();
+  // The first top-level chunk of the stream (from position 0), loaded whole; null when the
+  // stream is empty or the chunk is damaged.
+  CUtilsStreamChunk* ReadFirst();
+  // The top-level chunk after the last one read; null at the end or on a damaged chunk.
+  CUtilsStreamChunk* ReadNext();
+  // The top-level chunk at the stream's position; null at the end of the stream or when the
+  // chunk is damaged (then nothing is kept of it and the stream position is unspecified).
+  CUtilsStreamChunk* ReadChunk();
+  // Reads every remaining top-level chunk after chunk (chunks are always loaded with all their
+  // children), so that the whole file is in memory. 0 when the end of the stream was reached;
+  // ERR_FAILED for a null chunk or when a damaged chunk stopped the reading.
+  i32 ReadChildren(CUtilsStreamChunk* chunk);
+  // Depth first over every chunk read or created: the first with the id, or null.
+  CUtilsStreamChunk* FindChunk(u32 id);
+  u32 GetChunkCount() { return m_listChunks.GetCount(); }
+
+ private:
+  // The stream's size in bytes (its position is kept); false when the stream cannot tell.
+  bool StreamSize(u32* size);
+
+  CFIFOList m_listChunks;
+  CUtilsStream* m_pStream;
+  CUtilsStreamCompare* m_pComparer;
+  u32 m_nNextPosition = 0;  // just after the last top-level chunk read
+  bool m_bReadAny = false;
+  bool m_bLastReadFailed = false;
+};

@@ -1,0 +1,319 @@
+#include "OrvaneUtils/UtilsStreamChunk.h"
+
+#include <cstring>
+#include <new>
+
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsMemory.h"
+
+namespace {
+
+u32 ReadU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
+
+struct ChunkHeader {
+  u32 filePosition, topPosition, id, totalSize, dataLength;
+};
+
+ChunkHeader DecodeHeader(const u8* p) {
+  return {ReadU32(p), ReadU32(p + 4), ReadU32(p + 8), ReadU32(p + 12), ReadU32(p + 16)};
+}
+
+// A header found at file position `at`, inside a top-level chunk at topPosition, with `room`
+// bytes up to the end of its parent (or of the file), is only believed when it says exactly
+// that and its data fits in its own extent.
+bool HeaderFits(const ChunkHeader& h, u32 at, u32 topPosition, u32 room) {
+  return h.filePosition == at && h.topPosition == topPosition && h.totalSize >= UTILS_CHUNK_HEADER_SIZE &&
+         h.totalSize <= room && h.dataLength <= h.totalSize - UTILS_CHUNK_HEADER_SIZE;
+}
+
+FIFONode* FirstNode(CFIFOList& list) { return list.GetFirst() ? list.GetCurrentNode() : nullptr; }
+
+CUtilsStreamChunk* ChunkOf(FIFONode* node) { return node ? static_cast<CUtilsStreamChunk*>(node->data) : nullptr; }
+
+}  // namespace
+
+// ---- CUtilsStreamCompare ----------------------------------------------------------------
+
+CUtilsStreamCompare::CUtilsStreamCompare(u32 size, u8* data) : m_pData(data), m_nSize(data ? size : 0) {}
+
+CUtilsStreamCompare::~CUtilsStreamCompare() { UTILS_FREE(m_pData); }
+
+bool CUtilsStreamCompare::Compare(u32 count, const u8* bytes) {
+  if (static_cast<u64>(m_nPosition) + count > m_nSize || (count && !bytes)) return false;
+  const bool equal = count == 0 || std::memcmp(m_pData + m_nPosition, bytes, count) == 0;
+  m_nPosition += count;
+  return equal;
+}
+
+bool CUtilsStreamCompare::SkipChunkHeader() {
+  if (static_cast<u64>(m_nPosition) + UTILS_CHUNK_HEADER_SIZE > m_nSize) return false;
+  const u32 id = ReadU32(m_pData + m_nPosition + 8);
+  if (id < m_nMinId || id > m_nMaxId) return false;
+  m_nPosition += UTILS_CHUNK_HEADER_SIZE;
+  return true;
+}
+
+void CUtilsStreamCompare::SetValidIdRange(u32 minimum, u32 maximum) {
+  m_nMinId = minimum;
+  m_nMaxId = maximum;
+}
+
+// ---- CUtilsStreamChunk ------------------------------------------------------------------
+
+CUtilsStreamChunk::~CUtilsStreamChunk() {
+  Close();
+  UTILS_FREE(m_pLoaded);
+}
+
+i32 CUtilsStreamChunk::Open(u8 flags, CUtilsStreamCompare* comparer) {
+  delete m_pStream;
+  const u8 streamFlags = (flags & (UTILS_STREAM_READ | UTILS_STREAM_WRITE)) | UTILS_STREAM_OWNED;
+  m_pStream = new (std::nothrow) CUtilsStreamStatic(streamFlags, nullptr, 0, comparer);
+  if (!m_pStream || m_pStream->Open() < 0) {
+    delete m_pStream;
+    m_pStream = nullptr;
+    return ERR_FAILED;
+  }
+  if (comparer) comparer->SkipChunkHeader();
+  return ERR_OK;
+}
+
+i32 CUtilsStreamChunk::OpenLoaded(const u8* data, u32 length, CUtilsStreamCompare* comparer) {
+  // Read only: the stream never writes through this pointer.
+  u8* block = length ? const_cast<u8*>(data) : nullptr;
+  m_pStream = new (std::nothrow)
+      CUtilsStreamStatic(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, block, length, comparer);
+  if (!m_pStream) return ERR_FAILED;
+  if (comparer) comparer->SkipChunkHeader();
+  return ERR_OK;
+}
+
+i32 CUtilsStreamChunk::Close() {
+  for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) delete ChunkOf(node);
+  m_listChildren.RemoveAll();
+  m_pChildWalk = nullptr;
+  delete m_pStream;
+  m_pStream = nullptr;
+  m_nFilePosition = m_nTopPosition = 0;
+  return ERR_OK;
+}
+
+bool CUtilsStreamChunk::Read(void* buffer, u32 itemSize, u32 count) {
+  return m_pStream && m_pStream->Read(buffer, itemSize, count);
+}
+
+bool CUtilsStreamChunk::Write(const void* buffer, u32 itemSize, u32 count) {
+  return m_pStream && m_pStream->Write(buffer, itemSize, count);
+}
+
+bool CUtilsStreamChunk::Seek(i32, u32) { return false; }
+
+bool CUtilsStreamChunk::ReadStringW(wchar** out, bool inverted) {
+  return m_pStream && m_pStream->ReadStringW(out, inverted);
+}
+
+bool CUtilsStreamChunk::ReadStringA(char** out, bool inverted) {
+  return m_pStream && m_pStream->ReadStringA(out, inverted);
+}
+
+bool CUtilsStreamChunk::WriteStringW(const wchar* s, bool inverted) {
+  return m_pStream && m_pStream->WriteStringW(s, inverted);
+}
+
+bool CUtilsStreamChunk::WriteStringA(const char* s, bool inverted) {
+  return m_pStream && m_pStream->WriteStringA(s, inverted);
+}
+
+u32 CUtilsStreamChunk::GetDataLength() const { return m_pStream ? m_pStream->GetSize() : 0; }
+
+u64 CUtilsStreamChunk::ComputeSize() {
+  u64 total = UTILS_CHUNK_HEADER_SIZE + static_cast<u64>(GetDataLength());
+  for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) total += ChunkOf(node)->ComputeSize();
+  return total;
+}
+
+u32 CUtilsStreamChunk::GetTotalSize() {
+  const u64 total = ComputeSize();
+  return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(total);
+}
+
+// Sizes are worked out here rather than kept up to date on every write, so a header always
+// matches the bytes that follow it, whatever was written, emptied or added since.
+bool CUtilsStreamChunk::WriteTo(CUtilsStream* out, u32 topPosition) {
+  if (!out) return false;
+  const u64 total = ComputeSize();
+  if (total > 0xFFFFFFFFu) return false;
+  m_nTopPosition = topPosition;
+  m_nFilePosition = out->Tell();
+  const u32 dataLength = GetDataLength();
+  const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(total), dataLength};
+  if (!out->Write(header, 4, 5)) return false;
+  if (dataLength && !out->Write(m_pStream->GetBlock(), 1, dataLength)) return false;
+  for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) {
+    if (!ChunkOf(node)->WriteTo(out, topPosition)) return false;
+  }
+  return true;
+}
+
+CUtilsStreamChunk* CUtilsStreamChunk::ReadFirstChild() {
+  m_pChildWalk = FirstNode(m_listChildren);
+  return ChunkOf(m_pChildWalk);
+}
+
+CUtilsStreamChunk* CUtilsStreamChunk::ReadNextChild() {
+  if (!m_pChildWalk) return nullptr;
+  m_pChildWalk = m_pChildWalk->next;
+  return ChunkOf(m_pChildWalk);
+}
+
+CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
+  for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) {
+    CUtilsStreamChunk* child = ChunkOf(node);
+    if (child->m_nId == id) return child;
+    if (CUtilsStreamChunk* found = child->FindChild(id)) return found;
+  }
+  return nullptr;
+}
+
+bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth,
+                                     CUtilsStreamCompare* comparer) {
+  if (begin < end && depth >= UTILS_CHUNK_MAX_DEPTH) return false;
+  for (u32 at = begin; at < end;) {
+    if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
+    const ChunkHeader h = DecodeHeader(loaded + at);
+    if (static_cast<u64>(topPosition) + at > 0xFFFFFFFFu || !HeaderFits(h, topPosition + at, topPosition, end - at)) {
+      return false;
+    }
+    auto* child = new (std::nothrow) CUtilsStreamChunk(h.id, this);
+    if (!child) return false;
+    child->m_nFilePosition = h.filePosition;
+    child->m_nTopPosition = h.topPosition;
+    if (child->OpenLoaded(loaded + at + UTILS_CHUNK_HEADER_SIZE, h.dataLength, comparer) < 0 ||
+        m_listChildren.AddTail(child, false) < 0) {
+      delete child;
+      return false;
+    }
+    const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
+    if (!child->LoadChildren(loaded, childrenBegin, at + h.totalSize, topPosition, depth + 1, comparer)) return false;
+    at += h.totalSize;
+  }
+  return true;
+}
+
+// ---- CUtilsStreamChunkTree --------------------------------------------------------------
+
+CUtilsStreamChunkTree::CUtilsStreamChunkTree(CUtilsStream* stream, CUtilsStreamCompare* comparer)
+    : m_pStream(stream), m_pComparer(comparer) {}
+
+CUtilsStreamChunkTree::~CUtilsStreamChunkTree() { Close(); }
+
+i32 CUtilsStreamChunkTree::Open() { return ERR_OK; }
+
+i32 CUtilsStreamChunkTree::Close() {
+  for (FIFONode* node = FirstNode(m_listChunks); node; node = node->next) delete ChunkOf(node);
+  m_listChunks.RemoveAll();
+  m_nNextPosition = 0;
+  m_bReadAny = false;
+  m_bLastReadFailed = false;
+  return ERR_OK;
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkTree::CreateChunk(u32 id, CUtilsStreamChunk* parent) {
+  auto* chunk = new (std::nothrow) CUtilsStreamChunk(id, parent);
+  if (!chunk) return nullptr;
+  CFIFOList& list = parent ? parent->m_listChildren : m_listChunks;
+  if (chunk->Open(UTILS_STREAM_READ | UTILS_STREAM_WRITE, m_pComparer) < 0 || list.AddTail(chunk, false) < 0) {
+    delete chunk;
+    return nullptr;
+  }
+  return chunk;
+}
+
+bool CUtilsStreamChunkTree::Write() {
+  if (!m_pStream) return false;
+  for (FIFONode* node = FirstNode(m_listChunks); node; node = node->next) {
+    if (!ChunkOf(node)->WriteTo(m_pStream, m_pStream->Tell())) return false;
+  }
+  return true;
+}
+
+bool CUtilsStreamChunkTree::StreamSize(u32* size) {
+  const u32 position = m_pStream->Tell();
+  if (!m_pStream->Seek(0, 2)) return false;
+  *size = m_pStream->Tell();
+  return m_pStream->Seek(static_cast<i32>(position), 0);
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkTree::ReadFirst() {
+  if (!m_pStream || !m_pStream->Seek(0, 0)) {
+    m_bLastReadFailed = true;
+    return nullptr;
+  }
+  return ReadChunk();
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkTree::ReadNext() {
+  if (!m_bReadAny) return nullptr;
+  if (!m_pStream->Seek(static_cast<i32>(m_nNextPosition), 0)) {
+    m_bLastReadFailed = true;
+    return nullptr;
+  }
+  return ReadChunk();
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkTree::ReadChunk() {
+  m_bLastReadFailed = true;
+  u32 size = 0;
+  if (!m_pStream || !StreamSize(&size)) return nullptr;
+  const u32 position = m_pStream->Tell();
+  if (position >= size) {
+    m_bLastReadFailed = false;
+    return nullptr;
+  }
+  u8 headerBytes[UTILS_CHUNK_HEADER_SIZE];
+  if (size - position < UTILS_CHUNK_HEADER_SIZE || !m_pStream->Read(headerBytes, 1, UTILS_CHUNK_HEADER_SIZE)) {
+    return nullptr;
+  }
+  const ChunkHeader h = DecodeHeader(headerBytes);
+  if (!HeaderFits(h, position, position, size - position)) return nullptr;
+
+  u8* loaded = static_cast<u8*>(UTILS_ALLOC(h.totalSize));
+  if (!loaded) return nullptr;
+  std::memcpy(loaded, headerBytes, UTILS_CHUNK_HEADER_SIZE);
+  const u32 rest = h.totalSize - UTILS_CHUNK_HEADER_SIZE;
+  auto* chunk = new (std::nothrow) CUtilsStreamChunk(h.id, nullptr);
+  if (!chunk || (rest && !m_pStream->Read(loaded + UTILS_CHUNK_HEADER_SIZE, 1, rest))) {
+    delete chunk;
+    UTILS_FREE(loaded);
+    return nullptr;
+  }
+  chunk->m_pLoaded = loaded;
+  chunk->m_nFilePosition = h.filePosition;
+  chunk->m_nTopPosition = h.topPosition;
+  if (chunk->OpenLoaded(loaded + UTILS_CHUNK_HEADER_SIZE, h.dataLength, m_pComparer) < 0 ||
+      !chunk->LoadChildren(loaded, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1, m_pComparer) ||
+      m_listChunks.AddTail(chunk, false) < 0) {
+    delete chunk;
+    return nullptr;
+  }
+  m_nNextPosition = position + h.totalSize;
+  m_bReadAny = true;
+  m_bLastReadFailed = false;
+  return chunk;
+}
+
+i32 CUtilsStreamChunkTree::ReadChildren(CUtilsStreamChunk* chunk) {
+  if (!chunk) return ERR_FAILED;
+  while (ReadNext()) {
+  }
+  return m_bLastReadFailed ? ERR_FAILED : ERR_OK;
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkTree::FindChunk(u32 id) {
+  for (FIFONode* node = FirstNode(m_listChunks); node; node = node->next) {
+    CUtilsStreamChunk* chunk = ChunkOf(node);
+    if (chunk->GetId() == id) return chunk;
+    if (CUtilsStreamChunk* found = chunk->FindChild(id)) return found;
+  }
+  return nullptr;
+}

@@ -1,0 +1,298 @@
+#include "WinMain.h"
+
+#include <new>
+
+#include "BuiltinParameters.h"
+#include "Orvane3D_DX90/RegisterModule3DDX9.h"
+#include "Orvane3D_GL/RegisterModule3DGL.h"
+#include "OrvaneUtils/Dichotomy.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsLog.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "SeekwellWorld.h"
+
+namespace {
+// Every log line of the entry point is issued with the log switch off.
+constexpr u8 kLog = 0;
+constexpr int kVersion = 3;
+constexpr int kBuild = 52;
+constexpr wchar kClassName[] = u"DHBBMJW_AP_k0";
+constexpr wchar kDataPath[] = u"Data_full_Win32\\";
+constexpr wchar kLoadError[] = u"An error occurred while loading.\n\nThe application will now exit.";
+constexpr u32 kParametersKey = 0x3C5A9E21;
+constexpr u16 kRendererDX9 = 1;
+constexpr u16 kAudioDX81 = 2;
+constexpr u16 kInputNone = 0;
+constexpr u16 kNetworkOS = 1;
+constexpr u32 kOrientationUpright = 1;
+constexpr u32 kPlatformWin32 = 0;
+constexpr WORD kIconResource = 0x73;
+
+struct BuiltinSets {
+  CUtilsParameters* world = nullptr;
+  CUtilsParameters* app = nullptr;
+  ~BuiltinSets() {
+    delete world;
+    delete app;
+  }
+};
+
+void ShowBox(const wchar* titleFormat, const wchar* text, UINT icon) {
+  wchar title[260];
+  UtilsSprintf(title, titleFormat, kVersion, kBuild);
+  MessageBoxW(nullptr, text, title, MB_OK | icon | MB_SETFOREGROUND);
+}
+
+// The load error sentence, followed by the world's last error text when there is one.
+void ComposeErrorText(const CSeekwellWorld* world, wchar* out, u32 capacity) {
+  const wchar* last = world ? world->m_pSharedInfos->m_szLastError : u"";
+  if (last[0])
+    UtilsSprintf(out, capacity, u"%s%s%s%s", kLoadError, u"\n\n(", last, u")");
+  else
+    UtilsSprintf(out, capacity, u"%s%s%s%s", kLoadError, u"", u"", u"");
+}
+
+// Every start-up failure once the world exists: the box text is taken while the world still
+// holds its last error, the window is detached from the world before the world is released (so
+// no message can reach a released world), and the box is shown last.
+int FailStartup(CSeekwellWorld* world, HWND window, bool withLastError, bool postQuit) {
+  wchar text[1024];
+  if (withLastError)
+    ComposeErrorText(world, text, 1024);
+  else
+    UtilsStrCopyW(text, 1024, kLoadError);
+  if (window) RemovePropW(window, u"pWorld");
+  world->Release();
+  delete world;
+  if (postQuit) PostQuitMessage(0);
+  ShowBox(u"Error (v%d,%03d)", text, MB_ICONERROR);
+  return -1;
+}
+
+bool AnotherInstanceBroughtToFront(const wchar* commandLine) {
+  if (commandLine && commandLine[0]) return false;
+  HWND other = FindWindowW(kClassName, nullptr);
+  if (!other) return false;
+  SetForegroundWindow(other);
+  ShowWindow(other, SW_SHOW);
+  return true;
+}
+
+u32 AssetQualityRow(CUtilsParameters* app) {
+  const u16 defaultWidth = static_cast<u16>(app->GetFloat(u"CAMERA", u"DEFAULT_APP_WIDTH", 1024.0f));
+  const u16 defaultHeight = static_cast<u16>(app->GetFloat(u"CAMERA", u"DEFAULT_APP_HEIGHT", 768.0f));
+  const u8 halvings =
+      GetAssetQualityIndex(static_cast<u16>(GetSystemMetrics(SM_CXSCREEN)),
+                           static_cast<u16>(GetSystemMetrics(SM_CYSCREEN)), defaultWidth, defaultHeight);
+  return halvings == 0 ? 1 : (halvings == 1 ? 2 : 3);
+}
+
+struct WindowSettings {
+  u16 width, height;
+  u8 colorDepth, fullscreen, resizable, vsync;
+};
+
+WindowSettings ReadWindowSettings(CUtilsParameters* world) {
+  WindowSettings w;
+  w.width = world->GetWord(u"WORLD", u"WIDTH", 2048);
+  w.height = world->GetWord(u"WORLD", u"HEIGHT", 1536);
+  w.colorDepth = world->GetByte(u"WORLD", u"COLOR_DEPTH", 32);
+  w.vsync = world->GetBool(u"WORLD", u"V_SYNC_ENABLE", 1);
+  w.resizable = world->GetBool(u"WORLD", u"RESIZABLE", 0);
+  w.fullscreen = 1;
+  return w;
+}
+
+// The design size and fullscreen choice of the application set for this OS row.
+void ApplyDesignSize(CUtilsParameters* app, WindowSettings& w) {
+  const wchar* os = g_aOsTargets[kPlatformWin32].szKey;
+  wchar key[64];
+  w.width = app->GetWord(u"CAMERA", u"DEFAULT_APP_WIDTH", w.width);
+  UtilsSprintf(key, u"DEFAULT_%s_WIDTH", os);
+  w.width = app->GetWord(u"CAMERA", key, w.width);
+  w.height = app->GetWord(u"CAMERA", u"DEFAULT_APP_HEIGHT", w.height);
+  UtilsSprintf(key, u"DEFAULT_%s_HEIGHT", os);
+  w.height = app->GetWord(u"CAMERA", key, w.height);
+  UtilsSprintf(key, u"DEFAULT_%s_FULLSCREEN", os);
+  w.fullscreen = app->GetBool(u"CAMERA", key, 1);
+}
+
+bool RegisterWindowClass(HINSTANCE instance) {
+  WNDCLASSW wc{};
+  wc.style = 0;
+  wc.lpfnWndProc = MainWndProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = GetStockObject(BLACK_BRUSH);
+  wc.lpszClassName = kClassName;
+  return RegisterClassW(&wc) != 0;
+}
+
+// FRAME_TIMER <= 0 means no timer (frames from the idle loop); a positive rate gives the
+// timer interval 1000 / rate ms, raised to the platform's shortest timer.
+u32 FrameTimerInterval(i32 frameTimer) {
+  if (frameTimer <= 0) return 0;
+  const u32 interval = static_cast<u32>(1000.0 / static_cast<u32>(frameTimer));
+  return interval < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : interval;
+}
+
+// Peeks and dispatches; runs a frame whenever the queue is empty (or, with a frame timer,
+// waits for the next message instead of spinning). Returns whether it ended on a message.
+bool RunMainLoop(CSeekwellWorld* world, HWND window, bool frameTimer, u32 sleepMs) {
+  MSG msg;
+  for (;;) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      if (msg.message == WM_QUIT || msg.message == WM_CLOSE) return true;
+      continue;
+    }
+    if (frameTimer) {
+      WaitMessage();
+      continue;
+    }
+    world->m_pSharedInfos->m_bIconic = IsIconic(window) ? 1 : 0;
+    if (world->RunFrame() < 0) return false;
+    if (sleepMs) Sleep(sleepMs);
+  }
+}
+}  // namespace
+
+u8 GetAssetQualityIndex(u16 screenWidth, u16 screenHeight, u16 defaultWidth, u16 defaultHeight) {
+  const u8 x = CountDoublings(NextPowerOfTwo(screenWidth), NextPowerOfTwo(defaultWidth));
+  const u8 y = CountDoublings(NextPowerOfTwo(screenHeight), NextPowerOfTwo(defaultHeight));
+  return x < y ? x : y;
+}
+
+CSeekwellWorld* CreateGameWorld() {
+  CSeekwellWorld* world = new (std::nothrow) CSeekwellWorld();
+  if (world && (!world->m_pSharedInfos || !world->m_pSharedInfos->m_pSharedInfosEx)) {
+    delete world;
+    return nullptr;
+  }
+  return world;
+}
+
+u32 OnWorldEvent(u32 event, HWND window) {
+  if (event != WORLD_EVENT_TITLE) return 0;
+  auto* world = dynamic_cast<CManagedWorld*>(static_cast<CWorld*>(GetPropW(window, u"pWorld")));
+  if (!world) return 0;
+  wchar title[260];
+  world->BuildTitle(kClassName, u"", title);
+  SetWindowTextW(window, title);
+  return 0;
+}
+
+LRESULT MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CWorld* world = static_cast<CWorld*>(GetPropW(hWnd, u"pWorld"));
+  if (!world) return DefWindowProcW(hWnd, message, wParam, lParam);
+  if (message == WM_TIMER) {
+    world->m_pSharedInfos->m_bIconic = IsIconic(hWnd) ? 1 : 0;
+    if (world->RunFrame() < 0) PostQuitMessage(0);
+  }
+  const WindowMessage record{hWnd, message, wParam, lParam, {0, 0, 0}};
+  if (world->OnMessage(&record) < 0) return -1;
+  return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+int wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine, int showCommand) {
+  if (AnotherInstanceBroughtToFront(commandLine)) return -1;
+
+  BuiltinSets sets;
+  sets.world = new (std::nothrow)
+      CUtilsParametersStatic(g_abBuiltinWorldParameters, g_nBuiltinWorldParametersSize, kParametersKey);
+  sets.app = new (std::nothrow)
+      CUtilsParametersStatic(g_abBuiltinAppParameters, g_nBuiltinAppParametersSize, kParametersKey);
+  if (!sets.world || !sets.app) {
+    ShowBox(u"Error (v%d,%03d)", kLoadError, MB_ICONERROR);
+    return -1;
+  }
+
+  wchar appName[32];
+  sets.app->GetString(u"PATH", u"APP_NAME", u"", appName, 32);
+  if (!appName[0]) {
+    ShowBox(u"Warning (v%d,%03d)", u"The Data path is unreachable.\n\nThe application will now exit.",
+            MB_ICONEXCLAMATION);
+    return -1;
+  }
+
+  wchar logPath[260];
+  UtilsSprintf(logPath, u"%s..\\%s.log", kDataPath, appName);
+  UtilsLog(logPath, kLog, u"# STARTED...\n");
+
+  const u32 qualityRow = AssetQualityRow(sets.app);
+  const wchar* qualitySuffix = g_aAssetQualities[qualityRow].szSuffix;
+  UtilsLog(logPath, kLog, u"# ASSETS DEF: \"%s\"\n", qualitySuffix);
+
+  CSeekwellWorld* world = CreateGameWorld();
+  if (!world) {
+    ShowBox(u"Error (v%d,%03d)", kLoadError, MB_ICONERROR);
+    return -1;
+  }
+  world->m_pfnTitleHook = OnWorldEvent;
+  world->m_pSharedInfos->m_nPlatformIndex = kPlatformWin32;
+
+  wchar packerPath[260];
+  UtilsSprintf(packerPath, u"%s%s%s%s%s.pak", kDataPath, appName, u"_full_", g_aOsTargets[kPlatformWin32].szLabel,
+               qualitySuffix);
+  UtilsLog(logPath, kLog, u"# RES__PACKER build : \"%s\"\n", packerPath);
+  if (world->SetParameters(sets.world, sets.app, nullptr, packerPath, 0, OpenResPackerEntry, logPath) < 0)
+    return FailStartup(world, nullptr, true, false);
+
+  RegisterModule3DDX9(world);
+  RegisterModule3DGL(world);
+
+  WindowSettings settings = ReadWindowSettings(sets.world);
+  if (ValidPlatform(kRendererDX9, kAudioDX81, kInputNone, kNetworkOS, world->m_pSharedInfos) < 0) {
+    UtilsLog(logPath, kLog, u"# ValidPlatform RENDERER failed! (\"%s\", \"%s\")\n", kDataPath,
+             g_aRendererDescriptors[kRendererDX9].szLabel);
+    return FailStartup(world, nullptr, false, false);
+  }
+  ApplyDesignSize(sets.app, settings);
+
+  world->Initialize(25);
+  if (world->LoadOptions(appName, kDataPath, 0, 0, qualityRow) >= 0)
+    settings.fullscreen = world->m_pSharedInfos->m_bFullscreen;
+  if (GetKeyState(VK_SHIFT) < 0) settings.fullscreen = 0;
+
+  if (!RegisterWindowClass(hInstance)) return FailStartup(world, nullptr, false, true);
+
+  WindowStartInfo info{hInstance, hPrevInstance, commandLine, showCommand, nullptr};
+  if (world->CreateGameWindow(&settings.width, &settings.height, settings.fullscreen, settings.resizable, kClassName,
+                              appName, &info, nullptr) < 0)
+    return FailStartup(world, info.hWnd, true, true);
+  if (world->Load(info.hWnd, settings.width, settings.height, settings.colorDepth, 0.0f, settings.fullscreen,
+                  settings.resizable, settings.vsync, kOrientationUpright, kDataPath, 0xFFFF, 0xFFFF) < 0)
+    return FailStartup(world, info.hWnd, true, true);
+
+  wchar title[260];
+  world->BuildTitle(kClassName, appName, title);
+  SetWindowTextW(info.hWnd, title);
+  if (world->CenterGameWindow() < 0 || world->ShowGameWindow() < 0) return FailStartup(world, info.hWnd, true, true);
+
+  const u32 interval = FrameTimerInterval(sets.world->GetInt(u"WORLD", u"FRAME_TIMER", 0));
+  u32 sleepMs = static_cast<u32>(sets.world->GetInt(u"WORLD", u"SLEEP_TIMER", 0));
+  if (interval) {
+    SetTimer(info.hWnd, 0, interval, nullptr);
+    sleepMs = 0;
+  }
+
+  const bool endedOnMessage = RunMainLoop(world, info.hWnd, interval != 0, sleepMs);
+
+  if (interval && endedOnMessage) KillTimer(info.hWnd, 0);
+  // The window no longer reaches the world once it starts releasing.
+  if (info.hWnd) RemovePropW(info.hWnd, u"pWorld");
+  world->Release();
+  if (world->DestroyGameWindow() < 0) {
+    wchar text[1024];
+    ComposeErrorText(world, text, 1024);
+    ShowBox(u"Error (v%d,%03d)", text, MB_ICONERROR);
+  }
+  UnregisterClassW(kClassName, hInstance);
+  delete world;
+  UtilsLog(logPath, kLog, u"# ENDED.\n");
+  return 0;
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "OrvanePlatform/Win32.h"
+
+namespace {
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+std::string ReadAll(FILE* file) {
+  std::string out;
+  char buffer[64];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) out.append(buffer, got);
+  return out;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/platform-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_root = pattern;
+    std::filesystem::create_directory(m_root + "/Sub");
+    std::ofstream(m_root + "/Sub/File.txt") << "data";
+  }
+  void TearDown() override { std::filesystem::remove_all(m_root); }
+  std::string m_root;
+};
+
+struct OpenCase {
+  const char* path;  // below the test folder
+  const char* mode;
+  bool opens;
+};
+
+TEST_F(FilesTest, OpensWindowsStylePaths) {
+  const OpenCase cases[] = {
+      {"\\Sub\\File.txt", "rb", true},
+      {"/Missing/../Sub/./File.txt", "rb", true},    // ".." resolved without the folder
+      {"/Sub/../../x/../", "rb", false},            // a folder is no file
+      {"/sub/FILE.txt", "rb", true},                // case fallback when reading
+      {"/SUB\\file.TXT", "r+b", true},
+      {"/sub/other.txt", "wb", false},              // no case fallback when creating
+      {"/Sub/Missing.txt", "r+b", false},           // "r+b" never creates
+      {"/Sub/File.txt", "rt", true},                // text mode is binary here
+      {"/Sub/File.txt", "x", false},                // unknown mode
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    FILE* file = _wfopen(Wide(m_root + c.path).c_str(), Wide(c.mode).c_str());
+    EXPECT_EQ(file != nullptr, c.opens);
+    if (file && c.mode[0] == 'r' && c.mode[1] != '+') {
+      EXPECT_EQ(ReadAll(file), "data");
+    }
+    if (file) std::fclose(file);
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_root + "/Sub/Missing.txt"));
+  EXPECT_EQ(_wfopen(nullptr, u"rb"), nullptr);
+  EXPECT_EQ(_wfopen(u"x", nullptr), nullptr);
+}
+
+TEST_F(FilesTest, RelativePathThroughMissingFolderAppends) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_root);
+  for (int i = 0; i < 2; ++i) {
+    FILE* file = _wfsopen(u"Data_full_Win32\\..\\App.log", u"a", _SH_DENYNO);
+    ASSERT_NE(file, nullptr);
+    std::fputs("line\n", file);
+    std::fclose(file);
+  }
+  std::filesystem::current_path(previous);
+  std::ifstream in(m_root + "/App.log");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "line\nline\n");
+  EXPECT_FALSE(std::filesystem::exists(m_root + "/Data_full_Win32"));
+}
+
+TEST_F(FilesTest, NonAsciiNamesAreUtf8OnDisk) {
+  const std::u16string path = Wide(m_root) + u"/Sub/\u00e9t\u00e9.txt";
+  FILE* file = _wfopen(path.c_str(), u"wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_TRUE(std::filesystem::exists(m_root + "/Sub/\xc3\xa9t\xc3\xa9.txt"));
+}
+
+TEST_F(FilesTest, CreateDirectoryFailsWhenPresent) {
+  const std::u16string path = Wide(m_root) + u"\\Profiles\\";
+  EXPECT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+  EXPECT_TRUE(std::filesystem::is_directory(m_root + "/Profiles"));
+  EXPECT_FALSE(CreateDirectoryW(path.c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW((Wide(m_root) + u"/No/Parent").c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(nullptr, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "OrvanePlatform/Backend.h"
+#include "OrvanePlatform/SdlWindow.h"
+#include "OrvanePlatform/Win32.h"
+
+namespace {
+
+std::vector<UINT> g_messages;
+
+LRESULT SmokeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  g_messages.push_back(message);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Restores an environment variable when the test ends.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
+
+ private:
+  const char* m_name;
+  std::string m_old;
+  bool m_had = false;
+};
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PlatformSetBackend(nullptr); }
+  void TearDown() override { PlatformSetBackend(nullptr); }
+};
+
+TEST_F(SdlBackendTest, WindowLifeUnderARealDisplay) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnv gamma("SEEKWELL_NO_GAMMA", "1");
+  // SDL keeps buffers of its session-bus connection until exit, which the leak checker
+  // would report; the window needs no bus.
+  ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
+  // The class is announced to every process of the user: one name per test process.
+  const std::string pid = std::to_string(getpid());
+  const std::u16string className = u"SeekwellSmokeClass" + std::u16string(pid.begin(), pid.end());
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &SmokeProc;
+  wc.lpszClassName = className.c_str();
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+
+  g_messages.clear();
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, u"Smoke \u00e9", 0x06CF0000, 0, 0, 320, 240, GetDesktopWindow(), nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_NE(PlatformGetSdlWindow(hwnd), nullptr);
+  EXPECT_EQ(std::vector<UINT>(g_messages.begin(), g_messages.begin() + 3), (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE}));
+  ShowWindow(hwnd, SW_SHOW);
+  EXPECT_TRUE(SetWindowTextW(hwnd, u"Smoke 2"));
+  MSG msg;
+  for (int i = 0; i < 20; ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
+  HDC screen = GetDC(nullptr);
+  WORD ramp[3][256];
+  EXPECT_FALSE(GetDeviceGammaRamp(screen, ramp));  // turned off for tests
+
+  // The window of the class is announced to other processes while it lives.
+  PlatformBackend& backend = PlatformGetBackend();
+  EXPECT_TRUE(backend.ProbeInstance(wc.lpszClassName));
+  EXPECT_TRUE(DestroyWindow(hwnd));
+  EXPECT_EQ(g_messages.back(), WM_DESTROY);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(PlatformGetSdlWindow(hwnd), nullptr);
+  EXPECT_FALSE(backend.ProbeInstance(wc.lpszClassName));
+  EXPECT_TRUE(UnregisterClassW(wc.lpszClassName, nullptr));
+}
+
+TEST_F(SdlBackendTest, MessageBoxWithoutDisplayOnlyWritesStderr) {
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxW(nullptr, u"An error occurred while loading.", u"Error (v3,052)", MB_OK | MB_ICONERROR), IDOK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error (v3,052): An error occurred while loading.\n");
+}
+
+TEST_F(SdlBackendTest, GammaWithoutAWindowFails) {
+  WORD ramp[3][256] = {};
+  EXPECT_FALSE(GetDeviceGammaRamp(GetDC(nullptr), ramp));
+  EXPECT_FALSE(SetDeviceGammaRamp(GetDC(nullptr), ramp));
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+#include "OrvaneUtils/UtilsStreamChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "SeekData/ChunkWriter.h"
+#include "tools/TestFolder.h"
+
+namespace {
+
+constexpr u8 kGrowable = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+
+Bytes Contents(const CUtilsStreamStatic& s) { return Bytes(s.GetBlock(), s.GetBlock() + s.GetSize()); }
+
+std::string DataOf(CUtilsStreamChunk* chunk) {
+  std::string data(chunk->GetDataLength(), '\0');
+  if (!data.empty()) {
+    EXPECT_TRUE(chunk->Read(data.data(), 1, static_cast<u32>(data.size())));
+  }
+  return data;
+}
+
+// Ids of a chunk's children, walked as the loaders walk them.
+std::vector<u32> ChildIds(CUtilsStreamChunk* chunk) {
+  std::vector<u32> ids;
+  for (CUtilsStreamChunk* c = chunk->ReadFirstChild(); c; c = chunk->ReadNextChild()) ids.push_back(c->GetId());
+  return ids;
+}
+
+// Reads every chunk of bytes into tree (over stream).
+bool ReadAll(CUtilsStreamChunkTree& tree) {
+  CUtilsStreamChunk* first = tree.ReadFirst();
+  return first && tree.ReadChildren(first) == ERR_OK;
+}
+
+ChunkNode Node(u32 id, const std::string& data, std::vector<ChunkNode> children = {}) {
+  return ChunkNode{id, BytesOf(data), std::move(children)};
+}
+
+// A file with the shapes that a loader must not lose: a childless top-level chunk first,
+// a parent with three children, nesting four deep, and a top-level chunk after that.
+Bytes ProfileLikeFile() {
+  return BuildChunkFile({
+      Node(10, "a"),
+      Node(20, "parent", {Node(21, "x"), Node(22, "yy", {Node(220, "deep", {Node(2200, "deeper")})}), Node(23, "")}),
+      Node(30, "last"),
+  });
+}
+
+TEST(UtilsStreamChunk, LayoutOfParentWithTwoChildren) {
+  CUtilsStreamStatic out(kGrowable, nullptr, 0, nullptr);
+  CUtilsStreamChunkTree tree(&out, nullptr);
+  CUtilsStreamChunk* parent = tree.CreateChunk(1, nullptr);
+  ASSERT_NE(parent, nullptr);
+  ASSERT_TRUE(parent->Write("PPPPPPPP", 1, 8));
+  CUtilsStreamChunk* first = tree.CreateChunk(2, parent);
+  CUtilsStreamChunk* second = tree.CreateChunk(3, parent);
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->Write("aaaa", 4, 1));
+  ASSERT_TRUE(second->Write("bbbb", 2, 2));
+  ASSERT_TRUE(tree.Write());
+
+  Bytes expected;
+  for (u32 v : {0u, 0u, 1u, 76u, 8u}) AppendU32(expected, v);
+  AppendBytes(expected, "PPPPPPPP", 8);
+  for (u32 v : {28u, 0u, 2u, 24u, 4u}) AppendU32(expected, v);
+  AppendBytes(expected, "aaaa", 4);
+  for (u32 v : {52u, 0u, 3u, 24u, 4u}) AppendU32(expected, v);
+  AppendBytes(expected, "bbbb", 4);
+  EXPECT_EQ(Contents(out), expected);
+  EXPECT_EQ(parent->GetTotalSize(), 76u);
+  EXPECT_EQ(second->GetTopPosition(), parent->GetFilePosition());
+  EXPECT_EQ(BuildChunkFile({Node(1, "PPPPPPPP", {Node(2, "aaaa"), Node(3, "bbbb")})}), expected);
+
+  // A second top-level chunk is its own top; an empty chunk is a bare header.
+  CUtilsStreamChunk* empty = tree.CreateChunk(9, nullptr);
+  tree.CreateChunk(10, empty);
+  CUtilsStreamStatic again(kGrowable, nullptr, 0, nullptr);
+  CUtilsStreamChunkTree copy(&again, nullptr);
+  CUtilsStreamChunk* bare = copy.CreateChunk(4, nullptr);
+  ASSERT_TRUE(copy.Write());
+  EXPECT_EQ(again.GetSize(), 20u);
+  EXPECT_EQ(bare->GetTotalSize(), 20u);
+  ASSERT_TRUE(out.Seek(0, 0));
+  ASSERT_TRUE(tree.Write());
+  const Bytes both = Contents(out);
+  ASSERT_EQ(both.size(), 76u + 40u);
+  EXPECT_EQ(PeekU32(both, 76 + 0), 76u);        // file position
+  EXPECT_EQ(PeekU32(both, 76 + 4), 76u);        // its own top
+  EXPECT_EQ(PeekU32(both, 96 + 4), 76u);        // the child's top
+}
+
+TEST(UtilsStreamChunk, ReadingLoadsEveryChunkAndWritesItBackUnchanged) {
+  Bytes file = ProfileLikeFile();
+  CUtilsStreamStatic in(UTILS_STREAM_READ, file.data(), static_cast<u32>(file.size()), nullptr);
+  CUtilsStreamChunkTree tree(&in, nullptr);
+  ASSERT_TRUE(ReadAll(tree));
+  EXPECT_EQ(tree.GetChunkCount(), 3u);
+
+  for (u32 id : {10u, 20u, 21u, 22u, 23u, 220u, 2200u, 30u}) EXPECT_NE(tree.FindChunk(id), nullptr) << id;
+  EXPECT_EQ(tree.FindChunk(99), nullptr);
+  CUtilsStreamChunk* parent = tree.FindChunk(20);
+  EXPECT_EQ(ChildIds(parent), (std::vector<u32>{21, 22, 23}));
+  EXPECT_EQ(ChildIds(parent), (std::vector<u32>{21, 22, 23}));  // a second walk gives the same
+  EXPECT_EQ(ChildIds(tree.FindChunk(22)), std::vector<u32>{220});  // stops at its parent's end
+  EXPECT_TRUE(ChildIds(tree.FindChunk(10)).empty());
+  EXPECT_EQ(DataOf(parent), "parent");
+  EXPECT_EQ(DataOf(tree.FindChunk(2200)), "deeper");
+  EXPECT_EQ(parent->FindChild(2200)->GetParent()->GetId(), 220u);
+  EXPECT_FALSE(parent->Write("x", 1, 1));  // read chunks are not written into until reopened
+
+  CUtilsStreamStatic out(kGrowable, nullptr, 0, nullptr);
+  for (CUtilsStreamChunk* top : {tree.FindChunk(10), tree.FindChunk(20), tree.FindChunk(30)}) {
+    ASSERT_TRUE(top->WriteTo(&out, out.Tell()));
+  }
+  EXPECT_EQ(Contents(out), file);
+}
+
+TEST(UtilsStreamChunk, ReopenedChunkIsRewrittenAndTheRestKept) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.IsValid());
+  folder.Write("profile_full_0.sav", ProfileLikeFile());
+  const std::u16string path = folder.WidePath("profile_full_0.sav");
+
+  // Read everything, replace one chunk's contents, recreate the file and write it all back.
+  CUtilsStreamFile stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE, path.c_str());
+  ASSERT_EQ(stream.Open(), ERR_OK);
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  ASSERT_TRUE(ReadAll(tree));
+  CUtilsStreamChunk* changed = tree.FindChunk(22);
+  ASSERT_EQ(changed->Close(), ERR_OK);
+  ASSERT_EQ(changed->Open(UTILS_STREAM_READ | UTILS_STREAM_WRITE, nullptr), ERR_OK);
+  ASSERT_TRUE(changed->WriteStringW(u"New name", true));
+  ASSERT_EQ(stream.Recreate(), ERR_OK);
+  ASSERT_TRUE(tree.Write());
+  stream.Close();
+
+  Bytes name;
+  AppendStringRecordW(name, u"New name", true);
+  const Bytes expected = BuildChunkFile({
+      Node(10, "a"),
+      Node(20, "parent", {Node(21, "x"), ChunkNode{22, name, {}}, Node(23, "")}),
+      Node(30, "last"),
+  });
+  Bytes written;
+  ASSERT_TRUE(ReadFileBytes(folder.Path("profile_full_0.sav"), &written));
+  EXPECT_EQ(written, expected);
+}
+
+TEST(UtilsStreamChunk, ChunksBuiltOverAWriteOnlyStream) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.IsValid());
+  const std::u16string path = folder.WidePath("built.chunks");
+  {
+    CUtilsStreamFile stream(UTILS_STREAM_WRITE, path.c_str());
+    ASSERT_EQ(stream.Open(), ERR_OK);
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    CUtilsStreamChunk* profile = tree.CreateChunk(10001, nullptr);
+    ASSERT_NE(profile, nullptr);
+    const u32 version = 200;
+    ASSERT_TRUE(profile->Write(&version, 4, 1));
+    CUtilsStreamChunk* object = tree.CreateChunk(20000, nullptr);
+    CUtilsStreamChunk* item = tree.CreateChunk(20001, object);
+    ASSERT_TRUE(item->WriteStringA("key", true));
+    ASSERT_TRUE(tree.Write());
+  }
+  CUtilsStreamFile stream(UTILS_STREAM_READ, path.c_str());
+  ASSERT_EQ(stream.Open(), ERR_OK);
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  ASSERT_TRUE(ReadAll(tree));
+  u32 version = 0;
+  ASSERT_TRUE(tree.FindChunk(10001)->Read(&version, 4, 1));
+  EXPECT_EQ(version, 200u);
+  char* name = nullptr;
+  ASSERT_TRUE(tree.FindChunk(20000)->ReadFirstChild()->ReadStringA(&name, true));
+  EXPECT_STREQ(name, "key");
+  UTILS_FREE(name);
+}
+
+TEST(UtilsStreamChunk, FindChunkReturnsTheFirstInDepthFirstOrder) {
+  Bytes file = BuildChunkFile({Node(1, "", {Node(7, "inside")}), Node(7, "top")});
+  CUtilsStreamStatic in(UTILS_STREAM_READ, file.data(), static_cast<u32>(file.size()), nullptr);
+  CUtilsStreamChunkTree tree(&in, nullptr);
+  ASSERT_TRUE(ReadAll(tree));
+  EXPECT_EQ(DataOf(tree.FindChunk(7)), "inside");
+}
+
+TEST(UtilsStreamChunk, EmptyStreamHasNoChunk) {
+  CUtilsStreamStatic in(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, nullptr, 0, nullptr);
+  CUtilsStreamChunkTree tree(&in, nullptr);
+  EXPECT_EQ(tree.ReadFirst(), nullptr);
+  EXPECT_EQ(tree.ReadNext(), nullptr);
+  EXPECT_EQ(tree.ReadChildren(nullptr), ERR_FAILED);
+}
+
+TEST(UtilsStreamChunk, DamagedFilesAreRefused) {
+  const Bytes good = BuildChunkFile({Node(1, "data", {Node(2, "child", {Node(3, "x")}), Node(4, "y")})});
+  // Offsets in `good`: top header 0, child 2 at 24, its child 3 at 49, child 4 at 70.
+  struct Case {
+    const char* name;
+    size_t offset;  // a u32 to change, or the new size when value is ~0u
+    u32 value;
+  };
+  const Case cases[] = {
+      {"truncated header", 10, ~0u},
+      {"truncated chunk", good.size() - 1, ~0u},
+      {"total size below a header", 12, 19},
+      {"total size beyond the file", 12, static_cast<u32>(good.size() + 1)},
+      {"huge total size", 12, 0xFFFFFFF0u},
+      {"data length beyond the chunk", 16, 0xFFFFFFF0u},
+      {"wrong file position", 0, 4},
+      {"child past its parent", 24 + 12, 100},
+      {"child shorter than its place", 70 + 12, 20},
+      {"grandchild out of place", 49 + 0, 50},
+      {"wrong top position in a child", 49 + 4, 24},
+      {"child data length beyond the child", 24 + 16, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = good;
+    if (c.value == ~0u) {
+      file.resize(c.offset);
+    } else {
+      PokeU32(file, c.offset, c.value);
+    }
+    CUtilsStreamStatic in(UTILS_STREAM_READ, file.data(), static_cast<u32>(file.size()), nullptr);
+    CUtilsStreamChunkTree tree(&in, nullptr);
+    EXPECT_EQ(tree.ReadFirst(), nullptr);
+    EXPECT_EQ(tree.GetChunkCount(), 0u);
+  }
+
+  // A damaged second chunk stops the reading; the first one stays.
+  Bytes two = good;
+  Bytes tail = BuildChunkFile({Node(5, "second")});
+  PokeU32(tail, 0, static_cast<u32>(good.size()));
+  PokeU32(tail, 4, static_cast<u32>(good.size()));
+  PokeU32(tail, 12, 500);
+  two.insert(two.end(), tail.begin(), tail.end());
+  CUtilsStreamStatic in(UTILS_STREAM_READ, two.data(), static_cast<u32>(two.size()), nullptr);
+  CUtilsStreamChunkTree tree(&in, nullptr);
+  CUtilsStreamChunk* first = tree.ReadFirst();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(tree.ReadChildren(first), ERR_FAILED);
+  EXPECT_NE(tree.FindChunk(3), nullptr);
+  EXPECT_EQ(tree.FindChunk(5), nullptr);
+}
+
+// Every single-byte change of a file is either refused or read in a way that writes back the
+// same bytes: a header the reader believes is one that says where it lies.
+TEST(UtilsStreamChunk, EverySingleByteChangeIsHandled) {
+  const Bytes good = ProfileLikeFile();
+  for (size_t offset = 0; offset < good.size(); ++offset) {
+    for (u8 value : {0x00, 0x13, 0xFF}) {
+      Bytes file = good;
+      file[offset] = value;
+      CUtilsStreamStatic in(UTILS_STREAM_READ, file.data(), static_cast<u32>(file.size()), nullptr);
+      CUtilsStreamChunkTree tree(&in, nullptr);
+      if (!ReadAll(tree)) continue;
+      CUtilsStreamStatic out(kGrowable, nullptr, 0, nullptr);
+      CUtilsStreamChunkTree writer(&out, nullptr);
+      for (CUtilsStreamChunk* c = tree.ReadFirst(); c; c = tree.ReadNext()) {
+        ASSERT_TRUE(c->WriteTo(&out, out.Tell()));
+      }
+      EXPECT_EQ(Contents(out), file) << "byte " << offset << " = " << int(value);
+    }
+  }
+}
+
+TEST(UtilsStreamChunk, NestingTooDeepIsRefused) {
+  ChunkNode node = Node(1, "");
+  for (u32 depth = 0; depth < UTILS_CHUNK_MAX_DEPTH + 5; ++depth) node = ChunkNode{1, {}, {node}};
+  Bytes file = BuildChunkFile({node});
+  CUtilsStreamStatic in(UTILS_STREAM_READ, file.data(), static_cast<u32>(file.size()), nullptr);
+  CUtilsStreamChunkTree tree(&in, nullptr);
+  EXPECT_EQ(tree.ReadFirst(), nullptr);
+}
+
+TEST(UtilsStreamChunk, Comparer) {
+  Bytes reference = BuildChunkFile({Node(15000, "12345678")});
+  u8* owned = static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(reference.size())));
+  std::memcpy(owned, reference.data(), reference.size());
+  CUtilsStreamCompare comparer(static_cast<u32>(reference.size()), owned);
+
+  EXPECT_FALSE(comparer.SkipChunkHeader());  // 15000 is outside the initial range
+  EXPECT_EQ(comparer.GetPosition(), 0u);
+  comparer.SetValidIdRange(10000, 200000);
+
+  CUtilsStreamStatic out(kGrowable, nullptr, 0, nullptr);
+  CUtilsStreamChunkTree tree(&out, &comparer);
+  CUtilsStreamChunk* chunk = tree.CreateChunk(15000, nullptr);  // skips the reference's header
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(comparer.GetPosition(), 20u);
+  ASSERT_TRUE(chunk->Write("1234", 1, 4));  // every write is compared and moves on
+  EXPECT_EQ(comparer.GetPosition(), 24u);
+
+  EXPECT_TRUE(comparer.Compare(2, reinterpret_cast<const u8*>("56")));
+  EXPECT_FALSE(comparer.Compare(1, reinterpret_cast<const u8*>("x")));
+  EXPECT_EQ(comparer.GetPosition(), 27u);
+  EXPECT_FALSE(comparer.Compare(2, reinterpret_cast<const u8*>("8?")));  // passes the end
+  EXPECT_EQ(comparer.GetPosition(), 27u);
+  EXPECT_FALSE(comparer.SkipChunkHeader());  // fewer than 20 bytes left
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "OrvaneUtils/UtilsParameters.h"
+#include "SeekData/Check.h"
+#include "SeekData/ChunkWriter.h"
+#include "SeekData/Commands.h"
+#include "SeekData/PackerWriter.h"
+#include "SeekData/ParamsWriter.h"
+#include "tools/TestFolder.h"
+
+namespace {
+
+struct CommandRun {
+  int status;
+  std::string out, err;
+};
+
+CommandRun Seekdata(std::vector<std::string> args) {
+  args.insert(args.begin(), "seekdata");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  char* outText = nullptr;
+  char* errText = nullptr;
+  size_t outSize = 0, errSize = 0;
+  FILE* out = open_memstream(&outText, &outSize);
+  FILE* err = open_memstream(&errText, &errSize);
+  const int status = RunSeekdata(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::fclose(out);
+  std::fclose(err);
+  CommandRun run{status, std::string(outText, outSize), std::string(errText, errSize)};
+  std::free(outText);
+  std::free(errText);
+  return run;
+}
+
+class SeekdataCommand : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_folder.IsValid()); }
+  TestFolder m_folder;
+};
+
+TEST_F(SeekdataCommand, PackListUnpack) {
+  m_folder.Write("in/b.txt", BytesOf("bee"));
+  m_folder.Write("in/sounds/null.wav", BytesOf("RIFF"));
+  m_folder.Write("in/a.txt", {});
+  ASSERT_EQ(Seekdata({"pack", m_folder.Path("in"), m_folder.Path("data.pak")}).status, 0);
+
+  const CommandRun list = Seekdata({"list", m_folder.Path("data.pak")});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "a.txt\t0\nb.txt\t3\nsounds/null.wav\t4\n");
+
+  ASSERT_EQ(Seekdata({"unpack", m_folder.Path("data.pak"), m_folder.Path("out")}).status, 0);
+  for (const char* name : {"a.txt", "b.txt", "sounds/null.wav"}) {
+    Bytes original, unpacked;
+    ASSERT_TRUE(ReadFileBytes(m_folder.Path(std::string("in/") + name), &original));
+    ASSERT_TRUE(ReadFileBytes(m_folder.Path(std::string("out/") + name), &unpacked));
+    EXPECT_EQ(unpacked, original) << name;
+  }
+}
+
+TEST_F(SeekdataCommand, UnpackRefusesNamesThatLeaveTheFolder) {
+  for (const char* name : {"../evil.txt", "/abs.txt", "a/../../evil.txt", "a//b", "a\\b"}) {
+    SCOPED_TRACE(name);
+    Bytes pak;
+    ASSERT_TRUE(BuildPacker({{name, BytesOf("x")}}, &pak));
+    m_folder.Write("evil.pak", pak);
+    const CommandRun run = Seekdata({"unpack", m_folder.Path("evil.pak"), m_folder.Path("out/inner")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("not a safe relative path"), std::string::npos);
+  }
+  Bytes unused;
+  EXPECT_FALSE(ReadFileBytes(m_folder.Path("out/evil.txt"), &unused));
+  EXPECT_FALSE(ReadFileBytes(m_folder.Path("evil.txt"), &unused));
+}
+
+TEST_F(SeekdataCommand, ParamsAreScrambledForTheGame) {
+  m_folder.Write("app.ini", BytesOf("[PATH]\nAPP_NAME=Seekwell\n"));
+  ASSERT_EQ(Seekdata({"params", m_folder.Path("app.ini"), m_folder.Path("app.params")}).status, 0);
+  CUtilsParametersFile set(m_folder.WidePath("app.params").c_str(), UTILS_PARAM_KEY);
+  EXPECT_TRUE(set.IsScrambled());
+  wchar name[32];
+  ASSERT_EQ(set.GetString(u"PATH", u"APP_NAME", u"", name, 32), 0);
+  EXPECT_EQ(std::u16string(name), u"Seekwell");
+}
+
+TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
+  Bytes pak;
+  ASSERT_TRUE(BuildPacker({{"x", BytesOf("12")}, {"y", BytesOf("345")}}, &pak));
+  Bytes truncated = pak;
+  truncated.resize(pak.size() - 1);
+  Bytes profile =
+      BuildChunkFile({ChunkNode{10001, BytesOf("abcd"), {ChunkNode{10002, {}, {}}}}, ChunkNode{10003, {}, {}}});
+  Bytes damaged = profile;
+  PokeU32(damaged, 12, 9999);
+
+  struct Case {
+    const char* file;
+    Bytes bytes;
+    bool ok;
+    const char* line;  // what follows "path: "
+  };
+  const std::vector<Case> cases = {
+      {"good.pak", pak, true, "packer: 2 entries, 5 data bytes, index ok"},
+      {"bad.pak", truncated, false, "packer: error: malformed: the entry walk failed after 1 entries"},
+      {"Seekwell.External.ini", ScrambleParameterText("[A]\nK=1\n[B]\n"), true,
+       "parameters: 13 bytes of scrambled text, 2 sections, 1 keys"},
+      {"options.sav", BytesOf("[OPTIONS]\nOPTIONS_VERSION = 20\n"), true,
+       "parameters: 31 bytes of plain text, 1 sections, 1 keys"},
+      {"other.params", ScrambleParameterText("[A]\nK=1\n", 0x01020304), false,
+       "parameters: error: 9 bytes of scrambled text, 0 sections, 0 keys: no section line (not parameter text, or "
+       "scrambled with another key)"},
+      {"profile_full_0.sav", profile, true, "chunk tree: 2 top-level chunks, 3 chunks in all, depth 2, 64 bytes"},
+      {"profile_full_1.sav", {}, true, "chunk tree: empty (no chunk)"},
+      {"broken.chunks", damaged, false, "chunk tree: error: damaged chunk at byte 0 (after 0 good top-level chunks)"},
+      {"notes.txt", BytesOf("hello"), false, "unknown: error: no reader of the game takes this kind of file"},
+  };
+  std::vector<std::string> args = {"check"};
+  std::string expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = m_folder.Write(c.file, c.bytes);
+    bool ok = false;
+    EXPECT_EQ(CheckFile(path, &ok), path + ": " + c.line);
+    EXPECT_EQ(ok, c.ok);
+    args.push_back(path);
+    expected += path + ": " + c.line + "\n";
+  }
+  const CommandRun all = Seekdata(args);
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(all.out, expected);
+
+  EXPECT_EQ(Seekdata({"check", m_folder.Path("good.pak"), m_folder.Path("options.sav")}).status, 0);
+  const CommandRun missing = Seekdata({"check", m_folder.Path("missing.pak")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, m_folder.Path("missing.pak") + ": packer: error: cannot be opened\n");
+}
+
+TEST_F(SeekdataCommand, UsageErrors) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"pack", "only-one"}, {"check"}, {"frobnicate", "x"}}) {
+    const CommandRun run = Seekdata(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: seekdata"), std::string::npos);
+  }
+  EXPECT_EQ(Seekdata({"pack", m_folder.Path("none"), m_folder.Path("x.pak")}).status, 1);
+  EXPECT_EQ(Seekdata({"list", m_folder.Path("none.pak")}).status, 1);
+}
+
+}  // namespace

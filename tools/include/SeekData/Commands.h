@@ -1,0 +1,13 @@
+// The seekdata command: builds and inspects the game's data files.
+//   seekdata pack FOLDER OUT.pak    packer of every file under FOLDER (names relative, '/')
+//   seekdata list PAK               one line per entry: name and size
+//   seekdata unpack PAK FOLDER      every entry written under FOLDER
+//   seekdata params IN.ini OUT      parameter text scrambled with the game's key
+//   seekdata check FILE...          each file read by the game's own reader for its kind
+#pragma once
+
+#include <cstdio>
+
+// Runs one command line (argv[0] is the program). Output goes to out, errors to err.
+// 0 on success; 1 on a failure; 2 on a usage error.
+int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err);

@@ -1,0 +1,199 @@
+#include "SeekData/Check.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "OrvaneUtils/ResPacker.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+
+namespace {
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+// ---- Packer: the entry walk, then the index and a lookup of every entry through it --------
+
+struct PackerTally {
+  ResPacker* packer;
+  u32 entries = 0;
+  u64 dataBytes = 0;
+};
+
+bool CountEntry(void* context, const char*, u32 dataSize, u32) {
+  auto* tally = static_cast<PackerTally*>(context);
+  ++tally->entries;
+  tally->dataBytes += dataSize;
+  return true;
+}
+
+struct IndexProbe {
+  ResPacker* packer;
+  u32 missing = 0;
+};
+
+bool ProbeEntry(void* context, const char* name, u32, u32) {
+  auto* probe = static_cast<IndexProbe*>(context);
+  wchar wide[RES_PACKER_NAME_MAX];
+  u32 i = 0;
+  for (; name[i]; ++i) wide[i] = static_cast<u8>(name[i]);
+  wide[i] = 0;
+  if (FindResPackerEntryDichotomy(wide, probe->packer, probe->packer->m_pIndex) < 0) ++probe->missing;
+  return true;
+}
+
+bool CheckPacker(const std::string& path, std::string* found) {
+  ResPacker packer{};
+  if (OpenResPacker(&packer, UtilsUtf8ToUtf16(path).c_str(), 0) < 0) {
+    *found = "cannot be opened";
+    return false;
+  }
+  PackerTally tally{&packer};
+  bool ok = WalkResPackerEntries(&packer, CountEntry, &tally) >= 0;
+  if (!ok) {
+    *found = UtilsFormatA("malformed: the entry walk failed after %u entries", tally.entries);
+  } else if (tally.entries == 0) {
+    *found = "no entry (an empty packer cannot be indexed)";
+    ok = false;
+  } else if (LoadResPackerDichotomy(&packer, nullptr) < 0) {
+    *found = "the index cannot be built";
+    ok = false;
+  } else {
+    // Every entry of the walk must be found again through the index; names that occur twice
+    // are found too (either copy).
+    IndexProbe probe{&packer};
+    WalkResPackerEntries(&packer, ProbeEntry, &probe);
+    ok = probe.missing == 0;
+    *found = ok ? UtilsFormatA("%u entries, %llu data bytes, index ok", tally.entries,
+                               static_cast<unsigned long long>(tally.dataBytes))
+                : UtilsFormatA("%u entries, %u not found through the index", tally.entries, probe.missing);
+  }
+  CloseResPacker(&packer);
+  return ok;
+}
+
+// ---- Parameter text: the parameter set over the file, scrambled with the game's key ------
+
+struct ParamsTally {
+  u32 sections = 0;
+  u32 keys = 0;
+};
+
+bool CountLine(void* context, const wchar*, const wchar* key, const wchar*) {
+  auto* tally = static_cast<ParamsTally*>(context);
+  if (key) {
+    ++tally->keys;
+  } else {
+    ++tally->sections;
+  }
+  return true;
+}
+
+bool CheckParameters(const std::string& path, std::string* found) {
+  if (!FileExists(path)) {
+    *found = "cannot be opened";
+    return false;
+  }
+  CUtilsParametersFile set(UtilsUtf8ToUtf16(path).c_str(), UTILS_PARAM_KEY);
+  ParamsTally tally;
+  set.WalkLines(CountLine, &tally);
+  const char* form = set.IsScrambled() ? "scrambled" : "plain";
+  *found = UtilsFormatA("%u bytes of %s text, %u sections, %u keys", set.GetTextSize(), form, tally.sections,
+                        tally.keys);
+  // A set without any section gives only defaults: most likely text scrambled with another key.
+  if (set.GetTextSize() > 0 && tally.sections == 0) {
+    *found += ": no section line (not parameter text, or scrambled with another key)";
+    return false;
+  }
+  return true;
+}
+
+// ---- Chunk tree: the whole file loaded as the profile loader reads it --------------------
+
+struct ChunkTally {
+  u32 chunks = 0;
+  u32 depth = 0;
+};
+
+void CountChunks(CUtilsStreamChunk* chunk, u32 depth, ChunkTally* tally) {
+  ++tally->chunks;
+  if (depth > tally->depth) tally->depth = depth;
+  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
+    CountChunks(child, depth + 1, tally);
+  }
+}
+
+bool CheckChunks(const std::string& path, std::string* found) {
+  CUtilsStreamFile stream(UTILS_STREAM_READ, UtilsUtf8ToUtf16(path).c_str());
+  if (stream.Open() < 0) {
+    *found = "cannot be opened";
+    return false;
+  }
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  ChunkTally tally;
+  u32 topLevel = 0;
+  u64 goodBytes = 0;
+  CUtilsStreamChunk* first = tree.ReadFirst();
+  for (CUtilsStreamChunk* chunk = first; chunk; chunk = tree.ReadNext()) {
+    ++topLevel;
+    goodBytes += chunk->GetTotalSize();
+    CountChunks(chunk, 1, &tally);
+  }
+  // Nothing is left to read now; ReadChildren tells whether the reading ended at the end of
+  // the file or at a damaged chunk.
+  const bool ok = first ? tree.ReadChildren(first) >= 0 : stream.Seek(0, 2) && stream.Tell() == 0;
+  if (!ok) {
+    *found = UtilsFormatA("damaged chunk at byte %llu (after %u good top-level chunks)",
+                          static_cast<unsigned long long>(goodBytes), topLevel);
+    return false;
+  }
+  *found = first ? UtilsFormatA("%u top-level chunks, %u chunks in all, depth %u, %llu bytes", topLevel,
+                                tally.chunks, tally.depth, static_cast<unsigned long long>(goodBytes))
+                 : std::string("empty (no chunk)");
+  return true;
+}
+
+// ---- Which reader the game uses for a file name ------------------------------------------
+
+bool IsOptionsFile(std::string_view name) { return name == "options.sav"; }
+bool IsChunkFile(std::string_view name) {
+  return (StartsWith(name, "profile_") && EndsWith(name, ".sav")) || EndsWith(name, ".chunks");
+}
+bool IsPackerFile(std::string_view name) { return EndsWith(name, ".pak"); }
+bool IsParameterFile(std::string_view name) { return EndsWith(name, ".ini") || EndsWith(name, ".params"); }
+
+// Rows with whole names come before rows with extensions, so a file the game names outright
+// finds its own reader first.
+const CheckKind kCheckKinds[] = {
+    {"parameters", IsOptionsFile, CheckParameters},
+    {"chunk tree", IsChunkFile, CheckChunks},
+    {"packer", IsPackerFile, CheckPacker},
+    {"parameters", IsParameterFile, CheckParameters},
+};
+
+}  // namespace
+
+const CheckKind* FindCheckKind(std::string_view fileName) {
+  for (const CheckKind& kind : kCheckKinds) {
+    if (kind.matches(fileName)) return &kind;
+  }
+  return nullptr;
+}
+
+std::string CheckFile(const std::string& path, bool* ok) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const CheckKind* kind = FindCheckKind(name);
+  std::string found;
+  *ok = kind && kind->check(path, &found);
+  if (!kind) return path + ": unknown: error: no reader of the game takes this kind of file";
+  return path + ": " + kind->kind + ": " + (*ok ? found : "error: " + found);
+}

@@ -1,0 +1,170 @@
+#include "SeekData/Commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "OrvaneUtils/ResPacker.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "SeekData/Check.h"
+#include "SeekData/PackerWriter.h"
+#include "SeekData/ParamsWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int Usage(FILE* err) {
+  std::fputs(
+      "usage: seekdata pack FOLDER OUT.pak\n"
+      "       seekdata list PAK\n"
+      "       seekdata unpack PAK FOLDER\n"
+      "       seekdata params IN.ini OUT\n"
+      "       seekdata check FILE...\n",
+      err);
+  return kUsage;
+}
+
+int Fail(FILE* err, const std::string& message) {
+  std::fprintf(err, "seekdata: %s\n", message.c_str());
+  return kFailed;
+}
+
+int Pack(const std::string& folder, const std::string& outPath, FILE* err) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return Fail(err, folder + ": not a folder");
+  std::vector<PackerEntry> entries;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error)) continue;
+    PackerEntry entry;
+    entry.name = fs::relative(it->path(), folder, error).generic_string();
+    if (error || !ReadFileBytes(it->path().string(), &entry.data)) {
+      return Fail(err, it->path().string() + ": cannot be read");
+    }
+    if (entry.data.size() > 0xFFFFFFFFu) return Fail(err, it->path().string() + ": too large for a packer");
+    entries.push_back(std::move(entry));
+  }
+  if (error) return Fail(err, folder + ": " + error.message());
+  for (const PackerEntry& e : entries) {
+    if (e.name.size() + 1 >= RES_PACKER_NAME_MAX) return Fail(err, e.name + ": name longer than 258 bytes");
+  }
+  Bytes packer;
+  if (!BuildPacker(std::move(entries), &packer)) return Fail(err, "cannot build the packer");
+  if (!WriteFileBytes(outPath, packer)) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
+// Opens a packer with the game's reader; the caller closes it.
+bool OpenPacker(const std::string& path, ResPacker* packer, FILE* err) {
+  *packer = ResPacker{};
+  if (OpenResPacker(packer, UtilsUtf8ToUtf16(path).c_str(), 0) >= 0) return true;
+  Fail(err, path + ": cannot be opened");
+  return false;
+}
+
+struct ListContext {
+  FILE* out;
+};
+
+bool ListEntry(void* context, const char* name, u32 dataSize, u32) {
+  std::fprintf(static_cast<ListContext*>(context)->out, "%s\t%u\n", name, dataSize);
+  return true;
+}
+
+int List(const std::string& path, FILE* out, FILE* err) {
+  ResPacker packer;
+  if (!OpenPacker(path, &packer, err)) return kFailed;
+  ListContext context{out};
+  const bool ok = WalkResPackerEntries(&packer, ListEntry, &context) >= 0;
+  CloseResPacker(&packer);
+  return ok ? kOk : Fail(err, path + ": malformed packer");
+}
+
+// An entry name becomes a path under the output folder only when it cannot leave it.
+bool IsSafeEntryPath(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t slash = std::min(name.find('/', start), name.size());
+    const std::string_view segment = name.substr(start, slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+struct UnpackContext {
+  ResPacker* packer;
+  fs::path folder;
+  std::string error;
+};
+
+bool UnpackEntry(void* context, const char* name, u32 dataSize, u32) {
+  auto* c = static_cast<UnpackContext*>(context);
+  if (!IsSafeEntryPath(name)) {
+    c->error = std::string(name) + ": entry name is not a safe relative path";
+    return false;
+  }
+  // The walk leaves the packer file at the entry's data and seeks past it afterwards.
+  Bytes data(dataSize);
+  if (dataSize && std::fread(data.data(), 1, dataSize, c->packer->m_pFile) != dataSize) {
+    c->error = std::string(name) + ": cannot be read";
+    return false;
+  }
+  const fs::path target = c->folder / name;
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  if (error || !WriteFileBytes(target.string(), data)) {
+    c->error = target.string() + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+int Unpack(const std::string& path, const std::string& folder, FILE* err) {
+  ResPacker packer;
+  if (!OpenPacker(path, &packer, err)) return kFailed;
+  UnpackContext context{&packer, fs::path(folder), {}};
+  const bool walked = WalkResPackerEntries(&packer, UnpackEntry, &context) >= 0;
+  CloseResPacker(&packer);
+  if (!context.error.empty()) return Fail(err, context.error);
+  return walked ? kOk : Fail(err, path + ": malformed packer");
+}
+
+int Params(const std::string& inPath, const std::string& outPath, FILE* err) {
+  Bytes text;
+  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
+  const std::string_view plain(reinterpret_cast<const char*>(text.data()), text.size());
+  const Bytes scrambled = ScrambleParameterText(plain);
+  if (!WriteFileBytes(outPath, scrambled)) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
+int Check(int count, const char* const* paths, FILE* out) {
+  int result = kOk;
+  for (int i = 0; i < count; ++i) {
+    bool ok = false;
+    const std::string line = CheckFile(paths[i], &ok);
+    std::fprintf(out, "%s\n", line.c_str());
+    if (!ok) result = kFailed;
+  }
+  return result;
+}
+
+}  // namespace
+
+int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
+  if (argc < 2) return Usage(err);
+  const std::string command = argv[1];
+  if (command == "pack" && argc == 4) return Pack(argv[2], argv[3], err);
+  if (command == "list" && argc == 3) return List(argv[2], out, err);
+  if (command == "unpack" && argc == 4) return Unpack(argv[2], argv[3], err);
+  if (command == "params" && argc == 4) return Params(argv[2], argv[3], err);
+  if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
+  return Usage(err);
+}
