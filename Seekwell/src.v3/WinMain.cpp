@@ -198,14 +198,25 @@ LRESULT MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
+StartupData BuiltinStartupData() {
+  static constexpr ModuleRegistrar kRegistrars[] = {RegisterModule3DDX9, RegisterModule3DGL};
+  return {g_abBuiltinWorldParameters, g_nBuiltinWorldParametersSize, g_abBuiltinAppParameters,
+          g_nBuiltinAppParametersSize, kRegistrars};
+}
+
 int wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine, int showCommand) {
+  return RunGame(BuiltinStartupData(), hInstance, hPrevInstance, commandLine, showCommand);
+}
+
+int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine,
+            int showCommand) {
   if (AnotherInstanceBroughtToFront(commandLine)) return -1;
 
   BuiltinSets sets;
   sets.world = new (std::nothrow)
-      CUtilsParametersStatic(g_abBuiltinWorldParameters, g_nBuiltinWorldParametersSize, kParametersKey);
+      CUtilsParametersStatic(startup.pWorldParameters, startup.nWorldParametersSize, kParametersKey);
   sets.app = new (std::nothrow)
-      CUtilsParametersStatic(g_abBuiltinAppParameters, g_nBuiltinAppParametersSize, kParametersKey);
+      CUtilsParametersStatic(startup.pAppParameters, startup.nAppParametersSize, kParametersKey);
   if (!sets.world || !sets.app) {
     ShowBox(u"Error (v%d,%03d)", kLoadError, MB_ICONERROR);
     return -1;
@@ -242,8 +253,7 @@ int wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine, i
   if (world->SetParameters(sets.world, sets.app, nullptr, packerPath, 0, OpenResPackerEntry, logPath) < 0)
     return FailStartup(world, nullptr, true, false);
 
-  RegisterModule3DDX9(world);
-  RegisterModule3DGL(world);
+  for (ModuleRegistrar registrar : startup.registrars) registrar(world);
 
   WindowSettings settings = ReadWindowSettings(sets.world);
   if (ValidPlatform(kRendererDX9, kAudioDX81, kInputNone, kNetworkOS, world->m_pSharedInfos) < 0) {

@@ -4,11 +4,33 @@
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/Types.h"
 
+#include <span>
+
 class CSeekwellWorld;
+class CWorld;
+
+// Registers one back end in the module registry of the world.
+using ModuleRegistrar = i32 (*)(CWorld* world);
+
+// What the program starts from: the two built-in parameter blocks (scrambled with the packer
+// key, or plain) and the back ends linked into the program.
+struct StartupData {
+  const u8* pWorldParameters;
+  u32 nWorldParametersSize;
+  const u8* pAppParameters;
+  u32 nAppParametersSize;
+  std::span<const ModuleRegistrar> registrars;
+};
+
+// The program's own start-up data: the built-in blocks and every back end.
+StartupData BuiltinStartupData();
 
 // Owns the process from start to exit: 0 after a normal run, -1 on every start-up failure and
 // when another instance was brought to the front.
 int wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine, int showCommand);
+// wWinMain over the given start-up data.
+int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine,
+            int showCommand);
 LRESULT MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Event 21 rebuilds the window title; every other event is ignored. Always 0.
 u32 OnWorldEvent(u32 event, HWND window);

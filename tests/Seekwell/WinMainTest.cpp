@@ -1,0 +1,215 @@
+#include "WinMain.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Orvane3D/3DEngine.h"
+#include "Orvane3D/3DWorld.h"
+#include "OrvanePlatform/Backend.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "SeekData/PackerWriter.h"
+#include "tools/TestFolder.h"
+
+namespace {
+// What the test renderer saw; the registrars are plain functions, so it lives here.
+struct RendererProbe {
+  HWND window = nullptr;
+  bool failLoad = false;
+  int closeAfterFrames = 3;
+  std::vector<int64_t> frameTimesNs;
+};
+RendererProbe g_probe;
+
+class ProbeEngine : public C3DEngine {
+ public:
+  using C3DEngine::C3DEngine;
+  i32 Load(HWND__* window) override {
+    g_probe.window = window;
+    return g_probe.failLoad ? ERR_DEVICE : C3DEngine::Load(window);
+  }
+  i32 EndScene() override {
+    g_probe.frameTimesNs.push_back(PlatformFake::NowNs());
+    if (static_cast<int>(g_probe.frameTimesNs.size()) == g_probe.closeAfterFrames)
+      PostMessageW(g_probe.window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+};
+
+i32 RegisterProbeRenderer(CWorld* world) {
+  ModuleEntry* entry = RegisterModule(MODULE_3D, world->m_pSharedInfos);
+  entry->pDescriptor = &g_aRendererDescriptors[1];
+  entry->pfnCreate = [](CSharedInfos* s) -> CModuleObject* { return new ProbeEngine(s); };
+  entry->pfnDestroy = DestroyModule;
+  return 0;
+}
+
+constexpr ModuleRegistrar kProbeRegistrars[] = {RegisterProbeRenderer};
+const HINSTANCE kInstance = reinterpret_cast<HINSTANCE>(1);
+constexpr wchar kLoadError[] = u"An error occurred while loading.\n\nThe application will now exit.";
+
+class EntryPoint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PlatformFake::Install();
+    g_probe = RendererProbe{};
+    ASSERT_TRUE(m_folder.IsValid());
+    m_previousDirectory = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(m_folder.Path("").c_str()), 0);
+    m_worldText = "\n[WORLD]\nWIDTH = 800\nHEIGHT = 600\nFRAME_TIMER = 0\nSLEEP_TIMER = 0\n";
+    m_appText = "\n[PATH]\nAPP_NAME = Test\n[CAMERA]\nDEFAULT_WIN32_FULLSCREEN = 0\n";
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
+    PlatformFake::Uninstall();
+  }
+
+  void WritePacker(const std::string& quality) {
+    Bytes pak;
+    ASSERT_TRUE(BuildPacker({{"credits.txt", BytesOf("hello")}}, &pak));
+    m_folder.Write("Data_full_Win32/Test_full_Win32" + quality + ".pak", pak);
+  }
+
+  int Run(const wchar* commandLine = u"test",
+          std::span<const ModuleRegistrar> registrars = kProbeRegistrars) {
+    const StartupData startup{reinterpret_cast<const u8*>(m_worldText.data()), static_cast<u32>(m_worldText.size()),
+                              reinterpret_cast<const u8*>(m_appText.data()), static_cast<u32>(m_appText.size()),
+                              registrars};
+    std::u16string line = commandLine;
+    return RunGame(startup, kInstance, nullptr, line.data(), SW_SHOWDEFAULT);
+  }
+
+  static std::u16string OnlyBoxText() {
+    const auto& boxes = PlatformFake::MessageBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    return boxes.empty() ? std::u16string() : boxes.front().text;
+  }
+
+  TestFolder m_folder;
+  std::string m_previousDirectory;
+  std::string m_worldText;
+  std::string m_appText;
+};
+}  // namespace
+
+TEST_F(EntryPoint, RunsFramesAndShutsDownInOrder) {
+  WritePacker(".HD");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  EXPECT_EQ(g_probe.frameTimesNs.size(), 3u);
+  const PlatformFake::NativeWindowState window = PlatformFake::Window(g_probe.window);
+  EXPECT_FALSE(window.exists);
+  EXPECT_EQ(window.titleUtf8, "Test");
+  // The class was unregistered: registering it again works.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"DHBBMJW_AP_k0";
+  EXPECT_NE(RegisterClassW(&wc), 0);
+  UnregisterClassW(u"DHBBMJW_AP_k0", nullptr);
+}
+
+TEST_F(EntryPoint, FrameTimerPacesFramesWithoutSleeping) {
+  WritePacker(".HD");
+  m_worldText = "\n[WORLD]\nFRAME_TIMER = 60\nSLEEP_TIMER = 10\n";
+  g_probe.closeAfterFrames = 4;
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(g_probe.frameTimesNs.size(), 4u);
+  for (size_t i = 1; i < g_probe.frameTimesNs.size(); ++i)
+    EXPECT_EQ(g_probe.frameTimesNs[i] - g_probe.frameTimesNs[i - 1], 16'000'000) << i;
+}
+
+TEST_F(EntryPoint, IdleLoopSleepsBetweenFrames) {
+  WritePacker(".HD");
+  m_worldText = "\n[WORLD]\nFRAME_TIMER = 0\nSLEEP_TIMER = 10\n";
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(g_probe.frameTimesNs.size(), 3u);
+  EXPECT_EQ(g_probe.frameTimesNs[2] - g_probe.frameTimesNs[1], 10'000'000);
+}
+
+TEST_F(EntryPoint, MissingApplicationNameWarnsBeforeAnythingExists) {
+  m_appText = "\n[PATH]\nAPP_NAME =\n";
+  EXPECT_EQ(Run(), -1);
+  ASSERT_EQ(PlatformFake::MessageBoxes().size(), 1u);
+  EXPECT_EQ(PlatformFake::MessageBoxes()[0].caption, u"Warning (v3,052)");
+  EXPECT_EQ(PlatformFake::MessageBoxes()[0].text, u"The Data path is unreachable.\n\nThe application will now exit.");
+  EXPECT_EQ(PlatformFake::MessageBoxes()[0].type, MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+  EXPECT_EQ(g_probe.window, nullptr);
+}
+
+TEST_F(EntryPoint, MissingPackerShowsItsNameInTheErrorBox) {
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(OnlyBoxText(), std::u16string(kLoadError) + u"\n\n(Missing file: Data_full_Win32\\Test_full_Win32.HD.pak)");
+  EXPECT_EQ(PlatformFake::MessageBoxes()[0].caption, u"Error (v3,052)");
+  EXPECT_EQ(PlatformFake::MessageBoxes()[0].type, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+TEST_F(EntryPoint, SmallScreensOpenTheLowerQualityPacker) {
+  struct Case {
+    int width, height;
+    const char16_t* suffix;
+  };
+  for (const Case& c : {Case{512, 384, u".MD"}, Case{256, 192, u".SD"}}) {
+    PlatformFake::Install();
+    PlatformFake::SetScreenSize(c.width, c.height);
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(OnlyBoxText(), std::u16string(kLoadError) + u"\n\n(Missing file: Data_full_Win32\\Test_full_Win32" +
+                                 c.suffix + u".pak)");
+  }
+}
+
+TEST_F(EntryPoint, StartUpFailuresShowTheBoxAndExitWithMinusOne) {
+  WritePacker(".HD");
+  // No renderer registered: the platform check fails.
+  EXPECT_EQ(Run(u"test", {}), -1);
+  EXPECT_EQ(OnlyBoxText(), kLoadError);
+
+  // The window class exists already.
+  PlatformFake::Install();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"DHBBMJW_AP_k0";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(OnlyBoxText(), kLoadError);
+
+  // The window cannot be created.
+  PlatformFake::Install();
+  PlatformFake::SetCreateWindowFails(true);
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(OnlyBoxText(), kLoadError);
+
+  // The renderer cannot open its device: the world is detached from the window before it is
+  // released, so the window never reaches a released world.
+  PlatformFake::Install();
+  g_probe.failLoad = true;
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(OnlyBoxText(), kLoadError);
+  ASSERT_NE(g_probe.window, nullptr);
+  EXPECT_EQ(GetPropW(g_probe.window, u"pWorld"), nullptr);
+  EXPECT_TRUE(g_probe.frameTimesNs.empty());
+}
+
+TEST_F(EntryPoint, AnotherInstanceIsBroughtToTheFrontOnlyWithAnEmptyCommandLine) {
+  WritePacker(".HD");
+  PlatformFake::AddOtherProcessWindow(u"DHBBMJW_AP_k0");
+  EXPECT_EQ(Run(u""), -1);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  EXPECT_FALSE(PlatformFake::RequestsToOtherProcess().empty());
+  EXPECT_EQ(g_probe.window, nullptr);
+
+  EXPECT_EQ(Run(u"--again"), 0);
+  EXPECT_EQ(g_probe.frameTimesNs.size(), 3u);
+}
+
+TEST(AssetQuality, ChoosesByTheScreenRoundedToPowersOfTwo) {
+  struct Case {
+    u16 width, height;
+    u8 halvings;
+  };
+  const Case cases[] = {{1920, 1080, 0}, {800, 600, 0}, {640, 480, 0}, {512, 384, 1},
+                        {320, 240, 1},   {256, 192, 2}, {1024, 768, 0}, {4096, 64, 0}};
+  for (const Case& c : cases) EXPECT_EQ(GetAssetQualityIndex(c.width, c.height, 1024, 768), c.halvings) << c.width;
+}
