@@ -1,5 +1,6 @@
 #include "Orvane3D/3DWorld.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -117,14 +118,7 @@ i32 CWorld::SetParameters(CUtilsParameters* parametersWorld, CUtilsParameters* p
   if (!packerPath || !openPacked) return 0;
 
   ResPacker& packer = s->m_packer;
-  if (UtilsStrEqualW(packer.m_szPath, packerPath) != 0 || !packer.m_pFile) {
-    if (packer.m_pFile) {
-      UnloadResPackerDichotomy(&packer);
-      fclose(packer.m_pFile);
-    }
-    packer.m_pFile = _wfopen(packerPath, u"rb");
-    UtilsStrCopyW(packer.m_szPath, packerPath);
-  }
+  if (!packer.m_pFile || UtilsStrEqualW(packer.m_szPath, packerPath) != 0) OpenResPacker(&packer, packerPath, 0);
   packer.m_nBaseOffset = packerBaseOffset;
   if (!packer.m_pFile) {
     UtilsLog(s->m_szLogPath, kLog, u"# CWorld::SetParameters failed! (\"%s\")\n", packerPath);
@@ -214,6 +208,13 @@ i32 CWorld::Load(HWND window, u16 virtualWidth, u16 virtualHeight, u8 colorDepth
   return 0;
 }
 
+std::array<CWorld::OptionalModule, 3> CWorld::OptionalModules() {
+  CSharedInfos* s = m_pSharedInfos;
+  return {{{s->m_moduleAudio, m_pAudioEngine, u"MODULE_AUDIO", u"No audio device was found"},
+           {s->m_moduleInput, m_pInputEngine, u"MODULE_INPUT", u"No input device was found"},
+           {s->m_moduleNetwork, m_pNetworkEngine, u"MODULE_NETWORK", u"No network device was found"}}};
+}
+
 i32 CWorld::InstallModules() {
   CSharedInfos* s = m_pSharedInfos;
   if (!s->m_module3D.pDescriptor) {
@@ -228,15 +229,7 @@ i32 CWorld::InstallModules() {
     s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
-  struct Optional {
-    const ModuleEntry& entry;
-    CModuleObject*& member;
-    const wchar* name;
-  };
-  const Optional modules[] = {{s->m_moduleAudio, m_pAudioEngine, u"MODULE_AUDIO"},
-                              {s->m_moduleInput, m_pInputEngine, u"MODULE_INPUT"},
-                              {s->m_moduleNetwork, m_pNetworkEngine, u"MODULE_NETWORK"}};
-  for (const Optional& m : modules) {
+  for (const OptionalModule& m : OptionalModules()) {
     if (!m.entry.pDescriptor) continue;
     m.member = CreateFromEntry(m.entry, s);
     if (!m.member) {
@@ -249,17 +242,9 @@ i32 CWorld::InstallModules() {
 
 void CWorld::LoadOptionalModules(HWND window) {
   CSharedInfos* s = m_pSharedInfos;
-  struct Optional {
-    const ModuleEntry& entry;
-    CModuleObject*& member;
-    const wchar* text;
-  };
-  const Optional modules[] = {{s->m_moduleAudio, m_pAudioEngine, u"No audio device was found"},
-                              {s->m_moduleInput, m_pInputEngine, u"No input device was found"},
-                              {s->m_moduleNetwork, m_pNetworkEngine, u"No network device was found"}};
-  for (const Optional& m : modules) {
+  for (const OptionalModule& m : OptionalModules()) {
     if (!m.member || m.member->Load(window) >= 0) continue;
-    UtilsStrCopyW(s->m_szLastError, m.text);
+    UtilsStrCopyW(s->m_szLastError, m.missingText);
     UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load warning! %s\n", s->m_szLastError);
     m.member->Release();
     DestroyWithEntry(m.entry, m.member);
@@ -352,11 +337,7 @@ i32 CWorld::Release() {
   m_p3DEngine = nullptr;
   m_pAudioEngine = m_pInputEngine = m_pNetworkEngine = nullptr;
 
-  if (s->m_pfnOpenPacked && s->m_packer.m_pFile) {
-    UnloadResPackerDichotomy(&s->m_packer);
-    fclose(s->m_packer.m_pFile);
-    s->m_packer.m_pFile = nullptr;
-  }
+  if (s->m_pfnOpenPacked) CloseResPacker(&s->m_packer);
   delete m_pTimerFactor;
   m_pTimerFactor = nullptr;
   delete m_p3DMath;

@@ -2,7 +2,6 @@
 
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DWorld.h"
-#include "OrvaneUtils/ResultCodes.h"
 
 namespace {
 // The device layer of this renderer is not built yet: its engine draws nothing, so that the
@@ -11,10 +10,5 @@ CModuleObject* CreateModule3DGL(CSharedInfos* sharedInfos) { return new C3DEngin
 }  // namespace
 
 i32 RegisterModule3DGL(CWorld* world) {
-  ModuleEntry* entry = RegisterModule(MODULE_3D, world->m_pSharedInfos);
-  if (!entry) return ERR_FAILED;
-  entry->pDescriptor = &g_aRendererDescriptors[4];
-  entry->pfnCreate = CreateModule3DGL;
-  entry->pfnDestroy = DestroyModule;
-  return 0;
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[4], CreateModule3DGL);
 }

@@ -67,3 +67,13 @@ void UnregisterModules(CSharedInfos* sharedInfos) {
 }
 
 void DestroyModule(CModuleObject* module) { delete module; }
+
+i32 RegisterBackEnd(u32 moduleType, CSharedInfos* sharedInfos, const ModuleDescriptor* descriptor,
+                    CreateModuleFunction create) {
+  ModuleEntry* entry = RegisterModule(moduleType, sharedInfos);
+  if (!entry) return ERR_FAILED;
+  entry->pDescriptor = descriptor;
+  entry->pfnCreate = create;
+  entry->pfnDestroy = DestroyModule;
+  return 0;
+}

@@ -40,11 +40,8 @@ class ProbeEngine : public C3DEngine {
 };
 
 i32 RegisterProbeRenderer(CWorld* world) {
-  ModuleEntry* entry = RegisterModule(MODULE_3D, world->m_pSharedInfos);
-  entry->pDescriptor = &g_aRendererDescriptors[1];
-  entry->pfnCreate = [](CSharedInfos* s) -> CModuleObject* { return new ProbeEngine(s); };
-  entry->pfnDestroy = DestroyModule;
-  return 0;
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[1],
+                         [](CSharedInfos* s) -> CModuleObject* { return new ProbeEngine(s); });
 }
 
 constexpr ModuleRegistrar kProbeRegistrars[] = {RegisterProbeRenderer};

@@ -5,6 +5,8 @@
 // managed world derives from it and the game world from that; one world exists per process.
 #pragma once
 
+#include <array>
+
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/RootObject.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -70,6 +72,14 @@ class CWorld : public CRootObject {
   CTimerFactor* m_pTimerFactor = nullptr;
 
  private:
+  // The audio, input and network modules: each may be absent or dropped when its device fails.
+  struct OptionalModule {
+    const ModuleEntry& entry;
+    CModuleObject*& member;
+    const wchar* name;
+    const wchar* missingText;
+  };
+  std::array<OptionalModule, 3> OptionalModules();
   i32 InstallModules();
   void ReadSettings();
   void LoadOptionalModules(HWND window);

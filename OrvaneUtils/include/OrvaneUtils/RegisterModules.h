@@ -43,6 +43,10 @@ struct ModuleEntry {
 // Appends a zeroed entry to the type's null-terminated list and returns it for the caller to
 // fill; null when memory runs out or the type is out of range.
 ModuleEntry* RegisterModule(u32 moduleType, CSharedInfos* sharedInfos);
+// What every registrar does: a new entry of the type with the descriptor, the create function
+// and DestroyModule. 0, or ERR_FAILED when no entry could be allocated.
+i32 RegisterBackEnd(u32 moduleType, CSharedInfos* sharedInfos, const ModuleDescriptor* descriptor,
+                    CreateModuleFunction create);
 // Selects, for audio, input, network and then the renderer, the first entry with the wanted id.
 // ERR_FAILED (lists kept) without a renderer; else the lists are freed and the result is 0.
 i32 ValidPlatform(u16 rendererId, u16 audioId, u16 inputId, u16 networkId, CSharedInfos* sharedInfos);
