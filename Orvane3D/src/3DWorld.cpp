@@ -337,7 +337,8 @@ i32 CWorld::Release() {
   m_p3DEngine = nullptr;
   m_pAudioEngine = m_pInputEngine = m_pNetworkEngine = nullptr;
 
-  if (s->m_pfnOpenPacked) CloseResPacker(&s->m_packer);
+  // Closed whenever open: a later SetParameters without the open-packed function keeps the file.
+  CloseResPacker(&s->m_packer);
   delete m_pTimerFactor;
   m_pTimerFactor = nullptr;
   delete m_p3DMath;
