@@ -1,9 +1,16 @@
 #include "Orvane3D/3DView.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Orvane3D/3DMath.h"
 #include "OrvaneUtils/SharedInfos.h"
+
+namespace {
+constexpr f64 kDegreesToRadians = 0.017453292522222223;
+constexpr f32 kPi = 3.1415927f;
+constexpr f32 kHalfPi = 1.5707964f;
+}  // namespace
 
 i32 C3DView::UpdateView() {
   CSharedInfos* s = m_pSharedInfos;
@@ -17,15 +24,67 @@ i32 C3DView::RefreshView() {
   return 0;
 }
 
+i32 C3DView::UpdateProjection() {
+  CSharedInfos* s = m_pSharedInfos;
+  C3DMath* math = s->m_p3DMath;
+  const f32 w = s->m_nVirtualWidth;
+  const f32 h = s->m_nVirtualHeight;
+  s->m_fAspectRatio = w / h;
+
+  math->Identity(s->m_matProjection);
+  math->PerspectiveFov(s->m_matProjection, static_cast<f32>(s->m_fViewFieldDeg * kDegreesToRadians), s->m_fAspectRatio,
+                       s->m_fViewNear, s->m_fViewFar);
+  math->RotateZ(s->m_matProjection, m_fAngle);
+
+  math->Identity(s->m_matProjectionScreen);
+  if (m_nOrientation == 3 || m_nOrientation == 4) {
+    math->Ortho(s->m_matProjectionScreen, 0.0f, -w, -h, 0.0f, s->m_fViewNearScreen, s->m_fViewFarScreen);
+    math->RotateZ(s->m_matProjectionScreen, m_fAngle);
+    math->Translate(s->m_matProjectionScreen, -h * 0.5f, -w * 0.5f, 0.0f);
+  } else {
+    math->Ortho(s->m_matProjectionScreen, 0.0f, w, h, 0.0f, s->m_fViewNearScreen, s->m_fViewFarScreen);
+    math->RotateZ(s->m_matProjectionScreen, m_fAngle);
+    math->Translate(s->m_matProjectionScreen, -w * 0.5f, -h * 0.5f, 0.0f);
+  }
+  ApplyViewTransform();
+  return 0;
+}
+
+void C3DView::SwapForOrientation(u32 orientation, u16* width, u16* height) {
+  const bool quarterTurn = orientation == 3 || orientation == 4;
+  const bool upright = orientation == 1 || orientation == 2;
+  if ((quarterTurn && !m_bSwapped) || (upright && m_bSwapped)) {
+    std::swap(*width, *height);
+    m_bSwapped = quarterTurn ? 1 : 0;
+  }
+}
+
+i32 C3DView::SetOrientation(u32 orientation) {
+  CSharedInfos* s = m_pSharedInfos;
+  m_nOrientation = orientation;
+  SwapForOrientation(orientation, &s->m_nVirtualWidth, &s->m_nVirtualHeight);
+  UpdateProjection();
+  return SetViewport(0, 0, s->m_nVirtualWidth, s->m_nVirtualHeight);
+}
+
 f32 C3DView::SetOrientationAngle(u32 orientation) {
-  constexpr f32 kHalfPi = 1.5707964f;
+  CSharedInfos* s = m_pSharedInfos;
   m_nOrientation = orientation;
   switch (orientation) {
-    case 2: return 2.0f * kHalfPi;
-    case 3: return -kHalfPi;
-    case 4: return kHalfPi;
-    default: return 0.0f;
+    case 1: m_fAngle = 0.0f; break;
+    case 2: m_fAngle = kPi; break;
+    case 3: m_fAngle = -kHalfPi; break;
+    case 4: m_fAngle = kHalfPi; break;
+    default: break;
   }
+  SwapForOrientation(orientation, &s->m_nRealWidth, &s->m_nRealHeight);
+  UpdateProjection();
+  return m_fAngle;
+}
+
+i32 C3DView::ResetViewport() {
+  SetViewport(0, 0, m_pSharedInfos->m_nRealWidth, m_pSharedInfos->m_nRealHeight);
+  return 0;
 }
 
 i32 C3DView::SetViewport(u32 x, u32 y, u32 width, u32 height) {
@@ -33,5 +92,19 @@ i32 C3DView::SetViewport(u32 x, u32 y, u32 width, u32 height) {
   m_anViewport[1] = y;
   m_anViewport[2] = width;
   m_anViewport[3] = height;
+  return 0;
+}
+
+i32 C3DView::DisableScissor() {
+  m_bScissor = 0;
+  return 0;
+}
+
+i32 C3DView::SetScissor(u32 x, u32 y, u32 width, u32 height) {
+  m_anScissor[0] = x;
+  m_anScissor[1] = y;
+  m_anScissor[2] = width;
+  m_anScissor[3] = height;
+  m_bScissor = 1;
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "BuiltinParameters.h"
+#include "Orvane3D/3DEngineNULL.h"
 #include "Orvane3D_DX90/RegisterModule3DDX9.h"
 #include "Orvane3D_GL/RegisterModule3DGL.h"
 #include "OrvaneUtils/Dichotomy.h"
@@ -199,7 +200,7 @@ LRESULT MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 StartupData BuiltinStartupData() {
-  static constexpr ModuleRegistrar kRegistrars[] = {RegisterModule3DDX9, RegisterModule3DGL};
+  static constexpr ModuleRegistrar kRegistrars[] = {RegisterModule3DDX9, RegisterModule3DGL, RegisterModule3DNULL};
   return {g_abBuiltinWorldParameters, g_nBuiltinWorldParametersSize, g_abBuiltinAppParameters,
           g_nBuiltinAppParametersSize, kRegistrars};
 }

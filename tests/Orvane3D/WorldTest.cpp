@@ -119,6 +119,9 @@ bool IsIdentity(const f32* m) {
 
 constexpr u16 kVirtualWidth = 800;
 constexpr u16 kVirtualHeight = 600;
+// Upright: the view keeps the real size as the world computed it (a quarter turn would exchange
+// the real width and height).
+constexpr u32 kOrientation = 1;
 
 class WorldTest : public FakeWindowTest {
  protected:
@@ -153,7 +156,8 @@ class WorldTest : public FakeWindowTest {
   }
   i32 Load(u16 realWidth = 0xFFFF, u16 realHeight = 0xFFFF) {
     window = Create();
-    return world->Load(window, kVirtualWidth, kVirtualHeight, 32, 15.6f, 0, 1, 1, 3, u"", realWidth, realHeight);
+    return world->Load(window, kVirtualWidth, kVirtualHeight, 32, 15.6f, 0, 1, 1, kOrientation, u"", realWidth,
+                       realHeight);
   }
   // The usual start: parameter text, renderer (and audio) selected, loaded at the virtual size.
   void Start(const char* text = "", bool audio = false) {
@@ -271,9 +275,10 @@ TEST_F(WorldTest, LoadPreparesTheBlockAndTheView) {
   EXPECT_FLOAT_EQ(s->m_fScreenDiagonal, 15.6f);
   EXPECT_EQ(s->m_p3DMath, world->m_p3DMath);
   EXPECT_EQ(s->m_pTimerFactor, world->m_pTimerFactor);
-  for (const f32* m : {s->m_matProjection, s->m_matProjectionScreen, s->m_matCamera, s->m_matView, s->m_matViewScreen})
-    EXPECT_TRUE(IsIdentity(m));
-  EXPECT_EQ(View().m_nOrientation, 3u);
+  // The projections are the view's (perspective and screen); the camera and views start at identity.
+  for (const f32* m : {s->m_matCamera, s->m_matView, s->m_matViewScreen}) EXPECT_TRUE(IsIdentity(m));
+  EXPECT_FLOAT_EQ(s->m_fAspectRatio, f32(kVirtualWidth) / kVirtualHeight);
+  EXPECT_EQ(View().m_nOrientation, kOrientation);
   EXPECT_EQ(View().m_anViewport[2], kVirtualWidth);
   EXPECT_EQ(View().m_anViewport[3], kVirtualHeight);
   EXPECT_EQ(g_script.gammaRamps, 0);  // gamma correction is off by default
