@@ -4,6 +4,17 @@
 
 #include "OrvaneUtils/Types.h"
 
+class CCommandManager;
+class CGameServices;
+
 struct CSharedInfosEx {
   u8 bReserved;
+  // The raw data folder name inside the packer (e.g. "_raw.full.Win32/"): script and object
+  // file names are built on it.
+  wchar m_szRawFolder[260];
+  // The world's command manager, reached by the command lists and the script manager.
+  CCommandManager* m_pCommandManager;
+  // The parts of the world that the script and command managers call (objects, chapters,
+  // timers, world state); null until the world provides them.
+  CGameServices* m_pGameServices;
 };

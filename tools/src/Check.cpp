@@ -7,6 +7,8 @@
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
+#include "SeekData/Bytes.h"
+#include "SeekData/ScriptWriter.h"
 
 namespace {
 
@@ -162,6 +164,36 @@ bool CheckChunks(const std::string& path, std::string* found) {
   return true;
 }
 
+// ---- Scripts: compiled as the game compiles them, or a compiled file read back -------------
+
+bool CheckScript(const std::string& path, std::string* found) {
+  Bytes data, compiled;
+  if (!ReadFileBytes(path, &data)) {
+    *found = "cannot be opened";
+    return false;
+  }
+  ScriptSummary summary;
+  std::string diagnostic;
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (!CompileScript(text, {}, &compiled, &summary, &diagnostic)) {
+    *found = diagnostic;
+    return false;
+  }
+  *found = UtilsFormatA("%s, %u functions, %u blocks, %u instructions", summary.compiled ? "compiled" : "source",
+                        summary.functions, summary.blocks, summary.instructions);
+  return true;
+}
+
+// A file of another name whose first word is the compiled-script magic.
+bool IsCompiledScript(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  u8 head[4] = {};
+  const bool read = std::fread(head, 1, 4, file) == 4;
+  std::fclose(file);
+  return read && head[0] == 0x08 && head[1] == 0x4F && head[2] == 0x2B && head[3] == 0x6D;
+}
+
 // ---- Which reader the game uses for a file name ------------------------------------------
 
 bool IsOptionsFile(std::string_view name) { return name == "options.sav"; }
@@ -170,6 +202,7 @@ bool IsChunkFile(std::string_view name) {
 }
 bool IsPackerFile(std::string_view name) { return EndsWith(name, ".pak"); }
 bool IsParameterFile(std::string_view name) { return EndsWith(name, ".ini") || EndsWith(name, ".params"); }
+bool IsScriptFile(std::string_view name) { return EndsWith(name, ".script"); }
 
 // Rows with whole names come before rows with extensions, so a file the game names outright
 // finds its own reader first.
@@ -178,7 +211,11 @@ const CheckKind kCheckKinds[] = {
     {"chunk tree", IsChunkFile, CheckChunks},
     {"packer", IsPackerFile, CheckPacker},
     {"parameters", IsParameterFile, CheckParameters},
+    {"script", IsScriptFile, CheckScript},
 };
+
+// Compiled scripts are known by their first word whatever their name.
+const CheckKind kCompiledScriptKind = {"script", nullptr, CheckScript};
 
 }  // namespace
 
@@ -192,6 +229,7 @@ const CheckKind* FindCheckKind(std::string_view fileName) {
 std::string CheckFile(const std::string& path, bool* ok) {
   const std::string name = std::filesystem::path(path).filename().string();
   const CheckKind* kind = FindCheckKind(name);
+  if (!kind && IsCompiledScript(path)) kind = &kCompiledScriptKind;
   std::string found;
   *ok = kind && kind->check(path, &found);
   if (!kind) return path + ": unknown: error: no reader of the game takes this kind of file";

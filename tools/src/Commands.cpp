@@ -10,6 +10,7 @@
 #include "SeekData/Check.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/ParamsWriter.h"
+#include "SeekData/ScriptWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,7 @@ int Usage(FILE* err) {
       "       seekdata list PAK\n"
       "       seekdata unpack PAK FOLDER\n"
       "       seekdata params IN.ini OUT\n"
+      "       seekdata script IN.script OUT [MAIN.script]\n"
       "       seekdata check FILE...\n",
       err);
   return kUsage;
@@ -145,6 +147,21 @@ int Params(const std::string& inPath, const std::string& outPath, FILE* err) {
   return kOk;
 }
 
+// Compiles a script into the compiled form the game loads. An object script names the main
+// script whose exported variables and functions it uses.
+int Script(const std::string& inPath, const std::string& outPath, const char* mainPath, FILE* err) {
+  Bytes source, parent, compiled;
+  if (!ReadFileBytes(inPath, &source)) return Fail(err, inPath + ": cannot be read");
+  if (mainPath && !ReadFileBytes(mainPath, &parent)) return Fail(err, std::string(mainPath) + ": cannot be read");
+  ScriptSummary summary;
+  std::string diagnostic;
+  const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
+  const std::string_view parentText(reinterpret_cast<const char*>(parent.data()), parent.size());
+  if (!CompileScript(text, parentText, &compiled, &summary, &diagnostic)) return Fail(err, inPath + ": " + diagnostic);
+  if (!WriteFileBytes(outPath, compiled)) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
 int Check(int count, const char* const* paths, FILE* out) {
   int result = kOk;
   for (int i = 0; i < count; ++i) {
@@ -165,6 +182,7 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "list" && argc == 3) return List(argv[2], out, err);
   if (command == "unpack" && argc == 4) return Unpack(argv[2], argv[3], err);
   if (command == "params" && argc == 4) return Params(argv[2], argv[3], err);
+  if (command == "script" && (argc == 4 || argc == 5)) return Script(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   return Usage(err);
 }

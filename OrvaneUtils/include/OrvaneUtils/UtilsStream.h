@@ -72,6 +72,9 @@ class CUtilsStream {
   virtual bool SwapBytes(void* items, u32 itemSize, u32 count);
 
   u8 GetFlags() const { return m_nFlags; }
+  // Bytes that can still be read from the position (UINT64_MAX when the source cannot tell),
+  // so that readers can refuse counts the source cannot hold before allocating for them.
+  u64 GetBytesLeft() { return BytesLeft(); }
 
  protected:
   // Bytes that can still be read, used to refuse string lengths that the source cannot hold;

@@ -1,0 +1,94 @@
+// The script engine: creation, reset and destruction of engines and instances, the last
+// status and error text, the exported globals the host reads and writes, and the helpers every
+// part of the language uses. All text handled by scripts is 8-bit; error texts are wide.
+#pragma once
+
+#include "Kest/ScriptRecords.h"
+#include "Kest/ScriptStatus.h"
+#include "OrvaneUtils/UtilsFormat.h"
+
+// Capacity of an error text, terminator included.
+constexpr u32 SCRIPT_ERROR_MAX = 4096;
+// Deepest chain of run frames (blocks and calls) one call may build.
+constexpr u32 SCRIPT_FRAME_DEPTH_MAX = 256;
+// Deepest nesting the compiler and the compiled-file reader accept (parentheses, calls,
+// braced bodies, nested functions).
+constexpr u32 SCRIPT_NESTING_MAX = 64;
+
+// A new engine with no instance; null when out of memory.
+ScriptEngine* ScriptEngineCreate();
+// Resets (dropping host functions) and frees every instance, then the engine. Null allowed. 0.
+i32 ScriptEngineDestroy(ScriptEngine* engine);
+
+// A new instance (empty root function, no frames, no host functions, empty globals), placed in
+// the first free position of the engine's list (its index), else appended. parent: the
+// instance whose exported names it sees, or null. Null when out of memory (status
+// ERR_OUT_OF_MEMORY).
+ScriptInstance* ScriptInstanceCreate(ScriptEngine* engine, ScriptInstance* parent);
+// Resets the instance dropping its host functions, frees it and frees its position. Frames of
+// other instances that run its functions are released, and children lose it as parent.
+// ERR_FAILED when the instance is not in the engine's list.
+i32 ScriptInstanceDestroy(ScriptEngine* engine, ScriptInstance* instance);
+// State 0; releases every frame (and frames of other instances running its functions); frees
+// the function tree and empties the globals; the root becomes {flags 1, line 0, no host,
+// no result, no parameters}. dropHosts: also frees the host functions. 0.
+i32 ScriptInstanceReset(ScriptEngine* engine, ScriptInstance* instance, bool dropHosts);
+
+// Writes an empty string, then the last error text when it fits in capacity characters with
+// its terminator. Answers the last status.
+i32 ScriptGetLastError(ScriptEngine* engine, wchar* buffer, u32 capacity);
+
+// Exported globals of the instance or, failing that, of its parents. The value's type must
+// already be ULONG, FLOAT or STRING respectively. SCRIPT_ERR_NO_VARIABLE when no exported
+// global has that name (also when one exists without "export"), SCRIPT_ERR_TYPE on another
+// type (value unchanged), ERR_OUT_OF_MEMORY when a string cannot be copied. Set copies the
+// string; Get answers it without a copy (owned by the script).
+i32 ScriptSetGlobalLong(ScriptEngine* engine, ScriptInstance* instance, const char* name, u32 value);
+i32 ScriptSetGlobalFloat(ScriptEngine* engine, ScriptInstance* instance, const char* name, f32 value);
+i32 ScriptSetGlobalString(ScriptEngine* engine, ScriptInstance* instance, const char* name, const char* value);
+i32 ScriptGetGlobalLong(ScriptEngine* engine, ScriptInstance* instance, const char* name, u32* value);
+i32 ScriptGetGlobalFloat(ScriptEngine* engine, ScriptInstance* instance, const char* name, f32* value);
+i32 ScriptGetGlobalString(ScriptEngine* engine, ScriptInstance* instance, const char* name, const char** value);
+
+// ---- Helpers -------------------------------------------------------------------------------
+
+// Heap copy of the first length bytes (0: up to the terminator); null when out of memory or
+// for null text.
+char* ScriptStrDup(const char* text, u32 length);
+wchar* ScriptWStrDup(const wchar* text, u32 length);
+// "_%s_%d_" from a function name and a value number, into out (capacity bytes).
+void ScriptFormatSlotName(char* out, u32 capacity, const char* function, u32 number);
+// Hash of a name as kept in ScriptVariable::nameHash and ScriptFunctionRecord::nameHash.
+u32 ScriptHashName(const char* name);
+// Whether name (with its hash) is "_%s_%d_" for that function name and number.
+bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 number);
+// A float's bit pattern and back; no rounding.
+f32 ScriptULongToFloat(u32 bits);
+u32 ScriptFloatToULong(f32 value);
+// Frees a slot's string and clears it to UNKNOWN with no variable.
+void ScriptReleaseValue(ScriptValue* value);
+// Removes the top count slots (freeing their strings).
+void ScriptTableCut(ScriptSlotTable* table, u32 count);
+void ScriptTableFree(ScriptSlotTable* table);
+
+// Keeps a heap copy of the formatted text as the last error text (capacity SCRIPT_ERROR_MAX).
+// The last status is left to the caller.
+void ScriptKeepError(ScriptEngine* engine, const wchar* text);
+template <class... A>
+void ScriptSetError(ScriptEngine* engine, const wchar* format, const A&... args) {
+  wchar text[SCRIPT_ERROR_MAX];
+  UtilsSprintf(text, format, args...);
+  ScriptKeepError(engine, text);
+}
+// ScriptSetError, then the status becomes the engine's last status and is answered.
+template <class... A>
+i32 ScriptFail(ScriptEngine* engine, i32 status, const wchar* format, const A&... args) {
+  ScriptSetError(engine, format, args...);
+  engine->lastStatus = static_cast<u32>(status);
+  return status;
+}
+// Records status as the last status and answers it.
+inline i32 ScriptStatus(ScriptEngine* engine, i32 status) {
+  engine->lastStatus = static_cast<u32>(status);
+  return status;
+}

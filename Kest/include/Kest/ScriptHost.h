@@ -1,0 +1,54 @@
+// Host functions: native functions of the game registered on an instance by name, with a type
+// word that gives their parameter types. The compiler declares them in the top-level list;
+// scripts call them like script functions; OP_CALLHOST reaches them through a trampoline that
+// reads the typed arguments and calls the member.
+//
+// A member answers SCRIPT_DONE (result in call->result, or the script sees ULONG 1),
+// SCRIPT_DONE_NOVALUE or 0 (the script sees ULONG 0), SCRIPT_SUSPEND (the script waits until
+// it is resumed), or a failure (the call fails). It must not keep string arguments.
+#pragma once
+
+#include "Kest/ScriptRecords.h"
+
+// Most parameters of a host function (nibbles 0 to 6 of its type word).
+constexpr u32 SCRIPT_HOST_ARGS_MAX = 7;
+
+// The parameter count of a type word: nibbles from the lowest up to the first zero, at most 7.
+u32 ScriptCountParameters(u32 typeWord);
+// The type word with its count in bits 28 to 31.
+u32 ScriptTypeWordWithCount(u32 typeWord);
+
+// Appends a host function (index = its position), or replaces the one of the same name in
+// place (same index). The type word is stored with its count. ERR_OUT_OF_MEMORY.
+i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name,
+                               ScriptTrampoline trampoline, u32 typeWord, void* context,
+                               ScriptHostMember member, u32 extra);
+
+// Argument number (from 1) of the running host call, read from the caller's call slot; 0, 0.0
+// or null when missing or of another type (no conversion).
+u32 ScriptGetArgLong(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function,
+                     ScriptFrame* frame, u32 number);
+f32 ScriptGetArgFloat(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function,
+                      ScriptFrame* frame, u32 number);
+const char* ScriptGetArgString(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function,
+                               ScriptFrame* frame, u32 number);
+
+// The trampolines of game objects and of the script manager (the same behaviour): arguments
+// by the type word (a missing string fails with ERR_FAILED before the member runs), then the
+// member, then its result into *result. Answers the member's status.
+i32 ScriptCallObjectFunction(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function,
+                             ScriptFrame* frame, u32 callRecord, u32 typeWord, void* context,
+                             ScriptHostMember member, u32 extra, ScriptValue* result);
+i32 ScriptCallManagerFunction(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function,
+                              ScriptFrame* frame, u32 callRecord, u32 typeWord, void* context,
+                              ScriptHostMember member, u32 extra, ScriptValue* result);
+
+// Result of a host call. The string is copied; false when memory runs out.
+void ScriptSetResultLong(ScriptHostCall* call, u32 value);
+void ScriptSetResultFloat(ScriptHostCall* call, f32 value);
+bool ScriptSetResultString(ScriptHostCall* call, const char* text);
+
+// Argument words of a host call.
+inline u32 ScriptArgLong(const ScriptHostCall* call, u32 i) { return static_cast<u32>(call->args[i]); }
+f32 ScriptArgFloat(const ScriptHostCall* call, u32 i);
+inline const char* ScriptArgString(const ScriptHostCall* call, u32 i) { return ScriptWordString(call->args[i]); }

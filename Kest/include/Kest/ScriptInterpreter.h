@@ -1,0 +1,38 @@
+// The interpreter: calls from the host by function name (or of the whole top level), run
+// frames, control statuses, suspension and resumption.
+//
+// A call pushes one frame per entered block and per called function; the frames of a call
+// form one chain linked by parent and child. A host function answering SCRIPT_SUSPEND stops
+// the call with every frame kept; calling the same function again with resume set continues
+// after that host call. Frames stay in the instance's list (released frames are reused), so
+// their ids can be saved (ScriptSavedState.h).
+#pragma once
+
+#include "Kest/ScriptRecords.h"
+
+// Type word of a call by name: one nibble per value, lowest first; nibble 0 is the result,
+// the others the parameters: 1 ULONG, 2 FLOAT, 4 STRING. Bits 28 to 31: the number of values.
+constexpr u32 SCRIPT_TYPE_ULONG = 1;
+constexpr u32 SCRIPT_TYPE_FLOAT = 2;
+constexpr u32 SCRIPT_TYPE_STRING = 4;
+
+// Calls the flag-1 function of that name of the top-level list, or runs the top level (null
+// name). resume: continue the suspended run of that function when there is one (else start
+// over). callRecord: handed to every frame and host function of the call. args and typeWord:
+// the values (the count must equal the function's parameter count, result included: else
+// SCRIPT_ERR_PARAM_COUNT "ERROR: Invalid parameters count in \"%S\""); a ULONG result of a
+// "return" is written to args[0] when nibble 0 is 1.
+// 0 when the function ended, SCRIPT_SUSPEND when a host function made it wait, ERR_FAILED when
+// no such function exists, or the failing status (frames are then left as they are).
+i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name, bool resume,
+                       u32 callRecord, ScriptWord* args, u32 typeWord);
+// 0 when the top-level list has a flag-1 function of that name, else ERR_FAILED.
+i32 ScriptHasFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name);
+// Empty or null name: releases every frame and empties the frame list. Otherwise releases every
+// run of that function (with the frames it called); ERR_FAILED when there is no such function.
+i32 ScriptStopFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name);
+// Whether a run of that function is suspended (or stopped by a failure) and can be resumed.
+bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, const char* name);
+// Runs the frame from its pc to the end of its block: 0 at the end, or the first negative
+// status (pc not advanced). skipElse: skip the following else-if and else blocks.
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse);

@@ -1,0 +1,236 @@
+// The records every part of the script language shares: values and slot tables, variables,
+// instructions, blocks, function records, run frames, host functions, instances and the
+// engine. They are plain records; the engine operations (ScriptEngine.h) create and free them.
+//
+// Ownership: an engine owns its instances; an instance owns its root function record (and so
+// the whole function tree), its frames, its host functions and its globals table; a function
+// record owns its name, blocks, nested function records, variables, compile table and ancestor
+// list; a slot owns its string.
+#pragma once
+
+#include <cstdint>
+
+#include "OrvaneUtils/Types.h"
+#include "OrvaneUtils/UtilsMemory.h"
+
+// A growable array of plain items (pointers and plain records), grown through UtilsRealloc so
+// that running out of memory is a result, never an exception.
+template <class T>
+struct ScriptArray {
+  T* items = nullptr;
+  u32 count = 0;
+  u32 capacity = 0;
+
+  // Makes room for n items in all; false (array unchanged) when memory runs out.
+  bool Reserve(u32 n) {
+    if (n <= capacity) return true;
+    u32 grown = capacity < 4 ? 4 : capacity * 2;
+    if (grown < n || grown < capacity) grown = n;
+    if (static_cast<u64>(grown) * sizeof(T) > 0xFFFFFFFFu) return false;
+    T* block = static_cast<T*>(UTILS_REALLOC(items, static_cast<u32>(grown * sizeof(T))));
+    if (!block) return false;
+    items = block;
+    capacity = grown;
+    return true;
+  }
+  bool Push(const T& item) {
+    if (!Reserve(count + 1)) return false;
+    items[count++] = item;
+    return true;
+  }
+  // Frees the storage (not what the items point to).
+  void Free() {
+    UTILS_FREE(items);
+    items = nullptr;
+    count = capacity = 0;
+  }
+  T& operator[](u32 i) { return items[i]; }
+  const T& operator[](u32 i) const { return items[i]; }
+};
+
+struct ScriptVariable;
+struct ScriptFunctionRecord;
+struct ScriptFrame;
+struct ScriptInstance;
+struct ScriptEngine;
+struct ScriptHostCall;
+
+// Value types (one byte in every value). 1 to 3 are plain values, 4 to 7 references that are
+// followed to the slot they designate before any read or write.
+constexpr u8 SCRIPT_UNKNOWN = 0;  // declared, never assigned
+constexpr u8 SCRIPT_ULONG = 1;    // 32-bit integer; also every truth value
+constexpr u8 SCRIPT_FLOAT = 2;    // the bit pattern of a 32-bit float
+constexpr u8 SCRIPT_STRING = 3;   // owned 8-bit text (null allowed)
+constexpr u8 SCRIPT_POINTER = 4;  // global: index of a variable of the top-level function
+constexpr u8 SCRIPT_EXTERN = 5;   // the caller's result slot: its position in the caller's table
+constexpr u8 SCRIPT_COMMAND = 6;  // another slot of the same table, by position
+constexpr u8 SCRIPT_EXPORTED = 7; // a parent's exported global: index of the running function's variable
+constexpr u8 SCRIPT_TYPE_COUNT = 8;
+
+// Names used in messages (types 0 to 6; type 7 has none).
+extern const wchar* const ScriptValueTypeNames[7];
+
+// A slot.
+struct ScriptValue {
+  u8 type;
+  u32 value;                  // ULONG, FLOAT bits, or the reference's position / index
+  char* string;               // STRING: owned text or null
+  ScriptVariable* variable;   // the variable the slot belongs to; null for OP_REF and type 7
+};
+
+// Variable flags.
+constexpr u8 SCRIPT_VAR_DECLARED = 1;  // declared in this function
+constexpr u8 SCRIPT_VAR_EXPORTED = 2;  // top-level "export var"
+constexpr u8 SCRIPT_VAR_EXTERNAL = 4;  // a name a parent instance exports
+constexpr u8 SCRIPT_VAR_GLOBAL = 16;   // a top-level name used inside a function
+constexpr u8 SCRIPT_VAR_CALL = 32;     // a call slot "_%s_%d_"
+
+struct ScriptVariable {
+  u8 flags;
+  u32 index;       // position in its function's variable list
+  u32 line;
+  u8 constType;    // literal constants: 1, 2 or 3; otherwise 0
+  u32 constValue;
+  char* constString;
+  char* name;      // null for temporaries and literal constants
+  u32 nameHash;
+  ScriptFunctionRecord* function;
+  // Run-time caches (never stored): a global reference's top-level variable index, a
+  // top-level variable's slot in the globals, an external's slot in a parent's globals.
+  u32 cacheIndex;
+  u32 cacheInstance;
+  u32 cacheGeneration;
+  ScriptVariable* cacheVariable;
+};
+
+struct ScriptSlotTable {
+  ScriptArray<ScriptValue> slots;
+  u32 ownerFrame;     // -1 for an instance's globals, -2 for a compile table
+  u32 ownerInstance;  // -1 for a frame's table, -2 for a compile table
+};
+
+struct ScriptInstruction {
+  u32 opcode;
+  u32 a;
+  u32 b;
+  u32 line;
+};
+
+// Block kinds.
+constexpr u32 SCRIPT_BLOCK_PLAIN = 0;  // also a function body
+constexpr u32 SCRIPT_BLOCK_IF = 1;
+constexpr u32 SCRIPT_BLOCK_ELSE_IF = 2;
+constexpr u32 SCRIPT_BLOCK_ELSE = 3;
+constexpr u32 SCRIPT_BLOCK_FOR = 4;
+constexpr u32 SCRIPT_BLOCK_WHILE = 5;
+
+struct ScriptBlock {
+  u32 index;        // position in the function's block list; -1 for the body
+  u32 kind;
+  ScriptBlock* parent;  // while compiling only
+  ScriptArray<ScriptInstruction> code;
+  u32 entryCount;   // slots of the compile table when the block began
+  u32 stepBlock;    // a for loop's step block, else -1
+  u32 popCount;     // slots the parent pops when the block closes
+};
+
+// Function flags.
+constexpr u8 SCRIPT_FN_DECLARED = 1;  // a script function of this scope
+constexpr u8 SCRIPT_FN_EXPORTED = 2;  // callable by children and by name (also host functions)
+constexpr u8 SCRIPT_FN_PARENT = 4;    // found among the parents' exported functions
+constexpr u8 SCRIPT_FN_FORWARD = 8;   // called before its declaration was seen
+constexpr u8 SCRIPT_FN_RESOLVED = 16; // forward reference resolved by name in this instance
+
+struct ScriptFunctionRecord {
+  u8 flags;
+  u32 index;       // position in the enclosing function's list; -1 for the root
+  u32 line;
+  u32 hostIndex;   // host function index, else -1
+  u8 hasResult;
+  u32 paramCount;  // result included
+  char* name;
+  u32 nameHash;
+  ScriptBlock body;
+  ScriptFunctionRecord* enclosing;
+  ScriptArray<ScriptBlock*> blocks;
+  ScriptArray<ScriptFunctionRecord*> functions;
+  ScriptArray<ScriptVariable*> variables;
+  ScriptSlotTable table;   // compile table
+  ScriptArray<u32> ancestors;
+  ScriptInstance* instance;
+  // Run-time cache of the function a reference by name stands for.
+  ScriptFunctionRecord* cacheTarget;
+  u32 cacheInstance;
+  u32 cacheGeneration;
+};
+
+struct ScriptFrame {
+  u32 id;          // position in the instance's frame list
+  u32 callRecord;
+  u32 pc;
+  u8 sharesSlots;
+  ScriptBlock* block;               // null once released
+  ScriptFunctionRecord* function;   // null once released
+  ScriptSlotTable* table;           // null once released
+  ScriptFrame* parent;
+  ScriptFrame* child;
+  u32 depth;                        // frames above it in its chain
+  u8 busy;                          // the top frame of a call that is running now
+  ScriptSlotTable ownTable;         // storage of a function body's table, kept for reuse
+};
+
+// The member a host function calls: context is the object given at registration.
+using ScriptHostMember = i32 (*)(void* context, ScriptHostCall* call);
+// Reads the typed arguments, builds the ScriptHostCall and calls the member (ScriptHost.h).
+using ScriptTrampoline = i32 (*)(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function,
+                                 ScriptFrame* frame, u32 callRecord, u32 typeWord, void* context,
+                                 ScriptHostMember member, u32 extra, ScriptValue* result);
+
+struct ScriptHostFunction {
+  u32 index;
+  void* context;
+  ScriptHostMember member;
+  u32 extra;
+  u32 typeWord;  // with the parameter count in bits 28 to 31
+  ScriptTrampoline trampoline;
+  char* name;
+};
+
+// An argument word: a ULONG, the bit pattern of a FLOAT, or a pointer to a string's text. It is
+// pointer-sized so that string pointers fit.
+using ScriptWord = uintptr_t;
+inline ScriptWord ScriptWordFromString(const char* text) { return reinterpret_cast<ScriptWord>(text); }
+inline const char* ScriptWordString(ScriptWord word) { return reinterpret_cast<const char*>(word); }
+
+struct ScriptHostCall {
+  u32 callRecord;
+  ScriptWord* args;  // up to 7 words
+  u32 argCount;
+  ScriptInstance* instance;
+  ScriptEngine* engine;
+  ScriptFunctionRecord* function;
+  ScriptFrame* frame;
+  ScriptValue result;  // UNKNOWN on entry; set with ScriptSetResult* (ScriptHost.h)
+};
+
+struct ScriptInstance {
+  u32 index;
+  u32 state;  // 1 after creation and a successful compilation, 0 after a reset
+  ScriptFunctionRecord root;
+  ScriptInstance* parent;
+  ScriptArray<ScriptFrame*> frames;
+  ScriptArray<u32> freeFrames;  // ids of released frames, reused first
+  ScriptArray<ScriptHostFunction*> hosts;
+  ScriptSlotTable globals;
+  u32 generation;  // changes at every reset, so caches naming this instance go stale
+};
+
+struct ScriptEngine {
+  u32 lastStatus;
+  wchar* lastError;
+  ScriptArray<ScriptInstance*> instances;
+  u32 generation;
+  // Upper bound on the frame switches of one call (loop turns, block entries, calls), for
+  // tools that run untrusted scripts; 0 = no bound.
+  u32 runBudget;
+};

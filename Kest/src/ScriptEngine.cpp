@@ -1,0 +1,295 @@
+#include "Kest/ScriptEngine.h"
+
+#include <cstring>
+
+#include "Kest/ScriptOpcodes.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "ScriptTree.h"
+
+const wchar* const ScriptValueTypeNames[7] = {u"UNKNOWN", u"ULONG", u"FLOAT", u"STRING",
+                                              u"POINTER", u"EXTERN", u"COMMAND"};
+
+const ScriptOpcodeInfo g_aScriptOpcodes[OP_COUNT] = {
+#define KEST_OPCODE_ROW(name, a, b, effect) {#name, ScriptOperand::a, ScriptOperand::b, effect},
+    KEST_OPCODES(KEST_OPCODE_ROW)
+#undef KEST_OPCODE_ROW
+};
+
+// ---- Helpers ----------------------------------------------------------------------------------
+
+char* ScriptStrDup(const char* text, u32 length) {
+  if (!text) return nullptr;
+  if (length == 0) length = static_cast<u32>(std::strlen(text));
+  char* copy = static_cast<char*>(UTILS_ALLOC(length + 1));
+  if (!copy) return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = 0;
+  return copy;
+}
+
+wchar* ScriptWStrDup(const wchar* text, u32 length) {
+  if (!text) return nullptr;
+  if (length == 0) length = UtilsStrLenW(text);
+  wchar* copy = static_cast<wchar*>(UTILS_ALLOC((length + 1) * sizeof(wchar)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, text, length * sizeof(wchar));
+  copy[length] = 0;
+  return copy;
+}
+
+void ScriptFormatSlotName(char* out, u32 capacity, const char* function, u32 number) {
+  UtilsSprintfA(out, capacity, "_%s_%d_", function ? function : "", number);
+}
+
+namespace {
+constexpr u32 kHashBasis = 2166136261u;
+constexpr u32 kHashPrime = 16777619u;
+inline u32 HashByte(u32 hash, u8 c) { return (hash ^ c) * kHashPrime; }
+
+// The decimal digits of n, most significant first, into buffer; answers their count.
+u32 Digits(u32 n, char* buffer) {
+  char reversed[10];
+  u32 count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  for (u32 i = 0; i < count; ++i) buffer[i] = reversed[count - 1 - i];
+  return count;
+}
+}  // namespace
+
+u32 ScriptHashName(const char* name) {
+  u32 hash = kHashBasis;
+  for (const char* p = name; p && *p; ++p) hash = HashByte(hash, static_cast<u8>(*p));
+  return hash;
+}
+
+bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 number) {
+  if (!name || !function) return false;
+  char digits[10];
+  const u32 count = Digits(number, digits);
+  u32 hash = HashByte(kHashBasis, '_');
+  for (const char* p = function; *p; ++p) hash = HashByte(hash, static_cast<u8>(*p));
+  hash = HashByte(hash, '_');
+  for (u32 i = 0; i < count; ++i) hash = HashByte(hash, static_cast<u8>(digits[i]));
+  hash = HashByte(hash, '_');
+  if (hash != nameHash) return false;
+  const char* p = name;
+  if (*p++ != '_') return false;
+  for (const char* f = function; *f; ++f) {
+    if (*p++ != *f) return false;
+  }
+  if (*p++ != '_') return false;
+  for (u32 i = 0; i < count; ++i) {
+    if (*p++ != digits[i]) return false;
+  }
+  return p[0] == '_' && p[1] == 0;
+}
+
+f32 ScriptULongToFloat(u32 bits) {
+  f32 value;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
+u32 ScriptFloatToULong(f32 value) {
+  u32 bits;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
+
+void ScriptReleaseValue(ScriptValue* value) {
+  if (value->type == SCRIPT_STRING) UTILS_FREE(value->string);
+  *value = ScriptValue{};
+}
+
+void ScriptTableCut(ScriptSlotTable* table, u32 count) {
+  if (count > table->slots.count) count = table->slots.count;
+  for (u32 i = 0; i < count; ++i) ScriptReleaseValue(&table->slots[--table->slots.count]);
+}
+
+void ScriptTableFree(ScriptSlotTable* table) {
+  ScriptTableCut(table, table->slots.count);
+  table->slots.Free();
+}
+
+void ScriptKeepError(ScriptEngine* engine, const wchar* text) {
+  wchar* copy = ScriptWStrDup(text, 0);
+  UTILS_FREE(engine->lastError);
+  engine->lastError = copy;
+}
+
+i32 ScriptGetLastError(ScriptEngine* engine, wchar* buffer, u32 capacity) {
+  if (buffer && capacity) buffer[0] = 0;
+  if (engine->lastError && buffer && UtilsStrLenW(engine->lastError) < capacity) {
+    UtilsStrCopyW(buffer, capacity, engine->lastError);
+  }
+  return static_cast<i32>(engine->lastStatus);
+}
+
+// ---- Engines and instances ----------------------------------------------------------------------
+
+ScriptEngine* ScriptEngineCreate() {
+  auto* engine = static_cast<ScriptEngine*>(UTILS_CALLOC(1, sizeof(ScriptEngine)));
+  return engine;
+}
+
+i32 ScriptEngineDestroy(ScriptEngine* engine) {
+  if (!engine) return 0;
+  for (u32 i = 0; i < engine->instances.count; ++i) {
+    if (engine->instances[i]) ScriptInstanceDestroy(engine, engine->instances[i]);
+  }
+  engine->instances.Free();
+  UTILS_FREE(engine->lastError);
+  UTILS_FREE(engine);
+  return 0;
+}
+
+ScriptInstance* ScriptInstanceCreate(ScriptEngine* engine, ScriptInstance* parent) {
+  u32 position = engine->instances.count;
+  for (u32 i = 0; i < engine->instances.count; ++i) {
+    if (!engine->instances[i]) {
+      position = i;
+      break;
+    }
+  }
+  auto* instance = static_cast<ScriptInstance*>(UTILS_CALLOC(1, sizeof(ScriptInstance)));
+  if (!instance || (position == engine->instances.count && !engine->instances.Push(nullptr))) {
+    UTILS_FREE(instance);
+    ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+    return nullptr;
+  }
+  engine->instances[position] = instance;
+  instance->index = position;
+  instance->state = 1;
+  instance->parent = parent;
+  instance->generation = ++engine->generation;
+  ScriptInitFunction(&instance->root, instance, nullptr, 0, 0xFFFFFFFFu, 0);
+  instance->globals.ownerFrame = 0xFFFFFFFFu;
+  instance->globals.ownerInstance = position;
+  return instance;
+}
+
+// Frames of other instances that run functions of this one cannot go on once its tree is
+// freed: their whole chains are released.
+static void ReleaseForeignFrames(ScriptEngine* engine, ScriptInstance* instance) {
+  for (u32 i = 0; i < engine->instances.count; ++i) {
+    ScriptInstance* other = engine->instances[i];
+    if (!other || other == instance) continue;
+    for (u32 f = 0; f < other->frames.count; ++f) {
+      ScriptFrame* frame = other->frames[f];
+      if (frame->table && frame->function && frame->function->instance == instance) ScriptReleaseChain(other, frame);
+    }
+  }
+}
+
+i32 ScriptInstanceReset(ScriptEngine* engine, ScriptInstance* instance, bool dropHosts) {
+  instance->state = 0;
+  ReleaseForeignFrames(engine, instance);
+  ScriptFreeFrames(instance);
+  ScriptFreeFunctionContents(&instance->root);
+  ScriptInitFunction(&instance->root, instance, nullptr, SCRIPT_FN_DECLARED, 0xFFFFFFFFu, 0);
+  if (dropHosts) {
+    for (u32 i = 0; i < instance->hosts.count; ++i) {
+      UTILS_FREE(instance->hosts[i]->name);
+      UTILS_FREE(instance->hosts[i]);
+    }
+    instance->hosts.Free();
+  }
+  ScriptTableCut(&instance->globals, instance->globals.slots.count);
+  instance->generation = ++engine->generation;
+  return 0;
+}
+
+i32 ScriptInstanceDestroy(ScriptEngine* engine, ScriptInstance* instance) {
+  u32 position = engine->instances.count;
+  for (u32 i = 0; i < engine->instances.count; ++i) {
+    if (engine->instances[i] == instance) position = i;
+  }
+  if (!instance || position == engine->instances.count) return ERR_FAILED;
+  ScriptInstanceReset(engine, instance, true);
+  ScriptTableFree(&instance->globals);
+  engine->instances[position] = nullptr;
+  for (u32 i = 0; i < engine->instances.count; ++i) {
+    if (engine->instances[i] && engine->instances[i]->parent == instance) engine->instances[i]->parent = nullptr;
+  }
+  UTILS_FREE(instance);
+  return 0;
+}
+
+// ---- Exported globals ---------------------------------------------------------------------------
+
+// The exported global of that name in the instance's globals, then its parents'.
+static ScriptValue* FindExportedGlobal(ScriptInstance* instance, const char* name) {
+  if (!name) return nullptr;
+  const u32 hash = ScriptHashName(name);
+  for (ScriptInstance* i = instance; i; i = i->parent) {
+    for (u32 s = 0; s < i->globals.slots.count; ++s) {
+      ScriptValue* slot = &i->globals.slots[s];
+      const ScriptVariable* v = slot->variable;
+      if (v && (v->flags & SCRIPT_VAR_EXPORTED) && v->nameHash == hash && v->name && std::strcmp(v->name, name) == 0) {
+        return slot;
+      }
+    }
+  }
+  return nullptr;
+}
+
+static i32 FindTyped(ScriptEngine* engine, ScriptInstance* instance, const char* name, u8 type, ScriptValue** out) {
+  *out = FindExportedGlobal(instance, name);
+  if (!*out) return ScriptStatus(engine, SCRIPT_ERR_NO_VARIABLE);
+  if ((*out)->type != type) return ScriptStatus(engine, SCRIPT_ERR_TYPE);
+  return 0;
+}
+
+i32 ScriptSetGlobalLong(ScriptEngine* engine, ScriptInstance* instance, const char* name, u32 value) {
+  ScriptValue* slot;
+  const i32 status = FindTyped(engine, instance, name, SCRIPT_ULONG, &slot);
+  if (status < 0) return status;
+  slot->value = value;
+  return ScriptStatus(engine, 0);
+}
+
+i32 ScriptSetGlobalFloat(ScriptEngine* engine, ScriptInstance* instance, const char* name, f32 value) {
+  ScriptValue* slot;
+  const i32 status = FindTyped(engine, instance, name, SCRIPT_FLOAT, &slot);
+  if (status < 0) return status;
+  slot->value = ScriptFloatToULong(value);
+  return ScriptStatus(engine, 0);
+}
+
+i32 ScriptSetGlobalString(ScriptEngine* engine, ScriptInstance* instance, const char* name, const char* value) {
+  ScriptValue* slot;
+  const i32 status = FindTyped(engine, instance, name, SCRIPT_STRING, &slot);
+  if (status < 0) return status;
+  char* copy = nullptr;
+  if (value && !(copy = ScriptStrDup(value, 0))) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+  UTILS_FREE(slot->string);
+  slot->string = copy;
+  return ScriptStatus(engine, 0);
+}
+
+i32 ScriptGetGlobalLong(ScriptEngine* engine, ScriptInstance* instance, const char* name, u32* value) {
+  ScriptValue* slot;
+  const i32 status = FindTyped(engine, instance, name, SCRIPT_ULONG, &slot);
+  if (status < 0) return status;
+  *value = slot->value;
+  return ScriptStatus(engine, 0);
+}
+
+i32 ScriptGetGlobalFloat(ScriptEngine* engine, ScriptInstance* instance, const char* name, f32* value) {
+  ScriptValue* slot;
+  const i32 status = FindTyped(engine, instance, name, SCRIPT_FLOAT, &slot);
+  if (status < 0) return status;
+  *value = ScriptULongToFloat(slot->value);
+  return ScriptStatus(engine, 0);
+}
+
+i32 ScriptGetGlobalString(ScriptEngine* engine, ScriptInstance* instance, const char* name, const char** value) {
+  ScriptValue* slot;
+  const i32 status = FindTyped(engine, instance, name, SCRIPT_STRING, &slot);
+  if (status < 0) return status;
+  *value = slot->string;
+  return ScriptStatus(engine, 0);
+}

@@ -1,0 +1,804 @@
+// The interpreter: one flat loop over the instructions of a frame (ScriptRunFrame), and the
+// call loop that handles the control statuses between frames (ScriptCallFunction).
+#include "Kest/ScriptInterpreter.h"
+
+#include <cstring>
+
+#include "Kest/ScriptEngine.h"
+#include "Kest/ScriptOpcodes.h"
+#include "ScriptTree.h"
+
+namespace {
+
+constexpr u32 kNone = 0xFFFFFFFFu;
+// References followed for one operand before the chain is taken for a cycle.
+constexpr u32 kReferenceHops = 16;
+
+// What the handlers of one frame share.
+struct Exec {
+  ScriptEngine* engine;
+  ScriptInstance* instance;
+  ScriptFrame* frame;
+  ScriptFunctionRecord* function;
+  const ScriptInstruction* in;
+};
+
+// A right-hand value: a slot, or the literal constant the slot belongs to.
+struct RValue {
+  u8 type;
+  u32 value;
+  const char* string;
+};
+
+const wchar* TypeName(u8 type) { return type < 7 ? ScriptValueTypeNames[type] : u"?"; }
+
+i32 InvalidOperand(Exec& x) {
+  return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation (%d)", x.in->line,
+                    x.in->opcode);
+}
+
+i32 MissingVariable(Exec& x, const char* name) {
+  return ScriptFail(x.engine, SCRIPT_ERR_NO_VARIABLE, u"ERROR LINE %02d: The specified variable is missing: \"%S\"",
+                    x.in->line, name ? name : "(null)");
+}
+
+inline ScriptValue* SlotAt(ScriptSlotTable* table, u32 position) {
+  return position < table->slots.count ? &table->slots.items[position] : nullptr;
+}
+
+// The globals slot of the top-level variable at that index of the function's instance.
+ScriptValue* GlobalSlot(Exec& x, ScriptFunctionRecord* owner, u32 index, ScriptSlotTable** table) {
+  ScriptInstance* instance = owner->instance;
+  ScriptFunctionRecord* root = &instance->root;
+  if (index >= root->variables.count) return nullptr;
+  ScriptVariable* variable = root->variables[index];
+  ScriptSlotTable* globals = &instance->globals;
+  *table = globals;
+  ScriptValue* slot = SlotAt(globals, variable->cacheIndex);
+  if (slot && slot->variable == variable) return slot;
+  for (u32 i = 0; i < globals->slots.count; ++i) {
+    const ScriptVariable* v = globals->slots[i].variable;
+    if (v == variable || (v && v->name && variable->name && v->nameHash == variable->nameHash &&
+                          std::strcmp(v->name, variable->name) == 0)) {
+      variable->cacheIndex = i;
+      return &globals->slots[i];
+    }
+  }
+  (void)x;
+  return nullptr;
+}
+
+// The slot an external reference (variable of the running function) stands for.
+ScriptValue* ExportedSlot(Exec& x, ScriptVariable* variable, ScriptSlotTable** table) {
+  ScriptEngine* engine = x.engine;
+  if (variable->cacheInstance < engine->instances.count) {
+    ScriptInstance* owner = engine->instances[variable->cacheInstance];
+    if (owner && owner->generation == variable->cacheGeneration) {
+      ScriptValue* slot = SlotAt(&owner->globals, variable->cacheIndex);
+      if (slot && slot->variable == variable->cacheVariable) {
+        *table = &owner->globals;
+        return slot;
+      }
+    }
+  }
+  ScriptInstance* owner;
+  u32 position;
+  if (!ScriptFindParentGlobal(variable->function->instance, variable->name, variable->nameHash, &owner, &position)) {
+    return nullptr;
+  }
+  variable->cacheInstance = owner->index;
+  variable->cacheGeneration = owner->generation;
+  variable->cacheIndex = position;
+  variable->cacheVariable = owner->globals.slots[position].variable;
+  *table = &owner->globals;
+  return &owner->globals.slots[position];
+}
+
+// The body frame of the running function (the frame its blocks share a table with).
+ScriptFrame* BodyFrame(ScriptFrame* frame) {
+  while (frame && frame->block != &frame->function->body) frame = frame->parent;
+  return frame;
+}
+
+// Follows references from the slot (in table) to a plain slot; null with the error set.
+ScriptValue* Resolve(Exec& x, ScriptSlotTable* table, ScriptValue* slot) {
+  for (u32 hop = 0; slot && hop < kReferenceHops; ++hop) {
+    switch (slot->type) {
+      case SCRIPT_COMMAND:
+        slot = SlotAt(table, slot->value);
+        break;
+      case SCRIPT_POINTER: {
+        ScriptValue* global = GlobalSlot(x, x.function, slot->value, &table);
+        if (!global) {
+          const ScriptVariable* v = slot->variable;
+          MissingVariable(x, v ? v->name : nullptr);
+          return nullptr;
+        }
+        slot = global;
+        break;
+      }
+      case SCRIPT_EXTERN: {
+        ScriptFrame* body = BodyFrame(x.frame);
+        if (!body || !body->parent || !body->parent->table) {
+          InvalidOperand(x);
+          return nullptr;
+        }
+        table = body->parent->table;
+        slot = SlotAt(table, slot->value);
+        break;
+      }
+      case SCRIPT_EXPORTED: {
+        if (slot->value >= x.function->variables.count) {
+          InvalidOperand(x);
+          return nullptr;
+        }
+        ScriptVariable* variable = x.function->variables[slot->value];
+        ScriptValue* exported = ExportedSlot(x, variable, &table);
+        if (!exported) {
+          MissingVariable(x, variable->name);
+          return nullptr;
+        }
+        slot = exported;
+        break;
+      }
+      default:
+        return slot;
+    }
+  }
+  InvalidOperand(x);
+  return nullptr;
+}
+
+inline ScriptValue* Left(Exec& x, u32 position) {
+  ScriptSlotTable* table = x.frame->table;
+  ScriptValue* slot = SlotAt(table, position);
+  if (!slot) {
+    InvalidOperand(x);
+    return nullptr;
+  }
+  return slot->type >= SCRIPT_POINTER ? Resolve(x, table, slot) : slot;
+}
+
+inline bool Right(Exec& x, u32 position, RValue* out) {
+  ScriptSlotTable* table = x.frame->table;
+  if (position == kNone) position = table->slots.count - 1;
+  ScriptValue* slot = Left(x, position);
+  if (!slot) return false;
+  const ScriptVariable* v = slot->variable;
+  if (v && v->constType) {
+    *out = RValue{v->constType, v->constValue, v->constString};
+  } else {
+    *out = RValue{slot->type, slot->value, slot->type == SCRIPT_STRING ? slot->string : nullptr};
+  }
+  return true;
+}
+
+i32 OutOfMemory(Exec& x) { return ScriptStatus(x.engine, ERR_OUT_OF_MEMORY); }
+
+// Replaces left's string by a copy of text.
+bool SetString(ScriptValue* left, const char* text) {
+  char* copy = nullptr;
+  if (text && !(copy = ScriptStrDup(text, 0))) return false;
+  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  left->type = SCRIPT_STRING;
+  left->string = copy;
+  return true;
+}
+
+i32 Assign(Exec& x, ScriptValue* left, const RValue& right) {
+  const u8 l = left->type;
+  if (right.type == SCRIPT_STRING && (l == SCRIPT_UNKNOWN || l == SCRIPT_STRING)) {
+    return SetString(left, right.string) ? 0 : OutOfMemory(x);
+  }
+  if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) && l != SCRIPT_STRING && l <= SCRIPT_FLOAT) {
+    if (l == SCRIPT_FLOAT && right.type == SCRIPT_ULONG) {
+      left->value = ScriptFloatToULong(static_cast<f32>(right.value));
+    } else {
+      left->type = right.type;
+      left->value = right.value;
+    }
+    return 0;
+  }
+  return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported initialisation from \"%s\" to \"%s\"",
+                    x.in->line, TypeName(right.type), TypeName(l));
+}
+
+// Appends text to left's string (null reads as empty).
+bool Append(ScriptValue* left, const char* text, u32 length) {
+  if (text == left->string && text) {
+    char* copy = ScriptStrDup(text, length ? length : 1);
+    if (!copy) return false;
+    const bool appended = Append(left, copy, length);
+    UTILS_FREE(copy);
+    return appended;
+  }
+  const u32 have = left->string ? static_cast<u32>(std::strlen(left->string)) : 0;
+  char* grown = static_cast<char*>(UTILS_REALLOC(left->string, have + length + 1));
+  if (!grown) return false;
+  std::memcpy(grown + have, text, length);
+  grown[have + length] = 0;
+  left->string = grown;
+  return true;
+}
+
+i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
+  static const wchar* const kSymbols[] = {u"*", u"/", u"+", u"-"};
+  const u8 l = left->type;
+  const u8 r = right.type;
+  if (l == SCRIPT_ULONG && r == SCRIPT_ULONG) {
+    switch (op) {
+      case OP_MUL: left->value *= right.value; break;
+      case OP_DIV:
+        if (right.value == 0) {
+          return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation division by zero",
+                            x.in->line);
+        }
+        left->value /= right.value;
+        break;
+      case OP_ADD: left->value += right.value; break;
+      default: left->value -= right.value; break;
+    }
+    return 0;
+  }
+  const bool numbers = (l == SCRIPT_ULONG || l == SCRIPT_FLOAT) && (r == SCRIPT_ULONG || r == SCRIPT_FLOAT);
+  if (numbers) {
+    f64 a, b;
+    if (l == SCRIPT_ULONG) {
+      a = (op == OP_MUL || op == OP_ADD) ? static_cast<f64>(static_cast<i32>(left->value)) : static_cast<f64>(left->value);
+    } else {
+      a = ScriptULongToFloat(left->value);
+    }
+    b = r == SCRIPT_ULONG ? static_cast<f64>(static_cast<i32>(right.value)) : static_cast<f64>(ScriptULongToFloat(right.value));
+    const f64 result = op == OP_MUL ? a * b : op == OP_DIV ? a / b : op == OP_ADD ? a + b : a - b;
+    left->type = SCRIPT_FLOAT;
+    left->value = ScriptFloatToULong(static_cast<f32>(result));
+    return 0;
+  }
+  if (l == SCRIPT_UNKNOWN && op == OP_ADD && r >= SCRIPT_ULONG && r <= SCRIPT_STRING) return Assign(x, left, right);
+  if (l == SCRIPT_UNKNOWN && op == OP_SUB && r == SCRIPT_FLOAT) {
+    left->type = SCRIPT_FLOAT;
+    left->value = right.value ^ 0x80000000u;
+    return 0;
+  }
+  if (l == SCRIPT_STRING && op == OP_ADD && r >= SCRIPT_ULONG && r <= SCRIPT_STRING) {
+    char number[64];
+    const char* text = number;
+    u32 length;
+    if (r == SCRIPT_ULONG) {
+      length = static_cast<u32>(UtilsSprintfA(number, "%d", static_cast<i32>(right.value)));
+    } else if (r == SCRIPT_FLOAT) {
+      length = static_cast<u32>(UtilsSprintfA(number, "%f", static_cast<f64>(ScriptULongToFloat(right.value))));
+    } else {
+      text = right.string ? right.string : "";
+      length = static_cast<u32>(std::strlen(text));
+    }
+    return Append(left, text, length) ? 0 : OutOfMemory(x);
+  }
+  return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"%s\" %s \"%s\"",
+                    x.in->line, TypeName(r), kSymbols[op - OP_MUL], TypeName(l));
+}
+
+i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
+  static const wchar* const kSymbols[] = {u"==", u"!=", u"<", u"<=", u">", u">=", u"&&", u"||"};
+  const u8 l = left->type;
+  const u8 r = right.type;
+  bool result = false;
+  bool supported = l == r;
+  if (supported && l == SCRIPT_ULONG) {
+    const u32 a = left->value, b = right.value;
+    switch (op) {
+      case OP_EQ: result = a == b; break;
+      case OP_NE: result = a != b; break;
+      case OP_LT: result = a < b; break;
+      case OP_LE: result = a <= b; break;
+      case OP_GT: result = a > b; break;
+      case OP_GE: result = a >= b; break;
+      case OP_AND: result = a && b; break;
+      default: result = a || b; break;
+    }
+  } else if (supported && l == SCRIPT_FLOAT && op <= OP_GE) {
+    const f32 a = ScriptULongToFloat(left->value), b = ScriptULongToFloat(right.value);
+    switch (op) {
+      case OP_EQ: result = a == b; break;
+      case OP_NE: result = a != b; break;
+      case OP_LT: result = a < b; break;
+      case OP_LE: result = a <= b; break;
+      case OP_GT: result = a > b; break;
+      default: result = a >= b; break;
+    }
+  } else if (supported && l == SCRIPT_STRING && (op == OP_EQ || op == OP_NE)) {
+    const bool equal = std::strcmp(left->string ? left->string : "", right.string ? right.string : "") == 0;
+    result = op == OP_EQ ? equal : !equal;
+    UTILS_FREE(left->string);
+    left->string = nullptr;
+    left->type = SCRIPT_ULONG;
+  } else {
+    return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"%s\" %s \"%s\"",
+                      x.in->line, TypeName(r), kSymbols[op - OP_EQ], TypeName(l));
+  }
+  left->value = result ? 1 : 0;
+  return 0;
+}
+
+// Zero test of OP_LEAVEZERO and OP_JUMPZERO: 1 zero, 0 not zero, negative on error.
+i32 IsZero(Exec& x, u32 position) {
+  ScriptValue* slot = Left(x, position);
+  if (!slot) return static_cast<i32>(x.engine->lastStatus);
+  if (slot->type == SCRIPT_ULONG) return slot->value == 0;
+  // -0.0 is zero too.
+  if (slot->type == SCRIPT_FLOAT) return ScriptULongToFloat(slot->value) == 0.0f;
+  return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation is_zero on \"%s\"",
+                    x.in->line, TypeName(slot->type));
+}
+
+i32 Declare(Exec& x) {
+  ScriptFunctionRecord* fn = x.function;
+  if (x.in->a >= fn->variables.count) return InvalidOperand(x);
+  ScriptVariable* variable = fn->variables[x.in->a];
+  ScriptSlotTable* table = x.frame->table;
+  const bool root = !fn->enclosing;
+  ScriptValue* hinted = SlotAt(table, x.in->b);
+  if (hinted && hinted->variable == variable && hinted->type < SCRIPT_COMMAND) return 0;
+  if (x.in->b != table->slots.count) {
+    for (u32 i = table->slots.count; i-- > 0;) {
+      if (table->slots[i].variable == variable && table->slots[i].type < SCRIPT_COMMAND) return 0;
+    }
+  }
+  ScriptValue slot{};
+  if (variable->flags & SCRIPT_VAR_GLOBAL) {
+    ScriptFunctionRecord* top = &fn->instance->root;
+    u32 index = variable->cacheIndex;
+    if (index >= top->variables.count || top->variables[index]->nameHash != variable->nameHash) {
+      const ScriptVariable* global = ScriptFindVariable(top, variable->name, variable->nameHash,
+                                                        SCRIPT_VAR_DECLARED | SCRIPT_VAR_EXPORTED);
+      if (!global) return MissingVariable(x, variable->name);
+      index = variable->cacheIndex = global->index;
+    }
+    slot.type = SCRIPT_POINTER;
+    slot.value = index;
+    slot.variable = variable;
+  } else if (variable->flags & SCRIPT_VAR_EXTERNAL) {
+    ScriptSlotTable* owner;
+    if (!ExportedSlot(x, variable, &owner)) return MissingVariable(x, variable->name);
+    slot.type = SCRIPT_EXPORTED;
+    slot.value = x.in->a;
+  } else {
+    slot.variable = variable;
+  }
+  if (root) variable->cacheIndex = table->slots.count;
+  return table->slots.Push(slot) ? 0 : OutOfMemory(x);
+}
+
+i32 Bind(Exec& x) {
+  ScriptSlotTable* table = x.frame->table;
+  ScriptValue* slot = SlotAt(table, x.in->a);
+  if (!slot) return InvalidOperand(x);
+  ScriptFrame* caller = x.frame->parent;
+  if (slot->type != SCRIPT_UNKNOWN || !caller || !caller->table) return 0;
+  const char* name = x.function->name;
+  const u32 number = x.in->b;
+  ScriptSlotTable* callerTable = caller->table;
+  for (u32 i = callerTable->slots.count; i-- > 0;) {
+    const ScriptVariable* v = callerTable->slots[i].variable;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsSlotName(v->name, v->nameHash, name, number)) continue;
+    if (number == 0) {
+      slot->type = SCRIPT_EXTERN;
+      slot->value = i;
+      return 0;
+    }
+    Exec callerExec{x.engine, x.instance, caller, caller->function, x.in};
+    ScriptValue* source = Left(callerExec, i);
+    if (!source) return static_cast<i32>(x.engine->lastStatus);
+    const RValue value{source->type, source->value, source->type == SCRIPT_STRING ? source->string : nullptr};
+    return Assign(x, slot, value);
+  }
+  if (number == 0) return 0;
+  char slotName[300];
+  ScriptFormatSlotName(slotName, sizeof(slotName), name, number);
+  ScriptFail(x.engine, ERR_FAILED, u"ERROR LINE %02d: The specified variable is missing: \"%S\"", x.in->line, slotName);
+  return ERR_FAILED;
+}
+
+i32 CallHost(Exec& x) {
+  ScriptInstance* owner = x.function->instance;
+  const u32 a = x.in->a, b = x.in->b;
+  if (a >= owner->root.functions.count || b >= owner->hosts.count || owner->root.functions[a]->hostIndex != b) {
+    return InvalidOperand(x);
+  }
+  ScriptFunctionRecord* record = owner->root.functions[a];
+  ScriptHostFunction* host = owner->hosts[b];
+  ScriptValue result{};
+  const i32 status = host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
+                                      host->context, host->member, host->extra, &result);
+  if (status != SCRIPT_DONE) {
+    ScriptReleaseValue(&result);
+    return (status == SCRIPT_DONE_NOVALUE || status == 0) ? 0 : status;
+  }
+  ScriptSlotTable* table = x.frame->table;  // the member may have grown it
+  for (u32 i = table->slots.count; i-- > 0;) {
+    ScriptValue* slot = &table->slots[i];
+    const ScriptVariable* v = slot->variable;
+    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsSlotName(v->name, v->nameHash, record->name, 0)) {
+      ScriptVariable* keep = slot->variable;
+      ScriptReleaseValue(slot);
+      if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
+      *slot = result;
+      slot->variable = keep;
+      return 0;
+    }
+  }
+  ScriptReleaseValue(&result);
+  return ScriptStatus(x.engine, ERR_FAILED);
+}
+
+// The function a call record stands for: itself, or the function its name reaches.
+ScriptFunctionRecord* Callee(Exec& x, ScriptFunctionRecord* record) {
+  ScriptEngine* engine = x.engine;
+  if (record->flags & SCRIPT_FN_RESOLVED) {
+    if (!record->cacheTarget) {
+      record->cacheTarget = ScriptFindVisibleFunction(x.function, record->name, record->nameHash, SCRIPT_FN_DECLARED);
+    }
+    return record->cacheTarget;
+  }
+  if (!(record->flags & SCRIPT_FN_PARENT)) return record;
+  if (record->cacheTarget && record->cacheInstance < engine->instances.count) {
+    const ScriptInstance* owner = engine->instances[record->cacheInstance];
+    if (owner && owner->generation == record->cacheGeneration) return record->cacheTarget;
+  }
+  ScriptInstance* owner = x.function->instance;
+  ScriptFunctionRecord* found = ScriptFindVisibleFunction(x.function, record->name, record->nameHash, SCRIPT_FN_EXPORTED);
+  if (!found) found = ScriptFindParentFunction(x.function->instance, record->name, record->nameHash, &owner);
+  if (!found) return nullptr;
+  record->cacheTarget = found;
+  record->cacheInstance = owner->index;
+  record->cacheGeneration = owner->generation;
+  return found;
+}
+
+i32 Push(Exec& x, ScriptFunctionRecord* function, ScriptBlock* block, ScriptSlotTable* shared) {
+  if (x.frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX) {
+    return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED,
+                      u"ERROR LINE %02d: Calls and blocks nested deeper than %d levels", x.in->line,
+                      SCRIPT_FRAME_DEPTH_MAX);
+  }
+  if (!ScriptNewFrame(x.instance, function, block, x.frame, shared)) return OutOfMemory(x);
+  ++x.frame->pc;
+  return SCRIPT_CALL;
+}
+
+i32 CallScript(Exec& x) {
+  if (x.in->a >= x.function->functions.count) return InvalidOperand(x);
+  ScriptFunctionRecord* record = x.function->functions[x.in->a];
+  ScriptFunctionRecord* callee = Callee(x, record);
+  if (!callee || callee->hostIndex != kNone) {
+    ScriptFail(x.engine, ERR_FAILED, u"ERROR LINE %02d: The specified function is missing: \"%S\"", x.in->line,
+               record->name ? record->name : "(null)");
+    return ERR_FAILED;
+  }
+  return Push(x, callee, &callee->body, nullptr);
+}
+
+bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
+  return in.opcode == OP_ENTER && in.b < fn->blocks.count &&
+         (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
+}
+
+}  // namespace
+
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse) {
+  Exec x{engine, instance, frame, frame->function, nullptr};
+  const ScriptBlock* block = frame->block;
+  const ScriptInstruction* code = block->code.items;
+  const u32 count = block->code.count;
+  while (frame->pc < count) {
+    const ScriptInstruction& in = code[frame->pc];
+    x.in = &in;
+    if (skipElse) {
+      if (IsElseBlock(x.function, in)) {
+        ++frame->pc;
+        continue;
+      }
+      skipElse = false;
+    }
+    i32 status = 0;
+    RValue right;
+    ScriptValue* left;
+    switch (in.opcode) {
+      case OP_REF:
+        if (!(left = SlotAt(frame->table, in.a))) return InvalidOperand(x);
+        ScriptReleaseValue(left);
+        left->type = SCRIPT_COMMAND;
+        left->value = in.b;
+        break;
+      case OP_BIND:
+        status = Bind(x);
+        break;
+      case OP_DECLARE:
+        status = Declare(x);
+        break;
+      case OP_POP:
+        if (frame->table->slots.count < in.a) return ScriptStatus(engine, SCRIPT_ERR_POP);
+        ScriptTableCut(frame->table, in.a);
+        break;
+      case OP_ASSIGN:
+        if (!Right(x, in.b, &right) || !(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
+        status = Assign(x, left, right);
+        break;
+      case OP_LONG:
+        if (!(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+        left->string = nullptr;
+        left->type = SCRIPT_ULONG;
+        left->value = in.b;
+        break;
+      case OP_NOT:
+        if (!(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (left->type != SCRIPT_ULONG) {
+          return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
+                            in.line);
+        }
+        left->value = left->value == 0;
+        break;
+      case OP_MUL:
+      case OP_DIV:
+      case OP_ADD:
+      case OP_SUB:
+        if (!Right(x, in.b, &right) || !(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in.opcode != OP_DIV) {
+          left->value = in.opcode == OP_ADD ? left->value + right.value
+                        : in.opcode == OP_SUB ? left->value - right.value
+                                              : left->value * right.value;
+        } else {
+          status = Arithmetic(x, in.opcode, left, right);
+        }
+        break;
+      case OP_EQ:
+      case OP_NE:
+      case OP_LT:
+      case OP_LE:
+      case OP_GT:
+      case OP_GE:
+      case OP_AND:
+      case OP_OR:
+        if (!Right(x, in.b, &right) || !(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
+        status = Compare(x, in.opcode, left, right);
+        break;
+      case OP_JUMPZERO:
+        status = IsZero(x, in.a);
+        if (status == 1) {
+          if (in.b > count) return InvalidOperand(x);
+          frame->pc = in.b;
+          return SCRIPT_CALL;
+        }
+        break;
+      case OP_LEAVEZERO:
+        status = IsZero(x, in.a);
+        if (status == 1) return SCRIPT_LEAVE;
+        break;
+      case OP_CALLHOST:
+        status = CallHost(x);
+        break;
+      case OP_CALLSCRIPT:
+        status = CallScript(x);
+        break;
+      case OP_ENTER:
+        if (in.b >= x.function->blocks.count) return InvalidOperand(x);
+        status = Push(x, x.function, x.function->blocks[in.b], frame->table);
+        break;
+      case OP_RETURN:
+        return SCRIPT_RETURN;
+      case OP_BREAK:
+        return SCRIPT_BREAK;
+      case OP_CONTINUE:
+        return SCRIPT_CONTINUE;
+      default:
+        return InvalidOperand(x);
+    }
+    if (status < 0) return status;
+    ++frame->pc;
+  }
+  return 0;
+}
+
+namespace {
+
+bool IsLoopFrame(const ScriptFrame* frame) {
+  return frame->block != &frame->function->body &&
+         (frame->block->kind == SCRIPT_BLOCK_FOR || frame->block->kind == SCRIPT_BLOCK_WHILE);
+}
+bool IsBodyFrame(const ScriptFrame* frame) { return frame->block == &frame->function->body; }
+
+void CutToEntry(ScriptFrame* frame) {
+  ScriptSlotTable* table = frame->table;
+  if (table->slots.count > frame->block->entryCount) ScriptTableCut(table, table->slots.count - frame->block->entryCount);
+}
+
+// The suspended (or failed) run of the function started by a call by name.
+ScriptFrame* FindRun(ScriptInstance* instance, const ScriptFunctionRecord* function) {
+  for (u32 i = instance->frames.count; i-- > 0;) {
+    ScriptFrame* frame = instance->frames[i];
+    if (frame->table && frame->function == function && IsBodyFrame(frame) && !frame->parent) return frame;
+  }
+  return nullptr;
+}
+
+ScriptFunctionRecord* FindNamed(ScriptInstance* instance, const char* name) {
+  return ScriptFindFunction(&instance->root, name, ScriptHashName(name), SCRIPT_FN_DECLARED);
+}
+
+// Puts the host's values into the top frame's slots of the function's first variables.
+i32 BindArguments(ScriptEngine* engine, ScriptFrame* top, ScriptWord* args, u32 typeWord) {
+  const ScriptFunctionRecord* fn = top->function;
+  const u32 count = typeWord >> 28;
+  for (u32 i = 0; i < count && i < fn->variables.count; ++i) {
+    ScriptVariable* variable = fn->variables[i];
+    ScriptSlotTable* table = top->table;
+    ScriptValue* slot = nullptr;
+    for (u32 s = 0; s < table->slots.count && !slot; ++s) {
+      if (table->slots[s].variable == variable && table->slots[s].type < SCRIPT_COMMAND) slot = &table->slots[s];
+    }
+    if (!slot) {
+      if (!table->slots.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable})) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+      slot = &table->slots[table->slots.count - 1];
+    }
+    const u32 nibble = (typeWord >> (4 * i)) & 0xF;
+    if (nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT) {
+      ScriptReleaseValue(slot);
+      slot->variable = variable;
+      slot->type = nibble == SCRIPT_TYPE_ULONG ? SCRIPT_ULONG : SCRIPT_FLOAT;
+      slot->value = static_cast<u32>(args[i]);
+    } else if (nibble == SCRIPT_TYPE_STRING) {
+      const char* text = ScriptWordString(args[i]);
+      char* copy = nullptr;
+      if (text && !(copy = ScriptStrDup(text, 0))) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+      ScriptReleaseValue(slot);
+      slot->variable = variable;
+      slot->type = SCRIPT_STRING;
+      slot->string = copy;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name, bool resume, u32 callRecord,
+                       ScriptWord* args, u32 typeWord) {
+  ScriptFunctionRecord* function = name ? FindNamed(instance, name) : &instance->root;
+  if (!function) return ScriptStatus(engine, ERR_FAILED);
+  const bool withValues = args && typeWord;
+  if (withValues && (typeWord >> 28) != function->paramCount) {
+    return ScriptFail(engine, SCRIPT_ERR_PARAM_COUNT, u"ERROR: Invalid parameters count in \"%S\"", name ? name : "");
+  }
+  ScriptFrame* top = FindRun(instance, function);
+  // A run that is executing now (a host function calling back into it) cannot be restarted or
+  // entered a second time.
+  if (top && top->busy) return ScriptStatus(engine, ERR_FAILED);
+  if (top && !resume) {
+    ScriptReleaseBelow(instance, top);
+    top = nullptr;
+  }
+  if (!top && !(top = ScriptNewFrame(instance, function, &function->body, nullptr, nullptr))) {
+    return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+  }
+  top->callRecord = callRecord;
+  if (withValues) {
+    const i32 status = BindArguments(engine, top, args, typeWord);
+    if (status < 0) return status;
+  }
+  struct BusyMark {
+    ScriptFrame* frame;
+    ~BusyMark() { frame->busy = 0; }
+  } busy{top};
+  top->busy = 1;
+  ScriptFrame* running = ScriptInnermost(top);
+  bool skipElse = false;
+  u32 budget = engine->runBudget;
+  for (;;) {
+    if (engine->runBudget && budget-- == 0) {
+      return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: More than %d steps in one call", 0,
+                        engine->runBudget);
+    }
+    const i32 status = ScriptRunFrame(engine, instance, running, skipElse);
+    skipElse = false;
+    ScriptFrame* parent = running->parent;
+    if (status >= 0) {
+      if (IsLoopFrame(running)) {
+        CutToEntry(running);
+        running->pc = 0;
+        continue;
+      }
+      skipElse = !IsBodyFrame(running) &&
+                 (running->block->kind == SCRIPT_BLOCK_IF || running->block->kind == SCRIPT_BLOCK_ELSE_IF);
+      ScriptReleaseFrame(instance, running);
+      if (!parent) return ScriptStatus(engine, 0);
+      running = parent;
+      continue;
+    }
+    switch (status) {
+      case SCRIPT_CALL:
+        running = ScriptInnermost(running);
+        continue;
+      case SCRIPT_LEAVE:
+        ScriptReleaseFrame(instance, running);
+        if (!parent) return ScriptStatus(engine, 0);
+        running = parent;
+        continue;
+      case SCRIPT_CONTINUE:
+      case SCRIPT_BREAK: {
+        ScriptFrame* frame = running;
+        while (!IsLoopFrame(frame)) {
+          if (IsBodyFrame(frame) || !frame->parent) return ScriptStatus(engine, 0);
+          ScriptFrame* up = frame->parent;
+          ScriptReleaseFrame(instance, frame);
+          frame = up;
+        }
+        if (status == SCRIPT_CONTINUE) {
+          if (frame->block->kind == SCRIPT_BLOCK_WHILE || frame->block->code.count == 0) {
+            CutToEntry(frame);
+            frame->pc = 0;
+          } else {
+            frame->pc = frame->block->code.count - 1;
+          }
+          running = frame;
+          continue;
+        }
+        ScriptFrame* up = frame->parent;
+        ScriptReleaseFrame(instance, frame);
+        if (!up) return ScriptStatus(engine, 0);
+        running = up;
+        continue;
+      }
+      case SCRIPT_RETURN: {
+        ScriptFrame* frame = running;
+        for (;;) {
+          ScriptFrame* up = frame->parent;
+          const bool body = IsBodyFrame(frame);
+          if (body && frame == top && withValues && (typeWord & 0xF) == SCRIPT_TYPE_ULONG) {
+            ScriptValue* result = SlotAt(frame->table, 0);
+            if (result && result->type == SCRIPT_ULONG) args[0] = result->value;
+          }
+          ScriptReleaseFrame(instance, frame);
+          if (body || !up) {
+            if (!up) return ScriptStatus(engine, 0);
+            running = up;
+            break;
+          }
+          frame = up;
+        }
+        continue;
+      }
+      case SCRIPT_SUSPEND:
+        ++running->pc;
+        return ScriptStatus(engine, SCRIPT_SUSPEND);
+      default:
+        return status;
+    }
+  }
+}
+
+i32 ScriptHasFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name) {
+  return ScriptStatus(engine, name && FindNamed(instance, name) ? 0 : ERR_FAILED);
+}
+
+i32 ScriptStopFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name) {
+  if (!name || !name[0]) {
+    ScriptFreeFrames(instance);
+    return ScriptStatus(engine, 0);
+  }
+  const ScriptFunctionRecord* function = FindNamed(instance, name);
+  if (!function) return ScriptStatus(engine, ERR_FAILED);
+  for (u32 i = 0; i < instance->frames.count; ++i) {
+    ScriptFrame* frame = instance->frames[i];
+    if (!frame->table || frame->function != function) continue;
+    ScriptFrame* top = frame;
+    while (top->parent) top = top->parent;
+    if (!top->busy) ScriptReleaseBelow(instance, frame);
+  }
+  return ScriptStatus(engine, 0);
+}
+
+bool ScriptIsFunctionRunning(ScriptEngine*, ScriptInstance* instance, const char* name) {
+  const ScriptFunctionRecord* function = name ? FindNamed(instance, name) : &instance->root;
+  return function && FindRun(instance, function);
+}

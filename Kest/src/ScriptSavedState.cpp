@@ -1,0 +1,297 @@
+#include "Kest/ScriptSavedState.h"
+
+#include "Kest/ScriptEngine.h"
+#include "ScriptBytes.h"
+#include "ScriptTree.h"
+
+namespace {
+
+constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kWriteStep = 10000;
+constexpr u32 kMinSlot = 9;    // u32 -1, u8 type, u32 value
+constexpr u32 kMinFrame = 34;  // a released frame
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+void WriteAncestors(ScriptByteWriter& out, const ScriptFunctionRecord* function) {
+  out.U32(function->ancestors.count);
+  for (u32 i = 0; i < function->ancestors.count; ++i) out.U32(function->ancestors[i]);
+}
+
+void WriteTable(ScriptByteWriter& out, const ScriptSlotTable& table) {
+  out.U32(table.ownerInstance);
+  out.U32(table.ownerFrame);
+  out.U32(table.slots.count);
+  for (u32 i = 0; i < table.slots.count; ++i) {
+    const ScriptValue& slot = table.slots[i];
+    if (slot.variable) {
+      WriteAncestors(out, slot.variable->function);
+      out.U32(slot.variable->index);
+    } else {
+      out.U32(kNone);
+    }
+    out.U8(slot.type);
+    if (slot.type == SCRIPT_STRING) {
+      out.Text(slot.string);
+    } else {
+      out.U32(slot.value);
+    }
+  }
+}
+
+// ---- Reading ------------------------------------------------------------------------------------
+
+struct Reader {
+  ScriptEngine* engine;
+  ScriptByteReader in;
+  bool outOfMemory = false;
+};
+
+// The function an ancestor list names, starting at the instance's root.
+bool ReadFunctionPath(Reader& r, ScriptInstance* instance, ScriptFunctionRecord** out) {
+  u32 count, first;
+  if (!r.in.Count(&count, 4) || count == 0 || !r.in.U32(&first) || first != kNone) return false;
+  ScriptFunctionRecord* f = &instance->root;
+  for (u32 i = 1; i < count; ++i) {
+    u32 index;
+    if (!r.in.U32(&index) || index >= f->functions.count) return false;
+    f = f->functions[index];
+  }
+  *out = f;
+  return true;
+}
+
+// Reads a slot table record into table (empty on entry); variables are looked up in owner.
+bool ReadTable(Reader& r, ScriptInstance* owner, ScriptSlotTable* table) {
+  u32 ownerInstance, ownerFrame, count;
+  if (!r.in.U32(&ownerInstance) || !r.in.U32(&ownerFrame) || !r.in.Count(&count, kMinSlot)) return false;
+  if (!table->slots.Reserve(count)) {
+    r.outOfMemory = true;
+    return false;
+  }
+  for (u32 i = 0; i < count; ++i) {
+    ScriptValue slot{};
+    ScriptByteReader mark = r.in;
+    u32 ancestors;
+    if (!r.in.U32(&ancestors)) return false;
+    if (ancestors != kNone) {
+      r.in = mark;
+      ScriptFunctionRecord* function;
+      u32 index;
+      if (!ReadFunctionPath(r, owner, &function) || !r.in.U32(&index) || index >= function->variables.count) return false;
+      slot.variable = function->variables[index];
+    }
+    if (!r.in.U8(&slot.type) || slot.type >= SCRIPT_TYPE_COUNT) return false;
+    if (slot.type == SCRIPT_STRING) {
+      if (!r.in.Text(&slot.string, &r.outOfMemory)) return false;
+    } else if (!r.in.U32(&slot.value)) {
+      return false;
+    }
+    table->slots.Push(slot);
+  }
+  return true;
+}
+
+struct LoadedFrame {
+  ScriptFrame* frame;
+  u32 parent;
+  u32 child;
+  u32 sharedFrame;  // the frame whose table it shares, or -1
+};
+
+void FreeLoaded(ScriptArray<LoadedFrame>& frames) {
+  for (u32 i = 0; i < frames.count; ++i) {
+    ScriptTableFree(&frames[i].frame->ownTable);
+    UTILS_FREE(frames[i].frame);
+  }
+  frames.Free();
+}
+
+bool ReadFrame(Reader& r, ScriptArray<LoadedFrame>& loaded, u32 id) {
+  ScriptFrame* frame = static_cast<ScriptFrame*>(UTILS_CALLOC(1, sizeof(ScriptFrame)));
+  if (!frame || !loaded.Push(LoadedFrame{frame, kNone, kNone, kNone})) {
+    UTILS_FREE(frame);
+    r.outOfMemory = true;
+    return false;
+  }
+  LoadedFrame& entry = loaded[loaded.count - 1];
+  frame->id = id;
+  frame->ownTable.ownerFrame = id;
+  frame->ownTable.ownerInstance = kNone;
+  u32 storedId, instanceIndex;
+  if (!r.in.U32(&storedId) || storedId != id || !r.in.U32(&frame->callRecord) || !r.in.U32(&frame->pc) ||
+      !r.in.U32(&instanceIndex) || instanceIndex >= r.engine->instances.count || !r.engine->instances[instanceIndex]) {
+    return false;
+  }
+  ScriptInstance* owner = r.engine->instances[instanceIndex];
+  ScriptFunctionRecord* function;
+  u8 hasBlock, shares;
+  if (!ReadFunctionPath(r, owner, &function) || !r.in.U8(&hasBlock)) return false;
+  ScriptBlock* block = nullptr;
+  if (hasBlock) {
+    u32 index;
+    if (!r.in.U32(&index)) return false;
+    if (index == kNone || function->blocks.count == 0) {
+      block = &function->body;
+    } else if (index < function->blocks.count) {
+      block = function->blocks[index];
+    } else {
+      return false;
+    }
+  }
+  if (!r.in.U8(&shares)) return false;
+  ScriptSlotTable* table = nullptr;
+  if (shares) {
+    u32 ownerInstance;
+    if (!r.in.U32(&ownerInstance)) return false;
+    if (ownerInstance != kNone) {
+      if (ownerInstance >= r.engine->instances.count || !r.engine->instances[ownerInstance]) return false;
+      table = &r.engine->instances[ownerInstance]->globals;
+    } else {
+      u32 ownerFrame;
+      // The owner comes earlier and holds a table of its own.
+      if (!r.in.U32(&ownerFrame) || ownerFrame >= id) return false;
+      ScriptFrame* other = loaded[ownerFrame].frame;
+      if (other->table != &other->ownTable) return false;
+      table = &other->ownTable;
+      entry.sharedFrame = ownerFrame;
+    }
+  } else {
+    u8 hasTable;
+    if (!r.in.U8(&hasTable)) return false;
+    if (hasTable) {
+      if (!ReadTable(r, function->instance, &frame->ownTable)) return false;
+      table = &frame->ownTable;
+    }
+  }
+  if (!r.in.U32(&entry.parent) || !r.in.U32(&entry.child)) return false;
+  if (table && block) {
+    if (frame->pc > block->code.count) return false;
+    frame->function = function;
+    frame->block = block;
+    frame->table = table;
+    frame->sharesSlots = shares;
+  } else if (table || block) {
+    return false;  // a frame has both or neither
+  }
+  return true;
+}
+
+// Links and chains: parent and child agree, both live, no cycle, depth within the limit, and a
+// shared frame table belongs to an ancestor.
+bool LinkFrames(ScriptArray<LoadedFrame>& loaded) {
+  const u32 count = loaded.count;
+  for (u32 i = 0; i < count; ++i) {
+    LoadedFrame& e = loaded[i];
+    ScriptFrame* frame = e.frame;
+    for (u32 link : {e.parent, e.child}) {
+      if (link != kNone && (link >= count || link == i || !frame->table || !loaded[link].frame->table)) return false;
+    }
+    frame->parent = e.parent == kNone ? nullptr : loaded[e.parent].frame;
+    frame->child = e.child == kNone ? nullptr : loaded[e.child].frame;
+  }
+  for (u32 i = 0; i < count; ++i) {
+    ScriptFrame* frame = loaded[i].frame;
+    if ((frame->parent && frame->parent->child != frame) || (frame->child && frame->child->parent != frame)) return false;
+    u32 depth = 0;
+    for (ScriptFrame* up = frame->parent; up; up = up->parent) {
+      if (++depth >= SCRIPT_FRAME_DEPTH_MAX || depth > count) return false;
+    }
+    frame->depth = depth;
+    if (loaded[i].sharedFrame != kNone) {
+      const ScriptFrame* owner = loaded[loaded[i].sharedFrame].frame;
+      bool ancestor = false;
+      for (ScriptFrame* up = frame->parent; up && !ancestor; up = up->parent) ancestor = up == owner;
+      if (!ancestor) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+u8* ScriptSaveGlobals(ScriptEngine* engine, ScriptInstance* instance, u32* size) {
+  ScriptByteWriter out(kWriteStep);
+  WriteTable(out, instance->globals);
+  u8* data = out.Release(size);
+  ScriptStatus(engine, data || !out.Failed() ? 0 : ERR_OUT_OF_MEMORY);
+  return data;
+}
+
+i32 ScriptLoadGlobals(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size) {
+  Reader r{engine, ScriptByteReader(buffer, size)};
+  ScriptSlotTable table{};
+  if (!ReadTable(r, instance, &table)) {
+    ScriptTableFree(&table);
+    return ScriptStatus(engine, r.outOfMemory ? ERR_OUT_OF_MEMORY : ERR_FAILED);
+  }
+  ScriptTableFree(&instance->globals);
+  instance->globals.slots = table.slots;
+  return ScriptStatus(engine, 0);
+}
+
+u8* ScriptSaveFrames(ScriptEngine* engine, ScriptInstance* instance, u32* size) {
+  ScriptByteWriter out(kWriteStep);
+  out.U32(instance->frames.count);
+  for (u32 i = 0; i < instance->frames.count; ++i) {
+    const ScriptFrame* frame = instance->frames[i];
+    const bool live = frame->table != nullptr;
+    out.U32(frame->id);
+    out.U32(frame->callRecord);
+    out.U32(frame->pc);
+    if (live) {
+      out.U32(frame->function->instance->index);
+      WriteAncestors(out, frame->function);
+      out.U8(1);
+      out.U32(frame->block->index);
+    } else {
+      out.U32(instance->index);
+      WriteAncestors(out, &instance->root);
+      out.U8(0);
+    }
+    const bool shares = live && frame->table != &frame->ownTable;
+    out.U8(shares ? 1 : 0);
+    if (shares) {
+      out.U32(frame->table->ownerInstance);
+      if (frame->table->ownerInstance == kNone) out.U32(frame->table->ownerFrame);
+    } else {
+      out.U8(live ? 1 : 0);
+      if (live) WriteTable(out, frame->ownTable);
+    }
+    out.U32(frame->parent ? frame->parent->id : kNone);
+    out.U32(frame->child ? frame->child->id : kNone);
+  }
+  u8* data = out.Release(size);
+  ScriptStatus(engine, data || !out.Failed() ? 0 : ERR_OUT_OF_MEMORY);
+  return data;
+}
+
+i32 ScriptLoadFrames(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size) {
+  Reader r{engine, ScriptByteReader(buffer, size)};
+  ScriptArray<LoadedFrame> loaded;
+  u32 count;
+  bool ok = r.in.Count(&count, kMinFrame) && loaded.Reserve(count);
+  for (u32 i = 0; ok && i < count; ++i) ok = ReadFrame(r, loaded, i);
+  ok = ok && LinkFrames(loaded);
+  ScriptArray<ScriptFrame*> frames;
+  ScriptArray<u32> freeFrames;
+  if (ok && (!frames.Reserve(count + 1) || !freeFrames.Reserve(count + 1))) {
+    r.outOfMemory = true;
+    ok = false;
+  }
+  if (!ok) {
+    frames.Free();
+    freeFrames.Free();
+    FreeLoaded(loaded);
+    return ScriptStatus(engine, r.outOfMemory ? ERR_OUT_OF_MEMORY : ERR_FAILED);
+  }
+  ScriptFreeFrames(instance);
+  for (u32 i = 0; i < count; ++i) {
+    frames.Push(loaded[i].frame);
+    if (!loaded[i].frame->table) freeFrames.Push(i);
+  }
+  loaded.Free();
+  instance->frames = frames;
+  instance->freeFrames = freeFrames;
+  return ScriptStatus(engine, 0);
+}

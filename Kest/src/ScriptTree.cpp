@@ -1,0 +1,274 @@
+#include "ScriptTree.h"
+
+#include <cstring>
+
+#include "Kest/ScriptEngine.h"
+
+void ScriptInitFunction(ScriptFunctionRecord* function, ScriptInstance* instance, ScriptFunctionRecord* enclosing,
+                        u8 flags, u32 index, u32 line) {
+  *function = ScriptFunctionRecord{};
+  function->flags = flags;
+  function->index = index;
+  function->line = line;
+  function->hostIndex = 0xFFFFFFFFu;
+  function->enclosing = enclosing;
+  function->instance = instance;
+  function->body.index = 0xFFFFFFFFu;
+  function->body.stepBlock = 0xFFFFFFFFu;
+  function->table.ownerFrame = 0xFFFFFFFEu;
+  function->table.ownerInstance = 0xFFFFFFFEu;
+}
+
+static void FreeBlock(ScriptBlock* block) { block->code.Free(); }
+
+static void FreeVariable(ScriptVariable* variable) {
+  UTILS_FREE(variable->constString);
+  UTILS_FREE(variable->name);
+  UTILS_FREE(variable);
+}
+
+void ScriptFreeFunctionContents(ScriptFunctionRecord* function) {
+  for (u32 i = 0; i < function->functions.count; ++i) {
+    ScriptFunctionRecord* nested = function->functions[i];
+    ScriptFreeFunctionContents(nested);
+    UTILS_FREE(nested);
+  }
+  function->functions.Free();
+  for (u32 i = 0; i < function->blocks.count; ++i) {
+    FreeBlock(function->blocks[i]);
+    UTILS_FREE(function->blocks[i]);
+  }
+  function->blocks.Free();
+  for (u32 i = 0; i < function->variables.count; ++i) FreeVariable(function->variables[i]);
+  function->variables.Free();
+  FreeBlock(&function->body);
+  ScriptTableFree(&function->table);
+  function->ancestors.Free();
+  UTILS_FREE(function->name);
+  function->name = nullptr;
+  function->nameHash = 0;
+}
+
+bool ScriptSetName(char** field, u32* hash, const char* name) {
+  char* copy = nullptr;
+  if (name) {
+    copy = ScriptStrDup(name, 0);
+    if (!copy) return false;
+  }
+  UTILS_FREE(*field);
+  *field = copy;
+  *hash = copy ? ScriptHashName(copy) : 0;
+  return true;
+}
+
+bool ScriptBuildAncestors(ScriptFunctionRecord* function) {
+  u32 depth = 0;
+  for (ScriptFunctionRecord* f = function; f; f = f->enclosing) ++depth;
+  ScriptArray<u32> list;
+  if (!list.Reserve(depth)) return false;
+  list.count = depth;
+  u32 i = depth;
+  for (ScriptFunctionRecord* f = function; f; f = f->enclosing) list[--i] = f->enclosing ? f->index : 0xFFFFFFFFu;
+  function->ancestors.Free();
+  function->ancestors = list;
+  return true;
+}
+
+ScriptFunctionRecord* ScriptNewFunction(ScriptFunctionRecord* enclosing, const char* name, u8 flags, u32 line) {
+  auto* function = static_cast<ScriptFunctionRecord*>(UTILS_ALLOC(sizeof(ScriptFunctionRecord)));
+  if (!function) return nullptr;
+  ScriptInitFunction(function, enclosing->instance, enclosing, flags, enclosing->functions.count, line);
+  if (!ScriptSetName(&function->name, &function->nameHash, name) || !ScriptBuildAncestors(function) ||
+      !enclosing->functions.Push(function)) {
+    ScriptFreeFunctionContents(function);
+    UTILS_FREE(function);
+    return nullptr;
+  }
+  return function;
+}
+
+ScriptVariable* ScriptNewVariable(ScriptFunctionRecord* function, const char* name, u8 flags, u32 line) {
+  auto* variable = static_cast<ScriptVariable*>(UTILS_CALLOC(1, sizeof(ScriptVariable)));
+  if (!variable) return nullptr;
+  variable->flags = flags;
+  variable->index = function->variables.count;
+  variable->line = line;
+  variable->function = function;
+  variable->cacheIndex = 0xFFFFFFFFu;
+  if (!ScriptSetName(&variable->name, &variable->nameHash, name) || !function->variables.Push(variable)) {
+    FreeVariable(variable);
+    return nullptr;
+  }
+  return variable;
+}
+
+ScriptBlock* ScriptNewBlock(ScriptFunctionRecord* function, u32 kind, ScriptBlock* parent, u32 entryCount) {
+  auto* block = static_cast<ScriptBlock*>(UTILS_CALLOC(1, sizeof(ScriptBlock)));
+  if (!block) return nullptr;
+  block->index = function->blocks.count;
+  block->kind = kind;
+  block->parent = parent;
+  block->entryCount = entryCount;
+  block->stepBlock = 0xFFFFFFFFu;
+  if (!function->blocks.Push(block)) {
+    UTILS_FREE(block);
+    return nullptr;
+  }
+  return block;
+}
+
+static bool SameName(const char* a, u32 hashA, const char* b, u32 hashB) {
+  return a && b && hashA == hashB && std::strcmp(a, b) == 0;
+}
+
+ScriptVariable* ScriptFindVariable(ScriptFunctionRecord* function, const char* name, u32 hash, u8 flags) {
+  for (u32 i = function->variables.count; i-- > 0;) {
+    ScriptVariable* v = function->variables[i];
+    if ((v->flags & flags) && SameName(v->name, v->nameHash, name, hash)) return v;
+  }
+  return nullptr;
+}
+
+ScriptFunctionRecord* ScriptFindFunction(ScriptFunctionRecord* function, const char* name, u32 hash, u8 flags) {
+  for (u32 i = 0; i < function->functions.count; ++i) {
+    ScriptFunctionRecord* f = function->functions[i];
+    if ((f->flags & flags) && SameName(f->name, f->nameHash, name, hash)) return f;
+  }
+  return nullptr;
+}
+
+ScriptFunctionRecord* ScriptFindVisibleFunction(ScriptFunctionRecord* function, const char* name, u32 hash, u8 flags) {
+  for (ScriptFunctionRecord* scope = function; scope; scope = scope->enclosing) {
+    if (ScriptFunctionRecord* f = ScriptFindFunction(scope, name, hash, flags)) return f;
+  }
+  return nullptr;
+}
+
+ScriptFunctionRecord* ScriptFindParentFunction(ScriptInstance* instance, const char* name, u32 hash,
+                                               ScriptInstance** owner) {
+  for (ScriptInstance* p = instance->parent; p; p = p->parent) {
+    if (ScriptFunctionRecord* f = ScriptFindFunction(&p->root, name, hash, SCRIPT_FN_EXPORTED)) {
+      if (owner) *owner = p;
+      return f;
+    }
+  }
+  return nullptr;
+}
+
+bool ScriptFindParentGlobal(ScriptInstance* instance, const char* name, u32 hash, ScriptInstance** owner,
+                            u32* position) {
+  for (ScriptInstance* p = instance->parent; p; p = p->parent) {
+    const ScriptArray<ScriptValue>& slots = p->globals.slots;
+    for (u32 i = 0; i < slots.count; ++i) {
+      const ScriptVariable* v = slots[i].variable;
+      if (v && (v->flags & SCRIPT_VAR_EXPORTED) && slots[i].type < SCRIPT_COMMAND &&
+          SameName(v->name, v->nameHash, name, hash)) {
+        *owner = p;
+        *position = i;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool ScriptParentExportsVariable(ScriptInstance* instance, const char* name, u32 hash) {
+  for (ScriptInstance* p = instance->parent; p; p = p->parent) {
+    if (ScriptFindVariable(&p->root, name, hash, SCRIPT_VAR_EXPORTED)) return true;
+  }
+  return false;
+}
+
+// ---- Frames ---------------------------------------------------------------------------------
+
+ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* function, ScriptBlock* block,
+                            ScriptFrame* parent, ScriptSlotTable* shared) {
+  ScriptFrame* frame = nullptr;
+  if (instance->freeFrames.count > 0) {
+    frame = instance->frames[instance->freeFrames[--instance->freeFrames.count]];
+  } else {
+    frame = static_cast<ScriptFrame*>(UTILS_CALLOC(1, sizeof(ScriptFrame)));
+    if (!frame) return nullptr;
+    // The free list must be able to take every frame back without allocating.
+    if (!instance->freeFrames.Reserve(instance->frames.count + 1) || !instance->frames.Push(frame)) {
+      UTILS_FREE(frame);
+      return nullptr;
+    }
+    frame->id = instance->frames.count - 1;
+  }
+  frame->callRecord = parent ? parent->callRecord : 0;
+  frame->pc = 0;
+  frame->block = block;
+  frame->function = function;
+  frame->parent = parent;
+  frame->child = nullptr;
+  frame->depth = parent ? parent->depth + 1 : 0;
+  frame->busy = 0;
+  if (parent) parent->child = frame;
+  if (shared) {
+    frame->table = shared;
+    frame->sharesSlots = 1;
+  } else if (!function->enclosing && block == &function->body) {
+    frame->table = &function->instance->globals;
+    frame->sharesSlots = 1;
+  } else {
+    ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+    frame->ownTable.ownerFrame = frame->id;
+    frame->ownTable.ownerInstance = 0xFFFFFFFFu;
+    frame->table = &frame->ownTable;
+    frame->sharesSlots = 0;
+  }
+  return frame;
+}
+
+void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame) {
+  if (!frame->table) return;
+  if (frame->table == &frame->ownTable) {
+    ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+  } else if (frame->block && frame->function && frame->block != &frame->function->body) {
+    // A block's slots end with it (also at the top level, where they live in the globals).
+    if (frame->table->slots.count > frame->block->entryCount) {
+      ScriptTableCut(frame->table, frame->table->slots.count - frame->block->entryCount);
+    }
+  }
+  if (frame->parent && frame->parent->child == frame) frame->parent->child = nullptr;
+  if (frame->child && frame->child->parent == frame) frame->child->parent = nullptr;
+  frame->parent = frame->child = nullptr;
+  frame->table = nullptr;
+  frame->block = nullptr;
+  frame->function = nullptr;
+  frame->sharesSlots = 0;
+  frame->pc = 0;
+  instance->freeFrames.Push(frame->id);  // capacity reserved when the frame was made
+}
+
+void ScriptReleaseBelow(ScriptInstance* instance, ScriptFrame* frame) {
+  ScriptFrame* inner = ScriptInnermost(frame);
+  while (inner != frame) {
+    ScriptFrame* up = inner->parent;
+    ScriptReleaseFrame(instance, inner);
+    if (!up) break;
+    inner = up;
+  }
+  ScriptReleaseFrame(instance, frame);
+}
+
+void ScriptReleaseChain(ScriptInstance* instance, ScriptFrame* frame) {
+  while (frame->parent) frame = frame->parent;
+  ScriptReleaseBelow(instance, frame);
+}
+
+void ScriptFreeFrames(ScriptInstance* instance) {
+  // Chains are released from their innermost frame, so shared tables are cut back before the
+  // tables they share are emptied.
+  for (u32 i = 0; i < instance->frames.count; ++i) {
+    ScriptFrame* frame = instance->frames[i];
+    if (frame->table && !frame->parent) ScriptReleaseBelow(instance, frame);
+  }
+  for (u32 i = 0; i < instance->frames.count; ++i) {
+    ScriptTableFree(&instance->frames[i]->ownTable);
+    UTILS_FREE(instance->frames[i]);
+  }
+  instance->frames.Free();
+  instance->freeFrames.Free();
+}

@@ -1,0 +1,72 @@
+#include "CommandManager.h"
+
+#include "GameServices.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "SharedInfosEx.h"
+
+CCommandManager::CCommandManager(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {}
+
+CCommandManager::~CCommandManager() { UTILS_FREE(m_pRecords); }
+
+i32 CCommandManager::Release() {
+  UTILS_FREE(m_pRecords);
+  m_pRecords = nullptr;
+  m_nRecords = 0;
+  return 0;
+}
+
+u32 CCommandManager::FindFreeRecord(u32 serial) {
+  for (u32 i = m_nRecords; i-- > 0;) {
+    if (m_pRecords[i].serial == serial) return i;
+  }
+  return 0;
+}
+
+i32 CCommandManager::AddCommand(u32 objectIndex, u32 kind, u32 subKind, u32 waitId, u32 word1, u32 word2,
+                                CommandHandle* handle) {
+  u32 index = FindFreeRecord(0);
+  if (index == 0) {
+    auto* grown = static_cast<CommandRecord*>(UTILS_REALLOC(m_pRecords, (m_nRecords + 1) * sizeof(CommandRecord)));
+    if (!grown) {
+      if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      return ERR_OUT_OF_MEMORY;
+    }
+    m_pRecords = grown;
+    index = m_nRecords++;
+  }
+  m_pRecords[index] = CommandRecord{m_nNextSerial, objectIndex, waitId, kind, subKind};
+  if (++m_nNextSerial == 0) m_nNextSerial = 1;
+  *handle = CommandHandle{kind, index, m_pRecords[index].serial, word1, word2};
+  m_nLastAdded = index;
+  return 0;
+}
+
+i32 CCommandManager::CancelLastCommand() {
+  if (m_nLastAdded == 0 || m_nLastAdded >= m_nRecords) return ERR_FAILED;
+  m_pRecords[m_nLastAdded].serial = 0;
+  m_nLastAdded = 0;
+  return 0;
+}
+
+i32 CCommandManager::ClearCommands(u32 objectIndex, u32 kind, u32 subKind, u32 waitId) {
+  for (u32 i = 0; i < m_nRecords; ++i) {
+    CommandRecord& r = m_pRecords[i];
+    if (r.objectIndex == objectIndex && r.waitId == waitId && r.kind == kind && r.subKind == subKind) r.serial = 0;
+  }
+  return 0;
+}
+
+i32 CCommandManager::CompleteCommand(const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) {
+  if (handle.recordIndex >= m_nRecords) return 0;
+  const CommandRecord record = m_pRecords[handle.recordIndex];
+  if (record.serial == 0 || record.subKind != subKind || record.serial != handle.serial) return 0;
+  CGameServices* services =
+      m_pSharedInfos && m_pSharedInfos->m_pSharedInfosEx ? m_pSharedInfos->m_pSharedInfosEx->m_pGameServices : nullptr;
+  if (!services || services->OnCommandCompleted(record.objectIndex, handle, subKind, arg1, arg2) < 0) return ERR_FAILED;
+  // The completion may have changed the table: free the record only if it is still this command.
+  if (handle.recordIndex < m_nRecords && m_pRecords[handle.recordIndex].serial == handle.serial &&
+      record.waitId != COMMAND_PERMANENT) {
+    m_pRecords[handle.recordIndex].serial = 0;
+  }
+  return 0;
+}

@@ -1,0 +1,58 @@
+// CCommandManager: the table of pending commands. A script method that starts timed work
+// adds a command, hands its handle to whoever finishes the work and makes the script wait;
+// completing the handle calls the waiting object's OnCommandCompleted, which resumes the
+// script. A handle is valid while its record keeps the serial it was made with.
+#pragma once
+
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/RootObject.h"
+#include "OrvaneUtils/SharedInfos.h"
+
+// Wait id of a permanent command: it stays pending after each completion.
+constexpr u32 COMMAND_PERMANENT = 0xFFFFFFFFu;
+
+struct CommandRecord {
+  u32 serial;       // 0: free
+  u32 objectIndex;  // the waiting game object
+  u32 waitId;       // the caller's key (the suspended call record), or COMMAND_PERMANENT
+  u32 kind;         // 1 level change, 2 click function, 3 script resume
+  u32 subKind;      // 0 completed by a manager, 1 by the waiting object's own events
+};
+
+struct CommandHandle {
+  u32 kind;
+  u32 recordIndex;  // 0xFFFFFFFF once a list invalidated it
+  u32 serial;       // 0 once a list invalidated it
+  u32 word1;        // the script methods put the suspended call record here
+  u32 word2;
+};
+
+class CCommandManager : public CRootObject {
+ public:
+  explicit CCommandManager(CSharedInfos* sharedInfos);
+  ~CCommandManager() override;
+
+  virtual i32 Load() { return 0; }
+  // Frees the table (count 0); the next serial and the last added index are kept. 0.
+  virtual i32 Release();
+
+  // Adds a command in the last free record (a free record 0 is not reused) or a new one, and
+  // fills the handle. ERR_OUT_OF_MEMORY (also the world's last error), no handle written.
+  i32 AddCommand(u32 objectIndex, u32 kind, u32 subKind, u32 waitId, u32 word1, u32 word2, CommandHandle* handle);
+  // The last index whose serial equals serial, scanning down to 0; 0 when none matches.
+  u32 FindFreeRecord(u32 serial);
+  // Frees the record added last. ERR_FAILED when there is none (index 0 included).
+  i32 CancelLastCommand();
+  // Frees every record matching all four fields. 0.
+  i32 ClearCommands(u32 objectIndex, u32 kind, u32 subKind, u32 waitId);
+  // Completes a handle: a stale handle, a free record or another sub-kind does nothing (0).
+  // Otherwise the waiting object's OnCommandCompleted runs; a negative answer keeps the record
+  // and answers ERR_FAILED; else the record is freed unless permanent. 0.
+  i32 CompleteCommand(const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2);
+
+  CSharedInfos* m_pSharedInfos;
+  CommandRecord* m_pRecords = nullptr;
+  u32 m_nLastAdded = 0;
+  u32 m_nRecords = 0;
+  u32 m_nNextSerial = 1;
+};

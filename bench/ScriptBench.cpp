@@ -1,0 +1,153 @@
+// The script language against Lua 5.4 on the same programs: compiling a 2,000-line script, a
+// tight arithmetic loop, calls between script functions, string concatenation and host calls.
+// Each pair of benchmarks runs the same work; compare their times.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Kest/ScriptCompiler.h"
+#include "Kest/ScriptEngine.h"
+#include "Kest/ScriptHost.h"
+#include "Kest/ScriptInterpreter.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace {
+
+constexpr u32 kLoop = 10000;
+constexpr u32 kConcat = 1000;
+
+// 2,000 lines: 200 functions of 10 lines each, the same in both languages.
+std::string KestSource2000() {
+  std::string s;
+  for (int f = 0; f < 200; ++f) {
+    const std::string n = std::to_string(f);
+    s += "function f" + n + "(a, b) {\n  var x = a + " + n + ";\n  var y = b * 2;\n  var i = 0;\n"
+         "  while (i < 3) {\n    x = x + y;\n    i = i + 1;\n  }\n  if (x > 10) { x = x - 1; }\n  return x;\n}\n";
+  }
+  return s;
+}
+
+std::string LuaSource2000() {
+  std::string s;
+  for (int f = 0; f < 200; ++f) {
+    const std::string n = std::to_string(f);
+    s += "function f" + n + "(a, b)\n  local x = a + " + n + "\n  local y = b * 2\n  local i = 0\n"
+         "  while i < 3 do\n    x = x + y\n    i = i + 1\n  end\n  if x > 10 then x = x - 1 end\n  return x\nend\n";
+  }
+  return s;
+}
+
+const char kKestPrograms[] =
+    "function arithmetic(n) { var i = 0; var s = 0; while (i < n) { s = s + i * 3; i = i + 1; } return s; }\n"
+    "function g(a, b) { return a + b; }\n"
+    "function calls(n) { var i = 0; var s = 0; while (i < n) { s = g(s, i); i = i + 1; } return s; }\n"
+    "function concat(n) { var i = 0; var s = \"\"; while (i < n) { s = s + \"ab\"; i = i + 1; } return i; }\n"
+    "function hosts(n) { var i = 0; var s = 0; while (i < n) { s = add1(s); i = i + 1; } return s; }\n";
+
+const char kLuaPrograms[] =
+    "function arithmetic(n) local i = 0 local s = 0 while i < n do s = s + i * 3 i = i + 1 end return s end\n"
+    "function g(a, b) return a + b end\n"
+    "function calls(n) local i = 0 local s = 0 while i < n do s = g(s, i) i = i + 1 end return s end\n"
+    "function concat(n) local i = 0 local s = \"\" while i < n do s = s .. \"ab\" i = i + 1 end return i end\n"
+    "function hosts(n) local i = 0 local s = 0 while i < n do s = add1(s) i = i + 1 end return s end\n";
+
+i32 KestAdd1(void*, ScriptHostCall* call) {
+  ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
+  return SCRIPT_DONE;
+}
+
+int LuaAdd1(lua_State* L) {
+  lua_pushinteger(L, luaL_checkinteger(L, 1) + 1);
+  return 1;
+}
+
+struct Kest {
+  ScriptEngine* engine = ScriptEngineCreate();
+  ScriptInstance* instance = ScriptInstanceCreate(engine, nullptr);
+  Kest() {
+    ScriptRegisterHostFunction(engine, instance, "add1", ScriptCallManagerFunction, 0x1, nullptr, KestAdd1, 0);
+    ScriptCompileBuffer(engine, instance, reinterpret_cast<const u8*>(kKestPrograms), sizeof(kKestPrograms) - 1);
+  }
+  ~Kest() { ScriptEngineDestroy(engine); }
+  u32 Call(const char* name, u32 n) {
+    ScriptWord args[2] = {0, n};
+    if (ScriptCallFunction(engine, instance, name, false, 0, args, 0x20000011) != 0) return 0xFFFFFFFF;
+    return static_cast<u32>(args[0]);
+  }
+};
+
+struct Lua {
+  lua_State* L = luaL_newstate();
+  Lua() {
+    luaL_openlibs(L);
+    lua_register(L, "add1", LuaAdd1);
+    luaL_dostring(L, kLuaPrograms);
+  }
+  ~Lua() { lua_close(L); }
+  lua_Integer Call(const char* name, u32 n) {
+    lua_getglobal(L, name);
+    lua_pushinteger(L, n);
+    lua_call(L, 1, 1);
+    const lua_Integer r = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    return r;
+  }
+};
+
+void Kest_Compile2000Lines(benchmark::State& state) {
+  const std::string source = KestSource2000();
+  ScriptEngine* engine = ScriptEngineCreate();
+  ScriptInstance* instance = ScriptInstanceCreate(engine, nullptr);
+  for (auto _ : state) {
+    const i32 status =
+        ScriptCompileBuffer(engine, instance, reinterpret_cast<const u8*>(source.data()), static_cast<u32>(source.size()));
+    if (status != 0) state.SkipWithError("compile failed");
+  }
+  ScriptEngineDestroy(engine);
+}
+
+void Lua_Compile2000Lines(benchmark::State& state) {
+  const std::string source = LuaSource2000();
+  lua_State* L = luaL_newstate();
+  for (auto _ : state) {
+    if (luaL_loadbuffer(L, source.data(), source.size(), "bench") != LUA_OK) state.SkipWithError("compile failed");
+    lua_pop(L, 1);
+  }
+  lua_close(L);
+}
+
+template <class Runtime>
+void Run(benchmark::State& state, const char* name, u32 n) {
+  Runtime runtime;
+  for (auto _ : state) benchmark::DoNotOptimize(runtime.Call(name, n));
+  state.SetItemsProcessed(static_cast<i64>(state.iterations()) * n);
+}
+
+void Kest_ArithmeticLoop(benchmark::State& s) { Run<Kest>(s, "arithmetic", kLoop); }
+void Lua_ArithmeticLoop(benchmark::State& s) { Run<Lua>(s, "arithmetic", kLoop); }
+void Kest_FunctionCalls(benchmark::State& s) { Run<Kest>(s, "calls", kLoop); }
+void Lua_FunctionCalls(benchmark::State& s) { Run<Lua>(s, "calls", kLoop); }
+void Kest_StringConcat(benchmark::State& s) { Run<Kest>(s, "concat", kConcat); }
+void Lua_StringConcat(benchmark::State& s) { Run<Lua>(s, "concat", kConcat); }
+void Kest_HostCalls(benchmark::State& s) { Run<Kest>(s, "hosts", kLoop); }
+void Lua_HostCalls(benchmark::State& s) { Run<Lua>(s, "hosts", kLoop); }
+
+}  // namespace
+
+BENCHMARK(Kest_Compile2000Lines);
+BENCHMARK(Lua_Compile2000Lines);
+BENCHMARK(Kest_ArithmeticLoop);
+BENCHMARK(Lua_ArithmeticLoop);
+BENCHMARK(Kest_FunctionCalls);
+BENCHMARK(Lua_FunctionCalls);
+BENCHMARK(Kest_StringConcat);
+BENCHMARK(Lua_StringConcat);
+BENCHMARK(Kest_HostCalls);
+BENCHMARK(Lua_HostCalls);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,95 @@
+#include "ScriptFixture.h"
+
+namespace {
+
+using Engine = ScriptFixture;
+
+TEST_F(Engine, DestroyedInstancePositionIsReused) {
+  ScriptInstance* second = ScriptInstanceCreate(m_pEngine, nullptr);
+  ScriptInstance* third = ScriptInstanceCreate(m_pEngine, nullptr);
+  ASSERT_TRUE(second && third);
+  EXPECT_EQ(ScriptInstanceDestroy(m_pEngine, second), 0);
+  EXPECT_EQ(ScriptInstanceDestroy(m_pEngine, second), ERR_FAILED);
+  ScriptInstance* again = ScriptInstanceCreate(m_pEngine, nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->index, 1u);
+  EXPECT_EQ(m_pEngine->instances.count, 3u);
+}
+
+TEST_F(Engine, ResetKeepsOrDropsHostFunctions) {
+  HostProbe probe;
+  ASSERT_EQ(probe.Register(m_pEngine, m_pInstance, "h", 0), 0);
+  Load("var x = 1; function f() { return h(); }");
+  ScriptInstanceReset(m_pEngine, m_pInstance, false);
+  EXPECT_EQ(m_pInstance->state, 0u);
+  EXPECT_EQ(m_pInstance->hosts.count, 1u);
+  EXPECT_EQ(m_pInstance->root.functions.count, 0u);
+  EXPECT_EQ(m_pInstance->globals.slots.count, 0u);
+  ScriptInstanceReset(m_pEngine, m_pInstance, true);
+  EXPECT_EQ(m_pInstance->hosts.count, 0u);
+}
+
+TEST_F(Engine, LastErrorNeedsRoomForTheWholeText) {
+  EXPECT_EQ(Compile("}"), SCRIPT_ERR_SYNTAX);
+  wchar small[8] = u"garbage";
+  EXPECT_EQ(ScriptGetLastError(m_pEngine, small, 8), SCRIPT_ERR_SYNTAX);
+  EXPECT_EQ(small[0], 0);
+  EXPECT_EQ(Error(), "ERROR LINE 01: The '}' command are too many");
+}
+
+TEST_F(Engine, GlobalsOfTheHostFollowExportAndType) {
+  Load("export var n = 3; export var f = 1.5; export var s = \"a\"; var hidden = 1;");
+  EXPECT_EQ(ScriptSetGlobalFloat(m_pEngine, m_pInstance, "n", 2.0f), SCRIPT_ERR_TYPE);
+  EXPECT_EQ(GlobalLong("n"), 3u);
+  u32 value;
+  EXPECT_EQ(ScriptGetGlobalLong(m_pEngine, m_pInstance, "hidden", &value), SCRIPT_ERR_NO_VARIABLE);
+  EXPECT_EQ(ScriptSetGlobalLong(m_pEngine, m_pInstance, "n", 9), 0);
+  EXPECT_EQ(ScriptSetGlobalString(m_pEngine, m_pInstance, "s", "changed"), 0);
+  EXPECT_EQ(ScriptSetGlobalFloat(m_pEngine, m_pInstance, "f", 4.25f), 0);
+  EXPECT_EQ(GlobalLong("n"), 9u);
+  EXPECT_EQ(GlobalString("s"), "changed");
+  EXPECT_FLOAT_EQ(GlobalFloat("f"), 4.25f);
+}
+
+// A child instance sees what its parent exports: variables and functions.
+TEST_F(Engine, ChildSeesTheParentsExports) {
+  Load("export var score = 10; export function bonus(n) { score = score + n; return score; }");
+  ScriptInstance* child = ScriptInstanceCreate(m_pEngine, m_pInstance);
+  ASSERT_NE(child, nullptr);
+  Load("var mine = 0; function f() { mine = bonus(5) + score; score = score + 1; return mine; }", child);
+  ASSERT_EQ(ScriptLink(m_pEngine, child), 0) << Error();
+  u32 result;
+  ASSERT_EQ(CallLong("f", &result, child), 0) << Error();
+  EXPECT_EQ(result, 30u);
+  EXPECT_EQ(GlobalLong("score"), 16u);
+  u32 through = 0;
+  EXPECT_EQ(ScriptGetGlobalLong(m_pEngine, child, "score", &through), 0);
+  EXPECT_EQ(through, 16u);
+}
+
+TEST_F(Engine, LinkReportsWhatNoParentOffers) {
+  ScriptInstance* child = ScriptInstanceCreate(m_pEngine, m_pInstance);
+  Load("export var a = 1;");
+  ASSERT_EQ(Compile("function f() {\n return nowhere(); }", child), 0) << Error();
+  EXPECT_EQ(ScriptLink(m_pEngine, child), SCRIPT_ERR_NO_FUNCTION);
+  EXPECT_EQ(Error(), "ERROR LINE 02: The specified function is missing: \"nowhere\"");
+}
+
+// Resetting a parent releases the child's frames that run the parent's functions.
+TEST_F(Engine, ResetOfAParentReleasesForeignFrames) {
+  HostProbe wait;
+  wait.answer = SCRIPT_SUSPEND;
+  ASSERT_EQ(wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
+  Load("export function pause() { wait(); return 1; }");
+  ScriptInstance* child = ScriptInstanceCreate(m_pEngine, m_pInstance);
+  Load("function f() { pause(); return 1; }", child);
+  EXPECT_EQ(Call("f", false, child), SCRIPT_SUSPEND);
+  ASSERT_EQ(Compile("var other = 1;"), 0);
+  EXPECT_FALSE(ScriptIsFunctionRunning(m_pEngine, child, "f"));
+  EXPECT_EQ(Call("f", true, child), ERR_FAILED) << "the parent no longer exports pause";
+  ScriptInstanceDestroy(m_pEngine, m_pInstance);
+  m_pInstance = ScriptInstanceCreate(m_pEngine, nullptr);
+  EXPECT_EQ(child->parent, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "ScriptFixture.h"
+
+namespace {
+
+using Host = ScriptFixture;
+
+TEST_F(Host, TypeWordCountsNibblesUpToTheFirstGap) {
+  const u32 cases[][2] = {{0x11, 0x20000011}, {0x101, 0x10000101}, {0x4, 0x10000004}, {0x1144, 0x40001144},
+                          {0, 0}, {0x1111111, 0x71111111}, {0x51000022, 0x21000022}};
+  for (const auto& c : cases) EXPECT_EQ(ScriptTypeWordWithCount(c[0]), c[1]) << std::hex << c[0];
+}
+
+TEST_F(Host, RegisteringAgainReplacesInPlace) {
+  HostProbe first, second;
+  ASSERT_EQ(first.Register(m_pEngine, m_pInstance, "a", 0x11), 0);
+  ASSERT_EQ(first.Register(m_pEngine, m_pInstance, "randomLong", 0x11), 0);
+  ASSERT_EQ(second.Register(m_pEngine, m_pInstance, "randomLong", 0x4), 0);
+  ASSERT_EQ(m_pInstance->hosts.count, 2u);
+  const ScriptHostFunction* host = m_pInstance->hosts[1];
+  EXPECT_EQ(host->index, 1u);
+  EXPECT_EQ(host->context, &second);
+  EXPECT_EQ(host->typeWord, 0x10000004u);
+}
+
+TEST_F(Host, ResultsAndArguments) {
+  HostProbe done, novalue, value, take;
+  done.answer = SCRIPT_DONE;
+  value.answer = SCRIPT_DONE;
+  value.setResult = true;
+  value.result = 77;
+  take.textArg = 2;
+  ASSERT_EQ(done.Register(m_pEngine, m_pInstance, "done", 0), 0);
+  ASSERT_EQ(novalue.Register(m_pEngine, m_pInstance, "novalue", 0), 0);
+  ASSERT_EQ(value.Register(m_pEngine, m_pInstance, "value", 0), 0);
+  ASSERT_EQ(take.Register(m_pEngine, m_pInstance, "take", 0x1421), 0);
+  Load("export var a = done(); export var b = novalue(); export var c = value();\n"
+       "export var d = take(5, 2.5, \"text\", 1.5);");
+  EXPECT_EQ(GlobalLong("a"), 1u);
+  EXPECT_EQ(GlobalLong("b"), 0u);
+  EXPECT_EQ(GlobalLong("c"), 77u);
+  ASSERT_EQ(take.lastArgs.size(), 4u);
+  EXPECT_EQ(take.lastArgs[0], 5u);
+  EXPECT_EQ(take.lastArgs[1], ScriptFloatToULong(2.5f));
+  EXPECT_EQ(take.text, "text");
+  EXPECT_EQ(take.lastArgs[3], 0u) << "a FLOAT where a ULONG is expected arrives as 0";
+}
+
+TEST_F(Host, MissingStringArgumentFailsBeforeTheMember) {
+  HostProbe probe;
+  ASSERT_EQ(probe.Register(m_pEngine, m_pInstance, "say", 0x4), 0);
+  ASSERT_EQ(Compile("var x = say(3);"), 0) << Error();
+  EXPECT_EQ(Call(nullptr), ERR_FAILED);
+  EXPECT_EQ(probe.calls, 0u);
+}
+
+TEST_F(Host, StringResultIsCopiedIntoTheScript) {
+  struct Namer {
+    static i32 Member(void*, ScriptHostCall* call) {
+      ScriptSetResultString(call, "named");
+      return SCRIPT_DONE;
+    }
+  };
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "name", ScriptCallManagerFunction, 0, nullptr,
+                                       Namer::Member, 0), 0);
+  Load("export var n = \"\"; n = name() + \"!\";");
+  EXPECT_EQ(GlobalString("n"), "named!");
+}
+
+// A host function that suspends: the call waits, and the resumed call runs the rest exactly once.
+TEST_F(Host, SuspendAndResumeRunTheRestOnce) {
+  HostProbe wait;
+  wait.answer = SCRIPT_SUSPEND;
+  ASSERT_EQ(wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
+  Load("export var before = 0; export var after = 0; export var seen = 9;\n"
+       "function f() { var i = 0; while (i < 2) { before++; seen = wait(); after++; i++; } return 1; }");
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", true, 3, nullptr, 0), SCRIPT_SUSPEND);
+  EXPECT_EQ(wait.lastCallRecord, 3u);
+  EXPECT_EQ(GlobalLong("before"), 1u);
+  EXPECT_EQ(GlobalLong("after"), 0u);
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", true, 3, nullptr, 0), SCRIPT_SUSPEND);
+  EXPECT_EQ(GlobalLong("before"), 2u);
+  EXPECT_EQ(GlobalLong("after"), 1u);
+  EXPECT_EQ(GlobalLong("seen"), 0u) << "the suspended call's result keeps its ULONG 0";
+  wait.answer = SCRIPT_DONE_NOVALUE;
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", true, 3, nullptr, 0), 0) << Error();
+  EXPECT_EQ(GlobalLong("before"), 2u);
+  EXPECT_EQ(GlobalLong("after"), 2u);
+  EXPECT_FALSE(ScriptIsFunctionRunning(m_pEngine, m_pInstance, "f"));
+}
+
+TEST_F(Host, CallWithoutResumeStartsOver) {
+  HostProbe wait;
+  wait.answer = SCRIPT_SUSPEND;
+  ASSERT_EQ(wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
+  Load("export var runs = 0; function f() { runs++; wait(); runs = runs + 100; return 1; }");
+  EXPECT_EQ(Call("f"), SCRIPT_SUSPEND);
+  EXPECT_EQ(Call("f"), SCRIPT_SUSPEND);
+  EXPECT_EQ(GlobalLong("runs"), 2u);
+  EXPECT_EQ(m_pInstance->frames.count, 1u) << "the earlier run's frames are reused";
+}
+
+TEST_F(Host, SuspendInsideACalledFunction) {
+  HostProbe wait;
+  wait.answer = SCRIPT_SUSPEND;
+  ASSERT_EQ(wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
+  Load("export var log = \"\"; function g(x) { log = log + x; wait(); log = log + \"g\"; return 2; }\n"
+       "function f() { var r = g(\"a\"); log = log + r; return 1; }");
+  EXPECT_EQ(Call("f"), SCRIPT_SUSPEND);
+  wait.answer = SCRIPT_DONE;
+  EXPECT_EQ(Call("f", true), 0) << Error();
+  EXPECT_EQ(GlobalString("log"), "ag2");
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "ScriptFixture.h"
+
+namespace {
+
+// A script whose function "f" returns a ULONG, and the value it must return.
+struct Program {
+  const char* what;
+  const char* source;
+  u32 expected;
+};
+
+const Program kPrograms[] = {
+    {"while runs three times", "function f() { var i = 0; var n = 0; while (i < 3) { i = i + 1; n = n + 10; } return n; }", 30},
+    {"for with continue runs the step", "function f() { var s = 0; for (var i = 0; i < 5; i++) { if (i == 2) { continue; } s = s + i; } return s; }", 8},
+    {"while with continue goes to the test", "function f() { var i = 0; var s = 0; while (i < 4) { i++; if (i == 2) continue; s += i; } return s; }", 8},
+    {"break leaves the loop", "function f() { var i = 0; while (1) { i++; if (i == 7) break; } return i; }", 7},
+    {"if true skips else-if and else", "function f() { var r = 0; if (1) r = 1; else if (1) r = 2; else r = 3; return r; }", 1},
+    {"else-if runs after a false if", "function f() { var r = 0; if (0) r = 1; else if (1) r = 2; else r = 3; return r; }", 2},
+    {"else runs last", "function f() { var r = 0; if (0) { r = 1; } else if (0) { r = 2; } else { r = 3; } return r; }", 3},
+    {"nested loops", "function f() { var s = 0; for (var i = 0; i < 3; i++) { for (var j = 0; j < 4; j++) { s++; } } return s; }", 12},
+    {"calls between functions", "function g(a, b) { return a * b; } function f() { return g(6, 7) + 1; }", 43},
+    {"call before declaration", "function f() { return h(2); } function h(x) { return x + 40; }", 42},
+    {"call nested in a call of the same function", "function g(a, b) { return a + b; } function f() { return g(1, g(2, 3)); }", 6},
+    {"no precedence: left to right", "function f() { var a = 1 + 2 * 3; return a; }", 9},
+    {"assignment reads the old value", "function f() { var x = 1; x = 1 + x; return x; }", 2},
+    {"compound assignment takes the whole right side", "function f() { var x = 10; x -= 2 + 3; return x; }", 5},
+    {"postfix gives the old value", "function f() { var a = 5; var b = 0; b = a++; return b * 10 + a; }", 56},
+    {"chained assignment", "function f() { var x = 0; var y = 0; x = y = 3; return x + y; }", 6},
+    {"leading minus", "function f() { var x = 0; x = - 5; return 0 - x; }", 5},
+    {"zero minus five wraps", "function f() { var x = 0 - 5; return x; }", 0xFFFFFFFBu},
+    {"globals from a function", "var g = 4; function f() { g = g + 1; return g; }", 5},
+    {"string equality", "function f() { var s = \"ab\"; if (s == \"ab\") return 1; return 0; }", 1},
+    {"parenthesised logic", "function f() { var x = 1; var y = 2; if ((x == 1) && (y == 2)) return 1; return 0; }", 1},
+    {"keyword prefixes are names", "function f() { var i = 1; var format = 2; var iffy = 3; var returned = 4; i = i + format + iffy + returned; return i; }", 10},
+    {"tabs and line ends separate tokens", "function f() {\n\tvar x\t=\t4;\r\n\treturn\tx\n;\n}", 4},
+    {"comment keeps the code before it", "function f() { var x = 1 // note\n; return x; }", 1},
+    {"strings may hold terminators", "function f() { var s = \"a;b{c}(//)\"; if (s == \"a;b{c}(//)\") return 1; return 0; }", 1},
+    {"for header with a call", "function g(a) { return a; } function f() { var n = 0; for (var i = g(2); i < 5; i++) n++; return n; }", 3},
+    {"for initialises once", "var c = 0; function g() { c++; return 0; } function f() { for (var i = g(); i < 2; i++) { } return c; }", 1},
+    {"float arithmetic and comparison", "function f() { var x = 1.5; x = x * 2.0; if (x == 3.0) return 1; return 0; }", 1},
+    {"negative zero is zero", "function f() { var z = 0.0 * (0 - 1.0); if (z) return 1; return 2; }", 2},
+    {"top-level blocks", "var t = 0; if (1) { t = 5; } var k = 0; while (k < 2) k++; function f() { return t + k; }", 7},
+    {"nested function", "function f() { function inner(a) { return a + 1; } return inner(4); }", 5},
+};
+
+class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
+
+TEST_P(Programs, ReturnTheExpectedValue) {
+  const Program& p = GetParam();
+  Load(p.source);
+  u32 result = 0xDEADBEEF;
+  ASSERT_EQ(CallLong("f", &result), 0) << p.what << ": " << Error();
+  EXPECT_EQ(result, p.expected) << p.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, Programs, ::testing::ValuesIn(kPrograms));
+
+using Interpreter = ScriptFixture;
+
+// Values the top level leaves in globals: type rules of assignment, arithmetic and comparison.
+TEST_F(Interpreter, TypeRules) {
+  Load("export var a = 5; export var s = \"abc\"; export var t = \"ab\"; export var f = 1.5; export var u = 7;\n"
+       "export var m = 3; export var c = \"x\";\n"
+       "s = s + 5; t = t + 1.5; f = f + 1; u = u * 0.5; m = m - 0.5; c = c + \"yz\"; a = a / 2;\n");
+  EXPECT_EQ(GlobalString("s"), "abc5");
+  EXPECT_EQ(GlobalString("t"), "ab1.500000");
+  EXPECT_FLOAT_EQ(GlobalFloat("f"), 2.5f);
+  EXPECT_FLOAT_EQ(GlobalFloat("u"), 3.5f);
+  EXPECT_FLOAT_EQ(GlobalFloat("m"), 2.5f);
+  EXPECT_EQ(GlobalString("c"), "xyz");
+  EXPECT_EQ(GlobalLong("a"), 2u);
+}
+
+struct Failure {
+  const char* source;
+  i32 status;
+  const char* message;
+};
+
+const Failure kFailures[] = {
+    {"var f = 1.0; var x = 0; x = f < 1;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation \"ULONG\" < \"FLOAT\""},
+    {"var s = \"a\"; var x = 1;\nx = s;", SCRIPT_ERR_UNSUPPORTED,
+     "ERROR LINE 02: Unsupported initialisation from \"STRING\" to \"ULONG\""},
+    {"var s = \"a\"; s = s * 2;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation \"ULONG\" * \"STRING\""},
+    {"var x = 1; x = x / 0;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation division by zero"},
+    {"var s = \"a\"; if (s) { }", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation is_zero on \"STRING\""},
+    {"var a = 1.0; var b = 1.0; var x = 0; x = a && b;", SCRIPT_ERR_UNSUPPORTED,
+     "ERROR LINE 01: Unsupported operation \"FLOAT\" && \"FLOAT\""},
+};
+
+class Failures : public ScriptFixture, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(Failures, StopTheCallWithTheirMessage) {
+  const Failure& f = GetParam();
+  ASSERT_EQ(Compile(f.source), 0) << Error();
+  EXPECT_EQ(Call(nullptr), f.status);
+  EXPECT_EQ(Error(), f.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, Failures, ::testing::ValuesIn(kFailures));
+
+TEST_F(Interpreter, IndirectRecursionStopsAtTheDepthLimit) {
+  Load("function a(n) { return b(n); } function b(n) { return a(n); } function f() { return a(1); }");
+  u32 result;
+  EXPECT_EQ(CallLong("f", &result), SCRIPT_ERR_UNSUPPORTED);
+  EXPECT_NE(Error().find("nested deeper than 256"), std::string::npos) << Error();
+}
+
+TEST_F(Interpreter, CallByNameChecksTheValueCount) {
+  Load("function f(a) { return a; }");
+  ScriptWord args[3] = {0, 1, 2};
+  EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, 0x30000111), SCRIPT_ERR_PARAM_COUNT);
+  EXPECT_EQ(Error(), "ERROR: Invalid parameters count in \"f\"");
+  EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, 0x20000011), 0);
+  EXPECT_EQ(args[0], 1u);
+  EXPECT_EQ(Call("missing"), ERR_FAILED);
+}
+
+TEST_F(Interpreter, HostValuesReachTheParameters) {
+  Load("export var seen = \"\"; function f(s, n) { seen = s + n; return 1; }");
+  ScriptWord args[3] = {0, ScriptWordFromString("n="), 12};
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, 0x30000141), 0) << Error();
+  EXPECT_EQ(GlobalString("seen"), "n=12");
+}
+
+TEST_F(Interpreter, StopFunctionAndHasFunction) {
+  HostProbe wait;
+  wait.answer = SCRIPT_SUSPEND;
+  ASSERT_EQ(wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
+  Load("function f() { wait(); return 1; }");
+  EXPECT_EQ(ScriptHasFunction(m_pEngine, m_pInstance, "f"), 0);
+  EXPECT_EQ(ScriptHasFunction(m_pEngine, m_pInstance, "wait"), ERR_FAILED);
+  EXPECT_EQ(Call("f"), SCRIPT_SUSPEND);
+  EXPECT_TRUE(ScriptIsFunctionRunning(m_pEngine, m_pInstance, "f"));
+  EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, "f"), 0);
+  EXPECT_FALSE(ScriptIsFunctionRunning(m_pEngine, m_pInstance, "f"));
+  EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, "nothing"), ERR_FAILED);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// "seekdata script" and the script rows of "seekdata check".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SeekData/Commands.h"
+#include "SeekData/ScriptWriter.h"
+#include "tools/TestFolder.h"
+
+namespace {
+
+struct CommandRun {
+  int status;
+  std::string out, err;
+};
+
+CommandRun Seekdata(std::vector<std::string> args) {
+  args.insert(args.begin(), "seekdata");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  char* outText = nullptr;
+  char* errText = nullptr;
+  size_t outSize = 0, errSize = 0;
+  FILE* out = open_memstream(&outText, &outSize);
+  FILE* err = open_memstream(&errText, &errSize);
+  const int status = RunSeekdata(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::fclose(out);
+  std::fclose(err);
+  CommandRun run{status, std::string(outText, outSize), std::string(errText, errSize)};
+  std::free(outText);
+  std::free(errText);
+  return run;
+}
+
+TEST(ScriptCommand, CompilesAndChecksScripts) {
+  TestFolder folder;
+  const std::string main = folder.Write("_main.script", BytesOf("export var g = 1;\nfunction main() { eTRACE(\"x\"); return g; }\n"));
+  const std::string object = folder.Write("_object_0.0.script", BytesOf("function OnStart() { g = g + 1; return 1; }\n"));
+  const std::string out = folder.Path("main.bin");
+  CommandRun run = Seekdata({"script", main, out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Bytes compiled;
+  ASSERT_TRUE(ReadFileBytes(out, &compiled));
+  ASSERT_GE(compiled.size(), 4u);
+  EXPECT_EQ(PeekU32(compiled, 0), 0x6D2B4F08u);
+
+  // An object script compiles against the main script it belongs to.
+  EXPECT_EQ(Seekdata({"script", object, folder.Path("object.bin")}).status, 1);
+  EXPECT_EQ(Seekdata({"script", object, folder.Path("object.bin"), main}).status, 0);
+
+  run = Seekdata({"check", main, out});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(main + ": script: source, 1 functions"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(out + ": script: compiled, 1 functions"), std::string::npos) << run.out;
+}
+
+TEST(ScriptCommand, PrintsTheDiagnosticOnFailure) {
+  TestFolder folder;
+  const std::string bad = folder.Write("bad.script", BytesOf("var a = 1;\nvar a = 2;\n"));
+  const CommandRun run = Seekdata({"script", bad, folder.Path("bad.bin")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ERROR LINE 02: The specified variable was initialized more than once: \"a\""), std::string::npos)
+      << run.err;
+  EXPECT_EQ(Seekdata({"check", bad}).status, 1);
+  EXPECT_EQ(Seekdata({"script", bad}).status, 2);
+}
+
+}  // namespace
