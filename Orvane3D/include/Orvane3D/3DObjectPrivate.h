@@ -11,6 +11,16 @@
 
 #include "Orvane3D/3DObject.h"
 
+struct SphereParams;
+struct DiscParams;
+struct PlaneParams;
+struct BoxParams;
+struct AxesParams;
+struct ViewConeParams;
+struct TerrainParams;
+struct TubeParams;
+struct DishParams;
+
 class C3DObjectPrivate : public C3DObject {
  public:
   using C3DObject::C3DObject;
@@ -54,13 +64,56 @@ class C3DObjectPrivate : public C3DObject {
   // (ReleaseTexture(texture, 0), whose answer is not needed); 0.
   i32 ReleaseEntryTexture(u32 entry, u32 stage) override;
 
-  // 85: a procedural shape by type (1 to 10); other types ERR_FAILED, nothing changed.
+  // 85: a procedural shape by type (PrimitiveType, 1 to 10) from its record (3DObjectPrimitive.h).
+  // ERR_FAILED, nothing changed, for another type, a null record or parameters out of range;
+  // ERR_FAILED when the geometry cannot be made; else 0.
   i32 MakePrimitive(u32 type, void* parameters) override;
-  // 86 / 87: union of objects, normal lines.
+  // 86: replaces the geometry with the union of the objects: positions through each object's
+  // matrix in force, indexes copied, entries re-based (source entry and link moved by the entries
+  // of the objects before), textures shared (one more use each) when textureFolder is null, else
+  // loaded again from textureFolder followed by each texture's name. The inputs are only locked
+  // and updated. ERR_FAILED, nothing changed, when objects is null, an input is null or is this
+  // object, or the counts overflow; ERR_FAILED when the geometry cannot be released or made;
+  // ERR_OUT_OF_MEMORY (also left in m_nLastError) when the work table cannot be allocated;
+  // ERR_FAILED when a texture failed to load again (the merge completes); else 0.
   i32 MakeFromObjects(C3DObject** objects, u32 count, const wchar* textureFolder) override;
+  // 87: replaces the geometry with one line list: per vertex of the inputs, a line from its
+  // position through the input's matrix along its (untransformed) normal times length, in the
+  // given diffuse colour. ERR_FAILED, nothing changed, for the bad inputs of MakeFromObjects;
+  // ERR_FAILED when the geometry cannot be released or made; else 0.
   i32 MakeNormalLines(C3DObject** objects, u32 count, f32 length, u32 color) override;
 
  private:
+  // The builders behind MakePrimitive: 0 or ERR_FAILED.
+  i32 MakeSphere(SphereParams* p);
+  i32 MakeHalfSphere(SphereParams* p);
+  i32 MakeDisc(DiscParams* p);
+  i32 MakePlane(const PlaneParams* p);
+  i32 MakeBox(const BoxParams* p);
+  i32 MakeAxes(const AxesParams* p);
+  i32 MakeViewCone(const ViewConeParams* p);
+  i32 MakeTerrain(const TerrainParams* p);
+  i32 MakeTube(TubeParams* p);
+  i32 MakeDish(const DishParams* p);
+  // The sphere and half sphere: thetaScale 1 or 0.5, sign 1 or -1 on x and z.
+  i32 BuildSphere(SphereParams* p, f32 thetaScale, f32 sign);
+  // The entry's cull mode of a filled shape from the render flags.
+  u32 BuilderCullMode() const;
+  // Averages the terrain's normals across opposite borders so that copies tile.
+  void TileTerrainNormals(u32 cells);
+
+  // Normal steps: the face normal of (a, b, c) added to each corner's normal, which is then
+  // renormalised / added to the running sum, which is then multiplied by the corner's weight.
+  void AccumulateFaceNormal(u32 a, u32 b, u32 c);
+  void AddWeightedFaceNormal(u32 a, u32 b, u32 c, f32 wa, f32 wb, f32 wc);
+  void NormalizeVertexNormal(u32 vertex);
+  // Gives the vertices of the entry that share a position exactly the mean of their normals.
+  void WeldEntryNormals(u32 entry);
+  // Smooth normals of one entry (counts, weighted sums, normalise, weld).
+  void SmoothEntryNormals(u32 entry);
+  // Every vertex normal becomes (0, 0, 0).
+  void ClearNormals();
+
   // Puts a texture from the engine on the stage of one entry or every entry (-1), then gives
   // back to the engine the textures it replaced, and the new one when no stage took it.
   void PlaceLoadedTexture(C3DTexture* texture, i32 entry, u32 stage);
