@@ -237,9 +237,9 @@ i32 C3DObject::LoadOneTextureFromFile(u32, u32, const wchar*, i32, u32) { return
 i32 C3DObject::SaveTextureToFile(const wchar*) { return ERR_FAILED; }
 C3DTexture* C3DObject::GetEntryTexture(u32, u32) { return nullptr; }
 i32 C3DObject::MakePrimitive(u32, void*) { return ERR_FAILED; }
-// Not built: nothing else in the program packs atlases.
 i32 C3DObject::MakeFromObjects(C3DObject**, u32, const wchar*) { return ERR_FAILED; }
 i32 C3DObject::MakeNormalLines(C3DObject**, u32, f32, u32) { return ERR_FAILED; }
+// Not built: nothing in the program packs atlases.
 i32 C3DObject::BuildTextureAtlas(const wchar*, const wchar*, void* const*, const u8*, u16, u16, u8) { return ERR_FAILED; }
 i32 C3DObject::ApplyStates() { return ERR_FAILED; }
 
