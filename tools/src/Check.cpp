@@ -8,6 +8,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/Bytes.h"
+#include "SeekData/MeshCheck.h"
 #include "SeekData/ScriptWriter.h"
 
 namespace {
@@ -212,6 +213,9 @@ const CheckKind kCheckKinds[] = {
     {"packer", IsPackerFile, CheckPacker},
     {"parameters", IsParameterFile, CheckParameters},
     {"script", IsScriptFile, CheckScript},
+    {"modifiers", IsModifierFile, CheckModifierFile},
+    {"mesh", IsMeshFile, CheckMeshFile},
+    {"wavefront mesh", IsWavefrontFile, CheckMeshFile},
 };
 
 // Compiled scripts are known by their first word whatever their name.

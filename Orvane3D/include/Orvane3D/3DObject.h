@@ -203,7 +203,12 @@ class C3DObject : public C3DTransform {
 
   // ---- Mesh data (through C3DObjectRaw) -----------------------------------------------------
   // 76 to 81: read a mesh with the raw reader (memory, packer entry, file) and LoadFromRaw it
-  // with the texture sources named; on success m_szName becomes the resource name.
+  // with the texture sources named; on success m_szName becomes the resource name (memory: the
+  // name given, kept as it was when null; packer: the current entry's name; file: the path cut
+  // by m_nNameSkip, -1 keeping the file-name part). Textures come from: 76 m_pfnFindStatic,
+  // 77 the opener, 78 m_pfnOpenPacked, 79 the finder, 80 the folder, 81 the first of folder,
+  // finder, opener given. The raw reader's code when it refuses the mesh (the object unchanged);
+  // ERR_OUT_OF_MEMORY when the temporary raw mesh cannot be made; else LoadFromRaw's result.
   virtual i32 MakeFromAddress(const u8* data, u32 size, const wchar* name);
   virtual i32 MakeFromAddressEx(const u8* data, u32 size, const wchar* name, OpenPackedFunction opener);
   virtual i32 LoadFromPacker(ResPacker* packer);
@@ -211,12 +216,25 @@ class C3DObject : public C3DTransform {
   virtual i32 LoadFromFile(const wchar* path, const wchar* textureFolder);
   virtual i32 LoadFromFileEx(const wchar* path, const wchar* textureFolder, FindStaticFunction finder,
                              OpenPackedFunction opener);
-  // 82: writes the geometry as a mesh file; ERR_FAILED without an index list.
+  // 82: writes the geometry as a ".3dx" file with the sections of saveFlags (SaveToRaw, then
+  // C3DObjectRaw::SaveToFile). ERR_FAILED without an index list or when a step fails;
+  // ERR_OUT_OF_MEMORY when the temporary raw mesh cannot be made.
   virtual i32 SaveToFile(const wchar* path, u32 saveFlags);
-  // 83: geometry, entries, materials and stage-0 textures from a raw mesh.
+  // 83: geometry, entries (link words too), materials and stage-0 textures from a raw mesh; the
+  // cull mode is replaced by 0, 1 or 2 when render flag 0x40, 0x80 or 0x100 is set (in this
+  // order). Entry textures load only with render flag 0x800 or 0x1000, from the first source
+  // given: folder ("%s%s" of folder and name), finder, opener; option 0x800 is added with render
+  // flag 0x40000. ERR_FAILED when the raw mesh is missing or fails C3DObjectRaw::Validate (the
+  // object unchanged) or InitConstruct fails. Otherwise the geometry is complete and the result
+  // is 0, ERR_FAILED when a texture had no source, or ERR_TEXTURE_MISSING (also in
+  // m_nLastError, with "Missing file: %s" in m_szLastError) when one could not be loaded; every
+  // entry is tried.
   virtual i32 LoadFromRaw(C3DObjectRaw* raw, FindStaticFunction finder, OpenPackedFunction opener,
                           const wchar* textureFolder);
-  // 84: geometry, entries, materials and stage-0 texture names into a raw mesh.
+  // 84: indexes (and the list's width), vertices, the nine words and the material of every
+  // entry, and the name, flags and options of each stage-0 texture into a raw mesh (whose old
+  // contents are released). ERR_FAILED without an index list or when the raw mesh cannot be
+  // made; ERR_OUT_OF_MEMORY (also in m_nLastError) when a name cannot be copied.
   virtual i32 SaveToRaw(C3DObjectRaw* raw, u32 unused);
 
   // ---- Builders (C3DObjectPrivate; the base fails) ------------------------------------------

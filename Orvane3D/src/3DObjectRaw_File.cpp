@@ -1,0 +1,354 @@
+// C3DObjectRaw: the ".3dx" reader and writer and the three sources (memory, packer entry,
+// file). Vertex records are moved through a block buffer as runs of 4-byte items and decoded
+// field by field, so large meshes do not cost one stream call per number.
+#include <cstring>
+#include <new>
+
+#include "Orvane3D/3DObjectModifier.h"
+#include "Orvane3D/3DObjectRaw.h"
+#include "Orvane3D/WavefrontReader.h"
+#include "OrvaneUtils/ResPacker.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsString.h"
+
+namespace {
+
+constexpr u32 kBlockBytes = 64 * 1024;
+
+// Bytes of one vertex record and of the fixed part of one entry record for the flags.
+u32 VertexBytes(u32 flags) {
+  return (flags & MESH_POSITIONS ? 12 : 0) + (flags & MESH_NORMALS ? 12 : 0) + (flags & MESH_DIFFUSE ? 4 : 0) +
+         (flags & MESH_SPECULAR ? 4 : 0) + (flags & MESH_UV ? 8 : 0);
+}
+
+// The smallest entry record: the nine words, the fixed sections and an empty string for each
+// name section.
+u32 MinEntryBytes(u32 flags) {
+  return 36 + (flags & MESH_ENTRY_PARAMS ? 12 : 0) + (flags & MESH_ENTRY_NAMES ? 4 : 0) +
+         (flags & MESH_TEXTURE_NAMES ? 4 : 0) + (flags & MESH_TEXTURE_FLAGS ? 4 : 0) +
+         (flags & MESH_TEXTURE_OPTIONS ? 4 : 0) + (flags & MESH_MATERIALS ? 68 : 0);
+}
+
+void Take(const u8*& p, f32* v, u32 count) {
+  std::memcpy(v, p, 4 * count);
+  p += 4 * count;
+}
+
+void Take(const u8*& p, u32* v) {
+  std::memcpy(v, p, 4);
+  p += 4;
+}
+
+void Put(u8*& p, const f32* v, u32 count) {
+  std::memcpy(p, v, 4 * count);
+  p += 4 * count;
+}
+
+void Put(u8*& p, u32 v) {
+  std::memcpy(p, &v, 4);
+  p += 4;
+}
+
+// Reads one name in the string form of the format into an empty slot. false for a short read
+// or a name longer than MESH_NAME_MAX (whatever was allocated stays in the slot).
+bool ReadName(CUtilsStream* stream, u32 format, char** slot) {
+  if (format == MESH_FORMAT_64) return stream->ReadStringA(slot, false) && UtilsStrLenA(*slot) <= MESH_NAME_MAX;
+  u32 length = 0;
+  if (!stream->Read(&length, 4, 1)) return false;
+  if (length == 0) return true;
+  if (length > MESH_NAME_MAX || length > stream->GetBytesLeft()) return false;
+  char* name = static_cast<char*>(UTILS_ALLOC(length + 1));
+  if (!name) return false;
+  *slot = name;
+  name[length] = 0;
+  return stream->Read(name, 1, length);
+}
+
+bool HasExtension(const wchar* path, const wchar* extension) {
+  return path && UtilsStrEqualNoCaseW(UtilsGetFileExtensionW(path), extension) == 0;
+}
+
+}  // namespace
+
+// ---- Reading -------------------------------------------------------------------------------
+
+i32 C3DObjectRaw::ReadStream(CUtilsStream* stream) {
+  if (!stream) return ERR_FAILED;
+  C3DObjectRaw read(m_pSharedInfos);
+  const i32 result = read.ReadParts(stream);
+  if (result < 0) {
+    read.Release();
+    return result;
+  }
+  Release();
+  m_pData = read.m_pData;
+  return ERR_OK;
+}
+
+i32 C3DObjectRaw::ReadParts(CUtilsStream* stream) {
+  u32 header[5];
+  for (u32& word : header) {
+    if (!stream->Read(&word, 4, 1)) return ERR_FAILED;
+  }
+  const u32 entries = header[0], vertices = header[1], indexes = header[2], format = header[3], flags = header[4];
+  if (format != MESH_FORMAT_32 && format != MESH_FORMAT_64) return ERR_FAILED;
+  // Counts the source cannot hold are refused before anything is allocated for them.
+  const u64 least = static_cast<u64>(entries) * MinEntryBytes(flags) + static_cast<u64>(vertices) * VertexBytes(flags) +
+                    (indexes ? 4 + 2 * static_cast<u64>(indexes) : 0) + (flags & MESH_MODIFIERS ? 4 : 0);
+  if (least > stream->GetBytesLeft() || (VertexBytes(flags) == 0 && vertices > MESH_BARE_VERTEX_MAX)) {
+    return ERR_FAILED;
+  }
+  if (Create(entries, vertices, indexes) < 0) return ERR_FAILED;
+
+  i32 result = ReadEntries(stream, format, flags);
+  if (result >= 0) result = ReadVertices(stream, flags);
+  if (result >= 0) result = ReadIndices(stream);
+  if (result >= 0 && (flags & MESH_MODIFIERS)) result = ReadModifiers(stream);
+  if (result < 0) return result;
+  return Validate() ? ERR_OK : ERR_FAILED;
+}
+
+i32 C3DObjectRaw::ReadEntries(CUtilsStream* stream, u32 format, u32 flags) {
+  C3DObjectRawData& d = *m_pData;
+  for (u32 e = 0; e < d.nEntryCount; ++e) {
+    u32 w[9];
+    if (!stream->Read(w, 4, 9)) return ERR_FAILED;
+    d.pEntries[e] = {w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]};
+    if ((flags & MESH_ENTRY_PARAMS) && !stream->Read(&d.pEntryParams[3 * e], 4, 3)) return ERR_FAILED;
+    if ((flags & MESH_ENTRY_NAMES) && !ReadName(stream, format, &d.ppEntryNames[e])) return ERR_FAILED;
+    if ((flags & MESH_TEXTURE_NAMES) && !ReadName(stream, format, &d.ppTextureNames[e])) return ERR_FAILED;
+    if ((flags & MESH_TEXTURE_FLAGS) && !stream->Read(&d.pTextureFlags[e], 4, 1)) return ERR_FAILED;
+    if ((flags & MESH_TEXTURE_OPTIONS) && !stream->Read(&d.pTextureOptions[e], 4, 1)) return ERR_FAILED;
+    if (flags & MESH_MATERIALS) {
+      ObjectMaterial& m = d.pMaterials[e];
+      if (!stream->Read(m.afDiffuse, 4, 4) || !stream->Read(m.afAmbient, 4, 4) || !stream->Read(m.afSpecular, 4, 4) ||
+          !stream->Read(m.afEmissive, 4, 4) || !stream->Read(&m.fPower, 4, 1)) {
+        return ERR_FAILED;
+      }
+    }
+  }
+  return ERR_OK;
+}
+
+i32 C3DObjectRaw::ReadVertices(CUtilsStream* stream, u32 flags) {
+  C3DObjectRawData& d = *m_pData;
+  const u32 size = VertexBytes(flags);
+  if (size == 0 || d.nVertexCount == 0) return ERR_OK;
+  u8* block = static_cast<u8*>(UTILS_ALLOC(kBlockBytes));
+  if (!block) {
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  const u32 perBlock = kBlockBytes / size;
+  for (u32 v = 0; v < d.nVertexCount;) {
+    const u32 n = d.nVertexCount - v < perBlock ? d.nVertexCount - v : perBlock;
+    if (!stream->Read(block, 4, n * size / 4)) {
+      UTILS_FREE(block);
+      return ERR_FAILED;
+    }
+    const u8* p = block;
+    for (const u32 end = v + n; v < end; ++v) {
+      if (flags & MESH_POSITIONS) Take(p, &d.pPositions[v].x, 3);
+      if (flags & MESH_NORMALS) Take(p, &d.pNormals[v].x, 3);
+      if (flags & MESH_DIFFUSE) Take(p, &d.pDiffuse[v]);
+      if (flags & MESH_SPECULAR) Take(p, &d.pSpecular[v]);
+      if (flags & MESH_UV) Take(p, &d.pUV[v].x, 2);
+    }
+  }
+  UTILS_FREE(block);
+  return ERR_OK;
+}
+
+i32 C3DObjectRaw::ReadIndices(CUtilsStream* stream) {
+  C3DObjectRawData& d = *m_pData;
+  if (d.nIndexCount == 0) return ERR_OK;
+  if (!stream->Read(&d.nIndexType, 4, 1)) return ERR_FAILED;
+  if (d.nIndexType != INDEX_TYPE_16) return stream->Read(d.pIndices, 4, d.nIndexCount) ? ERR_OK : ERR_FAILED;
+  u16* narrow = static_cast<u16*>(UTILS_CALLOC(d.nIndexCount, sizeof(u16)));
+  if (!narrow) {
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  const bool read = stream->Read(narrow, 2, d.nIndexCount);
+  for (u32 i = 0; read && i < d.nIndexCount; ++i) d.pIndices[i] = narrow[i];
+  UTILS_FREE(narrow);
+  return read ? ERR_OK : ERR_FAILED;
+}
+
+i32 C3DObjectRaw::ReadModifiers(CUtilsStream* stream) {
+  C3DObjectRawData& d = *m_pData;
+  u32 marker = 0;
+  if (!stream->Read(&marker, 4, 1)) return ERR_FAILED;
+  if (marker != MESH_MODIFIER_MARKER) return ERR_OK;
+  // A table is kept even for a mesh without entries, so that it is written back as read.
+  const u32 rows = d.nEntryCount ? d.nEntryCount : 1;
+  d.ppModifiers = static_cast<C3DObjectModifier**>(UTILS_CALLOC(rows, MESH_MODIFIER_SLOTS * sizeof(void*)));
+  if (!d.ppModifiers) {
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  for (u32 e = 0; e < d.nEntryCount; ++e) {
+    if (!stream->Read(&marker, 4, 1)) return ERR_FAILED;
+    if (marker != MESH_MODIFIER_MARKER) continue;
+    for (u32 k = 0; k < MESH_MODIFIER_SLOTS; ++k) {
+      u32 present = 0, keys = 0;
+      if (!stream->Read(&present, 4, 1)) return ERR_FAILED;
+      if (present != MESH_MODIFIER_MARKER) continue;
+      if (!stream->Read(&keys, 4, 1)) return ERR_FAILED;
+      C3DObjectModifier* modifier = C3DObjectModifier::CreateFromKind(k, m_pSharedInfos);
+      if (!modifier) {
+        SetLastError(ERR_OUT_OF_MEMORY);
+        return ERR_OUT_OF_MEMORY;
+      }
+      d.ppModifiers[e * MESH_MODIFIER_SLOTS + k] = modifier;
+      if (modifier->Load(stream, keys) < 0) return ERR_FAILED;
+    }
+  }
+  return ERR_OK;
+}
+
+// ---- Writing -------------------------------------------------------------------------------
+
+i32 C3DObjectRaw::WriteStream(CUtilsStream* stream, u32 sectionFlags) {
+  if (!stream || !m_pData) return ERR_FAILED;
+  const C3DObjectRawData& d = *m_pData;
+  const u32 header[5] = {d.nEntryCount, d.nVertexCount, d.nIndexCount, MESH_FORMAT_64, sectionFlags};
+  if (!stream->Write(header, 4, 5)) return ERR_FAILED;
+  i32 result = WriteEntries(stream, sectionFlags);
+  if (result >= 0) result = WriteVertices(stream, sectionFlags);
+  if (result >= 0) result = WriteIndices(stream);
+  if (result >= 0 && (sectionFlags & MESH_MODIFIERS)) result = WriteModifiers(stream);
+  return result;
+}
+
+i32 C3DObjectRaw::WriteEntries(CUtilsStream* stream, u32 flags) {
+  const C3DObjectRawData& d = *m_pData;
+  for (u32 e = 0; e < d.nEntryCount; ++e) {
+    const C3DObjectIndexEntry& r = d.pEntries[e];
+    const u32 w[9] = {r.nSourceEntry, r.nLink,           r.nBaseVertex,    r.nVertexCount, r.nStartIndex,
+                      r.nIndexCount,  r.nPrimitiveCount, r.nPrimitiveKind, r.nCullMode};
+    bool ok = stream->Write(w, 4, 9);
+    if (ok && (flags & MESH_ENTRY_PARAMS)) ok = stream->Write(&d.pEntryParams[3 * e], 4, 3);
+    if (ok && (flags & MESH_ENTRY_NAMES)) ok = stream->WriteStringA(d.ppEntryNames[e], false);
+    if (ok && (flags & MESH_TEXTURE_NAMES)) ok = stream->WriteStringA(d.ppTextureNames[e], false);
+    if (ok && (flags & MESH_TEXTURE_FLAGS)) ok = stream->Write(&d.pTextureFlags[e], 4, 1);
+    if (ok && (flags & MESH_TEXTURE_OPTIONS)) ok = stream->Write(&d.pTextureOptions[e], 4, 1);
+    if (ok && (flags & MESH_MATERIALS)) {
+      const ObjectMaterial& m = d.pMaterials[e];
+      ok = stream->Write(m.afDiffuse, 4, 4) && stream->Write(m.afAmbient, 4, 4) && stream->Write(m.afSpecular, 4, 4) &&
+           stream->Write(m.afEmissive, 4, 4) && stream->Write(&m.fPower, 4, 1);
+    }
+    if (!ok) return ERR_FAILED;
+  }
+  return ERR_OK;
+}
+
+i32 C3DObjectRaw::WriteVertices(CUtilsStream* stream, u32 flags) {
+  const C3DObjectRawData& d = *m_pData;
+  const u32 size = VertexBytes(flags);
+  if (size == 0 || d.nVertexCount == 0) return ERR_OK;
+  u8* block = static_cast<u8*>(UTILS_ALLOC(kBlockBytes));
+  if (!block) {
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  const u32 perBlock = kBlockBytes / size;
+  for (u32 v = 0; v < d.nVertexCount;) {
+    const u32 n = d.nVertexCount - v < perBlock ? d.nVertexCount - v : perBlock;
+    u8* p = block;
+    for (const u32 end = v + n; v < end; ++v) {
+      if (flags & MESH_POSITIONS) Put(p, &d.pPositions[v].x, 3);
+      if (flags & MESH_NORMALS) Put(p, &d.pNormals[v].x, 3);
+      if (flags & MESH_DIFFUSE) Put(p, d.pDiffuse[v]);
+      if (flags & MESH_SPECULAR) Put(p, d.pSpecular[v]);
+      if (flags & MESH_UV) Put(p, &d.pUV[v].x, 2);
+    }
+    if (!stream->Write(block, 4, n * size / 4)) {
+      UTILS_FREE(block);
+      return ERR_FAILED;
+    }
+  }
+  UTILS_FREE(block);
+  return ERR_OK;
+}
+
+i32 C3DObjectRaw::WriteIndices(CUtilsStream* stream) {
+  const C3DObjectRawData& d = *m_pData;
+  if (d.nIndexCount == 0) return ERR_OK;
+  if (!stream->Write(&d.nIndexType, 4, 1)) return ERR_FAILED;
+  if (d.nIndexType != INDEX_TYPE_16) return stream->Write(d.pIndices, 4, d.nIndexCount) ? ERR_OK : ERR_FAILED;
+  u16* narrow = static_cast<u16*>(UTILS_CALLOC(d.nIndexCount, sizeof(u16)));
+  if (!narrow) {
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  for (u32 i = 0; i < d.nIndexCount; ++i) narrow[i] = static_cast<u16>(d.pIndices[i]);
+  const bool written = stream->Write(narrow, 2, d.nIndexCount);
+  UTILS_FREE(narrow);
+  return written ? ERR_OK : ERR_FAILED;
+}
+
+i32 C3DObjectRaw::WriteModifiers(CUtilsStream* stream) {
+  const C3DObjectRawData& d = *m_pData;
+  const u32 marker = MESH_MODIFIER_MARKER, none = 0;
+  if (!d.ppModifiers) return stream->Write(&none, 4, 1) ? ERR_OK : ERR_FAILED;
+  if (!stream->Write(&marker, 4, 1)) return ERR_FAILED;
+  for (u32 e = 0; e < d.nEntryCount; ++e) {
+    if (!stream->Write(&marker, 4, 1)) return ERR_FAILED;
+    for (u32 k = 0; k < MESH_MODIFIER_SLOTS; ++k) {
+      C3DObjectModifier* modifier = d.ppModifiers[e * MESH_MODIFIER_SLOTS + k];
+      if (!stream->Write(modifier ? &marker : &none, 4, 1)) return ERR_FAILED;
+      if (modifier && modifier->Save(stream) < 0) return ERR_FAILED;
+    }
+  }
+  return ERR_OK;
+}
+
+// ---- Sources -------------------------------------------------------------------------------
+
+i32 C3DObjectRaw::OpenAndRead(CUtilsStream* stream) {
+  if (!stream) {
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  i32 result = ERR_FAILED;
+  if (stream->Open() >= 0) result = ReadStream(stream);
+  stream->Close();
+  delete stream;
+  return result;
+}
+
+i32 C3DObjectRaw::MakeFromAddress(const u8* data, u32 size, const wchar* name) {
+  if (!HasExtension(name, u".3dx")) return ERR_FAILED;
+  // Read only: the stream never writes through the block.
+  return OpenAndRead(new (std::nothrow) CUtilsStreamStatic(UTILS_STREAM_READ, const_cast<u8*>(data), size, nullptr));
+}
+
+i32 C3DObjectRaw::LoadFromPacker(ResPacker* packer) {
+  if (!packer || !HasExtension(packer->m_szEntryName, u".3dx")) return ERR_FAILED;
+  return OpenAndRead(new (std::nothrow) CUtilsStreamPacker(UTILS_STREAM_READ, packer));
+}
+
+i32 C3DObjectRaw::LoadFromFile(const wchar* path) {
+  if (HasExtension(path, u".obj")) return ReadWavefrontFile(this, path);
+  // ".3ds" has no reader; nor has any other extension.
+  if (!HasExtension(path, u".3dx")) return ERR_FAILED;
+  return OpenAndRead(new (std::nothrow) CUtilsStreamFile(UTILS_STREAM_READ, path));
+}
+
+i32 C3DObjectRaw::SaveToFile(const wchar* path, u32 sectionFlags) {
+  if (!HasExtension(path, u".3dx") || !m_pData) return ERR_FAILED;
+  auto* stream = new (std::nothrow) CUtilsStreamFile(UTILS_STREAM_WRITE, path);
+  if (!stream) {
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  i32 result = ERR_FAILED;
+  if (stream->Open() >= 0) result = WriteStream(stream, sectionFlags);
+  stream->Close();
+  delete stream;
+  return result;
+}
