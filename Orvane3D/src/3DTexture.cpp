@@ -1,5 +1,9 @@
 #include "Orvane3D/3DTexture.h"
 
+#include <new>
+
+#include "Orvane3D/3DTextureRaw.h"
+#include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsLog.h"
@@ -35,11 +39,42 @@ i32 C3DTexture::CreateTexture(u16, u16, u8, const u8*, const wchar* name) {
   return ERR_OK;
 }
 
-i32 C3DTexture::MakeTextureFromAddress(const u8*, u32, const wchar*) { return ERR_FAILED; }
+// The image is decoded before this texture lets go of anything, so a damaged file leaves the
+// texture as it was.
+i32 C3DTexture::UploadImage(C3DTextureRaw* image, i32 decoded, const wchar* name) {
+  if (decoded < 0) {
+    image->Release();
+    delete image;
+    return ERR_FAILED;
+  }
+  const i32 result = Release() >= 0
+                         ? CreateTexture(image->m_nWidth, image->m_nHeight, image->m_nBitsPerPixel, image->m_pPixels, name)
+                         : ERR_FAILED;
+  m_nFirstPixel = GetPixel(image->m_nWidth, image->m_nHeight, image->m_nBitsPerPixel, image->m_pPixels, 0, 0);
+  m_nAppliedShift = image->m_nAppliedShift;
+  image->Release();
+  delete image;
+  return result;
+}
 
-i32 C3DTexture::LoadTextureFromPacker(ResPacker*) { return ERR_FAILED; }
+i32 C3DTexture::MakeTextureFromAddress(const u8* data, u32 size, const wchar* name) {
+  auto* image = new (std::nothrow) C3DTextureRaw(m_pSharedInfos);
+  if (!image) return ERR_FAILED;
+  return UploadImage(image, image->MakeFromAddress(data, size, name), name);
+}
 
-i32 C3DTexture::LoadTextureFromFile(const wchar*) { return ERR_FAILED; }
+i32 C3DTexture::LoadTextureFromPacker(ResPacker* packer) {
+  auto* image = new (std::nothrow) C3DTextureRaw(m_pSharedInfos);
+  if (!image) return ERR_FAILED;
+  const i32 decoded = image->LoadFromPacker(packer);
+  return UploadImage(image, decoded, decoded >= 0 ? packer->m_szEntryName : nullptr);
+}
+
+i32 C3DTexture::LoadTextureFromFile(const wchar* path) {
+  auto* image = new (std::nothrow) C3DTextureRaw(m_pSharedInfos);
+  if (!image) return ERR_FAILED;
+  return UploadImage(image, image->LoadFromFile(path), path);
+}
 
 bool C3DTexture::HasImage() { return m_nBitsPerPixel != 0 || m_nWidth != 0 || m_nHeight != 0; }
 

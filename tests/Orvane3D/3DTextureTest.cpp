@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
+#include "ImageTestSupport.h"
 #include "Orvane3D/3DTextureNULL.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 
 namespace {
+
+using namespace imagetest;
 
 struct PixelCase {
   u8 bits;
@@ -100,6 +105,77 @@ TEST(TextureNULL, KeepsUpdatesAndForgetsItsPixels) {
   EXPECT_EQ(texture.Release(), 0);
   EXPECT_FALSE(texture.HasImage());
   EXPECT_EQ(texture.Pixels(), nullptr);
+}
+
+// ---- Loaders: an image decoded and handed to the renderer ------------------------------------
+
+class TextureLoad : public testing::Test {
+ protected:
+  void SetUp() override { s.m_nNameSkip = -1; }
+  void TearDown() override { texture.Release(); }
+
+  CSharedInfos s{};
+  C3DTextureNULL texture{&s};
+  TestFolder folder;
+};
+
+TEST_F(TextureLoad, EveryLoaderUploadsThePixelsAndRecordsTheName) {
+  const DrawnImage picture = DrawPattern(4, 2, 4);
+  const Bytes tga = EncodeTGA(picture, true);
+  const std::string file = folder.Write("dir/wood.tga", tga);
+  Bytes pak;
+  ASSERT_TRUE(BuildPacker({{"textures/bark.tga", tga}}, &pak));
+  ResPacker packer{};
+  ASSERT_EQ(OpenResPacker(&packer, UtilsUtf8ToUtf16(folder.Write("data.pak", pak)).c_str(), 0), 0);
+  ASSERT_EQ(OpenResPackerEntry(u"textures/bark.tga", &packer), 0);
+
+  const struct {
+    std::function<i32()> load;
+    const wchar* name;
+  } cases[] = {
+      {[&] { return texture.MakeTextureFromAddress(tga.data(), static_cast<u32>(tga.size()), u"mem\\leaf.tga"); },
+       u"leaf.tga"},
+      {[&] { return texture.LoadTextureFromFile(UtilsUtf8ToUtf16(file).c_str()); }, u"wood.tga"},
+      {[&] { return texture.LoadTextureFromPacker(&packer); }, u"bark.tga"},
+  };
+  for (const auto& c : cases) {
+    texture.Release();
+    ASSERT_EQ(c.load(), 0) << UtilsUtf16ToUtf8(c.name);
+    EXPECT_EQ(std::u16string(texture.m_szName), c.name);
+    ASSERT_EQ(texture.m_nWidth, 4);
+    ASSERT_EQ(texture.m_nHeight, 2);
+    ASSERT_EQ(texture.m_nBitsPerPixel, 32);
+    // Memory row 0 is the picture's bottom row.
+    EXPECT_EQ(0, std::memcmp(texture.Pixels(), picture.At(0, 1), 4 * 4));
+    const u8* p = picture.At(0, 1);
+    EXPECT_EQ(texture.m_nFirstPixel, static_cast<u32>(p[3] << 24 | p[0] << 16 | p[1] << 8 | p[2]));
+  }
+  CloseResPacker(&packer);
+}
+
+TEST_F(TextureLoad, AFailedDecodeLeavesTheTextureAsItWas) {
+  const Bytes png = Png(DrawPattern(2, 2, 3));
+  ASSERT_EQ(texture.MakeTextureFromAddress(png.data(), static_cast<u32>(png.size()), u"good.png"), 0);
+  const u8* pixels = texture.Pixels();
+  const u32 first = texture.m_nFirstPixel;
+  EXPECT_EQ(texture.LoadTextureFromFile(folder.WidePath("missing.png").c_str()), ERR_FAILED);
+  EXPECT_EQ(s.m_nLastError, static_cast<u32>(ERR_FILE_NOT_FOUND));  // the codec's own code
+  EXPECT_EQ(texture.MakeTextureFromAddress(png.data(), 20, u"cut.png"), ERR_FAILED);
+  EXPECT_EQ(texture.LoadTextureFromPacker(nullptr), ERR_FAILED);
+  EXPECT_EQ(texture.Pixels(), pixels);
+  EXPECT_EQ(texture.m_nWidth, 2);
+  EXPECT_EQ(texture.m_nFirstPixel, first);
+  EXPECT_EQ(std::u16string(texture.m_szName), u"good.png");
+}
+
+TEST_F(TextureLoad, TheTextureShiftHalvesTheImage) {
+  s.m_nTextureShift = 1;
+  s.m_nMaxTextureWidth = s.m_nMaxTextureHeight = 2048;
+  const Bytes png = Png(DrawPattern(8, 4, 3));
+  ASSERT_EQ(texture.MakeTextureFromAddress(png.data(), static_cast<u32>(png.size()), u"big.png"), 0);
+  EXPECT_EQ(texture.m_nAppliedShift, 1);
+  EXPECT_EQ(texture.m_nWidth, 4);
+  EXPECT_EQ(texture.m_nHeight, 2);
 }
 
 }  // namespace

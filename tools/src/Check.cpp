@@ -8,6 +8,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/Bytes.h"
+#include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
 #include "SeekData/ScriptWriter.h"
 
@@ -216,6 +217,7 @@ const CheckKind kCheckKinds[] = {
     {"modifiers", IsModifierFile, CheckModifierFile},
     {"mesh", IsMeshFile, CheckMeshFile},
     {"wavefront mesh", IsWavefrontFile, CheckMeshFile},
+    {"image", IsImageFile, CheckImageFile},
 };
 
 // Compiled scripts are known by their first word whatever their name.

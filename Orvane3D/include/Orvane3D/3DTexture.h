@@ -21,6 +21,8 @@ constexpr u32 TEXTURE_SHARED = 0x1;                      // flag: shared by name
 constexpr u32 TEXTURE_HELD_BY_OBJECTS = 0x10000000;      // loader flag: object stages count as one use
 constexpr u32 TEXTURE_OPTION_NAME_ONLY = 0x800;          // option: record the name, decode no image
 
+class C3DTextureRaw;
+
 class C3DTexture : public CRootObject {
  public:
   explicit C3DTexture(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {}
@@ -45,11 +47,19 @@ class C3DTexture : public CRootObject {
   // m_nNameSkip of the world data: -1 keeps the file-name part, n drops the first n characters).
   // 0, or the back end's failure.
   virtual i32 CreateTexture(u16 width, u16 height, u8 bitsPerPixel, const u8* pixels, const wchar* name);
-  // Image loaders: decode an image from memory, from the packer's current entry or from a file
-  // and make the renderer texture from it. Decoding needs the image codecs, which this build
-  // does not have yet: ERR_FAILED, the texture unchanged.
+  // Image loaders: decode an image (C3DTextureRaw: TGA, PNG, JPEG or raw, chosen by the name's
+  // extension, checked and shrunk by the world's rules), then Release this texture and make the
+  // renderer texture from the pixels with CreateTexture, which records the name. Also set:
+  // m_nFirstPixel (pixel 0, 0 of the image, its bottom-left) and m_nAppliedShift.
+  // A failed decode gives ERR_FAILED (the codec's own code is in m_nLastError where it stores
+  // one) and leaves the texture, its image and its name as they were. When Release fails the
+  // result is ERR_FAILED; otherwise CreateTexture's result.
+  //
+  // From size bytes at data; name selects the format and is the name recorded.
   virtual i32 MakeTextureFromAddress(const u8* data, u32 size, const wchar* name);
+  // From the packer's current entry; the entry's name is recorded.
   virtual i32 LoadTextureFromPacker(ResPacker* packer);
+  // From the file at path; the path is recorded.
   virtual i32 LoadTextureFromFile(const wchar* path);
   // True when the renderer holds an image (any of depth, width, height non-zero).
   virtual bool HasImage();
@@ -77,4 +87,8 @@ class C3DTexture : public CRootObject {
   u8 m_nAppliedShift = 0;
   u32 m_nFirstPixel = 0;
   u32 m_nRefCount = 0;
+
+ private:
+  // The shared end of the three loaders: hands a decoded image to the renderer and deletes it.
+  i32 UploadImage(C3DTextureRaw* image, i32 decoded, const wchar* name);
 };

@@ -1,0 +1,36 @@
+// "seekdata check" on image files: the engine's decoder under the game's size rule.
+#include <gtest/gtest.h>
+
+#include "ImageTestSupport.h"
+#include "SeekData/Check.h"
+
+namespace {
+
+using namespace imagetest;
+
+TEST(ImageCheck, ReportsSizeOrTheReason) {
+  TestFolder folder;
+  const struct {
+    const char* name;
+    Bytes data;
+    bool ok;
+    const char* found;
+  } cases[] = {
+      {"a.PNG", Png(DrawPattern(8, 4, 4)), true, "image: 8 x 4, 32 bits"},
+      {"b.jpg", Jpeg(TwoBands(16, 16, 1)), true, "image: 16 x 16, 8 bits"},
+      {"c.tga", EncodeTGA(DrawPattern(2, 2, 3), true), true, "image: 2 x 2, 24 bits"},
+      {"d.raw", EncodeRAW(DrawPattern(256, 256, 3)), true, "image: 256 x 256, 24 bits"},
+      {"e.png", Png(DrawPattern(3, 5, 3)), false, "image: error: 3 x 5, 24 bits: the sides are not powers of two"},
+      {"f.jpg", Bytes(10, 0), false, "image: error: damaged, truncated"},
+      {"g.ani.raw", Bytes(3, 0), false, "modifiers: error: "},  // item modifiers keep their own reader
+  };
+  for (const auto& c : cases) {
+    bool ok = false;
+    const std::string path = folder.Write(c.name, c.data);
+    const std::string line = CheckFile(path, &ok);
+    EXPECT_EQ(ok, c.ok) << line;
+    EXPECT_EQ(line.rfind(path + ": " + c.found, 0), 0u) << line;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Helpers of the image tests: decoding one encoded image from each of the three sources the
+// engine reads (a memory block, a file, a packer entry followed by another entry) and comparing
+// a decoded image, whose rows run bottom-up, with the picture drawn top-down.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Orvane3D/3DTextureRaw.h"
+#include "OrvaneUtils/ResPacker.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "SeekData/ImageWriter.h"
+#include "SeekData/PackerWriter.h"
+#include "tools/TestFolder.h"
+
+namespace imagetest {
+
+enum class Source { Memory, File, Packer };
+constexpr Source kSources[] = {Source::Memory, Source::File, Source::Packer};
+
+inline const char* SourceName(Source source) {
+  return source == Source::Memory ? "memory" : source == Source::File ? "file" : "packer";
+}
+
+// Bytes of another entry that follow the image in the packer: a decoder that reads past its
+// entry meets them.
+inline Bytes NextEntry() { return Bytes(5000, 0xFF); }
+
+// Decodes data, named name, into raw from the source; for the packer the entry is followed by
+// another one.
+inline i32 DecodeFrom(Source source, C3DTextureRaw& raw, const Bytes& data, const std::string& name,
+                      const TestFolder& folder) {
+  const std::u16string wide = UtilsUtf8ToUtf16(name);
+  switch (source) {
+    case Source::Memory:
+      return raw.MakeFromAddress(data.data(), static_cast<u32>(data.size()), wide.c_str());
+    case Source::File:
+      return raw.LoadFromFile(UtilsUtf8ToUtf16(folder.Write(name, data)).c_str());
+    case Source::Packer: {
+      Bytes pak;
+      EXPECT_TRUE(BuildPacker({{name, data}, {name + "~next", NextEntry()}}, &pak));
+      const std::string path = folder.Write("images.pak", pak);
+      ResPacker packer{};
+      EXPECT_EQ(OpenResPacker(&packer, UtilsUtf8ToUtf16(path).c_str(), 0), 0);
+      EXPECT_EQ(OpenResPackerEntry(wide.c_str(), &packer), 0);
+      const i32 result = raw.LoadFromPacker(&packer);
+      CloseResPacker(&packer);
+      return result;
+    }
+  }
+  return ERR_FAILED;
+}
+
+// Channel bytes of pixel (x, y), y counted from the top of the picture.
+inline const u8* PixelAt(const C3DTextureRaw& raw, u32 x, u32 y) {
+  const u32 bytes = raw.m_nBitsPerPixel / 8u;
+  return raw.m_pPixels + ((static_cast<size_t>(raw.m_nHeight) - 1 - y) * raw.m_nWidth + x) * bytes;
+}
+
+// The largest channel difference between the decoded image and the picture; -1 when their
+// sizes or depths differ. Rows closer than margin to the middle row are skipped: a JPEG blends
+// the colours of two bands there.
+inline int MaxDifference(const C3DTextureRaw& raw, const DrawnImage& picture, u32 margin = 0) {
+  if (!raw.m_pPixels || raw.m_nWidth != picture.width || raw.m_nHeight != picture.height ||
+      raw.m_nBitsPerPixel != picture.channels * 8) {
+    return -1;
+  }
+  int worst = 0;
+  for (u32 y = 0; y < picture.height; ++y) {
+    if (y + margin > picture.height / 2 && y < picture.height / 2 + margin) continue;
+    for (u32 x = 0; x < picture.width; ++x) {
+      for (u32 c = 0; c < picture.channels; ++c) {
+        worst = std::max(worst, std::abs(PixelAt(raw, x, y)[c] - picture.At(x, y)[c]));
+      }
+    }
+  }
+  return worst;
+}
+
+inline Bytes Png(const DrawnImage& picture, PngOptions options = {}) {
+  Bytes out;
+  EXPECT_TRUE(EncodePNG(picture, options, &out));
+  return out;
+}
+
+inline Bytes Jpeg(const DrawnImage& picture, JpegOptions options = {}) {
+  Bytes out;
+  EXPECT_TRUE(EncodeJPEG(picture, options, &out));
+  return out;
+}
+
+inline Bytes Cut(Bytes data, size_t size) {
+  data.resize(size);
+  return data;
+}
+
+// Two colours, one above the other, each a whole number of 16-pixel blocks tall, so a JPEG
+// keeps them apart and the row order shows.
+inline DrawnImage TwoBands(u32 width, u32 height, u32 channels) {
+  static const u8 top[3] = {200, 30, 40}, bottom[3] = {20, 60, 220};
+  DrawnImage picture = DrawSolid(width, height, channels, top);
+  for (u32 y = height / 2; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) std::copy(bottom, bottom + channels, picture.At(x, y));
+  }
+  return picture;
+}
+
+}  // namespace imagetest

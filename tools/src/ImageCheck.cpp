@@ -1,0 +1,49 @@
+#include "SeekData/ImageCheck.h"
+
+#include <memory>
+
+#include "Orvane3D/3DTextureRaw.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsFormat.h"
+
+namespace {
+
+bool HasExtensionNoCase(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  name = name.substr(name.size() - extension.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    if (c != extension[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsImageFile(std::string_view fileName) {
+  for (std::string_view extension : {".png", ".jpg", ".tga", ".raw"}) {
+    if (HasExtensionNoCase(fileName, extension)) return true;
+  }
+  return false;
+}
+
+bool CheckImageFile(const std::string& path, std::string* found) {
+  auto shared = std::make_unique<CSharedInfos>();
+  shared->m_bPow2Textures = 1;  // as the game world sets it
+  C3DTextureRaw image(shared.get());
+  const i32 result = image.LoadFromFile(UtilsUtf8ToUtf16(path).c_str());
+  const std::string size = UtilsFormatA("%u x %u, %u bits", image.m_nWidth, image.m_nHeight, image.m_nBitsPerPixel);
+  image.Release();
+  if (result >= 0) {
+    *found = size;
+  } else if (result == ERR_NOT_POWER_OF_TWO) {
+    *found = size + ": the sides are not powers of two, which the game requires";
+  } else {
+    const char* why = result == ERR_FILE_NOT_FOUND   ? "cannot be opened"
+                      : result == ERR_OUT_OF_MEMORY ? "out of memory"
+                                                    : "damaged, truncated or of a kind the decoder does not take";
+    *found = UtilsFormatA("%s (0x%08X)", why, static_cast<u32>(result));
+  }
+  return result >= 0;
+}
