@@ -6,6 +6,8 @@
 #include "Orvane3D/3DEngineNULL.h"
 #include "Orvane3D_DX90/RegisterModule3DDX9.h"
 #include "Orvane3D_GL/RegisterModule3DGL.h"
+#include "OrvaneAudio/RegisterModuleAudioDX81.h"
+#include "OrvaneNetwork/RegisterModuleNetworkOS.h"
 #include "OrvaneUtils/Dichotomy.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsLog.h"
@@ -200,7 +202,8 @@ LRESULT MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 StartupData BuiltinStartupData() {
-  static constexpr ModuleRegistrar kRegistrars[] = {RegisterModule3DDX9, RegisterModule3DGL, RegisterModule3DNULL};
+  static constexpr ModuleRegistrar kRegistrars[] = {RegisterModule3DDX9, RegisterModule3DGL, RegisterModule3DNULL,
+                                                    RegisterModuleAudioDX81, RegisterModuleNetworkOS};
   return {g_abBuiltinWorldParameters, g_nBuiltinWorldParametersSize, g_abBuiltinAppParameters,
           g_nBuiltinAppParametersSize, kRegistrars};
 }

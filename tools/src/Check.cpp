@@ -11,6 +11,7 @@
 #include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
 #include "SeekData/ScriptWriter.h"
+#include "SeekData/SoundCheck.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ const CheckKind kCheckKinds[] = {
     {"mesh", IsMeshFile, CheckMeshFile},
     {"wavefront mesh", IsWavefrontFile, CheckMeshFile},
     {"image", IsImageFile, CheckImageFile},
+    {"sound", IsSoundFile, CheckSoundFile},
 };
 
 // Compiled scripts are known by their first word whatever their name.
