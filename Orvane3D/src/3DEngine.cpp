@@ -12,6 +12,8 @@
 #include "Orvane3D/3DStencilShadow.h"
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DVideo.h"
+#include "Orvane3D/3DVideoNative.h"
+#include "Orvane3D/3DVideoOgg.h"
 #include "Orvane3D/3DView.h"
 #include "Orvane3D/3DWorld.h"
 #include "OrvaneUtils/ResPacker.h"
@@ -178,9 +180,14 @@ C3DTexture* C3DEngine::CreateTexture(u32, u32) {
   return nullptr;
 }
 
-C3DVideo* C3DEngine::CreateVideo(u32, u32) {
-  SetLastError(ERR_FAILED);
-  return nullptr;
+C3DVideo* C3DEngine::CreateVideo(u32 flags, u32 options) {
+  C3DVideo* video = (flags & VIDEO_NATIVE) ? static_cast<C3DVideo*>(new (std::nothrow) C3DVideoNative(m_pSharedInfos))
+                                           : new (std::nothrow) C3DVideoOgg(m_pSharedInfos);
+  if (!video) {
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return nullptr;
+  }
+  return AddVideo(video, flags, options) < 0 ? nullptr : video;
 }
 
 C3DShader* C3DEngine::CreateShader(u32, u32) {

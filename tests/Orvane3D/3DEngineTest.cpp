@@ -221,7 +221,7 @@ TEST_F(EngineTest, ShadersAndShadowsAreListedAndReleased) {
 }
 
 TEST_F(EngineTest, VideosOutliveReleaseUntilTheirOwnersLetGo) {
-  EXPECT_EQ(engine->CreateVideo(4, 0), nullptr);  // no players in this build
+  EXPECT_EQ(engine->ReleaseVideo(engine->CreateVideo(4, 0)), 0);  // a factory-made player is listed
   auto* kept = new C3DVideo(s);
   auto* released = new C3DVideo(s);
   ASSERT_EQ(engine->AddVideo(kept, 4, 1), 0);

@@ -11,6 +11,7 @@
 #include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
 #include "SeekData/ScriptWriter.h"
+#include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
 
 namespace {
@@ -218,6 +219,7 @@ const CheckKind kCheckKinds[] = {
     {"modifiers", IsModifierFile, CheckModifierFile},
     {"mesh", IsMeshFile, CheckMeshFile},
     {"wavefront mesh", IsWavefrontFile, CheckMeshFile},
+    {"video", IsVideoFile, CheckVideoFile},
     {"image", IsImageFile, CheckImageFile},
     {"sound", IsSoundFile, CheckSoundFile},
 };

@@ -105,8 +105,8 @@ class C3DEngine : public CModuleObject {
   // ERR_FAILED otherwise (also for null or an unlisted texture). Back ends then release and
   // delete it on 0.
   virtual i32 ReleaseTexture(C3DTexture* texture, u8 force);
-  // A video player: flag bit 0 clear, the Ogg player; set, the native player. The players are
-  // not part of this build yet: null with m_nLastError = ERR_FAILED.
+  // A video player registered by AddVideo: flag bit 0 clear, the Ogg player (C3DVideoOgg); set,
+  // the native player (C3DVideoNative). options: the play flags (bit 0: loop).
   virtual C3DVideo* CreateVideo(u32 flags, u32 options);
   // Unlinks the video and, once unlinked, releases and deletes it. ERR_FAILED when not listed or
   // while uses remain.

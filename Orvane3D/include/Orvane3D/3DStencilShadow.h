@@ -9,6 +9,7 @@
 
 struct CSharedInfos;
 class C3DObject;
+struct C3DObjectIndexEntry;
 
 // One shadow caster. The lists hold x, y, z per vertex, three vertices per triangle.
 struct ShadowCasterRecord {
@@ -42,8 +43,24 @@ class C3DStencilShadow : public CRootObject {
   // blocks of capacity x 12 bytes (earlier blocks are freed). ERR_OUT_OF_MEMORY when a block
   // cannot be allocated (the record then has no lists and capacity 0); else 0.
   virtual i32 SetCaster(u32 index, C3DObject* object, const f32* matrix, const f32* clampMax, const f32* clampMin);
+  // Fills the two lists of record `index` for the current frame (nothing for a record without
+  // an object or an index out of range). For each entry of the object, the silhouette of the
+  // triangles lit by light 0 of the world data (normal . light position >= 0, the position
+  // taken as a direction) is extruded away from the light to 10 x its position: each edge adds
+  // two side triangles (Wa, Wb, Ea), (Wb, Eb, Ea), and two cap triangles fanned around the
+  // entry's near and far centres (C1, Wa, Wb), (C2, Ea, Eb); every point is clamped to the
+  // record's box. The object draws with the caster matrix from then on. The lists grow when a
+  // caster needs more than its capacity. 0; ERR_OUT_OF_MEMORY when an edge array or a list
+  // cannot grow (the lists then hold the entries done so far).
+  virtual i32 Build(u32 index);
   // Back ends draw the volume of record `index` and the shadow.
   virtual void Draw(u32 index) { (void)index; }
+
+  // Adds the edge (a, b) to the `*count` edges held as vertex pairs in `edges`, or, when it is
+  // there in either direction, removes it (the last edge takes its place). Edges that two
+  // triangles share thus cancel, and the edges left bound the triangles added. `edges` must
+  // have room for one more edge. The new count.
+  static u32 AddEdge(u32* edges, u32* count, u32 a, u32 b);
 
   CSharedInfos* m_pSharedInfos;
   u32 m_nShadowColor = 0;
@@ -54,4 +71,8 @@ class C3DStencilShadow : public CRootObject {
 
  private:
   void FreeLists(ShadowCasterRecord& record);
+  // Room for `more` vertices after the side (or cap) count of the record; false when a list
+  // cannot grow.
+  bool Reserve(ShadowCasterRecord& record, u32 more);
+  i32 BuildEntry(ShadowCasterRecord& record, C3DObject* object, const f32* matrix, const C3DObjectIndexEntry& entry);
 };

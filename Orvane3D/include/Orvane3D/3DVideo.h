@@ -11,6 +11,7 @@ struct CSharedInfos;
 struct ResPacker;
 class C3DTexture;
 class CAudioObject;
+class CAudioEngine;
 
 // Creation flags of a video.
 constexpr u32 VIDEO_NATIVE = 0x1;       // the host program plays it
@@ -25,8 +26,9 @@ class C3DVideo : public CRootObject {
 
   // Called by the engine's AddVideo after it stored the two words; 0.
   virtual i32 Init() { return 0; }
-  // Forgets the picture size and gives the texture back to the engine (forced release); the
-  // sound stream is dropped. 0.
+  // Forgets the picture size, has the audio engine destroy the sound stream (when the world has
+  // one) and gives the texture back to the engine (forced release); both pointers become null.
+  // 0.
   virtual i32 Release();
   // One frame of playing; the base plays nothing.
   virtual void Update() {}
@@ -51,4 +53,13 @@ class C3DVideo : public CRootObject {
   u16 m_nHeight = 0;
   wchar* m_szName = nullptr;
   u8 m_bPlaying = 1;
+
+ protected:
+  // The audio engine of the world; null when the world runs without sound.
+  CAudioEngine* AudioEngine() const;
+  // Stores the name of a video loaded from a file: the file-name part of the path when
+  // m_nNameSkip is -1, else the path without its first m_nNameSkip characters.
+  void StoreFileName(const wchar* path);
+  // Replaces the name by a copy of name (null: no name).
+  void StoreName(const wchar* name);
 };
