@@ -496,7 +496,9 @@ i32 C3DVideoOgg::Step(bool tick) {
       }
       // The data has ended.
       if (due && !ready && !(needAudio && complete)) return ERR_FAILED;
-      if (needAudio && !complete && m_nPCMFill > 0) {
+      // Past the end of the track the ring gets silence: left alone, it would play its old
+      // seconds again once the cursor comes round.
+      if (needAudio && !complete) {
         PadAudio();
         complete = true;
       }

@@ -67,7 +67,8 @@ class C3DVideoOgg : public C3DVideo {
   // stored in m_nLastError.
   i32 Load();
   // One pacing step: decodes the frame due (skipping late ones) and, when the sound is running
-  // short, one more second of sound. 0; ERR_FAILED when a frame is due and the data has ended.
+  // short, one more second of sound (silence once the track has ended). 0; ERR_FAILED when a
+  // frame is due and the data has ended.
   i32 Decode();
 
   // Integer BT.601 conversion of the width x height area at (x, y) of a 4:2:0 picture into
