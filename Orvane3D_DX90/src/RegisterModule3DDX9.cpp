@@ -1,13 +1,13 @@
 #include "Orvane3D_DX90/RegisterModule3DDX9.h"
 
-#include "Orvane3D/3DEngineNULL.h"
 #include "Orvane3D/3DWorld.h"
+#include "Orvane3D_GL/3DEngine_GL.h"
 
 namespace {
-// The device layer of this renderer is not built yet: it runs on the headless renderer, which
-// keeps every element on the CPU and draws nothing, so that the program starts, runs its frames
-// and shuts down with the renderer it selects.
-CModuleObject* CreateModule3DDX9(CSharedInfos* sharedInfos) { return CreateModule3DNULL(sharedInfos); }
+// The Direct3D 9 device layer of this renderer is not built yet, and it is to be written over
+// OpenGL anyway: until it exists, the renderer the entry point selects by default runs on the
+// OpenGL renderer, so the game shows real frames.
+CModuleObject* CreateModule3DDX9(CSharedInfos* sharedInfos) { return CreateModule3DGL(sharedInfos); }
 }  // namespace
 
 i32 RegisterModule3DDX9(CWorld* world) {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 
+#include "GlPixelFormat.h"
 #include "OrvanePlatform/SdlWindow.h"
 #include "PlatformState.h"
 #include "SingleInstance.h"
@@ -256,6 +257,8 @@ class SdlBackend final : public PlatformBackend {
       return false;
     }
     m_video = true;
+    // Every window is OpenGL-capable, and X11 fixes its visual when it is made.
+    RequestGlPixelFormat();
     return true;
   }
 

@@ -1,5 +1,7 @@
 #include "WinMain.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "BuiltinParameters.h"
@@ -25,13 +27,20 @@ constexpr wchar kClassName[] = u"DHBBMJW_AP_k0";
 constexpr wchar kDataPath[] = u"Data_full_Win32\\";
 constexpr wchar kLoadError[] = u"An error occurred while loading.\n\nThe application will now exit.";
 constexpr u32 kParametersKey = 0x3C5A9E21;
-constexpr u16 kRendererDX9 = 1;
 constexpr u16 kAudioDX81 = 2;
 constexpr u16 kInputNone = 0;
 constexpr u16 kNetworkOS = 1;
 constexpr u32 kOrientationUpright = 1;
 constexpr u32 kPlatformWin32 = 0;
 constexpr WORD kIconResource = 0x73;
+
+// The renderers a run can select with SEEKWELL_RENDERER; the first is the default.
+struct RendererChoice {
+  const char* szName;
+  const ModuleDescriptor* pDescriptor;
+};
+const RendererChoice kRendererChoices[] = {
+    {"DX9", &g_aRendererDescriptors[1]}, {"GL", &g_aRendererDescriptors[4]}, {"NULL", &g_rendererDescriptorNULL}};
 
 struct BuiltinSets {
   CUtilsParameters* world = nullptr;
@@ -164,6 +173,14 @@ bool RunMainLoop(CSeekwellWorld* world, HWND window, bool frameTimer, u32 sleepM
 }
 }  // namespace
 
+const ModuleDescriptor* SelectedRenderer() {
+  const char* name = std::getenv("SEEKWELL_RENDERER");
+  for (const RendererChoice& choice : kRendererChoices) {
+    if (name && std::strcmp(name, choice.szName) == 0) return choice.pDescriptor;
+  }
+  return kRendererChoices[0].pDescriptor;
+}
+
 u8 GetAssetQualityIndex(u16 screenWidth, u16 screenHeight, u16 defaultWidth, u16 defaultHeight) {
   const u8 x = CountDoublings(NextPowerOfTwo(screenWidth), NextPowerOfTwo(defaultWidth));
   const u8 y = CountDoublings(NextPowerOfTwo(screenHeight), NextPowerOfTwo(defaultHeight));
@@ -260,9 +277,9 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
   for (ModuleRegistrar registrar : startup.registrars) registrar(world);
 
   WindowSettings settings = ReadWindowSettings(sets.world);
-  if (ValidPlatform(kRendererDX9, kAudioDX81, kInputNone, kNetworkOS, world->m_pSharedInfos) < 0) {
-    UtilsLog(logPath, kLog, u"# ValidPlatform RENDERER failed! (\"%s\", \"%s\")\n", kDataPath,
-             g_aRendererDescriptors[kRendererDX9].szLabel);
+  const ModuleDescriptor* renderer = SelectedRenderer();
+  if (ValidPlatform(static_cast<u16>(renderer->nId), kAudioDX81, kInputNone, kNetworkOS, world->m_pSharedInfos) < 0) {
+    UtilsLog(logPath, kLog, u"# ValidPlatform RENDERER failed! (\"%s\", \"%s\")\n", kDataPath, renderer->szLabel);
     return FailStartup(world, nullptr, false, false);
   }
   ApplyDesignSize(sets.app, settings);

@@ -22,6 +22,12 @@ struct StartupData {
   std::span<const ModuleRegistrar> registrars;
 };
 
+struct ModuleDescriptor;
+
+// The renderer of this run, by the environment variable SEEKWELL_RENDERER: "DX9" (also the
+// default, for any other value), "GL" or "NULL" (the headless renderer).
+const ModuleDescriptor* SelectedRenderer();
+
 // The program's own start-up data: the built-in blocks and every back end.
 StartupData BuiltinStartupData();
 

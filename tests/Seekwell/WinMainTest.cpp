@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Orvane3D/3DEngine.h"
+#include "Orvane3D/3DEngineNULL.h"
 #include "Orvane3D/3DWorld.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -18,6 +20,7 @@ namespace {
 // What the test renderer saw; the registrars are plain functions, so it lives here.
 struct RendererProbe {
   HWND window = nullptr;
+  u32 rendererId = 0;  // the id of the renderer the world selected
   bool failLoad = false;
   int closeAfterFrames = 3;
   std::vector<int64_t> frameTimesNs;
@@ -29,6 +32,7 @@ class ProbeEngine : public C3DEngine {
   using C3DEngine::C3DEngine;
   i32 Load(HWND__* window) override {
     g_probe.window = window;
+    g_probe.rendererId = m_pSharedInfos->m_module3D.pDescriptor->nId;
     return g_probe.failLoad ? ERR_DEVICE : C3DEngine::Load(window);
   }
   i32 EndScene() override {
@@ -45,6 +49,17 @@ i32 RegisterProbeRenderer(CWorld* world) {
 }
 
 constexpr ModuleRegistrar kProbeRegistrars[] = {RegisterProbeRenderer};
+
+// Probes under the ids of the other renderers the environment can select.
+i32 RegisterProbeGL(CWorld* world) {
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[4],
+                         [](CSharedInfos* s) -> CModuleObject* { return new ProbeEngine(s); });
+}
+i32 RegisterProbeNULL(CWorld* world) {
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_rendererDescriptorNULL,
+                         [](CSharedInfos* s) -> CModuleObject* { return new ProbeEngine(s); });
+}
+constexpr ModuleRegistrar kEveryProbe[] = {RegisterProbeRenderer, RegisterProbeGL, RegisterProbeNULL};
 const HINSTANCE kInstance = reinterpret_cast<HINSTANCE>(1);
 constexpr wchar kLoadError[] = u"An error occurred while loading.\n\nThe application will now exit.";
 
@@ -199,6 +214,25 @@ TEST_F(EntryPoint, AnotherInstanceIsBroughtToTheFrontOnlyWithAnEmptyCommandLine)
 
   EXPECT_EQ(Run(u"--again"), 0);
   EXPECT_EQ(g_probe.frameTimesNs.size(), 3u);
+}
+
+TEST_F(EntryPoint, TheEnvironmentSelectsTheRendererOfTheRun) {
+  WritePacker(".HD");
+  const char* previous = std::getenv("SEEKWELL_RENDERER");
+  const std::string kept = previous ? previous : "";
+  struct Case {
+    const char* value;
+    u32 id;
+  };
+  const Case cases[] = {{nullptr, 1}, {"DX9", 1}, {"GL", 4}, {"NULL", 12}, {"gl", 1}, {"", 1}};
+  for (const Case& c : cases) {
+    PlatformFake::Install();
+    g_probe = RendererProbe{};
+    c.value ? setenv("SEEKWELL_RENDERER", c.value, 1) : unsetenv("SEEKWELL_RENDERER");
+    EXPECT_EQ(Run(u"test", kEveryProbe), 0) << (c.value ? c.value : "unset");
+    EXPECT_EQ(g_probe.rendererId, c.id) << (c.value ? c.value : "unset");
+  }
+  previous ? setenv("SEEKWELL_RENDERER", kept.c_str(), 1) : unsetenv("SEEKWELL_RENDERER");
 }
 
 TEST(AssetQuality, ChoosesByTheScreenRoundedToPowersOfTwo) {

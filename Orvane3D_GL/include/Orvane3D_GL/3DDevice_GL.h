@@ -1,0 +1,36 @@
+// GLDeviceBlock: the private block of the OpenGL renderer. It lives inside the engine
+// (C3DEngine_GL), which publishes it in m_p3DDevice of the world data from construction to
+// destruction. Every class of the renderer reaches the context and the capability flags through
+// it, never through the engine object.
+#pragma once
+
+#include "OrvanePlatform/Wgl.h"
+#include "OrvaneUtils/Types.h"
+
+struct CSharedInfos;
+
+struct GLDeviceBlock {
+  HWND hWnd;    // the game window (ChangeDisplayMode)
+  HDC hDC;      // its device context, from ChangeDisplayMode to ReleaseDisplayMode
+  HGLRC hGLRC;  // the rendering context, from Load to Release
+  // Fragment shaders through the ARB shader objects can be used (IsShaderSupported).
+  u8 m_bGLShaderObjects;
+  // GL_VERSION is 1.4 or later: point parameters (PointSpriteInit).
+  u8 m_bGLVersion14;
+  // GL_ARB_multitexture: texture units above 0 and glActiveTextureARB.
+  u8 m_bGLMultitexture;
+  // The frame buffer has a stencil buffer (IsStencilShadowSupported).
+  u8 bStencil;
+  // The frame is drawn into a frame buffer object of the window's size (colour, depth 24,
+  // stencil 8) and copied to the window when it is presented: after a swap the window's back
+  // buffer holds nothing defined, and screen copies between frames must still find the frame
+  // last presented. 0 when the driver has no frame buffer objects (the window is drawn then).
+  u32 nFrameBuffer;
+  u32 nColorBuffer;
+  u32 nDepthStencilBuffer;
+  u16 nFrameWidth, nFrameHeight;
+};
+
+// The block in m_p3DDevice of the world data (the classes of this renderer exist only under
+// its engine, which publishes it); null without world data.
+GLDeviceBlock* DeviceGL(CSharedInfos* sharedInfos);

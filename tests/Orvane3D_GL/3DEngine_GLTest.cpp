@@ -1,0 +1,178 @@
+#include "Orvane3D_GL/3DEngine_GL.h"
+
+#include <typeinfo>
+
+#include "GlFixture.h"
+#include "Orvane3D_GL/3DObjectKinds_GL.h"
+#include "OrvaneUtils/ResultCodes.h"
+
+namespace {
+
+using GlEngine = GlTest;
+
+GLint Integer(GLenum name) {
+  GLint value = 0;
+  glGetIntegerv(name, &value);
+  return value;
+}
+
+TEST(GlEngineVersion, ReadsMajorAndMinorAtTheStart) {
+  struct Case {
+    const char* version;
+    u8 is14;
+  };
+  const Case cases[] = {{"1.4.0", 1}, {"2.1", 1},     {"1.3.1", 0},   {"", 0},
+                        {nullptr, 0}, {"1.10 x", 1}, {"4.5 (Compatibility Profile) Mesa 22.3.6", 1},
+                        {"Mesa", 0}};
+  for (const Case& c : cases) EXPECT_EQ(C3DEngine_GL::IsVersion14(c.version), c.is14) << (c.version ? c.version : "null");
+}
+
+TEST(GlEngineLoad, RefusesAMissingWindowAndOneWithoutOpenGL) {
+  PlatformFake::Install();
+  CWorld world;
+  CSharedInfos* s = world.m_pSharedInfos;
+  auto* engine = new C3DEngine_GL(s);
+  EXPECT_EQ(s->m_p3DDevice, &engine->m_device);
+  EXPECT_EQ(engine->Load(nullptr), ERR_FAILED);
+  EXPECT_EQ(s->m_nLastError, static_cast<u32>(ERR_NO_WINDOW));
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = GlTestWindowProc;
+  wc.lpszClassName = u"FakeGlClass";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND window = CreateWindowExW(0, wc.lpszClassName, u"", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(engine->Load(window), ERR_FAILED);  // the test platform's windows have no pixel format
+  EXPECT_EQ(engine->m_device.hGLRC, nullptr);
+  EXPECT_EQ(engine->Release(), 0);
+  delete engine;
+  EXPECT_EQ(s->m_p3DDevice, nullptr);
+  PlatformFake::Uninstall();
+}
+
+TEST_F(GlEngine, LoadRecordsTheCapabilitiesOfTheContext) {
+  EXPECT_NE(engine->m_device.hGLRC, nullptr);
+  EXPECT_EQ(engine->m_device.m_bGLVersion14, 1);
+  EXPECT_EQ(engine->m_device.m_bGLMultitexture, 1);
+  EXPECT_EQ(engine->IsShaderSupported(), 0);
+  EXPECT_EQ(engine->IsStencilShadowSupported(), 0);
+  EXPECT_GE(Integer(GL_STENCIL_BITS), 8);
+  EXPECT_GE(s->m_nMaxTextureWidth, 1024u);
+  EXPECT_EQ(s->m_nMaxTextureWidth & (s->m_nMaxTextureWidth - 1), 0u);
+  EXPECT_EQ(engine->IsDefaultShaderSupported(), ERR_FAILED);
+}
+
+TEST_F(GlEngine, BlendSettersChangeOnlyTheirOwnFactor) {
+  glBlendFunc(GL_ONE, GL_ZERO);
+  engine->SetSrcBlend(0);
+  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_EQ(Integer(GL_BLEND_DST), GL_ZERO);
+  engine->SetDestBlend(3);
+  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
+  engine->SetSrcBlend(12);
+  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA_SATURATE);
+  // Beyond the table nothing changes.
+  engine->SetSrcBlend(13);
+  engine->SetDestBlend(0xFFFFFFFF);
+  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA_SATURATE);
+  EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
+}
+
+TEST_F(GlEngine, CompareIndexesMapOntoOpenGLFunctions) {
+  for (u32 i = 0; i < 8; ++i) {
+    engine->SetDepthFunc(i);
+    EXPECT_EQ(Integer(GL_DEPTH_FUNC), static_cast<GLint>(GL_NEVER + i)) << i;
+  }
+  engine->SetDepthFunc(8);
+  EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_ALWAYS);
+  engine->SetAlphaFunc(4, 128);
+  EXPECT_EQ(Integer(GL_ALPHA_TEST_FUNC), GL_GREATER);
+  GLfloat reference = 0.0f;
+  glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+  EXPECT_NEAR(reference, 0.50196f, 1e-4f);
+}
+
+TEST_F(GlEngine, ColorWriteMaskTakesAlphaFirst) {
+  engine->SetColorWriteMask(0, 1, 0, 1);
+  GLboolean mask[4] = {};
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_EQ(mask[0], GL_TRUE);   // red
+  EXPECT_EQ(mask[1], GL_FALSE);  // green
+  EXPECT_EQ(mask[2], GL_TRUE);   // blue
+  EXPECT_EQ(mask[3], GL_FALSE);  // alpha
+  engine->SetColorWriteMask(1, 1, 1, 1);
+}
+
+TEST_F(GlEngine, FramesClearToTheWorldColourAndClearBuffersClearsWhatIsAsked) {
+  s->m_nColorClear = 0xFF336699;
+  ASSERT_EQ(engine->BeginScene(), 0);
+  EXPECT_EQ(Pixel(10, 10), 0x336699u);
+  EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_LESS);
+
+  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+  glClearDepth(0.25);
+  glClearStencil(5);
+  EXPECT_EQ(engine->ClearBuffers(1, 0, 1), 0);
+  GLfloat depth = 0.0f;
+  GLubyte stencil = 0;
+  glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  glReadPixels(10, 10, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+  EXPECT_EQ(Pixel(10, 10), 0xFF0000u);
+  EXPECT_EQ(stencil, 5);
+  EXPECT_FLOAT_EQ(depth, 1.0f);  // the depth kept the frame's clear
+  glClearStencil(0);
+  glClearDepth(1.0);
+  EXPECT_EQ(engine->EndScene(), 0);
+}
+
+TEST_F(GlEngine, DirectionalLightsArePlacedByTheirNormalisedPosition) {
+  LightInfo& light = s->m_aLights[1];
+  light = LightInfo{};
+  light.bEnabled = 1;
+  light.nType = 0;
+  light.fPosX = -5000.0f;
+  light.fPosZ = -2000.0f;
+  light.fDiffuse = 0.5f;
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  ASSERT_EQ(engine->LightInit(1), 0);
+  GLfloat position[4] = {};
+  glGetLightfv(GL_LIGHT1, GL_POSITION, position);
+  EXPECT_NEAR(position[0], -0.928f, 1e-3f);
+  EXPECT_NEAR(position[1], 0.0f, 1e-6f);
+  EXPECT_NEAR(position[2], -0.371f, 1e-3f);
+  EXPECT_EQ(position[3], 0.0f);
+  EXPECT_NEAR(light.fDirX, -0.928f, 1e-3f);
+  GLfloat diffuse[4] = {};
+  glGetLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+  EXPECT_FLOAT_EQ(diffuse[0], 0.5f);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+
+  light.bEnabled = 0;
+  EXPECT_EQ(engine->LightInit(1), 0);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+  EXPECT_EQ(engine->LightInit(2), ERR_FAILED);
+}
+
+TEST_F(GlEngine, ObjectsTakeTheClassOfTheirFirstKindBit) {
+  struct Case {
+    u32 creationFlags;
+    const std::type_info& kind;
+  };
+  const Case cases[] = {{0x12, typeid(C3DObjectNormal_GL)},
+                        {0x4, typeid(C3DObjectMultiTextures_GL)},
+                        {0x18, typeid(C3DObjectPointSprite_GL)},
+                        {0x10, typeid(C3DObjectScreen_GL)}};
+  for (const Case& c : cases) {
+    C3DObject* object = engine->CreateObject(c.creationFlags, 0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(typeid(*object), c.kind) << c.creationFlags;
+    EXPECT_EQ(engine->ReleaseObject(object), 0);
+  }
+  EXPECT_EQ(engine->CreateObject(0x20000, 0), nullptr);
+  EXPECT_EQ(s->m_nLastError, static_cast<u32>(ERR_TEXTURE_CREATE));
+  EXPECT_EQ(engine->CreateObjectIndex(4, 3), nullptr);
+}
+
+}  // namespace
