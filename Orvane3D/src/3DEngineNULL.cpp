@@ -133,21 +133,6 @@ i32 C3DEngineNULL::IsShaderSupported() { return m_pDevice && m_pDevice->bShaderS
 
 // ---- Factories and releases ------------------------------------------------------------------
 
-namespace {
-
-// The end of every factory: null when the allocation failed (ERR_OUT_OF_MEMORY kept in the
-// world data) or the registration refused the element (already deleted then).
-template <class T>
-T* Registered(CSharedInfos* s, T* element, i32 added) {
-  if (!element) {
-    s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-    return nullptr;
-  }
-  return added < 0 ? nullptr : element;
-}
-
-}  // namespace
-
 C3DObject* C3DEngineNULL::CreateObject(u32 creationFlags, u32 renderFlags) {
   const u32 kind = ObjectKind(creationFlags);
   if (!kind) {
@@ -155,43 +140,29 @@ C3DObject* C3DEngineNULL::CreateObject(u32 creationFlags, u32 renderFlags) {
     return nullptr;
   }
   auto* object = new (std::nothrow) C3DObjectNULL(m_pSharedInfos, kind);
-  return Registered<C3DObject>(m_pSharedInfos, object, object ? AddObject(object, creationFlags, renderFlags) : 0);
+  return Registered<C3DObject>(object, object ? AddObject(object, creationFlags, renderFlags) : 0);
 }
 
 C3DObjectIndex* C3DEngineNULL::CreateObjectIndex(u32 indexCount, u32 type) {
   if (type != INDEX_TYPE_16 && type != INDEX_TYPE_32) return nullptr;
   auto* index = new (std::nothrow) C3DObjectIndexNULL(m_pSharedInfos);
-  return Registered<C3DObjectIndex>(m_pSharedInfos, index, index ? AddObjectIndex(index, indexCount, type) : 0);
+  return Registered<C3DObjectIndex>(index, index ? AddObjectIndex(index, indexCount, type) : 0);
 }
 
 C3DTexture* C3DEngineNULL::CreateTexture(u32 flags, u32 options) {
   auto* texture = new (std::nothrow) C3DTextureNULL(m_pSharedInfos);
-  return Registered<C3DTexture>(m_pSharedInfos, texture, texture ? AddTexture(texture, flags, options) : 0);
+  return Registered<C3DTexture>(texture, texture ? AddTexture(texture, flags, options) : 0);
 }
 
 C3DShader* C3DEngineNULL::CreateShader(u32 flags, u32 options) {
   auto* shader = new (std::nothrow) C3DShaderNULL(m_pSharedInfos);
-  return Registered<C3DShader>(m_pSharedInfos, shader, shader ? AddShader(shader, flags, options) : 0);
+  return Registered<C3DShader>(shader, shader ? AddShader(shader, flags, options) : 0);
 }
 
 C3DStencilShadow* C3DEngineNULL::CreateStencilShadow(u32 flags, u32 options) {
   auto* shadow = new (std::nothrow) C3DStencilShadowNULL(m_pSharedInfos);
-  return Registered<C3DStencilShadow>(m_pSharedInfos, shadow, shadow ? AddStencilShadow(shadow, flags, options) : 0);
+  return Registered<C3DStencilShadow>(shadow, shadow ? AddStencilShadow(shadow, flags, options) : 0);
 }
-
-namespace {
-
-// The end of every release: once the base unlinked the element, it is released and deleted.
-template <class T>
-i32 Dispose(i32 unlinked, T* element) {
-  if (unlinked >= 0) {
-    element->Release();
-    delete element;
-  }
-  return unlinked;
-}
-
-}  // namespace
 
 i32 C3DEngineNULL::ReleaseObject(C3DObject* object) { return Dispose(C3DEngine::ReleaseObject(object), object); }
 

@@ -67,27 +67,6 @@ const char* GLText(GLenum name) {
   return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-// The end of every factory: null when the allocation failed (ERR_OUT_OF_MEMORY kept in the
-// world data) or the registration refused the element (already deleted then).
-template <class T>
-T* Registered(CSharedInfos* s, T* element, i32 added) {
-  if (!element) {
-    s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-    return nullptr;
-  }
-  return added < 0 ? nullptr : element;
-}
-
-// The end of every release: once the base unlinked the element, it is released and deleted.
-template <class T>
-i32 Dispose(i32 unlinked, T* element) {
-  if (unlinked >= 0) {
-    element->Release();
-    delete element;
-  }
-  return unlinked;
-}
-
 }  // namespace
 
 GLDeviceBlock* DeviceGL(CSharedInfos* sharedInfos) {
@@ -105,7 +84,6 @@ C3DEngine_GL::~C3DEngine_GL() {
   if (m_pSharedInfos && m_pSharedInfos->m_p3DDevice == &m_device) m_pSharedInfos->m_p3DDevice = nullptr;
 }
 
-void C3DEngine_GL::SetLastError(i32 code) { m_pSharedInfos->m_nLastError = static_cast<u32>(code); }
 
 u8 C3DEngine_GL::IsVersion14(const char* version) {
   if (!version) return 0;
@@ -441,7 +419,7 @@ C3DObject* C3DEngine_GL::CreateObject(u32 creationFlags, u32 renderFlags) {
       SetLastError(ERR_TEXTURE_CREATE);
       return nullptr;
   }
-  return Registered<C3DObject>(m_pSharedInfos, object, object ? AddObject(object, creationFlags, renderFlags) : 0);
+  return Registered<C3DObject>(object, object ? AddObject(object, creationFlags, renderFlags) : 0);
 }
 
 C3DObjectIndex* C3DEngine_GL::CreateObjectIndex(u32 indexCount, u32 type) {
@@ -453,22 +431,22 @@ C3DObjectIndex* C3DEngine_GL::CreateObjectIndex(u32 indexCount, u32 type) {
   } else {
     return nullptr;
   }
-  return Registered<C3DObjectIndex>(m_pSharedInfos, index, index ? AddObjectIndex(index, indexCount, type) : 0);
+  return Registered<C3DObjectIndex>(index, index ? AddObjectIndex(index, indexCount, type) : 0);
 }
 
 C3DTexture* C3DEngine_GL::CreateTexture(u32 flags, u32 options) {
   auto* texture = new (std::nothrow) C3DTexture_GL(m_pSharedInfos);
-  return Registered<C3DTexture>(m_pSharedInfos, texture, texture ? AddTexture(texture, flags, options) : 0);
+  return Registered<C3DTexture>(texture, texture ? AddTexture(texture, flags, options) : 0);
 }
 
 C3DShader* C3DEngine_GL::CreateShader(u32 flags, u32 options) {
   auto* shader = new (std::nothrow) C3DShader_GL(m_pSharedInfos);
-  return Registered<C3DShader>(m_pSharedInfos, shader, shader ? AddShader(shader, flags, options) : 0);
+  return Registered<C3DShader>(shader, shader ? AddShader(shader, flags, options) : 0);
 }
 
 C3DStencilShadow* C3DEngine_GL::CreateStencilShadow(u32 flags, u32 options) {
   auto* shadow = new (std::nothrow) C3DStencilShadow_GL(m_pSharedInfos);
-  return Registered<C3DStencilShadow>(m_pSharedInfos, shadow, shadow ? AddStencilShadow(shadow, flags, options) : 0);
+  return Registered<C3DStencilShadow>(shadow, shadow ? AddStencilShadow(shadow, flags, options) : 0);
 }
 
 i32 C3DEngine_GL::ReleaseObject(C3DObject* object) { return Dispose(C3DEngine::ReleaseObject(object), object); }

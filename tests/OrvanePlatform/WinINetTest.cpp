@@ -12,7 +12,7 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 TEST(WinINetTest, ALongAnswerStreamsThroughSmallReads) {
   std::string body(3 * 1024 * 1024 + 17, ' ');
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 31 % 251);
-  LoopbackServer server({{"/big", {200, body}}});
+  LoopbackServer server({{"/big", {200, body, {}}}});
   ASSERT_TRUE(server.IsRunning());
   HINTERNET session = InternetOpenW(u"Test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
   ASSERT_NE(session, nullptr);

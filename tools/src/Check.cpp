@@ -245,3 +245,13 @@ std::string CheckFile(const std::string& path, bool* ok) {
   if (!kind) return path + ": unknown: error: no reader of the game takes this kind of file";
   return path + ": " + kind->kind + ": " + (*ok ? found : "error: " + found);
 }
+
+bool HasExtensionNoCase(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  name = name.substr(name.size() - extension.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    if (c != extension[i]) return false;
+  }
+  return true;
+}

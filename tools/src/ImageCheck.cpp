@@ -6,20 +6,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
-
-namespace {
-
-bool HasExtensionNoCase(std::string_view name, std::string_view extension) {
-  if (name.size() < extension.size()) return false;
-  name = name.substr(name.size() - extension.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-    if (c != extension[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "SeekData/Check.h"
 
 bool IsImageFile(std::string_view fileName) {
   for (std::string_view extension : {".png", ".jpg", ".tga", ".raw"}) {

@@ -9,18 +9,9 @@
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "SeekData/Bytes.h"
+#include "SeekData/Check.h"
 
 namespace {
-
-bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
-  if (s.size() < suffix.size()) return false;
-  s = s.substr(s.size() - suffix.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
 
 std::string Refusal(i32 code) {
   const char* why = code == ERR_FILE_NOT_FOUND  ? "cannot be opened"
@@ -34,8 +25,8 @@ const char* const kKindNames[MODIFIER_KIND_COUNT] = {"scale",  "position",      
 
 }  // namespace
 
-bool IsMeshFile(std::string_view fileName) { return EndsWithNoCase(fileName, ".3dx"); }
-bool IsWavefrontFile(std::string_view fileName) { return EndsWithNoCase(fileName, ".obj"); }
+bool IsMeshFile(std::string_view fileName) { return HasExtensionNoCase(fileName, ".3dx"); }
+bool IsWavefrontFile(std::string_view fileName) { return HasExtensionNoCase(fileName, ".obj"); }
 bool IsModifierFile(std::string_view fileName) { return fileName.ends_with(".ani.raw"); }
 
 bool CheckMeshFile(const std::string& path, std::string* found) {

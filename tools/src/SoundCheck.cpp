@@ -3,18 +3,9 @@
 #include "OrvaneAudio/WaveReader.h"
 #include "OrvanePlatform/DirectSound.h"
 #include "OrvaneUtils/UtilsFormat.h"
+#include "SeekData/Check.h"
 
 namespace {
-
-bool HasExtensionNoCase(std::string_view name, std::string_view extension) {
-  if (name.size() < extension.size()) return false;
-  name = name.substr(name.size() - extension.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-    if (c != extension[i]) return false;
-  }
-  return true;
-}
 
 // Whether the mixer makes a buffer for the sound, as LoadAudioFromFile asks for one.
 bool MixerTakes(const WAVEFORMATEX* format, u32 bytes) {

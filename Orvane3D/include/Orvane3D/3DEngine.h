@@ -14,6 +14,7 @@
 
 #include "Orvane3D/FIFOListRef.h"
 #include "OrvaneUtils/RegisterModules.h"
+#include "OrvaneUtils/ResultCodes.h"
 
 class C3DView;
 class C3DObject;
@@ -171,6 +172,30 @@ class C3DEngine : public CModuleObject {
   // (multi-texture), 0x8 (point sprite), 0x10 (screen) that is set; 0 for none.
   static u32 ObjectKind(u32 creationFlags);
 
+  // Stores the code in the world data's last error.
+  void SetLastError(i32 code);
+  // The end of every back end's factory: the element when the registration (added) took it;
+  // null when the allocation failed (ERR_OUT_OF_MEMORY kept in the world data) or the
+  // registration refused the element (already deleted then).
+  template <class T>
+  T* Registered(T* element, i32 added) {
+    if (!element) {
+      SetLastError(ERR_OUT_OF_MEMORY);
+      return nullptr;
+    }
+    return added < 0 ? nullptr : element;
+  }
+  // The end of every back end's release: once the base unlinked the element (unlinked >= 0),
+  // it is released and deleted. Returns unlinked.
+  template <class T>
+  static i32 Dispose(i32 unlinked, T* element) {
+    if (unlinked >= 0) {
+      element->Release();
+      delete element;
+    }
+    return unlinked;
+  }
+
   C3DView* m_pView = nullptr;
   CFIFOListRef m_plistObjects;
   CFIFOList m_plistObjectsIndex;
@@ -192,7 +217,6 @@ class C3DEngine : public CModuleObject {
   // A container of the kind, listed; null with ERR_OUT_OF_MEMORY in the world data.
   template <class T>
   T* NewContainer(u32 flags, u32 options, u32 kind);
-  void SetLastError(i32 code);
 };
 
 // The engine of the world that owns this world data (m_pWorld->m_p3DEngine); null when there

@@ -107,7 +107,6 @@ class C3DEngine_GL : public C3DEngine {
   // (the window drawn directly) when the driver has none or it cannot be made.
   void FitFrameBuffer();
   void DeleteFrameBuffer();
-  void SetLastError(i32 code);
   // Whether the context exists and is current.
   bool HasContext() const { return m_device.hGLRC != nullptr; }
 };

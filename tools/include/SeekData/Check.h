@@ -21,3 +21,7 @@ const CheckKind* FindCheckKind(std::string_view fileName);
 // Checks one file and returns its line (without the line break): "path: kind: found" or
 // "path: kind: error: reason". *ok tells whether the reader accepted the file.
 std::string CheckFile(const std::string& path, bool* ok);
+
+// Whether the name ends in the extension (given in lower case), ASCII letters compared without
+// case, as the game's file system does.
+bool HasExtensionNoCase(std::string_view name, std::string_view extension);
