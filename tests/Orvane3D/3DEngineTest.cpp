@@ -184,7 +184,7 @@ TEST_F(EngineTest, SharingNeedsTheSameNameFlagsAndOptions) {
 }
 
 TEST_F(EngineTest, AFailedLoadLeavesNoTexture) {
-  // Without the image codecs every decode fails.
+  // A missing file and a one-byte "image" both fail to decode.
   EXPECT_EQ(engine->LoadTextureFromFile(1, 0, u"missing.png"), nullptr);
   EXPECT_EQ(engine->MakeTextureFromAddress(1, 0, reinterpret_cast<const u8*>("x"), 1, u"x.png"), nullptr);
   EXPECT_TRUE(engine->m_plistTextures.IsEmpty());
