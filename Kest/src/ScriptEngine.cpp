@@ -69,12 +69,8 @@ bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 
   if (!name || !function) return false;
   char digits[10];
   const u32 count = Digits(number, digits);
-  u32 hash = HashByte(kHashBasis, '_');
-  for (const char* p = function; *p; ++p) hash = HashByte(hash, static_cast<u8>(*p));
-  hash = HashByte(hash, '_');
-  for (u32 i = 0; i < count; ++i) hash = HashByte(hash, static_cast<u8>(digits[i]));
-  hash = HashByte(hash, '_');
-  if (hash != nameHash) return false;
+  // The text first: most names a caller's table holds differ early, and the hash is only
+  // worth its pass over the name once the text matches.
   const char* p = name;
   if (*p++ != '_') return false;
   for (const char* f = function; *f; ++f) {
@@ -84,7 +80,13 @@ bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 
   for (u32 i = 0; i < count; ++i) {
     if (*p++ != digits[i]) return false;
   }
-  return p[0] == '_' && p[1] == 0;
+  if (p[0] != '_' || p[1] != 0) return false;
+  u32 hash = HashByte(kHashBasis, '_');
+  for (const char* f = function; *f; ++f) hash = HashByte(hash, static_cast<u8>(*f));
+  hash = HashByte(hash, '_');
+  for (u32 i = 0; i < count; ++i) hash = HashByte(hash, static_cast<u8>(digits[i]));
+  hash = HashByte(hash, '_');
+  return hash == nameHash;
 }
 
 f32 ScriptULongToFloat(u32 bits) {
@@ -106,7 +108,14 @@ void ScriptReleaseValue(ScriptValue* value) {
 
 void ScriptTableCut(ScriptSlotTable* table, u32 count) {
   if (count > table->slots.count) count = table->slots.count;
-  for (u32 i = 0; i < count; ++i) ScriptReleaseValue(&table->slots[--table->slots.count]);
+  ScriptValue* items = table->slots.items;
+  u32 top = table->slots.count;
+  for (u32 i = 0; i < count; ++i) {
+    ScriptValue& slot = items[--top];
+    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+    slot = ScriptValue{};
+  }
+  table->slots.count = top;
 }
 
 void ScriptTableFree(ScriptSlotTable* table) {

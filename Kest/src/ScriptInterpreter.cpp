@@ -149,8 +149,8 @@ ScriptValue* Resolve(Exec& x, ScriptSlotTable* table, ScriptValue* slot) {
   return nullptr;
 }
 
-inline ScriptValue* Left(Exec& x, u32 position) {
-  ScriptSlotTable* table = x.frame->table;
+// The plain slot at that position of table (the running frame's), references followed.
+inline ScriptValue* Left(Exec& x, ScriptSlotTable* table, u32 position) {
   ScriptValue* slot = SlotAt(table, position);
   if (!slot) {
     InvalidOperand(x);
@@ -159,10 +159,11 @@ inline ScriptValue* Left(Exec& x, u32 position) {
   return slot->type >= SCRIPT_POINTER ? Resolve(x, table, slot) : slot;
 }
 
-inline bool Right(Exec& x, u32 position, RValue* out) {
-  ScriptSlotTable* table = x.frame->table;
+inline ScriptValue* Left(Exec& x, u32 position) { return Left(x, x.frame->table, position); }
+
+inline bool Right(Exec& x, ScriptSlotTable* table, u32 position, RValue* out) {
   if (position == kNone) position = table->slots.count - 1;
-  ScriptValue* slot = Left(x, position);
+  ScriptValue* slot = Left(x, table, position);
   if (!slot) return false;
   const ScriptVariable* v = slot->variable;
   if (v && v->constType) {
@@ -278,6 +279,19 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
                     x.in->line, TypeName(r), kSymbols[op - OP_MUL], TypeName(l));
 }
 
+inline bool CompareLongs(u32 op, u32 a, u32 b) {
+  switch (op) {
+    case OP_EQ: return a == b;
+    case OP_NE: return a != b;
+    case OP_LT: return a < b;
+    case OP_LE: return a <= b;
+    case OP_GT: return a > b;
+    case OP_GE: return a >= b;
+    case OP_AND: return a && b;
+    default: return a || b;
+  }
+}
+
 i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   static const wchar* const kSymbols[] = {u"==", u"!=", u"<", u"<=", u">", u">=", u"&&", u"||"};
   const u8 l = left->type;
@@ -285,17 +299,7 @@ i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   bool result = false;
   bool supported = l == r;
   if (supported && l == SCRIPT_ULONG) {
-    const u32 a = left->value, b = right.value;
-    switch (op) {
-      case OP_EQ: result = a == b; break;
-      case OP_NE: result = a != b; break;
-      case OP_LT: result = a < b; break;
-      case OP_LE: result = a <= b; break;
-      case OP_GT: result = a > b; break;
-      case OP_GE: result = a >= b; break;
-      case OP_AND: result = a && b; break;
-      default: result = a || b; break;
-    }
+    result = CompareLongs(op, left->value, right.value);
   } else if (supported && l == SCRIPT_FLOAT && op <= OP_GE) {
     const f32 a = ScriptULongToFloat(left->value), b = ScriptULongToFloat(right.value);
     switch (op) {
@@ -321,9 +325,7 @@ i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
 }
 
 // Zero test of OP_LEAVEZERO and OP_JUMPZERO: 1 zero, 0 not zero, negative on error.
-i32 IsZero(Exec& x, u32 position) {
-  ScriptValue* slot = Left(x, position);
-  if (!slot) return static_cast<i32>(x.engine->lastStatus);
+inline i32 IsZero(Exec& x, const ScriptValue* slot) {
   if (slot->type == SCRIPT_ULONG) return slot->value == 0;
   // -0.0 is zero too.
   if (slot->type == SCRIPT_FLOAT) return ScriptULongToFloat(slot->value) == 0.0f;
@@ -490,22 +492,27 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
   const ScriptBlock* block = frame->block;
   const ScriptInstruction* code = block->code.items;
   const u32 count = block->code.count;
-  while (frame->pc < count) {
-    const ScriptInstruction& in = code[frame->pc];
+  ScriptSlotTable* table = frame->table;
+  // The pc lives in a local while the frame runs; it is written back before anything that may
+  // look at the frame (calls, block entries, host functions) and whenever the loop stops.
+  u32 pc = frame->pc;
+  struct PcWriteBack {
+    ScriptFrame* frame;
+    const u32& pc;
+    ~PcWriteBack() { frame->pc = pc; }
+  } writeBack{frame, pc};
+  if (skipElse) {
+    while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
+  }
+  for (; pc < count; ++pc) {
+    const ScriptInstruction& in = code[pc];
     x.in = &in;
-    if (skipElse) {
-      if (IsElseBlock(x.function, in)) {
-        ++frame->pc;
-        continue;
-      }
-      skipElse = false;
-    }
     i32 status = 0;
     RValue right;
     ScriptValue* left;
     switch (in.opcode) {
       case OP_REF:
-        if (!(left = SlotAt(frame->table, in.a))) return InvalidOperand(x);
+        if (!(left = SlotAt(table, in.a))) return InvalidOperand(x);
         ScriptReleaseValue(left);
         left->type = SCRIPT_COMMAND;
         left->value = in.b;
@@ -513,26 +520,54 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
       case OP_BIND:
         status = Bind(x);
         break;
-      case OP_DECLARE:
+      case OP_DECLARE: {
+        // Most declarations find the variable's slot where the compiler put it, or add a plain
+        // local on top; everything else takes the full rule.
+        ScriptFunctionRecord* fn = x.function;
+        if (in.a < fn->variables.count) {
+          ScriptVariable* variable = fn->variables.items[in.a];
+          ScriptArray<ScriptValue>& slots = table->slots;
+          if (in.b < slots.count) {
+            const ScriptValue& hinted = slots.items[in.b];
+            if (hinted.variable == variable && hinted.type < SCRIPT_COMMAND) break;
+          } else if (in.b == slots.count && slots.count < slots.capacity && fn->enclosing &&
+                     !(variable->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))) {
+            slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable};
+            break;
+          }
+        }
         status = Declare(x);
         break;
-      case OP_POP:
-        if (frame->table->slots.count < in.a) return ScriptStatus(engine, SCRIPT_ERR_POP);
-        ScriptTableCut(frame->table, in.a);
+      }
+      case OP_POP: {
+        ScriptArray<ScriptValue>& slots = table->slots;
+        if (slots.count < in.a) return ScriptStatus(engine, SCRIPT_ERR_POP);
+        for (u32 i = 0; i < in.a; ++i) {
+          ScriptValue& slot = slots.items[--slots.count];
+          if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+          slot = ScriptValue{};
+        }
         break;
+      }
       case OP_ASSIGN:
-        if (!Right(x, in.b, &right) || !(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
-        status = Assign(x, left, right);
+        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) &&
+            (left->type == right.type || left->type == SCRIPT_UNKNOWN)) {
+          left->type = right.type;
+          left->value = right.value;
+        } else {
+          status = Assign(x, left, right);
+        }
         break;
       case OP_LONG:
-        if (!(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
         if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
         left->string = nullptr;
         left->type = SCRIPT_ULONG;
         left->value = in.b;
         break;
       case OP_NOT:
-        if (!(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
         if (left->type != SCRIPT_ULONG) {
           return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
                             in.line);
@@ -543,7 +578,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
       case OP_DIV:
       case OP_ADD:
       case OP_SUB:
-        if (!Right(x, in.b, &right) || !(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
         if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in.opcode != OP_DIV) {
           left->value = in.opcode == OP_ADD ? left->value + right.value
                         : in.opcode == OP_SUB ? left->value - right.value
@@ -560,30 +595,43 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
       case OP_GE:
       case OP_AND:
       case OP_OR:
-        if (!Right(x, in.b, &right) || !(left = Left(x, in.a))) return static_cast<i32>(engine->lastStatus);
-        status = Compare(x, in.opcode, left, right);
+        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
+          left->value = CompareLongs(in.opcode, left->value, right.value) ? 1 : 0;
+        } else {
+          status = Compare(x, in.opcode, left, right);
+        }
         break;
       case OP_JUMPZERO:
-        status = IsZero(x, in.a);
+        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        status = IsZero(x, left);
         if (status == 1) {
           if (in.b > count) return InvalidOperand(x);
-          frame->pc = in.b;
+          pc = in.b;
           return SCRIPT_CALL;
         }
         break;
       case OP_LEAVEZERO:
-        status = IsZero(x, in.a);
+        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        status = IsZero(x, left);
         if (status == 1) return SCRIPT_LEAVE;
         break;
       case OP_CALLHOST:
+        frame->pc = pc;
         status = CallHost(x);
+        pc = frame->pc;
+        table = frame->table;
         break;
       case OP_CALLSCRIPT:
+        frame->pc = pc;
         status = CallScript(x);
+        pc = frame->pc;
         break;
       case OP_ENTER:
         if (in.b >= x.function->blocks.count) return InvalidOperand(x);
-        status = Push(x, x.function, x.function->blocks[in.b], frame->table);
+        frame->pc = pc;
+        status = Push(x, x.function, x.function->blocks[in.b], table);
+        pc = frame->pc;
         break;
       case OP_RETURN:
         return SCRIPT_RETURN;
@@ -595,7 +643,6 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
         return InvalidOperand(x);
     }
     if (status < 0) return status;
-    ++frame->pc;
   }
   return 0;
 }
@@ -783,6 +830,18 @@ i32 ScriptHasFunction(ScriptEngine* engine, ScriptInstance* instance, const char
 
 i32 ScriptStopFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name) {
   if (!name || !name[0]) {
+    // A run in progress (a host function stopping its own instance) keeps its frames: freeing
+    // them would leave the interpreter running on freed memory. Every other run is released.
+    bool busy = false;
+    for (u32 i = 0; i < instance->frames.count; ++i) {
+      ScriptFrame* frame = instance->frames[i];
+      if (!frame->table || frame->parent) continue;
+      if (frame->busy)
+        busy = true;
+      else
+        ScriptReleaseBelow(instance, frame);
+    }
+    if (busy) return ScriptStatus(engine, ERR_FAILED);
     ScriptFreeFrames(instance);
     return ScriptStatus(engine, 0);
   }

@@ -112,3 +112,20 @@ TEST_F(Host, SuspendInsideACalledFunction) {
 }
 
 }  // namespace
+
+// A host function that stops every run of its own instance: the run in progress keeps its frames
+// (freeing them would leave the interpreter on freed memory) and goes on to its end.
+TEST_F(Host, StoppingEverythingFromInsideARunKeepsThatRun) {
+  struct Stopper {
+    static i32 Member(void*, ScriptHostCall* call) {
+      EXPECT_EQ(ScriptStopFunction(call->engine, call->instance, ""), ERR_FAILED);
+      return SCRIPT_DONE;
+    }
+  };
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "stopAll", ScriptCallManagerFunction, 0, nullptr,
+                                       Stopper::Member, 0), 0);
+  Load("export var after = 0;\nfunction f() { var i = 3; stopAll(); after = i + 1; return 1; }");
+  EXPECT_EQ(Call("f"), 0);
+  EXPECT_EQ(GlobalLong("after"), 4u);
+  EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, ""), 0);
+}

@@ -28,8 +28,10 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
                        u32 callRecord, ScriptWord* args, u32 typeWord);
 // 0 when the top-level list has a flag-1 function of that name, else ERR_FAILED.
 i32 ScriptHasFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name);
-// Empty or null name: releases every frame and empties the frame list. Otherwise releases every
-// run of that function (with the frames it called); ERR_FAILED when there is no such function.
+// Empty or null name: releases every frame and empties the frame list; while a run of the
+// instance is in progress (a host function calling this) that run is kept, every other one is
+// released, and the result is ERR_FAILED. Otherwise releases every run of that function (with
+// the frames it called) that is not in progress; ERR_FAILED when there is no such function.
 i32 ScriptStopFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name);
 // Whether a run of that function is suspended (or stopped by a failure) and can be resumed.
 bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, const char* name);
