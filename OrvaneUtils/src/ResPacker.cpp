@@ -14,8 +14,6 @@ namespace {
 const u8 kKey[4] = {RES_PACKER_KEY & 0xFF, (RES_PACKER_KEY >> 8) & 0xFF, (RES_PACKER_KEY >> 16) & 0xFF,
                     RES_PACKER_KEY >> 24};
 
-u32 ReadU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
-
 // The count entry's name is "*=N"; anything else starting with "*=" is an ordinary entry.
 // Returns 1 for a count (in *count; a negative count promises nothing, as when there is no
 // count entry), 0 for an entry, -1 for a count too large to be read.
@@ -54,8 +52,8 @@ i32 WalkEntries(ResPacker* packer, F&& onEntry) {
   while (remaining != 0) {
     u8 header[8];
     if (std::fread(header, 1, sizeof header, file) != sizeof header) return ERR_FAILED;
-    const u32 dataSize = ReadU32(header);
-    const u32 nameLength = ReadU32(header + 4);
+    const u32 dataSize = UtilsReadU32(header);
+    const u32 nameLength = UtilsReadU32(header + 4);
     if (nameLength == 0 || nameLength >= RES_PACKER_NAME_MAX) return ERR_FAILED;
     char name[RES_PACKER_NAME_MAX];
     if (std::fread(name, 1, nameLength, file) != nameLength) return ERR_FAILED;

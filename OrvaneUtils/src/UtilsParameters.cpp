@@ -92,8 +92,6 @@ int HexDigit(wchar c) {
   return -1;
 }
 
-u32 ReadU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
-
 }  // namespace
 
 // ---- Free functions ---------------------------------------------------------------------
@@ -176,7 +174,7 @@ void CUtilsParametersBuffer::SetBuffer(u8* data, u32 size, u32 key) {
 
 void CUtilsParametersBuffer::Descramble(u32 key) {
   m_bScrambled = false;
-  if (key == 0 || !m_pData || m_nSize < 4 || ReadU32(m_pData) != m_nSize) return;
+  if (key == 0 || !m_pData || m_nSize < 4 || UtilsReadU32(m_pData) != m_nSize) return;
   const u8 keyBytes[4] = {static_cast<u8>(key), static_cast<u8>(key >> 8), static_cast<u8>(key >> 16),
                           static_cast<u8>(key >> 24)};
   UtilsXorBuffer(m_pData, m_nSize, keyBytes, 4);

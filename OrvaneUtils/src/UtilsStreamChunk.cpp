@@ -8,14 +8,12 @@
 
 namespace {
 
-u32 ReadU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
-
 struct ChunkHeader {
   u32 filePosition, topPosition, id, totalSize, dataLength;
 };
 
 ChunkHeader DecodeHeader(const u8* p) {
-  return {ReadU32(p), ReadU32(p + 4), ReadU32(p + 8), ReadU32(p + 12), ReadU32(p + 16)};
+  return {UtilsReadU32(p), UtilsReadU32(p + 4), UtilsReadU32(p + 8), UtilsReadU32(p + 12), UtilsReadU32(p + 16)};
 }
 
 // A header found at file position `at`, inside a top-level chunk at topPosition, with `room`
@@ -47,7 +45,7 @@ bool CUtilsStreamCompare::Compare(u32 count, const u8* bytes) {
 
 bool CUtilsStreamCompare::SkipChunkHeader() {
   if (static_cast<u64>(m_nPosition) + UTILS_CHUNK_HEADER_SIZE > m_nSize) return false;
-  const u32 id = ReadU32(m_pData + m_nPosition + 8);
+  const u32 id = UtilsReadU32(m_pData + m_nPosition + 8);
   if (id < m_nMinId || id > m_nMaxId) return false;
   m_nPosition += UTILS_CHUNK_HEADER_SIZE;
   return true;

@@ -19,6 +19,11 @@ void UtilsFree(void* block, const char* sourceFile, u32 line);
 #define UTILS_REALLOC(block, size) UtilsRealloc((block), (size), __FILE__, __LINE__)
 #define UTILS_FREE(block) UtilsFree((block), __FILE__, __LINE__)
 
+// The little-endian u32 at p (every file format of the system stores its numbers this way).
+inline u32 UtilsReadU32(const u8* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24);
+}
+
 u16 UtilsSwap16(u16 v);
 u32 UtilsSwap32(u32 v);
 // buffer[i] ^= key[i % keyLength] for every i below size; a key length of 0 changes nothing.
