@@ -33,7 +33,6 @@ u32 KindValues(u32 kind) {
 }
 
 constexpr f32 kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-constexpr u32 kNoEntry = 0xFFFFFFFF;
 
 }  // namespace
 

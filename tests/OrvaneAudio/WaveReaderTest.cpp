@@ -96,7 +96,9 @@ TEST(WaveReaderTest, OpensWhatTheGameCanReadAndRefusesTheRest) {
       EXPECT_EQ(reader.GetSize(), c.data.size());
       EXPECT_EQ(reader.GetFormat()->wFormatTag, c.formatTag);
       EXPECT_EQ(reader.GetFormat()->cbSize, c.extraBytes);
-      if (c.extraBytes) EXPECT_EQ(reinterpret_cast<const u8*>(reader.GetFormat())[18 + 31], 31);
+      if (c.extraBytes) {
+        EXPECT_EQ(reinterpret_cast<const u8*>(reader.GetFormat())[18 + 31], 31);
+      }
       // Reads start at the first sample, whatever stands before the data.
       Bytes data(c.data.size() + 10);
       u32 read = 0;

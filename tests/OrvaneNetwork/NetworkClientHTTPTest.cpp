@@ -33,11 +33,11 @@ std::string Pattern(size_t size) {
 class NetworkClientHTTPTest : public ::testing::Test {
  protected:
   NetworkClientHTTPTest()
-      : m_server({{"/hundred", {200, Pattern(100)}},
-                  {"/large", {200, Pattern(40000)}},
+      : m_server({{"/hundred", {200, Pattern(100), ""}},
+                  {"/large", {200, Pattern(40000), ""}},
                   {"/moved", {302, "", "Location: /hundred\r\n"}},
                   {"/broken", {200, Pattern(100), "", true}},
-                  {"/empty", {200, ""}}}),
+                  {"/empty", {200, "", ""}}}),
         m_engine(nullptr) {}
   ~NetworkClientHTTPTest() override { m_engine.Release(); }
 
