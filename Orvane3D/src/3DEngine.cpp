@@ -1,5 +1,7 @@
 #include "Orvane3D/3DEngine.h"
 
+#include <type_traits>
+
 #include <cmath>
 #include <new>
 
@@ -66,41 +68,24 @@ u32 C3DEngine::ObjectKind(u32 creationFlags) {
 
 i32 C3DEngine::Load(HWND__*) { return ERR_OK; }
 
+template <class T, class List>
+void C3DEngine::DrainList(List& list, const wchar* leakLine) {
+  if (!list.IsEmpty()) UtilsLog(m_pSharedInfos->m_szLogPath, kLog, leakLine);
+  while (auto* element = static_cast<T*>(list.GetFirst())) {
+    list.RemoveCurrent(1);
+    if constexpr (std::is_same_v<T, C3DObject>) ForgetObject(element);
+    element->Release();
+    delete element;
+  }
+}
+
 i32 C3DEngine::Release() {
+  DrainList<C3DObject>(m_plistObjects, u"# C3DEngine::m_plistObjects detected memory leaks !\n");
+  DrainList<C3DObjectIndex>(m_plistObjectsIndex, u"# C3DEngine::m_plistObjectsIndex detected memory leaks !\n");
+  DrainList<C3DTexture>(m_plistTextures, u"# C3DEngine::m_plistTextures detected memory leaks !\n");
+  DrainList<C3DShader>(m_plistShaders, u"# C3DEngine::m_plistShaders detected memory leaks !\n");
+  DrainList<C3DStencilShadow>(m_listStencilShadow, u"# C3DEngine::m_listStencilShadow detected memory leaks !\n");
   const wchar* log = m_pSharedInfos->m_szLogPath;
-  if (!m_plistObjects.IsEmpty()) UtilsLog(log, kLog, u"# C3DEngine::m_plistObjects detected memory leaks !\n");
-  while (auto* object = static_cast<C3DObject*>(m_plistObjects.GetFirst())) {
-    m_plistObjects.RemoveCurrent(1);
-    ForgetObject(object);
-    object->Release();
-    delete object;
-  }
-  if (!m_plistObjectsIndex.IsEmpty())
-    UtilsLog(log, kLog, u"# C3DEngine::m_plistObjectsIndex detected memory leaks !\n");
-  while (auto* index = static_cast<C3DObjectIndex*>(m_plistObjectsIndex.GetFirst())) {
-    m_plistObjectsIndex.RemoveCurrent(0);
-    index->Release();
-    delete index;
-  }
-  if (!m_plistTextures.IsEmpty()) UtilsLog(log, kLog, u"# C3DEngine::m_plistTextures detected memory leaks !\n");
-  while (auto* texture = static_cast<C3DTexture*>(m_plistTextures.GetFirst())) {
-    m_plistTextures.RemoveCurrent(1);
-    texture->Release();
-    delete texture;
-  }
-  if (!m_plistShaders.IsEmpty()) UtilsLog(log, kLog, u"# C3DEngine::m_plistShaders detected memory leaks !\n");
-  while (auto* shader = static_cast<C3DShader*>(m_plistShaders.GetFirst())) {
-    m_plistShaders.RemoveCurrent(1);
-    shader->Release();
-    delete shader;
-  }
-  if (!m_listStencilShadow.IsEmpty())
-    UtilsLog(log, kLog, u"# C3DEngine::m_listStencilShadow detected memory leaks !\n");
-  while (auto* shadow = static_cast<C3DStencilShadow*>(m_listStencilShadow.GetFirst())) {
-    m_listStencilShadow.RemoveCurrent(0);
-    shadow->Release();
-    delete shadow;
-  }
   if (!m_listContainer.IsEmpty()) UtilsLog(log, kLog, u"# C3DEngine::m_listContainer detected memory leaks !\n");
   while (auto* container = static_cast<C3DContainer*>(m_listContainer.GetFirst())) {
     m_listContainer.RemoveCurrent(0);
@@ -290,13 +275,13 @@ i32 C3DEngine::ReleaseObject(C3DObject* object) {
   const i32 result = m_plistObjects.Remove(object);
   // An object container must not keep drawing an object that is about to be deleted.
   if (result >= 0) ForgetObject(object);
-  return result;
+  return Dispose(result, object);
 }
 
 i32 C3DEngine::ReleaseObjectIndex(C3DObjectIndex* index) {
   if (!index || !m_plistObjectsIndex.FindNode(index)) return ERR_FAILED;
   if (index->m_nType != INDEX_TYPE_16 && index->m_nType != INDEX_TYPE_32) return ERR_FAILED;
-  return m_plistObjectsIndex.Remove(index);
+  return Dispose(m_plistObjectsIndex.Remove(index), index);
 }
 
 C3DTexture* C3DEngine::AddRefTexture(C3DTexture* texture) {
@@ -333,27 +318,23 @@ i32 C3DEngine::ReleaseTexture(C3DTexture* texture, u8 force) {
   }
   if (m_plistTextures.Remove(texture) < 0) return ERR_FAILED;
   ForgetTexture(texture);
-  return ERR_OK;
+  return Dispose(ERR_OK, texture);
 }
 
 i32 C3DEngine::ReleaseVideo(C3DVideo* video) {
   if (!video || !m_plistVideos.FindNode(video)) return ERR_FAILED;
   // Unlinked first, so the list never holds a deleted video.
-  const i32 result = m_plistVideos.Remove(video);
-  if (result < 0) return result;
-  video->Release();
-  delete video;
-  return result;
+  return Dispose(m_plistVideos.Remove(video), video);
 }
 
 i32 C3DEngine::ReleaseShader(C3DShader* shader) {
   if (!shader || !m_plistShaders.FindNode(shader)) return ERR_FAILED;
-  return m_plistShaders.Remove(shader);
+  return Dispose(m_plistShaders.Remove(shader), shader);
 }
 
 i32 C3DEngine::ReleaseStencilShadow(C3DStencilShadow* shadow) {
   if (!shadow) return ERR_FAILED;
-  return m_listStencilShadow.Remove(shadow);
+  return Dispose(m_listStencilShadow.Remove(shadow), shadow);
 }
 
 // ---- Containers ------------------------------------------------------------------------------

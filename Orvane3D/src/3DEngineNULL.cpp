@@ -164,18 +164,3 @@ C3DStencilShadow* C3DEngineNULL::CreateStencilShadow(u32 flags, u32 options) {
   return Registered<C3DStencilShadow>(shadow, shadow ? AddStencilShadow(shadow, flags, options) : 0);
 }
 
-i32 C3DEngineNULL::ReleaseObject(C3DObject* object) { return Dispose(C3DEngine::ReleaseObject(object), object); }
-
-i32 C3DEngineNULL::ReleaseObjectIndex(C3DObjectIndex* index) {
-  return Dispose(C3DEngine::ReleaseObjectIndex(index), index);
-}
-
-i32 C3DEngineNULL::ReleaseTexture(C3DTexture* texture, u8 force) {
-  return Dispose(C3DEngine::ReleaseTexture(texture, force), texture);
-}
-
-i32 C3DEngineNULL::ReleaseShader(C3DShader* shader) { return Dispose(C3DEngine::ReleaseShader(shader), shader); }
-
-i32 C3DEngineNULL::ReleaseStencilShadow(C3DStencilShadow* shadow) {
-  return Dispose(C3DEngine::ReleaseStencilShadow(shadow), shadow);
-}

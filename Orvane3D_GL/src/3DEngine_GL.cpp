@@ -449,18 +449,3 @@ C3DStencilShadow* C3DEngine_GL::CreateStencilShadow(u32 flags, u32 options) {
   return Registered<C3DStencilShadow>(shadow, shadow ? AddStencilShadow(shadow, flags, options) : 0);
 }
 
-i32 C3DEngine_GL::ReleaseObject(C3DObject* object) { return Dispose(C3DEngine::ReleaseObject(object), object); }
-
-i32 C3DEngine_GL::ReleaseObjectIndex(C3DObjectIndex* index) {
-  return Dispose(C3DEngine::ReleaseObjectIndex(index), index);
-}
-
-i32 C3DEngine_GL::ReleaseTexture(C3DTexture* texture, u8 force) {
-  return Dispose(C3DEngine::ReleaseTexture(texture, force), texture);
-}
-
-i32 C3DEngine_GL::ReleaseShader(C3DShader* shader) { return Dispose(C3DEngine::ReleaseShader(shader), shader); }
-
-i32 C3DEngine_GL::ReleaseStencilShadow(C3DStencilShadow* shadow) {
-  return Dispose(C3DEngine::ReleaseStencilShadow(shadow), shadow);
-}

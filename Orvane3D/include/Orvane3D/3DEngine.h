@@ -88,12 +88,13 @@ class C3DEngine : public CModuleObject {
   // CreateObject picks the class by ObjectKind(creation flags); no kind: m_nLastError =
   // ERR_TEXTURE_CREATE (0x8001000A) and null.
   virtual C3DObject* CreateObject(u32 creationFlags, u32 renderFlags);
-  // Unlinks the object (ERR_FAILED when not listed) and clears it from every object container.
-  // Back ends then release and delete it.
+  // Unlinks the object (ERR_FAILED when not listed), clears it from every object container,
+  // then releases and deletes it.
   virtual i32 ReleaseObject(C3DObject* object);
   // Type 1 makes a 16-bit list, type 2 a 32-bit list; any other type gives null.
   virtual C3DObjectIndex* CreateObjectIndex(u32 indexCount, u32 type);
-  // Unlinks the list; ERR_FAILED when not listed or its type is neither 1 nor 2.
+  // Unlinks, releases and deletes the list; ERR_FAILED when not listed or its type is neither 1
+  // nor 2.
   virtual i32 ReleaseObjectIndex(C3DObjectIndex* index);
   // One more use of a shared texture: null when the texture's flag bit 0 is clear or it is not
   // listed; else the texture.
@@ -103,8 +104,8 @@ class C3DEngine : public CModuleObject {
   // Gives back one use of a texture (Algorithms of the engine: direct uses on the list node,
   // object stages through the texture's own count and the node's second count). 0 when the last
   // use went: the texture is unlinked and taken off every object stage and object container;
-  // ERR_FAILED otherwise (also for null or an unlisted texture). Back ends then release and
-  // delete it on 0.
+  // ERR_FAILED otherwise (also for null or an unlisted texture). On 0 the texture is released
+  // and deleted.
   virtual i32 ReleaseTexture(C3DTexture* texture, u8 force);
   // A video player registered by AddVideo: flag bit 0 clear, the Ogg player (C3DVideoOgg); set,
   // the native player (C3DVideoNative). options: the play flags (bit 0: loop).
@@ -113,11 +114,11 @@ class C3DEngine : public CModuleObject {
   // while uses remain.
   virtual i32 ReleaseVideo(C3DVideo* video);
   virtual C3DShader* CreateShader(u32 flags, u32 options);
-  // Unlinks the shader; ERR_FAILED when not listed.
+  // Unlinks, releases and deletes the shader; ERR_FAILED when not listed.
   virtual i32 ReleaseShader(C3DShader* shader);
   // A stencil shadow whose Init gets (caster count = flags, shadow colour = options).
   virtual C3DStencilShadow* CreateStencilShadow(u32 flags, u32 options);
-  // Unlinks the shadow; ERR_FAILED when not listed.
+  // Unlinks, releases and deletes the shadow; ERR_FAILED when not listed.
   virtual i32 ReleaseStencilShadow(C3DStencilShadow* shadow);
   // A container of the kind on the world data: id word = the low 24 bits of flags with the kind
   // in the top byte, owner flag = options != 0. Listed at once (containers have no Create).
@@ -185,16 +186,6 @@ class C3DEngine : public CModuleObject {
     }
     return added < 0 ? nullptr : element;
   }
-  // The end of every back end's release: once the base unlinked the element (unlinked >= 0),
-  // it is released and deleted. Returns unlinked.
-  template <class T>
-  static i32 Dispose(i32 unlinked, T* element) {
-    if (unlinked >= 0) {
-      element->Release();
-      delete element;
-    }
-    return unlinked;
-  }
 
   C3DView* m_pView = nullptr;
   CFIFOListRef m_plistObjects;
@@ -206,6 +197,19 @@ class C3DEngine : public CModuleObject {
   CFIFOList m_listContainer;
 
  private:
+  // Once an element was unlinked (unlinked >= 0) it is released and deleted. Returns unlinked.
+  template <class T>
+  static i32 Dispose(i32 unlinked, T* element) {
+    if (unlinked >= 0) {
+      element->Release();
+      delete element;
+    }
+    return unlinked;
+  }
+  // Empties a list at shutdown: each element still listed is released and deleted.
+  template <class T, class List>
+  void DrainList(List& list, const wchar* leakLine);
+
   enum class TextureSource { Memory, Packer, File };
   C3DTexture* LoadSharedTexture(TextureSource source, u32 flags, u32 options, const u8* data, u32 size,
                                 const wchar* name, ResPacker* packer);

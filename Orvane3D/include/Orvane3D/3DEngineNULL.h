@@ -41,15 +41,10 @@ class C3DEngineNULL : public C3DEngine {
   i32 ClearBuffers(u8 target, u8 depth, u8 stencil) override;
 
   C3DObject* CreateObject(u32 creationFlags, u32 renderFlags) override;
-  i32 ReleaseObject(C3DObject* object) override;
   C3DObjectIndex* CreateObjectIndex(u32 indexCount, u32 type) override;
-  i32 ReleaseObjectIndex(C3DObjectIndex* index) override;
   C3DTexture* CreateTexture(u32 flags, u32 options) override;
-  i32 ReleaseTexture(C3DTexture* texture, u8 force) override;
   C3DShader* CreateShader(u32 flags, u32 options) override;
-  i32 ReleaseShader(C3DShader* shader) override;
   C3DStencilShadow* CreateStencilShadow(u32 flags, u32 options) override;
-  i32 ReleaseStencilShadow(C3DStencilShadow* shadow) override;
   // As the device block says (supported unless a test turned it off).
   i32 IsStencilShadowSupported() override;
   i32 IsShaderSupported() override;

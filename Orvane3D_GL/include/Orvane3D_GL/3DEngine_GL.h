@@ -83,12 +83,6 @@ class C3DEngine_GL : public C3DEngine {
   C3DTexture* CreateTexture(u32 flags, u32 options) override;
   C3DShader* CreateShader(u32 flags, u32 options) override;
   C3DStencilShadow* CreateStencilShadow(u32 flags, u32 options) override;
-  // The base unlinks the element; once it did (0), the element is released and deleted.
-  i32 ReleaseObject(C3DObject* object) override;
-  i32 ReleaseObjectIndex(C3DObjectIndex* index) override;
-  i32 ReleaseTexture(C3DTexture* texture, u8 force) override;
-  i32 ReleaseShader(C3DShader* shader) override;
-  i32 ReleaseStencilShadow(C3DStencilShadow* shadow) override;
   // 0 when the frame buffer has a stencil buffer / the driver has ARB fragment shader objects;
   // else ERR_FAILED.
   i32 IsStencilShadowSupported() override;
