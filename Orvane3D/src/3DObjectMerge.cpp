@@ -97,14 +97,7 @@ i32 C3DObjectPrivate::MakeFromObjects(C3DObject** objects, u32 count, const wcha
     for (u32 e = 0; e < o->m_nEntryCount; ++e, ++entry) {
       const C3DObjectIndexEntry* in = o->m_pIndex ? o->m_pIndex->GetEntry(e) : nullptr;
       if (!in) continue;  // an entry the input's list lacks stays empty
-      u32 cull = in->nCullMode;
-      if (flags & RENDER_CULL_NONE) {
-        cull = 0;
-      } else if (flags & RENDER_CULL_CW) {
-        cull = 2;
-      } else if (flags & RENDER_CULL_CCW) {
-        cull = 1;
-      }
+      const u32 cull = RenderFlagsCullMode(flags, in->nCullMode, true);
       SetEntry(entry, in->nBaseVertex + vertexOffset, in->nVertexCount, in->nStartIndex + indexOffset, in->nIndexCount,
                in->nPrimitiveCount, in->nPrimitiveKind, cull, -1);
       C3DObjectIndexEntry* out = Entry(entry);

@@ -127,14 +127,7 @@ i32 C3DObject::LoadFromRaw(C3DObjectRaw* raw, FindStaticFunction finder, OpenPac
   CSharedInfos* s = m_pSharedInfos;
   for (u32 e = 0; e < d.nEntryCount; ++e) {
     const C3DObjectIndexEntry& r = d.pEntries[e];
-    u32 cull = r.nCullMode;
-    if (m_nRenderFlags & RENDER_CULL_NONE) {
-      cull = 0;
-    } else if (m_nRenderFlags & RENDER_CULL_CCW) {
-      cull = 1;
-    } else if (m_nRenderFlags & RENDER_CULL_CW) {
-      cull = 2;
-    }
+    const u32 cull = RenderFlagsCullMode(m_nRenderFlags, r.nCullMode, false);
     SetEntry(e, r.nBaseVertex, r.nVertexCount, r.nStartIndex, r.nIndexCount, r.nPrimitiveCount, r.nPrimitiveKind, cull,
              static_cast<i32>(r.nSourceEntry));
     if (C3DObjectIndexEntry* own = Entry(e)) own->nLink = r.nLink;

@@ -101,12 +101,7 @@ i32 C3DObjectPrivate::MakePrimitive(u32 type, void* parameters) {
 
 // Filled shapes test "no culling" first, then clockwise before counter-clockwise (mesh loading
 // tests them in another order).
-u32 C3DObjectPrivate::BuilderCullMode() const {
-  if (m_nRenderFlags & RENDER_CULL_NONE) return 0;
-  if (m_nRenderFlags & RENDER_CULL_CW) return 2;
-  if (m_nRenderFlags & RENDER_CULL_CCW) return 1;
-  return 0;
-}
+u32 C3DObjectPrivate::BuilderCullMode() const { return RenderFlagsCullMode(m_nRenderFlags, 0, true); }
 
 // ---- Plane, box, axes, view cone --------------------------------------------------------------
 

@@ -113,14 +113,7 @@ i32 C3DObjectPrivate::MakeTerrain(const TerrainParams* p) {
   }
   UTILS_FREE(field.h);
   // The cull override of a loaded mesh: "none" first, then counter-clockwise, then clockwise.
-  u32 cull = kTerrainCull;
-  if (m_nRenderFlags & RENDER_CULL_NONE) {
-    cull = 0;
-  } else if (m_nRenderFlags & RENDER_CULL_CCW) {
-    cull = 1;
-  } else if (m_nRenderFlags & RENDER_CULL_CW) {
-    cull = 2;
-  }
+  const u32 cull = RenderFlagsCullMode(m_nRenderFlags, kTerrainCull, false);
   // InitConstruct gave entry 0 the default material and link -1, which the terrain keeps.
   SetEntry(0, 0, static_cast<u32>(vertices), 0, static_cast<u32>(indexes), 2 * n * n, PRIMITIVE_TRIANGLE_LIST, cull,
            0);

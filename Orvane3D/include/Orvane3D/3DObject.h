@@ -57,6 +57,18 @@ constexpr u32 RENDER_CULL_NONE = 0x40;   // cull override of built meshes: mode 
 constexpr u32 RENDER_CULL_CCW = 0x80;    // mode 1
 constexpr u32 RENDER_CULL_CW = 0x100;    // mode 2
 constexpr u32 RENDER_SHADER_CONSTANTS = 0x400;
+
+// The cull mode an entry gets from the render flags: RENDER_CULL_NONE gives 0 first; then
+// built shapes and merges test RENDER_CULL_CW before RENDER_CULL_CCW (clockwiseFirst), mesh
+// loads the other way round; without any of the three the entry keeps its own mode.
+inline u32 RenderFlagsCullMode(u32 renderFlags, u32 own, bool clockwiseFirst) {
+  if (renderFlags & RENDER_CULL_NONE) return 0;
+  const bool clockwise = renderFlags & RENDER_CULL_CW;
+  const bool counterClockwise = renderFlags & RENDER_CULL_CCW;
+  if (clockwise && (clockwiseFirst || !counterClockwise)) return 2;
+  if (counterClockwise) return 1;
+  return own;
+}
 constexpr u32 RENDER_TEXTURE_STAGE0 = 0x800;
 constexpr u32 RENDER_TEXTURE_STAGES = 0x1000;
 constexpr u32 RENDER_ALPHA_TEST = 0x2000;
