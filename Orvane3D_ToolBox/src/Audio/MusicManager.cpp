@@ -29,7 +29,9 @@ const wchar* CMusicManager::LoadedName() const {
 i32 CMusicManager::Load() {
   CAudioEngine* engine = Engine();
   if (!engine) return ERR_FAILED;
-  if (!m_pAudio) m_pAudio = engine->CreateAudioObject(kStreamed, 0);
+  // The loop is asked for at creation as well: a back end may keep the looping of an object
+  // only once it holds a sound, and the music must loop from its first load on.
+  if (!m_pAudio) m_pAudio = engine->CreateAudioObject(kStreamed, AUDIO_PLAY_LOOP);
   if (!m_pAudio) return ERR_FAILED;
   m_pAudio->SetLooping(true);
   m_szMusicFile[0] = 0;
@@ -80,7 +82,8 @@ i32 CMusicManager::PlayMusic(const wchar* name, u8 force, u8 crossFade) {
     m_bFadeIn = 0;
     return 0;
   }
-  if (m_pAudio->LoadAudioFromFile(path, false) < 0) return ERR_FAILED;
+  // Loading drops what the object held: a file that is not there must not end the music.
+  if (!IsFileExisting(path) || m_pAudio->LoadAudioFromFile(path, false) < 0) return ERR_FAILED;
   m_pAudio->SetVolume(m_fVolume);
   m_bFadeIn = 1;
   m_fFadeLevel = 1.0f;
