@@ -17,6 +17,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekData/WavWriter.h"
+#include "tools/TestFolder.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ class MusicManagerTest : public testing::Test {
     engine = std::make_unique<CAudioEngineDX81>(s);
     ASSERT_EQ(engine->Load(reinterpret_cast<HWND>(uintptr_t{1})), 0);
     world.m_pAudioEngine = engine.get();
-    root = fs::temp_directory_path() / "seekwell_music";
+    ASSERT_TRUE(folder.IsValid());
+    root = folder.Path("");
     fs::create_directories(root / "music");
     fs::create_directories(root / "other");
     for (const char* name : {"music/a.wav", "music/b.wav", "other/a.wav"}) {
@@ -50,7 +52,6 @@ class MusicManagerTest : public testing::Test {
     world.m_pAudioEngine = nullptr;
     DirectSoundSetOutput(DirectSoundOutput::Device);
     PlatformFake::Uninstall();
-    fs::remove_all(root);
   }
 
   // Runs the mixer; the peak of what it played.
@@ -74,6 +75,7 @@ class MusicManagerTest : public testing::Test {
   CSharedInfos* s = nullptr;
   std::unique_ptr<CAudioEngineDX81> engine;
   std::unique_ptr<CMusicManager> music;
+  TestFolder folder;  // one per test: tests run side by side
   fs::path root;
 };
 

@@ -10,6 +10,7 @@
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "StringsFixture.h"
+#include "tools/TestFolder.h"
 
 namespace {
 
@@ -203,7 +204,9 @@ TEST_F(StringsManagerTest, SymbolsDecodeEncodeAndPunctuation) {
 
 // File mode without a stream source: data path + folder + name, read from disk.
 TEST(StringsManagerDiskTest, LoadsTablesFromTheDataFolder) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "seekwell_strings_disk";
+  TestFolder folder;
+  ASSERT_TRUE(folder.IsValid());
+  const std::filesystem::path root = folder.Path("");
   std::filesystem::create_directories(root / "strings");
   for (const char* name : {"_strings.en.utf8.ucs2.raw", "_strings.en.commons.utf8.ucs2.raw"}) {
     ASSERT_TRUE(WriteFileBytes((root / "strings" / name).string(), TableBytes({u"Seekwell", UtilsUtf8ToUtf16(name)})));
@@ -218,7 +221,6 @@ TEST(StringsManagerDiskTest, LoadsTablesFromTheDataFolder) {
   ASSERT_EQ(manager.SetLanguage(kPlain, u"strings/", LANGUAGE_NONE, 0, 0), 0);
   EXPECT_EQ(std::u16string(manager.m_pStrings->Get(0)), u"Seekwell");
   EXPECT_EQ(manager.m_pStrings->GetCount(), 4u);
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace
