@@ -13,6 +13,7 @@
 #include "SeekData/ScriptWriter.h"
 #include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
+#include "SeekData/StringsCheck.h"
 
 namespace {
 
@@ -213,6 +214,8 @@ bool IsScriptFile(std::string_view name) { return EndsWith(name, ".script"); }
 const CheckKind kCheckKinds[] = {
     {"parameters", IsOptionsFile, CheckParameters},
     {"chunk tree", IsChunkFile, CheckChunks},
+    {"symbols", IsSymbolsFile, CheckSymbolsFile},
+    {"string table", IsStringTableFile, CheckStringTableFile},
     {"packer", IsPackerFile, CheckPacker},
     {"parameters", IsParameterFile, CheckParameters},
     {"script", IsScriptFile, CheckScript},

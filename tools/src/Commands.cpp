@@ -11,6 +11,7 @@
 #include "SeekData/PackerWriter.h"
 #include "SeekData/ParamsWriter.h"
 #include "SeekData/ScriptWriter.h"
+#include "SeekData/StringsWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +28,8 @@ int Usage(FILE* err) {
       "       seekdata unpack PAK FOLDER\n"
       "       seekdata params IN.ini OUT\n"
       "       seekdata script IN.script OUT [MAIN.script]\n"
+      "       seekdata strings IN.txt OUT [SYMBOLS]\n"
+      "       seekdata symbols OUT [MAP.txt]\n"
       "       seekdata check FILE...\n",
       err);
   return kUsage;
@@ -183,6 +186,14 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "unpack" && argc == 4) return Unpack(argv[2], argv[3], err);
   if (command == "params" && argc == 4) return Params(argv[2], argv[3], err);
   if (command == "script" && (argc == 4 || argc == 5)) return Script(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, err);
+  if (command == "strings" && (argc == 4 || argc == 5)) {
+    std::string error;
+    return WriteStringsFile(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, &error) ? kOk : Fail(err, error);
+  }
+  if (command == "symbols" && (argc == 3 || argc == 4)) {
+    std::string error;
+    return WriteSymbolsFile(argv[2], argc == 4 ? argv[3] : nullptr, &error) ? kOk : Fail(err, error);
+  }
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   return Usage(err);
 }

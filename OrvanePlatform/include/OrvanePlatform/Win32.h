@@ -431,3 +431,15 @@ BOOL CreateDirectoryW(LPCWSTR path, void* security);  // FALSE when it exists or
 // The 0..32767 generator the game's random choices were tuned for.
 void crt_srand(unsigned seed);
 int crt_rand();
+
+// ---- System language --------------------------------------------------------------------
+using LANGID = WORD;
+// The user's language as a Windows language id (primary language in bits 0-9, sublanguage
+// above), taken from the POSIX locale: LC_ALL, then LC_MESSAGES, then LANG. 0x0409 (English)
+// when none is set or the language is not one the table knows.
+LANGID GetSystemDefaultLangID();
+// The language id of one POSIX locale name ("fr_FR.UTF-8", "pt_BR", "zh_TW@euro"); 0x0409
+// for null, "C", "POSIX" and unknown languages.
+LANGID PlatformLangIdFromLocale(const char* locale);
+// Tests: makes GetSystemDefaultLangID answer id whatever the locale; 0 goes back to the locale.
+void PlatformSetSystemLangIdOverride(LANGID id);

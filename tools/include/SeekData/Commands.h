@@ -3,6 +3,8 @@
 //   seekdata list PAK               one line per entry: name and size
 //   seekdata unpack PAK FOLDER      every entry written under FOLDER
 //   seekdata params IN.ini OUT      parameter text scrambled with the game's key
+//   seekdata strings IN.txt OUT [SYMBOLS]  string table from strings text (indexed with SYMBOLS)
+//   seekdata symbols OUT [MAP.txt]  symbols file of a symbol map (identity without one)
 //   seekdata check FILE...          each file read by the game's own reader for its kind
 #pragma once
 
