@@ -12,7 +12,8 @@ namespace fuzz {
 
 inline const char kMainScript[] =
     "export var gCount = 0; export var gName = \"main\";\n"
-    "export function shared(a) { gCount = gCount + a; return gCount; }\n";
+    "export function shared(a) { gCount = gCount + a; return gCount; }\n"
+    "function hold() { var h = 2; if (h == 2) { wait(); gCount = gCount + h; } wait(); return 1; }\n";
 
 inline const char kObjectScript[] =
     "export var step = 0; var text = \"abc\"; var ratio = 0.5;\n"

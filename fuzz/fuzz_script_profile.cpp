@@ -26,7 +26,10 @@ struct Game {
     ex.m_pGameServices = &services;
     manager.Load();  // no packer: the main holder is made, its script is compiled below
     CScriptBaseKest* main = manager.GetMainScript();
-    if (!main || !fuzz::LoadScript(main->GetEngine(), main->GetInstance(), fuzz::kMainScript)) __builtin_trap();
+    if (!main) __builtin_trap();
+    manager.RegisterObjectFunction(main, "int wait()", "wait", nullptr, fuzz::Wait, 0);
+    if (!fuzz::LoadScript(main->GetEngine(), main->GetInstance(), fuzz::kMainScript)) __builtin_trap();
+    manager.CallScriptFunction(main, "hold", false, nullptr, 0);
     object = manager.CreateScript(0, main);
     if (!object) __builtin_trap();
     manager.RegisterObjectFunction(object, "int wait()", "wait", nullptr, fuzz::Wait, 0);
