@@ -1,9 +1,5 @@
 // The script manager's profile state: chunk 50000 (entries, call records, pending resumes) and
 // its child 50001 (the main script's globals and frames).
-#include <cstring>
-
-#include "Kest/ScriptEngine.h"
-#include "Kest/ScriptSavedState.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "ScriptManager.h"
 

@@ -180,6 +180,27 @@ TEST(SavedFrames, ABlockWithALowerIdThanItsOwnerLoads) {
   EXPECT_EQ(loaded->Log(), 51111u);
 }
 
+// Three functions wait inside an if block; B calls E, which waits inside its own block. After
+// A ends and B waits in E, the state loads into a fresh instance and B goes on in E.
+TEST(SavedFrames, ACallWaitingInANestedBlockGoesOnAfterALoad) {
+  const std::string source =
+      "export var log = 0;\n"
+      "function A() { if (1) { wait(); log = log + 1; } return 1; }\n"
+      "function B() { if (1) { wait(); log = log + 10; E(); log = log + 100; } return 1; }\n"
+      "function C() { if (1) { wait(); log = log + 1000; } return 1; }\n"
+      "function E() { var e = 3; if (e == 3) { wait(); log = log + 10000; } return 1; }\n";
+  Twin twin(source);
+  ASSERT_EQ(twin.Call("A", false), SCRIPT_SUSPEND);
+  ASSERT_EQ(twin.Call("B", false), SCRIPT_SUSPEND);
+  ASSERT_EQ(twin.Call("A", true), 0);
+  ASSERT_EQ(twin.Call("B", true), SCRIPT_SUSPEND);
+  std::unique_ptr<Twin> loaded = SaveAndReload(twin, source);
+  EXPECT_TRUE(ScriptIsFunctionRunning(loaded->engine, loaded->instance, "B"));
+  EXPECT_EQ(loaded->Call("B", true), 0);
+  EXPECT_EQ(loaded->wait.calls, 0u) << "B did not start over";
+  EXPECT_EQ(loaded->Log(), 10111u);
+}
+
 // Random calls, restarts and resumes of functions that wait inside blocks, loops and calls;
 // after every step one twin is saved and loaded into a fresh instance, the other never is.
 // Both give the same statuses, the same results and the same runs waiting.
