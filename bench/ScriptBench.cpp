@@ -1,6 +1,10 @@
 // The script language against Lua 5.4 on the same programs: compiling a 2,000-line script, a
 // tight arithmetic loop, calls between script functions, string concatenation and host calls.
 // Each pair of benchmarks runs the same work; compare their times.
+//
+// Compile time against size: one function of 4,000 and of 16,000 statements (the larger must
+// take at most about four times as long: name lookups do not grow with the function), and a
+// 70,000-line top level.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -42,6 +46,63 @@ std::string LuaSource2000() {
   return s;
 }
 
+// One function of n statements: declarations, assignments that read earlier locals and a
+// global, if blocks and calls. The picks are fixed by a simple generator, the same every run.
+std::string KestLongFunction(u32 n) {
+  std::string s = "var total = 0;\nfunction g(x, y) { return x + y; }\nfunction big(a) {\n  var v0 = a;\n";
+  u32 declared = 1, seed = 12345;
+  auto pick = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return std::to_string((seed >> 16) % declared);
+  };
+  for (u32 i = 1; i < n; ++i) {
+    switch (i % 5) {
+      case 0: s += "  var v" + std::to_string(declared++) + " = a + " + std::to_string(i) + ";\n"; break;
+      case 1: s += "  v" + pick() + " = v" + pick() + " + v" + pick() + " * 2;\n"; break;
+      case 2: s += "  if (v" + pick() + " > 3) { v" + pick() + " = v" + pick() + " - 1; }\n"; break;
+      case 3: s += "  v" + pick() + " = g(v" + pick() + ", 2);\n"; break;
+      default: s += "  total = total + v" + pick() + ";\n"; break;
+    }
+  }
+  return s + "  return v0;\n}\n";
+}
+
+// n lines of top level: declarations and assignments between the globals.
+std::string KestLongTopLevel(u32 n) {
+  std::string s = "var v0 = 1;\n";
+  u32 declared = 1, seed = 6789;
+  auto pick = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return std::to_string((seed >> 16) % declared);
+  };
+  for (u32 i = 1; i < n; ++i) {
+    if (i % 2) {
+      s += "var v" + std::to_string(declared++) + " = " + std::to_string(i) + ";\n";
+    } else {
+      s += "v" + pick() + " = v" + pick() + " + v" + pick() + " * 3;\n";
+    }
+  }
+  return s;
+}
+
+void Compile(benchmark::State& state, const std::string& source) {
+  ScriptEngine* engine = ScriptEngineCreate();
+  ScriptInstance* instance = ScriptInstanceCreate(engine, nullptr);
+  for (auto _ : state) {
+    const i32 status =
+        ScriptCompileBuffer(engine, instance, reinterpret_cast<const u8*>(source.data()), static_cast<u32>(source.size()));
+    if (status != 0) state.SkipWithError("compile failed");
+  }
+  ScriptEngineDestroy(engine);
+}
+
+void Kest_CompileLongFunction(benchmark::State& state) {
+  Compile(state, KestLongFunction(static_cast<u32>(state.range(0))));
+}
+void Kest_CompileLongTopLevel(benchmark::State& state) {
+  Compile(state, KestLongTopLevel(static_cast<u32>(state.range(0))));
+}
+
 const char kKestPrograms[] =
     "function arithmetic(n) { var i = 0; var s = 0; while (i < n) { s = s + i * 3; i = i + 1; } return s; }\n"
     "function g(a, b) { return a + b; }\n"
@@ -70,13 +131,13 @@ struct Kest {
   ScriptEngine* engine = ScriptEngineCreate();
   ScriptInstance* instance = ScriptInstanceCreate(engine, nullptr);
   Kest() {
-    ScriptRegisterHostFunction(engine, instance, "add1", ScriptCallManagerFunction, 0x1, nullptr, KestAdd1, 0);
+    ScriptRegisterHostFunction(engine, instance, "add1", ScriptCallManagerFunction, ScriptTypes(SCRIPT_TYPE_ULONG), nullptr, KestAdd1, 0);
     ScriptCompileBuffer(engine, instance, reinterpret_cast<const u8*>(kKestPrograms), sizeof(kKestPrograms) - 1);
   }
   ~Kest() { ScriptEngineDestroy(engine); }
   u32 Call(const char* name, u32 n) {
     ScriptWord args[2] = {0, n};
-    if (ScriptCallFunction(engine, instance, name, false, 0, args, 0x20000011) != 0) return 0xFFFFFFFF;
+    if (ScriptCallFunction(engine, instance, name, false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)) != 0) return 0xFFFFFFFF;
     return static_cast<u32>(args[0]);
   }
 };
@@ -140,6 +201,8 @@ void Lua_HostCalls(benchmark::State& s) { Run<Lua>(s, "hosts", kLoop); }
 }  // namespace
 
 BENCHMARK(Kest_Compile2000Lines);
+BENCHMARK(Kest_CompileLongFunction)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kest_CompileLongTopLevel)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lua_Compile2000Lines);
 BENCHMARK(Kest_ArithmeticLoop);
 BENCHMARK(Lua_ArithmeticLoop);

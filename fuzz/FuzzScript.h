@@ -26,8 +26,12 @@ inline void RegisterHosts(ScriptEngine* engine, ScriptInstance* instance) {
     const char* name;
     u32 typeWord;
     ScriptHostMember member;
-  } hosts[] = {{"eTRACE", 0x4, Done},     {"eASSERT", 0x4, Wait},   {"randomFloat", 0x22, Done},
-               {"randomLong", 0x11, Done}, {"_command", 0x444, Wait}, {"sendObjectMessage", 0x1144, Done}};
+  } hosts[] = {{"eTRACE", ScriptTypes(SCRIPT_TYPE_STRING), Done},
+               {"eASSERT", ScriptTypes(SCRIPT_TYPE_STRING), Wait},
+               {"randomFloat", ScriptTypes(SCRIPT_TYPE_FLOAT, SCRIPT_TYPE_FLOAT), Done},
+               {"randomLong", ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG), Done},
+               {"_command", ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING), Wait},
+               {"sendObjectMessage", ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG), Done}};
   for (const auto& h : hosts) {
     ScriptRegisterHostFunction(engine, instance, h.name, ScriptCallManagerFunction, h.typeWord, nullptr, h.member, 0);
   }
@@ -55,7 +59,7 @@ inline void Exercise(ScriptEngine* engine, ScriptInstance* instance) {
     std::strncpy(name, f->name, sizeof(name) - 1);
     name[sizeof(name) - 1] = 0;
     ScriptWord args[1] = {0};
-    ScriptCallFunction(engine, instance, name, false, 1, args, f->paramCount == 1 ? 0x10000001u : 0);
+    ScriptCallFunction(engine, instance, name, false, 1, args, f->paramCount == 1 ? ScriptTypes(SCRIPT_TYPE_ULONG) : 0);
     RoundTrip(engine, instance, ScriptSaveFrames, ScriptLoadFrames);
     ScriptCallFunction(engine, instance, name, true, 1, nullptr, 0);
   }

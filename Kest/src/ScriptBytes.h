@@ -72,9 +72,9 @@ class ScriptByteReader {
   u32 Left() const { return m_nSize - m_nAt; }
   bool U8(u8* v) { return Take(v, 1); }
   bool U32(u32* v) {
-    u8 b[4];
-    if (!Take(b, 4)) return false;
-    *v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<u32>(b[3]) << 24;
+    if (Left() < 4) return false;
+    *v = UtilsReadU32(m_pData + m_nAt);
+    m_nAt += 4;
     return true;
   }
   bool Field(u32* v, u32 width) {

@@ -18,11 +18,11 @@ i32 ScriptEmit(ScriptCompileContext* ctx, u32 op, u32 a, u32 b) {
   return 0;
 }
 
+// A variable has at most one slot in a compile table (a declaration appends one only when there
+// is none), and the position is kept in the variable when it is appended.
 u32 ScriptSlotOf(const ScriptSlotTable* table, const ScriptVariable* variable) {
-  for (u32 i = table->slots.count; i-- > 0;) {
-    const ScriptValue& slot = table->slots[i];
-    if (slot.variable == variable && slot.type < SCRIPT_COMMAND) return i;
-  }
+  const u32 p = variable->compileSlot;
+  if (p < table->slots.count && table->slots[p].variable == variable && table->slots[p].type < SCRIPT_COMMAND) return p;
   return 0xFFFFFFFFu;
 }
 
@@ -39,6 +39,7 @@ i32 ScriptEmitDeclare(ScriptCompileContext* ctx, ScriptVariable* variable, u32* 
     }
     p = ctx->table->slots.count;
     if (!ctx->table->slots.Push(slot)) return ScriptCompileOutOfMemory(ctx);
+    variable->compileSlot = p;
   }
   *position = p;
   return ScriptEmit(ctx, OP_DECLARE, variable->index, p);

@@ -123,6 +123,10 @@ bool ReadVariable(Reader& r, ScriptVariable* v) {
   if (!r.in.Text(&name, &r.outOfMemory)) return false;
   v->name = name;
   v->nameHash = name ? ScriptHashName(name) : 0;
+  if (!ScriptIndexVariable(v->function, v)) {
+    r.outOfMemory = true;
+    return false;
+  }
   return true;
 }
 

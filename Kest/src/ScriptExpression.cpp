@@ -103,10 +103,8 @@ i32 CallSlot(ScriptCompileContext* ctx, const char* function, u32 number, Script
   ScriptFormatSlotName(name, sizeof(name), function, number);
   const u32 hash = ScriptHashName(name);
   ScriptFunctionRecord* fn = ctx->function;
-  for (u32 i = fn->variables.count; i-- > 0;) {
-    ScriptVariable* v = fn->variables[i];
-    if ((v->flags & SCRIPT_VAR_CALL) && v->nameHash == hash && std::strcmp(v->name, name) == 0 &&
-        ScriptSlotOf(ctx->table, v) == 0xFFFFFFFFu) {
+  for (ScriptVariable* v = ScriptFindVariable(fn, name, hash, SCRIPT_VAR_CALL); v; v = ScriptPreviousSameName(v)) {
+    if ((v->flags & SCRIPT_VAR_CALL) && ScriptSlotOf(ctx->table, v) == 0xFFFFFFFFu) {
       *out = v;
       return 0;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Kest/ScriptEngine.h"
+#include "Kest/ScriptHost.h"
 #include "Kest/ScriptOpcodes.h"
 #include "ScriptTree.h"
 
@@ -401,6 +402,25 @@ i32 Bind(Exec& x) {
   return ERR_FAILED;
 }
 
+// A failed host call becomes the engine's last status, with a text that names the function
+// and why: a string argument the trampoline could not read (the member did not run), or the
+// member's own answer.
+i32 HostFailed(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* host, i32 status) {
+  const char* name = record->name ? record->name : "(null)";
+  const u32 count = host->typeWord >> 28;
+  for (u32 i = 1; i <= count && i <= SCRIPT_HOST_ARGS_MAX; ++i) {
+    const u32 nibble = (host->typeWord >> (4 * (i - 1))) & 0xF;
+    if (nibble == 0) break;
+    if (nibble == SCRIPT_TYPE_STRING &&
+        !ScriptGetArgString(x.engine, x.instance, record, x.frame, i)) {
+      return ScriptFail(x.engine, status, u"ERROR LINE %02d: The function \"%S\" has no string for argument %d",
+                        x.in->line, name, i);
+    }
+  }
+  return ScriptFail(x.engine, status, u"ERROR LINE %02d: The function \"%S\" failed (0x%08X)", x.in->line, name,
+                    static_cast<u32>(status));
+}
+
 i32 CallHost(Exec& x) {
   ScriptInstance* owner = x.function->instance;
   const u32 a = x.in->a, b = x.in->b;
@@ -414,7 +434,8 @@ i32 CallHost(Exec& x) {
                                       host->context, host->member, host->extra, &result);
   if (status != SCRIPT_DONE) {
     ScriptReleaseValue(&result);
-    return (status == SCRIPT_DONE_NOVALUE || status == 0) ? 0 : status;
+    if (status == SCRIPT_DONE_NOVALUE || status >= 0) return 0;
+    return status == SCRIPT_SUSPEND ? status : HostFailed(x, record, host, status);
   }
   ScriptSlotTable* table = x.frame->table;  // the member may have grown it
   for (u32 i = table->slots.count; i-- > 0;) {
@@ -819,7 +840,7 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
         ++running->pc;
         return ScriptStatus(engine, SCRIPT_SUSPEND);
       default:
-        return status;
+        return ScriptStatus(engine, status);
     }
   }
 }

@@ -18,9 +18,10 @@ void WriteAncestors(ScriptByteWriter& out, const ScriptFunctionRecord* function)
   for (u32 i = 0; i < function->ancestors.count; ++i) out.U32(function->ancestors[i]);
 }
 
-void WriteTable(ScriptByteWriter& out, const ScriptSlotTable& table) {
+// ownerFrame: the owner frame id as written (frames are renumbered when saved).
+void WriteTable(ScriptByteWriter& out, const ScriptSlotTable& table, u32 ownerFrame) {
   out.U32(table.ownerInstance);
-  out.U32(table.ownerFrame);
+  out.U32(ownerFrame);
   out.U32(table.slots.count);
   for (u32 i = 0; i < table.slots.count; ++i) {
     const ScriptValue& slot = table.slots[i];
@@ -148,13 +149,12 @@ bool ReadFrame(Reader& r, ScriptArray<LoadedFrame>& loaded, u32 id) {
       if (ownerInstance >= r.engine->instances.count || !r.engine->instances[ownerInstance]) return false;
       table = &r.engine->instances[ownerInstance]->globals;
     } else {
+      // The owner holds a table of its own; it is looked up once every frame is read, so that
+      // buffers listing a block before its owner load too.
       u32 ownerFrame;
-      // The owner comes earlier and holds a table of its own.
-      if (!r.in.U32(&ownerFrame) || ownerFrame >= id) return false;
-      ScriptFrame* other = loaded[ownerFrame].frame;
-      if (other->table != &other->ownTable) return false;
-      table = &other->ownTable;
+      if (!r.in.U32(&ownerFrame) || ownerFrame == id) return false;
       entry.sharedFrame = ownerFrame;
+      table = &frame->ownTable;  // placeholder until LinkFrames
     }
   } else {
     u8 hasTable;
@@ -182,6 +182,14 @@ bool ReadFrame(Reader& r, ScriptArray<LoadedFrame>& loaded, u32 id) {
 bool LinkFrames(ScriptArray<LoadedFrame>& loaded) {
   const u32 count = loaded.count;
   for (u32 i = 0; i < count; ++i) {
+    const u32 owner = loaded[i].sharedFrame;
+    if (owner == kNone) continue;
+    if (owner >= count || loaded[owner].sharedFrame != kNone) return false;
+    ScriptFrame* other = loaded[owner].frame;
+    if (other->table != &other->ownTable) return false;
+    loaded[i].frame->table = &other->ownTable;
+  }
+  for (u32 i = 0; i < count; ++i) {
     LoadedFrame& e = loaded[i];
     ScriptFrame* frame = e.frame;
     for (u32 link : {e.parent, e.child}) {
@@ -208,35 +216,65 @@ bool LinkFrames(ScriptArray<LoadedFrame>& loaded) {
   return true;
 }
 
+// The order frames are written in: list order, except that a frame sharing the table of a
+// function frame comes after that frame. Released frames are reused last-in first-out, so a
+// block can hold a lower id than the body frame that owns its slots; the reader needs owners
+// first. Ids are written as positions in this order.
+bool SaveOrder(const ScriptInstance* instance, ScriptArray<u32>* order, ScriptArray<u32>* position) {
+  const u32 count = instance->frames.count;
+  if (!order->Reserve(count) || !position->Reserve(count)) return false;
+  ScriptArray<u32> waiting;  // frames whose owner comes later, in list order
+  if (!waiting.Reserve(count)) return false;
+  auto put = [&](u32 id) {
+    (*position)[id] = order->count;
+    order->items[order->count++] = id;
+  };
+  position->count = count;
+  for (u32 i = 0; i < count; ++i) {
+    const ScriptFrame* frame = instance->frames[i];
+    const ScriptSlotTable* table = frame->table;
+    if (table && table != &frame->ownTable && table->ownerInstance == kNone && table->ownerFrame > i) {
+      waiting.items[waiting.count++] = i;
+      continue;
+    }
+    put(i);
+    for (u32 w = 0; w < waiting.count; ++w) {
+      if (instance->frames[waiting[w]]->table->ownerFrame == i) put(waiting[w]);
+    }
+  }
+  // An owner that is not in the list leaves its frames behind: they keep list order.
+  for (u32 w = 0; w < waiting.count; ++w) {
+    if (instance->frames[waiting[w]]->table->ownerFrame >= count) put(waiting[w]);
+  }
+  waiting.Free();
+  return true;
+}
+
 }  // namespace
 
 u8* ScriptSaveGlobals(ScriptEngine* engine, ScriptInstance* instance, u32* size) {
   ScriptByteWriter out(kWriteStep);
-  WriteTable(out, instance->globals);
+  WriteTable(out, instance->globals, instance->globals.ownerFrame);
   u8* data = out.Release(size);
   ScriptStatus(engine, data || !out.Failed() ? 0 : ERR_OUT_OF_MEMORY);
   return data;
 }
 
-i32 ScriptLoadGlobals(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size) {
-  Reader r{engine, ScriptByteReader(buffer, size)};
-  ScriptSlotTable table{};
-  if (!ReadTable(r, instance, &table)) {
-    ScriptTableFree(&table);
-    return ScriptStatus(engine, r.outOfMemory ? ERR_OUT_OF_MEMORY : ERR_FAILED);
-  }
-  ScriptTableFree(&instance->globals);
-  instance->globals.slots = table.slots;
-  return ScriptStatus(engine, 0);
-}
-
 u8* ScriptSaveFrames(ScriptEngine* engine, ScriptInstance* instance, u32* size) {
+  ScriptArray<u32> order, position;
+  if (!SaveOrder(instance, &order, &position)) {
+    order.Free();
+    position.Free();
+    ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+    return nullptr;
+  }
+  auto id = [&](const ScriptFrame* frame) { return frame ? position[frame->id] : kNone; };
   ScriptByteWriter out(kWriteStep);
   out.U32(instance->frames.count);
-  for (u32 i = 0; i < instance->frames.count; ++i) {
-    const ScriptFrame* frame = instance->frames[i];
+  for (u32 n = 0; n < order.count; ++n) {
+    const ScriptFrame* frame = instance->frames[order[n]];
     const bool live = frame->table != nullptr;
-    out.U32(frame->id);
+    out.U32(n);
     out.U32(frame->callRecord);
     out.U32(frame->pc);
     if (live) {
@@ -253,20 +291,49 @@ u8* ScriptSaveFrames(ScriptEngine* engine, ScriptInstance* instance, u32* size) 
     out.U8(shares ? 1 : 0);
     if (shares) {
       out.U32(frame->table->ownerInstance);
-      if (frame->table->ownerInstance == kNone) out.U32(frame->table->ownerFrame);
+      if (frame->table->ownerInstance == kNone) {
+        const u32 owner = frame->table->ownerFrame;
+        out.U32(owner < position.count ? position[owner] : owner);
+      }
     } else {
       out.U8(live ? 1 : 0);
-      if (live) WriteTable(out, frame->ownTable);
+      if (live) WriteTable(out, frame->ownTable, n);
     }
-    out.U32(frame->parent ? frame->parent->id : kNone);
-    out.U32(frame->child ? frame->child->id : kNone);
+    out.U32(id(frame->parent));
+    out.U32(id(frame->child));
   }
+  order.Free();
+  position.Free();
   u8* data = out.Release(size);
   ScriptStatus(engine, data || !out.Failed() ? 0 : ERR_OUT_OF_MEMORY);
   return data;
 }
 
-i32 ScriptLoadFrames(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size) {
+ScriptStagedState::~ScriptStagedState() {
+  ScriptTableFree(&globals);
+  for (u32 i = 0; i < frames.count; ++i) {
+    ScriptTableFree(&frames[i]->ownTable);
+    UTILS_FREE(frames[i]);
+  }
+  frames.Free();
+  freeFrames.Free();
+}
+
+i32 ScriptStageGlobals(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size,
+                       ScriptStagedState* staged) {
+  Reader r{engine, ScriptByteReader(buffer, size)};
+  ScriptSlotTable table{};
+  if (!ReadTable(r, instance, &table)) {
+    ScriptTableFree(&table);
+    return ScriptStatus(engine, r.outOfMemory ? ERR_OUT_OF_MEMORY : ERR_FAILED);
+  }
+  ScriptTableFree(&staged->globals);
+  staged->globals.slots = table.slots;
+  staged->hasGlobals = true;
+  return ScriptStatus(engine, 0);
+}
+
+i32 ScriptStageFrames(ScriptEngine* engine, ScriptInstance*, const u8* buffer, u32 size, ScriptStagedState* staged) {
   Reader r{engine, ScriptByteReader(buffer, size)};
   ScriptArray<LoadedFrame> loaded;
   u32 count;
@@ -285,13 +352,47 @@ i32 ScriptLoadFrames(ScriptEngine* engine, ScriptInstance* instance, const u8* b
     FreeLoaded(loaded);
     return ScriptStatus(engine, r.outOfMemory ? ERR_OUT_OF_MEMORY : ERR_FAILED);
   }
-  ScriptFreeFrames(instance);
   for (u32 i = 0; i < count; ++i) {
     frames.Push(loaded[i].frame);
     if (!loaded[i].frame->table) freeFrames.Push(i);
   }
   loaded.Free();
-  instance->frames = frames;
-  instance->freeFrames = freeFrames;
+  ScriptStagedState old;  // frees what an earlier stage left
+  old.frames = staged->frames;
+  old.freeFrames = staged->freeFrames;
+  staged->frames = frames;
+  staged->freeFrames = freeFrames;
+  staged->hasFrames = true;
   return ScriptStatus(engine, 0);
+}
+
+void ScriptApplyStaged(ScriptInstance* instance, ScriptStagedState* staged) {
+  if (staged->hasGlobals) {
+    ScriptTableFree(&instance->globals);
+    instance->globals.slots = staged->globals.slots;
+    staged->globals.slots = ScriptArray<ScriptValue>{};
+    staged->hasGlobals = false;
+  }
+  if (staged->hasFrames) {
+    ScriptFreeFrames(instance);
+    instance->frames = staged->frames;
+    instance->freeFrames = staged->freeFrames;
+    staged->frames = ScriptArray<ScriptFrame*>{};
+    staged->freeFrames = ScriptArray<u32>{};
+    staged->hasFrames = false;
+  }
+}
+
+i32 ScriptLoadGlobals(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size) {
+  ScriptStagedState staged;
+  const i32 status = ScriptStageGlobals(engine, instance, buffer, size, &staged);
+  if (status >= 0) ScriptApplyStaged(instance, &staged);
+  return status;
+}
+
+i32 ScriptLoadFrames(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size) {
+  ScriptStagedState staged;
+  const i32 status = ScriptStageFrames(engine, instance, buffer, size, &staged);
+  if (status >= 0) ScriptApplyStaged(instance, &staged);
+  return status;
 }

@@ -374,7 +374,7 @@ i32 ScriptCompileBuffer(ScriptEngine* engine, ScriptInstance* instance, const u8
     f->hostIndex = instance->hosts[i]->index;
   }
   i32 status;
-  if (size >= 4 && (buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<u32>(buffer[3]) << 24) == SCRIPT_COMPILED_MAGIC) {
+  if (size >= 4 && UtilsReadU32(buffer) == SCRIPT_COMPILED_MAGIC) {
     status = ScriptReadCompiled(engine, instance, buffer, size);
     if (status >= 0) instance->state = 1;
   } else {

@@ -41,6 +41,10 @@ void ScriptFreeFunctionContents(ScriptFunctionRecord* function) {
   function->blocks.Free();
   for (u32 i = 0; i < function->variables.count; ++i) FreeVariable(function->variables[i]);
   function->variables.Free();
+  function->variableNames.entries.Free();
+  UTILS_FREE(function->variableNames.buckets);
+  function->variableNames.buckets = nullptr;
+  function->variableNames.capacity = 0;
   FreeBlock(&function->body);
   ScriptTableFree(&function->table);
   function->ancestors.Free();
@@ -87,6 +91,53 @@ ScriptFunctionRecord* ScriptNewFunction(ScriptFunctionRecord* enclosing, const c
   return function;
 }
 
+// The bucket of that name: its entry's, or the empty one where it would go.
+static u32* FindBucket(const ScriptNameIndex& index, const char* name, u32 hash) {
+  const u32 mask = index.capacity - 1;
+  for (u32 at = hash & mask;; at = (at + 1) & mask) {
+    u32* bucket = &index.buckets[at];
+    if (*bucket == 0) return bucket;
+    const ScriptNameEntry& entry = index.entries[*bucket - 1];
+    if (entry.hash == hash && std::strcmp(entry.name, name) == 0) return bucket;
+  }
+}
+
+// Room for one more name: the bucket array stays at most half full.
+static bool GrowIndex(ScriptNameIndex* index) {
+  if (!index->entries.Reserve(index->entries.count + 1)) return false;
+  if (index->capacity >= 2 * (index->entries.count + 1)) return true;
+  const u32 capacity = index->capacity ? index->capacity * 2 : 16;
+  if (capacity > 0x3FFFFFFFu) return false;
+  u32* buckets = static_cast<u32*>(UTILS_CALLOC(capacity, sizeof(u32)));
+  if (!buckets) return false;
+  UTILS_FREE(index->buckets);
+  index->buckets = buckets;
+  index->capacity = capacity;
+  for (u32 i = 0; i < index->entries.count; ++i) {
+    *FindBucket(*index, index->entries[i].name, index->entries[i].hash) = i + 1;
+  }
+  return true;
+}
+
+bool ScriptIndexVariable(ScriptFunctionRecord* function, ScriptVariable* variable) {
+  if (!variable->name) return true;
+  ScriptNameIndex* index = &function->variableNames;
+  if (!GrowIndex(index)) return false;
+  u32* bucket = FindBucket(*index, variable->name, variable->nameHash);
+  if (*bucket == 0) {
+    index->entries.Push(ScriptNameEntry{variable->name, variable->nameHash, {}});
+    *bucket = index->entries.count;
+  }
+  ScriptNameEntry& entry = index->entries[*bucket - 1];
+  u32 previous = 0;
+  for (u32 bit = 0; bit < 6; ++bit) previous = entry.last[bit] > previous ? entry.last[bit] : previous;
+  variable->sameName = previous;
+  for (u32 bit = 0; bit < 6; ++bit) {
+    if (variable->flags & (1u << bit)) entry.last[bit] = variable->index + 1;
+  }
+  return true;
+}
+
 ScriptVariable* ScriptNewVariable(ScriptFunctionRecord* function, const char* name, u8 flags, u32 line) {
   auto* variable = static_cast<ScriptVariable*>(UTILS_CALLOC(1, sizeof(ScriptVariable)));
   if (!variable) return nullptr;
@@ -95,10 +146,13 @@ ScriptVariable* ScriptNewVariable(ScriptFunctionRecord* function, const char* na
   variable->line = line;
   variable->function = function;
   variable->cacheIndex = 0xFFFFFFFFu;
-  if (!ScriptSetName(&variable->name, &variable->nameHash, name) || !function->variables.Push(variable)) {
+  variable->compileSlot = 0xFFFFFFFFu;
+  if (!function->variables.Reserve(function->variables.count + 1) ||
+      !ScriptSetName(&variable->name, &variable->nameHash, name) || !ScriptIndexVariable(function, variable)) {
     FreeVariable(variable);
     return nullptr;
   }
+  function->variables.Push(variable);
   return variable;
 }
 
@@ -122,11 +176,22 @@ static bool SameName(const char* a, u32 hashA, const char* b, u32 hashB) {
 }
 
 ScriptVariable* ScriptFindVariable(ScriptFunctionRecord* function, const char* name, u32 hash, u8 flags) {
-  for (u32 i = function->variables.count; i-- > 0;) {
-    ScriptVariable* v = function->variables[i];
-    if ((v->flags & flags) && SameName(v->name, v->nameHash, name, hash)) return v;
+  const ScriptNameIndex& index = function->variableNames;
+  if (!name || index.capacity == 0) return nullptr;
+  const u32 bucket = *FindBucket(index, name, hash);
+  if (bucket == 0) return nullptr;
+  const ScriptNameEntry& entry = index.entries[bucket - 1];
+  u32 last = 0;
+  for (u32 bit = 0; bit < 6; ++bit) {
+    if ((flags & (1u << bit)) && entry.last[bit] > last) last = entry.last[bit];
   }
-  return nullptr;
+  return last && last <= function->variables.count ? function->variables[last - 1] : nullptr;
+}
+
+ScriptVariable* ScriptPreviousSameName(const ScriptVariable* variable) {
+  const ScriptFunctionRecord* function = variable->function;
+  const u32 previous = variable->sameName;
+  return previous && previous <= function->variables.count ? function->variables[previous - 1] : nullptr;
 }
 
 ScriptFunctionRecord* ScriptFindFunction(ScriptFunctionRecord* function, const char* name, u32 hash, u8 flags) {

@@ -17,13 +17,19 @@ ScriptFunctionRecord* ScriptNewFunction(ScriptFunctionRecord* enclosing, const c
 bool ScriptBuildAncestors(ScriptFunctionRecord* function);
 // Appends a variable (index = its position). name: copied, or null. Null when out of memory.
 ScriptVariable* ScriptNewVariable(ScriptFunctionRecord* function, const char* name, u8 flags, u32 line);
+// Enters a named variable of the function (its name set) into the function's name index.
+// false when out of memory (nothing changed).
+bool ScriptIndexVariable(ScriptFunctionRecord* function, ScriptVariable* variable);
 // Appends a block (index = its position, no step, nothing to pop). Null when out of memory.
 ScriptBlock* ScriptNewBlock(ScriptFunctionRecord* function, u32 kind, ScriptBlock* parent, u32 entryCount);
 // Renames a record (copy); false when out of memory.
 bool ScriptSetName(char** field, u32* hash, const char* name);
 
-// The last variable of the function with that name and one of the flags.
+// The last variable of the function with that name and one of the flags (through the name
+// index: every named variable must have been entered).
 ScriptVariable* ScriptFindVariable(ScriptFunctionRecord* function, const char* name, u32 hash, u8 flags);
+// The variable before this one in its function with the same name, or null.
+ScriptVariable* ScriptPreviousSameName(const ScriptVariable* variable);
 // The first function of the function's own list with that name and one of the flags.
 ScriptFunctionRecord* ScriptFindFunction(ScriptFunctionRecord* function, const char* name, u32 hash, u8 flags);
 // As ScriptFindFunction over the function's list, then its enclosing functions' lists.

@@ -112,15 +112,23 @@ static i32 LoadStatus(CSharedInfos* sharedInfos, i32 status) {
   return status < 0 ? ERR_FAILED : 0;
 }
 
-i32 CScriptBaseKest::LoadGlobals(CUtilsStreamChunk* chunk) {
-  if (!chunk || !m_pInstance || CScriptBase::LoadGlobals(chunk) < 0) return ERR_FAILED;
+i32 CScriptBaseKest::StageBuffer(CUtilsStreamChunk* chunk, ScriptStagedState* staged, bool frames) {
   u8* data;
   u32 size;
-  i32 status = ReadBuffer(chunk, &data, &size);
+  const i32 status = ReadBuffer(chunk, &data, &size);
   if (status < 0) return status;
-  status = ScriptLoadGlobals(m_pEngine, m_pInstance, data, size);
+  const i32 staging = frames ? ScriptStageFrames(m_pEngine, m_pInstance, data, size, staged)
+                             : ScriptStageGlobals(m_pEngine, m_pInstance, data, size, staged);
   UTILS_FREE(data);
-  return LoadStatus(m_pSharedInfos, status);
+  return LoadStatus(m_pSharedInfos, staging);
+}
+
+i32 CScriptBaseKest::LoadGlobals(CUtilsStreamChunk* chunk) {
+  if (!chunk || !m_pInstance || CScriptBase::LoadGlobals(chunk) < 0) return ERR_FAILED;
+  ScriptStagedState staged;
+  const i32 status = StageBuffer(chunk, &staged, false);
+  if (status >= 0) ScriptApplyStaged(m_pInstance, &staged);
+  return status;
 }
 
 i32 CScriptBaseKest::SaveGlobals(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
@@ -134,15 +142,32 @@ i32 CScriptBaseKest::LoadState(CUtilsStreamChunk* chunk) {
   if (!chunk || !m_pInstance) return ERR_FAILED;
   const u32 context = m_nCallContext;
   if (CScriptBase::LoadState(chunk) < 0) return ERR_FAILED;
-  u8* data;
-  u32 size;
-  i32 status = ReadBuffer(chunk, &data, &size);
-  if (status >= 0) {
-    status = LoadStatus(m_pSharedInfos, ScriptLoadFrames(m_pEngine, m_pInstance, data, size));
-    UTILS_FREE(data);
+  ScriptStagedState staged;
+  const i32 status = StageBuffer(chunk, &staged, true);
+  if (status < 0) {
+    m_nCallContext = context;
+    return status;
   }
-  if (status < 0) m_nCallContext = context;
-  return status;
+  ScriptApplyStaged(m_pInstance, &staged);
+  return 0;
+}
+
+i32 CScriptBaseKest::ReadSaved(CUtilsStreamChunk* chunk, SavedScript* saved) {
+  if (!chunk || !m_pInstance || CScriptBase::LoadGlobals(chunk) < 0) return ERR_FAILED;
+  i32 status = StageBuffer(chunk, &saved->staged, false);
+  if (status < 0) return status;
+  // The base reads the call context into the holder: it is taken from there and put back.
+  const u32 context = m_nCallContext;
+  status = CScriptBase::LoadState(chunk);
+  saved->callContext = m_nCallContext;
+  m_nCallContext = context;
+  if (status < 0) return ERR_FAILED;
+  return StageBuffer(chunk, &saved->staged, true);
+}
+
+void CScriptBaseKest::ApplySaved(SavedScript* saved) {
+  m_nCallContext = saved->callContext;
+  if (m_pInstance) ScriptApplyStaged(m_pInstance, &saved->staged);
 }
 
 i32 CScriptBaseKest::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {

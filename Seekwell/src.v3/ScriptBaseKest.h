@@ -4,6 +4,7 @@
 // variables and functions. The main holder must be released after every object holder.
 #pragma once
 
+#include "Kest/ScriptSavedState.h"
 #include "ScriptBase.h"
 
 class CScriptBaseKest : public CScriptBase {
@@ -45,6 +46,17 @@ class CScriptBaseKest : public CScriptBase {
   i32 GetGlobalString(const char* name, const char** value) override;
   bool GetLastError(wchar* buffer) override;
 
+  // What LoadGlobals then LoadState read from one chunk, read and checked against the instance
+  // but not applied: a profile loader reads all its data before it changes anything.
+  struct SavedScript {
+    ScriptStagedState staged;
+    u32 callContext = 0;
+  };
+  // 0, ERR_FAILED, or ERR_OUT_OF_MEMORY (also the world's last error). Changes nothing.
+  i32 ReadSaved(CUtilsStreamChunk* chunk, SavedScript* saved);
+  // Applies what ReadSaved read (call context, globals, frames). Cannot fail.
+  void ApplySaved(SavedScript* saved);
+
   ScriptEngine* GetEngine() { return m_pEngine; }
   // Whether a run of that function waits (suspended) to be resumed.
   bool IsFunctionRunning(const char* name);
@@ -56,4 +68,6 @@ class CScriptBaseKest : public CScriptBase {
   // Reads u32 size and that many bytes (at most the chunk's data) into a new buffer.
   i32 ReadBuffer(CUtilsStreamChunk* chunk, u8** data, u32* size);
   i32 WriteBuffer(CUtilsStreamChunk* chunk, u8* data, u32 size);
+  // u32 size and a globals or frames buffer from the chunk, staged.
+  i32 StageBuffer(CUtilsStreamChunk* chunk, ScriptStagedState* staged, bool frames);
 };

@@ -7,6 +7,7 @@
 #include "GameServices.h"
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptHost.h"
+#include "Kest/ScriptInterpreter.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "SharedInfosEx.h"
@@ -118,17 +119,17 @@ i32 CScriptManager::RegisterOwnFunctions(CScriptBaseKest* holder) {
   };
   // The order is part of the compiled-script format: host functions take the first positions.
   static const Own kOwn[] = {
-      {"eTRACE", 0x4, "int eTRACE(string str)",
+      {"eTRACE", ScriptTypes(SCRIPT_TYPE_STRING), "int eTRACE(string str)",
        [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->eTRACE(c); }},
-      {"eASSERT", 0x4, "int eASSERT(string str)",
+      {"eASSERT", ScriptTypes(SCRIPT_TYPE_STRING), "int eASSERT(string str)",
        [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->eASSERT(c); }},
-      {"randomFloat", 0x22, "int randomFloat(int min, int max)",
+      {"randomFloat", ScriptTypes(SCRIPT_TYPE_FLOAT, SCRIPT_TYPE_FLOAT), "int randomFloat(int min, int max)",
        [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->randomFloat(c); }},
-      {"randomLong", 0x11, "int randomLong(int min, int max)",
+      {"randomLong", ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG), "int randomLong(int min, int max)",
        [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->randomLong(c); }},
-      {"_command", 0x444, "int _command(string str, string str, string str)",
+      {"_command", ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING), "int _command(string str, string str, string str)",
        [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->_command(c); }},
-      {"sendObjectMessage", 0x1144, "int sendObjectMessage(string object, string message, int wParam, int lParam)",
+      {"sendObjectMessage", ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG), "int sendObjectMessage(string object, string message, int wParam, int lParam)",
        [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->sendObjectMessage(c); }},
   };
   for (const Own& own : kOwn) {

@@ -1,30 +1,53 @@
 // The script manager's profile state: chunk 50000 (entries, call records, pending resumes) and
 // its child 50001 (the main script's globals and frames).
-#include <cstring>
-
-#include "Kest/ScriptEngine.h"
-#include "Kest/ScriptSavedState.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "ScriptManager.h"
 
 namespace {
 
-struct LoadedEntry {
-  u32 count = 0;
-  ScriptCallRecord** records = nullptr;
+// Call records read from a profile, owned here until they are handed to the live entries.
+class LoadedEntries {
+ public:
+  ~LoadedEntries() {
+    for (u32 e = 0; e < m_nCount; ++e) Free(m_pEntries[e]);
+    UTILS_FREE(m_pEntries);
+  }
+  bool Init(u32 count) {
+    m_pEntries = static_cast<ScriptEntry*>(UTILS_CALLOC(count ? count : 1, sizeof(ScriptEntry)));
+    m_nCount = m_pEntries ? count : 0;
+    return m_pEntries != nullptr;
+  }
+  ScriptEntry& operator[](u32 e) { return m_pEntries[e]; }
+  // Hands the records of entry e over to the live entry (whose own records were freed).
+  void MoveTo(u32 e, ScriptEntry* live) {
+    live->records = m_pEntries[e].records;
+    live->count = m_pEntries[e].count;
+    m_pEntries[e] = ScriptEntry{};
+  }
+
+ private:
+  static void Free(ScriptEntry& entry) {
+    for (u32 i = 0; i < entry.count; ++i) {
+      if (entry.records[i]) UTILS_FREE(entry.records[i]->name);
+      UTILS_FREE(entry.records[i]);
+    }
+    UTILS_FREE(entry.records);
+  }
+  ScriptEntry* m_pEntries = nullptr;
+  u32 m_nCount = 0;
 };
 
-void FreeLoaded(LoadedEntry* entries, u32 count) {
-  if (!entries) return;
-  for (u32 e = 0; e < count; ++e) {
-    for (u32 i = 0; i < entries[e].count; ++i) {
-      if (entries[e].records[i]) UTILS_FREE(entries[e].records[i]->name);
-      UTILS_FREE(entries[e].records[i]);
-    }
-    UTILS_FREE(entries[e].records);
+// A block from UTILS_ALLOC that is freed unless it is released.
+template <class T>
+struct OwnedBlock {
+  T* items = nullptr;
+  ~OwnedBlock() { UTILS_FREE(items); }
+  T* Release() {
+    T* taken = items;
+    items = nullptr;
+    return taken;
   }
-  UTILS_FREE(entries);
-}
+};
 
 }  // namespace
 
@@ -55,100 +78,77 @@ i32 CScriptManager::SaveToStream(CUtilsStreamChunkTree* tree, CUtilsStreamChunk*
   return 0;
 }
 
+// Everything is read into owned locals first (the records, the pending resumes, the main
+// script's globals and frames); only when all of it was read and checked does it replace the
+// live state, so a damaged profile changes nothing.
 i32 CScriptManager::LoadFromStream(CUtilsStreamChunk* chunk) {
   if (!chunk) return ERR_FAILED;
+  auto outOfMemory = [this]() {
+    if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  };
   const u32 limit = chunk->GetDataLength();
   u32 count;
   if (!chunk->Read(&count, 4, 1) || count != m_nEntries) return ERR_FAILED;
-  auto* entries = static_cast<LoadedEntry*>(UTILS_CALLOC(count ? count : 1, sizeof(LoadedEntry)));
-  if (!entries) return ERR_OUT_OF_MEMORY;
-  i32 status = 0;
-  auto fail = [&](i32 code) {
-    if (code == ERR_OUT_OF_MEMORY && m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-    status = code;
-    return false;
-  };
-  bool ok = true;
-  for (u32 e = 0; ok && e < count; ++e) {
-    LoadedEntry& loaded = entries[e];
+  LoadedEntries entries;
+  if (!entries.Init(count)) return outOfMemory();
+  for (u32 e = 0; e < count; ++e) {
+    ScriptEntry& loaded = entries[e];
     u32 records;
-    if (!chunk->Read(&records, 4, 1) || records > limit || (records && !m_ppEntries[e])) {
-      ok = fail(ERR_FAILED);
-      break;
-    }
+    if (!chunk->Read(&records, 4, 1) || records > limit || (records && !m_ppEntries[e])) return ERR_FAILED;
     if (records && !(loaded.records = static_cast<ScriptCallRecord**>(UTILS_CALLOC(records, sizeof(void*))))) {
-      ok = fail(ERR_OUT_OF_MEMORY);
-      break;
+      return outOfMemory();
     }
     loaded.count = records;
-    for (u32 i = 0; ok && i < records; ++i) {
+    for (u32 i = 0; i < records; ++i) {
       u8 present;
-      if (!chunk->Read(&present, 1, 1)) {
-        ok = fail(ERR_FAILED);
-      } else if (present) {
-        auto* record = static_cast<ScriptCallRecord*>(UTILS_CALLOC(1, sizeof(ScriptCallRecord)));
-        if (!record) {
-          ok = fail(ERR_OUT_OF_MEMORY);
-          break;
-        }
-        loaded.records[i] = record;
-        if (!chunk->Read(&record->persistent, 1, 1) || !chunk->Read(&record->callContext, 4, 1) ||
-            !chunk->ReadStringA(&record->name, false) || !record->name) {
-          ok = fail(ERR_FAILED);
-        }
+      if (!chunk->Read(&present, 1, 1)) return ERR_FAILED;
+      if (!present) continue;
+      auto* record = static_cast<ScriptCallRecord*>(UTILS_CALLOC(1, sizeof(ScriptCallRecord)));
+      if (!record) return outOfMemory();
+      loaded.records[i] = record;
+      if (!chunk->Read(&record->persistent, 1, 1) || !chunk->Read(&record->callContext, 4, 1) ||
+          !chunk->ReadStringA(&record->name, false) || !record->name) {
+        return ERR_FAILED;
       }
     }
   }
   u32 pendingCount = 0;
-  PendingResume* pending = nullptr;
-  if (ok && (!chunk->Read(&pendingCount, 4, 1) || static_cast<u64>(pendingCount) * 8 > limit)) ok = fail(ERR_FAILED);
-  if (ok && pendingCount &&
-      !(pending = static_cast<PendingResume*>(UTILS_CALLOC(pendingCount, sizeof(PendingResume))))) {
-    ok = fail(ERR_OUT_OF_MEMORY);
+  OwnedBlock<PendingResume> pending;
+  if (!chunk->Read(&pendingCount, 4, 1) || static_cast<u64>(pendingCount) * 8 > limit) return ERR_FAILED;
+  if (pendingCount &&
+      !(pending.items = static_cast<PendingResume*>(UTILS_CALLOC(pendingCount, sizeof(PendingResume))))) {
+    return outOfMemory();
   }
-  for (u32 i = 0; ok && i < pendingCount; ++i) {
-    if (!chunk->Read(&pending[i].entry, 4, 1) || !chunk->Read(&pending[i].record, 4, 1) || pending[i].entry >= count) {
-      ok = fail(ERR_FAILED);
+  for (u32 i = 0; i < pendingCount; ++i) {
+    PendingResume& resume = pending.items[i];
+    if (!chunk->Read(&resume.entry, 4, 1) || !chunk->Read(&resume.record, 4, 1) || resume.entry >= count) {
+      return ERR_FAILED;
     }
-    pending[i].id = m_nNextPendingId + i;
+    resume.id = m_nNextPendingId + i;
   }
-  // The main script's globals and frames: its former state comes back if either fails.
-  if (ok && m_pMainScript) {
-    for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child && ok; child = chunk->ReadNextChild()) {
+  // The main script's globals and frames (the first chunk 50001; later ones are ignored).
+  CScriptBaseKest::SavedScript main;
+  bool hasMain = false;
+  if (m_pMainScript) {
+    for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child && !hasMain; child = chunk->ReadNextChild()) {
       if (child->GetId() != SCRIPT_MANAGER_MAIN_CHUNK) continue;
-      ScriptEngine* engine = m_pMainScript->GetEngine();
-      ScriptInstance* instance = m_pMainScript->GetInstance();
-      u32 size = 0;
-      u8* globals = ScriptSaveGlobals(engine, instance, &size);
-      const u32 context = m_pMainScript->m_nCallContext;
-      if (!globals) {
-        ok = fail(ERR_OUT_OF_MEMORY);
-      } else if ((status = m_pMainScript->LoadGlobals(child)) < 0 || (status = m_pMainScript->LoadState(child)) < 0) {
-        ScriptLoadGlobals(engine, instance, globals, size);
-        m_pMainScript->m_nCallContext = context;
-        ok = fail(status == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED);
-      }
-      UTILS_FREE(globals);
+      const i32 status = m_pMainScript->ReadSaved(child, &main);
+      if (status < 0) return status == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
+      hasMain = true;
     }
   }
-  if (!ok) {
-    FreeLoaded(entries, count);
-    UTILS_FREE(pending);
-    return status;
-  }
-  // Everything was read: the loaded bookkeeping replaces the live one.
+  // Everything was read: it replaces the live state.
   for (u32 e = 0; e < count; ++e) {
     ScriptEntry* entry = m_ppEntries[e];
     if (!entry) continue;
     FreeRecords(entry);
-    entry->records = entries[e].records;
-    entry->count = entries[e].count;
-    entries[e] = LoadedEntry{};
+    entries.MoveTo(e, entry);
   }
-  FreeLoaded(entries, count);
   UTILS_FREE(m_pPending);
-  m_pPending = pending;
+  m_pPending = pending.Release();
   m_nPending = pendingCount;
   m_nNextPendingId += pendingCount;
+  if (hasMain) m_pMainScript->ApplySaved(&main);
   return 0;
 }

@@ -16,7 +16,7 @@ class CompiledFile : public ScriptFixture {
  protected:
   void SetUp() override {
     ScriptFixture::SetUp();
-    m_probe.Register(m_pEngine, m_pInstance, "note", 0x4);
+    m_probe.Register(m_pEngine, m_pInstance, "note", ScriptTypes(SCRIPT_TYPE_STRING));
   }
   std::vector<u8> Write() {
     u32 size = 0;
@@ -56,7 +56,7 @@ TEST_F(CompiledFile, RoundTripBehavesAsTheSource) {
   EXPECT_EQ(m_pInstance->root.functions[2]->flags, SCRIPT_FN_DECLARED | SCRIPT_FN_EXPORTED);
   ASSERT_EQ(Call(nullptr), 0) << Error();
   ScriptWord args[2] = {0, 30};
-  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "run", false, 0, args, 0x20000011), 0) << Error();
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "run", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)), 0) << Error();
   EXPECT_EQ(args[0], 33u);  // 0 + .. + 29 without 2, less 4 x 100
   EXPECT_EQ(GlobalLong("total"), 33u);
 }
@@ -92,7 +92,7 @@ TEST_F(CompiledFile, DamagedFilesNeverCrash) {
       if (Read(damaged) >= 0) {
         Call(nullptr);
         ScriptWord args[2] = {0, 5};
-        ScriptCallFunction(m_pEngine, m_pInstance, "run", false, 0, args, 0x20000011);
+        ScriptCallFunction(m_pEngine, m_pInstance, "run", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG));
       }
     }
   }

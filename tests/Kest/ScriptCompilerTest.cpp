@@ -137,7 +137,7 @@ TEST_F(Compiler, LiteralsAndTheirTypes) {
 TEST_F(Compiler, HostFunctionsComeFirstInTheTopLevelList) {
   HostProbe a, b;
   a.Register(m_pEngine, m_pInstance, "first", 0);
-  b.Register(m_pEngine, m_pInstance, "second", 0x1);
+  b.Register(m_pEngine, m_pInstance, "second", ScriptTypes(SCRIPT_TYPE_ULONG));
   ASSERT_EQ(Compile("function f() { return second(1); }"), 0) << Error();
   const ScriptFunctionRecord& root = m_pInstance->root;
   ASSERT_EQ(root.functions.count, 3u);

@@ -41,7 +41,7 @@ class ScriptFixture : public ::testing::Test {
   i32 CallLong(const char* name, u32* result, ScriptInstance* instance = nullptr) {
     ScriptWord args[1] = {0};
     const i32 status = ScriptCallFunction(m_pEngine, instance ? instance : m_pInstance, name, false, 0, args,
-                                          0x10000001u);
+                                          ScriptTypes(SCRIPT_TYPE_ULONG));
     *result = static_cast<u32>(args[0]);
     return status;
   }

@@ -12,9 +12,9 @@ TEST_F(Host, TypeWordCountsNibblesUpToTheFirstGap) {
 
 TEST_F(Host, RegisteringAgainReplacesInPlace) {
   HostProbe first, second;
-  ASSERT_EQ(first.Register(m_pEngine, m_pInstance, "a", 0x11), 0);
-  ASSERT_EQ(first.Register(m_pEngine, m_pInstance, "randomLong", 0x11), 0);
-  ASSERT_EQ(second.Register(m_pEngine, m_pInstance, "randomLong", 0x4), 0);
+  ASSERT_EQ(first.Register(m_pEngine, m_pInstance, "a", ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)), 0);
+  ASSERT_EQ(first.Register(m_pEngine, m_pInstance, "randomLong", ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)), 0);
+  ASSERT_EQ(second.Register(m_pEngine, m_pInstance, "randomLong", ScriptTypes(SCRIPT_TYPE_STRING)), 0);
   ASSERT_EQ(m_pInstance->hosts.count, 2u);
   const ScriptHostFunction* host = m_pInstance->hosts[1];
   EXPECT_EQ(host->index, 1u);
@@ -32,7 +32,7 @@ TEST_F(Host, ResultsAndArguments) {
   ASSERT_EQ(done.Register(m_pEngine, m_pInstance, "done", 0), 0);
   ASSERT_EQ(novalue.Register(m_pEngine, m_pInstance, "novalue", 0), 0);
   ASSERT_EQ(value.Register(m_pEngine, m_pInstance, "value", 0), 0);
-  ASSERT_EQ(take.Register(m_pEngine, m_pInstance, "take", 0x1421), 0);
+  ASSERT_EQ(take.Register(m_pEngine, m_pInstance, "take", ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_FLOAT, SCRIPT_TYPE_STRING, SCRIPT_TYPE_ULONG)), 0);
   Load("export var a = done(); export var b = novalue(); export var c = value();\n"
        "export var d = take(5, 2.5, \"text\", 1.5);");
   EXPECT_EQ(GlobalLong("a"), 1u);
@@ -47,7 +47,7 @@ TEST_F(Host, ResultsAndArguments) {
 
 TEST_F(Host, MissingStringArgumentFailsBeforeTheMember) {
   HostProbe probe;
-  ASSERT_EQ(probe.Register(m_pEngine, m_pInstance, "say", 0x4), 0);
+  ASSERT_EQ(probe.Register(m_pEngine, m_pInstance, "say", ScriptTypes(SCRIPT_TYPE_STRING)), 0);
   ASSERT_EQ(Compile("var x = say(3);"), 0) << Error();
   EXPECT_EQ(Call(nullptr), ERR_FAILED);
   EXPECT_EQ(probe.calls, 0u);
@@ -128,4 +128,29 @@ TEST_F(Host, StoppingEverythingFromInsideARunKeepsThatRun) {
   EXPECT_EQ(Call("f"), 0);
   EXPECT_EQ(GlobalLong("after"), 4u);
   EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, ""), 0);
+}
+
+// A failing host call is recorded: the engine's last status is the failure and its text names
+// the function and why (a text left by an earlier failure never stands for it).
+TEST_F(Host, FailuresAreTheLastStatusWithTheirReason) {
+  HostProbe failing, text;
+  failing.answer = ERR_FAILED;
+  ASSERT_EQ(failing.Register(m_pEngine, m_pInstance, "open", ScriptTypes(SCRIPT_TYPE_ULONG)), 0);
+  ASSERT_EQ(text.Register(m_pEngine, m_pInstance, "say", ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_STRING)), 0);
+  Load("function f() { var x = 0;\n x = open(1); return 1; }\n"
+       "function g() { var x = 0;\n\n x = say(1, 2); return 1; }\n");
+  const struct {
+    const char* function;
+    const char* error;
+  } cases[] = {{"f", "ERROR LINE 02: The function \"open\" failed (0x80000001)"},
+               {"g", "ERROR LINE 05: The function \"say\" has no string for argument 2"},
+               {"f", "ERROR LINE 02: The function \"open\" failed (0x80000001)"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Call(c.function), ERR_FAILED) << c.function;
+    wchar buffer[260];
+    EXPECT_EQ(ScriptGetLastError(m_pEngine, buffer, 260), ERR_FAILED) << c.function;
+    EXPECT_EQ(UtilsUtf16ToUtf8(buffer), c.error);
+  }
+  EXPECT_EQ(text.calls, 0u) << "the member does not run without its string";
+  EXPECT_EQ(failing.calls, 2u);
 }

@@ -109,9 +109,9 @@ TEST_F(Interpreter, IndirectRecursionStopsAtTheDepthLimit) {
 TEST_F(Interpreter, CallByNameChecksTheValueCount) {
   Load("function f(a) { return a; }");
   ScriptWord args[3] = {0, 1, 2};
-  EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, 0x30000111), SCRIPT_ERR_PARAM_COUNT);
+  EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)), SCRIPT_ERR_PARAM_COUNT);
   EXPECT_EQ(Error(), "ERROR: Invalid parameters count in \"f\"");
-  EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, 0x20000011), 0);
+  EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)), 0);
   EXPECT_EQ(args[0], 1u);
   EXPECT_EQ(Call("missing"), ERR_FAILED);
 }
@@ -119,7 +119,7 @@ TEST_F(Interpreter, CallByNameChecksTheValueCount) {
 TEST_F(Interpreter, HostValuesReachTheParameters) {
   Load("export var seen = \"\"; function f(s, n) { seen = s + n; return 1; }");
   ScriptWord args[3] = {0, ScriptWordFromString("n="), 12};
-  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, 0x30000141), 0) << Error();
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_STRING, SCRIPT_TYPE_ULONG)), 0) << Error();
   EXPECT_EQ(GlobalString("seen"), "n=12");
 }
 

@@ -1,4 +1,5 @@
 #include "Kest/ScriptEngine.h"
+#include "Kest/ScriptInterpreter.h"
 #include "ScriptWorldFixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(Holders, ObjectScriptSeesTheMainScriptsExports) {
   EXPECT_EQ(m_object->GetGlobalLong("gScore", &score), 0);
   EXPECT_EQ(score, 12u);
   ScriptWord args[1] = {0};
-  EXPECT_EQ(m_object->CallFunction("OnStart", false, 0, args, 0x10000001), 0);
+  EXPECT_EQ(m_object->CallFunction("OnStart", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG)), 0);
   EXPECT_EQ(args[0], 13u);
 }
 

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "Kest/ScriptEngine.h"
+#include "Kest/ScriptInterpreter.h"
 #include "Kest/ScriptHost.h"
 #include "ScriptWorldFixture.h"
 #include "SeekData/ScriptWriter.h"
@@ -114,14 +115,20 @@ TEST_F(Manager, RandomCommandAndMessages) {
   for (const auto& c : chapters) {
     ScriptWord args[2] = {0, ScriptWordFromString(c.first)};
     m_services.requests.clear();
-    ASSERT_EQ(m_manager.CallScriptFunction(main, "load", false, args, 0x20000041), 0);
+    ASSERT_EQ(m_manager.CallScriptFunction(main, "load", false, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_STRING)), 0);
     ASSERT_EQ(m_services.requests.size(), 1u);
     EXPECT_EQ(m_services.requests[0], std::make_pair(1u, c.second)) << c.first;
   }
+  // A failing host call is the engine's last status, and its text names the function.
+  wchar text[260];
   EXPECT_EQ(m_manager.CallScriptFunction(main, "bad", false, nullptr, 0), ERR_FAILED);
+  EXPECT_TRUE(main->GetLastError(text));
+  EXPECT_EQ(UtilsUtf16ToUtf8(text), "ERROR LINE 07: The function \"_command\" failed (0x80000001)");
   ASSERT_EQ(m_manager.CallScriptFunction(main, "post", false, nullptr, 0), 0);
   EXPECT_EQ(m_services.objects[1].messages, std::vector<std::string>{"hello:3:4"});
   EXPECT_EQ(m_manager.CallScriptFunction(main, "lost", false, nullptr, 0), ERR_FAILED);
+  EXPECT_TRUE(main->GetLastError(text));
+  EXPECT_NE(UtilsUtf16ToUtf8(text).find("\"sendObjectMessage\" failed"), std::string::npos);
 }
 
 // The whole wait: the host function suspends, the list completes, the resume is queued, and the
@@ -203,6 +210,81 @@ TEST_F(Manager, ProfileStateRoundTrip) {
   CUtilsStreamChunkTree again(&stream, nullptr);
   EXPECT_EQ(m_manager.LoadFromStream(again.ReadFirst()), ERR_FAILED);
   EXPECT_EQ(m_manager.GetPendingCount(), 1u);
+}
+
+// A damaged profile chunk is refused and changes nothing: call records, pending resumes, the
+// main script's globals, frames and call context stay as they were.
+TEST_F(Manager, DamagedProfileChangesNothing) {
+  UsePacker({Entry("_raw.full.Win32/_main.script",
+                   "export var step = 0;\n"
+                   "function run() { step = 1; if (step == 1) { hold(); step = 2; } return 1; }\n")});
+  CScriptBaseKest* main = m_manager.GetMainScript();
+  const i32 hold = m_manager.RegisterObjectFunction(
+      main, "int hold()", "hold", this, [](void*, ScriptHostCall*) { return SCRIPT_SUSPEND; }, 0);
+  ASSERT_EQ(hold, 0);
+  ASSERT_EQ(m_manager.LoadMainScript(), 0);
+  ASSERT_EQ(m_manager.CallScriptFunction(main, "run", false, nullptr, 0), SCRIPT_SUSPEND);
+  m_manager.AddPendingResume(main, 0);
+  main->m_nCallContext = 0x33;
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  ASSERT_EQ(stream.Open(), 0);
+  {
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    ASSERT_EQ(m_manager.SaveToStream(&tree, tree.CreateChunk(SCRIPT_MANAGER_CHUNK, nullptr)), 0);
+    ASSERT_TRUE(tree.Write());
+  }
+  const std::vector<u8> saved(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+  // The live state now differs from the saved one in every part; it is kept too, to come back
+  // to after a damaged chunk that happens to read well.
+  m_manager.ResetAll();
+  main->StopFunction("");
+  main->SetGlobalLong("step", 9);
+  main->m_nCallContext = 0x44;
+  CUtilsStreamStatic live(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  ASSERT_EQ(live.Open(), 0);
+  {
+    CUtilsStreamChunkTree tree(&live, nullptr);
+    ASSERT_EQ(m_manager.SaveToStream(&tree, tree.CreateChunk(SCRIPT_MANAGER_CHUNK, nullptr)), 0);
+    ASSERT_TRUE(tree.Write());
+  }
+  auto unchanged = [&](size_t at, u8 value) {
+    EXPECT_EQ(m_manager.GetPendingCount(), 0u) << at << "=" << int(value);
+    EXPECT_EQ(Global(main, "step"), 9u) << at << "=" << int(value);
+    EXPECT_FALSE(main->IsFunctionRunning("run")) << at << "=" << int(value);
+    EXPECT_EQ(main->m_nCallContext, 0x44u) << at << "=" << int(value);
+  };
+  u32 refused = 0;
+  for (size_t at = 0; at < saved.size() && !HasFailure(); ++at) {
+    for (u8 value : {u8{0x00}, u8{0x7F}, u8{0xFF}}) {
+      std::vector<u8> damaged = saved;
+      damaged[at] = value;
+      CUtilsStreamStatic in(UTILS_STREAM_READ, damaged.data(), static_cast<u32>(damaged.size()), nullptr);
+      ASSERT_EQ(in.Open(), 0);
+      CUtilsStreamChunkTree tree(&in, nullptr);
+      CUtilsStreamChunk* chunk = tree.ReadFirst();
+      if (!chunk) continue;
+      if (m_manager.LoadFromStream(chunk) < 0) {
+        ++refused;
+        unchanged(at, value);
+        continue;
+      }
+      // Accepted: put the live state back as it was.
+      live.Rewind();
+      CUtilsStreamChunkTree back(&live, nullptr);
+      ASSERT_EQ(m_manager.LoadFromStream(back.ReadFirst()), 0);
+    }
+  }
+  EXPECT_GT(refused, 0u);
+  // The undamaged chunk loads whole.
+  CUtilsStreamStatic in(UTILS_STREAM_READ, const_cast<u8*>(saved.data()), static_cast<u32>(saved.size()), nullptr);
+  ASSERT_EQ(in.Open(), 0);
+  CUtilsStreamChunkTree tree(&in, nullptr);
+  ASSERT_EQ(m_manager.LoadFromStream(tree.ReadFirst()), 0);
+  EXPECT_EQ(m_manager.GetPendingCount(), 1u);
+  EXPECT_EQ(main->m_nCallContext, 0x33u);
+  EXPECT_EQ(Global(main, "step"), 1u);
+  EXPECT_EQ(m_manager.ResumeScriptCall(main, 0, false, nullptr, 0), 0);
+  EXPECT_EQ(Global(main, "step"), 2u);
 }
 
 }  // namespace

@@ -43,6 +43,14 @@ TEST(ScriptCommand, PrintsTheDiagnosticOnFailure) {
       << run.err;
   EXPECT_EQ(Seekdata({"check", bad}).status, 1);
   EXPECT_EQ(Seekdata({"script", bad}).status, 2);
+
+  // The link step of a build: a call of a function declared nowhere is refused.
+  const std::string unlinked = folder.Write("unlinked.script", BytesOf("function f() {\n  return g();\n}\n"));
+  const CommandRun link = Seekdata({"script", unlinked, folder.Path("unlinked.bin")});
+  EXPECT_EQ(link.status, 1);
+  EXPECT_NE(link.err.find("ERROR LINE 02: The specified function is missing: \"g\""), std::string::npos) << link.err;
+  Bytes none;
+  EXPECT_FALSE(ReadFileBytes(folder.Path("unlinked.bin"), &none)) << "nothing written";
 }
 
 }  // namespace

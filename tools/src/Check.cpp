@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Kest/ScriptCompiler.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/Bytes.h"
@@ -180,7 +182,7 @@ bool CheckScript(const std::string& path, std::string* found) {
   ScriptSummary summary;
   std::string diagnostic;
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  if (!CompileScript(text, {}, &compiled, &summary, &diagnostic)) {
+  if (!CompileScript(text, {}, false, &compiled, &summary, &diagnostic)) {
     *found = diagnostic;
     return false;
   }
@@ -196,7 +198,7 @@ bool IsCompiledScript(const std::string& path) {
   u8 head[4] = {};
   const bool read = std::fread(head, 1, 4, file) == 4;
   std::fclose(file);
-  return read && head[0] == 0x08 && head[1] == 0x4F && head[2] == 0x2B && head[3] == 0x6D;
+  return read && UtilsReadU32(head) == SCRIPT_COMPILED_MAGIC;
 }
 
 // ---- Which reader the game uses for a file name ------------------------------------------

@@ -150,8 +150,8 @@ int Params(const std::string& inPath, const std::string& outPath, FILE* err) {
   return kOk;
 }
 
-// Compiles a script into the compiled form the game loads. An object script names the main
-// script whose exported variables and functions it uses.
+// Compiles and links a script into the compiled form the game loads, as the game's build
+// does. An object script names the main script whose exported variables and functions it uses.
 int Script(const std::string& inPath, const std::string& outPath, const char* mainPath, FILE* err) {
   Bytes source, parent, compiled;
   if (!ReadFileBytes(inPath, &source)) return Fail(err, inPath + ": cannot be read");
@@ -160,7 +160,9 @@ int Script(const std::string& inPath, const std::string& outPath, const char* ma
   std::string diagnostic;
   const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
   const std::string_view parentText(reinterpret_cast<const char*>(parent.data()), parent.size());
-  if (!CompileScript(text, parentText, &compiled, &summary, &diagnostic)) return Fail(err, inPath + ": " + diagnostic);
+  if (!CompileScript(text, parentText, true, &compiled, &summary, &diagnostic)) {
+    return Fail(err, inPath + ": " + diagnostic);
+  }
   if (!WriteFileBytes(outPath, compiled)) return Fail(err, outPath + ": cannot be written");
   return kOk;
 }

@@ -4,16 +4,24 @@
 #include "Kest/ScriptCompiler.h"
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptHost.h"
+#include "Kest/ScriptInterpreter.h"
 #include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsMemory.h"
 
-const ScriptHostName kScriptManagerHostFunctions[6] = {{"eTRACE", 0x4},     {"eASSERT", 0x4},
-                                                       {"randomFloat", 0x22}, {"randomLong", 0x11},
-                                                       {"_command", 0x444},  {"sendObjectMessage", 0x1144}};
+const ScriptHostName kScriptManagerHostFunctions[6] = {
+    {"eTRACE", ScriptTypes(SCRIPT_TYPE_STRING)},
+    {"eASSERT", ScriptTypes(SCRIPT_TYPE_STRING)},
+    {"randomFloat", ScriptTypes(SCRIPT_TYPE_FLOAT, SCRIPT_TYPE_FLOAT)},
+    {"randomLong", ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)},
+    {"_command", ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING)},
+    {"sendObjectMessage", ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)}};
 
 namespace {
 
-// Compiling only declares host functions; they are never run here.
-i32 NotRun(void*, ScriptHostCall*) { return ERR_FAILED; }
+// Host functions do nothing here: only a main script's top level runs (within a bound), so
+// that its globals exist for the link step of an object script.
+i32 NotRun(void*, ScriptHostCall*) { return SCRIPT_DONE_NOVALUE; }
+constexpr u32 kTopLevelSteps = 1000000;
 
 bool Register(ScriptEngine* engine, ScriptInstance* instance) {
   for (const ScriptHostName& host : kScriptManagerHostFunctions) {
@@ -49,26 +57,30 @@ i32 CompileInto(ScriptEngine* engine, ScriptInstance* instance, std::string_view
 
 }  // namespace
 
-bool CompileScript(std::string_view source, std::string_view parentSource, Bytes* compiled, ScriptSummary* summary,
-                   std::string* diagnostic) {
+bool CompileScript(std::string_view source, std::string_view parentSource, bool link, Bytes* compiled,
+                   ScriptSummary* summary, std::string* diagnostic) {
   ScriptEngine* engine = ScriptEngineCreate();
   ScriptInstance* parent = engine && !parentSource.empty() ? ScriptInstanceCreate(engine, nullptr) : nullptr;
   ScriptInstance* instance = engine ? ScriptInstanceCreate(engine, parent) : nullptr;
   bool ok = instance && (parentSource.empty() || parent) && Register(engine, instance) &&
             (!parent || Register(engine, parent));
   if (!ok) *diagnostic = "out of memory";
-  if (ok && parent && CompileInto(engine, parent, parentSource) < 0) {
-    *diagnostic = "main script: " + LastError(engine);
-    ok = false;
+  if (ok && parent) {
+    engine->runBudget = kTopLevelSteps;
+    if (CompileInto(engine, parent, parentSource) < 0 ||
+        (link && ScriptFailed(ScriptCallFunction(engine, parent, nullptr, false, 0, nullptr, 0)))) {
+      *diagnostic = "main script: " + LastError(engine);
+      ok = false;
+    }
   }
-  if (ok && CompileInto(engine, instance, source) < 0) {
+  if (ok && (CompileInto(engine, instance, source) < 0 || (link && ScriptLink(engine, instance) < 0))) {
     *diagnostic = LastError(engine);
     ok = false;
   }
   if (ok) {
     *summary = ScriptSummary{};
-    summary->compiled = source.size() >= 4 && static_cast<u8>(source[0]) == 0x08 && static_cast<u8>(source[1]) == 0x4F &&
-                        static_cast<u8>(source[2]) == 0x2B && static_cast<u8>(source[3]) == 0x6D;
+    summary->compiled =
+        source.size() >= 4 && UtilsReadU32(reinterpret_cast<const u8*>(source.data())) == SCRIPT_COMPILED_MAGIC;
     Count(instance->root, summary);
     u32 size = 0;
     u8* data = ScriptWriteCompiledBuffer(engine, instance, &size);

@@ -15,6 +15,15 @@
 constexpr u32 SCRIPT_TYPE_ULONG = 1;
 constexpr u32 SCRIPT_TYPE_FLOAT = 2;
 constexpr u32 SCRIPT_TYPE_STRING = 4;
+// The type word of values of these types, in nibble order, with their count in bits 28 to 31:
+// ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_STRING) is 0x20000041. Host registrations use the
+// same word (the count is computed again there).
+template <class... T>
+constexpr u32 ScriptTypes(T... types) {
+  u32 word = 0, shift = 0;
+  ((word |= static_cast<u32>(types) << shift, shift += 4), ...);
+  return word | static_cast<u32>(sizeof...(types)) << 28;
+}
 
 // Calls the flag-1 function of that name of the top-level list, or runs the top level (null
 // name). resume: continue the suspended run of that function when there is one (else start

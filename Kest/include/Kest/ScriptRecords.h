@@ -95,6 +95,10 @@ struct ScriptVariable {
   char* name;      // null for temporaries and literal constants
   u32 nameHash;
   ScriptFunctionRecord* function;
+  // Compile-time bookkeeping: the previous variable of the same name in the function (index + 1;
+  // 0 for none), and the position of its slot in the compile table when it has one.
+  u32 sameName;
+  u32 compileSlot;
   // Run-time caches (never stored): a global reference's top-level variable index, a
   // top-level variable's slot in the globals, an external's slot in a parent's globals.
   u32 cacheIndex;
@@ -134,6 +138,19 @@ struct ScriptBlock {
   u32 popCount;     // slots the parent pops when the block closes
 };
 
+// The variables of a function by name: for each name, the last variable carrying each flag
+// bit (index + 1; 0 for none), so that a lookup takes the same time however long the function.
+struct ScriptNameEntry {
+  const char* name;  // the first variable's name (owned by that variable)
+  u32 hash;
+  u32 last[6];       // by flag bit 0 to 5
+};
+struct ScriptNameIndex {
+  ScriptArray<ScriptNameEntry> entries;
+  u32* buckets = nullptr;  // entry index + 1, open addressing; 0 = empty
+  u32 capacity = 0;        // a power of two, at least twice the entry count
+};
+
 // Function flags.
 constexpr u8 SCRIPT_FN_DECLARED = 1;  // a script function of this scope
 constexpr u8 SCRIPT_FN_EXPORTED = 2;  // callable by children and by name (also host functions)
@@ -155,6 +172,7 @@ struct ScriptFunctionRecord {
   ScriptArray<ScriptBlock*> blocks;
   ScriptArray<ScriptFunctionRecord*> functions;
   ScriptArray<ScriptVariable*> variables;
+  ScriptNameIndex variableNames;
   ScriptSlotTable table;   // compile table
   ScriptArray<u32> ancestors;
   ScriptInstance* instance;

@@ -8,7 +8,8 @@
 // Frames buffer: u32 count, then per frame {u32 id, call record, pc; u32 instance of its
 // function, u32 ancestor count and ancestors; u8 has-block [u32 block, -1 = body]; u8
 // shares-slots: 1 -> u32 owner instance [-1 -> u32 owner frame id], 0 -> u8 has-table [table
-// record]; u32 parent id, u32 child id (-1 none)}.
+// record]; u32 parent id, u32 child id (-1 none)}. Frames are written so that a frame sharing
+// the table of a function frame comes after it; ids are positions in the buffer.
 #pragma once
 
 #include "Kest/ScriptRecords.h"
@@ -24,3 +25,27 @@ u8* ScriptSaveFrames(ScriptEngine* engine, ScriptInstance* instance, u32* size);
 // (functions, blocks, pcs, tables, links and chains): ERR_FAILED with the frames unchanged,
 // ERR_OUT_OF_MEMORY.
 i32 ScriptLoadFrames(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size);
+
+// Saved state read and checked against its instance but not applied yet, so that a caller can
+// read several buffers and then apply all of them or none. What is not applied is freed with
+// it. It refers to the instance's function tree: apply it before the instance changes.
+struct ScriptStagedState {
+  ScriptSlotTable globals{};
+  ScriptArray<ScriptFrame*> frames;
+  ScriptArray<u32> freeFrames;
+  bool hasGlobals = false;
+  bool hasFrames = false;
+
+  ScriptStagedState() = default;
+  ~ScriptStagedState();
+  ScriptStagedState(const ScriptStagedState&) = delete;
+  ScriptStagedState& operator=(const ScriptStagedState&) = delete;
+};
+// Read a globals or frames buffer into staged (replacing what it held of that kind), with the
+// checks of the loaders above; the instance is not changed. 0, ERR_FAILED, ERR_OUT_OF_MEMORY.
+i32 ScriptStageGlobals(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size,
+                       ScriptStagedState* staged);
+i32 ScriptStageFrames(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size,
+                      ScriptStagedState* staged);
+// Replaces the instance's globals and / or frames by what was staged for it. Cannot fail.
+void ScriptApplyStaged(ScriptInstance* instance, ScriptStagedState* staged);

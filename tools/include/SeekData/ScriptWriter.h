@@ -26,7 +26,9 @@ struct ScriptSummary {
 
 // Compiles source (or reads a compiled buffer) the way the game loads a script. parentSource:
 // the main script, compiled first as the parent of an object script (its exported names are
-// visible), or empty. On success fills compiled (the compiled-file bytes) and summary; on
-// failure returns false with the compiler's diagnostic.
-bool CompileScript(std::string_view source, std::string_view parentSource, Bytes* compiled, ScriptSummary* summary,
-                   std::string* diagnostic);
+// visible), or empty. link: also run the link step of a build, which refuses calls of
+// functions and uses of external variables that no script declares. On success fills compiled
+// (the compiled-file bytes) and summary; on failure returns false with the compiler's
+// diagnostic.
+bool CompileScript(std::string_view source, std::string_view parentSource, bool link, Bytes* compiled,
+                   ScriptSummary* summary, std::string* diagnostic);
