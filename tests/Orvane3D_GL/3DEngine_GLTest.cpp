@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "GlFixture.h"
+#include "X11Visuals.h"
 #include "Orvane3D_GL/3DObjectKinds_GL.h"
 #include "OrvaneUtils/ResultCodes.h"
 
@@ -65,27 +66,30 @@ TEST_F(GlEngine, LoadRecordsTheCapabilitiesOfTheContext) {
   EXPECT_EQ(engine->IsDefaultShaderSupported(), ERR_FAILED);
 }
 
-// Shadows are drawn into the frame buffer object: its stencil decides, not the window's. X
-// fixes a window's pixel format when it is made, so this window is asked without stencil; a
-// display that offers no such format (Xvfb's GLX visuals all have one) cannot show the case.
+// Shadows are drawn into the frame buffer object: its stencil decides, not the window's, even
+// when the window has none.
 TEST_F(GlEngine, StencilShadowSupportFollowsTheFrameBufferDrawnInto) {
+  const std::string visual = VisualWithoutStencil();
+  if (visual.empty()) GTEST_SKIP() << "the display has no visual without stencil";
   engine->Release();
   delete engine;
   engine = nullptr;
   world.m_p3DEngine = nullptr;
   DestroyWindow(window);
+  // X fixes a window's visual when the window is made, and the context's format when that is made.
+  setenv("SDL_VIDEO_X11_WINDOW_VISUALID", visual.c_str(), 1);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   window = OpenWindow();
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  ASSERT_NE(window, nullptr);
+  unsetenv("SDL_VIDEO_X11_WINDOW_VISUALID");
   engine = new C3DEngine_GL(s);
   world.m_p3DEngine = engine;
-  ASSERT_EQ(engine->Load(window), 0);
+  const i32 loaded = window ? engine->Load(window) : ERR_FAILED;
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  ASSERT_EQ(loaded, 0);
   ASSERT_NE(engine->m_device.nFrameBuffer, 0u);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  const GLint windowStencil = Integer(GL_STENCIL_BITS);
+  EXPECT_EQ(Integer(GL_STENCIL_BITS), 0);
   glBindFramebuffer(GL_FRAMEBUFFER, engine->m_device.nFrameBuffer);
-  if (windowStencil != 0) GTEST_SKIP() << "the display has no window without stencil (" << windowStencil << " bits)";
   EXPECT_GE(Integer(GL_STENCIL_BITS), 8);
   EXPECT_EQ(engine->IsStencilShadowSupported(), ERR_OK);
 }
