@@ -1,7 +1,14 @@
 // Fuzz target: any bytes as a WAV file in memory, read whole, reset and read again, and as a
-// raw block; a format the mixer accepts then plays from a sound buffer on a manual device.
+// raw block; a format the mixer accepts then plays from a sound buffer on a manual device. The
+// same bytes written to a file go through the buffered file reader, which must find the same
+// format and data as the memory one.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "OrvaneAudio/WaveReader.h"
@@ -64,20 +71,60 @@ void Play(const WAVEFORMATEX& format, const std::vector<u8>& sound) {
   buffer->Release();
 }
 
+// A file of this process for the bytes under test, removed at exit.
+const std::string& FilePath() {
+  static const std::string path = [] {
+    const char* folder = std::getenv("TMPDIR");
+    std::string made = std::string(folder && *folder ? folder : "/tmp") + "/fuzz_wav_" + std::to_string(getpid()) + ".wav";
+    return made;
+  }();
+  static const bool removed = std::atexit([] { std::remove(FilePath().c_str()); }) == 0;
+  (void)removed;
+  return path;
+}
+
+// The bytes read from a file must match what the memory reader found (opened, format, data).
+void ReadFromFile(const uint8_t* data, size_t size, bool openedInMemory, const WAVEFORMATEX* memoryFormat,
+                  const std::vector<u8>& memoryData) {
+  const std::string& path = FilePath();
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return;
+  const bool written = size == 0 || std::fwrite(data, size, 1, file) == 1;
+  if (std::fclose(file) != 0 || !written) return;
+  const std::u16string widePath(path.begin(), path.end());
+  CWaveReader reader(nullptr);
+  const bool opened = reader.Open(widePath.c_str()) == ERR_OK;
+  if (opened != openedInMemory) __builtin_trap();
+  if (opened) {
+    const WAVEFORMATEX* format = reader.GetFormat();
+    if (!format || format->wFormatTag != memoryFormat->wFormatTag || format->nChannels != memoryFormat->nChannels ||
+        format->nSamplesPerSec != memoryFormat->nSamplesPerSec || format->nBlockAlign != memoryFormat->nBlockAlign ||
+        format->wBitsPerSample != memoryFormat->wBitsPerSample || format->cbSize != memoryFormat->cbSize) {
+      __builtin_trap();
+    }
+    if (ReadData(reader) != memoryData) __builtin_trap();
+  }
+  reader.Close();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const void* block = size ? data : nullptr;
   CWaveReader reader(nullptr);
-  if (reader.OpenFromBlock(block, static_cast<u32>(size)) == ERR_OK) {
-    const WAVEFORMATEX* format = reader.GetFormat();
-    if (!format || reader.GetSize() == 0) __builtin_trap();
-    const std::vector<u8> first = ReadData(reader);
+  const bool opened = reader.OpenFromBlock(block, static_cast<u32>(size)) == ERR_OK;
+  WAVEFORMATEX format{};
+  std::vector<u8> first;
+  if (opened) {
+    if (!reader.GetFormat() || reader.GetSize() == 0) __builtin_trap();
+    format = *reader.GetFormat();
+    first = ReadData(reader);
     if (reader.Reset() == ERR_OK && ReadData(reader) != first) __builtin_trap();
-    Play(*format, first);
+    Play(format, first);
   }
   reader.Close();
+  ReadFromFile(data, size, opened, &format, first);
 
   CWaveReader raw(nullptr);
   raw.OpenFromMemory(block, static_cast<u32>(size), 0);

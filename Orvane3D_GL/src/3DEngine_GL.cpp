@@ -26,9 +26,10 @@ constexpr u32 kLightCount = 2;
 // The engine's compare enumeration.
 constexpr GLenum kCompareTable[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 
-// The engine's blend enumeration. Row 0 differs from the other renderer's (ONE): this back end
-// has always used ONE_MINUS_SRC_ALPHA there.
-constexpr GLenum kBlendTable[] = {GL_ONE_MINUS_SRC_ALPHA, GL_ZERO,
+// The engine's blend enumeration, row for row the factors of the Direct3D 9 renderer (the one
+// the game is made for): row 0 is ONE, so the highlight pass's restore, source 0 and
+// destination 1, draws opaque as it does there.
+constexpr GLenum kBlendTable[] = {GL_ONE,                 GL_ZERO,
                                   GL_ZERO,                GL_ONE,
                                   GL_SRC_COLOR,           GL_SRC_ALPHA,
                                   GL_DST_COLOR,           GL_DST_ALPHA,
@@ -183,10 +184,6 @@ i32 C3DEngine_GL::Load(HWND__* window) {
   m_device.m_bGLShaderObjects = GLEW_ARB_shader_objects && GLEW_ARB_fragment_shader ? 1 : 0;
   m_device.m_bGLVersion14 = IsVersion14(version);
   m_device.m_bGLMultitexture = std::strstr(GLText(GL_EXTENSIONS), "GL_ARB_multitexture") ? 1 : 0;
-  GLint stencilBits = 0;
-  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-  m_device.bStencil = stencilBits > 0 ? 1 : 0;
-
   glFogi(GL_FOG_MODE, GL_LINEAR);
   glHint(GL_FOG_HINT, GL_NICEST);
   glShadeModel(GL_SMOOTH);
@@ -199,6 +196,7 @@ i32 C3DEngine_GL::Load(HWND__* window) {
   wglSwapIntervalEXT(s->m_bVSync ? 1 : 0);
 
   FitFrameBuffer();
+  ReadStencilSupport();
 
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -369,6 +367,15 @@ void C3DEngine_GL::FitFrameBuffer() {
   m_device.nFrameWidth = static_cast<u16>(width);
   m_device.nFrameHeight = static_cast<u16>(height);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) DeleteFrameBuffer();
+  ReadStencilSupport();
+}
+
+// Shadows are counted in the stencil of the frame buffer drawn into: the frame buffer object
+// when there is one, whatever the window's pixel format holds, else the window's.
+void C3DEngine_GL::ReadStencilSupport() {
+  GLint stencilBits = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+  m_device.bStencil = stencilBits > 0 ? 1 : 0;
 }
 
 void C3DEngine_GL::DeleteFrameBuffer() {

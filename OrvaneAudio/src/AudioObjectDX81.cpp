@@ -84,12 +84,13 @@ i32 CAudioObjectDX81::SetFrequency(f32 factor) {
 
 f32 CAudioObjectDX81::GetPan() {
   LONG pan = 0;
-  if (!m_pBuffer || Is3D() || m_pBuffer->GetPan(&pan) != DS_OK) return 0.0f;
+  // Only a sound with a 3D buffer is positional: a stream made with the 3D flag pans.
+  if (!m_pBuffer || m_p3DBuffer || m_pBuffer->GetPan(&pan) != DS_OK) return 0.0f;
   return static_cast<f32>(pan) * 0.0001f;
 }
 
 i32 CAudioObjectDX81::SetPan(f32 pan) {
-  if (!m_pBuffer || Is3D()) return ERR_OK;
+  if (!m_pBuffer || m_p3DBuffer) return ERR_OK;
   if (std::isnan(pan)) pan = 0.0f;
   pan = pan < -1.0f ? -1.0f : (pan > 1.0f ? 1.0f : pan);
   return Check(m_pBuffer->SetPan(static_cast<LONG>(pan * 10000.0f)));

@@ -14,9 +14,6 @@ constexpr FOURCC kData = mmioFOURCC('d', 'a', 't', 'a');
 constexpr u32 kPcmFormatBytes = 16;  // the fixed part of every "fmt " chunk
 constexpr u32 kFormatBytes = 18;     // WAVEFORMATEX up to and with cbSize
 
-u16 U16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 U32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
-
 }  // namespace
 
 CWaveReader::~CWaveReader() { Close(); }
@@ -87,23 +84,23 @@ i32 CWaveReader::ParseFormat() {
   if (mmioRead(m_hFile, reinterpret_cast<char*>(fixed), kPcmFormatBytes) != static_cast<LONG>(kPcmFormatBytes)) {
     return ERR_FAILED;
   }
-  const u16 tag = U16(fixed);
+  const u16 tag = UtilsReadU16(fixed);
   u16 extra = 0;
   if (tag != WAVE_FORMAT_PCM) {
     u8 word[2];
     if (mmioRead(m_hFile, reinterpret_cast<char*>(word), 2) != 2) return ERR_FAILED;
-    extra = U16(word);
+    extra = UtilsReadU16(word);
     // The extra bytes must lie inside the chunk, not in whatever follows it.
     if (kFormatBytes + extra > chunk.cksize) return ERR_FAILED;
   }
   m_pFormat = static_cast<WAVEFORMATEX*>(UTILS_ALLOC(kFormatBytes + extra));
   if (!m_pFormat) return ERR_FAILED;
   m_pFormat->wFormatTag = tag;
-  m_pFormat->nChannels = U16(fixed + 2);
-  m_pFormat->nSamplesPerSec = U32(fixed + 4);
-  m_pFormat->nAvgBytesPerSec = U32(fixed + 8);
-  m_pFormat->nBlockAlign = U16(fixed + 12);
-  m_pFormat->wBitsPerSample = U16(fixed + 14);
+  m_pFormat->nChannels = UtilsReadU16(fixed + 2);
+  m_pFormat->nSamplesPerSec = UtilsReadU32(fixed + 4);
+  m_pFormat->nAvgBytesPerSec = UtilsReadU32(fixed + 8);
+  m_pFormat->nBlockAlign = UtilsReadU16(fixed + 12);
+  m_pFormat->wBitsPerSample = UtilsReadU16(fixed + 14);
   m_pFormat->cbSize = extra;
   char* extraBytes = reinterpret_cast<char*>(m_pFormat) + kFormatBytes;
   if ((extra && mmioRead(m_hFile, extraBytes, extra) != extra) || mmioAscend(m_hFile, &chunk, 0) != MMSYSERR_NOERROR) {

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "OrvanePlatform/ByteOrder.h"
+
 struct MmioFile {
   FILE* file = nullptr;       // null for a memory file
   char* base = nullptr;       // the I/O buffer, or the memory block
@@ -57,9 +59,9 @@ struct MmioFile {
   }
 
   bool ReadU32(uint32_t& value) {
-    unsigned char b[4];
+    uint8_t b[4];
     if (Read(reinterpret_cast<char*>(b), 4) != 4) return false;
-    value = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    value = UtilsReadU32(b);
     return true;
   }
 };

@@ -1,8 +1,12 @@
 #include "Orvane3D_GL/3DEngine_GL.h"
 
+#include <iterator>
 #include <typeinfo>
 
+#include <SDL.h>
+
 #include "GlFixture.h"
+#include "X11Visuals.h"
 #include "Orvane3D_GL/3DObjectKinds_GL.h"
 #include "OrvaneUtils/ResultCodes.h"
 
@@ -62,21 +66,83 @@ TEST_F(GlEngine, LoadRecordsTheCapabilitiesOfTheContext) {
   EXPECT_EQ(engine->IsDefaultShaderSupported(), ERR_FAILED);
 }
 
-TEST_F(GlEngine, BlendSettersChangeOnlyTheirOwnFactor) {
-  glBlendFunc(GL_ONE, GL_ZERO);
-  engine->SetSrcBlend(0);
-  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_ONE_MINUS_SRC_ALPHA);
-  EXPECT_EQ(Integer(GL_BLEND_DST), GL_ZERO);
-  engine->SetDestBlend(3);
-  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_ONE_MINUS_SRC_ALPHA);
-  EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
-  engine->SetSrcBlend(12);
-  EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA_SATURATE);
+// Shadows are drawn into the frame buffer object: its stencil decides, not the window's, even
+// when the window has none.
+TEST_F(GlEngine, StencilShadowSupportFollowsTheFrameBufferDrawnInto) {
+  const std::string visual = VisualWithoutStencil();
+  if (visual.empty()) GTEST_SKIP() << "the display has no visual without stencil";
+  engine->Release();
+  delete engine;
+  engine = nullptr;
+  world.m_p3DEngine = nullptr;
+  DestroyWindow(window);
+  // X fixes a window's visual when the window is made, and the context's format when that is made.
+  setenv("SDL_VIDEO_X11_WINDOW_VISUALID", visual.c_str(), 1);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  window = OpenWindow();
+  unsetenv("SDL_VIDEO_X11_WINDOW_VISUALID");
+  engine = new C3DEngine_GL(s);
+  world.m_p3DEngine = engine;
+  const i32 loaded = window ? engine->Load(window) : ERR_FAILED;
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  ASSERT_EQ(loaded, 0);
+  ASSERT_NE(engine->m_device.nFrameBuffer, 0u);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EXPECT_EQ(Integer(GL_STENCIL_BITS), 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, engine->m_device.nFrameBuffer);
+  EXPECT_GE(Integer(GL_STENCIL_BITS), 8);
+  EXPECT_EQ(engine->IsStencilShadowSupported(), ERR_OK);
+}
+
+// The blend rows give the factors of the Direct3D 9 renderer's table, as source and as
+// destination, and each setter changes only its own factor.
+TEST_F(GlEngine, BlendRowsGiveTheDirect3D9FactorsOnTheirOwnSide) {
+  const GLenum rows[] = {GL_ONE,           GL_ZERO,           GL_ZERO,
+                         GL_ONE,           GL_SRC_COLOR,      GL_SRC_ALPHA,
+                         GL_DST_COLOR,     GL_DST_ALPHA,      GL_ONE_MINUS_SRC_COLOR,
+                         GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+                         GL_SRC_ALPHA_SATURATE};
+  for (u32 row = 0; row < std::size(rows); ++row) {
+    glBlendFunc(GL_CONSTANT_COLOR, GL_CONSTANT_ALPHA);
+    engine->SetSrcBlend(row);
+    EXPECT_EQ(Integer(GL_BLEND_SRC), static_cast<GLint>(rows[row])) << row;
+    EXPECT_EQ(Integer(GL_BLEND_DST), GL_CONSTANT_ALPHA) << row;
+    engine->SetDestBlend(row);
+    EXPECT_EQ(Integer(GL_BLEND_SRC), static_cast<GLint>(rows[row])) << row;
+    EXPECT_EQ(Integer(GL_BLEND_DST), static_cast<GLint>(rows[row])) << row;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << row;
+  }
   // Beyond the table nothing changes.
   engine->SetSrcBlend(13);
   engine->SetDestBlend(0xFFFFFFFF);
   EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA_SATURATE);
-  EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
+  EXPECT_EQ(Integer(GL_BLEND_DST), GL_SRC_ALPHA_SATURATE);
+}
+
+// The highlight pass restores blending with source row 0 and destination row 1, and what is
+// drawn next must cover the frame as if blending were off.
+TEST_F(GlEngine, SourceRowZeroAndDestinationRowOneDrawOpaque) {
+  glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  engine->SetSrcBlend(0);
+  engine->SetDestBlend(1);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor4f(1.0f, 0.0f, 0.0f, 0.25f);
+  glBegin(GL_QUADS);
+  glVertex2f(-1.0f, -1.0f);
+  glVertex2f(1.0f, -1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glEnd();
+  EXPECT_EQ(Pixel(kSize / 2, kSize / 2), 0xFF0000u);
 }
 
 TEST_F(GlEngine, CompareIndexesMapOntoOpenGLFunctions) {

@@ -66,15 +66,9 @@ class GlTest : public testing::Test {
         PlatformSetBackend(nullptr);
         usleep(50000);
       }
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = GlTestWindowProc;
-      wc.lpszClassName = m_className.c_str();
-      RegisterClassW(&wc);
-      window = CreateWindowExW(0, m_className.c_str(), u"GL test", 0x06CA0000, 0, 0, kSize, kSize, nullptr, nullptr,
-                               nullptr, nullptr);
+      window = OpenWindow();
     }
     ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOW);
 
     s = world.m_pSharedInfos;
     world.m_p3DMath = s->m_p3DMath = &math;
@@ -111,6 +105,18 @@ class GlTest : public testing::Test {
     // The platform's SDL back end stays for the next test: one display connection per process.
     if (window) DestroyWindow(window);
     if (!m_className.empty()) UnregisterClassW(m_className.c_str(), nullptr);
+  }
+
+  // A shown 64 x 64 window of the test's class, or null.
+  HWND OpenWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = GlTestWindowProc;
+    wc.lpszClassName = m_className.c_str();
+    RegisterClassW(&wc);
+    HWND opened = CreateWindowExW(0, m_className.c_str(), u"GL test", 0x06CA0000, 0, 0, kSize, kSize, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (opened) ShowWindow(opened, SW_SHOW);
+    return opened;
   }
 
   // The pixel at (x, y) of the frame being drawn (or the one just presented), y from the top.

@@ -114,6 +114,20 @@ TEST_F(AudioObjectDX81Test, PanAndFrequencyMapOntoTheBuffer) {
   EXPECT_EQ(positional->GetPan(), 0.0f);
 }
 
+// A stream is never positional, whatever its creation flags: it pans like any 2D sound.
+TEST_F(AudioObjectDX81Test, EveryStreamPansWhateverItsCreationFlags) {
+  for (u32 flags : {0u, u32{AUDIO_3D}, u32{AUDIO_3D | AUDIO_SHARED}}) {
+    CAudioObjectDX81* stream = Create(flags);
+    ASSERT_EQ(stream->MakeAudioFromRaw(1, 22050, 0, nullptr, nullptr), ERR_OK) << flags;
+    EXPECT_EQ(stream->m_p3DBuffer, nullptr) << flags;
+    ASSERT_EQ(stream->SetPan(-0.5f), ERR_OK) << flags;
+    EXPECT_EQ(Pan(stream), -5000) << flags;
+    EXPECT_FLOAT_EQ(stream->GetPan(), -0.5f) << flags;
+    stream->Set3DPosition(0.75f, 0.0f, 0.0f);
+    EXPECT_EQ(Pan(stream), 7500) << flags;
+  }
+}
+
 TEST_F(AudioObjectDX81Test, StreamWritesWrapAroundTheFourSecondRing) {
   CAudioObjectDX81* stream = Create(AUDIO_SHARED);
   ASSERT_EQ(stream->MakeAudioFromRaw(2, 44100, 44100, nullptr, u"video/intro.ogg"), ERR_OK);

@@ -19,7 +19,8 @@ struct GLDeviceBlock {
   u8 m_bGLVersion14;
   // GL_ARB_multitexture: texture units above 0 and glActiveTextureARB.
   u8 m_bGLMultitexture;
-  // The frame buffer has a stencil buffer (IsStencilShadowSupported).
+  // The frame buffer drawn into (the frame buffer object below when there is one) has a
+  // stencil buffer (IsStencilShadowSupported).
   u8 bStencil;
   // The frame is drawn into a frame buffer object of the window's size (colour, depth 24,
   // stencil 8) and copied to the window when it is presented: after a swap the window's back

@@ -101,6 +101,7 @@ class C3DEngine_GL : public C3DEngine {
   // (the window drawn directly) when the driver has none or it cannot be made.
   void FitFrameBuffer();
   void DeleteFrameBuffer();
+  void ReadStencilSupport();
   // Whether the context exists and is current.
   bool HasContext() const { return m_device.hGLRC != nullptr; }
 };

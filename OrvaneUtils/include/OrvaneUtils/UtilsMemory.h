@@ -19,10 +19,8 @@ void UtilsFree(void* block, const char* sourceFile, u32 line);
 #define UTILS_REALLOC(block, size) UtilsRealloc((block), (size), __FILE__, __LINE__)
 #define UTILS_FREE(block) UtilsFree((block), __FILE__, __LINE__)
 
-// The little-endian u32 at p (every file format of the system stores its numbers this way).
-inline u32 UtilsReadU32(const u8* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24);
-}
+// UtilsReadU16 and UtilsReadU32: little-endian words from bytes, shared with the platform layer.
+#include "OrvanePlatform/ByteOrder.h"
 
 u16 UtilsSwap16(u16 v);
 u32 UtilsSwap32(u32 v);
