@@ -35,8 +35,20 @@ CLumenFont* Discard(CLumenFont* font) {
 // One page sheet by name. Packer mode: the external packer first while it is open or once a
 // page came from it; a page missing there after one did is a failure; otherwise the main
 // packer.
+bool LoadPage(CSharedInfos* s, const FontSources& sources, C3DTexture* texture, const wchar* name,
+              bool* fromExternal, bool log);
+
+// A page keeps its bare name (the loaders record the full path in file mode), so that a later
+// language change loads it again from the same source by that name.
 bool LoadPageTexture(CSharedInfos* s, const FontSources& sources, C3DTexture* texture, const wchar* name,
                      bool* fromExternal, bool log) {
+  if (!LoadPage(s, sources, texture, name, fromExternal, log)) return false;
+  texture->SetName(name);
+  return true;
+}
+
+bool LoadPage(CSharedInfos* s, const FontSources& sources, C3DTexture* texture, const wchar* name,
+              bool* fromExternal, bool log) {
   const u8 mode = TextureMode(sources.nAppFlags);
   if (mode != RESOURCE_MODE_PACKER) {
     return sources.pfnLoadTexture && sources.pfnLoadTexture(mode, texture, name, s) >= 0;

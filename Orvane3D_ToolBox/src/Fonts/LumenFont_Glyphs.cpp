@@ -140,8 +140,17 @@ i32 CLumenFont::MakeFontGlyphFromAddress(const u8* textureData, u32 textureSize,
 }
 
 i32 CLumenFont::MakeGlyphTextureFromAddress(const u8* data, u32 size) {
-  if (!m_p3DObject) return ERR_FAILED;
-  return m_p3DObject->MakeTextureFromAddress(FONT_TEXTURE_FLAGS, FONT_TEXTURE_OPTIONS, data, size, 0, nullptr) < 0
+  if (!m_p3DObject || !data) return ERR_FAILED;
+  // The image decoders pick the format by the name's extension, and a block has no name: the
+  // format is told by the block's signature. Without a name of its own the sheet cannot be
+  // shared by name either, so it is not offered for sharing.
+  const wchar* name = u"glyphs.tga";
+  if (size >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') {
+    name = u"glyphs.png";
+  } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+    name = u"glyphs.jpg";
+  }
+  return m_p3DObject->MakeTextureFromAddress(FONT_TEXTURE_FLAGS & ~1u, FONT_TEXTURE_OPTIONS, data, size, 0, name) < 0
              ? ERR_FAILED
              : ERR_OK;
 }
