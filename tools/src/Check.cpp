@@ -8,6 +8,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/Bytes.h"
+#include "SeekData/FontCheck.h"
 #include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
 #include "SeekData/ScriptWriter.h"
@@ -222,6 +223,9 @@ const CheckKind kCheckKinds[] = {
     {"video", IsVideoFile, CheckVideoFile},
     {"image", IsImageFile, CheckImageFile},
     {"sound", IsSoundFile, CheckSoundFile},
+    {"glyph file", IsGlyphFile, CheckGlyphFile},
+    {"glyph description", IsGlyphDescription, CheckGlyphDescription},
+    {"charset", IsCharsetFile, CheckCharsetFile},
 };
 
 // Compiled scripts are known by their first word whatever their name.

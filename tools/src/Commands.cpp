@@ -1,6 +1,7 @@
 #include "SeekData/Commands.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "SeekData/Check.h"
+#include "SeekData/FontWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/ParamsWriter.h"
 #include "SeekData/ScriptWriter.h"
@@ -27,7 +29,9 @@ int Usage(FILE* err) {
       "       seekdata unpack PAK FOLDER\n"
       "       seekdata params IN.ini OUT\n"
       "       seekdata script IN.script OUT [MAIN.script]\n"
-      "       seekdata check FILE...\n",
+      "       seekdata check FILE...\n"
+      "       seekdata glyphs FACE.ttf SIZE SPACE OUT.glyph OUT.png\n"
+      "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n",
       err);
   return kUsage;
 }
@@ -162,6 +166,54 @@ int Script(const std::string& inPath, const std::string& outPath, const char* ma
   return kOk;
 }
 
+// A character or space size of 1 to 255 pixels.
+bool ParseSize(const char* text, u8* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 1 || v > 255) return false;
+  *out = static_cast<u8>(v);
+  return true;
+}
+
+// A glyph file and its sheet image drawn from a TrueType face.
+int Glyphs(const char* const* argv, FILE* err) {
+  Bytes face, glyphFile, png;
+  u8 size = 0, space = 0;
+  if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space)) return Fail(err, "sizes are 1 to 255");
+  if (!ReadFileBytes(argv[2], &face)) return Fail(err, std::string(argv[2]) + ": cannot be read");
+  std::string error;
+  if (!BuildGlyphFont(face, size, space, &glyphFile, &png, &error)) return Fail(err, std::string(argv[2]) + ": " + error);
+  if (!WriteFileBytes(argv[5], glyphFile)) return Fail(err, std::string(argv[5]) + ": cannot be written");
+  if (!WriteFileBytes(argv[6], png)) return Fail(err, std::string(argv[6]) + ": cannot be written");
+  return kOk;
+}
+
+// A charset file and its page sheets "charset.N.png" drawn from a TrueType face; each PAGE is
+// "BITS:FIRST-LAST[,FIRST-LAST...]" in hexadecimal.
+int Charset(int argc, const char* const* argv, FILE* err) {
+  Bytes face, charset;
+  u8 size = 0, space = 0;
+  if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space)) return Fail(err, "sizes are 1 to 255");
+  std::vector<CharsetPageSpec> pages(static_cast<size_t>(argc - 7));
+  for (int i = 7; i < argc; ++i) {
+    if (!ParseCharsetPageSpec(argv[i], &pages[i - 7])) return Fail(err, std::string(argv[i]) + ": not a page");
+  }
+  if (!ReadFileBytes(argv[2], &face)) return Fail(err, std::string(argv[2]) + ": cannot be read");
+  std::vector<Bytes> sheets;
+  std::string error;
+  if (!BuildCharsetFont(face, size, space, pages, &charset, &sheets, &error)) {
+    return Fail(err, std::string(argv[2]) + ": " + error);
+  }
+  if (!WriteFileBytes(argv[5], charset)) return Fail(err, std::string(argv[5]) + ": cannot be written");
+  std::error_code made;
+  fs::create_directories(argv[6], made);
+  for (size_t p = 0; p < sheets.size(); ++p) {
+    const std::string path = (fs::path(argv[6]) / ("charset." + std::to_string(p) + ".png")).string();
+    if (!WriteFileBytes(path, sheets[p])) return Fail(err, path + ": cannot be written");
+  }
+  return kOk;
+}
+
 int Check(int count, const char* const* paths, FILE* out) {
   int result = kOk;
   for (int i = 0; i < count; ++i) {
@@ -184,5 +236,7 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "params" && argc == 4) return Params(argv[2], argv[3], err);
   if (command == "script" && (argc == 4 || argc == 5)) return Script(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
+  if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
+  if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
   return Usage(err);
 }

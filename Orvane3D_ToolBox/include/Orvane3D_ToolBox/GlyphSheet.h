@@ -16,7 +16,8 @@ struct GlyphSheet {
   u8* pCoverage = nullptr;  // 1024 x nHeight coverage bytes, first row at the top
   u32 nHeight = 0;
   u32 nCount = 0;           // characters rasterised
-  GlyphRect aRects[256] = {};  // rectangle of character i; zero when FreeType had no glyph
+  GlyphRect aRects[256] = {};  // rectangle of character i; zero for a control character (below
+                               // 32) and when FreeType had no glyph
 };
 
 // Rasterises count (at most 256) characters of a face: from data (size bytes) when data is not

@@ -185,6 +185,11 @@ class CLumenFont : public CRootObject {
   static u32 FitPixelSize(FT_FaceRec_* face, u8 height);
   // Rectangles of the description's grid cells into the glyph table. 0.
   i32 ParseGlyphDescription(CUtilsParameters* description, f32 cellWidth, f32 cellHeight);
+  // Reads a description's NB_COL and NB_ROW (default 16, low 16 bits); false when either is 0
+  // or above 256.
+  static bool DescriptionGrid(CUtilsParameters* description, u16* columns, u16* rows);
+  // Calls visit for every character key of a glyph description with its code.
+  static void VisitDescriptionKeys(void (*visit)(void* context, u16 code, const wchar* key), void* context);
   // Whether point lies strictly inside the text's box at position (turned back with
   // TEXT_ROTATED); on a hit position->z = 1 and the result is 1.
   u8 HitTestText(const wchar* text, const vec3* size, u32 flags, vec3* position, const f32* point, u16 screenHeight);
@@ -219,8 +224,6 @@ class CLumenFont : public CRootObject {
            const wchar* noBreakAfter, const wchar* noBreakBefore, u8 keep, bool dropMissing);
   // The sheet record and rectangles of a description-loaded sheet (see loaders 7 to 9).
   i32 FinishDescription(CUtilsParameters* description, u16 columns, u16 rows);
-  // Reads NB_COL and NB_ROW; false when either is 0 or above 256.
-  static bool DescriptionGrid(CUtilsParameters* description, u16* columns, u16* rows);
 
  private:
   i32 LoadGlyphsFrom(CUtilsStream* stream);

@@ -66,6 +66,8 @@ i32 BuildGlyphSheet(const u8* data, u32 size, const char* path, const u32* chara
   bool loaded[256] = {};
   u32 rows = 1, free = kRowFree, top = 0, bottom = 0;
   for (u32 i = 0; i < count; ++i) {
+    // Control characters are never drawn (line feeds and carriage returns are layout).
+    if (characters[i] < 32) continue;
     const FT_UInt index = FT_Get_Char_Index(face, characters[i]);
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER)) continue;
     const FT_GlyphSlot slot = face->glyph;

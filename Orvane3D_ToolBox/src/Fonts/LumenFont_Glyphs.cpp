@@ -47,32 +47,43 @@ i32 CellNumber(const wchar* s) {
 
 }  // namespace
 
-i32 CLumenFont::ParseGlyphDescription(CUtilsParameters* description, f32 cellWidth, f32 cellHeight) {
-  auto apply = [&](u16 code, const wchar* key) {
-    wchar value[260];
-    description->GetString(u"FONT", key, u"1.1", value, 260);
-    wchar* dot = value;
-    while (*dot && *dot != u'.') ++dot;
-    if (!*dot) return;
-    *dot = 0;
-    const i32 column = CellNumber(value);
-    const i32 row = CellNumber(dot + 1);
-    const GlyphRect rect{static_cast<f32>(column) * cellWidth, static_cast<f32>(row) * cellHeight,
-                         static_cast<f32>(column + 1) * cellWidth, static_cast<f32>(row + 1) * cellHeight};
-    SetGlyph(code, &rect);
-  };
-  for (const DescriptionKey& named : kNamedKeys) apply(named.code, named.key);
+void CLumenFont::VisitDescriptionKeys(void (*visit)(void* context, u16 code, const wchar* key), void* context) {
+  for (const DescriptionKey& named : kNamedKeys) visit(context, named.code, named.key);
   for (u16 c = 0; c < 26; ++c) {
     const wchar upper[] = {u'M', u'A', u'J', u'_', static_cast<wchar>(u'A' + c), 0};
     const wchar lower[] = {u'M', u'I', u'N', u'_', static_cast<wchar>(u'a' + c), 0};
-    apply(static_cast<u16>(65 + c), upper);
-    apply(static_cast<u16>(97 + c), lower);
+    visit(context, static_cast<u16>(65 + c), upper);
+    visit(context, static_cast<u16>(97 + c), lower);
   }
   for (u16 code = 0; code < 256; ++code) {
     if (!HasSelfKey(code)) continue;
     const wchar key[] = {static_cast<wchar>(code), 0};
-    apply(code, key);
+    visit(context, code, key);
   }
+}
+
+i32 CLumenFont::ParseGlyphDescription(CUtilsParameters* description, f32 cellWidth, f32 cellHeight) {
+  struct Context {
+    CLumenFont* font;
+    CUtilsParameters* description;
+    f32 cellWidth, cellHeight;
+  } context{this, description, cellWidth, cellHeight};
+  VisitDescriptionKeys(
+      [](void* raw, u16 code, const wchar* key) {
+        auto* c = static_cast<Context*>(raw);
+        wchar value[260];
+        c->description->GetString(u"FONT", key, u"1.1", value, 260);
+        wchar* dot = value;
+        while (*dot && *dot != u'.') ++dot;
+        if (!*dot) return;
+        *dot = 0;
+        const i32 column = CellNumber(value);
+        const i32 row = CellNumber(dot + 1);
+        const GlyphRect rect{static_cast<f32>(column) * c->cellWidth, static_cast<f32>(row) * c->cellHeight,
+                             static_cast<f32>(column + 1) * c->cellWidth, static_cast<f32>(row + 1) * c->cellHeight};
+        c->font->SetGlyph(code, &rect);
+      },
+      &context);
   return ERR_OK;
 }
 

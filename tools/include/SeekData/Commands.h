@@ -4,6 +4,10 @@
 //   seekdata unpack PAK FOLDER      every entry written under FOLDER
 //   seekdata params IN.ini OUT      parameter text scrambled with the game's key
 //   seekdata check FILE...          each file read by the game's own reader for its kind
+//   seekdata glyphs FACE SIZE SPACE OUT.glyph OUT.png
+//                                   a glyph file and its sheet drawn from a TrueType face
+//   seekdata charset FACE SIZE SPACE OUT.charset PAGE_FOLDER PAGE...
+//                                   a charset file and its page sheets (PAGE: BITS:FIRST-LAST,...)
 #pragma once
 
 #include <cstdio>
