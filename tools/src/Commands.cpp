@@ -166,11 +166,11 @@ int Script(const std::string& inPath, const std::string& outPath, const char* ma
   return kOk;
 }
 
-// A character or space size of 1 to 255 pixels.
-bool ParseSize(const char* text, u8* out) {
+// A character size of 1 to 255 pixels, or a space size of 0 to 255 (minimum 0).
+bool ParseSize(const char* text, u8* out, long minimum = 1) {
   char* end = nullptr;
   const long v = std::strtol(text, &end, 10);
-  if (!end || *end || v < 1 || v > 255) return false;
+  if (!end || *end || v < minimum || v > 255) return false;
   *out = static_cast<u8>(v);
   return true;
 }
@@ -179,7 +179,7 @@ bool ParseSize(const char* text, u8* out) {
 int Glyphs(const char* const* argv, FILE* err) {
   Bytes face, glyphFile, png;
   u8 size = 0, space = 0;
-  if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space)) return Fail(err, "sizes are 1 to 255");
+  if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space, 0)) return Fail(err, "sizes are 1 (space 0) to 255");
   if (!ReadFileBytes(argv[2], &face)) return Fail(err, std::string(argv[2]) + ": cannot be read");
   std::string error;
   if (!BuildGlyphFont(face, size, space, &glyphFile, &png, &error)) return Fail(err, std::string(argv[2]) + ": " + error);
@@ -193,7 +193,7 @@ int Glyphs(const char* const* argv, FILE* err) {
 int Charset(int argc, const char* const* argv, FILE* err) {
   Bytes face, charset;
   u8 size = 0, space = 0;
-  if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space)) return Fail(err, "sizes are 1 to 255");
+  if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space, 0)) return Fail(err, "sizes are 1 (space 0) to 255");
   std::vector<CharsetPageSpec> pages(static_cast<size_t>(argc - 7));
   for (int i = 7; i < argc; ++i) {
     if (!ParseCharsetPageSpec(argv[i], &pages[i - 7])) return Fail(err, std::string(argv[i]) + ": not a page");
