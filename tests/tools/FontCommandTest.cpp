@@ -36,6 +36,12 @@ TEST(FontCommand, WritesGlyphAndCharsetFontsThatCheckReads) {
   EXPECT_NE(run.out.find("bad.glyphdesc: glyph description: error: "), std::string::npos);
   EXPECT_NE(run.out.find("cut.charset: charset: error: "), std::string::npos);
 
+  const CommandRun face = Seekdata({"check", kFace, png});
+  EXPECT_EQ(face.status, 0);
+  EXPECT_NE(face.out.find("DejaVuSans.ttf: truetype face: 224 glyphs, sheet 1024 x "), std::string::npos) << face.out;
+  folder.Write("fake.ttf", Bytes{1, 2, 3});
+  EXPECT_EQ(Seekdata({"check", folder.Path("fake.ttf")}).status, 1);
+
   EXPECT_EQ(Seekdata({"glyphs", kFace, "0", "3", glyph, png}).status, 1);
   EXPECT_EQ(Seekdata({"charset", kFace, "24", "2", charset, folder.Path("pages"), "ff:7e-20"}).status, 1);
   EXPECT_EQ(Seekdata({"glyphs", folder.Path("f.png"), "30", "3", glyph, png}).status, 1);

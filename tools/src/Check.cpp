@@ -226,6 +226,7 @@ const CheckKind kCheckKinds[] = {
     {"glyph file", IsGlyphFile, CheckGlyphFile},
     {"glyph description", IsGlyphDescription, CheckGlyphDescription},
     {"charset", IsCharsetFile, CheckCharsetFile},
+    {"truetype face", IsTrueTypeFile, CheckTrueTypeFile},
 };
 
 // Compiled scripts are known by their first word whatever their name.

@@ -1,6 +1,8 @@
 #include "SeekData/FontCheck.h"
 
 #include "Orvane3D_ToolBox/GlyphFile.h"
+#include "Orvane3D_ToolBox/GlyphSheet.h"
+#include "SeekData/Bytes.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStream.h"
@@ -84,5 +86,28 @@ bool CheckCharsetFile(const std::string& path, std::string* found) {
   for (const CharsetPageData& page : data.pages) characters += static_cast<u32>(page.characters.size());
   *found = UtilsFormatA("%u pages, %u page sheets, %u characters, %u glyphs", static_cast<u32>(data.pages.size()),
                         data.nTextureCount, characters, CountGlyphs(data.rects.data(), data.rects.size()));
+  return true;
+}
+
+bool IsTrueTypeFile(std::string_view fileName) {
+  return HasExtensionNoCase(fileName, ".ttf") || HasExtensionNoCase(fileName, ".otf");
+}
+
+bool CheckTrueTypeFile(const std::string& path, std::string* found) {
+  Bytes face;
+  if (!ReadFileBytes(path, &face) || face.empty()) {
+    *found = "cannot be opened";
+    return false;
+  }
+  // The game's default sizes: 30 pixels, 3 of space.
+  u32 codes[GLYPH_RECORD_COUNT];
+  for (u32 i = 0; i < GLYPH_RECORD_COUNT; ++i) codes[i] = GLYPH_FILE_FIRST_CODE + i;
+  GlyphSheet sheet;
+  if (BuildGlyphSheet(face.data(), static_cast<u32>(face.size()), nullptr, codes, GLYPH_RECORD_COUNT, 30, 3, &sheet) < 0) {
+    *found = "not a scalable horizontal face the font rasteriser takes";
+    return false;
+  }
+  *found = UtilsFormatA("%u glyphs, sheet 1024 x %u at 30 pixels", CountGlyphs(sheet.aRects, 224), sheet.nHeight);
+  FreeGlyphSheet(&sheet);
   return true;
 }
