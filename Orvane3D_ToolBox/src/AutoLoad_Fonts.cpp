@@ -1,5 +1,6 @@
 #include "Orvane3D_ToolBox/AutoLoad_Fonts.h"
 
+#include "Orvane3D_ToolBox/GlyphFile.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/LumenFontEx.h"
 #include "OrvaneUtils/ResPacker.h"
@@ -8,6 +9,7 @@
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsLog.h"
 #include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsStream.h"
 #include "OrvaneUtils/UtilsString.h"
 
 namespace {
@@ -111,11 +113,20 @@ i32 AutoLoadFontGlyphFromParam(u8 mode, CLumenFont* font, CUtilsParameters* para
     case RESOURCE_MODE_PACKER: {
       constexpr const wchar* line = u"# AutoLoadFontGlyphFromParam::LoadFontGlyphFromPacker failed! (\"%s\")\n";
       ResPacker texturePacker = SidePacker(s);
+      if (!OpenPacked(s, texture, &texturePacker)) return Fail(s, line, texture.text);
+      // The glyph entry is checked before the texture is replaced, so a font whose glyph file
+      // is missing or damaged keeps its sheet and rectangles.
+      ResolveName(mode, params, glyphSection, glyphKey, glyphDefault, s, &glyphs);
+      ResPacker glyphPacker = SidePacker(s);
+      GlyphFileData data;
+      CUtilsStreamPacker check(UTILS_STREAM_READ, &glyphPacker);
+      const bool usable = OpenPacked(s, glyphs, &glyphPacker) && check.Open() >= 0 && ReadGlyphFile(&check, &data) >= 0;
+      check.Close();
+      if (!usable) return Fail(s, line, glyphs.text);
+      // The two records share the main packer's file: each is positioned again before its read.
       if (!OpenPacked(s, texture, &texturePacker) || font->LoadFontGlyphFromPacker(&texturePacker, nullptr) < 0) {
         return Fail(s, line, texture.text);
       }
-      ResolveName(mode, params, glyphSection, glyphKey, glyphDefault, s, &glyphs);
-      ResPacker glyphPacker = SidePacker(s);
       if (!OpenPacked(s, glyphs, &glyphPacker) || font->LoadFontGlyphFromPacker(nullptr, &glyphPacker) < 0) {
         return Fail(s, line, glyphs.text);
       }

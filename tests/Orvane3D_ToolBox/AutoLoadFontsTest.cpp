@@ -192,6 +192,25 @@ TEST_F(AutoLoadFontsTest, GlyphSheetsAndCharsetsFromEverySource) {
             "# AutoLoadFontGlyphFromParam::LoadFontGlyphFromPacker failed! (\"none.glyph\")\n");
 }
 
+TEST_F(AutoLoadFontsTest, DamagedGlyphFilesLeaveTheLoadedFontAsItWas) {
+  Bytes damaged = GlyphFile();
+  damaged[4098] = 0;  // reference size 0
+  MainPacker({{"sheet.png", WhitePng(32, 32)}, {"sheet.glyph", GlyphFile()}, {"other.png", WhitePng(64, 64)},
+              {"bad.glyph", damaged}});
+  folder.Write("data/other.png", WhitePng(64, 64));
+  folder.Write("data/bad.glyph", damaged);
+  CUtilsParameters* p = Params("[F]\nTEX = sheet.png\nGLY = sheet.glyph\nOTHER = other.png\nBAD = bad.glyph\n");
+  CLumenFont* f = NewFont(FONT_TYPE_GLYPH);
+  ASSERT_EQ(AutoLoadFontGlyphFromParam(2, f, p, u"F", u"TEX", u"", u"F", u"GLY", u"", s), 0);
+  C3DTexture* sheet = f->GetPageTexture(0);
+  for (u8 mode : {2, 4}) {
+    EXPECT_EQ(AutoLoadFontGlyphFromParam(mode, f, p, u"F", u"OTHER", u"", u"F", u"BAD", u"", s), ERR_FAILED);
+    EXPECT_EQ(f->GetPageTexture(0), sheet) << +mode;
+    EXPECT_EQ(f->m_pGlyphs['A'].uRight, 0.5f);
+    EXPECT_EQ(f->m_pSheetInfo->nRefSize, 16);
+  }
+}
+
 TEST_F(AutoLoadFontsTest, CreatesFontsOfEveryTypeAndFollowsTheLanguage) {
   folder.Write("data/face.ttf", FaceBytes());
   folder.Write("data/charset.bin", CharsetFile(2));

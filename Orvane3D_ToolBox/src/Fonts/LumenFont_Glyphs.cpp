@@ -192,6 +192,13 @@ i32 CLumenFont::LoadGlyphsFromPacker(ResPacker* packer) {
 }
 
 i32 CLumenFont::LoadFontGlyphFromFile(const wchar* texturePath, const wchar* glyphPath) {
+  // The glyph file is checked before the texture is replaced, so a bad pair changes nothing.
+  if (!glyphPath) return ERR_FAILED;
+  CUtilsStreamFile check(UTILS_STREAM_READ, glyphPath);
+  GlyphFileData data;
+  const bool usable = check.Open() >= 0 && ReadGlyphFile(&check, &data) >= 0;
+  check.Close();
+  if (!usable) return ERR_FAILED;
   if (LoadGlyphTextureFromFile(texturePath) < 0) return ERR_FAILED;
   return LoadGlyphsFromFile(glyphPath) < 0 ? ERR_FAILED : ERR_OK;
 }
