@@ -121,7 +121,12 @@ i32 CLumenFont::CenterLines(wchar* text, u32 capacity, f32 size, f32 lineHeight,
   for (size_t i = 0; i < pieces.size(); ++i) {
     const Piece& piece = pieces[i];
     u32 pad = 0;
-    if (piece.width != widest && fillWidth > 0.0f) pad = static_cast<u32>((widest - piece.width) / fillWidth) / 2;
+    if (piece.width != widest && fillWidth > 0.0f) {
+      // Any padding beyond the capacity stops the output anyway; huge or infinite widths from
+      // damaged glyph data are clamped before the conversion.
+      const f32 cells = (widest - piece.width) / fillWidth;
+      pad = !(cells < static_cast<f32>(capacity) * 2.0f) ? capacity : static_cast<u32>(cells) / 2;
+    }
     const bool last = i + 1 == pieces.size();
     // Room for the padding, the piece, its separator and the terminator.
     if (static_cast<u64>(out) + pad + piece.length + (last ? 0 : 1) + 1 > capacity) break;
