@@ -181,7 +181,8 @@ class CLumenFont : public CRootObject {
   // Copies the rectangle into the table for a code the table holds; other codes are ignored.
   void SetGlyph(u16 code, const GlyphRect* rect);
   // Sets the largest pixel size whose scaled bounding-box height does not exceed height
-  // pixels, and returns it; 0 when the face has no usable box (nothing set).
+  // pixels, and returns it; 0 when the face has no usable box or would need a pixel size above
+  // four times the height (a damaged face).
   static u32 FitPixelSize(FT_FaceRec_* face, u8 height);
   // Rectangles of the description's grid cells into the glyph table. 0.
   i32 ParseGlyphDescription(CUtilsParameters* description, f32 cellWidth, f32 cellHeight);

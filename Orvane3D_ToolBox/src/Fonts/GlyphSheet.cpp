@@ -24,6 +24,21 @@ struct FaceHolder {
   }
 };
 
+// Glyph outlines larger than this (pixels, either side) are taken as damage rather than
+// rendered: a sheet row is 1024 pixels wide.
+constexpr FT_Pos kGlyphMaxPixels = 1024;
+
+// Loads and renders one character's glyph, refusing outlines too large to render.
+bool LoadBoundedGlyph(FT_Face face, u32 character) {
+  const FT_UInt index = FT_Get_Char_Index(face, character);
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT)) return false;
+  const FT_Glyph_Metrics& m = face->glyph->metrics;
+  if (m.width < 0 || m.height < 0 || (m.width >> 6) > kGlyphMaxPixels || (m.height >> 6) > kGlyphMaxPixels) {
+    return false;
+  }
+  return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+}
+
 }  // namespace
 
 u32 CLumenFont::FitPixelSize(FT_FaceRec_* face, u8 height) {
@@ -41,7 +56,8 @@ u32 CLumenFont::FitPixelSize(FT_FaceRec_* face, u8 height) {
   if (s != target) {
     for (u32 step = 0; s > target && guess > 1 && step < kFitSteps; ++step) s = scaled(--guess);
   }
-  return guess;
+  // A face whose box is much smaller than its em would ask for huge glyphs: refused.
+  return guess <= 4u * height ? guess : 0;
 }
 
 i32 BuildGlyphSheet(const u8* data, u32 size, const char* path, const u32* characters, u32 count, u8 characterSize,
@@ -68,8 +84,7 @@ i32 BuildGlyphSheet(const u8* data, u32 size, const char* path, const u32* chara
   for (u32 i = 0; i < count; ++i) {
     // Control characters are never drawn (line feeds and carriage returns are layout).
     if (characters[i] < 32) continue;
-    const FT_UInt index = FT_Get_Char_Index(face, characters[i]);
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER)) continue;
+    if (!LoadBoundedGlyph(face, characters[i])) continue;
     const FT_GlyphSlot slot = face->glyph;
     const i64 advance = slot->metrics.horiAdvance >> 6;
     if (advance < 0 || advance + kMargin > kRowFree) return ERR_FAILED;
@@ -97,8 +112,7 @@ i32 BuildGlyphSheet(const u8* data, u32 size, const char* path, const u32* chara
   u32 x = kMargin, baseline = top + kMargin;
   for (u32 i = 0; i < count; ++i) {
     if (!loaded[i]) continue;
-    const FT_UInt index = FT_Get_Char_Index(face, characters[i]);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) continue;
+    if (!LoadBoundedGlyph(face, characters[i])) continue;
     if (cells[i] > GLYPH_SHEET_WIDTH - x) {
       baseline += lineHeight;
       x = kMargin;
