@@ -8,6 +8,7 @@
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DTextureNULL.h"
 #include "Orvane3D_ToolBox/GlyphFile.h"
+#include "Orvane3D_ToolBox/GlyphSheet.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
@@ -218,4 +219,33 @@ TEST_F(FontTest, SecondUserSharesTheSheetWithItsOwnBatchSize) {
   EXPECT_EQ(font->GetPageTexture(0), sheet);
   CLumenFont unloaded(s);
   EXPECT_EQ(copy.Load(&unloaded, 64), ERR_FAILED);
+}
+
+TEST(GlyphSheetPacking, CellsStayInsideTheSheetWithoutOverlapping) {
+  Bytes face;
+  ASSERT_TRUE(ReadFileBytes(kDejaVuSans, &face));
+  u32 codes[256];
+  for (u32 i = 0; i < 256; ++i) codes[i] = 32 + i;
+  for (u8 size : {8, 30, 72, 255}) {
+    GlyphSheet sheet;
+    const i32 built = BuildGlyphSheet(face.data(), static_cast<u32>(face.size()), nullptr, codes, 256, size, 0, &sheet);
+    if (built < 0) {
+      EXPECT_EQ(sheet.pCoverage, nullptr) << +size;  // too large for a sheet: refused cleanly
+      continue;
+    }
+    EXPECT_LE(sheet.nHeight, GLYPH_SHEET_MAX_HEIGHT);
+    EXPECT_EQ(sheet.nHeight & (sheet.nHeight - 1), 0u);
+    for (u32 i = 0; i < 256; ++i) {
+      const GlyphRect& a = sheet.aRects[i];
+      EXPECT_GE(a.uLeft * 1024, 10.0f) << +size << " " << i;
+      EXPECT_LE(a.uRight, 1.0f) << +size << " " << i;
+      EXPECT_LE(a.vBottom, 1.0f) << +size << " " << i;
+      for (u32 k = i + 1; k < 256; ++k) {
+        const GlyphRect& b = sheet.aRects[k];
+        const bool apart = a.uRight <= b.uLeft || b.uRight <= a.uLeft || a.vBottom <= b.vTop || b.vBottom <= a.vTop;
+        EXPECT_TRUE(apart || a.uRight == a.uLeft || b.uRight == b.uLeft) << +size << " " << i << " " << k;
+      }
+    }
+    FreeGlyphSheet(&sheet);
+  }
 }
