@@ -10,6 +10,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/Bytes.h"
+#include "SeekData/FontCheck.h"
 #include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
 #include "SeekData/ScriptWriter.h"
@@ -227,6 +228,10 @@ const CheckKind kCheckKinds[] = {
     {"video", IsVideoFile, CheckVideoFile},
     {"image", IsImageFile, CheckImageFile},
     {"sound", IsSoundFile, CheckSoundFile},
+    {"glyph file", IsGlyphFile, CheckGlyphFile},
+    {"glyph description", IsGlyphDescription, CheckGlyphDescription},
+    {"charset", IsCharsetFile, CheckCharsetFile},
+    {"truetype face", IsTrueTypeFile, CheckTrueTypeFile},
 };
 
 // Compiled scripts are known by their first word whatever their name.

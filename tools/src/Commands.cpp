@@ -1,6 +1,7 @@
 #include "SeekData/Commands.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "SeekData/Check.h"
+#include "SeekData/FontWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/ParamsWriter.h"
 #include "SeekData/ScriptWriter.h"
@@ -30,6 +32,8 @@ int Usage(FILE* err) {
       "       seekdata script IN.script OUT [MAIN.script]\n"
       "       seekdata strings IN.txt OUT [SYMBOLS]\n"
       "       seekdata symbols OUT [MAP.txt]\n"
+      "       seekdata glyphs FACE.ttf SIZE SPACE OUT.glyph OUT.png\n"
+      "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n"
       "       seekdata check FILE...\n",
       err);
   return kUsage;
@@ -167,6 +171,54 @@ int Script(const std::string& inPath, const std::string& outPath, const char* ma
   return kOk;
 }
 
+// A character size of 1 to 255 pixels, or a space size of 0 to 255 (minimum 0).
+bool ParseSize(const char* text, u8* out, long minimum = 1) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < minimum || v > 255) return false;
+  *out = static_cast<u8>(v);
+  return true;
+}
+
+// A glyph file and its sheet image drawn from a TrueType face.
+int Glyphs(const char* const* argv, FILE* err) {
+  Bytes face, glyphFile, png;
+  u8 size = 0, space = 0;
+  if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space, 0)) return Fail(err, "sizes are 1 (space 0) to 255");
+  if (!ReadFileBytes(argv[2], &face)) return Fail(err, std::string(argv[2]) + ": cannot be read");
+  std::string error;
+  if (!BuildGlyphFont(face, size, space, &glyphFile, &png, &error)) return Fail(err, std::string(argv[2]) + ": " + error);
+  if (!WriteFileBytes(argv[5], glyphFile)) return Fail(err, std::string(argv[5]) + ": cannot be written");
+  if (!WriteFileBytes(argv[6], png)) return Fail(err, std::string(argv[6]) + ": cannot be written");
+  return kOk;
+}
+
+// A charset file and its page sheets "charset.N.png" drawn from a TrueType face; each PAGE is
+// "BITS:FIRST-LAST[,FIRST-LAST...]" in hexadecimal.
+int Charset(int argc, const char* const* argv, FILE* err) {
+  Bytes face, charset;
+  u8 size = 0, space = 0;
+  if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space, 0)) return Fail(err, "sizes are 1 (space 0) to 255");
+  std::vector<CharsetPageSpec> pages(static_cast<size_t>(argc - 7));
+  for (int i = 7; i < argc; ++i) {
+    if (!ParseCharsetPageSpec(argv[i], &pages[i - 7])) return Fail(err, std::string(argv[i]) + ": not a page");
+  }
+  if (!ReadFileBytes(argv[2], &face)) return Fail(err, std::string(argv[2]) + ": cannot be read");
+  std::vector<Bytes> sheets;
+  std::string error;
+  if (!BuildCharsetFont(face, size, space, pages, &charset, &sheets, &error)) {
+    return Fail(err, std::string(argv[2]) + ": " + error);
+  }
+  if (!WriteFileBytes(argv[5], charset)) return Fail(err, std::string(argv[5]) + ": cannot be written");
+  std::error_code made;
+  fs::create_directories(argv[6], made);
+  for (size_t p = 0; p < sheets.size(); ++p) {
+    const std::string path = (fs::path(argv[6]) / ("charset." + std::to_string(p) + ".png")).string();
+    if (!WriteFileBytes(path, sheets[p])) return Fail(err, path + ": cannot be written");
+  }
+  return kOk;
+}
+
 int Check(int count, const char* const* paths, FILE* out) {
   int result = kOk;
   for (int i = 0; i < count; ++i) {
@@ -197,5 +249,7 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
     return WriteSymbolsFile(argv[2], argc == 4 ? argv[3] : nullptr, &error) ? kOk : Fail(err, error);
   }
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
+  if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
+  if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
   return Usage(err);
 }

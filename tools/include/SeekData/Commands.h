@@ -6,6 +6,10 @@
 //   seekdata strings IN.txt OUT [SYMBOLS]  string table from strings text (indexed with SYMBOLS)
 //   seekdata symbols OUT [MAP.txt]  symbols file of a symbol map (identity without one)
 //   seekdata check FILE...          each file read by the game's own reader for its kind
+//   seekdata glyphs FACE SIZE SPACE OUT.glyph OUT.png
+//                                   a glyph file and its sheet drawn from a TrueType face
+//   seekdata charset FACE SIZE SPACE OUT.charset PAGE_FOLDER PAGE...
+//                                   a charset file and its page sheets (PAGE: BITS:FIRST-LAST,...)
 #pragma once
 
 #include <cstdio>

@@ -1,0 +1,200 @@
+// Measuring, alignment, hit testing and drawing over the headless renderer: the quads the
+// font writes, the batches, and the draws the renderer records.
+#include <string>
+
+#include "FontFixture.h"
+#include "Orvane3D/3DDeviceNULL.h"
+
+namespace {
+
+// The glyph widths at size 32 of the synthetic font: 'A' 8, 'B' 16, 'C' 24, ' ' 8.
+constexpr f32 kSize = 32.0f;
+constexpr f32 kLine = 40.0f;
+
+}  // namespace
+
+TEST_F(FontTest, MeasuresTheWidestLineAndEveryLine) {
+  font = SyntheticFont();
+  struct Case {
+    const wchar* text;
+    f32 size, line;
+    vec3 expected;
+  };
+  const Case cases[] = {
+      {u"", kSize, kLine, {0.0f, kLine, 0.0f}},
+      {u"\n", kSize, kLine, {0.0f, 2 * kLine, 0.0f}},
+      {u"AB", kSize, kLine, {24.0f, kLine, 0.0f}},
+      {u"A\nBC\r", kSize, kLine, {40.0f, 2 * kLine, 0.0f}},
+      {u"A^\x0100", kSize, kLine, {8.0f, kLine, 0.0f}},  // no glyph, no code of a second page
+      {u"AB", -kSize, -kLine, {-24.0f, -kLine, 0.0f}},
+      {u"C", 16.0f, kLine, {12.0f, kLine, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    vec3 size;
+    font->MeasureText(&size, c.text, c.size, c.line);
+    EXPECT_EQ(size.x, c.expected.x) << std::u16string(c.text).size();
+    EXPECT_EQ(size.y, c.expected.y);
+    EXPECT_EQ(size.z, 0.0f);
+  }
+}
+
+TEST_F(FontTest, DrawsOneQuadPerGlyphFromTheRoundedPen) {
+  font = SyntheticFont();
+  engine->BeginScene();
+  vec3 end;
+  font->DrawText(&end, u"AB", 10.2f, 5.0f, 0.0f, 0, 0xFF102030, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(end.x, 10.5f + 24.0f);
+  EXPECT_EQ(end.y, 5.0f + kLine);
+  EXPECT_EQ(end.z, 0.0f);
+  const vec3 expected[6] = {{10.5f, 5, 0}, {18.5f, 5, 0}, {10.5f, 45, 0}, {10.5f, 45, 0}, {18.5f, 5, 0}, {18.5f, 45, 0}};
+  for (u32 v = 0; v < 6; ++v) {
+    EXPECT_EQ(Position(font, v).x, expected[v].x) << v;
+    EXPECT_EQ(Position(font, v).y, expected[v].y) << v;
+  }
+  EXPECT_EQ(Position(font, 6).x, 18.5f);
+  vec2 uv;
+  font->m_p3DObject->GetVertexUV(&uv, 5);
+  EXPECT_EQ(uv.x, 8.0f / 1024.0f);
+  EXPECT_EQ(uv.y, 0.125f);
+  EXPECT_EQ(font->m_p3DObject->GetVertexColor(0), 0xFFFFFFFFu);  // the colour is the object's
+  EXPECT_EQ(EntryVertexCount(font, 0), 12u);
+  ASSERT_EQ(Device().drawLog.size(), 1u);
+  EXPECT_EQ(Device().drawLog[0].nColor, 0xFF102030u);
+  EXPECT_EQ(Device().drawLog[0].nPrimitiveCount, 4u);
+  EXPECT_EQ(font->m_pPendingText, nullptr);
+  EXPECT_EQ(font->m_pBatchText, nullptr);
+}
+
+TEST_F(FontTest, LongTextsDrawInBatchesAndLineBreaksTakeNoQuad) {
+  font = SyntheticFont(1024);
+  std::u16string text(1500, u'A');
+  text[3] = u'\n';
+  text[4] = u'\r';
+  engine->BeginScene();
+  vec3 end;
+  font->DrawText(&end, text.c_str(), 0.0f, 0.0f, 0.0f, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  ASSERT_EQ(Device().drawLog.size(), 2u);
+  EXPECT_EQ(Device().drawLog[0].nPrimitiveCount, 2u * 1022);
+  EXPECT_EQ(Device().drawLog[1].nPrimitiveCount, 2u * 476);
+  // The first batch ends where character 1024 starts, without a line advance.
+  vec3 pen;
+  CLumenFont* f = font;
+  f->RenderText(&pen, text.c_str(), 0.5f, 0.5f, 0.0f, 0.0f, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(pen.x, 0.5f + 8.0f * 1019);
+  EXPECT_EQ(pen.y, kLine);
+  EXPECT_EQ(f->m_pPendingText, text.c_str() + 1024);
+  EXPECT_EQ(end.x, 0.5f + 8.0f * (1019 + 476));
+  EXPECT_EQ(end.y, 2 * kLine);
+}
+
+TEST_F(FontTest, AlignsOnThePointOrTheScreen) {
+  font = SyntheticFont();
+  const vec3 size{100.0f, 40.0f, 0.0f};
+  struct Case {
+    u32 flags;
+    vec3 expected;
+  };
+  const Case cases[] = {
+      {0, {10, 20, 3}},
+      {TEXT_CENTER_X | TEXT_CENTER_Y, {-40, 0, 3}},
+      {TEXT_CENTER_SCREEN_X | TEXT_CENTER_SCREEN_Y, {(800 - 100) * 0.5f + 10, (600 - 40) * 0.5f + 20, 3}},
+      {TEXT_FROM_RIGHT, {800 - 100 + 10, 20, 3}},
+      {TEXT_CENTER_SCREEN_X | TEXT_ROTATED, {(600 - 100) * 0.5f + 10, 20, 3}},
+  };
+  for (const Case& c : cases) {
+    vec3 at;
+    font->AlignText(&at, 10, 20, 3, c.flags, &size);
+    EXPECT_EQ(at.x, c.expected.x) << c.flags;
+    EXPECT_EQ(at.y, c.expected.y) << c.flags;
+    EXPECT_EQ(at.z, 3.0f);
+  }
+}
+
+TEST_F(FontTest, HitTestIsStrictAndHoverLightsTheColour) {
+  font = SyntheticFont();
+  const wchar* text = u"BB";  // 32 x 40 at (100, 100)
+  struct Case {
+    f32 x, y;
+    u32 flags;
+    u8 hit;
+  };
+  const Case cases[] = {
+      {116, 120, TEXT_HOVER, 1}, {100, 120, TEXT_HOVER, 0},  {132, 120, TEXT_HOVER, 0},
+      {116, 99, TEXT_HOVER, 0},  {116, 90, TEXT_TALL_HIT, 1}, {116, 60, TEXT_TALL_HIT, 0},
+      {116, 120, 0, 0},  // flags 0 never hit through IsPointOverText
+  };
+  for (const Case& c : cases) {
+    const f32 point[2] = {c.x, c.y};
+    EXPECT_EQ(font->IsPointOverText(text, 100, 100, 0, c.flags, 0, kSize, kLine, point, nullptr, 0), c.hit)
+        << c.x << "," << c.y << " flags " << c.flags;
+  }
+  engine->BeginScene();
+  const f32 over[2] = {116, 120};
+  vec3 end;
+  font->DrawText(&end, text, 100, 100, 0, TEXT_HOVER, 0x80204000, kSize, kLine, over, nullptr, 0);
+  EXPECT_EQ(end.z, 1.0f);
+  EXPECT_EQ(Device().drawLog.back().nColor, 0x80FFFF00u);
+  // Flags 0 with a point: the hit is reported, the colour is kept.
+  font->DrawText(&end, text, 100, 100, 0, 0, 0x80204000, kSize, kLine, over, nullptr, 0);
+  EXPECT_EQ(end.z, 1.0f);
+  EXPECT_EQ(Device().drawLog.back().nColor, 0x80204000u);
+  // A transparent vertex colour turns blending off for the batch.
+  vec3 pen;
+  font->RenderText(&pen, text, 0, 0, 0, 0, 0, 0x00FFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(font->m_p3DObject->m_nRenderFlags & 0x8, 0u);
+  font->RenderText(&pen, text, 0, 0, 0, 0, 0, 0x01FFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(font->m_p3DObject->m_nRenderFlags & 0x8, 0x8u);
+}
+
+TEST_F(FontTest, ShadowRotationMatrixAndInflation) {
+  font = SyntheticFont();
+  engine->BeginScene();
+  vec3 end;
+  font->DrawText(&end, u"A", 0, 0, 0, TEXT_SHADOW, 0xC0FF8040, kSize, kLine, nullptr, nullptr, 0);
+  ASSERT_EQ(Device().drawLog.size(), 2u);
+  EXPECT_EQ(Device().drawLog[0].nColor, 0xC0000000u);
+  EXPECT_EQ(Device().drawLog[0].matWorld[12], 2.0f);
+  EXPECT_EQ(Device().drawLog[0].matWorld[13], 2.0f);
+  EXPECT_EQ(Device().drawLog[1].nColor, 0xC0FF8040u);
+  EXPECT_EQ(Device().drawLog[1].matWorld[12], 0.0f);
+
+  f32 matrix[16];
+  math.Identity(matrix);
+  matrix[12] = 7.0f;
+  font->DrawText(&end, u"A", 0, 0, 0, TEXT_MATRIX, 0xFFFFFFFF, kSize, kLine, nullptr, matrix, 0);
+  EXPECT_EQ(Device().drawLog.back().matWorld[12], 7.0f);
+  const f32 angle = 0.5f;
+  font->DrawText(&end, u"A", 0, 0, 0, TEXT_ROTATE_Z | TEXT_MATRIX, 0xFFFFFFFF, kSize, kLine, nullptr, &angle, 0);
+  EXPECT_NEAR(Device().drawLog.back().matWorld[0], 0.8775826f, 1e-6f);
+
+  // Rotated: layout point (X, Y) lands at (Y, 600 - X); the pen starts at x = 10.5.
+  font->DrawText(&end, u"A", 10, 20, 0, TEXT_ROTATED, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(Position(font, 0).x, 20.0f);
+  EXPECT_EQ(Position(font, 0).y, 600.0f - 10.5f);
+  EXPECT_EQ(Position(font, 5).x, 60.0f);
+  EXPECT_EQ(Position(font, 5).y, 600.0f - 18.5f);
+
+  // Inflation per code: 'A' grows by (1, 2) on each side.
+  struct Grow {
+    f32 dx, dy;
+  };
+  std::vector<Grow> table(256, Grow{0, 0});
+  table['A'] = Grow{1.0f, 2.0f};
+  font->DrawText(&end, u"A", 0, 0, 0, TEXT_INFLATE, 0xFFFFFFFF, kSize, kLine, nullptr, table.data(), sizeof(Grow));
+  EXPECT_EQ(Position(font, 0).x, -0.5f);
+  EXPECT_EQ(Position(font, 0).y, -2.0f);
+  EXPECT_EQ(Position(font, 5).x, 9.5f);
+  EXPECT_EQ(Position(font, 5).y, 42.0f);
+  EXPECT_EQ(end.x, 8.5f);  // the pen advances by the glyph alone
+}
+
+TEST_F(FontTest, MirroredTextTurnsInPlace) {
+  font = SyntheticFont();
+  engine->BeginScene();
+  vec3 end;
+  font->DrawText(&end, u"B", 100, 100, 0, TEXT_MIRRORED, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(Position(font, 0).x, 116.5f);
+  EXPECT_EQ(Position(font, 0).y, 140.0f);
+  EXPECT_EQ(Position(font, 5).x, 100.5f);
+  EXPECT_EQ(Position(font, 5).y, 100.0f);
+}
