@@ -204,9 +204,10 @@ class SdlBackend final : public PlatformBackend {
     SDL_DisplayMode want{};
     want.w = width, want.h = height;
     want.format = bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    // A size the display does not offer still covers it at the desktop's mode.
     SDL_DisplayMode closest{};
-    if (!SDL_GetClosestDisplayMode(0, &want, &closest)) return false;
-    for (auto& [handle, window] : m_windows) SDL_SetWindowDisplayMode(window, &closest);
+    if (SDL_GetClosestDisplayMode(0, &want, &closest))
+      for (auto& [handle, window] : m_windows) SDL_SetWindowDisplayMode(window, &closest);
     return true;
   }
 
