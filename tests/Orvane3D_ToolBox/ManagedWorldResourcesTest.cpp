@@ -285,3 +285,22 @@ TEST_F(ManagedWorldLoadTest, WithoutADesignSizeTheSizesPassThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ManagedWorldLifetime, AWorldDeletedWithoutReleaseGivesBackItsResources) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.IsValid());
+  Bytes pak;
+  ASSERT_TRUE(BuildPacker({{"a.txt", BytesOf("a")}}, &pak));
+  folder.Write("external.pak", pak);
+  folder.Write("ext.ini", ScrambleParameterText("[E]\nA = 1\n"));
+  auto world = std::make_unique<TestWorld>();
+  world->SetExternalPacker(folder.WidePath("external.pak").c_str(), 0, nullptr);
+  ASSERT_NE(world->m_packerExternal.m_pFile, nullptr);
+  ASSERT_EQ(world->LoadExternalParam_FromFile(folder.WidePath("ext.ini").c_str()), 0);
+  ASSERT_EQ(world->CreateGammaRamp(), 0);
+  world.reset();  // the leak checker sees anything left behind
+}
+
+}  // namespace

@@ -28,7 +28,14 @@ CManagedWorld::CManagedWorld() : m_pfnTitleHook(DefaultWorldEventHook) {
   if (m_pSharedInfos) m_pSharedInfos->m_nPlatformIndex = kNoPlatform;
 }
 
-CManagedWorld::~CManagedWorld() = default;
+// A world deleted without Release still gives back what it owns.
+CManagedWorld::~CManagedWorld() {
+  if (!m_pSharedInfos) return;
+  ReleaseFonts();
+  ReleaseMembers();
+  CloseExternalPacker();
+  delete m_pParametersExternal;
+}
 
 i32 CManagedWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 screenDiagonal, u8 fullscreen,
                         u8 resizable, u8 vsync, u32 orientation, const wchar* dataPath, u16 designWidth,
