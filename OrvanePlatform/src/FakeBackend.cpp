@@ -27,6 +27,8 @@ class FakeBackend final : public PlatformBackend {
   bool captured = false;
   bool cursorVisible = true;
   HWND confinedTo = nullptr;
+  std::vector<DisplayModeRequest> displayModes;
+  bool displayModeFails = false;
   std::set<std::u16string> otherProcess;
   std::vector<std::pair<std::u16string, std::string>> requests;
 
@@ -87,6 +89,15 @@ class FakeBackend final : public PlatformBackend {
   }
   bool SetNativeFullscreen(HWND hwnd, bool on) override {
     windows[hwnd].fullscreen = on;
+    return true;
+  }
+
+  bool RequestDisplayMode(int width, int height, int bitsPerPixel) override {
+    displayModes.push_back(DisplayModeRequest{width, height, bitsPerPixel});
+    return width == 0 || !displayModeFails;
+  }
+  bool InjectEvent(const PlatformEvent& event) override {
+    events.push_back(event);
     return true;
   }
 
@@ -257,6 +268,15 @@ bool CursorVisible() {
 HWND CursorConfinedTo() {
   FakeBackend* f = Fake();
   return f ? f->confinedTo : nullptr;
+}
+
+const std::vector<DisplayModeRequest>& DisplayModeRequests() {
+  FakeBackend* f = Fake();
+  return OrEmpty(f ? &f->displayModes : nullptr);
+}
+
+void SetDisplayModeFails(bool fails) {
+  if (FakeBackend* f = Fake()) f->displayModeFails = fails;
 }
 
 }  // namespace PlatformFake

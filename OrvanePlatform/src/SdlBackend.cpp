@@ -195,6 +195,60 @@ class SdlBackend final : public PlatformBackend {
     for (auto& [handle, window] : m_windows) SDL_SetWindowGrab(window, handle == hwnd ? SDL_TRUE : SDL_FALSE);
   }
 
+  // The closest mode the display offers becomes the windows' fullscreen mode. Windows cover
+  // the display at the desktop's own mode (the picture is scaled), so nothing flickers and a
+  // virtual X server keeps working; the desktop's mode needs no restoring.
+  bool RequestDisplayMode(int width, int height, int bitsPerPixel) override {
+    if (width <= 0 || height <= 0) return true;
+    if (!EnsureVideo()) return false;
+    SDL_DisplayMode want{};
+    want.w = width, want.h = height;
+    want.format = bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    // A size the display does not offer still covers it at the desktop's mode.
+    SDL_DisplayMode closest{};
+    if (SDL_GetClosestDisplayMode(0, &want, &closest))
+      for (auto& [handle, window] : m_windows) SDL_SetWindowDisplayMode(window, &closest);
+    return true;
+  }
+
+  bool InjectEvent(const PlatformEvent& e) override {
+    SDL_Window* w = Find(e.hwnd);
+    if (!w) return false;
+    SDL_Event event{};
+    const Uint32 id = SDL_GetWindowID(w);
+    switch (e.kind) {
+      case PlatformEvent::Kind::MouseButton:
+        event.type = e.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = id;
+        event.button.button = static_cast<Uint8>(e.button);
+        event.button.state = e.down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = e.x, event.button.y = e.y;
+        break;
+      case PlatformEvent::Kind::MouseMove:
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = id;
+        event.motion.x = e.x, event.motion.y = e.y;
+        break;
+      case PlatformEvent::Kind::Key: {
+        const SDL_Scancode scancode = ScancodeOf(e.vk);
+        if (scancode == SDL_SCANCODE_UNKNOWN) return false;
+        event.type = e.down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = id;
+        event.key.state = e.down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = e.repeat ? 1 : 0;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.key.keysym.mod = static_cast<Uint16>((e.alt ? KMOD_LALT : 0) | (e.shift ? KMOD_LSHIFT : 0) |
+                                                   (e.control ? KMOD_LCTRL : 0));
+        break;
+      }
+      default:
+        return false;
+    }
+    return SDL_PushEvent(&event) == 1;
+  }
+
   // SEEKWELL_NO_GAMMA=1 keeps tests and CI away from the display's gamma.
   bool GetGammaRamp(HWND hwnd, uint16_t* ramp) override {
     SDL_Window* w = Find(hwnd);
@@ -260,6 +314,23 @@ class SdlBackend final : public PlatformBackend {
     // Every window is OpenGL-capable, and X11 fixes its visual when it is made.
     RequestGlPixelFormat();
     return true;
+  }
+
+  static SDL_Scancode ScancodeOf(int vk) {
+    if (vk >= 'A' && vk <= 'Z') return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 'A'));
+    if (vk >= '1' && vk <= '9') return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - '1'));
+    switch (vk) {
+      case '0':
+        return SDL_SCANCODE_0;
+      case VK_RETURN:
+        return SDL_SCANCODE_RETURN;
+      case VK_ESCAPE:
+        return SDL_SCANCODE_ESCAPE;
+      case VK_SPACE:
+        return SDL_SCANCODE_SPACE;
+      default:
+        return SDL_SCANCODE_UNKNOWN;
+    }
   }
 
   SDL_Window* Find(HWND hwnd) {

@@ -325,6 +325,11 @@ LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD) {
   PlatformBackend& backend = PlatformGetBackend();
   int screenWidth = 0, screenHeight = 0;
   if (mode && !backend.ScreenSize(screenWidth, screenHeight)) return DISP_CHANGE_FAILED;
+  // The mode is the display's business; the fields the record does not name are left as they are.
+  const int width = mode && (mode->dmFields & DM_PELSWIDTH) ? static_cast<int>(mode->dmPelsWidth) : 0;
+  const int height = mode && (mode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode->dmPelsHeight) : 0;
+  const int depth = mode && (mode->dmFields & DM_BITSPERPEL) ? static_cast<int>(mode->dmBitsPerPel) : 0;
+  if (!backend.RequestDisplayMode(width, height, depth)) return DISP_CHANGE_FAILED;
   std::vector<HWND> changed;
   LONG result = DISP_CHANGE_SUCCESSFUL;
   for (auto& [id, w] : s.windows) {
@@ -344,3 +349,5 @@ LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD) {
   }
   return result;
 }
+
+bool PlatformInjectEvent(const PlatformEvent& event) { return PlatformGetBackend().InjectEvent(event); }

@@ -18,7 +18,21 @@ class CSeekwellWorld : public CManagedWorld {
                   u32 assetQualityRow) override;
   // Before the game strings exist: the second part, else the raw-file signature.
   i32 BuildTitle(const wchar* first, const wchar* second, wchar* out) override;
+  // The managed world's load, then the external packer "<data><signature>_external_Win32<quality>.pak"
+  // and the external parameters "Seekwell.External.ini". ERR_FAILED when any step fails.
+  i32 Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 screenDiagonal, u8 fullscreen, u8 resizable,
+           u8 vsync, u32 orientation, const wchar* dataPath, u16 designWidth, u16 designHeight) override;
+  // Options are not stored yet: ERR_FAILED.
+  i32 SaveOptions() override;
+  // The pointer operations: nothing is placed on the screen yet.
+  i32 OnPointerDown(f32 x, f32 y, u32 reserved) override;
+  i32 OnPointerMove(f32 x, f32 y, u32 reserved) override;
+  i32 OnTwoPointUp() override;
+  i32 OnPointerUp(f32 x, f32 y, u32 reserved) override;
+  i32 OnTwoPointMove() override;
+  i32 OnWheel(f32 step) override;
 
  private:
   bool m_bResourcesSet = false;
+  u32 m_nAssetQualityRow = 1;
 };

@@ -14,6 +14,7 @@
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "SeekData/PackerWriter.h"
+#include "SeekData/ParamsWriter.h"
 #include "tools/TestFolder.h"
 
 namespace {
@@ -81,7 +82,10 @@ class EntryPoint : public ::testing::Test {
 
   void WritePacker(const std::string& quality) {
     Bytes pak;
-    ASSERT_TRUE(BuildPacker({{"credits.txt", BytesOf("hello")}}, &pak));
+    // The game loads its external parameters from the main packer when there is no external one.
+    ASSERT_TRUE(BuildPacker({{"credits.txt", BytesOf("hello")},
+                             {"Seekwell.External.ini", ScrambleParameterText("[EXTERNAL]\nKEY = 1\n")}},
+                            &pak));
     m_folder.Write("Data_full_Win32/Test_full_Win32" + quality + ".pak", pak);
   }
 

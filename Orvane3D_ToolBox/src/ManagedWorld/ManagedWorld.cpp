@@ -1,150 +1,113 @@
+// Construction, load, frame and release of the managed world, and its small slots.
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
-#include "Orvane3D/GammaRamp.h"
+#include <cmath>
+#include <cstring>
+
 #include "OrvaneUtils/ResultCodes.h"
-#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsString.h"
 
 namespace {
 u32 DefaultWorldEventHook(u32, HWND) { return static_cast<u32>(ERR_FAILED); }
 
 // No OS target row selected yet; the game picks its row.
 constexpr u32 kNoPlatform = 16;
+constexpr u16 kNoDesignSize = 0xFFFF;
+
+// Copies at most capacity - 1 characters and always terminates.
+template <typename C>
+void CopyBounded(C* out, u32 capacity, const wchar* text) {
+  u32 i = 0;
+  for (; text && text[i] && i + 1 < capacity; ++i) out[i] = static_cast<C>(text[i]);
+  out[i] = 0;
+}
 }  // namespace
 
 CManagedWorld::CManagedWorld() : m_pfnTitleHook(DefaultWorldEventHook) {
   if (m_pSharedInfos) m_pSharedInfos->m_nPlatformIndex = kNoPlatform;
 }
 
-CManagedWorld::~CManagedWorld() { delete m_pGammaRamp; }
-
-i32 CManagedWorld::Load(HWND window, u16 virtualWidth, u16 virtualHeight, u8 colorDepth, f32 screenDiagonal,
-                        u8 fullscreen, u8 resizable, u8 vsync, u32 orientation, const wchar* dataPath,
-                        u16 realWidth, u16 realHeight) {
-  const i32 result = CWorld::Load(window, virtualWidth, virtualHeight, colorDepth, screenDiagonal, fullscreen,
-                                  resizable, vsync, orientation, dataPath, realWidth, realHeight);
-  if (result < 0) return result;
-  if (!m_pGammaRamp) {
-    m_pGammaRamp = new CGammaRamp(m_pSharedInfos);
-    m_pGammaRamp->Save();
-  }
-  return 0;
+// A world deleted without Release still gives back what it owns.
+CManagedWorld::~CManagedWorld() {
+  if (!m_pSharedInfos) return;
+  ReleaseFonts();
+  ReleaseMembers();
+  CloseExternalPacker();
+  delete m_pParametersExternal;
 }
 
-i32 CManagedWorld::Release() {
-  if (m_pGammaRamp) {
-    m_pGammaRamp->Restore();
-    delete m_pGammaRamp;
-    m_pGammaRamp = nullptr;
-  }
-  return CWorld::Release();
-}
-
-i32 CManagedWorld::OnMessage(const WindowMessage* message) {
+i32 CManagedWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 screenDiagonal, u8 fullscreen,
+                        u8 resizable, u8 vsync, u32 orientation, const wchar* dataPath, u16 designWidth,
+                        u16 designHeight) {
   CSharedInfos* s = m_pSharedInfos;
-  switch (message->message) {
-    case WM_DESTROY:
-      if (!s->m_bDisplayModeChanging) PostQuitMessage(0);
-      return 0;
-    case WM_SIZE:
-      Resize(LOWORD(static_cast<uintptr_t>(message->lParam)), HIWORD(static_cast<uintptr_t>(message->lParam)), false);
-      return 0;
-    case WM_SETFOCUS:
-      if (m_pGammaRamp) m_pGammaRamp->SetGamma(GAMMA_KEEP_LEVEL);
-      return 0;
-    case WM_KILLFOCUS:
-      if (m_pGammaRamp) m_pGammaRamp->Restore();
-      return 0;
-    default:
-      CWorld::OnMessage(message);
-      return 0;
+  if (designWidth != kNoDesignSize && designHeight != kNoDesignSize && designWidth && designHeight) {
+    s->m_fFactorX = static_cast<f32>(width) / static_cast<f32>(designWidth);
+    s->m_fFactorY = static_cast<f32>(height) / static_cast<f32>(designHeight);
+    s->m_fFactorZ = 1.0f;
+    // Rounded rather than floored: the float factor makes width / factor land just below the
+    // design size for many pairs (971 / (971 / 768) gives 767.99...), which would lose a pixel.
+    width = static_cast<u16>(std::lround(static_cast<f64>(width) / static_cast<f64>(s->m_fFactorX)));
+    height = static_cast<u16>(std::lround(static_cast<f64>(height) / static_cast<f64>(s->m_fFactorY)));
   }
+  if (CWorld::Load(window, width, height, colorDepth, screenDiagonal, fullscreen, resizable, vsync, orientation,
+                   dataPath, designWidth, designHeight) < 0)
+    return ERR_FAILED;
+  m_fSpeedFactor = s->m_pParametersApp ? s->m_pParametersApp->GetFloat(u"CAMERA", u"SPEED_FACTOR", 1.0f) : 1.0f;
+  return 0;
 }
 
 i32 CManagedWorld::Update() {
   m_pSharedInfos->m_dFrameFactor *= m_fSpeedFactor;
+  CWorld::Update();
   m_bInputLocked = 0;
-  return CWorld::Update();
-}
-
-i32 CManagedWorld::BuildTitle(const wchar* first, const wchar* second, wchar* out) {
-  UtilsSprintf(out, 260, u"%s - %s", first ? first : u"", second ? second : u"");
+  // Input objects would be updated here and feed the pointer operations; no input back end
+  // exists, so m_pInputObject1 and m_pInputObject2 stay null.
+  UpdateMouseCursor();
   return 0;
 }
 
-void CManagedWorld::AdjustGameWindowRect(RECT* out, u16* width, u16* height, u8 fullscreen, u8 resizable,
-                                         HMENU menu) {
-  if (m_bFitWindowToScreen) {
-    const int sw = GetSystemMetrics(SM_CXSCREEN);
-    const int sh = GetSystemMetrics(SM_CYSCREEN);
-    if (fullscreen) {
-      if (*width > sw || *height > sh) {
-        *width = static_cast<u16>(sw);
-        *height = static_cast<u16>(sh);
-      }
-    } else {
-      const u32 maxWidth = static_cast<u32>(sw * 0.9f);
-      const u32 maxHeight = static_cast<u32>(sh * 0.9f);
-      if (*width > maxWidth || *height > maxHeight) {
-        *height = static_cast<u16>(maxHeight);
-        *width = static_cast<u16>((static_cast<f32>(sw) / static_cast<f32>(sh)) * *height);
-      }
-    }
+void CManagedWorld::Draw() { DrawMouseCursor(); }
+
+i32 CManagedWorld::Release() {
+  ReleaseFonts();
+  ReleaseMembers();
+  m_pInputObject1 = nullptr;
+  m_pInputObject2 = nullptr;
+  CloseExternalPacker();
+  delete m_pParametersExternal;
+  m_pParametersExternal = nullptr;
+  return CWorld::Release() < 0 ? ERR_FAILED : 0;
+}
+
+i32 CManagedWorld::OnNotify(u32, u32) { return 0; }
+i32 CManagedWorld::OnChar(u16) { return 0; }
+i32 CManagedWorld::Reserved14(u32, u32) { return ERR_FAILED; }
+i32 CManagedWorld::SaveAll() { return ERR_FAILED; }
+i32 CManagedWorld::Reserved35(u32) { return ERR_FAILED; }
+
+i32 CManagedWorld::CreateInputObject() { return ERR_FAILED; }
+i32 CManagedWorld::CreateInputObject2() { return ERR_FAILED; }
+
+i32 CManagedWorld::SetResources(u32 appFlags, const wchar* appKey, const wchar* signature, const wchar* dataPath,
+                                i32 nameSkip) {
+  CSharedInfos* s = m_pSharedInfos;
+  m_nAppFlags = appFlags;
+  CopyBounded(m_szAppKey, 32, appKey);
+  CopyBounded(m_szRawSignature, 32, signature);
+  CopyBounded(m_szRawSignatureA, 32, m_szRawSignature);
+  CopyBounded(s->m_szDataPath, 260, dataPath);
+  s->m_nNameSkip = nameSkip;
+  return 0;
+}
+
+u32 CManagedWorld::GetRawSignature(char* out, u32 capacity) {
+  if (!out || capacity == 0) return 0;
+  u32 length = 0;
+  while (m_szRawSignatureA[length] && length + 1 < capacity) {
+    out[length] = m_szRawSignatureA[length];
+    ++length;
   }
-  const DWORD style = fullscreen ? GAME_WINDOW_STYLE_FULLSCREEN
-                                 : (resizable ? GAME_WINDOW_STYLE_RESIZABLE : GAME_WINDOW_STYLE_FIXED);
-  RECT rect;
-  SetRect(&rect, 0, 0, *width, *height);
-  AdjustWindowRect(&rect, style, menu != nullptr);
-  *out = rect;
-}
-
-i32 CManagedWorld::CreateGameWindow(u16* width, u16* height, u8 fullscreen, u8 resizable, const wchar* className,
-                                    const wchar* titlePart, WindowStartInfo* info, HMENU menu) {
-  m_pWindowInfo = info;
-  RECT rect;
-  AdjustGameWindowRect(&rect, width, height, fullscreen, resizable, menu);
-  wchar title[260];
-  BuildTitle(className, titlePart, title);
-  const DWORD style = fullscreen ? GAME_WINDOW_STYLE_FULLSCREEN
-                                 : (resizable ? GAME_WINDOW_STYLE_RESIZABLE : GAME_WINDOW_STYLE_FIXED);
-  info->hWnd = CreateWindowExW(0, className, title, style, rect.left, rect.top, rect.right - rect.left,
-                               rect.bottom - rect.top, GetDesktopWindow(), menu, info->hInstance, nullptr);
-  if (!info->hWnd) {
-    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_DEVICE);
-    return ERR_DEVICE;
-  }
-  SetPropW(info->hWnd, u"pWorld", static_cast<CWorld*>(this));
-  return 0;
-}
-
-i32 CManagedWorld::CenterGameWindow() {
-  if (m_pSharedInfos->m_bFullscreen) return 0;
-  RECT rect;
-  if (!GetWindowRect(MainWindow(), &rect)) return 0;
-  const int sw = GetSystemMetrics(SM_CXSCREEN);
-  const int sh = GetSystemMetrics(SM_CYSCREEN);
-  const u16 w = static_cast<u16>(rect.right - rect.left);
-  const u16 h = static_cast<u16>(rect.bottom - rect.top);
-  if (w <= sw && h <= sh)
-    SetWindowPos(MainWindow(), HWND_NOTOPMOST, rect.left + (sw - w) / 2, rect.top + (sh - h) / 2, w, h,
-                 SWP_NOREDRAW);
-  return 0;
-}
-
-i32 CManagedWorld::ShowGameWindow() {
-  HWND window = MainWindow();
-  SetForegroundWindow(window);
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
-  SetFocus(window);
-  return 0;
-}
-
-i32 CManagedWorld::DestroyGameWindow() {
-  HWND window = MainWindow();
-  if (!window) return 0;
-  RemovePropW(window, u"pWorld");
-  DestroyWindow(window);
-  m_pWindowInfo->hWnd = nullptr;
-  return 0;
+  out[length] = 0;
+  return length;
 }

@@ -97,6 +97,15 @@ class PlatformBackend {
   virtual bool SetNativeFullscreen(HWND, bool /*on*/) { return false; }
   // Pointer to the back end's own window object (SDL_Window* for SDL), or null.
   virtual void* NativeHandle(HWND) { return nullptr; }
+  // The display mode asked for while windows cover the display (ChangeDisplaySettingsW), or
+  // none (width 0) when the desktop's mode comes back. False when the display refuses it.
+  virtual bool RequestDisplayMode(int /*width*/, int /*height*/, int /*bitsPerPixel*/) { return true; }
+
+  // ---- Synthetic input, for tests of whole programs: the event enters the back end's own
+  // event stream (for SDL a pushed SDL event), so it takes the path real input takes.
+  // Supported: mouse buttons and moves, keys (Return, Escape, Space, letters, digits) with
+  // their modifiers. False when the back end cannot inject it.
+  virtual bool InjectEvent(const PlatformEvent&) { return false; }
 
   // ---- Mouse.
   virtual void CaptureMouse(bool /*on*/) {}
@@ -130,6 +139,9 @@ struct PlatformKeyCode {
   bool extended = false;
 };
 PlatformKeyCode PlatformKeyFromUsage(int usage, int layoutChar, bool numLock);
+
+// Injects a synthetic input event into the back end in use (see PlatformBackend::InjectEvent).
+bool PlatformInjectEvent(const PlatformEvent& event);
 
 // Installs a back end (owned by the layer from then on) after dropping every window, timer,
 // message and class of the previous one; null goes back to the default SDL back end.
@@ -203,5 +215,14 @@ NativeWindowState Window(HWND hwnd);
 bool MouseCaptured();
 bool CursorVisible();
 HWND CursorConfinedTo();
+
+// Display modes asked for by ChangeDisplaySettingsW, in order ({0, 0, 0} when the desktop
+// mode was asked back); SetDisplayModeFails makes the display refuse modes.
+struct DisplayModeRequest {
+  int width, height, bitsPerPixel;
+  bool operator==(const DisplayModeRequest&) const = default;
+};
+const std::vector<DisplayModeRequest>& DisplayModeRequests();
+void SetDisplayModeFails(bool fails);
 
 }  // namespace PlatformFake

@@ -1,0 +1,107 @@
+// The AutoLoad functions for textures and single object textures.
+#include "Orvane3D_ToolBox/AutoLoad.h"
+
+#include "Orvane3D/3DObject.h"
+#include "Orvane3D/3DTexture.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsLog.h"
+#include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsString.h"
+
+namespace {
+// The failure lines are written: they are the only trace of missing data.
+constexpr u8 kLogOn = 1;
+
+constexpr u8 kMemory = 1;
+constexpr u8 kPacker = 2;
+constexpr u8 kFile = 4;
+
+// Log line by mode (memory, packer, file), error text, ERR_FAILED.
+i32 Fail(CSharedInfos* s, const wchar* line, const wchar* logged, const wchar* missing) {
+  UtilsLog(s->m_szLogPath, kLogOn, line, logged);
+  UtilsSprintf(s->m_szLastError, u"Missing file: %s", missing);
+  return ERR_FAILED;
+}
+
+bool FitsName(const wchar* text) { return text && UtilsStrLenW(text) < AUTOLOAD_NAME_MAX; }
+
+bool FindBlock(CSharedInfos* s, const wchar* name) {
+  return FitsName(name) && s->m_pfnFindStatic && s->m_pfnFindStatic(name, &s->m_memResource) >= 0;
+}
+
+bool OpenEntry(CSharedInfos* s, const wchar* name) {
+  return FitsName(name) && s->m_pfnOpenPacked && s->m_pfnOpenPacked(name, &s->m_packer) >= 0;
+}
+
+// The parameter's value for memory and packer mode, or the data path + value for file mode,
+// read into a line-sized buffer so that a value longer than a name can be told and refused.
+struct ParamName {
+  wchar text[UTILS_PARAM_LINE_MAX] = {};
+  bool fits = false;
+};
+
+ParamName ResolveParam(u8 mode, CUtilsParameters* params, const wchar* section, const wchar* key, const wchar* def,
+                       CSharedInfos* s) {
+  ParamName name;
+  if (!params) return name;
+  if (mode == kFile)
+    params->GetPath(section, key, def, name.text, UTILS_PARAM_LINE_MAX, s->m_szDataPath);
+  else
+    params->GetString(section, key, def, name.text, UTILS_PARAM_LINE_MAX);
+  name.fits = FitsName(name.text);
+  return name;
+}
+}  // namespace
+
+i32 AutoLoadTexture(u8 mode, C3DTexture* texture, const wchar* name, CSharedInfos* s) {
+  const wchar* shown = name ? name : u"";
+  switch (mode) {
+    case kMemory:
+      if (!FindBlock(s, name) ||
+          texture->MakeTextureFromAddress(static_cast<const u8*>(s->m_memResource.pAddress), s->m_memResource.nSize,
+                                          name) < 0)
+        return Fail(s, u"# AutoLoadTexture::MakeTextureFromAddress failed! (\"%s\")\n", shown, shown);
+      return 0;
+    case kPacker:
+      if (!OpenEntry(s, name) || texture->LoadTextureFromPacker(&s->m_packer) < 0)
+        return Fail(s, u"# AutoLoadTexture::LoadTextureFromPacker failed! (\"%s\")\n", shown, shown);
+      return 0;
+    case kFile: {
+      wchar path[UTILS_PARAM_LINE_MAX];
+      UtilsSprintf(path, u"%s%s", s->m_szDataPath, shown);
+      if (!FitsName(name) || !FitsName(path) || texture->LoadTextureFromFile(path) < 0)
+        return Fail(s, u"# AutoLoadTexture::LoadTextureFromFile failed! (\"%s\")\n", path, shown);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+i32 AutoLoad3DObjectOneTextureFromParam(u8 mode, C3DObject* object, u32 flags, u32 format, i32 entry, u32 stage,
+                                        const wchar* section, const wchar* key, const wchar* def,
+                                        CUtilsParameters* params, CSharedInfos* s) {
+  if (mode != kMemory && mode != kPacker && mode != kFile) return 0;
+  const ParamName name = ResolveParam(mode, params, section, key, def, s);
+  switch (mode) {
+    case kMemory:
+      if (!name.fits || !FindBlock(s, name.text) ||
+          object->MakeOneTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
+                                            s->m_memResource.nSize, entry, stage, name.text) < 0)
+        return Fail(s, u"# AutoLoad3DObjectOneTextureFromParam::MakeOneTextureFromAddress failed! (\"%s\")\n",
+                    name.text, name.text);
+      return 0;
+    case kPacker:
+      if (!name.fits || !OpenEntry(s, name.text) ||
+          object->LoadOneTextureFromPacker(flags, format, &s->m_packer, entry, stage) < 0)
+        return Fail(s, u"# AutoLoad3DObjectOneTextureFromParam::LoadOneTextureFromPacker failed! (\"%s\")\n",
+                    name.text, name.text);
+      return 0;
+    default:
+      if (!name.fits || object->LoadOneTextureFromFile(flags, format, name.text, entry, stage) < 0)
+        return Fail(s, u"# AutoLoad3DObjectOneTextureFromParam::LoadOneTextureFromFile failed! (\"%s\")\n",
+                    name.text, name.text);
+      return 0;
+  }
+}
