@@ -4,6 +4,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SharedInfosEx.h"
 
@@ -50,6 +51,12 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
                g_aOsTargets[kPlatformWin32].szLabel, g_aAssetQualities[m_nAssetQualityRow].szSuffix);
   SetExternalPacker(externalPath, 0, nullptr);
   if (LoadExternalParam_FromPacker(u"Seekwell.External.ini") < 0) return ERR_FAILED;
+  const u32 fontType = static_cast<u32>(m_pSharedInfos->m_pParametersApp->GetInt(u"MAIN_FONT", u"LOAD_FONT_TYPE", 0));
+  m_pFont = CreateFont(fontType, u"MAIN_FONT");
+  m_pFontExtra = CreateFont(fontType, u"EXTRA_FONT");
+  if (!m_pFont || !m_pFontExtra) return ERR_FAILED;
+  if (CreateStringsManager() < 0) return ERR_FAILED;
+  if (LoadScreenshot() < 0) return ERR_FAILED;
   return 0;
 }
 

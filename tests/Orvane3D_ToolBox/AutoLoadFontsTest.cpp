@@ -35,7 +35,7 @@ i32 FindBlock(const wchar* name, MemoryResource* out) {
 
 // Page sheets outside the packer: the file under the data folder.
 i32 LoadTextureFile(u8 mode, C3DTexture* texture, const wchar* name, CSharedInfos* s) {
-  if (mode != RESOURCE_MODE_FILE) return ERR_OK;
+  if (mode != RESOURCE_FILE) return ERR_OK;
   return texture->LoadTextureFromFile((std::u16string(s->m_szDataPath) + name).c_str());
 }
 

@@ -12,14 +12,14 @@ namespace {
 
 struct LoadCall {
   u8 mode;
-  u32 entry;
+  i32 entry;
   std::u16string section, key, def;
 };
 std::vector<LoadCall> g_loads;
 bool g_failLoads = false;
 
 // Stands for the toolbox's AutoLoad function: records what the cursor asks for.
-i32 RecordLoad(u8 mode, C3DObject*, u32 flags, u32 format, u32 entry, u32 stage, const wchar* section,
+i32 RecordLoad(u8 mode, C3DObject*, u32 flags, u32 format, i32 entry, u32 stage, const wchar* section,
                const wchar* key, const wchar* def, CUtilsParameters*, CSharedInfos*) {
   EXPECT_EQ(flags, 1u);
   EXPECT_EQ(format, 82u);
@@ -66,10 +66,10 @@ TEST_F(MouseCursorTest, QuadsFromTheParameterSizes) {
   }
   ASSERT_EQ(g_loads.size(), 2u);
   EXPECT_EQ(g_loads[0].mode, 2) << "always the packer";
-  EXPECT_EQ(g_loads[0].entry, 0u);
+  EXPECT_EQ(g_loads[0].entry, 0);
   EXPECT_EQ(g_loads[0].key, u"MOUSE_CURSOR_TEXTURE_FILE_NAME");
   EXPECT_EQ(g_loads[0].def, u"mouse.png");
-  EXPECT_EQ(g_loads[1].entry, 1u);
+  EXPECT_EQ(g_loads[1].entry, 1);
   EXPECT_EQ(g_loads[1].section, u"EXTRA_PLATFORM");
   EXPECT_EQ(g_loads[1].def, u"corner.png");
 }

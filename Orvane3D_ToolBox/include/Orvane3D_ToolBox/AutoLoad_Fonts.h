@@ -1,6 +1,6 @@
 // The AutoLoad functions of the fonts: each loads a font from the source a resource mode names
-// (RESOURCE_MODE_MEMORY: a block found by the world data's memory lookup; RESOURCE_MODE_PACKER:
-// an entry of the main packer; RESOURCE_MODE_FILE: a path under the data folder), taking the
+// (RESOURCE_MEMORY: a block found by the world data's memory lookup; RESOURCE_PACKER:
+// an entry of the main packer; RESOURCE_FILE: a path under the data folder), taking the
 // file name from a parameter key. A mode that is none of the three loads nothing and answers 0.
 //
 // Failure: a log line naming the function and the font's operation is written to the world's
@@ -9,16 +9,12 @@
 // than 259 characters is refused the same way. The caller releases a font that failed.
 #pragma once
 
-#include "OrvaneUtils/Types.h"
+#include "Orvane3D_ToolBox/ResourceMode.h"
 
 struct CSharedInfos;
 class CLumenFont;
 class CLumenFontEx;
 class CUtilsParameters;
-
-constexpr u8 RESOURCE_MODE_MEMORY = 1;
-constexpr u8 RESOURCE_MODE_PACKER = 2;
-constexpr u8 RESOURCE_MODE_FILE = 4;
 
 // A TrueType face (MakeFontTTFFromAddress, LoadFontTTFFromPacker or LoadFontTTFFromFile) at
 // the character and space sizes.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Orvane3D/3DWorld.h"
+#include "Orvane3D_ToolBox/ResourceMode.h"
 #include "OrvaneUtils/ResPacker.h"
 
 class CGammaRamp;
@@ -43,13 +44,6 @@ using WorldEventHook = u32 (*)(u32 event, HWND window);
 constexpr DWORD GAME_WINDOW_STYLE_FULLSCREEN = 0x96080000;
 constexpr DWORD GAME_WINDOW_STYLE_RESIZABLE = 0x06CF0000;
 constexpr DWORD GAME_WINDOW_STYLE_FIXED = 0x06CA0000;
-
-// One 4-bit resource mode per file family in m_nAppFlags.
-enum ResourceMode : u8 { RESOURCE_MEMORY = 1, RESOURCE_PACKER = 2, RESOURCE_FILE = 4 };
-// Bits 0-3: textures the toolbox loads itself; bits 12-15: fonts, external parameters and
-// every stream opened by OpenStream.
-inline u8 ResourceModeTextures(u32 appFlags) { return static_cast<u8>(appFlags & 0xF); }
-inline u8 ResourceModeStreams(u32 appFlags) { return static_cast<u8>((appFlags >> 12) & 0xF); }
 
 // The XOR key of the scrambled external parameter text.
 constexpr u32 EXTERNAL_PARAMETERS_KEY = 0x3C5A9E21;

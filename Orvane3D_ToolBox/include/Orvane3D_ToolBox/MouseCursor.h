@@ -14,7 +14,7 @@ constexpr u32 MOUSE_CURSOR_DRAW_CORNER = 0x2;
 // Loads one texture of an object entry, named by a key of the parameters (default when the
 // key is missing), from the resource mode's source: the toolbox's
 // AutoLoad3DObjectOneTextureFromParam. 0, or a failure code.
-using OneTextureLoader = i32 (*)(u8 mode, C3DObject* object, u32 flags, u32 format, u32 entry, u32 stage,
+using OneTextureLoader = i32 (*)(u8 mode, C3DObject* object, u32 flags, u32 format, i32 entry, u32 stage,
                                  const wchar* section, const wchar* key, const wchar* def,
                                  CUtilsParameters* parameters, CSharedInfos* sharedInfos);
 

@@ -1,47 +1,51 @@
 // The main and extra fonts of the managed world.
-//
-// The font classes are built beside this file; until they are wired in, CreateFont gives no
-// font, ReloadFont and ReloadTextures answer ERR_FAILED, and the fonts stay null. The intended
-// body is given with each.
+#include "Orvane3D_ToolBox/AutoLoad.h"
+#include "Orvane3D_ToolBox/FontCreation.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsParameters.h"
 
-CLumenFont* CManagedWorld::CreateFont(u32, const wchar*) {
-  // Wire (keys of the section of the application set; mode = ResourceModeStreams(m_nAppFlags)):
-  // type 2 -> new CLumenFontEx, else new CLumenFont (allocation failure: m_nLastError =
-  // ERR_OUT_OF_MEMORY, null); Init(type, 1, 1024) (failure: log off "# CManagedWorld::CreateFont
-  // failed! CLumenFont error\n"); type 0: AutoLoadFontTTFFromParam(mode, font,
-  // "MAIN_FONT_TTF_CHAR_SIZE_REF" (30), "MAIN_FONT_TTF_SPACE_SIZE_REF" (3), ...,
-  // "MAIN_FONT_TTF_FILE_PATH" with the key as default); type 1: AutoLoadFontGlyphFromParam with
-  // "MAIN_FONT_GLYPH_TEXTURE_PATH" / "MAIN_FONT_GLYPH_FILE_PATH"; type 2: the charset file
-  // "MAIN_FONT_CHARSET_FILE_PATH" (packer mode: external packer first, log on
-  // "# CManagedWorld::CreateFont LoadFontCharsetFromPacker external failed! (\"%s\")\n" /
-  // "... LoadFontCharsetFromPacker failed! (\"%s\")\n"; other modes AutoLoadFontCharsetFromParam),
-  // then the pages "MAIN_FONT_CHARSET_TEXTURE_PATH" ("charset.%d.png", exactly one %d) by
-  // ResourceModeTextures(m_nAppFlags), external packer first once a page came from it, and
-  // SetPageTextures; any other type or any failure: Release, delete, null.
-  return nullptr;
+namespace {
+
+void DeleteFont(CLumenFont*& font) {
+  if (!font) return;
+  font->Release();
+  delete font;
+  font = nullptr;
 }
 
-i32 CManagedWorld::ReloadFont(u8, const wchar*) {
-  // Wire: type = forceCharset ? 2 : "LOAD_FONT_TYPE" of the section (0); release and delete
-  // m_pFont (clearing m_pFontExtra first when it is the same object, without a second release);
-  // m_pFont = CreateFont(type, section); ERR_FAILED when null, else 0.
-  return ERR_FAILED;
+// What the font operations read: the resource modes, the application parameter set, the
+// external packer when it is open, and the texture loader of the other modes.
+FontSources WorldFontSources(CSharedInfos* sharedInfos, u32 appFlags, ResPacker* externalPacker) {
+  return FontSources{appFlags, sharedInfos->m_pParametersApp, externalPacker->m_pFile ? externalPacker : nullptr,
+                     AutoLoadTexture};
 }
 
-i32 CManagedWorld::ReloadTextures(CLumenFont*, u32) {
-  // Wire: ERR_FAILED unless the font's type is 2; mask = g_aLanguages[row] script bits; for
-  // each charset row i with a page texture (CLumenFontEx::GetPageTexture(i)): rows whose bits
-  // lack part of the mask -> texture Release (failure: ERR_FAILED); else when !HasImage() load
-  // it by name from ResourceModeTextures(m_nAppFlags) (packer: external packer first, as in
-  // CreateFont; other modes AutoLoadTexture); any failure ERR_FAILED; 0.
-  return ERR_FAILED;
+}  // namespace
+
+CLumenFont* CManagedWorld::CreateFont(u32 type, const wchar* section) {
+  return CreateManagedFont(m_pSharedInfos, WorldFontSources(m_pSharedInfos, m_nAppFlags, &m_packerExternal), type,
+                           section);
 }
 
+i32 CManagedWorld::ReloadFont(u8 forceCharset, const wchar* section) {
+  CUtilsParameters* app = m_pSharedInfos->m_pParametersApp;
+  const u32 type = forceCharset ? 2u : static_cast<u32>(app ? app->GetInt(section, u"LOAD_FONT_TYPE", 0) : 0);
+  if (m_pFontExtra == m_pFont) m_pFontExtra = nullptr;
+  DeleteFont(m_pFont);
+  m_pFont = CreateFont(type, section);
+  return m_pFont ? 0 : ERR_FAILED;
+}
+
+i32 CManagedWorld::ReloadTextures(CLumenFont* font, u32 languageRow) {
+  return ReloadFontTextures(m_pSharedInfos, WorldFontSources(m_pSharedInfos, m_nAppFlags, &m_packerExternal), font,
+                            languageRow);
+}
+
+// The extra font first when it is a font of its own, then the main font.
 void CManagedWorld::ReleaseFonts() {
-  // Wire: the extra font when it is not the main font: Release, delete; then the main font:
-  // Release, delete; both pointers cleared.
-  m_pFontExtra = nullptr;
-  m_pFont = nullptr;
+  if (m_pFontExtra == m_pFont) m_pFontExtra = nullptr;
+  DeleteFont(m_pFontExtra);
+  DeleteFont(m_pFont);
 }

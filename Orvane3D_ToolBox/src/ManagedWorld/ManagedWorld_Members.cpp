@@ -1,80 +1,112 @@
 // The member factories and the members' part of the frame and of the release.
-//
-// The screenshot, strings, sounds, music and mouse-cursor classes are built beside this file;
-// until they are wired in, their factories answer ERR_FAILED and create nothing, so the members
-// stay null and everything that uses them does nothing. The intended body is given with each.
 #include "Orvane3D/GammaRamp.h"
+#include "Orvane3D_ToolBox/AutoLoad.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "Orvane3D_ToolBox/MouseCursor.h"
+#include "Orvane3D_ToolBox/MusicManager.h"
+#include "Orvane3D_ToolBox/Screenshot.h"
+#include "Orvane3D_ToolBox/SoundsManager.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
+#include "OrvaneUtils/ResultCodes.h"
 #include <new>
 
-#include "OrvaneUtils/ResultCodes.h"
+namespace {
 
-// Release the current member, make a new one with the world data, run its first operation:
-// allocation failure -> m_nLastError = ERR_OUT_OF_MEMORY, return ERR_OUT_OF_MEMORY; a negative
-// first operation -> ERR_FAILED; else 0.
+// The gamma ramp has no Release of its own: it puts the saved ramp back before it goes.
+void ReleaseMember(CGammaRamp*& ramp) {
+  if (!ramp) return;
+  ramp->Restore();
+  delete ramp;
+  ramp = nullptr;
+}
+
+// Each other member is released with its own Release, then deleted.
+template <typename T>
+void ReleaseMember(T*& member) {
+  if (!member) return;
+  member->Release();
+  delete member;
+  member = nullptr;
+}
+
+// The factory protocol: the current member goes, a new one is made with the world data and its
+// first operation runs. Allocation failure: ERR_OUT_OF_MEMORY (also in m_nLastError); a negative
+// first operation: ERR_FAILED; else 0.
+template <typename T, typename Make, typename First>
+i32 ReplaceMember(CSharedInfos* sharedInfos, T*& member, Make make, First first) {
+  ReleaseMember(member);
+  member = make();
+  if (!member) {
+    sharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  return first(member) < 0 ? ERR_FAILED : 0;
+}
+
+// The strings manager reads its tables through the world's stream opener, so that the resource
+// mode and the external packer apply to string files too.
+CUtilsStream* OpenWorldStream(void* context, const wchar* name, i32 externalOnly) {
+  return static_cast<CManagedWorld*>(context)->OpenStream(name, externalOnly);
+}
+
+}  // namespace
 
 i32 CManagedWorld::LoadScreenshot() {
-  // Wire: release and delete m_pScreenshot; m_pScreenshot = new CScreenshot(m_pSharedInfos);
-  // first operation m_pScreenshot->Create(m_nAppFlags).
-  return ERR_FAILED;
+  return ReplaceMember(
+      m_pSharedInfos, m_pScreenshot, [&] { return new (std::nothrow) CScreenshot(m_pSharedInfos); },
+      [&](CScreenshot* screenshot) { return screenshot->Create(m_nAppFlags); });
 }
 
 i32 CManagedWorld::CreateGammaRamp() {
-  if (m_pGammaRamp) {
-    m_pGammaRamp->Restore();
-    delete m_pGammaRamp;
-  }
-  m_pGammaRamp = new (std::nothrow) CGammaRamp(m_pSharedInfos);
-  if (!m_pGammaRamp) {
-    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-    return ERR_OUT_OF_MEMORY;
-  }
-  return m_pGammaRamp->Save() < 0 ? ERR_FAILED : 0;
+  return ReplaceMember(
+      m_pSharedInfos, m_pGammaRamp, [&] { return new (std::nothrow) CGammaRamp(m_pSharedInfos); },
+      [](CGammaRamp* ramp) { return ramp->Save(); });
 }
 
 i32 CManagedWorld::CreateStringsManager() {
-  // Wire: release and delete m_pStringsManager; m_pStringsManager = new CStringsManager(m_pSharedInfos);
-  // first operation m_pStringsManager->Load().
-  return ERR_FAILED;
+  return ReplaceMember(
+      m_pSharedInfos, m_pStringsManager, [&] { return new (std::nothrow) CStringsManager(m_pSharedInfos); },
+      [&](CStringsManager* strings) {
+        strings->SetStreamSource(ResourceModeStreams(m_nAppFlags), OpenWorldStream, this);
+        return strings->Load();
+      });
 }
 
 i32 CManagedWorld::CreateSoundsManager() {
-  // Wire: without m_pAudioEngine return 0 and create nothing; else release and delete
-  // m_pSoundsManager; m_pSoundsManager = new CSoundsManager(m_pSharedInfos); first operation Load().
   if (!m_pAudioEngine) return 0;
-  return ERR_FAILED;
+  return ReplaceMember(
+      m_pSharedInfos, m_pSoundsManager, [&] { return new (std::nothrow) CSoundsManager(m_pSharedInfos); },
+      [](CSoundsManager* sounds) { return sounds->Load(); });
 }
 
 i32 CManagedWorld::CreateMusicManager() {
-  // Wire: without m_pAudioEngine return 0 and create nothing; else release and delete
-  // m_pMusicManager; m_pMusicManager = new CMusicManager(m_pSharedInfos); first operation Load().
   if (!m_pAudioEngine) return 0;
-  return ERR_FAILED;
+  return ReplaceMember(
+      m_pSharedInfos, m_pMusicManager, [&] { return new (std::nothrow) CMusicManager(m_pSharedInfos); },
+      [](CMusicManager* music) { return music->Load(); });
 }
 
-i32 CManagedWorld::CreateMouseCursor(u32) {
-  // Wire: release and delete m_pMouseCursor; m_pMouseCursor = new CMouseCursor(m_pSharedInfos);
-  // first operation m_pMouseCursor->Create(mode).
-  return ERR_FAILED;
+i32 CManagedWorld::CreateMouseCursor(u32 mode) {
+  return ReplaceMember(
+      m_pSharedInfos, m_pMouseCursor,
+      [&] { return new (std::nothrow) CMouseCursor(m_pSharedInfos, AutoLoad3DObjectOneTextureFromParam); },
+      [&](CMouseCursor* cursor) { return cursor->Create(mode); });
 }
 
-// Release order: screenshot, gamma ramp, strings, sounds, music, mouse cursor; each one's
-// Release (the element Release for screenshot and cursor), then delete, pointer cleared.
+// Release order: screenshot, gamma ramp, strings, sounds, music, mouse cursor.
 void CManagedWorld::ReleaseMembers() {
-  // Wire: m_pScreenshot->Release(); delete m_pScreenshot; m_pScreenshot = nullptr;
-  if (m_pGammaRamp) {
-    m_pGammaRamp->Restore();
-    delete m_pGammaRamp;
-    m_pGammaRamp = nullptr;
-  }
-  // Wire, in this order: m_pStringsManager, m_pSoundsManager, m_pMusicManager, m_pMouseCursor:
-  // each ->Release(); delete; pointer cleared.
+  ReleaseMember(m_pScreenshot);
+  ReleaseMember(m_pGammaRamp);
+  ReleaseMember(m_pStringsManager);
+  ReleaseMember(m_pSoundsManager);
+  ReleaseMember(m_pMusicManager);
+  ReleaseMember(m_pMouseCursor);
 }
 
 void CManagedWorld::UpdateMouseCursor() {
-  // Wire: if (m_pMouseCursor) m_pMouseCursor->Update();
+  if (m_pMouseCursor) m_pMouseCursor->Update();
 }
 
 void CManagedWorld::DrawMouseCursor() {
-  // Wire: if (m_pMouseCursor) m_pMouseCursor->Draw();
+  if (m_pMouseCursor) m_pMouseCursor->Draw();
 }

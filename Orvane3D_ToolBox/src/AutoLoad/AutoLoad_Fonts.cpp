@@ -29,7 +29,7 @@ struct Name {
 void ResolveName(u8 mode, CUtilsParameters* params, const wchar* section, const wchar* key, const wchar* def,
                  CSharedInfos* s, Name* out) {
   if (!params) return;
-  if (mode == RESOURCE_MODE_FILE) {
+  if (mode == RESOURCE_FILE) {
     params->GetPath(section, key, def, out->text, kReadMax, s->m_szDataPath);
   } else {
     params->GetString(section, key, def, out->text, kReadMax);
@@ -69,19 +69,19 @@ i32 AutoLoadFontTTFFromParam(u8 mode, CLumenFont* font, i32 characterSize, i32 s
   Name name;
   ResolveName(mode, params, section, key, def, s, &name);
   switch (mode) {
-    case RESOURCE_MODE_MEMORY:
+    case RESOURCE_MEMORY:
       if (!FindMemory(s, name) ||
           font->MakeFontTTFFromAddress(name.text, static_cast<const u8*>(s->m_memResource.pAddress),
                                        s->m_memResource.nSize, c, sp) < 0) {
         return Fail(s, u"# AutoLoadFontTTFFromParam::MakeFontTTFFromAddress failed! (\"%s\")\n", name.text);
       }
       return ERR_OK;
-    case RESOURCE_MODE_PACKER:
+    case RESOURCE_PACKER:
       if (!OpenPacked(s, name, &s->m_packer) || font->LoadFontTTFFromPacker(&s->m_packer, c, sp) < 0) {
         return Fail(s, u"# AutoLoadFontTTFFromParam::LoadFontTTFFromPacker failed! (\"%s\")\n", name.text);
       }
       return ERR_OK;
-    case RESOURCE_MODE_FILE:
+    case RESOURCE_FILE:
       if (!name.Fits() || font->LoadFontTTFFromFile(name.text, c, sp) < 0) {
         return Fail(s, u"# AutoLoadFontTTFFromParam::LoadFontTTFFromFile failed! (\"%s\")\n", name.text);
       }
@@ -97,7 +97,7 @@ i32 AutoLoadFontGlyphFromParam(u8 mode, CLumenFont* font, CUtilsParameters* para
   Name texture, glyphs;
   ResolveName(mode, params, textureSection, textureKey, textureDefault, s, &texture);
   switch (mode) {
-    case RESOURCE_MODE_MEMORY: {
+    case RESOURCE_MEMORY: {
       constexpr const wchar* line = u"# AutoLoadFontGlyphFromParam::MakeFontGlyphFromAddress failed! (\"%s\")\n";
       if (!FindMemory(s, texture)) return Fail(s, line, texture.text);
       const MemoryResource image = s->m_memResource;
@@ -110,7 +110,7 @@ i32 AutoLoadFontGlyphFromParam(u8 mode, CLumenFont* font, CUtilsParameters* para
       }
       return ERR_OK;
     }
-    case RESOURCE_MODE_PACKER: {
+    case RESOURCE_PACKER: {
       constexpr const wchar* line = u"# AutoLoadFontGlyphFromParam::LoadFontGlyphFromPacker failed! (\"%s\")\n";
       ResPacker texturePacker = SidePacker(s);
       if (!OpenPacked(s, texture, &texturePacker)) return Fail(s, line, texture.text);
@@ -132,7 +132,7 @@ i32 AutoLoadFontGlyphFromParam(u8 mode, CLumenFont* font, CUtilsParameters* para
       }
       return ERR_OK;
     }
-    case RESOURCE_MODE_FILE:
+    case RESOURCE_FILE:
       ResolveName(mode, params, glyphSection, glyphKey, glyphDefault, s, &glyphs);
       if (!texture.Fits() || !glyphs.Fits() || font->LoadFontGlyphFromFile(texture.text, glyphs.text) < 0) {
         return Fail(s, u"# AutoLoadFontGlyphFromParam::LoadFontGlyphFromFile failed! (\"%s\")\n", glyphs.text);
@@ -148,19 +148,19 @@ i32 AutoLoadFontCharsetFromParam(u8 mode, CLumenFontEx* font, CUtilsParameters* 
   Name name;
   ResolveName(mode, params, section, key, def, s, &name);
   switch (mode) {
-    case RESOURCE_MODE_MEMORY:
+    case RESOURCE_MEMORY:
       if (!FindMemory(s, name) ||
           font->MakeFontCharsetFromAddress(static_cast<const u8*>(s->m_memResource.pAddress), s->m_memResource.nSize) <
               0) {
         return Fail(s, u"# AutoLoadFontCharsetFromParam::MakeFontCharsetFromAddress failed! (\"%s\")\n", name.text);
       }
       return ERR_OK;
-    case RESOURCE_MODE_PACKER:
+    case RESOURCE_PACKER:
       if (!OpenPacked(s, name, &s->m_packer) || font->LoadFontCharsetFromPacker(&s->m_packer) < 0) {
         return Fail(s, u"# AutoLoadFontCharsetFromParam::LoadFontCharsetFromPacker failed! (\"%s\")\n", name.text);
       }
       return ERR_OK;
-    case RESOURCE_MODE_FILE:
+    case RESOURCE_FILE:
       if (!name.Fits() || font->LoadFontCharsetFromFile(name.text) < 0) {
         return Fail(s, u"# AutoLoadFontCharsetFromParam::LoadFontCharsetFromFile failed! (\"%s\")\n", name.text);
       }

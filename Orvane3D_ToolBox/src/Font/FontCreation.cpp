@@ -50,7 +50,7 @@ bool LoadPageTexture(CSharedInfos* s, const FontSources& sources, C3DTexture* te
 bool LoadPage(CSharedInfos* s, const FontSources& sources, C3DTexture* texture, const wchar* name,
               bool* fromExternal, bool log) {
   const u8 mode = TextureMode(sources.nAppFlags);
-  if (mode != RESOURCE_MODE_PACKER) {
+  if (mode != RESOURCE_PACKER) {
     return sources.pfnLoadTexture && sources.pfnLoadTexture(mode, texture, name, s) >= 0;
   }
   ResPacker* external = sources.pExternalPacker;
@@ -72,7 +72,7 @@ bool LoadPage(CSharedInfos* s, const FontSources& sources, C3DTexture* texture, 
 
 bool LoadCharsetFile(CSharedInfos* s, const FontSources& sources, CLumenFontEx* font, const wchar* section) {
   const u8 mode = FontMode(sources.nAppFlags);
-  if (mode != RESOURCE_MODE_PACKER) {
+  if (mode != RESOURCE_PACKER) {
     return AutoLoadFontCharsetFromParam(mode, font, sources.pParams, section, u"MAIN_FONT_CHARSET_FILE_PATH", u"", s) >= 0;
   }
   wchar name[kNameMax] = {};
