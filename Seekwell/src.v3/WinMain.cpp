@@ -5,7 +5,8 @@
 #include <new>
 
 #include "BuiltinParameters.h"
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
+#include "Orvane3D_NULL/RegisterModule3DNULL.h"
 #include "Orvane3D_DX90/RegisterModule3DDX9.h"
 #include "Orvane3D_GL/RegisterModule3DGL.h"
 #include "OrvaneAudio/RegisterModuleAudioDX81.h"
