@@ -1,5 +1,8 @@
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
+#include <new>
+
+
 #include "Orvane3D/GammaRamp.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsFormat.h"
@@ -24,7 +27,11 @@ i32 CManagedWorld::Load(HWND window, u16 virtualWidth, u16 virtualHeight, u8 col
                                   resizable, vsync, orientation, dataPath, realWidth, realHeight);
   if (result < 0) return result;
   if (!m_pGammaRamp) {
-    m_pGammaRamp = new CGammaRamp(m_pSharedInfos);
+    m_pGammaRamp = new (std::nothrow) CGammaRamp(m_pSharedInfos);
+    if (!m_pGammaRamp) {
+      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      return ERR_OUT_OF_MEMORY;
+    }
     m_pGammaRamp->Save();
   }
   return 0;
