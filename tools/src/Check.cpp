@@ -1,10 +1,16 @@
 #include "SeekData/Check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
+#include "Kest/ScriptCompiler.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/Bytes.h"
@@ -22,9 +28,15 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+// A regular file this process may read: a missing, unreadable or special file (a FIFO would
+// block the opening) is refused before any reader sees it.
+bool CanBeRead(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  close(fd);
+  return regular;
 }
 
 // ---- Packer: the entry walk, then the index and a lookup of every entry through it --------
@@ -68,8 +80,8 @@ bool CheckPacker(const std::string& path, std::string* found) {
   if (!ok) {
     *found = UtilsFormatA("malformed: the entry walk failed after %u entries", tally.entries);
   } else if (tally.entries == 0) {
-    *found = "no entry (an empty packer cannot be indexed)";
-    ok = false;
+    // Valid for the game: entries are found by scanning; only the index needs an entry.
+    *found = "0 entries (the count entry only): can be scanned, not indexed";
   } else if (LoadResPackerDichotomy(&packer, nullptr) < 0) {
     *found = "the index cannot be built";
     ok = false;
@@ -105,10 +117,6 @@ bool CountLine(void* context, const wchar*, const wchar* key, const wchar*) {
 }
 
 bool CheckParameters(const std::string& path, std::string* found) {
-  if (!FileExists(path)) {
-    *found = "cannot be opened";
-    return false;
-  }
   CUtilsParametersFile set(UtilsUtf8ToUtf16(path).c_str(), UTILS_PARAM_KEY);
   ParamsTally tally;
   set.WalkLines(CountLine, &tally);
@@ -195,7 +203,7 @@ bool IsCompiledScript(const std::string& path) {
   u8 head[4] = {};
   const bool read = std::fread(head, 1, 4, file) == 4;
   std::fclose(file);
-  return read && head[0] == 0x08 && head[1] == 0x4F && head[2] == 0x2B && head[3] == 0x6D;
+  return read && UtilsReadU32(head) == SCRIPT_COMPILED_MAGIC;
 }
 
 // ---- Which reader the game uses for a file name ------------------------------------------
@@ -239,6 +247,10 @@ const CheckKind* FindCheckKind(std::string_view fileName) {
 std::string CheckFile(const std::string& path, bool* ok) {
   const std::string name = std::filesystem::path(path).filename().string();
   const CheckKind* kind = FindCheckKind(name);
+  if (!CanBeRead(path)) {
+    *ok = false;
+    return path + ": " + (kind ? kind->kind : "unknown") + ": error: cannot be opened";
+  }
   if (!kind && IsCompiledScript(path)) kind = &kCompiledScriptKind;
   std::string found;
   *ok = kind && kind->check(path, &found);

@@ -4,10 +4,11 @@
 //   seekdata unpack PAK FOLDER      every entry written under FOLDER
 //   seekdata params IN.ini OUT      parameter text scrambled with the game's key
 //   seekdata check FILE...          each file read by the game's own reader for its kind
+//   seekdata, seekdata --help       the usage, on out
 #pragma once
 
 #include <cstdio>
 
 // Runs one command line (argv[0] is the program). Output goes to out, errors to err.
-// 0 on success; 1 on a failure; 2 on a usage error.
+// 0 on success; 1 on a failure; 2 on a usage error (the usage is then written to err).
 int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err);
