@@ -3,6 +3,8 @@
 // (this build ignores them). Use the UTILS_ALLOC family to pass them.
 #pragma once
 
+#include <memory>
+
 #include "OrvaneUtils/Types.h"
 
 // malloc of size bytes, contents undefined; null on failure.
@@ -18,6 +20,14 @@ void UtilsFree(void* block, const char* sourceFile, u32 line);
 #define UTILS_CALLOC(count, size) UtilsCalloc((count), (size), __FILE__, __LINE__)
 #define UTILS_REALLOC(block, size) UtilsRealloc((block), (size), __FILE__, __LINE__)
 #define UTILS_FREE(block) UtilsFree((block), __FILE__, __LINE__)
+
+// Owns a block of the UTILS_ALLOC family and frees it on every path:
+//   UtilsBuffer<u8> block(static_cast<u8*>(UTILS_ALLOC(size)));
+struct UtilsFreeDeleter {
+  void operator()(void* block) const { UTILS_FREE(block); }
+};
+template <typename T>
+using UtilsBuffer = std::unique_ptr<T, UtilsFreeDeleter>;
 
 // The little-endian u32 at p (every file format of the system stores its numbers this way).
 inline u32 UtilsReadU32(const u8* p) {
