@@ -12,7 +12,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 
-const ModuleDescriptor g_rendererDescriptorNULL = {12, u"NULL", u"Headless", 0x10000, 0x01002000};
+const ModuleDescriptor g_rendererDescriptorNULL = {RENDERER_NULL, u"NULL", u"Headless", 0x10000, 0x01002000};
 
 namespace {
 constexpr u32 kDefaultMaxTextureSize = 4096;
