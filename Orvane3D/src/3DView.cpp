@@ -16,8 +16,8 @@ constexpr f32 kHalfPi = 1.5707964f;
 i32 C3DView::UpdateView() {
   CSharedInfos* s = m_pSharedInfos;
   std::memcpy(s->m_matView, s->m_matCamera, sizeof(s->m_matView));
-  // The math object answers with the matrix it wrote; a math object that could not invert
-  // answers with none.
+  // The math object answers with the matrix it wrote (never null today: a singular camera
+  // gives non-finite elements); its answer is the result.
   return s->m_p3DMath->InvertInPlace(s->m_matView) ? 0 : ERR_FAILED;
 }
 

@@ -11,6 +11,7 @@
 #include "Orvane3D_NULL/3DTextureNULL.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsString.h"
 #include "tools/TestFolder.h"
 
 namespace {
@@ -29,6 +30,9 @@ class AtlasTest : public HeadlessEngineTest {
   void SetUp() override {
     HeadlessEngineTest::SetUp();
     ASSERT_TRUE(folder.IsValid());
+    // Textures keep their file names; the sources are read again from the data folder.
+    s->m_nNameSkip = -1;
+    UtilsStrCopyW(s->m_szDataPath, UTILS_PATH_MAX, folder.WidePath("").c_str());  // ends with "/"
     WriteSource("a.png", 1, 64, 64);
     WriteSource("b.png", 2, 32, 32);
   }

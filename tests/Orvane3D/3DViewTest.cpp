@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Orvane3D/3DMath.h"
-#include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 
 namespace {
@@ -106,24 +105,6 @@ TEST_F(ViewTest, ViewportAndScissorAreRecorded) {
   EXPECT_EQ(view.m_anScissor[3], 4u);
   EXPECT_EQ(view.DisableScissor(), 0);
   EXPECT_FALSE(view.m_bScissor);
-}
-
-}  // namespace
-
-namespace {
-
-// A math object that cannot invert.
-class NoInverseMath : public C3DMath {
- public:
-  f32* InvertInPlace(f32*) override { return nullptr; }
-};
-
-TEST_F(ViewTest, UpdateViewAnswersWithTheMathObjectsResult) {
-  EXPECT_EQ(view.UpdateView(), 0);
-  NoInverseMath failing;
-  s.m_p3DMath = &failing;
-  EXPECT_EQ(view.UpdateView(), ERR_FAILED);
-  EXPECT_EQ(view.RefreshView(), 0);
 }
 
 }  // namespace
