@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DWorld.h"
 #include "Orvane3D_ToolBox/GlyphSheet.h"

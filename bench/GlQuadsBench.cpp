@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DTexture.h"

@@ -3,7 +3,7 @@
 // others, and a ray whose triangle is remembered from the previous pick tests one.
 #include <benchmark/benchmark.h>
 
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DWorld.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DVideoOgg.h"
 #include "Orvane3D/3DWorld.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DObjectModifierValue.h"

@@ -3,7 +3,7 @@
 // to its end or for a bounded number of steps.
 #include <cstdint>
 
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DVideoOgg.h"
 #include "Orvane3D/3DWorld.h"

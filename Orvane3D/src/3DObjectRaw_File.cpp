@@ -2,6 +2,7 @@
 // file). Vertex records are moved through a block buffer as runs of 4-byte items and decoded
 // field by field, so large meshes do not cost one stream call per number.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "Orvane3D/3DObjectModifier.h"
@@ -77,14 +78,18 @@ bool HasExtension(const wchar* path, const wchar* extension) {
 
 i32 C3DObjectRaw::ReadStream(CUtilsStream* stream) {
   if (!stream) return ERR_FAILED;
+  // Everything is read into a mesh of its own, which is released on every path; this mesh
+  // takes its data only once the whole file was read.
   C3DObjectRaw read(m_pSharedInfos);
+  struct Releaser {
+    C3DObjectRaw& raw;
+    ~Releaser() { raw.Release(); }
+  } releaser{read};
   const i32 result = read.ReadParts(stream);
-  if (result < 0) {
-    read.Release();
-    return result;
-  }
+  if (result < 0) return result;
   Release();
   m_pData = read.m_pData;
+  read.m_pData = nullptr;
   return ERR_OK;
 }
 
@@ -137,7 +142,7 @@ i32 C3DObjectRaw::ReadVertices(CUtilsStream* stream, u32 flags) {
   C3DObjectRawData& d = *m_pData;
   const u32 size = VertexBytes(flags);
   if (size == 0 || d.nVertexCount == 0) return ERR_OK;
-  u8* block = static_cast<u8*>(UTILS_ALLOC(kBlockBytes));
+  UtilsBuffer<u8> block(static_cast<u8*>(UTILS_ALLOC(kBlockBytes)));
   if (!block) {
     SetLastError(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
@@ -145,11 +150,8 @@ i32 C3DObjectRaw::ReadVertices(CUtilsStream* stream, u32 flags) {
   const u32 perBlock = kBlockBytes / size;
   for (u32 v = 0; v < d.nVertexCount;) {
     const u32 n = d.nVertexCount - v < perBlock ? d.nVertexCount - v : perBlock;
-    if (!stream->Read(block, 4, n * size / 4)) {
-      UTILS_FREE(block);
-      return ERR_FAILED;
-    }
-    const u8* p = block;
+    if (!stream->Read(block.get(), 4, n * size / 4)) return ERR_FAILED;
+    const u8* p = block.get();
     for (const u32 end = v + n; v < end; ++v) {
       if (flags & MESH_POSITIONS) Take(p, &d.pPositions[v].x, 3);
       if (flags & MESH_NORMALS) Take(p, &d.pNormals[v].x, 3);
@@ -158,7 +160,6 @@ i32 C3DObjectRaw::ReadVertices(CUtilsStream* stream, u32 flags) {
       if (flags & MESH_UV) Take(p, &d.pUV[v].x, 2);
     }
   }
-  UTILS_FREE(block);
   return ERR_OK;
 }
 
@@ -167,15 +168,14 @@ i32 C3DObjectRaw::ReadIndices(CUtilsStream* stream) {
   if (d.nIndexCount == 0) return ERR_OK;
   if (!stream->Read(&d.nIndexType, 4, 1)) return ERR_FAILED;
   if (d.nIndexType != INDEX_TYPE_16) return stream->Read(d.pIndices, 4, d.nIndexCount) ? ERR_OK : ERR_FAILED;
-  u16* narrow = static_cast<u16*>(UTILS_CALLOC(d.nIndexCount, sizeof(u16)));
+  UtilsBuffer<u16> narrow(static_cast<u16*>(UTILS_CALLOC(d.nIndexCount, sizeof(u16))));
   if (!narrow) {
     SetLastError(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
-  const bool read = stream->Read(narrow, 2, d.nIndexCount);
-  for (u32 i = 0; read && i < d.nIndexCount; ++i) d.pIndices[i] = narrow[i];
-  UTILS_FREE(narrow);
-  return read ? ERR_OK : ERR_FAILED;
+  if (!stream->Read(narrow.get(), 2, d.nIndexCount)) return ERR_FAILED;
+  for (u32 i = 0; i < d.nIndexCount; ++i) d.pIndices[i] = narrow.get()[i];
+  return ERR_OK;
 }
 
 i32 C3DObjectRaw::ReadModifiers(CUtilsStream* stream) {
@@ -250,7 +250,7 @@ i32 C3DObjectRaw::WriteVertices(CUtilsStream* stream, u32 flags) {
   const C3DObjectRawData& d = *m_pData;
   const u32 size = VertexBytes(flags);
   if (size == 0 || d.nVertexCount == 0) return ERR_OK;
-  u8* block = static_cast<u8*>(UTILS_ALLOC(kBlockBytes));
+  UtilsBuffer<u8> block(static_cast<u8*>(UTILS_ALLOC(kBlockBytes)));
   if (!block) {
     SetLastError(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
@@ -258,7 +258,7 @@ i32 C3DObjectRaw::WriteVertices(CUtilsStream* stream, u32 flags) {
   const u32 perBlock = kBlockBytes / size;
   for (u32 v = 0; v < d.nVertexCount;) {
     const u32 n = d.nVertexCount - v < perBlock ? d.nVertexCount - v : perBlock;
-    u8* p = block;
+    u8* p = block.get();
     for (const u32 end = v + n; v < end; ++v) {
       if (flags & MESH_POSITIONS) Put(p, &d.pPositions[v].x, 3);
       if (flags & MESH_NORMALS) Put(p, &d.pNormals[v].x, 3);
@@ -266,12 +266,8 @@ i32 C3DObjectRaw::WriteVertices(CUtilsStream* stream, u32 flags) {
       if (flags & MESH_SPECULAR) Put(p, d.pSpecular[v]);
       if (flags & MESH_UV) Put(p, &d.pUV[v].x, 2);
     }
-    if (!stream->Write(block, 4, n * size / 4)) {
-      UTILS_FREE(block);
-      return ERR_FAILED;
-    }
+    if (!stream->Write(block.get(), 4, n * size / 4)) return ERR_FAILED;
   }
-  UTILS_FREE(block);
   return ERR_OK;
 }
 
@@ -280,15 +276,13 @@ i32 C3DObjectRaw::WriteIndices(CUtilsStream* stream) {
   if (d.nIndexCount == 0) return ERR_OK;
   if (!stream->Write(&d.nIndexType, 4, 1)) return ERR_FAILED;
   if (d.nIndexType != INDEX_TYPE_16) return stream->Write(d.pIndices, 4, d.nIndexCount) ? ERR_OK : ERR_FAILED;
-  u16* narrow = static_cast<u16*>(UTILS_CALLOC(d.nIndexCount, sizeof(u16)));
+  UtilsBuffer<u16> narrow(static_cast<u16*>(UTILS_CALLOC(d.nIndexCount, sizeof(u16))));
   if (!narrow) {
     SetLastError(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
-  for (u32 i = 0; i < d.nIndexCount; ++i) narrow[i] = static_cast<u16>(d.pIndices[i]);
-  const bool written = stream->Write(narrow, 2, d.nIndexCount);
-  UTILS_FREE(narrow);
-  return written ? ERR_OK : ERR_FAILED;
+  for (u32 i = 0; i < d.nIndexCount; ++i) narrow.get()[i] = static_cast<u16>(d.pIndices[i]);
+  return stream->Write(narrow.get(), 2, d.nIndexCount) ? ERR_OK : ERR_FAILED;
 }
 
 i32 C3DObjectRaw::WriteModifiers(CUtilsStream* stream) {
@@ -314,10 +308,9 @@ i32 C3DObjectRaw::OpenAndRead(CUtilsStream* stream) {
     SetLastError(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
-  i32 result = ERR_FAILED;
-  if (stream->Open() >= 0) result = ReadStream(stream);
+  const std::unique_ptr<CUtilsStream> owned(stream);
+  const i32 result = stream->Open() >= 0 ? ReadStream(stream) : ERR_FAILED;
   stream->Close();
-  delete stream;
   return result;
 }
 
@@ -341,14 +334,12 @@ i32 C3DObjectRaw::LoadFromFile(const wchar* path) {
 
 i32 C3DObjectRaw::SaveToFile(const wchar* path, u32 sectionFlags) {
   if (!HasExtension(path, u".3dx") || !m_pData) return ERR_FAILED;
-  auto* stream = new (std::nothrow) CUtilsStreamFile(UTILS_STREAM_WRITE, path);
+  const std::unique_ptr<CUtilsStreamFile> stream(new (std::nothrow) CUtilsStreamFile(UTILS_STREAM_WRITE, path));
   if (!stream) {
     SetLastError(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
-  i32 result = ERR_FAILED;
-  if (stream->Open() >= 0) result = WriteStream(stream, sectionFlags);
+  const i32 result = stream->Open() >= 0 ? WriteStream(stream.get(), sectionFlags) : ERR_FAILED;
   stream->Close();
-  delete stream;
   return result;
 }

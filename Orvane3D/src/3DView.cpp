@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Orvane3D/3DMath.h"
+#include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 
 namespace {
@@ -15,8 +16,9 @@ constexpr f32 kHalfPi = 1.5707964f;
 i32 C3DView::UpdateView() {
   CSharedInfos* s = m_pSharedInfos;
   std::memcpy(s->m_matView, s->m_matCamera, sizeof(s->m_matView));
-  s->m_p3DMath->InvertInPlace(s->m_matView);
-  return 0;
+  // The math object answers with the matrix it wrote (never null today: a singular camera
+  // gives non-finite elements); its answer is the result.
+  return s->m_p3DMath->InvertInPlace(s->m_matView) ? 0 : ERR_FAILED;
 }
 
 i32 C3DView::RefreshView() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DMath.h"
@@ -158,9 +159,19 @@ i32 CWorld::Load(HWND window, u16 virtualWidth, u16 virtualHeight, u8 colorDepth
   i32 result = InstallModules();
   if (result < 0) return result;
 
-  m_p3DMath = new C3DMath(s);
+  // Out of memory here must reach the caller as a result (the start-up error box), not end
+  // the process.
+  m_p3DMath = new (std::nothrow) C3DMath(s);
+  if (!m_p3DMath) {
+    s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
   s->m_p3DMath = m_p3DMath;
-  m_pTimerFactor = new CTimerFactor(s);
+  m_pTimerFactor = new (std::nothrow) CTimerFactor(s);
+  if (!m_pTimerFactor) {
+    s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
   if (m_pTimerFactor->Init() < 0) {
     UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! m_pTimerFactor failed !!!\n");
     return ERR_FAILED;

@@ -11,5 +11,5 @@ CModuleObject* CreateModule3DDX9(CSharedInfos* sharedInfos) { return CreateModul
 }  // namespace
 
 i32 RegisterModule3DDX9(CWorld* world) {
-  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[1], CreateModule3DDX9);
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_DX9], CreateModule3DDX9);
 }

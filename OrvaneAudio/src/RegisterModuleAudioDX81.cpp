@@ -4,5 +4,5 @@
 #include "OrvaneAudio/AudioEngineDX81.h"
 
 i32 RegisterModuleAudioDX81(CWorld* world) {
-  return RegisterBackEnd(MODULE_AUDIO, world->m_pSharedInfos, &g_aAudioDescriptors[2], CreateModuleAudioDX81);
+  return RegisterBackEnd(MODULE_AUDIO, world->m_pSharedInfos, &g_aAudioDescriptors[AUDIO_DX81], CreateModuleAudioDX81);
 }

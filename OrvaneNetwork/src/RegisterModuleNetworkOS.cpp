@@ -4,5 +4,5 @@
 #include "OrvaneNetwork/NetworkEngineOS.h"
 
 i32 RegisterModuleNetworkOS(CWorld* world) {
-  return RegisterBackEnd(MODULE_NETWORK, world->m_pSharedInfos, &g_aNetworkDescriptors[1], CreateModuleNetworkOS);
+  return RegisterBackEnd(MODULE_NETWORK, world->m_pSharedInfos, &g_aNetworkDescriptors[NETWORK_OS], CreateModuleNetworkOS);
 }

@@ -301,7 +301,7 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadChunk() {
 }
 
 i32 CUtilsStreamChunkTree::ReadChildren(CUtilsStreamChunk* chunk) {
-  if (!chunk) return ERR_FAILED;
+  if (!chunk) return ERR_OK;
   while (ReadNext()) {
   }
   return m_bLastReadFailed ? ERR_FAILED : ERR_OK;

@@ -75,7 +75,7 @@ i32 CScriptManager::Load() {
 i32 CScriptManager::LoadMainScript() {
   if (!m_pMainScript || !m_pSharedInfos) return ERR_FAILED;
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
-  wchar name[260];
+  wchar name[UTILS_PATH_MAX];
   UtilsSprintf(name, u"%s_main.script", ex ? ex->m_szRawFolder : u"");
   return m_pMainScript->LoadScript(name) < 0 ? ERR_FAILED : 0;
 }

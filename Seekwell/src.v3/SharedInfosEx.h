@@ -11,7 +11,7 @@ struct CSharedInfosEx {
   u8 bReserved;
   // The raw data folder name inside the packer (e.g. "_raw.full.Win32/"): script and object
   // file names are built on it.
-  wchar m_szRawFolder[260];
+  wchar m_szRawFolder[UTILS_PATH_MAX];
   // The world's command manager, reached by the command lists and the script manager.
   CCommandManager* m_pCommandManager;
   // The parts of the world that the script and command managers call (objects, chapters,

@@ -5,7 +5,8 @@
 #include <new>
 
 #include "BuiltinParameters.h"
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
+#include "Orvane3D_NULL/RegisterModule3DNULL.h"
 #include "Orvane3D_DX90/RegisterModule3DDX9.h"
 #include "Orvane3D_GL/RegisterModule3DGL.h"
 #include "OrvaneAudio/RegisterModuleAudioDX81.h"
@@ -27,9 +28,6 @@ constexpr wchar kClassName[] = u"DHBBMJW_AP_k0";
 constexpr wchar kDataPath[] = u"Data_full_Win32\\";
 constexpr wchar kLoadError[] = u"An error occurred while loading.\n\nThe application will now exit.";
 constexpr u32 kParametersKey = 0x3C5A9E21;
-constexpr u16 kAudioDX81 = 2;
-constexpr u16 kInputNone = 0;
-constexpr u16 kNetworkOS = 1;
 constexpr u32 kOrientationUpright = 1;
 constexpr u32 kPlatformWin32 = 0;
 constexpr WORD kIconResource = 0x73;
@@ -40,7 +38,9 @@ struct RendererChoice {
   const ModuleDescriptor* pDescriptor;
 };
 const RendererChoice kRendererChoices[] = {
-    {"DX9", &g_aRendererDescriptors[1]}, {"GL", &g_aRendererDescriptors[4]}, {"NULL", &g_rendererDescriptorNULL}};
+    {"DX9", &g_aRendererDescriptors[RENDERER_DX9]},
+    {"GL", &g_aRendererDescriptors[RENDERER_GL]},
+    {"NULL", &g_rendererDescriptorNULL}};
 
 struct BuiltinSets {
   CUtilsParameters* world = nullptr;
@@ -251,7 +251,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
     return -1;
   }
 
-  wchar logPath[260];
+  wchar logPath[UTILS_PATH_MAX];
   UtilsSprintf(logPath, u"%s..\\%s.log", kDataPath, appName);
   UtilsLog(logPath, kLog, u"# STARTED...\n");
 
@@ -267,7 +267,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
   world->m_pfnTitleHook = OnWorldEvent;
   world->m_pSharedInfos->m_nPlatformIndex = kPlatformWin32;
 
-  wchar packerPath[260];
+  wchar packerPath[UTILS_PATH_MAX];
   UtilsSprintf(packerPath, u"%s%s%s%s%s.pak", kDataPath, appName, u"_full_", g_aOsTargets[kPlatformWin32].szLabel,
                qualitySuffix);
   UtilsLog(logPath, kLog, u"# RES__PACKER build : \"%s\"\n", packerPath);
@@ -278,7 +278,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
 
   WindowSettings settings = ReadWindowSettings(sets.world);
   const ModuleDescriptor* renderer = SelectedRenderer();
-  if (ValidPlatform(static_cast<u16>(renderer->nId), kAudioDX81, kInputNone, kNetworkOS, world->m_pSharedInfos) < 0) {
+  if (ValidPlatform(static_cast<u16>(renderer->nId), AUDIO_DX81, INPUT_NONE, NETWORK_OS, world->m_pSharedInfos) < 0) {
     UtilsLog(logPath, kLog, u"# ValidPlatform RENDERER failed! (\"%s\", \"%s\")\n", kDataPath, renderer->szLabel);
     return FailStartup(world, nullptr, false, false);
   }

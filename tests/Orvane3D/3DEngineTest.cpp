@@ -9,7 +9,7 @@
 #include "Orvane3D/3DContainerObject.h"
 #include "Orvane3D/3DContainerText.h"
 #include "Orvane3D/3DObjectIndex.h"
-#include "Orvane3D/3DObjectNULL.h"
+#include "Orvane3D_NULL/3DObjectNULL.h"
 #include "Orvane3D/3DShader.h"
 #include "Orvane3D/3DStencilShadow.h"
 #include "Orvane3D/3DTexture.h"

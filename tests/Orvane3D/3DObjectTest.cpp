@@ -5,7 +5,7 @@
 #include <cfloat>
 
 #include "HeadlessEngine.h"
-#include "Orvane3D/3DObjectNULL.h"
+#include "Orvane3D_NULL/3DObjectNULL.h"
 #include "Orvane3D/3DTexture.h"
 #include "OrvaneUtils/ResultCodes.h"
 

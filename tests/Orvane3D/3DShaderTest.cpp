@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Orvane3D/3DShaderNULL.h"
+#include "Orvane3D_NULL/3DShaderNULL.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"

@@ -7,7 +7,7 @@
 #include "HeadlessEngine.h"
 #include "ImageTestSupport.h"
 #include "Orvane3D/3DTexture.h"
-#include "Orvane3D/3DTextureNULL.h"
+#include "Orvane3D_NULL/3DTextureNULL.h"
 #include "OrvaneUtils/ResultCodes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "HeadlessEngine.h"
-#include "Orvane3D/3DTextureNULL.h"
+#include "Orvane3D_NULL/3DTextureNULL.h"
 #include "Orvane3D/3DVideoNative.h"
 #include "Orvane3D/3DVideoOgg.h"
 #include "Orvane3D/AudioEngine.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Orvane3D/3DDeviceNULL.h"
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DWorld.h"
 #include "OrvaneUtils/SharedInfos.h"

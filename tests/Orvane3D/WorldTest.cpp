@@ -8,16 +8,35 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Orvane3D/3DEngine.h"
+#include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DView.h"
+#include "Orvane3D/TimerFactor.h"
 #include "OrvanePlatform/FakeWindowFixture.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "SeekData/PackerWriter.h"
 #include "tools/TestFolder.h"
+
+// The next non-throwing allocation of this many bytes fails (0: none), as it would without
+// memory: the world must answer with a result.
+static size_t g_failNothrowNewOfSize = 0;
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size && size == g_failNothrowNewOfSize) {
+    g_failNothrowNewOfSize = 0;
+    return nullptr;
+  }
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -264,6 +283,22 @@ TEST_F(WorldTest, LoadWithoutARendererFails) {
   EXPECT_EQ(Load(), ERR_NO_WINDOW);
   EXPECT_EQ(s->m_nLastError, 0x80000006u);
   EXPECT_EQ(std::u16string(s->m_szLastError), u"The main module is not correctly registered");
+}
+
+TEST_F(WorldTest, NoMemoryForTheMathOrTheTimerIsAResult) {
+  for (size_t size : {sizeof(C3DMath), sizeof(CTimerFactor)}) {
+    SCOPED_TRACE(size);
+    world->Release();
+    world = std::make_unique<TestWorld>();
+    s = world->m_pSharedInfos;
+    SetText("");
+    Register(false);
+    g_failNothrowNewOfSize = size;
+    EXPECT_EQ(Load(), ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(g_failNothrowNewOfSize, 0u);  // the allocation was tried and refused
+    EXPECT_EQ(s->m_nLastError, 0x80000002u);
+    g_failNothrowNewOfSize = 0;
+  }
 }
 
 TEST_F(WorldTest, LoadPreparesTheBlockAndTheView) {

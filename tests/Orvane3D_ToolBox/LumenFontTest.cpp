@@ -6,7 +6,7 @@
 
 #include "FontFixture.h"
 #include "Orvane3D/3DTexture.h"
-#include "Orvane3D/3DTextureNULL.h"
+#include "Orvane3D_NULL/3DTextureNULL.h"
 #include "Orvane3D_ToolBox/GlyphFile.h"
 #include "Orvane3D_ToolBox/GlyphSheet.h"
 #include "OrvaneUtils/ResultCodes.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FontFixture.h"
-#include "Orvane3D/3DDeviceNULL.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ManagedWorldFixture.h"
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "SeekData/PackerWriter.h"

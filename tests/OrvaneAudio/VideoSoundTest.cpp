@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Orvane3D/3DTextureNULL.h"
+#include "Orvane3D_NULL/3DTextureNULL.h"
 #include "Orvane3D/3DVideoOgg.h"
 #include "Orvane3D/HeadlessEngine.h"
 #include "OrvaneAudio/AudioEngineDX81.h"

@@ -190,12 +190,12 @@ TEST(UtilsStreamChunk, FindChunkReturnsTheFirstInDepthFirstOrder) {
   EXPECT_EQ(DataOf(tree.FindChunk(7)), "inside");
 }
 
-TEST(UtilsStreamChunk, EmptyStreamHasNoChunk) {
+TEST(UtilsStreamChunk, EmptyStreamHasNoChunkAndReadsWhole) {
   CUtilsStreamStatic in(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, nullptr, 0, nullptr);
   CUtilsStreamChunkTree tree(&in, nullptr);
   EXPECT_EQ(tree.ReadFirst(), nullptr);
   EXPECT_EQ(tree.ReadNext(), nullptr);
-  EXPECT_EQ(tree.ReadChildren(nullptr), ERR_FAILED);
+  EXPECT_EQ(tree.ReadChildren(tree.ReadFirst()), ERR_OK);  // an empty chunk file is valid
 }
 
 TEST(UtilsStreamChunk, DamagedFilesAreRefused) {

@@ -76,7 +76,7 @@ class ScriptWorldFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     m_shared->m_pSharedInfosEx = m_ex.get();
-    UtilsStrCopyW(m_ex->m_szRawFolder, 260, u"_raw.full.Win32/");
+    UtilsStrCopyW(m_ex->m_szRawFolder, UTILS_PATH_MAX, u"_raw.full.Win32/");
     m_ex->m_pGameServices = &m_services;
     m_ex->m_pCommandManager = &m_commands;
     m_services.manager = &m_manager;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Orvane3D/3DEngine.h"
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DWorld.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/ResultCodes.h"

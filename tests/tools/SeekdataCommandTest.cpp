@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,19 +44,59 @@ TEST_F(SeekdataCommand, PackListUnpack) {
   }
 }
 
-TEST_F(SeekdataCommand, UnpackRefusesNamesThatLeaveTheFolder) {
-  for (const char* name : {"../evil.txt", "/abs.txt", "a/../../evil.txt", "a//b", "a\\b"}) {
-    SCOPED_TRACE(name);
+TEST_F(SeekdataCommand, UnpackChecksEveryNameBeforeWritingAny) {
+  struct Case {
+    const char* name;  // of the second entry; the first is "good.txt"
+    const char* error;
+  };
+  const Case cases[] = {
+      {"../evil.txt", "not a safe relative path"}, {"/abs.txt", "not a safe relative path"},
+      {"a/../../evil.txt", "not a safe relative path"}, {"a//b", "not a safe relative path"},
+      {"a\\b", "not a safe relative path"}, {"good.txt", "good.txt: duplicate entry name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Bytes pak;
-    ASSERT_TRUE(BuildPacker({{name, BytesOf("x")}}, &pak));
+    AppendPackerCount(pak, 2);
+    AppendPackerEntry(pak, "good.txt", BytesOf("x"));
+    AppendPackerEntry(pak, c.name, BytesOf("y"));
     m_folder.Write("evil.pak", pak);
     const CommandRun run = Seekdata({"unpack", m_folder.Path("evil.pak"), m_folder.Path("out/inner")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("not a safe relative path"), std::string::npos);
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path("out/inner/good.txt")));
   }
-  Bytes unused;
-  EXPECT_FALSE(ReadFileBytes(m_folder.Path("out/evil.txt"), &unused));
-  EXPECT_FALSE(ReadFileBytes(m_folder.Path("evil.txt"), &unused));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.Path("out/evil.txt")));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.Path("evil.txt")));
+}
+
+TEST_F(SeekdataCommand, UnpackNeverWritesThroughASymbolicLink) {
+  m_folder.Write("outside/kept.txt", BytesOf("kept"));
+  std::filesystem::create_directories(m_folder.Path("out"));
+  std::filesystem::create_directory_symlink(m_folder.Path("outside"), m_folder.Path("out/link"));
+  std::filesystem::create_symlink(m_folder.Path("outside/kept.txt"), m_folder.Path("out/file.txt"));
+  for (const char* name : {"link/new.txt", "link/kept.txt", "file.txt"}) {
+    SCOPED_TRACE(name);
+    Bytes pak;
+    ASSERT_TRUE(BuildPacker({{name, BytesOf("evil")}}, &pak));
+    m_folder.Write("links.pak", pak);
+    EXPECT_EQ(Seekdata({"unpack", m_folder.Path("links.pak"), m_folder.Path("out")}).status, 1);
+  }
+  Bytes kept;
+  ASSERT_TRUE(ReadFileBytes(m_folder.Path("outside/kept.txt"), &kept));
+  EXPECT_EQ(kept, BytesOf("kept"));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.Path("outside/new.txt")));
+}
+
+TEST_F(SeekdataCommand, PackOfAnEmptyFolderWarnsAndGivesACountOnlyPacker) {
+  std::filesystem::create_directories(m_folder.Path("empty"));
+  const CommandRun run = Seekdata({"pack", m_folder.Path("empty"), m_folder.Path("empty.pak")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("warning"), std::string::npos);
+  bool ok = false;
+  EXPECT_EQ(CheckFile(m_folder.Path("empty.pak"), &ok),
+            m_folder.Path("empty.pak") + ": packer: 0 entries (the count entry only): can be scanned, not indexed");
+  EXPECT_TRUE(ok);
 }
 
 TEST_F(SeekdataCommand, ParamsAreScrambledForTheGame) {
@@ -112,17 +156,36 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
   EXPECT_EQ(all.out, expected);
 
   EXPECT_EQ(Seekdata({"check", m_folder.Path("good.pak"), m_folder.Path("options.sav")}).status, 0);
-  const CommandRun missing = Seekdata({"check", m_folder.Path("missing.pak")});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, m_folder.Path("missing.pak") + ": packer: error: cannot be opened\n");
 }
 
-TEST_F(SeekdataCommand, UsageErrors) {
+TEST_F(SeekdataCommand, CheckFailsWhatItCannotOpen) {
+  std::filesystem::create_directories(m_folder.Path("folder.ini"));
+  ASSERT_EQ(mkfifo(m_folder.Path("fifo.pak").c_str(), 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"missing.pak", "packer"}, {"missing.ini", "parameters"}, {"missing.script", "script"},
+      {"missing.png", "image"},  {"missing.xyz", "unknown"},     {"folder.ini", "parameters"},
+      {"fifo.pak", "packer"},
+  };
+  for (const auto& [file, kind] : cases) {
+    const CommandRun run = Seekdata({"check", m_folder.Path(file)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, m_folder.Path(file) + ": " + kind + ": error: cannot be opened\n");
+  }
+}
+
+TEST_F(SeekdataCommand, UsageAskedForOrWrong) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"-h"}}) {
+    const CommandRun run = Seekdata(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.find("usage: seekdata"), 0u);
+    EXPECT_EQ(run.err, "");
+  }
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"pack", "only-one"}, {"check"}, {"frobnicate", "x"}}) {
+       {std::vector<std::string>{"pack", "only-one"}, {"check"}, {"frobnicate", "x"}, {"--help", "x"}}) {
     const CommandRun run = Seekdata(args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: seekdata"), std::string::npos);
+    EXPECT_EQ(run.err.find("usage: seekdata"), 0u);
+    EXPECT_EQ(run.out, "");
   }
   EXPECT_EQ(Seekdata({"pack", m_folder.Path("none"), m_folder.Path("x.pak")}).status, 1);
   EXPECT_EQ(Seekdata({"list", m_folder.Path("none.pak")}).status, 1);

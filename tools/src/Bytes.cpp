@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "OrvaneUtils/UtilsMemory.h"
+
 void AppendU8(Bytes& out, u8 v) { out.push_back(v); }
 
 void AppendU16(Bytes& out, u16 v) {
@@ -42,9 +44,7 @@ void AppendStringRecordW(Bytes& out, const wchar* s, bool inverted) {
   AppendU16(out, 0);
 }
 
-u32 PeekU32(const Bytes& data, size_t offset) {
-  return data[offset] | (data[offset + 1] << 8) | (data[offset + 2] << 16) | (static_cast<u32>(data[offset + 3]) << 24);
-}
+u32 PeekU32(const Bytes& data, size_t offset) { return UtilsReadU32(data.data() + offset); }
 
 void PokeU32(Bytes& data, size_t offset, u32 v) {
   for (int i = 0; i < 4; ++i) data[offset + i] = static_cast<u8>(v >> (8 * i));

@@ -1,5 +1,9 @@
 #include "SeekData/Check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -26,9 +30,15 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+// A regular file this process may read: a missing, unreadable or special file (a FIFO would
+// block the opening) is refused before any reader sees it.
+bool CanBeRead(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  close(fd);
+  return regular;
 }
 
 // ---- Packer: the entry walk, then the index and a lookup of every entry through it --------
@@ -72,8 +82,8 @@ bool CheckPacker(const std::string& path, std::string* found) {
   if (!ok) {
     *found = UtilsFormatA("malformed: the entry walk failed after %u entries", tally.entries);
   } else if (tally.entries == 0) {
-    *found = "no entry (an empty packer cannot be indexed)";
-    ok = false;
+    // Valid for the game: entries are found by scanning; only the index needs an entry.
+    *found = "0 entries (the count entry only): can be scanned, not indexed";
   } else if (LoadResPackerDichotomy(&packer, nullptr) < 0) {
     *found = "the index cannot be built";
     ok = false;
@@ -109,10 +119,6 @@ bool CountLine(void* context, const wchar*, const wchar* key, const wchar*) {
 }
 
 bool CheckParameters(const std::string& path, std::string* found) {
-  if (!FileExists(path)) {
-    *found = "cannot be opened";
-    return false;
-  }
   CUtilsParametersFile set(UtilsUtf8ToUtf16(path).c_str(), UTILS_PARAM_KEY);
   ParamsTally tally;
   set.WalkLines(CountLine, &tally);
@@ -249,6 +255,10 @@ const CheckKind* FindCheckKind(std::string_view fileName) {
 std::string CheckFile(const std::string& path, bool* ok) {
   const std::string name = std::filesystem::path(path).filename().string();
   const CheckKind* kind = FindCheckKind(name);
+  if (!CanBeRead(path)) {
+    *ok = false;
+    return path + ": " + (kind ? kind->kind : "unknown") + ": error: cannot be opened";
+  }
   if (!kind && IsCompiledScript(path)) kind = &kCompiledScriptKind;
   std::string found;
   *ok = kind && kind->check(path, &found);

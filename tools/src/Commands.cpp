@@ -1,5 +1,8 @@
 #include "SeekData/Commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +26,9 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-int Usage(FILE* err) {
+// Asked for (no argument, --help): on out with success; a wrong command line: on err with
+// kUsage.
+int Usage(FILE* stream, int status) {
   std::fputs(
       "usage: seekdata pack FOLDER OUT.pak\n"
       "       seekdata list PAK\n"
@@ -35,8 +40,8 @@ int Usage(FILE* err) {
       "       seekdata glyphs FACE.ttf SIZE SPACE OUT.glyph OUT.png\n"
       "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n"
       "       seekdata check FILE...\n",
-      err);
-  return kUsage;
+      stream);
+  return status;
 }
 
 int Fail(FILE* err, const std::string& message) {
@@ -61,6 +66,10 @@ int Pack(const std::string& folder, const std::string& outPath, FILE* err) {
   if (error) return Fail(err, folder + ": " + error.message());
   for (const PackerEntry& e : entries) {
     if (e.name.size() + 1 >= RES_PACKER_NAME_MAX) return Fail(err, e.name + ": name longer than 258 bytes");
+  }
+  if (entries.empty()) {
+    std::fprintf(err, "seekdata: warning: %s: no file to pack (the packer holds only its count entry)\n",
+                 folder.c_str());
   }
   Bytes packer;
   if (!BuildPacker(std::move(entries), &packer)) return Fail(err, "cannot build the packer");
@@ -107,42 +116,98 @@ bool IsSafeEntryPath(std::string_view name) {
   return true;
 }
 
-struct UnpackContext {
-  ResPacker* packer;
-  fs::path folder;
-  std::string error;
+// The entries of a packer, as its walk finds them: name, where the data starts, data size.
+struct UnpackEntryRecord {
+  std::string name;
+  long offset;
+  u32 size;
 };
 
-bool UnpackEntry(void* context, const char* name, u32 dataSize, u32) {
+struct UnpackContext {
+  ResPacker* packer;
+  std::vector<UnpackEntryRecord> entries;
+};
+
+bool CollectEntry(void* context, const char* name, u32 dataSize, u32) {
   auto* c = static_cast<UnpackContext*>(context);
-  if (!IsSafeEntryPath(name)) {
-    c->error = std::string(name) + ": entry name is not a safe relative path";
-    return false;
-  }
   // The walk leaves the packer file at the entry's data and seeks past it afterwards.
-  Bytes data(dataSize);
-  if (dataSize && std::fread(data.data(), 1, dataSize, c->packer->m_pFile) != dataSize) {
-    c->error = std::string(name) + ": cannot be read";
-    return false;
-  }
-  const fs::path target = c->folder / name;
-  std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  if (error || !WriteFileBytes(target.string(), data)) {
-    c->error = target.string() + ": cannot be written";
-    return false;
-  }
+  c->entries.push_back({name, std::ftell(c->packer->m_pFile), dataSize});
   return true;
 }
 
+// Creates the folders of relative under root one by one, refusing any that is a symbolic link
+// (it could lead out of root) or not a folder. An empty string, or what went wrong.
+std::string MakeFolders(const fs::path& root, const fs::path& relative) {
+  fs::path at = root;
+  for (const fs::path& part : relative) {
+    at /= part;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(at, error);
+    if (fs::is_symlink(status)) return at.string() + ": is a symbolic link";
+    if (!fs::exists(status)) {
+      fs::create_directory(at, error);
+      if (error) return at.string() + ": cannot be created";
+    } else if (!fs::is_directory(status)) {
+      return at.string() + ": is not a folder";
+    }
+  }
+  return {};
+}
+
+// Writes a file without following a symbolic link in its place.
+bool WriteNewFile(const fs::path& path, const Bytes& data) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && done == data.size();
+}
+
+// Every name is checked before anything is written: a packer with one bad or repeated name
+// writes nothing.
 int Unpack(const std::string& path, const std::string& folder, FILE* err) {
   ResPacker packer;
   if (!OpenPacker(path, &packer, err)) return kFailed;
-  UnpackContext context{&packer, fs::path(folder), {}};
-  const bool walked = WalkResPackerEntries(&packer, UnpackEntry, &context) >= 0;
+  UnpackContext context{&packer, {}};
+  if (WalkResPackerEntries(&packer, CollectEntry, &context) < 0) {
+    CloseResPacker(&packer);
+    return Fail(err, path + ": malformed packer");
+  }
+  std::string problem;
+  std::vector<std::string_view> names;
+  for (const UnpackEntryRecord& e : context.entries) {
+    if (!IsSafeEntryPath(e.name)) {
+      problem = e.name + ": entry name is not a safe relative path";
+      break;
+    }
+    names.push_back(e.name);
+  }
+  if (problem.empty()) {
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice != names.end()) problem = std::string(*twice) + ": duplicate entry name";
+  }
+  const fs::path root(folder);
+  for (size_t i = 0; problem.empty() && i < context.entries.size(); ++i) {
+    const UnpackEntryRecord& e = context.entries[i];
+    Bytes data(e.size);
+    if (std::fseek(packer.m_pFile, e.offset, SEEK_SET) != 0 ||
+        (e.size && std::fread(data.data(), 1, e.size, packer.m_pFile) != e.size)) {
+      problem = e.name + ": cannot be read";
+      break;
+    }
+    std::error_code error;
+    fs::create_directories(root, error);
+    const fs::path target = root / e.name;
+    problem = MakeFolders(root, fs::path(e.name).parent_path());
+    if (problem.empty() && !WriteNewFile(target, data)) problem = target.string() + ": cannot be written";
+  }
   CloseResPacker(&packer);
-  if (!context.error.empty()) return Fail(err, context.error);
-  return walked ? kOk : Fail(err, path + ": malformed packer");
+  return problem.empty() ? kOk : Fail(err, problem);
 }
 
 int Params(const std::string& inPath, const std::string& outPath, FILE* err) {
@@ -233,8 +298,9 @@ int Check(int count, const char* const* paths, FILE* out) {
 }  // namespace
 
 int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
-  if (argc < 2) return Usage(err);
+  if (argc < 2) return Usage(out, kOk);
   const std::string command = argv[1];
+  if ((command == "--help" || command == "-h") && argc == 2) return Usage(out, kOk);
   if (command == "pack" && argc == 4) return Pack(argv[2], argv[3], err);
   if (command == "list" && argc == 3) return List(argv[2], out, err);
   if (command == "unpack" && argc == 4) return Unpack(argv[2], argv[3], err);
@@ -251,5 +317,5 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
   if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
-  return Usage(err);
+  return Usage(err, kUsage);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DVideoOgg.h"
 #include "Orvane3D/3DWorld.h"

@@ -256,7 +256,8 @@ class C3DObject : public C3DTransform {
   virtual i32 MakeFromObjects(C3DObject** objects, u32 count, const wchar* textureFolder);
   // 87: a line list showing the vertex normals of several objects.
   virtual i32 MakeNormalLines(C3DObject** objects, u32 count, f32 length, u32 color);
-  // 88: packs the texture regions of the entries into atlas pages. Not built: ERR_FAILED.
+  // 88: packs the texture regions of the entries into atlas pages (C3DObjectPrivate); the
+  // base: ERR_FAILED.
   virtual i32 BuildTextureAtlas(const wchar* folder, const wchar* pageNameFormat, void* const* exclusions,
                                 const u8* selection, u16 maxPageWidth, u16 maxPageHeight, u8 force);
   // 89: the render states of the object (renderers); the base: ERR_FAILED.

@@ -1,6 +1,7 @@
 // C3DObjectPrivate: the second layer of every renderer 3D object. It gives the object its
 // texture stages (one texture per entry and stage, each stage holding one reference on its
-// texture), the handling of normal requests in Update, and the procedural builders.
+// texture), the handling of normal requests in Update, the procedural builders and the texture
+// atlas builder.
 //
 // Texture references: a stage counts one reference on its texture (the texture's own
 // AddRef / DecRef). The loading slots pass TEXTURE_HELD_BY_OBJECTS to the engine, so all the
@@ -82,6 +83,22 @@ class C3DObjectPrivate : public C3DObject {
   // given diffuse colour. ERR_FAILED, nothing changed, for the bad inputs of MakeFromObjects;
   // ERR_FAILED when the geometry cannot be released or made; else 0.
   i32 MakeNormalLines(C3DObject** objects, u32 count, f32 length, u32 color) override;
+  // 88: packs the stage-0 texture regions that the selected entries use (selection: one byte
+  // per entry, 0 leaves the entry alone) into pages of at most maxPageWidth x maxPageHeight
+  // pixels, tallest region first; equal regions of one texture share one place. Entries without
+  // a stage-0 texture, or whose exclusion record (seven pointers per entry, exclusions may be
+  // null) has its seventh pointer set, are left alone. The sources are read from the world's
+  // data folder followed by each texture's name. The atlas is made only when force is set or the
+  // pages hold fewer pixels than the sources, and no page exceeds the maximum size; then every
+  // page is written as a 32-bit PNG to folder followed by pageNameFormat (one integer: the page
+  // number from 0), every vertex of the entries gets its texture coordinates on its page once,
+  // the page is loaded as the entries' stage-0 texture (flags 1, options 0x52) and Update(1)
+  // runs. 0 also when no atlas was made (the object unchanged). Nothing changes on failure:
+  // ERR_FAILED for a null format or selection; a source's load failure (ERR_FILE_NOT_FOUND...);
+  // a page's save failure; ERR_OUT_OF_MEMORY (also in m_nLastError). ERR_FAILED when a page
+  // written could not be loaded back (the coordinates are already moved).
+  i32 BuildTextureAtlas(const wchar* folder, const wchar* pageNameFormat, void* const* exclusions, const u8* selection,
+                        u16 maxPageWidth, u16 maxPageHeight, u8 force) override;
 
  private:
   // The builders behind MakePrimitive: 0 or ERR_FAILED.

@@ -19,7 +19,8 @@ class C3DView : public CRootObject {
  public:
   explicit C3DView(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {}
 
-  // 3: m_matView = the inverse of m_matCamera. 0.
+  // 3: m_matView = the inverse of m_matCamera, through the world's math object: 0 when the
+  // math object gives the matrix, ERR_FAILED when it gives none.
   virtual i32 UpdateView();
   // 4 / 5: back ends send m_matProjection and m_matView / m_matProjectionScreen and
   // m_matViewScreen to the device.

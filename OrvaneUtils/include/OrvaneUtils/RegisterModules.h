@@ -96,6 +96,37 @@ constexpr u32 LANGUAGE_COUNT = 17;
 constexpr u32 LANGUAGE_NONE = 17;  // "no choice yet"
 constexpr u32 OS_TARGET_COUNT = 16;
 
+// Ids of the rows of the back-end tables (each row's id is its index). The headless renderer
+// has the id after the table's rows; its descriptor lives with it.
+enum RendererId : u32 {
+  RENDERER_DX10 = 0,
+  RENDERER_DX9 = 1,
+  RENDERER_DX81 = 2,
+  RENDERER_DXM = 3,
+  RENDERER_GL = 4,
+  RENDERER_GLES = 5,
+  RENDERER_GLES2 = 6,
+  RENDERER_OV3D = 7,
+  RENDERER_PSGL = 8,
+  RENDERER_PSPGU = 9,
+  RENDERER_FLASH = 10,
+  RENDERER_FLASH3D = 11,
+  RENDERER_NULL = 12,
+};
+enum AudioId : u32 {
+  AUDIO_DISABLED = 0,
+  AUDIO_OS = 1,
+  AUDIO_DX81 = 2,
+  AUDIO_AL = 3,
+  AUDIO_SLES = 4,
+  AUDIO_FMOD4 = 5,
+};
+enum NetworkId : u32 {
+  NETWORK_DISABLED = 0,
+  NETWORK_OS = 1,
+};
+constexpr u32 INPUT_NONE = 0;
+
 extern const ModuleDescriptor g_aRendererDescriptors[RENDERER_COUNT];
 extern const ModuleDescriptor g_aAudioDescriptors[AUDIO_COUNT];
 extern const ModuleDescriptor g_aNetworkDescriptors[NETWORK_COUNT];

@@ -15,7 +15,7 @@
 struct CSharedInfos;
 
 constexpr u32 RES_PACKER_KEY = 0x3C5A9E21;
-constexpr u32 RES_PACKER_NAME_MAX = 260;  // name length limit, terminator included
+constexpr u32 RES_PACKER_NAME_MAX = UTILS_PATH_MAX;  // name length limit, terminator included
 
 struct ResPackerIndexRow {
   u32 nDataSize;
@@ -35,9 +35,9 @@ struct ResPackerIndex {
 struct ResPacker {
   FILE* m_pFile;
   u32 m_nBaseOffset;
-  wchar m_szPath[260];
+  wchar m_szPath[UTILS_PATH_MAX];
   u32 m_nEntrySize;        // data size of the entry the file is positioned on
-  wchar m_szEntryName[260];
+  wchar m_szEntryName[RES_PACKER_NAME_MAX];
   u32 m_nEntryOffset;      // absolute file position of that entry's first data byte
   ResPackerIndex* m_pIndex;
 };

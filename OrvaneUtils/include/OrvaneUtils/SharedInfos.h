@@ -71,9 +71,9 @@ struct CSharedInfos {
   // ---- Errors and paths ----
   u32 m_nLastError;
   wchar m_szLastError[260];
-  wchar m_szLogPath[260];
+  wchar m_szLogPath[UTILS_PATH_MAX];
   i32 m_nNameSkip;  // characters cut from the front of a stored resource name; -1 keeps all
-  wchar m_szDataPath[260];
+  wchar m_szDataPath[UTILS_PATH_MAX];
   wchar m_szPathBuffer[4096];
   wchar m_szUserBuffer[2048];
 

@@ -18,5 +18,9 @@ using f64 = double;
 // Wide text is UTF-16 held in char16_t; narrow text is 8-bit bytes.
 using wchar = char16_t;
 
+// Characters of the fixed path buffers (file and folder names, terminator included) that the
+// stored layouts and the world data keep.
+constexpr u32 UTILS_PATH_MAX = 260;
+
 static_assert(sizeof(f32) == 4 && sizeof(f64) == 8);
 static_assert(sizeof(wchar) == 2);

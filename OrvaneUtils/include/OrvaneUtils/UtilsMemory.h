@@ -3,6 +3,8 @@
 // (this build ignores them). Use the UTILS_ALLOC family to pass them.
 #pragma once
 
+#include <memory>
+
 #include "OrvaneUtils/Types.h"
 
 // malloc of size bytes, contents undefined; null on failure.
@@ -21,6 +23,14 @@ void UtilsFree(void* block, const char* sourceFile, u32 line);
 
 // UtilsReadU16 and UtilsReadU32: little-endian words from bytes, shared with the platform layer.
 #include "OrvanePlatform/ByteOrder.h"
+
+// Owns a block of the UTILS_ALLOC family and frees it on every path:
+//   UtilsBuffer<u8> block(static_cast<u8*>(UTILS_ALLOC(size)));
+struct UtilsFreeDeleter {
+  void operator()(void* block) const { UTILS_FREE(block); }
+};
+template <typename T>
+using UtilsBuffer = std::unique_ptr<T, UtilsFreeDeleter>;
 
 u16 UtilsSwap16(u16 v);
 u32 UtilsSwap32(u32 v);

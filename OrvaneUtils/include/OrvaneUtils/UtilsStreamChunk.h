@@ -146,8 +146,10 @@ class CUtilsStreamChunkTree {
   // chunk is damaged (then nothing is kept of it and the stream position is unspecified).
   CUtilsStreamChunk* ReadChunk();
   // Reads every remaining top-level chunk after chunk (chunks are always loaded with all their
-  // children), so that the whole file is in memory. 0 when the end of the stream was reached;
-  // ERR_FAILED for a null chunk or when a damaged chunk stopped the reading.
+  // children), so that the whole file is in memory. 0 when the end of the stream was reached,
+  // and at once for a null chunk (what ReadFirst gives for an empty file, which is valid: a
+  // caller that must tell a damaged first chunk from an empty file checks ReadFirst itself);
+  // ERR_FAILED when a damaged chunk stopped the reading.
   i32 ReadChildren(CUtilsStreamChunk* chunk);
   // Depth first over every chunk read or created: the first with the id, or null.
   CUtilsStreamChunk* FindChunk(u32 id);

@@ -10,10 +10,11 @@
 //                                   a glyph file and its sheet drawn from a TrueType face
 //   seekdata charset FACE SIZE SPACE OUT.charset PAGE_FOLDER PAGE...
 //                                   a charset file and its page sheets (PAGE: BITS:FIRST-LAST,...)
+//   seekdata, seekdata --help       the usage, on out
 #pragma once
 
 #include <cstdio>
 
 // Runs one command line (argv[0] is the program). Output goes to out, errors to err.
-// 0 on success; 1 on a failure; 2 on a usage error.
+// 0 on success; 1 on a failure; 2 on a usage error (the usage is then written to err).
 int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err);

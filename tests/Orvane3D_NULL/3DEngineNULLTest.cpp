@@ -1,8 +1,9 @@
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
+#include "Orvane3D_NULL/RegisterModule3DNULL.h"
 
 #include <gtest/gtest.h>
 
-#include "HeadlessEngine.h"
+#include "Orvane3D/HeadlessEngine.h"
 #include "Orvane3D/3DView.h"
 #include "OrvaneUtils/ResultCodes.h"
 

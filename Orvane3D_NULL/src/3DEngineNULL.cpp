@@ -1,19 +1,18 @@
-#include "Orvane3D/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 
 #include <new>
 
-#include "Orvane3D/3DDeviceNULL.h"
-#include "Orvane3D/3DObjectIndexNULL.h"
-#include "Orvane3D/3DObjectNULL.h"
-#include "Orvane3D/3DShaderNULL.h"
-#include "Orvane3D/3DStencilShadowNULL.h"
-#include "Orvane3D/3DTextureNULL.h"
-#include "Orvane3D/3DViewNULL.h"
-#include "Orvane3D/3DWorld.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
+#include "Orvane3D_NULL/3DObjectIndexNULL.h"
+#include "Orvane3D_NULL/3DObjectNULL.h"
+#include "Orvane3D_NULL/3DShaderNULL.h"
+#include "Orvane3D_NULL/3DStencilShadowNULL.h"
+#include "Orvane3D_NULL/3DTextureNULL.h"
+#include "Orvane3D_NULL/3DViewNULL.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 
-const ModuleDescriptor g_rendererDescriptorNULL = {12, u"NULL", u"Headless", 0x10000, 0x01002000};
+const ModuleDescriptor g_rendererDescriptorNULL = {RENDERER_NULL, u"NULL", u"Headless", 0x10000, 0x01002000};
 
 namespace {
 constexpr u32 kDefaultMaxTextureSize = 4096;
@@ -25,10 +24,6 @@ DeviceBlockNULL* DeviceNULL(CSharedInfos* sharedInfos) {
 }
 
 CModuleObject* CreateModule3DNULL(CSharedInfos* sharedInfos) { return new (std::nothrow) C3DEngineNULL(sharedInfos); }
-
-i32 RegisterModule3DNULL(CWorld* world) {
-  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_rendererDescriptorNULL, CreateModule3DNULL);
-}
 
 C3DEngineNULL::~C3DEngineNULL() { C3DEngineNULL::Release(); }
 

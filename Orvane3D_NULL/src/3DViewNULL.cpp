@@ -1,6 +1,6 @@
-#include "Orvane3D/3DViewNULL.h"
+#include "Orvane3D_NULL/3DViewNULL.h"
 
-#include "Orvane3D/3DDeviceNULL.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
 
 void C3DViewNULL::ApplyViewTransform() {
   if (DeviceBlockNULL* device = DeviceNULL(m_pSharedInfos)) ++device->nViewTransforms;

@@ -45,21 +45,22 @@ i32 C3DObjectPrivate::MakeFromObjects(C3DObject** objects, u32 count, const wcha
   }
   if (entries > 0xFFFFFFFFu || vertices > 0xFFFFFFFFu || indexes > 0xFFFFFFFFu) return ERR_FAILED;
 
-  if (Release() < 0) return ERR_FAILED;
-  // Entries of the inputs before each one: moves its source entries and links.
-  u32* offsets = static_cast<u32*>(UTILS_CALLOC(count ? count : 1, sizeof(u32)));
-  if (!offsets) {
+  // Entries of the inputs before each one: moves its source entries and links. Made before
+  // the object lets go of its geometry, so that no memory for it changes nothing.
+  UtilsBuffer<u32> offsetTable(static_cast<u32*>(UTILS_CALLOC(count ? count : 1, sizeof(u32))));
+  if (!offsetTable) {
     m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
+  u32* offsets = offsetTable.get();
   u32 before = 0;
   for (u32 k = 0; k < count; ++k) {
     offsets[k] = before;
     before += objects[k]->m_nEntryCount;
   }
+  if (Release() < 0) return ERR_FAILED;
   m_nCreationFlags &= ~kNormalRequests;
   if (InitConstruct(static_cast<u32>(entries), static_cast<u32>(vertices), static_cast<u32>(indexes)) < 0) {
-    UTILS_FREE(offsets);
     return ERR_FAILED;
   }
   LockIndices();
@@ -121,7 +122,6 @@ i32 C3DObjectPrivate::MakeFromObjects(C3DObject** objects, u32 count, const wcha
     indexOffset += IndexCountOf(o);
   }
   Update(1);
-  UTILS_FREE(offsets);
   return result;
 }
 

@@ -146,13 +146,16 @@ TEST_F(MergeTest, TexturesAreSharedOrLoadedAgain) {
   EXPECT_EQ(t->GetRefCount(), 2u);
 }
 
-TEST_F(MergeTest, OffsetTableFailureIsReported) {
+TEST_F(MergeTest, OffsetTableFailureIsReportedAndChangesNothing) {
   C3DObject* a = MakeA();
-  C3DObject* m = engine->CreateObject(OBJECT_LIT, 0);
+  C3DObject* m = MakeB();
+  const u32 vertices = m->m_nVertexCount, entries = m->m_nEntryCount;
   UtilsFailAllocationAfter(1);
   EXPECT_EQ(m->MakeFromObjects(&a, 1, nullptr), ERR_OUT_OF_MEMORY);
   UtilsFailAllocationAfter(0);
   EXPECT_EQ(s->m_nLastError, static_cast<u32>(ERR_OUT_OF_MEMORY));
+  EXPECT_EQ(m->m_nVertexCount, vertices);
+  EXPECT_EQ(m->m_nEntryCount, entries);
 }
 
 // Missing inputs, and the object itself among them (its geometry goes before the inputs are

@@ -1,4 +1,4 @@
-#include "Orvane3D/3DObjectIndexNULL.h"
+#include "Orvane3D_NULL/3DObjectIndexNULL.h"
 
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"

@@ -7,7 +7,6 @@
 
 #include "Orvane3D/3DEngine.h"
 
-class CWorld;
 struct DeviceBlockNULL;
 
 // The registry row of the headless renderer: id 12, "NULL", "Headless".
@@ -58,6 +57,3 @@ class C3DEngineNULL : public C3DEngine {
 
 // The module factory of the headless renderer (a C3DEngineNULL on the world data).
 CModuleObject* CreateModule3DNULL(CSharedInfos* sharedInfos);
-// Registers the headless renderer in the module registry; 0, or ERR_FAILED when no entry could
-// be allocated.
-i32 RegisterModule3DNULL(CWorld* world);

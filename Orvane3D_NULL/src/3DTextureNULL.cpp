@@ -1,4 +1,4 @@
-#include "Orvane3D/3DTextureNULL.h"
+#include "Orvane3D_NULL/3DTextureNULL.h"
 
 #include <cstring>
 

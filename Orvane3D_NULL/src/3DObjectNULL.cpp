@@ -1,8 +1,8 @@
-#include "Orvane3D/3DObjectNULL.h"
+#include "Orvane3D_NULL/3DObjectNULL.h"
 
 #include <cstring>
 
-#include "Orvane3D/3DDeviceNULL.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DView.h"
 #include "OrvaneUtils/ResultCodes.h"

@@ -1,4 +1,4 @@
-#include "Orvane3D/3DShaderNULL.h"
+#include "Orvane3D_NULL/3DShaderNULL.h"
 
 #include "OrvaneUtils/ResultCodes.h"
 

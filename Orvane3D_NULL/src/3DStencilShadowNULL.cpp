@@ -1,6 +1,6 @@
-#include "Orvane3D/3DStencilShadowNULL.h"
+#include "Orvane3D_NULL/3DStencilShadowNULL.h"
 
-#include "Orvane3D/3DDeviceNULL.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
 
 void C3DStencilShadowNULL::Draw(u32 index) {
   DeviceBlockNULL* device = DeviceNULL(m_pSharedInfos);
