@@ -10,7 +10,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "Text.h"
+#include "OrvanePlatform/Text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "PlatformState.h"
-#include "Text.h"
+#include "OrvanePlatform/Text.h"
 
 namespace {
 

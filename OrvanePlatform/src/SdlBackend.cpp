@@ -13,7 +13,7 @@
 #include "OrvanePlatform/SdlWindow.h"
 #include "PlatformState.h"
 #include "SingleInstance.h"
-#include "Text.h"
+#include "OrvanePlatform/Text.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Text.h"
+#include "OrvanePlatform/Text.h"
 
 namespace platform {
 
