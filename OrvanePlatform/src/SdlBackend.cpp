@@ -1,7 +1,6 @@
 #include "SdlBackend.h"
 
 #include <SDL.h>
-#include <poll.h>
 
 #include <array>
 #include <cstdio>
@@ -278,8 +277,7 @@ class SdlBackend final : public PlatformBackend {
 
   bool ChannelReady() {
     for (auto& [className, channel] : m_channels) {
-      pollfd ready{channel->Fd(), POLLIN, 0};
-      if (channel->Fd() >= 0 && poll(&ready, 1, 0) > 0) return true;
+      if (channel->Ready()) return true;
     }
     return false;
   }
