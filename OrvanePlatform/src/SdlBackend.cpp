@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 
+#include "DisplayLoss.h"
 #include "GlPixelFormat.h"
 #include "OrvanePlatform/SdlWindow.h"
 #include "PlatformState.h"
@@ -31,7 +33,10 @@ constexpr int kWaitSliceMs = 10;
 
 class SdlBackend final : public PlatformBackend {
  public:
-  ~SdlBackend() override { Shutdown(); }
+  // No SDL call here: a back end still installed at exit is destroyed with the layer's
+  // static state, when the display may be gone. RunWinMain shuts it down while it is sure to
+  // be there (Shutdown).
+  ~SdlBackend() override = default;
 
   int64_t NowNs() override {
     timespec now;
@@ -256,6 +261,7 @@ class SdlBackend final : public PlatformBackend {
       return false;
     }
     m_video = true;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) ExitWhenDisplayIsLost();
     // Every window is OpenGL-capable, and X11 fixes its visual when it is made.
     RequestGlPixelFormat();
     return true;
