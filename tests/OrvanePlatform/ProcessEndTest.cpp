@@ -203,8 +203,8 @@ TEST(ProcessEnd, ASignalEndsTheStartUpErrorBox) {
     ASSERT_TRUE(WIFEXITED(end.status));
     EXPECT_EQ(WEXITSTATUS(end.status), 255);
     // The box's own process ends with the program; the server drops its window soon after.
-    const auto ended = std::chrono::steady_clock::now();
-    while (WindowShown(display.Name(), title) && std::chrono::steady_clock::now() - ended < std::chrono::seconds(10))
+    const auto gone = std::chrono::steady_clock::now();
+    while (WindowShown(display.Name(), title) && std::chrono::steady_clock::now() - gone < std::chrono::seconds(10))
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(WindowShown(display.Name(), title)) << "the box stayed on the screen";
   }
