@@ -1,6 +1,7 @@
 #include "WinMain.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -156,6 +157,16 @@ TEST_F(EntryPoint, MissingPackerShowsItsNameInTheErrorBox) {
   EXPECT_EQ(OnlyBoxText(), std::u16string(kLoadError) + u"\n\n(Missing file: Data_full_Win32\\Test_full_Win32.HD.pak)");
   EXPECT_EQ(PlatformFake::MessageBoxes()[0].caption, u"Error (v3,052)");
   EXPECT_EQ(PlatformFake::MessageBoxes()[0].type, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+// A FIFO named as the packer would block the start with no window: it is a missing file.
+TEST_F(EntryPoint, APackerThatIsNoRegularFileIsAMissingFile) {
+  std::filesystem::create_directories(m_folder.Path("Data_full_Win32"));
+  ASSERT_EQ(mkfifo(m_folder.Path("Data_full_Win32/Test_full_Win32.HD.pak").c_str(), 0600), 0);
+  alarm(60);  // a blocking open would hang: the alarm makes it a failure
+  EXPECT_EQ(Run(), -1);
+  alarm(0);
+  EXPECT_EQ(OnlyBoxText(), std::u16string(kLoadError) + u"\n\n(Missing file: Data_full_Win32\\Test_full_Win32.HD.pak)");
 }
 
 TEST_F(EntryPoint, SmallScreensOpenTheLowerQualityPacker) {
