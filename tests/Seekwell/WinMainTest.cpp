@@ -234,13 +234,23 @@ TEST_F(EntryPoint, TheEnvironmentSelectsTheRendererOfTheRun) {
   struct Case {
     const char* value;
     u32 id;
+    const char* report;  // on stderr
   };
-  const Case cases[] = {{nullptr, 1}, {"DX9", 1}, {"GL", 4}, {"NULL", 12}, {"gl", 1}, {"", 1}};
+  const Case cases[] = {
+      {nullptr, 1, ""},
+      {"DX9", 1, ""},
+      {"GL", 4, ""},
+      {"NULL", 12, ""},
+      {"gl", 1, "SEEKWELL_RENDERER=\"gl\" is not a renderer (DX9, GL or NULL): DX9 is used\n"},
+      {"", 1, ""},
+  };
   for (const Case& c : cases) {
     PlatformFake::Install();
     g_probe = RendererProbe{};
     c.value ? setenv("SEEKWELL_RENDERER", c.value, 1) : unsetenv("SEEKWELL_RENDERER");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Run(u"test", kEveryProbe), 0) << (c.value ? c.value : "unset");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report) << (c.value ? c.value : "unset");
     EXPECT_EQ(g_probe.rendererId, c.id) << (c.value ? c.value : "unset");
   }
   previous ? setenv("SEEKWELL_RENDERER", kept.c_str(), 1) : unsetenv("SEEKWELL_RENDERER");
