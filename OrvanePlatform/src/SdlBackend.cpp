@@ -12,9 +12,9 @@
 #include "DisplayLoss.h"
 #include "GlPixelFormat.h"
 #include "OrvanePlatform/SdlWindow.h"
+#include "OrvanePlatform/Text.h"
 #include "PlatformState.h"
 #include "SingleInstance.h"
-#include "OrvanePlatform/Text.h"
 
 namespace platform {
 
@@ -261,7 +261,8 @@ class SdlBackend final : public PlatformBackend {
       return false;
     }
     m_video = true;
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) ExitWhenDisplayIsLost();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) ExitWhenDisplayIsLost();
     // Every window is OpenGL-capable, and X11 fixes its visual when it is made.
     RequestGlPixelFormat();
     return true;
