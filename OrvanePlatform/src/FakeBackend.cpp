@@ -6,7 +6,7 @@
 #include <set>
 
 #include "PlatformState.h"
-#include "Text.h"
+#include "OrvanePlatform/Text.h"
 
 namespace {
 

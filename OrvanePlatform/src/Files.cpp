@@ -2,7 +2,9 @@
 #include "OrvanePlatform/Win32.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +12,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "Text.h"
+#include "OrvanePlatform/Text.h"
 
 namespace {
 
@@ -88,6 +90,35 @@ bool FindWithoutCase(const std::string& path, std::string& found) {
   return true;
 }
 
+// Opens without waiting and keeps only regular files: a FIFO without a writer would block
+// the open, and a FIFO or a device would block or never end the reads that follow; a folder
+// opens for reading but is no file. The stream itself then blocks as usual. "w" truncates
+// only once the file is known to be a regular one.
+FILE* OpenRegularFile(const std::string& path, const std::string& mode) {
+  const bool update = mode.find('+') != std::string::npos;
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY));
+  if (mode[0] == 'w') flags |= O_CREAT;
+  if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  const int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool folder = S_ISDIR(info.st_mode);
+    close(fd);
+    errno = folder ? EISDIR : ENODEV;
+    return nullptr;
+  }
+  FILE* file = nullptr;
+  if ((mode[0] != 'w' || ftruncate(fd, 0) == 0) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    file = fdopen(fd, mode.c_str());
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 }  // namespace
 
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {
@@ -97,18 +128,11 @@ FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {
     return nullptr;
   }
   const std::string diskPath = NormalisePath(path);
-  FILE* file = std::fopen(diskPath.c_str(), narrowMode.c_str());
+  FILE* file = OpenRegularFile(diskPath, narrowMode);
   if (!file && errno == ENOENT && narrowMode[0] == 'r') {
     std::string found;
-    if (FindWithoutCase(diskPath, found)) file = std::fopen(found.c_str(), narrowMode.c_str());
-    if (!file) errno = ENOENT;
-  }
-  // A folder opens for reading here but is no file (every read would fail).
-  struct stat info;
-  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(file);
-    errno = EISDIR;
-    return nullptr;
+    if (FindWithoutCase(diskPath, found)) file = OpenRegularFile(found, narrowMode);
+    if (!file && errno != EISDIR && errno != ENODEV) errno = ENOENT;
   }
   return file;
 }

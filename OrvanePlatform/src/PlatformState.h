@@ -84,6 +84,9 @@ State& GetState();
 
 // Set from a signal handler (SIGINT, SIGTERM); the next pump turns it into WM_CLOSE.
 extern volatile std::sig_atomic_t g_closeRequested;
+// Set while a modal box is shown: the box runs its own loop, which never sees the flag
+// above, so a termination signal then ends the process at once (RunWinMain).
+extern volatile std::sig_atomic_t g_modalBoxShown;
 
 // Pseudo handles that stand for objects that need no table.
 HWND DesktopHandle();

@@ -6,12 +6,32 @@
 #include <csignal>
 #include <string>
 
+#include "OrvanePlatform/Text.h"
 #include "PlatformState.h"
-#include "Text.h"
 
 namespace {
 
-void OnCloseSignal(int) { platform::g_closeRequested = 1; }
+volatile std::sig_atomic_t g_closeSignals = 0;
+
+// The first request closes the windows at the next pump, so the program saves and ends in
+// order. A request while a modal box is shown ends the process at once with -1: the box runs
+// its own loop and would never hear of it (the program shows boxes only for failures that
+// end it with -1 anyway). A second request, meaning the first was not enough, ends the
+// process at once through the signal's default action.
+void OnCloseSignal(int signal) {
+  if (platform::g_modalBoxShown) _exit(255);
+  if (g_closeSignals) {
+    std::signal(signal, SIG_DFL);
+    sigset_t self;
+    sigemptyset(&self);
+    sigaddset(&self, signal);
+    sigprocmask(SIG_UNBLOCK, &self, nullptr);
+    std::raise(signal);
+    _exit(255);
+  }
+  g_closeSignals = 1;
+  platform::g_closeRequested = 1;
+}
 
 // Relative data paths resolve beside the program, as from a desktop shortcut on Windows.
 void EnterExecutableFolder() {
@@ -36,6 +56,7 @@ int RunWinMain(int argc, char** argv, WinMainFunction wWinMain) {
   std::u16string commandLine = platform::Utf8ToUtf16(arguments.c_str());
 
   // The handlers only raise a flag: the next message pump sends WM_CLOSE to the windows.
+  g_closeSignals = 0;
   struct sigaction action {};
   action.sa_handler = OnCloseSignal;
   sigemptyset(&action.sa_mask);

@@ -1,19 +1,20 @@
 #include "SdlBackend.h"
 
 #include <SDL.h>
-#include <poll.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 
+#include "DisplayLoss.h"
 #include "GlPixelFormat.h"
 #include "OrvanePlatform/SdlWindow.h"
+#include "OrvanePlatform/Text.h"
 #include "PlatformState.h"
 #include "SingleInstance.h"
-#include "Text.h"
 
 namespace platform {
 
@@ -32,7 +33,10 @@ constexpr int kWaitSliceMs = 10;
 
 class SdlBackend final : public PlatformBackend {
  public:
-  ~SdlBackend() override { Shutdown(); }
+  // No SDL call here: a back end still installed at exit is destroyed with the layer's
+  // static state, when the display may be gone. RunWinMain shuts it down while it is sure to
+  // be there (Shutdown).
+  ~SdlBackend() override = default;
 
   int64_t NowNs() override {
     timespec now;
@@ -311,6 +315,8 @@ class SdlBackend final : public PlatformBackend {
       return false;
     }
     m_video = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) ExitWhenDisplayIsLost();
     // Every window is OpenGL-capable, and X11 fixes its visual when it is made.
     RequestGlPixelFormat();
     return true;
@@ -349,8 +355,7 @@ class SdlBackend final : public PlatformBackend {
 
   bool ChannelReady() {
     for (auto& [className, channel] : m_channels) {
-      pollfd ready{channel->Fd(), POLLIN, 0};
-      if (channel->Fd() >= 0 && poll(&ready, 1, 0) > 0) return true;
+      if (channel->Ready()) return true;
     }
     return false;
   }

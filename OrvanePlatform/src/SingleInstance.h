@@ -1,9 +1,18 @@
-// A per-user channel named after a window class: the process that has a window of the
-// class listens on it; another process finds it by connecting and sends it one-line
-// requests ("raise", "show"). It lives in the abstract socket namespace, so nothing is
-// left behind when a process dies.
+// A channel named after a window class, private to one user and one display: the process
+// that has a window of the class listens on it; another process of the same user on the
+// same display finds it by connecting and sends it one-line requests ("raise", "show").
+//
+// The channel is a socket file in the user's runtime folder ($XDG_RUNTIME_DIR, or
+// "seekwell-<uid>" in $TMPDIR or /tmp), used only when that folder belongs to the user and
+// no one else may enter it; the socket itself is owner-only, and the listener also drops any
+// connection whose peer runs as another user. Nothing here ever waits: connects and reads
+// are non-blocking, and a connection that has not sent its line yet is kept (a bounded
+// number of them, for a bounded time) and read again at the next poll.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,23 +25,43 @@ class InstanceChannel {
   InstanceChannel& operator=(const InstanceChannel&) = delete;
   ~InstanceChannel();
 
-  // Starts listening for the class. False when another process listens already (or the
-  // socket cannot be made); true when this channel listens already.
+  // Starts listening for the class on the current display. False when another live process
+  // listens already or the channel cannot be made (no private folder); true when this
+  // channel listens already. A socket file left by a process that died is replaced.
   bool Bind(const std::u16string& className);
-  // Stops listening.
+  // Stops listening and removes the socket file.
   void Close();
-  // The descriptor to wait on (-1 when not listening).
-  int Fd() const { return m_fd; }
-  // Accepts waiting connections without blocking and returns the requests they carried.
+  // Whether a connection or a request waits to be taken (never waits itself).
+  bool Ready() const;
+  // Takes waiting connections and the requests they carried, without waiting.
   std::vector<std::string> Poll();
 
-  // Whether a process listens for the class.
+  // Whether a process of this user listens for the class on the current display.
   static bool Probe(const std::u16string& className);
-  // Sends one request to the process listening for the class; false when none listens.
+  // Sends one request to that process; false when none can be reached at once.
   static bool Send(const std::u16string& className, const std::string& request);
+  // The socket path for the class on the current display; false when the user has no
+  // private folder for it.
+  static bool Path(const std::u16string& className, std::string& path);
+
+  // Connections kept while they have not sent their line: at most this many, each at most
+  // this long; the oldest goes first.
+  static constexpr size_t kMaxWaiting = 16;
+  static constexpr int64_t kWaitingLimitNs = 2'000'000'000;
 
  private:
+  struct Waiting {
+    int fd;
+    int64_t sinceNs;
+    std::string line;
+  };
+  // Reads what the connection has sent; true when it is done (a line, its end, or an error).
+  static bool ReadSome(Waiting& waiting, std::vector<std::string>& requests);
+
   int m_fd = -1;
+  pid_t m_owner = 0;  // the process that made the socket file
+  std::string m_path;
+  std::vector<Waiting> m_waiting;
 };
 
 }  // namespace platform

@@ -1,6 +1,4 @@
-#include "Text.h"
-
-#include <cstring>
+#include "OrvanePlatform/Text.h"
 
 namespace platform {
 
@@ -36,12 +34,34 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
-std::string FromUnits(const char16_t* text, size_t length) {
+// What a lead byte announces: the continuation bytes it needs and the range its first
+// continuation byte must fall in (narrower than 0x80-0xBF where that alone rules out
+// overlong forms, surrogates and code points past U+10FFFF). needs < 0: never a lead byte.
+struct Lead {
+  int needs;
+  unsigned char low, high;
+};
+
+Lead LeadOf(unsigned char b) {
+  if (b < 0x80) return {0, 0, 0};
+  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF};
+  if (b == 0xE0) return {2, 0xA0, 0xBF};
+  if (b == 0xED) return {2, 0x80, 0x9F};
+  if (b >= 0xE1 && b <= 0xEF) return {2, 0x80, 0xBF};
+  if (b == 0xF0) return {3, 0x90, 0xBF};
+  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF};
+  if (b == 0xF4) return {3, 0x80, 0x8F};
+  return {-1, 0, 0};
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -52,56 +72,42 @@ std::string FromUnits(const char16_t* text, size_t length) {
   return out;
 }
 
-}  // namespace
-
 std::string Utf16ToUtf8(const char16_t* text) {
-  if (!text) return {};
-  size_t length = 0;
-  while (text[length]) ++length;
-  return FromUnits(text, length);
+  return text ? Utf16ToUtf8(std::u16string_view(text)) : std::string();
 }
 
-std::string Utf16ToUtf8(const std::u16string& text) { return FromUnits(text.data(), text.size()); }
-
-std::u16string Utf8ToUtf16(const char* text) {
+std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
-  if (!text) return out;
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  const size_t length = std::strlen(text);
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   size_t i = 0;
-  while (i < length) {
-    const unsigned char lead = s[i];
-    int extra = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      c = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, c = lead & 0x07, minimum = 0x10000;
+  while (i < text.size()) {
+    const Lead lead = LeadOf(s[i]);
+    if (lead.needs < 0) {
+      out += static_cast<char16_t>(kReplacement);
+      ++i;
+      continue;
+    }
+    char32_t c = lead.needs == 0 ? s[i] : s[i] & (0x3F >> lead.needs);
+    size_t next = i + 1;
+    int taken = 0;
+    for (; taken < lead.needs && next < text.size(); ++taken, ++next) {
+      const unsigned char low = taken == 0 ? lead.low : 0x80, high = taken == 0 ? lead.high : 0xBF;
+      if (s[next] < low || s[next] > high) break;
+      c = (c << 6) | (s[next] & 0x3F);
+    }
+    if (taken < lead.needs) {
+      out += static_cast<char16_t>(kReplacement);
     } else {
-      out += static_cast<char16_t>(kReplacement);
-      ++i;
-      continue;
+      AppendUtf16(out, c);
     }
-    bool valid = i + static_cast<size_t>(extra) < length;
-    for (int k = 1; valid && k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) valid = false;
-      else c = (c << 6) | (s[i + k] & 0x3F);
-    }
-    if (valid && extra > 0 && (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
-    if (!valid) {
-      out += static_cast<char16_t>(kReplacement);
-      ++i;
-      continue;
-    }
-    AppendUtf16(out, c);
-    i += static_cast<size_t>(extra) + 1;
+    i = next;
   }
   return out;
+}
+
+std::u16string Utf8ToUtf16(const char* text) {
+  return text ? Utf8ToUtf16(std::string_view(text)) : std::u16string();
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "Text.h"
+#include "OrvanePlatform/Text.h"
 
 struct InternetHandle {
   bool session = false;

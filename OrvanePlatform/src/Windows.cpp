@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "PlatformState.h"
-#include "Text.h"
+#include "OrvanePlatform/Text.h"
 
 using namespace platform;
 

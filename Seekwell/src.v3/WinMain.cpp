@@ -1,5 +1,6 @@
 #include "WinMain.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -173,11 +174,16 @@ bool RunMainLoop(CSeekwellWorld* world, HWND window, bool frameTimer, u32 sleepM
 }
 }  // namespace
 
+// An unset or empty SEEKWELL_RENDERER selects the default quietly; an unknown value is
+// reported, so a mistyped name is not mistaken for a run of the renderer it meant.
 const ModuleDescriptor* SelectedRenderer() {
   const char* name = std::getenv("SEEKWELL_RENDERER");
+  if (!name || !name[0]) return kRendererChoices[0].pDescriptor;
   for (const RendererChoice& choice : kRendererChoices) {
-    if (name && std::strcmp(name, choice.szName) == 0) return choice.pDescriptor;
+    if (std::strcmp(name, choice.szName) == 0) return choice.pDescriptor;
   }
+  std::fprintf(stderr, "SEEKWELL_RENDERER=\"%s\" is not a renderer (DX9, GL or NULL): %s is used\n", name,
+               kRendererChoices[0].szName);
   return kRendererChoices[0].pDescriptor;
 }
 

@@ -66,6 +66,36 @@ TEST_F(FilesTest, OpensWindowsStylePaths) {
   EXPECT_EQ(_wfopen(u"x", nullptr), nullptr);
 }
 
+// A FIFO without a writer would block the open, a device the reads: both are refused at once,
+// like a folder, in every mode, and "w" leaves them as they were.
+TEST_F(FilesTest, OnlyRegularFilesOpen) {
+  const std::string fifo = m_root + "/Sub/fifo.pak";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  alarm(60);  // a blocking open would hang: the alarm makes it a failure
+  const OpenCase cases[] = {
+      {"/Sub/fifo.pak", "rb", false}, {"/Sub/fifo.pak", "r+b", false}, {"/Sub/fifo.pak", "wb", false},
+      {"/Sub/fifo.pak", "a", false},  {"/SUB/FIFO.pak", "rb", false},  {"/Sub", "wb", false},
+      {"/Sub", "a", false},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.mode);
+    FILE* file = _wfopen(Wide(m_root + c.path).c_str(), Wide(c.mode).c_str());
+    EXPECT_EQ(file != nullptr, c.opens);
+    if (file) std::fclose(file);
+  }
+  for (const char* device : {"/dev/null", "/dev/zero"}) EXPECT_EQ(_wfopen(Wide(device).c_str(), u"rb"), nullptr) << device;
+  alarm(0);
+  struct stat info;
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  // "wb" truncates a regular file only after it is known to be one.
+  FILE* file = _wfopen(Wide(m_root + "/Sub/File.txt").c_str(), u"wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_EQ(std::filesystem::file_size(m_root + "/Sub/File.txt"), 0u);
+}
+
 TEST_F(FilesTest, RelativePathThroughMissingFolderAppends) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(m_root);

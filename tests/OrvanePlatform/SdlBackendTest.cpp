@@ -7,6 +7,7 @@
 #include "OrvanePlatform/Backend.h"
 #include "OrvanePlatform/SdlWindow.h"
 #include "OrvanePlatform/Win32.h"
+#include "ScopedEnv.h"
 
 namespace {
 
@@ -16,21 +17,6 @@ LRESULT SmokeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   g_messages.push_back(message);
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
-
-// Restores an environment variable when the test ends.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { m_had ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
-
- private:
-  const char* m_name;
-  std::string m_old;
-  bool m_had = false;
-};
 
 class SdlBackendTest : public ::testing::Test {
  protected:

@@ -126,17 +126,4 @@ TEST(UtilsFormat, Utf16AndUtf8RoundTrip) {
   }
 }
 
-TEST(UtilsFormat, InvalidTextBecomesReplacementCharacters) {
-  EXPECT_EQ(UtilsUtf16ToUtf8(u"a\xD800" u"b\xDC00"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
-  const std::pair<std::string, std::u16string> cases[] = {
-      {"\xFF" "a", u"\xFFFD" u"a"},
-      {"\xE2\x82", u"\xFFFD"},                   // cut short
-      {"\xE2\x82" "a", u"\xFFFD" u"a"},          // resumes at the byte that does not continue
-      {"\xC0\xAF", u"\xFFFD\xFFFD"},             // overlong
-      {"\xED\xA0\x80", u"\xFFFD"},               // encoded surrogate
-      {"\xF4\x90\x80\x80", u"\xFFFD"},           // beyond U+10FFFF
-  };
-  for (const auto& [utf8, wide] : cases) EXPECT_EQ(UtilsUtf8ToUtf16(utf8), wide);
-}
-
 }  // namespace

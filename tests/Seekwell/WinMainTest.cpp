@@ -1,6 +1,7 @@
 #include "WinMain.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -162,6 +163,16 @@ TEST_F(EntryPoint, MissingPackerShowsItsNameInTheErrorBox) {
   EXPECT_EQ(PlatformFake::MessageBoxes()[0].type, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+// A FIFO named as the packer would block the start with no window: it is a missing file.
+TEST_F(EntryPoint, APackerThatIsNoRegularFileIsAMissingFile) {
+  std::filesystem::create_directories(m_folder.Path("Data_full_Win32"));
+  ASSERT_EQ(mkfifo(m_folder.Path("Data_full_Win32/Test_full_Win32.HD.pak").c_str(), 0600), 0);
+  alarm(60);  // a blocking open would hang: the alarm makes it a failure
+  EXPECT_EQ(Run(), -1);
+  alarm(0);
+  EXPECT_EQ(OnlyBoxText(), std::u16string(kLoadError) + u"\n\n(Missing file: Data_full_Win32\\Test_full_Win32.HD.pak)");
+}
+
 TEST_F(EntryPoint, SmallScreensOpenTheLowerQualityPacker) {
   struct Case {
     int width, height;
@@ -227,13 +238,23 @@ TEST_F(EntryPoint, TheEnvironmentSelectsTheRendererOfTheRun) {
   struct Case {
     const char* value;
     u32 id;
+    const char* report;  // on stderr
   };
-  const Case cases[] = {{nullptr, 1}, {"DX9", 1}, {"GL", 4}, {"NULL", 12}, {"gl", 1}, {"", 1}};
+  const Case cases[] = {
+      {nullptr, 1, ""},
+      {"DX9", 1, ""},
+      {"GL", 4, ""},
+      {"NULL", 12, ""},
+      {"gl", 1, "SEEKWELL_RENDERER=\"gl\" is not a renderer (DX9, GL or NULL): DX9 is used\n"},
+      {"", 1, ""},
+  };
   for (const Case& c : cases) {
     PlatformFake::Install();
     g_probe = RendererProbe{};
     c.value ? setenv("SEEKWELL_RENDERER", c.value, 1) : unsetenv("SEEKWELL_RENDERER");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(Run(u"test", kEveryProbe), 0) << (c.value ? c.value : "unset");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report) << (c.value ? c.value : "unset");
     EXPECT_EQ(g_probe.rendererId, c.id) << (c.value ? c.value : "unset");
   }
   previous ? setenv("SEEKWELL_RENDERER", kept.c_str(), 1) : unsetenv("SEEKWELL_RENDERER");

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "OrvanePlatform/Text.h"
 #include "OrvaneUtils/Types.h"
 
 // Printed in place of an argument the conversion cannot print.
@@ -128,7 +129,7 @@ std::string UtilsFormatA(const char* format, const A&... args) {
   return UtilsFormatArgsToString(format, packed, sizeof...(A));
 }
 
-// UTF-16 <-> UTF-8 at the OS boundary (log file, stderr, titles, paths). Unpaired surrogates
-// become U+FFFD; invalid UTF-8 bytes become U+FFFD.
-std::string UtilsUtf16ToUtf8(std::u16string_view text);
-std::u16string UtilsUtf8ToUtf16(std::string_view text);
+// UTF-16 <-> UTF-8 at the OS boundary (log file, stderr, titles, paths), through the
+// platform layer's converter (OrvanePlatform/Text.h states its rule for bad input).
+inline std::string UtilsUtf16ToUtf8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+inline std::u16string UtilsUtf8ToUtf16(std::string_view text) { return platform::Utf8ToUtf16(text); }
