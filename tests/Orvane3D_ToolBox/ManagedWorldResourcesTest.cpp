@@ -6,6 +6,7 @@
 
 #include "ManagedWorldFixture.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
+#include "Orvane3D_NULL/RegisterModule3DNULL.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "SeekData/PackerWriter.h"
