@@ -79,7 +79,7 @@ void C3DTextureRaw::Adopt(u16 width, u16 height, u8 bitsPerPixel, u8* pixels) {
   Attach(width, height, bitsPerPixel, pixels);
 }
 
-bool C3DTextureRaw::BufferFits(u32 width, u32 height, u32 bytesPerPixel) const {
+bool C3DTextureRaw::BufferFits(u32 width, u32 height) const {
   u64 limit = IMAGE_BUFFER_MAX;
   const CSharedInfos* s = m_pSharedInfos;
   if (s && s->m_nMaxTextureWidth != 0 && s->m_nMaxTextureHeight != 0) {
@@ -88,7 +88,7 @@ bool C3DTextureRaw::BufferFits(u32 width, u32 height, u32 bytesPerPixel) const {
                          std::min(s->m_nMaxTextureHeight, IMAGE_SIDE_MAX) * 4) << (2 * shift);
     limit = std::min(limit, largest);
   }
-  return static_cast<u64>(width) * height * bytesPerPixel <= limit;
+  return static_cast<u64>(width) * height * 4 <= limit;
 }
 
 void C3DTextureRaw::SetLastError(i32 code) {

@@ -25,10 +25,10 @@ constexpr long kJpegWorkMemory = 512L << 20;
 // of its components: thousands of empty scans over a large frame would keep the decoder busy
 // for minutes. Real files have about ten scans, which go over each block a few times. Past this
 // many scans, or past this many 8 x 8 blocks gone over by the scans in all (a few tenths of a
-// second of work; an 8192 x 8192 colour picture in ten scans takes about a third of it), the
+// second of work; the largest picture taken, in ten scans, needs less than half of it), the
 // file is refused.
 constexpr int kJpegMaxScans = 300;
-constexpr u64 kJpegScanBlocks = 1ull << 25;
+constexpr u64 kJpegScanBlocks = 1ull << 24;
 
 struct JpegErrorManager {
   jpeg_error_mgr pub;
@@ -97,7 +97,7 @@ i32 C3DTextureRaw::ReadJPEG(FILE* file, const u8* data, u32 size) {
   const u32 width = cinfo.output_width, height = cinfo.output_height;
   const u32 components = static_cast<u32>(cinfo.output_components);
   if ((components != 1 && components != 3) || width == 0 || height == 0 || width > IMAGE_SIDE_MAX ||
-      height > IMAGE_SIDE_MAX || !BufferFits(width, height, components)) {
+      height > IMAGE_SIDE_MAX || !BufferFits(width, height)) {
     jpeg_destroy_decompress(&cinfo);
     return ERR_FAILED;
   }

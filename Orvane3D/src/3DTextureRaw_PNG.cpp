@@ -88,7 +88,7 @@ i32 C3DTextureRaw::ReadPNG(ImageSource& source) {
   const u32 bytes = BytesPerPixelOf(outType);
   const u32 stride = width * bytes;
   if (bytes == 0 || width == 0 || height == 0 || width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX ||
-      !BufferFits(width, height, bytes) || png_get_rowbytes(png, info) != stride) {
+      !BufferFits(width, height) || png_get_rowbytes(png, info) != stride) {
     png_error(png, "image not taken");
   }
 

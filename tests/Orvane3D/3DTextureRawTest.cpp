@@ -218,9 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"jpgHeaderCut", "b.jpg", [] { return Cut(Jpeg(TwoBands(16, 16, 3)), 40); }},
         BadCase{"jpgCmyk", "b.jpg", CmykJpeg},
         BadCase{"jpgHugeProgressive", "b.jpg", HugeProgressiveJpeg},
-        // 10,000 empty scans over an 8192 x 8192 frame (100 KB): refused once the scans have
-        // gone over a bounded number of blocks, instead of decoding for most of a minute.
+        // 10,000 empty scans over an 8192 x 8192 frame (100 KB), which decoded for most of a
+        // minute: refused by its size. Over the largest frame taken: refused once the scans
+        // have gone over a bounded number of blocks.
         BadCase{"jpgScanFlood", "b.jpg", [] { return ForgedJpeg(0xC2, 8192, 8192, 1, 10000); }},
+        BadCase{"jpgScanFloodLargestFrame", "b.jpg", [] { return ForgedJpeg(0xC2, 4096, 4096, 1, 10000); }},
         BadCase{"jpgTooManyScans", "b.jpg", [] { return ForgedJpeg(0xC2, 16, 16, 1, 301); }},
         // Headers of a few hundred bytes claiming pictures of 768 MiB and 1 GiB.
         BadCase{"jpgClaims16384", "b.jpg", [] { return ForgedJpeg(0xC0, 16384, 16384, 3, 1); }},
@@ -239,8 +241,8 @@ TEST_F(ImageTest, ForgedScansWithinTheBoundsStillDecode) {
   }
 }
 
-// A decoded picture's buffer must fit the renderer's largest texture at 32 bits (four times
-// that for each step of the texture shift, which shrinks it afterwards).
+// A decoded picture must fit the renderer's largest texture at 32 bits (four times that for
+// each step of the texture shift, which shrinks it afterwards), whatever its own depth.
 TEST_F(ImageTest, PicturesLargerThanTheRendererHoldsAreRefused) {
   const struct {
     const char* label;
@@ -250,13 +252,13 @@ TEST_F(ImageTest, PicturesLargerThanTheRendererHoldsAreRefused) {
     i32 result;
     u16 width;  // after the down-scale
   } cases[] = {
-      {"grey jpg of the limit's bytes", "a.jpg", [] { return ForgedJpeg(0xC0, 512, 512, 1, 1); }, 0, 0, 256},
-      {"rgb jpg beyond", "a.jpg", [] { return ForgedJpeg(0xC0, 512, 512, 3, 1); }, 0, ERR_FAILED, 0},
-      {"rgb jpg, shift 1", "a.jpg", [] { return ForgedJpeg(0xC0, 512, 512, 3, 1); }, 1, 0, 256},
-      {"png beyond", "a.png", [] { return Png(DrawPattern(512, 256, 4)); }, 0, ERR_FAILED, 0},
+      {"grey jpg beyond", "a.jpg", [] { return ForgedJpeg(0xC0, 512, 256, 1, 1); }, 0, ERR_FAILED, 0},
+      {"grey jpg, shift 1", "a.jpg", [] { return ForgedJpeg(0xC0, 512, 256, 1, 1); }, 1, 0, 256},
+      {"rgb jpg within", "a.jpg", [] { return ForgedJpeg(0xC0, 256, 256, 3, 1); }, 0, 0, 256},
+      {"png beyond", "a.png", [] { return Png(DrawPattern(512, 256, 1)); }, 0, ERR_FAILED, 0},
       {"png, shift 1", "a.png", [] { return Png(DrawPattern(512, 256, 4)); }, 1, 0, 256},
       {"png within", "a.png", [] { return Png(DrawPattern(256, 256, 4)); }, 0, 0, 256},
-      {"tga beyond", "a.tga", [] { return EncodeTGA(DrawPattern(512, 256, 4), true); }, 0, ERR_FAILED, 0},
+      {"tga beyond", "a.tga", [] { return EncodeTGA(DrawPattern(512, 256, 3), true); }, 0, ERR_FAILED, 0},
       {"tga, shift 1", "a.tga", [] { return EncodeTGA(DrawPattern(512, 256, 4), true); }, 1, 0, 256},
   };
   s.m_nMaxTextureWidth = s.m_nMaxTextureHeight = 256;
