@@ -275,6 +275,39 @@ TEST_F(ImageTest, PicturesLargerThanTheRendererHoldsAreRefused) {
   }
 }
 
+TEST_F(ImageTest, PngTextAndOtherUnusedChunksAreSkippedUnread) {
+  const DrawnImage picture = Pattern24();
+  const Bytes text = {'T', 'i', 't', 'l', 'e', 0, 'a'};
+  EXPECT_EQ(FromMemory(PngWithChunk(Png(picture), "tEXt", text), u"t.png"), 0);
+  EXPECT_EQ(MaxDifference(raw, picture), 0);
+  raw.Release();
+}
+
+// Headers that claim more than their bytes carry allocate nothing in proportion: a text chunk
+// of a PNG claiming 1.7 GB, a JPEG frame claiming 16384 x 16384. A grey JPEG's buffer holds one
+// byte per pixel.
+TEST_F(ImageTest, ClaimsOfForgedHeadersAllocateNothingLarge) {
+  const struct {
+    const char* label;
+    const wchar* name;
+    Bytes data;
+    i32 result;
+    long long largest;
+  } cases[] = {
+      {"png text chunk", u"t.png", PngWithChunk(Png(Pattern24()), "zTXt", {'T', 0}, 0x65000022), ERR_FAILED, 1 << 20},
+      {"jpg 16384 square", u"t.jpg", ForgedJpeg(0xC0, 16384, 16384, 3, 1), ERR_FAILED, 1 << 20},
+      {"grey jpg 1024 square", u"t.jpg", ForgedJpeg(0xC0, 1024, 1024, 1, 1), 0, 1 << 20},
+  };
+  for (const auto& c : cases) {
+    i32 result = 1;
+    const long long largest = LargestAllocationDuring([&] { result = FromMemory(c.data, c.name); });
+    EXPECT_EQ(result, c.result) << c.label;
+    if (largest < 0) GTEST_SKIP() << "allocations cannot be watched in this build";
+    EXPECT_LE(largest, c.largest) << c.label;
+    raw.Release();
+  }
+}
+
 TEST_F(ImageTest, AJpegCutShortDecodesWithWhatItHas) {
   // libjpeg finishes the picture after its premature-end warning; the block is never read
   // again from its start.

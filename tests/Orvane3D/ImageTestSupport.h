@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (its header is not installed with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 
 #include "Orvane3D/3DTextureRaw.h"
 #include "OrvaneUtils/ResPacker.h"
@@ -176,6 +184,43 @@ inline Bytes PngClaiming(u32 width, u32 height) {
   const u32 crc = Crc32(png.data() + 12, 17);  // the chunk type and its 13 bytes
   for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<u8>(crc >> (24 - 8 * i));
   return png;
+}
+
+// The PNG with a chunk of the type and data put after its header chunk; length is the length
+// field written (the data's own length when 0), the checksum that of the data.
+inline Bytes PngWithChunk(Bytes png, const char* type, const Bytes& data, u32 length = 0) {
+  Bytes chunk;
+  const u32 n = length ? length : static_cast<u32>(data.size());
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<u8>(n >> (24 - 8 * i)));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const u32 crc = Crc32(chunk.data() + 4, chunk.size() - 4);
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<u8>(crc >> (24 - 8 * i)));
+  png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+  return png;
+}
+
+// The largest single block allocated (by anyone, libraries included) while call runs; -1 when
+// the build cannot watch allocations (sanitizer builds can).
+inline long long LargestAllocationDuring(const std::function<void()>& call) {
+#if defined(__SANITIZE_ADDRESS__)
+  static std::atomic<bool> watching{false};
+  static std::atomic<size_t> largest{0};
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, size_t size) {
+        if (watching && size > largest) largest = size;
+      },
+      [](const volatile void*) {});
+  if (!installed) return -1;
+  largest = 0;
+  watching = true;
+  call();
+  watching = false;
+  return static_cast<long long>(largest.load());
+#else
+  call();
+  return -1;
+#endif
 }
 
 // A TGA of a small picture whose header claims width x height (plain, 32 bits).
