@@ -80,7 +80,7 @@ void BM_YUVToRGB1024x768(benchmark::State& state) {
   std::vector<u8> y(kWidth * kHeight, 120), u(kWidth * kHeight / 4, 90), v(kWidth * kHeight / 4, 200);
   std::vector<u8> rgb(kWidth * kHeight * 3);
   for (size_t i = 0; i < y.size(); ++i) y[i] = static_cast<u8>(16 + i % 219);
-  const yuv_buffer yuv = {kWidth, kHeight, kWidth, kWidth / 2, kHeight / 2, kWidth / 2, y.data(), u.data(), v.data()};
+  const VideoPlanes yuv = {kWidth, kHeight, kWidth, kWidth / 2, kHeight / 2, kWidth / 2, y.data(), u.data(), v.data()};
   for (auto _ : state) {
     C3DVideoOgg::YUVToRGB(yuv, 0, 0, kWidth, kHeight, rgb.data());
     benchmark::DoNotOptimize(rgb.data());

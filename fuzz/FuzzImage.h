@@ -34,7 +34,8 @@ inline int DecodeImage(const uint8_t* data, size_t size, const wchar* name, u64 
   if (size > (1u << 20) || claimedPixels > kMaxPixels) return 0;
   auto s = std::make_unique<CSharedInfos>();
   s->m_nTextureShift = 1;
-  s->m_nMaxTextureWidth = s->m_nMaxTextureHeight = 64;
+  // Pictures up to 256 x 256 at 32 bits fit (the shift halves them); wider ones are clamped.
+  s->m_nMaxTextureWidth = s->m_nMaxTextureHeight = 128;
   {
     C3DTextureRaw raw(s.get());
     if (raw.MakeFromAddress(size ? data : nullptr, static_cast<u32>(size), name) >= 0) CheckImage(raw);

@@ -2,6 +2,7 @@
 // and the down-scale. The TGA, PNG and JPEG codecs live in the files of the same stem.
 #include "Orvane3D/3DTextureRaw.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Orvane3D/ImageSource.h"
@@ -76,6 +77,18 @@ i32 C3DTextureRaw::Attach(u16 width, u16 height, u8 bitsPerPixel, u8* pixels) {
 void C3DTextureRaw::Adopt(u16 width, u16 height, u8 bitsPerPixel, u8* pixels) {
   UTILS_FREE(m_pPixels);
   Attach(width, height, bitsPerPixel, pixels);
+}
+
+bool C3DTextureRaw::BufferFits(u32 width, u32 height) const {
+  u64 limit = IMAGE_BUFFER_MAX;
+  const CSharedInfos* s = m_pSharedInfos;
+  if (s && s->m_nMaxTextureWidth != 0 && s->m_nMaxTextureHeight != 0) {
+    const u32 shift = s->m_nTextureShift < 8 ? s->m_nTextureShift : 8;
+    const u64 largest = (static_cast<u64>(std::min(s->m_nMaxTextureWidth, IMAGE_SIDE_MAX)) *
+                         std::min(s->m_nMaxTextureHeight, IMAGE_SIDE_MAX) * 4) << (2 * shift);
+    limit = std::min(limit, largest);
+  }
+  return static_cast<u64>(width) * height * 4 <= limit;
 }
 
 void C3DTextureRaw::SetLastError(i32 code) {

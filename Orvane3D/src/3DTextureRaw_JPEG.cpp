@@ -21,8 +21,20 @@ namespace {
 // progressive files); a file that needs more is refused instead of exhausting memory.
 constexpr long kJpegWorkMemory = 512L << 20;
 
+// A progressive or multi-scan file may hold any number of scans, each a pass over the blocks
+// of its components: thousands of empty scans over a large frame would keep the decoder busy
+// for minutes. Real files have about ten scans, which go over each block a few times. Past this
+// many scans, or past this many 8 x 8 blocks gone over by the scans in all (a few tenths of a
+// second of work; the largest picture taken, in ten scans, needs less than half of it), the
+// file is refused.
+constexpr int kJpegMaxScans = 300;
+constexpr u64 kJpegScanBlocks = 1ull << 24;
+
 struct JpegErrorManager {
   jpeg_error_mgr pub;
+  jpeg_progress_mgr progress;
+  int scan;     // the last scan counted
+  u64 blocks;   // blocks of the scans counted so far
   std::jmp_buf recovery;
 };
 
@@ -33,6 +45,20 @@ struct JpegErrorManager {
 // Warnings and errors are libjpeg's, not the game's log lines: a failed image is reported by
 // the result code.
 void JpegOutputMessage(j_common_ptr) {}
+
+// Called by the decoder at each scan it reaches and each row it decodes: each new scan adds the
+// blocks of its components.
+void JpegProgress(j_common_ptr common) {
+  auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  if (cinfo->input_scan_number == errors->scan) return;
+  errors->scan = cinfo->input_scan_number;
+  for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const jpeg_component_info* component = cinfo->cur_comp_info[i];
+    if (component) errors->blocks += static_cast<u64>(component->width_in_blocks) * component->height_in_blocks;
+  }
+  if (errors->scan > kJpegMaxScans || errors->blocks > kJpegScanBlocks) std::longjmp(errors->recovery, 1);
+}
 
 jpeg_error_mgr* InstallErrors(JpegErrorManager* errors) {
   jpeg_error_mgr* pub = jpeg_std_error(&errors->pub);
@@ -60,25 +86,30 @@ i32 C3DTextureRaw::ReadJPEG(FILE* file, const u8* data, u32 size) {
   } else {
     jpeg_memory_src(&cinfo, data, size);
   }
-  // Also refused: a file of tables only, pictures larger than the engine takes, and colour
-  // spaces that are neither grey nor RGB (CMYK would be taken for RGBA).
-  if (jpeg_read_header(&cinfo, FALSE) != JPEG_HEADER_OK || cinfo.image_width > IMAGE_SIDE_MAX ||
-      cinfo.image_height > IMAGE_SIDE_MAX) {
+  // Also refused: a file of tables only, colour spaces that are neither grey nor RGB (CMYK
+  // would be taken for RGBA), and pictures larger than the engine takes: all before the
+  // decoder allocates its buffers or reads the scans.
+  if (jpeg_read_header(&cinfo, FALSE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&cinfo);
     return ERR_FAILED;
   }
-  jpeg_start_decompress(&cinfo);
+  jpeg_calc_output_dimensions(&cinfo);
   const u32 width = cinfo.output_width, height = cinfo.output_height;
   const u32 components = static_cast<u32>(cinfo.output_components);
   if ((components != 1 && components != 3) || width == 0 || height == 0 || width > IMAGE_SIDE_MAX ||
-      height > IMAGE_SIDE_MAX) {
+      height > IMAGE_SIDE_MAX || !BufferFits(width, height)) {
     jpeg_destroy_decompress(&cinfo);
     return ERR_FAILED;
   }
+  errors.scan = 0;
+  errors.blocks = 0;
+  errors.progress.progress_monitor = JpegProgress;
+  cinfo.progress = &errors.progress;
+  jpeg_start_decompress(&cinfo);
   const u32 stride = width * components;
   JSAMPARRAY row =
       cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, stride, 1);
-  pixels = static_cast<u8*>(UTILS_CALLOC(width * height, 4));
+  pixels = static_cast<u8*>(UTILS_CALLOC(stride, height));
   if (!pixels) {
     jpeg_destroy_decompress(&cinfo);
     SetLastError(ERR_OUT_OF_MEMORY);

@@ -14,6 +14,14 @@
 
 namespace {
 
+// The ancillary chunks the engine has no use for (only the palette's transparency is read).
+// libpng would allocate the length that their header claims, which a file of a few hundred
+// bytes can set to gigabytes (it only warns about it): they are skipped unread instead, as
+// unknown chunks are.
+const png_byte kIgnoredChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0tIME\0pHYs\0sBIT\0bKGD\0"
+                                   "hIST\0cHRM\0gAMA\0sRGB\0oFFs\0sTER";
+constexpr int kIgnoredChunkCount = 18;
+
 // libpng reads through the image's source: a request past the end of the image's bytes is a
 // damaged file, never a read beyond them.
 void PNGReadCallback(png_structp png, png_bytep out, size_t count) {
@@ -64,6 +72,7 @@ i32 C3DTextureRaw::ReadPNG(ImageSource& source) {
     png_destroy_read_struct(&png, &info, nullptr);
     return ERR_FAILED;
   }
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks, kIgnoredChunkCount);
   png_set_sig_bytes(png, 1);
   png_set_read_fn(png, &source, PNGReadCallback);
   png_read_info(png, info);
@@ -88,7 +97,7 @@ i32 C3DTextureRaw::ReadPNG(ImageSource& source) {
   const u32 bytes = BytesPerPixelOf(outType);
   const u32 stride = width * bytes;
   if (bytes == 0 || width == 0 || height == 0 || width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX ||
-      png_get_rowbytes(png, info) != stride) {
+      !BufferFits(width, height) || png_get_rowbytes(png, info) != stride) {
     png_error(png, "image not taken");
   }
 

@@ -35,6 +35,7 @@ i32 C3DTextureRaw::ReadTGA(ImageSource& source) {
   const u8 depth = info[4];
   if (width == 0 || height == 0 || width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX) return ERR_FAILED;
   if (depth != 24 && depth != 32) return ERR_FAILED;
+  if (!BufferFits(width, height)) return ERR_FAILED;
   const i32 result = runLength ? ReadTGARLE(source, width, height, depth) : ReadTGAUncompressed(source, width, height, depth);
   return result < 0 ? ERR_FAILED : ERR_OK;
 }

@@ -1,8 +1,13 @@
 #include "Orvane3D/3DVideoOgg.h"
 
+#include <ogg/ogg.h>
+#include <theora/theora.h>
+#include <vorbis/codec.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DTexture.h"
@@ -61,57 +66,50 @@ inline void StorePixel(u8* out, i32 y, i32 d, i32 e) {
 
 }  // namespace
 
-C3DVideoOgg::C3DVideoOgg(CSharedInfos* sharedInfos) : C3DVideo(sharedInfos) {
-  // Zeroed states are what the library's clear calls expect of states never set up, so every
-  // clear below is safe whatever Load reached.
-  std::memset(&m_oggSync, 0, sizeof(m_oggSync));
-  std::memset(&m_oggPacket, 0, sizeof(m_oggPacket));
-  std::memset(&m_theoraInfo, 0, sizeof(m_theoraInfo));
-  std::memset(&m_theoraState, 0, sizeof(m_theoraState));
-  std::memset(&m_theoraComment, 0, sizeof(m_theoraComment));
-  std::memset(&m_theoraStream, 0, sizeof(m_theoraStream));
-  std::memset(&m_vorbisInfo, 0, sizeof(m_vorbisInfo));
-  std::memset(&m_vorbisDsp, 0, sizeof(m_vorbisDsp));
-  std::memset(&m_vorbisBlock, 0, sizeof(m_vorbisBlock));
-  std::memset(&m_vorbisComment, 0, sizeof(m_vorbisComment));
-  std::memset(&m_vorbisStream, 0, sizeof(m_vorbisStream));
-}
+// The codec states of a player. Zeroed states are what the library's clear calls expect of
+// states never set up, so every clear is safe whatever Load reached.
+struct VideoOggCodec {
+  ogg_sync_state sync;
+  ogg_page page;  // the page being handed out
+  ogg_packet packet;
+  theora_info theoraInfo;
+  theora_state theoraState;
+  theora_comment theoraComment;
+  ogg_stream_state theoraStream;
+  vorbis_info vorbisInfo;
+  vorbis_dsp_state vorbisDsp;
+  vorbis_block vorbisBlock;
+  vorbis_comment vorbisComment;
+  ogg_stream_state vorbisStream;
+};
 
-C3DVideoOgg::~C3DVideoOgg() { FreeDecoding(); }
+C3DVideoOgg::C3DVideoOgg(CSharedInfos* sharedInfos)
+    : C3DVideo(sharedInfos), m_pCodec(new (std::nothrow) VideoOggCodec()) {}
+
+C3DVideoOgg::~C3DVideoOgg() {
+  FreeDecoding();
+  delete m_pCodec;
+}
 
 void C3DVideoOgg::SetLastError(i32 code) {
   if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(code);
 }
 
 i32 C3DVideoOgg::Init() {
-  ogg_sync_init(&m_oggSync);
-  vorbis_info_init(&m_vorbisInfo);
-  vorbis_comment_init(&m_vorbisComment);
-  theora_info_init(&m_theoraInfo);
-  theora_comment_init(&m_theoraComment);
+  if (!m_pCodec) return ERR_OUT_OF_MEMORY;
+  ogg_sync_init(&m_pCodec->sync);
+  vorbis_info_init(&m_pCodec->vorbisInfo);
+  vorbis_comment_init(&m_pCodec->vorbisComment);
+  theora_info_init(&m_pCodec->theoraInfo);
+  theora_comment_init(&m_pCodec->theoraComment);
   return ERR_OK;
 }
 
 void C3DVideoOgg::FreeDecoding() {
-  // Each clear leaves its record zeroed, so the states of a stream that was never taken, or
-  // was dropped, are cleared harmlessly too (a dropped track keeps no memory).
-  ogg_stream_clear(&m_theoraStream);
-  theora_clear(&m_theoraState);
-  theora_comment_clear(&m_theoraComment);
-  theora_info_clear(&m_theoraInfo);
-  ogg_stream_clear(&m_vorbisStream);
-  vorbis_block_clear(&m_vorbisBlock);
-  vorbis_dsp_clear(&m_vorbisDsp);
-  vorbis_comment_clear(&m_vorbisComment);
-  vorbis_info_clear(&m_vorbisInfo);
-  m_nTheoraHeaders = 0;
-  m_nVorbisHeaders = 0;
-  m_bDecoding = false;
   UTILS_FREE(m_pPCM);
   m_pPCM = nullptr;
   m_nPCMSize = 0;
   m_nPCMFill = 0;
-  ogg_sync_clear(&m_oggSync);
   if (m_pStream) {
     m_pStream->Close();
     delete m_pStream;
@@ -119,6 +117,22 @@ void C3DVideoOgg::FreeDecoding() {
   }
   UTILS_FREE(m_pRGB);
   m_pRGB = nullptr;
+  m_nTheoraHeaders = 0;
+  m_nVorbisHeaders = 0;
+  m_bDecoding = false;
+  if (!m_pCodec) return;
+  // Each clear leaves its record zeroed, so the states of a stream that was never taken, or
+  // was dropped, are cleared harmlessly too (a dropped track keeps no memory).
+  ogg_stream_clear(&m_pCodec->theoraStream);
+  theora_clear(&m_pCodec->theoraState);
+  theora_comment_clear(&m_pCodec->theoraComment);
+  theora_info_clear(&m_pCodec->theoraInfo);
+  ogg_stream_clear(&m_pCodec->vorbisStream);
+  vorbis_block_clear(&m_pCodec->vorbisBlock);
+  vorbis_dsp_clear(&m_pCodec->vorbisDsp);
+  vorbis_comment_clear(&m_pCodec->vorbisComment);
+  vorbis_info_clear(&m_pCodec->vorbisInfo);
+  ogg_sync_clear(&m_pCodec->sync);
 }
 
 i32 C3DVideoOgg::Release() {
@@ -130,6 +144,11 @@ i32 C3DVideoOgg::Release() {
 
 i32 C3DVideoOgg::LoadFromStream(CUtilsStream* stream) {
   if (!stream) return ERR_FAILED;
+  if (!m_pCodec) {
+    delete stream;
+    SetLastError(ERR_OUT_OF_MEMORY);
+    return ERR_FAILED;
+  }
   // Every load starts from a fresh player, so nothing of an earlier load (or of its failure)
   // leaks or mixes in, and a finished video plays again.
   Release();
@@ -187,47 +206,48 @@ bool C3DVideoOgg::ReadData() {
   // of the file, shorter than the others, reaches the Ogg layer too.
   const u64 left = m_pStream->GetBytesLeft();
   const u32 want = static_cast<u32>(std::min<u64>(VIDEO_OGG_BLOCK_SIZE, left));
-  char* buffer = want ? ogg_sync_buffer(&m_oggSync, VIDEO_OGG_BLOCK_SIZE) : nullptr;
+  char* buffer = want ? ogg_sync_buffer(&m_pCodec->sync, VIDEO_OGG_BLOCK_SIZE) : nullptr;
   const bool read = buffer && m_pStream->Read(buffer, 1, want);
-  if (buffer) ogg_sync_wrote(&m_oggSync, read ? want : 0);
+  if (buffer) ogg_sync_wrote(&m_pCodec->sync, read ? want : 0);
   return read;
 }
 
-void C3DVideoOgg::QueuePage(ogg_page* page) {
-  if (m_nTheoraHeaders > 0) ogg_stream_pagein(&m_theoraStream, page);
-  if (m_nVorbisHeaders > 0) ogg_stream_pagein(&m_vorbisStream, page);
+void C3DVideoOgg::QueuePage() {
+  if (m_nTheoraHeaders > 0) ogg_stream_pagein(&m_pCodec->theoraStream, &m_pCodec->page);
+  if (m_nVorbisHeaders > 0) ogg_stream_pagein(&m_pCodec->vorbisStream, &m_pCodec->page);
 }
 
 u32 C3DVideoOgg::QueuePages() {
-  ogg_page page;
   u32 pages = 0;
-  for (int r; (r = ogg_sync_pageout(&m_oggSync, &page)) != 0;) {
+  for (int r; (r = ogg_sync_pageout(&m_pCodec->sync, &m_pCodec->page)) != 0;) {
     if (r > 0) {
-      QueuePage(&page);
+      QueuePage();
       ++pages;
     }
   }
   return pages;
 }
 
-bool C3DVideoOgg::NextPacket(ogg_stream_state* stream) {
-  for (int r; (r = ogg_stream_packetout(stream, &m_oggPacket)) != 0;) {
+bool C3DVideoOgg::NextPacket(bool video) {
+  ogg_stream_state* stream = video ? &m_pCodec->theoraStream : &m_pCodec->vorbisStream;
+  for (int r; (r = ogg_stream_packetout(stream, &m_pCodec->packet)) != 0;) {
     if (r > 0) return true;
   }
   return false;
 }
 
-void C3DVideoOgg::TakeStream(ogg_page* page) {
+void C3DVideoOgg::TakeStream() {
+  ogg_page* page = &m_pCodec->page;
   ogg_stream_state trial;
   ogg_stream_init(&trial, ogg_page_serialno(page));
   ogg_stream_pagein(&trial, page);
-  const bool packet = ogg_stream_packetout(&trial, &m_oggPacket) > 0;
-  if (packet && m_nTheoraHeaders == 0 && theora_decode_header(&m_theoraInfo, &m_theoraComment, &m_oggPacket) == 0) {
-    m_theoraStream = trial;
+  const bool packet = ogg_stream_packetout(&trial, &m_pCodec->packet) > 0;
+  if (packet && m_nTheoraHeaders == 0 && theora_decode_header(&m_pCodec->theoraInfo, &m_pCodec->theoraComment, &m_pCodec->packet) == 0) {
+    m_pCodec->theoraStream = trial;
     m_nTheoraHeaders = 1;
   } else if (packet && AudioEngine() && m_nVorbisHeaders == 0 &&
-             vorbis_synthesis_headerin(&m_vorbisInfo, &m_vorbisComment, &m_oggPacket) == 0) {
-    m_vorbisStream = trial;
+             vorbis_synthesis_headerin(&m_pCodec->vorbisInfo, &m_pCodec->vorbisComment, &m_pCodec->packet) == 0) {
+    m_pCodec->vorbisStream = trial;
     m_nVorbisHeaders = 1;
   } else {
     ogg_stream_clear(&trial);
@@ -236,20 +256,19 @@ void C3DVideoOgg::TakeStream(ogg_page* page) {
 
 void C3DVideoOgg::ReadStreams() {
   while (ReadData()) {
-    ogg_page page;
-    for (int r; (r = ogg_sync_pageout(&m_oggSync, &page)) != 0;) {
+    for (int r; (r = ogg_sync_pageout(&m_pCodec->sync, &m_pCodec->page)) != 0;) {
       if (r < 0) continue;
-      if (!ogg_page_bos(&page)) {
-        QueuePage(&page);
+      if (!ogg_page_bos(&m_pCodec->page)) {
+        QueuePage();
         return;
       }
-      TakeStream(&page);
+      TakeStream();
     }
   }
 }
 
 void C3DVideoOgg::DropSound() {
-  ogg_stream_clear(&m_vorbisStream);
+  ogg_stream_clear(&m_pCodec->vorbisStream);
   m_nVorbisHeaders = 0;
 }
 
@@ -257,20 +276,19 @@ bool C3DVideoOgg::ReadHeaders() {
   auto wanted = [](u32 count) { return count >= 1 && count < kHeaderPackets; };
   while (wanted(m_nTheoraHeaders) || wanted(m_nVorbisHeaders)) {
     while (wanted(m_nTheoraHeaders)) {
-      const int r = ogg_stream_packetout(&m_theoraStream, &m_oggPacket);
+      const int r = ogg_stream_packetout(&m_pCodec->theoraStream, &m_pCodec->packet);
       if (r == 0) break;
-      if (r < 0 || theora_decode_header(&m_theoraInfo, &m_theoraComment, &m_oggPacket) != 0) return false;
+      if (r < 0 || theora_decode_header(&m_pCodec->theoraInfo, &m_pCodec->theoraComment, &m_pCodec->packet) != 0) return false;
       ++m_nTheoraHeaders;
     }
     while (wanted(m_nVorbisHeaders)) {
-      const int r = ogg_stream_packetout(&m_vorbisStream, &m_oggPacket);
+      const int r = ogg_stream_packetout(&m_pCodec->vorbisStream, &m_pCodec->packet);
       if (r == 0) break;
-      if (r < 0 || vorbis_synthesis_headerin(&m_vorbisInfo, &m_vorbisComment, &m_oggPacket) != 0) return false;
+      if (r < 0 || vorbis_synthesis_headerin(&m_pCodec->vorbisInfo, &m_pCodec->vorbisComment, &m_pCodec->packet) != 0) return false;
       ++m_nVorbisHeaders;
     }
-    ogg_page page;
-    if (ogg_sync_pageout(&m_oggSync, &page) > 0) {
-      QueuePage(&page);
+    if (ogg_sync_pageout(&m_pCodec->sync, &m_pCodec->page) > 0) {
+      QueuePage();
     } else if (!ReadData()) {
       return false;
     }
@@ -281,37 +299,38 @@ bool C3DVideoOgg::ReadHeaders() {
 // ---- Load --------------------------------------------------------------------------------
 
 i32 C3DVideoOgg::Load() {
+  if (!m_pCodec || !m_pStream) return ERR_FAILED;
   ReadStreams();
   if (m_nTheoraHeaders == 0) return ERR_FAILED;
-  if (m_nVorbisHeaders > 0 && (m_vorbisInfo.channels < 0 || m_vorbisInfo.channels > static_cast<int>(kMaxChannels))) {
+  if (m_nVorbisHeaders > 0 && (m_pCodec->vorbisInfo.channels < 0 || m_pCodec->vorbisInfo.channels > static_cast<int>(kMaxChannels))) {
     DropSound();
   }
   if (!ReadHeaders()) return ERR_FAILED;
 
   // The decoder sizes its frames by the encoded size: refuse absurd ones before it allocates.
-  const theora_info& ti = m_theoraInfo;
+  const theora_info& ti = m_pCodec->theoraInfo;
   const u32 limitW = SideLimit(m_pSharedInfos->m_nMaxTextureWidth);
   const u32 limitH = SideLimit(m_pSharedInfos->m_nMaxTextureHeight);
   if (ti.width > ((limitW + 15) & ~15u) || ti.height > ((limitH + 15) & ~15u)) return ERR_FAILED;
-  if (theora_decode_init(&m_theoraState, &m_theoraInfo) != 0) return ERR_FAILED;
+  if (theora_decode_init(&m_pCodec->theoraState, &m_pCodec->theoraInfo) != 0) return ERR_FAILED;
   m_bDecoding = true;
   if (ti.pixelformat != OC_PF_420) return ERR_FAILED;
 
   if (!AudioEngine()) DropSound();
-  if (m_vorbisInfo.channels < 0 || m_vorbisInfo.channels > static_cast<int>(kMaxChannels)) {
+  if (m_pCodec->vorbisInfo.channels < 0 || m_pCodec->vorbisInfo.channels > static_cast<int>(kMaxChannels)) {
     UtilsLog(m_pSharedInfos->m_szLogPath, kLog,
              u"# Ogg logical Vorbis audio stream ERROR : Unsupported number of audio channels (%d)\n",
-             m_vorbisInfo.channels);
+             m_pCodec->vorbisInfo.channels);
     DropSound();
   }
   // A rate no track has would make an absurd one-second buffer: such a track is not usable.
-  if (m_vorbisInfo.rate < 1 || m_vorbisInfo.rate > kMaxSampleRate) DropSound();
-  if (m_nVorbisHeaders > 0 && vorbis_synthesis_init(&m_vorbisDsp, &m_vorbisInfo) != 0) DropSound();
+  if (m_pCodec->vorbisInfo.rate < 1 || m_pCodec->vorbisInfo.rate > kMaxSampleRate) DropSound();
+  if (m_nVorbisHeaders > 0 && vorbis_synthesis_init(&m_pCodec->vorbisDsp, &m_pCodec->vorbisInfo) != 0) DropSound();
   if (m_nVorbisHeaders > 0) {
-    vorbis_block_init(&m_vorbisDsp, &m_vorbisBlock);
+    vorbis_block_init(&m_pCodec->vorbisDsp, &m_pCodec->vorbisBlock);
   } else {
-    vorbis_comment_clear(&m_vorbisComment);
-    vorbis_info_clear(&m_vorbisInfo);
+    vorbis_comment_clear(&m_pCodec->vorbisComment);
+    vorbis_info_clear(&m_pCodec->vorbisInfo);
   }
 
   i32 result = MakePicture();
@@ -324,7 +343,7 @@ i32 C3DVideoOgg::Load() {
 }
 
 i32 C3DVideoOgg::MakePicture() {
-  const theora_info& ti = m_theoraInfo;
+  const theora_info& ti = m_pCodec->theoraInfo;
   UtilsLog(m_pSharedInfos->m_szLogPath, kLog, u"# Ogg logical Theora video stream %dx%d %.02f fps\n", ti.width,
            ti.height, ti.fps_denominator ? static_cast<f64>(ti.fps_numerator) / ti.fps_denominator : 0.0);
   // The picture is the visible area, which must lie inside the encoded frame.
@@ -366,10 +385,10 @@ i32 C3DVideoOgg::MakePicture() {
 }
 
 i32 C3DVideoOgg::MakeSound() {
-  const u32 channels = static_cast<u32>(m_vorbisInfo.channels);
-  const u32 rate = static_cast<u32>(m_vorbisInfo.rate);
+  const u32 channels = static_cast<u32>(m_pCodec->vorbisInfo.channels);
+  const u32 rate = static_cast<u32>(m_pCodec->vorbisInfo.rate);
   UtilsLog(m_pSharedInfos->m_szLogPath, kLog, u"# Ogg logical Vorbis audio stream %d channel(s) %ld Hz\n",
-           m_vorbisInfo.channels, m_vorbisInfo.rate);
+           m_pCodec->vorbisInfo.channels, m_pCodec->vorbisInfo.rate);
   CAudioEngine* audio = AudioEngine();
   m_pAudioObject = audio ? audio->CreateAudioObject(kSoundCreationFlags, 0) : nullptr;
   if (!m_pAudioObject) return ERR_FAILED;
@@ -392,7 +411,7 @@ i32 C3DVideoOgg::MakeSound() {
 // ---- Decoding ----------------------------------------------------------------------------
 
 f64 C3DVideoOgg::GranuleSeconds() {
-  const f64 seconds = theora_granule_time(&m_theoraState, m_theoraState.granulepos);
+  const f64 seconds = theora_granule_time(&m_pCodec->theoraState, m_pCodec->theoraState.granulepos);
   return seconds > 0.0 ? seconds : 0.0;  // before the first frame, or damaged (also NaN)
 }
 
@@ -404,8 +423,8 @@ u32 C3DVideoOgg::GranuleTime() {
 }
 
 bool C3DVideoOgg::DecodeVideoPacket() {
-  if (!NextPacket(&m_theoraStream)) return false;
-  theora_decode_packetin(&m_theoraState, &m_oggPacket);
+  if (!NextPacket(true)) return false;
+  theora_decode_packetin(&m_pCodec->theoraState, &m_pCodec->packet);
   m_nVideoTime = GranuleTime();
   return true;
 }
@@ -419,10 +438,10 @@ i16 C3DVideoOgg::PcmSample(f32 sample) {
 }
 
 bool C3DVideoOgg::DecodeAudio() {
-  const u32 channels = static_cast<u32>(m_vorbisInfo.channels);
+  const u32 channels = static_cast<u32>(m_pCodec->vorbisInfo.channels);
   for (;;) {
     float** pcm = nullptr;
-    const int n = vorbis_synthesis_pcmout(&m_vorbisDsp, &pcm);
+    const int n = vorbis_synthesis_pcmout(&m_pCodec->vorbisDsp, &pcm);
     if (n > 0) {
       const u32 space = (m_nPCMSize - m_nPCMFill) / 2 / channels;
       const u32 take = std::min(static_cast<u32>(n), space);
@@ -430,18 +449,18 @@ bool C3DVideoOgg::DecodeAudio() {
       for (u32 i = 0; i < take; ++i) {
         for (u32 c = 0; c < channels; ++c) *out++ = PcmSample(pcm[c][i]);
       }
-      vorbis_synthesis_read(&m_vorbisDsp, static_cast<int>(take));
+      vorbis_synthesis_read(&m_pCodec->vorbisDsp, static_cast<int>(take));
       m_nPCMFill += channels * take * 2;
       if (m_nPCMFill == m_nPCMSize) return true;
       continue;
     }
-    if (!NextPacket(&m_vorbisStream)) return false;
+    if (!NextPacket(false)) return false;
     // After a rewind the header packets come again: the decoder has them already.
     if (m_nVorbisSkip > 0) {
       --m_nVorbisSkip;
       continue;
     }
-    if (vorbis_synthesis(&m_vorbisBlock, &m_oggPacket) == 0) vorbis_synthesis_blockin(&m_vorbisDsp, &m_vorbisBlock);
+    if (vorbis_synthesis(&m_pCodec->vorbisBlock, &m_pCodec->packet) == 0) vorbis_synthesis_blockin(&m_pCodec->vorbisDsp, &m_pCodec->vorbisBlock);
   }
 }
 
@@ -508,14 +527,16 @@ i32 C3DVideoOgg::Step(bool tick) {
 
   if (ready) {
     yuv_buffer yuv;
-    if (theora_decode_YUVout(&m_theoraState, &yuv) == 0 &&
-        YUVToRGB(yuv, m_nPictureX, m_nPictureY, m_nWidth, m_nHeight, m_pRGB)) {
+    if (theora_decode_YUVout(&m_pCodec->theoraState, &yuv) == 0 &&
+        YUVToRGB(VideoPlanes{yuv.y_width, yuv.y_height, yuv.y_stride, yuv.uv_width, yuv.uv_height, yuv.uv_stride,
+                             yuv.y, yuv.u, yuv.v},
+                 m_nPictureX, m_nPictureY, m_nWidth, m_nHeight, m_pRGB)) {
       m_pTexture->UpdateTexture(m_nWidth, m_nHeight, 24, m_pRGB);
     }
   }
   if (complete && m_nPCMFill > 0) {
-    const u32 channels = static_cast<u32>(m_vorbisInfo.channels);
-    const u32 rate = static_cast<u32>(m_vorbisInfo.rate);
+    const u32 channels = static_cast<u32>(m_pCodec->vorbisInfo.channels);
+    const u32 rate = static_cast<u32>(m_pCodec->vorbisInfo.rate);
     const u32 frames = m_nPCMFill / 2 / channels;
     m_pAudioObject->UpdateAudioFromRaw(channels, rate, frames, m_pPCM);
     m_nPCMFill = 0;
@@ -524,17 +545,17 @@ i32 C3DVideoOgg::Step(bool tick) {
   return ERR_OK;
 }
 
-bool C3DVideoOgg::YUVToRGB(const yuv_buffer& yuv, u32 x, u32 y, u32 width, u32 height, u8* rgb) {
+bool C3DVideoOgg::YUVToRGB(const VideoPlanes& yuv, u32 x, u32 y, u32 width, u32 height, u8* rgb) {
   const u64 right = static_cast<u64>(x) + width, bottom = static_cast<u64>(y) + height;
-  if (!yuv.y || !yuv.u || !yuv.v || !rgb || yuv.y_width < 0 || yuv.y_height < 0 || yuv.uv_width < 0 ||
-      yuv.uv_height < 0 || right > static_cast<u64>(yuv.y_width) || bottom > static_cast<u64>(yuv.y_height) ||
-      (right + 1) / 2 > static_cast<u64>(yuv.uv_width) || (bottom + 1) / 2 > static_cast<u64>(yuv.uv_height)) {
+  if (!yuv.y || !yuv.u || !yuv.v || !rgb || yuv.yWidth < 0 || yuv.yHeight < 0 || yuv.uvWidth < 0 ||
+      yuv.uvHeight < 0 || right > static_cast<u64>(yuv.yWidth) || bottom > static_cast<u64>(yuv.yHeight) ||
+      (right + 1) / 2 > static_cast<u64>(yuv.uvWidth) || (bottom + 1) / 2 > static_cast<u64>(yuv.uvHeight)) {
     return false;
   }
   for (u32 r = 0; r < height; ++r) {
     const u32 row = y + r;
-    const u8* luma = yuv.y + static_cast<std::ptrdiff_t>(row) * yuv.y_stride;
-    const std::ptrdiff_t chromaRow = static_cast<std::ptrdiff_t>(row / 2) * yuv.uv_stride;
+    const u8* luma = yuv.y + static_cast<std::ptrdiff_t>(row) * yuv.yStride;
+    const std::ptrdiff_t chromaRow = static_cast<std::ptrdiff_t>(row / 2) * yuv.uvStride;
     const u8* cb = yuv.u + chromaRow;
     const u8* cr = yuv.v + chromaRow;
     u8* out = rgb + static_cast<size_t>(r) * width * 3;
@@ -560,43 +581,59 @@ bool C3DVideoOgg::YUVToRGB(const yuv_buffer& yuv, u32 x, u32 y, u32 width, u32 h
 
 bool C3DVideoOgg::Rewind() {
   if (!m_pStream || !m_bDecoding || !m_pStream->Rewind()) return false;
-  ogg_sync_reset(&m_oggSync);
-  ogg_stream_reset(&m_theoraStream);
+  ogg_sync_reset(&m_pCodec->sync);
+  ogg_stream_reset(&m_pCodec->theoraStream);
   if (m_nVorbisHeaders > 0) {
-    ogg_stream_reset(&m_vorbisStream);
-    vorbis_synthesis_restart(&m_vorbisDsp);
+    ogg_stream_reset(&m_pCodec->vorbisStream);
+    vorbis_synthesis_restart(&m_pCodec->vorbisDsp);
     m_nVorbisSkip = kHeaderPackets;
   }
   // A fresh decoder from the headers read again counts frames from the first one; the times
   // of this pass follow the end of the last one.
-  const u32 width = m_theoraInfo.width, height = m_theoraInfo.height;
+  const u32 width = m_pCodec->theoraInfo.width, height = m_pCodec->theoraInfo.height;
   const f64 passEnd = m_dLoopOffset + GranuleSeconds();
-  theora_clear(&m_theoraState);
-  theora_comment_clear(&m_theoraComment);
-  theora_info_clear(&m_theoraInfo);
-  theora_info_init(&m_theoraInfo);
-  theora_comment_init(&m_theoraComment);
+  theora_clear(&m_pCodec->theoraState);
+  theora_comment_clear(&m_pCodec->theoraComment);
+  theora_info_clear(&m_pCodec->theoraInfo);
+  theora_info_init(&m_pCodec->theoraInfo);
+  theora_comment_init(&m_pCodec->theoraComment);
   m_bDecoding = false;
   for (u32 headers = 0; headers < kHeaderPackets;) {
-    if (NextPacket(&m_theoraStream)) {
-      if (theora_decode_header(&m_theoraInfo, &m_theoraComment, &m_oggPacket) != 0) return false;
+    if (NextPacket(true)) {
+      if (theora_decode_header(&m_pCodec->theoraInfo, &m_pCodec->theoraComment, &m_pCodec->packet) != 0) return false;
       ++headers;
       continue;
     }
-    ogg_page page;
-    if (ogg_sync_pageout(&m_oggSync, &page) > 0) {
-      QueuePage(&page);
+    if (ogg_sync_pageout(&m_pCodec->sync, &m_pCodec->page) > 0) {
+      QueuePage();
     } else if (!ReadData()) {
       return false;
     }
   }
-  if (m_theoraInfo.width != width || m_theoraInfo.height != height ||
-      theora_decode_init(&m_theoraState, &m_theoraInfo) != 0) {
+  if (m_pCodec->theoraInfo.width != width || m_pCodec->theoraInfo.height != height ||
+      theora_decode_init(&m_pCodec->theoraState, &m_pCodec->theoraInfo) != 0) {
     return false;
   }
   m_bDecoding = true;
   m_dLoopOffset = passEnd;
   return true;
+}
+
+u32 C3DVideoOgg::GetEncodedWidth() const { return m_pCodec ? m_pCodec->theoraInfo.width : 0; }
+
+u32 C3DVideoOgg::GetEncodedHeight() const { return m_pCodec ? m_pCodec->theoraInfo.height : 0; }
+
+f64 C3DVideoOgg::GetFrameRate() const {
+  if (!m_pCodec || m_pCodec->theoraInfo.fps_denominator == 0) return 0.0;
+  return static_cast<f64>(m_pCodec->theoraInfo.fps_numerator) / m_pCodec->theoraInfo.fps_denominator;
+}
+
+u32 C3DVideoOgg::GetSoundChannels() const {
+  return m_pCodec && m_nVorbisHeaders > 0 ? static_cast<u32>(m_pCodec->vorbisInfo.channels) : 0;
+}
+
+u32 C3DVideoOgg::GetSoundRate() const {
+  return m_pCodec && m_nVorbisHeaders > 0 ? static_cast<u32>(m_pCodec->vorbisInfo.rate) : 0;
 }
 
 void C3DVideoOgg::Update() {

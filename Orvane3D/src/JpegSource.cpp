@@ -1,8 +1,20 @@
 #include "Orvane3D/JpegSource.h"
 
+#include <jpeglib.h>
 #include <jerror.h>
 
 namespace {
+
+// The manager of a source, in the decompressor's src pointer.
+struct JpegSourceMgr {
+  jpeg_source_mgr pub;
+  FILE* file;         // the open file; null for the memory source
+  u32 limit;          // byte limit of the file source; JPEG_SOURCE_UNLIMITED for memory
+  u32 delivered;      // bytes handed to libjpeg so far, fake markers included
+  JOCTET* buffer;     // memory source: the caller's block; file source: the fill buffer
+  u32 count;          // memory source: the block's size; file source: bytes of the last fill
+  boolean start_of_file;  // true until the first fill
+};
 
 const JOCTET kFakeEndOfImage[2] = {0xFF, JPEG_EOI};
 

@@ -1,6 +1,9 @@
 #include "Orvane3D/WavefrontReader.h"
 
-#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -61,20 +64,26 @@ const wchar* SkipSpace(const wchar* p) {
   return p;
 }
 
-// A number as %f reads it (C locale). null when none starts at p.
-const wchar* ScanFloat(const wchar* p, f32* out) {
+// The C locale, whatever locale the program runs in: a decimal point is always '.'.
+locale_t NumberLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+// A number as %f reads it, converted by the C library (C locale): a number too small for a
+// float reads as the nearest one (zero or a denormal). A number too large for a float sets
+// overflow (the C library would give infinity). null when no number starts at p.
+const wchar* ScanFloat(const wchar* p, f32* out, bool* overflow) {
   char text[kLineCapacity];
   u32 n = 0;
   for (; p[n] && p[n] < 0x80 && n + 1 < kLineCapacity; ++n) text[n] = static_cast<char>(p[n]);
   text[n] = 0;
-  const char* begin = text;
-  bool negative = false;
-  if (*begin == '+' || *begin == '-') negative = *begin++ == '-';
-  f32 value = 0.0f;
-  const auto [end, error] = std::from_chars(begin, text + n, value);
-  // A number beyond the range of a float is not taken: the statement is then not matched.
-  if (error != std::errc()) return nullptr;
-  *out = negative ? -value : value;
+  char* end = text;
+  errno = 0;
+  const f32 value = NumberLocale() ? strtof_l(text, &end, NumberLocale()) : 0.0f;
+  if (end == text) return nullptr;
+  if (errno == ERANGE && std::isinf(value)) *overflow = true;
+  *out = value;
   return p + (end - text);
 }
 
@@ -106,6 +115,7 @@ const wchar* ScanInteger(const wchar* p, i64* out) {
 
 struct ScanResult {
   u32 count = 0;
+  bool overflow = false;  // a number too large for a float was met (stays set)
   f32 floats[3];
   i64 integers[8];
   std::u16string text;
@@ -136,7 +146,7 @@ u32 Scan(const wchar* p, const char* format, ScanResult* r) {
         break;
       }
       case 'f':
-        if (!(p = ScanFloat(p, &r->floats[floats++]))) return r->count;
+        if (!(p = ScanFloat(p, &r->floats[floats++], &r->overflow))) return r->count;
         break;
       case 'i':
         if (!(p = ScanInteger(p, &r->integers[integers++]))) return r->count;
@@ -268,7 +278,9 @@ i32 ReadWavefront(C3DObjectRaw* raw, FILE* file) {
     ScanResult scan;
     while (ReadLine(file, line)) obj.Statement(line, &scan);
     obj.groups.push_back(obj.Mark());
-    result = obj.Build(&built);
+    // A number beyond the range of a float has no value to keep: the file is refused rather
+    // than read with an infinite coordinate.
+    result = scan.overflow ? ERR_FAILED : obj.Build(&built);
   } catch (const std::bad_alloc&) {
     if (raw->m_pSharedInfos) raw->m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     result = ERR_OUT_OF_MEMORY;

@@ -218,9 +218,95 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"jpgHeaderCut", "b.jpg", [] { return Cut(Jpeg(TwoBands(16, 16, 3)), 40); }},
         BadCase{"jpgCmyk", "b.jpg", CmykJpeg},
         BadCase{"jpgHugeProgressive", "b.jpg", HugeProgressiveJpeg},
+        // 10,000 empty scans over an 8192 x 8192 frame (100 KB), which decoded for most of a
+        // minute: refused by its size. Over the largest frame taken: refused once the scans
+        // have gone over a bounded number of blocks.
+        BadCase{"jpgScanFlood", "b.jpg", [] { return ForgedJpeg(0xC2, 8192, 8192, 1, 10000); }},
+        BadCase{"jpgScanFloodLargestFrame", "b.jpg", [] { return ForgedJpeg(0xC2, 4096, 4096, 1, 10000); }},
+        BadCase{"jpgTooManyScans", "b.jpg", [] { return ForgedJpeg(0xC2, 16, 16, 1, 301); }},
+        // Headers of a few hundred bytes claiming pictures of 768 MiB and 1 GiB.
+        BadCase{"jpgClaims16384", "b.jpg", [] { return ForgedJpeg(0xC0, 16384, 16384, 3, 1); }},
+        BadCase{"pngClaims16384", "b.png", [] { return PngClaiming(16384, 16384); }},
+        BadCase{"tgaClaims16384", "b.tga", [] { return TgaClaiming(16384, 16384); }},
         BadCase{"rawShort", "b.raw", [] { return Cut(EncodeRAW(Gradient256()), IMAGE_RAW_SIZE - 1); }},
         BadCase{"rawLong", "b.raw", [] { Bytes r = EncodeRAW(Gradient256()); r.push_back(0); return r; }}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.label; });
+
+TEST_F(ImageTest, ForgedScansWithinTheBoundsStillDecode) {
+  // A progressive file of 300 scans over a small frame, and one scan over a large one.
+  for (const Bytes& jpeg : {ForgedJpeg(0xC2, 16, 16, 1, 300), ForgedJpeg(0xC2, 4096, 4096, 1, 10)}) {
+    EXPECT_EQ(FromMemory(jpeg, u"f.jpg"), 0);
+    EXPECT_EQ(raw.m_nBitsPerPixel, 8);
+    raw.Release();
+  }
+}
+
+// A decoded picture must fit the renderer's largest texture at 32 bits (four times that for
+// each step of the texture shift, which shrinks it afterwards), whatever its own depth.
+TEST_F(ImageTest, PicturesLargerThanTheRendererHoldsAreRefused) {
+  const struct {
+    const char* label;
+    const char* name;
+    std::function<Bytes()> build;
+    u8 shift;
+    i32 result;
+    u16 width;  // after the down-scale
+  } cases[] = {
+      {"grey jpg beyond", "a.jpg", [] { return ForgedJpeg(0xC0, 512, 256, 1, 1); }, 0, ERR_FAILED, 0},
+      {"grey jpg, shift 1", "a.jpg", [] { return ForgedJpeg(0xC0, 512, 256, 1, 1); }, 1, 0, 256},
+      {"rgb jpg within", "a.jpg", [] { return ForgedJpeg(0xC0, 256, 256, 3, 1); }, 0, 0, 256},
+      {"png beyond", "a.png", [] { return Png(DrawPattern(512, 256, 1)); }, 0, ERR_FAILED, 0},
+      {"png, shift 1", "a.png", [] { return Png(DrawPattern(512, 256, 4)); }, 1, 0, 256},
+      {"png within", "a.png", [] { return Png(DrawPattern(256, 256, 4)); }, 0, 0, 256},
+      {"tga beyond", "a.tga", [] { return EncodeTGA(DrawPattern(512, 256, 3), true); }, 0, ERR_FAILED, 0},
+      {"tga, shift 1", "a.tga", [] { return EncodeTGA(DrawPattern(512, 256, 4), true); }, 1, 0, 256},
+  };
+  s.m_nMaxTextureWidth = s.m_nMaxTextureHeight = 256;
+  for (const auto& c : cases) {
+    s.m_nTextureShift = c.shift;
+    C3DTextureRaw image(&s);
+    const Bytes data = c.build();
+    EXPECT_EQ(image.MakeFromAddress(data.data(), static_cast<u32>(data.size()), UtilsUtf8ToUtf16(c.name).c_str()),
+              c.result)
+        << c.label;
+    EXPECT_EQ(image.m_nWidth, c.width) << c.label;
+    EXPECT_EQ(image.m_pPixels != nullptr, c.result == 0) << c.label;
+    image.Release();
+  }
+}
+
+TEST_F(ImageTest, PngTextAndOtherUnusedChunksAreSkippedUnread) {
+  const DrawnImage picture = Pattern24();
+  const Bytes text = {'T', 'i', 't', 'l', 'e', 0, 'a'};
+  EXPECT_EQ(FromMemory(PngWithChunk(Png(picture), "tEXt", text), u"t.png"), 0);
+  EXPECT_EQ(MaxDifference(raw, picture), 0);
+  raw.Release();
+}
+
+// Headers that claim more than their bytes carry allocate nothing in proportion: a text chunk
+// of a PNG claiming 1.7 GB, a JPEG frame claiming 16384 x 16384. A grey JPEG's buffer holds one
+// byte per pixel.
+TEST_F(ImageTest, ClaimsOfForgedHeadersAllocateNothingLarge) {
+  const struct {
+    const char* label;
+    const wchar* name;
+    Bytes data;
+    i32 result;
+    long long largest;
+  } cases[] = {
+      {"png text chunk", u"t.png", PngWithChunk(Png(Pattern24()), "zTXt", {'T', 0}, 0x65000022), ERR_FAILED, 1 << 20},
+      {"jpg 16384 square", u"t.jpg", ForgedJpeg(0xC0, 16384, 16384, 3, 1), ERR_FAILED, 1 << 20},
+      {"grey jpg 1024 square", u"t.jpg", ForgedJpeg(0xC0, 1024, 1024, 1, 1), 0, 1 << 20},
+  };
+  for (const auto& c : cases) {
+    i32 result = 1;
+    const long long largest = LargestAllocationDuring([&] { result = FromMemory(c.data, c.name); });
+    EXPECT_EQ(result, c.result) << c.label;
+    if (largest < 0) GTEST_SKIP() << "allocations cannot be watched in this build";
+    EXPECT_LE(largest, c.largest) << c.label;
+    raw.Release();
+  }
+}
 
 TEST_F(ImageTest, AJpegCutShortDecodesWithWhatItHas) {
   // libjpeg finishes the picture after its premature-end warning; the block is never read

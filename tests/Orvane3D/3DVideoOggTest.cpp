@@ -199,6 +199,23 @@ TEST_F(VideoOggTest, PictureLimitsAreChecked) {
   // Larger than the renderer's largest texture.
   s->m_nMaxTextureWidth = 32;
   EXPECT_EQ(Load(Clip()), ERR_FAILED);
+  engine->ReleaseVideo(video);
+  // Wider than 4096 pixels, whatever the renderer takes; 4096 itself plays.
+  s->m_bPow2Textures = 0;
+  s->m_nMaxTextureWidth = s->m_nMaxTextureHeight = 16384;
+  const struct {
+    u32 width;
+    i32 result;
+  } cases[] = {{4096, 0}, {4112, ERR_FAILED}};
+  for (const auto& c : cases) {
+    VideoDesc d = Clip(1);
+    d.width = c.width;
+    d.height = 16;
+    EXPECT_EQ(Load(d), c.result) << c.width;
+    EXPECT_EQ(video->IsLoaded(), c.result == 0) << c.width;
+    engine->ReleaseVideo(video);
+  }
+  video = nullptr;
 }
 
 TEST_F(VideoOggTest, LoadsFromFileAndPackerEntry) {
@@ -250,7 +267,7 @@ TEST(VideoOggConversion, YUVToRGBFollowsIntegerBT601) {
                               {126, 128, 128, {128, 128, 128}}};
   for (const ColourCase& c : cases) {
     u8 y[4] = {c.y, c.y, c.y, c.y}, u = c.cb, v = c.cr, rgb[12] = {};
-    const yuv_buffer yuv = {2, 2, 2, 1, 1, 1, y, &u, &v};
+    const VideoPlanes yuv = {2, 2, 2, 1, 1, 1, y, &u, &v};
     ASSERT_TRUE(C3DVideoOgg::YUVToRGB(yuv, 0, 0, 2, 2, rgb));
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ((std::array<u8, 3>{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]}), c.rgb) << int(c.y);
@@ -262,7 +279,7 @@ TEST(VideoOggConversion, CropsTheVisibleAreaAndRefusesOneOutsideThePlanes) {
   // Luma 4x4 counting up row by row from 16; chroma 2x2: grey except the bottom-right pair.
   u8 y[16], u[4] = {128, 128, 128, 90}, v[4] = {128, 128, 128, 240};
   for (int i = 0; i < 16; ++i) y[i] = static_cast<u8>(16 + i);
-  const yuv_buffer yuv = {4, 4, 4, 2, 2, 2, y, u, v};
+  const VideoPlanes yuv = {4, 4, 4, 2, 2, 2, y, u, v};
   u8 rgb[4 * 3] = {};
   ASSERT_TRUE(C3DVideoOgg::YUVToRGB(yuv, 1, 1, 2, 2, rgb));
   // Pixel (1, 1) is grey luma 21: (298 x 5 + 128) >> 8 = 6; pixel (2, 2) takes the red chroma.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <jpeglib.h>
 #include <jerror.h>
 
 #include "SeekData/Bytes.h"

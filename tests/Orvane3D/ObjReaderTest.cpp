@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -92,6 +93,45 @@ TEST_F(ObjReaderTest, NumbersReadAsScanfReadsThem) {
   EXPECT_EQ(At(0, 2).first.y, -0.5f);
   EXPECT_EQ(At(0, 2).first.z, 2.0f);
   EXPECT_EQ(D().nVertexCount, 3u);
+}
+
+// Each number is converted as the C library converts it: too small for a float gives the
+// nearest float (the line stays, so later vertex numbers do not shift); too large refuses the
+// file.
+TEST_F(ObjReaderTest, NumbersOutOfTheFloatRangeAreReadAsTheCLibraryReadsThem) {
+  const struct {
+    const char* number;
+    i32 result;
+    f32 value;
+  } cases[] = {
+      {"1e-50", 0, 0.0f},
+      {"-1e-50", 0, -0.0f},
+      {"1e-400", 0, 0.0f},
+      {"1e-40", 0, 1e-40f},           // a denormal
+      {"1.5e-45", 0, 1.40129846e-45f},  // rounds to the smallest denormal
+      {"3.4028234e38", 0, 3.4028234e38f},
+      {"0x1p-3", 0, 0.125f},
+      {"1e39", ERR_FAILED, 0.0f},
+      {"-1e39", ERR_FAILED, 0.0f},
+      {"1e99999", ERR_FAILED, 0.0f},
+  };
+  for (const auto& c : cases) {
+    for (const char* line : {"v %s 0 0\nvt 0 0 0\n", "v 0 0 0\nvt %s 0 0\n"}) {
+      const bool position = line[1] == ' ' && line[2] == '%';
+      char text[128];
+      std::snprintf(text, sizeof text, line, c.number);
+      // The line of the number comes first, a second vertex after it: the face names the second.
+      const std::string body = std::string(text) + "v 7 7 7\nvt 0.5 0.5 0\ng a\nf 2/2 2/2 2/2\nf 1/1 1/1 1/1\n";
+      raw.Release();
+      ASSERT_EQ(ReadBody(body), c.result) << c.number << " in " << line;
+      if (c.result < 0) continue;
+      EXPECT_EQ(At(0, 0).first.x, 7.0f) << c.number;  // no line vanished
+      EXPECT_EQ(At(0, 0).second.x, 0.5f) << c.number;
+      const f32 read = position ? At(0, 3).first.x : At(0, 3).second.x;
+      EXPECT_EQ(read, c.value) << c.number << " in " << line;
+      EXPECT_EQ(std::signbit(read), std::signbit(c.value)) << c.number << " in " << line;
+    }
+  }
 }
 
 TEST_F(ObjReaderTest, GroupsBecomeEntriesWithTheirOwnVertexRanges) {

@@ -112,13 +112,12 @@ bool CheckVideoFile(const std::string& path, std::string* found) {
     *found = Refusal(path, silent.world.m_pSharedInfos->m_nLastError);
     return false;
   }
-  const theora_info& ti = silent.video->m_theoraInfo;
-  const f64 fps = static_cast<f64>(ti.fps_numerator) / ti.fps_denominator;
+  const f64 fps = silent.video->GetFrameRate();
   silent.world.m_pSharedInfos->m_dFrameFactor = 30.0 / fps;
   const bool ended = silent.Play();
   const f64 seconds = silent.video->m_nVideoTime / 1000.0;
   *found = UtilsFormatA("%ux%u picture (%ux%u encoded), %.02f fps, %u frames, %.02f s", silent.video->m_nWidth,
-                        silent.video->m_nHeight, ti.width, ti.height, fps, static_cast<u32>(std::lround(seconds * fps)),
+                        silent.video->m_nHeight, silent.video->GetEncodedWidth(), silent.video->GetEncodedHeight(), fps, static_cast<u32>(std::lround(seconds * fps)),
                         seconds);
   if (!ended) {
     *found += ", did not end";
@@ -137,7 +136,7 @@ bool CheckVideoFile(const std::string& path, std::string* found) {
   }
   sound.audio.sound->stepMs = static_cast<u32>(std::ceil(1000.0 / fps));
   *found +=
-      UtilsFormatA("; sound %d channel(s) %ld Hz", sound.video->m_vorbisInfo.channels, sound.video->m_vorbisInfo.rate);
+      UtilsFormatA("; sound %u channel(s) %u Hz", sound.video->GetSoundChannels(), sound.video->GetSoundRate());
   if (!sound.Play()) {
     *found += ", did not end with its sound";
     return false;

@@ -29,6 +29,14 @@ class ImageSource;
 // Largest width or height a decoder accepts; a bigger header is refused before any allocation,
 // so sizes never overflow and fit the 16-bit size fields.
 constexpr u32 IMAGE_SIDE_MAX = 16384;
+// Largest picture a decoder takes, as the buffer of a texture of 32 bits per pixel (the form a
+// renderer holds it in): 4096 x 4096, the largest texture the game asks of a renderer (videos
+// are bounded alike). With the renderer's limits known (m_nMaxTextureWidth/Height) the bound is
+// its largest texture, four times that for each step of the texture shift, and never more than
+// this. A header claiming a bigger picture is refused before the decoder allocates or works for
+// it, so no image keeps a decoder busy for long. The decoded buffer itself holds only the
+// picture's own channels.
+constexpr u64 IMAGE_BUFFER_MAX = 64ull << 20;
 // The engine's raw image: 256 x 256 pixels of R, G, B without a header.
 constexpr u32 IMAGE_RAW_SIDE = 256;
 constexpr u32 IMAGE_RAW_SIZE = IMAGE_RAW_SIDE * IMAGE_RAW_SIDE * 3;
@@ -108,6 +116,9 @@ class C3DTextureRaw : public CRootObject {
   i32 CheckAndScale(i32 decoded, Origin origin);
   i32 WritePNG(const wchar* path, u8 topDown);
   i32 WriteJPEG(const wchar* path, u8 topDown);
+  // Whether a picture of width x height may be decoded: as a 32-bit texture it fits what the
+  // renderer could hold (IMAGE_BUFFER_MAX at most).
+  bool BufferFits(u32 width, u32 height) const;
   // Makes pixels the image (freeing the old buffer).
   void Adopt(u16 width, u16 height, u8 bitsPerPixel, u8* pixels);
   void SetLastError(i32 code);

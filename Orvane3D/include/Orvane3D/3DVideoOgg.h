@@ -13,15 +13,25 @@
 // per frame until IsFinished; Release (the engine's ReleaseVideo) frees everything. A second
 // load on the same player first releases what the first one made. The data of
 // MakeVideoFromAddress is read while the video plays: it must outlive the player's Release.
+//
+// The Ogg, Theora and Vorbis states live behind one private pointer, so this header needs no
+// codec header and users of the engine link no codec library.
 #pragma once
-
-#include <ogg/ogg.h>
-#include <theora/theora.h>
-#include <vorbis/codec.h>
 
 #include "Orvane3D/3DVideo.h"
 
 class CUtilsStream;
+struct VideoOggCodec;
+
+// The three planes of a decoded 4:2:0 picture as the decoder gives them: sizes and strides in
+// bytes, rows top first.
+struct VideoPlanes {
+  i32 yWidth, yHeight, yStride;
+  i32 uvWidth, uvHeight, uvStride;
+  const u8* y;
+  const u8* u;
+  const u8* v;
+};
 
 // Bytes handed to the Ogg layer per read.
 constexpr u32 VIDEO_OGG_BLOCK_SIZE = 8500;
@@ -29,8 +39,9 @@ constexpr u32 VIDEO_OGG_BLOCK_SIZE = 8500;
 constexpr u32 VIDEO_OGG_AUDIO_BALANCE = 2001;
 // A second of sound is decoded each time the balance passes this many milliseconds.
 constexpr u32 VIDEO_OGG_AUDIO_THRESHOLD = 1000;
-// Largest picture side a video may have, whatever the renderer allows.
-constexpr u32 VIDEO_OGG_MAX_SIDE = 16384;
+// Largest picture side a video may have, whatever the renderer allows: a bigger one is refused
+// before the decoder allocates its frames.
+constexpr u32 VIDEO_OGG_MAX_SIDE = 4096;
 
 class C3DVideoOgg : public C3DVideo {
  public:
@@ -38,7 +49,8 @@ class C3DVideoOgg : public C3DVideo {
   // Frees what Release would free of the player's own (decoder states, buffers, stream).
   ~C3DVideoOgg() override;
 
-  // Prepares the Ogg sync state and the Theora and Vorbis info and comment records. 0.
+  // Prepares the Ogg sync state and the Theora and Vorbis info and comment records. 0;
+  // ERR_OUT_OF_MEMORY when the codec states cannot be made (nothing then loads).
   i32 Init() override;
   // Clears the decoder and stream states, frees the PCM and RGB buffers, closes and deletes the
   // byte stream, then the base Release (sound stream and texture). 0.
@@ -74,31 +86,25 @@ class C3DVideoOgg : public C3DVideo {
   // Integer BT.601 conversion of the width x height area at (x, y) of a 4:2:0 picture into
   // packed R G B rows, top row first. false (nothing written) when the area does not lie inside
   // the planes.
-  static bool YUVToRGB(const yuv_buffer& yuv, u32 x, u32 y, u32 width, u32 height, u8* rgb);
+  static bool YUVToRGB(const VideoPlanes& yuv, u32 x, u32 y, u32 width, u32 height, u8* rgb);
+
+  // What the loaded stream declares (0 before a load): the encoded frame size, the frame rate,
+  // and the sound track's channels and rate (0 without a sound stream).
+  u32 GetEncodedWidth() const;
+  u32 GetEncodedHeight() const;
+  f64 GetFrameRate() const;
+  u32 GetSoundChannels() const;
+  u32 GetSoundRate() const;
   // A decoded sample as 16-bit PCM: floor(sample x 32767 + 0.5), saturated; NaN gives 0.
   static i16 PcmSample(f32 sample);
 
   u8* m_pRGB = nullptr;  // m_nWidth x m_nHeight x 3 bytes
   CUtilsStream* m_pStream = nullptr;  // owned
 
-  ogg_sync_state m_oggSync;
-  ogg_packet m_oggPacket;
-
   u32 m_nTheoraHeaders = 0;  // 0: no video stream; 3: all headers read
-  theora_info m_theoraInfo;
-  theora_state m_theoraState;
-  theora_comment m_theoraComment;
-  ogg_stream_state m_theoraStream;
-
   u32 m_nVideoTime = 0;         // stream time in ms of the end of the last decoded frame
   f64 m_dTimeAccumulator = 0.0;  // silent pacing: the frame factors of the steps played
-
   u32 m_nVorbisHeaders = 0;  // 0: no sound stream
-  vorbis_info m_vorbisInfo;
-  vorbis_dsp_state m_vorbisDsp;
-  vorbis_block m_vorbisBlock;
-  vorbis_comment m_vorbisComment;
-  ogg_stream_state m_vorbisStream;
 
   i16* m_pPCM = nullptr;  // one second of interleaved 16-bit sound
   u32 m_nPCMSize = 0;     // bytes
@@ -124,13 +130,15 @@ class C3DVideoOgg : public C3DVideo {
   // Hands the next block of the stream (up to 8500 bytes; the last one may be shorter) to the
   // Ogg layer. false at the end of the data.
   bool ReadData();
-  // Gives a page to the video and sound stream states (each takes its own pages only).
-  void QueuePage(ogg_page* page);
+  // Gives the codec's current page to the video and sound stream states (each takes its own
+  // pages only).
+  void QueuePage();
   // Queues every page the sync layer holds; the number of pages.
   u32 QueuePages();
   // Finds the beginning-of-stream pages and takes the first Theora and Vorbis streams.
   void ReadStreams();
-  void TakeStream(ogg_page* page);
+  // Tries the codec's current page (a beginning-of-stream page) as a Theora or Vorbis stream.
+  void TakeStream();
   // Reads the remaining header packets. false on a damaged header or an early end.
   bool ReadHeaders();
   // Checks the picture size and makes the texture, the RGB buffer and the sound stream.
@@ -138,8 +146,9 @@ class C3DVideoOgg : public C3DVideo {
   i32 MakeSound();
   // Drops the sound track: its states are cleared and the video plays silently.
   void DropSound();
-  // Takes the next packet of a stream into m_oggPacket, skipping holes. false when none.
-  bool NextPacket(ogg_stream_state* stream);
+  // Takes the next packet of the video (or sound) stream into the codec's packet, skipping
+  // holes. false when none.
+  bool NextPacket(bool video);
   // Decode's work; tick: first advance the clock (sound played, or the frame factor).
   i32 Step(bool tick);
   // Decodes one video packet and sets the video time from the decoder's granule position.
@@ -157,6 +166,7 @@ class C3DVideoOgg : public C3DVideo {
   u32 GranuleTime();
   void SetLastError(i32 code);
 
+  VideoOggCodec* m_pCodec = nullptr;  // owned; made by the constructor
   bool m_bDecoding = false;  // decoders set up (Load reached the picture)
   u32 m_nTheoraSkip = 0;     // header packets still to pass over after a rewind
   u32 m_nVorbisSkip = 0;

@@ -8,35 +8,27 @@
 // Neither source suspends (a fill always succeeds). When the data ends before the image does,
 // libjpeg gets its "Premature end of JPEG file" warning and the fake marker, and finishes the
 // picture with what it has; an empty file raises libjpeg's "Empty input file" error.
+//
+// Each source keeps its state in a manager that the decompressor's src pointer holds (allocated
+// from its permanent pool with the first source and reused by later ones), so this header names
+// libjpeg's decompressor only by declaration.
 #pragma once
 
 #include <cstdio>
 
-#include <jpeglib.h>
-
 #include "OrvaneUtils/Types.h"
+
+struct jpeg_decompress_struct;
 
 // Fill size of the file source; its buffer has two more bytes for the fake marker.
 constexpr u32 JPEG_SOURCE_BUFFER = 4096;
 // Limit meaning "no limit".
 constexpr u32 JPEG_SOURCE_UNLIMITED = 0xFFFFFFFF;
 
-// The manager, allocated from the decompressor's permanent pool with its first source and
-// reused by later ones.
-struct JpegSourceMgr {
-  jpeg_source_mgr pub;
-  FILE* file;         // the open file; null for the memory source
-  u32 limit;          // byte limit of the file source; JPEG_SOURCE_UNLIMITED for memory
-  u32 delivered;      // bytes handed to libjpeg so far, fake markers included
-  JOCTET* buffer;     // memory source: the caller's block; file source: the fill buffer
-  u32 count;          // memory source: the block's size; file source: bytes of the last fill
-  boolean start_of_file;  // true until the first fill
-};
-
 // Reads the size bytes at data. The block is neither copied nor freed and must stay valid
 // until the decompressor is destroyed. The first fill presents the whole block (an empty block:
 // the fake marker); every later fill gives the premature-end warning and the fake marker.
-void jpeg_memory_src(j_decompress_ptr cinfo, const u8* data, u32 size);
+void jpeg_memory_src(jpeg_decompress_struct* cinfo, const u8* data, u32 size);
 // Reads the open file from its current position, at most limit bytes (JPEG_SOURCE_UNLIMITED:
 // to its end). The file is neither rewound nor closed.
-void jpeg_bounded_stdio_src(j_decompress_ptr cinfo, FILE* file, u32 limit);
+void jpeg_bounded_stdio_src(jpeg_decompress_struct* cinfo, FILE* file, u32 limit);
