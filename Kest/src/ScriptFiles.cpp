@@ -5,6 +5,7 @@
 
 #include "Kest/ScriptStatus.h"
 #include "OrvaneUtils/UtilsFormat.h"
+#include "OrvanePlatform/RegularFile.h"
 #include "OrvaneUtils/UtilsMemory.h"
 
 static std::string DiskPath(const wchar* path) {
@@ -18,7 +19,7 @@ static std::string DiskPath(const wchar* path) {
 i32 ScriptReadWholeFile(const wchar* path, u8** data, u32* size) {
   *data = nullptr;
   *size = 0;
-  FILE* file = std::fopen(DiskPath(path).c_str(), "rb");
+  FILE* file = PlatformOpenRegularFile(DiskPath(path), "rb");
   if (!file) return SCRIPT_ERR_OPEN;
   i32 status = 0;
   long length = -1;
@@ -39,7 +40,7 @@ i32 ScriptReadWholeFile(const wchar* path, u8** data, u32* size) {
 }
 
 i32 ScriptWriteWholeFile(const wchar* path, const u8* data, u32 size) {
-  FILE* file = std::fopen(DiskPath(path).c_str(), "wb");
+  FILE* file = PlatformOpenRegularFile(DiskPath(path), "wb");
   if (!file) return SCRIPT_ERR_OPEN;
   const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
   const bool closed = std::fclose(file) == 0;

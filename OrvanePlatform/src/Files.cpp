@@ -1,5 +1,6 @@
 // Wide-path file opening and folder creation (the C runtime's wide entry points).
 #include "OrvanePlatform/Win32.h"
+#include "OrvanePlatform/RegularFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,11 +91,10 @@ bool FindWithoutCase(const std::string& path, std::string& found) {
   return true;
 }
 
-// Opens without waiting and keeps only regular files: a FIFO without a writer would block
-// the open, and a FIFO or a device would block or never end the reads that follow; a folder
-// opens for reading but is no file. The stream itself then blocks as usual. "w" truncates
-// only once the file is known to be a regular one.
-FILE* OpenRegularFile(const std::string& path, const std::string& mode) {
+}  // namespace
+
+// A non-blocking open, then fstat: the stream itself blocks as usual afterwards.
+FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode) {
   const bool update = mode.find('+') != std::string::npos;
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY));
   if (mode[0] == 'w') flags |= O_CREAT;
@@ -119,8 +119,6 @@ FILE* OpenRegularFile(const std::string& path, const std::string& mode) {
   return file;
 }
 
-}  // namespace
-
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {
   std::string narrowMode;
   if (!path || !NarrowMode(mode, narrowMode)) {
@@ -128,10 +126,10 @@ FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {
     return nullptr;
   }
   const std::string diskPath = NormalisePath(path);
-  FILE* file = OpenRegularFile(diskPath, narrowMode);
+  FILE* file = PlatformOpenRegularFile(diskPath, narrowMode);
   if (!file && errno == ENOENT && narrowMode[0] == 'r') {
     std::string found;
-    if (FindWithoutCase(diskPath, found)) file = OpenRegularFile(found, narrowMode);
+    if (FindWithoutCase(diskPath, found)) file = PlatformOpenRegularFile(found, narrowMode);
     if (!file && errno != EISDIR && errno != ENODEV) errno = ENOENT;
   }
   return file;

@@ -14,6 +14,7 @@
 #include "Orvane3D/3DWorld.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "SeekData/FontWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/ParamsWriter.h"
 #include "tools/TestFolder.h"
@@ -29,15 +30,17 @@ struct RendererProbe {
 };
 RendererProbe g_probe;
 
-class ProbeEngine : public C3DEngine {
+// The headless renderer, watched: the game's fonts and screenshot need real engine objects.
+class ProbeEngine : public C3DEngineNULL {
  public:
-  using C3DEngine::C3DEngine;
+  using C3DEngineNULL::C3DEngineNULL;
   i32 Load(HWND__* window) override {
     g_probe.window = window;
     g_probe.rendererId = m_pSharedInfos->m_module3D.pDescriptor->nId;
-    return g_probe.failLoad ? ERR_DEVICE : C3DEngine::Load(window);
+    return g_probe.failLoad ? ERR_DEVICE : C3DEngineNULL::Load(window);
   }
   i32 EndScene() override {
+    C3DEngineNULL::EndScene();
     g_probe.frameTimesNs.push_back(PlatformFake::NowNs());
     if (static_cast<int>(g_probe.frameTimesNs.size()) == g_probe.closeAfterFrames)
       PostMessageW(g_probe.window, WM_CLOSE, 0, 0);
@@ -74,17 +77,35 @@ class EntryPoint : public ::testing::Test {
     m_previousDirectory = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(m_folder.Path("").c_str()), 0);
     m_worldText = "\n[WORLD]\nWIDTH = 800\nHEIGHT = 600\nFRAME_TIMER = 0\nSLEEP_TIMER = 0\n";
-    m_appText = "\n[PATH]\nAPP_NAME = Test\n[CAMERA]\nDEFAULT_WIN32_FULLSCREEN = 0\n";
+    m_appText =
+        "\n[PATH]\nAPP_NAME = Test\n[CAMERA]\nDEFAULT_WIN32_FULLSCREEN = 0\n"
+        "[MAIN_FONT]\nLOAD_FONT_TYPE = 1\nMAIN_FONT_GLYPH_TEXTURE_PATH = main.png\nMAIN_FONT_GLYPH_FILE_PATH = main.glyph\n"
+        "[EXTRA_FONT]\nMAIN_FONT_GLYPH_TEXTURE_PATH = main.png\nMAIN_FONT_GLYPH_FILE_PATH = main.glyph\n";
   }
   void TearDown() override {
     EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
     PlatformFake::Uninstall();
   }
 
+  // The glyph font the game loads as its main and extra font, drawn once from DejaVu Sans.
+  static const std::pair<Bytes, Bytes>& GlyphFont() {
+    static const std::pair<Bytes, Bytes> font = [] {
+      std::pair<Bytes, Bytes> made;
+      Bytes face;
+      std::string error;
+      EXPECT_TRUE(ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", &face));
+      EXPECT_TRUE(BuildGlyphFont(face, 30, 3, &made.first, &made.second, &error)) << error;
+      return made;
+    }();
+    return font;
+  }
+
   void WritePacker(const std::string& quality) {
     Bytes pak;
     // The game loads its external parameters from the main packer when there is no external one.
     ASSERT_TRUE(BuildPacker({{"credits.txt", BytesOf("hello")},
+                             {"main.glyph", GlyphFont().first},
+                             {"main.png", GlyphFont().second},
                              {"Seekwell.External.ini", ScrambleParameterText("[EXTERNAL]\nKEY = 1\n")}},
                             &pak));
     m_folder.Write("Data_full_Win32/Test_full_Win32" + quality + ".pak", pak);

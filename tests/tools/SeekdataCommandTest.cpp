@@ -173,6 +173,18 @@ TEST_F(SeekdataCommand, CheckFailsWhatItCannotOpen) {
   }
 }
 
+// A FIFO without a writer would block an ordinary open for ever: every command refuses it.
+TEST_F(SeekdataCommand, CommandsRefuseAFifoWithoutWaiting) {
+  ASSERT_EQ(mkfifo(m_folder.Path("fifo").c_str(), 0600), 0);
+  const std::string fifo = m_folder.Path("fifo");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", fifo}, {"unpack", fifo, m_folder.Path("out")},
+        {"params", fifo, m_folder.Path("out.ini")}, {"script", fifo, m_folder.Path("out.bin")},
+        {"strings", fifo, m_folder.Path("out.raw")}}) {
+    EXPECT_EQ(Seekdata(args).status, 1) << args[0];
+  }
+}
+
 TEST_F(SeekdataCommand, UsageAskedForOrWrong) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"-h"}}) {
     const CommandRun run = Seekdata(args);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "OrvanePlatform/RegularFile.h"
 #include "OrvaneUtils/UtilsMemory.h"
 
 void AppendU8(Bytes& out, u8 v) { out.push_back(v); }
@@ -51,7 +52,7 @@ void PokeU32(Bytes& data, size_t offset, u32 v) {
 }
 
 bool ReadFileBytes(const std::string& path, Bytes* out) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = PlatformOpenRegularFile(path, "rb");
   if (!file) return false;
   Bytes data;
   u8 buffer[65536];
@@ -64,7 +65,7 @@ bool ReadFileBytes(const std::string& path, Bytes* out) {
 }
 
 bool WriteFileBytes(const std::string& path, const Bytes& data) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = PlatformOpenRegularFile(path, "wb");
   if (!file) return false;
   bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
   ok = std::fclose(file) == 0 && ok;
