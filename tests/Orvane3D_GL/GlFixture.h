@@ -2,8 +2,9 @@
 // the world data a small scene needs, and helpers to build quads and read the pixels back.
 // Without an X display the tests skip.
 //
-// The window is 64 x 64 pixels; virtual and real sizes match it, so one virtual pixel is one
-// frame-buffer pixel. The camera sits at the origin looking along +z.
+// The window is 64 x 64 pixels unless a derived fixture asks for another size; virtual and real
+// sizes match it, so one virtual pixel is one frame-buffer pixel. The camera sits at the origin
+// looking along +z.
 #pragma once
 
 #include <GL/glew.h>
@@ -12,8 +13,10 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Orvane3D/3DMath.h"
@@ -24,6 +27,7 @@
 #include "Orvane3D_GL/3DEngine_GL.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/SharedInfos.h"
+#include "SeekData/ImageWriter.h"
 
 // The window procedure of the test windows.
 inline LRESULT GlTestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -49,6 +53,9 @@ class GlTest : public testing::Test {
  protected:
   static constexpr int kSize = 64;
 
+  explicit GlTest(int width = kSize, int height = kSize, u32 clearColor = 0xFF000000)
+      : m_width(width), m_height(height), m_clearColor(clearColor) {}
+
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
     setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -72,8 +79,8 @@ class GlTest : public testing::Test {
 
     s = world.m_pSharedInfos;
     world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nVirtualHeight = kSize;
-    s->m_nRealWidth = s->m_nRealHeight = kSize;
+    s->m_nVirtualWidth = s->m_nRealWidth = static_cast<u16>(m_width);
+    s->m_nVirtualHeight = s->m_nRealHeight = static_cast<u16>(m_height);
     s->m_fFactorX = s->m_fFactorY = 1.0f;
     s->m_nOrientation = 1;
     s->m_fViewNear = 1.0f;
@@ -83,7 +90,7 @@ class GlTest : public testing::Test {
     s->m_fViewFieldDeg = 45.0f;
     s->m_bAlphaBlend = {1, 1};
     s->m_bDepthWrite = {1, 1};
-    s->m_nColorClear = 0xFF000000;
+    s->m_nColorClear = m_clearColor;
     math.Identity(s->m_matCamera);
     s->m_module3D.pDescriptor = &g_aRendererDescriptors[4];
     engine = new C3DEngine_GL(s);
@@ -92,7 +99,7 @@ class GlTest : public testing::Test {
     PinOpenGLDriver();
     engine->m_pView->RefreshView();
     engine->m_pView->UpdateProjection();
-    engine->m_pView->SetViewport(0, 0, kSize, kSize);
+    engine->m_pView->SetViewport(0, 0, m_width, m_height);
   }
 
   void TearDown() override {
@@ -107,23 +114,45 @@ class GlTest : public testing::Test {
     if (!m_className.empty()) UnregisterClassW(m_className.c_str(), nullptr);
   }
 
-  // A shown 64 x 64 window of the test's class, or null.
+  // A shown window of the fixture's size and the test's class, or null.
   HWND OpenWindow() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = GlTestWindowProc;
     wc.lpszClassName = m_className.c_str();
     RegisterClassW(&wc);
-    HWND opened = CreateWindowExW(0, m_className.c_str(), u"GL test", 0x06CA0000, 0, 0, kSize, kSize, nullptr, nullptr,
+    HWND opened = CreateWindowExW(0, m_className.c_str(), u"GL test", 0x06CA0000, 0, 0, m_width, m_height, nullptr, nullptr,
                                   nullptr, nullptr);
     if (opened) ShowWindow(opened, SW_SHOW);
     return opened;
   }
 
   // The pixel at (x, y) of the frame being drawn (or the one just presented), y from the top.
-  static Rgb Pixel(int x, int y) {
+  Rgb Pixel(int x, int y) const {
     u8 p[4] = {};
-    glReadPixels(x, kSize - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glReadPixels(x, m_height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return (static_cast<u32>(p[0]) << 16) | (p[1] << 8) | p[2];
+  }
+
+  // The frame being drawn as a top-down RGB picture (OpenGL's rows run bottom-up).
+  DrawnImage Frame() const {
+    DrawnImage picture;
+    picture.width = m_width;
+    picture.height = m_height;
+    picture.channels = 3;
+    picture.pixels.resize(static_cast<size_t>(m_width) * m_height * 3);
+    glReadPixels(0, 0, m_width, m_height, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels.data());
+    for (int y = 0; y < m_height / 2; ++y)
+      std::swap_ranges(picture.At(0, y), picture.At(0, y + 1), picture.At(0, m_height - 1 - y));
+    return picture;
+  }
+
+  // Writes a picture as build-test/artifacts/NAME (the tests run in build-test/tests), for a
+  // person to look at.
+  static void KeepPicture(const DrawnImage& picture, const std::string& name) {
+    Bytes png;
+    ASSERT_TRUE(EncodePNG(picture, PngOptions{}, &png));
+    std::filesystem::create_directories("../artifacts");
+    EXPECT_TRUE(WriteFileBytes("../artifacts/" + name, png));
   }
 
   // A screen object holding one quad (x0, y0)-(x1, y1) in virtual pixels: two clockwise
@@ -169,5 +198,7 @@ class GlTest : public testing::Test {
   HWND window = nullptr;
 
  private:
+  int m_width, m_height;
+  u32 m_clearColor;
   std::u16string m_className;
 };

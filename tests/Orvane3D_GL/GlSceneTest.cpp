@@ -38,17 +38,7 @@ TEST_F(GlScene, DrawsAFrameAndKeepsItAsAPicture) {
   EXPECT_EQ(Pixel(60, 2), 0xC0C0C0u);   // the wall
   EXPECT_NEAR(static_cast<int>(Pixel(50, 50) & 0xFF), 0x48, 1);  // shadowed wall: 0xC0 x 0x60 / 0xFF
 
-  DrawnImage picture;
-  picture.width = picture.height = kSize;
-  picture.channels = 3;
-  picture.pixels.resize(kSize * kSize * 3);
-  glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels.data());
-  // OpenGL's rows run bottom-up; a picture's top-down.
-  for (int y = 0; y < kSize / 2; ++y) std::swap_ranges(picture.At(0, y), picture.At(0, y + 1), picture.At(0, kSize - 1 - y));
-  Bytes png;
-  ASSERT_TRUE(EncodePNG(picture, PngOptions{}, &png));
-  std::filesystem::create_directories("../artifacts");
-  EXPECT_TRUE(WriteFileBytes("../artifacts/gl_scene.png", png));
+  KeepPicture(Frame(), "gl_scene.png");
   EXPECT_EQ(engine->EndScene(), 0);
 }
 
