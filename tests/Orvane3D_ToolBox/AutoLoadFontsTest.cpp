@@ -18,20 +18,11 @@
 #include "OrvaneUtils/RegisterModules.h"
 #include "SeekData/ImageWriter.h"
 #include "SeekData/PackerWriter.h"
+#include "MemoryBlocks.h"
 #include "tools/TestFolder.h"
 
 namespace {
 
-// The memory blocks the world's lookup finds, by name.
-std::map<std::u16string, Bytes>* g_blocks = nullptr;
-
-i32 FindBlock(const wchar* name, MemoryResource* out) {
-  auto found = g_blocks->find(name);
-  if (found == g_blocks->end()) return ERR_FAILED;
-  out->pAddress = found->second.data();
-  out->nSize = static_cast<u32>(found->second.size());
-  return ERR_OK;
-}
 
 // Page sheets outside the packer: the file under the data folder.
 i32 LoadTextureFile(u8 mode, C3DTexture* texture, const wchar* name, CSharedInfos* s) {
@@ -72,7 +63,7 @@ class AutoLoadFontsTest : public FontTest {
   void SetUp() override {
     FontTest::SetUp();
     ASSERT_TRUE(folder.IsValid());
-    g_blocks = &blocks;
+    g_blocks.clear();
     UtilsStrCopyW(s->m_szLogPath, folder.WidePath("game.log").c_str());
     UtilsStrCopyW(s->m_szDataPath, folder.WidePath("data/").c_str());
     s->m_pfnFindStatic = FindBlock;
@@ -80,7 +71,6 @@ class AutoLoadFontsTest : public FontTest {
   }
   void TearDown() override {
     CloseResPacker(&s->m_packer);
-    g_blocks = nullptr;
     FontTest::TearDown();
   }
   // The main packer with the entries, opened into the world data.
@@ -106,12 +96,11 @@ class AutoLoadFontsTest : public FontTest {
   }
 
   TestFolder folder;
-  std::map<std::u16string, Bytes> blocks;
   std::unique_ptr<CUtilsParametersStatic> params;
 };
 
 TEST_F(AutoLoadFontsTest, TrueTypeFromEverySource) {
-  blocks[u"face.ttf"] = FaceBytes();
+  g_blocks[u"face.ttf"] = FaceBytes();
   MainPacker({{"fonts/face.ttf", FaceBytes()}});
   folder.Write("data/fonts/face.ttf", FaceBytes());
   CUtilsParameters* p = Params("[F]\nMEM = face.ttf\nPAK = fonts/face.ttf\nFILE = fonts/face.ttf\n");
@@ -150,14 +139,14 @@ TEST_F(AutoLoadFontsTest, FailuresLogAndLeaveMissingFile) {
             "# AutoLoadFontTTFFromParam::LoadFontTTFFromFile failed! (\"" + path + "\")\n");
   // A name longer than the 259 characters of the original buffers is refused, not cut.
   CUtilsParameters* longName = Params("[F]\nNAME = " + std::string(300, 'x') + "\n");
-  blocks[std::u16string(300, u'x')] = FaceBytes();
+  g_blocks[std::u16string(300, u'x')] = FaceBytes();
   EXPECT_EQ(AutoLoadFontTTFFromParam(1, f, 30, 3, longName, u"F", u"NAME", u"", s), ERR_FAILED);
 }
 
 TEST_F(AutoLoadFontsTest, GlyphSheetsAndCharsetsFromEverySource) {
-  blocks[u"sheet.png"] = WhitePng(32, 32);
-  blocks[u"sheet.glyph"] = GlyphFile();
-  blocks[u"charset.bin"] = CharsetFile(2);
+  g_blocks[u"sheet.png"] = WhitePng(32, 32);
+  g_blocks[u"sheet.glyph"] = GlyphFile();
+  g_blocks[u"charset.bin"] = CharsetFile(2);
   MainPacker({{"sheet.png", WhitePng(32, 32)}, {"sheet.glyph", GlyphFile()}, {"charset.bin", CharsetFile(2)}});
   folder.Write("data/sheet.png", WhitePng(32, 32));
   folder.Write("data/sheet.glyph", GlyphFile());

@@ -16,18 +16,11 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekData/PackerWriter.h"
+#include "MemoryBlocks.h"
 #include "tools/TestFolder.h"
 
 namespace {
 
-std::map<std::u16string, Bytes> g_blocks;
-i32 FindBlock(const wchar* name, MemoryResource* out) {
-  auto it = g_blocks.find(name);
-  if (it == g_blocks.end()) return ERR_FAILED;
-  out->pAddress = it->second.data();
-  out->nSize = static_cast<u32>(it->second.size());
-  return 0;
-}
 
 std::string Narrow(const wchar* text) { return UtilsUtf16ToUtf8(text ? std::u16string(text) : std::u16string()); }
 

@@ -11,19 +11,11 @@
 #include "OrvaneUtils/UtilsStream.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/ParamsWriter.h"
+#include "MemoryBlocks.h"
 #include "tools/TestFolder.h"
 
 namespace {
 
-// Memory resources of the world data's lookup.
-std::map<std::u16string, Bytes> g_blocks;
-i32 FindBlock(const wchar* name, MemoryResource* out) {
-  auto it = g_blocks.find(name);
-  if (it == g_blocks.end()) return ERR_FAILED;
-  out->pAddress = it->second.data();
-  out->nSize = static_cast<u32>(it->second.size());
-  return 0;
-}
 
 Bytes RawFile(u16 version, const std::string& signature, u32 length, const std::string& body) {
   Bytes out;
