@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "OrvaneUtils/UtilsFormat.h"
 #include "SeekData/Check.h"
 #include "SeekData/FontWriter.h"
+#include "SeekData/ImageWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/ParamsWriter.h"
 #include "SeekData/ScriptWriter.h"
@@ -39,6 +41,7 @@ int Usage(FILE* stream, int status) {
       "       seekdata symbols OUT [MAP.txt]\n"
       "       seekdata glyphs FACE.ttf SIZE SPACE OUT.glyph OUT.png\n"
       "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n"
+      "       seekdata image WIDTH HEIGHT RRGGBB[AA][:RRGGBB[AA]] OUT.png|.jpg|.tga|.raw\n"
       "       seekdata check FILE...\n",
       stream);
   return status;
@@ -258,6 +261,57 @@ int Glyphs(const char* const* argv, FILE* err) {
   return kOk;
 }
 
+// "RRGGBB" or "RRGGBBAA" in hexadecimal into rgba (alpha 255 when absent).
+bool ParseColor(std::string_view text, u8 rgba[4], bool* hasAlpha) {
+  if (text.size() != 6 && text.size() != 8) return false;
+  rgba[3] = 255;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const std::string pair(text.substr(i, 2));
+    if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])))
+      return false;
+    rgba[i / 2] = static_cast<u8>(std::strtol(pair.c_str(), nullptr, 16));
+  }
+  *hasAlpha = text.size() == 8;
+  return true;
+}
+
+// A picture drawn by code: one colour, or a vertical gradient "TOP:BOTTOM", encoded by the
+// output's extension (.png, .jpg, .tga, .raw: the engine's 256 x 256 raw image).
+int Image(const char* const* argv, FILE* err) {
+  char* end = nullptr;
+  const long width = std::strtol(argv[2], &end, 10);
+  const bool widthOk = end && !*end && width >= 1 && width <= 4096;
+  const long height = std::strtol(argv[3], &end, 10);
+  if (!widthOk || !end || *end || height < 1 || height > 4096) return Fail(err, "sizes are 1 to 4096");
+  const std::string_view colors = argv[4];
+  const size_t colon = colors.find(':');
+  u8 top[4], bottom[4];
+  bool topAlpha = false, bottomAlpha = false;
+  if (!ParseColor(colors.substr(0, colon), top, &topAlpha) ||
+      !ParseColor(colon == std::string_view::npos ? colors : colors.substr(colon + 1), bottom, &bottomAlpha))
+    return Fail(err, std::string(argv[4]) + ": colours are RRGGBB or RRGGBBAA, one or TOP:BOTTOM");
+  const u32 channels = topAlpha || bottomAlpha ? 4 : 3;
+  const DrawnImage image = DrawGradient(static_cast<u32>(width), static_cast<u32>(height), channels, top, bottom);
+  const std::string out = argv[5];
+  const std::string extension = fs::path(out).extension().string();
+  Bytes encoded;
+  bool ok = false;
+  if (extension == ".png") {
+    ok = EncodePNG(image, PngOptions{}, &encoded);
+  } else if (extension == ".jpg" || extension == ".jpeg") {
+    ok = channels == 3 && EncodeJPEG(image, JpegOptions{}, &encoded);
+  } else if (extension == ".tga") {
+    encoded = EncodeTGA(image, true);
+    ok = true;
+  } else if (extension == ".raw") {
+    encoded = EncodeRAW(image);
+    ok = !encoded.empty();
+  }
+  if (!ok) return Fail(err, out + ": cannot be encoded as " + (extension.empty() ? "(no extension)" : extension));
+  if (!WriteFileBytes(out, encoded)) return Fail(err, out + ": cannot be written");
+  return kOk;
+}
+
 // A charset file and its page sheets "charset.N.png" drawn from a TrueType face; each PAGE is
 // "BITS:FIRST-LAST[,FIRST-LAST...]" in hexadecimal.
 int Charset(int argc, const char* const* argv, FILE* err) {
@@ -317,5 +371,6 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
   if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
+  if (command == "image" && argc == 6) return Image(argv, err);
   return Usage(err, kUsage);
 }

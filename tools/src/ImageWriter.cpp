@@ -161,6 +161,18 @@ DrawnImage DrawSolid(u32 width, u32 height, u32 channels, const u8* color) {
   return image;
 }
 
+DrawnImage DrawGradient(u32 width, u32 height, u32 channels, const u8* top, const u8* bottom) {
+  DrawnImage image{width, height, channels, Bytes(static_cast<size_t>(width) * height * channels)};
+  for (u32 y = 0; y < height; ++y) {
+    const u32 weight = height > 1 ? y * 255 / (height - 1) : 0;
+    for (u32 x = 0; x < width; ++x) {
+      for (u32 c = 0; c < channels; ++c)
+        image.At(x, y)[c] = static_cast<u8>((top[c] * (255 - weight) + bottom[c] * weight + 127) / 255);
+    }
+  }
+  return image;
+}
+
 u8 PatternByte(u32 x, u32 y, u32 c) { return static_cast<u8>(x * 7 + y * 13 + c * 50); }
 
 DrawnImage DrawPattern(u32 width, u32 height, u32 channels) {

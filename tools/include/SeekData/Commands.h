@@ -10,6 +10,9 @@
 //                                   a glyph file and its sheet drawn from a TrueType face
 //   seekdata charset FACE SIZE SPACE OUT.charset PAGE_FOLDER PAGE...
 //                                   a charset file and its page sheets (PAGE: BITS:FIRST-LAST,...)
+//   seekdata image WIDTH HEIGHT COLOR[:COLOR] OUT
+//                                   a picture of one colour or a vertical gradient (RRGGBB[AA]),
+//                                   encoded by OUT's extension: .png, .jpg, .tga or .raw
 //   seekdata, seekdata --help       the usage, on out
 #pragma once
 

@@ -19,6 +19,9 @@ struct DrawnImage {
 
 // A picture of the size whose every pixel is color (channels bytes).
 DrawnImage DrawSolid(u32 width, u32 height, u32 channels, const u8* color);
+// A picture shaded from the top colour (first row) to the bottom colour (last row), each
+// channels bytes.
+DrawnImage DrawGradient(u32 width, u32 height, u32 channels, const u8* top, const u8* bottom);
 // A picture whose pixel (x, y) has channel c = (x * 7 + y * 13 + c * 50) & 0xFF: every pixel
 // differs from its neighbours, so row order and channel order show in a read-back.
 DrawnImage DrawPattern(u32 width, u32 height, u32 channels);
