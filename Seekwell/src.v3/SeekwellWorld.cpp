@@ -22,15 +22,12 @@ void CSeekwellWorld::Initialize(u32) {}
 namespace {
 // The resource-mode word of the game: textures, fonts and streams from the packer.
 constexpr u32 kGameResourceModes = 0x42422;
-// The application key, which is also the window class name.
-constexpr wchar kAppKey[] = u"DHBBMJW_AP_k0";
-constexpr u32 kPlatformWin32 = 0;
 }  // namespace
 
 i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32, u32, u32 assetQualityRow) {
   if (!m_bResourcesSet) {
     m_bResourcesSet = true;
-    SetResources(kGameResourceModes, kAppKey, appName ? appName : u"",
+    SetResources(kGameResourceModes, SEEKWELL_APP_KEY, appName ? appName : u"",
                  dataPath && dataPath[0] ? dataPath : u"Data_full_Win32\\", 0);
     if (assetQualityRow < ASSET_QUALITY_COUNT) m_nAssetQualityRow = assetQualityRow;
     SetFitWindowToScreen(1);
@@ -46,9 +43,9 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
   if (CManagedWorld::Load(window, width, height, colorDepth, screenDiagonal, fullscreen, resizable, vsync,
                           orientation, dataPath, designWidth, designHeight) < 0)
     return ERR_FAILED;
-  wchar externalPath[260];
+  wchar externalPath[UTILS_PATH_MAX];
   UtilsSprintf(externalPath, u"%s%s_external_%s%s.pak", m_pSharedInfos->m_szDataPath, m_szRawSignature,
-               g_aOsTargets[kPlatformWin32].szLabel, g_aAssetQualities[m_nAssetQualityRow].szSuffix);
+               g_aOsTargets[OS_TARGET_WIN32].szLabel, g_aAssetQualities[m_nAssetQualityRow].szSuffix);
   SetExternalPacker(externalPath, 0, nullptr);
   if (LoadExternalParam_FromPacker(u"Seekwell.External.ini") < 0) return ERR_FAILED;
   const u32 fontType = static_cast<u32>(m_pSharedInfos->m_pParametersApp->GetInt(u"MAIN_FONT", u"LOAD_FONT_TYPE", 0));

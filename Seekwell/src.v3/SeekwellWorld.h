@@ -4,6 +4,9 @@
 
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
+// The application key: the window class name and the first part of the default title.
+constexpr wchar SEEKWELL_APP_KEY[] = u"DHBBMJW_AP_k0";
+
 class CSeekwellWorld : public CManagedWorld {
  public:
   // Allocates the zeroed extension block and hangs it on the world data.

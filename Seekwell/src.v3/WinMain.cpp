@@ -25,12 +25,9 @@ namespace {
 constexpr u8 kLog = 0;
 constexpr int kVersion = 3;
 constexpr int kBuild = 52;
-constexpr wchar kClassName[] = u"DHBBMJW_AP_k0";
 constexpr wchar kDataPath[] = u"Data_full_Win32\\";
 constexpr wchar kLoadError[] = u"An error occurred while loading.\n\nThe application will now exit.";
-constexpr u32 kParametersKey = 0x3C5A9E21;
 constexpr u32 kOrientationUpright = 1;
-constexpr u32 kPlatformWin32 = 0;
 constexpr WORD kIconResource = 0x73;
 
 // The renderers a run can select with SEEKWELL_RENDERER; the first is the default.
@@ -86,7 +83,7 @@ int FailStartup(CSeekwellWorld* world, HWND window, bool withLastError, bool pos
 
 bool AnotherInstanceBroughtToFront(const wchar* commandLine) {
   if (commandLine && commandLine[0]) return false;
-  HWND other = FindWindowW(kClassName, nullptr);
+  HWND other = FindWindowW(SEEKWELL_APP_KEY, nullptr);
   if (!other) return false;
   SetForegroundWindow(other);
   ShowWindow(other, SW_SHOW);
@@ -120,7 +117,7 @@ WindowSettings ReadWindowSettings(CUtilsParameters* world) {
 
 // The design size and fullscreen choice of the application set for this OS row.
 void ApplyDesignSize(CUtilsParameters* app, WindowSettings& w) {
-  const wchar* os = g_aOsTargets[kPlatformWin32].szKey;
+  const wchar* os = g_aOsTargets[OS_TARGET_WIN32].szKey;
   wchar key[64];
   w.width = app->GetWord(u"CAMERA", u"DEFAULT_APP_WIDTH", w.width);
   UtilsSprintf(key, u"DEFAULT_%s_WIDTH", os);
@@ -140,7 +137,7 @@ bool RegisterWindowClass(HINSTANCE instance) {
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = GetStockObject(BLACK_BRUSH);
-  wc.lpszClassName = kClassName;
+  wc.lpszClassName = SEEKWELL_APP_KEY;
   return RegisterClassW(&wc) != 0;
 }
 
@@ -207,7 +204,7 @@ u32 OnWorldEvent(u32 event, HWND window) {
   auto* world = dynamic_cast<CManagedWorld*>(static_cast<CWorld*>(GetPropW(window, u"pWorld")));
   if (!world) return 0;
   wchar title[260];
-  world->BuildTitle(kClassName, u"", title);
+  world->BuildTitle(SEEKWELL_APP_KEY, u"", title);
   SetWindowTextW(window, title);
   return 0;
 }
@@ -241,9 +238,9 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
 
   BuiltinSets sets;
   sets.world = new (std::nothrow)
-      CUtilsParametersStatic(startup.pWorldParameters, startup.nWorldParametersSize, kParametersKey);
+      CUtilsParametersStatic(startup.pWorldParameters, startup.nWorldParametersSize, UTILS_PARAM_KEY);
   sets.app = new (std::nothrow)
-      CUtilsParametersStatic(startup.pAppParameters, startup.nAppParametersSize, kParametersKey);
+      CUtilsParametersStatic(startup.pAppParameters, startup.nAppParametersSize, UTILS_PARAM_KEY);
   if (!sets.world || !sets.app) {
     ShowBox(u"Error (v%d,%03d)", kLoadError, MB_ICONERROR);
     return -1;
@@ -271,10 +268,10 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
     return -1;
   }
   world->m_pfnTitleHook = OnWorldEvent;
-  world->m_pSharedInfos->m_nPlatformIndex = kPlatformWin32;
+  world->m_pSharedInfos->m_nPlatformIndex = OS_TARGET_WIN32;
 
   wchar packerPath[UTILS_PATH_MAX];
-  UtilsSprintf(packerPath, u"%s%s%s%s%s.pak", kDataPath, appName, u"_full_", g_aOsTargets[kPlatformWin32].szLabel,
+  UtilsSprintf(packerPath, u"%s%s%s%s%s.pak", kDataPath, appName, u"_full_", g_aOsTargets[OS_TARGET_WIN32].szLabel,
                qualitySuffix);
   UtilsLog(logPath, kLog, u"# RES__PACKER build : \"%s\"\n", packerPath);
   if (world->SetParameters(sets.world, sets.app, nullptr, packerPath, 0, OpenResPackerEntry, logPath) < 0)
@@ -298,7 +295,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
   if (!RegisterWindowClass(hInstance)) return FailStartup(world, nullptr, false, true);
 
   WindowStartInfo info{hInstance, hPrevInstance, commandLine, showCommand, nullptr};
-  if (world->CreateGameWindow(&settings.width, &settings.height, settings.fullscreen, settings.resizable, kClassName,
+  if (world->CreateGameWindow(&settings.width, &settings.height, settings.fullscreen, settings.resizable, SEEKWELL_APP_KEY,
                               appName, &info, nullptr) < 0)
     return FailStartup(world, info.hWnd, true, true);
   if (world->Load(info.hWnd, settings.width, settings.height, settings.colorDepth, 0.0f, settings.fullscreen,
@@ -306,7 +303,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
     return FailStartup(world, info.hWnd, true, true);
 
   wchar title[260];
-  world->BuildTitle(kClassName, appName, title);
+  world->BuildTitle(SEEKWELL_APP_KEY, appName, title);
   SetWindowTextW(info.hWnd, title);
   if (world->CenterGameWindow() < 0 || world->ShowGameWindow() < 0) return FailStartup(world, info.hWnd, true, true);
 
@@ -328,7 +325,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
     ComposeErrorText(world, text, 1024);
     ShowBox(u"Error (v%d,%03d)", text, MB_ICONERROR);
   }
-  UnregisterClassW(kClassName, hInstance);
+  UnregisterClassW(SEEKWELL_APP_KEY, hInstance);
   delete world;
   UtilsLog(logPath, kLog, u"# ENDED.\n");
   return 0;

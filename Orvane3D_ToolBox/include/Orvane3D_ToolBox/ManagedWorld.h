@@ -45,8 +45,6 @@ constexpr DWORD GAME_WINDOW_STYLE_FULLSCREEN = 0x96080000;
 constexpr DWORD GAME_WINDOW_STYLE_RESIZABLE = 0x06CF0000;
 constexpr DWORD GAME_WINDOW_STYLE_FIXED = 0x06CA0000;
 
-// The XOR key of the scrambled external parameter text.
-constexpr u32 EXTERNAL_PARAMETERS_KEY = 0x3C5A9E21;
 // OpenRawStream's failure texts, left in the world data's m_szLastError.
 extern const wchar* const RAW_TEXT_MISSING;
 extern const wchar* const RAW_TEXT_VERSION;

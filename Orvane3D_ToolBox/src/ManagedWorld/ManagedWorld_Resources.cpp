@@ -66,7 +66,7 @@ i32 CManagedWorld::LoadExternalParam_FromPacker(const wchar* name) {
   // With an external packer the set comes from it alone, never from the main packer.
   ResPacker* packer = m_packerExternal.m_pFile ? &m_packerExternal : &s->m_packer;
   if (name && packer->m_pFile && OpenResPackerEntry(name, packer) == 0) {
-    auto* set = new (std::nothrow) CUtilsParametersPacker(name, OpenResPackerEntry, packer, EXTERNAL_PARAMETERS_KEY);
+    auto* set = new (std::nothrow) CUtilsParametersPacker(name, OpenResPackerEntry, packer, UTILS_PARAM_KEY);
     if (set && set->GetTextSize() > 0) {
       m_pParametersExternal = set;
       return 0;
@@ -89,7 +89,7 @@ i32 CManagedWorld::LoadExternalParam_FromStatic(const wchar* name) {
   }
   delete m_pParametersExternal;
   m_pParametersExternal = new (std::nothrow) CUtilsParametersStatic(
-      static_cast<const u8*>(s->m_memResource.pAddress), s->m_memResource.nSize, EXTERNAL_PARAMETERS_KEY);
+      static_cast<const u8*>(s->m_memResource.pAddress), s->m_memResource.nSize, UTILS_PARAM_KEY);
   if (!m_pParametersExternal) {
     s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
@@ -99,7 +99,7 @@ i32 CManagedWorld::LoadExternalParam_FromStatic(const wchar* name) {
 
 i32 CManagedWorld::LoadExternalParam_FromFile(const wchar* path) {
   delete m_pParametersExternal;
-  m_pParametersExternal = new (std::nothrow) CUtilsParametersFile(path ? path : u"", EXTERNAL_PARAMETERS_KEY);
+  m_pParametersExternal = new (std::nothrow) CUtilsParametersFile(path ? path : u"", UTILS_PARAM_KEY);
   if (!m_pParametersExternal) {
     m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;

@@ -95,6 +95,7 @@ constexpr u32 ASSET_QUALITY_COUNT = 4;
 constexpr u32 LANGUAGE_COUNT = 17;
 constexpr u32 LANGUAGE_NONE = 17;  // "no choice yet"
 constexpr u32 OS_TARGET_COUNT = 16;
+constexpr u32 OS_TARGET_WIN32 = 0;  // the row of the platform the game is built for
 
 // Ids of the rows of the back-end tables (each row's id is its index). The headless renderer
 // has the id after the table's rows; its descriptor lives with it.

@@ -6,8 +6,7 @@
 
 #include <string_view>
 
+#include "OrvaneUtils/UtilsParameters.h"
 #include "SeekData/Bytes.h"
 
-constexpr u32 SEEKDATA_PARAM_KEY = 0x3C5A9E21;
-
-Bytes ScrambleParameterText(std::string_view text, u32 key = SEEKDATA_PARAM_KEY);
+Bytes ScrambleParameterText(std::string_view text, u32 key = UTILS_PARAM_KEY);
