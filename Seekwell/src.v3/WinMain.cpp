@@ -150,21 +150,28 @@ u32 FrameTimerInterval(i32 frameTimer) {
 }
 
 // Peeks and dispatches; runs a frame whenever the queue is empty (or, with a frame timer,
-// waits for the next message instead of spinning). Returns whether it ended on a message.
-bool RunMainLoop(CSeekwellWorld* world, HWND window, bool frameTimer, u32 sleepMs) {
+// waits for the next message instead of spinning). A display-mode change makes the window anew
+// (info.hWnd changes): the frame timer is set again on the new window. Returns whether it
+// ended on a message.
+bool RunMainLoop(CSeekwellWorld* world, const WindowStartInfo& info, u32 interval, u32 sleepMs) {
+  HWND timerWindow = info.hWnd;
   MSG msg;
   for (;;) {
+    if (interval && info.hWnd != timerWindow) {
+      timerWindow = info.hWnd;
+      if (timerWindow) SetTimer(timerWindow, 0, interval, nullptr);
+    }
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
       if (msg.message == WM_QUIT || msg.message == WM_CLOSE) return true;
       continue;
     }
-    if (frameTimer) {
+    if (interval) {
       WaitMessage();
       continue;
     }
-    world->m_pSharedInfos->m_bIconic = IsIconic(window) ? 1 : 0;
+    world->m_pSharedInfos->m_bIconic = IsIconic(info.hWnd) ? 1 : 0;
     if (world->RunFrame() < 0) return false;
     if (sleepMs) Sleep(sleepMs);
   }
@@ -314,7 +321,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
     sleepMs = 0;
   }
 
-  const bool endedOnMessage = RunMainLoop(world, info.hWnd, interval != 0, sleepMs);
+  const bool endedOnMessage = RunMainLoop(world, info, interval, sleepMs);
 
   if (interval && endedOnMessage) KillTimer(info.hWnd, 0);
   // The window no longer reaches the world once it starts releasing.

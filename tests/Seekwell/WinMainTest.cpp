@@ -26,6 +26,7 @@ struct RendererProbe {
   u32 rendererId = 0;  // the id of the renderer the world selected
   bool failLoad = false;
   int closeAfterFrames = 3;
+  int altEnterAfterFrames = 0;  // when set, Alt+Enter reaches the window after that frame
   std::vector<int64_t> frameTimesNs;
 };
 RendererProbe g_probe;
@@ -39,9 +40,16 @@ class ProbeEngine : public C3DEngineNULL {
     g_probe.rendererId = m_pSharedInfos->m_module3D.pDescriptor->nId;
     return g_probe.failLoad ? ERR_DEVICE : C3DEngineNULL::Load(window);
   }
+  // The world makes its window anew for a display-mode change and hands it over here.
+  i32 ChangeDisplayMode(HWND__* window, u16, u16, u8, u8, u32) override {
+    g_probe.window = window;
+    return 0;
+  }
   i32 EndScene() override {
     C3DEngineNULL::EndScene();
     g_probe.frameTimesNs.push_back(PlatformFake::NowNs());
+    if (static_cast<int>(g_probe.frameTimesNs.size()) == g_probe.altEnterAfterFrames)
+      PostMessageW(g_probe.window, WM_SYSKEYDOWN, VK_RETURN, 1);
     if (static_cast<int>(g_probe.frameTimesNs.size()) == g_probe.closeAfterFrames)
       PostMessageW(g_probe.window, WM_CLOSE, 0, 0);
     return 0;
@@ -157,6 +165,17 @@ TEST_F(EntryPoint, FrameTimerPacesFramesWithoutSleeping) {
   ASSERT_EQ(g_probe.frameTimesNs.size(), 4u);
   for (size_t i = 1; i < g_probe.frameTimesNs.size(); ++i)
     EXPECT_EQ(g_probe.frameTimesNs[i] - g_probe.frameTimesNs[i - 1], 16'000'000) << i;
+}
+
+// Alt+Enter makes the window anew; the frame timer goes on on the new window.
+TEST_F(EntryPoint, FrameTimerOutlivesADisplayModeChange) {
+  WritePacker(".HD");
+  m_worldText = "\n[WORLD]\nFRAME_TIMER = 60\n";
+  g_probe.altEnterAfterFrames = 2;
+  g_probe.closeAfterFrames = 5;
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(g_probe.frameTimesNs.size(), 5u);
+  EXPECT_EQ(g_probe.frameTimesNs[4] - g_probe.frameTimesNs[3], 16'000'000);
 }
 
 TEST_F(EntryPoint, IdleLoopSleepsBetweenFrames) {
