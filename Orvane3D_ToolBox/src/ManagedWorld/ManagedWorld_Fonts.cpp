@@ -3,17 +3,11 @@
 #include "Orvane3D_ToolBox/FontCreation.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "ManagedWorld_Release.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsParameters.h"
 
 namespace {
-
-void DeleteFont(CLumenFont*& font) {
-  if (!font) return;
-  font->Release();
-  delete font;
-  font = nullptr;
-}
 
 // What the font operations read: the resource modes, the application parameter set, the
 // external packer when it is open, and the texture loader of the other modes.
@@ -33,7 +27,7 @@ i32 CManagedWorld::ReloadFont(u8 forceCharset, const wchar* section) {
   CUtilsParameters* app = m_pSharedInfos->m_pParametersApp;
   const u32 type = forceCharset ? 2u : static_cast<u32>(app ? app->GetInt(section, u"LOAD_FONT_TYPE", 0) : 0);
   if (m_pFontExtra == m_pFont) m_pFontExtra = nullptr;
-  DeleteFont(m_pFont);
+  ReleaseMember(m_pFont);
   m_pFont = CreateFont(type, section);
   return m_pFont ? 0 : ERR_FAILED;
 }
@@ -46,6 +40,6 @@ i32 CManagedWorld::ReloadTextures(CLumenFont* font, u32 languageRow) {
 // The extra font first when it is a font of its own, then the main font.
 void CManagedWorld::ReleaseFonts() {
   if (m_pFontExtra == m_pFont) m_pFontExtra = nullptr;
-  DeleteFont(m_pFontExtra);
-  DeleteFont(m_pFont);
+  ReleaseMember(m_pFontExtra);
+  ReleaseMember(m_pFont);
 }

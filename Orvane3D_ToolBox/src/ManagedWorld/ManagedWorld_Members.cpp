@@ -7,6 +7,7 @@
 #include "Orvane3D_ToolBox/Screenshot.h"
 #include "Orvane3D_ToolBox/SoundsManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
+#include "ManagedWorld_Release.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include <new>
 
@@ -18,15 +19,6 @@ void ReleaseMember(CGammaRamp*& ramp) {
   ramp->Restore();
   delete ramp;
   ramp = nullptr;
-}
-
-// Each other member is released with its own Release, then deleted.
-template <typename T>
-void ReleaseMember(T*& member) {
-  if (!member) return;
-  member->Release();
-  delete member;
-  member = nullptr;
 }
 
 // The factory protocol: the current member goes, a new one is made with the world data and its
