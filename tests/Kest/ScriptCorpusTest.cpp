@@ -73,7 +73,13 @@ std::string Hex(const u8* bytes, u32 size) {
 std::string Saved(ScriptEngine* engine, ScriptInstance* instance, u8* (*save)(ScriptEngine*, ScriptInstance*, u32*)) {
   u32 size = 0;
   u8* data = save(engine, instance, &size);
-  const std::string s = data ? Hex(data, size) : "(none)";
+  // Large buffers (the frames of a run stopped at the depth limit) are kept as size and hash.
+  std::string s = data ? Hex(data, size) : "(none)";
+  if (data && size > 512) {
+    u64 hash = 14695981039346656037ull;
+    for (u32 i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+    s = std::to_string(size) + " bytes, hash " + std::to_string(hash);
+  }
   UTILS_FREE(data);
   return s;
 }
