@@ -514,14 +514,11 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
   const ScriptInstruction* code = block->code.items;
   const u32 count = block->code.count;
   ScriptSlotTable* table = frame->table;
-  // The pc lives in a local while the frame runs; it is written back before anything that may
-  // look at the frame (calls, block entries, host functions) and whenever the loop stops.
+  // The pc lives in a local whose address is never taken, so that it stays in a register; it is
+  // written back before anything that may look at the frame (calls, block entries, host
+  // functions) and at the one exit below.
   u32 pc = frame->pc;
-  struct PcWriteBack {
-    ScriptFrame* frame;
-    const u32& pc;
-    ~PcWriteBack() { frame->pc = pc; }
-  } writeBack{frame, pc};
+  i32 result = 0;
   if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
   }
@@ -533,7 +530,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
     ScriptValue* left;
     switch (in.opcode) {
       case OP_REF:
-        if (!(left = SlotAt(table, in.a))) return InvalidOperand(x);
+        if (!(left = SlotAt(table, in.a))) { result = InvalidOperand(x); goto stop; }
         ScriptReleaseValue(left);
         left->type = SCRIPT_COMMAND;
         left->value = in.b;
@@ -562,7 +559,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
       }
       case OP_POP: {
         ScriptArray<ScriptValue>& slots = table->slots;
-        if (slots.count < in.a) return ScriptStatus(engine, SCRIPT_ERR_POP);
+        if (slots.count < in.a) { result = ScriptStatus(engine, SCRIPT_ERR_POP); goto stop; }
         for (u32 i = 0; i < in.a; ++i) {
           ScriptValue& slot = slots.items[--slots.count];
           if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
@@ -571,7 +568,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
         break;
       }
       case OP_ASSIGN:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
         if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) &&
             (left->type == right.type || left->type == SCRIPT_UNKNOWN)) {
           left->type = right.type;
@@ -581,17 +578,17 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
         }
         break;
       case OP_LONG:
-        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
         if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
         left->string = nullptr;
         left->type = SCRIPT_ULONG;
         left->value = in.b;
         break;
       case OP_NOT:
-        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
         if (left->type != SCRIPT_ULONG) {
-          return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
-                            in.line);
+          { result = ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
+                            in.line); goto stop; }
         }
         left->value = left->value == 0;
         break;
@@ -599,7 +596,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
       case OP_DIV:
       case OP_ADD:
       case OP_SUB:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
         if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in.opcode != OP_DIV) {
           left->value = in.opcode == OP_ADD ? left->value + right.value
                         : in.opcode == OP_SUB ? left->value - right.value
@@ -616,7 +613,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
       case OP_GE:
       case OP_AND:
       case OP_OR:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
         if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
           left->value = CompareLongs(in.opcode, left->value, right.value) ? 1 : 0;
         } else {
@@ -624,18 +621,18 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
         }
         break;
       case OP_JUMPZERO:
-        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
         status = IsZero(x, left);
         if (status == 1) {
-          if (in.b > count) return InvalidOperand(x);
+          if (in.b > count) { result = InvalidOperand(x); goto stop; }
           pc = in.b;
-          return SCRIPT_CALL;
+          { result = SCRIPT_CALL; goto stop; }
         }
         break;
       case OP_LEAVEZERO:
-        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
+        if (!(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
         status = IsZero(x, left);
-        if (status == 1) return SCRIPT_LEAVE;
+        if (status == 1) { result = SCRIPT_LEAVE; goto stop; }
         break;
       case OP_CALLHOST:
         frame->pc = pc;
@@ -649,23 +646,32 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
         pc = frame->pc;
         break;
       case OP_ENTER:
-        if (in.b >= x.function->blocks.count) return InvalidOperand(x);
+        if (in.b >= x.function->blocks.count) { result = InvalidOperand(x); goto stop; }
         frame->pc = pc;
         status = Push(x, x.function, x.function->blocks[in.b], table);
         pc = frame->pc;
         break;
       case OP_RETURN:
-        return SCRIPT_RETURN;
+        result = SCRIPT_RETURN;
+        goto stop;
       case OP_BREAK:
-        return SCRIPT_BREAK;
+        result = SCRIPT_BREAK;
+        goto stop;
       case OP_CONTINUE:
-        return SCRIPT_CONTINUE;
+        result = SCRIPT_CONTINUE;
+        goto stop;
       default:
-        return InvalidOperand(x);
+        result = InvalidOperand(x);
+        goto stop;
     }
-    if (status < 0) return status;
+    if (status < 0) {
+      result = status;
+      goto stop;
+    }
   }
-  return 0;
+stop:
+  frame->pc = pc;
+  return result;
 }
 
 namespace {
