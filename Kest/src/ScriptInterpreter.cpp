@@ -382,8 +382,8 @@ i32 Bind(Exec& x) {
   const u32 number = x.in->b;
   ScriptSlotTable* callerTable = caller->table;
   for (u32 i = callerTable->slots.count; i-- > 0;) {
-    const ScriptVariable* v = callerTable->slots[i].variable;
-    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsSlotName(v->name, v->nameHash, name, number)) continue;
+    ScriptVariable* v = callerTable->slots[i].variable;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsCallSlot(v, name, number)) continue;
     if (number == 0) {
       slot->type = SCRIPT_EXTERN;
       slot->value = i;
@@ -440,8 +440,8 @@ i32 CallHost(Exec& x) {
   ScriptSlotTable* table = x.frame->table;  // the member may have grown it
   for (u32 i = table->slots.count; i-- > 0;) {
     ScriptValue* slot = &table->slots[i];
-    const ScriptVariable* v = slot->variable;
-    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsSlotName(v->name, v->nameHash, record->name, 0)) {
+    ScriptVariable* v = slot->variable;
+    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, record->name, 0)) {
       ScriptVariable* keep = slot->variable;
       ScriptReleaseValue(slot);
       if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};

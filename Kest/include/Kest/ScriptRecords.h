@@ -105,6 +105,11 @@ struct ScriptVariable {
   u32 cacheInstance;
   u32 cacheGeneration;
   ScriptVariable* cacheVariable;
+  // Run-time cache of a call slot's name "_%s_%d_", read once: 0 not read yet, 1 a slot name
+  // (callNumber, and the function name's length), 2 not one.
+  u8 callParsed;
+  u32 callNumber;
+  u32 callNameLength;
 };
 
 struct ScriptSlotTable {
