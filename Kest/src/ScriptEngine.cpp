@@ -113,7 +113,12 @@ bool ScriptIsCallSlot(ScriptVariable* variable, const char* function, u32 number
   }
   if (variable->callParsed != 1 || variable->callNumber != number) return false;
   const u32 length = variable->callNameLength;
-  return std::strncmp(variable->name + 1, function, length) == 0 && function[length] == 0;
+  // The name's characters up to length are never NUL, so a shorter function name stops the loop.
+  const char* name = variable->name + 1;
+  for (u32 i = 0; i < length; ++i) {
+    if (name[i] != function[i]) return false;
+  }
+  return function[length] == 0;
 }
 
 f32 ScriptULongToFloat(u32 bits) {

@@ -508,7 +508,38 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
 
 }  // namespace
 
+// Handlers end by jumping straight to the next instruction's handler (one indirect jump per
+// handler, which the processor predicts far better than one shared jump), or leave through
+// stop with the result.
+#define KEST_DISPATCH()                                                        \
+  do {                                                                         \
+    if (pc >= count) goto stop;                                                \
+    in = &code[pc];                                                            \
+    x.in = in;                                                                 \
+    goto* kHandlers[in->opcode < OP_COUNT ? in->opcode : OP_COUNT];            \
+  } while (0)
+#define KEST_NEXT() \
+  do {              \
+    ++pc;           \
+    KEST_DISPATCH(); \
+  } while (0)
+#define KEST_STOP(value) \
+  do {                   \
+    result = (value);    \
+    goto stop;           \
+  } while (0)
+// A handler's status: negative stops the frame, anything else goes on.
+#define KEST_CHECKED(expression)                       \
+  do {                                                 \
+    const i32 checked = (expression);                  \
+    if (checked < 0) KEST_STOP(checked);               \
+    KEST_NEXT();                                       \
+  } while (0)
+
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse) {
+#define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
+  static const void* const kHandlers[OP_COUNT + 1] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID};
+#undef KEST_HANDLER_LABEL
   Exec x{engine, instance, frame, frame->function, nullptr};
   const ScriptBlock* block = frame->block;
   const ScriptInstruction* code = block->code.items;
@@ -519,160 +550,168 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
   // functions) and at the one exit below.
   u32 pc = frame->pc;
   i32 result = 0;
+  const ScriptInstruction* in = nullptr;
+  RValue right;
+  ScriptValue* left;
   if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
   }
-  for (; pc < count; ++pc) {
-    const ScriptInstruction& in = code[pc];
-    x.in = &in;
-    i32 status = 0;
-    RValue right;
-    ScriptValue* left;
-    switch (in.opcode) {
-      case OP_REF:
-        if (!(left = SlotAt(table, in.a))) { result = InvalidOperand(x); goto stop; }
-        ScriptReleaseValue(left);
-        left->type = SCRIPT_COMMAND;
-        left->value = in.b;
-        break;
-      case OP_BIND:
-        status = Bind(x);
-        break;
-      case OP_DECLARE: {
-        // Most declarations find the variable's slot where the compiler put it, or add a plain
-        // local on top; everything else takes the full rule.
-        ScriptFunctionRecord* fn = x.function;
-        if (in.a < fn->variables.count) {
-          ScriptVariable* variable = fn->variables.items[in.a];
-          ScriptArray<ScriptValue>& slots = table->slots;
-          if (in.b < slots.count) {
-            const ScriptValue& hinted = slots.items[in.b];
-            if (hinted.variable == variable && hinted.type < SCRIPT_COMMAND) break;
-          } else if (in.b == slots.count && slots.count < slots.capacity && fn->enclosing &&
-                     !(variable->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))) {
-            slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable};
-            break;
-          }
-        }
-        status = Declare(x);
-        break;
-      }
-      case OP_POP: {
-        ScriptArray<ScriptValue>& slots = table->slots;
-        if (slots.count < in.a) { result = ScriptStatus(engine, SCRIPT_ERR_POP); goto stop; }
-        for (u32 i = 0; i < in.a; ++i) {
-          ScriptValue& slot = slots.items[--slots.count];
-          if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-          slot = ScriptValue{};
-        }
-        break;
-      }
-      case OP_ASSIGN:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
-        if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) &&
-            (left->type == right.type || left->type == SCRIPT_UNKNOWN)) {
-          left->type = right.type;
-          left->value = right.value;
-        } else {
-          status = Assign(x, left, right);
-        }
-        break;
-      case OP_LONG:
-        if (!(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
-        if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
-        left->string = nullptr;
-        left->type = SCRIPT_ULONG;
-        left->value = in.b;
-        break;
-      case OP_NOT:
-        if (!(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
-        if (left->type != SCRIPT_ULONG) {
-          { result = ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
-                            in.line); goto stop; }
-        }
-        left->value = left->value == 0;
-        break;
-      case OP_MUL:
-      case OP_DIV:
-      case OP_ADD:
-      case OP_SUB:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
-        if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in.opcode != OP_DIV) {
-          left->value = in.opcode == OP_ADD ? left->value + right.value
-                        : in.opcode == OP_SUB ? left->value - right.value
-                                              : left->value * right.value;
-        } else {
-          status = Arithmetic(x, in.opcode, left, right);
-        }
-        break;
-      case OP_EQ:
-      case OP_NE:
-      case OP_LT:
-      case OP_LE:
-      case OP_GT:
-      case OP_GE:
-      case OP_AND:
-      case OP_OR:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
-        if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
-          left->value = CompareLongs(in.opcode, left->value, right.value) ? 1 : 0;
-        } else {
-          status = Compare(x, in.opcode, left, right);
-        }
-        break;
-      case OP_JUMPZERO:
-        if (!(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
-        status = IsZero(x, left);
-        if (status == 1) {
-          if (in.b > count) { result = InvalidOperand(x); goto stop; }
-          pc = in.b;
-          { result = SCRIPT_CALL; goto stop; }
-        }
-        break;
-      case OP_LEAVEZERO:
-        if (!(left = Left(x, table, in.a))) { result = static_cast<i32>(engine->lastStatus); goto stop; }
-        status = IsZero(x, left);
-        if (status == 1) { result = SCRIPT_LEAVE; goto stop; }
-        break;
-      case OP_CALLHOST:
-        frame->pc = pc;
-        status = CallHost(x);
-        pc = frame->pc;
-        table = frame->table;
-        break;
-      case OP_CALLSCRIPT:
-        frame->pc = pc;
-        status = CallScript(x);
-        pc = frame->pc;
-        break;
-      case OP_ENTER:
-        if (in.b >= x.function->blocks.count) { result = InvalidOperand(x); goto stop; }
-        frame->pc = pc;
-        status = Push(x, x.function, x.function->blocks[in.b], table);
-        pc = frame->pc;
-        break;
-      case OP_RETURN:
-        result = SCRIPT_RETURN;
-        goto stop;
-      case OP_BREAK:
-        result = SCRIPT_BREAK;
-        goto stop;
-      case OP_CONTINUE:
-        result = SCRIPT_CONTINUE;
-        goto stop;
-      default:
-        result = InvalidOperand(x);
-        goto stop;
-    }
-    if (status < 0) {
-      result = status;
-      goto stop;
+  KEST_DISPATCH();
+
+L_OP_REF:
+  if (!(left = SlotAt(table, in->a))) KEST_STOP(InvalidOperand(x));
+  ScriptReleaseValue(left);
+  left->type = SCRIPT_COMMAND;
+  left->value = in->b;
+  KEST_NEXT();
+
+L_OP_BIND:
+  KEST_CHECKED(Bind(x));
+
+L_OP_DECLARE: {
+  // Most declarations find the variable's slot where the compiler put it, or add a plain local
+  // on top; everything else takes the full rule.
+  ScriptFunctionRecord* fn = x.function;
+  if (in->a < fn->variables.count) {
+    ScriptVariable* variable = fn->variables.items[in->a];
+    ScriptArray<ScriptValue>& slots = table->slots;
+    if (in->b < slots.count) {
+      const ScriptValue& hinted = slots.items[in->b];
+      if (hinted.variable == variable && hinted.type < SCRIPT_COMMAND) KEST_NEXT();
+    } else if (in->b == slots.count && slots.count < slots.capacity && fn->enclosing &&
+               !(variable->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))) {
+      slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable};
+      KEST_NEXT();
     }
   }
+  KEST_CHECKED(Declare(x));
+}
+
+L_OP_POP: {
+  ScriptArray<ScriptValue>& slots = table->slots;
+  if (slots.count < in->a) KEST_STOP(ScriptStatus(engine, SCRIPT_ERR_POP));
+  for (u32 i = 0; i < in->a; ++i) {
+    ScriptValue& slot = slots.items[--slots.count];
+    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+    slot = ScriptValue{};
+  }
+  KEST_NEXT();
+}
+
+L_OP_ASSIGN:
+  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) &&
+      (left->type == right.type || left->type == SCRIPT_UNKNOWN)) {
+    left->type = right.type;
+    left->value = right.value;
+    KEST_NEXT();
+  }
+  KEST_CHECKED(Assign(x, left, right));
+
+L_OP_LONG:
+  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  left->string = nullptr;
+  left->type = SCRIPT_ULONG;
+  left->value = in->b;
+  KEST_NEXT();
+
+L_OP_NOT:
+  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if (left->type != SCRIPT_ULONG) {
+    KEST_STOP(ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
+                         in->line));
+  }
+  left->value = left->value == 0;
+  KEST_NEXT();
+
+L_OP_MUL:
+L_OP_DIV:
+L_OP_ADD:
+L_OP_SUB:
+  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in->opcode != OP_DIV) {
+    left->value = in->opcode == OP_ADD   ? left->value + right.value
+                  : in->opcode == OP_SUB ? left->value - right.value
+                                         : left->value * right.value;
+    KEST_NEXT();
+  }
+  KEST_CHECKED(Arithmetic(x, in->opcode, left, right));
+
+L_OP_EQ:
+L_OP_NE:
+L_OP_LT:
+L_OP_LE:
+L_OP_GT:
+L_OP_GE:
+L_OP_AND:
+L_OP_OR:
+  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
+    left->value = CompareLongs(in->opcode, left->value, right.value) ? 1 : 0;
+    KEST_NEXT();
+  }
+  KEST_CHECKED(Compare(x, in->opcode, left, right));
+
+L_OP_JUMPZERO: {
+  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  const i32 zero = IsZero(x, left);
+  if (zero == 1) {
+    if (in->b > count) KEST_STOP(InvalidOperand(x));
+    pc = in->b;
+    KEST_STOP(SCRIPT_CALL);
+  }
+  KEST_CHECKED(zero);
+}
+
+L_OP_LEAVEZERO: {
+  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  const i32 zero = IsZero(x, left);
+  if (zero == 1) KEST_STOP(SCRIPT_LEAVE);
+  KEST_CHECKED(zero);
+}
+
+L_OP_CALLHOST: {
+  frame->pc = pc;
+  const i32 status = CallHost(x);
+  pc = frame->pc;
+  table = frame->table;
+  KEST_CHECKED(status);
+}
+
+L_OP_CALLSCRIPT: {
+  frame->pc = pc;
+  const i32 status = CallScript(x);
+  pc = frame->pc;
+  KEST_CHECKED(status);
+}
+
+L_OP_ENTER: {
+  if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
+  frame->pc = pc;
+  const i32 status = Push(x, x.function, x.function->blocks[in->b], table);
+  pc = frame->pc;
+  KEST_CHECKED(status);
+}
+
+L_OP_RETURN:
+  KEST_STOP(SCRIPT_RETURN);
+L_OP_BREAK:
+  KEST_STOP(SCRIPT_BREAK);
+L_OP_CONTINUE:
+  KEST_STOP(SCRIPT_CONTINUE);
+L_INVALID:
+  KEST_STOP(InvalidOperand(x));
+
 stop:
   frame->pc = pc;
   return result;
 }
+
+#undef KEST_CHECKED
+#undef KEST_STOP
+#undef KEST_NEXT
+#undef KEST_DISPATCH
 
 namespace {
 
