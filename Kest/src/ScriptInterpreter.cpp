@@ -157,7 +157,14 @@ inline ScriptValue* Left(Exec& x, ScriptSlotTable* table, u32 position) {
     InvalidOperand(x);
     return nullptr;
   }
-  return slot->type >= SCRIPT_POINTER ? Resolve(x, table, slot) : slot;
+  if (slot->type < SCRIPT_POINTER) return slot;
+  // A reference to a plain slot of the same table (a result or an argument in place) is the
+  // common case: followed here without the general walk.
+  if (slot->type == SCRIPT_COMMAND) {
+    ScriptValue* target = SlotAt(table, slot->value);
+    if (target && target->type < SCRIPT_POINTER) return target;
+  }
+  return Resolve(x, table, slot);
 }
 
 inline ScriptValue* Left(Exec& x, u32 position) { return Left(x, x.frame->table, position); }
@@ -541,6 +548,11 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
   static const void* const kHandlers[OP_COUNT + 1] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID};
 #undef KEST_HANDLER_LABEL
   Exec x{engine, instance, frame, frame->function, nullptr};
+  // What the declarations read, in locals: x's address is taken, so its fields are read again
+  // from memory after every call.
+  ScriptVariable* const* const variables = frame->function->variables.items;
+  const u32 variableCount = frame->function->variables.count;
+  const bool nested = frame->function->enclosing != nullptr;
   const ScriptBlock* block = frame->block;
   const ScriptInstruction* code = block->code.items;
   const u32 count = block->code.count;
@@ -571,14 +583,13 @@ L_OP_BIND:
 L_OP_DECLARE: {
   // Most declarations find the variable's slot where the compiler put it, or add a plain local
   // on top; everything else takes the full rule.
-  ScriptFunctionRecord* fn = x.function;
-  if (in->a < fn->variables.count) {
-    ScriptVariable* variable = fn->variables.items[in->a];
+  if (in->a < variableCount) {
+    ScriptVariable* variable = variables[in->a];
     ScriptArray<ScriptValue>& slots = table->slots;
     if (in->b < slots.count) {
       const ScriptValue& hinted = slots.items[in->b];
       if (hinted.variable == variable && hinted.type < SCRIPT_COMMAND) KEST_NEXT();
-    } else if (in->b == slots.count && slots.count < slots.capacity && fn->enclosing &&
+    } else if (in->b == slots.count && slots.count < slots.capacity && nested &&
                !(variable->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))) {
       slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable};
       KEST_NEXT();
