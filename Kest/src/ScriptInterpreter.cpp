@@ -508,6 +508,22 @@ i32 CallScript(Exec& x) {
   return Push(x, callee, &callee->body, nullptr);
 }
 
+bool IsLoopFrame(const ScriptFrame* frame) {
+  return frame->block != &frame->function->body &&
+         (frame->block->kind == SCRIPT_BLOCK_FOR || frame->block->kind == SCRIPT_BLOCK_WHILE);
+}
+bool IsBodyFrame(const ScriptFrame* frame) { return frame->block == &frame->function->body; }
+
+void CutToEntry(ScriptFrame* frame) {
+  ScriptSlotTable* table = frame->table;
+  if (table->slots.count > frame->block->entryCount) ScriptTableCut(table, table->slots.count - frame->block->entryCount);
+}
+
+i32 OverBudget(ScriptEngine* engine) {
+  return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: More than %d steps in one call", 0,
+                    engine->runBudget);
+}
+
 bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
   return in.opcode == OP_ENTER && in.b < fn->blocks.count &&
          (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
@@ -520,7 +536,7 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
 // stop with the result.
 #define KEST_DISPATCH()                                                        \
   do {                                                                         \
-    if (pc >= count) goto stop;                                                \
+    if (pc >= count) goto end;                                                 \
     in = &code[pc];                                                            \
     x.in = in;                                                                 \
     goto* kHandlers[in->opcode < OP_COUNT ? in->opcode : OP_COUNT];            \
@@ -543,7 +559,7 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
     KEST_NEXT();                                       \
   } while (0)
 
-i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse) {
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget) {
 #define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
   static const void* const kHandlers[OP_COUNT + 1] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID};
 #undef KEST_HANDLER_LABEL
@@ -714,6 +730,15 @@ L_OP_CONTINUE:
 L_INVALID:
   KEST_STOP(InvalidOperand(x));
 
+end:
+  // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,
+  // pc 0, one step of the budget.
+  if (IsLoopFrame(frame)) {
+    CutToEntry(frame);
+    pc = 0;
+    if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+    KEST_DISPATCH();
+  }
 stop:
   frame->pc = pc;
   return result;
@@ -726,16 +751,6 @@ stop:
 
 namespace {
 
-bool IsLoopFrame(const ScriptFrame* frame) {
-  return frame->block != &frame->function->body &&
-         (frame->block->kind == SCRIPT_BLOCK_FOR || frame->block->kind == SCRIPT_BLOCK_WHILE);
-}
-bool IsBodyFrame(const ScriptFrame* frame) { return frame->block == &frame->function->body; }
-
-void CutToEntry(ScriptFrame* frame) {
-  ScriptSlotTable* table = frame->table;
-  if (table->slots.count > frame->block->entryCount) ScriptTableCut(table, table->slots.count - frame->block->entryCount);
-}
 
 // The suspended (or failed) run of the function started by a call by name.
 ScriptFrame* FindRun(ScriptInstance* instance, const ScriptFunctionRecord* function) {
@@ -820,10 +835,9 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
   u32 budget = engine->runBudget;
   for (;;) {
     if (engine->runBudget && budget-- == 0) {
-      return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: More than %d steps in one call", 0,
-                        engine->runBudget);
+      return OverBudget(engine);
     }
-    const i32 status = ScriptRunFrame(engine, instance, running, skipElse);
+    const i32 status = ScriptRunFrame(engine, instance, running, skipElse, &budget);
     skipElse = false;
     ScriptFrame* parent = running->parent;
     if (status >= 0) {
