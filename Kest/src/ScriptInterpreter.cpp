@@ -531,6 +531,144 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
 
 }  // namespace
 
+
+// The run-time form of a loop or if block: its code without the declarations that find their
+// variable's slot where the compiler put it. Such a declaration does nothing, and which ones do
+// is known from the block's own code once the table is as the block expects at its start: the
+// entry count of slots, and each slot the block declares before touching it holding that
+// variable (checked on every run that starts at the first instruction). The form stops at the
+// first call or block entry: from there the run goes on with the block's own code.
+struct ScriptBlockPlan {
+  ScriptArray<ScriptInstruction> code;
+  ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
+  ScriptArray<u32> checkSlots;             // slots the start of a run must find ...
+  ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
+  u32 sourceCount;                         // the block's instruction count it was built from
+};
+
+void ScriptFreeBlockPlan(ScriptBlock* block) {
+  ScriptBlockPlan* plan = block->plan;
+  if (plan) {
+    plan->code.Free();
+    plan->pcs.Free();
+    plan->checkSlots.Free();
+    plan->checkVars.Free();
+    UTILS_FREE(plan);
+  }
+  block->plan = nullptr;
+  block->planState = 0;
+}
+
+namespace {
+
+// What a slot of the table is known to hold while the plan is built.
+struct PlanSlot {
+  bool known;  // set by the block's own code (else: as it was when the run started)
+  bool plain;  // known and of a type below COMMAND
+  ScriptVariable* variable;
+};
+
+// Builds the plan; false when the block gains nothing or the code does something the plan does
+// not follow (the block then always runs as it is).
+bool BuildPlan(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan) {
+  ScriptArray<PlanSlot> slots;
+  bool ok = slots.Reserve(block->entryCount + 1);
+  for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
+  u32 dropped = 0;
+  bool done = false;
+  for (u32 pc = 0; ok && !done && pc < block->code.count; ++pc) {
+    const ScriptInstruction& in = block->code.items[pc];
+    bool keep = true;
+    switch (in.opcode) {
+      case OP_DECLARE: {
+        if (in.a >= function->variables.count) {
+          ok = false;
+          break;
+        }
+        ScriptVariable* variable = function->variables.items[in.a];
+        if (in.b < slots.count) {
+          PlanSlot& slot = slots.items[in.b];
+          if (!slot.known) {
+            ok = plan->checkSlots.Push(in.b) && plan->checkVars.Push(variable);
+            slot = PlanSlot{true, true, variable};
+            keep = false;
+          } else if (slot.plain && slot.variable == variable) {
+            keep = false;
+          } else {
+            ok = false;
+          }
+        } else if (in.b == slots.count) {
+          // Pushes a slot: a parent's exported variable's has no variable and a reference type.
+          const bool external = (variable->flags & SCRIPT_VAR_EXTERNAL) && !(variable->flags & SCRIPT_VAR_GLOBAL);
+          ok = slots.Push(PlanSlot{true, !external, external ? nullptr : variable});
+        } else {
+          ok = false;
+        }
+        break;
+      }
+      case OP_POP:
+        if (in.a > slots.count) ok = false;
+        else slots.count -= in.a;
+        break;
+      case OP_REF:
+        if (in.a >= slots.count) ok = false;
+        else slots.items[in.a] = PlanSlot{true, false, nullptr};
+        break;
+      case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
+      case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
+      case OP_LEAVEZERO: case OP_RETURN: case OP_BREAK: case OP_CONTINUE:
+        break;
+      case OP_CALLHOST: case OP_CALLSCRIPT: case OP_ENTER:
+        done = true;
+        break;
+      default:
+        ok = false;
+        break;
+    }
+    if (!ok) break;
+    if (keep) {
+      ok = plan->code.Push(in) && plan->pcs.Push(pc);
+    } else {
+      ++dropped;
+    }
+    // After the last instruction of a block that runs to its end, the end.
+    if (ok && !done && pc + 1 == block->code.count) ok = plan->pcs.Push(block->code.count);
+  }
+  if (ok && block->code.count == 0) ok = false;
+  slots.Free();
+  plan->sourceCount = block->code.count;
+  return ok && dropped > 0;
+}
+
+// The plan of a loop or if block that may run from its start, or null.
+ScriptBlockPlan* PlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
+  if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
+  if (block->planState == 2 || block == &function->body) return nullptr;
+  ScriptFreeBlockPlan(block);
+  auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
+  if (!plan) return nullptr;  // tried again on the next run
+  block->plan = plan;
+  if (!BuildPlan(function, block, plan)) {
+    ScriptFreeBlockPlan(block);
+    block->planState = 2;
+    return nullptr;
+  }
+  block->planState = 1;
+  return plan;
+}
+
+// Whether the table is as the plan expects at the start of the block.
+inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
+  if (table->slots.count != block->entryCount) return false;
+  for (u32 i = 0; i < plan->checkSlots.count; ++i) {
+    const ScriptValue& slot = table->slots.items[plan->checkSlots.items[i]];
+    if (slot.variable != plan->checkVars.items[i] || slot.type >= SCRIPT_COMMAND) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // Handlers end by jumping straight to the next instruction's handler (one indirect jump per
 // handler, which the processor predicts far better than one shared jump), or leave through
 // stop with the result.
@@ -551,6 +689,31 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
     result = (value);    \
     goto stop;           \
   } while (0)
+// Runs the block's plan when the table fits it (the run is at the block's start).
+#define KEST_USE_PLAN()                                                          \
+  do {                                                                           \
+    code = block->code.items;                                                    \
+    count = block->code.count;                                                   \
+    map = nullptr;                                                               \
+    if (ScriptBlockPlan* plan = PlanOf(x.function, block); plan && PlanFits(plan, block, table)) { \
+      code = plan->code.items;                                                   \
+      count = plan->code.count;                                                  \
+      map = plan->pcs.items;                                                     \
+    }                                                                            \
+  } while (0)
+// Goes on with the block's own code from the same instruction (before anything that leaves
+// the run or lets other code see the frame).
+#define KEST_LEAVE_PLAN()             \
+  do {                                \
+    if (map) {                        \
+      pc = map[pc];                   \
+      code = block->code.items;       \
+      count = block->code.count;      \
+      map = nullptr;                  \
+      in = &code[pc];                 \
+      x.in = in;                      \
+    }                                 \
+  } while (0)
 // A handler's status: negative stops the frame, anything else goes on.
 #define KEST_CHECKED(expression)                       \
   do {                                                 \
@@ -569,9 +732,12 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
   ScriptVariable* const* const variables = frame->function->variables.items;
   const u32 variableCount = frame->function->variables.count;
   const bool nested = frame->function->enclosing != nullptr;
-  const ScriptBlock* block = frame->block;
+  ScriptBlock* block = frame->block;
+  // The code the run reads: the block's, or its plan's (map: the block position of each of the
+  // plan's instructions).
   const ScriptInstruction* code = block->code.items;
-  const u32 count = block->code.count;
+  u32 count = block->code.count;
+  const u32* map = nullptr;
   ScriptSlotTable* table = frame->table;
   // The pc lives in a local whose address is never taken, so that it stays in a register; it is
   // written back before anything that may look at the frame (calls, block entries, host
@@ -584,6 +750,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
   if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
   }
+  if (pc == 0) KEST_USE_PLAN();
   KEST_DISPATCH();
 
 L_OP_REF:
@@ -699,6 +866,7 @@ L_OP_LEAVEZERO: {
 }
 
 L_OP_CALLHOST: {
+  KEST_LEAVE_PLAN();
   frame->pc = pc;
   const i32 status = CallHost(x);
   pc = frame->pc;
@@ -707,6 +875,7 @@ L_OP_CALLHOST: {
 }
 
 L_OP_CALLSCRIPT: {
+  KEST_LEAVE_PLAN();
   frame->pc = pc;
   const i32 status = CallScript(x);
   pc = frame->pc;
@@ -714,6 +883,7 @@ L_OP_CALLSCRIPT: {
 }
 
 L_OP_ENTER: {
+  KEST_LEAVE_PLAN();
   if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
   frame->pc = pc;
   const i32 status = Push(x, x.function, x.function->blocks[in->b], table);
@@ -736,15 +906,19 @@ end:
   if (IsLoopFrame(frame)) {
     CutToEntry(frame);
     pc = 0;
+    map = nullptr;
     if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+    KEST_USE_PLAN();
     KEST_DISPATCH();
   }
 stop:
-  frame->pc = pc;
+  frame->pc = map ? map[pc] : pc;
   return result;
 }
 
 #undef KEST_CHECKED
+#undef KEST_LEAVE_PLAN
+#undef KEST_USE_PLAN
 #undef KEST_STOP
 #undef KEST_NEXT
 #undef KEST_DISPATCH

@@ -58,6 +58,12 @@ const char* const kPrograms[] = {
     "function f() { var i = 0; while (1) { i++; } return i; }",
     "function f() { var s = \"\"; var i = 0; while (i < 50) { var t = \"x\"; t = t + i; s = s + t; i++; } return i; }",
     "function f(a, b, c) { var r = a; if (b > c) r = r + b; else r = r + c; eTRACE(\"t\" + r); return r; }",
+    "function f() { var i = 0; var x = 6; while (i < 5) { i = i + 1; x = x / (i - 3); } return x; }",
+    "export var n = 0; function f() { var i = 0; while (i < 10) { i++; if (i == 3) continue; if (i == 6) break; n = n + i; eASSERT(\"p\"); } return n; }",
+    "function f() { var t = \"\"; for (var i = 0; i < 3; i++) { var u = \"a\"; for (var j = 0; j < 2; j++) { var w = u + j; t = t + w; } } if (t == \"a0a1a0a1a0a1\") return 1; return 0; }",
+    "function f() { var s = 0; for (var i = 0; i < 4; i++) { s = s + shared + i; shared = shared + 1; } return s; }",
+    "var k = 0; var m = 0; while (k < 5) { k = k + 1; m = m + k * 2; } var r = \"\"; if (m > 3) { r = r + m; }",
+    "function f() { var i = 0; var s = 0.5; while (1) { s = s + i; i = i + 1; if (i > 100000) break; } return i; }",
 };
 
 std::string Hex(const u8* bytes, u32 size) {

@@ -49,3 +49,5 @@ bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, con
 // block starts its next turn in place; each turn takes one step of *budget (the frame switches
 // left to the call, counted only when the engine's run budget is set).
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget);
+// Frees a block's run-time form (with the block).
+void ScriptFreeBlockPlan(ScriptBlock* block);
