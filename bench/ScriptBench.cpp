@@ -79,7 +79,9 @@ std::string KestLongTopLevel(u32 n) {
     if (i % 2) {
       s += "var v" + std::to_string(declared++) + " = " + std::to_string(i) + ";\n";
     } else {
-      s += "v" + pick() + " = v" + pick() + " + v" + pick() + " * 3;\n";
+      // Appended piece by piece: g++ 12 takes "v" + pick() for an overlapping copy (-Wrestrict).
+      s += "v";
+      s += pick() + " = v" + pick() + " + v" + pick() + " * 3;\n";
     }
   }
   return s;
