@@ -1,5 +1,6 @@
-// The interpreter: one flat loop over the instructions of a frame (ScriptRunFrame), and the
-// call loop that handles the control statuses between frames (ScriptCallFunction).
+// The interpreter: the handlers of a frame's instructions, run over the block's code or its
+// plan (ScriptRunFrame), and the call loop that handles the control statuses between frames
+// (ScriptCallFunction).
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
@@ -672,16 +673,16 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
 // Handlers end by jumping straight to the next instruction's handler (one indirect jump per
 // handler, which the processor predicts far better than one shared jump), or leave through
 // stop with the result.
-#define KEST_DISPATCH()                                                        \
-  do {                                                                         \
-    if (pc >= count) goto end;                                                 \
-    in = &code[pc];                                                            \
-    x.in = in;                                                                 \
-    goto* kHandlers[in->opcode < OP_COUNT ? in->opcode : OP_COUNT];            \
+#define KEST_DISPATCH()                                             \
+  do {                                                              \
+    if (pc >= count) goto end;                                      \
+    in = &code[pc];                                                 \
+    x.in = in;                                                      \
+    goto* kHandlers[in->opcode < OP_COUNT ? in->opcode : OP_COUNT]; \
   } while (0)
-#define KEST_NEXT() \
-  do {              \
-    ++pc;           \
+#define KEST_NEXT()  \
+  do {               \
+    ++pc;            \
     KEST_DISPATCH(); \
   } while (0)
 #define KEST_STOP(value) \
@@ -690,16 +691,17 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
     goto stop;           \
   } while (0)
 // Runs the block's plan when the table fits it (the run is at the block's start).
-#define KEST_USE_PLAN()                                                          \
-  do {                                                                           \
-    code = block->code.items;                                                    \
-    count = block->code.count;                                                   \
-    map = nullptr;                                                               \
-    if (ScriptBlockPlan* plan = PlanOf(x.function, block); plan && PlanFits(plan, block, table)) { \
-      code = plan->code.items;                                                   \
-      count = plan->code.count;                                                  \
-      map = plan->pcs.items;                                                     \
-    }                                                                            \
+#define KEST_USE_PLAN()                                \
+  do {                                                 \
+    code = block->code.items;                          \
+    count = block->code.count;                         \
+    map = nullptr;                                     \
+    ScriptBlockPlan* plan = PlanOf(x.function, block); \
+    if (plan && PlanFits(plan, block, table)) {        \
+      code = plan->code.items;                         \
+      count = plan->code.count;                        \
+      map = plan->pcs.items;                           \
+    }                                                  \
   } while (0)
 // Goes on with the block's own code from the same instruction (before anything that leaves
 // the run or lets other code see the frame).
@@ -715,11 +717,11 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
     }                                 \
   } while (0)
 // A handler's status: negative stops the frame, anything else goes on.
-#define KEST_CHECKED(expression)                       \
-  do {                                                 \
-    const i32 checked = (expression);                  \
-    if (checked < 0) KEST_STOP(checked);               \
-    KEST_NEXT();                                       \
+#define KEST_CHECKED(expression)         \
+  do {                                   \
+    const i32 checked = (expression);    \
+    if (checked < 0) KEST_STOP(checked); \
+    KEST_NEXT();                         \
   } while (0)
 
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget) {
