@@ -79,7 +79,9 @@ std::string KestLongTopLevel(u32 n) {
     if (i % 2) {
       s += "var v" + std::to_string(declared++) + " = " + std::to_string(i) + ";\n";
     } else {
-      s += "v" + pick() + " = v" + pick() + " + v" + pick() + " * 3;\n";
+      // Appended piece by piece: g++ 12 takes "v" + pick() for an overlapping copy (-Wrestrict).
+      s += "v";
+      s += pick() + " = v" + pick() + " + v" + pick() + " * 3;\n";
     }
   }
   return s;
@@ -108,14 +110,22 @@ const char kKestPrograms[] =
     "function g(a, b) { return a + b; }\n"
     "function calls(n) { var i = 0; var s = 0; while (i < n) { s = g(s, i); i = i + 1; } return s; }\n"
     "function concat(n) { var i = 0; var s = \"\"; while (i < n) { s = s + \"ab\"; i = i + 1; } return i; }\n"
-    "function hosts(n) { var i = 0; var s = 0; while (i < n) { s = add1(s); i = i + 1; } return s; }\n";
+    "function hosts(n) { var i = 0; var s = 0; while (i < n) { s = add1(s); i = i + 1; } return s; }\n"
+    "function intloop(n) { var i = 0; var s = 0; while (i < n) { s = s + i; i = i + 1; } return s; }\n"
+    "function floats(n) { var i = 0; var x = 0.0; while (i < n) { x = x * 0.5 + 1.25; i = i + 1; } return i; }\n"
+    "function fibA(n) { if (n < 2) return n; return fibB(n - 1) + fibB(n - 2); }\n"
+    "function fibB(n) { if (n < 2) return n; return fibA(n - 1) + fibA(n - 2); }\n";
 
 const char kLuaPrograms[] =
     "function arithmetic(n) local i = 0 local s = 0 while i < n do s = s + i * 3 i = i + 1 end return s end\n"
     "function g(a, b) return a + b end\n"
     "function calls(n) local i = 0 local s = 0 while i < n do s = g(s, i) i = i + 1 end return s end\n"
     "function concat(n) local i = 0 local s = \"\" while i < n do s = s .. \"ab\" i = i + 1 end return i end\n"
-    "function hosts(n) local i = 0 local s = 0 while i < n do s = add1(s) i = i + 1 end return s end\n";
+    "function hosts(n) local i = 0 local s = 0 while i < n do s = add1(s) i = i + 1 end return s end\n"
+    "function intloop(n) local i = 0 local s = 0 while i < n do s = s + i i = i + 1 end return s end\n"
+    "function floats(n) local i = 0 local x = 0.0 while i < n do x = x * 0.5 + 1.25 i = i + 1 end return i end\n"
+    "function fibA(n) if n < 2 then return n end return fibB(n - 1) + fibB(n - 2) end\n"
+    "function fibB(n) if n < 2 then return n end return fibA(n - 1) + fibA(n - 2) end\n";
 
 i32 KestAdd1(void*, ScriptHostCall* call) {
   ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
@@ -198,6 +208,18 @@ void Lua_StringConcat(benchmark::State& s) { Run<Lua>(s, "concat", kConcat); }
 void Kest_HostCalls(benchmark::State& s) { Run<Kest>(s, "hosts", kLoop); }
 void Lua_HostCalls(benchmark::State& s) { Run<Lua>(s, "hosts", kLoop); }
 
+// The sizes of the comparison table: one row per pair, Kest and Lua run one after the other.
+void Kest_IntegerLoop1M(benchmark::State& s) { Run<Kest>(s, "intloop", 1000000); }
+void Lua_IntegerLoop1M(benchmark::State& s) { Run<Lua>(s, "intloop", 1000000); }
+void Kest_FloatLoop1M(benchmark::State& s) { Run<Kest>(s, "floats", 1000000); }
+void Lua_FloatLoop1M(benchmark::State& s) { Run<Lua>(s, "floats", 1000000); }
+void Kest_MutualFib25(benchmark::State& s) { Run<Kest>(s, "fibA", 25); }
+void Lua_MutualFib25(benchmark::State& s) { Run<Lua>(s, "fibA", 25); }
+void Kest_Appends20k(benchmark::State& s) { Run<Kest>(s, "concat", 20000); }
+void Lua_Appends20k(benchmark::State& s) { Run<Lua>(s, "concat", 20000); }
+void Kest_HostCalls1M(benchmark::State& s) { Run<Kest>(s, "hosts", 1000000); }
+void Lua_HostCalls1M(benchmark::State& s) { Run<Lua>(s, "hosts", 1000000); }
+
 }  // namespace
 
 BENCHMARK(Kest_Compile2000Lines);
@@ -212,5 +234,15 @@ BENCHMARK(Kest_StringConcat);
 BENCHMARK(Lua_StringConcat);
 BENCHMARK(Kest_HostCalls);
 BENCHMARK(Lua_HostCalls);
+BENCHMARK(Kest_IntegerLoop1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lua_IntegerLoop1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kest_FloatLoop1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lua_FloatLoop1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kest_MutualFib25)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lua_MutualFib25)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kest_Appends20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lua_Appends20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kest_HostCalls1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lua_HostCalls1M)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

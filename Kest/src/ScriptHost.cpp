@@ -44,8 +44,8 @@ static const ScriptValue* ArgumentSlot(ScriptFunctionRecord* function, ScriptFra
   if (!function || !frame || !frame->table) return nullptr;
   const ScriptSlotTable* table = frame->table;
   for (u32 i = table->slots.count; i-- > 0;) {
-    const ScriptVariable* v = table->slots[i].variable;
-    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsSlotName(v->name, v->nameHash, function->name, number)) {
+    ScriptVariable* v = table->slots[i].variable;
+    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, function->name, number)) {
       return &table->slots[i];
     }
   }

@@ -1,5 +1,6 @@
-// The interpreter: one flat loop over the instructions of a frame (ScriptRunFrame), and the
-// call loop that handles the control statuses between frames (ScriptCallFunction).
+// The interpreter: the handlers of a frame's instructions, run over the block's code or its
+// plan (ScriptRunFrame), and the call loop that handles the control statuses between frames
+// (ScriptCallFunction).
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
@@ -157,7 +158,14 @@ inline ScriptValue* Left(Exec& x, ScriptSlotTable* table, u32 position) {
     InvalidOperand(x);
     return nullptr;
   }
-  return slot->type >= SCRIPT_POINTER ? Resolve(x, table, slot) : slot;
+  if (slot->type < SCRIPT_POINTER) return slot;
+  // A reference to a plain slot of the same table (a result or an argument in place) is the
+  // common case: followed here without the general walk.
+  if (slot->type == SCRIPT_COMMAND) {
+    ScriptValue* target = SlotAt(table, slot->value);
+    if (target && target->type < SCRIPT_POINTER) return target;
+  }
+  return Resolve(x, table, slot);
 }
 
 inline ScriptValue* Left(Exec& x, u32 position) { return Left(x, x.frame->table, position); }
@@ -382,8 +390,8 @@ i32 Bind(Exec& x) {
   const u32 number = x.in->b;
   ScriptSlotTable* callerTable = caller->table;
   for (u32 i = callerTable->slots.count; i-- > 0;) {
-    const ScriptVariable* v = callerTable->slots[i].variable;
-    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsSlotName(v->name, v->nameHash, name, number)) continue;
+    ScriptVariable* v = callerTable->slots[i].variable;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsCallSlot(v, name, number)) continue;
     if (number == 0) {
       slot->type = SCRIPT_EXTERN;
       slot->value = i;
@@ -440,8 +448,8 @@ i32 CallHost(Exec& x) {
   ScriptSlotTable* table = x.frame->table;  // the member may have grown it
   for (u32 i = table->slots.count; i-- > 0;) {
     ScriptValue* slot = &table->slots[i];
-    const ScriptVariable* v = slot->variable;
-    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsSlotName(v->name, v->nameHash, record->name, 0)) {
+    ScriptVariable* v = slot->variable;
+    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, record->name, 0)) {
       ScriptVariable* keep = slot->variable;
       ScriptReleaseValue(slot);
       if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
@@ -501,175 +509,6 @@ i32 CallScript(Exec& x) {
   return Push(x, callee, &callee->body, nullptr);
 }
 
-bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
-  return in.opcode == OP_ENTER && in.b < fn->blocks.count &&
-         (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
-}
-
-}  // namespace
-
-i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse) {
-  Exec x{engine, instance, frame, frame->function, nullptr};
-  const ScriptBlock* block = frame->block;
-  const ScriptInstruction* code = block->code.items;
-  const u32 count = block->code.count;
-  ScriptSlotTable* table = frame->table;
-  // The pc lives in a local while the frame runs; it is written back before anything that may
-  // look at the frame (calls, block entries, host functions) and whenever the loop stops.
-  u32 pc = frame->pc;
-  struct PcWriteBack {
-    ScriptFrame* frame;
-    const u32& pc;
-    ~PcWriteBack() { frame->pc = pc; }
-  } writeBack{frame, pc};
-  if (skipElse) {
-    while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
-  }
-  for (; pc < count; ++pc) {
-    const ScriptInstruction& in = code[pc];
-    x.in = &in;
-    i32 status = 0;
-    RValue right;
-    ScriptValue* left;
-    switch (in.opcode) {
-      case OP_REF:
-        if (!(left = SlotAt(table, in.a))) return InvalidOperand(x);
-        ScriptReleaseValue(left);
-        left->type = SCRIPT_COMMAND;
-        left->value = in.b;
-        break;
-      case OP_BIND:
-        status = Bind(x);
-        break;
-      case OP_DECLARE: {
-        // Most declarations find the variable's slot where the compiler put it, or add a plain
-        // local on top; everything else takes the full rule.
-        ScriptFunctionRecord* fn = x.function;
-        if (in.a < fn->variables.count) {
-          ScriptVariable* variable = fn->variables.items[in.a];
-          ScriptArray<ScriptValue>& slots = table->slots;
-          if (in.b < slots.count) {
-            const ScriptValue& hinted = slots.items[in.b];
-            if (hinted.variable == variable && hinted.type < SCRIPT_COMMAND) break;
-          } else if (in.b == slots.count && slots.count < slots.capacity && fn->enclosing &&
-                     !(variable->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))) {
-            slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable};
-            break;
-          }
-        }
-        status = Declare(x);
-        break;
-      }
-      case OP_POP: {
-        ScriptArray<ScriptValue>& slots = table->slots;
-        if (slots.count < in.a) return ScriptStatus(engine, SCRIPT_ERR_POP);
-        for (u32 i = 0; i < in.a; ++i) {
-          ScriptValue& slot = slots.items[--slots.count];
-          if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-          slot = ScriptValue{};
-        }
-        break;
-      }
-      case OP_ASSIGN:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
-        if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) &&
-            (left->type == right.type || left->type == SCRIPT_UNKNOWN)) {
-          left->type = right.type;
-          left->value = right.value;
-        } else {
-          status = Assign(x, left, right);
-        }
-        break;
-      case OP_LONG:
-        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
-        if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
-        left->string = nullptr;
-        left->type = SCRIPT_ULONG;
-        left->value = in.b;
-        break;
-      case OP_NOT:
-        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
-        if (left->type != SCRIPT_ULONG) {
-          return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
-                            in.line);
-        }
-        left->value = left->value == 0;
-        break;
-      case OP_MUL:
-      case OP_DIV:
-      case OP_ADD:
-      case OP_SUB:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
-        if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in.opcode != OP_DIV) {
-          left->value = in.opcode == OP_ADD ? left->value + right.value
-                        : in.opcode == OP_SUB ? left->value - right.value
-                                              : left->value * right.value;
-        } else {
-          status = Arithmetic(x, in.opcode, left, right);
-        }
-        break;
-      case OP_EQ:
-      case OP_NE:
-      case OP_LT:
-      case OP_LE:
-      case OP_GT:
-      case OP_GE:
-      case OP_AND:
-      case OP_OR:
-        if (!Right(x, table, in.b, &right) || !(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
-        if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
-          left->value = CompareLongs(in.opcode, left->value, right.value) ? 1 : 0;
-        } else {
-          status = Compare(x, in.opcode, left, right);
-        }
-        break;
-      case OP_JUMPZERO:
-        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
-        status = IsZero(x, left);
-        if (status == 1) {
-          if (in.b > count) return InvalidOperand(x);
-          pc = in.b;
-          return SCRIPT_CALL;
-        }
-        break;
-      case OP_LEAVEZERO:
-        if (!(left = Left(x, table, in.a))) return static_cast<i32>(engine->lastStatus);
-        status = IsZero(x, left);
-        if (status == 1) return SCRIPT_LEAVE;
-        break;
-      case OP_CALLHOST:
-        frame->pc = pc;
-        status = CallHost(x);
-        pc = frame->pc;
-        table = frame->table;
-        break;
-      case OP_CALLSCRIPT:
-        frame->pc = pc;
-        status = CallScript(x);
-        pc = frame->pc;
-        break;
-      case OP_ENTER:
-        if (in.b >= x.function->blocks.count) return InvalidOperand(x);
-        frame->pc = pc;
-        status = Push(x, x.function, x.function->blocks[in.b], table);
-        pc = frame->pc;
-        break;
-      case OP_RETURN:
-        return SCRIPT_RETURN;
-      case OP_BREAK:
-        return SCRIPT_BREAK;
-      case OP_CONTINUE:
-        return SCRIPT_CONTINUE;
-      default:
-        return InvalidOperand(x);
-    }
-    if (status < 0) return status;
-  }
-  return 0;
-}
-
-namespace {
-
 bool IsLoopFrame(const ScriptFrame* frame) {
   return frame->block != &frame->function->body &&
          (frame->block->kind == SCRIPT_BLOCK_FOR || frame->block->kind == SCRIPT_BLOCK_WHILE);
@@ -680,6 +519,414 @@ void CutToEntry(ScriptFrame* frame) {
   ScriptSlotTable* table = frame->table;
   if (table->slots.count > frame->block->entryCount) ScriptTableCut(table, table->slots.count - frame->block->entryCount);
 }
+
+i32 OverBudget(ScriptEngine* engine) {
+  return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: More than %d steps in one call", 0,
+                    engine->runBudget);
+}
+
+bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
+  return in.opcode == OP_ENTER && in.b < fn->blocks.count &&
+         (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
+}
+
+}  // namespace
+
+
+// The run-time form of a loop or if block: its code without the declarations that find their
+// variable's slot where the compiler put it. Such a declaration does nothing, and which ones do
+// is known from the block's own code once the table is as the block expects at its start: the
+// entry count of slots, and each slot the block declares before touching it holding that
+// variable (checked on every run that starts at the first instruction). The form stops at the
+// first call or block entry: from there the run goes on with the block's own code.
+struct ScriptBlockPlan {
+  ScriptArray<ScriptInstruction> code;
+  ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
+  ScriptArray<u32> checkSlots;             // slots the start of a run must find ...
+  ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
+  u32 sourceCount;                         // the block's instruction count it was built from
+};
+
+void ScriptFreeBlockPlan(ScriptBlock* block) {
+  ScriptBlockPlan* plan = block->plan;
+  if (plan) {
+    plan->code.Free();
+    plan->pcs.Free();
+    plan->checkSlots.Free();
+    plan->checkVars.Free();
+    UTILS_FREE(plan);
+  }
+  block->plan = nullptr;
+  block->planState = 0;
+}
+
+namespace {
+
+// What a slot of the table is known to hold while the plan is built.
+struct PlanSlot {
+  bool known;  // set by the block's own code (else: as it was when the run started)
+  bool plain;  // known and of a type below COMMAND
+  ScriptVariable* variable;
+};
+
+// Builds the plan; false when the block gains nothing or the code does something the plan does
+// not follow (the block then always runs as it is).
+bool BuildPlan(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan) {
+  ScriptArray<PlanSlot> slots;
+  bool ok = slots.Reserve(block->entryCount + 1);
+  for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
+  u32 dropped = 0;
+  bool done = false;
+  for (u32 pc = 0; ok && !done && pc < block->code.count; ++pc) {
+    const ScriptInstruction& in = block->code.items[pc];
+    bool keep = true;
+    switch (in.opcode) {
+      case OP_DECLARE: {
+        if (in.a >= function->variables.count) {
+          ok = false;
+          break;
+        }
+        ScriptVariable* variable = function->variables.items[in.a];
+        if (in.b < slots.count) {
+          PlanSlot& slot = slots.items[in.b];
+          if (!slot.known) {
+            ok = plan->checkSlots.Push(in.b) && plan->checkVars.Push(variable);
+            slot = PlanSlot{true, true, variable};
+            keep = false;
+          } else if (slot.plain && slot.variable == variable) {
+            keep = false;
+          } else {
+            ok = false;
+          }
+        } else if (in.b == slots.count) {
+          // Pushes a slot: a parent's exported variable's has no variable and a reference type.
+          const bool external = (variable->flags & SCRIPT_VAR_EXTERNAL) && !(variable->flags & SCRIPT_VAR_GLOBAL);
+          ok = slots.Push(PlanSlot{true, !external, external ? nullptr : variable});
+        } else {
+          ok = false;
+        }
+        break;
+      }
+      case OP_POP:
+        if (in.a > slots.count) ok = false;
+        else slots.count -= in.a;
+        break;
+      case OP_REF:
+        if (in.a >= slots.count) ok = false;
+        else slots.items[in.a] = PlanSlot{true, false, nullptr};
+        break;
+      case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
+      case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
+      case OP_LEAVEZERO: case OP_RETURN: case OP_BREAK: case OP_CONTINUE:
+        break;
+      case OP_CALLHOST: case OP_CALLSCRIPT: case OP_ENTER:
+        done = true;
+        break;
+      default:
+        ok = false;
+        break;
+    }
+    if (!ok) break;
+    if (keep) {
+      ok = plan->code.Push(in) && plan->pcs.Push(pc);
+    } else {
+      ++dropped;
+    }
+    // After the last instruction of a block that runs to its end, the end.
+    if (ok && !done && pc + 1 == block->code.count) ok = plan->pcs.Push(block->code.count);
+  }
+  if (ok && block->code.count == 0) ok = false;
+  slots.Free();
+  plan->sourceCount = block->code.count;
+  return ok && dropped > 0;
+}
+
+// The plan of a loop or if block that may run from its start, or null.
+ScriptBlockPlan* PlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
+  if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
+  if (block->planState == 2 || block == &function->body) return nullptr;
+  ScriptFreeBlockPlan(block);
+  auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
+  if (!plan) return nullptr;  // tried again on the next run
+  block->plan = plan;
+  if (!BuildPlan(function, block, plan)) {
+    ScriptFreeBlockPlan(block);
+    block->planState = 2;
+    return nullptr;
+  }
+  block->planState = 1;
+  return plan;
+}
+
+// Whether the table is as the plan expects at the start of the block.
+inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
+  if (table->slots.count != block->entryCount) return false;
+  for (u32 i = 0; i < plan->checkSlots.count; ++i) {
+    const ScriptValue& slot = table->slots.items[plan->checkSlots.items[i]];
+    if (slot.variable != plan->checkVars.items[i] || slot.type >= SCRIPT_COMMAND) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Handlers end by jumping straight to the next instruction's handler (one indirect jump per
+// handler, which the processor predicts far better than one shared jump), or leave through
+// stop with the result.
+#define KEST_DISPATCH()                                             \
+  do {                                                              \
+    if (pc >= count) goto end;                                      \
+    in = &code[pc];                                                 \
+    x.in = in;                                                      \
+    goto* kHandlers[in->opcode < OP_COUNT ? in->opcode : OP_COUNT]; \
+  } while (0)
+#define KEST_NEXT()  \
+  do {               \
+    ++pc;            \
+    KEST_DISPATCH(); \
+  } while (0)
+#define KEST_STOP(value) \
+  do {                   \
+    result = (value);    \
+    goto stop;           \
+  } while (0)
+// Runs the block's plan when the table fits it (the run is at the block's start).
+#define KEST_USE_PLAN()                                \
+  do {                                                 \
+    code = block->code.items;                          \
+    count = block->code.count;                         \
+    map = nullptr;                                     \
+    ScriptBlockPlan* plan = PlanOf(x.function, block); \
+    if (plan && PlanFits(plan, block, table)) {        \
+      code = plan->code.items;                         \
+      count = plan->code.count;                        \
+      map = plan->pcs.items;                           \
+    }                                                  \
+  } while (0)
+// Goes on with the block's own code from the same instruction (before anything that leaves
+// the run or lets other code see the frame).
+#define KEST_LEAVE_PLAN()             \
+  do {                                \
+    if (map) {                        \
+      pc = map[pc];                   \
+      code = block->code.items;       \
+      count = block->code.count;      \
+      map = nullptr;                  \
+      in = &code[pc];                 \
+      x.in = in;                      \
+    }                                 \
+  } while (0)
+// A handler's status: negative stops the frame, anything else goes on.
+#define KEST_CHECKED(expression)         \
+  do {                                   \
+    const i32 checked = (expression);    \
+    if (checked < 0) KEST_STOP(checked); \
+    KEST_NEXT();                         \
+  } while (0)
+
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget) {
+#define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
+  static const void* const kHandlers[OP_COUNT + 1] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID};
+#undef KEST_HANDLER_LABEL
+  Exec x{engine, instance, frame, frame->function, nullptr};
+  // What the declarations read, in locals: x's address is taken, so its fields are read again
+  // from memory after every call.
+  ScriptVariable* const* const variables = frame->function->variables.items;
+  const u32 variableCount = frame->function->variables.count;
+  const bool nested = frame->function->enclosing != nullptr;
+  ScriptBlock* block = frame->block;
+  // The code the run reads: the block's, or its plan's (map: the block position of each of the
+  // plan's instructions).
+  const ScriptInstruction* code = block->code.items;
+  u32 count = block->code.count;
+  const u32* map = nullptr;
+  ScriptSlotTable* table = frame->table;
+  // The pc lives in a local whose address is never taken, so that it stays in a register; it is
+  // written back before anything that may look at the frame (calls, block entries, host
+  // functions) and at the one exit below.
+  u32 pc = frame->pc;
+  i32 result = 0;
+  const ScriptInstruction* in = nullptr;
+  RValue right;
+  ScriptValue* left;
+  if (skipElse) {
+    while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
+  }
+  if (pc == 0) KEST_USE_PLAN();
+  KEST_DISPATCH();
+
+L_OP_REF:
+  if (!(left = SlotAt(table, in->a))) KEST_STOP(InvalidOperand(x));
+  ScriptReleaseValue(left);
+  left->type = SCRIPT_COMMAND;
+  left->value = in->b;
+  KEST_NEXT();
+
+L_OP_BIND:
+  KEST_CHECKED(Bind(x));
+
+L_OP_DECLARE: {
+  // Most declarations find the variable's slot where the compiler put it, or add a plain local
+  // on top; everything else takes the full rule.
+  if (in->a < variableCount) {
+    ScriptVariable* variable = variables[in->a];
+    ScriptArray<ScriptValue>& slots = table->slots;
+    if (in->b < slots.count) {
+      const ScriptValue& hinted = slots.items[in->b];
+      if (hinted.variable == variable && hinted.type < SCRIPT_COMMAND) KEST_NEXT();
+    } else if (in->b == slots.count && slots.count < slots.capacity && nested &&
+               !(variable->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))) {
+      slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable};
+      KEST_NEXT();
+    }
+  }
+  KEST_CHECKED(Declare(x));
+}
+
+L_OP_POP: {
+  ScriptArray<ScriptValue>& slots = table->slots;
+  if (slots.count < in->a) KEST_STOP(ScriptStatus(engine, SCRIPT_ERR_POP));
+  for (u32 i = 0; i < in->a; ++i) {
+    ScriptValue& slot = slots.items[--slots.count];
+    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+    slot = ScriptValue{};
+  }
+  KEST_NEXT();
+}
+
+L_OP_ASSIGN:
+  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) &&
+      (left->type == right.type || left->type == SCRIPT_UNKNOWN)) {
+    left->type = right.type;
+    left->value = right.value;
+    KEST_NEXT();
+  }
+  KEST_CHECKED(Assign(x, left, right));
+
+L_OP_LONG:
+  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  left->string = nullptr;
+  left->type = SCRIPT_ULONG;
+  left->value = in->b;
+  KEST_NEXT();
+
+L_OP_NOT:
+  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if (left->type != SCRIPT_ULONG) {
+    KEST_STOP(ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
+                         in->line));
+  }
+  left->value = left->value == 0;
+  KEST_NEXT();
+
+L_OP_MUL:
+L_OP_DIV:
+L_OP_ADD:
+L_OP_SUB:
+  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in->opcode != OP_DIV) {
+    left->value = in->opcode == OP_ADD   ? left->value + right.value
+                  : in->opcode == OP_SUB ? left->value - right.value
+                                         : left->value * right.value;
+    KEST_NEXT();
+  }
+  KEST_CHECKED(Arithmetic(x, in->opcode, left, right));
+
+L_OP_EQ:
+L_OP_NE:
+L_OP_LT:
+L_OP_LE:
+L_OP_GT:
+L_OP_GE:
+L_OP_AND:
+L_OP_OR:
+  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
+    left->value = CompareLongs(in->opcode, left->value, right.value) ? 1 : 0;
+    KEST_NEXT();
+  }
+  KEST_CHECKED(Compare(x, in->opcode, left, right));
+
+L_OP_JUMPZERO: {
+  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  const i32 zero = IsZero(x, left);
+  if (zero == 1) {
+    if (in->b > count) KEST_STOP(InvalidOperand(x));
+    pc = in->b;
+    KEST_STOP(SCRIPT_CALL);
+  }
+  KEST_CHECKED(zero);
+}
+
+L_OP_LEAVEZERO: {
+  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  const i32 zero = IsZero(x, left);
+  if (zero == 1) KEST_STOP(SCRIPT_LEAVE);
+  KEST_CHECKED(zero);
+}
+
+L_OP_CALLHOST: {
+  KEST_LEAVE_PLAN();
+  frame->pc = pc;
+  const i32 status = CallHost(x);
+  pc = frame->pc;
+  table = frame->table;
+  KEST_CHECKED(status);
+}
+
+L_OP_CALLSCRIPT: {
+  KEST_LEAVE_PLAN();
+  frame->pc = pc;
+  const i32 status = CallScript(x);
+  pc = frame->pc;
+  KEST_CHECKED(status);
+}
+
+L_OP_ENTER: {
+  KEST_LEAVE_PLAN();
+  if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
+  frame->pc = pc;
+  const i32 status = Push(x, x.function, x.function->blocks[in->b], table);
+  pc = frame->pc;
+  KEST_CHECKED(status);
+}
+
+L_OP_RETURN:
+  KEST_STOP(SCRIPT_RETURN);
+L_OP_BREAK:
+  KEST_STOP(SCRIPT_BREAK);
+L_OP_CONTINUE:
+  KEST_STOP(SCRIPT_CONTINUE);
+L_INVALID:
+  KEST_STOP(InvalidOperand(x));
+
+end:
+  // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,
+  // pc 0, one step of the budget.
+  if (IsLoopFrame(frame)) {
+    CutToEntry(frame);
+    pc = 0;
+    map = nullptr;
+    if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+    KEST_USE_PLAN();
+    KEST_DISPATCH();
+  }
+stop:
+  frame->pc = map ? map[pc] : pc;
+  return result;
+}
+
+#undef KEST_CHECKED
+#undef KEST_LEAVE_PLAN
+#undef KEST_USE_PLAN
+#undef KEST_STOP
+#undef KEST_NEXT
+#undef KEST_DISPATCH
+
+namespace {
+
 
 // The suspended (or failed) run of the function started by a call by name.
 ScriptFrame* FindRun(ScriptInstance* instance, const ScriptFunctionRecord* function) {
@@ -764,10 +1011,9 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
   u32 budget = engine->runBudget;
   for (;;) {
     if (engine->runBudget && budget-- == 0) {
-      return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: More than %d steps in one call", 0,
-                        engine->runBudget);
+      return OverBudget(engine);
     }
-    const i32 status = ScriptRunFrame(engine, instance, running, skipElse);
+    const i32 status = ScriptRunFrame(engine, instance, running, skipElse, &budget);
     skipElse = false;
     ScriptFrame* parent = running->parent;
     if (status >= 0) {

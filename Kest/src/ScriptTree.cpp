@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Kest/ScriptEngine.h"
+#include "Kest/ScriptInterpreter.h"
 
 void ScriptInitFunction(ScriptFunctionRecord* function, ScriptInstance* instance, ScriptFunctionRecord* enclosing,
                         u8 flags, u32 index, u32 line) {
@@ -19,7 +20,10 @@ void ScriptInitFunction(ScriptFunctionRecord* function, ScriptInstance* instance
   function->table.ownerInstance = 0xFFFFFFFEu;
 }
 
-static void FreeBlock(ScriptBlock* block) { block->code.Free(); }
+static void FreeBlock(ScriptBlock* block) {
+  ScriptFreeBlockPlan(block);
+  block->code.Free();
+}
 
 static void FreeVariable(ScriptVariable* variable) {
   UTILS_FREE(variable->constString);

@@ -93,3 +93,22 @@ TEST_F(Engine, ResetOfAParentReleasesForeignFrames) {
 }
 
 }  // namespace
+
+// The call-slot test that reads a variable's name once answers as the full name test does.
+TEST(SlotNames, CallSlotAgreesWithTheNameTest) {
+  const char* const names[] = {"_f_0_", "_f_1_", "_f_10_", "_f_01_", "__0_", "_0_", "_12_", "_f2_3_", "_a_1_2_",
+                               "_f_4294967295_", "_f_4294967296_", "_f_00000000001_", "_f_", "f_0_", "_f_0", ""};
+  const char* const functions[] = {"f", "", "f2", "a_1", "a", "g"};
+  const u32 numbers[] = {0, 1, 2, 3, 10, 4294967295u};
+  for (const char* name : names) {
+    ScriptVariable variable{};
+    variable.name = const_cast<char*>(name);
+    variable.nameHash = ScriptHashName(name);
+    for (const char* function : functions) {
+      for (u32 number : numbers) {
+        EXPECT_EQ(ScriptIsCallSlot(&variable, function, number), ScriptIsSlotName(name, variable.nameHash, function, number))
+            << name << " " << function << " " << number;
+      }
+    }
+  }
+}

@@ -62,6 +62,9 @@ void ScriptFormatSlotName(char* out, u32 capacity, const char* function, u32 num
 u32 ScriptHashName(const char* name);
 // Whether name (with its hash) is "_%s_%d_" for that function name and number.
 bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 number);
+// The same test for a call-slot variable's name, with the name read only once (the calls of a
+// running script test the same slots again and again).
+bool ScriptIsCallSlot(ScriptVariable* variable, const char* function, u32 number);
 // A float's bit pattern and back; no rounding.
 f32 ScriptULongToFloat(u32 bits);
 u32 ScriptFloatToULong(f32 value);

@@ -45,5 +45,9 @@ i32 ScriptStopFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
 // Whether a run of that function is suspended (or stopped by a failure) and can be resumed.
 bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, const char* name);
 // Runs the frame from its pc to the end of its block: 0 at the end, or the first negative
-// status (pc not advanced). skipElse: skip the following else-if and else blocks.
-i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse);
+// status (pc not advanced). skipElse: skip the following else-if and else blocks. A loop
+// block starts its next turn in place; each turn takes one step of *budget (the frame switches
+// left to the call, counted only when the engine's run budget is set).
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget);
+// Frees a block's run-time form (with the block).
+void ScriptFreeBlockPlan(ScriptBlock* block);

@@ -105,6 +105,11 @@ struct ScriptVariable {
   u32 cacheInstance;
   u32 cacheGeneration;
   ScriptVariable* cacheVariable;
+  // Run-time cache of a call slot's name "_%s_%d_", read once: 0 not read yet, 1 a slot name
+  // (callNumber, and the function name's length), 2 not one.
+  u8 callParsed;
+  u32 callNumber;
+  u32 callNameLength;
 };
 
 struct ScriptSlotTable {
@@ -136,6 +141,10 @@ struct ScriptBlock {
   u32 entryCount;   // slots of the compile table when the block began
   u32 stepBlock;    // a for loop's step block, else -1
   u32 popCount;     // slots the parent pops when the block closes
+  // Run-time form of the code (never stored), built on the block's first run from the
+  // validated code: 0 not built yet, 1 built (plan), 2 none (the code runs as it is).
+  u8 planState;
+  struct ScriptBlockPlan* plan;
 };
 
 // The variables of a function by name: for each name, the last variable carrying each flag
