@@ -225,7 +225,27 @@ static void ReleaseForeignFrames(ScriptEngine* engine, ScriptInstance* instance)
   }
 }
 
+// True while a run is inside the interpreter with a frame of the instance: one of its own runs,
+// or a run of another instance that went into one of its functions. Such frames must not be
+// freed under the running interpreter.
+static bool InstanceInUse(const ScriptEngine* engine, const ScriptInstance* instance) {
+  for (u32 i = 0; i < engine->instances.count; ++i) {
+    const ScriptInstance* other = engine->instances[i];
+    if (!other) continue;
+    for (u32 f = 0; f < other->frames.count; ++f) {
+      const ScriptFrame* frame = other->frames[f];
+      if (!frame->table || (other != instance && (!frame->function || frame->function->instance != instance)))
+        continue;
+      const ScriptFrame* top = frame;
+      while (top->parent) top = top->parent;
+      if (top->busy) return true;
+    }
+  }
+  return false;
+}
+
 i32 ScriptInstanceReset(ScriptEngine* engine, ScriptInstance* instance, bool dropHosts) {
+  if (InstanceInUse(engine, instance)) return ERR_FAILED;
   instance->state = 0;
   ReleaseForeignFrames(engine, instance);
   ScriptFreeFrames(instance);
@@ -249,7 +269,7 @@ i32 ScriptInstanceDestroy(ScriptEngine* engine, ScriptInstance* instance) {
     if (engine->instances[i] == instance) position = i;
   }
   if (!instance || position == engine->instances.count) return ERR_FAILED;
-  ScriptInstanceReset(engine, instance, true);
+  if (ScriptInstanceReset(engine, instance, true) < 0) return ERR_FAILED;
   ScriptTableFree(&instance->globals);
   engine->instances[position] = nullptr;
   for (u32 i = 0; i < engine->instances.count; ++i) {

@@ -366,7 +366,7 @@ i32 CompileSource(ScriptEngine* engine, ScriptInstance* instance, const u8* buff
 
 i32 ScriptCompileBuffer(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size) {
   engine->lastStatus = 0;
-  ScriptInstanceReset(engine, instance, false);
+  if (ScriptInstanceReset(engine, instance, false) < 0) return ScriptStatus(engine, ERR_FAILED);
   for (u32 i = 0; i < instance->hosts.count; ++i) {
     ScriptFunctionRecord* f = ScriptNewFunction(&instance->root, instance->hosts[i]->name, SCRIPT_FN_EXPORTED, 0);
     if (!f) return ScriptStatus(engine, ERR_FAILED);

@@ -75,8 +75,7 @@ i32 CScriptBaseKest::StopFunction(const char* name) {
 }
 
 i32 CScriptBaseKest::Reset() {
-  if (!m_pEngine || !m_pInstance) return ERR_FAILED;
-  ScriptInstanceReset(m_pEngine, m_pInstance, false);
+  if (!m_pEngine || !m_pInstance || ScriptInstanceReset(m_pEngine, m_pInstance, false) < 0) return ERR_FAILED;
   m_bLoaded = 0;
   return 0;
 }

@@ -113,6 +113,27 @@ TEST_F(Host, SuspendInsideACalledFunction) {
 
 }  // namespace
 
+// A host function that compiles into, resets or destroys the instance running it is refused:
+// the run's frames and functions stay, and the run goes on to its end.
+TEST_F(Host, RebuildingTheRunningInstanceFromInsideARunIsRefused) {
+  struct Rebuilder {
+    static i32 Member(void*, ScriptHostCall* call) {
+      const char text[] = "function g() { return 2; }";
+      EXPECT_EQ(ScriptCompileBuffer(call->engine, call->instance, reinterpret_cast<const u8*>(text), sizeof(text) - 1),
+                ERR_FAILED);
+      EXPECT_EQ(ScriptInstanceReset(call->engine, call->instance, true), ERR_FAILED);
+      EXPECT_EQ(ScriptInstanceDestroy(call->engine, call->instance), ERR_FAILED);
+      return SCRIPT_DONE;
+    }
+  };
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "rebuild", ScriptCallManagerFunction, 0, nullptr,
+                                       Rebuilder::Member, 0), 0);
+  Load("export var after = 0;\nfunction f() { var i = 3; if (i > 1) { rebuild(); } after = i + 1; return 1; }");
+  EXPECT_EQ(Call("f"), 0);
+  EXPECT_EQ(GlobalLong("after"), 4u);
+  EXPECT_EQ(ScriptInstanceReset(m_pEngine, m_pInstance, false), 0);
+}
+
 // A host function that stops every run of its own instance: the run in progress keeps its frames
 // (freeing them would leave the interpreter on freed memory) and goes on to its end.
 TEST_F(Host, StoppingEverythingFromInsideARunKeepsThatRun) {

@@ -27,11 +27,13 @@ i32 ScriptEngineDestroy(ScriptEngine* engine);
 ScriptInstance* ScriptInstanceCreate(ScriptEngine* engine, ScriptInstance* parent);
 // Resets the instance dropping its host functions, frees it and frees its position. Frames of
 // other instances that run its functions are released, and children lose it as parent.
-// ERR_FAILED when the instance is not in the engine's list.
+// ERR_FAILED when the instance is not in the engine's list, or while a run uses it (as Reset).
 i32 ScriptInstanceDestroy(ScriptEngine* engine, ScriptInstance* instance);
 // State 0; releases every frame (and frames of other instances running its functions); frees
 // the function tree and empties the globals; the root becomes {flags 1, line 0, no host,
-// no result, no parameters}. dropHosts: also frees the host functions. 0.
+// no result, no parameters}. dropHosts: also frees the host functions. 0; ERR_FAILED, changing
+// nothing, while a run is inside the interpreter with a frame of the instance (a host function
+// compiling into, resetting or destroying the instance that runs it).
 i32 ScriptInstanceReset(ScriptEngine* engine, ScriptInstance* instance, bool dropHosts);
 
 // Writes an empty string, then the last error text when it fits in capacity characters with
