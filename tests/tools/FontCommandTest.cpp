@@ -47,15 +47,15 @@ TEST(FontCommand, WritesGlyphAndCharsetFontsThatCheckReads) {
   EXPECT_EQ(Seekdata({"glyphs", folder.Path("f.png"), "30", "3", glyph, png}).status, 1);
 }
 
-TEST(FontCommand, PageSpecsNameRangesOfAtMost256Characters) {
-  CharsetPageSpec spec;
-  ASSERT_TRUE(ParseCharsetPageSpec("2:400-40f,490", &spec) == false);
-  ASSERT_TRUE(ParseCharsetPageSpec("2:400-40f,490-491", &spec));
-  EXPECT_EQ(spec.scriptBits, 2u);
-  EXPECT_EQ(spec.characters.size(), 18u);
-  EXPECT_EQ(spec.characters[17], 0x491);
+TEST(FontCommand, PageLayoutsNameRangesOfAtMost256Characters) {
+  CharsetPageLayout page;
+  ASSERT_TRUE(ParseCharsetPage("2:400-40f,490", &page) == false);
+  ASSERT_TRUE(ParseCharsetPage("2:400-40f,490-491", &page));
+  EXPECT_EQ(page.scriptBits, 2u);
+  EXPECT_EQ(page.characters.size(), 18u);
+  EXPECT_EQ(page.characters[17], 0x491);
   for (const char* bad : {"", ":0-ff", "ff", "ff:0-100", "ff:x-1", "ff:0-ff,0-0", "ff:10000-10001"}) {
-    EXPECT_FALSE(ParseCharsetPageSpec(bad, &spec)) << bad;
+    EXPECT_FALSE(ParseCharsetPage(bad, &page)) << bad;
   }
 }
 

@@ -318,9 +318,9 @@ int Charset(int argc, const char* const* argv, FILE* err) {
   Bytes face, charset;
   u8 size = 0, space = 0;
   if (!ParseSize(argv[3], &size) || !ParseSize(argv[4], &space, 0)) return Fail(err, "sizes are 1 (space 0) to 255");
-  std::vector<CharsetPageSpec> pages(static_cast<size_t>(argc - 7));
+  std::vector<CharsetPageLayout> pages(static_cast<size_t>(argc - 7));
   for (int i = 7; i < argc; ++i) {
-    if (!ParseCharsetPageSpec(argv[i], &pages[i - 7])) return Fail(err, std::string(argv[i]) + ": not a page");
+    if (!ParseCharsetPage(argv[i], &pages[i - 7])) return Fail(err, std::string(argv[i]) + ": not a page");
   }
   if (!ReadFileBytes(argv[2], &face)) return Fail(err, std::string(argv[2]) + ": cannot be read");
   std::vector<Bytes> sheets;

@@ -49,7 +49,7 @@ bool BuildGlyphFont(const Bytes& face, u8 characterSize, u8 spaceSize, Bytes* gl
   return encoded;
 }
 
-bool ParseCharsetPageSpec(std::string_view text, CharsetPageSpec* out) {
+bool ParseCharsetPage(std::string_view text, CharsetPageLayout* out) {
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   auto hex = [](std::string_view s, u32* v) {
@@ -62,8 +62,8 @@ bool ParseCharsetPageSpec(std::string_view text, CharsetPageSpec* out) {
     }
     return true;
   };
-  CharsetPageSpec spec;
-  if (!hex(text.substr(0, colon), &spec.scriptBits)) return false;
+  CharsetPageLayout page;
+  if (!hex(text.substr(0, colon), &page.scriptBits)) return false;
   std::string_view ranges = text.substr(colon + 1);
   while (!ranges.empty()) {
     const size_t comma = ranges.find(',');
@@ -71,19 +71,19 @@ bool ParseCharsetPageSpec(std::string_view text, CharsetPageSpec* out) {
     const size_t dash = range.find('-');
     u32 first = 0, last = 0;
     if (dash == std::string_view::npos || !hex(range.substr(0, dash), &first) || !hex(range.substr(dash + 1), &last) ||
-        last < first || last > 0xFFFF || spec.characters.size() + (last - first + 1) > 256) {
+        last < first || last > 0xFFFF || page.characters.size() + (last - first + 1) > 256) {
       return false;
     }
-    for (u32 c = first; c <= last; ++c) spec.characters.push_back(static_cast<wchar>(c));
+    for (u32 c = first; c <= last; ++c) page.characters.push_back(static_cast<wchar>(c));
     if (comma == std::string_view::npos) break;
     ranges = ranges.substr(comma + 1);
   }
-  if (spec.characters.empty()) return false;
-  *out = std::move(spec);
+  if (page.characters.empty()) return false;
+  *out = std::move(page);
   return true;
 }
 
-bool BuildCharsetFont(const Bytes& face, u8 characterSize, u8 spaceSize, const std::vector<CharsetPageSpec>& pages,
+bool BuildCharsetFont(const Bytes& face, u8 characterSize, u8 spaceSize, const std::vector<CharsetPageLayout>& pages,
                       Bytes* charsetFile, std::vector<Bytes>* pagePngs, std::string* error) {
   if (pages.empty() || pages.size() > CHARSET_MAX_PAGES) {
     *error = "a charset has 1 to 85 pages";

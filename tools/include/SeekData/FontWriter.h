@@ -15,14 +15,14 @@
 bool BuildGlyphFont(const Bytes& face, u8 characterSize, u8 spaceSize, Bytes* glyphFile, Bytes* sheetPng,
                     std::string* error);
 
-struct CharsetPageSpec {
+struct CharsetPageLayout {
   u32 scriptBits = 0;
   std::vector<wchar> characters;  // at most 256; character i is glyph page x 256 + i
 };
 
 // "BITS:FIRST-LAST[,FIRST-LAST...]" with hexadecimal numbers, e.g. "ff:0-ff" or
 // "2:400-45f,490-4ff". false for any other text or more than 256 characters.
-bool ParseCharsetPageSpec(std::string_view text, CharsetPageSpec* out);
-// A charset file whose pages are the specs (every page has a sheet) and one sheet PNG per page.
-bool BuildCharsetFont(const Bytes& face, u8 characterSize, u8 spaceSize, const std::vector<CharsetPageSpec>& pages,
+bool ParseCharsetPage(std::string_view text, CharsetPageLayout* out);
+// A charset file whose pages are the layouts (every page has a sheet) and one sheet PNG per page.
+bool BuildCharsetFont(const Bytes& face, u8 characterSize, u8 spaceSize, const std::vector<CharsetPageLayout>& pages,
                       Bytes* charsetFile, std::vector<Bytes>* pagePngs, std::string* error);
