@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStream.h"
 
 namespace {
@@ -23,9 +24,8 @@ void PutRect(std::vector<u8>* out, const GlyphRect& r) {
   PutF32(out, r.vBottom);
 }
 
-u32 GetU32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
 f32 GetF32(const u8* p) {
-  const u32 v = GetU32(p);
+  const u32 v = UtilsReadU32(p);
   f32 f;
   std::memcpy(&f, &v, 4);
   return f;
@@ -34,7 +34,7 @@ f32 GetF32(const u8* p) {
 bool ReadU32(CUtilsStream* stream, u32* v) {
   u8 b[4];
   if (!stream->Read(b, 1, 4)) return false;
-  *v = GetU32(b);
+  *v = UtilsReadU32(b);
   return true;
 }
 
@@ -81,7 +81,7 @@ i32 ReadGlyphRecords(CUtilsStream* stream, GlyphFileData* out) {
 
 i32 ReadGlyphFile(CUtilsStream* stream, GlyphFileData* out) {
   u8 version[2];
-  if (!stream->Read(version, 1, 2) || (version[0] | (version[1] << 8)) != GLYPH_FILE_VERSION) return ERR_FAILED;
+  if (!stream->Read(version, 1, 2) || UtilsReadU16(version) != GLYPH_FILE_VERSION) return ERR_FAILED;
   return ReadGlyphRecords(stream, out);
 }
 

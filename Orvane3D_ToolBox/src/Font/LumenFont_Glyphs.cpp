@@ -9,6 +9,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsLog.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStream.h"
 
@@ -218,7 +219,7 @@ i32 CLumenFont::LoadGlyphsFrom(CUtilsStream* stream) {
   if (stream->Open() < 0) return ERR_FAILED;
   u8 version[2];
   i32 result = ERR_FAILED;
-  if (stream->Read(version, 1, 2) && (version[0] | (version[1] << 8)) == GLYPH_FILE_VERSION) {
+  if (stream->Read(version, 1, 2) && UtilsReadU16(version) == GLYPH_FILE_VERSION) {
     result = LoadGlyphsFromStream(stream);
   }
   stream->Close();

@@ -154,7 +154,7 @@ CUtilsStream* CManagedWorld::OpenRawStream(const wchar* name, u16 version, const
     CloseAndDelete(stream);
     return nullptr;
   }
-  if (static_cast<u16>(word[0] | (word[1] << 8)) != version) {
+  if (UtilsReadU16(word) != version) {
     UtilsStrCopyW(s->m_szLastError, 260, RAW_TEXT_VERSION);
     CloseAndDelete(stream);
     return nullptr;
