@@ -30,6 +30,8 @@ void EncodeGlyphFile(const GlyphRect rects[GLYPH_RECORD_COUNT], const GlyphSheet
 i32 ReadGlyphRecords(CUtilsStream* stream, GlyphFileData* out);
 // Reads a whole glyph file (version first). 0, or ERR_FAILED.
 i32 ReadGlyphFile(CUtilsStream* stream, GlyphFileData* out);
+// Reads the u16 version that starts a glyph file; true when it is GLYPH_FILE_VERSION.
+bool ReadGlyphFileVersion(CUtilsStream* stream);
 
 constexpr u32 CHARSET_FILE_VERSION = 7;
 // At most this many pages: with more, the batch limit leaves fewer than 128 characters.

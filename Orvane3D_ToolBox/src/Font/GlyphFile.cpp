@@ -79,10 +79,13 @@ i32 ReadGlyphRecords(CUtilsStream* stream, GlyphFileData* out) {
   return ERR_OK;
 }
 
-i32 ReadGlyphFile(CUtilsStream* stream, GlyphFileData* out) {
+bool ReadGlyphFileVersion(CUtilsStream* stream) {
   u8 version[2];
-  if (!stream->Read(version, 1, 2) || UtilsReadU16(version) != GLYPH_FILE_VERSION) return ERR_FAILED;
-  return ReadGlyphRecords(stream, out);
+  return stream->Read(version, 1, 2) && UtilsReadU16(version) == GLYPH_FILE_VERSION;
+}
+
+i32 ReadGlyphFile(CUtilsStream* stream, GlyphFileData* out) {
+  return ReadGlyphFileVersion(stream) ? ReadGlyphRecords(stream, out) : ERR_FAILED;
 }
 
 std::vector<u8> EncodeCharsetFile(const CharsetData& charset) {

@@ -9,7 +9,6 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsLog.h"
-#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStream.h"
 
@@ -217,11 +216,7 @@ i32 CLumenFont::LoadGlyphsFromFile(const wchar* path) {
 
 i32 CLumenFont::LoadGlyphsFrom(CUtilsStream* stream) {
   if (stream->Open() < 0) return ERR_FAILED;
-  u8 version[2];
-  i32 result = ERR_FAILED;
-  if (stream->Read(version, 1, 2) && UtilsReadU16(version) == GLYPH_FILE_VERSION) {
-    result = LoadGlyphsFromStream(stream);
-  }
+  const i32 result = ReadGlyphFileVersion(stream) ? LoadGlyphsFromStream(stream) : ERR_FAILED;
   stream->Close();
   return result < 0 ? ERR_FAILED : ERR_OK;
 }
