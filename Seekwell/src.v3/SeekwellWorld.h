@@ -4,6 +4,9 @@
 
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
+class CObjectsManager;
+class CChaptersManager;
+
 // The application key: the window class name and the first part of the default title.
 constexpr wchar SEEKWELL_APP_KEY[] = u"DHBBMJW_AP_k0";
 
@@ -34,6 +37,15 @@ class CSeekwellWorld : public CManagedWorld {
   i32 OnPointerUp(f32 x, f32 y, u32 reserved) override;
   i32 OnTwoPointMove() override;
   i32 OnWheel(f32 step) override;
+
+  // ---- The construction (SeekwellWorld_Construct.cpp) ----
+  // Reads the level construction "%s_construct.raw" into the chapters manager and the objects
+  // manager (both must exist): header, identifier words, chapters, object table, every
+  // object's element file, the name index. 0; ERR_FAILED, or ERR_INVALID_DATA for a construction
+  // of another version; the reason is left in m_nLastError and m_szLastError.
+  i32 LoadRelease();
+  CObjectsManager* m_pObjectsManager = nullptr;    // owned by the load sequence
+  CChaptersManager* m_pChaptersManager = nullptr;  // owned by the load sequence
 
  private:
   bool m_bResourcesSet = false;
