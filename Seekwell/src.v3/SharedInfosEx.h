@@ -6,6 +6,7 @@
 
 class CCommandManager;
 class CGameServices;
+class CScriptManager;
 
 struct CSharedInfosEx {
   u8 bReserved;
@@ -17,4 +18,7 @@ struct CSharedInfosEx {
   // The parts of the world that the script and command managers call (objects, chapters,
   // timers, world state); null until the world provides them.
   CGameServices* m_pGameServices;
+  // The world's script manager, through which game objects create and release their script
+  // holders; null until the world builds it.
+  CScriptManager* m_pScriptManager;
 };
