@@ -132,6 +132,13 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 OnTwoPointMove() override;
   i32 OnWheel(f32 step) override;
 
+  // ---- The construction (SeekwellWorld_Construct.cpp) ----
+  // Reads the level construction "%s_construct.raw" into the chapters manager and the objects
+  // manager (both must exist): header, identifier words, chapters, object table, every
+  // object's element file, the name index. 0; ERR_FAILED, or ERR_INVALID_DATA for a construction
+  // of another version; the reason is left in m_nLastError and m_szLastError.
+  i32 LoadRelease();
+
   // ---- Slots of this world ----
   // The resource-mode word, application key, name and data root, the raw data folder
   // "_raw.full.Win32/", the window-size capping and the cursor left free.
