@@ -1,6 +1,10 @@
 #include "SeekwellWorld.h"
 
+#include <new>
+
+#include "ChaptersManager.h"
 #include "CommandManager.h"
+#include "ObjectsManager.h"
 #include "Orvane3D/GammaRamp.h"
 #include "Orvane3D/TimerFactor.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -329,45 +333,101 @@ i32 CSeekwellWorld::Release() {
 }
 
 // ---- Objects manager and chapters ----------------------------------------------------------
-// The objects manager and the chapters manager come with the construction loader; until then
-// the world runs without objects: no level is ever requested.
 
-i32 CSeekwellWorld::CreateObjectsManager() { return 0; }
-i32 CSeekwellWorld::CreateChaptersManager() { return 0; }
-i32 CSeekwellWorld::LoadConstructionFile() { return 0; }
+i32 CSeekwellWorld::CreateObjectsManager() {
+  if (!(m_pObjectsManager = new (std::nothrow) CObjectsManager(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  if (m_pObjectsManager->Load() < 0) return ERR_FAILED;
+  return RegisterElement(m_pObjectsManager);
+}
+
+i32 CSeekwellWorld::CreateChaptersManager() {
+  if (!(m_pChaptersManager = new (std::nothrow) CChaptersManager(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  return m_pChaptersManager->Load() < 0 ? ERR_FAILED : 0;
+}
+
+i32 CSeekwellWorld::LoadConstructionFile() { return m_pObjectsManager && m_pChaptersManager ? LoadRelease() : ERR_FAILED; }
+
+// Objects whose models stay loaded for the whole run are loaded here once the objects can say
+// so.
 i32 CSeekwellWorld::AutoLoadModels() { return 0; }
-void CSeekwellWorld::UpdateObjects() {}
-void CSeekwellWorld::DrawObjects() {}
+
+void CSeekwellWorld::UpdateObjects() {
+  // The current profile's play time counts here while a level is current, once profiles exist.
+  m_pObjectsManager->Update();
+}
+
+void CSeekwellWorld::DrawObjects() { m_pObjectsManager->Draw(); }
+
+// The current level's own skip (its "OnSkip") and the popups' close come with those parts.
 void CSeekwellWorld::SkipCurrentLevel() {}
+
 i32 CSeekwellWorld::ReturnToStartLevel() {
-  SetWorldState(WORLD_STATE_IDLE, TRANSITION_NONE, 0);
-  return 0;
+  if (!m_pObjectsManager) return SetWorldState(WORLD_STATE_IDLE, TRANSITION_NONE, 0);
+  return m_pObjectsManager->RequestLevelChange(static_cast<i32>(m_pObjectsManager->m_nStartLevel), -1, 1) < 0
+             ? ERR_FAILED
+             : 0;
 }
+
+// The start level resizes itself here once objects take a resize from the world.
 void CSeekwellWorld::ResizeStartLevel() {}
-void CSeekwellWorld::ReleaseObjectsManager() {}
-void CSeekwellWorld::ReleaseChaptersManager() {}
 
+void CSeekwellWorld::ReleaseObjectsManager() { ReleaseMember(m_pObjectsManager); }
+void CSeekwellWorld::ReleaseChaptersManager() { ReleaseMember(m_pChaptersManager); }
+
+// State 6. Without a profile manager no profile is current: nothing is saved, the level is
+// not opened first, and the world goes on to state 7, which enters it.
 i32 CSeekwellWorld::UpdateLevelChange() {
+  CSharedInfosEx* ex = SharedEx();
+  ex->m_bBusy = 1;
+  m_bNeedsLoad = 1;
   SetWorldState(WORLD_STATE_ENTER_LEVEL, TRANSITION_FADE, 0);
-  ResetLoadingBar(false);
+  ResetLoadingBar(m_pObjectsManager && m_pObjectsManager->m_pCurrentLevel);
+  ex->m_bBusy = 0;
   return 0;
 }
 
+// State 7, once no transition covers the screen.
 i32 CSeekwellWorld::UpdateEnterLevel() {
+  CSharedInfosEx* ex = SharedEx();
+  ex->m_bBusy = 1;
+  // A level that cannot be entered restarts the profile's game once profiles exist; until then
+  // it ends the run.
+  if (!m_pObjectsManager || m_pObjectsManager->EnterLevel() < 0) return ERR_FAILED;
+  RunFrame();
+  // Without splash screens no full-screen picture can be pending: the game comes next.
   SetWorldState(WORLD_STATE_GAME, TRANSITION_FADE, 0);
+  ex->m_bBusy = 0;
+  SkipLoadTime();
   return 0;
 }
+
+// ---- Game services -------------------------------------------------------------------------
+// The script-active flag, command completion and messages of one object come with the object
+// base; until then the world answers as a world without objects.
 
 bool CSeekwellWorld::IsObjectScriptActive(u32 objectIndex) { return CGameServices::IsObjectScriptActive(objectIndex); }
 i32 CSeekwellWorld::OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) {
   return CGameServices::OnCommandCompleted(objectIndex, handle, subKind, arg1, arg2);
 }
-i32 CSeekwellWorld::FindObjectByName(const char* name) { return CGameServices::FindObjectByName(name); }
 i32 CSeekwellWorld::PostObjectMessage(u32 objectIndex, const char* message, u32 wParam, u32 lParam) {
   return CGameServices::PostObjectMessage(objectIndex, message, wParam, lParam);
 }
-i32 CSeekwellWorld::RequestLevelChange(u32 objectIndex, u32 chapter, u8 resume) {
-  return CGameServices::RequestLevelChange(objectIndex, chapter, resume);
+
+i32 CSeekwellWorld::FindObjectByName(const char* name) {
+  return m_pObjectsManager ? m_pObjectsManager->FindObjectByName(name) : -1;
 }
-i32 CSeekwellWorld::GetRequestedLevel() { return CGameServices::GetRequestedLevel(); }
-u32 CSeekwellWorld::GetChapterCount() { return CGameServices::GetChapterCount(); }
+
+i32 CSeekwellWorld::RequestLevelChange(u32 objectIndex, u32 chapter, u8 resume) {
+  if (!m_pObjectsManager || objectIndex >= m_pObjectsManager->m_nObjectCount) return ERR_FAILED;
+  return m_pObjectsManager->RequestLevelChange(static_cast<i32>(objectIndex), static_cast<i32>(chapter), resume);
+}
+
+i32 CSeekwellWorld::GetRequestedLevel() { return m_pObjectsManager ? m_pObjectsManager->m_nRequestedLevel : -1; }
+
+u32 CSeekwellWorld::GetChapterCount() { return m_pChaptersManager ? m_pChaptersManager->m_nChapterCount : 0; }
