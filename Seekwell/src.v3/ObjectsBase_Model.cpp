@@ -30,8 +30,10 @@ CGameServices* Services(CSharedInfos* shared) {
 
 // The screen's texture down-scale and the small-screen flag of the extension block, kept by the
 // screen fitting of the world.
-u8 ScreenTextureShift(CSharedInfos* shared) { (void)shared; return 0; }
-bool SmallScreen(CSharedInfos* shared) { (void)shared; return false; }
+u8 ScreenTextureShift(CSharedInfos* shared) {
+  return shared->m_pSharedInfosEx ? shared->m_pSharedInfosEx->m_nScreenTextureShift : 0;
+}
+bool SmallScreen(CSharedInfos* shared) { return shared->m_pSharedInfosEx && shared->m_pSharedInfosEx->m_bSmallScreen; }
 
 }  // namespace
 
