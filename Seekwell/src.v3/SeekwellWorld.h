@@ -37,6 +37,7 @@ class CSplashscreens;
 class CSurroundManager;
 class CTimerManager;
 class CTransitions;
+class CUtilsStream;
 class CDragDropManager;
 class CWorldElement;
 struct CSharedInfosEx;
@@ -138,6 +139,10 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // object's element file, the name index. 0; ERR_FAILED, or ERR_INVALID_DATA for a construction
   // of another version; the reason is left in m_nLastError and m_szLastError.
   i32 LoadRelease();
+  // The construction after its raw-file header: version, identifier words, chapters and the
+  // object table (every object created, none loaded). 0; ERR_INVALID_DATA for another version;
+  // ERR_FAILED for a short read or refused data (then with the construction's error text).
+  i32 ReadConstruction(CUtilsStream* stream);
 
   // ---- Slots of this world ----
   // The resource-mode word, application key, name and data root, the raw data folder
@@ -173,6 +178,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Appends an element to the resize registry; null does nothing. 0, or ERR_OUT_OF_MEMORY
   // (also the world's last error) with the registry unchanged.
   i32 RegisterElement(CWorldElement* element);
+
+  // Screen fitting (SeekwellWorld_Load.cpp): true when the screen is not larger than the
+  // design in either axis (the fit applies); the fit, reduced and interface transforms.
+  bool FitVirtualResolution(u16 width, u16 height, f32 diagonal);
+  void UpdateScreenTransforms();
 
   // ---- CGameServices ----
   bool IsObjectScriptActive(u32 objectIndex) override;
@@ -256,10 +266,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   void ResizeStartLevel();
   void ReleaseObjectsManager();
   void ReleaseChaptersManager();
-  // Screen fitting (SeekwellWorld_Load.cpp): true when the screen is not larger than the
-  // design in either axis (the fit applies); the fit, reduced and interface transforms.
-  bool FitVirtualResolution(u16 width, u16 height, f32 diagonal);
-  void UpdateScreenTransforms();
   // Advances the frame timer so the time spent loading is not one long frame.
   void SkipLoadTime();
 
