@@ -304,7 +304,10 @@ i32 CObjectsBase::UpdateElementBounds(u32 item) {
     e->m_vBase[1] = m.hh;
     u32 baseVertex = 0, startIndex = 0, indexCount = 0;
     m_pMesh->GetEntryFields(item, &baseVertex, nullptr, &startIndex, &indexCount, nullptr, nullptr, nullptr, nullptr);
-    for (u32 p = startIndex; p < startIndex + indexCount; ++p) {
+    // Only the index positions the list holds: an entry reaching past them stops there.
+    const u32 listed = m_pMesh->m_pIndex ? m_pMesh->m_pIndex->m_nIndexCount : 0;
+    const u32 end = startIndex < listed ? startIndex + std::min(indexCount, listed - startIndex) : startIndex;
+    for (u32 p = startIndex; p < end; ++p) {
       const u32 vertex = m_pMesh->GetIndex(p) + baseVertex;
       if (vertex >= m_pMesh->m_nVertexCount) continue;
       vec3 v;
