@@ -13,6 +13,7 @@
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "SeekData/Check.h"
+#include "SeekData/ConstructWriter.h"
 #include "SeekData/FontWriter.h"
 #include "SeekData/ImageWriter.h"
 #include "SeekData/ObjectWriter.h"
@@ -44,9 +45,11 @@ int Usage(FILE* stream, int status) {
       "       seekdata glyphs FACE.ttf SIZE SPACE OUT.glyph OUT.png\n"
       "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n"
       "       seekdata image WIDTH HEIGHT RRGGBB[AA][:RRGGBB[AA]] OUT.png|.jpg|.tga|.raw\n"
+      "       seekdata construct IN.txt OUT.raw\n"
       "       seekdata check FILE...\n",
       stream);
   std::fputs(ObjectTextSyntax, stream);
+  std::fputs(ConstructTextSyntax, stream);
   return status;
 }
 
@@ -354,6 +357,19 @@ int Object(const std::string& inPath, const std::string& outPath, FILE* err) {
   return kOk;
 }
 
+// A level construction from its text description.
+int Construct(const std::string& inPath, const std::string& outPath, FILE* err) {
+  Bytes text;
+  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
+  ConstructDescription description;
+  std::string error;
+  if (!ParseConstructText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &description,
+                          &error))
+    return Fail(err, inPath + ": " + error);
+  if (!WriteFileBytes(outPath, WriteConstruction(description))) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
 int Check(int count, const char* const* paths, FILE* out) {
   int result = kOk;
   for (int i = 0; i < count; ++i) {
@@ -385,6 +401,7 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
     return WriteSymbolsFile(argv[2], argc == 4 ? argv[3] : nullptr, &error) ? kOk : Fail(err, error);
   }
   if (command == "object" && argc == 4) return Object(argv[2], argv[3], err);
+  if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
   if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
