@@ -414,3 +414,71 @@ TEST_F(BulkLoad, AMissingConstructionEndsTheRun) {
   EXPECT_NE(m_world.m_pScriptManager, nullptr);
   EXPECT_NE(m_world.m_pCommandManager, nullptr);
 }
+
+// ---- Language change (world state 4) ----------------------------------------------------------
+
+#include "Orvane3D_ToolBox/LumenFont.h"
+#include "SeekData/StringsWriter.h"
+
+namespace {
+Bytes StringTable(const std::vector<std::u16string>& strings) {
+  Bytes table;
+  std::string error;
+  EXPECT_TRUE(BuildStringTable(strings, SEEKDATA_STRINGS_WIDTH, &table, &error)) << error;
+  return table;
+}
+
+class LanguageChange : public WorldFrame {
+ protected:
+  // English and French tables; German has none. A plain (glyph) font reads plain tables.
+  void SetUp() override {
+    m_world.SetupApplication(u"Test", u"Data_full_Win32\\", 0, 0);
+    Bytes packer;
+    ASSERT_TRUE(BuildPacker({{"strings/_strings.en.utf8.ucs2.raw", StringTable({u"Menu", u"Game"})},
+                             {"strings/_strings.en.commons.utf8.ucs2.raw", StringTable({u"OK"})},
+                             {"strings/_strings.fr.utf8.ucs2.raw", StringTable({u"Menu", u"Jeu"})},
+                             {"strings/_strings.fr.commons.utf8.ucs2.raw", StringTable({u"OK"})}},
+                            &packer));
+    const std::string path = m_folder.Write("strings.pak", packer);
+    CSharedInfos* s = m_world.m_pSharedInfos;
+    ASSERT_EQ(OpenResPacker(&s->m_packer, UtilsUtf8ToUtf16(path).c_str(), 0), 0);
+    s->m_pfnOpenPacked = OpenResPackerEntry;
+    m_world.m_pFont = new CLumenFont(s);
+    m_world.m_pFont->m_nType = FONT_TYPE_GLYPH;
+    ASSERT_EQ(m_world.CreateStringsManager(), 0);
+    CStringsManager* strings = m_world.m_pStringsManager;
+    ASSERT_EQ(strings->DetectLanguages(FONT_TYPE_GLYPH, u"strings/", 0), 0);
+    strings->m_nLanguage = 0;
+    ASSERT_EQ(m_world.LoadLanguageStrings(WORLD_NO_LANGUAGE), 0);
+    m_world.m_pObjectsManager = new RecordingObjects(s, &m_log);
+    Ex()->m_pGameServices = &m_world;
+  }
+
+  TestFolder m_folder;
+};
+}  // namespace
+
+TEST_F(LanguageChange, SwapsTheRowsOrKeepsTheCurrentOneAndReturnsToTheStartLevel) {
+  struct Case {
+    u32 requested;
+    u32 current, pending;
+    const char16_t* title;
+    u8 requestedAvailable;
+  };
+  const Case cases[] = {{1, 1, 0, u"Jeu", 1}, {3, 0, 0, u"Game", 0}};
+  for (const Case& c : cases) {
+    CStringsManager* strings = m_world.m_pStringsManager;
+    strings->m_nLanguage = 0;
+    ASSERT_EQ(m_world.LoadLanguageStrings(WORLD_NO_LANGUAGE), 0);
+    m_world.m_nPendingLanguage = c.requested;
+    m_world.m_nWorldState = WORLD_STATE_LANGUAGE;
+    ASSERT_EQ(m_world.Update(), 0) << c.requested;
+    EXPECT_EQ(strings->m_nLanguage, c.current) << c.requested;
+    EXPECT_EQ(m_world.m_nPendingLanguage, c.pending) << c.requested;
+    EXPECT_EQ(strings->m_abLanguageAvailable[c.requested], c.requestedAvailable) << c.requested;
+    EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LEVEL_CHANGE) << c.requested;
+    wchar title[260];
+    m_world.BuildTitle(SEEKWELL_APP_KEY, u"", title);
+    EXPECT_EQ(std::u16string(title), c.title) << c.requested;
+  }
+}
