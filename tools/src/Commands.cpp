@@ -48,8 +48,8 @@ int Usage(FILE* stream, int status) {
       "       seekdata construct IN.txt OUT.raw\n"
       "       seekdata check FILE...\n",
       stream);
-  std::fputs(ConstructTextSyntax, stream);
   std::fputs(ObjectTextSyntax, stream);
+  std::fputs(ConstructTextSyntax, stream);
   return status;
 }
 
@@ -344,19 +344,6 @@ int Charset(int argc, const char* const* argv, FILE* err) {
   return kOk;
 }
 
-// A level construction from its text description.
-int Construct(const std::string& inPath, const std::string& outPath, FILE* err) {
-  Bytes text;
-  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
-  ConstructDescription description;
-  std::string error;
-  if (!ParseConstructText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &description,
-                          &error))
-    return Fail(err, inPath + ": " + error);
-  if (!WriteFileBytes(outPath, WriteConstruction(description))) return Fail(err, outPath + ": cannot be written");
-  return kOk;
-}
-
 // A game object's element file from its text description.
 int Object(const std::string& inPath, const std::string& outPath, FILE* err) {
   Bytes text;
@@ -367,6 +354,19 @@ int Object(const std::string& inPath, const std::string& outPath, FILE* err) {
     return Fail(err, inPath + ": " + error);
   }
   if (!WriteFileBytes(outPath, WriteObjectFile(object))) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
+// A level construction from its text description.
+int Construct(const std::string& inPath, const std::string& outPath, FILE* err) {
+  Bytes text;
+  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
+  ConstructDescription description;
+  std::string error;
+  if (!ParseConstructText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &description,
+                          &error))
+    return Fail(err, inPath + ": " + error);
+  if (!WriteFileBytes(outPath, WriteConstruction(description))) return Fail(err, outPath + ": cannot be written");
   return kOk;
 }
 
@@ -400,8 +400,8 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
     std::string error;
     return WriteSymbolsFile(argv[2], argc == 4 ? argv[3] : nullptr, &error) ? kOk : Fail(err, error);
   }
-  if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "object" && argc == 4) return Object(argv[2], argv[3], err);
+  if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
   if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
