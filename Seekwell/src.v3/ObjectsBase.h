@@ -162,6 +162,25 @@ struct ObjectMessage {
   u32 m_nLParam;
 };
 
+// The script events of an object: ordinary functions of its script with these names, run with
+// the holder's call context set to the row's word. A script without the function has no
+// handler for the event.
+struct ScriptEventRow {
+  const char* name;
+  u32 context;
+};
+enum ScriptEvent : u32 {
+  SCRIPT_EVENT_DEPENDENCIES = 0,  // "OnDepedencies", spelled as the game data spells it
+  SCRIPT_EVENT_START = 1,
+  SCRIPT_EVENT_RUN = 2,
+  SCRIPT_EVENT_FOCUS = 3,
+  SCRIPT_EVENT_SHOW = 4,
+  SCRIPT_EVENT_HIDE = 5,
+  SCRIPT_EVENT_RECEIVE_MESSAGE = 6,
+  SCRIPT_EVENT_COUNT = 7,
+};
+extern const ScriptEventRow ScriptEventTable[SCRIPT_EVENT_COUNT];
+
 // A record restored from the saved object state and written back by the next save; nothing
 // else reads it.
 struct PendingRecord {
@@ -317,12 +336,26 @@ class CObjectsBase : public CWorldElement {
   virtual i32 OnCommandCompleted(const CommandHandle* handle, u32 a, u32 b, u32 element);
 
   // ---- Placement and drawing ----
+  // The draw and layout loops visit the items that have both a record and a render-mesh
+  // entry; item indexes read from the records (draw positions, parents, proxies, images) that
+  // are out of range count as none.
+  // Starts a pass: every item's draw state and animation-done flag become 0; layered marks a
+  // pass that draws only the layer-masked items matching its mask.
   virtual void ResetDrawStates(bool layered);
+  // Draws the items in draw order: hidden ones skipped, the dragged one (unless it scrolls in
+  // a loop) last, its drag proxy in its place.
   virtual void DrawElements(u32 layerMask);
+  // Lays one item out on the current screen (fit offsets, or the quad of a full-screen
+  // background); its overlays drop their lines. 0.
   virtual i32 UpdateElementBounds(u32 item);
+  // Builds the item's matrix even when faded out, then draws it: 0, or ERR_FAILED when it is
+  // hidden (nothing drawn).
   virtual i32 UpdateAndDrawElement(u32 item, f32 alpha);
-  // 0 visible, ERR_FAILED invisible.
+  // Builds the item's matrix, colour and alpha of the frame (alpha multiplies the drawn alpha)
+  // and completes its animation waiters once all its modifiers finished. 0 visible (draw state
+  // 1), ERR_FAILED invisible (2); force draws a faded-out item.
   virtual i32 UpdateElementMatrix(u32 item, f32 alpha, bool force);
+  // Draws the item's entry with the matrix, colour and alpha of the frame; draw state 3. 0.
   virtual i32 DrawElement(u32 item);
   virtual i32 OnClick(f32 x, f32 y, u8 flag);
   virtual i32 UpdateCursor(f32 x, f32 y, PickRecord* pick);
@@ -377,10 +410,21 @@ class CObjectsBase : public CWorldElement {
   virtual void UpdateElementIdRange();
 
   // ---- Script events and calls ----
+  // Every call sets the holder's call context for its length and puts the previous word back,
+  // also when the call fails or suspends.
+  // Empties the waiter lists and pending records, makes the per-item waiter arrays again and
+  // stops every run of the script; the run state stays. 0 (also without a holder) or ERR_FAILED.
   virtual i32 StopScripts();
+  // Empties the script, keeping its host functions. 0 (also without a holder) or ERR_FAILED.
   virtual i32 ResetScript();
+  // LoadReleaseParam(chapter, force): 0 or ERR_FAILED.
   virtual i32 LoadReleaseScripts(u32 chapter, u8 force);
+  // Runs a ScriptEventTable event under its context: the script manager's status
+  // (SCRIPT_SUSPEND when it waits); 0 when the script has no handler for it; ERR_FAILED for an
+  // unknown event or without a holder.
   virtual i32 RunScriptEvent(u32 event);
+  // The script manager's ResumeScriptCall / CallScriptFunction under the given context, with
+  // their status; ERR_FAILED without a holder.
   virtual i32 ResumeScriptCall(u32 record, u32 context, u8 keepRecord, ScriptWord* args, u32 typeWord);
   virtual i32 CallScriptFunction(const char* name, u32 context, u8 resume, ScriptWord* args, u32 typeWord);
 
@@ -421,13 +465,23 @@ class CObjectsBase : public CWorldElement {
 
   // ================= Non-virtual operations =================
   // ---- Placement ----
+  // Base position row, plus the current row (when not 0) and the running move.
   void GetObjectPosition(vec3* out);
+  // The interface, scene or screen matrix of the extension block that the object or the item
+  // is drawn with (by object type, alternate view and item kind).
   const f32* GetObjectViewMatrix();
   const f32* GetElementViewMatrix(u32 item);
+  // Base + position row 0 + screen fit, plus the object's base position except for a
+  // full-screen background and an alternate-view object on a small screen; Set is the inverse
+  // (nothing for an item without position rows).
   void GetElementWorldPosition(vec3* out, u32 item);
   void SetElementWorldPosition(u32 item, const vec3* position);
+  // Puts the item at the reference's world position less its base plus its anchor.
   void AlignElementToAnchor(u32 item, u32 reference);
+  // A screen point through the inverse of the item's view matrix, less its world position.
   void ScreenToElementLocal(vec3* out, f32 x, f32 y, f32 z, u32 item);
+  // Draws one item with its parent's matrix built first, its drag image and its overlays. 0;
+  // ERR_FAILED when an overlay cannot be set up.
   i32 DrawElementMesh(u32 item);
 
   // ---- Item records ----
@@ -480,9 +534,13 @@ class CObjectsBase : public CWorldElement {
   void ClearWaiters();
 
   // ---- Messages ----
-  // Takes ownership of text (UTILS_ALLOC family). 0.
+  // Appends a message; takes ownership of text (UTILS_ALLOC family, may be null). 0, or
+  // ERR_OUT_OF_MEMORY (also the world's last error) with the text freed and the queue unchanged.
   i32 PostObjectMessage(char* text, u32 wParam, u32 lParam);
+  // Hands every message queued before the call to "OnReceiveMessage", oldest first, whatever
+  // the handler answers; messages posted meanwhile wait for the next call. 0.
   i32 DispatchObjectMessages();
+  // Drops every queued message.
   void ClearObjectMessages();
 
   // ---- Named positions ----
