@@ -1,63 +1,282 @@
 #include "SeekwellWorld.h"
 
-#include "OrvaneUtils/RegisterModules.h"
+#include <new>
+
+#include "ChaptersManager.h"
+#include "CommandManager.h"
+#include "ObjectsManager.h"
+#include "Orvane3D/GammaRamp.h"
+#include "Orvane3D/TimerFactor.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
+#include "Orvane3D_ToolBox/MusicManager.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
+#include "Orvane3D_ToolBox/WorldElement.h"
 #include "OrvaneUtils/ResultCodes.h"
-#include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsString.h"
+#include "ScriptManager.h"
 #include "SharedInfosEx.h"
+
+namespace {
+// Virtual keys the world reads.
+constexpr WPARAM kKeyReturn = 13;
+constexpr WPARAM kKeyF2 = 113;
+constexpr WPARAM kKeyF3 = 114;
+constexpr WPARAM kKeyF4 = 115;
+constexpr WPARAM kKeyPadMultiply = 106;
+constexpr WPARAM kKeyPadAdd = 107;
+constexpr WPARAM kKeyPadSubtract = 109;
+constexpr WPARAM kKeyPadDivide = 111;
+constexpr WPARAM kKeyBrightness = 222;
+constexpr WPARAM kSysCommandKeyMenu = 0xF100;
+constexpr u16 kMiddleGamma = 127;
+constexpr f32 kSpeedStep = 0.2f;
+// The music's fade speed per frame unit (1/30 s).
+constexpr f32 kMusicFadeSpeed = 0.033333335f;
+
+// Release, then delete, then forget a member.
+template <typename T>
+void ReleaseMember(T*& member) {
+  if (!member) return;
+  member->Release();
+  delete member;
+  member = nullptr;
+}
+}  // namespace
 
 CSeekwellWorld::CSeekwellWorld() {
   if (!m_pSharedInfos) return;
-  m_pSharedInfos->m_pSharedInfosEx = static_cast<CSharedInfosEx*>(UTILS_CALLOC(1, sizeof(CSharedInfosEx)));
+  auto* ex = static_cast<CSharedInfosEx*>(UTILS_CALLOC(1, sizeof(CSharedInfosEx)));
+  if (ex) SetSharedInfosExDefaults(ex);
+  m_pSharedInfos->m_pSharedInfosEx = ex;
 }
 
 CSeekwellWorld::~CSeekwellWorld() {
-  if (m_pSharedInfos) UTILS_FREE(m_pSharedInfos->m_pSharedInfosEx);
+  if (!m_pSharedInfos || !m_pSharedInfos->m_pSharedInfosEx) return;
+  UTILS_FREE(m_pSharedInfos->m_pSharedInfosEx);
+  m_pSharedInfos->m_pSharedInfosEx = nullptr;
 }
+
+CSharedInfosEx* CSeekwellWorld::SharedEx() const { return m_pSharedInfos->m_pSharedInfosEx; }
 
 void CSeekwellWorld::Initialize(u32) {}
 
-namespace {
-// The resource-mode word of the game: textures, fonts and streams from the packer.
-constexpr u32 kGameResourceModes = 0x42422;
-}  // namespace
+// ---- Frame ---------------------------------------------------------------------------------
 
-i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32, u32, u32 assetQualityRow) {
-  if (!m_bResourcesSet) {
-    m_bResourcesSet = true;
-    SetResources(kGameResourceModes, SEEKWELL_APP_KEY, appName ? appName : u"",
-                 dataPath && dataPath[0] ? dataPath : u"Data_full_Win32\\", 0);
-    if (assetQualityRow < ASSET_QUALITY_COUNT) m_nAssetQualityRow = assetQualityRow;
-    SetFitWindowToScreen(1);
-    m_pSharedInfos->m_bClipCursorFullscreen = 0;
-    m_pSharedInfos->m_bClipCursorWindowed = 0;
+i32 CSeekwellWorld::Update() {
+  CSharedInfosEx* ex = SharedEx();
+  if (ex->m_bExitRequested) return ERR_FAILED;
+  CManagedWorld::Update();
+  ex->m_fDebugLineY = 0.0f;
+  // The camera pass of the objects manager runs here once it has a camera.
+  if (m_pScriptManager) m_pScriptManager->Update();
+
+  if (!IsTransitionTwoPhase()) {
+    if (ex->m_bBusy) {
+      // Only the progress bar moves in a frame run from inside a load.
+    } else if (UpdateWorldState() < 0) {
+      return ERR_FAILED;
+    }
   }
-  return ERR_FAILED;
-}
 
-i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 screenDiagonal, u8 fullscreen,
-                         u8 resizable, u8 vsync, u32 orientation, const wchar* dataPath, u16 designWidth,
-                         u16 designHeight) {
-  if (CManagedWorld::Load(window, width, height, colorDepth, screenDiagonal, fullscreen, resizable, vsync,
-                          orientation, dataPath, designWidth, designHeight) < 0)
-    return ERR_FAILED;
-  wchar externalPath[UTILS_PATH_MAX];
-  UtilsSprintf(externalPath, u"%s%s_external_%s%s.pak", m_pSharedInfos->m_szDataPath, m_szRawSignature,
-               g_aOsTargets[OS_TARGET_WIN32].szLabel, g_aAssetQualities[m_nAssetQualityRow].szSuffix);
-  SetExternalPacker(externalPath, 0, nullptr);
-  if (LoadExternalParam_FromPacker(u"Seekwell.External.ini") < 0) return ERR_FAILED;
-  const u32 fontType = static_cast<u32>(m_pSharedInfos->m_pParametersApp->GetInt(u"MAIN_FONT", u"LOAD_FONT_TYPE", 0));
-  m_pFont = CreateFont(fontType, u"MAIN_FONT");
-  m_pFontExtra = CreateFont(fontType, u"EXTRA_FONT");
-  if (!m_pFont || !m_pFontExtra) return ERR_FAILED;
-  if (CreateStringsManager() < 0) return ERR_FAILED;
-  if (LoadScreenshot() < 0) return ERR_FAILED;
+  for (CWorldElement* element : {m_pBorders, m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
+    if (element) element->Update();
+  }
+  if (ex->m_bBusy) return 0;
+  if (m_pAudioEngine && m_pMusicManager) m_pMusicManager->Update(kMusicFadeSpeed);
+  if (m_pTouchScreen) m_pTouchScreen->Update();
+  if (m_pCursors) m_pCursors->Update();
   return 0;
 }
 
+void CSeekwellWorld::Draw() {
+  const CSharedInfosEx* ex = SharedEx();
+  if (!IsTransitionFirstPhase()) DrawWorldState();
+  for (CWorldElement* element : {m_pBorders, m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
+    if (element) element->Draw();
+  }
+  if (!ex->m_bBusy) {
+    if (m_pTouchScreen) m_pTouchScreen->Draw();
+    if (m_pCursors) m_pCursors->Draw();
+  }
+  if (ex->m_bDebugMode && m_pFont && m_pStringsManager) DrawDebugOverlay();
+}
+
+void CSeekwellWorld::DrawWorldState() {
+  // The splash screens (states 1 to 3) and the progress bar (states 4 to 7, and whenever a load
+  // runs) draw here once they exist.
+  if (SharedEx()->m_bBusy) return;
+  if (m_nWorldState == WORLD_STATE_GAME && m_pObjectsManager) DrawObjects();
+}
+
+void CSeekwellWorld::DrawDebugOverlay() {
+  // The level-name and extra-text lines need the current level and the extra texts.
+}
+
+// ---- World state ---------------------------------------------------------------------------
+
+bool CSeekwellWorld::IsTransitionIdle() const { return true; }
+bool CSeekwellWorld::IsTransitionTwoPhase() const { return false; }
+bool CSeekwellWorld::IsTransitionFirstPhase() const { return false; }
+
+i32 CSeekwellWorld::SetWorldState(u32 state, u32, u32) {
+  m_nWorldState = state;
+  // The transitions manager starts the requested transition here once it exists.
+  return 0;
+}
+
+void CSeekwellWorld::SetWorldState(u32 state) { SetWorldState(state, TRANSITION_NONE, 0); }
+
+void CSeekwellWorld::Skip() {
+  switch (m_nWorldState) {
+    case WORLD_STATE_SPLASH:
+      SetWorldState(WORLD_STATE_LOAD, TRANSITION_NONE, 0);
+      break;
+    case WORLD_STATE_VIDEO:
+    case WORLD_STATE_IMAGE:
+      SetWorldState(WORLD_STATE_GAME, TRANSITION_NONE, 0);
+      break;
+    case WORLD_STATE_GAME:
+      SkipCurrentLevel();
+      break;
+    default:
+      break;
+  }
+}
+
+i32 CSeekwellWorld::UpdateWorldState() {
+  CSharedInfosEx* ex = SharedEx();
+  switch (m_nWorldState) {
+    case WORLD_STATE_LANGUAGE:
+      return IsTransitionIdle() ? UpdateLanguageChange() : 0;
+    case WORLD_STATE_LOAD:
+      if (!IsTransitionIdle()) return 0;
+      ex->m_bBusy = 1;
+      if (LoadWorld() < 0) return ERR_FAILED;
+      ex->m_bBusy = 0;
+      return 0;
+    case WORLD_STATE_LEVEL_CHANGE:
+      return UpdateLevelChange();
+    case WORLD_STATE_ENTER_LEVEL:
+      return IsTransitionIdle() ? UpdateEnterLevel() : 0;
+    case WORLD_STATE_GAME:
+      if (m_pObjectsManager) UpdateObjects();
+      return 0;
+    default:
+      // Idle; the splash sequence and full-screen pictures step here once they exist.
+      return 0;
+  }
+}
+
+i32 CSeekwellWorld::UpdateLanguageChange() {
+  CStringsManager* strings = m_pStringsManager;
+  if (!strings) return ERR_FAILED;
+  const u32 previous = strings->m_nLanguage;
+  u32 next = m_nPendingLanguage;
+  if (LoadLanguageStrings(next) < 0) {
+    // A language whose files cannot be loaded is not offered again; the game stays in the
+    // current one.
+    if (next < LANGUAGE_COUNT) strings->m_abLanguageAvailable[next] = 0;
+    if (LoadLanguageStrings(previous) < 0) return ERR_FAILED;
+    next = previous;
+  }
+  strings->m_nLanguage = next;
+  m_nPendingLanguage = previous;
+  // Back to the start level (the main menu) in the new language.
+  return ReturnToStartLevel();
+}
+
+// ---- Messages ------------------------------------------------------------------------------
+
+i32 CSeekwellWorld::OnMessage(const WindowMessage* message) {
+  if (CManagedWorld::OnMessage(message) < 0) return ERR_FAILED;
+  if (message->message == WM_SYSCOMMAND) {
+    const i16 high = static_cast<i16>((static_cast<u32>(message->lParam) >> 16) & 0xFFFF);
+    if (message->wParam == kSysCommandKeyMenu && high <= 0) return ERR_FAILED;
+    return 0;
+  }
+  if (message->message != WM_KEYDOWN) return 0;
+  const WPARAM key = message->wParam;
+  if (key == kKeyBrightness && m_pGammaRamp) m_pGammaRamp->SetGamma(kMiddleGamma);
+  CSharedInfosEx* ex = SharedEx();
+  if (!ex->m_bDebugMode) return 0;
+  switch (key) {
+    case kKeyReturn:
+    case kKeyF4:
+      Skip();
+      break;
+    case kKeyPadMultiply:
+      m_fSpeedFactor = 1.0f;
+      break;
+    case kKeyPadAdd:
+      m_fSpeedFactor += kSpeedStep;
+      break;
+    case kKeyPadSubtract:
+      // Game time never runs backwards: the slowest speed is a stop.
+      m_fSpeedFactor -= kSpeedStep;
+      if (m_fSpeedFactor < 0.0f) m_fSpeedFactor = 0.0f;
+      break;
+    case kKeyPadDivide:
+      m_fSpeedFactor = 0.0f;
+      break;
+    case kKeyF2:
+      ex->m_bDebugLevelName = !ex->m_bDebugLevelName;
+      break;
+    case kKeyF3:
+      ex->m_bDebugExtraText = !ex->m_bDebugExtraText;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+i32 CSeekwellWorld::OnChar(u16 character) {
+  const CSharedInfosEx* ex = SharedEx();
+  if (ex->m_bBusy) return 0;
+  m_pSharedInfos->m_wLastChar = character;
+  if (ex->m_bDebugMode && (character == 13 || character == 10)) Skip();
+  return 0;
+}
+
+i32 CSeekwellWorld::OnNotify(u32 code, u32) {
+  constexpr u32 kNotifyResizeStartLevel = 11;
+  if (code == kNotifyResizeStartLevel) ResizeStartLevel();
+  return 0;
+}
+
+// ---- Options and title ---------------------------------------------------------------------
+
 i32 CSeekwellWorld::SaveOptions() { return ERR_FAILED; }
+
+i32 CSeekwellWorld::SaveAll() {
+  if (SaveOptions() < 0) return ERR_FAILED;
+  return 0;
+}
+
+i32 CSeekwellWorld::BuildTitle(const wchar*, const wchar* second, wchar* out) {
+  constexpr u32 kTitleMax = 260;
+  CStringsManager* strings = m_pStringsManager;
+  if (!strings) {
+    UtilsStrCopyW(out, kTitleMax, second ? second : m_szRawSignature);
+    return 0;
+  }
+  wchar title[kTitleMax];
+  // String 1 is the game's name; it is a string of the language table only when the table
+  // holds at least two strings before the commons.
+  CStringsRaw* table = strings->m_pStrings;
+  if (table && table->GetCount() >= strings->m_nCommonsCount + 2)
+    UtilsStrCopyW(title, kTitleMax, table->Get(1));
+  else
+    UtilsStrCopyW(title, kTitleMax, u"MISSING GAME STRING !!!");
+  // Indexed text holds glyph codes: the window shows characters.
+  if (m_pFont && m_pFont->m_nType == FONT_TYPE_CHARSET) strings->EncodeSymbols(title);
+  UtilsStrCopyW(out, kTitleMax, title);
+  return 0;
+}
+
+// ---- Pointer -------------------------------------------------------------------------------
+
 i32 CSeekwellWorld::OnPointerDown(f32, f32, u32) { return 0; }
 i32 CSeekwellWorld::OnPointerMove(f32, f32, u32) { return 0; }
 i32 CSeekwellWorld::OnTwoPointUp() { return 0; }
@@ -65,7 +284,150 @@ i32 CSeekwellWorld::OnPointerUp(f32, f32, u32) { return 0; }
 i32 CSeekwellWorld::OnTwoPointMove() { return 0; }
 i32 CSeekwellWorld::OnWheel(f32) { return 0; }
 
-i32 CSeekwellWorld::BuildTitle(const wchar*, const wchar* second, wchar* out) {
-  UtilsStrCopyW(out, 260, second ? second : m_szRawSignature);
+// ---- Element registry and release ----------------------------------------------------------
+
+i32 CSeekwellWorld::RegisterElement(CWorldElement* element) {
+  if (!element) return 0;
+  auto* grown = static_cast<CWorldElement**>(
+      UTILS_REALLOC(m_apManagers, static_cast<u32>((m_nManagers + 1) * sizeof(CWorldElement*))));
+  if (!grown) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  m_apManagers = grown;
+  m_apManagers[m_nManagers++] = element;
   return 0;
 }
+
+i32 CSeekwellWorld::Release() {
+  SaveAll();
+  if (OnPreRelease() < 0) return ERR_FAILED;
+  UTILS_FREE(m_apManagers);
+  m_apManagers = nullptr;
+  m_nManagers = 0;
+  // Fade, shader, position, rotation, scaling and surround managers come first once they
+  // exist; then:
+  ReleaseMember(m_pTutoManager);
+  ReleaseObjectsManager();
+  ReleaseMember(m_pExtraTextManager);
+  ReleaseMember(m_pPopupManager);
+  ReleaseMember(m_pToolboxManager);
+  ReleaseChaptersManager();
+  ReleaseMember(m_pScriptManager);
+  if (m_pCommandManager && SharedEx()->m_pCommandManager == m_pCommandManager) SharedEx()->m_pCommandManager = nullptr;
+  ReleaseMember(m_pCommandManager);
+  ReleaseMember(m_pFlashlight);
+  ReleaseMember(m_pLoading);
+  ReleaseMember(m_pBorders);
+  ReleaseMember(m_pAbuse);
+  ReleaseMember(m_pTouchScreen);
+  ReleaseMember(m_pCursors);
+  ReleaseMember(m_pObstruction);
+  if (SharedEx()->m_pGameServices == this) SharedEx()->m_pGameServices = nullptr;
+
+  i32 result = 0;
+  if (m_pSharedInfos->m_packer.m_pFile && UnloadResPackerDichotomy(&m_pSharedInfos->m_packer) < 0) result = ERR_FAILED;
+  if (m_packerExternal.m_pFile && UnloadResPackerDichotomy(&m_packerExternal) < 0) result = ERR_FAILED;
+  if (CManagedWorld::Release() < 0) result = ERR_FAILED;
+  return result;
+}
+
+// ---- Objects manager and chapters ----------------------------------------------------------
+
+i32 CSeekwellWorld::CreateObjectsManager() {
+  if (!(m_pObjectsManager = new (std::nothrow) CObjectsManager(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  if (m_pObjectsManager->Load() < 0) return ERR_FAILED;
+  return RegisterElement(m_pObjectsManager);
+}
+
+i32 CSeekwellWorld::CreateChaptersManager() {
+  if (!(m_pChaptersManager = new (std::nothrow) CChaptersManager(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  return m_pChaptersManager->Load() < 0 ? ERR_FAILED : 0;
+}
+
+i32 CSeekwellWorld::LoadConstructionFile() { return m_pObjectsManager && m_pChaptersManager ? LoadRelease() : ERR_FAILED; }
+
+// Objects whose models stay loaded for the whole run are loaded here once the objects can say
+// so.
+i32 CSeekwellWorld::AutoLoadModels() { return 0; }
+
+void CSeekwellWorld::UpdateObjects() {
+  // The current profile's play time counts here while a level is current, once profiles exist.
+  m_pObjectsManager->Update();
+}
+
+void CSeekwellWorld::DrawObjects() { m_pObjectsManager->Draw(); }
+
+// The current level's own skip (its "OnSkip") and the popups' close come with those parts.
+void CSeekwellWorld::SkipCurrentLevel() {}
+
+i32 CSeekwellWorld::ReturnToStartLevel() {
+  if (!m_pObjectsManager) return SetWorldState(WORLD_STATE_IDLE, TRANSITION_NONE, 0);
+  return m_pObjectsManager->RequestLevelChange(static_cast<i32>(m_pObjectsManager->m_nStartLevel), -1, 1) < 0
+             ? ERR_FAILED
+             : 0;
+}
+
+// The start level resizes itself here once objects take a resize from the world.
+void CSeekwellWorld::ResizeStartLevel() {}
+
+void CSeekwellWorld::ReleaseObjectsManager() { ReleaseMember(m_pObjectsManager); }
+void CSeekwellWorld::ReleaseChaptersManager() { ReleaseMember(m_pChaptersManager); }
+
+// State 6. Without a profile manager no profile is current: nothing is saved, the level is
+// not opened first, and the world goes on to state 7, which enters it.
+i32 CSeekwellWorld::UpdateLevelChange() {
+  CSharedInfosEx* ex = SharedEx();
+  ex->m_bBusy = 1;
+  m_bNeedsLoad = 1;
+  SetWorldState(WORLD_STATE_ENTER_LEVEL, TRANSITION_FADE, 0);
+  ResetLoadingBar(m_pObjectsManager && m_pObjectsManager->m_pCurrentLevel);
+  ex->m_bBusy = 0;
+  return 0;
+}
+
+// State 7, once no transition covers the screen.
+i32 CSeekwellWorld::UpdateEnterLevel() {
+  CSharedInfosEx* ex = SharedEx();
+  ex->m_bBusy = 1;
+  // A level that cannot be entered restarts the profile's game once profiles exist; until then
+  // it ends the run.
+  if (!m_pObjectsManager || m_pObjectsManager->EnterLevel() < 0) return ERR_FAILED;
+  RunFrame();
+  // Without splash screens no full-screen picture can be pending: the game comes next.
+  SetWorldState(WORLD_STATE_GAME, TRANSITION_FADE, 0);
+  ex->m_bBusy = 0;
+  SkipLoadTime();
+  return 0;
+}
+
+// ---- Game services -------------------------------------------------------------------------
+// The script-active flag, command completion and messages of one object come with the object
+// base; until then the world answers as a world without objects.
+
+bool CSeekwellWorld::IsObjectScriptActive(u32 objectIndex) { return CGameServices::IsObjectScriptActive(objectIndex); }
+i32 CSeekwellWorld::OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) {
+  return CGameServices::OnCommandCompleted(objectIndex, handle, subKind, arg1, arg2);
+}
+i32 CSeekwellWorld::PostObjectMessage(u32 objectIndex, const char* message, u32 wParam, u32 lParam) {
+  return CGameServices::PostObjectMessage(objectIndex, message, wParam, lParam);
+}
+
+i32 CSeekwellWorld::FindObjectByName(const char* name) {
+  return m_pObjectsManager ? m_pObjectsManager->FindObjectByName(name) : -1;
+}
+
+i32 CSeekwellWorld::RequestLevelChange(u32 objectIndex, u32 chapter, u8 resume) {
+  if (!m_pObjectsManager || objectIndex >= m_pObjectsManager->m_nObjectCount) return ERR_FAILED;
+  return m_pObjectsManager->RequestLevelChange(static_cast<i32>(objectIndex), static_cast<i32>(chapter), resume);
+}
+
+i32 CSeekwellWorld::GetRequestedLevel() { return m_pObjectsManager ? m_pObjectsManager->m_nRequestedLevel : -1; }
+
+u32 CSeekwellWorld::GetChapterCount() { return m_pChaptersManager ? m_pChaptersManager->m_nChapterCount : 0; }

@@ -1,33 +1,130 @@
-// CSeekwellWorld: the game world. It owns the game's extension of the world data and, as the
-// game grows, its managers and overlays.
+// CSeekwellWorld: the game world. The one object the entry point creates, loads, drives once
+// per frame, hands every window message and finally releases. It owns the game's extension of
+// the world data (CSharedInfosEx) and one member per game manager and screen overlay, runs the
+// world-state machine (splash screens, the deferred bulk load, language and level changes,
+// full-screen pictures, the game), fixes the order in which the managers update and draw, and
+// keeps the registry of elements resized with the display.
+//
+// Every manager member is optional: a member that was never created (a failed load, or a
+// manager the game does not have yet) is null and every pass skips it. The managers the game
+// does not build yet are held through the element interface they will implement, so the frame
+// orders are in place; each takes its own class when it lands.
+//
+// The world also implements CGameServices, the operations the script and command managers call
+// on the objects, chapters and world state; it installs itself in the extension block before
+// the script manager loads.
 #pragma once
 
+#include "GameServices.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
+
+class CChaptersManager;
+class CCommandManager;
+class CFadeManager;
+class CGroups;
+class CLabels;
+class CObjectiveManager;
+class CObjectsManager;
+class CParticules;
+class CPositionManager;
+class CProfileManager;
+class CProgressBar;
+class CRotationManager;
+class CScalingManager;
+class CScriptManager;
+class CShaderManager;
+class CSplashscreens;
+class CSurroundManager;
+class CTimerManager;
+class CTransitions;
+class CDragDropManager;
+class CWorldElement;
+struct CSharedInfosEx;
+
+// The fewest doublings from the screen to the design, both rounded up to powers of two.
+u8 GetQualityShift(u16 width, u16 height, u16 designWidth, u16 designHeight);
+// Places the design (designWidth x designHeight, textures shifted down by shift) on a screen:
+// transform {x offset, y offset, x scale, y scale}, safe area and overflow; bottomAlign moves an
+// overflowing design up. Each out pointer may be null. Always true.
+bool FitDesignToScreen(u16 screenWidth, u16 screenHeight, f32 designWidth, f32 designHeight, u8 shift,
+                       u8 bottomAlign, f32* transform, f32* safeArea, f32* overflow);
 
 // The application key: the window class name and the first part of the default title.
 constexpr wchar SEEKWELL_APP_KEY[] = u"DHBBMJW_AP_k0";
 
-class CSeekwellWorld : public CManagedWorld {
+// World states (m_nWorldState).
+enum WorldState : u32 {
+  WORLD_STATE_IDLE = 0,
+  WORLD_STATE_SPLASH = 1,
+  WORLD_STATE_VIDEO = 2,
+  WORLD_STATE_IMAGE = 3,
+  WORLD_STATE_LANGUAGE = 4,
+  WORLD_STATE_LOAD = 5,
+  WORLD_STATE_LEVEL_CHANGE = 6,
+  WORLD_STATE_ENTER_LEVEL = 7,
+  WORLD_STATE_GAME = 8,
+};
+
+// Transitions a state change asks for.
+enum TransitionType : u32 {
+  TRANSITION_NONE = 0,
+  TRANSITION_OBJECT_ZOOM = 1,
+  TRANSITION_FADE = 2,
+  TRANSITION_DOUBLE_SQUARES = 3,
+  TRANSITION_LEFT_TO_RIGHT = 4,
+};
+
+// The language row that means "no language chosen" / "keep the current one".
+constexpr u32 WORLD_NO_LANGUAGE = 17;
+// LoadWorld's progress range: it makes more steps than this, so the bar is full early.
+constexpr u32 WORLD_LOAD_STEPS = 37;
+
+class CSeekwellWorld : public CManagedWorld, public CGameServices {
  public:
-  // Allocates the zeroed extension block and hangs it on the world data.
+  // Allocates the zeroed extension block with its defaults and hangs it on the world data.
   CSeekwellWorld();
+  // Frees the extension block and clears the world data's pointer to it.
   ~CSeekwellWorld() override;
 
-  // The entry point passes 25; nothing is done with it.
-  void Initialize(u32 value) override;
-  // On first use sets the window fitting and hands the cursor to the game. The stored options
-  // are not read yet: the result is ERR_FAILED, so the caller keeps its own fullscreen choice.
-  i32 LoadOptions(const wchar* appName, const wchar* dataPath, u32 reserved1, u32 reserved2,
-                  u32 assetQualityRow) override;
-  // Before the game strings exist: the second part, else the raw-file signature.
-  i32 BuildTitle(const wchar* first, const wchar* second, wchar* out) override;
-  // The managed world's load, then the external packer "<data><signature>_external_Win32<quality>.pak"
-  // and the external parameters "Seekwell.External.ini". ERR_FAILED when any step fails.
+  // ---- Slots of CWorld ----
+  // Load sequence (SeekwellWorld_Load.cpp): the managed world's load, packer indexes, external
+  // parameters, fonts, strings, screenshot and the managers of the splash and loading screens.
+  // Leaves world state 1 (splash screens) or 5 (bulk load next). 0 or ERR_FAILED.
   i32 Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 screenDiagonal, u8 fullscreen, u8 resizable,
            u8 vsync, u32 orientation, const wchar* dataPath, u16 designWidth, u16 designHeight) override;
-  // Options are not stored yet: ERR_FAILED.
+  // Saves, releases every manager in the fixed order, the packer indexes, then the managed
+  // world. Managers never created are skipped. ERR_FAILED only from the index or base release.
+  i32 Release() override;
+  // The base handling, then the suppressed Alt menu, the brightness key and the debug keys.
+  i32 OnMessage(const WindowMessage* message) override;
+  // One frame: camera, particles, scripts, the world-state step (or only the progress bar while
+  // a load runs inside the frame), then the overlays and animation managers. 0, or ERR_FAILED
+  // when the exit flag is set or a state step failed (the main loop then ends).
+  i32 Update() override;
+  // Draws by world state between the default shader's switch on and off.
+  void Draw() override;
+
+  // ---- Slots of CManagedWorld ----
+  // The entry point passes 25; nothing is done with it.
+  void Initialize(u32 value) override;
+  // Sets up the application's resources and raw folder. The stored options are not read: the
+  // answer is ERR_FAILED, so the entry point keeps its own fullscreen choice.
+  i32 LoadOptions(const wchar* appName, const wchar* dataPath, u32 reserved1, u32 reserved2,
+                  u32 assetQualityRow) override;
+  // Options are not stored: ERR_FAILED.
   i32 SaveOptions() override;
-  // The pointer operations: nothing is placed on the screen yet.
+  // Code 11 resizes the start level object. 0.
+  i32 OnNotify(u32 code, u32 value) override;
+  // Stores the typed character for text entry (ignored while a load runs); in debug mode
+  // Return or line feed also skips. 0.
+  i32 OnChar(u16 character) override;
+  // SaveOptions, then the current profile. 0 or ERR_FAILED.
+  i32 SaveAll() override;
+  // Window title into out (260 characters): string 1 of the game strings, or "MISSING GAME
+  // STRING !!!" when the language table lacks it; before the strings exist the default title
+  // (second), or the application name. 0.
+  i32 BuildTitle(const wchar* first, const wchar* second, wchar* out) override;
+  // The pointer operations (routing comes with the pointer layers).
   i32 OnPointerDown(f32 x, f32 y, u32 reserved) override;
   i32 OnPointerMove(f32 x, f32 y, u32 reserved) override;
   i32 OnTwoPointUp() override;
@@ -35,7 +132,138 @@ class CSeekwellWorld : public CManagedWorld {
   i32 OnTwoPointMove() override;
   i32 OnWheel(f32 step) override;
 
+  // ---- The construction (SeekwellWorld_Construct.cpp) ----
+  // Reads the level construction "%s_construct.raw" into the chapters manager and the objects
+  // manager (both must exist): header, identifier words, chapters, object table, every
+  // object's element file, the name index. 0; ERR_FAILED, or ERR_INVALID_DATA for a construction
+  // of another version; the reason is left in m_nLastError and m_szLastError.
+  i32 LoadRelease();
+
+  // ---- Slots of this world ----
+  // The resource-mode word, application key, name and data root, the raw data folder
+  // "_raw.full.Win32/", the window-size capping and the cursor left free.
+  virtual void SetupApplication(const wchar* appName, const wchar* dataPath, u32 reserved1, u32 reserved2);
+  // The bulk load, run by world state 5 with the busy flag set: the remaining managers in
+  // their fixed order with a progress frame after each step, the construction, then the main
+  // script's "main". Leaves world state 0 unless the script asked for more. 0 or ERR_FAILED.
+  virtual i32 LoadWorld();
+  // Runs before the managers are released; nothing to do. 0.
+  virtual i32 OnPreRelease() { return 0; }
+
+  // ---- World state (SeekwellWorld.cpp) ----
+  // Stores the state and starts the transition (TransitionType) with its argument; the
+  // transition's answer (0 without a transitions manager). The new state acts when the
+  // transition lets it.
+  i32 SetWorldState(u32 state, u32 transition, u32 argument);
+  // Skips what the world is waiting for (debug keys, Return in debug mode).
+  void Skip();
+
+  // ---- Load helpers (SeekwellWorld_Load.cpp) ----
+  // The strings of a language row (17 keeps the current row), the charset pages it needs, and
+  // the window title refreshed. 0 or ERR_FAILED.
+  i32 LoadLanguageStrings(u32 languageRow);
+  // Looks for the partner parameters of the platform; nothing is read from them. Always 0.
+  i32 OnLoadPartners();
+  // Loading progress: the bar's range, one step with one whole frame, a reset (one frame drawn
+  // when drawFrame is set).
+  void SetLoadingRange(u32 step, u32 total);
+  void StepLoading();
+  void ResetLoadingBar(bool drawFrame);
+
+  // Appends an element to the resize registry; null does nothing. 0, or ERR_OUT_OF_MEMORY
+  // (also the world's last error) with the registry unchanged.
+  i32 RegisterElement(CWorldElement* element);
+
+  // ---- CGameServices ----
+  bool IsObjectScriptActive(u32 objectIndex) override;
+  i32 OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) override;
+  i32 FindObjectByName(const char* name) override;
+  i32 PostObjectMessage(u32 objectIndex, const char* message, u32 wParam, u32 lParam) override;
+  i32 RequestLevelChange(u32 objectIndex, u32 chapter, u8 resume) override;
+  i32 GetRequestedLevel() override;
+  u32 GetChapterCount() override;
+  void SetWorldState(u32 state) override;
+
+  CSharedInfosEx* SharedEx() const;
+
+  // ---- Members, in the world's order (each owns its object) ----
+  u32 m_nWorldState = WORLD_STATE_IDLE;
+  u32 m_nPointerLayer = 0;
+  CProfileManager* m_pProfileManager = nullptr;    // not built yet: always null
+  CWorldElement* m_pExtraTextManager = nullptr;
+  CObjectiveManager* m_pObjectiveManager = nullptr;  // not built yet: always null
+  CWorldElement* m_pPopupManager = nullptr;
+  CWorldElement* m_pToolboxManager = nullptr;
+  CObjectsManager* m_pObjectsManager = nullptr;
+  CScriptManager* m_pScriptManager = nullptr;
+  CCommandManager* m_pCommandManager = nullptr;
+  CPositionManager* m_pPositionManager = nullptr;  // not built yet: always null
+  CRotationManager* m_pRotationManager = nullptr;  // not built yet: always null
+  CScalingManager* m_pScalingManager = nullptr;    // not built yet: always null
+  CFadeManager* m_pFadeManager = nullptr;          // not built yet: always null
+  CShaderManager* m_pShaderManager = nullptr;      // not built yet: always null
+  CDragDropManager* m_pDragDropManager = nullptr;  // not built yet: always null
+  CChaptersManager* m_pChaptersManager = nullptr;
+  CTimerManager* m_pTimerManager = nullptr;        // not built yet: always null
+  CSurroundManager* m_pSurroundManager = nullptr;  // not built yet: always null
+  CWorldElement* m_pTutoManager = nullptr;
+  CSplashscreens* m_pSplashscreens = nullptr;      // not built yet: always null
+  CTransitions* m_pTransitions = nullptr;          // not built yet: always null
+  CParticules* m_pParticules = nullptr;            // not built yet: always null
+  CWorldElement* m_pFlashlight = nullptr;
+  CWorldElement* m_pLoading = nullptr;
+  CWorldElement* m_pBorders = nullptr;
+  CWorldElement* m_pAbuse = nullptr;
+  CWorldElement* m_pTouchScreen = nullptr;
+  CWorldElement* m_pCursors = nullptr;
+  CProgressBar* m_pProgressBar = nullptr;          // not built yet: always null
+  CWorldElement* m_pObstruction = nullptr;
+  CGroups* m_pGroups = nullptr;                    // not built yet: always null
+  CLabels* m_pLabels = nullptr;                    // not built yet: always null
+  CWorldElement** m_apManagers = nullptr;          // resize registry, not owning
+  u32 m_nManagers = 0;
+  u32 m_nPendingLanguage = WORLD_NO_LANGUAGE;
+  f32 m_fHoverCheckX = -1.0f, m_fHoverCheckY = -1.0f;
+  f32 m_fHoverCheckTime = 0.0f;
+
  private:
-  bool m_bResourcesSet = false;
+  // The step of the current world state. 0 or ERR_FAILED.
+  i32 UpdateWorldState();
+  i32 UpdateLanguageChange();
+  i32 UpdateLevelChange();
+  i32 UpdateEnterLevel();
+  void DrawWorldState();
+  void DrawDebugOverlay();
+  // Whether a transition covers the screen (none without a transitions manager).
+  bool IsTransitionIdle() const;
+  bool IsTransitionTwoPhase() const;
+  bool IsTransitionFirstPhase() const;
+  // Load steps (SeekwellWorld_Load.cpp).
+  void ReadFontSettings();
+  i32 LoadFonts();
+  i32 LoadStringsManager();
+  // The objects manager and chapters (SeekwellWorld.cpp): creation, construction, models
+  // kept loaded, frame passes, level requests and release. Each does nothing without its
+  // manager; those answering a result give 0 or negative.
+  i32 CreateObjectsManager();
+  i32 CreateChaptersManager();
+  i32 LoadConstructionFile();
+  i32 AutoLoadModels();
+  void UpdateObjects();
+  void DrawObjects();
+  void SkipCurrentLevel();
+  i32 ReturnToStartLevel();
+  void ResizeStartLevel();
+  void ReleaseObjectsManager();
+  void ReleaseChaptersManager();
+  // Screen fitting (SeekwellWorld_Load.cpp): true when the screen is not larger than the
+  // design in either axis (the fit applies); the fit, reduced and interface transforms.
+  bool FitVirtualResolution(u16 width, u16 height, f32 diagonal);
+  void UpdateScreenTransforms();
+  // Advances the frame timer so the time spent loading is not one long frame.
+  void SkipLoadTime();
+
   u32 m_nAssetQualityRow = 1;
+  // Set once per level change: some object the requested level needs has no model loaded.
+  u8 m_bNeedsLoad = 1;
 };

@@ -1,0 +1,153 @@
+// CObjectsManager: the world's owner of the game objects of the construction (every interface
+// and level) and the world element through which the world updates and draws them.
+//
+// It reads the construction's object table and creates each object through the factory
+// (ObjectsManager_Load.cpp), keeps the objects sorted by name for lookups, and moves the focus
+// from one level to another: the request, the opening of a level (its dependency event), the
+// switch (models, shown flags, focus events, the focus list) and the entry into a level
+// (ObjectsManager.cpp).
+//
+// Invariants: m_ppObjects holds m_nObjectCount objects, the object at position i has m_nIndex
+// i (the construction is refused otherwise), every index word below is -1 or a position of the
+// array, and m_pNameIndex, once built, holds every position once, ordered by object name.
+// m_listFocus holds the objects of the current level, levels first, then interfaces, the focus
+// object last of its kind; it is the drawing order.
+#pragma once
+
+#include "Orvane3D_ToolBox/WorldElement.h"
+#include "OrvaneUtils/FIFOList.h"
+#include "OrvaneUtils/Types.h"
+
+class CObjectsBase;
+class CChaptersManager;
+class CDragInertia;
+class CUtilsStream;
+struct CObjectTypeInfo;
+
+// An object index word of the construction that names no object.
+constexpr u32 OBJECT_NONE = 0xFFFFFFFF;
+
+class CObjectsManager : public CWorldElement {
+ public:
+  // Every object index -1, no objects, no budget, zoom 1.0.
+  explicit CObjectsManager(CSharedInfos* sharedInfos);
+  // Gives back what Release would (a manager dropped without Release leaks nothing).
+  ~CObjectsManager() override;
+
+  // ---- World element ----
+  // 0. The drag inertia belongs to the pointer routing, which is not built yet: it stays absent.
+  i32 Load() override;
+  // Releases and deletes every object, frees the object array and the name index, empties the
+  // focus and loaded lists and forgets the current level. 0.
+  i32 Release() override;
+  // Walks m_listFocus from first to last; each shown, script-active object gets its Update.
+  void Update() override;
+  // The same walk; each shown, script-active object is drawn, so later objects lie on top.
+  void Draw() override;
+
+  // ---- Construction (ObjectsManager_Load.cpp) ----
+  // The factory: a new object of the class of the type row's id, built with (world data,
+  // object index, construct id); null for a null row, a type id without a class (266 and 512
+  // are bases) or a failed allocation.
+  CObjectsBase* CreateObject(const CObjectTypeInfo* row, u32 objectIndex, u32 constructId);
+  // Reads {u32 object count N, seven u32 object indices, N x {u32 type id, u32 object index, u32
+  // construct id}} and creates every object. Checked before use: N against the bytes left,
+  // each index word -1 or below N (and of the interface type it names), each row's type in the
+  // object-type table with a class, and each row's object index equal to its position. 0;
+  // ERR_FAILED for a short read; ERR_INVALID_DATA (also m_nLastError, with the construction's
+  // error text) for refused data; ERR_OUT_OF_MEMORY (also m_nLastError). A failure leaves the
+  // objects created so far in the array, released by Release.
+  i32 ReadObjectRows(CUtilsStream* stream);
+  // For each object in array order: its Load, its element file "%s_object_%d.raw" (raw folder,
+  // array position), its element id range; then Resize of every object. 0, or ERR_FAILED at the
+  // first failure (the failing step keeps its own m_nLastError).
+  i32 LoadObjectFiles();
+  // The name index: every object position sorted by object name, byte-wise unsigned. 0;
+  // ERR_OUT_OF_MEMORY (also m_nLastError) when no index can be made (no object, no memory);
+  // ERR_INVALID_DATA (also m_nLastError, with the construction's error text) when two objects
+  // bear the same name, because lookups and saved games find objects by name.
+  i32 BuildNameIndex();
+
+  // ---- Lookups ----
+  // The position of the object of that name (halving search of the name index, exact bytes),
+  // or -1; -1 for a null or empty name and before the index exists.
+  i32 FindObjectByName(const char* name);
+  // The object at that position, or null outside the array.
+  CObjectsBase* GetObject(u32 objectIndex);
+
+  // ---- Level switching (ObjectsManager.cpp) ----
+  // Records the level (unless -1) and chapter (unless -1) to open and the start flag, then asks
+  // the world for state 6 (level change). 0.
+  i32 RequestLevelChange(i32 level, i32 chapter, u8 startGame);
+  // Makes the object the level being opened: the focus list is emptied (each object taken out
+  // becomes inactive and hidden), the level's scripts are loaded for the current chapter when
+  // it has none and its "OnDepedencies" event declares the objects it needs. needsLoad (may be
+  // null) tells whether an active object still lacks its model. 0, or ERR_FAILED (also for an
+  // index outside the array).
+  i32 OpenLevel(u32 level, u8 startGame, u8* needsLoad);
+  // Makes the level the focus object: loads what the active objects need, sets every object's
+  // shown state and focus events, rebuilds m_listFocus and lays its objects out. startObjects:
+  // run "OnStart" of objects loaded now. 0, or ERR_FAILED (also for -1 or an index outside the
+  // array).
+  i32 SwitchLevel(i32 level, u8 startGame, u8 startObjects);
+  // Enters the requested level (or the current chapter's level): chooses the chapter, resets
+  // the level managers when the chapter changes or a game starts, then opens and switches. 0 or
+  // ERR_FAILED.
+  i32 EnterLevel();
+  // What belongs to the previous chapter is dropped: the script manager's running calls. 0 or
+  // ERR_FAILED.
+  i32 ResetLevelManagers();
+
+  // ---- Model memory bookkeeping, called by the objects ----
+  // The object moves to the front of m_listLoaded (added when absent) and its size and kind
+  // are counted.
+  void OnObjectLoaded(CObjectsBase* object);
+  // The counters go down by the same amounts; the object stays in m_listLoaded.
+  void OnObjectReleased(CObjectsBase* object);
+
+  // ---- Fields ----
+  CObjectsBase** m_ppObjects = nullptr;  // owned; position = object index
+  u32 m_nObjectCount = 0;
+  u32* m_pNameIndex = nullptr;  // owned (UtilsAlloc); m_nObjectCount positions sorted by name
+
+  // The seven object indices of the construction, in file order; OBJECT_NONE = none.
+  u32 m_nStartLevel = OBJECT_NONE;        // opened when the game starts and after a game over
+  u32 m_nLabelsObject = OBJECT_NONE;      // the labels interface
+  u32 m_nPopupsObject = OBJECT_NONE;      // the popups interface (also hovered while a popup is open)
+  u32 m_nToolboxObject = OBJECT_NONE;     // the toolbox interface
+  u32 m_nTutoObject = OBJECT_NONE;        // the object the tutorial manager works with
+  u32 m_nHintObject = OBJECT_NONE;        // the hint interface, whose extra text the debug display shows
+  u32 m_nEffectsInterface = OBJECT_NONE;  // the click-effects interface
+
+  i32 m_nRequestedLevel = -1;    // object index to open at the next level change
+  i32 m_nRequestedChapter = -1;  // chapter to switch to
+  i32 m_nRequestedProfile = -1;  // profile to make current on entry
+  u8 m_bStartGame = 0;           // the pending change starts or resumes a profile's game
+
+  CFIFOList m_listFocus;                     // the objects of the current level, in drawing order
+  CObjectsBase* m_pCurrentLevel = nullptr;   // the focus object: a level or an interface screen
+  CObjectsBase* m_pLastLevel = nullptr;      // the last object of level type switched to
+  CObjectsBase* m_pPressedObject = nullptr;  // the object that took the current press
+
+  CFIFOList m_listLoaded;            // objects whose models are loaded, most recently used first
+  u32 m_nMemoryBudget = 0xFFFFFFFF;  // budget for m_nLoadedSize; 0xFFFFFFFF: none
+  u32 m_nLoadedSize = 0;             // sum of m_nMemorySize of the loaded objects
+  u32 m_nLoadedCount = 0;
+  u32 m_nLoadedLevels = 0;  // loaded objects of level type
+
+  // The camera and pointer state of the pointer routing and the camera pass.
+  f32 m_fZoom = 1.0f;
+  f32 m_fZoomVelocity = 0.0f;
+  f32 m_fPinchDistance = 0.0f;
+  f32 m_vPanAnchor[3] = {};
+  f32 m_vPanDelta[3] = {};
+  CDragInertia* m_pDragInertia = nullptr;  // owned; absent until the pointer routing exists
+
+ private:
+  // The world's chapters manager, or null when the world has none.
+  CChaptersManager* Chapters() const;
+  // The current chapter, 0 when there is no chapters manager or none is chosen.
+  u32 CurrentChapter() const;
+  // Empties m_listFocus; each object taken out becomes inactive, uncovered and hidden.
+  void ClearFocus();
+};
