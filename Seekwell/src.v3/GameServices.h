@@ -7,6 +7,7 @@
 
 #include "OrvaneUtils/ResultCodes.h"
 
+class CObjectsBase;
 struct CommandHandle;
 
 class CGameServices {
@@ -38,8 +39,16 @@ class CGameServices {
   virtual i32 GetRequestedLevel() { return -1; }
   // The chapters manager's chapter count.
   virtual u32 GetChapterCount() { return 0; }
+  // The chapters manager's current chapter.
+  virtual u32 GetCurrentChapter() { return 0; }
   // Kills the timers that wait for (object, call record). 0 or a failure.
   virtual i32 KillTimer(u32 objectIndex, u32 callRecord) { (void)objectIndex, (void)callRecord; return 0; }
   // Sets the world state (0: the game runs).
   virtual void SetWorldState(u32 state) { (void)state; }
+  // Whether the object at that index is the objects manager's current level.
+  virtual bool IsCurrentLevel(u32 objectIndex) { (void)objectIndex; return false; }
+  // The objects manager accounts for an object whose model was loaded or released (memory
+  // size, counts).
+  virtual void OnObjectLoaded(CObjectsBase* object) { (void)object; }
+  virtual void OnObjectReleased(CObjectsBase* object) { (void)object; }
 };

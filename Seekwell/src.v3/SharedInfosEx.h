@@ -9,6 +9,7 @@
 
 class CCommandManager;
 class CGameServices;
+class CScriptManager;
 
 // Texts of the block hold at most this many characters with their terminator.
 constexpr u32 SHARED_EX_TEXT_MAX = 260;
@@ -103,6 +104,9 @@ struct CSharedInfosEx {
   // The parts of the world that the script and command managers call (objects, chapters,
   // timers, world state); the game world installs itself before the script manager loads.
   CGameServices* m_pGameServices;
+  // The world's script manager, through which game objects create and release their script
+  // holders; null until the world builds it.
+  CScriptManager* m_pScriptManager;
 };
 
 // The defaults the game world's constructor gives the zeroed block.

@@ -1,0 +1,556 @@
+// CObjectsBase: the base of every game object, each level (the exploration scene and the
+// puzzles, type ids 512 to 525) and each interface object (menu, toolbars, popups, type ids
+// 256 to 268). One object is one drawable model made of numbered items ("elements"): a render
+// mesh whose entries are the items, a collision mesh for picking, up to seven animation
+// modifiers per item, one ElementInfo record per item, a script holder running the object's
+// chapter script, and the waiter lists through which scripts wait on the object's events.
+//
+// The objects manager creates the objects through its factory, owns them and calls them:
+// Load once, LoadAndStart when the object is first needed, Update and Draw every frame while
+// it is shown, the pointer operations while it owns the pointer, Resize after a change of
+// resolution, Release at the end.
+//
+// Items are reached only through GetElement and GetElementOf: the items-list and inventory
+// toolbars extend the record by one trailing word, so no code may step through the array with
+// a fixed record size.
+//
+// The class is split by concern over several sources:
+//   ObjectsBase.cpp            construction, Load, Release, Update, animation stops, effects,
+//                              and the pointer operations
+//   ObjectsBase_Raw.cpp        the element file and the item records
+//   ObjectsBase_Model.cpp      meshes, localized textures, item animations
+//   ObjectsBase_Load.cpp       LoadAndStart, the chapter script, text and number overlays
+//   ObjectsBase_Modifiers.cpp  the item modifier file
+//   ObjectsBase_Draw.cpp       placement, layout and drawing of the items
+//   ObjectsBase_Script.cpp     script events and calls
+//   ObjectsBase_Messages.cpp   the message queue
+//   ObjectsBase_Command.cpp    command completion and the waiter lists
+//   ObjectsBase_Save.cpp       the saved object state
+//   ObjectsBase_Construct.cpp  named positions and the element id range
+#pragma once
+
+#include "Kest/ScriptRecords.h"
+#include "Orvane3D_ToolBox/WorldElement.h"
+#include "OrvaneUtils/FIFOList.h"
+#include "OrvaneUtils/ObjectTypes.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/Types.h"
+
+#include "CommandManager.h"
+
+class C3DObject;
+class C3DObjectModifier;
+class C3DObjectRaw;
+class CCommandList;
+class CEffectManager;
+class CExtraDimTextNumber;
+class CExtraDimTextString;
+class CScriptBaseKest;
+class CUtilsStream;
+class CUtilsStreamChunk;
+class CUtilsStreamChunkTree;
+struct vec3;
+
+// ---- Item state word (ElementInfo::m_nState) ----
+// An item is interactive when it is clickable, draggable or rotatable, and not consumed.
+enum ItemStateFlags : u32 {
+  ITEM_HIDDEN = 0x1,            // faded out: with m_fAlpha 0 the item is not drawn
+  ITEM_CLICKABLE = 0x2,         // a click on the item is reported
+  ITEM_DRAGGABLE = 0x4,         // follows the pointer while pressed
+  ITEM_DRAG_AND_DROP = 0x8,     // has a drop rule tested by the drag and drop manager
+  ITEM_DROP_TARGET = 0x10,      // receives dropped items; never taken by a press
+  ITEM_ROTATABLE = 0x20,        // turns about its centre while pressed
+  ITEM_LAYER_MASKED = 0x40,     // drawn only in passes matching m_nLayerMask
+  ITEM_LOCKED = 0x80,           // no press takes it, a click runs no response
+  ITEM_MARKED = 0x100,          // the debug overlay draws it magenta
+  ITEM_IN_TOOLBAR = 0x200,      // listed by the items-list toolbar
+  ITEM_TUTORIAL_DROP = 0x400,   // its drop rule is watched by the tutorial
+  ITEM_CONSUMED = 0x10000000,   // found or used: no longer interactive
+};
+
+// Bits of ElementInfo::m_nFadeSpec that the object code tests itself (the rest are fade
+// manager flags).
+enum ItemFadeBits : u32 {
+  ITEM_FADE_HIDE = 0x2,       // a drop or drag that fades the item also consumes it
+  ITEM_FADE_FORCE = 0x8,      // the fade is immediate (OnSkip)
+  ITEM_FADE_LOOPED = 0x10,    // neither consumed by a click nor brought to the front
+  ITEM_FADE_X_ONLY = 0x20,    // moves along x only
+  ITEM_FADE_Y_ONLY = 0x40,    // moves along y only
+};
+
+// ---- Element kinds ----
+// Low byte: the class of the kind; high byte: the anchor. Only bit 0x8 (view matrix choice),
+// bit 0x100 and the anchor bits are read; kinds 1 and 16 are recognised by number.
+enum ElementKindBits : u16 {
+  KIND_BACKGROUND = 0x1,     // full-screen background
+  KIND_UNANCHORED = 0x2,
+  KIND_INTERFACE = 0x4,      // laid out on the visible screen
+  KIND_SCENE = 0x8,          // laid out on the visible scene rectangle
+  KIND_BOTTOM_BAR = 0x10,
+  KIND_ANCHORED = 0x100,
+  KIND_TOP = 0x200,
+  KIND_BOTTOM = 0x400,
+  KIND_LEFT = 0x800,
+  KIND_RIGHT = 0x1000,
+  KIND_CENTRED = 0x2000,     // centred on the other axis
+};
+constexpr u32 ELEMENT_KIND_COUNT = 30;
+constexpr u32 ELEMENT_KIND_BACKGROUND = 1;
+constexpr u32 ELEMENT_KIND_BOTTOM_BAR = 16;
+// The kind words, indexed by ElementInfo::m_nKind (below ELEMENT_KIND_COUNT: the element file
+// reader refuses other kinds).
+extern const u16 ElementKindFlags[ELEMENT_KIND_COUNT];
+
+// ---- Records attached to items and objects ----
+
+// A row of the object's rectangle table: hit rectangles, drag areas and text boxes. Design
+// units, y downwards (top < bottom).
+struct HitRect {
+  u32 m_nWord;  // read from the file, not used
+  f32 m_fLeft, m_fTop, m_fRight, m_fBottom;
+  char* m_szName;  // owned
+};
+
+// A named position; a null name reads as "default".
+struct ConstructPosition {
+  f32 x, y, z;
+  char* m_szName;  // owned or null
+};
+
+// A named rotation (radians) or scale; a null name reads as "default".
+struct NamedValue {
+  f32 m_fValue;
+  char* m_szName;  // owned or null
+};
+
+// A named animation of an item: the modifiers play keys first..last in duration seconds.
+struct NamedAnimation {
+  u32 m_nStartMode;
+  u32 m_nFlag;  // a byte of the file, kept in its own word
+  f32 m_fDuration;
+  u32 m_nFirstKey;
+  u32 m_nLastKey;
+  char* m_szName;  // owned or null
+};
+
+struct SubRect {
+  u32 m_anValues[4];
+};
+
+// The screen effect of an item (period, alpha range, direction), read when its effect kind is
+// not 0.
+struct EffectRecord {
+  u32 m_nPeriod;
+  u8 m_nLowAlpha;
+  u8 m_nHighAlpha;
+  u32 m_nDirection;
+};
+
+// The result of picking: the item hit and the hit point in the item's local space.
+struct PickRecord {
+  u32 m_nObject;
+  u32 m_nElement;
+  i32 m_nDrawPosition;  // -1 none
+  f32 x, y, z;
+};
+
+// A message queued on an object, delivered to its "OnReceiveMessage".
+struct ObjectMessage {
+  char* m_szText;  // owned
+  u32 m_nWParam;
+  u32 m_nLParam;
+};
+
+// A record restored from the saved object state and written back by the next save; nothing
+// else reads it.
+struct PendingRecord {
+  u32 m_anWords[6];
+  f32 m_fValue;
+  u32 m_nWord;
+  char* m_szText1;  // owned
+  char* m_szText2;  // owned
+  u8 m_bDone;
+};
+
+// The seven modifier slots of one item, in kind order: scale, position, rotation, direct
+// alpha, direct colour, vertex position, vertex texture. A null slot: no modifier of that kind.
+constexpr u32 ITEM_MODIFIER_KINDS = 7;
+constexpr u32 ITEM_MODIFIER_VERTEX_TEXTURE = 6;
+struct ItemModifiers {
+  C3DObjectModifier* m_apKinds[ITEM_MODIFIER_KINDS];
+};
+
+// ---- One record per item ----
+// The fields read from the element file come first; the run-time fields follow, set by
+// InitElement. Toolbars extend the record: reach records only through GetElement.
+struct ElementInfo {
+  // ---- From the element file ----
+  u8 m_bElementFlag;        // not read by the base class
+  u32 m_nEntry;             // own index: render and collision mesh entry
+  u32 m_nDrawIndex;         // draw position (see m_nDrawOverride)
+  u8 m_bHidden;             // not drawn, not picked
+  u8 m_bTextureFlag;        // the first texture of the entry carries flag 0x80 when drawn
+  u8 m_bEnabled;            // can be picked
+  u8 m_bTextureAnimMode;    // with m_bTextureAnimModeEnable: texture animation starts in mode 1
+  u32 m_nKind;              // index into ElementKindFlags
+  i32 m_nParent;            // item whose layout offsets this item copies, -1 none
+  u32 m_nColor;             // ARGB
+  EffectRecord* m_pEffectRecord;  // owned; present when the effect kind is not 0
+  u32 m_nEffectKind;        // screen effect kind, 0 none
+  i32 m_nId;                // element id, -1 none
+  u32 m_nTextAlign;         // alignment of the text and number overlays
+  i32 m_nTextBox;           // rectangle row boxing the overlays, -1: m_rcDesign
+  i32 m_nCollisionRef;      // item whose matrix and collision entry picking uses, -1 own
+  i32 m_nHitRect;           // rectangle row used as hit rectangle, -1: collision mesh
+  i32 m_nHighlightRef;      // item drawn highlighted with this one, -1 none
+  i32 m_nObstructionRef;    // obstruction area drawn with this item, -1 none
+  i32 m_nDragArea;          // rectangle row bounding dragging, -1 none
+  i32 m_nFileWord;          // not read by the base class; its own index is stored as -1
+  char* m_szName;           // owned, never null once read
+  ConstructPosition* m_pPositions;  // row 0: the item's position vector
+  u32 m_nPositionCount;
+  NamedValue* m_pRotations;         // row 0: the base angle (radians)
+  u32 m_nRotationCount;
+  NamedValue* m_pScales;            // row 0: the base scale
+  u32 m_nScaleCount;
+  NamedAnimation* m_pAnimations;
+  u32 m_nAnimationCount;
+  SubRect* m_pSubRects;
+  u32 m_nSubRectCount;
+  f32 m_rcDesign[4];        // left, top, right, bottom, relative to the position (design units)
+  f32 m_fWidth, m_fHeight;  // design units
+  f32 m_fRadius;            // diameter of the round hit area
+  f32 m_vBase[3];           // base offset
+  f32 m_vAnchor[3];         // anchor offset
+  f32 m_vPivot[2];          // pivot of scaling and turning
+  u32 m_nFileWord2;         // not read by the base class
+  u8 m_bTextureAnimModeEnable;
+
+  // ---- Run time (InitElement) ----
+  u32 m_nState;             // ItemStateFlags
+  u8 m_bFrozen;             // the matrix is not recomputed
+  u8 m_bNoDraw;             // not drawn; matrix and overlays still are
+  u8 m_bNoCursor;           // the cursor is left alone over the item
+  i32 m_nDrawOverride;      // -1: m_nDrawIndex
+  u32 m_nClickSound;        // sound of the surround manager, 0 the default one
+  u8 m_bClickLoads;         // a click loads another object
+  u32 m_nFadeSpec;          // fade flags used when clicked or dropped
+  u32 m_nFadeHandle;        // fade manager handle, 0 none
+  f32 m_fAlpha;             // 0 with ITEM_HIDDEN: faded out
+  u32 m_nEffectHandle;      // handle in the object's effect manager, 0 none
+  f32 m_fAlphaFactor;
+  i32 m_nDragImage;         // item drawn in this item's place while dragged, -1 none
+  i32 m_nDragProxy;         // item drawn in this item's draw position while dragged, -1 none
+  u32 m_nDropRule;          // 1-based drop rule of the drag and drop manager, 0 none
+  u32 m_nSavedWord1;        // kept with the element state
+  u32 m_nMoveHandle;        // position manager handle, 0 none
+  f32 m_vMoveOffset[3];
+  f32 m_fGridStep;          // snapping step of a dropped item, fraction of its size
+  u32 m_nRotationSpec;      // rotation started when a turn ends
+  u32 m_nRotationHandle;
+  f32 m_fRotationOffset;
+  u32 m_nSavedWord2;        // kept with the element state
+  u32 m_nScaleHandle;
+  f32 m_fScaleOffset;
+  u32 m_nCurrentPosition, m_nCurrentRotation, m_nCurrentScale;
+  u8 m_bAnimation[3];       // the running named animation's options
+  u32 m_nCurrentAnimation;
+  f32 m_vDragOffset[3];
+  f32 m_fTurnAngle;
+  f32 m_fSavedFloat;        // kept with the element state; 1.0
+  u32 m_nLayerMask;         // all bits
+  f32 m_fBrightness;
+  f32 m_vFitDesign[3];      // layout offset, design units
+  f32 m_vFitScreen[3];      // layout offset on the current screen
+  i32 m_nTextId;            // string of the text overlay, -1 none
+  CExtraDimTextString* m_pText;    // owned, made on first use
+  i32 m_nNumberValue;       // value of the number overlay, -1 none
+  CExtraDimTextNumber* m_pNumber;  // owned, made on first use
+  u32 m_nTextColor;         // used when m_bTextColor is set
+  u8 m_bTextColor;
+  u32* m_pGroup;            // owned: item indices grouped with this one
+  u32 m_nGroupCount;
+  u8 m_bGrouped;
+  u8 m_nDrawnAlpha;         // 255
+  u32 m_nDrawnColor;        // all bits
+  f32 m_mLocal[16];         // identity
+  f32 m_mFinal[16];         // local x view; picking inverts it
+  u32 m_nDrawState;         // 0 not computed, 1 visible, 2 invisible, 3 drawn
+  u8 m_bAnimationDone;
+};
+
+// Limits of the element file that the reader enforces.
+constexpr u32 ELEMENT_FILE_VERSION = 478;
+constexpr u32 ELEMENT_FILE_MAX_STRING = 4096;
+
+class CObjectsBase : public CWorldElement {
+ public:
+  // Every field takes its initial value; the derived class then sets m_nType.
+  CObjectsBase(CSharedInfos* sharedInfos, u32 index, u32 constructId);
+  // Frees what Release has not.
+  ~CObjectsBase() override;
+
+  // ================= CWorldElement =================
+  // Once after construction: type row, meshes, script holder, command handles, chapter flags,
+  // effect manager, base position. Stops at the first failure (Release copes).
+  i32 Load() override;
+  // Frees everything the object holds; harmless twice. 0.
+  i32 Release() override;
+  // Lays every item out again.
+  i32 Resize() override;
+  i32 Reserved() override { return 0; }
+  // "OnRun" once, the effects, then the queued messages (a level only while it is current).
+  void Update() override;
+  // ResetDrawStates(false), then DrawElements(all layers).
+  void Draw() override;
+  // Press, drag or turn, release. 0 taken, ERR_FAILED not.
+  i32 OnPointerDown(f32 x, f32 y, u8 flag) override;
+  i32 OnPointerMove(f32 x, f32 y, u8 flag) override;
+  i32 OnPointerUp(f32 x, f32 y, u8 flag) override;
+  i32 OnTwoPointMove(f32 x1, f32 y1, f32 x2, f32 y2) override;
+  i32 OnTwoPointUp(f32 x, f32 y, u8 flag) override;
+  void OnZoom(f32 step) override;
+
+  // ================= Object operations, in table order =================
+  // A command addressed to the object completed: 0 done with the handle, negative keep it.
+  virtual i32 OnCommandCompleted(const CommandHandle* handle, u32 a, u32 b, u32 element);
+
+  // ---- Placement and drawing ----
+  virtual void ResetDrawStates(bool layered);
+  virtual void DrawElements(u32 layerMask);
+  virtual i32 UpdateElementBounds(u32 item);
+  virtual i32 UpdateAndDrawElement(u32 item, f32 alpha);
+  // 0 visible, ERR_FAILED invisible.
+  virtual i32 UpdateElementMatrix(u32 item, f32 alpha, bool force);
+  virtual i32 DrawElement(u32 item);
+  virtual i32 OnClick(f32 x, f32 y, u8 flag);
+  virtual i32 UpdateCursor(f32 x, f32 y, PickRecord* pick);
+
+  // ---- Item records ----
+  // count zeroed records of the class's record type; null when memory runs out.
+  virtual ElementInfo* AllocElements(u32 count);
+  // Item i of m_pElements / of an array of this class's records. No bound check: callers pass
+  // i below the count.
+  virtual ElementInfo* GetElement(u32 i);
+  virtual ElementInfo* GetElementOf(ElementInfo* array, u32 i);
+  // The item drawn at position i: its m_nDrawOverride unless -1, else its m_nDrawIndex.
+  virtual u32 GetDrawOrderElement(u32 i);
+
+  // ---- Waiters ----
+  virtual i32 AddClickedWaiter(const CommandHandle* handle);
+  virtual i32 AddItemClickedWaiter(u32 item, const CommandHandle* handle);
+  virtual i32 AddItemAnimationWaiter(u32 item, const CommandHandle* handle);
+  virtual i32 AddDraggedWaiter(const CommandHandle* handle);
+  virtual i32 AddTurnedWaiter(const CommandHandle* handle);
+  virtual i32 AddLoadedWaiter(const CommandHandle* handle);
+
+  // 0; a derived class answers ERR_FAILED when a required parameter is missing.
+  virtual i32 CheckParameters() { return 0; }
+  virtual i32 OnSkip();
+
+  // ---- Text and number overlays ----
+  virtual i32 SetElementText(u32 item, u32 stringId, bool commons);
+  virtual i32 SetElementNumber(u32 item, i32 value, f32 seconds);
+  virtual i32 UpdateElementNumber(u32 item);
+  virtual i32 ReleaseElementTexts(u32 item);
+
+  // ---- Files, model and script ----
+  // Model, sounds and the current chapter's script, then "OnStart" once. 0 or ERR_FAILED.
+  virtual i32 LoadAndStart(u32 fileIndex);
+  // Reads an element file (a name under the object-file resource mode) into the object.
+  // 0; ERR_FAILED (missing or short); ERR_INVALID_DATA (bad version or content: nothing
+  // changes); ERR_OUT_OF_MEMORY.
+  virtual i32 LoadElementInfosFromRaw(const wchar* path);
+  // Meshes and modifiers of "%s_object_%d" (file index), animations started. Nothing when
+  // loaded already. 0 or ERR_FAILED.
+  virtual i32 LoadReleaseModel(u32 fileIndex);
+  // Drops the mesh data, modifiers and effects when loaded (or forced). 0.
+  virtual i32 ReleaseModel(bool force);
+  virtual i32 LoadElementSounds();
+  virtual i32 LoadObjectSounds();
+  virtual i32 ReleaseObjectSounds();
+  // The script of the highest chapter not above the one asked for that has one. 0 or ERR_FAILED.
+  virtual i32 LoadReleaseParam(i32 chapter, bool force);
+  // Unloads the script (the holder's reset); m_nLoadedChapter stays. 0.
+  virtual i32 ReleaseParam();
+  virtual void UpdateElementIdRange();
+
+  // ---- Script events and calls ----
+  virtual i32 StopScripts();
+  virtual i32 ResetScript();
+  virtual i32 LoadReleaseScripts(u32 chapter, u8 force);
+  virtual i32 RunScriptEvent(u32 event);
+  virtual i32 ResumeScriptCall(u32 record, u32 context, u8 keepRecord, ScriptWord* args, u32 typeWord);
+  virtual i32 CallScriptFunction(const char* name, u32 context, u8 resume, ScriptWord* args, u32 typeWord);
+
+  // ---- Picking ----
+  virtual i32 HitTestElement(f32 x, f32 y, u32 item, vec3* point, f32 radius, i32 excluded, f32* u, f32* v);
+  virtual i32 PickElement(f32 x, f32 y, PickRecord* pick, f32 radius, i32 excluded, f32* u, f32* v);
+  virtual i32 HitTestPick(f32 x, f32 y, PickRecord* pick);
+
+  // Restarts the shared pulse of the object's effects when it has any.
+  virtual void RestartEffectPulse();
+
+  // ---- Saved state ----
+  virtual i32 LoadState(CUtilsStreamChunk* chunk);
+  virtual i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk);
+  virtual i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element);
+  virtual i32 SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element);
+
+  // Clears the run-time state and reads "%s_object_%d.raw" again. 0 or ERR_FAILED.
+  virtual i32 ReloadElementInfos();
+
+  virtual i32 OnItemClicked(u32 item);
+  virtual i32 OnItemDragged(u32 item);
+  virtual i32 OnItemTurned(u32 item);
+  // ERR_FAILED; the inventory toolbar overrides it.
+  virtual i32 OnItemUsed(u32 item) { (void)item; return ERR_FAILED; }
+  // 0; derived classes write their own fields after the base state.
+  virtual i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
+    (void)tree, (void)chunk;
+    return 0;
+  }
+  // Binds the script-callable methods to the holder. 0 or ERR_FAILED.
+  virtual i32 RegisterScriptFunctions();
+  // ERR_FAILED (not handled); levels answer their own event names.
+  virtual i32 OnWaitForEvent(const char* event, const CommandHandle* handle) {
+    (void)event, (void)handle;
+    return ERR_FAILED;
+  }
+
+  // ================= Non-virtual operations =================
+  // ---- Placement ----
+  void GetObjectPosition(vec3* out);
+  const f32* GetObjectViewMatrix();
+  const f32* GetElementViewMatrix(u32 item);
+  void GetElementWorldPosition(vec3* out, u32 item);
+  void SetElementWorldPosition(u32 item, const vec3* position);
+  void AlignElementToAnchor(u32 item, u32 reference);
+  void ScreenToElementLocal(vec3* out, f32 x, f32 y, f32 z, u32 item);
+  i32 DrawElementMesh(u32 item);
+
+  // ---- Item records ----
+  // The run-time fields of item i take their initial values.
+  void InitElement(u32 item);
+  static void InitElementRecord(ElementInfo* element);
+  // Releases and deletes the item's text and number overlays.
+  static void ReleaseElementOverlays(ElementInfo* element);
+  // FreeElementRawData on each record, then the array; null does nothing.
+  void FreeElements(ElementInfo* array, u32 count);
+  // Frees everything attached to one record; the references become null.
+  void FreeElementRawData(ElementInfo* element);
+  // Appends an owned copy unless text is empty or already listed (ERR_FAILED). 0.
+  static i32 AddUniqueString(CFIFOList* list, const char* text);
+
+  // ---- Animation stops and effects ----
+  void StopObjectMove();
+  void StopElementFade(u32 item);
+  void StopElementMove(u32 item);
+  void StopElementRotation(u32 item);
+  void StopElementScaling(u32 item);
+  // Replaces the item's effect in the object's effect manager. 0.
+  i32 SetElementEffect(u32 item, u32 kind);
+  void ClearPendingRecords();
+
+  // ---- Model ----
+  // Loads one mesh file into mesh by the object-file resource mode. 0 or ERR_FAILED.
+  i32 LoadModelFile(C3DObject* mesh, const wchar* fileName);
+  i32 LocalizeModelTextures(C3DObjectRaw* raw);
+  // "stem.<code>.ext" for the language row; ERR_FAILED when name has no '.' or out would not
+  // fit outSize characters.
+  static i32 BuildLocalizedFileName(const wchar* name, u32 language, wchar* out, u32 outSize);
+  // The largest value the item's modifiers answer (0 without modifiers).
+  u32 SetElementAnimationRange(u32 item, u32 first, u32 end, f32 duration, bool force);
+  void StartElementAnimation(u32 item, u32 startMode, bool textureMode, bool loop, u32 value);
+  void RandomizeElementAnimation(u32 item);
+
+  // ---- Modifiers ----
+  // Reads "%s_object_%d.ani.raw" into a new set and replaces the old one on success. A missing
+  // file is no error (0). ERR_FAILED (other item count, damaged), ERR_OUT_OF_MEMORY.
+  i32 LoadElementModifiers(const wchar* fileName);
+  void FreeElementModifiers(ItemModifiers* records, u32 count);
+
+  // ---- Pointer helpers ----
+  i32 RayHitsSubMesh(C3DObject* mesh, u32 entry, const vec3* origin, f32* u, f32* v);
+  i32 PointInHitRect(u32 item, u32 row, const vec3* point);
+
+  // ---- Waiter lists ----
+  i32 AllocWaiterArrays();
+  void ClearWaiters();
+
+  // ---- Messages ----
+  // Takes ownership of text (UTILS_ALLOC family). 0.
+  i32 PostObjectMessage(char* text, u32 wParam, u32 lParam);
+  i32 DispatchObjectMessages();
+  void ClearObjectMessages();
+
+  // ---- Named positions ----
+  u32 AddConstructPosition(const char* name);
+  i32 FindElementConstructPosition(u32 item, const char* name);
+  // The item index of that name, or -1.
+  i32 FindItemByName(const char* name);
+
+  // The element file of this object as the loaders name it: "%s_object_%d.raw".
+  void FormatObjectFileName(wchar* out, u32 outSize, const char* suffix, u32 fileIndex);
+
+  // ================= Fields =================
+  // m_pSharedInfos (the shared world-data block) comes from CWorldElement.
+  u32 m_nType = 0;                         // bit 0x100 interface, 0x200 level
+  const CObjectTypeInfo* m_pTypeInfo = nullptr;
+  u8 m_bModelLoaded = 0;
+  u8 m_bAlternateView = 0;                 // drawn with the screen view matrix
+  u8 m_nTextureBias = 0;                   // signed byte
+  u32 m_nMemorySize = 0;
+  u32 m_nIndex;
+  u32 m_nConstructId;
+  u8 m_bCleared = 0;                       // only cleared by the base class
+  char* m_szName = nullptr;
+  u8 m_bNotInterface = 0;                  // misses count for the click-abuse penalty
+  u32 m_nMouseMode = 1;                    // 0 "free", 1 "lock"
+  u8 m_bShown = 0;
+  u8 m_bPrevShown = 0;
+  u8 m_bHidden = 1;
+  u8 m_bScriptActive = 0;
+  u8 m_bCovered = 0;
+  u32 m_nDependencyMark = 0;
+  i32 m_nMinElementId = -1, m_nMaxElementId = -1;
+  C3DObject* m_pMesh = nullptr;
+  C3DObject* m_pCollisionMesh = nullptr;
+  f32 m_fAlpha = 1.0f;
+  ItemModifiers* m_pModifiers = nullptr;   // one record per item
+  u32 m_nModifierCount = 0;                // records of m_pModifiers
+  ElementInfo* m_pElements = nullptr;
+  u32 m_nElementCount = 0;
+  i32 m_nPressedElement = -1;
+  i32 m_nTurnedElement = -1;
+  u8 m_bLayeredPass = 0;
+  f32 m_fBrightness = 1.0f;
+  u32* m_pElementValues = nullptr;
+  HitRect* m_pRects = nullptr;
+  u32 m_nRectCount = 0;
+  ConstructPosition* m_pConstructPositions = nullptr;  // row 0: the base position
+  u32 m_nMoveHandle = 0;
+  f32 m_vMoveOffset[3] = {0, 0, 0};
+  u32 m_nConstructPositionCount = 0;
+  u32 m_nCurrentConstructPosition = 0;
+  u8* m_pChapterScripts = nullptr;         // one flag per chapter
+  u32 m_nChapterScriptCount = 0;           // bytes of m_pChapterScripts
+  CScriptBaseKest* m_pScript = nullptr;    // belongs to the script manager
+  u32 m_nRunState = 0;                     // 0 not started, 1 started, 2 running
+  i32 m_nLoadedChapter = -1;
+  CommandHandle m_hLevelChange = {};
+  CommandHandle m_hScriptResume = {};
+  CCommandList** m_ppItemClickedWaiters = nullptr;
+  CCommandList** m_ppItemAnimationWaiters = nullptr;
+  u32 m_nWaiterArrayCount = 0;             // entries of the two per-item arrays
+  CCommandList* m_pClickedWaiters = nullptr;
+  CCommandList* m_pDraggedWaiters = nullptr;
+  CCommandList* m_pTurnedWaiters = nullptr;
+  CCommandList* m_pLoadedWaiters = nullptr;
+  CEffectManager* m_pEffects = nullptr;
+  u32 m_nSavedWord = 0;                    // kept with the object state
+  CFIFOList m_listPending;                 // PendingRecord*
+  CFIFOList m_listSounds;                  // char*, owned
+  CFIFOList m_listMessages;                // ObjectMessage*
+};

@@ -1,0 +1,68 @@
+// CObjectsBase: named positions of the object and its items, item lookup by name, and the
+// element id range.
+#include "ObjectsBase.h"
+
+#include <cstring>
+
+#include "OrvaneUtils/UtilsMemory.h"
+
+namespace {
+
+// A row without a name answers to "default".
+bool RowNameIs(const char* rowName, const char* name) {
+  return std::strcmp(rowName ? rowName : "default", name ? name : "default") == 0;
+}
+
+}  // namespace
+
+u32 CObjectsBase::AddConstructPosition(const char* name) {
+  for (u32 i = 0; i < m_nConstructPositionCount; ++i) {
+    if (RowNameIs(m_pConstructPositions[i].m_szName, name)) return i;
+  }
+  char* copy = nullptr;
+  if (name) {
+    const size_t length = std::strlen(name);
+    copy = static_cast<char*>(UTILS_ALLOC(static_cast<u32>(length + 1)));
+    if (!copy) return 0;
+    for (size_t i = 0; i <= length; ++i) copy[i] = name[i] == ' ' ? '_' : name[i];
+  }
+  auto* grown = static_cast<ConstructPosition*>(
+      UTILS_REALLOC(m_pConstructPositions, (m_nConstructPositionCount + 1) * sizeof(ConstructPosition)));
+  if (!grown) {
+    UTILS_FREE(copy);
+    return 0;
+  }
+  m_pConstructPositions = grown;
+  m_pConstructPositions[m_nConstructPositionCount] = {0.0f, 0.0f, 0.0f, copy};
+  return m_nConstructPositionCount++;
+}
+
+i32 CObjectsBase::FindElementConstructPosition(u32 item, const char* name) {
+  const ElementInfo* element = GetElement(item);
+  for (u32 i = 0; i < element->m_nPositionCount; ++i) {
+    if (RowNameIs(element->m_pPositions[i].m_szName, name)) return static_cast<i32>(i);
+  }
+  return -1;
+}
+
+i32 CObjectsBase::FindItemByName(const char* name) {
+  if (!name) return -1;
+  for (u32 i = 0; i < m_nElementCount; ++i) {
+    const char* itemName = GetElement(i)->m_szName;
+    if (itemName && std::strcmp(itemName, name) == 0) return static_cast<i32>(i);
+  }
+  return -1;
+}
+
+void CObjectsBase::UpdateElementIdRange() {
+  u32 lowest = 0xFFFFFFFFu;
+  u32 highest = 0xFFFFFFFFu;
+  for (u32 i = 0; i < m_nElementCount; ++i) {
+    const u32 id = static_cast<u32>(GetElement(i)->m_nId);
+    if (id == 0xFFFFFFFFu) continue;
+    if (lowest == 0xFFFFFFFFu || id < lowest) lowest = id;
+    if (highest == 0xFFFFFFFFu || id > highest) highest = id;
+  }
+  m_nMinElementId = static_cast<i32>(lowest);
+  m_nMaxElementId = static_cast<i32>(highest);
+}

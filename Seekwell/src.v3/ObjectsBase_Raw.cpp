@@ -1,0 +1,568 @@
+// CObjectsBase: the element file "%s_object_%d.raw" and the item records it fills.
+//
+// The file is written by the level editor: header (version, view flags, memory size, name,
+// element id range), one record per item, then the per-item values, the rectangle table, the
+// object's named positions, the per-chapter script flags and the sound names. The reader takes
+// the whole file into new arrays first and replaces the object's only when every count, length
+// and index has been checked, so a refused file changes nothing.
+#include <cstring>
+#include <iterator>
+
+#include "ObjectsBase.h"
+#include "ObjectsBase_Streams.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsLog.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "SharedInfosEx.h"
+
+namespace {
+
+constexpr wchar INVALID_CONSTRUCTION_TEXT[] = u"Invalid construction,\na new construction must be made";
+
+// Smallest sizes of the file's rows, used to refuse counts the bytes left cannot hold before
+// anything is allocated for them.
+constexpr u64 MIN_ELEMENT_BYTES = 4 * 29 + 6 + 4 * 4;  // fixed fields, no strings or rows
+constexpr u64 POSITION_ROW_BYTES = 16;
+constexpr u64 VALUE_ROW_BYTES = 8;
+constexpr u64 ANIMATION_ROW_BYTES = 25;
+constexpr u64 SUB_RECT_BYTES = 16;
+constexpr u64 RECT_ROW_BYTES = 24;
+constexpr u64 STRING_BYTES = 4;
+
+// Reads the file's fields in order. The first failure sticks: later reads do nothing and the
+// result tells what went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content,
+// ERR_OUT_OF_MEMORY).
+class ElementFileReader {
+ public:
+  explicit ElementFileReader(CUtilsStream* stream) : m_pStream(stream) {}
+
+  bool Ok() const { return m_nResult == 0; }
+  i32 Result() const { return m_nResult; }
+  void Fail(i32 result) {
+    if (m_nResult == 0) m_nResult = result;
+  }
+
+  template <class T>
+  T Read() {
+    T value{};
+    if (Ok() && !m_pStream->Read(&value, sizeof(T), 1)) Fail(ERR_FAILED);
+    return value;
+  }
+  u8 U8() { return Read<u8>(); }
+  u32 U32() { return Read<u32>(); }
+  i32 I32() { return Read<i32>(); }
+  f32 F32() { return Read<f32>(); }
+  void F32s(f32* out, u32 count) {
+    for (u32 i = 0; i < count; ++i) out[i] = F32();
+  }
+
+  // A count of rows of at least rowBytes each: refused when the bytes left cannot hold them.
+  u32 Count(u64 rowBytes) {
+    const u32 count = U32();
+    if (Ok() && static_cast<u64>(count) * rowBytes > m_pStream->GetBytesLeft()) Fail(ERR_FAILED);
+    return Ok() ? count : 0;
+  }
+
+  // u32 length and that many bytes of narrow text, as a new terminated string. Length 0 gives
+  // null when empty is false, else an empty string.
+  char* String(bool emptyText) {
+    const u32 length = U32();
+    if (!Ok()) return nullptr;
+    if (length > ELEMENT_FILE_MAX_STRING) {
+      Fail(ERR_INVALID_DATA);
+      return nullptr;
+    }
+    if (length > m_pStream->GetBytesLeft()) {
+      Fail(ERR_FAILED);
+      return nullptr;
+    }
+    if (length == 0 && !emptyText) return nullptr;
+    char* text = static_cast<char*>(UTILS_ALLOC(length + 1));
+    if (!text) {
+      Fail(ERR_OUT_OF_MEMORY);
+      return nullptr;
+    }
+    if (length && !m_pStream->Read(text, 1, length)) {
+      UTILS_FREE(text);
+      Fail(ERR_FAILED);
+      return nullptr;
+    }
+    text[length] = 0;
+    return text;
+  }
+
+  template <class T>
+  T* Rows(u32 count) {
+    if (!Ok() || count == 0) return nullptr;
+    T* rows = static_cast<T*>(UTILS_CALLOC(count, sizeof(T)));
+    if (!rows) Fail(ERR_OUT_OF_MEMORY);
+    return rows;
+  }
+
+ private:
+  CUtilsStream* m_pStream;
+  i32 m_nResult = 0;
+};
+
+void SetIdentity(f32* m) {
+  for (u32 i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+// An item reference of the file: -1 or an item index.
+bool ItemRefValid(i32 ref, u32 count) { return ref == -1 || (ref >= 0 && static_cast<u32>(ref) < count); }
+
+// A row of the rectangle table: -1 or a row index.
+bool RowRefValid(i32 ref, u32 count) { return ref == -1 || (ref >= 0 && static_cast<u32>(ref) < count); }
+
+// Everything the file holds, before it replaces the object's data.
+struct ParsedObject {
+  u8 alternateView = 0;
+  u8 textureBias = 0;
+  u32 memorySize = 0;
+  char* name = nullptr;
+  i32 minId = -1, maxId = -1;
+  u32 count = 0;
+  ElementInfo* elements = nullptr;
+  u32* values = nullptr;
+  HitRect* rects = nullptr;
+  u32 rectCount = 0;
+  ConstructPosition* positions = nullptr;
+  u32 positionCount = 0;
+  u8* chapters = nullptr;
+  u32 chapterCount = 0;
+  CFIFOList sounds;
+};
+
+void FreeRects(HitRect* rows, u32 count) {
+  for (u32 i = 0; rows && i < count; ++i) UTILS_FREE(rows[i].m_szName);
+  UTILS_FREE(rows);
+}
+
+void FreePositions(ConstructPosition* rows, u32 count) {
+  for (u32 i = 0; rows && i < count; ++i) UTILS_FREE(rows[i].m_szName);
+  UTILS_FREE(rows);
+}
+
+void FreeSounds(CFIFOList* list) {
+  for (void* name = list->GetFirst(); name; name = list->GetNext()) UTILS_FREE(name);
+  list->RemoveAll();
+}
+
+}  // namespace
+
+// ---- Streams of object files ----
+
+i32 OpenObjectStream(CSharedInfos* shared, const wchar* name, CUtilsStream** out) {
+  *out = nullptr;
+  CUtilsStream* stream = nullptr;
+  switch (ObjectResourceMode(shared)) {
+    case RESOURCE_MEMORY: {
+      MemoryResource resource{};
+      if (!shared->m_pfnFindStatic || shared->m_pfnFindStatic(name, &resource) < 0 || !resource.pAddress) {
+        return ERR_FAILED;
+      }
+      stream = new (std::nothrow) CUtilsStreamStatic(UTILS_STREAM_READ,
+                                                     static_cast<u8*>(const_cast<void*>(resource.pAddress)),
+                                                     resource.nSize, nullptr);
+      break;
+    }
+    case RESOURCE_PACKER:
+      if (!shared->m_pfnOpenPacked || shared->m_pfnOpenPacked(name, &shared->m_packer) < 0) return ERR_FAILED;
+      stream = new (std::nothrow) CUtilsStreamPacker(UTILS_STREAM_READ, &shared->m_packer);
+      break;
+    case RESOURCE_FILE: {
+      wchar path[UTILS_PATH_MAX];
+      const u32 written = static_cast<u32>(UtilsSprintf(path, u"%s%s", shared->m_szDataPath, name));
+      // A path cut by the buffer would name another file.
+      if (written + 1 >= UTILS_PATH_MAX) return ERR_FAILED;
+      stream = new (std::nothrow) CUtilsStreamFile(UTILS_STREAM_READ, path);
+      break;
+    }
+    default:
+      break;
+  }
+  if (!stream) {
+    shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  *out = stream;
+  return 0;
+}
+
+u8 ObjectResourceMode(CSharedInfos* shared) {
+  auto* world = static_cast<CManagedWorld*>(shared->m_pWorld);
+  return world ? static_cast<u8>((world->m_nAppFlags >> 4) & 0xF) : 0;
+}
+
+void CObjectsBase::FormatObjectFileName(wchar* out, u32 outSize, const char* suffix, u32 fileIndex) {
+  CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  UtilsSprintf(out, outSize, u"%s_object_%d%S", ex ? ex->m_szRawFolder : u"", fileIndex, suffix);
+}
+
+// ---- Item records ----
+
+void CObjectsBase::InitElement(u32 item) { InitElementRecord(GetElement(item)); }
+
+void CObjectsBase::InitElementRecord(ElementInfo* element) {
+  element->m_nState = 0;
+  element->m_bFrozen = element->m_bNoDraw = element->m_bNoCursor = 0;
+  element->m_nDrawOverride = -1;
+  element->m_nClickSound = 0;
+  element->m_bClickLoads = 0;
+  element->m_nFadeSpec = 0;
+  element->m_nFadeHandle = 0;
+  element->m_fAlpha = 1.0f;
+  element->m_nEffectHandle = 0;
+  element->m_fAlphaFactor = 1.0f;
+  element->m_nDragImage = -1;
+  element->m_nDragProxy = -1;
+  element->m_nDropRule = 0;
+  element->m_nSavedWord1 = 0;
+  element->m_nMoveHandle = 0;
+  element->m_vMoveOffset[0] = element->m_vMoveOffset[1] = element->m_vMoveOffset[2] = 0.0f;
+  element->m_fGridStep = 0.0f;
+  element->m_nRotationSpec = 0;
+  element->m_nRotationHandle = 0;
+  element->m_fRotationOffset = 0.0f;
+  element->m_nSavedWord2 = 0;
+  element->m_nScaleHandle = 0;
+  element->m_fScaleOffset = 0.0f;
+  element->m_nCurrentPosition = element->m_nCurrentRotation = element->m_nCurrentScale = 0;
+  element->m_bAnimation[0] = element->m_bAnimation[1] = element->m_bAnimation[2] = 0;
+  element->m_nCurrentAnimation = 0;
+  element->m_vDragOffset[0] = element->m_vDragOffset[1] = element->m_vDragOffset[2] = 0.0f;
+  element->m_fTurnAngle = 0.0f;
+  element->m_fSavedFloat = 1.0f;
+  element->m_nLayerMask = 0xFFFFFFFFu;
+  element->m_fBrightness = 1.0f;
+  for (u32 i = 0; i < 3; ++i) element->m_vFitDesign[i] = element->m_vFitScreen[i] = 0.0f;
+  element->m_nTextId = -1;
+  element->m_nNumberValue = -1;
+  element->m_nTextColor = 0xFFFFFFFFu;
+  element->m_bTextColor = 0;
+  element->m_pGroup = nullptr;
+  element->m_nGroupCount = 0;
+  element->m_bGrouped = 0;
+  element->m_nDrawnAlpha = 255;
+  element->m_nDrawnColor = 0xFFFFFFFFu;
+  SetIdentity(element->m_mLocal);
+  SetIdentity(element->m_mFinal);
+  element->m_nDrawState = 0;
+  element->m_bAnimationDone = 0;
+}
+
+void CObjectsBase::FreeElementRawData(ElementInfo* element) {
+  UTILS_FREE(element->m_szName);
+  element->m_szName = nullptr;
+  UTILS_FREE(element->m_pEffectRecord);
+  element->m_pEffectRecord = nullptr;
+  for (u32 i = 0; element->m_pPositions && i < element->m_nPositionCount; ++i) UTILS_FREE(element->m_pPositions[i].m_szName);
+  UTILS_FREE(element->m_pPositions);
+  element->m_pPositions = nullptr;
+  for (u32 i = 0; element->m_pRotations && i < element->m_nRotationCount; ++i) UTILS_FREE(element->m_pRotations[i].m_szName);
+  UTILS_FREE(element->m_pRotations);
+  element->m_pRotations = nullptr;
+  for (u32 i = 0; element->m_pScales && i < element->m_nScaleCount; ++i) UTILS_FREE(element->m_pScales[i].m_szName);
+  UTILS_FREE(element->m_pScales);
+  element->m_pScales = nullptr;
+  for (u32 i = 0; element->m_pAnimations && i < element->m_nAnimationCount; ++i) UTILS_FREE(element->m_pAnimations[i].m_szName);
+  UTILS_FREE(element->m_pAnimations);
+  element->m_pAnimations = nullptr;
+  UTILS_FREE(element->m_pSubRects);
+  element->m_pSubRects = nullptr;
+  UTILS_FREE(element->m_pGroup);
+  element->m_pGroup = nullptr;
+  element->m_nGroupCount = 0;
+  ReleaseElementOverlays(element);
+}
+
+void CObjectsBase::FreeElements(ElementInfo* array, u32 count) {
+  if (!array) return;
+  for (u32 i = 0; i < count; ++i) FreeElementRawData(GetElementOf(array, i));
+  UTILS_FREE(array);
+}
+
+i32 CObjectsBase::AddUniqueString(CFIFOList* list, const char* text) {
+  if (!text || !*text) return ERR_FAILED;
+  for (void* data = list->GetFirst(); data; data = list->GetNext()) {
+    if (std::strcmp(static_cast<const char*>(data), text) == 0) return ERR_FAILED;
+  }
+  char* copy = UtilsStrDupA(text, UtilsStrLenA(text));
+  if (!copy) return ERR_OUT_OF_MEMORY;
+  if (list->AddTail(copy, false) < 0) {
+    UTILS_FREE(copy);
+    return ERR_OUT_OF_MEMORY;
+  }
+  return 0;
+}
+
+// ---- The reader ----
+
+namespace {
+
+// One item record, in file order, into a record that InitElement prepared.
+void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 count) {
+  e->m_nEntry = index;
+  e->m_bElementFlag = in.U8();
+  e->m_nDrawIndex = in.U32();
+  e->m_bHidden = in.U8();
+  e->m_bTextureFlag = in.U8();
+  e->m_bEnabled = in.U8();
+  e->m_nKind = in.U32();
+  e->m_nParent = in.I32();
+  e->m_nColor = in.U32();
+  e->m_nEffectKind = in.U32();
+  if (e->m_nEffectKind != 0) {
+    e->m_pEffectRecord = in.Rows<EffectRecord>(1);
+    if (e->m_pEffectRecord) {
+      e->m_pEffectRecord->m_nPeriod = in.U32();
+      e->m_pEffectRecord->m_nLowAlpha = in.U8();
+      e->m_pEffectRecord->m_nHighAlpha = in.U8();
+      e->m_pEffectRecord->m_nDirection = in.U32();
+    }
+  }
+  e->m_nId = in.I32();
+  e->m_nTextAlign = in.U32();
+  e->m_nTextBox = in.I32();
+  e->m_nCollisionRef = in.I32();
+  e->m_nHitRect = in.I32();
+  e->m_nHighlightRef = in.I32();
+  e->m_nObstructionRef = in.I32();
+  e->m_nDragArea = in.I32();
+  e->m_nFileWord = in.I32();
+  // A reference to the item itself means its own entry.
+  const i32 self = static_cast<i32>(index);
+  if (e->m_nCollisionRef == self) e->m_nCollisionRef = -1;
+  if (e->m_nHighlightRef == self) e->m_nHighlightRef = -1;
+  if (e->m_nFileWord == self) e->m_nFileWord = -1;
+  e->m_szName = in.String(true);
+
+  e->m_nPositionCount = in.Count(POSITION_ROW_BYTES);
+  e->m_pPositions = in.Rows<ConstructPosition>(e->m_nPositionCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nPositionCount; ++i) {
+    ConstructPosition& row = e->m_pPositions[i];
+    row.x = in.F32();
+    row.y = in.F32();
+    row.z = in.F32();
+    row.m_szName = in.String(false);
+  }
+  e->m_nRotationCount = in.Count(VALUE_ROW_BYTES);
+  e->m_pRotations = in.Rows<NamedValue>(e->m_nRotationCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nRotationCount; ++i) {
+    e->m_pRotations[i].m_fValue = in.F32();
+    e->m_pRotations[i].m_szName = in.String(false);
+  }
+  e->m_nScaleCount = in.Count(VALUE_ROW_BYTES);
+  e->m_pScales = in.Rows<NamedValue>(e->m_nScaleCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nScaleCount; ++i) {
+    e->m_pScales[i].m_fValue = in.F32();
+    e->m_pScales[i].m_szName = in.String(false);
+  }
+  e->m_nAnimationCount = in.Count(ANIMATION_ROW_BYTES);
+  e->m_pAnimations = in.Rows<NamedAnimation>(e->m_nAnimationCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nAnimationCount; ++i) {
+    NamedAnimation& row = e->m_pAnimations[i];
+    row.m_nStartMode = in.U32();
+    row.m_nFlag = in.U8();
+    row.m_fDuration = in.F32();
+    row.m_nFirstKey = in.U32();
+    row.m_nLastKey = in.U32();
+    row.m_szName = in.String(false);
+  }
+  e->m_bTextureAnimMode = in.U8();
+  e->m_nSubRectCount = in.Count(SUB_RECT_BYTES);
+  e->m_pSubRects = in.Rows<SubRect>(e->m_nSubRectCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nSubRectCount; ++i) {
+    for (u32& value : e->m_pSubRects[i].m_anValues) value = in.U32();
+  }
+  in.F32s(e->m_rcDesign, 4);
+  e->m_fWidth = in.F32();
+  e->m_fHeight = in.F32();
+  e->m_fRadius = in.F32();
+  in.F32s(e->m_vBase, 3);
+  in.F32s(e->m_vAnchor, 3);
+  in.F32s(e->m_vPivot, 2);
+  e->m_nFileWord2 = in.U32();
+  e->m_bTextureAnimModeEnable = in.U8();
+
+  if (!in.Ok()) return;
+  // Every index the object's code follows must land inside its table.
+  const bool valid = e->m_nKind < ELEMENT_KIND_COUNT && e->m_nDrawIndex < count &&
+                     ItemRefValid(e->m_nParent, count) && ItemRefValid(e->m_nCollisionRef, count) &&
+                     ItemRefValid(e->m_nHighlightRef, count) && ItemRefValid(e->m_nObstructionRef, count);
+  if (!valid) in.Fail(ERR_INVALID_DATA);
+}
+
+}  // namespace
+
+i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
+  CUtilsStream* stream = nullptr;
+  i32 result = OpenObjectStream(m_pSharedInfos, path, &stream);
+  if (result < 0) return result;
+  if (stream->Open() < 0) {
+    delete stream;
+    return ERR_FAILED;
+  }
+
+  ElementFileReader in(stream);
+  ParsedObject parsed;
+  const u32 version = in.U32();
+  if (in.Ok() && version != ELEMENT_FILE_VERSION) in.Fail(ERR_INVALID_DATA);
+
+  parsed.alternateView = in.U8();
+  parsed.textureBias = in.U8();
+  parsed.memorySize = in.U32();
+  parsed.name = in.String(true);
+  parsed.minId = in.I32();
+  parsed.maxId = in.I32();
+  parsed.count = in.Count(MIN_ELEMENT_BYTES);
+  // The arrays are made for at least one record so that an object without items still has
+  // them, as it would after a successful read.
+  if (in.Ok()) {
+    parsed.elements = AllocElements(parsed.count);
+    if (!parsed.elements) in.Fail(ERR_OUT_OF_MEMORY);
+  }
+  u32 itemsRead = 0;
+  for (u32 i = 0; in.Ok() && i < parsed.count; ++i) {
+    ElementInfo* element = GetElementOf(parsed.elements, i);
+    InitElementRecord(element);
+    ++itemsRead;
+    ReadElementRecord(in, element, i, parsed.count);
+  }
+
+  // The value table has one word per item: another count would have the per-item loops run
+  // past the records.
+  const u32 valueCount = in.Count(4);
+  if (in.Ok() && valueCount != parsed.count) in.Fail(ERR_INVALID_DATA);
+  parsed.values = in.Rows<u32>(valueCount);
+  for (u32 i = 0; in.Ok() && i < valueCount; ++i) parsed.values[i] = in.U32();
+
+  parsed.rectCount = in.Count(RECT_ROW_BYTES);
+  parsed.rects = in.Rows<HitRect>(parsed.rectCount);
+  for (u32 i = 0; in.Ok() && i < parsed.rectCount; ++i) {
+    HitRect& row = parsed.rects[i];
+    row.m_szName = in.String(false);
+    row.m_nWord = in.U32();
+    row.m_fLeft = in.F32();
+    row.m_fTop = in.F32();
+    row.m_fRight = in.F32();
+    row.m_fBottom = in.F32();
+  }
+
+  parsed.positionCount = in.Count(POSITION_ROW_BYTES);
+  parsed.positions = in.Rows<ConstructPosition>(parsed.positionCount);
+  for (u32 i = 0; in.Ok() && i < parsed.positionCount; ++i) {
+    ConstructPosition& row = parsed.positions[i];
+    row.m_szName = in.String(false);
+    row.x = in.F32();
+    row.y = in.F32();
+    row.z = in.F32();
+  }
+
+  parsed.chapterCount = in.Count(1);
+  parsed.chapters = in.Rows<u8>(parsed.chapterCount);
+  if (in.Ok() && parsed.chapterCount && !stream->Read(parsed.chapters, 1, parsed.chapterCount)) in.Fail(ERR_FAILED);
+
+  const u32 soundCount = in.Count(STRING_BYTES);
+  for (u32 i = 0; in.Ok() && i < soundCount; ++i) {
+    char* sound = in.String(false);
+    if (in.Ok() && sound && AddUniqueString(&parsed.sounds, sound) == ERR_OUT_OF_MEMORY) in.Fail(ERR_OUT_OF_MEMORY);
+    UTILS_FREE(sound);
+  }
+
+  // Rows of the rectangle table named by the items, and names that profiles and scripts find
+  // items by: unique within the object.
+  for (u32 i = 0; in.Ok() && i < parsed.count; ++i) {
+    const ElementInfo* e = GetElementOf(parsed.elements, i);
+    if (!RowRefValid(e->m_nTextBox, parsed.rectCount) || !RowRefValid(e->m_nHitRect, parsed.rectCount) ||
+        !RowRefValid(e->m_nDragArea, parsed.rectCount)) {
+      in.Fail(ERR_INVALID_DATA);
+    }
+    for (u32 j = 0; in.Ok() && j < i && e->m_szName[0]; ++j) {
+      if (std::strcmp(GetElementOf(parsed.elements, j)->m_szName, e->m_szName) == 0) in.Fail(ERR_INVALID_DATA);
+    }
+  }
+
+  stream->Close();
+  delete stream;
+
+  result = in.Result();
+  if (result < 0) {
+    if (result == ERR_INVALID_DATA) {
+      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_INVALID_DATA);
+      UtilsStrCopyW(m_pSharedInfos->m_szLastError, INVALID_CONSTRUCTION_TEXT);
+    } else if (result == ERR_OUT_OF_MEMORY) {
+      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    }
+    UTILS_FREE(parsed.name);
+    FreeElements(parsed.elements, itemsRead);
+    UTILS_FREE(parsed.values);
+    FreeRects(parsed.rects, parsed.rectCount);
+    FreePositions(parsed.positions, parsed.positionCount);
+    UTILS_FREE(parsed.chapters);
+    FreeSounds(&parsed.sounds);
+    return result;
+  }
+
+  // Everything was read: the file's data replaces the object's. Modifiers made for another
+  // item count no longer fit the records.
+  if (m_pModifiers && m_nModifierCount != parsed.count) {
+    FreeElementModifiers(m_pModifiers, m_nModifierCount);
+    m_pModifiers = nullptr;
+    m_nModifierCount = 0;
+  }
+  FreeElements(m_pElements, m_nElementCount);
+  m_bAlternateView = parsed.alternateView;
+  m_nTextureBias = parsed.textureBias;
+  m_nMemorySize = parsed.memorySize;
+  UTILS_FREE(m_szName);
+  m_szName = parsed.name;
+  m_nMinElementId = parsed.minId;
+  m_nMaxElementId = parsed.maxId;
+  m_pElements = parsed.elements;
+  m_nElementCount = parsed.count;
+  UTILS_FREE(m_pElementValues);
+  m_pElementValues = parsed.values;
+  FreeRects(m_pRects, m_nRectCount);
+  m_pRects = parsed.rects;
+  m_nRectCount = parsed.rectCount;
+  FreePositions(m_pConstructPositions, m_nConstructPositionCount);
+  m_pConstructPositions = parsed.positions;
+  m_nConstructPositionCount = parsed.positionCount;
+  if (m_nCurrentConstructPosition >= m_nConstructPositionCount) m_nCurrentConstructPosition = 0;
+  if (parsed.chapterCount) {
+    UTILS_FREE(m_pChapterScripts);
+    m_pChapterScripts = parsed.chapters;
+    m_nChapterScriptCount = parsed.chapterCount;
+  }
+  for (void* sound = parsed.sounds.GetFirst(); sound; sound = parsed.sounds.GetNext()) {
+    if (AddUniqueString(&m_listSounds, static_cast<const char*>(sound)) == ERR_OUT_OF_MEMORY) {
+      result = ERR_OUT_OF_MEMORY;
+    }
+  }
+  FreeSounds(&parsed.sounds);
+  if (m_nPressedElement >= static_cast<i32>(m_nElementCount)) m_nPressedElement = -1;
+  if (m_nTurnedElement >= static_cast<i32>(m_nElementCount)) m_nTurnedElement = -1;
+
+  if (result == 0) result = AllocWaiterArrays();
+  if (result == ERR_OUT_OF_MEMORY) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+  return result;
+}
+
+i32 CObjectsBase::ReloadElementInfos() {
+  ClearObjectMessages();
+  ClearWaiters();
+  ClearPendingRecords();
+  if (ReleaseModel(false) < 0 || ReleaseParam() < 0 || ReleaseObjectSounds() < 0) return ERR_FAILED;
+  if (AllocWaiterArrays() < 0) return ERR_FAILED;
+  wchar* path = m_pSharedInfos->m_szPathBuffer;
+  FormatObjectFileName(path, static_cast<u32>(std::size(m_pSharedInfos->m_szPathBuffer)), ".raw", m_nIndex);
+  if (LoadElementInfosFromRaw(path) < 0) {
+    UtilsLog(m_pSharedInfos->m_szLogPath, 0, u"# CObjectsBase::ReloadElementInfos failed! invalid object \"%s\"\n", path);
+    return ERR_FAILED;
+  }
+  return 0;
+}
