@@ -174,6 +174,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // (also the world's last error) with the registry unchanged.
   i32 RegisterElement(CWorldElement* element);
 
+  // Screen fitting (SeekwellWorld_Load.cpp): true when the screen is not larger than the
+  // design in either axis (the fit applies); the fit, reduced and interface transforms.
+  bool FitVirtualResolution(u16 width, u16 height, f32 diagonal);
+  void UpdateScreenTransforms();
+
   // ---- CGameServices ----
   bool IsObjectScriptActive(u32 objectIndex) override;
   i32 OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) override;
@@ -256,10 +261,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   void ResizeStartLevel();
   void ReleaseObjectsManager();
   void ReleaseChaptersManager();
-  // Screen fitting (SeekwellWorld_Load.cpp): true when the screen is not larger than the
-  // design in either axis (the fit applies); the fit, reduced and interface transforms.
-  bool FitVirtualResolution(u16 width, u16 height, f32 diagonal);
-  void UpdateScreenTransforms();
   // Advances the frame timer so the time spent loading is not one long frame.
   void SkipLoadTime();
 

@@ -1,0 +1,316 @@
+// The game world's frame without a window or engine: world states and Skip, the update, draw
+// and release orders over recording members, the title, the element registry, the debug keys
+// and the start of the bulk load.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ObjectsManager.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
+#include "Orvane3D_ToolBox/WorldElement.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "ScriptManager.h"
+#include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
+
+namespace {
+using Log = std::vector<std::string>;
+
+class RecordingElement : public CWorldElement {
+ public:
+  RecordingElement(CSharedInfos* shared, const char* name, Log* log) : CWorldElement(shared), m_name(name), m_log(log) {}
+  ~RecordingElement() override { m_log->push_back(m_name + ".delete"); }
+  i32 Release() override {
+    m_log->push_back(m_name + ".Release");
+    return 0;
+  }
+  void Update() override { m_log->push_back(m_name + ".Update"); }
+  void Draw() override { m_log->push_back(m_name + ".Draw"); }
+
+  std::string m_name;
+  Log* m_log;
+};
+
+class RecordingScripts : public CScriptManager {
+ public:
+  RecordingScripts(CSharedInfos* shared, Log* log) : CScriptManager(shared), m_log(log) {}
+  i32 Update() override {
+    m_log->push_back("scripts.Update");
+    return 0;
+  }
+  i32 Release() override {
+    m_log->push_back("scripts.Release");
+    return CScriptManager::Release();
+  }
+  Log* m_log;
+};
+
+class RecordingObjects : public CObjectsManager {
+ public:
+  RecordingObjects(CSharedInfos* shared, Log* log) : CObjectsManager(shared), m_log(log) {}
+  void Update() override { m_log->push_back("objects.Update"); }
+  void Draw() override { m_log->push_back("objects.Draw"); }
+  i32 Release() override {
+    m_log->push_back("objects.Release");
+    return CObjectsManager::Release();
+  }
+  Log* m_log;
+};
+
+class WorldFrame : public ::testing::Test {
+ protected:
+  void TearDown() override { m_world.Release(); }
+
+  CWorldElement* Element(const char* name) { return new RecordingElement(m_world.m_pSharedInfos, name, &m_log); }
+  // Every member that can record: scripts, objects and the overlays.
+  void InstallAll() {
+    m_world.m_pScriptManager = new RecordingScripts(m_world.m_pSharedInfos, &m_log);
+    m_world.m_pObjectsManager = new RecordingObjects(m_world.m_pSharedInfos, &m_log);
+    m_world.m_pBorders = Element("borders");
+    m_world.m_pPopupManager = Element("popups");
+    m_world.m_pToolboxManager = Element("toolbox");
+    m_world.m_pTutoManager = Element("tuto");
+    m_world.m_pTouchScreen = Element("touch");
+    m_world.m_pCursors = Element("cursors");
+  }
+  CSharedInfosEx* Ex() { return m_world.SharedEx(); }
+  void PressKey(WPARAM key) {
+    const WindowMessage message{nullptr, WM_KEYDOWN, key, 0, {0, 0, 0}};
+    m_world.OnMessage(&message);
+  }
+
+  CSeekwellWorld m_world;
+  Log m_log;
+};
+}  // namespace
+
+TEST_F(WorldFrame, ConstructionDefaults) {
+  const CSharedInfosEx* ex = Ex();
+  ASSERT_NE(ex, nullptr);
+  EXPECT_EQ(ex->m_nCountryIndex, 17u);
+  EXPECT_EQ(ex->m_fMusicsVolume, 1.0f);
+  EXPECT_EQ(ex->m_fSoundsVolume, 1.0f);
+  EXPECT_EQ(ex->m_nBrightness, 65535);
+  EXPECT_EQ(ex->m_vUiScale[0], 1.0f);
+  EXPECT_EQ(ex->m_vUiScale[2], 1.0f);
+  EXPECT_EQ(ex->m_nHighlightElement, -1);
+  EXPECT_EQ(ex->m_nHighlightElement2, -1);
+  EXPECT_EQ(ex->m_bBusy, 0);
+  EXPECT_EQ(m_world.m_nWorldState, 0u);
+  EXPECT_EQ(m_world.m_nPendingLanguage, 17u);
+  EXPECT_EQ(m_world.m_fHoverCheckX, -1.0f);
+}
+
+TEST_F(WorldFrame, UpdateAndDrawFollowTheFixedOrders) {
+  InstallAll();
+  m_world.m_nWorldState = WORLD_STATE_GAME;
+  ASSERT_EQ(m_world.Update(), 0);
+  EXPECT_EQ(m_log, (Log{"scripts.Update", "objects.Update", "borders.Update", "popups.Update", "toolbox.Update",
+                        "tuto.Update", "touch.Update", "cursors.Update"}));
+  m_log.clear();
+  m_world.Draw();
+  EXPECT_EQ(m_log, (Log{"objects.Draw", "borders.Draw", "popups.Draw", "toolbox.Draw", "tuto.Draw", "touch.Draw",
+                        "cursors.Draw"}));
+}
+
+TEST_F(WorldFrame, AbsentMembersAreSkipped) {
+  m_world.m_pBorders = Element("borders");
+  m_world.m_pCursors = Element("cursors");
+  m_world.m_nWorldState = WORLD_STATE_GAME;
+  ASSERT_EQ(m_world.Update(), 0);
+  m_world.Draw();
+  EXPECT_EQ(m_log, (Log{"borders.Update", "cursors.Update", "borders.Draw", "cursors.Draw"}));
+}
+
+// A frame run from inside a load moves no state, and touch feedback and cursors rest.
+TEST_F(WorldFrame, BusyFramesSkipTheStateStepAndTheQuietMembers) {
+  InstallAll();
+  m_world.m_nWorldState = WORLD_STATE_GAME;
+  Ex()->m_bBusy = 1;
+  ASSERT_EQ(m_world.Update(), 0);
+  m_world.Draw();
+  EXPECT_EQ(m_log, (Log{"scripts.Update", "borders.Update", "popups.Update", "toolbox.Update", "tuto.Update",
+                        "borders.Draw", "popups.Draw", "toolbox.Draw", "tuto.Draw"}));
+}
+
+TEST_F(WorldFrame, TheExitFlagEndsTheRunBeforeAnythingUpdates) {
+  InstallAll();
+  Ex()->m_bExitRequested = 1;
+  EXPECT_EQ(m_world.Update(), ERR_FAILED);
+  EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(WorldFrame, ReleaseGoesThroughTheMembersInOrder) {
+  InstallAll();
+  m_world.m_pFlashlight = Element("flashlight");
+  m_world.m_pObstruction = Element("obstruction");
+  m_world.Release();
+  EXPECT_EQ(m_log, (Log{"tuto.Release",       "tuto.delete",        "objects.Release", "popups.Release",
+                        "popups.delete",      "toolbox.Release",    "toolbox.delete",  "scripts.Release",
+                        "flashlight.Release", "flashlight.delete",  "borders.Release", "borders.delete",
+                        "touch.Release",      "touch.delete",       "cursors.Release", "cursors.delete",
+                        "obstruction.Release", "obstruction.delete"}));
+  EXPECT_EQ(m_world.m_pObjectsManager, nullptr);
+  EXPECT_EQ(m_world.m_pCursors, nullptr);
+}
+
+// Skip by the debug keys (Return, F4) and by a typed Return or line feed, per state.
+TEST_F(WorldFrame, SkipLeavesOnlyTheStatesThatWait) {
+  struct Case {
+    u32 state, after;
+  };
+  const Case cases[] = {{0, 0}, {1, 5}, {2, 8}, {3, 8}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}};
+  for (const Case& c : cases) {
+    for (int way = 0; way < 4; ++way) {
+      m_world.m_nWorldState = c.state;
+      Ex()->m_bDebugMode = 1;
+      if (way == 0) PressKey(13);
+      if (way == 1) PressKey(115);
+      if (way == 2) m_world.OnChar(13);
+      if (way == 3) m_world.OnChar(10);
+      EXPECT_EQ(m_world.m_nWorldState, c.after) << "state " << c.state << " way " << way;
+      // Without debug mode nothing skips.
+      m_world.m_nWorldState = c.state;
+      Ex()->m_bDebugMode = 0;
+      PressKey(13);
+      m_world.OnChar(13);
+      EXPECT_EQ(m_world.m_nWorldState, c.state);
+    }
+  }
+}
+
+// State 6 without a current profile goes to state 7 without opening the level; state 7 ends
+// the run when the level cannot be entered, keeping its state and the busy flag.
+TEST_F(WorldFrame, LevelChangeStates) {
+  m_world.m_pObjectsManager = new RecordingObjects(m_world.m_pSharedInfos, &m_log);
+  m_world.m_nWorldState = WORLD_STATE_LEVEL_CHANGE;
+  ASSERT_EQ(m_world.Update(), 0);
+  EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_ENTER_LEVEL);
+  EXPECT_EQ(Ex()->m_bBusy, 0);
+  EXPECT_EQ(m_world.Update(), ERR_FAILED);  // the objects manager has no level to enter
+  EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_ENTER_LEVEL);
+  EXPECT_EQ(Ex()->m_bBusy, 1);
+}
+
+// The bulk load runs from state 5 with the busy flag set and a progress frame after each step;
+// a missing main script stops it at the script manager and ends the run, keeping what was made.
+TEST_F(WorldFrame, BulkLoadStepsUntilItsFirstFailure) {
+  m_world.m_pBorders = Element("borders");
+  m_world.m_nWorldState = WORLD_STATE_LOAD;
+  EXPECT_EQ(m_world.Update(), ERR_FAILED);
+  EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LOAD);
+  EXPECT_EQ(Ex()->m_bBusy, 1);
+  // Objects manager, timers, moves, rotations, scalings: five frames, each updating the borders.
+  EXPECT_EQ(m_log, Log(5, "borders.Update"));
+  ASSERT_NE(m_world.m_pObjectsManager, nullptr);
+  EXPECT_EQ(m_world.m_nManagers, 1u);
+  EXPECT_NE(m_world.m_pScriptManager, nullptr);
+  EXPECT_EQ(Ex()->m_pGameServices, &m_world);
+}
+
+TEST_F(WorldFrame, DebugKeysChangeTheGameSpeed) {
+  Ex()->m_bDebugMode = 1;
+  PressKey(109);
+  EXPECT_FLOAT_EQ(m_world.m_fSpeedFactor, 0.8f);
+  PressKey(107);
+  EXPECT_FLOAT_EQ(m_world.m_fSpeedFactor, 1.0f);
+  PressKey(111);
+  EXPECT_EQ(m_world.m_fSpeedFactor, 0.0f);
+  PressKey(109);  // never below a stop
+  EXPECT_EQ(m_world.m_fSpeedFactor, 0.0f);
+  PressKey(106);
+  EXPECT_EQ(m_world.m_fSpeedFactor, 1.0f);
+  PressKey(113);
+  PressKey(114);
+  EXPECT_EQ(Ex()->m_bDebugLevelName, 1);
+  EXPECT_EQ(Ex()->m_bDebugExtraText, 1);
+  Ex()->m_bDebugMode = 0;
+  PressKey(109);
+  EXPECT_EQ(m_world.m_fSpeedFactor, 1.0f);
+}
+
+TEST_F(WorldFrame, AltMenuIsSuppressedAndCharactersWaitForTheLoad) {
+  const WindowMessage menu{nullptr, WM_SYSCOMMAND, 0xF100, 0, {0, 0, 0}};
+  EXPECT_EQ(m_world.OnMessage(&menu), ERR_FAILED);
+  const WindowMessage click{nullptr, WM_SYSCOMMAND, 0xF100, 0x00050000, {0, 0, 0}};
+  EXPECT_EQ(m_world.OnMessage(&click), 0);
+  Ex()->m_bBusy = 1;
+  m_world.OnChar('a');
+  EXPECT_EQ(m_world.m_pSharedInfos->m_wLastChar, 0);
+  Ex()->m_bBusy = 0;
+  m_world.OnChar('a');
+  EXPECT_EQ(m_world.m_pSharedInfos->m_wLastChar, 'a');
+}
+
+TEST_F(WorldFrame, RegistryIgnoresNullAndKeepsOrder) {
+  CWorldElement* a = Element("a");
+  CWorldElement* b = Element("b");
+  EXPECT_EQ(m_world.RegisterElement(nullptr), 0);
+  EXPECT_EQ(m_world.m_nManagers, 0u);
+  EXPECT_EQ(m_world.RegisterElement(a), 0);
+  EXPECT_EQ(m_world.RegisterElement(b), 0);
+  ASSERT_EQ(m_world.m_nManagers, 2u);
+  EXPECT_EQ(m_world.m_apManagers[0], a);
+  EXPECT_EQ(m_world.m_apManagers[1], b);
+  delete a;
+  delete b;
+}
+
+TEST_F(WorldFrame, TitleIsTheGameStringOrItsMissingMark) {
+  wchar title[260];
+  m_world.BuildTitle(SEEKWELL_APP_KEY, u"Default", title);
+  EXPECT_EQ(std::u16string(title), u"Default");
+
+  m_world.m_pStringsManager = new CStringsManager(m_world.m_pSharedInfos);
+  ASSERT_EQ(m_world.m_pStringsManager->Load(), 0);
+  CStringsRaw* table = m_world.m_pStringsManager->m_pStrings;
+  struct Case {
+    std::vector<std::u16string> strings;
+    u32 commons;
+    const char16_t* title;
+  };
+  const Case cases[] = {
+      {{u"Menu", u"The Game", u"OK"}, 1, u"The Game"},
+      {{u"Menu", u"OK"}, 1, u"MISSING GAME STRING !!!"},
+      {{u"Menu", u"The Game"}, 0, u"The Game"},
+      {{}, 0, u"MISSING GAME STRING !!!"},
+  };
+  for (const Case& c : cases) {
+    table->Clear();
+    for (const std::u16string& s : c.strings) table->Append(s.c_str(), -1);
+    m_world.m_pStringsManager->m_nCommonsCount = c.commons;
+    m_world.BuildTitle(SEEKWELL_APP_KEY, u"Default", title);
+    EXPECT_EQ(std::u16string(title), c.title);
+  }
+}
+
+TEST(ScreenFit, ScalesOfTheFirstFit) {
+  struct Case {
+    u16 width, height;
+    f32 diagonal;
+    bool fits;
+    f32 scaleX, textScale;
+    u8 small;
+  };
+  const Case cases[] = {
+      {1280, 720, 0.0f, false, 1.0f, 1.0f, 0},
+      {800, 600, 0.0f, true, 0.78125f, 0.78125f, 0},
+      {960, 640, 3.5f, true, 0.9375f, 0.92324f, 1},
+      {960, 640, 0.0f, true, 0.9375f, 0.885417f, 0},
+  };
+  for (const Case& c : cases) {
+    CSeekwellWorld world;
+    CSharedInfosEx* ex = world.SharedEx();
+    ex->m_fDefaultAppWidth = 1024.0f;
+    ex->m_fDefaultAppHeight = 768.0f;
+    ex->m_fDiagonalInchRef = 7.0f;
+    ex->m_fSpecialTextRatio = 0.33f;
+    EXPECT_EQ(world.FitVirtualResolution(c.width, c.height, c.diagonal), c.fits) << c.width;
+    EXPECT_NEAR(ex->m_fScaleX, c.scaleX, 1e-4f) << c.width;
+    EXPECT_NEAR(ex->m_fTextScale, c.textScale, 1e-4f) << c.width;
+    EXPECT_EQ(ex->m_bSmallScreen, c.small) << c.width;
+    EXPECT_EQ(ex->m_nScreenTextureShift, 0) << c.width;
+    world.Release();
+  }
+}
