@@ -162,6 +162,25 @@ struct ObjectMessage {
   u32 m_nLParam;
 };
 
+// The script events of an object: ordinary functions of its script with these names, run with
+// the holder's call context set to the row's word. A script without the function has no
+// handler for the event.
+struct ScriptEventRow {
+  const char* name;
+  u32 context;
+};
+enum ScriptEvent : u32 {
+  SCRIPT_EVENT_DEPENDENCIES = 0,  // "OnDepedencies", spelled as the game data spells it
+  SCRIPT_EVENT_START = 1,
+  SCRIPT_EVENT_RUN = 2,
+  SCRIPT_EVENT_FOCUS = 3,
+  SCRIPT_EVENT_SHOW = 4,
+  SCRIPT_EVENT_HIDE = 5,
+  SCRIPT_EVENT_RECEIVE_MESSAGE = 6,
+  SCRIPT_EVENT_COUNT = 7,
+};
+extern const ScriptEventRow ScriptEventTable[SCRIPT_EVENT_COUNT];
+
 // A record restored from the saved object state and written back by the next save; nothing
 // else reads it.
 struct PendingRecord {
@@ -480,9 +499,13 @@ class CObjectsBase : public CWorldElement {
   void ClearWaiters();
 
   // ---- Messages ----
-  // Takes ownership of text (UTILS_ALLOC family). 0.
+  // Appends a message; takes ownership of text (UTILS_ALLOC family, may be null). 0, or
+  // ERR_OUT_OF_MEMORY (also the world's last error) with the text freed and the queue unchanged.
   i32 PostObjectMessage(char* text, u32 wParam, u32 lParam);
+  // Hands every message queued before the call to "OnReceiveMessage", oldest first, whatever
+  // the handler answers; messages posted meanwhile wait for the next call. 0.
   i32 DispatchObjectMessages();
+  // Drops every queued message.
   void ClearObjectMessages();
 
   // ---- Named positions ----
