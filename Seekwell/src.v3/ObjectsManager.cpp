@@ -1,22 +1,269 @@
+// The objects manager as a world element (its frame passes) and its level switching: the
+// request, the opening, the switch and the entry into a level.
 #include "ObjectsManager.h"
 
+#include "ChaptersManager.h"
+#include "CommandList.h"
+#include "GameServices.h"
+#include "ObjectsBase.h"
+#include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
+
+namespace {
+
+constexpr u32 kEventDependencies = 0;  // "OnDepedencies"
+constexpr u32 kEventStart = 1;         // "OnStart"
+constexpr u32 kEventFocus = 3;         // "OnFocus"
+constexpr u32 kEventShow = 4;          // "OnShow"
+constexpr u32 kEventHide = 5;          // "OnHide"
+
+// The world state of a level change.
+constexpr u32 kWorldStateLevelChange = 6;
+
+bool IsLevel(const CObjectsBase* object) { return (object->m_nType & OBJECT_TYPE_LEVEL) != 0; }
+bool AutoLoads(const CObjectsBase* object) { return object->m_pTypeInfo && object->m_pTypeInfo->m_bAutoLoad; }
+bool NoFocusEvents(const CObjectsBase* object) {
+  return object->m_pTypeInfo && object->m_pTypeInfo->m_bNoFocusEvents;
+}
+
+// Calls visit on every object of the list from first to last. The list's one cursor is put back
+// after each call, so that an object whose operation walks or searches the list does not end
+// this walk.
+template <class F>
+void WalkList(CFIFOList& list, F visit) {
+  for (void* item = list.GetFirst(); item; item = list.GetNext()) {
+    FIFONode* node = list.GetCurrentNode();
+    visit(static_cast<CObjectsBase*>(item));
+    list.SetCurrentNode(node);
+  }
+}
+
+}  // namespace
 
 CObjectsManager::CObjectsManager(CSharedInfos* sharedInfos) : CWorldElement(sharedInfos) {}
-CObjectsManager::~CObjectsManager() {}
+
+CObjectsManager::~CObjectsManager() { Release(); }
+
 i32 CObjectsManager::Load() { return 0; }
-i32 CObjectsManager::Release() { return 0; }
-void CObjectsManager::Update() {}
-void CObjectsManager::Draw() {}
-i32 CObjectsManager::FindObjectByName(const char*) { return -1; }
-CObjectsBase* CObjectsManager::GetObject(u32) { return nullptr; }
-i32 CObjectsManager::RequestLevelChange(i32, i32, u8) { return 0; }
-i32 CObjectsManager::OpenLevel(u32, u8, u8*) { return ERR_FAILED; }
-i32 CObjectsManager::SwitchLevel(i32, u8, u8) { return ERR_FAILED; }
-i32 CObjectsManager::EnterLevel() { return ERR_FAILED; }
-i32 CObjectsManager::ResetLevelManagers() { return 0; }
-void CObjectsManager::OnObjectLoaded(CObjectsBase*) {}
-void CObjectsManager::OnObjectReleased(CObjectsBase*) {}
-CChaptersManager* CObjectsManager::Chapters() const { return nullptr; }
-u32 CObjectsManager::CurrentChapter() const { return 0; }
-void CObjectsManager::ClearFocus() {}
+
+i32 CObjectsManager::Release() {
+  for (u32 i = 0; i < m_nObjectCount; ++i) {
+    if (!m_ppObjects[i]) continue;
+    m_ppObjects[i]->Release();
+    delete m_ppObjects[i];
+    m_ppObjects[i] = nullptr;
+  }
+  UTILS_FREE(m_ppObjects);
+  m_ppObjects = nullptr;
+  m_nObjectCount = 0;
+  UTILS_FREE(m_pNameIndex);
+  m_pNameIndex = nullptr;
+  m_listFocus.RemoveAll();
+  m_listLoaded.RemoveAll();
+  m_pCurrentLevel = m_pLastLevel = m_pPressedObject = nullptr;
+  m_nLoadedSize = m_nLoadedCount = m_nLoadedLevels = 0;
+  return 0;
+}
+
+void CObjectsManager::Update() {
+  WalkList(m_listFocus, [](CObjectsBase* object) {
+    if (object->m_bShown && object->m_bScriptActive) object->Update();
+  });
+}
+
+void CObjectsManager::Draw() {
+  WalkList(m_listFocus, [](CObjectsBase* object) {
+    if (object->m_bShown && object->m_bScriptActive) object->Draw();
+  });
+}
+
+// ---- Level switching -------------------------------------------------------------------------
+
+CChaptersManager* CObjectsManager::Chapters() const {
+  auto* world = dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld);
+  return world ? world->m_pChaptersManager : nullptr;
+}
+
+u32 CObjectsManager::CurrentChapter() const {
+  const CChaptersManager* chapters = Chapters();
+  return chapters && chapters->m_nCurrentChapter < chapters->m_nChapterCount ? chapters->m_nCurrentChapter : 0;
+}
+
+void CObjectsManager::ClearFocus() {
+  for (void* item = m_listFocus.GetFirst(); item; item = m_listFocus.RemoveCurrent()) {
+    auto* object = static_cast<CObjectsBase*>(item);
+    object->m_bScriptActive = 0;
+    object->m_bCovered = 0;
+    object->m_bShown = 0;
+    object->m_bHidden = 1;
+  }
+}
+
+i32 CObjectsManager::RequestLevelChange(i32 level, i32 chapter, u8 startGame) {
+  if (level != -1) m_nRequestedLevel = level;
+  if (chapter != -1) m_nRequestedChapter = chapter;
+  m_bStartGame = startGame;
+  CGameServices* services = m_pSharedInfos->m_pSharedInfosEx ? m_pSharedInfos->m_pSharedInfosEx->m_pGameServices : nullptr;
+  if (services) services->SetWorldState(kWorldStateLevelChange);
+  return 0;
+}
+
+i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
+  CObjectsBase* opened = GetObject(level);
+  if (!opened) return ERR_FAILED;
+  m_nRequestedLevel = static_cast<i32>(level);
+  m_bStartGame = startGame;
+  ClearFocus();
+  opened->m_bScriptActive = 1;
+  if (opened->m_nLoadedChapter < 0 && opened->LoadReleaseScripts(CurrentChapter(), 0) < 0) return ERR_FAILED;
+  // The event declares the objects the level needs; a suspension is a failure here.
+  if (opened->RunScriptEvent(kEventDependencies) < 0) return ERR_FAILED;
+  opened->m_bScriptActive = 1;
+  opened->m_bCovered = 0;
+  opened->m_bShown = 1;
+  opened->m_bHidden = 0;
+  if (needsLoad) {
+    *needsLoad = 0;
+    for (u32 i = 0; i < m_nObjectCount; ++i) {
+      if (!m_ppObjects[i]->m_bModelLoaded && m_ppObjects[i]->m_bScriptActive) *needsLoad = 1;
+    }
+  }
+  return 0;
+}
+
+i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
+  (void)startGame;
+  m_nRequestedLevel = -1;
+  m_bStartGame = 0;
+  CObjectsBase* focus = level == -1 ? nullptr : GetObject(static_cast<u32>(level));
+  if (!focus) return ERR_FAILED;
+  m_pCurrentLevel = focus;
+  if (IsLevel(focus)) m_pLastLevel = focus;
+  const u32 chapter = CurrentChapter();
+
+  for (u32 i = 0; i < m_nObjectCount; ++i) {
+    CObjectsBase* object = m_ppObjects[i];
+    if (!object->m_bModelLoaded && (object->m_bScriptActive || AutoLoads(object))) {
+      const bool loaded = object->LoadReleaseModel(object->m_nIndex) >= 0 && object->LoadObjectSounds() >= 0;
+      // An object a dependency marked optional, and a close-up that is not the focus, may go
+      // without their models; anything else cannot be shown.
+      if (!loaded && object->m_nDependencyMark != 1 && !(object->m_bAlternateView && object != focus))
+        return ERR_FAILED;
+      if (object->LoadReleaseScripts(chapter, 0) < 0) return ERR_FAILED;
+      if (startObjects) {
+        if (object->m_nRunState == 0) {
+          if (object->RunScriptEvent(kEventStart) >= 0 && object->CheckParameters() >= 0) object->m_nRunState = 1;
+        } else if (object->CheckParameters() < 0) {
+          return ERR_FAILED;
+        }
+      }
+    } else if (object->m_bModelLoaded && object->m_bScriptActive) {
+      if (object->LoadObjectSounds() < 0) return ERR_FAILED;
+    }
+    if (object->m_bScriptActive && m_listLoaded.FindNode(object)) m_listLoaded.MoveCurrentToHead();
+    const u8 shown = object->m_bScriptActive && (!object->m_bAlternateView || object == focus) ? 1 : 0;
+    object->m_bShown = shown;
+    object->m_bHidden = shown ? 0 : 1;
+    if (!NoFocusEvents(object)) {
+      if (shown) {
+        object->RunScriptEvent(kEventFocus);
+        if (!object->m_bPrevShown) {
+          object->RunScriptEvent(kEventShow);
+          if (object->m_pLoadedWaiters) object->m_pLoadedWaiters->CompleteAll(1, object->m_nIndex, 0xFFFFFFFF);
+        }
+      } else if (object->m_bPrevShown) {
+        object->RunScriptEvent(kEventHide);
+      }
+    }
+    object->m_bPrevShown = shown;
+  }
+
+  // Levels first, then interfaces, the focus object last of its kind.
+  const auto append = [this](bool levels, CObjectsBase* focusObject) {
+    for (u32 i = 0; i < m_nObjectCount; ++i) {
+      CObjectsBase* object = m_ppObjects[i];
+      if (object != focusObject && IsLevel(object) == levels && object->m_bModelLoaded && object->m_bScriptActive)
+        m_listFocus.AddTail(object, false);
+    }
+    if (IsLevel(focusObject) == levels) m_listFocus.AddTail(focusObject, false);
+  };
+  append(true, focus);
+  append(false, focus);
+  i32 result = 0;
+  WalkList(m_listFocus, [&result](CObjectsBase* object) {
+    if (result >= 0 && object->Resize() < 0) result = ERR_FAILED;
+  });
+  if (result < 0) return ERR_FAILED;
+  if (focus->m_bAlternateView) {
+    WalkList(m_listFocus, [focus](CObjectsBase* object) {
+      if (object != focus && IsLevel(object)) object->m_bCovered = 1;
+    });
+  }
+  return 0;
+}
+
+i32 CObjectsManager::EnterLevel() {
+  CChaptersManager* chapters = Chapters();
+  // A level is entered in a chapter of the construction: without one there is nothing to open.
+  if (!chapters || chapters->m_nChapterCount == 0) return ERR_FAILED;
+  bool reset = m_bStartGame != 0;
+  const u32 current = chapters->m_nCurrentChapter;
+  if (current == CHAPTER_NONE || (m_nRequestedChapter != -1 && static_cast<u32>(m_nRequestedChapter) != current)) {
+    const u32 chapter = m_nRequestedChapter == -1 ? 0 : static_cast<u32>(m_nRequestedChapter);
+    if (chapter >= chapters->m_nChapterCount) return ERR_FAILED;
+    chapters->m_nCurrentChapter = chapter;
+    reset = true;
+  }
+  if (reset) {
+    if (ResetLevelManagers() < 0) return ERR_FAILED;
+    for (u32 i = 0; i < m_nObjectCount; ++i) {
+      if (m_ppObjects[i]->ReloadElementInfos() != 0) return ERR_FAILED;
+      m_ppObjects[i]->m_nRunState = 0;
+    }
+  }
+  // Without a profile manager no saved game is resumed: the objects start afresh.
+  const bool resumed = false;
+  if (m_nRequestedLevel == -1) m_nRequestedLevel = static_cast<i32>(chapters->m_pChapters[chapters->m_nCurrentChapter].m_nLevel);
+  const i32 level = m_nRequestedLevel;
+  const u8 startGame = m_bStartGame;
+  if (OpenLevel(static_cast<u32>(level), startGame, nullptr) < 0) return ERR_FAILED;
+  if (SwitchLevel(level, startGame, resumed ? 0 : 1) < 0) return ERR_FAILED;
+  m_nRequestedProfile = -1;
+  i32 result = 0;
+  WalkList(m_listFocus, [&result](CObjectsBase* object) {
+    if (result >= 0 && object->LoadElementSounds() < 0) result = ERR_FAILED;
+  });
+  return result;
+}
+
+i32 CObjectsManager::ResetLevelManagers() {
+  // The particles, the fade, scaling, rotation and position managers, popups, toolbox,
+  // tutorial, timers, drag and drop and objectives are reset here as they are built; none of
+  // them exists yet.
+  return 0;
+}
+
+// ---- Model memory bookkeeping ----------------------------------------------------------------
+
+void CObjectsManager::OnObjectLoaded(CObjectsBase* object) {
+  if (!object) return;
+  if (m_listLoaded.FindNode(object)) {
+    m_listLoaded.MoveCurrentToHead();
+  } else {
+    m_listLoaded.AddHead(object, false);
+  }
+  m_nLoadedSize += object->m_nMemorySize;
+  if (IsLevel(object)) ++m_nLoadedLevels;
+  ++m_nLoadedCount;
+}
+
+void CObjectsManager::OnObjectReleased(CObjectsBase* object) {
+  if (!object) return;
+  m_nLoadedSize -= object->m_nMemorySize;
+  if (IsLevel(object)) --m_nLoadedLevels;
+  --m_nLoadedCount;
+}

@@ -24,6 +24,10 @@ class CDragInertia;
 class CUtilsStream;
 struct CObjectTypeInfo;
 
+// Leaves the construction's error text ("Invalid construction, ...") and ERR_INVALID_DATA as the
+// world's last error: the construction holds what the game cannot use.
+void RefuseConstruction(CSharedInfos* sharedInfos);
+
 // An object index word of the construction that names no object.
 constexpr u32 OBJECT_NONE = 0xFFFFFFFF;
 

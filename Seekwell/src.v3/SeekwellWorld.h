@@ -37,6 +37,7 @@ class CSplashscreens;
 class CSurroundManager;
 class CTimerManager;
 class CTransitions;
+class CUtilsStream;
 class CDragDropManager;
 class CWorldElement;
 struct CSharedInfosEx;
@@ -138,6 +139,10 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // object's element file, the name index. 0; ERR_FAILED, or ERR_INVALID_DATA for a construction
   // of another version; the reason is left in m_nLastError and m_szLastError.
   i32 LoadRelease();
+  // The construction after its raw-file header: version, identifier words, chapters and the
+  // object table (every object created, none loaded). 0; ERR_INVALID_DATA for another version;
+  // ERR_FAILED for a short read or refused data (then with the construction's error text).
+  i32 ReadConstruction(CUtilsStream* stream);
 
   // ---- Slots of this world ----
   // The resource-mode word, application key, name and data root, the raw data folder

@@ -14,6 +14,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/Bytes.h"
+#include "SeekData/ConstructCheck.h"
 #include "SeekData/FontCheck.h"
 #include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
@@ -223,6 +224,7 @@ bool IsScriptFile(std::string_view name) { return EndsWith(name, ".script"); }
 const CheckKind kCheckKinds[] = {
     {"parameters", IsOptionsFile, CheckParameters},
     {"chunk tree", IsChunkFile, CheckChunks},
+    {"construct", IsConstructFile, CheckConstructFile},
     {"symbols", IsSymbolsFile, CheckSymbolsFile},
     {"string table", IsStringTableFile, CheckStringTableFile},
     {"packer", IsPackerFile, CheckPacker},

@@ -5,6 +5,7 @@
 //   seekdata params IN.ini OUT      parameter text scrambled with the game's key
 //   seekdata strings IN.txt OUT [SYMBOLS]  string table from strings text (indexed with SYMBOLS)
 //   seekdata symbols OUT [MAP.txt]  symbols file of a symbol map (identity without one)
+//   seekdata object IN.txt OUT.raw   a game object's element file from its text description
 //   seekdata check FILE...          each file read by the game's own reader for its kind
 //   seekdata glyphs FACE SIZE SPACE OUT.glyph OUT.png
 //                                   a glyph file and its sheet drawn from a TrueType face
