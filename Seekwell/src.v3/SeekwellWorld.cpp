@@ -313,6 +313,7 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pPopupManager);
   ReleaseMember(m_pToolboxManager);
   ReleaseChaptersManager();
+  if (m_pScriptManager && SharedEx()->m_pScriptManager == m_pScriptManager) SharedEx()->m_pScriptManager = nullptr;
   ReleaseMember(m_pScriptManager);
   if (m_pCommandManager && SharedEx()->m_pCommandManager == m_pCommandManager) SharedEx()->m_pCommandManager = nullptr;
   ReleaseMember(m_pCommandManager);

@@ -158,7 +158,6 @@ class SampleGame : public testing::Test {
 };
 
 TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
-  GTEST_SKIP() << "the study's construction and element file are not in the data set yet";
   PlatformFake::Install();
   EXPECT_EQ(Run(kHeadless), 0);
   EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
@@ -171,7 +170,6 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
 }
 
 TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
-  GTEST_SKIP() << "the study's construction and element file are not in the data set yet";
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SEEKWELL_NO_GAMMA", "1", 1);

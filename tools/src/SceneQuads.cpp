@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "Orvane3D/3DObjectIndex.h"
 #include "Orvane3D/3DObjectModifier.h"
 #include "Orvane3D/3DObjectRaw.h"
+#include "SeekData/ObjectWriter.h"
 
 namespace {
 
@@ -22,8 +22,9 @@ bool ParsePositive(const std::string& word, f32* out) {
   return true;
 }
 
-// The quad's corners, clockwise on screen from the top left (y grows downwards), with the
-// texture coordinates of the first frame: v 0 is the picture's top row.
+// The quad's corners as the element files' item meshes lay them out, clockwise on screen from
+// the top left (y grows downwards), with the texture coordinates of a frame: v 0 is the
+// picture's top row.
 struct Corner {
   f32 x, y, u, v;
 };
@@ -86,28 +87,22 @@ bool ParseSceneQuads(std::string_view text, std::vector<SceneQuad>* out, std::st
 }
 
 MeshDesc BuildSceneQuadMesh(const std::vector<SceneQuad>& items, bool render) {
-  MeshDesc mesh;
-  mesh.flags = MESH_POSITIONS | MESH_ENTRY_NAMES;
-  if (render) {
-    mesh.flags |= MESH_NORMALS | MESH_DIFFUSE | MESH_SPECULAR | MESH_UV | MESH_MATERIALS | MESH_TEXTURE_NAMES |
-                  MESH_TEXTURE_FLAGS | MESH_TEXTURE_OPTIONS;
+  // The quads are those of the element files' items; an animated item shows its first frame.
+  ObjectDescription object;
+  std::vector<std::string> textures;
+  for (const SceneQuad& q : items) {
+    ObjectItemDesc item;
+    item.width = q.width;
+    item.height = q.height;
+    object.items.push_back(item);
+    textures.push_back(render ? q.texture : std::string());
   }
-  mesh.indexType = 2;
+  MeshDesc mesh = MakeItemMesh(object, textures);
+  mesh.flags |= MESH_ENTRY_NAMES;
   for (u32 i = 0; i < items.size(); ++i) {
-    const SceneQuad& q = items[i];
-    MeshEntryDesc entry;
-    entry.words = {i, 0xFFFFFFFF, 4 * i, 4, 6 * i, 6, 2, PRIMITIVE_TRIANGLE_LIST, 0};
-    entry.name = q.name;
-    if (render && !q.texture.empty()) entry.texture = q.texture;
-    mesh.entries.push_back(entry);
-    for (const Corner& c : Corners(q, 0)) {
-      MeshVertexDesc v;
-      v.position = {c.x, c.y, 0.0f};
-      v.normal = {0.0f, 0.0f, -1.0f};
-      v.uv = {c.u, c.v};
-      mesh.vertices.push_back(v);
-    }
-    for (u32 corner : kTriangles) mesh.indexes.push_back(corner);
+    mesh.entries[i].name = items[i].name;
+    const auto corners = Corners(items[i], 0);
+    for (u32 c = 0; c < 4; ++c) mesh.vertices[4 * i + c].uv = {corners[c].u, corners[c].v};
   }
   return mesh;
 }
