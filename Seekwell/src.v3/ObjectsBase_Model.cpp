@@ -192,7 +192,7 @@ i32 CObjectsBase::LocalizeModelTextures(C3DObjectRaw* raw) {
     UtilsStrCopyAtoW(textureName, wide, UTILS_PATH_MAX);
     if (BuildLocalizedFileName(wide, language, localized, UTILS_PATH_MAX) < 0) continue;
     bool found;
-    if (havePrevious && UtilsStrEqualW(wide, previous)) {
+    if (havePrevious && UtilsStrEqualW(wide, previous) == 0) {
       found = previousFound;
     } else {
       found = shared->m_pfnOpenPacked && shared->m_pfnOpenPacked(localized, &shared->m_packer) >= 0;

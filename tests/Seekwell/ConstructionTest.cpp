@@ -8,16 +8,23 @@
 #include <vector>
 
 #include "ChaptersManager.h"
+#include "CommandManager.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
+#include "Orvane3D/3DMath.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "OrvaneUtils/UtilsString.h"
+#include "ScriptManager.h"
 #include "SeekData/ConstructWriter.h"
+#include "SeekData/MeshWriter.h"
+#include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
@@ -192,6 +199,16 @@ TEST_F(ConstructionTest, HeaderErrorsLeaveTheirTextAndCode) {
   }
 }
 
+TEST_F(ConstructionTest, FileModeNamesTheFileUnderTheDataPath) {
+  m_good.constructionId = 42;
+  m_good.objects[0].type = 999;  // refused once the header words are stored
+  m_folder.Write("data/_raw.full.Win32/_construct.raw", WriteConstruction(m_good));
+  UtilsStrCopyW(s->m_szDataPath, UTILS_PATH_MAX, UtilsUtf8ToUtf16(m_folder.Path("data/")).c_str());
+  m_world.m_nAppFlags = 0x44422;
+  EXPECT_EQ(m_world.LoadRelease(), ERR_FAILED);
+  EXPECT_EQ(s->m_pSharedInfosEx->m_nConstructionId, 42u);
+}
+
 TEST_F(ConstructionTest, HeaderWordsChaptersAndObjectTable) {
   ConstructDescription d;
   d.constructionId = 52;
@@ -342,6 +359,105 @@ TEST_F(ConstructionTest, CloseUpCoversTheLevelBeneath) {
   EXPECT_EQ(o[1]->m_bCovered, 0);
   EXPECT_EQ(m_objects.OpenLevel(2, 0, nullptr), ERR_FAILED);
   EXPECT_EQ(m_objects.SwitchLevel(-1, 0, 1), ERR_FAILED);
+}
+
+// The whole load of a construction and its objects' element files, in a game world on the
+// headless renderer.
+class ConstructionLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_folder.IsValid());
+    s = m_world.m_pSharedInfos;
+    m_world.m_p3DMath = s->m_p3DMath = &m_math;
+    s->m_nVirtualWidth = 1024;
+    s->m_nVirtualHeight = 768;
+    m_engine = new C3DEngineNULL(s);
+    m_world.m_p3DEngine = m_engine;
+    ASSERT_EQ(m_engine->Load(nullptr), 0);
+    CSharedInfosEx* ex = s->m_pSharedInfosEx;
+    UtilsStrCopyW(ex->m_szRawFolder, UTILS_PATH_MAX, u"_raw.full.Win32/");
+    ex->m_pGameServices = &m_world;
+    ex->m_pCommandManager = &m_commands;
+    ex->m_pScriptManager = &m_scripts;
+    UtilsStrCopyA(m_world.m_szRawSignatureA, sizeof(m_world.m_szRawSignatureA), "Seekwell");
+    m_world.m_nAppFlags = 0x42422;
+    m_world.m_pChaptersManager = &m_chapters;
+    m_world.m_pObjectsManager = &m_objects;
+  }
+  void TearDown() override {
+    m_world.m_pChaptersManager = nullptr;
+    m_world.m_pObjectsManager = nullptr;
+    m_objects.Release();
+    m_scripts.Release();
+    m_commands.Release();
+    CloseResPacker(&s->m_packer);
+    m_engine->Release();
+    delete m_engine;
+    m_world.m_p3DEngine = nullptr;
+    m_world.m_p3DMath = s->m_p3DMath = nullptr;
+  }
+  // A packer with the construction, the main script and an element file per name (none for
+  // an empty name), the script manager loaded over it.
+  void UsePacker(const ConstructDescription& construction, const std::vector<std::string>& names) {
+    std::vector<PackerEntry> entries = {{kConstructEntry, WriteConstruction(construction)},
+                                        {"_raw.full.Win32/_main.script", BytesOf("function main() { }\n")}};
+    for (u32 i = 0; i < names.size(); ++i) {
+      if (names[i].empty()) continue;
+      ObjectDescription object;
+      object.name = names[i];
+      object.chapters = {1};
+      object.items.resize(i + 1);
+      for (u32 k = 0; k <= i; ++k) object.items[k].name = "item" + std::to_string(k);
+      entries.push_back({"_raw.full.Win32/_object_" + std::to_string(i) + ".raw", WriteObjectFile(object)});
+    }
+    Bytes packer;
+    ASSERT_TRUE(BuildPacker(std::move(entries), &packer));
+    m_folder.Write("data.pak", packer);
+    ASSERT_EQ(OpenResPacker(&s->m_packer, m_folder.WidePath("data.pak").c_str(), 0), 0);
+    s->m_pfnOpenPacked = OpenResPackerEntry;
+    ASSERT_EQ(m_scripts.Load(), 0);
+  }
+
+  TestFolder m_folder;
+  CSeekwellWorld m_world;
+  C3DMath m_math;
+  CSharedInfos* s = nullptr;
+  C3DEngineNULL* m_engine = nullptr;
+  CCommandManager m_commands{m_world.m_pSharedInfos};
+  CScriptManager m_scripts{m_world.m_pSharedInfos};
+  CChaptersManager m_chapters{m_world.m_pSharedInfos};
+  CObjectsManager m_objects{m_world.m_pSharedInfos};
+};
+
+TEST_F(ConstructionLoadTest, EachObjectReadsTheElementFileOfItsPosition) {
+  ConstructDescription d;
+  d.chapters = {{1, 0}};
+  d.objects = {{513, 0, 0}, {257, 1, 0}, {514, 2, 0}};
+  UsePacker(d, {"hall", "menu", "attic"});
+  ASSERT_EQ(m_world.LoadRelease(), 0);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m_objects.m_ppObjects[i]->m_nElementCount, i + 1);
+  EXPECT_EQ(m_objects.FindObjectByName("attic"), 2);
+  EXPECT_EQ(m_objects.FindObjectByName("hall"), 0);
+  EXPECT_EQ(m_objects.FindObjectByName("menu"), 1);
+}
+
+TEST_F(ConstructionLoadTest, AMissingElementFileFailsTheLoad) {
+  ConstructDescription d;
+  d.chapters = {{1, 0}};
+  d.objects = {{513, 0, 0}, {513, 1, 0}};
+  UsePacker(d, {"hall", ""});
+  EXPECT_EQ(m_world.LoadRelease(), ERR_FAILED);
+  EXPECT_EQ(m_objects.m_pNameIndex, nullptr);
+}
+
+TEST_F(ConstructionLoadTest, TwinNamesFailTheLoad) {
+  ConstructDescription d;
+  d.chapters = {{1, 0}};
+  d.objects = {{513, 0, 0}, {513, 1, 0}};
+  UsePacker(d, {"hall", "hall"});
+  EXPECT_EQ(m_world.LoadRelease(), ERR_FAILED);
+  EXPECT_EQ(s->m_nLastError, 0x80000003u);
+  EXPECT_EQ(m_objects.m_pNameIndex, nullptr);
 }
 
 }  // namespace

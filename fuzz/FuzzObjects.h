@@ -1,0 +1,77 @@
+// A headless world in which a game object reads its files from memory: a managed world on the
+// "NULL" renderer whose object files come from a table of named blocks (the memory resource
+// mode), made fresh for every input.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ObjectsBase.h"
+#include "Orvane3D/3DMath.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "SharedInfosEx.h"
+
+namespace fuzz {
+
+class ObjectsWorld : public CManagedWorld {
+ public:
+  void Initialize(u32) override {}
+  i32 LoadOptions(const wchar*, const wchar*, u32, u32, u32) override { return ERR_FAILED; }
+  i32 SaveOptions() override { return 0; }
+  i32 OnPointerDown(f32, f32, u32) override { return 0; }
+  i32 OnPointerMove(f32, f32, u32) override { return 0; }
+  i32 OnPointerUp(f32, f32, u32) override { return 0; }
+  i32 OnTwoPointUp() override { return 0; }
+  i32 OnTwoPointMove() override { return 0; }
+  i32 OnWheel(f32) override { return 0; }
+};
+
+class Object : public CObjectsBase {
+ public:
+  Object(CSharedInfos* shared) : CObjectsBase(shared, 0, 0) { m_nType = 513; }
+};
+
+// The blocks the memory lookup answers with, by wide name.
+inline std::map<std::u16string, std::vector<u8>>& Files() {
+  static std::map<std::u16string, std::vector<u8>> files;
+  return files;
+}
+
+struct ObjectsHeadless {
+  ObjectsWorld world;
+  C3DMath math;
+  CSharedInfosEx ex{};
+  C3DEngineNULL* engine;
+  CSharedInfos* s;
+  ObjectsHeadless() {
+    s = world.m_pSharedInfos;
+    world.m_p3DMath = s->m_p3DMath = &math;
+    s->m_nVirtualWidth = s->m_nRealWidth = 800;
+    s->m_nVirtualHeight = s->m_nRealHeight = 600;
+    s->m_dFrameFactor = 1.7;
+    s->m_pSharedInfosEx = &ex;
+    engine = new C3DEngineNULL(s);
+    world.m_p3DEngine = engine;
+    engine->Load(nullptr);
+    // Object files and textures from memory.
+    world.m_nAppFlags = (world.m_nAppFlags & ~0xFFu) | 0x11u;
+    s->m_pfnFindStatic = [](const wchar* name, MemoryResource* out) -> i32 {
+      auto it = Files().find(name);
+      if (it == Files().end()) return ERR_FAILED;
+      out->pAddress = it->second.data();
+      out->nSize = static_cast<u32>(it->second.size());
+      return 0;
+    };
+  }
+  ~ObjectsHeadless() {
+    engine->Release();
+    delete engine;
+    world.m_p3DEngine = nullptr;
+    world.m_p3DMath = s->m_p3DMath = nullptr;
+    s->m_pSharedInfosEx = nullptr;
+  }
+};
+
+}  // namespace fuzz
