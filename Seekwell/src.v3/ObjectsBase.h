@@ -336,12 +336,26 @@ class CObjectsBase : public CWorldElement {
   virtual i32 OnCommandCompleted(const CommandHandle* handle, u32 a, u32 b, u32 element);
 
   // ---- Placement and drawing ----
+  // The draw and layout loops visit the items that have both a record and a render-mesh
+  // entry; item indexes read from the records (draw positions, parents, proxies, images) that
+  // are out of range count as none.
+  // Starts a pass: every item's draw state and animation-done flag become 0; layered marks a
+  // pass that draws only the layer-masked items matching its mask.
   virtual void ResetDrawStates(bool layered);
+  // Draws the items in draw order: hidden ones skipped, the dragged one (unless it scrolls in
+  // a loop) last, its drag proxy in its place.
   virtual void DrawElements(u32 layerMask);
+  // Lays one item out on the current screen (fit offsets, or the quad of a full-screen
+  // background); its overlays drop their lines. 0.
   virtual i32 UpdateElementBounds(u32 item);
+  // Builds the item's matrix even when faded out, then draws it: 0, or ERR_FAILED when it is
+  // hidden (nothing drawn).
   virtual i32 UpdateAndDrawElement(u32 item, f32 alpha);
-  // 0 visible, ERR_FAILED invisible.
+  // Builds the item's matrix, colour and alpha of the frame (alpha multiplies the drawn alpha)
+  // and completes its animation waiters once all its modifiers finished. 0 visible (draw state
+  // 1), ERR_FAILED invisible (2); force draws a faded-out item.
   virtual i32 UpdateElementMatrix(u32 item, f32 alpha, bool force);
+  // Draws the item's entry with the matrix, colour and alpha of the frame; draw state 3. 0.
   virtual i32 DrawElement(u32 item);
   virtual i32 OnClick(f32 x, f32 y, u8 flag);
   virtual i32 UpdateCursor(f32 x, f32 y, PickRecord* pick);
@@ -396,10 +410,21 @@ class CObjectsBase : public CWorldElement {
   virtual void UpdateElementIdRange();
 
   // ---- Script events and calls ----
+  // Every call sets the holder's call context for its length and puts the previous word back,
+  // also when the call fails or suspends.
+  // Empties the waiter lists and pending records, makes the per-item waiter arrays again and
+  // stops every run of the script; the run state stays. 0 (also without a holder) or ERR_FAILED.
   virtual i32 StopScripts();
+  // Empties the script, keeping its host functions. 0 (also without a holder) or ERR_FAILED.
   virtual i32 ResetScript();
+  // LoadReleaseParam(chapter, force): 0 or ERR_FAILED.
   virtual i32 LoadReleaseScripts(u32 chapter, u8 force);
+  // Runs a ScriptEventTable event under its context: the script manager's status
+  // (SCRIPT_SUSPEND when it waits); 0 when the script has no handler for it; ERR_FAILED for an
+  // unknown event or without a holder.
   virtual i32 RunScriptEvent(u32 event);
+  // The script manager's ResumeScriptCall / CallScriptFunction under the given context, with
+  // their status; ERR_FAILED without a holder.
   virtual i32 ResumeScriptCall(u32 record, u32 context, u8 keepRecord, ScriptWord* args, u32 typeWord);
   virtual i32 CallScriptFunction(const char* name, u32 context, u8 resume, ScriptWord* args, u32 typeWord);
 
@@ -440,13 +465,23 @@ class CObjectsBase : public CWorldElement {
 
   // ================= Non-virtual operations =================
   // ---- Placement ----
+  // Base position row, plus the current row (when not 0) and the running move.
   void GetObjectPosition(vec3* out);
+  // The interface, scene or screen matrix of the extension block that the object or the item
+  // is drawn with (by object type, alternate view and item kind).
   const f32* GetObjectViewMatrix();
   const f32* GetElementViewMatrix(u32 item);
+  // Base + position row 0 + screen fit, plus the object's base position except for a
+  // full-screen background and an alternate-view object on a small screen; Set is the inverse
+  // (nothing for an item without position rows).
   void GetElementWorldPosition(vec3* out, u32 item);
   void SetElementWorldPosition(u32 item, const vec3* position);
+  // Puts the item at the reference's world position less its base plus its anchor.
   void AlignElementToAnchor(u32 item, u32 reference);
+  // A screen point through the inverse of the item's view matrix, less its world position.
   void ScreenToElementLocal(vec3* out, f32 x, f32 y, f32 z, u32 item);
+  // Draws one item with its parent's matrix built first, its drag image and its overlays. 0;
+  // ERR_FAILED when an overlay cannot be set up.
   i32 DrawElementMesh(u32 item);
 
   // ---- Item records ----

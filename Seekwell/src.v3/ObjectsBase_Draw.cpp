@@ -104,21 +104,22 @@ u8 ClampByte(f32 value) {
   return value >= 255.0f ? 255 : static_cast<u8>(value);
 }
 
-// The debug overlay colour of a non-interactive item, shaded by its place among the entries.
+// The debug overlay colour of a non-interactive item, shaded by its place among the entries
+// (computed in double so that the shades come out as the exact factors give them).
 u32 DebugShade(u32 entry, u32 count) {
-  const f32 f = static_cast<f32>(entry) / static_cast<f32>(count);
-  f32 a = 1.0f, b = 1.0f, c = 1.0f;
-  if (f < 1.0f / 3.0f) {
-    a = 3.0f * f, b = 0.0f, c = 0.0f;
-  } else if (f < 2.0f / 3.0f) {
-    a = 1.0f, b = 1.5f * f, c = 0.0f;
-  } else if (f < 1.0f) {
+  const f64 f = static_cast<f64>(entry) / static_cast<f64>(count);
+  f64 a = 1.0, b = 1.0, c = 1.0;
+  if (f < 1.0 / 3.0) {
+    a = 3.0 * f, b = 0.0, c = 0.0;
+  } else if (f < 2.0 / 3.0) {
+    a = 1.0, b = 1.5 * f, c = 0.0;
+  } else if (f < 1.0) {
     c = f;
   }
-  const u32 r = static_cast<u32>(255.0f * (0.65f + 0.35f * a));
-  const u32 g = static_cast<u32>(255.0f * (0.39f + 0.41f * b));
-  const u32 bl = static_cast<u32>(255.0f * (0.19f + 0.61f * c));
-  return 0x80000000u | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(bl, 255u);
+  const u32 r = std::min(static_cast<u32>(255.0 * (0.65 + 0.35 * a)), 255u);
+  const u32 g = std::min(static_cast<u32>(255.0 * (0.39 + 0.41 * b)), 255u);
+  const u32 bl = std::min(static_cast<u32>(255.0 * (0.19 + 0.61 * c)), 255u);
+  return 0x80000000u | (r << 16) | (g << 8) | bl;
 }
 
 }  // namespace
@@ -420,7 +421,7 @@ i32 CObjectsBase::UpdateElementMatrix(u32 item, f32 alpha, bool force) {
 
   // Modifiers. A vertex-position animation moves the vertices itself, so the position
   // modifier's offset and the scale modifier are then left out.
-  C3DObjectModifier* const* mods = m_pModifiers ? m_pModifiers[item].m_apKinds : nullptr;
+  C3DObjectModifier* const* mods = m_pModifiers && item < m_nModifierCount ? m_pModifiers[item].m_apKinds : nullptr;
   auto slot = [mods](u32 kind) { return mods ? mods[kind] : nullptr; };
   bool finished = true, motion = true;
   if (C3DObjectModifier* mod = slot(MODIFIER_VERTEX_POSITION)) {
