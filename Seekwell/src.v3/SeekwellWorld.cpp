@@ -1,9 +1,11 @@
 #include "SeekwellWorld.h"
 
+#include <cstring>
 #include <new>
 
 #include "ChaptersManager.h"
 #include "CommandManager.h"
+#include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D/GammaRamp.h"
 #include "Orvane3D/TimerFactor.h"
@@ -354,9 +356,16 @@ i32 CSeekwellWorld::CreateChaptersManager() {
 
 i32 CSeekwellWorld::LoadConstructionFile() { return m_pObjectsManager && m_pChaptersManager ? LoadRelease() : ERR_FAILED; }
 
-// Objects whose models stay loaded for the whole run are loaded here once the objects can say
-// so.
-i32 CSeekwellWorld::AutoLoadModels() { return 0; }
+// Objects whose type keeps them loaded for the whole run are loaded and started now.
+i32 CSeekwellWorld::AutoLoadModels() {
+  if (!m_pObjectsManager) return 0;
+  for (u32 i = 0; i < m_pObjectsManager->m_nObjectCount; ++i) {
+    CObjectsBase* object = m_pObjectsManager->GetObject(i);
+    if (!object || object->m_bModelLoaded || !object->m_pTypeInfo || !object->m_pTypeInfo->m_bAutoLoad) continue;
+    if (object->LoadAndStart(object->m_nIndex) < 0) return ERR_FAILED;
+  }
+  return 0;
+}
 
 void CSeekwellWorld::UpdateObjects() {
   // The current profile's play time counts here while a level is current, once profiles exist.
@@ -365,8 +374,10 @@ void CSeekwellWorld::UpdateObjects() {
 
 void CSeekwellWorld::DrawObjects() { m_pObjectsManager->Draw(); }
 
-// The current level's own skip (its "OnSkip") and the popups' close come with those parts.
-void CSeekwellWorld::SkipCurrentLevel() {}
+// The popups close here first once they exist.
+void CSeekwellWorld::SkipCurrentLevel() {
+  if (m_pObjectsManager && m_pObjectsManager->m_pCurrentLevel) m_pObjectsManager->m_pCurrentLevel->OnSkip();
+}
 
 i32 CSeekwellWorld::ReturnToStartLevel() {
   if (!m_pObjectsManager) return SetWorldState(WORLD_STATE_IDLE, TRANSITION_NONE, 0);
@@ -375,8 +386,10 @@ i32 CSeekwellWorld::ReturnToStartLevel() {
              : 0;
 }
 
-// The start level resizes itself here once objects take a resize from the world.
-void CSeekwellWorld::ResizeStartLevel() {}
+void CSeekwellWorld::ResizeStartLevel() {
+  if (!m_pObjectsManager || m_pObjectsManager->m_nStartLevel == OBJECT_NONE) return;
+  if (CObjectsBase* start = m_pObjectsManager->GetObject(m_pObjectsManager->m_nStartLevel)) start->Resize();
+}
 
 void CSeekwellWorld::ReleaseObjectsManager() { ReleaseMember(m_pObjectsManager); }
 void CSeekwellWorld::ReleaseChaptersManager() { ReleaseMember(m_pChaptersManager); }
@@ -409,15 +422,33 @@ i32 CSeekwellWorld::UpdateEnterLevel() {
 }
 
 // ---- Game services -------------------------------------------------------------------------
-// The script-active flag, command completion and messages of one object come with the object
-// base; until then the world answers as a world without objects.
+// Each answers as a world without objects when there is no objects manager or no such object.
 
-bool CSeekwellWorld::IsObjectScriptActive(u32 objectIndex) { return CGameServices::IsObjectScriptActive(objectIndex); }
-i32 CSeekwellWorld::OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) {
-  return CGameServices::OnCommandCompleted(objectIndex, handle, subKind, arg1, arg2);
+namespace {
+CObjectsBase* ObjectAt(CObjectsManager* objects, u32 index) { return objects ? objects->GetObject(index) : nullptr; }
+}  // namespace
+
+bool CSeekwellWorld::IsObjectScriptActive(u32 objectIndex) {
+  const CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  return object && object->m_bScriptActive;
 }
+
+i32 CSeekwellWorld::OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) {
+  CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  return object ? object->OnCommandCompleted(&handle, subKind, arg1, arg2) : ERR_FAILED;
+}
+
 i32 CSeekwellWorld::PostObjectMessage(u32 objectIndex, const char* message, u32 wParam, u32 lParam) {
-  return CGameServices::PostObjectMessage(objectIndex, message, wParam, lParam);
+  CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  if (!object || !message) return ERR_FAILED;
+  const u32 length = static_cast<u32>(std::strlen(message));
+  char* copy = static_cast<char*>(UTILS_ALLOC(length + 1));
+  if (!copy) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_FAILED;
+  }
+  std::memcpy(copy, message, length + 1);
+  return object->PostObjectMessage(copy, wParam, lParam) < 0 ? ERR_FAILED : 0;
 }
 
 i32 CSeekwellWorld::FindObjectByName(const char* name) {

@@ -16,7 +16,9 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
+#include "SeekData/ConstructWriter.h"
 #include "SeekData/FontWriter.h"
+#include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/StringsWriter.h"
 #include "SeekData/ParamsWriter.h"
@@ -147,7 +149,19 @@ class EntryPoint : public ::testing::Test {
     return file;
   }
 
+  // One chapter opening one scene; the main script asks for no level, so the game idles.
+  static Bytes Construction() {
+    ConstructDescription construction;
+    construction.signature = "Test";
+    construction.chapters = {{1, 0}};
+    construction.objects = {{513, 0, 0}};
+    return WriteConstruction(construction);
+  }
+
   void WritePacker(const std::string& quality) {
+    ObjectDescription room;
+    room.name = "room";
+    room.chapters = {1};
     Bytes pak;
     // The game loads its external parameters from the main packer when there is no external one.
     ASSERT_TRUE(BuildPacker({{"credits.txt", BytesOf("hello")},
@@ -159,6 +173,8 @@ class EntryPoint : public ::testing::Test {
                              {"strings/_strings.en.utf8.indexed.ucs2.raw", Strings({u"Menu", u"Test Game"})},
                              {"strings/_strings.en.commons.utf8.indexed.ucs2.raw", Strings({u"OK"})},
                              {"_raw.full.Win32/_main.script", BytesOf("function main() { return 1; }")},
+                             {"_raw.full.Win32/_construct.raw", Construction()},
+                             {"_raw.full.Win32/_object_0.raw", WriteObjectFile(room)},
                              {"Seekwell.External.ini", ScrambleParameterText("[EXTERNAL]\nKEY = 1\n")}},
                             &pak));
     m_folder.Write("Data_full_Win32/Test_full_Win32" + quality + ".pak", pak);
@@ -187,9 +203,6 @@ class EntryPoint : public ::testing::Test {
 }  // namespace
 
 TEST_F(EntryPoint, RunsFramesAndShutsDownInOrder) {
-  // The bulk load of the first frame reads the construction: until its loader and a construction
-  // in the fixture packer exist, the run ends there and no game frame is drawn.
-  GTEST_SKIP() << "needs the construction loader";
   WritePacker(".HD");
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
@@ -206,9 +219,6 @@ TEST_F(EntryPoint, RunsFramesAndShutsDownInOrder) {
 }
 
 TEST_F(EntryPoint, FrameTimerPacesFramesWithoutSleeping) {
-  // The bulk load of the first frame reads the construction: until its loader and a construction
-  // in the fixture packer exist, the run ends there and no game frame is drawn.
-  GTEST_SKIP() << "needs the construction loader";
   WritePacker(".HD");
   m_worldText = "\n[WORLD]\nFRAME_TIMER = 60\nSLEEP_TIMER = 10\n";
   g_probe.closeAfterFrames = 4;
@@ -220,9 +230,6 @@ TEST_F(EntryPoint, FrameTimerPacesFramesWithoutSleeping) {
 
 // Alt+Enter makes the window anew; the frame timer goes on on the new window.
 TEST_F(EntryPoint, FrameTimerOutlivesADisplayModeChange) {
-  // The bulk load of the first frame reads the construction: until its loader and a construction
-  // in the fixture packer exist, the run ends there and no game frame is drawn.
-  GTEST_SKIP() << "needs the construction loader";
   WritePacker(".HD");
   m_worldText = "\n[WORLD]\nFRAME_TIMER = 60\n";
   g_probe.altEnterAfterFrames = 2;
@@ -233,9 +240,6 @@ TEST_F(EntryPoint, FrameTimerOutlivesADisplayModeChange) {
 }
 
 TEST_F(EntryPoint, IdleLoopSleepsBetweenFrames) {
-  // The bulk load of the first frame reads the construction: until its loader and a construction
-  // in the fixture packer exist, the run ends there and no game frame is drawn.
-  GTEST_SKIP() << "needs the construction loader";
   WritePacker(".HD");
   m_worldText = "\n[WORLD]\nFRAME_TIMER = 0\nSLEEP_TIMER = 10\n";
   EXPECT_EQ(Run(), 0);

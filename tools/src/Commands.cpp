@@ -53,8 +53,8 @@ int Usage(FILE* stream, int status) {
       "       seekdata construct IN.txt OUT.raw\n"
       "       seekdata check FILE...\n",
       stream);
-  std::fputs(ConstructTextSyntax, stream);
   std::fputs(ObjectTextSyntax, stream);
+  std::fputs(ConstructTextSyntax, stream);
   return status;
 }
 
@@ -349,6 +349,32 @@ int Charset(int argc, const char* const* argv, FILE* err) {
   return kOk;
 }
 
+// A game object's element file from its text description.
+int Object(const std::string& inPath, const std::string& outPath, FILE* err) {
+  Bytes text;
+  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
+  ObjectDescription object;
+  std::string error;
+  if (!ParseObjectText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &object, &error)) {
+    return Fail(err, inPath + ": " + error);
+  }
+  if (!WriteFileBytes(outPath, WriteObjectFile(object))) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
+// A level construction from its text description.
+int Construct(const std::string& inPath, const std::string& outPath, FILE* err) {
+  Bytes text;
+  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
+  ConstructDescription description;
+  std::string error;
+  if (!ParseConstructText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &description,
+                          &error))
+    return Fail(err, inPath + ": " + error);
+  if (!WriteFileBytes(outPath, WriteConstruction(description))) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
 // A size of 8 to 4096 pixels.
 bool ParsePictureSize(const char* text, u32* out) {
   char* end = nullptr;
@@ -399,32 +425,6 @@ int Quads(const char* const* argv, FILE* err) {
   return kOk;
 }
 
-// A level construction from its text description.
-int Construct(const std::string& inPath, const std::string& outPath, FILE* err) {
-  Bytes text;
-  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
-  ConstructDescription description;
-  std::string error;
-  if (!ParseConstructText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &description,
-                          &error))
-    return Fail(err, inPath + ": " + error);
-  if (!WriteFileBytes(outPath, WriteConstruction(description))) return Fail(err, outPath + ": cannot be written");
-  return kOk;
-}
-
-// A game object's element file from its text description.
-int Object(const std::string& inPath, const std::string& outPath, FILE* err) {
-  Bytes text;
-  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
-  ObjectDescription object;
-  std::string error;
-  if (!ParseObjectText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &object, &error)) {
-    return Fail(err, inPath + ": " + error);
-  }
-  if (!WriteFileBytes(outPath, WriteObjectFile(object))) return Fail(err, outPath + ": cannot be written");
-  return kOk;
-}
-
 int Check(int count, const char* const* paths, FILE* out) {
   int result = kOk;
   for (int i = 0; i < count; ++i) {
@@ -455,8 +455,8 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
     std::string error;
     return WriteSymbolsFile(argv[2], argc == 4 ? argv[3] : nullptr, &error) ? kOk : Fail(err, error);
   }
-  if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "object" && argc == 4) return Object(argv[2], argv[3], err);
+  if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
   if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
