@@ -174,6 +174,7 @@ TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SEEKWELL_NO_GAMMA", "1", 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
   EXPECT_EQ(Run(kPicture), 0);
   PinOpenGLDriver();
   ASSERT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";

@@ -150,6 +150,7 @@ TEST_F(SceneQuadMeshes, RenderAndCollisionMeshesHoldOneQuadPerItem) {
     EXPECT_EQ(d.pPositions[6].y, 24.0f);
     if (render) {
       EXPECT_STREQ(d.ppTextureNames[0], "textures/room.png");
+      EXPECT_EQ(d.pTextureOptions[0], 0x40u) << "pictures are blended by their alpha";
       EXPECT_EQ(d.ppTextureNames[2], nullptr);
       EXPECT_EQ(d.pUV[6].x, 0.25f) << "the animated item shows its first frame";
     } else {

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr u32 kMaxFrames = 256;
+// Texture option of a mesh entry: the picture is blended by its alpha (the items stand on
+// transparent ground).
+constexpr u32 kTextureOptionAlphaBlend = 0x40;
 
 bool ParsePositive(const std::string& word, f32* out) {
   char* end = nullptr;
@@ -101,6 +104,7 @@ MeshDesc BuildSceneQuadMesh(const std::vector<SceneQuad>& items, bool render) {
   mesh.flags |= MESH_ENTRY_NAMES;
   for (u32 i = 0; i < items.size(); ++i) {
     mesh.entries[i].name = items[i].name;
+    if (mesh.entries[i].texture) mesh.entries[i].textureOptions = kTextureOptionAlphaBlend;
     const auto corners = Corners(items[i], 0);
     for (u32 c = 0; c < 4; ++c) mesh.vertices[4 * i + c].uv = {corners[c].u, corners[c].v};
   }
