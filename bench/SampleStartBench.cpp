@@ -85,6 +85,8 @@ void StartToFirstSceneFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
+    // Each run starts on a fresh platform back end, as a new process would.
+    PlatformSetBackend(nullptr);
     g_start = StartRun{};
     StartupData startup = BuiltinStartupData();
     startup.registrars = kRegistrars;
@@ -92,7 +94,8 @@ void StartToFirstSceneFrame(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     const int result = RunGame(startup, reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWDEFAULT);
     if (result != 0 || !g_start.reached) {
-      state.SkipWithError("the sample game did not reach its first scene");
+      state.SkipWithError(result != 0 ? "the sample game failed to start (see the log beside the data folder)"
+                                      : "the sample game did not reach its first scene");
       break;
     }
     state.SetIterationTime(std::chrono::duration<double>(g_start.firstSceneFrame - start).count());
