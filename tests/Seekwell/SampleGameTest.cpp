@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
+#include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DWorld.h"
 #include "Orvane3D_GL/3DEngine_GL.h"
@@ -31,8 +33,13 @@ namespace {
 
 // Frames a run may take to reach its first scene before the test gives up on it.
 constexpr int kFrameLimit = 2000;
-// Frames drawn in the scene before the window is closed.
+// Frames drawn in the scene before the window is closed: the headless run stays long enough
+// for the candle's flame to show a few of its frames (three frame units each, at 60 frames a
+// second of the fake clock).
 constexpr int kSceneFrames = 3;
+constexpr int kHeadlessSceneFrames = 24;
+// The flame's quad in the study's render mesh: item 4, its first corner.
+constexpr u32 kFlameCorner = 4 * 4;
 
 // What a run saw, frame by frame; the renderers are made by plain factories, so it lives here.
 struct SampleRun {
@@ -42,6 +49,8 @@ struct SampleRun {
   u32 lastState = 0;
   size_t sceneDraws = 0;          // draws of the last scene frame (headless)
   size_t texturedSceneDraws = 0;  // of which with a texture
+  std::set<f32> flameFrames;      // left edges of the flame's texture frames seen (headless)
+  int sceneFramesWanted = kSceneFrames;
   DrawnImage picture;             // the last scene frame (real renderer)
 };
 SampleRun g_run;
@@ -62,7 +71,7 @@ void AfterFrame(HWND window, ReadScene readScene) {
     ++g_run.sceneFrames;
     readScene();
   }
-  if (g_run.sceneFrames == kSceneFrames || g_run.frames == kFrameLimit) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == kFrameLimit) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 class HeadlessProbe : public C3DEngineNULL {
@@ -78,6 +87,10 @@ class HeadlessProbe : public C3DEngineNULL {
       g_run.sceneDraws = device->drawLog.size();
       g_run.texturedSceneDraws = 0;
       for (const DrawRecordNULL& draw : device->drawLog) g_run.texturedSceneDraws += draw.apTextures[0] != nullptr;
+      CSeekwellWorld* world = WorldOf(g_run.window);
+      CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
+      vec2 uv{};
+      if (study && study->m_pMesh && study->m_pMesh->GetVertexUV(&uv, kFlameCorner)) g_run.flameFrames.insert(uv.x);
     });
     return C3DEngineNULL::EndScene();
   }
@@ -159,14 +172,17 @@ class SampleGame : public testing::Test {
 
 TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   PlatformFake::Install();
+  g_run.sceneFramesWanted = kHeadlessSceneFrames;
   EXPECT_EQ(Run(kHeadless), 0);
   EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
   PlatformFake::Uninstall();
   EXPECT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";
-  EXPECT_EQ(g_run.sceneFrames, kSceneFrames);
+  EXPECT_EQ(g_run.sceneFrames, kHeadlessSceneFrames);
   // The study's eight items, each with its picture.
   EXPECT_EQ(g_run.sceneDraws, 8u);
   EXPECT_EQ(g_run.texturedSceneDraws, 8u);
+  // The candle burns: its animation, started with the model, steps through the flame's frames.
+  EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
 
 TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {

@@ -179,6 +179,8 @@ TEST_F(SceneQuadMeshes, AnimatedItemsStepThroughTheirFrames) {
       ASSERT_EQ(modifier.Load(&stream, tag), 0);
       ASSERT_EQ(modifier.m_nKeyCount, 4u);
       EXPECT_EQ(modifier.m_nTargetEntry, 1u);
+      EXPECT_EQ(modifier.m_nPositionCount, 4u) << "one position per frame";
+      EXPECT_EQ(modifier.m_fStep, 3.0f);
       for (u32 key = 0; key < 4; ++key) {
         EXPECT_EQ(modifier.GetKeyTime(key), 3.0f);
         ASSERT_EQ(modifier.m_pKeys[key].nTriangleCount, 2u);

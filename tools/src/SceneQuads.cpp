@@ -118,6 +118,9 @@ Bytes BuildSceneQuadModifiers(const std::vector<SceneQuad>& items) {
     if (q.frames < 2) continue;
     ModifierDesc m;
     m.targetEntry = i;
+    // One position per frame: a play range given in frames (the element file's animation rows)
+    // then runs at the frames' own pace.
+    m.step = q.ticks;
     m.vertexKind = true;
     m.triangles = 2;
     for (u32 f = 0; f < q.frames; ++f) {
