@@ -193,6 +193,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 GetRequestedLevel() override;
   u32 GetChapterCount() override;
   void SetWorldState(u32 state) override;
+  // The objects manager's share of the services (SeekwellWorld_Construct.cpp).
+  u32 GetCurrentChapter() override;
+  bool IsCurrentLevel(u32 objectIndex) override;
+  void OnObjectLoaded(CObjectsBase* object) override;
+  void OnObjectReleased(CObjectsBase* object) override;
 
   CSharedInfosEx* SharedEx() const;
 
