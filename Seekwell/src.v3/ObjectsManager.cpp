@@ -6,6 +6,7 @@
 #include "CommandList.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
+#include "ScriptBaseKest.h"
 #include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -119,7 +120,8 @@ i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
   m_bStartGame = startGame;
   ClearFocus();
   opened->m_bScriptActive = 1;
-  if (opened->m_nLoadedChapter < 0 && opened->LoadReleaseScripts(CurrentChapter(), 0) < 0) return ERR_FAILED;
+  const bool scriptLoaded = opened->m_pScript && opened->m_pScript->GetInstance();
+  if (!scriptLoaded && opened->LoadReleaseScripts(CurrentChapter(), 0) < 0) return ERR_FAILED;
   // The event declares the objects the level needs; a suspension is a failure here.
   if (opened->RunScriptEvent(kEventDependencies) < 0) return ERR_FAILED;
   opened->m_bScriptActive = 1;
@@ -261,9 +263,11 @@ void CObjectsManager::OnObjectLoaded(CObjectsBase* object) {
   ++m_nLoadedCount;
 }
 
+// A release the counters never saw (a model dropped twice) leaves them at 0 rather than wrapping
+// them to the top of the range, where every budget test would fail.
 void CObjectsManager::OnObjectReleased(CObjectsBase* object) {
   if (!object) return;
-  m_nLoadedSize -= object->m_nMemorySize;
-  if (IsLevel(object)) --m_nLoadedLevels;
-  --m_nLoadedCount;
+  m_nLoadedSize -= m_nLoadedSize < object->m_nMemorySize ? m_nLoadedSize : object->m_nMemorySize;
+  if (IsLevel(object) && m_nLoadedLevels) --m_nLoadedLevels;
+  if (m_nLoadedCount) --m_nLoadedCount;
 }

@@ -72,6 +72,11 @@ class CObjectsManager : public CWorldElement {
   // bear the same name, because lookups and saved games find objects by name.
   i32 BuildNameIndex();
 
+  // The scene camera's pass, run by the world every frame: rebuilds the scene and screen view
+  // matrices of the extension block (m_mSceneView, m_mScreenView) from the screen fit. reset
+  // puts the camera at rest (no zoom, no pan); without the pointer routing every pass does.
+  void UpdateCamera(u8 reset);
+
   // ---- Lookups ----
   // The position of the object of that name (halving search of the name index, exact bytes),
   // or -1; -1 for a null or empty name and before the index exists.

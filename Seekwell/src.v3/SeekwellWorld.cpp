@@ -71,7 +71,9 @@ i32 CSeekwellWorld::Update() {
   if (ex->m_bExitRequested) return ERR_FAILED;
   CManagedWorld::Update();
   ex->m_fDebugLineY = 0.0f;
-  // The camera pass of the objects manager runs here once it has a camera.
+  // The camera rests (a reset pass) until popups, the toolbox and the focus object's mouse mode
+  // exist to free it.
+  if (m_pObjectsManager) m_pObjectsManager->UpdateCamera(1);
   if (m_pScriptManager) m_pScriptManager->Update();
 
   if (!IsTransitionTwoPhase()) {

@@ -19,6 +19,8 @@
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/ParamsWriter.h"
+#include "SeekData/SceneQuads.h"
+#include "SeekData/ScenePainter.h"
 #include "SeekData/ScriptWriter.h"
 #include "SeekData/StringsWriter.h"
 
@@ -45,11 +47,14 @@ int Usage(FILE* stream, int status) {
       "       seekdata glyphs FACE.ttf SIZE SPACE OUT.glyph OUT.png\n"
       "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n"
       "       seekdata image WIDTH HEIGHT RRGGBB[AA][:RRGGBB[AA]] OUT.png|.jpg|.tga|.raw\n"
+      "       seekdata paint room|key|book|candle|watch|vase|flame WIDTH HEIGHT OUT.png\n"
+      "       seekdata paint caption WIDTH HEIGHT OUT.png FACE.ttf TITLE\n"
+      "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
       "       seekdata construct IN.txt OUT.raw\n"
       "       seekdata check FILE...\n",
       stream);
-  std::fputs(ConstructTextSyntax, stream);
   std::fputs(ObjectTextSyntax, stream);
+  std::fputs(ConstructTextSyntax, stream);
   return status;
 }
 
@@ -344,6 +349,19 @@ int Charset(int argc, const char* const* argv, FILE* err) {
   return kOk;
 }
 
+// A game object's element file from its text description.
+int Object(const std::string& inPath, const std::string& outPath, FILE* err) {
+  Bytes text;
+  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
+  ObjectDescription object;
+  std::string error;
+  if (!ParseObjectText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &object, &error)) {
+    return Fail(err, inPath + ": " + error);
+  }
+  if (!WriteFileBytes(outPath, WriteObjectFile(object))) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
 // A level construction from its text description.
 int Construct(const std::string& inPath, const std::string& outPath, FILE* err) {
   Bytes text;
@@ -357,16 +375,53 @@ int Construct(const std::string& inPath, const std::string& outPath, FILE* err) 
   return kOk;
 }
 
-// A game object's element file from its text description.
-int Object(const std::string& inPath, const std::string& outPath, FILE* err) {
-  Bytes text;
-  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
-  ObjectDescription object;
-  std::string error;
-  if (!ParseObjectText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &object, &error)) {
-    return Fail(err, inPath + ": " + error);
+// A size of 8 to 4096 pixels.
+bool ParsePictureSize(const char* text, u32* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 8 || v > 4096) return false;
+  *out = static_cast<u32>(v);
+  return true;
+}
+
+// A picture of the sample scenes painted by code (a caption also takes a face and a title).
+int Paint(int argc, const char* const* argv, FILE* err) {
+  const std::string kind = argv[2];
+  u32 width = 0, height = 0;
+  if (!ParsePictureSize(argv[3], &width) || !ParsePictureSize(argv[4], &height)) return Fail(err, "sizes are 8 to 4096");
+  const std::string out = argv[5];
+  DrawnImage image;
+  if (kind == "caption") {
+    if (argc != 8) return Usage(err, kUsage);
+    Bytes face;
+    if (!ReadFileBytes(argv[6], &face)) return Fail(err, std::string(argv[6]) + ": cannot be read");
+    std::string error;
+    if (!PaintCaption(face, argv[7], width, height, &image, &error)) return Fail(err, error);
+  } else {
+    if (argc != 6) return Usage(err, kUsage);
+    const auto& kinds = ScenePictureKinds();
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return Fail(err, kind + ": no such picture");
+    if (!PaintScenePicture(kind, width, height, &image)) return Fail(err, kind + ": cannot be painted at that size");
   }
-  if (!WriteFileBytes(outPath, WriteObjectFile(object))) return Fail(err, outPath + ": cannot be written");
+  Bytes png;
+  if (!EncodePNG(image, PngOptions{}, &png)) return Fail(err, out + ": cannot be encoded");
+  if (!WriteFileBytes(out, png)) return Fail(err, out + ": cannot be written");
+  return kOk;
+}
+
+// The render mesh, collision mesh and item modifier file of a list of flat items.
+int Quads(const char* const* argv, FILE* err) {
+  Bytes text;
+  if (!ReadFileBytes(argv[2], &text)) return Fail(err, std::string(argv[2]) + ": cannot be read");
+  std::vector<SceneQuad> items;
+  std::string error;
+  if (!ParseSceneQuads(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &items, &error))
+    return Fail(err, std::string(argv[2]) + ": " + error);
+  if (!WriteFileBytes(argv[3], BuildMesh3dx(BuildSceneQuadMesh(items, true))))
+    return Fail(err, std::string(argv[3]) + ": cannot be written");
+  if (!WriteFileBytes(argv[4], BuildMesh3dx(BuildSceneQuadMesh(items, false))))
+    return Fail(err, std::string(argv[4]) + ": cannot be written");
+  if (!WriteFileBytes(argv[5], BuildSceneQuadModifiers(items))) return Fail(err, std::string(argv[5]) + ": cannot be written");
   return kOk;
 }
 
@@ -400,11 +455,13 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
     std::string error;
     return WriteSymbolsFile(argv[2], argc == 4 ? argv[3] : nullptr, &error) ? kOk : Fail(err, error);
   }
-  if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "object" && argc == 4) return Object(argv[2], argv[3], err);
+  if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
   if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
   if (command == "image" && argc == 6) return Image(argv, err);
+  if (command == "paint" && (argc == 6 || argc == 8)) return Paint(argc, argv, err);
+  if (command == "quads" && argc == 6) return Quads(argv, err);
   return Usage(err, kUsage);
 }

@@ -14,6 +14,13 @@
 //   seekdata image WIDTH HEIGHT COLOR[:COLOR] OUT
 //                                   a picture of one colour or a vertical gradient (RRGGBB[AA]),
 //                                   encoded by OUT's extension: .png, .jpg, .tga or .raw
+//   seekdata paint KIND WIDTH HEIGHT OUT.png
+//                                   a picture of the sample scenes painted by code (room, key,
+//                                   book, candle, watch, vase, flame)
+//   seekdata paint caption WIDTH HEIGHT OUT.png FACE.ttf TITLE
+//                                   a caption banner with the title set in the face
+//   seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw
+//                                   the meshes and item modifiers of a list of flat items
 //   seekdata, seekdata --help       the usage, on out
 #pragma once
 

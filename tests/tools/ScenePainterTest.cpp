@@ -1,0 +1,198 @@
+// The sample scene's pictures painted by code and the meshes of its flat items, read back
+// through the engine's own mesh and modifier readers.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Orvane3D/3DObjectModifier.h"
+#include "Orvane3D/3DObjectModifierVertex.h"
+#include "Orvane3D/3DObjectRaw.h"
+#include "Orvane3D/3DWorld.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "SeekData/SceneQuads.h"
+#include "SeekData/ScenePainter.h"
+
+namespace {
+
+constexpr char kFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+u8 Alpha(const DrawnImage& image, u32 x, u32 y) { return image.At(x, y)[3]; }
+
+TEST(ScenePainter, EveryKindPaintsAtItsSize) {
+  for (std::string_view kind : ScenePictureKinds()) {
+    SCOPED_TRACE(std::string(kind));
+    const u32 width = kind == "flame" ? 256 : 96, height = 64;
+    DrawnImage image;
+    ASSERT_TRUE(PaintScenePicture(kind, width, height, &image));
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width) * height * image.channels);
+    if (kind == "room") {
+      EXPECT_EQ(image.channels, 3u);  // the background is opaque
+      continue;
+    }
+    // Items stand on transparent ground: clear corners, something solid inside.
+    ASSERT_EQ(image.channels, 4u);
+    EXPECT_EQ(Alpha(image, 0, 0), 0);
+    EXPECT_EQ(Alpha(image, width - 1, 0), 0);
+    u8 most = 0;
+    for (u32 y = 0; y < height; ++y)
+      for (u32 x = 0; x < width; ++x) most = std::max(most, Alpha(image, x, y));
+    EXPECT_EQ(most, 255);
+  }
+}
+
+TEST(ScenePainter, PaintingIsTheSameEveryTime) {
+  DrawnImage first, second;
+  ASSERT_TRUE(PaintScenePicture("room", 64, 48, &first));
+  ASSERT_TRUE(PaintScenePicture("room", 64, 48, &second));
+  EXPECT_EQ(first.pixels, second.pixels);
+}
+
+TEST(ScenePainter, RefusesUnknownKindsAndSizes) {
+  struct Case {
+    const char* kind;
+    u32 width, height;
+  };
+  DrawnImage image;
+  image.width = 5;
+  for (const Case& c : {Case{"lamp", 64, 64}, Case{"room", 7, 64}, Case{"key", 64, 4097}, Case{"flame", 40, 128}}) {
+    EXPECT_FALSE(PaintScenePicture(c.kind, c.width, c.height, &image)) << c.kind << " " << c.width << "x" << c.height;
+  }
+  EXPECT_EQ(image.width, 5u) << "a refusal leaves the picture alone";
+  EXPECT_EQ(FlameFrameCount(256, 64), 8u);
+  EXPECT_EQ(FlameFrameCount(100, 64), 3u);  // whole frames only
+}
+
+TEST(ScenePainter, CaptionSetsItsTitleOnTheRibbon) {
+  Bytes face;
+  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  DrawnImage caption;
+  std::string error;
+  ASSERT_TRUE(PaintCaption(face, "The Quiet Study", 256, 64, &caption, &error)) << error;
+  ASSERT_EQ(caption.channels, 4u);
+  EXPECT_EQ(Alpha(caption, 0, 0), 0);
+  // Dark ink somewhere along the middle row, where the title sits on the light parchment.
+  int ink = 0;
+  for (u32 x = 0; x < caption.width; ++x) ink += caption.At(x, 32)[0] < 100 && Alpha(caption, x, 32) == 255;
+  EXPECT_GT(ink, 5);
+
+  // A long title is shrunk to fit rather than cut.
+  DrawnImage longer;
+  ASSERT_TRUE(PaintCaption(face, "A Very Long Title For A Small Ribbon", 256, 64, &longer, &error)) << error;
+
+  DrawnImage untouched;
+  EXPECT_FALSE(PaintCaption(face, "", 256, 64, &untouched, &error));
+  EXPECT_FALSE(PaintCaption(Bytes{1, 2, 3}, "Title", 256, 64, &untouched, &error));
+  EXPECT_FALSE(PaintCaption(face, "Title", 4, 64, &untouched, &error));
+  EXPECT_EQ(untouched.width, 0u);
+}
+
+TEST(SceneQuads, ListRefusals) {
+  const char* bad[] = {
+      "",                                     // no item
+      "# only a comment\n",                   // no item
+      "a textures/a.png 10\n",                // size missing
+      "a textures/a.png 10 -2\n",             // size not positive
+      "a textures/a.png 10 2x\n",             // not a number
+      "a t.png 1 1\na u.png 2 2\n",           // name twice
+      "a t.png 1 1 frames 0 3\n",             // no frame
+      "a t.png 1 1 frames 257 3\n",           // too many frames
+      "a t.png 1 1 frames 2.5 3\n",           // half a frame
+      "a t.png 1 1 frames 4 0\n",             // frames that last nothing
+      "a t.png 1 1 loops 4 3\n",              // unknown word
+  };
+  for (const char* text : bad) {
+    std::vector<SceneQuad> items(1);
+    std::string error;
+    EXPECT_FALSE(ParseSceneQuads(text, &items, &error)) << text;
+    EXPECT_EQ(items.size(), 1u) << "a refusal leaves the list alone";
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+class SceneQuadMeshes : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(ParseSceneQuads("# a room\nbackground textures/room.png 1024 768\n\n"
+                                "flame textures/flame.png 24 48 frames 4 3\nghost - 10 20\n",
+                                &items, &error))
+        << error;
+  }
+  std::unique_ptr<C3DObjectRaw> Read(const Bytes& bytes) {
+    auto raw = std::make_unique<C3DObjectRaw>(world.m_pSharedInfos);
+    EXPECT_EQ(raw->MakeFromAddress(bytes.data(), static_cast<u32>(bytes.size()), u"scene.3dx"), 0);
+    return raw;
+  }
+  CWorld world;
+  std::vector<SceneQuad> items;
+};
+
+TEST_F(SceneQuadMeshes, RenderAndCollisionMeshesHoldOneQuadPerItem) {
+  for (bool render : {true, false}) {
+    SCOPED_TRACE(render ? "render" : "collision");
+    std::unique_ptr<C3DObjectRaw> raw = Read(BuildMesh3dx(BuildSceneQuadMesh(items, render)));
+    const C3DObjectRawData& d = *raw->m_pData;
+    ASSERT_EQ(d.nEntryCount, 3u);
+    ASSERT_EQ(d.nVertexCount, 12u);
+    for (u32 e = 0; e < 3; ++e) {
+      EXPECT_EQ(d.pEntries[e].nBaseVertex, 4 * e);
+      EXPECT_EQ(d.pEntries[e].nStartIndex, 6 * e);
+      EXPECT_EQ(d.pEntries[e].nPrimitiveCount, 2u);
+      EXPECT_EQ(d.pEntries[e].nCullMode, 0u);
+    }
+    EXPECT_STREQ(d.ppEntryNames[1], "flame");
+    // Centred on the item's origin: the flame spans -12..12 by -24..24.
+    EXPECT_EQ(d.pPositions[4].x, -12.0f);
+    EXPECT_EQ(d.pPositions[4].y, -24.0f);
+    EXPECT_EQ(d.pPositions[6].x, 12.0f);
+    EXPECT_EQ(d.pPositions[6].y, 24.0f);
+    if (render) {
+      EXPECT_STREQ(d.ppTextureNames[0], "textures/room.png");
+      EXPECT_EQ(d.pTextureOptions[0], 0x40u) << "pictures are blended by their alpha";
+      EXPECT_EQ(d.ppTextureNames[2], nullptr);
+      EXPECT_EQ(d.pUV[6].x, 0.25f) << "the animated item shows its first frame";
+    } else {
+      EXPECT_EQ(d.ppTextureNames[0], nullptr);
+    }
+    raw->Release();
+  }
+}
+
+TEST_F(SceneQuadMeshes, AnimatedItemsStepThroughTheirFrames) {
+  const Bytes file = BuildSceneQuadModifiers(items);
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, const_cast<u8*>(file.data()),
+                            static_cast<u32>(file.size()), nullptr);
+  ASSERT_EQ(stream.Open(), 0);
+  u32 count = 0;
+  ASSERT_TRUE(stream.Read(&count, 4, 1));
+  ASSERT_EQ(count, 3u);
+  for (u32 item = 0; item < count; ++item) {
+    for (u32 slot = 0; slot < MODIFIER_KIND_COUNT; ++slot) {
+      u32 tag = 0;
+      ASSERT_TRUE(stream.Read(&tag, 4, 1));
+      const bool animated = item == 1 && slot == MODIFIER_VERTEX_TEXTURE;
+      ASSERT_EQ(tag != 0, animated) << item << " " << slot;
+      if (!animated) continue;
+      C3DObjectModifierVertexTexture modifier(world.m_pSharedInfos);
+      ASSERT_EQ(modifier.Load(&stream, tag), 0);
+      ASSERT_EQ(modifier.m_nKeyCount, 4u);
+      EXPECT_EQ(modifier.m_nTargetEntry, 1u);
+      EXPECT_EQ(modifier.m_nPositionCount, 4u) << "one position per frame";
+      EXPECT_EQ(modifier.m_fStep, 3.0f);
+      for (u32 key = 0; key < 4; ++key) {
+        EXPECT_EQ(modifier.GetKeyTime(key), 3.0f);
+        ASSERT_EQ(modifier.m_pKeys[key].nTriangleCount, 2u);
+        // Corner 0 of the first triangle is the quad's top left: u at the frame's left edge.
+        EXPECT_EQ(modifier.m_pKeys[key].pTriangles[0].afCorner[0], 0.25f * static_cast<f32>(key));
+        EXPECT_EQ(modifier.m_pKeys[key].pTriangles[0].afCorner[1], 0.0f);
+      }
+      modifier.Release();
+    }
+  }
+  u8 extra = 0;
+  EXPECT_FALSE(stream.Read(&extra, 1, 1)) << "nothing after the last item";
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The pictures of the sample game's scenes, painted by code: a room seen from its doorway
+// (panelled and papered walls, a window with daylight falling in on a board floor, a table and
+// a shelf, soft shadows, a vignette), the items that lie about in it on transparent ground, the
+// frames of a candle flame for a texture animation, and caption banners whose title is set with
+// the game's own glyph rasteriser.
+//
+// Every picture is top row first, as the image writers take it. Items are R G B A with straight
+// (not premultiplied) alpha; the room is R G B. Painting is deterministic: the same size gives
+// the same bytes on every machine.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SeekData/Bytes.h"
+#include "SeekData/ImageWriter.h"
+
+// The kinds PaintScenePicture knows, in the order the usage lists them.
+const std::vector<std::string_view>& ScenePictureKinds();
+
+// A picture of a kind ("room", "key", "book", "candle", "watch", "vase", "flame") at the size
+// (each 8 to 4096 pixels). The flame is a strip of frames side by side, each as wide as the
+// picture is high divided by two (height / 2 x height); the width is cut down to whole frames.
+// false (out untouched) for an unknown kind or a size out of range.
+bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage* out);
+
+// The number of flame frames a strip of that size holds (0 when none fits).
+u32 FlameFrameCount(u32 width, u32 height);
+
+// A caption banner: a parchment ribbon with the title set in the face (TrueType bytes) and
+// centred, shrunk to fit the ribbon. R G B A. false (error says why) when the face is refused,
+// the title is empty or holds characters the face cannot set, or the size is out of range.
+bool PaintCaption(const Bytes& face, std::string_view title, u32 width, u32 height, DrawnImage* out,
+                  std::string* error);

@@ -1,0 +1,904 @@
+#include "SeekData/ScenePainter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include "Orvane3D_ToolBox/GlyphSheet.h"
+
+namespace {
+
+constexpr u32 kMinSize = 8;
+constexpr u32 kMaxSize = 4096;
+constexpr float kPi = 3.14159265358979f;
+
+// {===================================================================================
+// Colours, shaping curves and noise
+
+struct Rgb {
+  float r, g, b;
+};
+
+Rgb Hex(u32 v) { return {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f}; }
+Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb Scale(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
+Rgb Add(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+float Smooth(float e0, float e1, float x) {
+  const float t = Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3.0f - 2.0f * t);
+}
+float Fract(float x) { return x - std::floor(x); }
+
+u32 Hash(i32 x, i32 y, u32 seed) {
+  u32 h = static_cast<u32>(x) * 374761393u + static_cast<u32>(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+float Random(i32 x, i32 y, u32 seed) { return static_cast<float>(Hash(x, y, seed) & 0xFFFFFF) / 16777215.0f; }
+
+// Value noise, smooth between the lattice points, 0..1.
+float Noise(float x, float y, u32 seed) {
+  const float fx = std::floor(x), fy = std::floor(y);
+  const i32 ix = static_cast<i32>(fx), iy = static_cast<i32>(fy);
+  float tx = x - fx, ty = y - fy;
+  tx = tx * tx * (3.0f - 2.0f * tx);
+  ty = ty * ty * (3.0f - 2.0f * ty);
+  const float a = Random(ix, iy, seed), b = Random(ix + 1, iy, seed);
+  const float c = Random(ix, iy + 1, seed), d = Random(ix + 1, iy + 1, seed);
+  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+float Fbm(float x, float y, u32 seed, int octaves) {
+  float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
+  for (int i = 0; i < octaves; ++i) {
+    sum += Noise(x, y, seed + static_cast<u32>(i) * 31u) * amplitude;
+    total += amplitude;
+    x *= 2.03f;
+    y *= 2.03f;
+    amplitude *= 0.5f;
+  }
+  return sum / total;
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// Distances to shapes, in the units of the coordinates given (negative inside)
+
+float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+float Ellipse(float x, float y, float cx, float cy, float rx, float ry) {
+  // Scaled circle: close enough to a true distance for the soft edges it is used for.
+  const float k = std::min(rx, ry);
+  return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1.0f) * k;
+}
+float Box(float x, float y, float x0, float y0, float x1, float y1, float round = 0.0f) {
+  const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+  const float hx = (x1 - x0) * 0.5f - round, hy = (y1 - y0) * 0.5f - round;
+  const float dx = std::abs(x - cx) - hx, dy = std::abs(y - cy) - hy;
+  return std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f) - round;
+}
+float Segment(float x, float y, float ax, float ay, float bx, float by, float r) {
+  const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+  const float t = Clamp01((px * dx + py * dy) / (dx * dx + dy * dy));
+  return std::hypot(px - dx * t, py - dy * t) - r;
+}
+// A convex polygon whose corners run clockwise on screen (y down).
+float Convex(float x, float y, std::initializer_list<std::array<float, 2>> corners) {
+  float d = -1e9f;
+  const auto* c = corners.begin();
+  const size_t n = corners.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto& a = c[i];
+    const auto& b = c[(i + 1) % n];
+    const float ex = b[0] - a[0], ey = b[1] - a[1];
+    const float len = std::hypot(ex, ey);
+    d = std::max(d, ((x - a[0]) * ey - (y - a[1]) * ex) / len);
+  }
+  return d;
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// A canvas of straight-alpha colour that shapes are laid over
+
+class Canvas {
+ public:
+  Canvas(u32 width, u32 height, float designWidth, float designHeight)
+      : m_width(width),
+        m_height(height),
+        m_sx(designWidth / static_cast<float>(width)),
+        m_sy(designHeight / static_cast<float>(height)),
+        m_pixel(std::max(m_sx, m_sy)),
+        m_color(static_cast<size_t>(width) * height, Rgb{0, 0, 0}),
+        m_alpha(static_cast<size_t>(width) * height, 0.0f) {}
+
+  // One design unit in pixels: shapes widen their edges by it so that they stay smooth at
+  // every size.
+  float Pixel() const { return m_pixel; }
+
+  // Lays a shape over the canvas. shape(x, y, &colour) gets a pixel centre in design units and
+  // answers the shape's distance there (design units, negative inside) and its colour; alpha
+  // scales the coverage; soft widens the edge to a blur of that many design units.
+  template <class Shape>
+  void Lay(Shape shape, float alpha = 1.0f, float soft = 0.0f) {
+    const float edge = std::max(m_pixel, soft);
+    for (u32 py = 0; py < m_height; ++py) {
+      for (u32 px = 0; px < m_width; ++px) {
+        const float x = (static_cast<float>(px) + 0.5f) * m_sx, y = (static_cast<float>(py) + 0.5f) * m_sy;
+        Rgb colour{0, 0, 0};
+        const float d = shape(x, y, &colour);
+        const float cover = Clamp01(0.5f - d / edge) * alpha;
+        if (cover > 0.0f) Over(px, py, colour, cover);
+      }
+    }
+  }
+
+  // Multiplies the colour (not the alpha) of every pixel by factor(x, y).
+  template <class Factor>
+  void Shade(Factor factor) {
+    for (u32 py = 0; py < m_height; ++py) {
+      for (u32 px = 0; px < m_width; ++px) {
+        const float x = (static_cast<float>(px) + 0.5f) * m_sx, y = (static_cast<float>(py) + 0.5f) * m_sy;
+        Rgb& c = m_color[Index(px, py)];
+        c = Scale(c, factor(x, y));
+      }
+    }
+  }
+
+  // Every pixel set from paint(x, y), opaque.
+  template <class Paint>
+  void Fill(Paint paint) {
+    for (u32 py = 0; py < m_height; ++py) {
+      for (u32 px = 0; px < m_width; ++px) {
+        const float x = (static_cast<float>(px) + 0.5f) * m_sx, y = (static_cast<float>(py) + 0.5f) * m_sy;
+        m_color[Index(px, py)] = paint(x, y);
+        m_alpha[Index(px, py)] = 1.0f;
+      }
+    }
+  }
+
+  DrawnImage Image(u32 channels) const {
+    DrawnImage image;
+    image.width = m_width;
+    image.height = m_height;
+    image.channels = channels;
+    image.pixels.resize(static_cast<size_t>(m_width) * m_height * channels);
+    for (size_t i = 0; i < m_color.size(); ++i) {
+      const Rgb& c = m_color[i];
+      u8* out = image.pixels.data() + i * channels;
+      out[0] = Byte(c.r);
+      out[1] = Byte(c.g);
+      out[2] = Byte(c.b);
+      if (channels == 4) out[3] = Byte(m_alpha[i]);
+    }
+    return image;
+  }
+
+ private:
+  size_t Index(u32 x, u32 y) const { return static_cast<size_t>(y) * m_width + x; }
+  static u8 Byte(float v) { return static_cast<u8>(std::lround(Clamp01(v) * 255.0f)); }
+  void Over(u32 x, u32 y, Rgb c, float a) {
+    const size_t i = Index(x, y);
+    const float below = m_alpha[i] * (1.0f - a);
+    const float out = a + below;
+    if (out <= 0.0f) return;
+    const Rgb& d = m_color[i];
+    m_color[i] = {(c.r * a + d.r * below) / out, (c.g * a + d.g * below) / out, (c.b * a + d.b * below) / out};
+    m_alpha[i] = out;
+  }
+
+  u32 m_width, m_height;
+  float m_sx, m_sy, m_pixel;
+  std::vector<Rgb> m_color;
+  std::vector<float> m_alpha;
+};
+
+// A soft shadow pool under an item.
+void LayContactShadow(Canvas& canvas, float cx, float cy, float rx, float ry, float strength) {
+  canvas.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0x1A120C);
+    return Ellipse(x, y, cx, cy, rx, ry);
+  }, strength, ry * 1.6f);
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The room: design space 1024 x 768, y down
+
+constexpr float kRoomW = 1024.0f, kRoomH = 768.0f;
+constexpr float kFloorLine = 520.0f;               // where the back wall meets the floor
+constexpr float kVanishX = 512.0f, kVanishY = 250.0f;
+constexpr float kWinL = 110.0f, kWinT = 78.0f, kWinR = 350.0f, kWinB = 330.0f;  // outer frame
+constexpr float kFrame = 14.0f;
+// The sunlight comes from the upper left behind the window: a step of this size on screen per
+// unit of the beam's length.
+constexpr float kBeamX = 250.0f, kBeamY = 290.0f;
+
+// Floor coordinates of a screen point below the floor line: across (in pixels at the bottom
+// edge) and depth (1 at the bottom edge, growing towards the wall).
+void FloorPoint(float x, float y, float* across, float* depth) {
+  const float k = (y - kVanishY) / (kRoomH - kVanishY);
+  *across = (x - kVanishX) / k;
+  *depth = 1.0f / k;
+}
+
+Rgb Oak(float along, float across, u32 seed, float tone) {
+  const float grain = Fbm(across * 0.35f, along * 0.02f, seed, 4);
+  const float rings = 0.5f + 0.5f * std::sin(across * 0.9f + grain * 9.0f);
+  Rgb c = Mix(Hex(0x7A4A26), Hex(0xA86F3E), tone);
+  c = Mix(c, Scale(c, 0.78f), rings * 0.5f);
+  return Scale(c, 0.9f + 0.2f * grain);
+}
+
+Rgb Floor(float x, float y) {
+  float across, depth;
+  FloorPoint(x, y, &across, &depth);
+  constexpr float kBoard = 64.0f;
+  const float column = across / kBoard;
+  const i32 board = static_cast<i32>(std::floor(column));
+  const float inBoard = Fract(column);
+  // Staggered butt joints along each board.
+  const float run = depth * 2.2f + Random(board, 7, 11) * 3.0f;
+  const i32 piece = static_cast<i32>(std::floor(run));
+  const float inPiece = Fract(run);
+  const float tone = 0.25f + 0.6f * Random(board, piece, 5);
+  Rgb c = Oak(run * 200.0f, across, static_cast<u32>(board * 17 + piece), tone);
+  // Seams: about one and a half pixels wide on screen whatever the depth.
+  const float seamWidth = 1.6f / (kBoard / depth);
+  const float seam = std::min(inBoard, 1.0f - inBoard);
+  c = Scale(c, 0.55f + 0.45f * Smooth(0.0f, seamWidth, seam));
+  const float joint = std::min(inPiece, 1.0f - inPiece) * (kBoard / depth) / 2.2f;
+  c = Scale(c, 0.6f + 0.4f * Smooth(0.0f, 0.02f, joint));
+  // Varnish sheen that brightens towards the window side, and the dark where floor meets wall.
+  c = Scale(c, 0.85f + 0.25f * Smooth(900.0f, 0.0f, x));
+  c = Scale(c, 0.55f + 0.45f * Smooth(kFloorLine, kFloorLine + 34.0f, y));
+  // The patch of sunlight that the window throws on the boards, crossed by the mullion shadows.
+  const float wallDepth = 1.0f / ((kFloorLine - kVanishY) / (kRoomH - kVanishY));
+  const float along = (wallDepth - depth) / 0.9f;  // 0 at the wall, 1 at the patch's near end
+  if (along > -0.1f && along < 1.2f) {
+    const float shift = along * 420.0f;
+    const float left = (kWinL + kFrame - kVanishX) / (1.0f / wallDepth) + shift;
+    const float right = (kWinR - kFrame - kVanishX) / (1.0f / wallDepth) + shift;
+    const float mid = (left + right) * 0.5f;
+    const float soft = 20.0f + along * 40.0f;
+    float light = Smooth(left - soft, left + soft, across) * Smooth(right + soft, right - soft, across);
+    light *= Smooth(-0.05f, 0.12f, along) * Smooth(1.15f, 0.7f, along);
+    const float bar = std::abs(across - mid);
+    light *= 0.35f + 0.65f * Smooth(6.0f, 16.0f + along * 10.0f, bar);
+    light *= 0.4f + 0.6f * Smooth(0.02f, 0.09f, std::abs(along - 0.5f));
+    c = Add(Scale(c, 1.0f + 0.55f * light), Scale(Hex(0xFFE0A0), 0.22f * light));
+  }
+  return c;
+}
+
+Rgb Wallpaper(float x, float y) {
+  constexpr float kStripe = 64.0f;
+  const float s = Fract(x / kStripe);
+  const bool wide = static_cast<i32>(std::floor(x / kStripe)) % 2 == 0;
+  Rgb c = wide ? Hex(0x4E6B5E) : Hex(0x567466);
+  // Thin gilt lines between the stripes.
+  const float edge = std::min(s, 1.0f - s) * kStripe;
+  c = Mix(Hex(0xB59A5A), c, Smooth(0.6f, 1.8f, edge));
+  // A damask diamond with a dot in the wide stripes.
+  if (wide) {
+    const float lx = (s - 0.5f) * kStripe, ly = (Fract(y / 72.0f) - 0.5f) * 72.0f;
+    const float diamond = std::abs(lx) / 14.0f + std::abs(ly) / 22.0f;
+    const float ring = std::abs(diamond - 0.8f);
+    c = Mix(c, Hex(0x6F8C74), (1.0f - Smooth(0.05f, 0.14f, ring)) * 0.8f);
+    c = Mix(c, Hex(0x6F8C74), 1.0f - Smooth(0.18f, 0.3f, diamond));
+  }
+  return Scale(c, 0.92f + 0.16f * Fbm(x * 0.05f, y * 0.05f, 3, 3));
+}
+
+Rgb Panelling(float x, float y) {
+  constexpr float kTop = 384.0f, kSkirt = kFloorLine - 24.0f, kPanel = 128.0f;
+  Rgb wood = Oak(x * 1.5f, y * 0.3f, 41, 0.35f);
+  wood = Scale(wood, 0.72f);
+  if (y >= kSkirt) {
+    // Skirting board, lit along its rounded top.
+    const float t = (y - kSkirt) / 24.0f;
+    return Scale(wood, 0.75f + 0.45f * Smooth(0.25f, 0.0f, t) - 0.2f * t);
+  }
+  const float px = Fract((x + 24.0f) / kPanel) * kPanel;
+  const float inset = 16.0f, bevel = 6.0f;
+  const float left = px - inset, right = kPanel - inset - px, top = y - (kTop + 16.0f), bottom = (kSkirt - 14.0f) - y;
+  const float inside = std::min({left, right, top, bottom});
+  if (inside < 0.0f) return wood;  // the frame around the panels
+  if (inside < bevel) {
+    // Bevels: lit from the window on the left and from above.
+    const bool lit = std::min(left, top) < std::min(right, bottom);
+    return Scale(wood, lit ? 1.22f : 0.6f);
+  }
+  return Scale(wood, 0.9f);
+}
+
+Rgb WallBase(float x, float y) {
+  Rgb c;
+  if (y < 18.0f) {
+    c = Scale(Hex(0xD8CDB0), 0.75f + 0.3f * (y / 18.0f));  // cornice
+  } else if (y < 22.0f) {
+    c = Hex(0x6A5A40);
+  } else if (y < 372.0f) {
+    c = Wallpaper(x, y);
+  } else if (y < 384.0f) {
+    const float t = (y - 372.0f) / 12.0f;  // chair rail
+    c = Scale(Hex(0x6B4226), 1.3f - 0.6f * t);
+  } else {
+    c = Panelling(x, y);
+  }
+  // Daylight on the wall: bright around the window, falling off to the right and the top.
+  const float glow = std::exp(-std::pow(std::hypot((x - 230.0f) / 380.0f, (y - 210.0f) / 300.0f), 2.0f));
+  c = Scale(c, 0.62f + 0.55f * glow);
+  // Shade under the cornice and down in the corner where wall meets floor.
+  c = Scale(c, 0.8f + 0.2f * Smooth(22.0f, 90.0f, y));
+  return c;
+}
+
+Rgb Landscape(float x, float y) {
+  // Seen through the window: sky, far hills, a near meadow and a row of trees.
+  const float u = (x - kWinL) / (kWinR - kWinL), v = (y - kWinT) / (kWinB - kWinT);
+  Rgb c = Mix(Hex(0x9CC8EE), Hex(0xEAF2F0), Smooth(0.0f, 0.65f, v));
+  const float cloud = Fbm(u * 4.0f, v * 9.0f, 71, 4);
+  c = Mix(c, Hex(0xFFFFFF), Smooth(0.55f, 0.75f, cloud) * (1.0f - v) * 0.9f);
+  const float hills = 0.62f + 0.06f * std::sin(u * 5.0f + 1.0f) + 0.03f * std::sin(u * 13.0f);
+  if (v > hills) c = Mix(Hex(0x8DB0A0), Hex(0x7FA08C), Smooth(hills, 1.0f, v));
+  const float meadow = 0.78f + 0.02f * std::sin(u * 7.0f);
+  if (v > meadow) c = Mix(Hex(0x8FB865), Hex(0x6F9A48), Smooth(meadow, 1.0f, v));
+  // Trees: round crowns standing on the meadow line.
+  for (int i = 0; i < 5; ++i) {
+    const float tx = 0.08f + 0.22f * static_cast<float>(i) + 0.05f * Random(i, 0, 9);
+    const float r = 0.06f + 0.03f * Random(i, 1, 9);
+    const float d = std::hypot((u - tx) * 1.0f, (v - (meadow - r * 0.8f)) * 0.95f) - r;
+    if (d < 0.0f) c = Mix(Hex(0x4E7A3A), Hex(0x3A5E2C), Smooth(-r, 0.0f, d) * 0.5f + 0.5f * Fbm(u * 40.0f, v * 40.0f, 5, 2));
+  }
+  return c;
+}
+
+Rgb Window(float x, float y, Rgb wall, float* cover) {
+  const float outer = Box(x, y, kWinL, kWinT, kWinR, kWinB, 2.0f);
+  *cover = Clamp01(0.5f - outer);
+  if (*cover <= 0.0f) return wall;
+  const float midX = (kWinL + kWinR) * 0.5f, midY = kWinT + (kWinB - kWinT) * 0.45f;
+  const float glassL = kWinL + kFrame, glassR = kWinR - kFrame, glassT = kWinT + kFrame, glassB = kWinB - kFrame;
+  const bool inGlass = x > glassL && x < glassR && y > glassT && y < glassB;
+  const bool onBar = std::abs(x - midX) < 5.0f || std::abs(y - midY) < 5.0f;
+  if (inGlass && !onBar) {
+    Rgb view = Landscape(x, y);
+    // A faint reflection band across the panes.
+    const float band = std::abs((x - kWinL) * 0.7f + (y - kWinT) - 210.0f);
+    return Mix(view, Hex(0xFFFFFF), 0.18f * (1.0f - Smooth(10.0f, 40.0f, band)));
+  }
+  // Painted frame and glazing bars, lit from outside along their inner edges.
+  const float edge = inGlass ? std::min(std::abs(x - midX), std::abs(y - midY)) / 5.0f
+                             : std::min({x - kWinL, kWinR - x, y - kWinT, kWinB - y}) / kFrame;
+  return Scale(Hex(0xE9E4D6), 0.78f + 0.22f * Smooth(0.0f, 1.0f, edge));
+}
+
+Rgb Curtain(float x, float left, float right) {
+  const float t = (x - left) / (right - left);
+  const float folds = 0.5f + 0.5f * std::cos(t * kPi * 5.0f);
+  Rgb c = Mix(Hex(0x5C1620), Hex(0x9A2F35), folds);
+  return Scale(c, 0.8f + 0.2f * Smooth(0.0f, 0.3f, std::min(t, 1.0f - t)));
+}
+
+// A gilt-framed picture of a sailing boat at dusk, hung between the window and the shelf.
+Rgb Painting(float x, float y, Rgb wall, float* cover) {
+  constexpr float l = 455.0f, t = 110.0f, r = 575.0f, b = 240.0f, frame = 11.0f;
+  *cover = Clamp01(0.5f - Box(x, y, l, t, r, b));
+  if (*cover <= 0.0f) return wall;
+  const float inside = std::min({x - l, r - x, y - t, b - y});
+  if (inside < frame) {
+    const float ridge = std::abs(inside - frame * 0.5f) / (frame * 0.5f);
+    return Scale(Hex(0xC8A048), 1.15f - 0.5f * ridge);
+  }
+  const float u = (x - l - frame) / (r - l - 2 * frame), v = (y - t - frame) / (b - t - 2 * frame);
+  Rgb c = Mix(Hex(0xE8A868), Hex(0x5B5E8C), Smooth(0.65f, 0.0f, v));
+  if (v > 0.62f) c = Mix(Hex(0x3C4E6E), Hex(0x24304A), Smooth(0.62f, 1.0f, v) + 0.1f * std::sin(u * 80.0f));
+  const float sail = Convex(u, v, {{0.42f, 0.25f}, {0.43f, 0.58f}, {0.62f, 0.58f}});
+  if (sail < 0.0f) c = Hex(0xF0E2C8);
+  if (Box(u, v, 0.36f, 0.58f, 0.66f, 0.66f, 0.02f) < 0.0f) c = Hex(0x3A2418);
+  const float sun = Circle(u, v, 0.78f, 0.52f, 0.07f);
+  if (sun < 0.0f && v < 0.62f) c = Hex(0xFFD27A);
+  return c;
+}
+
+// The table on the right: its top seen from above, apron, four legs.
+constexpr float kTableFrontY = 472.0f, kTableBackY = 438.0f, kTableApronY = 500.0f, kTableFootY = 664.0f;
+constexpr float kTableL = 548.0f, kTableR = 948.0f, kTableBackL = 584.0f, kTableBackR = 908.0f;
+
+Rgb Table(float x, float y, Rgb under, float* cover) {
+  const float top = Convex(x, y, {{kTableBackL, kTableBackY}, {kTableBackR, kTableBackY}, {kTableR, kTableFrontY},
+                                  {kTableL, kTableFrontY}});
+  const float front = Box(x, y, kTableL, kTableFrontY, kTableR, kTableFrontY + 10.0f);
+  const float apron = Box(x, y, kTableL + 12.0f, kTableFrontY + 10.0f, kTableR - 12.0f, kTableApronY);
+  float leg = 1e9f;
+  for (float lx : {kTableL + 16.0f, kTableR - 40.0f}) leg = std::min(leg, Box(x, y, lx, kTableApronY - 2.0f, lx + 24.0f, kTableFootY, 3.0f));
+  float backLeg = 1e9f;
+  for (float lx : {kTableBackL + 30.0f, kTableBackR - 48.0f}) backLeg = std::min(backLeg, Box(x, y, lx, kTableApronY - 2.0f, lx + 18.0f, 600.0f, 3.0f));
+  const float d = std::min({top, front, apron, leg, backLeg});
+  *cover = Clamp01(0.5f - d);
+  if (*cover <= 0.0f) return under;
+  const Rgb wood = Hex(0x5A2E1A);
+  if (top < 0.5f) {
+    Rgb c = Oak(x * 1.2f, y * 6.0f, 77, 0.5f);
+    c = Mix(Scale(c, 0.7f), Hex(0x3A1A0E), 0.35f);
+    // The window's light on the polished top, brightest near its front left.
+    const float sheen = std::exp(-std::pow(std::hypot((x - 640.0f) / 180.0f, (y - 458.0f) / 30.0f), 2.0f));
+    return Add(c, Scale(Hex(0xFFE6B8), 0.22f * sheen));
+  }
+  if (front < 0.5f) return Scale(wood, 1.25f);
+  if (apron < 0.5f) {
+    const float carve = std::abs(y - (kTableFrontY + 24.0f));
+    return Scale(wood, 0.8f - 0.15f * Smooth(2.0f, 0.0f, carve));
+  }
+  if (leg < 0.5f) {
+    const float turn = std::sin((y - kTableApronY) * 0.11f);
+    return Scale(wood, 0.7f + 0.15f * turn);
+  }
+  return Scale(wood, 0.42f);  // back legs in the table's own shadow
+}
+
+// The shelf on the wall above the table, on two brackets.
+constexpr float kShelfL = 600.0f, kShelfR = 930.0f, kShelfY = 262.0f;
+
+Rgb Shelf(float x, float y, Rgb under, float* cover) {
+  const float board = Box(x, y, kShelfL, kShelfY - 4.0f, kShelfR, kShelfY + 12.0f, 1.5f);
+  float bracket = 1e9f;
+  for (float bx : {kShelfL + 40.0f, kShelfR - 52.0f}) {
+    bracket = std::min(bracket, Convex(x, y, {{bx, kShelfY + 12.0f}, {bx + 12.0f, kShelfY + 12.0f}, {bx + 12.0f, kShelfY + 58.0f}, {bx, kShelfY + 26.0f}}));
+  }
+  const float d = std::min(board, bracket);
+  *cover = Clamp01(0.5f - d);
+  if (*cover <= 0.0f) return under;
+  const Rgb wood = Oak(x * 1.5f, y * 8.0f, 93, 0.45f);
+  if (board < 0.5f) return Scale(wood, y < kShelfY ? 1.1f : 0.78f);
+  return Scale(wood, 0.62f);
+}
+
+Rgb RoomPixel(float x, float y) {
+  Rgb c;
+  if (y < kFloorLine) {
+    c = WallBase(x, y);
+    // Soft shadows cast on the wall by the shelf, the picture and the table.
+    const float shelfShadow = Box(x, y, kShelfL + 6.0f, kShelfY + 8.0f, kShelfR + 10.0f, kShelfY + 26.0f, 8.0f);
+    c = Scale(c, 1.0f - 0.45f * Smooth(14.0f, -6.0f, shelfShadow));
+    const float pictureShadow = Box(x, y, 461.0f, 118.0f, 585.0f, 250.0f, 6.0f);
+    c = Scale(c, 1.0f - 0.4f * Smooth(10.0f, -4.0f, pictureShadow));
+    const float tableShadow = Box(x, y, kTableL + 30.0f, kTableBackY + 20.0f, kTableR + 20.0f, kFloorLine, 20.0f);
+    c = Scale(c, 1.0f - 0.3f * Smooth(30.0f, -10.0f, tableShadow));
+  } else {
+    c = Floor(x, y);
+    // The table's shadow pooled under it, darkest at the feet.
+    const float pool = Ellipse(x, y, 750.0f, 650.0f, 250.0f, 50.0f);
+    c = Scale(c, 1.0f - 0.5f * Smooth(40.0f, -30.0f, pool));
+    for (float fx : {kTableL + 28.0f, kTableR - 28.0f}) {
+      const float foot = Ellipse(x, y, fx + 4.0f, kTableFootY, 26.0f, 7.0f);
+      c = Scale(c, 1.0f - 0.55f * Smooth(8.0f, -4.0f, foot));
+    }
+  }
+  float cover = 0.0f;
+  // Curtains hang from a rod over the window; the wall and the window show between them.
+  {
+    const Rgb laid = Window(x, y, c, &cover);
+    c = Mix(c, laid, cover);
+  }
+  for (const auto& [l, r] : {std::pair{70.0f, 128.0f}, std::pair{332.0f, 392.0f}}) {
+    const float sway = 6.0f * std::sin(y * 0.02f);
+    const float d = Box(x - sway * (y > 300.0f ? (y - 300.0f) / 100.0f : 0.0f), y, l, 52.0f, r, 410.0f, 4.0f);
+    const float k = Clamp01(0.5f - d);
+    if (k > 0.0f) c = Mix(c, Scale(Curtain(x, l, r), 0.8f + 0.3f * Smooth(420.0f, 60.0f, y)), k);
+  }
+  const float rod = Segment(x, y, 56.0f, 50.0f, 406.0f, 50.0f, 4.0f);
+  c = Mix(c, Scale(Hex(0x8C6A2E), 1.0f + 0.4f * Smooth(50.0f, 46.0f, y)), Clamp01(0.5f - rod));
+  for (float kx : {56.0f, 406.0f}) c = Mix(c, Hex(0xB08A3E), Clamp01(0.5f - Circle(x, y, kx, 50.0f, 7.0f)));
+  {
+    const Rgb laid = Painting(x, y, c, &cover);
+    c = Mix(c, laid, cover);
+  }
+  {
+    const Rgb laid = Shelf(x, y, c, &cover);
+    c = Mix(c, laid, cover);
+  }
+  {
+    const Rgb laid = Table(x, y, c, &cover);
+    c = Mix(c, laid, cover);
+  }
+  // The sill casts a narrow shadow on the wall beneath it.
+  const float sill = Box(x, y, kWinL - 12.0f, kWinB - 2.0f, kWinR + 12.0f, kWinB + 10.0f, 2.0f);
+  c = Scale(c, 1.0f - 0.35f * Smooth(14.0f, 0.0f, Box(x, y, kWinL - 8.0f, kWinB + 8.0f, kWinR + 14.0f, kWinB + 20.0f, 6.0f)) *
+                        (sill > 0.5f ? 1.0f : 0.0f));
+  c = Mix(c, Scale(Hex(0xEDE8DA), y < kWinB + 2.0f ? 1.05f : 0.8f), Clamp01(0.5f - sill));
+  // The beam of daylight through the room's air: a faint band from the window down towards the
+  // patch it lights on the floor, fading as it goes.
+  {
+    // s such that (x, y) - s * beam lies inside the glass.
+    const float gl = kWinL + kFrame, gr = kWinR - kFrame, gt = kWinT + kFrame, gb = kWinB - kFrame;
+    const float s0 = std::max((x - gr) / kBeamX, (y - gb) / kBeamY), s1 = std::min((x - gl) / kBeamX, (y - gt) / kBeamY);
+    if (s1 > s0 && s1 > 0.0f && y > kWinT) {
+      const float s = std::max(s0, 0.0f);
+      const float width = std::min(s1 - s, 0.25f);
+      const float strength = 0.2f * Smooth(0.0f, 0.25f, width) * Smooth(1.3f, 0.1f, s);
+      c = Add(c, Scale(Hex(0xFFE8B0), strength));
+    }
+  }
+  // Vignette.
+  const float r = std::hypot((x - kRoomW * 0.5f) / (kRoomW * 0.5f), (y - kRoomH * 0.46f) / (kRoomH * 0.5f));
+  c = Scale(c, 1.0f - 0.6f * Smooth(0.55f, 1.45f, r));
+  return c;
+}
+
+DrawnImage PaintRoom(u32 width, u32 height) {
+  Canvas canvas(width, height, kRoomW, kRoomH);
+  canvas.Fill(RoomPixel);
+  return canvas.Image(3);
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The items, each in its own design box, on transparent ground with a soft contact shadow
+
+// Brass, lit from the upper left: t runs 0 (shadow) to 1 (light).
+Rgb Brass(float t) { return Mix(Hex(0x6A4A14), Hex(0xF2D27A), Clamp01(t)); }
+
+DrawnImage PaintKey(u32 width, u32 height) {
+  Canvas k(width, height, 160.0f, 64.0f);
+  LayContactShadow(k, 86.0f, 50.0f, 70.0f, 6.0f, 0.45f);
+  auto shape = [](float x, float y) {
+    const float ringOut = Circle(x, y, 30.0f, 30.0f, 22.0f), ringIn = Circle(x, y, 30.0f, 30.0f, 11.0f);
+    float d = std::max(ringOut, -ringIn);
+    d = std::min(d, Box(x, y, 48.0f, 26.0f, 142.0f, 35.0f, 3.0f));   // shaft
+    d = std::min(d, Box(x, y, 50.0f, 21.0f, 60.0f, 40.0f, 2.0f));    // collar
+    float bit = Box(x, y, 116.0f, 33.0f, 142.0f, 54.0f, 1.5f);
+    bit = std::max(bit, -Box(x, y, 123.0f, 44.0f, 128.0f, 60.0f));  // wards
+    bit = std::max(bit, -Box(x, y, 134.0f, 48.0f, 138.0f, 60.0f));
+    return std::min(d, bit);
+  };
+  k.Lay([&](float x, float y, Rgb* c) {
+    // Shading from the shape's own slope: compare with a point up and to the left.
+    const float here = shape(x, y), lit = shape(x - 1.5f, y - 1.5f);
+    const float rim = Smooth(-4.0f, 0.0f, here);
+    *c = Brass(0.55f + (here - lit) * 0.6f - 0.25f * rim + 0.25f * Smooth(40.0f, 20.0f, y));
+    return here;
+  });
+  return k.Image(4);
+}
+
+DrawnImage PaintBook(u32 width, u32 height) {
+  Canvas k(width, height, 160.0f, 96.0f);
+  LayContactShadow(k, 80.0f, 82.0f, 76.0f, 7.0f, 0.5f);
+  // Bottom board, page block, top board with its gilt border and a ribbon bookmark.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0x5E1618);
+    return Box(x, y, 6.0f, 66.0f, 154.0f, 78.0f, 2.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    const float lines = 0.5f + 0.5f * std::sin(y * 3.2f);
+    *c = Scale(Hex(0xEDE2C4), 0.86f + 0.1f * lines - 0.12f * Smooth(120.0f, 150.0f, x));
+    return Box(x, y, 12.0f, 44.0f, 150.0f, 68.0f, 1.0f);
+  });
+  auto cover = [](float x, float y) { return Convex(x, y, {{20.0f, 18.0f}, {144.0f, 18.0f}, {156.0f, 48.0f}, {4.0f, 48.0f}}); };
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float d = cover(x, y);
+    Rgb leather = Scale(Hex(0x8A2226), 0.8f + 0.25f * Fbm(x * 0.3f, y * 0.3f, 21, 3) + 0.15f * Smooth(48.0f, 18.0f, y));
+    // Gilt rule inset from the edge, and the edge itself rounded and darker.
+    const float rule = std::abs(d + 7.0f);
+    leather = Mix(leather, Hex(0xE0B65A), 1.0f - Smooth(0.6f, 1.4f, rule));
+    *c = Mix(leather, Scale(leather, 0.6f), Smooth(-3.0f, 0.0f, d));
+    return d;
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0x2C5A8C);
+    return Convex(x, y, {{112.0f, 44.0f}, {120.0f, 44.0f}, {122.0f, 86.0f}, {117.0f, 82.0f}, {113.0f, 88.0f}});
+  });
+  return k.Image(4);
+}
+
+DrawnImage PaintCandle(u32 width, u32 height) {
+  Canvas k(width, height, 64.0f, 160.0f);
+  LayContactShadow(k, 32.0f, 152.0f, 28.0f, 4.0f, 0.5f);
+  // The holder: a dish with a rim and a finger ring.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.35f + 0.4f * Smooth(140.0f, 130.0f, y));
+    return std::max(Circle(x, y, 55.0f, 136.0f, 6.5f), -Circle(x, y, 55.0f, 136.0f, 3.2f));
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.3f + 0.6f * Smooth(60.0f, 6.0f, std::abs(x - 22.0f)) * Smooth(152.0f, 138.0f, y));
+    return Ellipse(x, y, 32.0f, 144.0f, 28.0f, 7.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.45f + 0.5f * Smooth(14.0f, 2.0f, std::abs(x - 27.0f)));
+    return Box(x, y, 20.0f, 128.0f, 44.0f, 141.0f, 3.0f);
+  });
+  // The candle: cylindrical shading, a soft melted top and a drip.
+  auto body = [](float x, float y) {
+    float d = Box(x, y, 22.0f, 42.0f, 42.0f, 132.0f, 2.0f);
+    d = std::min(d, Segment(x, y, 40.0f, 46.0f, 41.0f, 66.0f, 2.4f));
+    return d;
+  };
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float across = (x - 32.0f) / 10.0f;
+    const float round = std::sqrt(Clamp01(1.0f - across * across));
+    *c = Scale(Hex(0xF4ECD6), 0.62f + 0.38f * round + 0.08f * Smooth(0.0f, -0.6f, across));
+    *c = Mix(*c, Hex(0xFFF8E8), 0.5f * Smooth(52.0f, 42.0f, y));
+    return body(x, y);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0x1E140E);
+    return Segment(x, y, 32.0f, 33.0f, 32.5f, 43.0f, 1.1f);
+  });
+  return k.Image(4);
+}
+
+// One frame of the flame, t in 0..1 around its flicker cycle, in a 32 x 64 design box.
+void LayFlame(Canvas& k, float t, float offsetX) {
+  const float sway = 2.6f * std::sin(t * 2.0f * kPi) + 0.8f * std::sin(t * 6.0f * kPi);
+  const float tip = 9.0f + 4.0f * (0.5f + 0.5f * std::sin(t * 4.0f * kPi + 1.0f));
+  auto flame = [&](float x, float y, float grow) {
+    // A teardrop: a round base and a tip bending with the sway.
+    const float v = Clamp01((52.0f - y) / (52.0f - tip));
+    const float cx = offsetX + 16.0f + sway * v * v;
+    const float half = (7.0f + grow) * std::sqrt(std::max(0.0f, 1.0f - v)) * (0.6f + 0.4f * std::sin(std::min(1.0f, v * 3.0f) * kPi * 0.5f));
+    const float side = std::abs(x - cx) - half;
+    const float base = Circle(x, y, offsetX + 16.0f, 48.0f, 7.0f + grow);
+    return y > 48.0f ? base : std::max(side, tip - grow - y);
+  };
+  k.Lay([&](float x, float y, Rgb* c) {  // the glow around it
+    *c = Hex(0xFFB040);
+    return Circle(x, y, offsetX + 16.0f, 38.0f, 4.0f);
+  }, 0.35f, 26.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0xFF7A1A), Hex(0xFFB030), Smooth(30.0f, 50.0f, y));
+    return flame(x, y, 1.5f);
+  }, 0.9f, 2.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0xFFF8D0), Hex(0xFFE070), Smooth(44.0f, 20.0f, y));
+    return flame(x, y, -2.5f);
+  }, 1.0f, 1.5f);
+  k.Lay([&](float x, float y, Rgb* c) {  // blue at the root
+    *c = Hex(0x5A78FF);
+    return Ellipse(x, y, offsetX + 16.0f, 50.0f, 3.5f, 2.5f);
+  }, 0.3f, 2.0f);
+}
+
+DrawnImage PaintFlame(u32 width, u32 height) {
+  const u32 frames = FlameFrameCount(width, height);
+  const u32 frameWidth = height / 2;
+  Canvas k(frames * frameWidth, height, 32.0f * static_cast<float>(frames), 64.0f);
+  for (u32 f = 0; f < frames; ++f) LayFlame(k, static_cast<float>(f) / static_cast<float>(frames), 32.0f * static_cast<float>(f));
+  return k.Image(4);
+}
+
+DrawnImage PaintWatch(u32 width, u32 height) {
+  Canvas k(width, height, 128.0f, 128.0f);
+  LayContactShadow(k, 62.0f, 118.0f, 46.0f, 6.0f, 0.5f);
+  // The chain: links along a curve from the bow to the right edge.
+  for (int i = 0; i < 9; ++i) {
+    const float t = static_cast<float>(i) / 8.0f;
+    const float cx = 64.0f + 58.0f * t, cy = 20.0f + 80.0f * t * t;
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = Brass(0.5f + 0.4f * Smooth(2.0f, -2.0f, y - cy));
+      return std::max(Ellipse(x, y, cx, cy, 4.5f, 3.5f), -Ellipse(x, y, cx, cy, 2.2f, 1.4f));
+    });
+  }
+  k.Lay([](float x, float y, Rgb* c) {  // bow and crown
+    *c = Brass(0.7f);
+    return std::min(std::max(Circle(x, y, 64.0f, 18.0f, 8.0f), -Circle(x, y, 64.0f, 18.0f, 4.5f)),
+                    Box(x, y, 58.0f, 24.0f, 70.0f, 34.0f, 2.0f));
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the case, domed
+    const float r = std::hypot(x - 56.0f, y - 64.0f) / 48.0f;
+    *c = Brass(1.05f - 0.8f * r);
+    return Circle(x, y, 64.0f, 74.0f, 44.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the dial
+    *c = Mix(Hex(0xFBF6EA), Hex(0xD8D0BC), Smooth(20.0f, 40.0f, std::hypot(x - 58.0f, y - 66.0f)));
+    return Circle(x, y, 64.0f, 74.0f, 35.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // hour marks
+    *c = Hex(0x2A2218);
+    float d = 1e9f;
+    for (int h = 0; h < 12; ++h) {
+      const float a = static_cast<float>(h) * kPi / 6.0f;
+      const float inner = h % 3 == 0 ? 24.0f : 27.0f;
+      d = std::min(d, Segment(x, y, 64.0f + std::sin(a) * inner, 74.0f - std::cos(a) * inner, 64.0f + std::sin(a) * 31.0f,
+                              74.0f - std::cos(a) * 31.0f, h % 3 == 0 ? 1.3f : 0.7f));
+    }
+    return d;
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // hands at ten past ten
+    *c = Hex(0x1A1410);
+    const float hour = Segment(x, y, 64.0f, 74.0f, 64.0f - 15.0f * std::sin(kPi / 3.0f), 74.0f - 15.0f * std::cos(kPi / 3.0f), 1.6f);
+    const float minute = Segment(x, y, 64.0f, 74.0f, 64.0f + 24.0f * std::sin(kPi / 3.0f), 74.0f - 24.0f * std::cos(kPi / 3.0f), 1.0f);
+    return std::min({hour, minute, Circle(x, y, 64.0f, 74.0f, 2.5f)});
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // a glint on the glass
+    *c = Hex(0xFFFFFF);
+    return std::max(Circle(x, y, 64.0f, 74.0f, 30.0f), -Circle(x, y, 70.0f, 80.0f, 30.0f));
+  }, 0.35f, 3.0f);
+  return k.Image(4);
+}
+
+DrawnImage PaintVase(u32 width, u32 height) {
+  Canvas k(width, height, 96.0f, 160.0f);
+  LayContactShadow(k, 48.0f, 152.0f, 34.0f, 5.0f, 0.5f);
+  // The profile: half width by height, a lip, a neck and a full belly on a foot.
+  auto half = [](float y) {
+    if (y < 14.0f) return 15.0f;
+    if (y < 40.0f) return 15.0f - 5.0f * Smooth(14.0f, 40.0f, y);
+    if (y < 142.0f) {
+      const float t = (y - 40.0f) / 102.0f;
+      return 10.0f + 28.0f * std::sin(std::pow(t, 0.8f) * kPi);
+    }
+    return 20.0f;
+  };
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float h = half(y);
+    const float across = (x - 48.0f) / std::max(h, 1.0f);
+    const float round = std::sqrt(Clamp01(1.0f - across * across));
+    Rgb glaze = Mix(Hex(0x0E2448), Hex(0x2E6AB0), round);
+    // A band of gilt and a painted white leaf pattern around the belly.
+    const float band = std::abs(y - 96.0f);
+    if (band < 3.0f) glaze = Mix(Hex(0x8A6A20), Hex(0xF0CF78), round);
+    const float leaf = std::abs(y - 78.0f - 6.0f * std::sin(across * 6.0f));
+    glaze = Mix(glaze, Scale(Hex(0xE8EEF6), 0.6f + 0.4f * round), (1.0f - Smooth(1.0f, 2.5f, leaf)) * round);
+    // Specular streak on the left.
+    glaze = Mix(glaze, Hex(0xFFFFFF), 0.7f * (1.0f - Smooth(0.04f, 0.16f, std::abs(across + 0.45f))) * Smooth(20.0f, 60.0f, y));
+    *c = glaze;
+    return std::max({std::abs(x - 48.0f) - h, 8.0f - y, y - 150.0f});
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the opening
+    *c = Hex(0x081224);
+    return Ellipse(x, y, 48.0f, 9.0f, 12.0f, 3.5f);
+  });
+  return k.Image(4);
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// Caption banners
+
+struct SetLine {
+  GlyphSheet sheet;
+  std::vector<GlyphRect> rects;
+  float width = 0.0f;   // pixels
+  float height = 0.0f;  // pixels
+};
+
+bool SetTitle(const Bytes& face, std::string_view title, u8 size, SetLine* line) {
+  std::vector<u32> codes;
+  for (char c : title) codes.push_back(static_cast<u8>(c));  // Latin-1: bytes widen as they are
+  std::vector<u32> unique = codes;
+  std::sort(unique.begin(), unique.end());
+  unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+  if (unique.size() > 256) return false;
+  if (BuildGlyphSheet(face.data(), static_cast<u32>(face.size()), nullptr, unique.data(), static_cast<u32>(unique.size()),
+                      size, 0, &line->sheet) < 0)
+    return false;
+  line->rects.clear();
+  line->width = 0.0f;
+  for (u32 code : codes) {
+    const size_t i = static_cast<size_t>(std::lower_bound(unique.begin(), unique.end(), code) - unique.begin());
+    const GlyphRect r = line->sheet.aRects[i];
+    if (code != ' ' && r.uRight <= r.uLeft) {
+      FreeGlyphSheet(&line->sheet);
+      return false;
+    }
+    line->rects.push_back(r);
+    line->width += (r.uRight - r.uLeft) * static_cast<float>(GLYPH_SHEET_WIDTH);
+    line->height = std::max(line->height, (r.vBottom - r.vTop) * static_cast<float>(line->sheet.nHeight));
+  }
+  return true;
+}
+
+// Coverage of the sheet at a sheet pixel position, bilinear.
+float SheetCoverage(const GlyphSheet& sheet, float sx, float sy) {
+  const float fx = std::floor(sx - 0.5f), fy = std::floor(sy - 0.5f);
+  const float tx = sx - 0.5f - fx, ty = sy - 0.5f - fy;
+  auto at = [&](float x, float y) -> float {
+    if (x < 0.0f || y < 0.0f || x >= static_cast<float>(GLYPH_SHEET_WIDTH) || y >= static_cast<float>(sheet.nHeight)) return 0.0f;
+    return sheet.pCoverage[static_cast<size_t>(y) * GLYPH_SHEET_WIDTH + static_cast<size_t>(x)] / 255.0f;
+  };
+  const float a = at(fx, fy), b = at(fx + 1, fy), c = at(fx, fy + 1), d = at(fx + 1, fy + 1);
+  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& ScenePictureKinds() {
+  static const std::vector<std::string_view> kinds = {"room", "key", "book", "candle", "watch", "vase", "flame"};
+  return kinds;
+}
+
+u32 FlameFrameCount(u32 width, u32 height) { return height / 2 ? width / (height / 2) : 0; }
+
+bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage* out) {
+  if (width < kMinSize || height < kMinSize || width > kMaxSize || height > kMaxSize) return false;
+  using Painter = DrawnImage (*)(u32, u32);
+  static const std::pair<std::string_view, Painter> painters[] = {
+      {"room", PaintRoom},     {"key", PaintKey},     {"book", PaintBook},   {"candle", PaintCandle},
+      {"watch", PaintWatch},   {"vase", PaintVase},   {"flame", PaintFlame},
+  };
+  for (const auto& [name, paint] : painters) {
+    if (name != kind) continue;
+    if (kind == "flame" && FlameFrameCount(width, height) == 0) return false;
+    *out = paint(width, height);
+    return true;
+  }
+  return false;
+}
+
+bool PaintCaption(const Bytes& face, std::string_view title, u32 width, u32 height, DrawnImage* out, std::string* error) {
+  if (width < kMinSize || height < kMinSize || width > kMaxSize || height > kMaxSize) {
+    *error = "sizes are 8 to 4096";
+    return false;
+  }
+  if (title.empty()) {
+    *error = "the title is empty";
+    return false;
+  }
+  // Set once at a trial size, then again at the size that fits the ribbon's writing space.
+  const float room = static_cast<float>(width) * 0.78f, tall = static_cast<float>(height) * 0.5f;
+  SetLine line;
+  u8 size = static_cast<u8>(std::clamp(tall, 6.0f, 200.0f));
+  if (!SetTitle(face, title, size, &line)) {
+    *error = "the face is refused or cannot set every character of the title";
+    return false;
+  }
+  if (line.width > room) {
+    const float fitted = static_cast<float>(size) * room / line.width;
+    FreeGlyphSheet(&line.sheet);
+    size = static_cast<u8>(std::clamp(fitted, 6.0f, 200.0f));
+    line = SetLine{};
+    if (!SetTitle(face, title, size, &line)) {
+      *error = "the face is refused at the fitted size";
+      return false;
+    }
+  }
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Canvas k(width, height, w, h);
+  // A parchment ribbon with notched ends, gently waving.
+  auto ribbon = [&](float x, float y) {
+    const float wave = 0.04f * h * std::sin(x / w * 2.0f * kPi);
+    const float body = Box(x, y - wave, 0.03f * w, 0.16f * h, 0.97f * w, 0.84f * h, 0.05f * h);
+    const float notch = std::min(Convex(x, y - wave, {{0.0f, 0.5f * h - 1.0f}, {0.07f * w, 0.2f * h}, {0.07f * w, 0.8f * h}}),
+                                 Convex(x, y - wave, {{w, 0.5f * h + 1.0f}, {0.93f * w, 0.8f * h}, {0.93f * w, 0.2f * h}}));
+    return std::max(body, -notch);
+  };
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0x140C06);
+    return ribbon(x - 3.0f, y - 4.0f);
+  }, 0.4f, 6.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float d = ribbon(x, y);
+    Rgb paper = Scale(Hex(0xF0E2BE), 0.88f + 0.14f * Fbm(x * 0.04f, y * 0.04f, 51, 4));
+    paper = Mix(paper, Hex(0x9C7440), 0.5f * Smooth(-0.08f * h, 0.0f, d));  // burnt edge
+    const float rule = std::abs(d + 0.09f * h);
+    paper = Mix(paper, Hex(0x8A5A28), 0.7f * (1.0f - Smooth(0.5f, 1.5f, rule)));
+    *c = paper;
+    return d;
+  });
+  // The title, centred, in dark ink.
+  const float left = (w - line.width) * 0.5f, top = (h - line.height) * 0.5f;
+  float pen = left;
+  for (const GlyphRect& r : line.rects) {
+    const float gw = (r.uRight - r.uLeft) * static_cast<float>(GLYPH_SHEET_WIDTH);
+    const float sx0 = r.uLeft * static_cast<float>(GLYPH_SHEET_WIDTH), sy0 = r.vTop * static_cast<float>(line.sheet.nHeight);
+    const float x0 = pen;
+    const float wave = 0.0f;
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = Hex(0x3A2210);
+      if (x < x0 || x >= x0 + gw || y < top || y >= top + line.height) return 1.0f;
+      const float cover = SheetCoverage(line.sheet, sx0 + (x - x0), sy0 + (y - top - wave));
+      return 0.5f - cover;  // coverage 1 gives -0.5: fully laid
+    });
+    pen += gw;
+  }
+  FreeGlyphSheet(&line.sheet);
+  *out = k.Image(4);
+  return true;
+}
