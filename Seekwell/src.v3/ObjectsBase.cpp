@@ -78,17 +78,19 @@ i32 CObjectsBase::Load() {
   m_bNotInterface = (m_nType & OBJECT_TYPE_INTERFACE) ? 0 : 1;
   if (!m_pTypeInfo) m_pTypeInfo = FindObjectType(m_nType);
 
+  // Every step makes only what is not there yet: a second Load (or one after a failed first)
+  // neither leaks nor doubles the meshes, the holder or the commands.
   C3DEngine* engine = Engine(m_pSharedInfos);
   if (!engine) return ERR_FAILED;
-  m_pMesh = engine->CreateObject(MESH_CREATION_FLAGS, RENDER_MESH_FLAGS);
+  if (!m_pMesh) m_pMesh = engine->CreateObject(MESH_CREATION_FLAGS, RENDER_MESH_FLAGS);
   if (!m_pMesh) return ERR_FAILED;
-  m_pCollisionMesh = engine->CreateObject(MESH_CREATION_FLAGS, COLLISION_MESH_FLAGS);
+  if (!m_pCollisionMesh) m_pCollisionMesh = engine->CreateObject(MESH_CREATION_FLAGS, COLLISION_MESH_FLAGS);
   if (!m_pCollisionMesh) return ERR_FAILED;
 
   // A world without a script manager (tools, tests of the files) makes objects without
   // scripts; LoadReleaseParam then has nothing to load into.
   CScriptManager* scripts = Ex(m_pSharedInfos) ? Ex(m_pSharedInfos)->m_pScriptManager : nullptr;
-  if (scripts) {
+  if (scripts && !m_pScript) {
     m_pScript = scripts->CreateScript(m_nIndex, scripts->GetMainScript());
     if (!m_pScript) {
       m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
@@ -98,19 +100,18 @@ i32 CObjectsBase::Load() {
   }
 
   CCommandManager* commands = Ex(m_pSharedInfos) ? Ex(m_pSharedInfos)->m_pCommandManager : nullptr;
-  if (commands) {
-    i32 result = commands->AddCommand(m_nIndex, 1, 1, COMMAND_PERMANENT, 0, 0, &m_hLevelChange);
+  if (commands && m_hLevelChange.serial == 0) {
+    const i32 result = commands->AddCommand(m_nIndex, 1, 1, COMMAND_PERMANENT, 0, 0, &m_hLevelChange);
     if (result < 0) return result;
-    result = commands->AddCommand(m_nIndex, 3, 1, COMMAND_PERMANENT, 0, 0, &m_hScriptResume);
+  }
+  if (commands && m_hScriptResume.serial == 0) {
+    const i32 result = commands->AddCommand(m_nIndex, 3, 1, COMMAND_PERMANENT, 0, 0, &m_hScriptResume);
     if (result < 0) return result;
   }
 
   CGameServices* services = Services(m_pSharedInfos);
   const u32 chapters = services ? services->GetChapterCount() : 0;
-  UTILS_FREE(m_pChapterScripts);
-  m_pChapterScripts = nullptr;
-  m_nChapterScriptCount = 0;
-  if (chapters) {
+  if (!m_pChapterScripts && chapters) {
     m_pChapterScripts = static_cast<u8*>(UTILS_CALLOC(chapters, 1));
     if (!m_pChapterScripts) {
       m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);

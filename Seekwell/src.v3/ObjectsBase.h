@@ -549,8 +549,12 @@ class CObjectsBase : public CWorldElement {
   // The item index of that name, or -1.
   i32 FindItemByName(const char* name);
 
-  // The element file of this object as the loaders name it: "%s_object_%d.raw".
-  void FormatObjectFileName(wchar* out, u32 outSize, const char* suffix, u32 fileIndex);
+  // The name of one of the object's files: "%s_object_%d" (raw data folder, file index) and
+  // the suffix (".raw", ".obj.3dx" ...). false when it does not fit outSize characters.
+  bool FormatObjectFileName(wchar* out, u32 outSize, const char* suffix, u32 fileIndex);
+  // The texture down-scale for loading the model: the screen's shift plus the object's bias,
+  // never below 0; an alternate-view object on a small screen one step finer.
+  u8 GetModelTextureShift();
 
   // ================= Fields =================
   // m_pSharedInfos (the shared world-data block) comes from CWorldElement.

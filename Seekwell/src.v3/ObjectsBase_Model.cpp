@@ -30,8 +30,10 @@ CGameServices* Services(CSharedInfos* shared) {
 
 // The screen's texture down-scale and the small-screen flag of the extension block, kept by the
 // screen fitting of the world.
-u8 ScreenTextureShift(CSharedInfos* shared) { (void)shared; return 0; }
-bool SmallScreen(CSharedInfos* shared) { (void)shared; return false; }
+u8 ScreenTextureShift(CSharedInfos* shared) {
+  return shared->m_pSharedInfosEx ? shared->m_pSharedInfosEx->m_nScreenTextureShift : 0;
+}
+bool SmallScreen(CSharedInfos* shared) { return shared->m_pSharedInfosEx && shared->m_pSharedInfosEx->m_bSmallScreen; }
 
 }  // namespace
 
@@ -41,12 +43,7 @@ i32 CObjectsBase::LoadReleaseModel(u32 fileIndex) {
   if (m_bModelLoaded) return 0;
   if (!m_pMesh || !m_pCollisionMesh) return ERR_FAILED;
 
-  // The texture down-scale for this object's textures: the screen's shift plus the object's
-  // bias, never below 0; an alternate-view object on a small screen loads one step finer.
-  i32 shift = static_cast<i8>(ScreenTextureShift(m_pSharedInfos)) + static_cast<i8>(m_nTextureBias);
-  if (shift < 0) shift = 0;
-  if (m_bAlternateView && SmallScreen(m_pSharedInfos) && shift > 0) --shift;
-  m_pSharedInfos->m_nTextureShift = static_cast<u8>(shift);
+  m_pSharedInfos->m_nTextureShift = GetModelTextureShift();
 
   struct MeshFile {
     const char* suffix;
@@ -59,11 +56,16 @@ i32 CObjectsBase::LoadReleaseModel(u32 fileIndex) {
   };
   wchar name[UTILS_PATH_MAX];
   for (u32 i = 0; i < std::size(files); ++i) {
-    FormatObjectFileName(name, UTILS_PATH_MAX, files[i].suffix, fileIndex);
-    i32 result = 0;
-    if (i == 0) result = LoadModelFile(m_pMesh, name);
-    if (i == 1) result = LoadModelFile(m_pCollisionMesh, name);
-    if (i == 2) result = LoadElementModifiers(name);
+    i32 result = ERR_FAILED;
+    if (FormatObjectFileName(name, UTILS_PATH_MAX, files[i].suffix, fileIndex)) {
+      if (i == 0) {
+        result = LoadModelFile(m_pMesh, name);
+      } else if (i == 1) {
+        result = LoadModelFile(m_pCollisionMesh, name);
+      } else {
+        result = LoadElementModifiers(name);
+      }
+    }
     // Draw, pick and layout walk the mesh entries together with the item records: a mesh of
     // another entry count would have them index past the records.
     if (result >= 0 && i < 2) {
@@ -104,6 +106,13 @@ i32 CObjectsBase::LoadReleaseModel(u32 fileIndex) {
   m_bModelLoaded = 1;
   if (CGameServices* services = Services(m_pSharedInfos)) services->OnObjectLoaded(this);
   return 0;
+}
+
+u8 CObjectsBase::GetModelTextureShift() {
+  i32 shift = static_cast<i8>(ScreenTextureShift(m_pSharedInfos)) + static_cast<i8>(m_nTextureBias);
+  if (shift < 0) shift = 0;
+  if (m_bAlternateView && SmallScreen(m_pSharedInfos) && shift > 0) --shift;
+  return static_cast<u8>(shift);
 }
 
 i32 CObjectsBase::ReleaseModel(bool force) {

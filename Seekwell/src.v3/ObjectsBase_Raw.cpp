@@ -197,9 +197,12 @@ u8 ObjectResourceMode(CSharedInfos* shared) {
   return world ? static_cast<u8>((world->m_nAppFlags >> 4) & 0xF) : 0;
 }
 
-void CObjectsBase::FormatObjectFileName(wchar* out, u32 outSize, const char* suffix, u32 fileIndex) {
+bool CObjectsBase::FormatObjectFileName(wchar* out, u32 outSize, const char* suffix, u32 fileIndex) {
   CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
-  UtilsSprintf(out, outSize, u"%s_object_%d%S", ex ? ex->m_szRawFolder : u"", fileIndex, suffix);
+  const u32 written =
+      static_cast<u32>(UtilsSprintf(out, outSize, u"%s_object_%d%S", ex ? ex->m_szRawFolder : u"", fileIndex, suffix));
+  // A name cut by the buffer would name another file.
+  return written + 1 < outSize;
 }
 
 // ---- Item records ----
@@ -559,8 +562,8 @@ i32 CObjectsBase::ReloadElementInfos() {
   if (ReleaseModel(false) < 0 || ReleaseParam() < 0 || ReleaseObjectSounds() < 0) return ERR_FAILED;
   if (AllocWaiterArrays() < 0) return ERR_FAILED;
   wchar* path = m_pSharedInfos->m_szPathBuffer;
-  FormatObjectFileName(path, static_cast<u32>(std::size(m_pSharedInfos->m_szPathBuffer)), ".raw", m_nIndex);
-  if (LoadElementInfosFromRaw(path) < 0) {
+  if (!FormatObjectFileName(path, static_cast<u32>(std::size(m_pSharedInfos->m_szPathBuffer)), ".raw", m_nIndex) ||
+      LoadElementInfosFromRaw(path) < 0) {
     UtilsLog(m_pSharedInfos->m_szLogPath, 0, u"# CObjectsBase::ReloadElementInfos failed! invalid object \"%s\"\n", path);
     return ERR_FAILED;
   }

@@ -250,7 +250,8 @@ i32 CSeekwellWorld::LoadWorld() {
   ex->m_pGameServices = this;
   if (!(m_pScriptManager = CreateManager<CScriptManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
   if (m_pScriptManager->Load() < 0) return fail(ERR_FAILED);
-  ex->m_pScriptManager = m_pScriptManager;  // the objects make their script holders through it
+  // Game objects make and release their script holders through it.
+  ex->m_pScriptManager = m_pScriptManager;
   StepLoading();
 
   step(u"CCommandManager");

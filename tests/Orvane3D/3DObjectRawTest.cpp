@@ -519,7 +519,7 @@ TEST(MeshCheckTest, ReadsMeshesAndModifierFilesWithTheGamesReaders) {
       {"w.obj", BuildObjText("v 0 0 0\nvt 0 0 0\ng a\nf 1/1 1/1 1/1\n"), true,
        "wavefront mesh: 1 entries, 1 vertices, 3 indexes, 0 modifiers"},
       {"a_object_1.ani.raw", BuildModifierFile(items), true, "modifiers: 2 items, 2 modifiers"},
-      {"b_object_1.ani.raw", badItems, false, "modifiers: error: truncated at item 2 of 3"},
+      {"b_object_1.ani.raw", badItems, false, "modifiers: error: short or damaged modifier data (0x80000001)"},
   };
   for (const auto& c : cases) {
     const std::string path = folder.Write(c.name, c.data);

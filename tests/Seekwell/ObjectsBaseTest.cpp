@@ -75,6 +75,20 @@ TEST_F(ObjectsBaseTest, LoadMarksLevelsAndInterfacesAndBuildsTheObject) {
   EXPECT_EQ(commands.m_nRecords, 2u * std::size(cases));
 }
 
+TEST_F(ObjectsBaseTest, LoadTwiceMakesNothingTwice) {
+  UsePacker({});
+  CObjectsBase* object = MakeObject(0);
+  C3DObject* mesh = object->m_pMesh;
+  CScriptBaseKest* holder = object->m_pScript;
+  const u32 entries = scripts.GetEntryCount();
+  EXPECT_EQ(object->Load(), 0);
+  EXPECT_EQ(object->m_pMesh, mesh);
+  EXPECT_EQ(object->m_pScript, holder);
+  EXPECT_EQ(scripts.GetEntryCount(), entries);
+  EXPECT_EQ(commands.m_nRecords, 2u);
+  EXPECT_EQ(object->m_nConstructPositionCount, 1u);
+}
+
 TEST_F(ObjectsBaseTest, LoadFailsWhenTheEngineCannotMakeTheMeshes) {
   world.m_p3DEngine = nullptr;
   TestObject object(s, 0, kTestLevelType);

@@ -250,3 +250,30 @@ TEST_F(ObjectsModelTest, TexturesAreLocalizedFromThePackerOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectsModelTest, TextureShiftOfTheModel) {
+  struct Case {
+    i8 screen;
+    i8 bias;
+    u8 alternateView;
+    u8 smallScreen;
+    u8 shift;
+  };
+  const Case cases[] = {
+      {1, -2, 0, 0, 0},  // never below 0
+      {1, 1, 0, 0, 2}, {0, 0, 0, 0, 0}, {2, 0, 1, 1, 1},  // an alternate view on a small screen: finer
+      {0, 0, 1, 1, 0}, {2, 0, 1, 0, 2}, {2, 0, 0, 1, 2},
+  };
+  TestObject object(s, 0, kTestLevelType);
+  for (const Case& c : cases) {
+    ex->m_nScreenTextureShift = static_cast<u8>(c.screen);
+    ex->m_bSmallScreen = c.smallScreen;
+    object.m_nTextureBias = static_cast<u8>(c.bias);
+    object.m_bAlternateView = c.alternateView;
+    EXPECT_EQ(object.GetModelTextureShift(), c.shift) << int(c.screen) << " " << int(c.bias);
+  }
+}
+
+}  // namespace

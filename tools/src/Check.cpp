@@ -18,6 +18,7 @@
 #include "SeekData/FontCheck.h"
 #include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
+#include "SeekData/ObjectCheck.h"
 #include "SeekData/ScriptWriter.h"
 #include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
@@ -230,6 +231,7 @@ const CheckKind kCheckKinds[] = {
     {"packer", IsPackerFile, CheckPacker},
     {"parameters", IsParameterFile, CheckParameters},
     {"script", IsScriptFile, CheckScript},
+    {"object", IsObjectFile, CheckObjectFile},
     {"modifiers", IsModifierFile, CheckModifierFile},
     {"mesh", IsMeshFile, CheckMeshFile},
     {"wavefront mesh", IsWavefrontFile, CheckMeshFile},
