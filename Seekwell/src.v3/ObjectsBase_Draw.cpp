@@ -304,7 +304,10 @@ i32 CObjectsBase::UpdateElementBounds(u32 item) {
     e->m_vBase[1] = m.hh;
     u32 baseVertex = 0, startIndex = 0, indexCount = 0;
     m_pMesh->GetEntryFields(item, &baseVertex, nullptr, &startIndex, &indexCount, nullptr, nullptr, nullptr, nullptr);
-    for (u32 p = startIndex; p < startIndex + indexCount; ++p) {
+    // Only the index positions the list holds: an entry reaching past them stops there.
+    const u32 listed = m_pMesh->m_pIndex ? m_pMesh->m_pIndex->m_nIndexCount : 0;
+    const u32 end = startIndex < listed ? startIndex + std::min(indexCount, listed - startIndex) : startIndex;
+    for (u32 p = startIndex; p < end; ++p) {
       const u32 vertex = m_pMesh->GetIndex(p) + baseVertex;
       if (vertex >= m_pMesh->m_nVertexCount) continue;
       vec3 v;
@@ -534,12 +537,22 @@ i32 CObjectsBase::DrawElementMesh(u32 item) {
   if (item >= ItemCount(this)) return ERR_FAILED;
   ElementInfo* e = GetElement(item);
 
-  const i32 parentIndex = MeshParent(this, item);
-  if (parentIndex >= 0) {
-    ElementInfo* parent = GetElement(static_cast<u32>(parentIndex));
-    if (parent->m_nDrawState == 0 && !parent->m_bFrozen) {
-      UpdateElementMatrix(static_cast<u32>(parentIndex), parent->m_fAlpha, false);
+  // The parent entry's matrix comes first, and before it those of the parent's own parents
+  // that have none this frame, from the top down, so that a nested item never sits on last
+  // frame's placement. A walk stops at a frozen or computed item and after as many steps as
+  // there are items (a loop of parents); each round computes one matrix.
+  const u32 count = ItemCount(this);
+  for (u32 round = 0; round < count; ++round) {
+    i32 top = -1;
+    u32 steps = 0;
+    for (i32 at = MeshParent(this, item); at >= 0 && steps < count;
+         at = MeshParent(this, static_cast<u32>(at)), ++steps) {
+      const ElementInfo* ancestor = GetElement(static_cast<u32>(at));
+      if (ancestor->m_nDrawState != 0 || ancestor->m_bFrozen) break;
+      top = at;
     }
+    if (top < 0) break;
+    UpdateElementMatrix(static_cast<u32>(top), GetElement(static_cast<u32>(top))->m_fAlpha, false);
   }
   m_pMesh->m_nRenderFlags &= ~RENDER_HIGHLIGHT_PASS;
   if (C3DEngine* engine = EngineOf(m_pSharedInfos)) engine->SetDepthFunc(DEPTH_COMPARE_ITEMS);

@@ -279,17 +279,24 @@ TEST_F(ObjectDrawing, ScaleAndAngleTurnAboutThePivot) {
   EXPECT_NEAR(pivot.y, 0.0f, 1e-4);
 }
 
-TEST_F(ObjectDrawing, AChildIsPlacedOnItsParentEvenWhenDrawnFirst) {
-  MakeItems(2);
+TEST_F(ObjectDrawing, AChildIsPlacedOnItsParentsEvenWhenDrawnFirst) {
+  MakeItems(3);
   SetMeshParent(0, 1);
-  Item(1)->m_vBase[0] = 300.0f;
+  SetMeshParent(1, 2);
+  Item(2)->m_vBase[0] = 100.0f;
+  Item(1)->m_vBase[0] = 300.0f;  // 200 right of its parent's base
   Item(1)->m_pPositions[0].y = 40.0f;
-  Item(0)->m_vBase[0] = 310.0f;  // 10 right of the parent's base
+  Item(0)->m_vBase[0] = 310.0f;  // 10 right of its parent's base
   Item(0)->m_pPositions[0].y = 5.0f;
-  m_object->m_pConstructPositions[0].x = 1000.0f;  // reaches the child through the parent
-  EXPECT_EQ(DrawFrame(), (std::vector<u32>{0, 1}));
+  m_object->m_pConstructPositions[0].x = 1000.0f;  // reaches the children through the top
+  EXPECT_EQ(DrawFrame(), (std::vector<u32>{0, 1, 2}));
+  EXPECT_EQ(Drawn(2)->matWorld[12], 1100.0f);
+  EXPECT_EQ(Drawn(1)->matWorld[12], 1300.0f);
   EXPECT_EQ(Drawn(0)->matWorld[12], 1310.0f);
   EXPECT_EQ(Drawn(0)->matWorld[13], 45.0f);
+  // Parents in a loop place each other once and end the walk.
+  SetMeshParent(2, 0);
+  EXPECT_EQ(DrawFrame().size(), 3u);
 }
 
 TEST_F(ObjectDrawing, ColourAndAlphaTakeEveryFactorAndStayWithinAByte) {
