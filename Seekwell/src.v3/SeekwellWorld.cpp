@@ -14,6 +14,7 @@
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D_ToolBox/WorldElement.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "ScriptManager.h"
@@ -113,8 +114,21 @@ void CSeekwellWorld::DrawWorldState() {
   if (m_nWorldState == WORLD_STATE_GAME && m_pObjectsManager) DrawObjects();
 }
 
+// The level-name line; the extra-text line comes with the extra texts.
 void CSeekwellWorld::DrawDebugOverlay() {
-  // The level-name and extra-text lines need the current level and the extra texts.
+  CSharedInfosEx* ex = SharedEx();
+  CObjectsBase* level = m_pObjectsManager ? m_pObjectsManager->m_pCurrentLevel : nullptr;
+  if (!ex->m_bDebugLevelName || !level) return;
+  constexpr u32 kAlignTopLeft = 0x110;
+  wchar text[300];
+  UtilsSprintf(text, 300, u"level %d: %S", level->m_nIndex, level->m_szName ? level->m_szName : "");
+  if (m_pFont->m_nType == FONT_TYPE_CHARSET) m_pStringsManager->DecodeSymbols(text);
+  const FontSize& size = ex->m_fonts.infosSize;
+  const f32 height = size.fHeight * ex->m_fTextScale;
+  vec3 end;
+  m_pFont->DrawText(&end, text, 0.0f, ex->m_fDebugLineY, 0.0f, kAlignTopLeft, ex->m_fonts.nInfosColor,
+                    size.fWidth * ex->m_fTextScale, height, nullptr, nullptr, 0);
+  ex->m_fDebugLineY += height;
 }
 
 // ---- World state ---------------------------------------------------------------------------

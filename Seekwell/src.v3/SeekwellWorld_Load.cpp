@@ -250,7 +250,6 @@ i32 CSeekwellWorld::LoadWorld() {
   ex->m_pGameServices = this;
   if (!(m_pScriptManager = CreateManager<CScriptManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
   if (m_pScriptManager->Load() < 0) return fail(ERR_FAILED);
-  // Game objects make and release their script holders through it.
   ex->m_pScriptManager = m_pScriptManager;
   StepLoading();
 

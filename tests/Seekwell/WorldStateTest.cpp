@@ -3,6 +3,7 @@
 // and the start of the bulk load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -312,5 +313,172 @@ TEST(ScreenFit, ScalesOfTheFirstFit) {
     EXPECT_EQ(ex->m_bSmallScreen, c.small) << c.width;
     EXPECT_EQ(ex->m_nScreenTextureShift, 0) << c.width;
     world.Release();
+  }
+}
+
+// ---- The bulk load over a packer ------------------------------------------------------------
+
+#include "CommandManager.h"
+#include "Orvane3D/3DMath.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
+#include "OrvaneUtils/ResPacker.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "SeekData/ConstructWriter.h"
+#include "SeekData/ObjectWriter.h"
+#include "SeekData/PackerWriter.h"
+#include "tools/TestFolder.h"
+
+namespace {
+class BulkLoad : public WorldFrame {
+ protected:
+  // The headless engine makes the objects' meshes; the world's release deletes it with its
+  // math object and closes the packer.
+  void SetUp() override {
+    m_world.SetupApplication(u"Test", u"Data_full_Win32\\", 0, 0);
+    CSharedInfos* s = m_world.m_pSharedInfos;
+    m_world.m_p3DMath = s->m_p3DMath = new C3DMath();
+    s->m_nVirtualWidth = 1024;
+    s->m_nVirtualHeight = 768;
+    m_world.m_p3DEngine = new C3DEngineNULL(s);
+    ASSERT_EQ(m_world.m_p3DEngine->Load(nullptr), 0);
+  }
+  // A packer with a construction of one scene "room", its element file and the main script.
+  void UsePacker(const std::string& mainScript, bool withConstruction = true) {
+    ConstructDescription construction;
+    construction.signature = "Test";
+    construction.chapters = {{1, 0}};
+    construction.objects = {{513, 0, 0}};
+    ObjectDescription room;
+    room.name = "room";
+    room.chapters = {1};
+    std::vector<PackerEntry> entries = {{"_raw.full.Win32/_main.script", BytesOf(mainScript)},
+                                        {"_raw.full.Win32/_object_0.raw", WriteObjectFile(room)}};
+    if (withConstruction) entries.push_back({"_raw.full.Win32/_construct.raw", WriteConstruction(construction)});
+    Bytes packer;
+    ASSERT_TRUE(BuildPacker(std::move(entries), &packer));
+    const std::string path = m_folder.Write("game.pak", packer);
+    CSharedInfos* s = m_world.m_pSharedInfos;
+    ASSERT_EQ(OpenResPacker(&s->m_packer, UtilsUtf8ToUtf16(path).c_str(), 0), 0);
+    s->m_pfnOpenPacked = OpenResPackerEntry;
+  }
+
+  TestFolder m_folder;
+};
+}  // namespace
+
+// Every step makes its progress frame (39 against a range of 37); the main script runs last,
+// and without a level request the game idles in state 0 with every made manager in place.
+TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
+  UsePacker("function main() { return 1; }");
+  m_world.m_pBorders = Element("borders");
+  m_world.m_nWorldState = WORLD_STATE_LOAD;
+  ASSERT_EQ(m_world.Update(), 0) << UtilsUtf16ToUtf8(m_world.m_pSharedInfos->m_szLastError) << " after "
+                                 << m_log.size();
+  EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "borders.Update"), 39 + 1);
+  EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_IDLE);
+  EXPECT_EQ(Ex()->m_bBusy, 0);
+  ASSERT_NE(m_world.m_pObjectsManager, nullptr);
+  EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
+  EXPECT_EQ(m_world.m_nManagers, 1u);
+  EXPECT_NE(m_world.m_pChaptersManager, nullptr);
+  EXPECT_EQ(Ex()->m_pCommandManager, m_world.m_pCommandManager);
+  EXPECT_EQ(Ex()->m_pScriptManager, m_world.m_pScriptManager);
+  EXPECT_EQ(Ex()->m_nRawSignatureLength, 4u);
+  EXPECT_STREQ(Ex()->m_szRawSignature, "Test");
+  // The services answer from the construction.
+  EXPECT_EQ(m_world.FindObjectByName("room"), 0);
+  EXPECT_EQ(m_world.FindObjectByName("hall"), -1);
+  EXPECT_EQ(m_world.GetChapterCount(), 1u);
+  EXPECT_EQ(m_world.PostObjectMessage(5, "hello", 0, 0), ERR_FAILED);
+}
+
+// The main script's level request leaves the world in state 6 for the next frame.
+TEST_F(BulkLoad, TheMainScriptRequestsTheFirstLevel) {
+  UsePacker("function main() { _command(\"load\", \"room\", \"1\"); return 1; }");
+  m_world.m_nWorldState = WORLD_STATE_LOAD;
+  ASSERT_EQ(m_world.Update(), 0);
+  EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LEVEL_CHANGE);
+  EXPECT_EQ(m_world.GetRequestedLevel(), 0);
+}
+
+// Without a construction the load stops at its step: the run ends, what was made stays for
+// Release.
+TEST_F(BulkLoad, AMissingConstructionEndsTheRun) {
+  UsePacker("function main() { return 1; }", false);
+  m_world.m_pBorders = Element("borders");
+  m_world.m_nWorldState = WORLD_STATE_LOAD;
+  EXPECT_EQ(m_world.Update(), ERR_FAILED);
+  // Frames up to the chapters manager's step: 28.
+  EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "borders.Update"), 28);
+  EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LOAD);
+  EXPECT_NE(m_world.m_pScriptManager, nullptr);
+  EXPECT_NE(m_world.m_pCommandManager, nullptr);
+}
+
+// ---- Language change (world state 4) ----------------------------------------------------------
+
+#include "Orvane3D_ToolBox/LumenFont.h"
+#include "SeekData/StringsWriter.h"
+
+namespace {
+Bytes StringTable(const std::vector<std::u16string>& strings) {
+  Bytes table;
+  std::string error;
+  EXPECT_TRUE(BuildStringTable(strings, SEEKDATA_STRINGS_WIDTH, &table, &error)) << error;
+  return table;
+}
+
+class LanguageChange : public WorldFrame {
+ protected:
+  // English and French tables; German has none. A plain (glyph) font reads plain tables.
+  void SetUp() override {
+    m_world.SetupApplication(u"Test", u"Data_full_Win32\\", 0, 0);
+    Bytes packer;
+    ASSERT_TRUE(BuildPacker({{"strings/_strings.en.utf8.ucs2.raw", StringTable({u"Menu", u"Game"})},
+                             {"strings/_strings.en.commons.utf8.ucs2.raw", StringTable({u"OK"})},
+                             {"strings/_strings.fr.utf8.ucs2.raw", StringTable({u"Menu", u"Jeu"})},
+                             {"strings/_strings.fr.commons.utf8.ucs2.raw", StringTable({u"OK"})}},
+                            &packer));
+    const std::string path = m_folder.Write("strings.pak", packer);
+    CSharedInfos* s = m_world.m_pSharedInfos;
+    ASSERT_EQ(OpenResPacker(&s->m_packer, UtilsUtf8ToUtf16(path).c_str(), 0), 0);
+    s->m_pfnOpenPacked = OpenResPackerEntry;
+    m_world.m_pFont = new CLumenFont(s);
+    m_world.m_pFont->m_nType = FONT_TYPE_GLYPH;
+    ASSERT_EQ(m_world.CreateStringsManager(), 0);
+    CStringsManager* strings = m_world.m_pStringsManager;
+    ASSERT_EQ(strings->DetectLanguages(FONT_TYPE_GLYPH, u"strings/", 0), 0);
+    strings->m_nLanguage = 0;
+    ASSERT_EQ(m_world.LoadLanguageStrings(WORLD_NO_LANGUAGE), 0);
+    m_world.m_pObjectsManager = new RecordingObjects(s, &m_log);
+    Ex()->m_pGameServices = &m_world;
+  }
+
+  TestFolder m_folder;
+};
+}  // namespace
+
+TEST_F(LanguageChange, SwapsTheRowsOrKeepsTheCurrentOneAndReturnsToTheStartLevel) {
+  struct Case {
+    u32 requested;
+    u32 current, pending;
+    const char16_t* title;
+    u8 requestedAvailable;
+  };
+  const Case cases[] = {{1, 1, 0, u"Jeu", 1}, {3, 0, 0, u"Game", 0}};
+  for (const Case& c : cases) {
+    CStringsManager* strings = m_world.m_pStringsManager;
+    strings->m_nLanguage = 0;
+    ASSERT_EQ(m_world.LoadLanguageStrings(WORLD_NO_LANGUAGE), 0);
+    m_world.m_nPendingLanguage = c.requested;
+    m_world.m_nWorldState = WORLD_STATE_LANGUAGE;
+    ASSERT_EQ(m_world.Update(), 0) << c.requested;
+    EXPECT_EQ(strings->m_nLanguage, c.current) << c.requested;
+    EXPECT_EQ(m_world.m_nPendingLanguage, c.pending) << c.requested;
+    EXPECT_EQ(strings->m_abLanguageAvailable[c.requested], c.requestedAvailable) << c.requested;
+    EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LEVEL_CHANGE) << c.requested;
+    wchar title[260];
+    m_world.BuildTitle(SEEKWELL_APP_KEY, u"", title);
+    EXPECT_EQ(std::u16string(title), c.title) << c.requested;
   }
 }
