@@ -6,6 +6,7 @@
 #include "CommandList.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
+#include "ScriptBaseKest.h"
 #include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -119,7 +120,8 @@ i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
   m_bStartGame = startGame;
   ClearFocus();
   opened->m_bScriptActive = 1;
-  if (opened->m_nLoadedChapter < 0 && opened->LoadReleaseScripts(CurrentChapter(), 0) < 0) return ERR_FAILED;
+  const bool scriptLoaded = opened->m_pScript && opened->m_pScript->GetInstance();
+  if (!scriptLoaded && opened->LoadReleaseScripts(CurrentChapter(), 0) < 0) return ERR_FAILED;
   // The event declares the objects the level needs; a suspension is a failure here.
   if (opened->RunScriptEvent(kEventDependencies) < 0) return ERR_FAILED;
   opened->m_bScriptActive = 1;
