@@ -383,6 +383,8 @@ class CObjectsBase : public CWorldElement {
   virtual i32 OnSkip();
 
   // ---- Text and number overlays ----
+  // The overlays are extra-dimension texts, which the game does not have yet: setting one
+  // answers ERR_FAILED, updating and releasing do nothing (0).
   virtual i32 SetElementText(u32 item, u32 stringId, bool commons);
   virtual i32 SetElementNumber(u32 item, i32 value, f32 seconds);
   virtual i32 UpdateElementNumber(u32 item);

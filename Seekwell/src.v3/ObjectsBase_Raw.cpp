@@ -24,10 +24,12 @@ constexpr wchar INVALID_CONSTRUCTION_TEXT[] = u"Invalid construction,\na new con
 
 // Smallest sizes of the file's rows, used to refuse counts the bytes left cannot hold before
 // anything is allocated for them.
-constexpr u64 MIN_ELEMENT_BYTES = 4 * 29 + 6 + 4 * 4;  // fixed fields, no strings or rows
+// An item without rows and with an empty name: six bytes, 22 words (with the name's length and
+// the five row counts) and 14 floats.
+constexpr u64 MIN_ELEMENT_BYTES = 6 + 22 * 4 + 14 * 4;
 constexpr u64 POSITION_ROW_BYTES = 16;
 constexpr u64 VALUE_ROW_BYTES = 8;
-constexpr u64 ANIMATION_ROW_BYTES = 25;
+constexpr u64 ANIMATION_ROW_BYTES = 21;
 constexpr u64 SUB_RECT_BYTES = 16;
 constexpr u64 RECT_ROW_BYTES = 24;
 constexpr u64 STRING_BYTES = 4;

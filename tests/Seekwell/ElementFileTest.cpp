@@ -250,6 +250,22 @@ TEST_F(ElementFileTest, DamagedFilesAreRefusedAndChangeNothing) {
   }
 }
 
+TEST_F(ElementFileTest, RowsOfTheSmallestSizeFillTheFileToItsEnd) {
+  // Items and rows without names, as many as fit: the counts are checked against the bytes
+  // left with each row's smallest size, never more.
+  ObjectDescription object;
+  object.items.resize(60);
+  for (u32 i = 0; i < 60; ++i) object.items[i].drawIndex = i;
+  object.items.back().animations.resize(200);
+  object.items.back().rotations.resize(200);
+  object.items.back().positions.resize(200);
+  UsePacker(ObjectFiles(0, object));
+  CObjectsBase* o = MakeObject(0);
+  ASSERT_EQ(ReadElementFile(o, 0), 0);
+  EXPECT_EQ(o->m_nElementCount, 60u);
+  EXPECT_EQ(o->GetElement(59)->m_nAnimationCount, 200u);
+}
+
 TEST_F(ElementFileTest, UnnamedRowsAndEmptyNames) {
   ObjectDescription object = SimpleObject(2, "");
   object.items[0].name = "";
