@@ -35,7 +35,7 @@ constexpr u32 kObjects = 200;
 constexpr u32 kItemsPerObject = 12;
 const std::string kRawFolder = "_raw.full.Win32/";
 
-// Appended piece by piece: g++ 12 takes a chain of + for an overlapping copy (-Wrestrict).
+// Appended one part at a time: g++ 12 takes a chain of + for an overlapping copy (-Wrestrict).
 std::string RawName(const std::string& suffix) {
   std::string name = kRawFolder;
   name += suffix;

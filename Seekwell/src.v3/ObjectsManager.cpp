@@ -263,9 +263,11 @@ void CObjectsManager::OnObjectLoaded(CObjectsBase* object) {
   ++m_nLoadedCount;
 }
 
+// A release the counters never saw (a model dropped twice) leaves them at 0 rather than wrapping
+// them to the top of the range, where every budget test would fail.
 void CObjectsManager::OnObjectReleased(CObjectsBase* object) {
   if (!object) return;
-  m_nLoadedSize -= object->m_nMemorySize;
-  if (IsLevel(object)) --m_nLoadedLevels;
-  --m_nLoadedCount;
+  m_nLoadedSize -= m_nLoadedSize < object->m_nMemorySize ? m_nLoadedSize : object->m_nMemorySize;
+  if (IsLevel(object) && m_nLoadedLevels) --m_nLoadedLevels;
+  if (m_nLoadedCount) --m_nLoadedCount;
 }

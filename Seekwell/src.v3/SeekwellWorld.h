@@ -197,6 +197,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   void OnObjectLoaded(CObjectsBase* object) override;
   void OnObjectReleased(CObjectsBase* object) override;
   void SetWorldState(u32 state) override;
+  // The objects manager's share of the services (SeekwellWorld_Construct.cpp).
+  u32 GetCurrentChapter() override;
+  bool IsCurrentLevel(u32 objectIndex) override;
+  void OnObjectLoaded(CObjectsBase* object) override;
+  void OnObjectReleased(CObjectsBase* object) override;
 
   CSharedInfosEx* SharedEx() const;
 

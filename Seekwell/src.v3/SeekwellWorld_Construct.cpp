@@ -63,3 +63,23 @@ i32 CSeekwellWorld::LoadRelease() {
   delete stream;
   return result;
 }
+
+// ---- The objects manager's and chapters manager's game services ----------------------------
+
+u32 CSeekwellWorld::GetCurrentChapter() {
+  const CChaptersManager* chapters = m_pChaptersManager;
+  return chapters && chapters->m_nCurrentChapter < chapters->m_nChapterCount ? chapters->m_nCurrentChapter : 0;
+}
+
+bool CSeekwellWorld::IsCurrentLevel(u32 objectIndex) {
+  return m_pObjectsManager && m_pObjectsManager->m_pCurrentLevel &&
+         m_pObjectsManager->m_pCurrentLevel == m_pObjectsManager->GetObject(objectIndex);
+}
+
+void CSeekwellWorld::OnObjectLoaded(CObjectsBase* object) {
+  if (m_pObjectsManager) m_pObjectsManager->OnObjectLoaded(object);
+}
+
+void CSeekwellWorld::OnObjectReleased(CObjectsBase* object) {
+  if (m_pObjectsManager) m_pObjectsManager->OnObjectReleased(object);
+}

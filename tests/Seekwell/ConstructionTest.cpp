@@ -346,6 +346,33 @@ TEST_F(ConstructionTest, RequestThenEnterTheLevel) {
   EXPECT_EQ(o[1]->m_bShown, 0);
 }
 
+TEST_F(ConstructionTest, TheWorldAnswersForTheCurrentLevelAndCountsModels) {
+  std::vector<RecordingObject*> o = Install({{257, "menu"}, {513, "hall"}});
+  o[0]->m_nMemorySize = 300;
+  o[1]->m_nMemorySize = 500;
+  ASSERT_EQ(m_objects.OpenLevel(1, 0, nullptr), 0);
+  ASSERT_EQ(m_objects.SwitchLevel(1, 0, 0), 0);
+  EXPECT_TRUE(m_world.IsCurrentLevel(1));
+  EXPECT_FALSE(m_world.IsCurrentLevel(0));
+  EXPECT_FALSE(m_world.IsCurrentLevel(7));
+
+  m_world.OnObjectLoaded(o[0]);
+  m_world.OnObjectLoaded(o[1]);
+  EXPECT_EQ(m_objects.m_listLoaded.GetFirst(), o[1]);  // most recently used first
+  EXPECT_EQ(m_objects.m_nLoadedSize, 800u);
+  EXPECT_EQ(m_objects.m_nLoadedLevels, 1u);
+  m_world.OnObjectReleased(o[1]);
+  EXPECT_EQ(m_objects.m_nLoadedSize, 300u);
+  EXPECT_EQ(m_objects.m_nLoadedLevels, 0u);
+  EXPECT_EQ(m_objects.m_nLoadedCount, 1u);
+  EXPECT_EQ(m_objects.m_listLoaded.GetCount(), 2u);  // released models stay in the list
+  // A model released twice leaves the counters at 0, not wrapped round.
+  m_world.OnObjectReleased(o[0]);
+  m_world.OnObjectReleased(o[0]);
+  EXPECT_EQ(m_objects.m_nLoadedSize, 0u);
+  EXPECT_EQ(m_objects.m_nLoadedCount, 0u);
+}
+
 TEST_F(ConstructionTest, CloseUpCoversTheLevelBeneath) {
   std::vector<RecordingObject*> o = Install({{513, "hall"}, {513, "drawer"}});
   o[1]->m_bAlternateView = 1;

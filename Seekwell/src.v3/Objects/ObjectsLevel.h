@@ -77,7 +77,7 @@ class CObjectsLevelPair : public CObjectsLevel {
   }
 };
 
-// The piece puzzle (type 520).
+// The puzzle of loose tiles put back in place (type 520).
 class CObjectsLevelPuzzle : public CObjectsLevel {
  public:
   CObjectsLevelPuzzle(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
