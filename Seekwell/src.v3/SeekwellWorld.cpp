@@ -480,17 +480,3 @@ i32 CSeekwellWorld::GetRequestedLevel() { return m_pObjectsManager ? m_pObjectsM
 
 u32 CSeekwellWorld::GetChapterCount() { return m_pChaptersManager ? m_pChaptersManager->m_nChapterCount : 0; }
 
-u32 CSeekwellWorld::GetCurrentChapter() { return m_pChaptersManager ? m_pChaptersManager->m_nCurrentChapter : 0; }
-
-bool CSeekwellWorld::IsCurrentLevel(u32 objectIndex) {
-  return m_pObjectsManager && m_pObjectsManager->m_pCurrentLevel &&
-         m_pObjectsManager->m_pCurrentLevel->m_nIndex == objectIndex;
-}
-
-void CSeekwellWorld::OnObjectLoaded(CObjectsBase* object) {
-  if (m_pObjectsManager) m_pObjectsManager->OnObjectLoaded(object);
-}
-
-void CSeekwellWorld::OnObjectReleased(CObjectsBase* object) {
-  if (m_pObjectsManager) m_pObjectsManager->OnObjectReleased(object);
-}

@@ -192,16 +192,12 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 RequestLevelChange(u32 objectIndex, u32 chapter, u8 resume) override;
   i32 GetRequestedLevel() override;
   u32 GetChapterCount() override;
-  u32 GetCurrentChapter() override;
-  bool IsCurrentLevel(u32 objectIndex) override;
-  void OnObjectLoaded(CObjectsBase* object) override;
-  void OnObjectReleased(CObjectsBase* object) override;
-  void SetWorldState(u32 state) override;
   // The objects manager's share of the services (SeekwellWorld_Construct.cpp).
   u32 GetCurrentChapter() override;
   bool IsCurrentLevel(u32 objectIndex) override;
   void OnObjectLoaded(CObjectsBase* object) override;
   void OnObjectReleased(CObjectsBase* object) override;
+  void SetWorldState(u32 state) override;
 
   CSharedInfosEx* SharedEx() const;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -24,6 +25,7 @@
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/RegisterModules.h"
 #include "SeekData/ImageWriter.h"
+#include "SeekData/ScenePainter.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
 #include "WinMain.h"
@@ -200,9 +202,20 @@ TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   Bytes png;
   ASSERT_TRUE(EncodePNG(g_run.picture, PngOptions{}, &png));
   EXPECT_TRUE(WriteFileBytes(artifacts + "/first_scene.png", png));
-  // The room fills the frame: no pixel of the clear colour is left in its middle.
-  const u8* middle = g_run.picture.At(g_run.picture.width / 2, g_run.picture.height / 2);
-  EXPECT_GT(middle[0] + middle[1] + middle[2], 60);
+  // The room fills the frame the right way up: where no item stands it shows the painted room
+  // (the window's sky, the wallpaper, the panelling, the floor), and the watch lies on the table.
+  const DrawnImage& frame = g_run.picture;
+  DrawnImage room;
+  ASSERT_TRUE(PaintScenePicture("room", frame.width, frame.height, &room));
+  auto at = [&](const DrawnImage& image, f32 x, f32 y) {
+    return image.At(static_cast<u32>(x * static_cast<f32>(image.width) / 1024.0f),
+                    static_cast<u32>(y * static_cast<f32>(image.height) / 768.0f));
+  };
+  for (const auto& [x, y] : {std::pair{200.0f, 150.0f}, {900.0f, 120.0f}, {300.0f, 450.0f}, {512.0f, 700.0f}}) {
+    for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(at(frame, x, y)[c], at(room, x, y)[c], 12) << x << ", " << y << " channel " << c;
+  }
+  const u8* dial = at(frame, 789.0f, 440.0f);
+  EXPECT_GT(std::min({dial[0], dial[1], dial[2]}), 170) << "the watch's white dial";
 }
 
 }  // namespace

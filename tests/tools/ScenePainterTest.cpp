@@ -151,6 +151,7 @@ TEST_F(SceneQuadMeshes, RenderAndCollisionMeshesHoldOneQuadPerItem) {
     if (render) {
       EXPECT_STREQ(d.ppTextureNames[0], "textures/room.png");
       EXPECT_EQ(d.pTextureOptions[0], 0x40u) << "pictures are blended by their alpha";
+      EXPECT_EQ(d.pTextureFlags[0], 0x8u) << "pictures have one level";
       EXPECT_EQ(d.ppTextureNames[2], nullptr);
       EXPECT_EQ(d.pUV[6].x, 0.25f) << "the animated item shows its first frame";
     } else {

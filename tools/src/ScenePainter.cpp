@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 
 #include "Orvane3D_ToolBox/GlyphSheet.h"
 
@@ -889,11 +888,10 @@ bool PaintCaption(const Bytes& face, std::string_view title, u32 width, u32 heig
     const float gw = (r.uRight - r.uLeft) * static_cast<float>(GLYPH_SHEET_WIDTH);
     const float sx0 = r.uLeft * static_cast<float>(GLYPH_SHEET_WIDTH), sy0 = r.vTop * static_cast<float>(line.sheet.nHeight);
     const float x0 = pen;
-    const float wave = 0.0f;
     k.Lay([&](float x, float y, Rgb* c) {
       *c = Hex(0x3A2210);
       if (x < x0 || x >= x0 + gw || y < top || y >= top + line.height) return 1.0f;
-      const float cover = SheetCoverage(line.sheet, sx0 + (x - x0), sy0 + (y - top - wave));
+      const float cover = SheetCoverage(line.sheet, sx0 + (x - x0), sy0 + (y - top));
       return 0.5f - cover;  // coverage 1 gives -0.5: fully laid
     });
     pen += gw;

@@ -16,6 +16,9 @@ constexpr u32 kMaxFrames = 256;
 // Texture option of a mesh entry: the picture is blended by its alpha (the items stand on
 // transparent ground).
 constexpr u32 kTextureOptionAlphaBlend = 0x40;
+// Texture flag of a mesh entry: one image level, no mipmaps. The pictures are drawn at about
+// their own size, and a mipmap chain would first stretch them to powers of two.
+constexpr u32 kTextureFlagSingleLevel = 0x8;
 
 bool ParsePositive(const std::string& word, f32* out) {
   char* end = nullptr;
@@ -104,7 +107,10 @@ MeshDesc BuildSceneQuadMesh(const std::vector<SceneQuad>& items, bool render) {
   mesh.flags |= MESH_ENTRY_NAMES;
   for (u32 i = 0; i < items.size(); ++i) {
     mesh.entries[i].name = items[i].name;
-    if (mesh.entries[i].texture) mesh.entries[i].textureOptions = kTextureOptionAlphaBlend;
+    if (mesh.entries[i].texture) {
+      mesh.entries[i].textureOptions = kTextureOptionAlphaBlend;
+      mesh.entries[i].textureFlags = kTextureFlagSingleLevel;
+    }
     const auto corners = Corners(items[i], 0);
     for (u32 c = 0; c < 4; ++c) mesh.vertices[4 * i + c].uv = {corners[c].u, corners[c].v};
   }

@@ -31,8 +31,9 @@ struct SceneQuad {
 // positive, a repeated name, or an empty list.
 bool ParseSceneQuads(std::string_view text, std::vector<SceneQuad>* out, std::string* error);
 
-// The render mesh (textures, blended by their alpha, and uv) or the collision mesh (no
-// textures) of the items: entry i is item i, four vertices and two triangles, no culling.
+// The render mesh (textures of one level, blended by their alpha, and uv) or the collision
+// mesh (no textures) of the items: entry i is item i, four vertices and two triangles, no
+// culling.
 MeshDesc BuildSceneQuadMesh(const std::vector<SceneQuad>& items, bool render);
 // The item modifier file of the items: one slot row per item; an animated item has its vertex
 // texture modifier, one key per frame.
