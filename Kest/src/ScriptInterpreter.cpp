@@ -8,6 +8,8 @@
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptOpcodes.h"
+#include "ScriptBlockPlan.h"
+#include "ScriptNumbers.h"
 #include "ScriptTree.h"
 
 namespace {
@@ -235,33 +237,16 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   static const wchar* const kSymbols[] = {u"*", u"/", u"+", u"-"};
   const u8 l = left->type;
   const u8 r = right.type;
-  if (l == SCRIPT_ULONG && r == SCRIPT_ULONG) {
-    switch (op) {
-      case OP_MUL: left->value *= right.value; break;
-      case OP_DIV:
-        if (right.value == 0) {
-          return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation division by zero",
-                            x.in->line);
-        }
-        left->value /= right.value;
-        break;
-      case OP_ADD: left->value += right.value; break;
-      default: left->value -= right.value; break;
-    }
-    return 0;
-  }
   const bool numbers = (l == SCRIPT_ULONG || l == SCRIPT_FLOAT) && (r == SCRIPT_ULONG || r == SCRIPT_FLOAT);
   if (numbers) {
-    f64 a, b;
-    if (l == SCRIPT_ULONG) {
-      a = (op == OP_MUL || op == OP_ADD) ? static_cast<f64>(static_cast<i32>(left->value)) : static_cast<f64>(left->value);
-    } else {
-      a = ScriptULongToFloat(left->value);
+    u8 type;
+    u32 value;
+    if (!ScriptNumberArithmetic(op, l, left->value, r, right.value, &type, &value)) {
+      return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation division by zero",
+                        x.in->line);
     }
-    b = r == SCRIPT_ULONG ? static_cast<f64>(static_cast<i32>(right.value)) : static_cast<f64>(ScriptULongToFloat(right.value));
-    const f64 result = op == OP_MUL ? a * b : op == OP_DIV ? a / b : op == OP_ADD ? a + b : a - b;
-    left->type = SCRIPT_FLOAT;
-    left->value = ScriptFloatToULong(static_cast<f32>(result));
+    left->type = type;
+    left->value = value;
     return 0;
   }
   if (l == SCRIPT_UNKNOWN && op == OP_ADD && r >= SCRIPT_ULONG && r <= SCRIPT_STRING) return Assign(x, left, right);
@@ -288,44 +273,18 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
                     x.in->line, TypeName(r), kSymbols[op - OP_MUL], TypeName(l));
 }
 
-inline bool CompareLongs(u32 op, u32 a, u32 b) {
-  switch (op) {
-    case OP_EQ: return a == b;
-    case OP_NE: return a != b;
-    case OP_LT: return a < b;
-    case OP_LE: return a <= b;
-    case OP_GT: return a > b;
-    case OP_GE: return a >= b;
-    case OP_AND: return a && b;
-    default: return a || b;
-  }
-}
-
 i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   static const wchar* const kSymbols[] = {u"==", u"!=", u"<", u"<=", u">", u">=", u"&&", u"||"};
   const u8 l = left->type;
   const u8 r = right.type;
   bool result = false;
-  bool supported = l == r;
-  if (supported && l == SCRIPT_ULONG) {
-    result = CompareLongs(op, left->value, right.value);
-  } else if (supported && l == SCRIPT_FLOAT && op <= OP_GE) {
-    const f32 a = ScriptULongToFloat(left->value), b = ScriptULongToFloat(right.value);
-    switch (op) {
-      case OP_EQ: result = a == b; break;
-      case OP_NE: result = a != b; break;
-      case OP_LT: result = a < b; break;
-      case OP_LE: result = a <= b; break;
-      case OP_GT: result = a > b; break;
-      default: result = a >= b; break;
-    }
-  } else if (supported && l == SCRIPT_STRING && (op == OP_EQ || op == OP_NE)) {
+  if (l == r && l == SCRIPT_STRING && (op == OP_EQ || op == OP_NE)) {
     const bool equal = std::strcmp(left->string ? left->string : "", right.string ? right.string : "") == 0;
     result = op == OP_EQ ? equal : !equal;
     UTILS_FREE(left->string);
     left->string = nullptr;
     left->type = SCRIPT_ULONG;
-  } else {
+  } else if (l != r || !ScriptNumberCompare(op, l, left->value, right.value, &result)) {
     return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"%s\" %s \"%s\"",
                       x.in->line, TypeName(r), kSymbols[op - OP_EQ], TypeName(l));
   }
@@ -530,140 +489,36 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
          (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
 }
 
-}  // namespace
-
-
-// The run-time form of a loop or if block: its code without the declarations that find their
-// variable's slot where the compiler put it. Such a declaration does nothing, and which ones do
-// is known from the block's own code once the table is as the block expects at its start: the
-// entry count of slots, and each slot the block declares before touching it holding that
-// variable (checked on every run that starts at the first instruction). The form stops at the
-// first call or block entry: from there the run goes on with the block's own code.
-struct ScriptBlockPlan {
-  ScriptArray<ScriptInstruction> code;
-  ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
-  ScriptArray<u32> checkSlots;             // slots the start of a run must find ...
-  ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
-  u32 sourceCount;                         // the block's instruction count it was built from
-};
-
-void ScriptFreeBlockPlan(ScriptBlock* block) {
-  ScriptBlockPlan* plan = block->plan;
-  if (plan) {
-    plan->code.Free();
-    plan->pcs.Free();
-    plan->checkSlots.Free();
-    plan->checkVars.Free();
-    UTILS_FREE(plan);
+// An operand of a fused statement; false when it is not a plain ULONG or FLOAT.
+inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
+  if (step.literal) {
+    *type = step.type;
+    *value = step.value;
+    return true;
   }
-  block->plan = nullptr;
-  block->planState = 0;
+  const ScriptValue& slot = slots[step.value];
+  if (slot.type != SCRIPT_ULONG && slot.type != SCRIPT_FLOAT) return false;
+  *type = slot.type;
+  *value = slot.value;
+  return true;
 }
 
-namespace {
-
-// What a slot of the table is known to hold while the plan is built.
-struct PlanSlot {
-  bool known;  // set by the block's own code (else: as it was when the run started)
-  bool plain;  // known and of a type below COMMAND
-  ScriptVariable* variable;
-};
-
-// Builds the plan; false when the block gains nothing or the code does something the plan does
-// not follow (the block then always runs as it is).
-bool BuildPlan(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan) {
-  ScriptArray<PlanSlot> slots;
-  bool ok = slots.Reserve(block->entryCount + 1);
-  for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
-  u32 dropped = 0;
-  bool done = false;
-  for (u32 pc = 0; ok && !done && pc < block->code.count; ++pc) {
-    const ScriptInstruction& in = block->code.items[pc];
-    bool keep = true;
-    switch (in.opcode) {
-      case OP_DECLARE: {
-        if (in.a >= function->variables.count) {
-          ok = false;
-          break;
-        }
-        ScriptVariable* variable = function->variables.items[in.a];
-        if (in.b < slots.count) {
-          PlanSlot& slot = slots.items[in.b];
-          if (!slot.known) {
-            ok = plan->checkSlots.Push(in.b) && plan->checkVars.Push(variable);
-            slot = PlanSlot{true, true, variable};
-            keep = false;
-          } else if (slot.plain && slot.variable == variable) {
-            keep = false;
-          } else {
-            ok = false;
-          }
-        } else if (in.b == slots.count) {
-          // Pushes a slot: a parent's exported variable's has no variable and a reference type.
-          const bool external = (variable->flags & SCRIPT_VAR_EXTERNAL) && !(variable->flags & SCRIPT_VAR_GLOBAL);
-          ok = slots.Push(PlanSlot{true, !external, external ? nullptr : variable});
-        } else {
-          ok = false;
-        }
-        break;
-      }
-      case OP_POP:
-        if (in.a > slots.count) ok = false;
-        else slots.count -= in.a;
-        break;
-      case OP_REF:
-        if (in.a >= slots.count) ok = false;
-        else slots.items[in.a] = PlanSlot{true, false, nullptr};
-        break;
-      case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
-      case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
-      case OP_LEAVEZERO: case OP_RETURN: case OP_BREAK: case OP_CONTINUE:
-        break;
-      case OP_CALLHOST: case OP_CALLSCRIPT: case OP_ENTER:
-        done = true;
-        break;
-      default:
-        ok = false;
-        break;
-    }
-    if (!ok) break;
-    if (keep) {
-      ok = plan->code.Push(in) && plan->pcs.Push(pc);
+// The value a fused statement computes (what its temporary would hold), or false when a step
+// needs the handling of the statement's own instructions.
+inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type, u32* value) {
+  if (!PlanOperand(slots, steps[0], type, value)) return false;
+  for (u32 i = 1; i < count; ++i) {
+    u8 rightType;
+    u32 rightValue;
+    if (!PlanOperand(slots, steps[i], &rightType, &rightValue)) return false;
+    const u32 op = steps[i].op;
+    if (op <= OP_SUB) {
+      if (!ScriptNumberArithmetic(op, *type, *value, rightType, rightValue, type, value)) return false;
     } else {
-      ++dropped;
+      bool compared;
+      if (rightType != *type || !ScriptNumberCompare(op, *type, *value, rightValue, &compared)) return false;
+      *value = compared ? 1 : 0;
     }
-    // After the last instruction of a block that runs to its end, the end.
-    if (ok && !done && pc + 1 == block->code.count) ok = plan->pcs.Push(block->code.count);
-  }
-  if (ok && block->code.count == 0) ok = false;
-  slots.Free();
-  plan->sourceCount = block->code.count;
-  return ok && dropped > 0;
-}
-
-// The plan of a loop or if block that may run from its start, or null.
-ScriptBlockPlan* PlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
-  if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
-  if (block->planState == 2 || block == &function->body) return nullptr;
-  ScriptFreeBlockPlan(block);
-  auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
-  if (!plan) return nullptr;  // tried again on the next run
-  block->plan = plan;
-  if (!BuildPlan(function, block, plan)) {
-    ScriptFreeBlockPlan(block);
-    block->planState = 2;
-    return nullptr;
-  }
-  block->planState = 1;
-  return plan;
-}
-
-// Whether the table is as the plan expects at the start of the block.
-inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
-  if (table->slots.count != block->entryCount) return false;
-  for (u32 i = 0; i < plan->checkSlots.count; ++i) {
-    const ScriptValue& slot = table->slots.items[plan->checkSlots.items[i]];
-    if (slot.variable != plan->checkVars.items[i] || slot.type >= SCRIPT_COMMAND) return false;
   }
   return true;
 }
@@ -678,7 +533,7 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
     if (pc >= count) goto end;                                      \
     in = &code[pc];                                                 \
     x.in = in;                                                      \
-    goto* kHandlers[in->opcode < OP_COUNT ? in->opcode : OP_COUNT]; \
+    goto* kHandlers[in->opcode < SCRIPT_PLAN_OPCODES ? in->opcode : OP_COUNT]; \
   } while (0)
 #define KEST_NEXT()  \
   do {               \
@@ -696,8 +551,8 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
     code = block->code.items;                          \
     count = block->code.count;                         \
     map = nullptr;                                     \
-    ScriptBlockPlan* plan = PlanOf(x.function, block); \
-    if (plan && PlanFits(plan, block, table)) {        \
+    plan = ScriptPlanOf(x.function, block);            \
+    if (plan && ScriptPlanFits(plan, block, table)) {  \
       code = plan->code.items;                         \
       count = plan->code.count;                        \
       map = plan->pcs.items;                           \
@@ -726,7 +581,8 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
 
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget) {
 #define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
-  static const void* const kHandlers[OP_COUNT + 1] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID};
+  static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
+                                                                 &&L_PLAN_SET, &&L_PLAN_TEST};
 #undef KEST_HANDLER_LABEL
   Exec x{engine, instance, frame, frame->function, nullptr};
   // What the declarations read, in locals: x's address is taken, so its fields are read again
@@ -740,6 +596,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
   const ScriptInstruction* code = block->code.items;
   u32 count = block->code.count;
   const u32* map = nullptr;
+  ScriptBlockPlan* plan = nullptr;
   ScriptSlotTable* table = frame->table;
   // The pc lives in a local whose address is never taken, so that it stays in a register; it is
   // written back before anything that may look at the frame (calls, block entries, host
@@ -844,7 +701,9 @@ L_OP_AND:
 L_OP_OR:
   if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
   if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
-    left->value = CompareLongs(in->opcode, left->value, right.value) ? 1 : 0;
+    bool compared;
+    ScriptNumberCompare(in->opcode, SCRIPT_ULONG, left->value, right.value, &compared);
+    left->value = compared ? 1 : 0;
     KEST_NEXT();
   }
   KEST_CHECKED(Compare(x, in->opcode, left, right));
@@ -901,6 +760,48 @@ L_OP_CONTINUE:
   KEST_STOP(SCRIPT_CONTINUE);
 L_INVALID:
   KEST_STOP(InvalidOperand(x));
+
+// A fused statement: done here when its operands are plain numbers, else its own instructions
+// run from its first.
+L_PLAN_SET: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptValue* slots = table->slots.items;
+  u8 type;
+  u32 value;
+  if (PlanValue(slots, &plan->steps.items[fused.first], fused.count, &type, &value)) {
+    ScriptValue& target = slots[fused.target];
+    if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+      target.value = ScriptFloatBits(static_cast<f32>(value));
+      KEST_NEXT();
+    }
+    if (target.type <= SCRIPT_FLOAT) {
+      target.type = type;
+      target.value = value;
+      KEST_NEXT();
+    }
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_TEST: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  u8 type;
+  u32 value;
+  if (PlanValue(table->slots.items, &plan->steps.items[fused.first], fused.count, &type, &value)) {
+    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) KEST_STOP(SCRIPT_LEAVE);
+    if (!fused.temp) KEST_NEXT();
+    ScriptArray<ScriptValue>& slots = table->slots;
+    if (slots.count < slots.capacity) {
+      slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
+      KEST_NEXT();
+    }
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
 
 end:
   // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,

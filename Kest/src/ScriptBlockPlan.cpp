@@ -1,0 +1,293 @@
+#include "ScriptBlockPlan.h"
+
+#include "Kest/ScriptInterpreter.h"
+
+void ScriptFreeBlockPlan(ScriptBlock* block) {
+  ScriptBlockPlan* plan = block->plan;
+  if (plan) {
+    plan->code.Free();
+    plan->pcs.Free();
+    plan->checkSlots.Free();
+    plan->checkVars.Free();
+    plan->steps.Free();
+    plan->fused.Free();
+    UTILS_FREE(plan);
+  }
+  block->plan = nullptr;
+  block->planState = 0;
+}
+
+namespace {
+
+constexpr u32 kNone = 0xFFFFFFFFu;
+
+// What a slot of the table is known to hold while the plan is built.
+struct PlanSlot {
+  bool known;  // set by the block's own code (else: as it was when the run started)
+  bool plain;  // known and of a type below COMMAND
+  ScriptVariable* variable;
+};
+
+// What a kept instruction does to the slots (the plan keeps only declarations that push).
+bool Follow(const ScriptFunctionRecord* function, ScriptArray<PlanSlot>& slots, const ScriptInstruction& in) {
+  switch (in.opcode) {
+    case OP_DECLARE: {
+      if (in.a >= function->variables.count || in.b != slots.count) return false;
+      ScriptVariable* variable = function->variables.items[in.a];
+      // A parent's exported variable's slot has no variable and a reference type.
+      const bool external = (variable->flags & SCRIPT_VAR_EXTERNAL) && !(variable->flags & SCRIPT_VAR_GLOBAL);
+      return slots.Push(PlanSlot{true, !external, external ? nullptr : variable});
+    }
+    case OP_POP:
+      if (in.a > slots.count) return false;
+      slots.count -= in.a;
+      return true;
+    case OP_REF:
+      if (in.a >= slots.count) return false;
+      slots.items[in.a] = PlanSlot{true, false, nullptr};
+      return true;
+    default:
+      return true;
+  }
+}
+
+// Builds the plan's code without the declarations that do nothing; false when the block gains
+// nothing or the code does something the plan does not follow (the block then always runs as
+// it is).
+bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan,
+                      u32* dropped) {
+  ScriptArray<PlanSlot> slots;
+  bool ok = slots.Reserve(block->entryCount + 1);
+  for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
+  bool done = false;
+  for (u32 pc = 0; ok && !done && pc < block->code.count; ++pc) {
+    const ScriptInstruction& in = block->code.items[pc];
+    bool keep = true;
+    switch (in.opcode) {
+      case OP_DECLARE: {
+        if (in.a >= function->variables.count) {
+          ok = false;
+          break;
+        }
+        ScriptVariable* variable = function->variables.items[in.a];
+        if (in.b < slots.count) {
+          PlanSlot& slot = slots.items[in.b];
+          if (!slot.known) {
+            ok = plan->checkSlots.Push(in.b) && plan->checkVars.Push(variable);
+            slot = PlanSlot{true, true, variable};
+            keep = false;
+          } else if (slot.plain && slot.variable == variable) {
+            keep = false;
+          } else {
+            ok = false;
+          }
+        } else {
+          ok = Follow(function, slots, in);
+        }
+        break;
+      }
+      case OP_POP: case OP_REF:
+        ok = Follow(function, slots, in);
+        break;
+      case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
+      case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
+      case OP_LEAVEZERO: case OP_RETURN: case OP_BREAK: case OP_CONTINUE:
+        break;
+      case OP_CALLHOST: case OP_CALLSCRIPT: case OP_ENTER:
+        done = true;
+        break;
+      default:
+        ok = false;
+        break;
+    }
+    if (!ok) break;
+    if (keep) {
+      ok = plan->code.Push(in) && plan->pcs.Push(pc);
+    } else {
+      ++*dropped;
+    }
+    // After the last instruction of a block that runs to its end, the end.
+    if (ok && !done && pc + 1 == block->code.count) ok = plan->pcs.Push(block->code.count);
+  }
+  if (ok && block->code.count == 0) ok = false;
+  slots.Free();
+  return ok;
+}
+
+// Recognising fused statements in the plan's code. The compiler gives every statement on
+// numbers one shape: a temporary (after the statement's accumulator for an assignment) takes
+// the first operand; each further operand is applied to it (a literal is pushed, applied and
+// popped); then the temporary is assigned to the target and both are popped, or a condition
+// leaves the block on zero.
+struct Matcher {
+  const ScriptFunctionRecord* function;
+  const ScriptArray<PlanSlot>& slots;
+  const ScriptInstruction* code;
+  u32 count;
+
+  const ScriptInstruction* At(u32 k) const { return k < count ? &code[k] : nullptr; }
+  ScriptVariable* Pushed(u32 k, u32 position) const {
+    const ScriptInstruction* in = At(k);
+    if (!in || in->opcode != OP_DECLARE || in->b != position || in->a >= function->variables.count) return nullptr;
+    return function->variables.items[in->a];
+  }
+  // A temporary of the statement pushed at that position.
+  ScriptVariable* Temporary(u32 k, u32 position) const {
+    ScriptVariable* v = Pushed(k, position);
+    return v && !v->name && !v->constType && v->flags == SCRIPT_VAR_DECLARED ? v : nullptr;
+  }
+  // A ULONG or FLOAT literal pushed at that position.
+  ScriptVariable* Literal(u32 k, u32 position) const {
+    ScriptVariable* v = Pushed(k, position);
+    return v && !v->name && (v->constType == SCRIPT_ULONG || v->constType == SCRIPT_FLOAT) &&
+                   !(v->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))
+               ? v
+               : nullptr;
+  }
+  // A slot below limit that holds a local variable of the function (not a literal, a global or
+  // an external name, whose slots are references).
+  bool Local(u32 position, u32 limit) const {
+    if (position >= limit || position >= slots.count) return false;
+    const PlanSlot& slot = slots.items[position];
+    const ScriptVariable* v = slot.variable;
+    return slot.known && slot.plain && v && !v->constType && !(v->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL));
+  }
+  bool Is(u32 k, u32 opcode, u32 a) const {
+    const ScriptInstruction* in = At(k);
+    return in && in->opcode == opcode && in->a == a;
+  }
+  static bool Operator(u32 opcode) { return opcode >= OP_MUL && opcode <= OP_OR; }
+
+  // The first operand (first: taken by OP_ASSIGN) or a further one (applied by an operator) of
+  // the temporary at t, at k: a local slot, or a literal pushed, applied and popped. *next: the
+  // instruction after it.
+  bool Operand(u32 k, u32 t, bool first, ScriptPlanStep* step, u32* next) const {
+    auto applies = [first](u32 opcode) { return first ? opcode == OP_ASSIGN : Operator(opcode); };
+    const ScriptInstruction* in = At(k);
+    if (!in) return false;
+    if (in->a == t && applies(in->opcode) && Local(in->b, t)) {
+      *step = ScriptPlanStep{in->opcode, 0, 0, in->b};
+      *next = k + 1;
+      return true;
+    }
+    const ScriptVariable* literal = Literal(k, t + 1);
+    const ScriptInstruction* apply = At(k + 1);
+    if (!literal || !apply || !applies(apply->opcode) || apply->a != t || apply->b != t + 1 || !Is(k + 2, OP_POP, 1)) {
+      return false;
+    }
+    *step = ScriptPlanStep{apply->opcode, 1, literal->constType, literal->constValue};
+    *next = k + 3;
+    return true;
+  }
+
+  // A fused statement starting at k: its record and steps appended to the plan, *end the
+  // instruction after it. false (plan unchanged) when the code there has another shape.
+  bool Match(u32 k, ScriptBlockPlan* plan, u32* opcode, u32* end) const {
+    const u32 h = slots.count;
+    u32 acc = kNone, t = h;
+    ScriptVariable* temp = nullptr;
+    if (Temporary(k, h) && Temporary(k + 1, h + 1)) {
+      acc = h;
+      t = h + 1;
+      k += 2;
+    } else if ((temp = Temporary(k, h)) != nullptr) {
+      k += 1;
+    } else {
+      return false;
+    }
+    const u32 first = plan->steps.count;
+    ScriptPlanStep step{};
+    bool ok = Operand(k, t, true, &step, &k) && plan->steps.Push(step);
+    while (ok && Operand(k, t, false, &step, &k)) ok = plan->steps.Push(step);
+    ScriptPlanFused fused{first, plan->steps.count - first, kNone, nullptr};
+    if (ok && acc != kNone) {
+      // An assignment: the temporary to a local below the accumulator, then both popped.
+      const ScriptInstruction* in = At(k);
+      ok = in && in->opcode == OP_ASSIGN && in->b == t && Local(in->a, acc) && Is(k + 1, OP_POP, 2);
+      if (ok) fused.target = in->a;
+      *opcode = SCRIPT_PLAN_SET;
+      *end = k + 2;
+    } else if (ok) {
+      // A condition: the block is left on zero; a while loop pops the temporary, an if block
+      // keeps it to its end.
+      ok = Is(k, OP_LEAVEZERO, t);
+      if (Is(k + 1, OP_POP, 1)) {
+        *end = k + 2;
+      } else {
+        fused.temp = temp;
+        *end = k + 1;
+      }
+      *opcode = SCRIPT_PLAN_TEST;
+    }
+    if (!ok || !plan->fused.Push(fused)) {
+      plan->steps.count = first;
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// Replaces the statements of the plan's code that have the fused shape by one instruction each
+// (mapped to the statement's first instruction); false when memory runs out.
+bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan, u32* fusedCount) {
+  ScriptArray<PlanSlot> slots;
+  ScriptArray<ScriptInstruction> code;
+  ScriptArray<u32> pcs;
+  bool ok = slots.Reserve(block->entryCount + 1);
+  for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
+  for (u32 i = 0; ok && i < plan->checkSlots.count; ++i) {
+    slots.items[plan->checkSlots.items[i]] = PlanSlot{true, true, plan->checkVars.items[i]};
+  }
+  const u32 n = plan->code.count;
+  u32 k = 0;
+  while (ok && k < n) {
+    const Matcher matcher{function, slots, plan->code.items, n};
+    u32 opcode = 0, end = 0;
+    if (matcher.Match(k, plan, &opcode, &end)) {
+      ok = code.Push(ScriptInstruction{opcode, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
+           pcs.Push(plan->pcs.items[k]);
+      ++*fusedCount;
+    } else {
+      end = k + 1;
+      ok = code.Push(plan->code.items[k]) && pcs.Push(plan->pcs.items[k]);
+    }
+    for (; ok && k < end; ++k) ok = Follow(function, slots, plan->code.items[k]);
+  }
+  if (ok && plan->pcs.count > n) ok = pcs.Push(plan->pcs.items[n]);
+  slots.Free();
+  if (!ok) {
+    code.Free();
+    pcs.Free();
+    return false;
+  }
+  plan->code.Free();
+  plan->pcs.Free();
+  plan->code = code;
+  plan->pcs = pcs;
+  return true;
+}
+
+}  // namespace
+
+ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
+  if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
+  if (block->planState == 2 || block == &function->body) return nullptr;
+  ScriptFreeBlockPlan(block);
+  auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
+  if (!plan) return nullptr;  // tried again on the next run
+  block->plan = plan;
+  plan->sourceCount = block->code.count;
+  u32 dropped = 0, fused = 0;
+  if (!DropDeclarations(function, block, plan, &dropped) || !Fuse(function, block, plan, &fused) ||
+      dropped + fused == 0) {
+    ScriptFreeBlockPlan(block);
+    block->planState = 2;
+    return nullptr;
+  }
+  block->planState = 1;
+  return plan;
+}

@@ -1,0 +1,67 @@
+// Internal: the run-time form of a loop or if block (its plan), built from the block's validated
+// code on its first run and never stored.
+//
+// The plan is the block's code without the declarations that find their variable's slot where
+// the compiler put it (such a declaration does nothing), with the statements that only compute
+// on numbers fused into one instruction each. Which declarations do nothing is known from the
+// block's own code once the table is as the block expects at its start: the entry count of
+// slots, and each slot the block declares before touching it holding that variable (checked on
+// every run that starts at the first instruction). The plan stops at the first call or block
+// entry: from there the run goes on with the block's own code.
+//
+// A fused statement computes in a register, without the slots its temporaries would take, and
+// writes only at its end; when an operand is not a plain ULONG or FLOAT (a string, a reference,
+// a division by zero, anything that may fail), it writes nothing and the run goes on with the
+// block's own code from the statement's first instruction, which then does what it always did.
+#pragma once
+
+#include "Kest/ScriptOpcodes.h"
+#include "Kest/ScriptRecords.h"
+
+// Opcodes of the fused statements, beyond the instruction set (plans only).
+//   SCRIPT_PLAN_SET (a: fused record): target slot = the computed value, by the assignment rules.
+//   SCRIPT_PLAN_TEST (a: fused record): the block is left when the computed value is zero;
+//   otherwise the condition's temporary is pushed with the value when the block keeps it.
+constexpr u32 SCRIPT_PLAN_SET = OP_COUNT + 1;
+constexpr u32 SCRIPT_PLAN_TEST = OP_COUNT + 2;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 3;
+
+// One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
+// a slot position of the running table, or a literal ULONG or FLOAT.
+struct ScriptPlanStep {
+  u32 op;
+  u8 literal;  // 1: type and value are the literal's
+  u8 type;
+  u32 value;   // slot position, or the literal's value word
+};
+
+struct ScriptPlanFused {
+  u32 first;               // its steps in the plan's step list
+  u32 count;
+  u32 target;              // SET: the slot assigned
+  ScriptVariable* temp;    // TEST: the temporary the block keeps (null: none)
+};
+
+struct ScriptBlockPlan {
+  ScriptArray<ScriptInstruction> code;
+  ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
+  ScriptArray<u32> checkSlots;             // slots the start of a run must find ...
+  ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
+  ScriptArray<ScriptPlanStep> steps;
+  ScriptArray<ScriptPlanFused> fused;
+  u32 sourceCount;                         // the block's instruction count it was built from
+};
+
+// The plan of a loop or if block of the function, built on first use; null when the block
+// runs as it is.
+ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block);
+
+// Whether the table is as the plan expects at the start of the block.
+inline bool ScriptPlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
+  if (table->slots.count != block->entryCount) return false;
+  for (u32 i = 0; i < plan->checkSlots.count; ++i) {
+    const ScriptValue& slot = table->slots.items[plan->checkSlots.items[i]];
+    if (slot.variable != plan->checkVars.items[i] || slot.type >= SCRIPT_COMMAND) return false;
+  }
+  return true;
+}
