@@ -9,7 +9,6 @@ void ScriptFreeBlockPlan(ScriptBlock* block) {
     plan->pcs.Free();
     plan->checkSlots.Free();
     plan->checkVars.Free();
-    plan->steps.Free();
     plan->fused.Free();
     UTILS_FREE(plan);
   }
@@ -180,7 +179,7 @@ struct Matcher {
     return true;
   }
 
-  // A fused statement starting at k: its record and steps appended to the plan, *end the
+  // A fused statement starting at k: its record appended to the plan, *end the
   // instruction after it. false (plan unchanged) when the code there has another shape.
   bool Match(u32 k, ScriptBlockPlan* plan, u32* opcode, u32* end) const {
     const u32 h = slots.count;
@@ -195,11 +194,14 @@ struct Matcher {
     } else {
       return false;
     }
-    const u32 first = plan->steps.count;
+    ScriptPlanFused fused{0, kNone, nullptr, {}};
+    bool ok = Operand(k, t, true, &fused.steps[0], &k);
+    fused.count = 1;
     ScriptPlanStep step{};
-    bool ok = Operand(k, t, true, &step, &k) && plan->steps.Push(step);
-    while (ok && Operand(k, t, false, &step, &k)) ok = plan->steps.Push(step);
-    ScriptPlanFused fused{first, plan->steps.count - first, kNone, nullptr};
+    while (ok && Operand(k, t, false, &step, &k)) {
+      ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
+      if (ok) fused.steps[fused.count++] = step;
+    }
     if (ok && acc != kNone) {
       // An assignment: the temporary to a local below the accumulator, then both popped.
       const ScriptInstruction* in = At(k);
@@ -219,11 +221,7 @@ struct Matcher {
       }
       *opcode = SCRIPT_PLAN_TEST;
     }
-    if (!ok || !plan->fused.Push(fused)) {
-      plan->steps.count = first;
-      return false;
-    }
-    return true;
+    return ok && plan->fused.Push(fused);
   }
 };
 
@@ -273,7 +271,7 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
 
 }  // namespace
 
-ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
+ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2 || block == &function->body) return nullptr;
   ScriptFreeBlockPlan(block);

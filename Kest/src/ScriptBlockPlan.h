@@ -35,11 +35,14 @@ struct ScriptPlanStep {
   u32 value;   // slot position, or the literal's value word
 };
 
+// Most operands of a fused statement (longer statements run as they are).
+constexpr u32 SCRIPT_PLAN_STEPS_MAX = 4;
+
 struct ScriptPlanFused {
-  u32 first;               // its steps in the plan's step list
-  u32 count;
+  u32 count;               // steps
   u32 target;              // SET: the slot assigned
   ScriptVariable* temp;    // TEST: the temporary the block keeps (null: none)
+  ScriptPlanStep steps[SCRIPT_PLAN_STEPS_MAX];
 };
 
 struct ScriptBlockPlan {
@@ -47,14 +50,19 @@ struct ScriptBlockPlan {
   ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
   ScriptArray<u32> checkSlots;             // slots the start of a run must find ...
   ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
-  ScriptArray<ScriptPlanStep> steps;
   ScriptArray<ScriptPlanFused> fused;
   u32 sourceCount;                         // the block's instruction count it was built from
 };
 
+// Builds the plan of a loop or if block (ScriptPlanOf).
+ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block);
+
 // The plan of a loop or if block of the function, built on first use; null when the block
 // runs as it is.
-ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block);
+inline ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
+  if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
+  return ScriptBuildPlan(function, block);
+}
 
 // Whether the table is as the plan expects at the start of the block.
 inline bool ScriptPlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {

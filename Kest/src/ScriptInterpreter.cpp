@@ -591,6 +591,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* 
   const u32 variableCount = frame->function->variables.count;
   const bool nested = frame->function->enclosing != nullptr;
   ScriptBlock* block = frame->block;
+  const bool loop = IsLoopFrame(frame);
   // The code the run reads: the block's, or its plan's (map: the block position of each of the
   // plan's instructions).
   const ScriptInstruction* code = block->code.items;
@@ -769,7 +770,7 @@ L_PLAN_SET: {
   ScriptValue* slots = table->slots.items;
   u8 type;
   u32 value;
-  if (PlanValue(slots, &plan->steps.items[fused.first], fused.count, &type, &value)) {
+  if (PlanValue(slots, fused.steps, fused.count, &type, &value)) {
     ScriptValue& target = slots[fused.target];
     if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
       target.value = ScriptFloatBits(static_cast<f32>(value));
@@ -790,7 +791,7 @@ L_PLAN_TEST: {
   const ScriptPlanFused& fused = plan->fused.items[in->a];
   u8 type;
   u32 value;
-  if (PlanValue(table->slots.items, &plan->steps.items[fused.first], fused.count, &type, &value)) {
+  if (PlanValue(table->slots.items, fused.steps, fused.count, &type, &value)) {
     if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) KEST_STOP(SCRIPT_LEAVE);
     if (!fused.temp) KEST_NEXT();
     ScriptArray<ScriptValue>& slots = table->slots;
@@ -806,8 +807,8 @@ L_PLAN_TEST: {
 end:
   // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,
   // pc 0, one step of the budget.
-  if (IsLoopFrame(frame)) {
-    CutToEntry(frame);
+  if (loop) {
+    if (table->slots.count > block->entryCount) CutToEntry(frame);
     pc = 0;
     map = nullptr;
     if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
