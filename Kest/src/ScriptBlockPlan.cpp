@@ -273,7 +273,11 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
 
 ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
-  if (block->planState == 2 || block == &function->body) return nullptr;
+  if (block->planState == 2) return nullptr;
+  if (block == &function->body) {
+    block->planState = 2;
+    return nullptr;
+  }
   ScriptFreeBlockPlan(block);
   auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
   if (!plan) return nullptr;  // tried again on the next run

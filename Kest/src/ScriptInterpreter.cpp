@@ -579,34 +579,74 @@ inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32
     KEST_NEXT();                         \
   } while (0)
 
-i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget) {
+// Loads the locals of the frame the run is in.
+#define KEST_LOAD_FRAME()                                \
+  do {                                                   \
+    variables = frame->function->variables.items;        \
+    variableCount = frame->function->variables.count;    \
+    nested = frame->function->enclosing != nullptr;      \
+    block = frame->block;                                \
+    loop = IsLoopFrame(frame);                           \
+    code = block->code.items;                            \
+    count = block->code.count;                           \
+    map = nullptr;                                       \
+    plan = nullptr;                                      \
+    table = frame->table;                                \
+    pc = frame->pc;                                      \
+  } while (0)
+// Control statuses that stay inside the chain: the run moves to the frame the call loop would
+// run next. Blocks and calls push their frame; a block that ends or is left, and a function that
+// returns to a caller of the chain, are released. What the call loop alone does (the end of
+// the call, a result for the host, break and continue) leaves the run with the status.
+#define KEST_FOLLOW(target, skip) \
+  do {                            \
+    next = (target);              \
+    skipElse = (skip);            \
+    goto switched;                \
+  } while (0)
+
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** running, bool skipElse, u32* budget) {
 #define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
   static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
                                                                  &&L_PLAN_SET, &&L_PLAN_TEST};
 #undef KEST_HANDLER_LABEL
+  ScriptFrame* frame = *running;
   Exec x{engine, instance, frame, frame->function, nullptr};
-  // What the declarations read, in locals: x's address is taken, so its fields are read again
-  // from memory after every call.
-  ScriptVariable* const* const variables = frame->function->variables.items;
-  const u32 variableCount = frame->function->variables.count;
-  const bool nested = frame->function->enclosing != nullptr;
-  ScriptBlock* block = frame->block;
-  const bool loop = IsLoopFrame(frame);
+  // What the running frame's code reads, in locals (loaded again when the run moves to another
+  // frame): x's address is taken, so its fields are read again from memory after every call.
+  ScriptVariable* const* variables;
+  u32 variableCount;
+  bool nested;
+  ScriptBlock* block;
+  bool loop;
   // The code the run reads: the block's, or its plan's (map: the block position of each of the
   // plan's instructions).
-  const ScriptInstruction* code = block->code.items;
-  u32 count = block->code.count;
-  const u32* map = nullptr;
-  ScriptBlockPlan* plan = nullptr;
-  ScriptSlotTable* table = frame->table;
+  const ScriptInstruction* code;
+  u32 count;
+  const u32* map;
+  ScriptBlockPlan* plan;
+  ScriptSlotTable* table;
   // The pc lives in a local whose address is never taken, so that it stays in a register; it is
   // written back before anything that may look at the frame (calls, block entries, host
   // functions) and at the one exit below.
-  u32 pc = frame->pc;
+  u32 pc;
   i32 result = 0;
   const ScriptInstruction* in = nullptr;
   RValue right;
   ScriptValue* left;
+  ScriptFrame* next = nullptr;
+  KEST_LOAD_FRAME();
+  goto started;
+
+  // The run moves to another frame of the chain (next), as the call loop would: one step of the
+  // budget, then the following else blocks skipped when an if block ended (skipElse).
+switched:
+  frame = next;
+  x.frame = frame;
+  x.function = frame->function;
+  KEST_LOAD_FRAME();
+  if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+started:
   if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
   }
@@ -723,7 +763,7 @@ L_OP_JUMPZERO: {
 L_OP_LEAVEZERO: {
   if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
   const i32 zero = IsZero(x, left);
-  if (zero == 1) KEST_STOP(SCRIPT_LEAVE);
+  if (zero == 1) goto leave;
   KEST_CHECKED(zero);
 }
 
@@ -741,6 +781,7 @@ L_OP_CALLSCRIPT: {
   frame->pc = pc;
   const i32 status = CallScript(x);
   pc = frame->pc;
+  if (status == SCRIPT_CALL) KEST_FOLLOW(ScriptInnermost(frame), false);
   KEST_CHECKED(status);
 }
 
@@ -750,11 +791,24 @@ L_OP_ENTER: {
   frame->pc = pc;
   const i32 status = Push(x, x.function, x.function->blocks[in->b], table);
   pc = frame->pc;
+  if (status == SCRIPT_CALL) KEST_FOLLOW(ScriptInnermost(frame), false);
   KEST_CHECKED(status);
 }
 
-L_OP_RETURN:
-  KEST_STOP(SCRIPT_RETURN);
+L_OP_RETURN: {
+  // Back to the caller when it is a frame of the chain: the returning function's frames are
+  // released up to its body.
+  ScriptFrame* body = frame;
+  while (!IsBodyFrame(body) && body->parent) body = body->parent;
+  ScriptFrame* caller = body->parent;
+  if (!IsBodyFrame(body) || !caller) KEST_STOP(SCRIPT_RETURN);
+  for (ScriptFrame* inner = frame; inner != caller;) {
+    ScriptFrame* up = inner->parent;
+    ScriptReleaseFrame(instance, inner);
+    inner = up;
+  }
+  KEST_FOLLOW(caller, false);
+}
 L_OP_BREAK:
   KEST_STOP(SCRIPT_BREAK);
 L_OP_CONTINUE:
@@ -792,7 +846,7 @@ L_PLAN_TEST: {
   u8 type;
   u32 value;
   if (PlanValue(table->slots.items, fused.steps, fused.count, &type, &value)) {
-    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) KEST_STOP(SCRIPT_LEAVE);
+    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
     if (!fused.temp) KEST_NEXT();
     ScriptArray<ScriptValue>& slots = table->slots;
     if (slots.count < slots.capacity) {
@@ -815,12 +869,33 @@ end:
     KEST_USE_PLAN();
     KEST_DISPATCH();
   }
+  // The end of a block or of a function called in the chain: released, and its parent runs on
+  // (past its else blocks after an if block).
+  if (frame->parent) {
+    ScriptFrame* parent = frame->parent;
+    const bool ifBlock = !IsBodyFrame(frame) && (block->kind == SCRIPT_BLOCK_IF || block->kind == SCRIPT_BLOCK_ELSE_IF);
+    ScriptReleaseFrame(instance, frame);
+    KEST_FOLLOW(parent, ifBlock);
+  }
+  goto stop;
+
+leave:
+  if (frame->parent) {
+    ScriptFrame* parent = frame->parent;
+    ScriptReleaseFrame(instance, frame);
+    KEST_FOLLOW(parent, false);
+  }
+  KEST_STOP(SCRIPT_LEAVE);
+
 stop:
   frame->pc = map ? map[pc] : pc;
+  *running = frame;
   return result;
 }
 
 #undef KEST_CHECKED
+#undef KEST_FOLLOW
+#undef KEST_LOAD_FRAME
 #undef KEST_LEAVE_PLAN
 #undef KEST_USE_PLAN
 #undef KEST_STOP
@@ -915,7 +990,7 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
     if (engine->runBudget && budget-- == 0) {
       return OverBudget(engine);
     }
-    const i32 status = ScriptRunFrame(engine, instance, running, skipElse, &budget);
+    const i32 status = ScriptRunFrame(engine, instance, &running, skipElse, &budget);
     skipElse = false;
     ScriptFrame* parent = running->parent;
     if (status >= 0) {
