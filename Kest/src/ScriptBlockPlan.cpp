@@ -10,6 +10,7 @@ void ScriptFreeBlockPlan(ScriptBlock* block) {
     plan->checkSlots.Free();
     plan->checkVars.Free();
     plan->fused.Free();
+    plan->resumes.Free();
     UTILS_FREE(plan);
   }
   block->plan = nullptr;
@@ -50,11 +51,19 @@ bool Follow(const ScriptFunctionRecord* function, ScriptArray<PlanSlot>& slots, 
   }
 }
 
+// An entry of an else-if or else block.
+bool IsElseEntry(const ScriptFunctionRecord* function, const ScriptInstruction& in) {
+  return in.opcode == OP_ENTER && in.b < function->blocks.count &&
+         (function->blocks.items[in.b]->kind == SCRIPT_BLOCK_ELSE_IF ||
+          function->blocks.items[in.b]->kind == SCRIPT_BLOCK_ELSE);
+}
+
 // Builds the plan's code without the declarations that do nothing; false when the block gains
 // nothing or the code does something the plan does not follow (the block then always runs as
 // it is).
 bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan,
                       u32* dropped) {
+  const bool nested = function->enclosing != nullptr;
   ScriptArray<PlanSlot> slots;
   bool ok = slots.Reserve(block->entryCount + 1);
   for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
@@ -90,11 +99,22 @@ bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* b
         break;
       case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
       case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
-      case OP_LEAVEZERO: case OP_RETURN: case OP_BREAK: case OP_CONTINUE:
+      case OP_LEAVEZERO: case OP_RETURN: case OP_BREAK: case OP_CONTINUE: case OP_BIND:
         break;
-      case OP_CALLHOST: case OP_CALLSCRIPT: case OP_ENTER:
-        done = true;
+      case OP_CALLHOST:
+        done = !nested;
         break;
+      case OP_CALLSCRIPT: case OP_ENTER: {
+        done = !nested;
+        if (done) break;
+        // The run comes back after the instruction, or past the else blocks that follow an if
+        // block that ran to its end.
+        u32 after = pc + 1;
+        ok = plan->resumes.Push(ScriptPlanResume{after, 0, slots.count});
+        while (after < block->code.count && IsElseEntry(function, block->code.items[after])) ++after;
+        if (ok && after != pc + 1) ok = plan->resumes.Push(ScriptPlanResume{after, 0, slots.count});
+        break;
+      }
       default:
         ok = false;
         break;
@@ -120,6 +140,7 @@ bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* b
 // leaves the block on zero.
 struct Matcher {
   const ScriptFunctionRecord* function;
+  bool nested;
   const ScriptArray<PlanSlot>& slots;
   const ScriptInstruction* code;
   u32 count;
@@ -129,6 +150,10 @@ struct Matcher {
     const ScriptInstruction* in = At(k);
     if (!in || in->opcode != OP_DECLARE || in->b != position || in->a >= function->variables.count) return nullptr;
     return function->variables.items[in->a];
+  }
+  // A variable whose declaration pushes a plain slot bound to it.
+  static bool Plain(const ScriptVariable* v) {
+    return v && !v->constType && !(v->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL));
   }
   // A temporary of the statement pushed at that position.
   ScriptVariable* Temporary(u32 k, u32 position) const {
@@ -184,18 +209,24 @@ struct Matcher {
   bool Match(u32 k, ScriptBlockPlan* plan, u32* opcode, u32* end) const {
     const u32 h = slots.count;
     u32 acc = kNone, t = h;
-    ScriptVariable* temp = nullptr;
+    ScriptVariable* pushed = Pushed(k, h);
+    if (!Plain(pushed)) return false;
     if (Temporary(k, h) && Temporary(k + 1, h + 1)) {
       acc = h;
       t = h + 1;
       k += 2;
-    } else if ((temp = Temporary(k, h)) != nullptr) {
-      k += 1;
     } else {
-      return false;
+      k += 1;
     }
     ScriptPlanFused fused{0, kNone, nullptr, {}};
-    bool ok = Operand(k, t, true, &fused.steps[0], &k);
+    bool ok;
+    if (Is(k, OP_LONG, t)) {
+      fused.steps[0] = ScriptPlanStep{OP_ASSIGN, 1, SCRIPT_ULONG, code[k].b};
+      ok = true;
+      ++k;
+    } else {
+      ok = Operand(k, t, true, &fused.steps[0], &k);
+    }
     fused.count = 1;
     ScriptPlanStep step{};
     while (ok && Operand(k, t, false, &step, &k)) {
@@ -209,17 +240,23 @@ struct Matcher {
       if (ok) fused.target = in->a;
       *opcode = SCRIPT_PLAN_SET;
       *end = k + 2;
-    } else if (ok) {
+    } else if (ok && Is(k, OP_LEAVEZERO, t)) {
       // A condition: the block is left on zero; a while loop pops the temporary, an if block
       // keeps it to its end.
-      ok = Is(k, OP_LEAVEZERO, t);
       if (Is(k + 1, OP_POP, 1)) {
         *end = k + 2;
       } else {
-        fused.temp = temp;
+        fused.temp = pushed;
         *end = k + 1;
       }
       *opcode = SCRIPT_PLAN_TEST;
+    } else if (ok) {
+      // A slot pushed with a value (at the top level a declaration also notes where the
+      // global's slot is, which the plan leaves to the instructions).
+      ok = nested;
+      fused.temp = pushed;
+      *opcode = SCRIPT_PLAN_PUSH;
+      *end = k;
     }
     return ok && plan->fused.Push(fused);
   }
@@ -243,7 +280,7 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
   const u32 n = plan->code.count;
   u32 k = 0;
   while (ok && k < n) {
-    const Matcher matcher{function, slots, plan->code.items, n};
+    const Matcher matcher{function, function->enclosing != nullptr, slots, plan->code.items, n};
     u32 opcode = 0, end = 0;
     if (matcher.Match(k, plan, &opcode, &end)) {
       ok = code.Push(ScriptInstruction{opcode, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
@@ -266,6 +303,14 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
   plan->pcs.Free();
   plan->code = code;
   plan->pcs = pcs;
+  // A resume point goes on at the first instruction of the plan at or after its block pc (the
+  // ones between do nothing).
+  for (u32 i = 0; i < plan->resumes.count; ++i) {
+    ScriptPlanResume& resume = plan->resumes.items[i];
+    u32 at = 0;
+    while (at < pcs.count && pcs.items[at] < resume.pc) ++at;
+    resume.at = at < pcs.count ? at : kNone;
+  }
   return true;
 }
 
@@ -274,10 +319,6 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
 ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2) return nullptr;
-  if (block == &function->body) {
-    block->planState = 2;
-    return nullptr;
-  }
   ScriptFreeBlockPlan(block);
   auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
   if (!plan) return nullptr;  // tried again on the next run

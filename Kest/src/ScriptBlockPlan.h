@@ -6,8 +6,11 @@
 // on numbers fused into one instruction each. Which declarations do nothing is known from the
 // block's own code once the table is as the block expects at its start: the entry count of
 // slots, and each slot the block declares before touching it holding that variable (checked on
-// every run that starts at the first instruction). The plan stops at the first call or block
-// entry: from there the run goes on with the block's own code.
+// every run that starts at the first instruction). A host call leaves the slots as they were, so
+// the plan goes on after it; after a block or a called function the run comes back into the
+// plan where it left it (a resume point) when the frame left it there and the slot count is
+// the one the plan expects. Function bodies have plans too, used in the functions declared in
+// functions and at the top level (whose slots are the globals) only up to the first call.
 //
 // A fused statement computes in a register, without the slots its temporaries would take, and
 // writes only at its end; when an operand is not a plain ULONG or FLOAT (a string, a reference,
@@ -22,9 +25,12 @@
 //   SCRIPT_PLAN_SET (a: fused record): target slot = the computed value, by the assignment rules.
 //   SCRIPT_PLAN_TEST (a: fused record): the block is left when the computed value is zero;
 //   otherwise the condition's temporary is pushed with the value when the block keeps it.
+//   SCRIPT_PLAN_PUSH (a: fused record): a slot of the variable is pushed holding the value (an
+//   argument or result slot of a call, a temporary).
 constexpr u32 SCRIPT_PLAN_SET = OP_COUNT + 1;
 constexpr u32 SCRIPT_PLAN_TEST = OP_COUNT + 2;
-constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 3;
+constexpr u32 SCRIPT_PLAN_PUSH = OP_COUNT + 3;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 4;
 
 // One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
 // a slot position of the running table, or a literal ULONG or FLOAT.
@@ -41,8 +47,15 @@ constexpr u32 SCRIPT_PLAN_STEPS_MAX = 4;
 struct ScriptPlanFused {
   u32 count;               // steps
   u32 target;              // SET: the slot assigned
-  ScriptVariable* temp;    // TEST: the temporary the block keeps (null: none)
+  ScriptVariable* temp;    // TEST: the temporary the block keeps (null: none); PUSH: the variable
   ScriptPlanStep steps[SCRIPT_PLAN_STEPS_MAX];
+};
+
+// Where a run comes back into the plan after a block entry or a script call.
+struct ScriptPlanResume {
+  u32 pc;     // the block's instruction after the entry or call
+  u32 at;     // the plan's
+  u32 slots;  // the slot count there
 };
 
 struct ScriptBlockPlan {
@@ -51,6 +64,7 @@ struct ScriptBlockPlan {
   ScriptArray<u32> checkSlots;             // slots the start of a run must find ...
   ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
   ScriptArray<ScriptPlanFused> fused;
+  ScriptArray<ScriptPlanResume> resumes;
   u32 sourceCount;                         // the block's instruction count it was built from
 };
 
@@ -61,7 +75,18 @@ ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlo
 // runs as it is.
 inline ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
+  if (block->planState == 2) return nullptr;
   return ScriptBuildPlan(function, block);
+}
+
+// The plan position where a frame that left the plan at a block entry or call goes on (its
+// block pc), or -1.
+inline u32 ScriptPlanResumeAt(const ScriptBlockPlan* plan, u32 pc, const ScriptSlotTable* table) {
+  for (u32 i = 0; i < plan->resumes.count; ++i) {
+    const ScriptPlanResume& resume = plan->resumes.items[i];
+    if (resume.pc == pc) return resume.slots == table->slots.count ? resume.at : 0xFFFFFFFFu;
+  }
+  return 0xFFFFFFFFu;
 }
 
 // Whether the table is as the plan expects at the start of the block.

@@ -608,7 +608,7 @@ inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** running, bool skipElse, u32* budget) {
 #define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
   static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
-                                                                 &&L_PLAN_SET, &&L_PLAN_TEST};
+                                                                 &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH};
 #undef KEST_HANDLER_LABEL
   ScriptFrame* frame = *running;
   Exec x{engine, instance, frame, frame->function, nullptr};
@@ -650,7 +650,20 @@ started:
   if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
   }
-  if (pc == 0) KEST_USE_PLAN();
+  if (pc == 0) {
+    KEST_USE_PLAN();
+  } else if (frame->planned) {
+    // Back from a block or a call that the plan entered: on in the plan.
+    frame->planned = 0;
+    plan = ScriptPlanOf(x.function, block);
+    const u32 at = plan ? ScriptPlanResumeAt(plan, pc, table) : kNone;
+    if (at != kNone) {
+      code = plan->code.items;
+      count = plan->code.count;
+      map = plan->pcs.items;
+      pc = at;
+    }
+  }
   KEST_DISPATCH();
 
 L_OP_REF:
@@ -768,30 +781,45 @@ L_OP_LEAVEZERO: {
 }
 
 L_OP_CALLHOST: {
-  KEST_LEAVE_PLAN();
-  frame->pc = pc;
+  const u32 at = map ? map[pc] : pc;
+  const u32 slotCount = table->slots.count;
+  frame->pc = at;
   const i32 status = CallHost(x);
-  pc = frame->pc;
   table = frame->table;
+  // A host call that finished leaves the slots as they were: the plan goes on (in a function,
+  // whose table no other run reaches).
+  if (map && status >= 0 && nested && frame->pc == at && table->slots.count == slotCount) KEST_NEXT();
+  map = nullptr;
+  code = block->code.items;
+  count = block->code.count;
+  pc = frame->pc;
   KEST_CHECKED(status);
 }
 
 L_OP_CALLSCRIPT: {
+  const bool planned = map && nested;
   KEST_LEAVE_PLAN();
   frame->pc = pc;
   const i32 status = CallScript(x);
   pc = frame->pc;
-  if (status == SCRIPT_CALL) KEST_FOLLOW(ScriptInnermost(frame), false);
+  if (status == SCRIPT_CALL) {
+    frame->planned = planned;
+    KEST_FOLLOW(ScriptInnermost(frame), false);
+  }
   KEST_CHECKED(status);
 }
 
 L_OP_ENTER: {
+  const bool planned = map && nested;
   KEST_LEAVE_PLAN();
   if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
   frame->pc = pc;
   const i32 status = Push(x, x.function, x.function->blocks[in->b], table);
   pc = frame->pc;
-  if (status == SCRIPT_CALL) KEST_FOLLOW(ScriptInnermost(frame), false);
+  if (status == SCRIPT_CALL) {
+    frame->planned = planned;
+    KEST_FOLLOW(ScriptInnermost(frame), false);
+  }
   KEST_CHECKED(status);
 }
 
@@ -835,6 +863,20 @@ L_PLAN_SET: {
       target.value = value;
       KEST_NEXT();
     }
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_PUSH: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptArray<ScriptValue>& slots = table->slots;
+  u8 type;
+  u32 value;
+  if (slots.count < slots.capacity && PlanValue(slots.items, fused.steps, fused.count, &type, &value)) {
+    slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
+    KEST_NEXT();
   }
   KEST_LEAVE_PLAN();
   KEST_DISPATCH();

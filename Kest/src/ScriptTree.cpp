@@ -273,6 +273,7 @@ ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* func
   frame->child = nullptr;
   frame->depth = parent ? parent->depth + 1 : 0;
   frame->busy = 0;
+  frame->planned = 0;
   if (parent) parent->child = frame;
   if (shared) {
     frame->table = shared;
@@ -308,6 +309,7 @@ void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame) {
   frame->function = nullptr;
   frame->sharesSlots = 0;
   frame->pc = 0;
+  frame->planned = 0;
   instance->freeFrames.Push(frame->id);  // capacity reserved when the frame was made
 }
 
