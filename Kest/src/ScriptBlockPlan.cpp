@@ -331,6 +331,14 @@ ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlo
     block->planState = 2;
     return nullptr;
   }
+  plan->closed = plan->pcs.count > plan->code.count;
+  for (u32 i = 0; i < plan->code.count; ++i) {
+    const ScriptInstruction& in = plan->code.items[i];
+    if (in.opcode == OP_CALLHOST || in.opcode == OP_CALLSCRIPT || in.opcode == OP_ENTER ||
+        (in.opcode == OP_REF && in.a < block->entryCount)) {
+      plan->closed = false;
+    }
+  }
   block->planState = 1;
   return plan;
 }

@@ -65,6 +65,10 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
   ScriptArray<ScriptPlanFused> fused;
   ScriptArray<ScriptPlanResume> resumes;
+  // The plan covers the whole block and enters no block or call, and nothing in it changes
+  // which variables the slots below the block's own hold: a turn that stays in the plan leaves
+  // the table fit for the next.
+  bool closed;
   u32 sourceCount;                         // the block's instruction count it was built from
 };
 

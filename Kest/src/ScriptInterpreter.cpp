@@ -904,6 +904,11 @@ end:
   // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,
   // pc 0, one step of the budget.
   if (loop) {
+    if (map && plan->closed && table->slots.count == block->entryCount) {
+      pc = 0;
+      if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+      KEST_DISPATCH();
+    }
     if (table->slots.count > block->entryCount) CutToEntry(frame);
     pc = 0;
     map = nullptr;
