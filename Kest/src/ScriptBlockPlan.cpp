@@ -218,7 +218,7 @@ struct Matcher {
     } else {
       k += 1;
     }
-    ScriptPlanFused fused{0, kNone, nullptr, {}};
+    ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0};
     bool ok;
     if (Is(k, OP_LONG, t)) {
       fused.steps[0] = ScriptPlanStep{OP_ASSIGN, 1, SCRIPT_ULONG, code[k].b};
@@ -260,6 +260,63 @@ struct Matcher {
     }
     return ok && plan->fused.Push(fused);
   }
+
+  // A known slot holding a variable whose declaration pushes a plain slot.
+  bool Held(u32 position) const {
+    return position < slots.count && slots.items[position].known && slots.items[position].plain &&
+           Plain(slots.items[position].variable);
+  }
+
+  // What follows a call, at k: its arguments popped, its result slot (then the top) applied to
+  // the statement's temporary under it (or taken by it) and popped, further operands, and the
+  // temporary assigned to a local under the statement's accumulator, tested, or kept.
+  bool MatchResult(u32 k, ScriptBlockPlan* plan, u32* end) const {
+    const ScriptInstruction* pop = At(k);
+    if (!pop || pop->opcode != OP_POP || pop->a == 0 || pop->a + 2 > slots.count) return false;
+    const u32 r = slots.count - pop->a - 1;
+    const u32 t = r - 1;
+    const ScriptInstruction* apply = At(k + 1);
+    if (!Held(r) || !Held(t) || !apply || apply->a != t || apply->b != r || !Is(k + 2, OP_POP, 1)) return false;
+    ScriptPlanFused fused{0, kNone, nullptr, {}, t, pop->a, 3};
+    if (apply->opcode == OP_ASSIGN) {
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, r};
+    } else if (Operator(apply->opcode)) {
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, t};
+      fused.steps[fused.count++] = ScriptPlanStep{apply->opcode, 0, 0, r};
+    } else {
+      return false;
+    }
+    k += 3;
+    ScriptPlanStep step{};
+    bool ok = true;
+    while (ok && Operand(k, t, false, &step, &k)) {
+      ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
+      if (ok) fused.steps[fused.count++] = step;
+    }
+    const ScriptInstruction* in = At(k);
+    if (ok && t > 0 && Temporary(t) && Temporary(t - 1) && in && in->opcode == OP_ASSIGN && in->b == t &&
+        Local(in->a, t - 1) && Is(k + 1, OP_POP, 2)) {
+      fused.tail = 0;
+      fused.target = in->a;
+      *end = k + 2;
+    } else if (ok && Is(k, OP_LEAVEZERO, t)) {
+      fused.tail = Is(k + 1, OP_POP, 1) ? 1 : 2;
+      *end = k + (fused.tail == 1 ? 2 : 1);
+    } else {
+      *end = k;
+    }
+    return ok && plan->fused.Push(fused);
+  }
+
+  // A temporary's slot (known, holding an anonymous variable).
+  bool Temporary(u32 position) const {
+    const ScriptVariable* v = position < slots.count && slots.items[position].known ? slots.items[position].variable
+                                                                                      : nullptr;
+    return v && !v->name && !v->constType && v->flags == SCRIPT_VAR_DECLARED;
+  }
+
+  // A declaration that pushes an unassigned plain slot, at k.
+  bool PlainPush(u32 k) const { return nested && Plain(Pushed(k, slots.count)); }
 };
 
 }  // namespace
@@ -282,10 +339,35 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
   while (ok && k < n) {
     const Matcher matcher{function, function->enclosing != nullptr, slots, plan->code.items, n};
     u32 opcode = 0, end = 0;
-    if (matcher.Match(k, plan, &opcode, &end)) {
+    if (matcher.Match(k, plan, &opcode, &end) || (opcode = SCRIPT_PLAN_RESULT, matcher.MatchResult(k, plan, &end))) {
       ok = code.Push(ScriptInstruction{opcode, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
            pcs.Push(plan->pcs.items[k]);
       ++*fusedCount;
+    } else if (matcher.PlainPush(k)) {
+      // A run of declarations that push (up to the first that begins a fused statement).
+      ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0};
+      const u32 first = k;
+      while (ok && k < n && fused.count < SCRIPT_PLAN_STEPS_MAX) {
+        const Matcher next{function, true, slots, plan->code.items, n};
+        u32 ignored = 0;
+        if (!next.PlainPush(k)) break;
+        if (k > first && (next.Match(k, plan, &ignored, &ignored) || next.MatchResult(k, plan, &ignored))) {
+          --plan->fused.count;
+          break;
+        }
+        fused.steps[fused.count++] = ScriptPlanStep{OP_DECLARE, 0, 0, plan->code.items[k].a};
+        ok = Follow(function, slots, plan->code.items[k]);
+        ++k;
+      }
+      if (ok && fused.count > 1) {
+        ok = plan->fused.Push(fused) &&
+             code.Push(ScriptInstruction{SCRIPT_PLAN_SLOTS, plan->fused.count - 1, 0, plan->code.items[first].line}) &&
+             pcs.Push(plan->pcs.items[first]);
+        ++*fusedCount;
+      } else if (ok) {
+        ok = code.Push(plan->code.items[first]) && pcs.Push(plan->pcs.items[first]);
+      }
+      continue;
     } else {
       end = k + 1;
       ok = code.Push(plan->code.items[k]) && pcs.Push(plan->pcs.items[k]);

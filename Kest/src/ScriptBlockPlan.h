@@ -29,8 +29,14 @@
 //   argument or result slot of a call, a temporary).
 constexpr u32 SCRIPT_PLAN_SET = OP_COUNT + 1;
 constexpr u32 SCRIPT_PLAN_TEST = OP_COUNT + 2;
+//   SCRIPT_PLAN_RESULT (a: fused record): after a call, its argument slots and its result slot
+//   are popped and the result goes on into the statement's temporary, which is then assigned
+//   to the target (SET), tested (TEST) or kept with the value (neither).
+//   SCRIPT_PLAN_SLOTS (a: fused record): the slots of several variables are pushed, unassigned.
 constexpr u32 SCRIPT_PLAN_PUSH = OP_COUNT + 3;
-constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 4;
+constexpr u32 SCRIPT_PLAN_RESULT = OP_COUNT + 4;
+constexpr u32 SCRIPT_PLAN_SLOTS = OP_COUNT + 5;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 6;
 
 // One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
 // a slot position of the running table, or a literal ULONG or FLOAT.
@@ -45,10 +51,16 @@ struct ScriptPlanStep {
 constexpr u32 SCRIPT_PLAN_STEPS_MAX = 4;
 
 struct ScriptPlanFused {
-  u32 count;               // steps
-  u32 target;              // SET: the slot assigned
+  u32 count;               // steps (SLOTS: variables, their indices in the steps' values)
+  u32 target;              // SET, RESULT: the slot assigned (RESULT: -1 for none)
   ScriptVariable* temp;    // TEST: the temporary the block keeps (null: none); PUSH: the variable
   ScriptPlanStep steps[SCRIPT_PLAN_STEPS_MAX];
+  // RESULT: the statement's temporary, the call's argument count, and what follows: 0 an
+  // assignment to target, 1 a condition that pops the temporary, 2 one that keeps it, 3 the
+  // temporary keeps the value.
+  u32 slot;
+  u32 arguments;
+  u32 tail;
 };
 
 // Where a run comes back into the plan after a block entry or a script call.

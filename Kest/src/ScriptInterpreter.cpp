@@ -489,6 +489,15 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
          (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
 }
 
+// Removes the top n slots (strings freed), as OP_POP does.
+inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    ScriptValue& slot = slots.items[--slots.count];
+    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+    slot = ScriptValue{};
+  }
+}
+
 // An operand of a fused statement; false when it is not a plain ULONG or FLOAT.
 inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
   if (step.literal) {
@@ -608,7 +617,8 @@ inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** running, bool skipElse, u32* budget) {
 #define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
   static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
-                                                                 &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH};
+                                                                 &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
+                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS};
 #undef KEST_HANDLER_LABEL
   ScriptFrame* frame = *running;
   Exec x{engine, instance, frame, frame->function, nullptr};
@@ -876,6 +886,63 @@ L_PLAN_PUSH: {
   u32 value;
   if (slots.count < slots.capacity && PlanValue(slots.items, fused.steps, fused.count, &type, &value)) {
     slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
+    KEST_NEXT();
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_RESULT: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptArray<ScriptValue>& slots = table->slots;
+  const u32 t = fused.slot;
+  u8 type;
+  u32 value;
+  // Everything is read and checked before the first slot is popped.
+  if (slots.count == t + 2 + fused.arguments &&
+      (fused.steps[0].value == t || slots.items[t].type == SCRIPT_UNKNOWN) &&
+      PlanValue(slots.items, fused.steps, fused.count, &type, &value) &&
+      (fused.tail != 0 || slots.items[fused.target].type <= SCRIPT_FLOAT)) {
+    PopSlots(slots, fused.arguments + 1);
+    ScriptValue& temp = slots.items[t];
+    switch (fused.tail) {
+      case 0: {
+        ScriptValue& target = slots.items[fused.target];
+        if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+          target.value = ScriptFloatBits(static_cast<f32>(value));
+        } else {
+          target.type = type;
+          target.value = value;
+        }
+        PopSlots(slots, 2);
+        KEST_NEXT();
+      }
+      case 1:
+      case 2:
+        temp.type = type;
+        temp.value = value;
+        if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
+        if (fused.tail == 1) PopSlots(slots, 1);
+        KEST_NEXT();
+      default:
+        temp.type = type;
+        temp.value = value;
+        KEST_NEXT();
+    }
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_SLOTS: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptArray<ScriptValue>& slots = table->slots;
+  if (slots.count + fused.count <= slots.capacity) {
+    for (u32 i = 0; i < fused.count; ++i) {
+      slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
+    }
     KEST_NEXT();
   }
   KEST_LEAVE_PLAN();
