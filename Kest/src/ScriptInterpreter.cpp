@@ -499,7 +499,7 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
 }
 
 // An operand of a fused statement; false when it is not a plain ULONG or FLOAT.
-inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
+[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
   if (step.literal) {
     *type = step.type;
     *value = step.value;
@@ -513,8 +513,9 @@ inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8
 }
 
 // The value a fused statement computes (what its temporary would hold), or false when a step
-// needs the handling of the statement's own instructions.
-inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type, u32* value) {
+// needs the handling of the statement's own instructions. Inlined into each handler: a call
+// here costs as much as the statement's work.
+[[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type, u32* value) {
   if (!PlanOperand(slots, steps[0], type, value)) return false;
   for (u32 i = 1; i < count; ++i) {
     u8 rightType;
