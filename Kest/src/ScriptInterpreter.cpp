@@ -388,6 +388,44 @@ i32 HostFailed(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* 
                     static_cast<u32>(status));
 }
 
+// The caller's call slot of that number for the function: the first from the top of the table.
+inline ScriptValue* CallSlot(ScriptSlotTable* table, const char* name, u32 number) {
+  for (u32 i = table->slots.count; i-- > 0;) {
+    ScriptValue* slot = &table->slots.items[i];
+    ScriptVariable* v = slot->variable;
+    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, name, number)) return slot;
+  }
+  return nullptr;
+}
+
+// What the object and manager trampolines do (ScriptHost.h), in place: the arguments by the
+// type word, the member, its result.
+i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, const ScriptHostFunction* host,
+               ScriptValue* result) {
+  ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
+  const u32 typeWord = host->typeWord;
+  u32 argc = typeWord >> 28;
+  if (argc > SCRIPT_HOST_ARGS_MAX) argc = SCRIPT_HOST_ARGS_MAX;
+  ScriptSlotTable* table = x.frame->table;
+  for (u32 i = 1; i <= argc; ++i) {
+    const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
+    if (nibble == 0) break;
+    if (nibble != SCRIPT_TYPE_ULONG && nibble != SCRIPT_TYPE_FLOAT && nibble != SCRIPT_TYPE_STRING) continue;
+    const ScriptValue* slot = record->name ? CallSlot(table, record->name, i) : nullptr;
+    if (nibble == SCRIPT_TYPE_STRING) {
+      if (!slot || slot->type != SCRIPT_STRING || !slot->string) return ERR_FAILED;
+      args[i - 1] = ScriptWordFromString(slot->string);
+    } else {
+      const u8 type = nibble == SCRIPT_TYPE_ULONG ? SCRIPT_ULONG : SCRIPT_FLOAT;
+      args[i - 1] = slot && slot->type == type ? slot->value : 0;
+    }
+  }
+  ScriptHostCall call{x.frame->callRecord, args, argc, owner, x.engine, record, x.frame, ScriptValue{}};
+  const i32 status = host->member ? host->member(host->context, &call) : ERR_FAILED;
+  *result = call.result;
+  return status;
+}
+
 i32 CallHost(Exec& x) {
   ScriptInstance* owner = x.function->instance;
   const u32 a = x.in->a, b = x.in->b;
@@ -397,25 +435,22 @@ i32 CallHost(Exec& x) {
   ScriptFunctionRecord* record = owner->root.functions[a];
   ScriptHostFunction* host = owner->hosts[b];
   ScriptValue result{};
-  const i32 status = host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
-                                      host->context, host->member, host->extra, &result);
+  const i32 status = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction
+                         ? CallMember(x, owner, record, host, &result)
+                         : host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
+                                            host->context, host->member, host->extra, &result);
   if (status != SCRIPT_DONE) {
     ScriptReleaseValue(&result);
     if (status == SCRIPT_DONE_NOVALUE || status >= 0) return 0;
     return status == SCRIPT_SUSPEND ? status : HostFailed(x, record, host, status);
   }
-  ScriptSlotTable* table = x.frame->table;  // the member may have grown it
-  for (u32 i = table->slots.count; i-- > 0;) {
-    ScriptValue* slot = &table->slots[i];
-    ScriptVariable* v = slot->variable;
-    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, record->name, 0)) {
-      ScriptVariable* keep = slot->variable;
-      ScriptReleaseValue(slot);
-      if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
-      *slot = result;
-      slot->variable = keep;
-      return 0;
-    }
+  if (ScriptValue* slot = CallSlot(x.frame->table, record->name, 0)) {  // the member may have grown the table
+    ScriptVariable* keep = slot->variable;
+    ScriptReleaseValue(slot);
+    if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
+    *slot = result;
+    slot->variable = keep;
+    return 0;
   }
   ScriptReleaseValue(&result);
   return ScriptStatus(x.engine, ERR_FAILED);
