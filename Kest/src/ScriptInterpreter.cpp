@@ -568,6 +568,34 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   return true;
 }
 
+// Whether the block (entered from frame, in a plan) would be left by its first instruction, a
+// condition that is zero. Then entering and leaving it is done here without running it: the
+// frame it would take from the list of released frames is left as the entry and the release
+// would leave it, and both take their step of the budget. false (nothing changed) whenever
+// the entry could go otherwise: no condition fused first, no released frame to take, the depth
+// limit or the end of the budget close by.
+bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptBlock* block, u32* budget) {
+  const ScriptBlockPlan* plan = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
+                                                                                                     : nullptr;
+  if (!plan || plan->code.count == 0 || plan->code.items[0].opcode != SCRIPT_PLAN_TEST ||
+      !ScriptPlanFits(plan, block, frame->table) || frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX ||
+      (engine->runBudget && *budget < 2) || instance->freeFrames.count == 0) {
+    return false;
+  }
+  const ScriptPlanFused& test = plan->fused.items[plan->code.items[0].a];
+  u8 type;
+  u32 value;
+  if (!PlanValue(frame->table->slots.items, test.steps, test.count, &type, &value) ||
+      (type == SCRIPT_ULONG ? value != 0 : ScriptBitsToFloat(value) != 0.0f)) {
+    return false;
+  }
+  ScriptFrame* spare = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1]];
+  spare->callRecord = frame->callRecord;
+  spare->depth = frame->depth + 1;
+  if (engine->runBudget) *budget -= 2;
+  return true;
+}
+
 }  // namespace
 
 // Handlers end by jumping straight to the next instruction's handler (one indirect jump per
@@ -857,6 +885,10 @@ L_OP_CALLSCRIPT: {
 
 L_OP_ENTER: {
   const bool planned = map && nested;
+  if (planned && in->b < x.function->blocks.count &&
+      LeftAtOnce(engine, instance, frame, x.function->blocks.items[in->b], budget)) {
+    KEST_NEXT();
+  }
   KEST_LEAVE_PLAN();
   if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
   frame->pc = pc;
