@@ -75,6 +75,10 @@ const char* const kPrograms[] = {
     "function f(n) { var i = 0; var x = 0.0; while (i < 6000) { x = x + randomFloat(1.5, 2.5); i = i + 1; } return i; }",
     "function f() { var i = 0; while (i < 100000) { i = i + 1; } return i; }",
     "var k = 0; var m = 0; while (k < 3) { m = m + randomLong(1, 2); k = k + 1; } function f() { return m + k; }",
+    "var t = 0; if (t) { t = 1; } while (t < 2) { t = t + 1; }\n"
+    "function f() { var i = 0; while (1) { if (i == 100000) { break; } else if (i == 100001) { i = 0; } i = i + 1; } return i; }",
+    "function a(n) { if (n == 99999) { return 0; } return b(n + 1); } function b(n) { if (n == 99999) { return 0; } return a(n + 1); }\n"
+    "function f() { return a(0); }",
 };
 
 std::string Hex(const u8* bytes, u32 size) {
