@@ -218,7 +218,7 @@ struct Matcher {
     } else {
       k += 1;
     }
-    ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0};
+    ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
     bool ok;
     if (Is(k, OP_LONG, t)) {
       fused.steps[0] = ScriptPlanStep{OP_ASSIGN, 1, SCRIPT_ULONG, code[k].b};
@@ -276,8 +276,14 @@ struct Matcher {
     const u32 r = slots.count - pop->a - 1;
     const u32 t = r - 1;
     const ScriptInstruction* apply = At(k + 1);
-    if (!Held(r) || !Held(t) || !apply || apply->a != t || apply->b != r || !Is(k + 2, OP_POP, 1)) return false;
-    ScriptPlanFused fused{0, kNone, nullptr, {}, t, pop->a, 3};
+    // The temporary may be a reference (the accumulator of a "return" refers to the result):
+    // the value then goes where it leads, as the instructions would take it, and nothing else
+    // may follow in the statement (another operand could be the slot it leads to).
+    const bool reference = t < slots.count && slots.items[t].known && !slots.items[t].plain;
+    if (!Held(r) || !(reference || Held(t)) || !apply || apply->a != t || apply->b != r || !Is(k + 2, OP_POP, 1)) {
+      return false;
+    }
+    ScriptPlanFused fused{0, kNone, nullptr, {}, t, pop->a, 3, reference};
     if (apply->opcode == OP_ASSIGN) {
       fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, r};
     } else if (Operator(apply->opcode)) {
@@ -289,6 +295,10 @@ struct Matcher {
     k += 3;
     ScriptPlanStep step{};
     bool ok = true;
+    if (reference) {
+      *end = k;
+      return plan->fused.Push(fused);
+    }
     while (ok && Operand(k, t, false, &step, &k)) {
       ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
       if (ok) fused.steps[fused.count++] = step;
@@ -345,7 +355,7 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
       ++*fusedCount;
     } else if (matcher.PlainPush(k)) {
       // A run of declarations that push (up to the first that begins a fused statement).
-      ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0};
+      ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
       const u32 first = k;
       while (ok && k < n && fused.count < SCRIPT_PLAN_STEPS_MAX) {
         const Matcher next{function, true, slots, plan->code.items, n};

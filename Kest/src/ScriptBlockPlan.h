@@ -61,6 +61,7 @@ struct ScriptPlanFused {
   u32 slot;
   u32 arguments;
   u32 tail;
+  bool reference;          // RESULT: the temporary refers to the slot that takes the value
 };
 
 // Where a run comes back into the plan after a block entry or a script call.

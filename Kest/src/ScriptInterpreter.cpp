@@ -4,6 +4,7 @@
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
+#include <functional>
 
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptHost.h"
@@ -547,12 +548,11 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   return true;
 }
 
-// The value a fused statement computes (what its temporary would hold), or false when a step
-// needs the handling of the statement's own instructions. Inlined into each handler: a call
-// here costs as much as the statement's work.
-[[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type, u32* value) {
-  if (!PlanOperand(slots, steps[0], type, value)) return false;
-  for (u32 i = 1; i < count; ++i) {
+// The further steps of a fused statement applied to the value in type and value; false when a
+// step needs the handling of the statement's own instructions.
+[[gnu::always_inline]] inline bool PlanApply(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
+                                             u32* value) {
+  for (u32 i = 0; i < count; ++i) {
     u8 rightType;
     u32 rightValue;
     if (!PlanOperand(slots, steps[i], &rightType, &rightValue)) return false;
@@ -566,6 +566,14 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
     }
   }
   return true;
+}
+
+// The value a fused statement computes (what its temporary would hold), or false when a step
+// needs the handling of the statement's own instructions. Inlined into each handler: a call
+// here costs as much as the statement's work.
+[[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
+                                             u32* value) {
+  return PlanOperand(slots, steps[0], type, value) && PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
 // Whether the block (entered from frame, in a plan) would be left by its first instruction, a
@@ -967,6 +975,37 @@ L_PLAN_RESULT: {
   const u32 t = fused.slot;
   u8 type;
   u32 value;
+  if (fused.reference) {
+    // The slot the temporary leads to takes the result by the assignment rules (first step
+    // reads the result) or is combined with it (first step reads the temporary).
+    ScriptValue* into = slots.count == t + 2 + fused.arguments ? Left(x, table, t) : nullptr;
+    // (A reference to a slot the call's pops remove is refused by the instructions.)
+    const std::less<const ScriptValue*> before;
+    if (into && !before(into, &slots.items[t + 1]) && before(into, slots.items + slots.count)) into = nullptr;
+    if (into && into->type <= SCRIPT_FLOAT) {
+      bool ok;
+      if (fused.steps[0].value == t) {
+        type = into->type;
+        value = into->value;
+        ok = (type == SCRIPT_ULONG || type == SCRIPT_FLOAT) &&
+             PlanApply(slots.items, fused.steps + 1, fused.count - 1, &type, &value);
+      } else {
+        ok = PlanOperand(slots.items, fused.steps[0], &type, &value);
+        if (ok && into->type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+          type = SCRIPT_FLOAT;
+          value = ScriptFloatBits(static_cast<f32>(value));
+        }
+      }
+      if (ok) {
+        PopSlots(slots, fused.arguments + 1);
+        into->type = type;
+        into->value = value;
+        KEST_NEXT();
+      }
+    }
+    KEST_LEAVE_PLAN();
+    KEST_DISPATCH();
+  }
   // Everything is read and checked before the first slot is popped.
   if (slots.count == t + 2 + fused.arguments &&
       (fused.steps[0].value == t || slots.items[t].type == SCRIPT_UNKNOWN) &&
