@@ -408,9 +408,9 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
 
 }  // namespace
 
-ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block) {
+ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
-  if (block->planState == 2) return nullptr;
+  if (block->planState == 2 || table->slots.count != block->entryCount) return nullptr;
   ScriptFreeBlockPlan(block);
   auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
   if (!plan) return nullptr;  // tried again on the next run

@@ -85,15 +85,17 @@ struct ScriptBlockPlan {
   u32 sourceCount;                         // the block's instruction count it was built from
 };
 
-// Builds the plan of a loop or if block (ScriptPlanOf).
-ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block);
+// Builds the plan of a block (ScriptPlanOf).
+ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table);
 
-// The plan of a loop or if block of the function, built on first use; null when the block
-// runs as it is.
-inline ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
+// The plan of a block of the function, built on first use; null when the block runs as it is.
+// A plan is built only while the table holds the block's entry count of slots (a run at the
+// block's start), so that the entry count read from a file never sizes the work by itself.
+inline ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block,
+                                     const ScriptSlotTable* table) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2) return nullptr;
-  return ScriptBuildPlan(function, block);
+  return ScriptBuildPlan(function, block, table);
 }
 
 // The plan position where a frame that left the plan at a block entry or call goes on (its

@@ -632,7 +632,7 @@ bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* fra
     code = block->code.items;                          \
     count = block->code.count;                         \
     map = nullptr;                                     \
-    plan = ScriptPlanOf(x.function, block);            \
+    plan = ScriptPlanOf(x.function, block, table);     \
     if (plan && ScriptPlanFits(plan, block, table)) {  \
       code = plan->code.items;                         \
       count = plan->code.count;                        \
@@ -737,7 +737,7 @@ started:
   } else if (frame->planned) {
     // Back from a block or a call that the plan entered: on in the plan.
     frame->planned = 0;
-    plan = ScriptPlanOf(x.function, block);
+    plan = ScriptPlanOf(x.function, block, table);
     const u32 at = plan ? ScriptPlanResumeAt(plan, pc, table) : kNone;
     if (at != kNone) {
       code = plan->code.items;
