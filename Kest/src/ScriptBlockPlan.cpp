@@ -64,6 +64,16 @@ bool IsElseEntry(const ScriptFunctionRecord* function, const ScriptInstruction& 
 bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan,
                       u32* dropped) {
   const bool nested = function->enclosing != nullptr;
+  // A block entered comes back with the slots under its own as they were, unless some block of
+  // the function makes one of those a reference (the compiler never writes that; the plan then
+  // does not come back after block entries).
+  bool unbinds = false;
+  for (u32 b = 0; b <= function->blocks.count && !unbinds; ++b) {
+    const ScriptBlock* other = b < function->blocks.count ? function->blocks.items[b] : &function->body;
+    for (u32 i = 0; i < other->code.count; ++i) {
+      if (other->code.items[i].opcode == OP_REF && other->code.items[i].a < other->entryCount) unbinds = true;
+    }
+  }
   ScriptArray<PlanSlot> slots;
   bool ok = slots.Reserve(block->entryCount + 1);
   for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
@@ -106,7 +116,7 @@ bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* b
         break;
       case OP_CALLSCRIPT: case OP_ENTER: {
         done = !nested;
-        if (done) break;
+        if (done || (in.opcode == OP_ENTER && unbinds)) break;
         // The run comes back after the instruction, or past the else blocks that follow an if
         // block that ran to its end.
         u32 after = pc + 1;
