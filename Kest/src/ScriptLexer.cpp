@@ -144,17 +144,10 @@ bool ScriptBraceBody(const char* text, u32 length, u32* headEnd) {
 }
 
 bool ScriptTokenize(const char* text, u32 length, ScriptTokens* tokens) {
-  tokens->list.count = 0;
+  *tokens = ScriptTokens{};
   // Each token takes at most its bytes plus a terminator; a delimiter at most 2 bytes.
-  const u64 size = static_cast<u64>(length) * 2 + 1;
-  if (size > 0xFFFFFFFFu) return false;
-  if (size > tokens->storageSize) {
-    UTILS_FREE(tokens->storage);
-    tokens->storageSize = 0;
-    tokens->storage = static_cast<char*>(UTILS_ALLOC(static_cast<u32>(size)));
-    if (!tokens->storage) return false;
-    tokens->storageSize = static_cast<u32>(size);
-  }
+  tokens->storage = static_cast<char*>(UTILS_ALLOC(length * 2 + 1));
+  if (!tokens->storage) return false;
   char* out = tokens->storage;
   const char* pending = nullptr;  // start of the pending token
   bool inString = false;

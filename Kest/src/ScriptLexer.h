@@ -5,17 +5,14 @@
 
 #include "Kest/ScriptRecords.h"
 
-// The tokens of one statement: NUL-terminated strings in order, then a null end mark. The
-// storage is kept from one statement to the next.
+// The tokens of one statement: NUL-terminated strings in order, then a null end mark.
 struct ScriptTokens {
   ScriptArray<char*> list;
   char* storage = nullptr;
-  u32 storageSize = 0;
   void Free() {
     list.Free();
     UTILS_FREE(storage);
     storage = nullptr;
-    storageSize = 0;
   }
 };
 
@@ -38,8 +35,7 @@ bool ScriptBraceBody(const char* text, u32 length, u32* headEnd);
 
 // Splits a statement into tokens. Delimiters: space, tab, CR, LF, NUL (no token), and
 // , ; ! ( ) [ ] < > { } ^ = + - * / | & (each a token of its own). A double quote toggles a
-// string, whose text (quotes included) stays one token. The tokens' earlier contents are
-// replaced. false when out of memory.
+// string, whose text (quotes included) stays one token. false when out of memory.
 bool ScriptTokenize(const char* text, u32 length, ScriptTokens* tokens);
 
 // Whether a token is exactly the keyword.
