@@ -1,4 +1,4 @@
-// Internal: the run-time form of a loop or if block (its plan), built from the block's validated
+// Internal: the run-time form of a block (its plan), built from the block's validated
 // code on its first run and never stored.
 //
 // The plan is the block's code without the declarations that find their variable's slot where
