@@ -363,6 +363,24 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
       ok = code.Push(ScriptInstruction{opcode, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
            pcs.Push(plan->pcs.items[k]);
       ++*fusedCount;
+    } else if (matcher.PlainPush(k) && k + 1 < n && plan->code.items[k + 1].opcode == OP_BIND &&
+               plan->code.items[k + 1].a == slots.count) {
+      // Declarations of the result and parameters, each followed by its binding.
+      ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
+      const u32 first = k;
+      while (ok && k + 1 < n && fused.count < SCRIPT_PLAN_STEPS_MAX) {
+        const Matcher next{function, true, slots, plan->code.items, n};
+        const ScriptInstruction& bind = plan->code.items[k + 1];
+        if (!next.PlainPush(k) || bind.opcode != OP_BIND || bind.a != slots.count) break;
+        fused.steps[fused.count++] = ScriptPlanStep{bind.b, 0, 0, plan->code.items[k].a};
+        ok = Follow(function, slots, plan->code.items[k]);
+        k += 2;
+      }
+      ok = ok && plan->fused.Push(fused) &&
+           code.Push(ScriptInstruction{SCRIPT_PLAN_PARAMETERS, plan->fused.count - 1, 0, plan->code.items[first].line}) &&
+           pcs.Push(plan->pcs.items[first]);
+      ++*fusedCount;
+      continue;
     } else if (matcher.PlainPush(k)) {
       // A run of declarations that push (up to the first that begins a fused statement).
       ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};

@@ -35,8 +35,12 @@ constexpr u32 SCRIPT_PLAN_TEST = OP_COUNT + 2;
 //   SCRIPT_PLAN_SLOTS (a: fused record): the slots of several variables are pushed, unassigned.
 constexpr u32 SCRIPT_PLAN_PUSH = OP_COUNT + 3;
 constexpr u32 SCRIPT_PLAN_RESULT = OP_COUNT + 4;
+//   SCRIPT_PLAN_PARAMETERS (a: fused record): the result and parameter slots of a function body
+//   are pushed and bound to the caller's call slots (each step: the variable's index in value,
+//   the value number in op).
 constexpr u32 SCRIPT_PLAN_SLOTS = OP_COUNT + 5;
-constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 6;
+constexpr u32 SCRIPT_PLAN_PARAMETERS = OP_COUNT + 6;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 7;
 
 // One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
 // a slot position of the running table, or a literal ULONG or FLOAT.

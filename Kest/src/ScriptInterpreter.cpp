@@ -690,7 +690,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
 #define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
   static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
                                                                  &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
-                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS};
+                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS};
 #undef KEST_HANDLER_LABEL
   ScriptFrame* frame = *running;
   Exec x{engine, instance, frame, frame->function, nullptr};
@@ -1050,6 +1050,41 @@ L_PLAN_SLOTS: {
     for (u32 i = 0; i < fused.count; ++i) {
       slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
     }
+    KEST_NEXT();
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_PARAMETERS: {
+  // Each slot is pushed unassigned and bound as OP_BIND binds it: the result to the caller's
+  // result slot, a parameter to a copy of the caller's argument. Done here when the caller's
+  // arguments are plain numbers; everything is found before the first slot is pushed.
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptArray<ScriptValue>& slots = table->slots;
+  ScriptFrame* caller = frame->parent;
+  ScriptValue bound[SCRIPT_PLAN_STEPS_MAX];
+  bool found = caller && caller->table && slots.count + fused.count <= slots.capacity;
+  for (u32 i = 0; found && i < fused.count; ++i) {
+    const u32 number = fused.steps[i].op;
+    ScriptSlotTable* callerTable = caller->table;
+    ScriptValue* source = CallSlot(callerTable, x.function->name, number);
+    bound[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
+    if (number == 0) {
+      if (source) {
+        bound[i].type = SCRIPT_EXTERN;
+        bound[i].value = static_cast<u32>(source - callerTable->slots.items);
+      }
+    } else if (source && (source->type == SCRIPT_ULONG || source->type == SCRIPT_FLOAT)) {
+      bound[i].type = source->type;
+      bound[i].value = source->value;
+    } else {
+      found = false;
+    }
+  }
+  if (found) {
+    for (u32 i = 0; i < fused.count; ++i) slots.items[slots.count++] = bound[i];
     KEST_NEXT();
   }
   KEST_LEAVE_PLAN();
