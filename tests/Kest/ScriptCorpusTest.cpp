@@ -79,6 +79,8 @@ const char* const kPrograms[] = {
     "function f() { var i = 0; while (1) { if (i == 100000) { break; } else if (i == 100001) { i = 0; } i = i + 1; } return i; }",
     "function a(n) { if (n == 99999) { return 0; } return b(n + 1); } function b(n) { if (n == 99999) { return 0; } return a(n + 1); }\n"
     "function f() { return a(0); }",
+    "function g(s, n) { var k = s + n; if (k == \"ab3\") return n; return 0; } function h(a, b, c, d, e) { return a + b * c - d / e; }\n"
+    "function f() { var t = \"ab\"; var i = 0; var r = 0; while (i < 3) { r = r + g(t, 3) + h(i, 2, 3.5, 4, 2); i = i + 1; } return r; }",
 };
 
 std::string Hex(const u8* bytes, u32 size) {
