@@ -576,6 +576,39 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   return PlanOperand(slots, steps[0], type, value) && PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
+// A function body's result and parameter slots pushed unassigned and bound as OP_BIND binds
+// them: the result to the caller's result slot, a parameter to a copy of the caller's argument.
+// Done only when the caller's arguments are plain numbers; everything is found before the
+// first slot is pushed (false: nothing changed). Out of line, so that the handlers' registers
+// stay the loop's.
+[[gnu::noinline]] bool BindParameters(ScriptFrame* frame, const ScriptFunctionRecord* function,
+                                      ScriptVariable* const* variables, const ScriptPlanFused& fused) {
+  ScriptArray<ScriptValue>& slots = frame->table->slots;
+  ScriptFrame* caller = frame->parent;
+  const u32 count = fused.count < SCRIPT_PLAN_STEPS_MAX ? fused.count : SCRIPT_PLAN_STEPS_MAX;
+  if (!caller || !caller->table || slots.count + count > slots.capacity) return false;
+  ScriptSlotTable* callerTable = caller->table;
+  ScriptValue bound[SCRIPT_PLAN_STEPS_MAX];
+  for (u32 i = 0; i < count; ++i) {
+    const u32 number = fused.steps[i].op;
+    const ScriptValue* source = CallSlot(callerTable, function->name, number);
+    bound[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
+    if (number == 0) {
+      if (source) {
+        bound[i].type = SCRIPT_EXTERN;
+        bound[i].value = static_cast<u32>(source - callerTable->slots.items);
+      }
+    } else if (source && (source->type == SCRIPT_ULONG || source->type == SCRIPT_FLOAT)) {
+      bound[i].type = source->type;
+      bound[i].value = source->value;
+    } else {
+      return false;
+    }
+  }
+  for (u32 i = 0; i < count; ++i) slots.items[slots.count++] = bound[i];
+  return true;
+}
+
 // Whether the block (entered from frame, in a plan) would be left by its first instruction, a
 // condition that is zero. Then entering and leaving it is done here without running it: the
 // frame it would take from the list of released frames is left as the entry and the release
@@ -1056,40 +1089,11 @@ L_PLAN_SLOTS: {
   KEST_DISPATCH();
 }
 
-L_PLAN_PARAMETERS: {
-  // Each slot is pushed unassigned and bound as OP_BIND binds it: the result to the caller's
-  // result slot, a parameter to a copy of the caller's argument. Done here when the caller's
-  // arguments are plain numbers; everything is found before the first slot is pushed.
+L_PLAN_PARAMETERS:
   if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptArray<ScriptValue>& slots = table->slots;
-  ScriptFrame* caller = frame->parent;
-  ScriptValue bound[SCRIPT_PLAN_STEPS_MAX];
-  bool found = caller && caller->table && slots.count + fused.count <= slots.capacity;
-  for (u32 i = 0; found && i < fused.count; ++i) {
-    const u32 number = fused.steps[i].op;
-    ScriptSlotTable* callerTable = caller->table;
-    ScriptValue* source = CallSlot(callerTable, x.function->name, number);
-    bound[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
-    if (number == 0) {
-      if (source) {
-        bound[i].type = SCRIPT_EXTERN;
-        bound[i].value = static_cast<u32>(source - callerTable->slots.items);
-      }
-    } else if (source && (source->type == SCRIPT_ULONG || source->type == SCRIPT_FLOAT)) {
-      bound[i].type = source->type;
-      bound[i].value = source->value;
-    } else {
-      found = false;
-    }
-  }
-  if (found) {
-    for (u32 i = 0; i < fused.count; ++i) slots.items[slots.count++] = bound[i];
-    KEST_NEXT();
-  }
+  if (BindParameters(frame, x.function, variables, plan->fused.items[in->a])) KEST_NEXT();
   KEST_LEAVE_PLAN();
   KEST_DISPATCH();
-}
 
 L_PLAN_TEST: {
   if (!map) KEST_STOP(InvalidOperand(x));
