@@ -89,36 +89,25 @@ bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 
   return hash == nameHash;
 }
 
-bool ScriptIsCallSlot(ScriptVariable* variable, const char* function, u32 number) {
-  if (!function) return false;
-  if (variable->callParsed == 0) {
-    // "_" function "_" digits "_": the digits are the last run before the final "_", written
-    // without leading zeros, and the hash must be the name's.
-    variable->callParsed = 2;
-    const char* name = variable->name;
-    const u32 length = name ? static_cast<u32>(std::strlen(name)) : 0;
-    if (length >= 4 && name[0] == '_' && name[length - 1] == '_' && variable->nameHash == ScriptHashName(name)) {
-      u32 first = length - 1;
-      while (first > 1 && name[first - 1] >= '0' && name[first - 1] <= '9') --first;
-      const u32 digits = length - 1 - first;
-      u64 value = 0;
-      for (u32 i = first; i < length - 1; ++i) value = value * 10 + static_cast<u32>(name[i] - '0');
-      if (digits >= 1 && digits <= 10 && first >= 2 && name[first - 1] == '_' && value <= 0xFFFFFFFFu &&
-          (digits == 1 || name[first] != '0')) {
-        variable->callParsed = 1;
-        variable->callNumber = static_cast<u32>(value);
-        variable->callNameLength = first - 2;
-      }
+void ScriptParseCallSlot(ScriptVariable* variable) {
+  // "_" function "_" digits "_": the digits are the last run before the final "_", written
+  // without leading zeros, and the hash must be the name's.
+  variable->callParsed = 2;
+  const char* name = variable->name;
+  const u32 length = name ? static_cast<u32>(std::strlen(name)) : 0;
+  if (length >= 4 && name[0] == '_' && name[length - 1] == '_' && variable->nameHash == ScriptHashName(name)) {
+    u32 first = length - 1;
+    while (first > 1 && name[first - 1] >= '0' && name[first - 1] <= '9') --first;
+    const u32 digits = length - 1 - first;
+    u64 value = 0;
+    for (u32 i = first; i < length - 1; ++i) value = value * 10 + static_cast<u32>(name[i] - '0');
+    if (digits >= 1 && digits <= 10 && first >= 2 && name[first - 1] == '_' && value <= 0xFFFFFFFFu &&
+        (digits == 1 || name[first] != '0')) {
+      variable->callParsed = 1;
+      variable->callNumber = static_cast<u32>(value);
+      variable->callNameLength = first - 2;
     }
   }
-  if (variable->callParsed != 1 || variable->callNumber != number) return false;
-  const u32 length = variable->callNameLength;
-  // The name's characters up to length are never NUL, so a shorter function name stops the loop.
-  const char* name = variable->name + 1;
-  for (u32 i = 0; i < length; ++i) {
-    if (name[i] != function[i]) return false;
-  }
-  return function[length] == 0;
 }
 
 f32 ScriptULongToFloat(u32 bits) {

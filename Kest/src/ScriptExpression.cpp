@@ -14,7 +14,14 @@ namespace {
 bool IsOp(const char* t, char c) { return t && t[0] == c && t[1] == 0; }
 bool EndsExpression(const char* t) { return !t || t[0] == ';' || t[0] == ')' || t[0] == ',' || t[0] == '{'; }
 bool IsLiteral(const char* t) { return t[0] == '"' || (t[0] >= '0' && t[0] <= '9'); }
-bool IsOperatorStart(char c) { return std::strchr("!&|^*/+-<>=(", c) != nullptr && c != 0; }
+bool IsOperatorStart(char c) {
+  switch (c) {
+    case '!': case '&': case '|': case '^': case '*': case '/': case '+': case '-': case '<': case '>': case '=': case '(':
+      return true;
+    default:
+      return false;
+  }
+}
 
 struct Expression {
   ScriptCompileContext* ctx;

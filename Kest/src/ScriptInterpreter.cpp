@@ -4,10 +4,13 @@
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
+#include <functional>
 
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptOpcodes.h"
+#include "ScriptBlockPlan.h"
+#include "ScriptNumbers.h"
 #include "ScriptTree.h"
 
 namespace {
@@ -235,33 +238,16 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   static const wchar* const kSymbols[] = {u"*", u"/", u"+", u"-"};
   const u8 l = left->type;
   const u8 r = right.type;
-  if (l == SCRIPT_ULONG && r == SCRIPT_ULONG) {
-    switch (op) {
-      case OP_MUL: left->value *= right.value; break;
-      case OP_DIV:
-        if (right.value == 0) {
-          return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation division by zero",
-                            x.in->line);
-        }
-        left->value /= right.value;
-        break;
-      case OP_ADD: left->value += right.value; break;
-      default: left->value -= right.value; break;
-    }
-    return 0;
-  }
   const bool numbers = (l == SCRIPT_ULONG || l == SCRIPT_FLOAT) && (r == SCRIPT_ULONG || r == SCRIPT_FLOAT);
   if (numbers) {
-    f64 a, b;
-    if (l == SCRIPT_ULONG) {
-      a = (op == OP_MUL || op == OP_ADD) ? static_cast<f64>(static_cast<i32>(left->value)) : static_cast<f64>(left->value);
-    } else {
-      a = ScriptULongToFloat(left->value);
+    u8 type;
+    u32 value;
+    if (!ScriptNumberArithmetic(op, l, left->value, r, right.value, &type, &value)) {
+      return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation division by zero",
+                        x.in->line);
     }
-    b = r == SCRIPT_ULONG ? static_cast<f64>(static_cast<i32>(right.value)) : static_cast<f64>(ScriptULongToFloat(right.value));
-    const f64 result = op == OP_MUL ? a * b : op == OP_DIV ? a / b : op == OP_ADD ? a + b : a - b;
-    left->type = SCRIPT_FLOAT;
-    left->value = ScriptFloatToULong(static_cast<f32>(result));
+    left->type = type;
+    left->value = value;
     return 0;
   }
   if (l == SCRIPT_UNKNOWN && op == OP_ADD && r >= SCRIPT_ULONG && r <= SCRIPT_STRING) return Assign(x, left, right);
@@ -288,44 +274,18 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
                     x.in->line, TypeName(r), kSymbols[op - OP_MUL], TypeName(l));
 }
 
-inline bool CompareLongs(u32 op, u32 a, u32 b) {
-  switch (op) {
-    case OP_EQ: return a == b;
-    case OP_NE: return a != b;
-    case OP_LT: return a < b;
-    case OP_LE: return a <= b;
-    case OP_GT: return a > b;
-    case OP_GE: return a >= b;
-    case OP_AND: return a && b;
-    default: return a || b;
-  }
-}
-
 i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   static const wchar* const kSymbols[] = {u"==", u"!=", u"<", u"<=", u">", u">=", u"&&", u"||"};
   const u8 l = left->type;
   const u8 r = right.type;
   bool result = false;
-  bool supported = l == r;
-  if (supported && l == SCRIPT_ULONG) {
-    result = CompareLongs(op, left->value, right.value);
-  } else if (supported && l == SCRIPT_FLOAT && op <= OP_GE) {
-    const f32 a = ScriptULongToFloat(left->value), b = ScriptULongToFloat(right.value);
-    switch (op) {
-      case OP_EQ: result = a == b; break;
-      case OP_NE: result = a != b; break;
-      case OP_LT: result = a < b; break;
-      case OP_LE: result = a <= b; break;
-      case OP_GT: result = a > b; break;
-      default: result = a >= b; break;
-    }
-  } else if (supported && l == SCRIPT_STRING && (op == OP_EQ || op == OP_NE)) {
+  if (l == r && l == SCRIPT_STRING && (op == OP_EQ || op == OP_NE)) {
     const bool equal = std::strcmp(left->string ? left->string : "", right.string ? right.string : "") == 0;
     result = op == OP_EQ ? equal : !equal;
     UTILS_FREE(left->string);
     left->string = nullptr;
     left->type = SCRIPT_ULONG;
-  } else {
+  } else if (l != r || !ScriptNumberCompare(op, l, left->value, right.value, &result)) {
     return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"%s\" %s \"%s\"",
                       x.in->line, TypeName(r), kSymbols[op - OP_EQ], TypeName(l));
   }
@@ -429,6 +389,44 @@ i32 HostFailed(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* 
                     static_cast<u32>(status));
 }
 
+// The caller's call slot of that number for the function: the first from the top of the table.
+inline ScriptValue* CallSlot(ScriptSlotTable* table, const char* name, u32 number) {
+  for (u32 i = table->slots.count; i-- > 0;) {
+    ScriptValue* slot = &table->slots.items[i];
+    ScriptVariable* v = slot->variable;
+    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, name, number)) return slot;
+  }
+  return nullptr;
+}
+
+// What the object and manager trampolines do (ScriptHost.h), in place: the arguments by the
+// type word, the member, its result.
+i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, const ScriptHostFunction* host,
+               ScriptValue* result) {
+  ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
+  const u32 typeWord = host->typeWord;
+  u32 argc = typeWord >> 28;
+  if (argc > SCRIPT_HOST_ARGS_MAX) argc = SCRIPT_HOST_ARGS_MAX;
+  ScriptSlotTable* table = x.frame->table;
+  for (u32 i = 1; i <= argc; ++i) {
+    const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
+    if (nibble == 0) break;
+    if (nibble != SCRIPT_TYPE_ULONG && nibble != SCRIPT_TYPE_FLOAT && nibble != SCRIPT_TYPE_STRING) continue;
+    const ScriptValue* slot = record->name ? CallSlot(table, record->name, i) : nullptr;
+    if (nibble == SCRIPT_TYPE_STRING) {
+      if (!slot || slot->type != SCRIPT_STRING || !slot->string) return ERR_FAILED;
+      args[i - 1] = ScriptWordFromString(slot->string);
+    } else {
+      const u8 type = nibble == SCRIPT_TYPE_ULONG ? SCRIPT_ULONG : SCRIPT_FLOAT;
+      args[i - 1] = slot && slot->type == type ? slot->value : 0;
+    }
+  }
+  ScriptHostCall call{x.frame->callRecord, args, argc, owner, x.engine, record, x.frame, ScriptValue{}};
+  const i32 status = host->member ? host->member(host->context, &call) : ERR_FAILED;
+  *result = call.result;
+  return status;
+}
+
 i32 CallHost(Exec& x) {
   ScriptInstance* owner = x.function->instance;
   const u32 a = x.in->a, b = x.in->b;
@@ -438,25 +436,22 @@ i32 CallHost(Exec& x) {
   ScriptFunctionRecord* record = owner->root.functions[a];
   ScriptHostFunction* host = owner->hosts[b];
   ScriptValue result{};
-  const i32 status = host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
-                                      host->context, host->member, host->extra, &result);
+  const i32 status = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction
+                         ? CallMember(x, owner, record, host, &result)
+                         : host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
+                                            host->context, host->member, host->extra, &result);
   if (status != SCRIPT_DONE) {
     ScriptReleaseValue(&result);
     if (status == SCRIPT_DONE_NOVALUE || status >= 0) return 0;
     return status == SCRIPT_SUSPEND ? status : HostFailed(x, record, host, status);
   }
-  ScriptSlotTable* table = x.frame->table;  // the member may have grown it
-  for (u32 i = table->slots.count; i-- > 0;) {
-    ScriptValue* slot = &table->slots[i];
-    ScriptVariable* v = slot->variable;
-    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, record->name, 0)) {
-      ScriptVariable* keep = slot->variable;
-      ScriptReleaseValue(slot);
-      if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
-      *slot = result;
-      slot->variable = keep;
-      return 0;
-    }
+  if (ScriptValue* slot = CallSlot(x.frame->table, record->name, 0)) {  // the member may have grown the table
+    ScriptVariable* keep = slot->variable;
+    ScriptReleaseValue(slot);
+    if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
+    *slot = result;
+    slot->variable = keep;
+    return 0;
   }
   ScriptReleaseValue(&result);
   return ScriptStatus(x.engine, ERR_FAILED);
@@ -530,141 +525,115 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
          (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
 }
 
-}  // namespace
-
-
-// The run-time form of a loop or if block: its code without the declarations that find their
-// variable's slot where the compiler put it. Such a declaration does nothing, and which ones do
-// is known from the block's own code once the table is as the block expects at its start: the
-// entry count of slots, and each slot the block declares before touching it holding that
-// variable (checked on every run that starts at the first instruction). The form stops at the
-// first call or block entry: from there the run goes on with the block's own code.
-struct ScriptBlockPlan {
-  ScriptArray<ScriptInstruction> code;
-  ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
-  ScriptArray<u32> checkSlots;             // slots the start of a run must find ...
-  ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
-  u32 sourceCount;                         // the block's instruction count it was built from
-};
-
-void ScriptFreeBlockPlan(ScriptBlock* block) {
-  ScriptBlockPlan* plan = block->plan;
-  if (plan) {
-    plan->code.Free();
-    plan->pcs.Free();
-    plan->checkSlots.Free();
-    plan->checkVars.Free();
-    UTILS_FREE(plan);
+// Removes the top n slots (strings freed), as OP_POP does.
+inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    ScriptValue& slot = slots.items[--slots.count];
+    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+    slot = ScriptValue{};
   }
-  block->plan = nullptr;
-  block->planState = 0;
 }
 
-namespace {
+// An operand of a fused statement; false when it is not a plain ULONG or FLOAT.
+[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
+  if (step.literal) {
+    *type = step.type;
+    *value = step.value;
+    return true;
+  }
+  const ScriptValue& slot = slots[step.value];
+  if (slot.type != SCRIPT_ULONG && slot.type != SCRIPT_FLOAT) return false;
+  *type = slot.type;
+  *value = slot.value;
+  return true;
+}
 
-// What a slot of the table is known to hold while the plan is built.
-struct PlanSlot {
-  bool known;  // set by the block's own code (else: as it was when the run started)
-  bool plain;  // known and of a type below COMMAND
-  ScriptVariable* variable;
-};
-
-// Builds the plan; false when the block gains nothing or the code does something the plan does
-// not follow (the block then always runs as it is).
-bool BuildPlan(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan) {
-  ScriptArray<PlanSlot> slots;
-  bool ok = slots.Reserve(block->entryCount + 1);
-  for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
-  u32 dropped = 0;
-  bool done = false;
-  for (u32 pc = 0; ok && !done && pc < block->code.count; ++pc) {
-    const ScriptInstruction& in = block->code.items[pc];
-    bool keep = true;
-    switch (in.opcode) {
-      case OP_DECLARE: {
-        if (in.a >= function->variables.count) {
-          ok = false;
-          break;
-        }
-        ScriptVariable* variable = function->variables.items[in.a];
-        if (in.b < slots.count) {
-          PlanSlot& slot = slots.items[in.b];
-          if (!slot.known) {
-            ok = plan->checkSlots.Push(in.b) && plan->checkVars.Push(variable);
-            slot = PlanSlot{true, true, variable};
-            keep = false;
-          } else if (slot.plain && slot.variable == variable) {
-            keep = false;
-          } else {
-            ok = false;
-          }
-        } else if (in.b == slots.count) {
-          // Pushes a slot: a parent's exported variable's has no variable and a reference type.
-          const bool external = (variable->flags & SCRIPT_VAR_EXTERNAL) && !(variable->flags & SCRIPT_VAR_GLOBAL);
-          ok = slots.Push(PlanSlot{true, !external, external ? nullptr : variable});
-        } else {
-          ok = false;
-        }
-        break;
-      }
-      case OP_POP:
-        if (in.a > slots.count) ok = false;
-        else slots.count -= in.a;
-        break;
-      case OP_REF:
-        if (in.a >= slots.count) ok = false;
-        else slots.items[in.a] = PlanSlot{true, false, nullptr};
-        break;
-      case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
-      case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
-      case OP_LEAVEZERO: case OP_RETURN: case OP_BREAK: case OP_CONTINUE:
-        break;
-      case OP_CALLHOST: case OP_CALLSCRIPT: case OP_ENTER:
-        done = true;
-        break;
-      default:
-        ok = false;
-        break;
-    }
-    if (!ok) break;
-    if (keep) {
-      ok = plan->code.Push(in) && plan->pcs.Push(pc);
+// The further steps of a fused statement applied to the value in type and value; false when a
+// step needs the handling of the statement's own instructions.
+[[gnu::always_inline]] inline bool PlanApply(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
+                                             u32* value) {
+  for (u32 i = 0; i < count; ++i) {
+    u8 rightType;
+    u32 rightValue;
+    if (!PlanOperand(slots, steps[i], &rightType, &rightValue)) return false;
+    const u32 op = steps[i].op;
+    if (op <= OP_SUB) {
+      if (!ScriptNumberArithmetic(op, *type, *value, rightType, rightValue, type, value)) return false;
     } else {
-      ++dropped;
+      bool compared;
+      if (rightType != *type || !ScriptNumberCompare(op, *type, *value, rightValue, &compared)) return false;
+      *value = compared ? 1 : 0;
     }
-    // After the last instruction of a block that runs to its end, the end.
-    if (ok && !done && pc + 1 == block->code.count) ok = plan->pcs.Push(block->code.count);
   }
-  if (ok && block->code.count == 0) ok = false;
-  slots.Free();
-  plan->sourceCount = block->code.count;
-  return ok && dropped > 0;
+  return true;
 }
 
-// The plan of a loop or if block that may run from its start, or null.
-ScriptBlockPlan* PlanOf(const ScriptFunctionRecord* function, ScriptBlock* block) {
-  if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
-  if (block->planState == 2 || block == &function->body) return nullptr;
-  ScriptFreeBlockPlan(block);
-  auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
-  if (!plan) return nullptr;  // tried again on the next run
-  block->plan = plan;
-  if (!BuildPlan(function, block, plan)) {
-    ScriptFreeBlockPlan(block);
-    block->planState = 2;
-    return nullptr;
-  }
-  block->planState = 1;
-  return plan;
+// The value a fused statement computes (what its temporary would hold), or false when a step
+// needs the handling of the statement's own instructions. Inlined into each handler: a call
+// here costs as much as the statement's work.
+[[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
+                                             u32* value) {
+  return PlanOperand(slots, steps[0], type, value) && PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
-// Whether the table is as the plan expects at the start of the block.
-inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
-  if (table->slots.count != block->entryCount) return false;
-  for (u32 i = 0; i < plan->checkSlots.count; ++i) {
-    const ScriptValue& slot = table->slots.items[plan->checkSlots.items[i]];
-    if (slot.variable != plan->checkVars.items[i] || slot.type >= SCRIPT_COMMAND) return false;
+// A function body's result and parameter slots pushed unassigned and bound as OP_BIND binds
+// them: the result to the caller's result slot, a parameter to a copy of the caller's argument.
+// Done only when the caller's arguments are plain numbers; everything is found before the
+// first slot is pushed (false: nothing changed). Out of line, so that the handlers' registers
+// stay the loop's.
+[[gnu::noinline]] bool BindParameters(ScriptFrame* frame, const ScriptFunctionRecord* function,
+                                      ScriptVariable* const* variables, const ScriptPlanFused& fused) {
+  ScriptArray<ScriptValue>& slots = frame->table->slots;
+  ScriptFrame* caller = frame->parent;
+  const u32 count = fused.count < SCRIPT_PLAN_STEPS_MAX ? fused.count : SCRIPT_PLAN_STEPS_MAX;
+  if (!caller || !caller->table || slots.count + count > slots.capacity) return false;
+  ScriptSlotTable* callerTable = caller->table;
+  ScriptValue bound[SCRIPT_PLAN_STEPS_MAX];
+  for (u32 i = 0; i < count; ++i) {
+    const u32 number = fused.steps[i].op;
+    const ScriptValue* source = CallSlot(callerTable, function->name, number);
+    bound[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
+    if (number == 0) {
+      if (source) {
+        bound[i].type = SCRIPT_EXTERN;
+        bound[i].value = static_cast<u32>(source - callerTable->slots.items);
+      }
+    } else if (source && (source->type == SCRIPT_ULONG || source->type == SCRIPT_FLOAT)) {
+      bound[i].type = source->type;
+      bound[i].value = source->value;
+    } else {
+      return false;
+    }
   }
+  for (u32 i = 0; i < count; ++i) slots.items[slots.count++] = bound[i];
+  return true;
+}
+
+// Whether the block (entered from frame, in a plan) would be left by its first instruction, a
+// condition that is zero. Then entering and leaving it is done here without running it: the
+// frame it would take from the list of released frames is left as the entry and the release
+// would leave it, and both take their step of the budget. false (nothing changed) whenever
+// the entry could go otherwise: no condition fused first, no released frame to take, the depth
+// limit or the end of the budget close by.
+bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptBlock* block, u32* budget) {
+  const ScriptBlockPlan* plan = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
+                                                                                                     : nullptr;
+  if (!plan || plan->code.count == 0 || plan->code.items[0].opcode != SCRIPT_PLAN_TEST ||
+      !ScriptPlanFits(plan, block, frame->table) || frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX ||
+      (engine->runBudget && *budget < 2) || instance->freeFrames.count == 0) {
+    return false;
+  }
+  const ScriptPlanFused& test = plan->fused.items[plan->code.items[0].a];
+  u8 type;
+  u32 value;
+  if (!PlanValue(frame->table->slots.items, test.steps, test.count, &type, &value) ||
+      (type == SCRIPT_ULONG ? value != 0 : ScriptBitsToFloat(value) != 0.0f)) {
+    return false;
+  }
+  ScriptFrame* spare = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1]];
+  spare->callRecord = frame->callRecord;
+  spare->depth = frame->depth + 1;
+  if (engine->runBudget) *budget -= 2;
   return true;
 }
 
@@ -678,7 +647,7 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
     if (pc >= count) goto end;                                      \
     in = &code[pc];                                                 \
     x.in = in;                                                      \
-    goto* kHandlers[in->opcode < OP_COUNT ? in->opcode : OP_COUNT]; \
+    goto* kHandlers[in->opcode < SCRIPT_PLAN_OPCODES ? in->opcode : OP_COUNT]; \
   } while (0)
 #define KEST_NEXT()  \
   do {               \
@@ -696,8 +665,8 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
     code = block->code.items;                          \
     count = block->code.count;                         \
     map = nullptr;                                     \
-    ScriptBlockPlan* plan = PlanOf(x.function, block); \
-    if (plan && PlanFits(plan, block, table)) {        \
+    plan = ScriptPlanOf(x.function, block, table);     \
+    if (plan && ScriptPlanFits(plan, block, table)) {  \
       code = plan->code.items;                         \
       count = plan->code.count;                        \
       map = plan->pcs.items;                           \
@@ -724,35 +693,92 @@ inline bool PlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, cons
     KEST_NEXT();                         \
   } while (0)
 
-i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget) {
+// Loads the locals of the frame the run is in.
+#define KEST_LOAD_FRAME()                                \
+  do {                                                   \
+    variables = frame->function->variables.items;        \
+    variableCount = frame->function->variables.count;    \
+    nested = frame->function->enclosing != nullptr;      \
+    block = frame->block;                                \
+    loop = IsLoopFrame(frame);                           \
+    code = block->code.items;                            \
+    count = block->code.count;                           \
+    map = nullptr;                                       \
+    plan = nullptr;                                      \
+    table = frame->table;                                \
+    pc = frame->pc;                                      \
+  } while (0)
+// Control statuses that stay inside the chain: the run moves to the frame the call loop would
+// run next. Blocks and calls push their frame; a block that ends or is left, and a function that
+// returns to a caller of the chain, are released. What the call loop alone does (the end of
+// the call, a result for the host, break and continue) leaves the run with the status.
+#define KEST_FOLLOW(target, skip) \
+  do {                            \
+    next = (target);              \
+    skipElse = (skip);            \
+    goto switched;                \
+  } while (0)
+
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** running, bool skipElse, u32* budget) {
 #define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
-  static const void* const kHandlers[OP_COUNT + 1] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID};
+  static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
+                                                                 &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
+                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS};
 #undef KEST_HANDLER_LABEL
+  ScriptFrame* frame = *running;
   Exec x{engine, instance, frame, frame->function, nullptr};
-  // What the declarations read, in locals: x's address is taken, so its fields are read again
-  // from memory after every call.
-  ScriptVariable* const* const variables = frame->function->variables.items;
-  const u32 variableCount = frame->function->variables.count;
-  const bool nested = frame->function->enclosing != nullptr;
-  ScriptBlock* block = frame->block;
+  // What the running frame's code reads, in locals (loaded again when the run moves to another
+  // frame): x's address is taken, so its fields are read again from memory after every call.
+  ScriptVariable* const* variables;
+  u32 variableCount;
+  bool nested;
+  ScriptBlock* block;
+  bool loop;
   // The code the run reads: the block's, or its plan's (map: the block position of each of the
   // plan's instructions).
-  const ScriptInstruction* code = block->code.items;
-  u32 count = block->code.count;
-  const u32* map = nullptr;
-  ScriptSlotTable* table = frame->table;
+  const ScriptInstruction* code;
+  u32 count;
+  const u32* map;
+  ScriptBlockPlan* plan;
+  ScriptSlotTable* table;
   // The pc lives in a local whose address is never taken, so that it stays in a register; it is
   // written back before anything that may look at the frame (calls, block entries, host
   // functions) and at the one exit below.
-  u32 pc = frame->pc;
+  u32 pc;
   i32 result = 0;
   const ScriptInstruction* in = nullptr;
   RValue right;
   ScriptValue* left;
+  ScriptFrame* next = nullptr;
+  KEST_LOAD_FRAME();
+  goto started;
+
+  // The run moves to another frame of the chain (next), as the call loop would: one step of the
+  // budget, then the following else blocks skipped when an if block ended (skipElse).
+switched:
+  frame = next;
+  x.frame = frame;
+  x.function = frame->function;
+  KEST_LOAD_FRAME();
+  if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+started:
   if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
   }
-  if (pc == 0) KEST_USE_PLAN();
+  if (pc == 0) {
+    KEST_USE_PLAN();
+  } else if (frame->planned) {
+    // Back from a block or a call that the plan entered: on in the plan.
+    frame->planned = 0;
+    plan = ScriptPlanOf(x.function, block, table);
+    const u32 at = plan ? ScriptPlanResumeAt(plan, pc, table) : kNone;
+    if (at != kNone) {
+      code = plan->code.items;
+      count = plan->code.count;
+      map = plan->pcs.items;
+      pc = at;
+    }
+  }
   KEST_DISPATCH();
 
 L_OP_REF:
@@ -844,7 +870,9 @@ L_OP_AND:
 L_OP_OR:
   if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
   if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
-    left->value = CompareLongs(in->opcode, left->value, right.value) ? 1 : 0;
+    bool compared;
+    ScriptNumberCompare(in->opcode, SCRIPT_ULONG, left->value, right.value, &compared);
+    left->value = compared ? 1 : 0;
     KEST_NEXT();
   }
   KEST_CHECKED(Compare(x, in->opcode, left, right));
@@ -863,38 +891,71 @@ L_OP_JUMPZERO: {
 L_OP_LEAVEZERO: {
   if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
   const i32 zero = IsZero(x, left);
-  if (zero == 1) KEST_STOP(SCRIPT_LEAVE);
+  if (zero == 1) goto leave;
   KEST_CHECKED(zero);
 }
 
 L_OP_CALLHOST: {
-  KEST_LEAVE_PLAN();
-  frame->pc = pc;
+  const u32 at = map ? map[pc] : pc;
+  const u32 slotCount = table->slots.count;
+  frame->pc = at;
   const i32 status = CallHost(x);
-  pc = frame->pc;
   table = frame->table;
+  // A host call that finished leaves the slots as they were: the plan goes on (in a function,
+  // whose table no other run reaches).
+  if (map && status >= 0 && nested && frame->pc == at && table->slots.count == slotCount) KEST_NEXT();
+  map = nullptr;
+  code = block->code.items;
+  count = block->code.count;
+  pc = frame->pc;
   KEST_CHECKED(status);
 }
 
 L_OP_CALLSCRIPT: {
+  const bool planned = map && nested;
   KEST_LEAVE_PLAN();
   frame->pc = pc;
   const i32 status = CallScript(x);
   pc = frame->pc;
+  if (status == SCRIPT_CALL) {
+    frame->planned = planned;
+    KEST_FOLLOW(ScriptInnermost(frame), false);
+  }
   KEST_CHECKED(status);
 }
 
 L_OP_ENTER: {
+  const bool planned = map && nested;
+  if (planned && in->b < x.function->blocks.count &&
+      LeftAtOnce(engine, instance, frame, x.function->blocks.items[in->b], budget)) {
+    KEST_NEXT();
+  }
   KEST_LEAVE_PLAN();
   if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
   frame->pc = pc;
   const i32 status = Push(x, x.function, x.function->blocks[in->b], table);
   pc = frame->pc;
+  if (status == SCRIPT_CALL) {
+    frame->planned = planned;
+    KEST_FOLLOW(ScriptInnermost(frame), false);
+  }
   KEST_CHECKED(status);
 }
 
-L_OP_RETURN:
-  KEST_STOP(SCRIPT_RETURN);
+L_OP_RETURN: {
+  // Back to the caller when it is a frame of the chain: the returning function's frames are
+  // released up to its body.
+  ScriptFrame* body = frame;
+  while (!IsBodyFrame(body) && body->parent) body = body->parent;
+  ScriptFrame* caller = body->parent;
+  if (!IsBodyFrame(body) || !caller) KEST_STOP(SCRIPT_RETURN);
+  for (ScriptFrame* inner = frame; inner != caller;) {
+    ScriptFrame* up = inner->parent;
+    ScriptReleaseFrame(instance, inner);
+    inner = up;
+  }
+  KEST_FOLLOW(caller, false);
+}
 L_OP_BREAK:
   KEST_STOP(SCRIPT_BREAK);
 L_OP_CONTINUE:
@@ -902,23 +963,199 @@ L_OP_CONTINUE:
 L_INVALID:
   KEST_STOP(InvalidOperand(x));
 
+// A fused statement: done here when its operands are plain numbers, else its own instructions
+// run from its first.
+L_PLAN_SET: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptValue* slots = table->slots.items;
+  u8 type;
+  u32 value;
+  if (PlanValue(slots, fused.steps, fused.count, &type, &value)) {
+    ScriptValue& target = slots[fused.target];
+    if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+      target.value = ScriptFloatBits(static_cast<f32>(value));
+      KEST_NEXT();
+    }
+    if (target.type <= SCRIPT_FLOAT) {
+      target.type = type;
+      target.value = value;
+      KEST_NEXT();
+    }
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_PUSH: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptArray<ScriptValue>& slots = table->slots;
+  u8 type;
+  u32 value;
+  if (slots.count < slots.capacity && PlanValue(slots.items, fused.steps, fused.count, &type, &value)) {
+    slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
+    KEST_NEXT();
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_RESULT: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptArray<ScriptValue>& slots = table->slots;
+  const u32 t = fused.slot;
+  u8 type;
+  u32 value;
+  if (fused.reference) {
+    // The slot the temporary leads to takes the result by the assignment rules (first step
+    // reads the result) or is combined with it (first step reads the temporary).
+    ScriptValue* into = slots.count == t + 2 + fused.arguments ? Left(x, table, t) : nullptr;
+    // (A reference to a slot the call's pops remove is refused by the instructions.)
+    const std::less<const ScriptValue*> before;
+    if (into && !before(into, &slots.items[t + 1]) && before(into, slots.items + slots.count)) into = nullptr;
+    if (into && into->type <= SCRIPT_FLOAT) {
+      bool ok;
+      if (fused.steps[0].value == t) {
+        type = into->type;
+        value = into->value;
+        ok = (type == SCRIPT_ULONG || type == SCRIPT_FLOAT) &&
+             PlanApply(slots.items, fused.steps + 1, fused.count - 1, &type, &value);
+      } else {
+        ok = PlanOperand(slots.items, fused.steps[0], &type, &value);
+        if (ok && into->type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+          type = SCRIPT_FLOAT;
+          value = ScriptFloatBits(static_cast<f32>(value));
+        }
+      }
+      if (ok) {
+        PopSlots(slots, fused.arguments + 1);
+        into->type = type;
+        into->value = value;
+        KEST_NEXT();
+      }
+    }
+    KEST_LEAVE_PLAN();
+    KEST_DISPATCH();
+  }
+  // Everything is read and checked before the first slot is popped.
+  if (slots.count == t + 2 + fused.arguments &&
+      (fused.steps[0].value == t || slots.items[t].type == SCRIPT_UNKNOWN) &&
+      PlanValue(slots.items, fused.steps, fused.count, &type, &value) &&
+      (fused.tail != 0 || slots.items[fused.target].type <= SCRIPT_FLOAT)) {
+    PopSlots(slots, fused.arguments + 1);
+    ScriptValue& temp = slots.items[t];
+    switch (fused.tail) {
+      case 0: {
+        ScriptValue& target = slots.items[fused.target];
+        if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+          target.value = ScriptFloatBits(static_cast<f32>(value));
+        } else {
+          target.type = type;
+          target.value = value;
+        }
+        PopSlots(slots, 2);
+        KEST_NEXT();
+      }
+      case 1:
+      case 2:
+        temp.type = type;
+        temp.value = value;
+        if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
+        if (fused.tail == 1) PopSlots(slots, 1);
+        KEST_NEXT();
+      default:
+        temp.type = type;
+        temp.value = value;
+        KEST_NEXT();
+    }
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_SLOTS: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptArray<ScriptValue>& slots = table->slots;
+  if (slots.count + fused.count <= slots.capacity) {
+    for (u32 i = 0; i < fused.count; ++i) {
+      slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
+    }
+    KEST_NEXT();
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_PARAMETERS:
+  if (!map) KEST_STOP(InvalidOperand(x));
+  if (BindParameters(frame, x.function, variables, plan->fused.items[in->a])) KEST_NEXT();
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+
+L_PLAN_TEST: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  u8 type;
+  u32 value;
+  if (PlanValue(table->slots.items, fused.steps, fused.count, &type, &value)) {
+    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
+    if (!fused.temp) KEST_NEXT();
+    ScriptArray<ScriptValue>& slots = table->slots;
+    if (slots.count < slots.capacity) {
+      slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
+      KEST_NEXT();
+    }
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
 end:
   // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,
   // pc 0, one step of the budget.
-  if (IsLoopFrame(frame)) {
-    CutToEntry(frame);
+  if (loop) {
+    if (map && plan->closed && table->slots.count == block->entryCount) {
+      pc = 0;
+      if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+      KEST_DISPATCH();
+    }
+    if (table->slots.count > block->entryCount) CutToEntry(frame);
     pc = 0;
     map = nullptr;
     if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
     KEST_USE_PLAN();
     KEST_DISPATCH();
   }
+  // The end of a block or of a function called in the chain: released, and its parent runs on
+  // (past its else blocks after an if block).
+  if (frame->parent) {
+    ScriptFrame* parent = frame->parent;
+    const bool ifBlock = !IsBodyFrame(frame) && (block->kind == SCRIPT_BLOCK_IF || block->kind == SCRIPT_BLOCK_ELSE_IF);
+    ScriptReleaseFrame(instance, frame);
+    KEST_FOLLOW(parent, ifBlock);
+  }
+  goto stop;
+
+leave:
+  if (frame->parent) {
+    ScriptFrame* parent = frame->parent;
+    ScriptReleaseFrame(instance, frame);
+    KEST_FOLLOW(parent, false);
+  }
+  KEST_STOP(SCRIPT_LEAVE);
+
 stop:
   frame->pc = map ? map[pc] : pc;
+  *running = frame;
   return result;
 }
 
 #undef KEST_CHECKED
+#undef KEST_FOLLOW
+#undef KEST_LOAD_FRAME
 #undef KEST_LEAVE_PLAN
 #undef KEST_USE_PLAN
 #undef KEST_STOP
@@ -1013,7 +1250,7 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
     if (engine->runBudget && budget-- == 0) {
       return OverBudget(engine);
     }
-    const i32 status = ScriptRunFrame(engine, instance, running, skipElse, &budget);
+    const i32 status = ScriptRunFrame(engine, instance, &running, skipElse, &budget);
     skipElse = false;
     ScriptFrame* parent = running->parent;
     if (status >= 0) {

@@ -10,7 +10,15 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 bool IsIdentifierChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-bool IsDelimiter(char c) { return std::strchr(",;!()[]<>{}^=+-*/|&", c) != nullptr && c != 0; }
+bool IsDelimiter(char c) {
+  switch (c) {
+    case ',': case ';': case '!': case '(': case ')': case '[': case ']': case '<': case '>': case '{': case '}':
+    case '^': case '=': case '+': case '-': case '*': case '/': case '|': case '&':
+      return true;
+    default:
+      return false;
+  }
+}
 
 // A growable byte buffer for the statement being collected.
 struct TextBuffer {

@@ -273,6 +273,7 @@ ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* func
   frame->child = nullptr;
   frame->depth = parent ? parent->depth + 1 : 0;
   frame->busy = 0;
+  frame->planned = 0;
   if (parent) parent->child = frame;
   if (shared) {
     frame->table = shared;
@@ -281,7 +282,7 @@ ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* func
     frame->table = &function->instance->globals;
     frame->sharesSlots = 1;
   } else {
-    ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+    if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
     frame->ownTable.ownerFrame = frame->id;
     frame->ownTable.ownerInstance = 0xFFFFFFFFu;
     frame->table = &frame->ownTable;
@@ -293,7 +294,7 @@ ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* func
 void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame) {
   if (!frame->table) return;
   if (frame->table == &frame->ownTable) {
-    ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+    if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
   } else if (frame->block && frame->function && frame->block != &frame->function->body) {
     // A block's slots end with it (also at the top level, where they live in the globals).
     if (frame->table->slots.count > frame->block->entryCount) {
@@ -308,6 +309,7 @@ void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame) {
   frame->function = nullptr;
   frame->sharesSlots = 0;
   frame->pc = 0;
+  frame->planned = 0;
   instance->freeFrames.Push(frame->id);  // capacity reserved when the frame was made
 }
 

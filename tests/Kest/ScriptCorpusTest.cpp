@@ -64,6 +64,23 @@ const char* const kPrograms[] = {
     "function f() { var s = 0; for (var i = 0; i < 4; i++) { s = s + shared + i; shared = shared + 1; } return s; }",
     "var k = 0; var m = 0; while (k < 5) { k = k + 1; m = m + k * 2; } var r = \"\"; if (m > 3) { r = r + m; }",
     "function f() { var i = 0; var s = 0.5; while (1) { s = s + i; i = i + 1; if (i > 100000) break; } return i; }",
+    "export var gs = 0; export var gt = \"\"; function f() { var i = 0; var s = 0; var t = \"\";\n"
+    "while (i < 4) { var k = i * 2; s = s + k; t = t + i; s = s + 0.5; i = i + 1; } gs = s; gt = t; return i; }",
+    "function f(n) { var i = 3; var r = 0; while (1) { r = r + 12 / i; i = i - 1; } return r; }",
+    "export var step = 0; function g(a) { if (a > 1) { step = step + a; eASSERT(\"w\"); } return step; }\n"
+    "function f(n) { var i = 0; var s = 0; while (i < n) { s = s + g(i); i = i + 1; } return s; }",
+    "function f() { var x = 2.5; var n = 0; while (x) { x = x - 0.5; n = n + 1; } if (n < 1.5) { n = 0; } return n; }",
+    "function g(a) { var r = 0; if (a == 1) { r = 10; } else if (a == 2) { r = 20; } else { r = 30; } r = r + a; return r; }\n"
+    "function f(n) { var s = 0; var i = 0; while (i < n) { if (i == 2) { s = s + 1000; } else { s = s + g(i); } i = i + 1; } return s; }",
+    "function f(n) { var i = 0; var x = 0.0; while (i < 6000) { x = x + randomFloat(1.5, 2.5); i = i + 1; } return i; }",
+    "function f() { var i = 0; while (i < 100000) { i = i + 1; } return i; }",
+    "var k = 0; var m = 0; while (k < 3) { m = m + randomLong(1, 2); k = k + 1; } function f() { return m + k; }",
+    "var t = 0; if (t) { t = 1; } while (t < 2) { t = t + 1; }\n"
+    "function f() { var i = 0; while (1) { if (i == 100000) { break; } else if (i == 100001) { i = 0; } i = i + 1; } return i; }",
+    "function a(n) { if (n == 99999) { return 0; } return b(n + 1); } function b(n) { if (n == 99999) { return 0; } return a(n + 1); }\n"
+    "function f() { return a(0); }",
+    "function g(s, n) { var k = s + n; if (k == \"ab3\") return n; return 0; } function h(a, b, c, d, e) { return a + b * c - d / e; }\n"
+    "function f() { var t = \"ab\"; var i = 0; var r = 0; while (i < 3) { r = r + g(t, 3) + h(i, 2, 3.5, 4, 2); i = i + 1; } return r; }",
 };
 
 std::string Hex(const u8* bytes, u32 size) {

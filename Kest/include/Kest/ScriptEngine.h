@@ -66,7 +66,20 @@ u32 ScriptHashName(const char* name);
 bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 number);
 // The same test for a call-slot variable's name, with the name read only once (the calls of a
 // running script test the same slots again and again).
-bool ScriptIsCallSlot(ScriptVariable* variable, const char* function, u32 number);
+// (Reads the name into the variable's call-slot fields; ScriptIsCallSlot calls it once.)
+void ScriptParseCallSlot(ScriptVariable* variable);
+inline bool ScriptIsCallSlot(ScriptVariable* variable, const char* function, u32 number) {
+  if (!function) return false;
+  if (variable->callParsed == 0) ScriptParseCallSlot(variable);
+  if (variable->callParsed != 1 || variable->callNumber != number) return false;
+  const u32 length = variable->callNameLength;
+  // The name's characters up to length are never NUL, so a shorter function name stops the loop.
+  const char* name = variable->name + 1;
+  for (u32 i = 0; i < length; ++i) {
+    if (name[i] != function[i]) return false;
+  }
+  return function[length] == 0;
+}
 // A float's bit pattern and back; no rounding.
 f32 ScriptULongToFloat(u32 bits);
 u32 ScriptFloatToULong(f32 value);

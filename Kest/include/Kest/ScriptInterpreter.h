@@ -44,10 +44,14 @@ i32 ScriptHasFunction(ScriptEngine* engine, ScriptInstance* instance, const char
 i32 ScriptStopFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name);
 // Whether a run of that function is suspended (or stopped by a failure) and can be resumed.
 bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, const char* name);
-// Runs the frame from its pc to the end of its block: 0 at the end, or the first negative
-// status (pc not advanced). skipElse: skip the following else-if and else blocks. A loop
-// block starts its next turn in place; each turn takes one step of *budget (the frame switches
-// left to the call, counted only when the engine's run budget is set).
-i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, bool skipElse, u32* budget);
+// Runs *frame from its pc. The run moves between the frames of the chain as the call loop
+// would: into a block or a called function's body, and back to the parent when a block ends
+// or is left and when a function returns to a caller of the chain. It stops at the end of the
+// chain's outermost block (0), at a loop turn's end only to start the next turn in place, or at
+// the first negative status that needs the call loop (pc not advanced); *frame then receives the
+// frame running. skipElse: skip the following else-if and else blocks first. Every move and
+// every loop turn takes one step of *budget (the frame switches left to the call, counted only
+// when the engine's run budget is set).
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** frame, bool skipElse, u32* budget);
 // Frees a block's run-time form (with the block).
 void ScriptFreeBlockPlan(ScriptBlock* block);

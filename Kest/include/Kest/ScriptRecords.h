@@ -203,6 +203,7 @@ struct ScriptFrame {
   ScriptFrame* child;
   u32 depth;                        // frames above it in its chain
   u8 busy;                          // the top frame of a call that is running now
+  u8 planned;                       // left its block's plan for a block or a call it resumes after
   ScriptSlotTable ownTable;         // storage of a function body's table, kept for reuse
 };
 
