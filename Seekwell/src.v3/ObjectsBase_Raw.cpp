@@ -34,29 +34,46 @@ constexpr u64 SUB_RECT_BYTES = 16;
 constexpr u64 RECT_ROW_BYTES = 24;
 constexpr u64 STRING_BYTES = 4;
 
-// Reads the file's fields in order. The first failure sticks: later reads do nothing and the
-// result tells what went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content,
-// ERR_OUT_OF_MEMORY).
+// Parses the file's fields in order from its bytes in memory: every read is checked against
+// the bytes left. The first failure sticks: later reads do nothing and the result tells what
+// went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content, ERR_OUT_OF_MEMORY).
 class ElementFileReader {
  public:
-  explicit ElementFileReader(CUtilsStream* stream) : m_pStream(stream) {}
+  ElementFileReader(const u8* data, u32 size) : m_pData(data), m_nSize(size) {}
 
   bool Ok() const { return m_nResult == 0; }
   i32 Result() const { return m_nResult; }
   void Fail(i32 result) {
     if (m_nResult == 0) m_nResult = result;
   }
+  u32 Left() const { return m_nSize - m_nAt; }
 
-  template <class T>
-  T Read() {
-    T value{};
-    if (Ok() && !m_pStream->Read(&value, sizeof(T), 1)) Fail(ERR_FAILED);
+  // The next n bytes, or null (and a short file) when fewer are left.
+  const u8* Take(u32 n) {
+    if (!Ok()) return nullptr;
+    if (n > Left()) {
+      Fail(ERR_FAILED);
+      return nullptr;
+    }
+    const u8* bytes = m_pData + m_nAt;
+    m_nAt += n;
+    return bytes;
+  }
+  u8 U8() {
+    const u8* p = Take(1);
+    return p ? *p : 0;
+  }
+  u32 U32() {
+    const u8* p = Take(4);
+    return p ? UtilsReadU32(p) : 0;
+  }
+  i32 I32() { return static_cast<i32>(U32()); }
+  f32 F32() {
+    const u32 word = U32();
+    f32 value;
+    std::memcpy(&value, &word, sizeof(value));
     return value;
   }
-  u8 U8() { return Read<u8>(); }
-  u32 U32() { return Read<u32>(); }
-  i32 I32() { return Read<i32>(); }
-  f32 F32() { return Read<f32>(); }
   void F32s(f32* out, u32 count) {
     for (u32 i = 0; i < count; ++i) out[i] = F32();
   }
@@ -64,34 +81,35 @@ class ElementFileReader {
   // A count of rows of at least rowBytes each: refused when the bytes left cannot hold them.
   u32 Count(u64 rowBytes) {
     const u32 count = U32();
-    if (Ok() && static_cast<u64>(count) * rowBytes > m_pStream->GetBytesLeft()) Fail(ERR_FAILED);
+    if (Ok() && static_cast<u64>(count) * rowBytes > Left()) Fail(ERR_FAILED);
     return Ok() ? count : 0;
   }
 
-  // u32 length and that many bytes of narrow text, as a new terminated string. Length 0 gives
-  // null when empty is false, else an empty string.
-  char* String(bool emptyText) {
-    const u32 length = U32();
-    if (!Ok()) return nullptr;
-    if (length > ELEMENT_FILE_MAX_STRING) {
+  // u32 length and that many bytes of narrow text, left in the file. false when it is longer
+  // than the file's strings may be or than the bytes left.
+  bool Text(const u8** text, u32* length) {
+    *length = U32();
+    if (!Ok()) return false;
+    if (*length > ELEMENT_FILE_MAX_STRING) {
       Fail(ERR_INVALID_DATA);
-      return nullptr;
+      return false;
     }
-    if (length > m_pStream->GetBytesLeft()) {
-      Fail(ERR_FAILED);
-      return nullptr;
-    }
-    if (length == 0 && !emptyText) return nullptr;
+    *text = Take(*length);
+    return *text != nullptr;
+  }
+
+  // The next text as a new terminated string. Length 0 gives null when emptyText is false,
+  // else an empty string.
+  char* String(bool emptyText) {
+    const u8* bytes = nullptr;
+    u32 length = 0;
+    if (!Text(&bytes, &length) || (length == 0 && !emptyText)) return nullptr;
     char* text = static_cast<char*>(UTILS_ALLOC(length + 1));
     if (!text) {
       Fail(ERR_OUT_OF_MEMORY);
       return nullptr;
     }
-    if (length && !m_pStream->Read(text, 1, length)) {
-      UTILS_FREE(text);
-      Fail(ERR_FAILED);
-      return nullptr;
-    }
+    std::memcpy(text, bytes, length);
     text[length] = 0;
     return text;
   }
@@ -105,8 +123,46 @@ class ElementFileReader {
   }
 
  private:
-  CUtilsStream* m_pStream;
+  const u8* m_pData;
+  u32 m_nSize;
+  u32 m_nAt = 0;
   i32 m_nResult = 0;
+};
+
+// An item's name and its row arrays with their names, carved from one block. A pass without
+// a block only adds up the bytes they take, so that the block is then made at its exact size.
+class ItemRowBlock {
+ public:
+  explicit ItemRowBlock(u8* base) : m_pBase(base) {}
+  u64 Used() const { return m_nUsed; }
+
+  // count rows (null for none, or while measuring).
+  template <class T>
+  T* Rows(u32 count) {
+    if (count == 0) return nullptr;
+    m_nUsed = (m_nUsed + alignof(T) - 1) / alignof(T) * alignof(T);
+    T* rows = m_pBase ? reinterpret_cast<T*>(m_pBase + m_nUsed) : nullptr;
+    m_nUsed += static_cast<u64>(count) * sizeof(T);
+    return rows;
+  }
+
+  // The reader's next text, terminated, as ElementFileReader::String gives it.
+  char* String(ElementFileReader& in, bool emptyText) {
+    const u8* text = nullptr;
+    u32 length = 0;
+    if (!in.Text(&text, &length) || (length == 0 && !emptyText)) return nullptr;
+    char* copy = m_pBase ? reinterpret_cast<char*>(m_pBase + m_nUsed) : nullptr;
+    m_nUsed += static_cast<u64>(length) + 1;
+    if (copy) {
+      std::memcpy(copy, text, length);
+      copy[length] = 0;
+    }
+    return copy;
+  }
+
+ private:
+  u8* m_pBase;
+  u64 m_nUsed = 0;
 };
 
 void SetIdentity(f32* m) {
@@ -194,6 +250,38 @@ i32 OpenObjectStream(CSharedInfos* shared, const wchar* name, CUtilsStream** out
   return 0;
 }
 
+i32 ReadWholeObjectFile(CSharedInfos* shared, const wchar* name, UtilsBuffer<u8>* out, u32* size) {
+  out->reset();
+  *size = 0;
+  CUtilsStream* stream = nullptr;
+  i32 result = OpenObjectStream(shared, name, &stream);
+  if (result < 0) return result;
+  if (stream->Open() < 0) {
+    delete stream;
+    return ERR_FAILED;
+  }
+  // Every source knows its size; one that cannot tell it, or one that a single read cannot
+  // take, is not read.
+  const u64 bytes = stream->GetBytesLeft();
+  if (bytes > 0xFFFFFFFFu) result = ERR_FAILED;
+  if (result == 0) {
+    out->reset(static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(bytes))));
+    if (!*out) {
+      shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      result = ERR_OUT_OF_MEMORY;
+    }
+  }
+  if (result == 0 && bytes && !stream->Read(out->get(), 1, static_cast<u32>(bytes))) result = ERR_FAILED;
+  stream->Close();
+  delete stream;
+  if (result < 0) {
+    out->reset();
+    return result;
+  }
+  *size = static_cast<u32>(bytes);
+  return 0;
+}
+
 u8 ObjectResourceMode(CSharedInfos* shared) {
   auto* world = static_cast<CManagedWorld*>(shared->m_pWorld);
   return world ? static_cast<u8>((world->m_nAppFlags >> 4) & 0xF) : 0;
@@ -260,10 +348,20 @@ void CObjectsBase::InitElementRecord(ElementInfo* element) {
 }
 
 void CObjectsBase::FreeElementRawData(ElementInfo* element) {
-  UTILS_FREE(element->m_szName);
-  element->m_szName = nullptr;
   UTILS_FREE(element->m_pEffectRecord);
   element->m_pEffectRecord = nullptr;
+  if (element->m_pRowBlock) {
+    UTILS_FREE(element->m_pRowBlock);
+    element->m_pRowBlock = nullptr;
+    element->m_szName = nullptr;
+    element->m_pPositions = nullptr;
+    element->m_pRotations = nullptr;
+    element->m_pScales = nullptr;
+    element->m_pAnimations = nullptr;
+    element->m_pSubRects = nullptr;
+  }
+  UTILS_FREE(element->m_szName);
+  element->m_szName = nullptr;
   for (u32 i = 0; element->m_pPositions && i < element->m_nPositionCount; ++i) UTILS_FREE(element->m_pPositions[i].m_szName);
   UTILS_FREE(element->m_pPositions);
   element->m_pPositions = nullptr;
@@ -308,6 +406,57 @@ i32 CObjectsBase::AddUniqueString(CFIFOList* list, const char* text) {
 
 namespace {
 
+// A count and that many named rotations or scales.
+NamedValue* ReadNamedValues(ElementFileReader& in, ItemRowBlock& block, u32* count) {
+  *count = in.Count(VALUE_ROW_BYTES);
+  NamedValue* rows = block.Rows<NamedValue>(*count);
+  for (u32 i = 0; in.Ok() && i < *count; ++i) {
+    NamedValue row;
+    row.m_fValue = in.F32();
+    row.m_szName = block.String(in, false);
+    if (rows) rows[i] = row;
+  }
+  return rows;
+}
+
+// The item's name and rows, in file order, from the block. Rows are read whole before they are
+// stored, as the measuring pass has nowhere to store them.
+void ReadItemRows(ElementFileReader& in, ItemRowBlock& block, ElementInfo* e) {
+  e->m_szName = block.String(in, true);
+  e->m_nPositionCount = in.Count(POSITION_ROW_BYTES);
+  e->m_pPositions = block.Rows<ConstructPosition>(e->m_nPositionCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nPositionCount; ++i) {
+    ConstructPosition row;
+    row.x = in.F32();
+    row.y = in.F32();
+    row.z = in.F32();
+    row.m_szName = block.String(in, false);
+    if (e->m_pPositions) e->m_pPositions[i] = row;
+  }
+  e->m_pRotations = ReadNamedValues(in, block, &e->m_nRotationCount);
+  e->m_pScales = ReadNamedValues(in, block, &e->m_nScaleCount);
+  e->m_nAnimationCount = in.Count(ANIMATION_ROW_BYTES);
+  e->m_pAnimations = block.Rows<NamedAnimation>(e->m_nAnimationCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nAnimationCount; ++i) {
+    NamedAnimation row;
+    row.m_nStartMode = in.U32();
+    row.m_nFlag = in.U8();
+    row.m_fDuration = in.F32();
+    row.m_nFirstKey = in.U32();
+    row.m_nLastKey = in.U32();
+    row.m_szName = block.String(in, false);
+    if (e->m_pAnimations) e->m_pAnimations[i] = row;
+  }
+  e->m_bTextureAnimMode = in.U8();
+  e->m_nSubRectCount = in.Count(SUB_RECT_BYTES);
+  e->m_pSubRects = block.Rows<SubRect>(e->m_nSubRectCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nSubRectCount; ++i) {
+    SubRect row;
+    for (u32& value : row.m_anValues) value = in.U32();
+    if (e->m_pSubRects) e->m_pSubRects[i] = row;
+  }
+}
+
 // One item record, in file order, into a record that InitElement prepared.
 void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 count) {
   e->m_nEntry = index;
@@ -343,46 +492,25 @@ void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 cou
   if (e->m_nCollisionRef == self) e->m_nCollisionRef = -1;
   if (e->m_nHighlightRef == self) e->m_nHighlightRef = -1;
   if (e->m_nFileWord == self) e->m_nFileWord = -1;
-  e->m_szName = in.String(true);
-
-  e->m_nPositionCount = in.Count(POSITION_ROW_BYTES);
-  e->m_pPositions = in.Rows<ConstructPosition>(e->m_nPositionCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nPositionCount; ++i) {
-    ConstructPosition& row = e->m_pPositions[i];
-    row.x = in.F32();
-    row.y = in.F32();
-    row.z = in.F32();
-    row.m_szName = in.String(false);
+  // The name and rows are measured on a copy of the reader first, then read into one block.
+  ElementFileReader ahead = in;
+  ItemRowBlock measure(nullptr);
+  ReadItemRows(ahead, measure, e);
+  if (!ahead.Ok()) {
+    in.Fail(ahead.Result());
+    return;
   }
-  e->m_nRotationCount = in.Count(VALUE_ROW_BYTES);
-  e->m_pRotations = in.Rows<NamedValue>(e->m_nRotationCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nRotationCount; ++i) {
-    e->m_pRotations[i].m_fValue = in.F32();
-    e->m_pRotations[i].m_szName = in.String(false);
+  if (measure.Used() > 0xFFFFFFFFu) {
+    in.Fail(ERR_OUT_OF_MEMORY);
+    return;
   }
-  e->m_nScaleCount = in.Count(VALUE_ROW_BYTES);
-  e->m_pScales = in.Rows<NamedValue>(e->m_nScaleCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nScaleCount; ++i) {
-    e->m_pScales[i].m_fValue = in.F32();
-    e->m_pScales[i].m_szName = in.String(false);
+  e->m_pRowBlock = UTILS_ALLOC(static_cast<u32>(measure.Used()));
+  if (!e->m_pRowBlock) {
+    in.Fail(ERR_OUT_OF_MEMORY);
+    return;
   }
-  e->m_nAnimationCount = in.Count(ANIMATION_ROW_BYTES);
-  e->m_pAnimations = in.Rows<NamedAnimation>(e->m_nAnimationCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nAnimationCount; ++i) {
-    NamedAnimation& row = e->m_pAnimations[i];
-    row.m_nStartMode = in.U32();
-    row.m_nFlag = in.U8();
-    row.m_fDuration = in.F32();
-    row.m_nFirstKey = in.U32();
-    row.m_nLastKey = in.U32();
-    row.m_szName = in.String(false);
-  }
-  e->m_bTextureAnimMode = in.U8();
-  e->m_nSubRectCount = in.Count(SUB_RECT_BYTES);
-  e->m_pSubRects = in.Rows<SubRect>(e->m_nSubRectCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nSubRectCount; ++i) {
-    for (u32& value : e->m_pSubRects[i].m_anValues) value = in.U32();
-  }
+  ItemRowBlock rows(static_cast<u8*>(e->m_pRowBlock));
+  ReadItemRows(in, rows, e);
   in.F32s(e->m_rcDesign, 4);
   e->m_fWidth = in.F32();
   e->m_fHeight = in.F32();
@@ -404,15 +532,12 @@ void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 cou
 }  // namespace
 
 i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
-  CUtilsStream* stream = nullptr;
-  i32 result = OpenObjectStream(m_pSharedInfos, path, &stream);
+  UtilsBuffer<u8> file;
+  u32 fileSize = 0;
+  i32 result = ReadWholeObjectFile(m_pSharedInfos, path, &file, &fileSize);
   if (result < 0) return result;
-  if (stream->Open() < 0) {
-    delete stream;
-    return ERR_FAILED;
-  }
 
-  ElementFileReader in(stream);
+  ElementFileReader in(file.get(), fileSize);
   ParsedObject parsed;
   const u32 version = in.U32();
   if (in.Ok() && version != ELEMENT_FILE_VERSION) in.Fail(ERR_INVALID_DATA);
@@ -469,7 +594,7 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
 
   parsed.chapterCount = in.Count(1);
   parsed.chapters = in.Rows<u8>(parsed.chapterCount);
-  if (in.Ok() && parsed.chapterCount && !stream->Read(parsed.chapters, 1, parsed.chapterCount)) in.Fail(ERR_FAILED);
+  if (parsed.chapters) std::memcpy(parsed.chapters, in.Take(parsed.chapterCount), parsed.chapterCount);
 
   const u32 soundCount = in.Count(STRING_BYTES);
   for (u32 i = 0; in.Ok() && i < soundCount; ++i) {
@@ -491,8 +616,7 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
     }
   }
 
-  stream->Close();
-  delete stream;
+  file.reset();
 
   result = in.Result();
   if (result < 0) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStream.h"
 
 // 1 memory, 2 packer, 4 file; 0 without a managed world.
@@ -13,3 +14,8 @@ u8 ObjectResourceMode(CSharedInfos* shared);
 // ERR_OUT_OF_MEMORY (also the world's last error) for another mode or when the stream cannot
 // be made. The caller opens, closes and deletes it.
 i32 OpenObjectStream(CSharedInfos* shared, const wchar* name, CUtilsStream** out);
+
+// The whole named object file, read once into a new block (*size bytes; readers parse it from
+// memory). 0; the codes of OpenObjectStream; ERR_FAILED when it cannot be opened or read, or
+// its source cannot tell its size; ERR_OUT_OF_MEMORY (also the world's last error).
+i32 ReadWholeObjectFile(CSharedInfos* shared, const wchar* name, UtilsBuffer<u8>* out, u32* size);
