@@ -318,7 +318,7 @@ class CObjectsBase : public CWorldElement {
   // Once after construction: type row, meshes, script holder, command handles, chapter flags,
   // effect manager, base position. Stops at the first failure (Release copes).
   i32 Load() override;
-  // Frees everything the object holds; harmless twice. 0.
+  // Frees everything the object holds, its permanent commands included; harmless twice. 0.
   i32 Release() override;
   // Lays every item out again.
   i32 Resize() override;
