@@ -34,6 +34,46 @@ constexpr u64 SUB_RECT_BYTES = 16;
 constexpr u64 RECT_ROW_BYTES = 24;
 constexpr u64 STRING_BYTES = 4;
 
+// Groups of fields of fixed size, each checked out of the file at once. An item: the head
+// (flag, draw index, hidden, texture flag, enabled, kind, parent, colour, effect kind), the
+// effect when its kind is not 0, the references (id, text alignment, text box, collision,
+// hit rectangle, highlight, obstruction, drag area, word), then after the rows the tail
+// (design rectangle, width, height, radius, base, anchor, pivot, word, texture mode enable).
+constexpr u32 ITEM_HEAD_BYTES = 1 + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
+constexpr u32 ITEM_EFFECT_BYTES = 4 + 1 + 1 + 4;
+constexpr u32 ITEM_REFERENCE_BYTES = 9 * 4;
+constexpr u32 ITEM_TAIL_BYTES = (4 + 1 + 1 + 1 + 3 + 3 + 2) * 4 + 4 + 1;
+// The fixed part of a row before its name.
+constexpr u32 POSITION_FIELD_BYTES = 3 * 4;
+constexpr u32 VALUE_FIELD_BYTES = 4;
+constexpr u32 ANIMATION_FIELD_BYTES = 4 + 1 + 4 + 4 + 4;
+
+// The fields of a group of fixed size whose bytes the reader has checked out whole (Take):
+// read without a check each.
+class FieldBytes {
+ public:
+  explicit FieldBytes(const u8* bytes) : m_pAt(bytes) {}
+  u8 U8() { return *m_pAt++; }
+  u32 U32() {
+    const u32 value = UtilsReadU32(m_pAt);
+    m_pAt += 4;
+    return value;
+  }
+  i32 I32() { return static_cast<i32>(U32()); }
+  f32 F32() {
+    const u32 word = U32();
+    f32 value;
+    std::memcpy(&value, &word, sizeof(value));
+    return value;
+  }
+  void F32s(f32* out, u32 count) {
+    for (u32 i = 0; i < count; ++i) out[i] = F32();
+  }
+
+ private:
+  const u8* m_pAt;
+};
+
 // Parses the file's fields in order from its bytes in memory: every read is checked against
 // the bytes left. The first failure sticks: later reads do nothing and the result tells what
 // went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content, ERR_OUT_OF_MEMORY).
@@ -69,13 +109,8 @@ class ElementFileReader {
   }
   i32 I32() { return static_cast<i32>(U32()); }
   f32 F32() {
-    const u32 word = U32();
-    f32 value;
-    std::memcpy(&value, &word, sizeof(value));
-    return value;
-  }
-  void F32s(f32* out, u32 count) {
-    for (u32 i = 0; i < count; ++i) out[i] = F32();
+    const u8* p = Take(4);
+    return p ? FieldBytes(p).F32() : 0.0f;
   }
 
   // A count of rows of at least rowBytes each: refused when the bytes left cannot hold them.
@@ -250,9 +285,10 @@ i32 OpenObjectStream(CSharedInfos* shared, const wchar* name, CUtilsStream** out
   return 0;
 }
 
-i32 ReadWholeObjectFile(CSharedInfos* shared, const wchar* name, UtilsBuffer<u8>* out, u32* size) {
-  out->reset();
-  *size = 0;
+i32 ObjectFileBytes::Read(CSharedInfos* shared, const wchar* name) {
+  m_pBlock.reset();
+  m_pData = nullptr;
+  m_nSize = 0;
   CUtilsStream* stream = nullptr;
   i32 result = OpenObjectStream(shared, name, &stream);
   if (result < 0) return result;
@@ -263,22 +299,26 @@ i32 ReadWholeObjectFile(CSharedInfos* shared, const wchar* name, UtilsBuffer<u8>
   // Every source knows its size; one that cannot tell it, or one that a single read cannot
   // take, is not read.
   const u64 bytes = stream->GetBytesLeft();
-  if (bytes > 0xFFFFFFFFu) result = ERR_FAILED;
-  if (result == 0) {
-    out->reset(static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(bytes))));
-    if (!*out) {
+  u8* data = m_aInline;
+  if (bytes > 0xFFFFFFFFu) {
+    result = ERR_FAILED;
+  } else if (bytes > INLINE_BYTES) {
+    m_pBlock.reset(static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(bytes))));
+    data = m_pBlock.get();
+    if (!data) {
       shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
       result = ERR_OUT_OF_MEMORY;
     }
   }
-  if (result == 0 && bytes && !stream->Read(out->get(), 1, static_cast<u32>(bytes))) result = ERR_FAILED;
+  if (result == 0 && bytes && !stream->Read(data, 1, static_cast<u32>(bytes))) result = ERR_FAILED;
   stream->Close();
   delete stream;
   if (result < 0) {
-    out->reset();
+    m_pBlock.reset();
     return result;
   }
-  *size = static_cast<u32>(bytes);
+  m_pData = data;
+  m_nSize = static_cast<u32>(bytes);
   return 0;
 }
 
@@ -411,12 +451,46 @@ NamedValue* ReadNamedValues(ElementFileReader& in, ItemRowBlock& block, u32* cou
   *count = in.Count(VALUE_ROW_BYTES);
   NamedValue* rows = block.Rows<NamedValue>(*count);
   for (u32 i = 0; in.Ok() && i < *count; ++i) {
+    const u8* bytes = in.Take(VALUE_FIELD_BYTES);
+    if (!bytes) break;
     NamedValue row;
-    row.m_fValue = in.F32();
+    row.m_fValue = FieldBytes(bytes).F32();
     row.m_szName = block.String(in, false);
     if (rows) rows[i] = row;
   }
   return rows;
+}
+
+// 0 when no two items share a name other than "", else ERR_INVALID_DATA; ERR_OUT_OF_MEMORY.
+// Each name is looked up among those before it in a hash table, so that an object of many
+// items is checked in linear time.
+i32 CheckItemNamesUnique(CObjectsBase* object, ElementInfo* elements, u32 count) {
+  constexpr u32 kLocalSlots = 64;
+  u32 local[kLocalSlots];
+  u32 size = kLocalSlots;
+  // The item count is bounded by the file's bytes, far below 2^31.
+  while (size < 2 * count) size *= 2;
+  UtilsBuffer<u32> heap;
+  u32* slots = local;  // item index + 1; 0 empty
+  if (size > kLocalSlots) {
+    heap.reset(static_cast<u32*>(UTILS_CALLOC(size, sizeof(u32))));
+    if (!heap) return ERR_OUT_OF_MEMORY;
+    slots = heap.get();
+  } else {
+    std::memset(local, 0, sizeof(local));
+  }
+  for (u32 i = 0; i < count; ++i) {
+    const char* name = object->GetElementOf(elements, i)->m_szName;
+    if (!name[0]) continue;
+    u32 hash = 2166136261u;
+    for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<u8>(*c)) * 16777619u;
+    u32 slot = hash & (size - 1);
+    for (; slots[slot]; slot = (slot + 1) & (size - 1)) {
+      if (std::strcmp(object->GetElementOf(elements, slots[slot] - 1)->m_szName, name) == 0) return ERR_INVALID_DATA;
+    }
+    slots[slot] = i + 1;
+  }
+  return 0;
 }
 
 // The item's name and rows, in file order, from the block. Rows are read whole before they are
@@ -426,10 +500,13 @@ void ReadItemRows(ElementFileReader& in, ItemRowBlock& block, ElementInfo* e) {
   e->m_nPositionCount = in.Count(POSITION_ROW_BYTES);
   e->m_pPositions = block.Rows<ConstructPosition>(e->m_nPositionCount);
   for (u32 i = 0; in.Ok() && i < e->m_nPositionCount; ++i) {
+    const u8* bytes = in.Take(POSITION_FIELD_BYTES);
+    if (!bytes) break;
+    FieldBytes fields(bytes);
     ConstructPosition row;
-    row.x = in.F32();
-    row.y = in.F32();
-    row.z = in.F32();
+    row.x = fields.F32();
+    row.y = fields.F32();
+    row.z = fields.F32();
     row.m_szName = block.String(in, false);
     if (e->m_pPositions) e->m_pPositions[i] = row;
   }
@@ -438,12 +515,15 @@ void ReadItemRows(ElementFileReader& in, ItemRowBlock& block, ElementInfo* e) {
   e->m_nAnimationCount = in.Count(ANIMATION_ROW_BYTES);
   e->m_pAnimations = block.Rows<NamedAnimation>(e->m_nAnimationCount);
   for (u32 i = 0; in.Ok() && i < e->m_nAnimationCount; ++i) {
+    const u8* bytes = in.Take(ANIMATION_FIELD_BYTES);
+    if (!bytes) break;
+    FieldBytes fields(bytes);
     NamedAnimation row;
-    row.m_nStartMode = in.U32();
-    row.m_nFlag = in.U8();
-    row.m_fDuration = in.F32();
-    row.m_nFirstKey = in.U32();
-    row.m_nLastKey = in.U32();
+    row.m_nStartMode = fields.U32();
+    row.m_nFlag = fields.U8();
+    row.m_fDuration = fields.F32();
+    row.m_nFirstKey = fields.U32();
+    row.m_nLastKey = fields.U32();
     row.m_szName = block.String(in, false);
     if (e->m_pAnimations) e->m_pAnimations[i] = row;
   }
@@ -451,8 +531,11 @@ void ReadItemRows(ElementFileReader& in, ItemRowBlock& block, ElementInfo* e) {
   e->m_nSubRectCount = in.Count(SUB_RECT_BYTES);
   e->m_pSubRects = block.Rows<SubRect>(e->m_nSubRectCount);
   for (u32 i = 0; in.Ok() && i < e->m_nSubRectCount; ++i) {
+    const u8* bytes = in.Take(sizeof(SubRect::m_anValues));
+    if (!bytes) break;
+    FieldBytes fields(bytes);
     SubRect row;
-    for (u32& value : row.m_anValues) value = in.U32();
+    for (u32& value : row.m_anValues) value = fields.U32();
     if (e->m_pSubRects) e->m_pSubRects[i] = row;
   }
 }
@@ -460,33 +543,39 @@ void ReadItemRows(ElementFileReader& in, ItemRowBlock& block, ElementInfo* e) {
 // One item record, in file order, into a record that InitElement prepared.
 void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 count) {
   e->m_nEntry = index;
-  e->m_bElementFlag = in.U8();
-  e->m_nDrawIndex = in.U32();
-  e->m_bHidden = in.U8();
-  e->m_bTextureFlag = in.U8();
-  e->m_bEnabled = in.U8();
-  e->m_nKind = in.U32();
-  e->m_nParent = in.I32();
-  e->m_nColor = in.U32();
-  e->m_nEffectKind = in.U32();
+  const u8* bytes = in.Take(ITEM_HEAD_BYTES);
+  if (!bytes) return;
+  FieldBytes head(bytes);
+  e->m_bElementFlag = head.U8();
+  e->m_nDrawIndex = head.U32();
+  e->m_bHidden = head.U8();
+  e->m_bTextureFlag = head.U8();
+  e->m_bEnabled = head.U8();
+  e->m_nKind = head.U32();
+  e->m_nParent = head.I32();
+  e->m_nColor = head.U32();
+  e->m_nEffectKind = head.U32();
   if (e->m_nEffectKind != 0) {
+    if (!(bytes = in.Take(ITEM_EFFECT_BYTES))) return;
     e->m_pEffectRecord = in.Rows<EffectRecord>(1);
-    if (e->m_pEffectRecord) {
-      e->m_pEffectRecord->m_nPeriod = in.U32();
-      e->m_pEffectRecord->m_nLowAlpha = in.U8();
-      e->m_pEffectRecord->m_nHighAlpha = in.U8();
-      e->m_pEffectRecord->m_nDirection = in.U32();
-    }
+    if (!e->m_pEffectRecord) return;
+    FieldBytes effect(bytes);
+    e->m_pEffectRecord->m_nPeriod = effect.U32();
+    e->m_pEffectRecord->m_nLowAlpha = effect.U8();
+    e->m_pEffectRecord->m_nHighAlpha = effect.U8();
+    e->m_pEffectRecord->m_nDirection = effect.U32();
   }
-  e->m_nId = in.I32();
-  e->m_nTextAlign = in.U32();
-  e->m_nTextBox = in.I32();
-  e->m_nCollisionRef = in.I32();
-  e->m_nHitRect = in.I32();
-  e->m_nHighlightRef = in.I32();
-  e->m_nObstructionRef = in.I32();
-  e->m_nDragArea = in.I32();
-  e->m_nFileWord = in.I32();
+  if (!(bytes = in.Take(ITEM_REFERENCE_BYTES))) return;
+  FieldBytes references(bytes);
+  e->m_nId = references.I32();
+  e->m_nTextAlign = references.U32();
+  e->m_nTextBox = references.I32();
+  e->m_nCollisionRef = references.I32();
+  e->m_nHitRect = references.I32();
+  e->m_nHighlightRef = references.I32();
+  e->m_nObstructionRef = references.I32();
+  e->m_nDragArea = references.I32();
+  e->m_nFileWord = references.I32();
   // A reference to the item itself means its own entry.
   const i32 self = static_cast<i32>(index);
   if (e->m_nCollisionRef == self) e->m_nCollisionRef = -1;
@@ -511,15 +600,17 @@ void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 cou
   }
   ItemRowBlock rows(static_cast<u8*>(e->m_pRowBlock));
   ReadItemRows(in, rows, e);
-  in.F32s(e->m_rcDesign, 4);
-  e->m_fWidth = in.F32();
-  e->m_fHeight = in.F32();
-  e->m_fRadius = in.F32();
-  in.F32s(e->m_vBase, 3);
-  in.F32s(e->m_vAnchor, 3);
-  in.F32s(e->m_vPivot, 2);
-  e->m_nFileWord2 = in.U32();
-  e->m_bTextureAnimModeEnable = in.U8();
+  if (!(bytes = in.Take(ITEM_TAIL_BYTES))) return;
+  FieldBytes tail(bytes);
+  tail.F32s(e->m_rcDesign, 4);
+  e->m_fWidth = tail.F32();
+  e->m_fHeight = tail.F32();
+  e->m_fRadius = tail.F32();
+  tail.F32s(e->m_vBase, 3);
+  tail.F32s(e->m_vAnchor, 3);
+  tail.F32s(e->m_vPivot, 2);
+  e->m_nFileWord2 = tail.U32();
+  e->m_bTextureAnimModeEnable = tail.U8();
 
   if (!in.Ok()) return;
   // Every index the object's code follows must land inside its table.
@@ -532,12 +623,11 @@ void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 cou
 }  // namespace
 
 i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
-  UtilsBuffer<u8> file;
-  u32 fileSize = 0;
-  i32 result = ReadWholeObjectFile(m_pSharedInfos, path, &file, &fileSize);
+  ObjectFileBytes file;
+  i32 result = file.Read(m_pSharedInfos, path);
   if (result < 0) return result;
 
-  ElementFileReader in(file.get(), fileSize);
+  ElementFileReader in(file.Data(), file.Size());
   ParsedObject parsed;
   const u32 version = in.U32();
   if (in.Ok() && version != ELEMENT_FILE_VERSION) in.Fail(ERR_INVALID_DATA);
@@ -611,12 +701,8 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
         !RowRefValid(e->m_nDragArea, parsed.rectCount)) {
       in.Fail(ERR_INVALID_DATA);
     }
-    for (u32 j = 0; in.Ok() && j < i && e->m_szName[0]; ++j) {
-      if (std::strcmp(GetElementOf(parsed.elements, j)->m_szName, e->m_szName) == 0) in.Fail(ERR_INVALID_DATA);
-    }
   }
-
-  file.reset();
+  if (in.Ok()) in.Fail(CheckItemNamesUnique(this, parsed.elements, parsed.count));
 
   result = in.Result();
   if (result < 0) {
