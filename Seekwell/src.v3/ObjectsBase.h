@@ -609,6 +609,7 @@ class CObjectsBase : public CWorldElement {
   i32 m_nLoadedChapter = -1;
   CommandHandle m_hLevelChange = {};
   CommandHandle m_hScriptResume = {};
+  // The two per-item arrays share one block, owned through m_ppItemClickedWaiters.
   CCommandList** m_ppItemClickedWaiters = nullptr;
   CCommandList** m_ppItemAnimationWaiters = nullptr;
   u32 m_nWaiterArrayCount = 0;             // entries of the two per-item arrays

@@ -159,11 +159,13 @@ i32 CObjectsManager::ReadObjectRows(CUtilsStream* stream) {
 
 i32 CObjectsManager::LoadObjectFiles() {
   const wchar* rawFolder = m_pSharedInfos->m_pSharedInfosEx->m_szRawFolder;
+  // The folder part of the names is formatted once; only the index changes.
+  wchar path[UTILS_PATH_MAX];
+  const u32 folder = static_cast<u32>(UtilsSprintf(path, u"%s_object_", rawFolder));
   for (u32 i = 0; i < m_nObjectCount; ++i) {
     CObjectsBase* object = m_ppObjects[i];
     if (object->Load() < 0) return ERR_FAILED;
-    wchar path[UTILS_PATH_MAX];
-    UtilsSprintf(path, u"%s_object_%d.raw", rawFolder, i);
+    UtilsSprintf(path + folder, UTILS_PATH_MAX - folder, u"%d.raw", i);
     if (object->LoadElementInfosFromRaw(path) < 0) return ERR_FAILED;
     object->UpdateElementIdRange();
   }
