@@ -166,8 +166,8 @@ void BM_LoadConstruction(benchmark::State& state) {
     bench.world.m_pChaptersManager = nullptr;
     bench.world.m_pObjectsManager = nullptr;
     objects.Release();
-    // A run loads its construction once: the permanent commands the objects registered go
-    // with the run, as the world releases its command manager.
+    // A run loads its construction once, into an empty command table: the objects free their
+    // commands, and the world then releases its command manager.
     bench.commands.Release();
     state.ResumeTiming();
   }

@@ -39,6 +39,16 @@ void FreeText(char** text) {
   *text = nullptr;
 }
 
+// Frees the record of a command the object made, unless the record went meanwhile (the table
+// was released, or the command completed and its record holds another one); forgets the handle.
+void FreeCommand(CCommandManager* commands, CommandHandle* handle) {
+  if (commands && handle->serial != 0 && handle->recordIndex < commands->m_nRecords &&
+      commands->m_pRecords[handle->recordIndex].serial == handle->serial) {
+    commands->m_pRecords[handle->recordIndex].serial = 0;
+  }
+  *handle = {};
+}
+
 }  // namespace
 
 CObjectsBase::CObjectsBase(CSharedInfos* sharedInfos, u32 index, u32 constructId)
@@ -141,6 +151,12 @@ i32 CObjectsBase::Release() {
   for (void* name = m_listSounds.GetFirst(); name; name = m_listSounds.GetNext()) UTILS_FREE(name);
   m_listSounds.RemoveAll();
   ClearObjectMessages();
+
+  // The permanent commands go with the object. The world releases its objects before its
+  // command manager, so the table is still there; without one, the handles are only forgotten.
+  CCommandManager* commands = Ex(m_pSharedInfos) ? Ex(m_pSharedInfos)->m_pCommandManager : nullptr;
+  FreeCommand(commands, &m_hLevelChange);
+  FreeCommand(commands, &m_hScriptResume);
 
   if (m_pEffects) {
     m_pEffects->Release();

@@ -245,6 +245,10 @@ struct ElementInfo {
   f32 m_vPivot[2];          // pivot of scaling and turning
   u32 m_nFileWord2;         // not read by the base class
   u8 m_bTextureAnimModeEnable;
+  // Owned. When set (an item read from a file), m_szName and the position, rotation, scale,
+  // animation and sub-rectangle rows with their names all live in this one block: they are
+  // freed together, by FreeElementRawData, and none of them is freed or replaced alone.
+  void* m_pRowBlock;
 
   // ---- Run time (InitElement) ----
   u32 m_nState;             // ItemStateFlags
@@ -314,7 +318,7 @@ class CObjectsBase : public CWorldElement {
   // Once after construction: type row, meshes, script holder, command handles, chapter flags,
   // effect manager, base position. Stops at the first failure (Release copes).
   i32 Load() override;
-  // Frees everything the object holds; harmless twice. 0.
+  // Frees everything the object holds, its permanent commands included; harmless twice. 0.
   i32 Release() override;
   // Lays every item out again.
   i32 Resize() override;
@@ -605,6 +609,7 @@ class CObjectsBase : public CWorldElement {
   i32 m_nLoadedChapter = -1;
   CommandHandle m_hLevelChange = {};
   CommandHandle m_hScriptResume = {};
+  // The two per-item arrays share one block, owned through m_ppItemClickedWaiters.
   CCommandList** m_ppItemClickedWaiters = nullptr;
   CCommandList** m_ppItemAnimationWaiters = nullptr;
   u32 m_nWaiterArrayCount = 0;             // entries of the two per-item arrays

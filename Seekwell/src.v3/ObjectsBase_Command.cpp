@@ -21,11 +21,14 @@ void DeleteList(CCommandList** list) {
   *list = nullptr;
 }
 
-void DeleteListArray(CCommandList*** array, u32 count) {
-  if (!*array) return;
-  for (u32 i = 0; i < count; ++i) DeleteList(&(*array)[i]);
-  UTILS_FREE(*array);
-  *array = nullptr;
+// The two per-item arrays share one block, held by the first.
+void DeleteListArrays(CCommandList*** clicked, CCommandList*** animation, u32 count) {
+  for (CCommandList** array : {*clicked, *animation}) {
+    for (u32 i = 0; array && i < count; ++i) DeleteList(&array[i]);
+  }
+  UTILS_FREE(*clicked);
+  *clicked = nullptr;
+  *animation = nullptr;
 }
 
 }  // namespace
@@ -35,23 +38,22 @@ i32 CObjectsBase::AllocWaiterArrays() {
   // (an element file was read again) arrays of the old size would be indexed past their end:
   // their lists go and arrays of the new size are made.
   if (m_nWaiterArrayCount != m_nElementCount) {
-    DeleteListArray(&m_ppItemClickedWaiters, m_nWaiterArrayCount);
-    DeleteListArray(&m_ppItemAnimationWaiters, m_nWaiterArrayCount);
+    DeleteListArrays(&m_ppItemClickedWaiters, &m_ppItemAnimationWaiters, m_nWaiterArrayCount);
   }
   m_nWaiterArrayCount = m_nElementCount;
+  if (m_ppItemClickedWaiters) return 0;
   const u32 count = m_nElementCount ? m_nElementCount : 1;
-  if (!m_ppItemClickedWaiters) m_ppItemClickedWaiters = static_cast<CCommandList**>(UTILS_CALLOC(count, sizeof(CCommandList*)));
-  if (!m_ppItemAnimationWaiters) m_ppItemAnimationWaiters = static_cast<CCommandList**>(UTILS_CALLOC(count, sizeof(CCommandList*)));
-  if (!m_ppItemClickedWaiters || !m_ppItemAnimationWaiters) {
+  m_ppItemClickedWaiters = static_cast<CCommandList**>(UTILS_CALLOC(2 * count, sizeof(CCommandList*)));
+  if (!m_ppItemClickedWaiters) {
     m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
+  m_ppItemAnimationWaiters = m_ppItemClickedWaiters + count;
   return 0;
 }
 
 void CObjectsBase::ClearWaiters() {
-  DeleteListArray(&m_ppItemClickedWaiters, m_nWaiterArrayCount);
-  DeleteListArray(&m_ppItemAnimationWaiters, m_nWaiterArrayCount);
+  DeleteListArrays(&m_ppItemClickedWaiters, &m_ppItemAnimationWaiters, m_nWaiterArrayCount);
   m_nWaiterArrayCount = 0;
   DeleteList(&m_pClickedWaiters);
   DeleteList(&m_pDraggedWaiters);

@@ -34,64 +34,117 @@ constexpr u64 SUB_RECT_BYTES = 16;
 constexpr u64 RECT_ROW_BYTES = 24;
 constexpr u64 STRING_BYTES = 4;
 
-// Reads the file's fields in order. The first failure sticks: later reads do nothing and the
-// result tells what went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content,
-// ERR_OUT_OF_MEMORY).
+// Groups of fields of fixed size, each checked out of the file at once. An item: the head
+// (flag, draw index, hidden, texture flag, enabled, kind, parent, colour, effect kind), the
+// effect when its kind is not 0, the references (id, text alignment, text box, collision,
+// hit rectangle, highlight, obstruction, drag area, word), then after the rows the tail
+// (design rectangle, width, height, radius, base, anchor, pivot, word, texture mode enable).
+constexpr u32 ITEM_HEAD_BYTES = 1 + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
+constexpr u32 ITEM_EFFECT_BYTES = 4 + 1 + 1 + 4;
+constexpr u32 ITEM_REFERENCE_BYTES = 9 * 4;
+constexpr u32 ITEM_TAIL_BYTES = (4 + 1 + 1 + 1 + 3 + 3 + 2) * 4 + 4 + 1;
+// The fixed part of a row before its name.
+constexpr u32 POSITION_FIELD_BYTES = 3 * 4;
+constexpr u32 VALUE_FIELD_BYTES = 4;
+constexpr u32 ANIMATION_FIELD_BYTES = 4 + 1 + 4 + 4 + 4;
+
+// The fields of a group of fixed size whose bytes the reader has checked out whole (Take):
+// read without a check each.
+class FieldBytes {
+ public:
+  explicit FieldBytes(const u8* bytes) : m_pAt(bytes) {}
+  u8 U8() { return *m_pAt++; }
+  u32 U32() {
+    const u32 value = UtilsReadU32(m_pAt);
+    m_pAt += 4;
+    return value;
+  }
+  i32 I32() { return static_cast<i32>(U32()); }
+  f32 F32() {
+    const u32 word = U32();
+    f32 value;
+    std::memcpy(&value, &word, sizeof(value));
+    return value;
+  }
+  void F32s(f32* out, u32 count) {
+    for (u32 i = 0; i < count; ++i) out[i] = F32();
+  }
+
+ private:
+  const u8* m_pAt;
+};
+
+// Parses the file's fields in order from its bytes in memory: every read is checked against
+// the bytes left. The first failure sticks: later reads do nothing and the result tells what
+// went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content, ERR_OUT_OF_MEMORY).
 class ElementFileReader {
  public:
-  explicit ElementFileReader(CUtilsStream* stream) : m_pStream(stream) {}
+  ElementFileReader(const u8* data, u32 size) : m_pData(data), m_nSize(size) {}
 
   bool Ok() const { return m_nResult == 0; }
   i32 Result() const { return m_nResult; }
   void Fail(i32 result) {
     if (m_nResult == 0) m_nResult = result;
   }
+  u32 Left() const { return m_nSize - m_nAt; }
 
-  template <class T>
-  T Read() {
-    T value{};
-    if (Ok() && !m_pStream->Read(&value, sizeof(T), 1)) Fail(ERR_FAILED);
-    return value;
+  // The next n bytes, or null (and a short file) when fewer are left.
+  const u8* Take(u32 n) {
+    if (!Ok()) return nullptr;
+    if (n > Left()) {
+      Fail(ERR_FAILED);
+      return nullptr;
+    }
+    const u8* bytes = m_pData + m_nAt;
+    m_nAt += n;
+    return bytes;
   }
-  u8 U8() { return Read<u8>(); }
-  u32 U32() { return Read<u32>(); }
-  i32 I32() { return Read<i32>(); }
-  f32 F32() { return Read<f32>(); }
-  void F32s(f32* out, u32 count) {
-    for (u32 i = 0; i < count; ++i) out[i] = F32();
+  u8 U8() {
+    const u8* p = Take(1);
+    return p ? *p : 0;
+  }
+  u32 U32() {
+    const u8* p = Take(4);
+    return p ? UtilsReadU32(p) : 0;
+  }
+  i32 I32() { return static_cast<i32>(U32()); }
+  f32 F32() {
+    const u8* p = Take(4);
+    return p ? FieldBytes(p).F32() : 0.0f;
   }
 
   // A count of rows of at least rowBytes each: refused when the bytes left cannot hold them.
   u32 Count(u64 rowBytes) {
     const u32 count = U32();
-    if (Ok() && static_cast<u64>(count) * rowBytes > m_pStream->GetBytesLeft()) Fail(ERR_FAILED);
+    if (Ok() && static_cast<u64>(count) * rowBytes > Left()) Fail(ERR_FAILED);
     return Ok() ? count : 0;
   }
 
-  // u32 length and that many bytes of narrow text, as a new terminated string. Length 0 gives
-  // null when empty is false, else an empty string.
-  char* String(bool emptyText) {
-    const u32 length = U32();
-    if (!Ok()) return nullptr;
-    if (length > ELEMENT_FILE_MAX_STRING) {
+  // u32 length and that many bytes of narrow text, left in the file. false when it is longer
+  // than the file's strings may be or than the bytes left.
+  bool Text(const u8** text, u32* length) {
+    *length = U32();
+    if (!Ok()) return false;
+    if (*length > ELEMENT_FILE_MAX_STRING) {
       Fail(ERR_INVALID_DATA);
-      return nullptr;
+      return false;
     }
-    if (length > m_pStream->GetBytesLeft()) {
-      Fail(ERR_FAILED);
-      return nullptr;
-    }
-    if (length == 0 && !emptyText) return nullptr;
+    *text = Take(*length);
+    return *text != nullptr;
+  }
+
+  // The next text as a new terminated string. Length 0 gives null when emptyText is false,
+  // else an empty string.
+  char* String(bool emptyText) {
+    const u8* bytes = nullptr;
+    u32 length = 0;
+    if (!Text(&bytes, &length) || (length == 0 && !emptyText)) return nullptr;
     char* text = static_cast<char*>(UTILS_ALLOC(length + 1));
     if (!text) {
       Fail(ERR_OUT_OF_MEMORY);
       return nullptr;
     }
-    if (length && !m_pStream->Read(text, 1, length)) {
-      UTILS_FREE(text);
-      Fail(ERR_FAILED);
-      return nullptr;
-    }
+    std::memcpy(text, bytes, length);
     text[length] = 0;
     return text;
   }
@@ -105,8 +158,46 @@ class ElementFileReader {
   }
 
  private:
-  CUtilsStream* m_pStream;
+  const u8* m_pData;
+  u32 m_nSize;
+  u32 m_nAt = 0;
   i32 m_nResult = 0;
+};
+
+// An item's name and its row arrays with their names, carved from one block. A pass without
+// a block only adds up the bytes they take, so that the block is then made at its exact size.
+class ItemRowBlock {
+ public:
+  explicit ItemRowBlock(u8* base) : m_pBase(base) {}
+  u64 Used() const { return m_nUsed; }
+
+  // count rows (null for none, or while measuring).
+  template <class T>
+  T* Rows(u32 count) {
+    if (count == 0) return nullptr;
+    m_nUsed = (m_nUsed + alignof(T) - 1) / alignof(T) * alignof(T);
+    T* rows = m_pBase ? reinterpret_cast<T*>(m_pBase + m_nUsed) : nullptr;
+    m_nUsed += static_cast<u64>(count) * sizeof(T);
+    return rows;
+  }
+
+  // The reader's next text, terminated, as ElementFileReader::String gives it.
+  char* String(ElementFileReader& in, bool emptyText) {
+    const u8* text = nullptr;
+    u32 length = 0;
+    if (!in.Text(&text, &length) || (length == 0 && !emptyText)) return nullptr;
+    char* copy = m_pBase ? reinterpret_cast<char*>(m_pBase + m_nUsed) : nullptr;
+    m_nUsed += static_cast<u64>(length) + 1;
+    if (copy) {
+      std::memcpy(copy, text, length);
+      copy[length] = 0;
+    }
+    return copy;
+  }
+
+ private:
+  u8* m_pBase;
+  u64 m_nUsed = 0;
 };
 
 void SetIdentity(f32* m) {
@@ -194,6 +285,43 @@ i32 OpenObjectStream(CSharedInfos* shared, const wchar* name, CUtilsStream** out
   return 0;
 }
 
+i32 ObjectFileBytes::Read(CSharedInfos* shared, const wchar* name) {
+  m_pBlock.reset();
+  m_pData = nullptr;
+  m_nSize = 0;
+  CUtilsStream* stream = nullptr;
+  i32 result = OpenObjectStream(shared, name, &stream);
+  if (result < 0) return result;
+  if (stream->Open() < 0) {
+    delete stream;
+    return ERR_FAILED;
+  }
+  // Every source knows its size; one that cannot tell it, or one that a single read cannot
+  // take, is not read.
+  const u64 bytes = stream->GetBytesLeft();
+  u8* data = m_aInline;
+  if (bytes > 0xFFFFFFFFu) {
+    result = ERR_FAILED;
+  } else if (bytes > INLINE_BYTES) {
+    m_pBlock.reset(static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(bytes))));
+    data = m_pBlock.get();
+    if (!data) {
+      shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      result = ERR_OUT_OF_MEMORY;
+    }
+  }
+  if (result == 0 && bytes && !stream->Read(data, 1, static_cast<u32>(bytes))) result = ERR_FAILED;
+  stream->Close();
+  delete stream;
+  if (result < 0) {
+    m_pBlock.reset();
+    return result;
+  }
+  m_pData = data;
+  m_nSize = static_cast<u32>(bytes);
+  return 0;
+}
+
 u8 ObjectResourceMode(CSharedInfos* shared) {
   auto* world = static_cast<CManagedWorld*>(shared->m_pWorld);
   return world ? static_cast<u8>((world->m_nAppFlags >> 4) & 0xF) : 0;
@@ -260,10 +388,20 @@ void CObjectsBase::InitElementRecord(ElementInfo* element) {
 }
 
 void CObjectsBase::FreeElementRawData(ElementInfo* element) {
-  UTILS_FREE(element->m_szName);
-  element->m_szName = nullptr;
   UTILS_FREE(element->m_pEffectRecord);
   element->m_pEffectRecord = nullptr;
+  if (element->m_pRowBlock) {
+    UTILS_FREE(element->m_pRowBlock);
+    element->m_pRowBlock = nullptr;
+    element->m_szName = nullptr;
+    element->m_pPositions = nullptr;
+    element->m_pRotations = nullptr;
+    element->m_pScales = nullptr;
+    element->m_pAnimations = nullptr;
+    element->m_pSubRects = nullptr;
+  }
+  UTILS_FREE(element->m_szName);
+  element->m_szName = nullptr;
   for (u32 i = 0; element->m_pPositions && i < element->m_nPositionCount; ++i) UTILS_FREE(element->m_pPositions[i].m_szName);
   UTILS_FREE(element->m_pPositions);
   element->m_pPositions = nullptr;
@@ -308,90 +446,171 @@ i32 CObjectsBase::AddUniqueString(CFIFOList* list, const char* text) {
 
 namespace {
 
+// A count and that many named rotations or scales.
+NamedValue* ReadNamedValues(ElementFileReader& in, ItemRowBlock& block, u32* count) {
+  *count = in.Count(VALUE_ROW_BYTES);
+  NamedValue* rows = block.Rows<NamedValue>(*count);
+  for (u32 i = 0; in.Ok() && i < *count; ++i) {
+    const u8* bytes = in.Take(VALUE_FIELD_BYTES);
+    if (!bytes) break;
+    NamedValue row;
+    row.m_fValue = FieldBytes(bytes).F32();
+    row.m_szName = block.String(in, false);
+    if (rows) rows[i] = row;
+  }
+  return rows;
+}
+
+// 0 when no two items share a name other than "", else ERR_INVALID_DATA; ERR_OUT_OF_MEMORY.
+// Each name is looked up among those before it in a hash table, so that an object of many
+// items is checked in linear time.
+i32 CheckItemNamesUnique(CObjectsBase* object, ElementInfo* elements, u32 count) {
+  constexpr u32 kLocalSlots = 64;
+  u32 local[kLocalSlots];
+  u32 size = kLocalSlots;
+  // The item count is bounded by the file's bytes, far below 2^31.
+  while (size < 2 * count) size *= 2;
+  UtilsBuffer<u32> heap;
+  u32* slots = local;  // item index + 1; 0 empty
+  if (size > kLocalSlots) {
+    heap.reset(static_cast<u32*>(UTILS_CALLOC(size, sizeof(u32))));
+    if (!heap) return ERR_OUT_OF_MEMORY;
+    slots = heap.get();
+  } else {
+    std::memset(local, 0, sizeof(local));
+  }
+  for (u32 i = 0; i < count; ++i) {
+    const char* name = object->GetElementOf(elements, i)->m_szName;
+    if (!name[0]) continue;
+    u32 hash = 2166136261u;
+    for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<u8>(*c)) * 16777619u;
+    u32 slot = hash & (size - 1);
+    for (; slots[slot]; slot = (slot + 1) & (size - 1)) {
+      if (std::strcmp(object->GetElementOf(elements, slots[slot] - 1)->m_szName, name) == 0) return ERR_INVALID_DATA;
+    }
+    slots[slot] = i + 1;
+  }
+  return 0;
+}
+
+// The item's name and rows, in file order, from the block. Rows are read whole before they are
+// stored, as the measuring pass has nowhere to store them.
+void ReadItemRows(ElementFileReader& in, ItemRowBlock& block, ElementInfo* e) {
+  e->m_szName = block.String(in, true);
+  e->m_nPositionCount = in.Count(POSITION_ROW_BYTES);
+  e->m_pPositions = block.Rows<ConstructPosition>(e->m_nPositionCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nPositionCount; ++i) {
+    const u8* bytes = in.Take(POSITION_FIELD_BYTES);
+    if (!bytes) break;
+    FieldBytes fields(bytes);
+    ConstructPosition row;
+    row.x = fields.F32();
+    row.y = fields.F32();
+    row.z = fields.F32();
+    row.m_szName = block.String(in, false);
+    if (e->m_pPositions) e->m_pPositions[i] = row;
+  }
+  e->m_pRotations = ReadNamedValues(in, block, &e->m_nRotationCount);
+  e->m_pScales = ReadNamedValues(in, block, &e->m_nScaleCount);
+  e->m_nAnimationCount = in.Count(ANIMATION_ROW_BYTES);
+  e->m_pAnimations = block.Rows<NamedAnimation>(e->m_nAnimationCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nAnimationCount; ++i) {
+    const u8* bytes = in.Take(ANIMATION_FIELD_BYTES);
+    if (!bytes) break;
+    FieldBytes fields(bytes);
+    NamedAnimation row;
+    row.m_nStartMode = fields.U32();
+    row.m_nFlag = fields.U8();
+    row.m_fDuration = fields.F32();
+    row.m_nFirstKey = fields.U32();
+    row.m_nLastKey = fields.U32();
+    row.m_szName = block.String(in, false);
+    if (e->m_pAnimations) e->m_pAnimations[i] = row;
+  }
+  e->m_bTextureAnimMode = in.U8();
+  e->m_nSubRectCount = in.Count(SUB_RECT_BYTES);
+  e->m_pSubRects = block.Rows<SubRect>(e->m_nSubRectCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nSubRectCount; ++i) {
+    const u8* bytes = in.Take(sizeof(SubRect::m_anValues));
+    if (!bytes) break;
+    FieldBytes fields(bytes);
+    SubRect row;
+    for (u32& value : row.m_anValues) value = fields.U32();
+    if (e->m_pSubRects) e->m_pSubRects[i] = row;
+  }
+}
+
 // One item record, in file order, into a record that InitElement prepared.
 void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 count) {
   e->m_nEntry = index;
-  e->m_bElementFlag = in.U8();
-  e->m_nDrawIndex = in.U32();
-  e->m_bHidden = in.U8();
-  e->m_bTextureFlag = in.U8();
-  e->m_bEnabled = in.U8();
-  e->m_nKind = in.U32();
-  e->m_nParent = in.I32();
-  e->m_nColor = in.U32();
-  e->m_nEffectKind = in.U32();
+  const u8* bytes = in.Take(ITEM_HEAD_BYTES);
+  if (!bytes) return;
+  FieldBytes head(bytes);
+  e->m_bElementFlag = head.U8();
+  e->m_nDrawIndex = head.U32();
+  e->m_bHidden = head.U8();
+  e->m_bTextureFlag = head.U8();
+  e->m_bEnabled = head.U8();
+  e->m_nKind = head.U32();
+  e->m_nParent = head.I32();
+  e->m_nColor = head.U32();
+  e->m_nEffectKind = head.U32();
   if (e->m_nEffectKind != 0) {
+    if (!(bytes = in.Take(ITEM_EFFECT_BYTES))) return;
     e->m_pEffectRecord = in.Rows<EffectRecord>(1);
-    if (e->m_pEffectRecord) {
-      e->m_pEffectRecord->m_nPeriod = in.U32();
-      e->m_pEffectRecord->m_nLowAlpha = in.U8();
-      e->m_pEffectRecord->m_nHighAlpha = in.U8();
-      e->m_pEffectRecord->m_nDirection = in.U32();
-    }
+    if (!e->m_pEffectRecord) return;
+    FieldBytes effect(bytes);
+    e->m_pEffectRecord->m_nPeriod = effect.U32();
+    e->m_pEffectRecord->m_nLowAlpha = effect.U8();
+    e->m_pEffectRecord->m_nHighAlpha = effect.U8();
+    e->m_pEffectRecord->m_nDirection = effect.U32();
   }
-  e->m_nId = in.I32();
-  e->m_nTextAlign = in.U32();
-  e->m_nTextBox = in.I32();
-  e->m_nCollisionRef = in.I32();
-  e->m_nHitRect = in.I32();
-  e->m_nHighlightRef = in.I32();
-  e->m_nObstructionRef = in.I32();
-  e->m_nDragArea = in.I32();
-  e->m_nFileWord = in.I32();
+  if (!(bytes = in.Take(ITEM_REFERENCE_BYTES))) return;
+  FieldBytes references(bytes);
+  e->m_nId = references.I32();
+  e->m_nTextAlign = references.U32();
+  e->m_nTextBox = references.I32();
+  e->m_nCollisionRef = references.I32();
+  e->m_nHitRect = references.I32();
+  e->m_nHighlightRef = references.I32();
+  e->m_nObstructionRef = references.I32();
+  e->m_nDragArea = references.I32();
+  e->m_nFileWord = references.I32();
   // A reference to the item itself means its own entry.
   const i32 self = static_cast<i32>(index);
   if (e->m_nCollisionRef == self) e->m_nCollisionRef = -1;
   if (e->m_nHighlightRef == self) e->m_nHighlightRef = -1;
   if (e->m_nFileWord == self) e->m_nFileWord = -1;
-  e->m_szName = in.String(true);
-
-  e->m_nPositionCount = in.Count(POSITION_ROW_BYTES);
-  e->m_pPositions = in.Rows<ConstructPosition>(e->m_nPositionCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nPositionCount; ++i) {
-    ConstructPosition& row = e->m_pPositions[i];
-    row.x = in.F32();
-    row.y = in.F32();
-    row.z = in.F32();
-    row.m_szName = in.String(false);
+  // The name and rows are measured on a copy of the reader first, then read into one block.
+  ElementFileReader ahead = in;
+  ItemRowBlock measure(nullptr);
+  ReadItemRows(ahead, measure, e);
+  if (!ahead.Ok()) {
+    in.Fail(ahead.Result());
+    return;
   }
-  e->m_nRotationCount = in.Count(VALUE_ROW_BYTES);
-  e->m_pRotations = in.Rows<NamedValue>(e->m_nRotationCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nRotationCount; ++i) {
-    e->m_pRotations[i].m_fValue = in.F32();
-    e->m_pRotations[i].m_szName = in.String(false);
+  if (measure.Used() > 0xFFFFFFFFu) {
+    in.Fail(ERR_OUT_OF_MEMORY);
+    return;
   }
-  e->m_nScaleCount = in.Count(VALUE_ROW_BYTES);
-  e->m_pScales = in.Rows<NamedValue>(e->m_nScaleCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nScaleCount; ++i) {
-    e->m_pScales[i].m_fValue = in.F32();
-    e->m_pScales[i].m_szName = in.String(false);
+  e->m_pRowBlock = UTILS_ALLOC(static_cast<u32>(measure.Used()));
+  if (!e->m_pRowBlock) {
+    in.Fail(ERR_OUT_OF_MEMORY);
+    return;
   }
-  e->m_nAnimationCount = in.Count(ANIMATION_ROW_BYTES);
-  e->m_pAnimations = in.Rows<NamedAnimation>(e->m_nAnimationCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nAnimationCount; ++i) {
-    NamedAnimation& row = e->m_pAnimations[i];
-    row.m_nStartMode = in.U32();
-    row.m_nFlag = in.U8();
-    row.m_fDuration = in.F32();
-    row.m_nFirstKey = in.U32();
-    row.m_nLastKey = in.U32();
-    row.m_szName = in.String(false);
-  }
-  e->m_bTextureAnimMode = in.U8();
-  e->m_nSubRectCount = in.Count(SUB_RECT_BYTES);
-  e->m_pSubRects = in.Rows<SubRect>(e->m_nSubRectCount);
-  for (u32 i = 0; in.Ok() && i < e->m_nSubRectCount; ++i) {
-    for (u32& value : e->m_pSubRects[i].m_anValues) value = in.U32();
-  }
-  in.F32s(e->m_rcDesign, 4);
-  e->m_fWidth = in.F32();
-  e->m_fHeight = in.F32();
-  e->m_fRadius = in.F32();
-  in.F32s(e->m_vBase, 3);
-  in.F32s(e->m_vAnchor, 3);
-  in.F32s(e->m_vPivot, 2);
-  e->m_nFileWord2 = in.U32();
-  e->m_bTextureAnimModeEnable = in.U8();
+  ItemRowBlock rows(static_cast<u8*>(e->m_pRowBlock));
+  ReadItemRows(in, rows, e);
+  if (!(bytes = in.Take(ITEM_TAIL_BYTES))) return;
+  FieldBytes tail(bytes);
+  tail.F32s(e->m_rcDesign, 4);
+  e->m_fWidth = tail.F32();
+  e->m_fHeight = tail.F32();
+  e->m_fRadius = tail.F32();
+  tail.F32s(e->m_vBase, 3);
+  tail.F32s(e->m_vAnchor, 3);
+  tail.F32s(e->m_vPivot, 2);
+  e->m_nFileWord2 = tail.U32();
+  e->m_bTextureAnimModeEnable = tail.U8();
 
   if (!in.Ok()) return;
   // Every index the object's code follows must land inside its table.
@@ -404,15 +623,11 @@ void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 cou
 }  // namespace
 
 i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
-  CUtilsStream* stream = nullptr;
-  i32 result = OpenObjectStream(m_pSharedInfos, path, &stream);
+  ObjectFileBytes file;
+  i32 result = file.Read(m_pSharedInfos, path);
   if (result < 0) return result;
-  if (stream->Open() < 0) {
-    delete stream;
-    return ERR_FAILED;
-  }
 
-  ElementFileReader in(stream);
+  ElementFileReader in(file.Data(), file.Size());
   ParsedObject parsed;
   const u32 version = in.U32();
   if (in.Ok() && version != ELEMENT_FILE_VERSION) in.Fail(ERR_INVALID_DATA);
@@ -469,7 +684,7 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
 
   parsed.chapterCount = in.Count(1);
   parsed.chapters = in.Rows<u8>(parsed.chapterCount);
-  if (in.Ok() && parsed.chapterCount && !stream->Read(parsed.chapters, 1, parsed.chapterCount)) in.Fail(ERR_FAILED);
+  if (parsed.chapters) std::memcpy(parsed.chapters, in.Take(parsed.chapterCount), parsed.chapterCount);
 
   const u32 soundCount = in.Count(STRING_BYTES);
   for (u32 i = 0; in.Ok() && i < soundCount; ++i) {
@@ -486,13 +701,8 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
         !RowRefValid(e->m_nDragArea, parsed.rectCount)) {
       in.Fail(ERR_INVALID_DATA);
     }
-    for (u32 j = 0; in.Ok() && j < i && e->m_szName[0]; ++j) {
-      if (std::strcmp(GetElementOf(parsed.elements, j)->m_szName, e->m_szName) == 0) in.Fail(ERR_INVALID_DATA);
-    }
   }
-
-  stream->Close();
-  delete stream;
+  if (in.Ok()) in.Fail(CheckItemNamesUnique(this, parsed.elements, parsed.count));
 
   result = in.Result();
   if (result < 0) {

@@ -104,18 +104,23 @@ i32 CObjectsManager::ReadObjectRows(CUtilsStream* stream) {
     RefuseConstruction(s);
     return ERR_INVALID_DATA;
   }
-  // Everything is read and checked before the manager changes.
-  UtilsBuffer<ObjectRow> rows(count ? static_cast<ObjectRow*>(UTILS_CALLOC(count, sizeof(ObjectRow))) : nullptr);
-  if (count && !rows) {
+  // The table is read in one go, and everything is checked before the manager changes.
+  const u64 tableBytes = static_cast<u64>(count) * kRowBytes;
+  UtilsBuffer<u8> table(tableBytes && tableBytes <= 0xFFFFFFFFu ? static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(tableBytes)))
+                                                                : nullptr);
+  if (tableBytes && !table) {
     s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
+  if (tableBytes && !stream->Read(table.get(), 1, static_cast<u32>(tableBytes))) return ERR_FAILED;
+  auto rowAt = [&table](u32 i) {
+    const u8* row = table.get() + static_cast<size_t>(i) * kRowBytes;
+    return ObjectRow{UtilsReadU32(row), UtilsReadU32(row + 4), UtilsReadU32(row + 8)};
+  };
   for (u32 i = 0; i < count; ++i) {
-    u8 row[kRowBytes];
-    if (!stream->Read(row, 1, kRowBytes)) return ERR_FAILED;
-    rows.get()[i] = {UtilsReadU32(row), UtilsReadU32(row + 4), UtilsReadU32(row + 8)};
     // The rest of the game addresses an object by its index as a position of the array.
-    if (!FindObjectType(rows.get()[i].type) || rows.get()[i].index != i) {
+    const ObjectRow row = rowAt(i);
+    if (!FindObjectType(row.type) || row.index != i) {
       RefuseConstruction(s);
       return ERR_INVALID_DATA;
     }
@@ -124,7 +129,7 @@ i32 CObjectsManager::ReadObjectRows(CUtilsStream* stream) {
   for (u32 k = 0; k < kIndexWordCount; ++k) {
     words[k] = UtilsReadU32(header + 4 * (k + 1));
     if (words[k] == OBJECT_NONE) continue;
-    if (words[k] >= count || (kIndexWordTypes[k] && rows.get()[words[k]].type != kIndexWordTypes[k])) {
+    if (words[k] >= count || (kIndexWordTypes[k] && rowAt(words[k]).type != kIndexWordTypes[k])) {
       RefuseConstruction(s);
       return ERR_INVALID_DATA;
     }
@@ -142,7 +147,7 @@ i32 CObjectsManager::ReadObjectRows(CUtilsStream* stream) {
                                   &m_nTutoObject,  &m_nHintObject,   &m_nEffectsInterface};
   for (u32 k = 0; k < kIndexWordCount; ++k) *fields[k] = words[k];
   for (u32 i = 0; i < count; ++i) {
-    const ObjectRow& row = rows.get()[i];
+    const ObjectRow row = rowAt(i);
     m_ppObjects[i] = CreateObject(FindObjectType(row.type), row.index, row.constructId);
     if (!m_ppObjects[i]) {
       s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
@@ -154,11 +159,13 @@ i32 CObjectsManager::ReadObjectRows(CUtilsStream* stream) {
 
 i32 CObjectsManager::LoadObjectFiles() {
   const wchar* rawFolder = m_pSharedInfos->m_pSharedInfosEx->m_szRawFolder;
+  // The folder part of the names is formatted once; only the index changes.
+  wchar path[UTILS_PATH_MAX];
+  const u32 folder = static_cast<u32>(UtilsSprintf(path, u"%s_object_", rawFolder));
   for (u32 i = 0; i < m_nObjectCount; ++i) {
     CObjectsBase* object = m_ppObjects[i];
     if (object->Load() < 0) return ERR_FAILED;
-    wchar path[UTILS_PATH_MAX];
-    UtilsSprintf(path, u"%s_object_%d.raw", rawFolder, i);
+    UtilsSprintf(path + folder, UTILS_PATH_MAX - folder, u"%d.raw", i);
     if (object->LoadElementInfosFromRaw(path) < 0) return ERR_FAILED;
     object->UpdateElementIdRange();
   }

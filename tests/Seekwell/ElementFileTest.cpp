@@ -266,6 +266,19 @@ TEST_F(ElementFileTest, RowsOfTheSmallestSizeFillTheFileToItsEnd) {
   EXPECT_EQ(o->GetElement(59)->m_nAnimationCount, 200u);
 }
 
+TEST_F(ElementFileTest, NamesOfManyItemsAreCheckedAcrossTheObject) {
+  ObjectDescription many = SimpleObject(100);
+  std::vector<PackerEntry> files = ObjectFiles(0, many);
+  many.items[99].name = "item3";
+  files.push_back({FileName(1, ".raw"), WriteObjectFile(many)});
+  UsePacker(files);
+  CObjectsBase* object = MakeObject(0);
+  ASSERT_EQ(ReadElementFile(object, 0), 0);
+  EXPECT_EQ(object->FindItemByName("item99"), 99);
+  EXPECT_EQ(ReadElementFile(object, 1), ERR_INVALID_DATA);
+  EXPECT_EQ(object->m_nElementCount, 100u);
+}
+
 TEST_F(ElementFileTest, UnnamedRowsAndEmptyNames) {
   ObjectDescription object = SimpleObject(2, "");
   object.items[0].name = "";

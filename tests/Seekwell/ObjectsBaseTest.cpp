@@ -121,6 +121,39 @@ TEST_F(ObjectsBaseTest, ReleaseFreesEverythingAndCanRunTwice) {
   }
 }
 
+TEST_F(ObjectsBaseTest, ReleaseFreesThePermanentCommandsOfTheObjectOnly) {
+  UsePacker({});
+  CObjectsBase* released = MakeObject(0);
+  CObjectsBase* kept = MakeObject(1);
+  const CommandHandle handles[] = {released->m_hLevelChange, released->m_hScriptResume};
+  const CommandHandle others[] = {kept->m_hLevelChange, kept->m_hScriptResume};
+  EXPECT_EQ(released->Release(), 0);
+  EXPECT_EQ(released->Release(), 0);
+  for (const CommandHandle& handle : handles) EXPECT_EQ(commands.m_pRecords[handle.recordIndex].serial, 0u);
+  for (const CommandHandle& handle : others) EXPECT_EQ(commands.m_pRecords[handle.recordIndex].serial, handle.serial);
+  EXPECT_EQ(released->m_hLevelChange.serial | released->m_hScriptResume.serial, 0u);
+  // Loaded again, the object makes its commands again.
+  ASSERT_EQ(released->Load(), 0);
+  for (const CommandHandle* handle : {&released->m_hLevelChange, &released->m_hScriptResume}) {
+    ASSERT_NE(handle->serial, 0u);
+    EXPECT_EQ(commands.m_pRecords[handle->recordIndex].serial, handle->serial);
+  }
+  // A record that holds another command by now is left to it.
+  const CommandHandle stale = released->m_hLevelChange;
+  commands.m_pRecords[stale.recordIndex].serial = 0;
+  CommandHandle other;
+  ASSERT_EQ(commands.AddCommand(7, 3, 0, 5, 0, 0, &other), 0);
+  ASSERT_EQ(other.recordIndex, stale.recordIndex);
+  EXPECT_EQ(released->Release(), 0);
+  EXPECT_EQ(commands.m_pRecords[other.recordIndex].serial, other.serial);
+  // Without a command manager the handles are only forgotten.
+  ex->m_pCommandManager = nullptr;
+  EXPECT_EQ(kept->Release(), 0);
+  ex->m_pCommandManager = &commands;
+  EXPECT_EQ(kept->m_hLevelChange.serial | kept->m_hScriptResume.serial, 0u);
+  for (const CommandHandle& handle : others) EXPECT_EQ(commands.m_pRecords[handle.recordIndex].serial, handle.serial);
+}
+
 TEST_F(ObjectsBaseTest, UpdateRunsOnRunOnce) {
   UsePacker({});
   CObjectsBase* level = MakeObject(0, kTestLevelType);
