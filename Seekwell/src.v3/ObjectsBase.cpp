@@ -9,6 +9,7 @@
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DWorld.h"
+#include "Orvane3D_ToolBox/ReleaseMember.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "ScriptManager.h"
 #include "SharedInfosEx.h"
@@ -58,28 +59,10 @@ CObjectsBase::~CObjectsBase() {
   // Release normally ran: everything below is already null. An object destroyed without it
   // still gives back the memory it owns (the meshes and the script holder belong to the
   // engine and the script manager, which release them themselves).
+  FreeSoundNames();
   ClearObjectMessages();
-  ClearPendingRecords();
-  ClearWaiters();
-  for (void* name = m_listSounds.GetFirst(); name; name = m_listSounds.GetNext()) UTILS_FREE(name);
-  m_listSounds.RemoveAll();
-  if (m_pEffects) {
-    m_pEffects->Release();
-    delete m_pEffects;
-    m_pEffects = nullptr;
-  }
-  FreeElementModifiers(m_pModifiers, m_nModifierCount);
-  m_pModifiers = nullptr;
-  m_nModifierCount = 0;
-  FreeElements(m_pElements, m_nElementCount);
-  m_pElements = nullptr;
-  FreeText(&m_szName);
-  UTILS_FREE(m_pElementValues);
-  for (u32 i = 0; m_pRects && i < m_nRectCount; ++i) UTILS_FREE(m_pRects[i].m_szName);
-  UTILS_FREE(m_pRects);
-  for (u32 i = 0; m_pConstructPositions && i < m_nConstructPositionCount; ++i) UTILS_FREE(m_pConstructPositions[i].m_szName);
-  UTILS_FREE(m_pConstructPositions);
-  UTILS_FREE(m_pChapterScripts);
+  ReleaseMember(m_pEffects);
+  FreeObjectData();
 }
 
 // ---- Load and Release ----
@@ -148,8 +131,7 @@ i32 CObjectsBase::Release() {
   if (m_pScript && scripts) scripts->ReleaseScript(m_pScript);
   m_pScript = nullptr;
 
-  for (void* name = m_listSounds.GetFirst(); name; name = m_listSounds.GetNext()) UTILS_FREE(name);
-  m_listSounds.RemoveAll();
+  FreeSoundNames();
   ClearObjectMessages();
 
   // The permanent commands go with the object. The world releases its objects before its
@@ -158,11 +140,7 @@ i32 CObjectsBase::Release() {
   FreeCommand(commands, &m_hLevelChange);
   FreeCommand(commands, &m_hScriptResume);
 
-  if (m_pEffects) {
-    m_pEffects->Release();
-    delete m_pEffects;
-    m_pEffects = nullptr;
-  }
+  ReleaseMember(m_pEffects);
 
   C3DEngine* engine = Engine(m_pSharedInfos);
   if (engine) {
@@ -173,6 +151,19 @@ i32 CObjectsBase::Release() {
   m_pCollisionMesh = nullptr;
   m_bModelLoaded = 0;
 
+  FreeObjectData();
+  return 0;
+}
+
+void CObjectsBase::FreeSoundNames() {
+  for (void* name = m_listSounds.GetFirst(); name; name = m_listSounds.GetNext()) UTILS_FREE(name);
+  m_listSounds.RemoveAll();
+}
+
+// Everything the object owns apart from its meshes, holder, commands, sounds, messages and
+// effects. The counts go to 0 with their arrays: a later walk over a count must not reach freed
+// rows.
+void CObjectsBase::FreeObjectData() {
   ClearWaiters();
   ClearPendingRecords();
 
@@ -182,7 +173,6 @@ i32 CObjectsBase::Release() {
   FreeElements(m_pElements, m_nElementCount);
   m_pElements = nullptr;
 
-  // The counts go to 0 with their arrays: a later walk over a count must not reach freed rows.
   FreeText(&m_szName);
   UTILS_FREE(m_pElementValues);
   m_pElementValues = nullptr;
@@ -201,7 +191,6 @@ i32 CObjectsBase::Release() {
   UTILS_FREE(m_pChapterScripts);
   m_pChapterScripts = nullptr;
   m_nChapterScriptCount = 0;
-  return 0;
 }
 
 void CObjectsBase::Update() {

@@ -512,6 +512,10 @@ class CObjectsBase : public CWorldElement {
   // Replaces the item's effect in the object's effect manager. 0.
   i32 SetElementEffect(u32 item, u32 kind);
   void ClearPendingRecords();
+  // The sound names of the element file.
+  void FreeSoundNames();
+  // The memory Release and the destructor both give back.
+  void FreeObjectData();
 
   // ---- Model ----
   // Loads one mesh file into mesh by the object-file resource mode. 0 or ERR_FAILED.

@@ -11,6 +11,7 @@
 #include "Orvane3D/TimerFactor.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/MusicManager.h"
+#include "Orvane3D_ToolBox/ReleaseMember.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D_ToolBox/WorldElement.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -37,14 +38,6 @@ constexpr f32 kSpeedStep = 0.2f;
 // The music's fade speed per frame unit (1/30 s).
 constexpr f32 kMusicFadeSpeed = 0.033333335f;
 
-// Release, then delete, then forget a member.
-template <typename T>
-void ReleaseMember(T*& member) {
-  if (!member) return;
-  member->Release();
-  delete member;
-  member = nullptr;
-}
 }  // namespace
 
 CSeekwellWorld::CSeekwellWorld() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "OrvaneUtils/ObjectTypes.h"
+#include "SeekData/DescriptionText.h"
 
 const char* const ConstructTextSyntax =
     "construction text (seekdata construct): one 'key = value' per line, '#' starts a comment\n"
@@ -49,25 +50,6 @@ Bytes WriteConstruction(const ConstructDescription& d) {
 }
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-// The blank-separated words of a value.
-std::vector<std::string> Words(std::string_view s) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    const size_t start = i;
-    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    if (i > start) words.emplace_back(s.substr(start, i - start));
-  }
-  return words;
-}
 
 bool ParseNumber(const std::string& word, u32* out) {
   if (word.empty() || word[0] == '-' || word[0] == '+') return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Orvane3D/3DObjectRaw.h"
+#include "SeekData/DescriptionText.h"
 
 const char ObjectTextSyntax[] =
     "object text (seekdata object): one 'key = value' per line, '#' starts a comment; the object's\n"
@@ -176,24 +177,6 @@ MeshDesc MakeItemMesh(const ObjectDescription& object, const std::vector<std::st
 // ---- The text description ----
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-std::vector<std::string> Words(std::string_view s) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    const size_t start = i;
-    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    if (i > start) words.emplace_back(s.substr(start, i - start));
-  }
-  return words;
-}
 
 // A whole word as a signed or unsigned 32-bit number, decimal or 0x hexadecimal.
 bool ParseInteger(const std::string& word, i64* out) {

@@ -3,7 +3,7 @@
 #include "Orvane3D_ToolBox/FontCreation.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
-#include "ManagedWorld_Release.h"
+#include "Orvane3D_ToolBox/ReleaseMember.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsParameters.h"
 

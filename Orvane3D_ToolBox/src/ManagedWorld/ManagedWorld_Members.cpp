@@ -7,7 +7,7 @@
 #include "Orvane3D_ToolBox/Screenshot.h"
 #include "Orvane3D_ToolBox/SoundsManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
-#include "ManagedWorld_Release.h"
+#include "Orvane3D_ToolBox/ReleaseMember.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include <new>
 

@@ -1,4 +1,4 @@
-// How the managed world lets go of a member it owns: the member's own Release, then delete.
+// How an owner lets go of a member it owns: the member's own Release, then delete.
 #pragma once
 
 template <typename T>
