@@ -576,7 +576,7 @@ class CObjectsBase : public CWorldElement {
   u32 m_nMemorySize = 0;
   u32 m_nIndex;
   u32 m_nConstructId;
-  u8 m_bCleared = 0;                       // only cleared by the base class
+  u8 m_bResized = 0;                       // laid out since the last resize pass began
   char* m_szName = nullptr;
   u8 m_bNotInterface = 0;                  // misses count for the click-abuse penalty
   u32 m_nMouseMode = 1;                    // 0 "free", 1 "lock"

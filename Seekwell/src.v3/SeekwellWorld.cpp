@@ -7,6 +7,8 @@
 #include "CommandManager.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
+#include "Orvane3D/3DEngine.h"
+#include "Orvane3D/3DView.h"
 #include "Orvane3D/GammaRamp.h"
 #include "Orvane3D/TimerFactor.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -294,6 +296,36 @@ i32 CSeekwellWorld::OnTwoPointUp() { return 0; }
 i32 CSeekwellWorld::OnPointerUp(f32, f32, u32) { return 0; }
 i32 CSeekwellWorld::OnTwoPointMove() { return 0; }
 i32 CSeekwellWorld::OnWheel(f32) { return 0; }
+
+// ---- Display changes -----------------------------------------------------------------------
+
+i32 CSeekwellWorld::ChangeDisplayMode(const wchar* className, const wchar* titlePart, u8 fullscreen, HMENU menu) {
+  if (CManagedWorld::ChangeDisplayMode(className, titlePart, fullscreen, menu) < 0) return ERR_FAILED;
+  OnResolutionChanged();
+  return 0;
+}
+
+i32 CSeekwellWorld::OnResolutionChanged() {
+  CSharedInfos* s = m_pSharedInfos;
+  FitVirtualResolution(s->m_nVirtualWidth, s->m_nVirtualHeight, s->m_fScreenDiagonal);
+  UpdateScreenTransforms();
+  if (m_p3DEngine && m_p3DEngine->m_pView) m_p3DEngine->m_pView->UpdateProjection();
+  for (u32 i = 0; i < m_nManagers; ++i) {
+    if (m_apManagers[i]->Resize() < 0) return ERR_FAILED;
+  }
+  if (!m_pObjectsManager) return 0;
+  // An object's layout may lay out others first (a menu its popup object): those are marked and
+  // skipped when their turn comes.
+  const u32 count = m_pObjectsManager->m_nObjectCount;
+  for (u32 i = 0; i < count; ++i) {
+    if (CObjectsBase* object = m_pObjectsManager->GetObject(i)) object->m_bResized = 0;
+  }
+  for (u32 i = 0; i < count; ++i) {
+    CObjectsBase* object = m_pObjectsManager->GetObject(i);
+    if (object && !object->m_bResized && object->Resize() < 0) return ERR_FAILED;
+  }
+  return 0;
+}
 
 // ---- Element registry and release ----------------------------------------------------------
 

@@ -124,6 +124,8 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Window title into out (260 characters): string 1 of the game strings, or "MISSING GAME
   // STRING !!!" when the language table lacks it; before the strings exist the default title
   // (second), or the application name. 0.
+  // The managed world's change of window and display, then the resize pass.
+  i32 ChangeDisplayMode(const wchar* className, const wchar* titlePart, u8 fullscreen, HMENU menu) override;
   i32 BuildTitle(const wchar* first, const wchar* second, wchar* out) override;
   // The pointer operations (routing comes with the pointer layers).
   i32 OnPointerDown(f32 x, f32 y, u32 reserved) override;
@@ -183,6 +185,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // design in either axis (the fit applies); the fit, reduced and interface transforms.
   bool FitVirtualResolution(u16 width, u16 height, f32 diagonal);
   void UpdateScreenTransforms();
+  // After a change of resolution: the fit again, the view's projection, then Resize of every
+  // registered element and every game object. 0, or ERR_FAILED at the first failing Resize.
+  i32 OnResolutionChanged();
 
   // ---- CGameServices ----
   bool IsObjectScriptActive(u32 objectIndex) override;

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D_ToolBox/WorldElement.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "ScriptManager.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
@@ -26,11 +28,30 @@ class RecordingElement : public CWorldElement {
     m_log->push_back(m_name + ".Release");
     return 0;
   }
+  i32 Resize() override {
+    m_log->push_back(m_name + ".Resize");
+    return m_resizeAnswer;
+  }
   void Update() override { m_log->push_back(m_name + ".Update"); }
   void Draw() override { m_log->push_back(m_name + ".Draw"); }
 
   std::string m_name;
   Log* m_log;
+  i32 m_resizeAnswer = 0;
+};
+
+// A game object whose layout records itself and may lay out another object first.
+class ResizingObject : public CObjectsBase {
+ public:
+  ResizingObject(CSharedInfos* shared, u32 index, Log* log) : CObjectsBase(shared, index, 0), m_log(log) {}
+  i32 Resize() override {
+    m_log->push_back("object" + std::to_string(m_nIndex) + ".Resize");
+    if (m_pLaysOutFirst) m_pLaysOutFirst->m_bResized = 1;
+    m_bResized = 1;
+    return 0;
+  }
+  Log* m_log;
+  CObjectsBase* m_pLaysOutFirst = nullptr;
 };
 
 class RecordingScripts : public CScriptManager {
@@ -254,6 +275,36 @@ TEST_F(WorldFrame, RegistryIgnoresNullAndKeepsOrder) {
   ASSERT_EQ(m_world.m_nManagers, 2u);
   EXPECT_EQ(m_world.m_apManagers[0], a);
   EXPECT_EQ(m_world.m_apManagers[1], b);
+  delete a;
+  delete b;
+}
+
+TEST_F(WorldFrame, ResizePassWalksTheRegistryThenTheObjectsAndStopsAtAFailure) {
+  auto* a = static_cast<RecordingElement*>(Element("a"));
+  auto* b = static_cast<RecordingElement*>(Element("b"));
+  m_world.m_pObjectsManager = new RecordingObjects(m_world.m_pSharedInfos, &m_log);
+  CObjectsManager* objects = m_world.m_pObjectsManager;
+  objects->m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(3, sizeof(CObjectsBase*)));
+  objects->m_nObjectCount = 3;
+  ResizingObject* first = nullptr;
+  for (u32 i = 0; i < 3; ++i) {
+    auto* object = new ResizingObject(m_world.m_pSharedInfos, i, &m_log);
+    object->m_bResized = 1;  // a mark left from an earlier pass is cleared first
+    objects->m_ppObjects[i] = object;
+    if (i == 0) first = object;
+  }
+  // Object 0 lays out object 2 on its own: object 2 is not resized a second time.
+  first->m_pLaysOutFirst = objects->m_ppObjects[2];
+  m_world.RegisterElement(a);
+  m_world.RegisterElement(b);
+
+  EXPECT_EQ(m_world.OnResolutionChanged(), 0);
+  EXPECT_EQ(m_log, (Log{"a.Resize", "b.Resize", "object0.Resize", "object1.Resize"}));
+
+  m_log.clear();
+  a->m_resizeAnswer = ERR_FAILED;
+  EXPECT_EQ(m_world.OnResolutionChanged(), ERR_FAILED);
+  EXPECT_EQ(m_log, Log{"a.Resize"});
   delete a;
   delete b;
 }
