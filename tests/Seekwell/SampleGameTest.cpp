@@ -129,10 +129,12 @@ class PictureProbe : public C3DEngine_GL {
   }
 };
 
+// The headless renderer under its own name, which the run selects as "NULL".
 i32 RegisterHeadlessProbe(CWorld* world) {
-  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_DX9],
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_rendererDescriptorNULL,
                          [](CSharedInfos* s) -> CModuleObject* { return new HeadlessProbe(s); });
 }
+// The default renderer, as the program registers it.
 i32 RegisterPictureProbe(CWorld* world) {
   return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_DX9],
                          [](CSharedInfos* s) -> CModuleObject* { return new PictureProbe(s); });
@@ -152,13 +154,13 @@ class SampleGame : public testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(SEEKWELL_SAMPLE_DATA))
       std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
     setenv("APPDATA", m_folder.Path("user").c_str(), 1);
-    unsetenv("SEEKWELL_RENDERER");  // the probes stand in for the default renderer
     m_previousDirectory = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(m_folder.Path("").c_str()), 0);
   }
   void TearDown() override {
     EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
     unsetenv("APPDATA");
+    unsetenv("SEEKWELL_RENDERER");
   }
 
   static int Run(std::span<const ModuleRegistrar> registrars) {
@@ -174,6 +176,7 @@ class SampleGame : public testing::Test {
 
 TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_run.sceneFramesWanted = kHeadlessSceneFrames;
   EXPECT_EQ(Run(kHeadless), 0);
   EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
@@ -189,6 +192,7 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
 
 TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  unsetenv("SEEKWELL_RENDERER");  // the default one
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SEEKWELL_NO_GAMMA", "1", 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
