@@ -12,6 +12,7 @@ i32 CCommandManager::Release() {
   UTILS_FREE(m_pRecords);
   m_pRecords = nullptr;
   m_nRecords = 0;
+  m_nCapacity = 0;
   return 0;
 }
 
@@ -26,12 +27,17 @@ i32 CCommandManager::AddCommand(u32 objectIndex, u32 kind, u32 subKind, u32 wait
                                 CommandHandle* handle) {
   u32 index = FindFreeRecord(0);
   if (index == 0) {
-    auto* grown = static_cast<CommandRecord*>(UTILS_REALLOC(m_pRecords, (m_nRecords + 1) * sizeof(CommandRecord)));
-    if (!grown) {
-      if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-      return ERR_OUT_OF_MEMORY;
+    // The table grows by doubling: every object takes two commands when it loads.
+    if (m_nRecords == m_nCapacity) {
+      const u32 capacity = m_nCapacity ? m_nCapacity * 2 : 16;
+      auto* grown = static_cast<CommandRecord*>(UTILS_REALLOC(m_pRecords, capacity * sizeof(CommandRecord)));
+      if (!grown) {
+        if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+        return ERR_OUT_OF_MEMORY;
+      }
+      m_pRecords = grown;
+      m_nCapacity = capacity;
     }
-    m_pRecords = grown;
     index = m_nRecords++;
   }
   m_pRecords[index] = CommandRecord{m_nNextSerial, objectIndex, waitId, kind, subKind};

@@ -54,5 +54,6 @@ class CCommandManager : public CRootObject {
   CommandRecord* m_pRecords = nullptr;
   u32 m_nLastAdded = 0;
   u32 m_nRecords = 0;
+  u32 m_nCapacity = 0;  // records allocated; m_nRecords of them are in use
   u32 m_nNextSerial = 1;
 };
