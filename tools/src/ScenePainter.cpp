@@ -241,15 +241,15 @@ Rgb Floor(float x, float y) {
   const float inBoard = Fract(column);
   // Staggered butt joints along each board.
   const float run = depth * 2.2f + Random(board, 7, 11) * 3.0f;
-  const i32 piece = static_cast<i32>(std::floor(run));
-  const float inPiece = Fract(run);
-  const float tone = 0.25f + 0.6f * Random(board, piece, 5);
-  Rgb c = Oak(run * 200.0f, across, static_cast<u32>(board * 17 + piece), tone);
+  const i32 plank = static_cast<i32>(std::floor(run));
+  const float inPlank = Fract(run);
+  const float tone = 0.25f + 0.6f * Random(board, plank, 5);
+  Rgb c = Oak(run * 200.0f, across, static_cast<u32>(board * 17 + plank), tone);
   // Seams: about one and a half pixels wide on screen whatever the depth.
   const float seamWidth = 1.6f / (kBoard / depth);
   const float seam = std::min(inBoard, 1.0f - inBoard);
   c = Scale(c, 0.55f + 0.45f * Smooth(0.0f, seamWidth, seam));
-  const float joint = std::min(inPiece, 1.0f - inPiece) * (kBoard / depth) / 2.2f;
+  const float joint = std::min(inPlank, 1.0f - inPlank) * (kBoard / depth) / 2.2f;
   c = Scale(c, 0.6f + 0.4f * Smooth(0.0f, 0.02f, joint));
   // Varnish sheen that brightens towards the window side, and the dark where floor meets wall.
   c = Scale(c, 0.85f + 0.25f * Smooth(900.0f, 0.0f, x));
