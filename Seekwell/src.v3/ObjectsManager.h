@@ -72,10 +72,13 @@ class CObjectsManager : public CWorldElement {
   // bear the same name, because lookups and saved games find objects by name.
   i32 BuildNameIndex();
 
-  // The scene camera's pass, run by the world every frame: rebuilds the scene and screen view
-  // matrices of the extension block (m_mSceneView, m_mScreenView) from the screen fit. reset
-  // puts the camera at rest (no zoom, no pan); without the pointer routing every pass does.
+  // The scene camera's pass, run by the world every frame: applies this frame's zoom and pan
+  // requests and rebuilds the scene and screen view matrices of the extension block
+  // (m_mSceneView with zoom, pan and screen fit; m_mScreenView with the fit alone). reset puts
+  // the camera at rest (no zoom, no pan). The requests are spent either way.
   void UpdateCamera(u8 reset);
+  // Starts the zoom's glide back to 1.0 (the hint interface's click).
+  void ResetZoom() { m_bZoomReturn = 1; }
 
   // ---- Lookups ----
   // The position of the object of that name (halving search of the name index, exact bytes),
@@ -145,11 +148,12 @@ class CObjectsManager : public CWorldElement {
   u32 m_nLoadedLevels = 0;  // loaded objects of level type
 
   // The camera and pointer state of the pointer routing and the camera pass.
-  f32 m_fZoom = 1.0f;
-  f32 m_fZoomVelocity = 0.0f;
+  f32 m_fZoom = 1.0f;       // 1.0: no zoom; never below after a camera pass
+  f32 m_fZoomSpeed = 0.0f;  // zoom change asked for this frame (wheel, pinch)
+  u8 m_bZoomReturn = 0;     // the zoom glides back to 1.0
   f32 m_fPinchDistance = 0.0f;
-  f32 m_vPanAnchor[3] = {};
-  f32 m_vPanDelta[3] = {};
+  f32 m_vPan[3] = {};       // pan offset in design units
+  f32 m_vPanStep[3] = {};   // pan asked for this frame (drags)
   CDragInertia* m_pDragInertia = nullptr;  // owned; absent until the pointer routing exists
 
  private:

@@ -427,8 +427,8 @@ bool CSeekwellWorld::FitVirtualResolution(u16 width, u16 height, f32 diagonal) {
     ex->m_fTextScale += (1.0f - ex->m_fTextScaleBase) * ex->m_fSpecialTextRatio;
     ex->m_bSmallScreen = 1;
   }
-  const i32 qualityShift = ex->m_nAssetQuality > 0 && ex->m_nAssetQuality < ASSET_QUALITY_COUNT
-                               ? static_cast<i32>(ex->m_nAssetQuality) - 1
+  const i32 qualityShift = ex->m_nAssetQuality < ASSET_QUALITY_COUNT
+                               ? static_cast<i32>(g_aAssetQualities[ex->m_nAssetQuality].nShift)
                                : 0;
   const i32 shift = GetQualityShift(width, height, designWidth, designHeight) - qualityShift;
   ex->m_nScreenTextureShift = static_cast<u8>(shift > 0 ? shift : 0);
