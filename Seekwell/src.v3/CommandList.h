@@ -26,6 +26,13 @@ class CCommandList : public CRootObject {
   // CompleteAll without effect. 0.
   i32 InvalidateKind(u32 kind);
 
+  // The list's record inside its owner's profile chunk: the count, then per handle its
+  // record index, kind, serial and the two caller words. A count beyond the chunk's bytes or a
+  // short record is refused with ERR_FAILED and changes nothing; ERR_OUT_OF_MEMORY likewise.
+  virtual i32 LoadState(CUtilsStreamChunk* chunk);
+  // Appends the record to the chunk. ERR_FAILED at the first failed write.
+  virtual i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk);
+
   CSharedInfos* m_pSharedInfos;
   CommandHandle* m_pHandles = nullptr;
   u32 m_nHandles = 0;

@@ -2,6 +2,7 @@
 
 #include "GameServices.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SharedInfosEx.h"
 
 CCommandManager::CCommandManager(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {}
@@ -74,5 +75,53 @@ i32 CCommandManager::CompleteCommand(const CommandHandle& handle, u32 subKind, u
       record.waitId != COMMAND_PERMANENT) {
     m_pRecords[handle.recordIndex].serial = 0;
   }
+  return 0;
+}
+
+i32 CCommandManager::LoadState(CUtilsStreamChunk* chunk) {
+  if (!chunk) return ERR_FAILED;
+  u32 words[3];
+  if (!chunk->Read(words, sizeof(u32), 3)) return ERR_FAILED;
+  const u32 nextSerial = words[0], lastAdded = words[1], count = words[2];
+  // The chunk holds exactly the table: a count beyond its bytes is refused before allocating.
+  const u64 length = chunk->GetDataLength();
+  if (nextSerial == 0 || 12 + u64{count} * sizeof(CommandRecord) != length) return ERR_FAILED;
+  // Index 0 stands for "none", so it is the only last added index an empty table may hold.
+  if (lastAdded != 0 && lastAdded >= count) return ERR_FAILED;
+  CommandRecord* records = nullptr;
+  if (count) {
+    records = static_cast<CommandRecord*>(UTILS_CALLOC(count, sizeof(CommandRecord)));
+    if (!records) {
+      if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      return ERR_OUT_OF_MEMORY;
+    }
+    bool valid = chunk->Read(records, sizeof(u32), count * 5);
+    for (u32 i = 0; valid && i < count; ++i) {
+      const CommandRecord& r = records[i];
+      if (r.serial != 0 && (r.kind < 1 || r.kind > 3 || r.subKind > 1)) valid = false;
+    }
+    if (!valid) {
+      UTILS_FREE(records);
+      return ERR_FAILED;
+    }
+  }
+  Release();
+  Load();
+  m_pRecords = records;
+  m_nRecords = count;
+  m_nCapacity = count;
+  m_nNextSerial = nextSerial;
+  m_nLastAdded = lastAdded;
+  return 0;
+}
+
+i32 CCommandManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
+  (void)tree;
+  if (!chunk) return ERR_FAILED;
+  // Release keeps the last added index while it empties the table: an index the table no
+  // longer holds is written as "none", so that the chunk reads back.
+  const u32 words[3] = {m_nNextSerial, m_nLastAdded < m_nRecords ? m_nLastAdded : 0, m_nRecords};
+  if (!chunk->Write(words, sizeof(u32), 3)) return ERR_FAILED;
+  if (m_nRecords && !chunk->Write(m_pRecords, sizeof(u32), m_nRecords * 5)) return ERR_FAILED;
   return 0;
 }

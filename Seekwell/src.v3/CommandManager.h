@@ -8,6 +8,12 @@
 #include "OrvaneUtils/RootObject.h"
 #include "OrvaneUtils/SharedInfos.h"
 
+class CUtilsStreamChunk;
+class CUtilsStreamChunkTree;
+
+// The profile chunk that holds the command table.
+constexpr u32 COMMAND_MANAGER_CHUNK = 60000;
+
 // Wait id of a permanent command: it stays pending after each completion.
 constexpr u32 COMMAND_PERMANENT = 0xFFFFFFFFu;
 
@@ -49,6 +55,13 @@ class CCommandManager : public CRootObject {
   // Otherwise the waiting object's OnCommandCompleted runs; a negative answer keeps the record
   // and answers ERR_FAILED; else the record is freed unless permanent. 0.
   i32 CompleteCommand(const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2);
+
+  // The table from its profile chunk: next serial, last added index, count, then the records
+  // (five u32 each). A chunk whose sizes, serial, last added index or live records do not hold
+  // together is refused with ERR_FAILED and changes nothing; ERR_OUT_OF_MEMORY likewise.
+  virtual i32 LoadState(CUtilsStreamChunk* chunk);
+  // Writes the table into the chunk. ERR_FAILED at the first failed write.
+  virtual i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk);
 
   CSharedInfos* m_pSharedInfos;
   CommandRecord* m_pRecords = nullptr;

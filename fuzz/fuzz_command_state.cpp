@@ -1,0 +1,143 @@
+// Fuzz target: the command table and a command list from any bytes, as a profile holds them.
+// The first word splits the rest into the table's chunk data and a list record. Whatever
+// loads must save and load back to the same state, and completing, adding and cancelling
+// commands on it must stay inside the table.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CommandList.h"
+#include "CommandManager.h"
+#include "GameServices.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "SharedInfosEx.h"
+
+namespace {
+
+constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+
+// Every other completion succeeds, so that records are both freed and kept.
+struct Services : CGameServices {
+  u32 calls = 0;
+  i32 OnCommandCompleted(u32, const CommandHandle&, u32, u32, u32) override { return (calls++ & 1) ? ERR_FAILED : 0; }
+};
+
+struct World {
+  std::unique_ptr<CSharedInfos> shared = std::make_unique<CSharedInfos>();
+  std::unique_ptr<CSharedInfosEx> ex = std::make_unique<CSharedInfosEx>();
+  Services services;
+  CCommandManager commands{shared.get()};
+  World() {
+    shared->m_pSharedInfosEx = ex.get();
+    ex->m_pGameServices = &services;
+    ex->m_pCommandManager = &commands;
+  }
+};
+
+// The bytes written into one chunk by save, then read back as a profile reader sees them.
+struct Chunk {
+  CUtilsStreamStatic stream{kMemoryFlags, nullptr, 0, nullptr};
+  std::unique_ptr<CUtilsStreamChunkTree> reader;
+  CUtilsStreamChunk* chunk = nullptr;
+
+  template <class Save>
+  explicit Chunk(Save save) {
+    stream.Open();
+    {
+      CUtilsStreamChunkTree writer(&stream, nullptr);
+      CUtilsStreamChunk* written = writer.CreateChunk(COMMAND_MANAGER_CHUNK, nullptr);
+      if (!written || !save(&writer, written) || !writer.Write()) __builtin_trap();
+    }
+    stream.Rewind();
+    reader = std::make_unique<CUtilsStreamChunkTree>(&stream, nullptr);
+    chunk = reader->ReadFirst();
+    if (!chunk) __builtin_trap();
+  }
+  std::vector<u8> Data() const {
+    return std::vector<u8>(stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE, stream.GetBlock() + stream.GetSize());
+  }
+};
+
+Chunk FromBytes(const u8* data, u32 size) {
+  return Chunk([&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) { return size == 0 || c->Write(data, 1, size); });
+}
+
+template <class T>
+Chunk Saved(T& saver) {
+  return Chunk([&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return saver.SaveState(tree, c) == 0; });
+}
+
+// What was loaded saves, loads into a fresh instance and saves again to the same bytes.
+template <class T>
+void MustRoundTrip(T& loaded, CSharedInfos* shared) {
+  Chunk first = Saved(loaded);
+  T again(shared);
+  if (again.LoadState(first.chunk) != 0) __builtin_trap();
+  if (Saved(again).Data() != first.Data()) __builtin_trap();
+}
+
+std::vector<u8> Seed() {
+  World world;
+  CCommandList list(world.shared.get());
+  CommandHandle handle{};
+  world.commands.AddCommand(0, 1, 1, COMMAND_PERMANENT, 0, 0, &handle);
+  list.Add(handle);
+  world.commands.AddCommand(1, 3, 1, COMMAND_PERMANENT, 0, 0, &handle);
+  world.commands.AddCommand(2, 3, 0, 4, 4, 0, &handle);
+  list.Add(handle);
+  world.commands.AddCommand(2, 2, 1, 5, 5, 0, &handle);
+  list.Add(handle);
+  world.commands.ClearCommands(2, 3, 0, 4);
+  list.InvalidateKind(1);
+  const std::vector<u8> table = Saved(world.commands).Data(), handles = Saved(list).Data();
+  std::vector<u8> seed(4);
+  for (u32 i = 0; i < 4; ++i) seed[i] = static_cast<u8>(table.size() >> (8 * i));
+  seed.insert(seed.end(), table.begin(), table.end());
+  seed.insert(seed.end(), handles.begin(), handles.end());
+  return seed;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // With SEEKWELL_FUZZ_SEED set, the starting input is written there for the seed corpus.
+  if (const char* path = std::getenv("SEEKWELL_FUZZ_SEED")) {
+    const std::vector<u8> seed = Seed();
+    if (FILE* file = std::fopen(path, "wb")) {
+      std::fwrite(seed.data(), 1, seed.size(), file);
+      std::fclose(file);
+    }
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4 || size > 1 << 20) return 0;
+  const u32 rest = static_cast<u32>(size - 4);
+  u32 split;
+  std::memcpy(&split, data, 4);
+  split %= rest + 1;
+  World world;
+  CCommandList list(world.shared.get());
+  Chunk table = FromBytes(data + 4, split);
+  Chunk record = FromBytes(data + 4 + split, rest - split);
+  if (world.commands.LoadState(table.chunk) == 0) MustRoundTrip(world.commands, world.shared.get());
+  if (list.LoadState(record.chunk) == 0) MustRoundTrip(list, world.shared.get());
+  // The loaded handles against the loaded table: completions, then new and cancelled commands.
+  list.CompleteAll(0, 1, 2);
+  list.CompleteAll(1, 1, 2);
+  CommandHandle handle{};
+  for (u32 i = 0; i < 3; ++i) {
+    if (world.commands.AddCommand(i, 3, i & 1, i, i, 0, &handle) == 0) list.Add(handle);
+  }
+  world.commands.CancelLastCommand();
+  world.commands.CancelLastCommand();
+  list.CompleteAll(1, 0, 0);
+  MustRoundTrip(world.commands, world.shared.get());
+  MustRoundTrip(list, world.shared.get());
+  return 0;
+}
