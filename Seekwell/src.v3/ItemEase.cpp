@@ -5,6 +5,7 @@
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekwellWorld.h"
 
@@ -28,6 +29,18 @@ f32 EaseStep(const CSharedInfos* world, f32 speed) {
   if (!(step >= 0.0)) step = 0.0;  // also NaN
   if (step > 2.0) step = 2.0;
   return static_cast<f32>(step);
+}
+
+i32 ReadEaseCurveName(CUtilsStreamChunk* stream, EaseCurve* ease, const char** name) {
+  char* read = nullptr;
+  if (!stream->ReadStringA(&read, false)) return ERR_FAILED;
+  EaseCurve function = EaseCurveFindFunction(read);
+  const char* own = EaseCurveFindName(read);
+  UTILS_FREE(read);
+  if (!function) return ERR_FAILED;
+  *ease = function;
+  *name = own;
+  return 0;
 }
 
 CItemEase::CItemEase(CSharedInfos* world, u32 kind, u32 objectIndex, u32 elementIndex, f32 seconds)

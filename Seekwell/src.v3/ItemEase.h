@@ -10,6 +10,7 @@
 // ease at once (Update answers ERR_FAILED) and Stop then touches nothing.
 #pragma once
 
+#include "Orvane3D/EaseCurve.h"
 #include "OrvaneUtils/RootObject.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/Types.h"
@@ -40,6 +41,11 @@ f32 EaseSpeed(f32 seconds);
 // The frame's advance: frame factor x speed x 0.033333335 (1/30 s per frame-factor unit),
 // kept within [0, 2] so that a damaged speed or frame factor cannot overflow the f32.
 f32 EaseStep(const CSharedInfos* world, f32 speed);
+
+// Reads a curve name record and finds it in the easing table: the function and the table's own
+// copy of the name. ERR_FAILED (outputs unchanged) on a failed read and on a name without a
+// function ("none", an unknown name, the null record).
+i32 ReadEaseCurveName(CUtilsStreamChunk* stream, EaseCurve* ease, const char** name);
 
 class CItemEase : public CRootObject {
  public:

@@ -2,7 +2,6 @@
 
 #include "ItemEase.h"
 #include "OrvaneUtils/ResultCodes.h"
-#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
 CScalingItemEase::CScalingItemEase(CSharedInfos* world, u32 kind, u32 objectIndex, u32 elementIndex, u32 targetRow,
@@ -23,15 +22,7 @@ i32 CScalingItemEase::Update() {
 
 i32 CScalingItemEase::LoadFromStream(CUtilsStreamChunk* stream) {
   if (CScalarEase::LoadFromStream(stream) != 0) return ERR_FAILED;
-  char* name = nullptr;
-  if (!stream->ReadStringA(&name, false)) return ERR_FAILED;
-  EaseCurve ease = EaseCurveFindFunction(name);
-  const char* own = EaseCurveFindName(name);
-  UTILS_FREE(name);
-  if (!ease) return ERR_FAILED;
-  m_pEase = ease;
-  m_szEaseName = own;
-  return 0;
+  return ReadEaseCurveName(stream, &m_pEase, &m_szEaseName);
 }
 
 i32 CScalingItemEase::SaveToStream(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* stream) {

@@ -9,6 +9,7 @@
 #include "ItemEase.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
+#include "PositionEase.h"
 #include "ScalingItemEase.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -49,8 +50,10 @@ class EaseTest : public ::testing::Test {
     m_world.m_pObjectsManager = nullptr;
   }
   ElementInfo* Item(u32 i) { return m_object->GetElement(i); }
+
   // Updates until the ease answers ERR_FAILED; the number of updates that answered 0.
-  static u32 RunToEnd(CItemEase* ease, u32 limit = 1000) {
+  template <class Ease>
+  static u32 RunToEndOf(Ease* ease, u32 limit = 1000) {
     u32 frames = 0;
     while (frames < limit && ease->Update() == 0) ++frames;
     return frames;
@@ -321,6 +324,91 @@ TEST_F(EaseTest, ScalingRecordKeepsTheCurveByName) {
       EXPECT_EQ(loaded.m_szEaseName, EaseCurveFindName("outBounce"));
     }
   }
+}
+
+ConstructPosition* PositionRows(std::initializer_list<ConstructPosition> rows) {
+  auto* out = static_cast<ConstructPosition*>(UTILS_CALLOC(static_cast<u32>(rows.size()), sizeof(ConstructPosition)));
+  u32 i = 0;
+  for (const ConstructPosition& row : rows) out[i++] = row;
+  return out;
+}
+
+// Moves of the object itself and of one of its items, each from row 0 to row 1 over 0.5 s.
+TEST_F(EaseTest, MoveFoldsIntoTheTargetRowOfTheObjectOrTheItem) {
+  m_object->m_pConstructPositions = PositionRows({{5, 5, 0, nullptr}, {15, 25, 1, nullptr}});
+  m_object->m_nConstructPositionCount = 2;
+  ElementInfo* item = Item(1);
+  item->m_pPositions = PositionRows({{0, 0, 0, nullptr}, {-8, 4, 0, nullptr}});
+  item->m_nPositionCount = 2;
+  struct Case {
+    u32 element;
+    f32 delta[3];
+  } cases[] = {{EASE_OBJECT_ITSELF, {10, 20, 1}}, {1, {-8, 4, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const bool itself = c.element == EASE_OBJECT_ITSELF;
+    f32* offset = itself ? m_object->m_vMoveOffset : item->m_vMoveOffset;
+    u32* row = itself ? &m_object->m_nCurrentConstructPosition : &item->m_nCurrentPosition;
+    u32* handle = itself ? &m_object->m_nMoveHandle : &item->m_nMoveHandle;
+    *handle = 2;
+    CPositionEase ease(s, 1, 0, c.element, 1, c.delta, 0.5f, outCubic, "outCubic");
+    ASSERT_EQ(ease.Start(), 0);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(offset[i], c.delta[i]);
+    ASSERT_EQ(ease.Update(), 0);
+    EXPECT_EQ(offset[0], ease.m_fValue * c.delta[0]);
+    EXPECT_GT(ease.m_fValue, 0.0f);
+    EXPECT_LT(ease.m_fValue, 1.0f);
+    u32 frames = 1 + RunToEndOf(&ease);
+    EXPECT_EQ(frames, 16u);  // 15 steps of 1/15 leave t a rounding above 0
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(offset[i], c.delta[i]);
+    ASSERT_EQ(ease.Stop(), 0);
+    EXPECT_EQ(*row, 1u);
+    EXPECT_EQ(*handle, 0u);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(offset[i], 0.0f);
+  }
+
+  // A target row out of range is never made current; a gone object ends the move untouched.
+  CPositionEase stray(s, 1, 0, 1, 5, nullptr, 1.0f, linear, "linear");
+  item->m_nMoveHandle = 3;
+  EXPECT_EQ(stray.Start(), 0);
+  EXPECT_EQ(stray.Stop(), 0);
+  EXPECT_EQ(item->m_nCurrentPosition, 1u);
+  CPositionEase gone(s, 1, 4, EASE_OBJECT_ITSELF, 0, cases[0].delta, 1.0f, linear, "linear");
+  m_object->m_nMoveHandle = 6;
+  EXPECT_EQ(gone.Update(), ERR_FAILED);
+  EXPECT_EQ(gone.Stop(), 0);
+  EXPECT_EQ(m_object->m_nMoveHandle, 6u);
+}
+
+TEST_F(EaseTest, MoveRecordRoundTrips) {
+  const f32 delta[3] = {1.5f, -2.0f, 0.25f};
+  CPositionEase saved(s, 1, 0, EASE_OBJECT_ITSELF, 1, delta, 4.0f, inEaseOutSin, "inEaseOutSin");
+  saved.m_fT = 0.5f;
+  saved.m_fValue = 0.5f;
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  ASSERT_EQ(stream.Open(), 0);
+  {
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    CUtilsStreamChunk* chunk = tree.CreateChunk(150000, nullptr);
+    ASSERT_EQ(saved.SaveToStream(&tree, chunk), 0);
+    // the name record: u32 length, u8 character size, the characters and their terminator
+    EXPECT_EQ(chunk->GetDataLength(), VECTOR_EASE_RECORD_SIZE + 5 + sizeof("inEaseOutSin"));
+    ASSERT_TRUE(tree.Write());
+  }
+  stream.Rewind();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  ASSERT_NE(chunk, nullptr);
+  const f32 zero[3] = {};
+  CPositionEase loaded(s, 1, 0, 0, 0, zero, 1.0f, nullptr, nullptr);
+  ASSERT_EQ(loaded.LoadFromStream(chunk), 0);
+  EXPECT_EQ(loaded.m_nElementIndex, EASE_OBJECT_ITSELF);
+  EXPECT_EQ(loaded.m_fT, 0.5f);
+  EXPECT_EQ(loaded.m_fValue, 0.5f);
+  EXPECT_EQ(loaded.m_fSpeed, 0.25f);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(loaded.m_vDelta[i], delta[i]);
+  EXPECT_EQ(loaded.m_pEase, &inEaseOutSin);
+  EXPECT_EQ(loaded.LoadFromStream(chunk), ERR_FAILED) << "nothing left in the chunk";
 }
 
 }  // namespace
