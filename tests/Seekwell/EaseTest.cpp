@@ -16,6 +16,7 @@
 #include "OrvaneUtils/UtilsStream.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekwellWorld.h"
+#include "TransitionFadeItemEase.h"
 
 namespace {
 
@@ -324,6 +325,60 @@ TEST_F(EaseTest, ScalingRecordKeepsTheCurveByName) {
       EXPECT_EQ(loaded.m_szEaseName, EaseCurveFindName("outBounce"));
     }
   }
+}
+
+TEST_F(EaseTest, TransitionRunsItsProgressThenHidesTheItem) {
+  struct Case {
+    f32 seconds;
+    f64 frameFactor;
+    u32 framesToDone;
+  } cases[] = {{0.5f, 1.0, 16}, {1.0f, 3.0, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    s->m_dFrameFactor = c.frameFactor;
+    ElementInfo* item = Item(0);
+    item->m_fAlpha = 1.0f;
+    item->m_nState = 0;
+    item->m_nFadeHandle = 5;
+    CTransitionFadeItemEase ease(s, FADE_EASE_TRANSITION, 0, 0, c.seconds);
+    ASSERT_EQ(ease.Start(), 0);
+    for (u32 frame = 1; frame < c.framesToDone; ++frame) {
+      ASSERT_EQ(ease.Update(), 0);
+      ASSERT_EQ(ease.m_bDone, 0) << "frame " << frame << " progress " << ease.m_fProgress;
+      ASSERT_EQ(item->m_fAlpha, 1.0f) << "the shader fades the item, not its alpha";
+    }
+    ASSERT_EQ(ease.Update(), 0);
+    EXPECT_EQ(ease.m_bDone, 1);
+    EXPECT_EQ(ease.m_fProgress, 1.0f);
+    EXPECT_EQ(item->m_fAlpha, 0.0f);
+    EXPECT_EQ(item->m_nState & ITEM_HIDDEN, static_cast<u32>(ITEM_HIDDEN));
+    EXPECT_EQ(ease.Update(), ERR_FAILED);
+    EXPECT_EQ(ease.Stop(), 0);
+    EXPECT_EQ(item->m_nFadeHandle, 0u);
+    EXPECT_EQ(item->m_vDragOffset[0], 0.0f);
+  }
+
+  // Only the base record is kept: a loaded transition starts again from 0.
+  CTransitionFadeItemEase saved(s, FADE_EASE_TRANSITION, 0, 2, 2.0f);
+  saved.m_fProgress = 0.5f;
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  ASSERT_EQ(stream.Open(), 0);
+  {
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    CUtilsStreamChunk* chunk = tree.CreateChunk(130000, nullptr);
+    ASSERT_EQ(saved.SaveToStream(&tree, chunk), 0);
+    EXPECT_EQ(chunk->GetDataLength(), ITEM_EASE_RECORD_SIZE);
+    ASSERT_TRUE(tree.Write());
+  }
+  stream.Rewind();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  ASSERT_NE(chunk, nullptr);
+  CTransitionFadeItemEase loaded(s, FADE_EASE_TRANSITION, 0, 0, 1.0f);
+  ASSERT_EQ(loaded.LoadFromStream(chunk), 0);
+  EXPECT_EQ(loaded.m_nElementIndex, 2u);
+  EXPECT_EQ(loaded.m_fSpeed, 0.5f);
+  EXPECT_EQ(loaded.m_fProgress, 0.0f);
 }
 
 ConstructPosition* PositionRows(std::initializer_list<ConstructPosition> rows) {
