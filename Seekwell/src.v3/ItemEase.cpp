@@ -25,6 +25,9 @@ ElementInfo* FindEaseElement(CSharedInfos* world, u32 objectIndex, u32 elementIn
 f32 EaseSpeed(f32 seconds) { return seconds > 0.0f ? 1.0f / seconds : FLT_MAX; }
 
 f32 EaseStep(const CSharedInfos* world, f32 speed) {
+  // A speed read from a damaged profile that is not positive would hold the ease (and every
+  // script waiting on it) forever: such an ease ends on its next frame.
+  if (!(speed > 0.0f)) return 2.0f;
   f64 step = world->m_dFrameFactor * speed * 0.033333335f;
   if (!(step >= 0.0)) step = 0.0;  // also NaN
   if (step > 2.0) step = 2.0;

@@ -39,7 +39,8 @@ ElementInfo* FindEaseElement(CSharedInfos* world, u32 objectIndex, u32 elementIn
 // 1 / seconds; a length that is not positive gives an ease that ends on its first frame.
 f32 EaseSpeed(f32 seconds);
 // The frame's advance: frame factor x speed x 0.033333335 (1/30 s per frame-factor unit),
-// kept within [0, 2] so that a damaged speed or frame factor cannot overflow the f32.
+// kept within [0, 2] so that a damaged speed or frame factor cannot overflow the f32; a speed
+// that is not positive (or NaN) gives 2, which ends any ease at once.
 f32 EaseStep(const CSharedInfos* world, f32 speed);
 
 // Reads a curve name record and finds it in the easing table: the function and the table's own

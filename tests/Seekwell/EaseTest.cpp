@@ -177,6 +177,9 @@ TEST_F(EaseTest, ADamagedFrameFactorOrSpeedCannotRunAway) {
       {-3.0, 1.0f, 0.0f},
       {1.0, std::numeric_limits<f32>::infinity(), 2.0f},
       {1e300, std::numeric_limits<f32>::max(), 2.0f},
+      {1.0, std::numeric_limits<f32>::quiet_NaN(), 2.0f},  // a damaged profile ends the ease
+      {1.0, 0.0f, 2.0f},
+      {1.0, -4.0f, 2.0f},
   };
   for (const Case& c : cases) {
     s->m_dFrameFactor = c.frameFactor;
