@@ -46,6 +46,19 @@ i32 ReadEaseCurveName(CUtilsStreamChunk* stream, EaseCurve* ease, const char** n
   return 0;
 }
 
+i32 WriteEaseCurveName(CUtilsStreamChunk* stream, const char* name) {
+  return stream->WriteStringA(name ? name : "linear", false) ? 0 : ERR_FAILED;
+}
+
+f32 StepEaseCurve(const CSharedInfos* world, f32 speed, EaseCurve ease, f32* t, u8* done) {
+  *t -= EaseStep(world, speed);
+  if (!(*t >= 0.0f)) {
+    *done = 1;
+    *t = 0.0f;
+  }
+  return 1.0f - (ease ? ease(*t) : *t);
+}
+
 CItemEase::CItemEase(CSharedInfos* world, u32 kind, u32 objectIndex, u32 elementIndex, f32 seconds)
     : m_pWorld(world), m_nKind(kind), m_nObjectIndex(objectIndex), m_nElementIndex(elementIndex),
       m_fSpeed(EaseSpeed(seconds)) {}

@@ -47,6 +47,11 @@ f32 EaseStep(const CSharedInfos* world, f32 speed);
 // copy of the name. ERR_FAILED (outputs unchanged) on a failed read and on a name without a
 // function ("none", an unknown name, the null record).
 i32 ReadEaseCurveName(CUtilsStreamChunk* stream, EaseCurve* ease, const char** name);
+// Writes the curve name record ("linear" when the ease has none). 0 or ERR_FAILED.
+i32 WriteEaseCurveName(CUtilsStreamChunk* stream, const char* name);
+// One frame of a curve ease: the remaining time t runs down by the frame's step and ends at 0
+// (done set; a NaN loaded from a profile ends it too). Answers the eased progress 1 - curve(t).
+f32 StepEaseCurve(const CSharedInfos* world, f32 speed, EaseCurve ease, f32* t, u8* done);
 
 class CItemEase : public CRootObject {
  public:

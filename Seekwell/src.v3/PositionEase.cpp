@@ -11,12 +11,7 @@ CPositionEase::CPositionEase(CSharedInfos* world, u32 kind, u32 objectIndex, u32
 
 i32 CPositionEase::Update() {
   if (m_bDone) return ERR_FAILED;
-  m_fT -= EaseStep(m_pWorld, m_fSpeed);
-  if (!(m_fT >= 0.0f)) {  // also a NaN loaded from a profile
-    m_bDone = 1;
-    m_fT = 0.0f;
-  }
-  m_fValue = 1.0f - (m_pEase ? m_pEase(m_fT) : m_fT);
+  m_fValue = StepEaseCurve(m_pWorld, m_fSpeed, m_pEase, &m_fT, &m_bDone);
   return CVectorEase::Update();
 }
 
@@ -27,5 +22,5 @@ i32 CPositionEase::LoadFromStream(CUtilsStreamChunk* stream) {
 
 i32 CPositionEase::SaveToStream(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* stream) {
   if (CVectorEase::SaveToStream(tree, stream) != 0) return ERR_FAILED;
-  return stream->WriteStringA(m_szEaseName ? m_szEaseName : "linear", false) ? 0 : ERR_FAILED;
+  return WriteEaseCurveName(stream, m_szEaseName);
 }
