@@ -104,7 +104,8 @@ std::vector<u8> Seed() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // With SEEKWELL_FUZZ_SEED set, the starting input is written there for the seed corpus.
+  // SEEKWELL_FUZZ_SEED names a file: the writer's table and lists are written to it, the input
+  // this target's corpus folder starts from.
   if (const char* path = std::getenv("SEEKWELL_FUZZ_SEED")) {
     const std::vector<u8> seed = Seed();
     if (FILE* file = std::fopen(path, "wb")) {
