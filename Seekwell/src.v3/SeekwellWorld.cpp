@@ -59,6 +59,13 @@ CSharedInfosEx* CSeekwellWorld::SharedEx() const { return m_pSharedInfos->m_pSha
 
 void CSeekwellWorld::Initialize(u32) {}
 
+u8 CSeekwellWorld::CameraLock() const {
+  const CObjectsBase* level = m_pObjectsManager ? m_pObjectsManager->m_pCurrentLevel : nullptr;
+  // An open message popup or toolbox holds the camera too; their managers add that test.
+  if (!level) return 1;
+  return level->m_nMouseMode != 0;
+}
+
 // ---- Frame ---------------------------------------------------------------------------------
 
 i32 CSeekwellWorld::Update() {
@@ -66,9 +73,7 @@ i32 CSeekwellWorld::Update() {
   if (ex->m_bExitRequested) return ERR_FAILED;
   CManagedWorld::Update();
   ex->m_fDebugLineY = 0.0f;
-  // The camera rests (a reset pass) until popups, the toolbox and the focus object's mouse mode
-  // exist to free it.
-  if (m_pObjectsManager) m_pObjectsManager->UpdateCamera(1);
+  if (m_pObjectsManager) m_pObjectsManager->UpdateCamera(CameraLock());
   if (m_pScriptManager) m_pScriptManager->Update();
 
   if (!IsTransitionTwoPhase()) {

@@ -258,6 +258,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   bool IsTransitionIdle() const;
   bool IsTransitionTwoPhase() const;
   bool IsTransitionFirstPhase() const;
+  // The camera pass's lock value: 1 (at rest) without a focus object, else the focus object's
+  // mouse mode (0 "free" lets the wheel zoom and drags pan).
+  u8 CameraLock() const;
   // Load steps (SeekwellWorld_Load.cpp).
   void ReadFontSettings();
   i32 LoadFonts();
