@@ -11,6 +11,7 @@
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/Types.h"
 
+class CFadeManager;
 class CItemEase;
 class CUtilsStreamChunk;
 class CUtilsStreamChunkTree;
@@ -31,6 +32,9 @@ enum FadeFlags : u32 {
   FADE_SUPERPOSITION = 0x100,    // alone: bring the item to the front of its object
   FADE_TRANSITION = 0x200,       // vanish through the transition shader
 };
+
+// The world's fade manager, or null (no game world, or before LoadWorld built it).
+CFadeManager* WorldFadeManager(CSharedInfos* sharedInfos);
 
 class CFadeManager : public CRootObject {
  public:
