@@ -510,6 +510,9 @@ class CObjectsBase : public CWorldElement {
   // The drag offset snapped to the nearest multiple of grid step x size on each axis (an exact
   // half goes towards +infinity); nothing without a grid step.
   void SnapElementToGrid(ElementInfo* element);
+  // Starts a looped item at a random place: the offset on each axis asked for is drawn from
+  // the world's random source in [margin x size, (1 - margin) x size).
+  void RandomizeElementOffset(ElementInfo* element, u8 alongX, u8 alongY, f32 margin);
   // Whether a screen point, brought into the object's space, lies outside the item's drag
   // area (its edges are inside). false without a drag area.
   bool IsPointOutsideDragArea(ElementInfo* element, f32 x, f32 y);

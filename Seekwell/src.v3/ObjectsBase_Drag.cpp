@@ -6,6 +6,7 @@
 
 #include "ObjectsBase.h"
 #include "Orvane3D/3DMath.h"
+#include "Orvane3D/Random.h"
 #include "SharedInfosEx.h"
 
 namespace {
@@ -32,6 +33,16 @@ f32 SnapAxis(f32 offset, f32 cell) {
   return std::floor(a + 0.5f) * cell;
 }
 
+// A random place in [margin x size, (1 - margin) x size).
+f32 RandomOffset(CSharedInfos* shared, f32 margin, f32 size) {
+  const f32 u = static_cast<f32>(UtilsRandom(shared));
+  const f32 start = margin * size;
+  const f32 end = (1.0f - margin) * size;
+  const f32 offset = (u * (1.0f - margin - margin) * 2.3283064e-10f + margin) * size;
+  // The largest draws round up to the far end in f32, which the range leaves out.
+  return offset >= end && end > start ? std::nextafter(end, start) : offset;
+}
+
 }  // namespace
 
 void CObjectsBase::WrapElementScroll(ElementInfo* element) {
@@ -45,6 +56,11 @@ void CObjectsBase::SnapElementToGrid(ElementInfo* element) {
   if (element->m_fGridStep == 0.0f) return;
   element->m_vDragOffset[0] = SnapAxis(element->m_vDragOffset[0], element->m_fGridStep * element->m_fWidth);
   element->m_vDragOffset[1] = SnapAxis(element->m_vDragOffset[1], element->m_fGridStep * element->m_fHeight);
+}
+
+void CObjectsBase::RandomizeElementOffset(ElementInfo* element, u8 alongX, u8 alongY, f32 margin) {
+  if (alongX) element->m_vDragOffset[0] = RandomOffset(m_pSharedInfos, margin, element->m_fWidth);
+  if (alongY) element->m_vDragOffset[1] = RandomOffset(m_pSharedInfos, margin, element->m_fHeight);
 }
 
 bool CObjectsBase::GetDragArea(const ElementInfo* element, f32 area[4]) {

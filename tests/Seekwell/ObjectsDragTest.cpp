@@ -7,6 +7,7 @@
 
 #include "ObjectsBase.h"
 #include "Orvane3D/3DMath.h"
+#include "Orvane3D/Random.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "SharedInfosEx.h"
@@ -84,6 +85,31 @@ TEST_F(ObjectsDragTest, WrapAndSnapTheDragOffset) {
     EXPECT_FLOAT_EQ(item->m_vDragOffset[1], c.wantY);
     EXPECT_EQ(item->m_vDragOffset[2], 5.0f);
   }
+}
+
+TEST_F(ObjectsDragTest, RandomOffsetsStayWithinTheMargins) {
+  UtilsRandomSeed(shared.get(), 99);
+  item->m_fWidth = 200.0f;
+  item->m_fHeight = 50.0f;
+  for (u32 draw = 0; draw < 200; ++draw) {
+    item->m_vDragOffset[0] = item->m_vDragOffset[1] = -1.0f;
+    object->RandomizeElementOffset(item, 1, 0, 0.0f);
+    ASSERT_GE(item->m_vDragOffset[0], 0.0f);
+    ASSERT_LT(item->m_vDragOffset[0], 200.0f);
+    ASSERT_EQ(item->m_vDragOffset[1], -1.0f) << "only the axes asked for";
+    object->RandomizeElementOffset(item, 0, 1, 0.25f);
+    ASSERT_GE(item->m_vDragOffset[1], 12.5f);
+    ASSERT_LT(item->m_vDragOffset[1], 37.5f);
+    object->RandomizeElementOffset(item, 1, 1, 0.5f);
+    ASSERT_EQ(item->m_vDragOffset[0], 100.0f);
+    ASSERT_EQ(item->m_vDragOffset[1], 25.0f);
+  }
+  // The largest draw, 0xFFFFFFFF, rounds up to 2^32 in f32: it still lands below the far end.
+  shared->m_nRandomIndex = 0;
+  shared->m_anRandomState[0] = 0x12DD9BB3;  // tempered: 0xFFFFFFFF
+  object->RandomizeElementOffset(item, 1, 0, 0.0f);
+  EXPECT_LT(item->m_vDragOffset[0], 200.0f);
+  EXPECT_GT(item->m_vDragOffset[0], 199.99f);
 }
 
 TEST_F(ObjectsDragTest, DragAreaTests) {
