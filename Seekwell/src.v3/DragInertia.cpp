@@ -21,6 +21,9 @@ i32 CDragInertia::Load() {
   // A ratio of 1 or more never lets a thrown item come to rest, and the scripts waiting for
   // its slide would wait for good.
   if (!(DRAGGING_SPEED_DEC_RATIO >= 0.0f && DRAGGING_SPEED_DEC_RATIO < 1.0f)) DRAGGING_SPEED_DEC_RATIO = 0.95f;
+  // A value beyond f32 would throw items to infinity (and their offsets to NaN).
+  if (!std::isfinite(DRAGGING_TEST_REF)) DRAGGING_TEST_REF = 30.0f;
+  if (!std::isfinite(DRAGGING_SPEED)) DRAGGING_SPEED = 30.0f;
   if (!m_pTimer) m_pTimer = new (std::nothrow) CPerformanceTimer();
   return 0;
 }

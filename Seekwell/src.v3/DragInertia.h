@@ -27,7 +27,8 @@ class CDragInertia : public CWorldElement {
 
   // Reads section "DRAGGING_INERTIA" of the application settings ("DRAGGING_SPEED_DEC_RATIO"
   // 0.95, "DRAGGING_TEST_REF" 30.0, "DRAGGING_SPEED" 30.0) and makes the timer. Without a
-  // timer every move counts 0 microseconds (no inertia); still 0.
+  // timer every move counts 0 microseconds (no inertia); still 0. A ratio outside [0, 1) or a
+  // value that is not finite takes its default: the slide must come to rest.
   i32 Load() override;
   // Deletes the timer. 0.
   i32 Release() override;

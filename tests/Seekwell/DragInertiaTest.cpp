@@ -2,9 +2,12 @@
 // depend on real time.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "DragInertia.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsParameters.h"
 #include "PerformanceTimer.h"
 
 namespace {
@@ -141,6 +144,33 @@ TEST_F(DragInertiaTest, StepSpendsTheVelocity) {
   EXPECT_EQ(step[2], 0.0f);
   EXPECT_FLOAT_EQ(inertia.GetVelocity()[0], 9.5f);
   EXPECT_FLOAT_EQ(inertia.GetVelocity()[1], -3.8f);
+}
+
+TEST(DragInertiaLoadTest, SettingsComeFromTheirSectionAndMustLetTheSlideRest) {
+  struct Case {
+    const char* text;
+    f32 ratio, ref, speed;
+  } cases[] = {
+      {"[DRAGGING_INERTIA]\nDRAGGING_SPEED_DEC_RATIO=0.5\nDRAGGING_TEST_REF=12\nDRAGGING_SPEED=40\n", 0.5f, 12.0f,
+       40.0f},
+      {"[OTHER]\nDRAGGING_SPEED=40\n", 0.95f, 30.0f, 30.0f},
+      {"[DRAGGING_INERTIA]\nDRAGGING_SPEED_DEC_RATIO=1\n", 0.95f, 30.0f, 30.0f},
+      {"[DRAGGING_INERTIA]\nDRAGGING_SPEED_DEC_RATIO=-0.5\nDRAGGING_SPEED=1e60\nDRAGGING_TEST_REF=-1e60\n", 0.95f,
+       30.0f, 30.0f},
+      {"[DRAGGING_INERTIA]\nDRAGGING_SPEED_DEC_RATIO=0\n", 0.0f, 30.0f, 30.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CSharedInfos shared{};
+    CUtilsParametersStatic app(reinterpret_cast<const u8*>(c.text), static_cast<u32>(std::strlen(c.text)), 0);
+    shared.m_pParametersApp = &app;
+    CDragInertia inertia(&shared);
+    ASSERT_EQ(inertia.Load(), 0);
+    EXPECT_EQ(inertia.DRAGGING_SPEED_DEC_RATIO, c.ratio);
+    EXPECT_EQ(inertia.DRAGGING_TEST_REF, c.ref);
+    EXPECT_EQ(inertia.DRAGGING_SPEED, c.speed);
+    inertia.Release();
+  }
 }
 
 TEST(DragInertiaLoadTest, WithoutATimerNoMoveHasADuration) {

@@ -18,6 +18,7 @@
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
@@ -156,6 +157,21 @@ class FadeManagerTest : public ::testing::Test {
   C3DEngineNULL* m_engine = nullptr;
   FadeObject* m_object = nullptr;
 };
+
+TEST_F(FadeManagerTest, LoadReadsTheTransitionsSection) {
+  const char text[] = "[TRANSITIONS]\nDEFAULT_FADE_SECONDS=1.25\nDEFAULT_TRANSITION_RATIO_SECONDS=3\n";
+  CUtilsParametersStatic app(reinterpret_cast<const u8*>(text), sizeof(text) - 1, 0);
+  CUtilsParameters* kept = s->m_pParametersApp;
+  s->m_pParametersApp = &app;
+  CFadeManager fades(s);
+  EXPECT_EQ(fades.Load(), 0);
+  s->m_pParametersApp = kept;
+  EXPECT_EQ(fades.m_fDefaultFadeSeconds, 1.25f);
+  EXPECT_EQ(fades.m_fTransitionRatio, 3.0f);
+  ASSERT_NE(fades.m_pCommands, nullptr);
+  EXPECT_EQ(fades.Release(), 0);
+  EXPECT_EQ(fades.m_pCommands, nullptr);
+}
 
 TEST_F(FadeManagerTest, NameTables) {
   struct Case {
