@@ -9,6 +9,8 @@
 
 #include "ChaptersManager.h"
 #include "CommandManager.h"
+#include "FadeItemEase.h"
+#include "FadeManager.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -371,6 +373,25 @@ TEST_F(ConstructionTest, TheWorldAnswersForTheCurrentLevelAndCountsModels) {
   m_world.OnObjectReleased(o[0]);
   EXPECT_EQ(m_objects.m_nLoadedSize, 0u);
   EXPECT_EQ(m_objects.m_nLoadedCount, 0u);
+}
+
+TEST_F(ConstructionTest, NoFadeSurvivesIntoTheNextLevel) {
+  Install({{513, "hall"}, {513, "cellar"}});
+  CFadeManager fades(s);
+  ASSERT_EQ(fades.Load(), 0);
+  m_world.m_pFadeManager = &fades;
+  fades.m_ppFades = static_cast<CItemEase**>(UTILS_CALLOC(2, sizeof(CItemEase*)));
+  ASSERT_NE(fades.m_ppFades, nullptr);
+  fades.m_nSlots = 2;
+  fades.m_ppFades[1] = new CFadeItemEase(s, FADE_EASE_FADE, 0, 0, 1.0f, 0);
+  fades.m_nActive = 1;
+  ASSERT_EQ(m_objects.OpenLevel(1, 0, nullptr), 0);
+  ASSERT_EQ(m_objects.SwitchLevel(1, 0, 0), 0);
+  EXPECT_EQ(fades.m_nActive, 0u);
+  EXPECT_EQ(fades.GetFade(2), nullptr);
+  EXPECT_EQ(fades.m_nSlots, 2u);
+  m_world.m_pFadeManager = nullptr;
+  fades.Release();
 }
 
 TEST_F(ConstructionTest, CloseUpCoversTheLevelBeneath) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FadeManager.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
@@ -432,6 +433,8 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
   EXPECT_EQ(m_world.m_nManagers, 1u);
   EXPECT_NE(m_world.m_pChaptersManager, nullptr);
+  ASSERT_NE(m_world.m_pFadeManager, nullptr);
+  EXPECT_EQ(m_world.m_pFadeManager->m_fDefaultFadeSeconds, 0.5f);
   EXPECT_EQ(Ex()->m_pCommandManager, m_world.m_pCommandManager);
   EXPECT_EQ(Ex()->m_pScriptManager, m_world.m_pScriptManager);
   EXPECT_EQ(Ex()->m_nRawSignatureLength, 4u);

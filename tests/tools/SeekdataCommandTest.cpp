@@ -118,6 +118,16 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
       BuildChunkFile({ChunkNode{10001, BytesOf("abcd"), {ChunkNode{10002, {}, {}}}}, ChunkNode{10003, {}, {}}});
   Bytes damaged = profile;
   PokeU32(damaged, 12, 9999);
+  // A fade state of one fade-out (object 0, item 1, 2 s) and no waiting script, and the same
+  // with an ease kind that does not exist.
+  const Bytes fade = {1, 0, 0, 0, 1, 0, 0, 0,              // one fade in one slot
+                      1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,  // kind 1, object 0, item 1
+                      0, 0, 0, 0, 0x3F, 0,                 // not done, speed 0.5, fade out
+                      0, 0, 0, 0};                         // no waiting script
+  Bytes unknownFade = fade;
+  unknownFade[8] = 9;
+  const Bytes fadeProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{130000, fade, {}}}}});
+  const Bytes badFadeProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{130000, unknownFade, {}}}}});
 
   struct Case {
     const char* file;
@@ -137,6 +147,10 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
        "scrambled with another key)"},
       {"profile_full_0.sav", profile, true, "chunk tree: 2 top-level chunks, 3 chunks in all, depth 2, 64 bytes"},
       {"profile_full_1.sav", {}, true, "chunk tree: empty (no chunk)"},
+      {"profile_full_2.sav", fadeProfile, true,
+       "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 70 bytes; fade state: 1 fades in 1 slots, 0 waiting "
+       "scripts"},
+      {"profile_full_3.sav", badFadeProfile, false, "chunk tree: error: damaged fade state (chunk 130000)"},
       {"broken.chunks", damaged, false, "chunk tree: error: damaged chunk at byte 0 (after 0 good top-level chunks)"},
       {"notes.txt", BytesOf("hello"), false, "unknown: error: no reader of the game takes this kind of file"},
   };

@@ -22,6 +22,7 @@
 #include "SeekData/ScriptWriter.h"
 #include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
+#include "SeekData/StateCheck.h"
 #include "SeekData/StringsCheck.h"
 
 namespace {
@@ -177,7 +178,7 @@ bool CheckChunks(const std::string& path, std::string* found) {
   *found = first ? UtilsFormatA("%u top-level chunks, %u chunks in all, depth %u, %llu bytes", topLevel,
                                 tally.chunks, tally.depth, static_cast<unsigned long long>(goodBytes))
                  : std::string("empty (no chunk)");
-  return true;
+  return CheckManagerStates(&tree, found);
 }
 
 // ---- Scripts: compiled as the game compiles them, or a compiled file read back -------------

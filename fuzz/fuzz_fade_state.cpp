@@ -1,0 +1,159 @@
+// Fuzz target: the fade manager's profile state (chunk 130000) from any bytes, ease records and
+// command list included, on a headless world of one object with four items. Whatever loads
+// must save and load back to the same bytes, and running it for a few frames, stopping one
+// item's fade and removing them all must stay inside the slots and the items.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CommandList.h"
+#include "CommandManager.h"
+#include "FadeManager.h"
+#include "GameServices.h"
+#include "ObjectsBase.h"
+#include "ObjectsManager.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
+
+namespace {
+
+constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+constexpr u32 kItems = 4;
+
+struct Services : CGameServices {
+  i32 OnCommandCompleted(u32, const CommandHandle&, u32, u32, u32) override { return 0; }
+};
+
+class FuzzObject : public CObjectsBase {
+ public:
+  FuzzObject(CSharedInfos* s, u32 index) : CObjectsBase(s, index, 0) { m_nType = 513; }
+};
+
+struct World {
+  CSeekwellWorld world;
+  CSharedInfos* shared = world.m_pSharedInfos;
+  CObjectsManager objects{shared};
+  CCommandManager commands{shared};
+  Services services;
+  CFadeManager fades{shared};
+
+  World() {
+    shared->m_dFrameFactor = 1.0;
+    shared->m_pSharedInfosEx->m_pCommandManager = &commands;
+    shared->m_pSharedInfosEx->m_pGameServices = &services;
+    world.m_pObjectsManager = &objects;
+    world.m_pFadeManager = &fades;
+    objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(void*)));
+    if (!objects.m_ppObjects) __builtin_trap();
+    objects.m_nObjectCount = 1;
+    CObjectsBase* object = new FuzzObject(shared, 0);
+    objects.m_ppObjects[0] = object;
+    object->m_pElements = object->AllocElements(kItems);
+    if (!object->m_pElements) __builtin_trap();
+    object->m_nElementCount = kItems;
+    for (u32 i = 0; i < kItems; ++i) {
+      CObjectsBase::InitElementRecord(object->GetElement(i));
+      object->GetElement(i)->m_nDrawIndex = i;
+      object->GetElement(i)->m_fWidth = 90.0f;
+      object->GetElement(i)->m_fHeight = 60.0f;
+      object->GetElement(i)->m_fGridStep = 0.25f;
+      object->GetElement(i)->m_nFadeSpec = i & 1 ? 0x1F0 : 0x100;
+    }
+    if (fades.Load() != 0) __builtin_trap();
+  }
+  ~World() {
+    fades.Release();
+    commands.Release();
+    objects.Release();
+    world.m_pObjectsManager = nullptr;
+    world.m_pFadeManager = nullptr;
+    shared->m_pSharedInfosEx->m_pCommandManager = nullptr;
+    shared->m_pSharedInfosEx->m_pGameServices = nullptr;
+  }
+};
+
+// The bytes written into one chunk by save, then read back as a profile reader sees them.
+struct Chunk {
+  CUtilsStreamStatic stream{kMemoryFlags, nullptr, 0, nullptr};
+  std::unique_ptr<CUtilsStreamChunkTree> reader;
+  CUtilsStreamChunk* chunk = nullptr;
+
+  template <class Save>
+  explicit Chunk(Save save) {
+    stream.Open();
+    {
+      CUtilsStreamChunkTree writer(&stream, nullptr);
+      CUtilsStreamChunk* written = writer.CreateChunk(FADE_MANAGER_CHUNK, nullptr);
+      if (!written || !save(&writer, written) || !writer.Write()) __builtin_trap();
+    }
+    stream.Rewind();
+    reader = std::make_unique<CUtilsStreamChunkTree>(&stream, nullptr);
+    chunk = reader->ReadFirst();
+    if (!chunk) __builtin_trap();
+  }
+  std::vector<u8> Data() const {
+    return std::vector<u8>(stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE, stream.GetBlock() + stream.GetSize());
+  }
+};
+
+Chunk Saved(CFadeManager& fades) {
+  return Chunk([&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return fades.SaveState(tree, c) == 0; });
+}
+
+// Every kind of fade, one of them removed, and a waiting script.
+std::vector<u8> Seed() {
+  World w;
+  w.fades.AddFade(0x2, 1.0f, 0, 0);
+  w.fades.AddFade(0x82, 1.0f, 0, 1);
+  w.fades.AddFade(0x4, 0.5f, 0, 2);
+  w.fades.AddFade(0xB0, 1.0f, 0, 3);
+  w.fades.Remove(3);
+  CommandHandle handle{};
+  if (w.commands.AddCommand(0, 3, 0, 7, 7, 0, &handle) == 0) w.fades.AddCommand(&handle);
+  return Saved(w.fades).Data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // SEEKWELL_FUZZ_SEED names a file: a state written by the manager itself is written to it,
+  // the input this target's corpus folder starts from.
+  if (const char* path = std::getenv("SEEKWELL_FUZZ_SEED")) {
+    const std::vector<u8> seed = Seed();
+    if (FILE* file = std::fopen(path, "wb")) {
+      std::fwrite(seed.data(), 1, seed.size(), file);
+      std::fclose(file);
+    }
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 1 << 20) return 0;
+  World w;
+  Chunk input([&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
+    return size == 0 || c->Write(data, 1, static_cast<u32>(size));
+  });
+  if (w.fades.LoadState(input.chunk) != 0) return 0;
+  Chunk first = Saved(w.fades);
+  {
+    World again;
+    if (again.fades.LoadState(first.chunk) != 0) __builtin_trap();
+    if (Saved(again.fades).Data() != first.Data()) __builtin_trap();
+  }
+  u32 running = 0;
+  for (u32 i = 0; i < w.fades.m_nSlots; ++i) running += w.fades.m_ppFades[i] ? 1 : 0;
+  if (running != w.fades.m_nActive) __builtin_trap();
+  for (u32 frame = 0; frame < 8; ++frame) w.fades.Update();
+  CObjectsBase* object = w.objects.m_ppObjects[0];
+  object->GetElement(1)->m_nFadeHandle = 1;
+  object->StopElementFade(1);
+  w.fades.AddFade(0x100, 1.0f, 0, 3);
+  w.fades.RemoveAll();
+  if (w.fades.m_nActive != 0) __builtin_trap();
+  return 0;
+}
