@@ -2,8 +2,11 @@
 // request, the opening, the switch and the entry into a level.
 #include "ObjectsManager.h"
 
+#include <new>
+
 #include "ChaptersManager.h"
 #include "CommandList.h"
+#include "DragInertia.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
 #include "ScriptBaseKest.h"
@@ -49,7 +52,14 @@ CObjectsManager::CObjectsManager(CSharedInfos* sharedInfos) : CWorldElement(shar
 
 CObjectsManager::~CObjectsManager() { Release(); }
 
-i32 CObjectsManager::Load() { return 0; }
+i32 CObjectsManager::Load() {
+  if (!m_pDragInertia) m_pDragInertia = new (std::nothrow) CDragInertia(m_pSharedInfos);
+  if (!m_pDragInertia) {
+    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  return m_pDragInertia->Load() < 0 ? ERR_FAILED : 0;
+}
 
 i32 CObjectsManager::Release() {
   for (u32 i = 0; i < m_nObjectCount; ++i) {
@@ -67,6 +77,11 @@ i32 CObjectsManager::Release() {
   m_listLoaded.RemoveAll();
   m_pCurrentLevel = m_pLastLevel = m_pPressedObject = nullptr;
   m_nLoadedSize = m_nLoadedCount = m_nLoadedLevels = 0;
+  if (m_pDragInertia) {
+    m_pDragInertia->Release();
+    delete m_pDragInertia;
+    m_pDragInertia = nullptr;
+  }
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "DragInertia.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "OrvaneUtils/ObjectTypes.h"
@@ -36,10 +37,16 @@ bool WalkPointer(CObjectsManager* manager, WalkKind kind, F visit) {
   return false;
 }
 
-// The drag inertia measures the speed of the drag that a press starts.
-void InertiaPress(CDragInertia* inertia, f32 x, f32 y) { (void)inertia, (void)x, (void)y; }
-void InertiaMove(CDragInertia* inertia, f32 x, f32 y) { (void)inertia, (void)x, (void)y; }
-void InertiaRelease(CDragInertia* inertia, f32 x, f32 y) { (void)inertia, (void)x, (void)y; }
+// The drag inertia, absent when the manager was not loaded, measures the drag a press starts.
+void InertiaPress(CDragInertia* inertia, f32 x, f32 y) {
+  if (inertia) inertia->OnPress(x, y);
+}
+void InertiaMove(CDragInertia* inertia, f32 x, f32 y) {
+  if (inertia) inertia->OnMove(x, y);
+}
+void InertiaRelease(CDragInertia* inertia, f32 x, f32 y) {
+  if (inertia) inertia->OnRelease(x, y);
+}
 
 }  // namespace
 

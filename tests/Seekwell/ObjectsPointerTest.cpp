@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DragInertia.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "OrvaneUtils/ObjectTypes.h"
@@ -187,15 +188,19 @@ TEST_F(ObjectsPointer, RoutingMatrix) {
   }
 }
 
-// The object that took the press gets the moves and the release, and nothing else does; the
-// press is forgotten after the release whatever the object answers. A release it declines costs
-// what a release nobody takes costs, without a click walk.
+// The object that took the press gets the moves and the release, and nothing else does, while
+// the drag inertia samples the drag; the press is forgotten after the release whatever the
+// object answers. A release it declines costs what a release nobody takes costs, without a
+// click walk.
 TEST_F(ObjectsPointer, PressedObjectLifecycle) {
   struct Case {
     i32 releaseAnswer;
     const char* release;
   };
   const Case cases[] = {{0, "scene:up"}, {ERR_FAILED, "scene:up null click misclick"}};
+  ASSERT_EQ(m_manager.Load(), 0);
+  const CDragInertia* inertia = m_manager.m_pDragInertia;
+  ASSERT_NE(inertia, nullptr);
   PointerObject* scene = Add("scene", kLevel);
   Add("menu", kInterface);
   m_manager.m_pCurrentLevel = scene;
@@ -204,23 +209,30 @@ TEST_F(ObjectsPointer, PressedObjectLifecycle) {
     m_manager.OnPointerDown(5.0f, 5.0f, 0);
     EXPECT_EQ(Take(), "menu:down scene:down");
     EXPECT_EQ(m_manager.m_pPressedObject, scene);
+    EXPECT_EQ(inertia->m_nSampleCount, 0);
     m_world.m_pSharedInfos->m_bMouseLeftDown = 1;
     m_manager.OnPointerMove(50.0f, 5.0f, 0);
     m_manager.OnPointerMove(60.0f, 5.0f, 0);
     EXPECT_EQ(Take(), "scene:move scene:move");
     EXPECT_EQ(m_manager.m_vPanStep[0], 0.0f);  // a drag of an object pans nothing
+    EXPECT_EQ(inertia->m_nSampleCount, 2);
+    EXPECT_EQ(inertia->m_samples[0].dx, 45.0f);
+    EXPECT_EQ(inertia->m_samples[1].dx, 10.0f);
     scene->answer = c.releaseAnswer;
     m_manager.OnPointerUp(60.0f, 5.0f, 0);
     EXPECT_EQ(Take(), c.release);
     EXPECT_EQ(m_manager.m_pPressedObject, nullptr);
     m_world.m_pSharedInfos->m_bMouseLeftDown = 0;
   }
-  // A new press forgets the last one even when nobody takes it.
+  // A new press forgets the last one even when nobody takes it; such a press starts no drag.
   scene->answer = 0;
   m_manager.OnPointerDown(5.0f, 5.0f, 0);
   scene->answer = ERR_FAILED;
-  m_manager.OnPointerDown(5.0f, 5.0f, 0);
+  m_manager.OnPointerDown(7.0f, 7.0f, 0);
   EXPECT_EQ(m_manager.m_pPressedObject, nullptr);
+  EXPECT_EQ(inertia->m_vLast[0], 5.0f);
+  m_manager.Release();
+  EXPECT_EQ(m_manager.m_pDragInertia, nullptr);
 }
 
 // A press on empty scene anchors the pan; moves with the left button held ask for the distance
