@@ -2,8 +2,11 @@
 // request, the opening, the switch and the entry into a level.
 #include "ObjectsManager.h"
 
+#include <new>
+
 #include "ChaptersManager.h"
 #include "CommandList.h"
+#include "DragInertia.h"
 #include "FadeManager.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
@@ -50,7 +53,14 @@ CObjectsManager::CObjectsManager(CSharedInfos* sharedInfos) : CWorldElement(shar
 
 CObjectsManager::~CObjectsManager() { Release(); }
 
-i32 CObjectsManager::Load() { return 0; }
+i32 CObjectsManager::Load() {
+  if (!m_pDragInertia) m_pDragInertia = new (std::nothrow) CDragInertia(m_pSharedInfos);
+  if (!m_pDragInertia) {
+    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  return m_pDragInertia->Load() < 0 ? ERR_FAILED : 0;
+}
 
 i32 CObjectsManager::Release() {
   for (u32 i = 0; i < m_nObjectCount; ++i) {
@@ -68,25 +78,57 @@ i32 CObjectsManager::Release() {
   m_listLoaded.RemoveAll();
   m_pCurrentLevel = m_pLastLevel = m_pPressedObject = nullptr;
   m_nLoadedSize = m_nLoadedCount = m_nLoadedLevels = 0;
+  if (m_pDragInertia) {
+    m_pDragInertia->Release();
+    delete m_pDragInertia;
+    m_pDragInertia = nullptr;
+  }
   return 0;
 }
 
 void CObjectsManager::Update() {
-  WalkList(m_listFocus, [](CObjectsBase* object) {
-    if (object->m_bShown && object->m_bScriptActive) object->Update();
-  });
+  bool countsMisclicks = false;
+  for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
+    if (!object->m_bShown || !object->m_bScriptActive) continue;
+    object->Update();
+    // Here the click-effects interface (when the construction has one) updates the object's
+    // click effects, and, unless the object lies under an alternate view (m_bCovered), the
+    // tutorial manager its steps; neither exists yet.
+    if (object->m_bNotInterface) countsMisclicks = true;
+  }
+  CSeekwellWorld* world = GameWorld();
+  if (countsMisclicks && world && world->m_pAbuse) world->m_pAbuse->Update();
 }
 
 void CObjectsManager::Draw() {
-  WalkList(m_listFocus, [](CObjectsBase* object) {
-    if (object->m_bShown && object->m_bScriptActive) object->Draw();
-  });
+  bool countsMisclicks = false;
+  for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
+    if (!object->m_bShown || !object->m_bScriptActive) continue;
+    object->Draw();
+    // What belongs to the object is drawn right after it, under the objects that follow: its
+    // click effects (click-effects interface), its popup (popup manager), its toolbox window
+    // (toolbox manager) and, unless it lies under an alternate view, its tutorial bubble
+    // (tutorial manager), each with the object's index; none of them exists yet.
+    if (object->m_bNotInterface) countsMisclicks = true;
+  }
+  CSeekwellWorld* world = GameWorld();
+  if (countsMisclicks && world && world->m_pAbuse) world->m_pAbuse->Draw();
+}
+
+std::vector<CObjectsBase*> ListObjects(CFIFOList& list, ListOrder order) {
+  std::vector<CObjectsBase*> objects;
+  FIFONode* cursor = list.GetCurrentNode();
+  const bool forward = order == ListOrder::FirstLast;
+  for (void* item = forward ? list.GetFirst() : list.GetLast(); item; item = forward ? list.GetNext() : list.GetPrev())
+    objects.push_back(static_cast<CObjectsBase*>(item));
+  list.SetCurrentNode(cursor);
+  return objects;
 }
 
 // ---- Level switching -------------------------------------------------------------------------
 
 CChaptersManager* CObjectsManager::Chapters() const {
-  auto* world = dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld);
+  const CSeekwellWorld* world = GameWorld();
   return world ? world->m_pChaptersManager : nullptr;
 }
 
