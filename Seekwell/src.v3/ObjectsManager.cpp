@@ -71,21 +71,48 @@ i32 CObjectsManager::Release() {
 }
 
 void CObjectsManager::Update() {
-  WalkList(m_listFocus, [](CObjectsBase* object) {
-    if (object->m_bShown && object->m_bScriptActive) object->Update();
-  });
+  bool countsMisclicks = false;
+  for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
+    if (!object->m_bShown || !object->m_bScriptActive) continue;
+    object->Update();
+    // Here the click-effects interface (when the construction has one) updates the object's
+    // click effects, and, unless the object lies under an alternate view (m_bCovered), the
+    // tutorial manager its steps; neither exists yet.
+    if (object->m_bNotInterface) countsMisclicks = true;
+  }
+  CSeekwellWorld* world = GameWorld();
+  if (countsMisclicks && world && world->m_pAbuse) world->m_pAbuse->Update();
 }
 
 void CObjectsManager::Draw() {
-  WalkList(m_listFocus, [](CObjectsBase* object) {
-    if (object->m_bShown && object->m_bScriptActive) object->Draw();
-  });
+  bool countsMisclicks = false;
+  for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
+    if (!object->m_bShown || !object->m_bScriptActive) continue;
+    object->Draw();
+    // What belongs to the object is drawn right after it, under the objects that follow: its
+    // click effects (click-effects interface), its popup (popup manager), its toolbox window
+    // (toolbox manager) and, unless it lies under an alternate view, its tutorial bubble
+    // (tutorial manager), each with the object's index; none of them exists yet.
+    if (object->m_bNotInterface) countsMisclicks = true;
+  }
+  CSeekwellWorld* world = GameWorld();
+  if (countsMisclicks && world && world->m_pAbuse) world->m_pAbuse->Draw();
+}
+
+std::vector<CObjectsBase*> ListObjects(CFIFOList& list, ListOrder order) {
+  std::vector<CObjectsBase*> objects;
+  FIFONode* cursor = list.GetCurrentNode();
+  const bool forward = order == ListOrder::FirstLast;
+  for (void* item = forward ? list.GetFirst() : list.GetLast(); item; item = forward ? list.GetNext() : list.GetPrev())
+    objects.push_back(static_cast<CObjectsBase*>(item));
+  list.SetCurrentNode(cursor);
+  return objects;
 }
 
 // ---- Level switching -------------------------------------------------------------------------
 
 CChaptersManager* CObjectsManager::Chapters() const {
-  auto* world = dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld);
+  const CSeekwellWorld* world = GameWorld();
   return world ? world->m_pChaptersManager : nullptr;
 }
 

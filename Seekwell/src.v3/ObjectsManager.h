@@ -14,12 +14,15 @@
 // object last of its kind; it is the drawing order.
 #pragma once
 
+#include <vector>
+
 #include "Orvane3D_ToolBox/WorldElement.h"
 #include "OrvaneUtils/FIFOList.h"
 #include "OrvaneUtils/Types.h"
 
 class CObjectsBase;
 class CChaptersManager;
+class CSeekwellWorld;
 class CDragInertia;
 class CUtilsStream;
 struct CObjectTypeInfo;
@@ -31,6 +34,12 @@ void RefuseConstruction(CSharedInfos* sharedInfos);
 // An object index word of the construction that names no object.
 constexpr u32 OBJECT_NONE = 0xFFFFFFFF;
 
+// The order in which ListObjects copies a list of objects.
+enum class ListOrder { FirstLast, LastFirst };
+// The objects of list (a list of CObjectsBase) in that order. The list's cursor is left where it
+// was, so a walk over the copy may call objects that walk or change the list themselves.
+std::vector<CObjectsBase*> ListObjects(CFIFOList& list, ListOrder order);
+
 class CObjectsManager : public CWorldElement {
  public:
   // Every object index -1, no objects, no budget, zoom 1.0.
@@ -39,15 +48,67 @@ class CObjectsManager : public CWorldElement {
   ~CObjectsManager() override;
 
   // ---- World element ----
-  // 0. The drag inertia belongs to the pointer routing, which is not built yet: it stays absent.
+  // Creates the drag inertia and runs its Load. 0; ERR_OUT_OF_MEMORY (also m_nLastError) when
+  // it cannot be made; ERR_FAILED when its Load fails.
   i32 Load() override;
   // Releases and deletes every object, frees the object array and the name index, empties the
-  // focus and loaded lists and forgets the current level. 0.
+  // focus and loaded lists, forgets the current level and the pressed object, and releases and
+  // deletes the drag inertia. 0.
   i32 Release() override;
-  // Walks m_listFocus from first to last; each shown, script-active object gets its Update.
+  // Walks m_listFocus from first to last; each shown, script-active object gets its Update,
+  // then the per-object updates of the click-effects interface and (unless the object lies
+  // under an alternate view) of the tutorial. After the walk the click-abuse penalty runs when
+  // an updated object counts misclicks.
   void Update() override;
-  // The same walk; each shown, script-active object is drawn, so later objects lie on top.
+  // The same walk; each object is drawn, then its click effects, popup, toolbox window and
+  // tutorial bubble, so that these lie under the objects drawn after it. The click-abuse
+  // penalty draws last when a drawn object counts misclicks.
   void Draw() override;
+
+  // ---- Pointer routing (ObjectsManager_Pointer.cpp) ----
+  // The pointer walks visit the eligible objects (shown, script active, not hidden) from the
+  // last of m_listFocus to the first, topmost first. While a popup is shown or the toolbox is
+  // open only interface objects count; the tutorial bubble object is never visited itself; the
+  // objects under a current level that is an alternate view are blocked (for presses only the
+  // levels among them). Every operation answers 0.
+  // Press: the first object that takes it becomes m_pPressedObject and starts the drag
+  // inertia; a press nobody takes starts a pan.
+  i32 OnPointerDown(f32 x, f32 y, u8 flag) override;
+  // The pressed object gets the move (and the drag inertia samples it); without one, a pan.
+  i32 OnPointerMove(f32 x, f32 y, u8 flag) override;
+  // The pressed object gets the release; without one the walk offers a click. A release nobody
+  // takes closes a tutorial step that asks so, plays the null click sound and counts a misclick
+  // (unless both a popup is shown and the toolbox is open). m_pPressedObject is cleared.
+  i32 OnPointerUp(f32 x, f32 y, u8 flag) override;
+  // A pinch: ends a press first, puts the world's pointer at the midpoint and zooms by 0.005
+  // per unit of change in the distance between the two points (not on the first move).
+  i32 OnTwoPointMove(f32 x1, f32 y1, f32 x2, f32 y2) override;
+  // Ends the pinch: the next two-point move starts a new one.
+  i32 OnTwoPointUp(f32 x, f32 y, u8 flag) override;
+  // Adds step to this frame's zoom request (+0.05 or -0.05 per wheel notch).
+  void OnZoom(f32 step) override;
+  // The pan anchor becomes (x, y, 0).
+  void StartPan(f32 x, f32 y);
+  // While the left button is held: adds the move from the anchor to this frame's pan request
+  // and moves the anchor to (x, y, 0).
+  void PanMove(f32 x, f32 y);
+  // The cursor re-check: walks the eligible objects as a release does and asks each for its
+  // cursor (after the tutorial bubble for the object a step targets). 0 when one answered,
+  // ERR_FAILED when none did.
+  i32 UpdateHover(f32 x, f32 y);
+
+  // The state of the managers that the walks consult. Each reads the world's manager and gives
+  // false while it is absent; virtual so that the routing can be tried against any state.
+  // A popup is shown.
+  virtual bool IsPopupShown();
+  // The toolbox window is open.
+  virtual bool IsToolboxOpen();
+  // The tutorial shows a step (neither hidden nor closing) whose target is that object.
+  virtual bool IsTutoTarget(const CObjectsBase* object);
+  // What a release nobody took costs: the null click sound, and a misclick for the penalty when
+  // the current level counts them. Nothing while the surround manager and the penalty are absent.
+  virtual void PlayNullClickSound();
+  virtual void CountMisclick();
 
   // ---- Construction (ObjectsManager_Load.cpp) ----
   // The factory: a new object of the class of the type row's id, built with (world data,
@@ -149,14 +210,17 @@ class CObjectsManager : public CWorldElement {
 
   // The camera and pointer state of the pointer routing and the camera pass.
   f32 m_fZoom = 1.0f;       // 1.0: no zoom; never below after a camera pass
-  f32 m_fZoomSpeed = 0.0f;  // zoom change asked for this frame (wheel, pinch)
+  f32 m_fZoomSpeed = 0.0f;  // zoom change asked for this frame (wheel, pinch), summed over its events
   u8 m_bZoomReturn = 0;     // the zoom glides back to 1.0
   f32 m_fPinchDistance = 0.0f;
   f32 m_vPan[3] = {};       // pan offset in design units
-  f32 m_vPanStep[3] = {};   // pan asked for this frame (drags)
-  CDragInertia* m_pDragInertia = nullptr;  // owned; absent until the pointer routing exists
+  f32 m_vPanStep[3] = {};   // pan asked for this frame (drags), summed over its events
+  f32 m_vPanAnchor[3] = {}; // pointer position at the last pan step (x, y, 0)
+  CDragInertia* m_pDragInertia = nullptr;  // owned; made by Load
 
  private:
+  // The game world that owns the manager, or null (a manager tried on its own).
+  CSeekwellWorld* GameWorld() const;
   // The world's chapters manager, or null when the world has none.
   CChaptersManager* Chapters() const;
   // The current chapter, 0 when there is no chapters manager or none is chosen.
