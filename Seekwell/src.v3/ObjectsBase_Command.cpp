@@ -57,9 +57,13 @@ i32 CObjectsBase::OnCommandCompleted(const CommandHandle* handle, u32 a, u32 b, 
       return ERR_FAILED;
     case 2:
       return RunClickFunction(handle->word1, element);
-    case 3:
-      if (ex->m_pScriptManager && m_pScript) ex->m_pScriptManager->AddPendingResume(m_pScript, handle->word1);
-      return 0;
+    case 3: {
+      if (!ex->m_pScriptManager || !m_pScript) return 0;
+      // A resumption that cannot be queued keeps the command waiting, so the script is not left
+      // suspended for good: the next completion of the list tries again.
+      const i32 result = ex->m_pScriptManager->AddPendingResume(m_pScript, handle->word1);
+      return result == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : 0;
+    }
     default:
       return 0;
   }

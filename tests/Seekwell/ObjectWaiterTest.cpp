@@ -136,6 +136,30 @@ TEST_F(ObjectWaiters, EachListResumesItsScriptOnceWhenCompletedTwice) {
   }
 }
 
+TEST_F(ObjectWaiters, AResumptionThatCannotBeQueuedKeepsTheScriptWaiting) {
+  StartWaiting([&](const CommandHandle& handle) { return m_object.AddClickedWaiter(&handle); });
+  CCommandList* list = m_object.m_pClickedWaiters;
+  const CommandHandle handle = list->m_pHandles[0];
+  UtilsFailAllocationAfter(1);
+  EXPECT_EQ(list->CompleteAll(1, 0, 0), 0);
+  UtilsFailAllocationAfter(0);
+  EXPECT_EQ(m_manager.GetPendingCount(), 0u);
+  EXPECT_EQ(list->m_nHandles, 1u);
+  EXPECT_TRUE(Live(handle));
+  // The next completion queues it.
+  EXPECT_EQ(list->CompleteAll(1, 0, 0), 0);
+  ASSERT_EQ(m_manager.Update(), 0);
+  EXPECT_EQ(m_probes, std::vector<std::string>{"after"});
+
+  // A list that cannot take the handle tells the world.
+  CommandHandle other{};
+  ASSERT_EQ(m_commands.AddCommand(0, 3, 1, 8, 8, 0, &other), 0);
+  UtilsFailAllocationAfter(1);
+  EXPECT_EQ(m_object.AddTurnedWaiter(&other), ERR_OUT_OF_MEMORY);
+  UtilsFailAllocationAfter(0);
+  EXPECT_EQ(m_shared->m_nLastError, static_cast<u32>(ERR_OUT_OF_MEMORY));
+}
+
 TEST_F(ObjectWaiters, AnItemWaitsInItsOwnListsAndNeverPastTheItems) {
   // The arrays are made when absent.
   ASSERT_EQ(m_object.m_ppItemClickedWaiters, nullptr);
