@@ -224,6 +224,15 @@ void MouseButton(HWND hwnd, int button, bool down, int x, int y) {
   PushEvent(e);
 }
 
+void MouseWheel(HWND hwnd, int notches, int x, int y) {
+  PlatformEvent e;
+  e.kind = PlatformEvent::Kind::Wheel;
+  e.hwnd = hwnd;
+  e.wheel = notches;
+  e.x = x, e.y = y;
+  PushEvent(e);
+}
+
 void Close(HWND hwnd) {
   PlatformEvent e;
   e.kind = PlatformEvent::Kind::Close;

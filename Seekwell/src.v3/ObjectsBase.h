@@ -336,7 +336,10 @@ class CObjectsBase : public CWorldElement {
   void OnZoom(f32 step) override;
 
   // ================= Object operations, in table order =================
-  // A command addressed to the object completed: 0 done with the handle, negative keep it.
+  // A command addressed to the object completed (element: the item of the completing event):
+  // 0 done with the handle, negative keep it. By the kind of the handle's live record: 1 asks
+  // for a change to this object's level and always keeps the handle; 2 runs the click function
+  // bound to the item; 3 queues the resumption of the suspended call; others are done.
   virtual i32 OnCommandCompleted(const CommandHandle* handle, u32 a, u32 b, u32 element);
 
   // ---- Placement and drawing ----
@@ -375,6 +378,10 @@ class CObjectsBase : public CWorldElement {
   virtual u32 GetDrawOrderElement(u32 i);
 
   // ---- Waiters ----
+  // Each adds the handle to one waiter list of the object, made on first use: the clicked,
+  // dragged, turned and loaded lists of the object, the clicked and animation-end lists of an
+  // item. 0; ERR_OUT_OF_MEMORY (also the world's last error); ERR_FAILED for a null handle, an
+  // item outside the object's items or a list that would not load.
   virtual i32 AddClickedWaiter(const CommandHandle* handle);
   virtual i32 AddItemClickedWaiter(u32 item, const CommandHandle* handle);
   virtual i32 AddItemAnimationWaiter(u32 item, const CommandHandle* handle);
@@ -563,6 +570,13 @@ class CObjectsBase : public CWorldElement {
   // ---- Waiter lists ----
   i32 AllocWaiterArrays();
   void ClearWaiters();
+  // The list in slot (made and loaded when absent) gets the handle.
+  i32 AddWaiter(CCommandList** slot, const CommandHandle* handle);
+  // The same for the clicked or animation-end list of an item, the arrays made when absent.
+  i32 AddItemWaiter(bool animation, u32 item, const CommandHandle* handle);
+  // Kind 2: the function bound to clicks on the item runs with the item's name. 0 when the
+  // binding ends, ERR_FAILED while it stays.
+  i32 RunClickFunction(u32 callRecord, u32 element);
 
   // ---- Messages ----
   // Appends a message; takes ownership of text (UTILS_ALLOC family, may be null). 0, or

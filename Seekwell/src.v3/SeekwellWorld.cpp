@@ -298,15 +298,6 @@ i32 CSeekwellWorld::BuildTitle(const wchar*, const wchar* second, wchar* out) {
   return 0;
 }
 
-// ---- Pointer -------------------------------------------------------------------------------
-
-i32 CSeekwellWorld::OnPointerDown(f32, f32, u32) { return 0; }
-i32 CSeekwellWorld::OnPointerMove(f32, f32, u32) { return 0; }
-i32 CSeekwellWorld::OnTwoPointUp() { return 0; }
-i32 CSeekwellWorld::OnPointerUp(f32, f32, u32) { return 0; }
-i32 CSeekwellWorld::OnTwoPointMove() { return 0; }
-i32 CSeekwellWorld::OnWheel(f32) { return 0; }
-
 // ---- Display changes -----------------------------------------------------------------------
 
 i32 CSeekwellWorld::ChangeDisplayMode(const wchar* className, const wchar* titlePart, u8 fullscreen, HMENU menu) {

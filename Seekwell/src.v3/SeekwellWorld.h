@@ -127,13 +127,29 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // The managed world's change of window and display, then the resize pass.
   i32 ChangeDisplayMode(const wchar* className, const wchar* titlePart, u8 fullscreen, HMENU menu) override;
   i32 BuildTitle(const wchar* first, const wchar* second, wchar* out) override;
-  // The pointer operations (routing comes with the pointer layers).
-  i32 OnPointerDown(f32 x, f32 y, u32 reserved) override;
-  i32 OnPointerMove(f32 x, f32 y, u32 reserved) override;
+  // ---- Pointer routing (SeekwellWorld_Pointer.cpp) ----
+  // Events of the first pointer (index 0) in virtual coordinates; every operation answers 0.
+  // Nothing is routed while a load runs inside the frame (the busy flag). A press records the
+  // layer that owns the pointer (GetPointerLayer) in m_nPointerLayer; the moves, the release
+  // and the two-point events that follow go to that layer, so a drag stays where it began.
+  i32 OnPointerDown(f32 x, f32 y, u32 pointer) override;
+  // Also keeps the hover cursor up to date: a re-check once the pointer has moved for a tenth
+  // of a second of game time away from the last re-check position.
+  i32 OnPointerMove(f32 x, f32 y, u32 pointer) override;
+  // A game release goes first to an open message popup or toolbox when the press hit no object;
+  // a release in the penalty layer is a misclick. The hover re-check follows.
+  i32 OnPointerUp(f32 x, f32 y, u32 pointer) override;
+  // The two-point gesture with the points of the first two pointer slots.
   i32 OnTwoPointUp() override;
-  i32 OnPointerUp(f32 x, f32 y, u32 reserved) override;
   i32 OnTwoPointMove() override;
+  // Two-point events go to the objects manager only when the game owns the pointer.
+  i32 OnTwoPointMove(f32 x1, f32 y1, f32 x2, f32 y2);
+  i32 OnTwoPointUp(f32 x, f32 y, u8 flag);
+  // The wheel zooms the scene whatever the layer and the world state.
   i32 OnWheel(f32 step) override;
+  // The layer that owns the pointer now (the argument is not used): 0 none (a transition covers
+  // the screen), 1 the game, 2 the game blocked by the click-abuse penalty, 3 a text popup.
+  u32 GetPointerLayer(u32 unused);
 
   // ---- The construction (SeekwellWorld_Construct.cpp) ----
   // Reads the level construction "%s_construct.raw" into the chapters manager and the objects
@@ -206,6 +222,15 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
 
   CSharedInfosEx* SharedEx() const;
 
+  // The state of the managers that decide the pointer routing, and what a release in the
+  // penalty layer costs (SeekwellWorld_Pointer.cpp). Each gives "none" while its manager is
+  // absent; virtual so that the routing can be tried against any state.
+  virtual bool IsTextPopupOpen() const;
+  virtual bool IsMessagePopupOpen() const;
+  virtual bool IsToolboxOpen() const;
+  virtual bool IsAbuseActive() const;
+  virtual void OnPenaltyRelease();
+
   // ---- Members, in the world's order (each owns its object) ----
   u32 m_nWorldState = WORLD_STATE_IDLE;
   u32 m_nPointerLayer = 0;
@@ -253,9 +278,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 UpdateLevelChange();
   i32 UpdateEnterLevel();
   void DrawWorldState();
+  // Asks the object under the pointer (or the open popup or toolbox) for the cursor.
+  void RecheckHover(f32 x, f32 y);
   void DrawDebugOverlay();
   // Whether a transition covers the screen (none without a transitions manager).
-  bool IsTransitionIdle() const;
+  virtual bool IsTransitionIdle() const;
   bool IsTransitionTwoPhase() const;
   bool IsTransitionFirstPhase() const;
   // The camera pass's lock value: 1 (at rest) without a focus object, else the focus object's

@@ -201,6 +201,8 @@ void Key(HWND hwnd, int vk, bool down, bool repeat = false, bool alt = false);
 void Text(HWND hwnd, const std::u16string& text);
 void MouseMove(HWND hwnd, int x, int y);
 void MouseButton(HWND hwnd, int button, bool down, int x, int y);
+// notches: positive away from the user; x, y in client pixels.
+void MouseWheel(HWND hwnd, int notches, int x, int y);
 void Close(HWND hwnd);
 
 // Another process owning a window of the class (FindWindowW finds it); the requests sent to
