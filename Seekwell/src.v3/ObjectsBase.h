@@ -15,8 +15,8 @@
 // a fixed record size.
 //
 // The class is split by concern over several sources:
-//   ObjectsBase.cpp            construction, Load, Release, Update, animation stops, effects,
-//                              and the pointer operations
+//   ObjectsBase.cpp            construction, Load, Release, Update, animation stops, effects
+//   ObjectsBase_Pick.cpp       picking, press, drag, turn, release, clicks and the cursor
 //   ObjectsBase_Raw.cpp        the element file and the item records
 //   ObjectsBase_Model.cpp      meshes, localized textures, item animations
 //   ObjectsBase_Load.cpp       LoadAndStart, the chapter script, text and number overlays
@@ -302,6 +302,11 @@ struct ElementInfo {
   u32 m_nDrawState;         // 0 not computed, 1 visible, 2 invisible, 3 drawn
   u8 m_bAnimationDone;
 };
+
+// Clickable, draggable or rotatable, and not consumed: the items that picking can find.
+inline bool IsElementInteractive(const ElementInfo* e) {
+  return (e->m_nState & (ITEM_CLICKABLE | ITEM_DRAGGABLE | ITEM_ROTATABLE)) && !(e->m_nState & ITEM_CONSUMED);
+}
 
 // Limits of the element file that the reader enforces.
 constexpr u32 ELEMENT_FILE_VERSION = 478;
