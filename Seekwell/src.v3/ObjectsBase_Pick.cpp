@@ -66,14 +66,13 @@ namespace {
 
 // The item whose matrix, rectangle and collision entry picking uses for item: its collision
 // reference when that names an item of the object, else the item itself.
-u32 PickingItem(CObjectsBase* o, u32 item) {
-  const i32 ref = o->GetElement(item)->m_nCollisionRef;
+u32 PickingItem(const CObjectsBase* o, const ElementInfo* e, u32 item) {
+  const i32 ref = e->m_nCollisionRef;
   return ref >= 0 && static_cast<u32>(ref) < o->m_nElementCount ? static_cast<u32>(ref) : item;
 }
 
 // The point (x, y, 1) in the local space of the item's matrix.
-vec3 ToItemLocal(CObjectsBase* o, const ElementInfo* e, f32 x, f32 y) {
-  C3DMath* math = o->m_pSharedInfos->m_p3DMath;
+vec3 ToItemLocal(C3DMath* math, const ElementInfo* e, f32 x, f32 y) {
   f32 inverse[16];
   std::memcpy(inverse, e->m_mFinal, sizeof(inverse));
   math->InvertInPlace(inverse);
@@ -85,25 +84,29 @@ vec3 ToItemLocal(CObjectsBase* o, const ElementInfo* e, f32 x, f32 y) {
 // Whether the item picks by its hit rectangle: it has one and no collision reference of its own.
 bool UsesHitRect(const ElementInfo* e) { return e->m_nHitRect != -1 && e->m_nCollisionRef == -1; }
 
+}  // namespace
+
 // The hit rectangle test: the point through the inverse of the item's view matrix, shifted by
 // the object's base position for an alternate-view object on a small screen.
-i32 HitRectTest(CObjectsBase* o, u32 item, f32 x, f32 y) {
-  C3DMath* math = o->m_pSharedInfos->m_p3DMath;
-  f32 inverse[16];
-  std::memcpy(inverse, o->GetElementViewMatrix(item), sizeof(inverse));
-  math->InvertInPlace(inverse);
-  vec3 p;
-  math->Vec3TransformCoord(&p, x, y, 1.0f, inverse);
-  const CSharedInfosEx* ex = o->m_pSharedInfos->m_pSharedInfosEx;
-  if (o->m_bAlternateView && ex && ex->m_bSmallScreen && o->m_pConstructPositions && o->m_nConstructPositionCount) {
-    p.x += o->m_pConstructPositions[0].x;
-    p.y += o->m_pConstructPositions[0].y;
+i32 CObjectsBase::HitRectTest(u32 item, const ElementInfo* e, f32 x, f32 y) {
+  if (e->m_nHitRect < 0) return ERR_FAILED;
+  C3DMath* math = m_pSharedInfos->m_p3DMath;
+  const f32* view = GetElementViewMatrix(item);
+  if (!m_bPickViewSet || std::memcmp(view, m_mPickView, sizeof(m_mPickView)) != 0) {
+    m_bPickViewSet = 1;
+    std::memcpy(m_mPickView, view, sizeof(m_mPickView));
+    std::memcpy(m_mPickViewInverse, view, sizeof(m_mPickViewInverse));
+    math->InvertInPlace(m_mPickViewInverse);
   }
-  const i32 row = o->GetElement(item)->m_nHitRect;
-  return row >= 0 ? o->PointInHitRect(item, static_cast<u32>(row), &p) : ERR_FAILED;
+  vec3 p;
+  math->Vec3TransformCoord(&p, x, y, 1.0f, m_mPickViewInverse);
+  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  if (m_bAlternateView && ex && ex->m_bSmallScreen && m_pConstructPositions && m_nConstructPositionCount) {
+    p.x += m_pConstructPositions[0].x;
+    p.y += m_pConstructPositions[0].y;
+  }
+  return PointInHitRect(item, static_cast<u32>(e->m_nHitRect), &p);
 }
-
-}  // namespace
 
 i32 CObjectsBase::HitTestElement(f32 x, f32 y, u32 item, vec3* point, f32 radius, i32 excluded, f32* u, f32* v) {
   if (!m_pElements || item >= m_nElementCount) return ERR_FAILED;
@@ -111,12 +114,20 @@ i32 CObjectsBase::HitTestElement(f32 x, f32 y, u32 item, vec3* point, f32 radius
   if (!e->m_bEnabled || e->m_bHidden || static_cast<i32>(item) == excluded || !IsElementInteractive(e)) {
     return ERR_FAILED;
   }
-  const u32 used = PickingItem(this, item);
-  const ElementInfo* ue = GetElement(used);
-  const vec3 local = ToItemLocal(this, ue, x, y);
+  const u32 used = PickingItem(this, e, item);
+  const ElementInfo* ue = used == item ? e : GetElement(used);
+  C3DMath* math = m_pSharedInfos->m_p3DMath;
+  // Without a radius a rectangle item needs its local point only for a hit: the rectangle goes
+  // first, which spares the inversion of its matrix for every item a pick passes over.
+  if (radius == 0.0f && UsesHitRect(ue)) {
+    if (HitRectTest(used, ue, x, y) != 0) return ERR_FAILED;
+    if (point) *point = ToItemLocal(math, ue, x, y);
+    return 0;
+  }
+  const vec3 local = ToItemLocal(math, ue, x, y);
   if (point) *point = local;
-  if (radius != 0.0f && m_pSharedInfos->m_p3DMath->Vec3Length(&local) < (radius + ue->m_fRadius) * 0.5f) return 0;
-  if (UsesHitRect(ue)) return HitRectTest(this, used, x, y);
+  if (radius != 0.0f && math->Vec3Length(&local) < (radius + ue->m_fRadius) * 0.5f) return 0;
+  if (UsesHitRect(ue)) return HitRectTest(used, ue, x, y);
   return RayHitsSubMesh(m_pCollisionMesh, used, &local, u, v);
 }
 
@@ -145,10 +156,10 @@ i32 CObjectsBase::HitTestPick(f32 x, f32 y, PickRecord* pick) {
   if (!pick || pick->m_nObject != m_nIndex || !m_pElements || pick->m_nElement >= m_nElementCount) return ERR_FAILED;
   const ElementInfo* e = GetElement(pick->m_nElement);
   if (!e->m_bEnabled || e->m_bHidden) return ERR_FAILED;
-  const u32 used = PickingItem(this, pick->m_nElement);
-  const ElementInfo* ue = GetElement(used);
-  if (UsesHitRect(ue)) return HitRectTest(this, used, x, y);
-  const vec3 local = ToItemLocal(this, ue, x, y);
+  const u32 used = PickingItem(this, e, pick->m_nElement);
+  const ElementInfo* ue = used == pick->m_nElement ? e : GetElement(used);
+  if (UsesHitRect(ue)) return HitRectTest(used, ue, x, y);
+  const vec3 local = ToItemLocal(m_pSharedInfos->m_p3DMath, ue, x, y);
   return RayHitsSubMesh(m_pCollisionMesh, pick->m_nElement, &local, nullptr, nullptr);
 }
 
