@@ -183,6 +183,12 @@ TEST_F(PickingTest, AHitRectangleIsStrictOnItsEdgesAndFollowsTheScreenFit) {
   e->m_vFitDesign[0] = 10.0f;
   EXPECT_EQ(object->HitTestElement(219, 125, 0, nullptr, 0.0f, -1, nullptr, nullptr), 0);
   EXPECT_EQ(object->HitTestElement(119, 125, 0, nullptr, 0.0f, -1, nullptr, nullptr), ERR_FAILED);
+  // An alternate-view object on a small screen tests the point shifted by its base position.
+  object->m_bAlternateView = 1;
+  object->m_pConstructPositions[0].x = 50.0f;
+  EXPECT_EQ(object->HitTestElement(71, 125, 0, nullptr, 0.0f, -1, nullptr, nullptr), ERR_FAILED);
+  ex->m_bSmallScreen = 1;
+  EXPECT_EQ(object->HitTestElement(71, 125, 0, nullptr, 0.0f, -1, nullptr, nullptr), 0);
   // A rectangle row beyond the table is no rectangle to be in.
   const vec3 centre{150, 125, 1};
   EXPECT_EQ(object->PointInHitRect(0, 1, &centre), ERR_FAILED);
