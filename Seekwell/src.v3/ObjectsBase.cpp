@@ -5,6 +5,8 @@
 
 #include "CommandList.h"
 #include "EffectManager.h"
+#include "FadeManager.h"
+#include "ItemEase.h"
 #include "GameServices.h"
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DObject.h"
@@ -221,8 +223,8 @@ u32 CObjectsBase::GetDrawOrderElement(u32 i) {
 }
 
 // ---- Stopping animations ----
-// The fade, position, rotation and scaling managers join the world later; until then an item
-// can hold no handle of theirs, and a stop only clears what the object keeps.
+// The position, rotation and scaling managers join the world later; until then an item can
+// hold no handle of theirs, and a stop only clears what the object keeps.
 
 void CObjectsBase::StopObjectMove() {
   if (m_nMoveHandle == 0) return;
@@ -233,6 +235,11 @@ void CObjectsBase::StopObjectMove() {
 void CObjectsBase::StopElementFade(u32 item) {
   ElementInfo* element = GetElement(item);
   if (element->m_nFadeHandle == 0) return;
+  // Stopping the fade gives the item its end state. A handle whose slot now runs another item's
+  // fade (one restored from a damaged profile) is only cleared.
+  CFadeManager* fades = WorldFadeManager(m_pSharedInfos);
+  const CItemEase* fade = fades ? fades->GetFade(element->m_nFadeHandle) : nullptr;
+  if (fade && fade->m_nObjectIndex == m_nIndex && fade->m_nElementIndex == item) fades->Remove(element->m_nFadeHandle);
   element->m_nFadeHandle = 0;
 }
 

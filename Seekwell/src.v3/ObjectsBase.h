@@ -521,6 +521,24 @@ class CObjectsBase : public CWorldElement {
   // Appends an owned copy unless text is empty or already listed (ERR_FAILED). 0.
   static i32 AddUniqueString(CFIFOList* list, const char* text);
 
+  // ---- Drag limits ----
+  // The item's drag offset on a looped axis (fade spec bit 0x40 y, then 0x20 x) brought back
+  // within half a step of 0, by steps of a third of the item's size.
+  void WrapElementScroll(ElementInfo* element);
+  // The drag offset snapped to the nearest multiple of grid step x size on each axis (an exact
+  // half goes towards +infinity); nothing without a grid step.
+  void SnapElementToGrid(ElementInfo* element);
+  // Whether a screen point, brought into the object's space, lies outside the item's drag
+  // area (its edges are inside). false without a drag area.
+  bool IsPointOutsideDragArea(ElementInfo* element, f32 x, f32 y);
+  // Whether the item, moved back by (dx, dy), would reach past the drag area shrunk by half
+  // its round extent (touching counts as inside). false without a drag area.
+  bool IsDragOutsideArea(ElementInfo* element, f32 dx, f32 dy);
+  // The item's drag area (left, top, right, bottom), less the object's position for an
+  // alternate-view object on a small screen. false when the item has none or names a row
+  // beyond the rectangle table.
+  bool GetDragArea(const ElementInfo* element, f32 area[4]);
+
   // ---- Animation stops and effects ----
   void StopObjectMove();
   void StopElementFade(u32 item);

@@ -4,6 +4,7 @@
 
 #include "ChaptersManager.h"
 #include "CommandList.h"
+#include "FadeManager.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
 #include "ScriptBaseKest.h"
@@ -145,6 +146,8 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
   if (!focus) return ERR_FAILED;
   m_pCurrentLevel = focus;
   if (IsLevel(focus)) m_pLastLevel = focus;
+  // No fade of the previous screen survives into the next one.
+  if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
   const u32 chapter = CurrentChapter();
 
   for (u32 i = 0; i < m_nObjectCount; ++i) {

@@ -5,6 +5,7 @@
 
 #include "ChaptersManager.h"
 #include "CommandManager.h"
+#include "FadeManager.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D/3DEngine.h"
@@ -79,7 +80,11 @@ i32 CSeekwellWorld::Update() {
     }
   }
 
-  for (CWorldElement* element : {m_pBorders, m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
+  if (m_pBorders) m_pBorders->Update();
+  // Transitions and drag and drop come before the fades once they exist.
+  if (m_pFadeManager) m_pFadeManager->Update();
+  // Timers, surround sound, moves, rotations and scalings follow the fades once they exist.
+  for (CWorldElement* element : {m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
     if (element) element->Update();
   }
   if (ex->m_bBusy) return 0;
@@ -348,8 +353,9 @@ i32 CSeekwellWorld::Release() {
   UTILS_FREE(m_apManagers);
   m_apManagers = nullptr;
   m_nManagers = 0;
-  // Fade, shader, position, rotation, scaling and surround managers come first once they
-  // exist; then:
+  // The fades go first: stopping them still reaches their items.
+  ReleaseMember(m_pFadeManager);
+  // Shader, position, rotation, scaling and surround managers come next once they exist; then:
   ReleaseMember(m_pTutoManager);
   ReleaseObjectsManager();
   ReleaseMember(m_pExtraTextManager);

@@ -220,7 +220,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CPositionManager* m_pPositionManager = nullptr;  // not built yet: always null
   CRotationManager* m_pRotationManager = nullptr;  // not built yet: always null
   CScalingManager* m_pScalingManager = nullptr;    // not built yet: always null
-  CFadeManager* m_pFadeManager = nullptr;          // not built yet: always null
+  CFadeManager* m_pFadeManager = nullptr;          // item fades; built by LoadWorld
   CShaderManager* m_pShaderManager = nullptr;      // not built yet: always null
   CDragDropManager* m_pDragDropManager = nullptr;  // not built yet: always null
   CChaptersManager* m_pChaptersManager = nullptr;

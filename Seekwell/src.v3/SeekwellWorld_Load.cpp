@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CommandManager.h"
+#include "FadeManager.h"
 #include "Orvane3D/Random.h"
 #include "Orvane3D/TimerFactor.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -259,8 +260,13 @@ i32 CSeekwellWorld::LoadWorld() {
   ex->m_pCommandManager = m_pCommandManager;
   StepLoading();
 
-  // Fades, drag and drop, sounds, tutorial.
-  for (const wchar* name : {u"CFadeManager", u"CDragDropManager", u"CSurroundManager", u"CTutoManager"}) {
+  step(u"CFadeManager");
+  if (!(m_pFadeManager = CreateManager<CFadeManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pFadeManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  // Drag and drop, sounds, tutorial.
+  for (const wchar* name : {u"CDragDropManager", u"CSurroundManager", u"CTutoManager"}) {
     step(name);
     StepLoading();
   }

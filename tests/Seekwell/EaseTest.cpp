@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "FadeItemEase.h"
 #include "ItemEase.h"
@@ -17,6 +18,12 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekwellWorld.h"
 #include "TransitionFadeItemEase.h"
+#include "CommandList.h"
+#include "CommandManager.h"
+#include "GameServices.h"
+#include "SharedInfosEx.h"
+#include "VelocityFadeItemEase.h"
+#include "VelocityLoopedFadeItemEase.h"
 
 namespace {
 
@@ -467,6 +474,180 @@ TEST_F(EaseTest, MoveRecordRoundTrips) {
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(loaded.m_vDelta[i], delta[i]);
   EXPECT_EQ(loaded.m_pEase, &inEaseOutSin);
   EXPECT_EQ(loaded.LoadFromStream(chunk), ERR_FAILED) << "nothing left in the chunk";
+}
+
+// Records the completions of dragged waiters: (object, a, b, c).
+class DraggedRecorder : public CGameServices {
+ public:
+  i32 OnCommandCompleted(u32 objectIndex, const CommandHandle&, u32 subKind, u32 arg1, u32 arg2) override {
+    completions.push_back({objectIndex, subKind, arg1, arg2});
+    return 0;
+  }
+  std::vector<std::vector<u32>> completions;
+};
+
+TEST_F(EaseTest, VelocitySlideDecaysThenSnapsToTheGrid) {
+  struct Case {
+    const char* what;
+    f32 vx, vy, friction;
+    f64 frameFactor;
+    f32 gridStep;        // fraction of the item's 100 x 50
+    u32 updatesToDone;   // the update that sets done
+    f32 wantX, wantY;    // drag offset at the end
+  } cases[] = {
+      // 10 x 0.9^22 < 1 <= 10 x 0.9^21: the slide covers 10 (1 - 0.9^22) / 0.1 = 90.15.
+      {"friction 0.9 from 10", 10.0f, 0.0f, 0.9f, 1.0, 0.0f, 22, 90.152f, 0.0f},
+      {"the same snapped to cells of 25", 10.0f, 0.0f, 0.9f, 1.0, 0.25f, 22, 100.0f, 0.0f},
+      {"at rest", 0.0f, 0.0f, 0.9f, 1.0, 0.5f, 1, 0.0f, 0.0f},
+      // The velocity decays once a frame whatever the frame's length; the move doubles.
+      {"a frame factor of 2", 0.0f, -4.0f, 0.5f, 2.0, 0.0f, 3, 0.0f, -14.0f},  // length 1 is not below 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->m_dFrameFactor = c.frameFactor;
+    ElementInfo* item = Item(0);
+    item->m_fWidth = 100.0f;
+    item->m_fHeight = 50.0f;
+    item->m_fGridStep = c.gridStep;
+    item->m_fAlpha = 1.0f;
+    item->m_vDragOffset[0] = item->m_vDragOffset[1] = 0.0f;
+    const f32 velocity[2] = {c.vx, c.vy};
+    CVelocityFadeItemEase ease(s, FADE_EASE_VELOCITY, 0, 0, 1.0f, 0, velocity, c.friction);
+    ASSERT_EQ(ease.Start(), 0);
+    for (u32 update = 1; update < c.updatesToDone; ++update) {
+      ASSERT_EQ(ease.Update(), 0);
+      ASSERT_EQ(ease.m_bDone, 0) << "update " << update;
+    }
+    ASSERT_EQ(ease.Update(), 0);
+    EXPECT_EQ(ease.m_bDone, 1);
+    EXPECT_NEAR(item->m_vDragOffset[0], c.wantX, 1e-3f);
+    EXPECT_NEAR(item->m_vDragOffset[1], c.wantY, 1e-3f);
+    EXPECT_EQ(item->m_fAlpha, 1.0f) << "a slide without hide leaves the alpha";
+    EXPECT_EQ(ease.Update(), ERR_FAILED);
+    item->m_nFadeHandle = 5;
+    EXPECT_EQ(ease.Stop(), 0);
+    EXPECT_EQ(item->m_nFadeHandle, 0u);
+    EXPECT_NEAR(item->m_vDragOffset[0], c.wantX, 1e-3f) << "the item stays where it came to rest";
+  }
+}
+
+TEST_F(EaseTest, HidingSlideEndsWithItsFadeAndStopCompletesTheDraggedWaiters) {
+  DraggedRecorder recorder;
+  CCommandManager commands(s);
+  s->m_pSharedInfosEx->m_pCommandManager = &commands;
+  s->m_pSharedInfosEx->m_pGameServices = &recorder;
+  m_object->m_pDraggedWaiters = new CCommandList(s);
+  CommandHandle handle{};
+  ASSERT_EQ(commands.AddCommand(0, 3, 1, 9, 9, 0, &handle), 0);
+  ASSERT_EQ(m_object->m_pDraggedWaiters->Add(handle), 0);
+
+  ElementInfo* item = Item(1);
+  item->m_fAlpha = 1.0f;
+  const f32 velocity[2] = {0.5f, 0.0f};  // below length 1 from the start: only the fade ends it
+  CVelocityFadeItemEase ease(s, FADE_EASE_VELOCITY, 0, 1, 0.5f, 1, velocity, 0.9f);
+  EXPECT_EQ(ease.m_bShow, 0);
+  u32 updates = 0;
+  while (updates < 100 && ease.Update() == 0 && !ease.m_bDone) ++updates;
+  EXPECT_EQ(updates + 1, 16u) << "a 0.5 s fade out at 30 frames a second";
+  EXPECT_GT(item->m_vDragOffset[0], 3.0f);
+  EXPECT_NE(item->m_nState & ITEM_HIDDEN, 0u);
+  EXPECT_TRUE(recorder.completions.empty());
+  EXPECT_EQ(ease.Stop(), 0);
+  ASSERT_EQ(recorder.completions.size(), 1u);
+  EXPECT_EQ(recorder.completions[0], (std::vector<u32>{0, 1, 0, 1}));
+  EXPECT_EQ(item->m_vDragOffset[0], 0.0f) << "a hidden item leaves with no offset";
+  EXPECT_EQ(item->m_fAlpha, 0.0f);
+  EXPECT_EQ(item->m_nFadeHandle, 0u);
+
+  commands.Release();
+  s->m_pSharedInfosEx->m_pCommandManager = nullptr;
+  s->m_pSharedInfosEx->m_pGameServices = nullptr;
+}
+
+TEST_F(EaseTest, LoopedSlideStaysOnItsAxisWithinHalfAStep) {
+  ElementInfo* item = Item(2);
+  item->m_fWidth = 90.0f;
+  item->m_fHeight = 60.0f;  // steps of 20 on y
+  item->m_nFadeSpec = 0xD0;
+  item->m_vDragOffset[0] = 3.0f;
+  item->m_vDragOffset[1] = 0.0f;
+  const f32 velocity[2] = {7.0f, 13.0f};
+  CVelocityLoopedFadeItemEase ease(s, FADE_EASE_VELOCITY_LOOPED, 0, 2, 1.0f, velocity, 0.95f, 1);
+  u32 updates = 0;
+  while (updates < 1000 && ease.Update() == 0 && !ease.m_bDone) {
+    ++updates;
+    ASSERT_EQ(item->m_vDragOffset[0], 3.0f);
+    ASSERT_LE(std::fabs(item->m_vDragOffset[1]), 10.0f + 1e-4f);
+  }
+  EXPECT_EQ(ease.m_bDone, 1);
+  EXPECT_GT(updates, 40u);
+  // Only the loop's own copies decay.
+  EXPECT_EQ(ease.m_vVelocity[1], 13.0f);
+  EXPECT_LT(ease.m_vLoopVelocity[1], 1.0f);
+  EXPECT_EQ(item->m_vDragOffset[0], 3.0f);
+}
+
+TEST_F(EaseTest, VelocityRecordsRoundTripAndRefuseSlidesThatNeverRest) {
+  const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+  const f32 inf = std::numeric_limits<f32>::infinity();
+  struct Case {
+    bool looped;
+    f32 vx, friction, loopVx, loopFriction;
+    u8 axis;
+    bool loads;
+  } cases[] = {
+      {false, 12.5f, 0.95f, 0, 0, 0, true},
+      {true, 4.0f, 0.5f, 4.0f, 0.5f, 1, true},
+      {false, nan, 0.95f, 0, 0, 0, false},
+      {false, inf, 0.95f, 0, 0, 0, false},
+      {false, 1.0f, 1.0f, 0, 0, 0, false},
+      {false, 1.0f, -0.1f, 0, 0, 0, false},
+      {true, 4.0f, 0.5f, 4.0f, 1.5f, 0, false},
+      {true, 4.0f, 0.5f, nan, 0.5f, 0, false},
+      {true, 4.0f, 0.5f, 4.0f, 0.5f, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.looped ? "looped " : "") << c.vx << " " << c.friction << " axis "
+                                    << int(c.axis));
+    const f32 v[2] = {c.vx, -2.0f};
+    const f32 loopV[2] = {c.loopVx, 0.0f};
+    CVelocityLoopedFadeItemEase looped(s, FADE_EASE_VELOCITY_LOOPED, 0, 1, 0.5f, v, c.friction, c.axis);
+    looped.m_vLoopVelocity[0] = loopV[0];
+    looped.m_fLoopFriction = c.loopFriction;
+    CVelocityFadeItemEase plain(s, FADE_EASE_VELOCITY, 0, 1, 0.5f, 1, v, c.friction);
+    CItemEase* saved = c.looped ? static_cast<CItemEase*>(&looped) : &plain;
+
+    CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+    ASSERT_EQ(stream.Open(), 0);
+    {
+      CUtilsStreamChunkTree tree(&stream, nullptr);
+      CUtilsStreamChunk* chunk = tree.CreateChunk(130000, nullptr);
+      ASSERT_EQ(saved->SaveToStream(&tree, chunk), 0);
+      EXPECT_EQ(chunk->GetDataLength(), c.looped ? 41u : 27u);
+      ASSERT_TRUE(tree.Write());
+    }
+    stream.Rewind();
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    CUtilsStreamChunk* chunk = tree.ReadFirst();
+    ASSERT_NE(chunk, nullptr);
+    const f32 rest[2] = {0.0f, 0.0f};
+    CVelocityLoopedFadeItemEase loadedLooped(s, FADE_EASE_VELOCITY_LOOPED, 0, 0, 1.0f, rest, 0.0f, 0);
+    CVelocityFadeItemEase loadedPlain(s, FADE_EASE_VELOCITY, 0, 0, 1.0f, 0, rest, 0.0f);
+    CVelocityFadeItemEase* loaded = c.looped ? &loadedLooped : &loadedPlain;
+    EXPECT_EQ(loaded->LoadFromStream(chunk), c.loads ? 0 : ERR_FAILED);
+    if (!c.loads) continue;
+    EXPECT_EQ(loaded->m_nElementIndex, 1u);
+    EXPECT_EQ(loaded->m_fSpeed, 2.0f);
+    EXPECT_EQ(loaded->m_vVelocity[0], c.vx);
+    EXPECT_EQ(loaded->m_vVelocity[1], -2.0f);
+    EXPECT_EQ(loaded->m_fFriction, c.friction);
+    EXPECT_EQ(loaded->m_bHide, c.looped ? 0 : 1);
+    if (c.looped) {
+      EXPECT_EQ(loadedLooped.m_nAxis, c.axis);
+      EXPECT_EQ(loadedLooped.m_vLoopVelocity[0], c.loopVx);
+      EXPECT_EQ(loadedLooped.m_fLoopFriction, c.loopFriction);
+    }
+  }
 }
 
 }  // namespace
