@@ -23,6 +23,7 @@
 
 #include "CommandList.h"
 #include "EffectManager.h"
+#include "FadeManager.h"
 #include "ObjectsManager.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
@@ -46,17 +47,11 @@ bool Finite(const vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && 
 f32 Divisor(f32 scale) { return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f; }
 
 // Starts the item's click or drop fade with the fade manager's default length; the handle, or
-// 0 when the world has no fade manager.
+// 0 when the world has no fade manager or the fade ended at once.
 u32 AddItemFade(CSharedInfos* shared, u32 spec, u32 object, u32 item) {
-  (void)shared, (void)spec, (void)object, (void)item;
-  return 0;
+  CFadeManager* fades = WorldFadeManager(shared);
+  return fades ? fades->AddFade(spec, fades->m_fDefaultFadeSeconds, object, item) : 0;
 }
-
-// The item's drag limits.
-bool PointOutsideDragArea(CObjectsBase* o, ElementInfo* e, f32 x, f32 y) { (void)o, (void)e, (void)x, (void)y; return false; }
-bool DragOutsideArea(CObjectsBase* o, ElementInfo* e, f32 dx, f32 dy) { (void)o, (void)e, (void)dx, (void)dy; return false; }
-void WrapScroll(CObjectsBase* o, ElementInfo* e) { (void)o, (void)e; }
-void SnapToGrid(CObjectsBase* o, ElementInfo* e) { (void)o, (void)e; }
 
 }  // namespace
 
@@ -230,7 +225,7 @@ i32 CObjectsBase::OnPointerDown(f32 x, f32 y, u8 flag) {
   if (PickElement(x, y, &pick, 0.0f, -1, nullptr, nullptr) != 0) return ERR_FAILED;
   const u32 item = pick.m_nElement;
   ElementInfo* e = GetElement(item);
-  if (PointOutsideDragArea(this, e, x, y)) return ERR_FAILED;
+  if (IsPointOutsideDragArea(e, x, y)) return ERR_FAILED;
   if (e->m_nState & (ITEM_DROP_TARGET | ITEM_LOCKED)) return ERR_FAILED;
   const bool consumed = (e->m_nState & ITEM_CONSUMED) != 0;
 
@@ -285,14 +280,14 @@ i32 CObjectsBase::OnPointerMove(f32 x, f32 y, u8 flag) {
       }
     }
     e->m_vDragOffset[2] = 0.0f;
-    if (DragOutsideArea(this, e, dx, dy)) return ERR_FAILED;
+    if (IsDragOutsideArea(e, dx, dy)) return ERR_FAILED;
     if (!(e->m_nFadeSpec & ITEM_FADE_Y_ONLY)) {
       e->m_vDragOffset[0] -= dx;
-      if (e->m_nFadeSpec & ITEM_FADE_X_ONLY) WrapScroll(this, e);
+      if (e->m_nFadeSpec & ITEM_FADE_X_ONLY) WrapElementScroll(e);
     }
     if (!(e->m_nFadeSpec & ITEM_FADE_X_ONLY)) {
       e->m_vDragOffset[1] -= dy;
-      if (e->m_nFadeSpec & ITEM_FADE_Y_ONLY) WrapScroll(this, e);
+      if (e->m_nFadeSpec & ITEM_FADE_Y_ONLY) WrapElementScroll(e);
     }
     return 0;
   }
@@ -395,7 +390,7 @@ i32 CObjectsBase::OnItemDragged(u32 item) {
     StopElementFade(item);
     GetElement(item)->m_nFadeHandle = AddItemFade(m_pSharedInfos, spec, m_nIndex, item);
   } else {
-    SnapToGrid(this, e);
+    SnapElementToGrid(e);
     if (m_pDraggedWaiters) m_pDraggedWaiters->CompleteAll(1, m_nIndex, item);
   }
   // The click sound plays here.

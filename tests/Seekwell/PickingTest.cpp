@@ -2,12 +2,17 @@
 // release and a click do to it, and which waiting scripts they complete. The object comes from
 // generated files (one quad per item, centred on the item's position, uv 0..1 from its top-left
 // corner) in a headless game world whose views are the identity, so screen and design units
-// agree.
+// agree. The world has an objects manager (holding the object as object 0, for the camera zoom
+// and the fades' lookups) and a fade manager.
 #include <cmath>
 #include <numbers>
 
+#include "OrvaneUtils/UtilsMemory.h"
+
 #include "CommandList.h"
 #include "EffectManager.h"
+#include "FadeManager.h"
+#include "ItemEase.h"
 #include "ObjectsFixture.h"
 #include "ObjectsManager.h"
 #include "SeekwellWorld.h"
@@ -50,6 +55,20 @@ class PickingTest : public ObjectsFixtureOf<CSeekwellWorld> {
     for (u32 i = 0; i < 3; ++i) ex->m_vUiScale[i] = 1.0f;
     ex->m_xfFit[2] = ex->m_xfFit[3] = 1.0f;
     ex->m_pGameServices = &recorder;
+    manager.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(CObjectsBase*)));
+    ASSERT_NE(manager.m_ppObjects, nullptr);
+    manager.m_nObjectCount = 1;
+    world.m_pObjectsManager = &manager;
+    ASSERT_EQ(fades.Load(), 0);
+    world.m_pFadeManager = &fades;
+  }
+  void TearDown() override {
+    fades.Release();
+    world.m_pFadeManager = nullptr;
+    manager.m_ppObjects[0] = nullptr;  // the fixture's own
+    manager.Release();
+    world.m_pObjectsManager = nullptr;
+    ObjectsFixtureOf<CSeekwellWorld>::TearDown();
   }
 
   // Object 0 of the given items (named "item<i>", drawn in index order), loaded and laid out;
@@ -73,6 +92,7 @@ class PickingTest : public ObjectsFixtureOf<CSeekwellWorld> {
     EXPECT_EQ(object->AllocWaiterArrays(), 0);
     for (u32 i = 0; i < object->m_nElementCount; ++i) object->GetElement(i)->m_nState = state;
     Layout(object);
+    manager.m_ppObjects[0] = object;
     return object;
   }
   // The items' matrices of this frame.
@@ -103,6 +123,8 @@ class PickingTest : public ObjectsFixtureOf<CSeekwellWorld> {
   }
 
   RecordingServices recorder;
+  CObjectsManager manager{world.m_pSharedInfos};
+  CFadeManager fades{world.m_pSharedInfos};
 };
 
 constexpr u32 kClickable = ITEM_CLICKABLE;
@@ -293,6 +315,34 @@ TEST_F(PickingTest, AClickCompletesTheObjectsClickWaitersOnlyWithoutAFade) {
   }
 }
 
+TEST_F(PickingTest, ClicksAndDropsStartTheItemsFadeWithTheFadeManager) {
+  CObjectsBase* object = Build({Quad(200, 200, 50, 50), Quad(400, 200, 50, 50), Quad(600, 200, 50, 50)}, 0);
+  object->GetElement(0)->m_nState = ITEM_CLICKABLE;
+  object->GetElement(0)->m_nFadeSpec = FADE_HIDE;
+  object->GetElement(1)->m_nState = ITEM_DRAGGABLE;
+  object->GetElement(1)->m_nFadeSpec = FADE_HIDE;
+  object->GetElement(2)->m_nState = ITEM_DRAGGABLE;
+  object->GetElement(2)->m_nFadeSpec = FADE_HIDE | FADE_LOOPED;
+  Press(200, 200);
+  EXPECT_EQ(object->OnClick(200, 200, 0), 0);
+  for (f32 x : {400.0f, 600.0f}) {
+    Press(x, 200);
+    ASSERT_EQ(object->OnPointerDown(x, 200, 0), 0);
+    EXPECT_EQ(object->OnPointerUp(x, 200, 0), 0);
+  }
+  const bool consumed[3] = {true, true, false};  // a looped item is never consumed
+  for (u32 i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const ElementInfo* e = object->GetElement(i);
+    EXPECT_EQ((e->m_nState & ITEM_CONSUMED) != 0, consumed[i]);
+    const CItemEase* fade = fades.GetFade(e->m_nFadeHandle);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->m_nKind, FADE_EASE_FADE);
+    EXPECT_EQ(fade->m_nObjectIndex, 0u);
+    EXPECT_EQ(fade->m_nElementIndex, i);
+  }
+}
+
 TEST_F(PickingTest, AClickOnNothingIsTakenOnlyByAnObjectWithEffects) {
   CObjectsBase* object = Build({Quad(200, 200, 50, 50)}, kClickable);
   Press(700, 500);
@@ -345,11 +395,10 @@ TEST_F(PickingTest, ADragFollowsThePointerInDesignUnitsAlongItsAllowedAxes) {
       {"level zoomed and fitted", kTestLevelType, 1.0f, 2.0f, 0.5f, 0, 20.0f, -10.0f},
       {"level fitted", kTestLevelType, 3.0f, 1.0f, 0.5f, 0, 40.0f, -20.0f},
       {"interface", 260, 2.0f, 4.0f, 0.25f, 0, 10.0f, -5.0f},
-      {"x only", kTestLevelType, 1.0f, 1.0f, 1.0f, ITEM_FADE_X_ONLY, 20.0f, 0.0f},
-      {"y only", kTestLevelType, 1.0f, 1.0f, 1.0f, ITEM_FADE_Y_ONLY, 0.0f, -10.0f},
+      // A looped axis wraps by a third of the item's size (50) beyond half a step.
+      {"x only", kTestLevelType, 1.0f, 1.0f, 1.0f, ITEM_FADE_X_ONLY, 20.0f - 50.0f / 3.0f, 0.0f},
+      {"y only", kTestLevelType, 1.0f, 1.0f, 1.0f, ITEM_FADE_Y_ONLY, 0.0f, -10.0f + 50.0f / 3.0f},
   };
-  CObjectsManager manager(s);
-  world.m_pObjectsManager = &manager;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     objects.clear();
@@ -365,15 +414,31 @@ TEST_F(PickingTest, ADragFollowsThePointerInDesignUnitsAlongItsAllowedAxes) {
     EXPECT_EQ(object->OnPointerMove(212, 192, 0), 0);
     MoveTo(220, 190);
     EXPECT_EQ(object->OnPointerMove(220, 190, 0), 0);
-    EXPECT_FLOAT_EQ(object->GetElement(0)->m_vDragOffset[0], c.dx);
-    EXPECT_FLOAT_EQ(object->GetElement(0)->m_vDragOffset[1], c.dy);
+    EXPECT_NEAR(object->GetElement(0)->m_vDragOffset[0], c.dx, 1e-4f);
+    EXPECT_NEAR(object->GetElement(0)->m_vDragOffset[1], c.dy, 1e-4f);
     object->Release();
   }
-  world.m_pObjectsManager = nullptr;
+}
+
+TEST_F(PickingTest, TheDragAreaBoundsThePressAndTheDrag) {
+  ObjectItemDesc item = Quad(200, 200, 50, 50);
+  item.dragArea = 0;
+  CObjectsBase* object = Build({item}, ITEM_DRAGGABLE, kTestLevelType, {{"area", 0, 180, 150, 260, 250}});
+  Press(178, 200);  // on the item, outside its area
+  EXPECT_EQ(object->OnPointerDown(178, 200, 0), ERR_FAILED);
+  EXPECT_EQ(object->m_nPressedElement, -1);
+  Press(200, 200);
+  ASSERT_EQ(object->OnPointerDown(200, 200, 0), 0);
+  MoveTo(250, 200);  // the item's centre reaches the area's right edge
+  EXPECT_EQ(object->OnPointerMove(250, 200, 0), 0);
+  MoveTo(270, 200);
+  EXPECT_EQ(object->OnPointerMove(270, 200, 0), ERR_FAILED);
+  EXPECT_EQ(object->GetElement(0)->m_vDragOffset[0], 50.0f);
 }
 
 TEST_F(PickingTest, ADropWithoutATargetSnapsAndCompletesTheDragWaitersAndTheItemsClickWaiters) {
   CObjectsBase* object = Build({Quad(200, 200, 50, 50)}, ITEM_DRAGGABLE);
+  object->GetElement(0)->m_fGridStep = 0.5f;  // cells of 25
   Wait(&object->m_pDraggedWaiters);
   Wait(&object->m_ppItemClickedWaiters[0]);
   Wait(&object->m_pTurnedWaiters);
@@ -381,9 +446,10 @@ TEST_F(PickingTest, ADropWithoutATargetSnapsAndCompletesTheDragWaitersAndTheItem
   ASSERT_EQ(object->OnPointerDown(200, 200, 0), 0);
   MoveTo(230, 200);
   ASSERT_EQ(object->OnPointerMove(230, 200, 0), 0);
+  EXPECT_EQ(object->GetElement(0)->m_vDragOffset[0], 30.0f);
   EXPECT_EQ(object->OnPointerUp(230, 200, 0), 0);
   EXPECT_EQ(object->m_nPressedElement, -1);
-  EXPECT_EQ(object->GetElement(0)->m_vDragOffset[0], 30.0f);  // stays where it was let go
+  EXPECT_EQ(object->GetElement(0)->m_vDragOffset[0], 25.0f);  // let go at 30, on the nearest cell
   EXPECT_EQ(recorder.completions, (std::vector<Completion>{{0, 3, 1, 0, 0}, {0, 3, 1, 0, 0}}));
   EXPECT_EQ(object->m_pDraggedWaiters->m_nHandles, 0u);
   EXPECT_EQ(object->m_ppItemClickedWaiters[0]->m_nHandles, 0u);
@@ -393,9 +459,9 @@ TEST_F(PickingTest, ADropWithoutATargetSnapsAndCompletesTheDragWaitersAndTheItem
   recorder.completions.clear();
   object->GetElement(0)->m_nState = ITEM_ROTATABLE;
   Layout(object);
-  ASSERT_EQ(object->OnPointerDown(230, 200, 0), 0);
+  ASSERT_EQ(object->OnPointerDown(225, 200, 0), 0);
   EXPECT_EQ(object->m_nTurnedElement, 0);
-  EXPECT_EQ(object->OnPointerUp(230, 200, 0), 0);
+  EXPECT_EQ(object->OnPointerUp(225, 200, 0), 0);
   EXPECT_EQ(object->m_nTurnedElement, -1);
   EXPECT_EQ(object->m_pTurnedWaiters->m_nHandles, 0u);
 }
@@ -464,7 +530,9 @@ TEST_F(PickingTest, TheDebugSkipFindsTheItemsScriptsWaitFor) {
   Wait(&object->m_ppItemClickedWaiters[4]);
   Wait(&object->m_pClickedWaiters);
   EXPECT_EQ(object->OnSkip(), 0);
-  EXPECT_EQ(object->GetElement(0)->m_nState, kClickable | ITEM_CONSUMED);
+  // The skip's fade is forced: the item is hidden at once, no fade runs.
+  EXPECT_EQ(object->GetElement(0)->m_nState, kClickable | ITEM_CONSUMED | ITEM_HIDDEN);
+  EXPECT_EQ(object->GetElement(0)->m_nFadeHandle, 0u);
   EXPECT_EQ(object->GetElement(1)->m_nState, kClickable);
   EXPECT_EQ(object->GetElement(2)->m_nState, kClickable);
   EXPECT_EQ(object->GetElement(4)->m_nState, kClickable);
