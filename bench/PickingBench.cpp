@@ -1,13 +1,24 @@
 // Ray picking (C3DObject::IntersectRay) over a 10,000-triangle mesh on the headless renderer:
 // a ray that misses tests every triangle, one that hits the last triangle finds it after all the
 // others, and a ray whose triangle is remembered from the previous pick tests one.
+//
+// Item picking of a game object of 1,000 items, half of them picked by a hit rectangle and half
+// by a ray against their entry of the collision mesh: PickElement and OnClick for one pointer
+// event each, at points spread over the whole screen (most of them between the items, where
+// every item is tested). The goal is under 50 us of CPU time per pointer event.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
+#include "ObjectsBase.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DWorld.h"
 #include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "SharedInfosEx.h"
 
 namespace {
 
@@ -73,6 +84,134 @@ void BM_PickRememberedTriangle(benchmark::State& state) {
 BENCHMARK(BM_PickMiss);
 BENCHMARK(BM_PickLastTriangle);
 BENCHMARK(BM_PickRememberedTriangle);
+
+constexpr u32 kItems = 1000, kItemColumns = 40;
+constexpr f32 kItemSize = 16.0f, kCellWidth = 25.6f, kCellHeight = 30.0f;
+
+// A level object whose items sit on a 40 x 25 grid over the 1024 x 768 screen, each a 16 x 16
+// quad in both meshes; the odd ones pick by a hit rectangle of the same size.
+class ItemScene {
+ public:
+  ItemScene() {
+    CSharedInfos* s = m_world.m_pSharedInfos;
+    m_world.m_p3DMath = s->m_p3DMath = &m_math;
+    m_engine = new C3DEngineNULL(s);
+    m_world.m_p3DEngine = m_engine;
+    m_engine->Load(nullptr);
+    m_ex = static_cast<CSharedInfosEx*>(UTILS_CALLOC(1, sizeof(CSharedInfosEx)));
+    SetSharedInfosExDefaults(m_ex);
+    s->m_pSharedInfosEx = m_ex;
+    s->m_nVirtualWidth = 1024;
+    s->m_nVirtualHeight = 768;
+    m_math.Identity(m_ex->m_mSceneView);
+    m_math.Identity(m_ex->m_mScreenView);
+    m_math.Identity(m_ex->m_mUiScale);
+
+    m_object = std::make_unique<CObjectsBase>(s, 0, 0);
+    m_object->m_nType = 513;
+    m_object->Load();
+    for (C3DObject* mesh : {m_object->m_pMesh, m_object->m_pCollisionMesh}) {
+      mesh->InitConstruct(kItems, 4 * kItems, 6 * kItems);
+      mesh->LockIndices();
+      const f32 h = kItemSize / 2.0f;
+      for (u32 i = 0; i < kItems; ++i) {
+        const f32 corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+        for (u32 v = 0; v < 4; ++v) mesh->SetVertex(4 * i + v, corners[v][0], corners[v][1], 0, ~0u, 0, 0);
+        const u32 quad[6] = {0, 1, 2, 0, 2, 3};
+        for (u32 k = 0; k < 6; ++k) mesh->SetIndex(6 * i + k, quad[k]);
+        mesh->SetEntry(i, 4 * i, 4, 6 * i, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
+      }
+      mesh->Update(1);
+    }
+    m_object->m_pElements = m_object->AllocElements(kItems);
+    m_object->m_nElementCount = kItems;
+    m_object->m_pRects = static_cast<HitRect*>(UTILS_CALLOC(kItems / 2, sizeof(HitRect)));
+    m_object->m_nRectCount = kItems / 2;
+    for (u32 i = 0; i < kItems; ++i) {
+      m_object->InitElement(i);
+      ElementInfo* e = m_object->GetElement(i);
+      e->m_nEntry = e->m_nDrawIndex = i;
+      e->m_bEnabled = 1;
+      e->m_nColor = 0xFFFFFFFF;
+      e->m_nState = ITEM_CLICKABLE;
+      e->m_nParent = e->m_nId = e->m_nTextBox = e->m_nCollisionRef = e->m_nHitRect = -1;
+      e->m_nHighlightRef = e->m_nObstructionRef = e->m_nDragArea = -1;
+      e->m_pPositions = static_cast<ConstructPosition*>(UTILS_CALLOC(1, sizeof(ConstructPosition)));
+      e->m_nPositionCount = 1;
+      const f32 x = (static_cast<f32>(i % kItemColumns) + 0.5f) * kCellWidth;
+      const f32 y = (static_cast<f32>(i / kItemColumns) + 0.5f) * kCellHeight;
+      e->m_pPositions[0] = {x, y, 0.0f, nullptr};
+      e->m_fWidth = e->m_fHeight = kItemSize;
+      if (i % 2) {
+        HitRect& r = m_object->m_pRects[i / 2];
+        r = {0, x - kItemSize / 2, y - kItemSize / 2, x + kItemSize / 2, y + kItemSize / 2, nullptr};
+        e->m_nHitRect = static_cast<i32>(i / 2);
+      }
+    }
+    m_object->Resize();
+    m_engine->BeginScene();
+    m_object->Draw();
+    m_engine->EndScene();
+
+    // Pointer events over the whole screen, a little off the grid so that most fall between
+    // items and a part on them.
+    for (u32 row = 0; row < 24; ++row) {
+      for (u32 column = 0; column < 32; ++column) {
+        m_points.push_back({static_cast<f32>(column) * 32.0f + 7.3f, static_cast<f32>(row) * 32.0f + 11.9f, 0});
+      }
+    }
+  }
+  ~ItemScene() {
+    m_object->Release();
+    m_object.reset();
+    m_world.m_pSharedInfos->m_pSharedInfosEx = nullptr;
+    UTILS_FREE(m_ex);
+    m_engine->Release();
+    delete m_engine;
+    m_world.m_p3DEngine = nullptr;
+    m_world.m_p3DMath = nullptr;
+  }
+
+  CObjectsBase* Object() { return m_object.get(); }
+  CSharedInfos* Shared() { return m_world.m_pSharedInfos; }
+  const std::vector<vec3>& Points() const { return m_points; }
+
+ private:
+  CWorld m_world;
+  C3DMath m_math;
+  C3DEngineNULL* m_engine = nullptr;
+  CSharedInfosEx* m_ex = nullptr;
+  std::unique_ptr<CObjectsBase> m_object;
+  std::vector<vec3> m_points;
+};
+
+void BM_PickElement(benchmark::State& state) {
+  ItemScene scene;
+  size_t at = 0, hits = 0, events = 0;
+  for (auto _ : state) {
+    const vec3& p = scene.Points()[at];
+    at = (at + 1) % scene.Points().size();
+    PickRecord pick{0, 0, -1, 0, 0, 0};
+    hits += scene.Object()->PickElement(p.x, p.y, &pick, 0.0f, -1, nullptr, nullptr) == 0;
+    ++events;
+  }
+  state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(events);
+}
+BENCHMARK(BM_PickElement)->Unit(benchmark::kMicrosecond);
+
+void BM_OnClick(benchmark::State& state) {
+  ItemScene scene;
+  CSharedInfos* s = scene.Shared();
+  size_t at = 0;
+  for (auto _ : state) {
+    const vec3& p = scene.Points()[at];
+    at = (at + 1) % scene.Points().size();
+    s->m_fMouseDownX = s->m_fMouseX = p.x;
+    s->m_fMouseDownY = s->m_fMouseY = p.y;
+    benchmark::DoNotOptimize(scene.Object()->OnClick(p.x, p.y, 0));
+  }
+}
+BENCHMARK(BM_OnClick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // CObjectsBase: construction, Load, Release, Update, the stops of item animations, item
-// effects, and the operations of the object that later work fills in (pointer handling,
-// sounds, script functions).
+// effects, and the operations of the object that later work fills in (sounds, script
+// functions).
 #include "ObjectsBase.h"
 
 #include "CommandList.h"
@@ -307,32 +307,8 @@ i32 CObjectsBase::LoadElementSounds() { return 0; }
 i32 CObjectsBase::LoadObjectSounds() { return 0; }
 i32 CObjectsBase::ReleaseObjectSounds() { return 0; }
 
-// ---- Pointer handling ----
-// Picking and the press, drag and turn handling come with the pointer routing; until then no
-// object takes the pointer.
-i32 CObjectsBase::OnPointerDown(f32 x, f32 y, u8 flag) { (void)x, (void)y, (void)flag; return ERR_FAILED; }
-i32 CObjectsBase::OnPointerMove(f32 x, f32 y, u8 flag) { (void)x, (void)y, (void)flag; return ERR_FAILED; }
-i32 CObjectsBase::OnPointerUp(f32 x, f32 y, u8 flag) { (void)x, (void)y, (void)flag; return ERR_FAILED; }
+// ---- Two-point gestures and the wheel ----
+// Not handled by the base object.
 i32 CObjectsBase::OnTwoPointMove(f32 x1, f32 y1, f32 x2, f32 y2) { (void)x1, (void)y1, (void)x2, (void)y2; return ERR_FAILED; }
 i32 CObjectsBase::OnTwoPointUp(f32 x, f32 y, u8 flag) { (void)x, (void)y, (void)flag; return ERR_FAILED; }
 void CObjectsBase::OnZoom(f32 step) { (void)step; }
-i32 CObjectsBase::OnClick(f32 x, f32 y, u8 flag) { (void)x, (void)y, (void)flag; return ERR_FAILED; }
-i32 CObjectsBase::UpdateCursor(f32 x, f32 y, PickRecord* pick) { (void)x, (void)y, (void)pick; return ERR_FAILED; }
-i32 CObjectsBase::OnSkip() { return 0; }
-i32 CObjectsBase::HitTestElement(f32 x, f32 y, u32 item, vec3* point, f32 radius, i32 excluded, f32* u, f32* v) {
-  (void)x, (void)y, (void)item, (void)point, (void)radius, (void)excluded, (void)u, (void)v;
-  return ERR_FAILED;
-}
-i32 CObjectsBase::PickElement(f32 x, f32 y, PickRecord* pick, f32 radius, i32 excluded, f32* u, f32* v) {
-  (void)x, (void)y, (void)pick, (void)radius, (void)excluded, (void)u, (void)v;
-  return ERR_FAILED;
-}
-i32 CObjectsBase::HitTestPick(f32 x, f32 y, PickRecord* pick) { (void)x, (void)y, (void)pick; return ERR_FAILED; }
-i32 CObjectsBase::OnItemClicked(u32 item) { (void)item; return 0; }
-i32 CObjectsBase::OnItemDragged(u32 item) { (void)item; return 0; }
-i32 CObjectsBase::OnItemTurned(u32 item) { (void)item; return 0; }
-i32 CObjectsBase::RayHitsSubMesh(C3DObject* mesh, u32 entry, const vec3* origin, f32* u, f32* v) {
-  (void)mesh, (void)entry, (void)origin, (void)u, (void)v;
-  return ERR_FAILED;
-}
-i32 CObjectsBase::PointInHitRect(u32 item, u32 row, const vec3* point) { (void)item, (void)row, (void)point; return ERR_FAILED; }

@@ -15,8 +15,8 @@
 // a fixed record size.
 //
 // The class is split by concern over several sources:
-//   ObjectsBase.cpp            construction, Load, Release, Update, animation stops, effects,
-//                              and the pointer operations
+//   ObjectsBase.cpp            construction, Load, Release, Update, animation stops, effects
+//   ObjectsBase_Pick.cpp       picking, press, drag, turn, release, clicks and the cursor
 //   ObjectsBase_Raw.cpp        the element file and the item records
 //   ObjectsBase_Model.cpp      meshes, localized textures, item animations
 //   ObjectsBase_Load.cpp       LoadAndStart, the chapter script, text and number overlays
@@ -303,6 +303,11 @@ struct ElementInfo {
   u8 m_bAnimationDone;
 };
 
+// Clickable, draggable or rotatable, and not consumed: the items that picking can find.
+inline bool IsElementInteractive(const ElementInfo* e) {
+  return (e->m_nState & (ITEM_CLICKABLE | ITEM_DRAGGABLE | ITEM_ROTATABLE)) && !(e->m_nState & ITEM_CONSUMED);
+}
+
 // Limits of the element file that the reader enforces.
 constexpr u32 ELEMENT_FILE_VERSION = 478;
 constexpr u32 ELEMENT_FILE_MAX_STRING = 4096;
@@ -441,9 +446,22 @@ class CObjectsBase : public CWorldElement {
   virtual i32 ResumeScriptCall(u32 record, u32 context, u8 keepRecord, ScriptWord* args, u32 typeWord);
   virtual i32 CallScriptFunction(const char* name, u32 context, u8 resume, ScriptWord* args, u32 typeWord);
 
-  // ---- Picking ----
+  // ---- Picking (ObjectsBase_Pick.cpp) ----
+  // Whether the screen point (x, y) is on the item: it must be enabled, shown, interactive and
+  // not the excluded item; its collision reference (when it names an item) lends its matrix,
+  // rectangle and collision entry. A radius that is not 0 makes a hit of any point within
+  // (radius + m_fRadius) / 2 of the item's origin; else the item's hit rectangle decides, or a
+  // ray along -z against its collision entry. point (may be null) receives the point in the
+  // item's local space (for a rectangle item without a radius only on a hit); u and v (both or
+  // neither) the texture coordinates of a ray hit. 0 hit, ERR_FAILED not.
   virtual i32 HitTestElement(f32 x, f32 y, u32 item, vec3* point, f32 radius, i32 excluded, f32* u, f32* v);
+  // The topmost item under the point in draw order. A record of this object with a draw
+  // position continues below that position. On a hit the record gets {this object, item, draw
+  // position, local point}: 0; ERR_FAILED when no item is there.
   virtual i32 PickElement(f32 x, f32 y, PickRecord* pick, f32 radius, i32 excluded, f32* u, f32* v);
+  // Whether the point is on the record's item, whatever its state (enabled and shown only): the
+  // check that a release and its press hit the same item. ERR_FAILED also for a record of
+  // another object or an item out of range.
   virtual i32 HitTestPick(f32 x, f32 y, PickRecord* pick);
 
   // Restarts the shared pulse of the object's effects when it has any.
@@ -564,8 +582,18 @@ class CObjectsBase : public CWorldElement {
   void FreeElementModifiers(ItemModifiers* records, u32 count);
 
   // ---- Pointer helpers ----
+  // A ray from origin along -z against the triangles of a mesh entry, in index order: 0 at the
+  // first hit, with the hit point's texture coordinates in u and v when both are given;
+  // ERR_FAILED for no hit, an entry out of range or an origin that is not finite.
   i32 RayHitsSubMesh(C3DObject* mesh, u32 entry, const vec3* origin, f32* u, f32* v);
+  // Whether point (design units) lies strictly inside rectangle row `row`, moved by the item's
+  // fit (screen less design offset). 0 inside; ERR_FAILED outside or for a row or item out of
+  // range.
   i32 PointInHitRect(u32 item, u32 row, const vec3* point);
+  // The hit rectangle test of the item e (item's record): the point through the inverse of the
+  // item's view matrix (plus the object's base position for an alternate-view object on a small
+  // screen), then PointInHitRect with the item's row. 0 inside, ERR_FAILED not.
+  i32 HitRectTest(u32 item, const ElementInfo* e, f32 x, f32 y);
 
   // ---- Waiter lists ----
   i32 AllocWaiterArrays();
@@ -661,4 +689,9 @@ class CObjectsBase : public CWorldElement {
   CFIFOList m_listPending;                 // PendingRecord*
   CFIFOList m_listSounds;                  // char*, owned
   CFIFOList m_listMessages;                // ObjectMessage*
+  // The last view matrix inverted for a hit rectangle test and its inverse: a pick tests every
+  // item, and the items share a few view matrices.
+  u8 m_bPickViewSet = 0;
+  f32 m_mPickView[16] = {};
+  f32 m_mPickViewInverse[16] = {};
 };

@@ -95,10 +95,6 @@ void Add(vec3* v, const f32* d) {
   v->z += d[2];
 }
 
-bool IsInteractive(const ElementInfo* e) {
-  return (e->m_nState & (ITEM_CLICKABLE | ITEM_DRAGGABLE | ITEM_ROTATABLE)) && !(e->m_nState & ITEM_CONSUMED);
-}
-
 u8 ClampByte(f32 value) {
   if (!(value > 0.0f)) return 0;  // also not-a-number
   return value >= 255.0f ? 255 : static_cast<u8>(value);
@@ -590,7 +586,7 @@ i32 CObjectsBase::DrawElementMesh(u32 item) {
   // Debug overlay: every item (or only the interactive ones) once more in a flat colour.
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   if (!m_bCovered && ex && ex->m_bDebugMode && ex->m_bDebugLevelName && !e->m_bHidden) {
-    const bool interactive = IsInteractive(e);
+    const bool interactive = IsElementInteractive(e);
     if (interactive || ex->m_bDebugExtraText) {
       u32 color;
       if (interactive) {

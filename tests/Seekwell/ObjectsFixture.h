@@ -85,7 +85,9 @@ inline ObjectDescription SimpleObject(u32 items, const std::string& name = "room
 constexpr u32 kTestLevelType = 513;      // exploration scene
 constexpr u32 kTestInterfaceType = 257;  // main menu
 
-class ObjectsFixture : public ::testing::Test {
+// World: the managed world the objects live in (a game world where a test needs its managers).
+template <class World>
+class ObjectsFixtureOf : public ::testing::Test {
  protected:
   static constexpr const char* kRawFolder = "_raw.full.Win32/";
 
@@ -99,6 +101,8 @@ class ObjectsFixture : public ::testing::Test {
     ASSERT_EQ(engine->Load(nullptr), 0);
     // Objects and textures from the packer.
     world.m_nAppFlags = (world.m_nAppFlags & ~0xFFu) | 0x22u;
+    // A game world brings its own block; it gets it back in TearDown to free it.
+    worldEx = s->m_pSharedInfosEx;
     s->m_pSharedInfosEx = ex.get();
     UtilsStrCopyW(ex->m_szRawFolder, UTILS_PATH_MAX, u"_raw.full.Win32/");
     ex->m_pGameServices = &services;
@@ -117,7 +121,7 @@ class ObjectsFixture : public ::testing::Test {
     delete engine;
     world.m_p3DEngine = nullptr;
     world.m_p3DMath = s->m_p3DMath = nullptr;
-    s->m_pSharedInfosEx = nullptr;
+    s->m_pSharedInfosEx = worldEx;
   }
 
   // The packer of the given entries (names under kRawFolder are the object files) becomes the
@@ -171,7 +175,8 @@ class ObjectsFixture : public ::testing::Test {
   }
 
   TestFolder folder;
-  ObjectsTestWorld world;
+  World world;
+  CSharedInfosEx* worldEx = nullptr;
   C3DMath math;
   CSharedInfos* s = nullptr;
   C3DEngineNULL* engine = nullptr;
@@ -181,3 +186,5 @@ class ObjectsFixture : public ::testing::Test {
   CScriptManager scripts{world.m_pSharedInfos};
   std::vector<std::unique_ptr<CObjectsBase>> objects;
 };
+
+using ObjectsFixture = ObjectsFixtureOf<ObjectsTestWorld>;
