@@ -57,10 +57,10 @@ u32 FindFlags(const FadeName (&table)[N], const char* name) {
 }
 
 // The drag inertia whose release velocity and friction the velocity fades take: the objects
-// manager's, once it keeps one. Until then a thrown item slides from rest.
+// manager's. Without one a thrown item slides from rest.
 const CDragInertia* WorldDragInertia(CSharedInfos* shared) {
-  (void)shared;
-  return nullptr;
+  auto* game = shared ? dynamic_cast<CSeekwellWorld*>(shared->m_pWorld) : nullptr;
+  return game && game->m_pObjectsManager ? game->m_pObjectsManager->m_pDragInertia : nullptr;
 }
 
 void ShowAtOnce(ElementInfo* element) {

@@ -188,8 +188,6 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
   if (!focus) return ERR_FAILED;
   m_pCurrentLevel = focus;
   if (IsLevel(focus)) m_pLastLevel = focus;
-  // No fade of the previous screen survives into the next one.
-  if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
   const u32 chapter = CurrentChapter();
 
   for (u32 i = 0; i < m_nObjectCount; ++i) {
@@ -288,9 +286,10 @@ i32 CObjectsManager::EnterLevel() {
 }
 
 i32 CObjectsManager::ResetLevelManagers() {
-  // The particles, the fade, scaling, rotation and position managers, popups, toolbox,
-  // tutorial, timers, drag and drop and objectives are reset here as they are built; none of
-  // them exists yet.
+  // No fade of the previous chapter survives into the next one.
+  if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
+  // The particles, the scaling, rotation and position managers, popups, toolbox, tutorial,
+  // timers, drag and drop and objectives are reset here as they are built.
   return 0;
 }
 

@@ -174,8 +174,8 @@ bool CObjectsManager::IsPopupShown() {
 }
 
 bool CObjectsManager::IsToolboxOpen() {
-  // The toolbox is open while the toolbox manager's shown index is not -1.
-  return false;
+  const CSeekwellWorld* world = GameWorld();
+  return world && world->IsToolboxOpen();
 }
 
 bool CObjectsManager::IsTutoTarget(const CObjectsBase* object) {

@@ -375,7 +375,8 @@ TEST_F(ConstructionTest, TheWorldAnswersForTheCurrentLevelAndCountsModels) {
   EXPECT_EQ(m_objects.m_nLoadedCount, 0u);
 }
 
-TEST_F(ConstructionTest, NoFadeSurvivesIntoTheNextLevel) {
+// Entering a new chapter (or starting a game) resets the level managers: no fade runs on.
+TEST_F(ConstructionTest, NoFadeSurvivesTheLevelManagersReset) {
   Install({{513, "hall"}, {513, "cellar"}});
   CFadeManager fades(s);
   ASSERT_EQ(fades.Load(), 0);
@@ -385,8 +386,7 @@ TEST_F(ConstructionTest, NoFadeSurvivesIntoTheNextLevel) {
   fades.m_nSlots = 2;
   fades.m_ppFades[1] = new CFadeItemEase(s, FADE_EASE_FADE, 0, 0, 1.0f, 0);
   fades.m_nActive = 1;
-  ASSERT_EQ(m_objects.OpenLevel(1, 0, nullptr), 0);
-  ASSERT_EQ(m_objects.SwitchLevel(1, 0, 0), 0);
+  ASSERT_EQ(m_objects.ResetLevelManagers(), 0);
   EXPECT_EQ(fades.m_nActive, 0u);
   EXPECT_EQ(fades.GetFade(2), nullptr);
   EXPECT_EQ(fades.m_nSlots, 2u);

@@ -285,7 +285,8 @@ TEST_F(PointerRouting, TheHoverReCheckAsksTheOpenPopupOrToolboxFirst) {
       {"message popup answers", false, true, false, 0, {"popupsObject.cursor 5,5"}},
       {"message popup does not", false, true, false, ERR_FAILED, {"popupsObject.cursor 5,5", Hover(5, 5)}},
       {"toolbox answers", false, false, true, 0, {"toolboxObject.cursor 5,5"}},
-      {"toolbox does not", false, false, true, ERR_FAILED, {"toolboxObject.cursor 5,5", Hover(5, 5)}},
+      // The objects manager's hover walk then asks only interfaces: the scene is not asked.
+      {"toolbox does not", false, false, true, ERR_FAILED, {"toolboxObject.cursor 5,5"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
