@@ -62,8 +62,7 @@ void CSeekwellWorld::Initialize(u32) {}
 
 u8 CSeekwellWorld::CameraLock() const {
   const CObjectsBase* level = m_pObjectsManager ? m_pObjectsManager->m_pCurrentLevel : nullptr;
-  // An open message popup or toolbox holds the camera too; their managers add that test.
-  if (!level) return 1;
+  if (!level || IsMessagePopupOpen() || IsToolboxOpen()) return 1;
   return level->m_nMouseMode != 0;
 }
 

@@ -230,6 +230,10 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   virtual bool IsToolboxOpen() const;
   virtual bool IsAbuseActive() const;
   virtual void OnPenaltyRelease();
+  // The camera pass's lock value: 1 (at rest) without a focus object or while a message popup
+  // or the toolbox is open, else the focus object's mouse mode (0 "free" lets the wheel zoom
+  // and drags pan).
+  u8 CameraLock() const;
 
   // ---- Members, in the world's order (each owns its object) ----
   u32 m_nWorldState = WORLD_STATE_IDLE;
@@ -285,9 +289,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   virtual bool IsTransitionIdle() const;
   bool IsTransitionTwoPhase() const;
   bool IsTransitionFirstPhase() const;
-  // The camera pass's lock value: 1 (at rest) without a focus object, else the focus object's
-  // mouse mode (0 "free" lets the wheel zoom and drags pan).
-  u8 CameraLock() const;
   // Load steps (SeekwellWorld_Load.cpp).
   void ReadFontSettings();
   i32 LoadFonts();
