@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchObjectWorld.h"
 #include "ObjectsBase.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
@@ -92,66 +93,26 @@ constexpr f32 kItemSize = 16.0f, kCellWidth = 25.6f, kCellHeight = 30.0f;
 // quad in both meshes; the odd ones pick by a hit rectangle of the same size.
 class ItemScene {
  public:
-  ItemScene() {
-    CSharedInfos* s = m_world.m_pSharedInfos;
-    m_world.m_p3DMath = s->m_p3DMath = &m_math;
-    m_engine = new C3DEngineNULL(s);
-    m_world.m_p3DEngine = m_engine;
-    m_engine->Load(nullptr);
-    m_ex = static_cast<CSharedInfosEx*>(UTILS_CALLOC(1, sizeof(CSharedInfosEx)));
-    SetSharedInfosExDefaults(m_ex);
-    s->m_pSharedInfosEx = m_ex;
-    s->m_nVirtualWidth = 1024;
-    s->m_nVirtualHeight = 768;
-    m_math.Identity(m_ex->m_mSceneView);
-    m_math.Identity(m_ex->m_mScreenView);
-    m_math.Identity(m_ex->m_mUiScale);
-
-    m_object = std::make_unique<CObjectsBase>(s, 0, 0);
-    m_object->m_nType = 513;
-    m_object->Load();
-    for (C3DObject* mesh : {m_object->m_pMesh, m_object->m_pCollisionMesh}) {
-      mesh->InitConstruct(kItems, 4 * kItems, 6 * kItems);
-      mesh->LockIndices();
-      const f32 h = kItemSize / 2.0f;
-      for (u32 i = 0; i < kItems; ++i) {
-        const f32 corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
-        for (u32 v = 0; v < 4; ++v) mesh->SetVertex(4 * i + v, corners[v][0], corners[v][1], 0, ~0u, 0, 0);
-        const u32 quad[6] = {0, 1, 2, 0, 2, 3};
-        for (u32 k = 0; k < 6; ++k) mesh->SetIndex(6 * i + k, quad[k]);
-        mesh->SetEntry(i, 4 * i, 4, 6 * i, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
-      }
-      mesh->Update(1);
-    }
-    m_object->m_pElements = m_object->AllocElements(kItems);
-    m_object->m_nElementCount = kItems;
-    m_object->m_pRects = static_cast<HitRect*>(UTILS_CALLOC(kItems / 2, sizeof(HitRect)));
-    m_object->m_nRectCount = kItems / 2;
+  ItemScene() : m_bench(kItems, kItemSize, true) {
+    CObjectsBase* object = m_bench.Object();
+    object->m_pRects = static_cast<HitRect*>(UTILS_CALLOC(kItems / 2, sizeof(HitRect)));
+    object->m_nRectCount = kItems / 2;
     for (u32 i = 0; i < kItems; ++i) {
-      m_object->InitElement(i);
-      ElementInfo* e = m_object->GetElement(i);
-      e->m_nEntry = e->m_nDrawIndex = i;
-      e->m_bEnabled = 1;
-      e->m_nColor = 0xFFFFFFFF;
-      e->m_nState = ITEM_CLICKABLE;
-      e->m_nParent = e->m_nId = e->m_nTextBox = e->m_nCollisionRef = e->m_nHitRect = -1;
-      e->m_nHighlightRef = e->m_nObstructionRef = e->m_nDragArea = -1;
-      e->m_pPositions = static_cast<ConstructPosition*>(UTILS_CALLOC(1, sizeof(ConstructPosition)));
-      e->m_nPositionCount = 1;
       const f32 x = (static_cast<f32>(i % kItemColumns) + 0.5f) * kCellWidth;
       const f32 y = (static_cast<f32>(i / kItemColumns) + 0.5f) * kCellHeight;
-      e->m_pPositions[0] = {x, y, 0.0f, nullptr};
-      e->m_fWidth = e->m_fHeight = kItemSize;
+      ElementInfo* e = m_bench.InitItem(i, x, y);
+      e->m_bEnabled = 1;
+      e->m_nState = ITEM_CLICKABLE;
       if (i % 2) {
-        HitRect& r = m_object->m_pRects[i / 2];
+        HitRect& r = object->m_pRects[i / 2];
         r = {0, x - kItemSize / 2, y - kItemSize / 2, x + kItemSize / 2, y + kItemSize / 2, nullptr};
         e->m_nHitRect = static_cast<i32>(i / 2);
       }
     }
-    m_object->Resize();
-    m_engine->BeginScene();
-    m_object->Draw();
-    m_engine->EndScene();
+    object->Resize();
+    m_bench.Engine()->BeginScene();
+    object->Draw();
+    m_bench.Engine()->EndScene();
 
     // Pointer events over the whole screen, a little off the grid so that most fall between
     // items and a part on them.
@@ -161,27 +122,13 @@ class ItemScene {
       }
     }
   }
-  ~ItemScene() {
-    m_object->Release();
-    m_object.reset();
-    m_world.m_pSharedInfos->m_pSharedInfosEx = nullptr;
-    UTILS_FREE(m_ex);
-    m_engine->Release();
-    delete m_engine;
-    m_world.m_p3DEngine = nullptr;
-    m_world.m_p3DMath = nullptr;
-  }
 
-  CObjectsBase* Object() { return m_object.get(); }
-  CSharedInfos* Shared() { return m_world.m_pSharedInfos; }
+  CObjectsBase* Object() { return m_bench.Object(); }
+  CSharedInfos* Shared() { return m_bench.Shared(); }
   const std::vector<vec3>& Points() const { return m_points; }
 
  private:
-  CWorld m_world;
-  C3DMath m_math;
-  C3DEngineNULL* m_engine = nullptr;
-  CSharedInfosEx* m_ex = nullptr;
-  std::unique_ptr<CObjectsBase> m_object;
+  BenchObjectWorld m_bench;
   std::vector<vec3> m_points;
 };
 

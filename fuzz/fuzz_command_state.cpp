@@ -10,6 +10,7 @@
 
 #include "CommandList.h"
 #include "CommandManager.h"
+#include "FuzzChunk.h"
 #include "GameServices.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 
 // Every other completion succeeds, so that records are both freed and kept.
 struct Services : CGameServices {
@@ -38,43 +38,21 @@ struct World {
   }
 };
 
-// The bytes written into one chunk by save, then read back as a profile reader sees them.
-struct Chunk {
-  CUtilsStreamStatic stream{kMemoryFlags, nullptr, 0, nullptr};
-  std::unique_ptr<CUtilsStreamChunkTree> reader;
-  CUtilsStreamChunk* chunk = nullptr;
-
-  template <class Save>
-  explicit Chunk(Save save) {
-    stream.Open();
-    {
-      CUtilsStreamChunkTree writer(&stream, nullptr);
-      CUtilsStreamChunk* written = writer.CreateChunk(COMMAND_MANAGER_CHUNK, nullptr);
-      if (!written || !save(&writer, written) || !writer.Write()) __builtin_trap();
-    }
-    stream.Rewind();
-    reader = std::make_unique<CUtilsStreamChunkTree>(&stream, nullptr);
-    chunk = reader->ReadFirst();
-    if (!chunk) __builtin_trap();
-  }
-  std::vector<u8> Data() const {
-    return std::vector<u8>(stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE, stream.GetBlock() + stream.GetSize());
-  }
-};
-
-Chunk FromBytes(const u8* data, u32 size) {
-  return Chunk([&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) { return size == 0 || c->Write(data, 1, size); });
+FuzzChunk FromBytes(const u8* data, u32 size) {
+  return FuzzChunk(COMMAND_MANAGER_CHUNK,
+                   [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) { return size == 0 || c->Write(data, 1, size); });
 }
 
 template <class T>
-Chunk Saved(T& saver) {
-  return Chunk([&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return saver.SaveState(tree, c) == 0; });
+FuzzChunk Saved(T& saver) {
+  return FuzzChunk(COMMAND_MANAGER_CHUNK,
+                   [&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return saver.SaveState(tree, c) == 0; });
 }
 
 // What was loaded saves, loads into a fresh instance and saves again to the same bytes.
 template <class T>
 void MustRoundTrip(T& loaded, CSharedInfos* shared) {
-  Chunk first = Saved(loaded);
+  FuzzChunk first = Saved(loaded);
   T again(shared);
   if (again.LoadState(first.chunk) != 0) __builtin_trap();
   if (Saved(again).Data() != first.Data()) __builtin_trap();
@@ -124,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   split %= rest + 1;
   World world;
   CCommandList list(world.shared.get());
-  Chunk table = FromBytes(data + 4, split);
-  Chunk record = FromBytes(data + 4 + split, rest - split);
+  FuzzChunk table = FromBytes(data + 4, split);
+  FuzzChunk record = FromBytes(data + 4 + split, rest - split);
   if (world.commands.LoadState(table.chunk) == 0) MustRoundTrip(world.commands, world.shared.get());
   if (list.LoadState(record.chunk) == 0) MustRoundTrip(list, world.shared.get());
   // The loaded handles against the loaded table: completions, then new and cancelled commands.

@@ -11,6 +11,7 @@
 #include "CommandList.h"
 #include "CommandManager.h"
 #include "FadeManager.h"
+#include "FuzzChunk.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kItems = 4;
 
 struct Services : CGameServices {
@@ -76,32 +76,9 @@ struct World {
   }
 };
 
-// The bytes written into one chunk by save, then read back as a profile reader sees them.
-struct Chunk {
-  CUtilsStreamStatic stream{kMemoryFlags, nullptr, 0, nullptr};
-  std::unique_ptr<CUtilsStreamChunkTree> reader;
-  CUtilsStreamChunk* chunk = nullptr;
-
-  template <class Save>
-  explicit Chunk(Save save) {
-    stream.Open();
-    {
-      CUtilsStreamChunkTree writer(&stream, nullptr);
-      CUtilsStreamChunk* written = writer.CreateChunk(FADE_MANAGER_CHUNK, nullptr);
-      if (!written || !save(&writer, written) || !writer.Write()) __builtin_trap();
-    }
-    stream.Rewind();
-    reader = std::make_unique<CUtilsStreamChunkTree>(&stream, nullptr);
-    chunk = reader->ReadFirst();
-    if (!chunk) __builtin_trap();
-  }
-  std::vector<u8> Data() const {
-    return std::vector<u8>(stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE, stream.GetBlock() + stream.GetSize());
-  }
-};
-
-Chunk Saved(CFadeManager& fades) {
-  return Chunk([&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return fades.SaveState(tree, c) == 0; });
+FuzzChunk Saved(CFadeManager& fades) {
+  return FuzzChunk(FADE_MANAGER_CHUNK,
+                   [&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return fades.SaveState(tree, c) == 0; });
 }
 
 // Every kind of fade, one of them removed, and a waiting script.
@@ -135,11 +112,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   World w;
-  Chunk input([&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
+  FuzzChunk input(FADE_MANAGER_CHUNK, [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
     return size == 0 || c->Write(data, 1, static_cast<u32>(size));
   });
   if (w.fades.LoadState(input.chunk) != 0) return 0;
-  Chunk first = Saved(w.fades);
+  FuzzChunk first = Saved(w.fades);
   {
     World again;
     if (again.fades.LoadState(first.chunk) != 0) __builtin_trap();

@@ -529,7 +529,7 @@ class CObjectsBase : public CWorldElement {
   static i32 AddUniqueString(CFIFOList* list, const char* text);
 
   // ---- Drag limits ----
-  // The item's drag offset on a looped axis (fade spec bit 0x40 y, then 0x20 x) brought back
+  // The item's drag offset on a looped axis (fade flag 0x40 y, then 0x20 x) brought back
   // within half a step of 0, by steps of a third of the item's size.
   void WrapElementScroll(ElementInfo* element);
   // The drag offset snapped to the nearest multiple of grid step x size on each axis (an exact

@@ -48,9 +48,9 @@ f32 Divisor(f32 scale) { return std::isfinite(scale) && scale > 0.0f ? scale : 1
 
 // Starts the item's click or drop fade with the fade manager's default length; the handle, or
 // 0 when the world has no fade manager or the fade ended at once.
-u32 AddItemFade(CSharedInfos* shared, u32 spec, u32 object, u32 item) {
+u32 AddItemFade(CSharedInfos* shared, u32 fadeFlags, u32 object, u32 item) {
   CFadeManager* fades = WorldFadeManager(shared);
-  return fades ? fades->AddFade(spec, fades->m_fDefaultFadeSeconds, object, item) : 0;
+  return fades ? fades->AddFade(fadeFlags, fades->m_fDefaultFadeSeconds, object, item) : 0;
 }
 
 }  // namespace
@@ -368,11 +368,11 @@ i32 CObjectsBase::OnClick(f32 x, f32 y, u8 flag) {
 i32 CObjectsBase::OnItemClicked(u32 item) {
   if (!m_pElements || item >= m_nElementCount) return 0;
   ElementInfo* e = GetElement(item);
-  const u32 spec = e->m_nFadeSpec;
-  if (spec != 0 && !(spec & ITEM_FADE_LOOPED)) {
+  const u32 fadeFlags = e->m_nFadeSpec;
+  if (fadeFlags != 0 && !(fadeFlags & ITEM_FADE_LOOPED)) {
     e->m_nState |= ITEM_CONSUMED;
     StopElementFade(item);
-    GetElement(item)->m_nFadeHandle = AddItemFade(m_pSharedInfos, spec, m_nIndex, item);
+    GetElement(item)->m_nFadeHandle = AddItemFade(m_pSharedInfos, fadeFlags, m_nIndex, item);
   } else if (m_pClickedWaiters) {
     m_pClickedWaiters->CompleteAll(1, m_nIndex, item);
   }
@@ -384,11 +384,11 @@ i32 CObjectsBase::OnItemClicked(u32 item) {
 i32 CObjectsBase::OnItemDragged(u32 item) {
   if (!m_pElements || item >= m_nElementCount) return 0;
   ElementInfo* e = GetElement(item);
-  const u32 spec = e->m_nFadeSpec;
-  if (spec != 0) {
-    if ((spec & ITEM_FADE_HIDE) && !(spec & ITEM_FADE_LOOPED)) e->m_nState |= ITEM_CONSUMED;
+  const u32 fadeFlags = e->m_nFadeSpec;
+  if (fadeFlags != 0) {
+    if ((fadeFlags & ITEM_FADE_HIDE) && !(fadeFlags & ITEM_FADE_LOOPED)) e->m_nState |= ITEM_CONSUMED;
     StopElementFade(item);
-    GetElement(item)->m_nFadeHandle = AddItemFade(m_pSharedInfos, spec, m_nIndex, item);
+    GetElement(item)->m_nFadeHandle = AddItemFade(m_pSharedInfos, fadeFlags, m_nIndex, item);
   } else {
     SnapElementToGrid(e);
     if (m_pDraggedWaiters) m_pDraggedWaiters->CompleteAll(1, m_nIndex, item);
@@ -401,7 +401,7 @@ i32 CObjectsBase::OnItemTurned(u32 item) {
   if (!m_pElements || item >= m_nElementCount) return 0;
   if (GetElement(item)->m_nRotationSpec != 0) {
     StopElementRotation(item);
-    // The rotation manager starts the item's rotation spec here.
+    // The rotation manager starts the item's rotation here.
   } else if (m_pTurnedWaiters) {
     m_pTurnedWaiters->CompleteAll(1, m_nIndex, item);
   }
@@ -445,11 +445,11 @@ i32 CObjectsBase::OnSkip() {
     bool skip = false;
     for (u32 h = 0; h < list->m_nHandles; ++h) skip = skip || list->m_pHandles[h].kind == 1 || list->m_pHandles[h].kind == 2;
     if (skip) continue;
-    const u32 spec = e->m_nFadeSpec;
-    if (spec != 0 && !(spec & ITEM_FADE_LOOPED)) {
+    const u32 fadeFlags = e->m_nFadeSpec;
+    if (fadeFlags != 0 && !(fadeFlags & ITEM_FADE_LOOPED)) {
       GetElement(item)->m_nState |= ITEM_CONSUMED;
       StopElementFade(item);
-      GetElement(item)->m_nFadeHandle = AddItemFade(m_pSharedInfos, spec | ITEM_FADE_FORCE, m_nIndex, item);
+      GetElement(item)->m_nFadeHandle = AddItemFade(m_pSharedInfos, fadeFlags | ITEM_FADE_FORCE, m_nIndex, item);
     } else if (m_pClickedWaiters) {
       m_pClickedWaiters->CompleteAll(1, m_nIndex, item);
     }
