@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FuzzScript.h"
+#include "FuzzSeed.h"
 
 namespace fuzz {
 
@@ -47,16 +48,6 @@ inline void MustRoundTrip(ScriptEngine* engine, ScriptInstance* instance) {
   u8* frames = ScriptSaveFrames(engine, instance, &size);
   if (frames && ScriptLoadFrames(engine, instance, frames, size) < 0) __builtin_trap();
   UTILS_FREE(frames);
-}
-
-// With SEEKWELL_FUZZ_SEED set, a target writes its starting state there as a seed input.
-inline void WriteSeed(const std::vector<u8>& bytes) {
-  const char* path = std::getenv("SEEKWELL_FUZZ_SEED");
-  if (!path) return;
-  if (FILE* file = std::fopen(path, "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
 }
 
 }  // namespace fuzz

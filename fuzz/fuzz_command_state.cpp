@@ -11,6 +11,7 @@
 #include "CommandList.h"
 #include "CommandManager.h"
 #include "FuzzChunk.h"
+#include "FuzzSeed.h"
 #include "GameServices.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -82,15 +83,7 @@ std::vector<u8> Seed() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // SEEKWELL_FUZZ_SEED names a file: the writer's table and lists are written to it, the input
-  // this target's corpus folder starts from.
-  if (const char* path = std::getenv("SEEKWELL_FUZZ_SEED")) {
-    const std::vector<u8> seed = Seed();
-    if (FILE* file = std::fopen(path, "wb")) {
-      std::fwrite(seed.data(), 1, seed.size(), file);
-      std::fclose(file);
-    }
-  }
+  fuzz::WriteSeed(Seed());
   return 0;
 }
 

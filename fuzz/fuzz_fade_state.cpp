@@ -12,6 +12,7 @@
 #include "CommandManager.h"
 #include "FadeManager.h"
 #include "FuzzChunk.h"
+#include "FuzzSeed.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -97,15 +98,7 @@ std::vector<u8> Seed() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // SEEKWELL_FUZZ_SEED names a file: a state written by the manager itself is written to it,
-  // the input this target's corpus folder starts from.
-  if (const char* path = std::getenv("SEEKWELL_FUZZ_SEED")) {
-    const std::vector<u8> seed = Seed();
-    if (FILE* file = std::fopen(path, "wb")) {
-      std::fwrite(seed.data(), 1, seed.size(), file);
-      std::fclose(file);
-    }
-  }
+  fuzz::WriteSeed(Seed());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ChunkFile.h"
 #include "CommandList.h"
 #include "CommandManager.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -12,24 +13,6 @@
 namespace {
 
 constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
-
-// A chunk holding the given words, written to memory and read back as a profile reader sees it.
-struct ChunkFile {
-  explicit ChunkFile(const std::vector<u32>& words) {
-    stream.Open();
-    {
-      CUtilsStreamChunkTree writer(&stream, nullptr);
-      CUtilsStreamChunk* written = writer.CreateChunk(COMMAND_MANAGER_CHUNK, nullptr);
-      if (!words.empty()) written->Write(words.data(), sizeof(u32), static_cast<u32>(words.size()));
-      writer.Write();
-    }
-    stream.Rewind();
-    chunk = tree.ReadFirst();
-  }
-  CUtilsStreamStatic stream{kMemoryFlags, nullptr, 0, nullptr};
-  CUtilsStreamChunkTree tree{&stream, nullptr};
-  CUtilsStreamChunk* chunk = nullptr;
-};
 
 // The data words that SaveState writes, followed by the owner's trailing words.
 template <class T>
@@ -79,7 +62,7 @@ TEST(CommandChunk, TableRoundTripsAndSerialsContinue) {
 
   CCommandManager loaded(nullptr);
   loaded.AddCommand(9, 3, 0, 1, 1, 0, &handle);
-  ChunkFile file(expected);
+  ChunkFile file(COMMAND_MANAGER_CHUNK, expected);
   ASSERT_EQ(loaded.LoadState(file.chunk), 0);
   EXPECT_EQ(Records(loaded), expected);
   EXPECT_EQ(loaded.CancelLastCommand(), 0) << "the last added record survives the load";
@@ -89,7 +72,7 @@ TEST(CommandChunk, TableRoundTripsAndSerialsContinue) {
 
   // An emptied table keeps its last added index in memory but saves it as "none".
   loaded.Release();
-  ChunkFile empty(Saved(loaded));
+  ChunkFile empty(COMMAND_MANAGER_CHUNK, Saved(loaded));
   ASSERT_EQ(loaded.LoadState(empty.chunk), 0);
   EXPECT_EQ(Records(loaded), (std::vector<u32>{5, 0, 0}));
 }
@@ -123,14 +106,14 @@ TEST(CommandChunk, DamagedTableIsRefusedAndChangesNothing) {
   manager.AddCommand(3, 3, 1, 6, 6, 0, &handle);
   const std::vector<u32> before = Records(manager);
   for (const auto& c : cases) {
-    ChunkFile file(c.words);
+    ChunkFile file(COMMAND_MANAGER_CHUNK, c.words);
     EXPECT_EQ(manager.LoadState(file.chunk), ERR_FAILED) << c.why;
     EXPECT_EQ(Records(manager), before) << c.why;
   }
   EXPECT_EQ(manager.LoadState(nullptr), ERR_FAILED);
 
   // A free record's fields are not checked; index 0 is "none" in any table.
-  ChunkFile freed(table(9, 0, 1, {0, 0xFFFFFFFF, 0, 0, 7}));
+  ChunkFile freed(COMMAND_MANAGER_CHUNK, table(9, 0, 1, {0, 0xFFFFFFFF, 0, 0, 7}));
   ASSERT_EQ(manager.LoadState(freed.chunk), 0);
   EXPECT_EQ(manager.CancelLastCommand(), ERR_FAILED);
   EXPECT_EQ(manager.AddCommand(1, 3, 0, 1, 1, 0, &handle), 0);
@@ -152,7 +135,7 @@ TEST(CommandChunk, ListRecordPutsTheRecordIndexFirst) {
 
   CCommandList loaded(nullptr);
   loaded.Add(CommandHandle{3, 1, 1, 0, 0});
-  ChunkFile file(expected);
+  ChunkFile file(COMMAND_MANAGER_CHUNK, expected);
   ASSERT_EQ(loaded.LoadState(file.chunk), 0);
   EXPECT_EQ(Handles(loaded), Handles(saved));
   u32 next = 0;
@@ -160,7 +143,7 @@ TEST(CommandChunk, ListRecordPutsTheRecordIndexFirst) {
   EXPECT_EQ(next, 0xABCDu) << "the record reads exactly its own bytes";
 
   CCommandList empty(nullptr);
-  ChunkFile none(Saved(empty));
+  ChunkFile none(COMMAND_MANAGER_CHUNK, Saved(empty));
   ASSERT_EQ(loaded.LoadState(none.chunk), 0);
   EXPECT_EQ(loaded.m_nHandles, 0u);
   EXPECT_EQ(loaded.m_pHandles, nullptr);
@@ -180,7 +163,7 @@ TEST(CommandChunk, DamagedListRecordIsRefusedAndChangesNothing) {
   list.Add(CommandHandle{3, 4, 9, 1, 0});
   const std::vector<u32> before = Handles(list);
   for (const auto& c : cases) {
-    ChunkFile file(c.words);
+    ChunkFile file(COMMAND_MANAGER_CHUNK, c.words);
     EXPECT_EQ(list.LoadState(file.chunk), ERR_FAILED) << c.why;
     EXPECT_EQ(Handles(list), before) << c.why;
   }

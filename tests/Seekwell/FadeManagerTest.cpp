@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "ChunkFile.h"
 #include "CommandList.h"
 #include "CommandManager.h"
 #include "FadeItemEase.h"
@@ -58,24 +59,6 @@ struct Bytes {
   // A CFadeItemEase record: object, element, done, speed, show.
   Bytes& Fade(u32 object, u32 element, u8 show) { return U32(object).U32(element).U8(0).F32(2.0f).U8(show); }
   std::vector<u8> data;
-};
-
-// A chunk holding bytes, written to memory and read back as the profile reader sees it.
-struct ChunkFile {
-  explicit ChunkFile(const std::vector<u8>& bytes) {
-    stream.Open();
-    {
-      CUtilsStreamChunkTree writer(&stream, nullptr);
-      CUtilsStreamChunk* written = writer.CreateChunk(FADE_MANAGER_CHUNK, nullptr);
-      if (!bytes.empty()) written->Write(bytes.data(), 1, static_cast<u32>(bytes.size()));
-      writer.Write();
-    }
-    stream.Rewind();
-    chunk = tree.ReadFirst();
-  }
-  CUtilsStreamStatic stream{kMemoryFlags, nullptr, 0, nullptr};
-  CUtilsStreamChunkTree tree{&stream, nullptr};
-  CUtilsStreamChunk* chunk = nullptr;
 };
 
 std::vector<u8> Saved(CFadeManager& fades) {
@@ -413,7 +396,7 @@ TEST_F(FadeManagerTest, StateRoundTripsEveryKind) {
 
   CFadeManager loaded(s);
   ASSERT_EQ(loaded.Load(), 0);
-  ChunkFile file(saved);
+  ChunkFile file(FADE_MANAGER_CHUNK, saved);
   ASSERT_NE(file.chunk, nullptr);
   ASSERT_EQ(loaded.LoadState(file.chunk), 0);
   EXPECT_EQ(loaded.m_nActive, 5u);
@@ -459,13 +442,13 @@ TEST_F(FadeManagerTest, DamagedStateIsRefusedAndChangesNothing) {
   const std::vector<u8> before = Saved(m_fades);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ChunkFile file(c.bytes.data);
+    ChunkFile file(FADE_MANAGER_CHUNK, c.bytes.data);
     if (!file.chunk) continue;  // nothing to read at all
     EXPECT_EQ(m_fades.LoadState(file.chunk), ERR_FAILED);
     EXPECT_EQ(Saved(m_fades), before);
   }
   // The same shapes with sound values are taken.
-  ChunkFile good(velocity(Bytes{}.U32(1).U32(1).U32(2), 3.0f, 0.5f).U32(0).data);
+  ChunkFile good(FADE_MANAGER_CHUNK, velocity(Bytes{}.U32(1).U32(1).U32(2), 3.0f, 0.5f).U32(0).data);
   ASSERT_EQ(m_fades.LoadState(good.chunk), 0);
   EXPECT_EQ(m_fades.m_nActive, 1u);
   EXPECT_EQ(m_fades.GetFade(1)->m_nKind, 2u);
