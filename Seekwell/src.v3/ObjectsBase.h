@@ -747,6 +747,8 @@ class CObjectsBase : public CWorldElement {
   i32 FindElementConstructPosition(u32 item, const char* name);
   // The item index of that name, or -1.
   i32 FindItemByName(const char* name);
+  // The same for a name of length bytes that need not be terminated (a token of a list).
+  i32 FindItemByName(const char* name, u32 length);
 
   // The name of one of the object's files: "%s_object_%d" (raw data folder, file index) and
   // the suffix (".raw", ".obj.3dx" ...). false when it does not fit outSize characters.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ItemListIterator.h"
 #include "OrvaneUtils/UtilsMemory.h"
 
 namespace {
@@ -61,10 +62,14 @@ i32 CObjectsBase::FindElementConstructPosition(u32 item, const char* name) {
 }
 
 i32 CObjectsBase::FindItemByName(const char* name) {
+  return name ? FindItemByName(name, static_cast<u32>(std::strlen(name))) : -1;
+}
+
+i32 CObjectsBase::FindItemByName(const char* name, u32 length) {
   if (!name) return -1;
   for (u32 i = 0; i < m_nElementCount; ++i) {
     const char* itemName = GetElement(i)->m_szName;
-    if (itemName && std::strcmp(itemName, name) == 0) return static_cast<i32>(i);
+    if (itemName && CompareNameBytes(name, length, itemName) == 0) return static_cast<i32>(i);
   }
   return -1;
 }
