@@ -173,6 +173,9 @@ TEST_F(ObjectScriptFunctions, EveryHolderHasTheManagerFunctionsThenTheTableInOrd
   }
   // The main holder keeps the manager's functions only.
   EXPECT_EQ(scripts.GetMainScript()->GetInstance()->hosts.count, 6u);
+  // Nothing to register on: refused.
+  PlainObject bare(s, 3);
+  EXPECT_EQ(bare.RegisterScriptFunctions(), ERR_FAILED);
 }
 
 TEST_F(ObjectScriptFunctions, CallsReachTheClassMethodsWithTheirArgumentsFromSourceAndCompiledScripts) {
