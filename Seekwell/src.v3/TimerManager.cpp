@@ -1,5 +1,6 @@
 #include "TimerManager.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -96,7 +97,10 @@ i32 CTimerManager::AddTimer(const char* function, const char* parameter, u32 mod
     if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
-  timer->remaining = seconds * 30.0f;
+  // A time that is not a number fires at once; one beyond the f32 range waits as long as the
+  // largest, so that every state saved can be read back.
+  const f32 frames = seconds * 30.0f;
+  timer->remaining = std::isnan(frames) ? 0.0f : std::fmax(-FLT_MAX, std::fmin(frames, FLT_MAX));
   timer->mode = mode;
   timer->owner = owner;
   timer->callRecord = callRecord;

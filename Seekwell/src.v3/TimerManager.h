@@ -69,7 +69,8 @@ class CTimerManager : public CRootObject {
   // Writes the timers in list order. ERR_FAILED at the first failed write.
   virtual i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk);
 
-  // Appends a timer of seconds x 30 frame units; both strings are copied (null stays null).
+  // Appends a timer of seconds x 30 frame units (NaN: 0; kept within the f32 range); both
+  // strings are copied (null stays null).
   // 0; ERR_OUT_OF_MEMORY (also the world's last error).
   i32 AddTimer(const char* function, const char* parameter, u32 mode, u32 context, f32 seconds, u32 owner,
                u32 callRecord);

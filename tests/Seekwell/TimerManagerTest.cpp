@@ -264,6 +264,21 @@ TEST_F(TimerManagerTest, StateRoundTrips) {
   for (const TimerRecord* t = loaded.First(); t; t = t->next) EXPECT_EQ(t->firing, 0);
 }
 
+TEST_F(TimerManagerTest, TimesBeyondNumbersStillSaveAndLoad) {
+  const f32 inf = std::numeric_limits<f32>::infinity();
+  ASSERT_EQ(m_timers.AddTimer("never", nullptr, 0, 0, inf, 0, 0), 0);
+  ASSERT_EQ(m_timers.AddTimer("big", nullptr, 0, 0, 3.0e38f, 0, 0), 0);
+  ASSERT_EQ(m_timers.AddTimer("now", nullptr, 0, 0, std::numeric_limits<f32>::quiet_NaN(), 0, 0), 0);
+  EXPECT_EQ(Remaining(), (std::vector<f32>{std::numeric_limits<f32>::max(), std::numeric_limits<f32>::max(), 0.0f}));
+  const std::vector<u8> saved = Saved(m_timers);
+  ChunkFile file(TIMER_MANAGER_CHUNK, saved);
+  ASSERT_EQ(m_timers.LoadState(file.chunk), 0);
+  m_timers.Countdown();
+  ASSERT_EQ(m_calls.size(), 1u);
+  EXPECT_EQ(m_calls[0].function, "now");
+  EXPECT_EQ(m_timers.Count(), 2u);
+}
+
 TEST_F(TimerManagerTest, DamagedStateIsRefusedAndChangesNothing) {
   const f32 nan = std::numeric_limits<f32>::quiet_NaN();
   const f32 inf = std::numeric_limits<f32>::infinity();
