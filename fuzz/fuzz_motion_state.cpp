@@ -24,6 +24,7 @@
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
 #include "TimerManager.h"
+#include "VectorEase.h"
 
 namespace {
 
