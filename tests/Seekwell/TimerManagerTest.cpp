@@ -180,6 +180,15 @@ TEST_F(TimerManagerTest, CountdownFollowsTheFrameAndTheOwnersScripts) {
   EXPECT_EQ(Remaining(), (std::vector<f32>{2.5f}));
 }
 
+TEST_F(TimerManagerTest, TheWorldsDrawPassCountsDown) {
+  ASSERT_EQ(m_timers.AddTimer("drawn", nullptr, 0, 0, 0.05f, 0, 0), 0);  // 1.5 frame units
+  m_world.Draw();
+  EXPECT_TRUE(m_calls.empty());
+  m_world.Draw();
+  ASSERT_EQ(m_calls.size(), 1u);
+  EXPECT_EQ(m_calls[0].function, "drawn");
+}
+
 TEST_F(TimerManagerTest, WorkDoneByAFiringTimer) {
   // The call started by the first timer adds a timer, kills its own record's timers (itself
   // excluded) and another object's; the added timer waits for the next pass.
