@@ -119,6 +119,9 @@ class CDragDropManager : public CRootObject {
   u32 FindRule(u32 objectIndex, u32 itemIndex) const;
   // The rule of that number (1-based) when live, else null.
   const DropRule* GetRule(u32 dropRule) const;
+  // The target's item when the point (x, y) is on it and its object is model-loaded, script
+  // active, shown and not hidden; else null.
+  ElementInfo* HitTarget(const DropTarget& target, f32 x, f32 y);
   // Whether the item is sliding back with a non-zero offset (it is drawn as dragged).
   bool IsSlidingBack(u32 objectIndex, u32 itemIndex) const;
 

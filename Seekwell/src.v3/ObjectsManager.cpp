@@ -6,6 +6,7 @@
 
 #include "ChaptersManager.h"
 #include "CommandList.h"
+#include "DragDropManager.h"
 #include "DragInertia.h"
 #include "FadeManager.h"
 #include "GameServices.h"
@@ -288,8 +289,13 @@ i32 CObjectsManager::EnterLevel() {
 i32 CObjectsManager::ResetLevelManagers() {
   // No fade of the previous chapter survives into the next one.
   if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
+  // The drop rules belong to the level left: each level declares its own.
+  if (CDragDropManager* drops = WorldDragDropManager(m_pSharedInfos)) {
+    drops->Release();
+    if (drops->Load() < 0) return ERR_FAILED;
+  }
   // The particles, the scaling, rotation and position managers, popups, toolbox, tutorial,
-  // timers, drag and drop and objectives are reset here as they are built.
+  // timers and objectives are reset here as they are built.
   return 0;
 }
 
