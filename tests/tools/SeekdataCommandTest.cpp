@@ -128,6 +128,15 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
   unknownFade[8] = 9;
   const Bytes fadeProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{130000, fade, {}}}}});
   const Bytes badFadeProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{130000, unknownFade, {}}}}});
+  // A drop state of one rule (object 0, item 0, no target, no function) and no waiting script,
+  // and the same with the rule at a position that is not its own.
+  const Bytes drop = {1, 0, 0, 0, 1,                                                  // one record, live
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // rule 0 of item 0
+                      0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};  // no target, no function
+  Bytes misplacedDrop = drop;
+  misplacedDrop[5] = 3;
+  const Bytes dropProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{150000, drop, {}}}}});
+  const Bytes badDropProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{150000, misplacedDrop, {}}}}});
 
   struct Case {
     const char* file;
@@ -151,6 +160,10 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
        "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 70 bytes; fade state: 1 fades in 1 slots, 0 waiting "
        "scripts"},
       {"profile_full_3.sav", badFadeProfile, false, "chunk tree: error: damaged fade state (chunk 130000)"},
+      {"profile_full_4.sav", dropProfile, true,
+       "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 81 bytes; drop state: 1 rules in 1 records, 0 "
+       "waiting scripts"},
+      {"profile_full_5.sav", badDropProfile, false, "chunk tree: error: damaged drag and drop state (chunk 150000)"},
       {"broken.chunks", damaged, false, "chunk tree: error: damaged chunk at byte 0 (after 0 good top-level chunks)"},
       {"notes.txt", BytesOf("hello"), false, "unknown: error: no reader of the game takes this kind of file"},
   };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "DragDropManager.h"
 #include "FadeManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
@@ -22,9 +23,28 @@ bool CheckFadeState(CUtilsStreamChunk* chunk, std::string* summary) {
   return true;
 }
 
+bool CheckDropState(CUtilsStreamChunk* chunk, std::string* summary) {
+  // No world: the rules' items are not looked up, only the state's own consistency.
+  auto shared = std::make_unique<CSharedInfos>();
+  CDragDropManager drops(shared.get());
+  const bool loaded = drops.LoadState(chunk) == 0;
+  if (!loaded) {
+    *summary = "damaged drag and drop state (chunk 150000)";
+  } else {
+    u32 live = 0;
+    for (u32 i = 1; i <= drops.m_nRuleCount; ++i) live += drops.GetRule(i) ? 1 : 0;
+    *summary += UtilsFormatA("; drop state: %u rules in %u records, %u waiting scripts", live, drops.m_nRuleCount,
+                             drops.m_pCommands ? drops.m_pCommands->m_nHandles : 0u);
+  }
+  drops.Release();
+  return loaded;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   CUtilsStreamChunk* fades = tree->FindChunk(FADE_MANAGER_CHUNK);
-  return !fades || CheckFadeState(fades, summary);
+  if (fades && !CheckFadeState(fades, summary)) return false;
+  CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
+  return !drops || CheckDropState(drops, summary);
 }
