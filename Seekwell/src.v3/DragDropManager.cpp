@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <string>
 
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
@@ -299,9 +300,12 @@ i32 CDragDropManager::RunDropFunction(i32 functionObject, const char* function, 
   if (!function) return 0;
   CObjectsBase* object = ObjectAt(m_pSharedInfos, functionObject < 0 ? sourceObject : static_cast<u32>(functionObject));
   if (!object) return ERR_FAILED;
+  // The script may declare the rule again, which frees its function texts: the call keeps a
+  // copy of the name.
+  const std::string name(function);
   ScriptWord args[3] = {0, ScriptWordFromString(sourceName ? sourceName : ""),
                         ScriptWordFromString(otherName ? otherName : "")};
-  const i32 result = object->CallScriptFunction(function, DROP_FUNCTION_CONTEXT, 1, args, DROP_FUNCTION_TYPE_WORD);
+  const i32 result = object->CallScriptFunction(name.c_str(), DROP_FUNCTION_CONTEXT, 1, args, DROP_FUNCTION_TYPE_WORD);
   return result == SCRIPT_SUSPEND || result >= 0 ? 0 : ERR_FAILED;
 }
 

@@ -3,6 +3,7 @@
 // is logged), and a command table whose completions are recorded.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,13 @@ class DropObject : public CObjectsBase {
     EXPECT_EQ(context, 0x1FFFFFDFu);
     EXPECT_EQ(resume, 1);
     EXPECT_EQ(typeWord, 0x30000441u);
+    if (during) during();
     *m_log += std::string(m_szName) + ":" + name + "(" + reinterpret_cast<const char*>(args[1]) + "," +
               reinterpret_cast<const char*>(args[2]) + ")";
     return 0;
   }
   i32 hitItem = -1;
+  std::function<void()> during;  // what the called function does
 
  private:
   std::string* m_log;
@@ -326,6 +329,26 @@ TEST_F(DragDropManagerTest, DeclarationSetsUpRuleAndItems) {
   EXPECT_EQ(Room("door")->m_nDropTargetRefs, 1u);
   EXPECT_EQ(Release("door"), 0);
   EXPECT_EQ(m_log, "shelf:opened(key,door)");
+}
+
+TEST_F(DragDropManagerTest, DropFunctionsMayDeclareRulesWhileTheyRun) {
+  // Each function declares the key's rule again (freeing the texts of the running call) and a
+  // rule for another item (moving the rule array).
+  ASSERT_EQ(Declare({"door", "box"}, "consume_src_on_and"), 0);
+  const char* next[] = {"lamp", "box", "door"};
+  u32 calls = 0;
+  Object(kRoom)->during = [&] {
+    EXPECT_EQ(Declare({}, "consume_dst", "accept", "reject"), 0);
+    EXPECT_EQ(Declare({}, "none", "", "", kRoom, next[calls++ % 3]), 0);
+  };
+  EXPECT_EQ(Release(""), ERR_FAILED);
+  Settle();
+  EXPECT_EQ(Release("door"), ERR_FAILED);
+  Settle();
+  EXPECT_EQ(Release("box"), 0);
+  EXPECT_EQ(m_log, "room:reject(key,)room:accept(key,door)room:accept(key,box)");
+  EXPECT_EQ(m_drops.FindRule(kRoom, 0), 0u);
+  EXPECT_EQ(m_drops.m_nRuleCount, 4u);
 }
 
 TEST_F(DragDropManagerTest, SameNamedItemsOfTwoObjectsKeepTheirOwnRules) {
