@@ -270,7 +270,7 @@ struct ElementInfo {
   i32 m_nDragImage;         // item drawn in this item's place while dragged, -1 none
   i32 m_nDragProxy;         // item drawn in this item's draw position while dragged, -1 none
   u32 m_nDropRule;          // 1-based drop rule of the drag and drop manager, 0 none
-  u32 m_nSavedWord1;        // kept with the element state
+  u32 m_nDropTargetRefs;    // drop rule targets that name this item
   u32 m_nMoveHandle;        // position manager handle, 0 none
   f32 m_vMoveOffset[3];
   f32 m_fGridStep;          // snapping step of a dropped item, fraction of its size

@@ -353,7 +353,7 @@ void CObjectsBase::InitElementRecord(ElementInfo* element) {
   element->m_nDragImage = -1;
   element->m_nDragProxy = -1;
   element->m_nDropRule = 0;
-  element->m_nSavedWord1 = 0;
+  element->m_nDropTargetRefs = 0;
   element->m_nMoveHandle = 0;
   element->m_vMoveOffset[0] = element->m_vMoveOffset[1] = element->m_vMoveOffset[2] = 0.0f;
   element->m_fGridStep = 0.0f;

@@ -6,6 +6,7 @@
 
 #include "ChaptersManager.h"
 #include "CommandList.h"
+#include "DragDropManager.h"
 #include "DragInertia.h"
 #include "FadeManager.h"
 #include "PositionManager.h"
@@ -297,11 +298,16 @@ i32 CObjectsManager::ResetLevelManagers() {
   if (CRotationManager* rotations = WorldRotationManager(m_pSharedInfos)) rotations->RemoveAll();
   if (CPositionManager* moves = WorldPositionManager(m_pSharedInfos)) moves->RemoveAll();
   // The popups, toolbox and tutorial are reset here as they are built; then no timer of the
-  // previous chapter survives either.
+  // previous chapter survives either, and the drop rules, which belong to the level left,
+  // go: each level declares its own.
   if (CTimerManager* timers = WorldTimerManager(m_pSharedInfos)) {
     if (timers->Release() < 0 || timers->Load() < 0) return ERR_FAILED;
   }
-  // Drag and drop and objectives follow as they are built.
+  if (CDragDropManager* drops = WorldDragDropManager(m_pSharedInfos)) {
+    drops->Release();
+    if (drops->Load() < 0) return ERR_FAILED;
+  }
+  // Objectives follow as they are built.
   return 0;
 }
 

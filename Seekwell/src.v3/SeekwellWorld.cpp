@@ -5,6 +5,7 @@
 
 #include "ChaptersManager.h"
 #include "CommandManager.h"
+#include "DragDropManager.h"
 #include "FadeManager.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
@@ -89,7 +90,8 @@ i32 CSeekwellWorld::Update() {
   }
 
   if (m_pBorders) m_pBorders->Update();
-  // Transitions and drag and drop come before the fades once they exist.
+  // Transitions come before drag and drop once they exist.
+  if (m_pDragDropManager) m_pDragDropManager->Update();
   if (m_pFadeManager) m_pFadeManager->Update();
   if (m_pTimerManager) m_pTimerManager->Update();
   // Surround sound comes here once it exists.
@@ -370,6 +372,7 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pExtraTextManager);
   ReleaseMember(m_pPopupManager);
   ReleaseMember(m_pToolboxManager);
+  ReleaseMember(m_pDragDropManager);
   ReleaseChaptersManager();
   if (m_pScriptManager && SharedEx()->m_pScriptManager == m_pScriptManager) SharedEx()->m_pScriptManager = nullptr;
   ReleaseMember(m_pScriptManager);

@@ -252,7 +252,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CScalingManager* m_pScalingManager = nullptr;    // item scalings; built by LoadWorld
   CFadeManager* m_pFadeManager = nullptr;          // item fades; built by LoadWorld
   CShaderManager* m_pShaderManager = nullptr;      // not built yet: always null
-  CDragDropManager* m_pDragDropManager = nullptr;  // not built yet: always null
+  CDragDropManager* m_pDragDropManager = nullptr;  // drop rules; built by LoadWorld
   CChaptersManager* m_pChaptersManager = nullptr;
   CTimerManager* m_pTimerManager = nullptr;        // script timers; built by LoadWorld
   CSurroundManager* m_pSurroundManager = nullptr;  // not built yet: always null

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CommandManager.h"
+#include "DragDropManager.h"
 #include "FadeManager.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
@@ -283,8 +284,13 @@ i32 CSeekwellWorld::LoadWorld() {
   if (const i32 loaded = m_pFadeManager->Load(); loaded < 0) return fail(loaded);
   StepLoading();
 
-  // Drag and drop, sounds, tutorial.
-  for (const wchar* name : {u"CDragDropManager", u"CSurroundManager", u"CTutoManager"}) {
+  step(u"CDragDropManager");
+  if (!(m_pDragDropManager = CreateManager<CDragDropManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pDragDropManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  // Sounds, tutorial.
+  for (const wchar* name : {u"CSurroundManager", u"CTutoManager"}) {
     step(name);
     StepLoading();
   }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "DragDropManager.h"
 #include "FadeManager.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
@@ -64,6 +65,23 @@ bool CheckTimerState(CUtilsStreamChunk* chunk, std::string* summary) {
   return true;
 }
 
+bool CheckDropState(CUtilsStreamChunk* chunk, std::string* summary) {
+  // No world: the rules' items are not looked up, only the state's own consistency.
+  auto shared = std::make_unique<CSharedInfos>();
+  CDragDropManager drops(shared.get());
+  const bool loaded = drops.LoadState(chunk) == 0;
+  if (!loaded) {
+    *summary = "damaged drag and drop state (chunk 150000)";
+  } else {
+    u32 live = 0;
+    for (u32 i = 1; i <= drops.m_nRuleCount; ++i) live += drops.GetRule(i) ? 1 : 0;
+    *summary += UtilsFormatA("; drop state: %u rules in %u records, %u waiting scripts", live, drops.m_nRuleCount,
+                             drops.m_pCommands ? drops.m_pCommands->m_nHandles : 0u);
+  }
+  drops.Release();
+  return loaded;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
@@ -76,5 +94,7 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   CUtilsStreamChunk* scalings = tree->FindChunk(SCALING_MANAGER_CHUNK);
   if (scalings && !CheckMotionState<CScalingManager>(scalings, "scaling", summary)) return false;
   CUtilsStreamChunk* timers = tree->FindChunk(TIMER_MANAGER_CHUNK);
-  return !timers || CheckTimerState(timers, summary);
+  if (timers && !CheckTimerState(timers, summary)) return false;
+  CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
+  return !drops || CheckDropState(drops, summary);
 }
