@@ -354,9 +354,19 @@ i32 CDragDropManager::TestDrop(f32 x, f32 y, u32 dropRule, u32 sourceObject, u32
     return 0;
   }
 
-  // No target: the reject function hears of the release. The item under it is looked up by
-  // the objects manager's focus pick once it has one; until then the function gets "".
-  if (moved) RunDropFunction(rule->m_nRejectObject, rule->m_szRejectFunction, sourceObject, source->m_szName, "");
+  // No target: the reject function hears of the release and of the item under it, if any
+  // (the dragged item itself left out).
+  if (moved) {
+    const char* underName = "";
+    CObjectsManager* objects = WorldObjects(m_pSharedInfos);
+    PickRecord under = {OBJECT_NONE, 0, -1, 0.0f, 0.0f, 0.0f};
+    if (objects && objects->PickInFocus(x, y, &under, source->m_fRadius, static_cast<i32>(sourceItem), nullptr, nullptr) >= 0) {
+      CObjectsBase* owner = objects->GetObject(under.m_nObject);
+      if (owner && under.m_nElement < owner->m_nElementCount && owner->GetElement(under.m_nElement)->m_szName)
+        underName = owner->GetElement(under.m_nElement)->m_szName;
+    }
+    RunDropFunction(rule->m_nRejectObject, rule->m_szRejectFunction, sourceObject, source->m_szName, underName);
+  }
   StartDragBack(sourceObject, sourceItem);
   return ERR_FAILED;
 }

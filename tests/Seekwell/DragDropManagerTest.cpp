@@ -37,6 +37,11 @@ class DropObject : public CObjectsBase {
   i32 HitTestElement(f32, f32, u32 item, vec3*, f32, i32, f32*, f32*) override {
     return static_cast<i32>(item) == hitItem ? 0 : ERR_FAILED;
   }
+  i32 PickElement(f32, f32, PickRecord* pick, f32, i32 excluded, f32*, f32*) override {
+    if (hitItem < 0 || hitItem == excluded) return ERR_FAILED;
+    *pick = {m_nIndex, static_cast<u32>(hitItem), 0, 0.0f, 0.0f, 0.0f};
+    return 0;
+  }
   i32 CallScriptFunction(const char* name, u32 context, u8 resume, ScriptWord* args, u32 typeWord) override {
     EXPECT_EQ(context, 0x1FFFFFDFu);
     EXPECT_EQ(resume, 1);
@@ -106,6 +111,7 @@ class DragDropManagerTest : public ::testing::Test {
       object->m_szName = UtilsStrDupA(o == kRoom ? "room" : "shelf", 0);
       object->m_bModelLoaded = object->m_bScriptActive = object->m_bShown = 1;
       object->m_bHidden = 0;
+      m_objects.m_listFocus.AddTail(object, false);
       const u32 items = static_cast<u32>(kItemNames[o].size());
       object->m_pElements = object->AllocElements(items);
       ASSERT_NE(object->m_pElements, nullptr);
@@ -229,7 +235,7 @@ const DropCase kDropCases[] = {
     {"a release beside the targets",
      {"door"},
      "consume_src",
-     {{"lamp", true, ERR_FAILED, "room:reject(key,)"}, {"", true, ERR_FAILED, "room:reject(key,)"}},
+     {{"lamp", true, ERR_FAILED, "room:reject(key,lamp)"}, {"", true, ERR_FAILED, "room:reject(key,)"}},
      true, false, false},
     {"a release without moving runs no function",
      {"door"},
