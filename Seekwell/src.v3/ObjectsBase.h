@@ -134,6 +134,12 @@ struct NamedAnimation {
   char* m_szName;  // owned or null
 };
 
+// The end key handed to the modifiers for a named animation: one past the last key, or 0 for
+// a one-key animation (a still pose). Every start of a named animation uses it.
+inline u32 AnimationRangeEnd(const NamedAnimation& animation) {
+  return animation.m_nFirstKey == animation.m_nLastKey ? 0 : animation.m_nLastKey + 1;
+}
+
 struct SubRect {
   u32 m_anValues[4];
 };
@@ -493,6 +499,49 @@ class CObjectsBase : public CWorldElement {
     (void)event, (void)handle;
     return ERR_FAILED;
   }
+
+  // TEMPORARY-ITEMS-DECLS
+  virtual i32 setItemsFade(ScriptHostCall* call);
+  virtual i32 _setItemsFade(ScriptHostCall* call);
+  virtual i32 setItemsShow(ScriptHostCall* call);
+  virtual i32 _setItemsShow(ScriptHostCall* call);
+  virtual i32 setItemsHide(ScriptHostCall* call);
+  virtual i32 _setItemsHide(ScriptHostCall* call);
+  virtual i32 setItemsInvert(ScriptHostCall* call);
+  virtual i32 _setItemsInvert(ScriptHostCall* call);
+  virtual i32 setItemsConsumed(ScriptHostCall* call);
+  virtual i32 setItemsLocked(ScriptHostCall* call);
+  virtual i32 setItemsUnlocked(ScriptHostCall* call);
+  virtual i32 setItemsHintable(ScriptHostCall* call);
+  virtual i32 getItemsCount(ScriptHostCall* call);
+  virtual i32 setItemGroup(ScriptHostCall* call);
+  virtual i32 setItemsText(ScriptHostCall* call);
+  virtual i32 setItemTextScore(ScriptHostCall* call);
+  virtual i32 _setItemTextScore(ScriptHostCall* call);
+  virtual i32 setItemsTextColor(ScriptHostCall* call);
+  virtual i32 setItemsClickable(ScriptHostCall* call);
+  virtual i32 _waitItemClicked(ScriptHostCall* call);
+  virtual i32 setItemsClickableAndLoad(ScriptHostCall* call);
+  virtual i32 setItemsDraggable(ScriptHostCall* call);
+  virtual i32 setItemDraggable(ScriptHostCall* call);
+  virtual i32 setItemDroppable(ScriptHostCall* call);
+  virtual i32 _setItemDroppable(ScriptHostCall* call);
+  virtual i32 setItemsRotable(ScriptHostCall* call);
+  virtual i32 _waitItemTurned(ScriptHostCall* call);
+  virtual i32 onItemsClickFunction(ScriptHostCall* call);
+  virtual i32 onItemsClickNull(ScriptHostCall* call);
+  virtual i32 _waitForEvent(ScriptHostCall* call);
+  virtual i32 _waitItemPosition(ScriptHostCall* call);
+  virtual i32 isItemsPosition(ScriptHostCall* call);
+  virtual i32 setItemsRotation(ScriptHostCall* call);
+  virtual i32 _setItemsRotation(ScriptHostCall* call);
+  virtual i32 _waitItemRotation(ScriptHostCall* call);
+  virtual i32 _waitItemScale(ScriptHostCall* call);
+  virtual i32 setItemsAnimation(ScriptHostCall* call);
+  virtual i32 _setItemsAnimation(ScriptHostCall* call);
+  virtual i32 _waitItemAnimation(ScriptHostCall* call);
+  virtual i32 setItemsAnimationRandom(ScriptHostCall* call);
+  // END-TEMPORARY-ITEMS-DECLS
 
   // ================= Non-virtual operations =================
   // ---- Placement ----

@@ -1,0 +1,117 @@
+// CObjectsBase: the script functions for positions, scales and animations.
+#include <cstring>
+
+#include "ItemFunctionSupport.h"
+#include "Kest/ScriptStatus.h"
+#include "ObjectsBase.h"
+
+namespace {
+
+// A row without a name answers to "default".
+bool RowNameIs(const char* rowName, const char* name) {
+  return std::strcmp(rowName ? rowName : "default", name ? name : "default") == 0;
+}
+
+i32 FindAnimationRow(const ElementInfo* item, const char* name) {
+  for (u32 i = 0; i < item->m_nAnimationCount; ++i) {
+    if (RowNameIs(item->m_pAnimations[i].m_szName, name)) return static_cast<i32>(i);
+  }
+  return -1;
+}
+
+// Starts the named animation of each listed item; the wait form starts each from the
+// beginning. ERR_FAILED at the first item without that animation (the items before it play).
+i32 StartAnimations(CObjectsBase* self, ScriptHostCall* call, bool wait, ListedItem* first) {
+  const char* name = ScriptArgText(call, 1);
+  const bool loop = name[0] == '*';
+  if (loop) ++name;
+  return WalkItemList(self, ScriptArgText(call, 0), [&](const ListedItem& listed) {
+    ElementInfo* item = listed.item;
+    const i32 row = FindAnimationRow(item, name);
+    if (row < 0) return ERR_FAILED;
+    const NamedAnimation& animation = item->m_pAnimations[row];
+    listed.object->SetElementAnimationRange(listed.element, animation.m_nFirstKey, AnimationRangeEnd(animation),
+                                            animation.m_fDuration, true);
+    listed.object->StartElementAnimation(listed.element, wait ? 0 : animation.m_nStartMode,
+                                         item->m_bTextureAnimModeEnable && item->m_bTextureAnimMode, loop, 0);
+    item->m_bAnimation[0] = wait ? 1 : 0;
+    item->m_bAnimation[1] = loop ? 1 : 0;
+    item->m_nCurrentAnimation = static_cast<u32>(row);
+    if (first && !first->object) *first = listed;
+    return 0;
+  });
+}
+
+}  // namespace
+
+// ---- Positions ----
+
+i32 CObjectsBase::_waitItemPosition(ScriptHostCall* call) {
+  (void)call;
+  return SCRIPT_DONE;
+}
+
+i32 CObjectsBase::isItemsPosition(ScriptHostCall* call) {
+  const char* name = ScriptArgText(call, 1);
+  const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
+    const ElementInfo* item = listed.item;
+    const i32 row = listed.object->FindElementConstructPosition(listed.element, name);
+    const bool resting = row >= 0 && static_cast<u32>(row) == item->m_nCurrentPosition &&
+                         item->m_vDragOffset[0] == 0.0f && item->m_vDragOffset[1] == 0.0f &&
+                         item->m_vMoveOffset[0] == 0.0f && item->m_vMoveOffset[1] == 0.0f;
+    return resting ? 0 : WALK_STOP;
+  });
+  return result == WALK_STOP ? SCRIPT_DONE_NOVALUE : SCRIPT_DONE;
+}
+
+// ---- Rotations: no object class turns its items by name ----
+
+i32 CObjectsBase::setItemsRotation(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_setItemsRotation(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_waitItemRotation(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_waitItemScale(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+// ---- Animations ----
+
+i32 CObjectsBase::setItemsAnimation(ScriptHostCall* call) {
+  return StartAnimations(this, call, false, nullptr) < 0 ? ERR_FAILED : SCRIPT_DONE;
+}
+
+i32 CObjectsBase::_setItemsAnimation(ScriptHostCall* call) {
+  ListedItem first{};
+  if (StartAnimations(this, call, true, &first) < 0) return ERR_FAILED;
+  if (!first.object) return SCRIPT_DONE;
+  // The end of the first item's animation is reported by the object that owns it.
+  return SuspendCall(this, call, 1, [&](const CommandHandle& handle) {
+    return first.object->AddItemAnimationWaiter(first.element, &handle);
+  });
+}
+
+i32 CObjectsBase::_waitItemAnimation(ScriptHostCall* call) {
+  (void)call;
+  return SCRIPT_DONE;
+}
+
+i32 CObjectsBase::setItemsAnimationRandom(ScriptHostCall* call) {
+  WalkItemList(this, ScriptArgText(call, 0), [](const ListedItem& listed) {
+    listed.object->RandomizeElementAnimation(listed.element);
+    listed.item->m_bAnimation[2] = 1;
+    return 0;
+  });
+  return SCRIPT_DONE;
+}
