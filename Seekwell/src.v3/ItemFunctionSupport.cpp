@@ -2,9 +2,9 @@
 #include "ItemFunctionSupport.h"
 
 #include <cstring>
-#include <string>
 
 #include "CommandManager.h"
+#include "ItemListIterator.h"
 #include "Kest/ScriptStatus.h"
 #include "ObjectsManager.h"
 #include "SeekwellWorld.h"
@@ -45,66 +45,31 @@ CObjectsBase* ObjectAt(CObjectsBase* caller, u32 index) {
   return objects ? objects->GetObject(index) : nullptr;
 }
 
-namespace {
-
-// The visit of one (object, element) pair; pairs outside the object's items are skipped.
-i32 VisitPair(CObjectsBase* caller, u32 objectIndex, u32 element, u32 prefix,
-              const std::function<i32(const ListedItem&)>& visit) {
-  CObjectsBase* object = ObjectAt(caller, objectIndex);
-  if (!object || !object->m_pElements || element >= object->m_nElementCount) return 0;
-  return visit({object, element, prefix, object->GetElement(element)});
-}
-
-// The tokens of a list: separated by commas, the spaces after a comma skipped, empty ones left
-// out.
-template <class F>
-i32 ForEachToken(const char* list, F f) {
-  const std::string text = list ? list : "";
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string token = text.substr(start, end - start);
-    if (!token.empty()) {
-      const i32 result = f(token);
-      if (result != 0) return result;
-    }
-    start = end + 1;
-    while (start < text.size() && text[start] == ' ') ++start;
+i32 WalkItemList(CObjectsBase* caller, const char* list, const std::function<i32(const ListedItem&)>& visit) {
+  if (!caller || !list) return 0;
+  ItemListIterator it;
+  for (ItemListBegin(&it, caller->m_pSharedInfos, list, caller->m_nIndex); !it.m_bEnd; ItemListNext(&it)) {
+    if (it.m_nObject < 0 || it.m_nElement < 0) continue;
+    // An entry outside its object's items (a stale group member) names nothing.
+    CObjectsBase* object = ObjectAt(caller, static_cast<u32>(it.m_nObject));
+    const u32 element = static_cast<u32>(it.m_nElement);
+    if (!object || !object->m_pElements || element >= object->m_nElementCount) continue;
+    const i32 result = visit({object, element, it.m_nPrefix, object->GetElement(element)});
+    if (result != 0) return result;
   }
   return 0;
 }
 
-}  // namespace
-
-// TODO(lists): the list iterators take over here.
-i32 WalkItemList(CObjectsBase* caller, const char* list, const std::function<i32(const ListedItem&)>& visit) {
-  if (!caller || !list) return 0;
-  if (list[0] == '*' && (list[1] == 0 || list[1] == ',' || list[1] == ' ')) {
-    for (u32 i = 0; i < caller->m_nElementCount; ++i) {
-      const i32 result = VisitPair(caller, caller->m_nIndex, i, 0, visit);
-      if (result != 0) return result;
-    }
-    return 0;
-  }
-  return ForEachToken(list, [&](const std::string& token) -> i32 {
-    const u32 prefix = token[0] == '*' ? 1 : 0;
-    const i32 element = caller->FindItemByName(token.c_str() + prefix);
-    if (element < 0) return 0;
-    return VisitPair(caller, caller->m_nIndex, static_cast<u32>(element), prefix, visit);
-  });
-}
-
 i32 WalkObjectList(CObjectsBase* caller, const char* list, const std::function<i32(CObjectsBase*, u32)>& visit) {
   if (!caller || !list) return 0;
-  CObjectsManager* objects = WorldObjectsManager(caller->m_pSharedInfos);
-  if (!objects) return 0;
-  return ForEachToken(list, [&](const std::string& token) -> i32 {
-    const u32 prefix = token[0] == '*' ? 1 : 0;
-    const i32 index = objects->FindObjectByName(token.c_str() + prefix);
-    CObjectsBase* object = index >= 0 ? objects->GetObject(static_cast<u32>(index)) : nullptr;
-    return object ? visit(object, prefix) : 0;
-  });
+  ObjectListIterator it;
+  for (ObjectListBegin(&it, caller->m_pSharedInfos, list, caller->m_nIndex); !it.m_bEnd; ObjectListNext(&it)) {
+    CObjectsBase* object = it.m_nObject < 0 ? nullptr : ObjectAt(caller, static_cast<u32>(it.m_nObject));
+    if (!object) continue;
+    const i32 result = visit(object, it.m_nPrefix);
+    if (result != 0) return result;
+  }
+  return 0;
 }
 
 i32 SuspendCall(CObjectsBase* caller, const ScriptHostCall* call, u32 subKind,

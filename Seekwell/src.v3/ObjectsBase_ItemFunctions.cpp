@@ -7,6 +7,7 @@
 #include "EffectManager.h"
 #include "FadeManager.h"
 #include "ItemFunctionSupport.h"
+#include "ItemListIterator.h"
 #include "Kest/ScriptStatus.h"
 #include "ObjectsBase.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -45,21 +46,6 @@ u32 ParseHexColor(const char* text) {
     value = (value << 4) | digit;
   }
   return value;
-}
-
-// The words of a comma list (the spaces after a comma skipped); an empty word stays in.
-std::vector<std::string> Words(const char* text) {
-  std::vector<std::string> words;
-  const std::string all = text;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = all.find(',', start);
-    words.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-    while (start < all.size() && all[start] == ' ') ++start;
-  }
-  return words;
 }
 
 }  // namespace
@@ -200,19 +186,25 @@ i32 CObjectsBase::getItemsCount(ScriptHostCall* call) {
   // A restriction both tested and required must be set; one only tested ("showed") must be
   // clear. "showed,consumed" counts the consumed items that are not hidden.
   u32 tested = 0, required = 0;
-  for (const std::string& word : Words(ScriptArgText(call, 1))) {
-    if (word == "consumed") {
+  const char* cursor = ScriptArgText(call, 1);
+  ListToken word;
+  bool any = false;
+  while (ItemListNextToken(&cursor, &word)) {
+    any = true;
+    if (ListTokenIs(word, "consumed")) {
       tested |= ITEM_CONSUMED;
       required |= ITEM_CONSUMED;
-    } else if (word == "hidden") {
+    } else if (ListTokenIs(word, "hidden")) {
       tested |= ITEM_HIDDEN;
       required |= ITEM_HIDDEN;
-    } else if (word == "showed") {
+    } else if (ListTokenIs(word, "showed")) {
       tested |= ITEM_HIDDEN;
-    } else if (word != "none") {
+    } else if (!ListTokenIs(word, "none")) {
       return ERR_FAILED;
     }
   }
+  // No restriction at all is not "none".
+  if (!any) return ERR_FAILED;
   // "hidden" with "showed" asks for both; "hidden" wins, as the required bit is never cleared.
   u32 total = 0, matching = 0;
   const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {

@@ -115,3 +115,35 @@ i32 CObjectsBase::setItemsAnimationRandom(ScriptHostCall* call) {
   });
   return SCRIPT_DONE;
 }
+
+// ---- Moves and scalings: TODO(motions) ----
+
+i32 CObjectsBase::setItemsPosition(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_setItemsPosition(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::setItemsScale(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_setItemsScale(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::setObjectsPosition(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_setObjectsPosition(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}

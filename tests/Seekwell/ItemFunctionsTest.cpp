@@ -305,7 +305,8 @@ TEST_F(ItemFunctionsTest, CountsItemsByState) {
       {"unknown", "none", "and", SCRIPT_DONE, 0},
       {"unknown", "none", "or", SCRIPT_DONE, 0},
       {"*", "", "count", ERR_FAILED, 0},
-      {"*", "showed,", "count", ERR_FAILED, 0},
+      {"*", ",, ", "count", ERR_FAILED, 0},
+      {"*", "showed,,", "count", SCRIPT_DONE, 2},
       {"*", "visible", "count", ERR_FAILED, 0},
       {"*", "none", "sum", ERR_FAILED, 0},
   };
