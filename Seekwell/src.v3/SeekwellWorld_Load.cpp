@@ -6,6 +6,10 @@
 
 #include "CommandManager.h"
 #include "FadeManager.h"
+#include "PositionManager.h"
+#include "RotationManager.h"
+#include "ScalingManager.h"
+#include "TimerManager.h"
 #include "Orvane3D/Random.h"
 #include "Orvane3D/TimerFactor.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -240,11 +244,25 @@ i32 CSeekwellWorld::LoadWorld() {
   if (CreateObjectsManager() < 0) return fail(ERR_FAILED);
   StepLoading();
 
-  // Timers, moves, rotations and scalings.
-  for (const wchar* name : {u"CTimerManager", u"CPositionManager", u"CRotationManager", u"CScalingManager"}) {
-    step(name);
-    StepLoading();
-  }
+  step(u"CTimerManager");
+  if (!(m_pTimerManager = CreateManager<CTimerManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pTimerManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CPositionManager");
+  if (!(m_pPositionManager = CreateManager<CPositionManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pPositionManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CRotationManager");
+  if (!(m_pRotationManager = CreateManager<CRotationManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pRotationManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CScalingManager");
+  if (!(m_pScalingManager = CreateManager<CScalingManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pScalingManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
 
   step(u"CScriptManager");
   // The script manager reaches the objects, chapters and world state through the world.
