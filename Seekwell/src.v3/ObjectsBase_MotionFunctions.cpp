@@ -4,6 +4,9 @@
 #include "ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
 #include "ObjectsBase.h"
+#include "PositionManager.h"
+#include "ScalingManager.h"
+#include "VectorEase.h"
 
 namespace {
 
@@ -116,34 +119,109 @@ i32 CObjectsBase::setItemsAnimationRandom(ScriptHostCall* call) {
   return SCRIPT_DONE;
 }
 
-// ---- Moves and scalings: TODO(motions) ----
+// ---- Moves and scalings ----
+// Easing row 0 ("none") is a jump: the current row changes at once and nothing runs, so the
+// waiting forms have nothing to wait for.
+
+namespace {
+
+// A row of the object's own positions.
+i32 FindObjectPositionRow(const CObjectsBase* object, const char* name) {
+  for (u32 i = 0; i < object->m_nConstructPositionCount; ++i) {
+    if (RowNameIs(object->m_pConstructPositions[i].m_szName, name)) return static_cast<i32>(i);
+  }
+  return -1;
+}
+
+i32 FindScaleRow(const ElementInfo* item, const char* name) {
+  for (u32 i = 0; i < item->m_nScaleCount; ++i) {
+    if (RowNameIs(item->m_pScales[i].m_szName, name)) return static_cast<i32>(i);
+  }
+  return -1;
+}
+
+// The manager of a waiting move or scaling, which completes its list when nothing of its own
+// runs any more.
+template <class Manager>
+i32 WaitForManager(CObjectsBase* self, ScriptHostCall* call, Manager* manager) {
+  if (!manager) return ERR_FAILED;
+  return SuspendCall(self, call, 0, [manager](const CommandHandle& handle) { return manager->AddCommand(&handle); });
+}
+
+}  // namespace
 
 i32 CObjectsBase::setItemsPosition(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  const i32 ease = CPositionManager::GetEaseIndex(ScriptArgText(call, 2));
+  if (ease < 0) return ERR_FAILED;
+  CPositionManager* moves = WorldPositionManager(m_pSharedInfos);
+  if (ease != 0 && !moves) return ERR_FAILED;
+  const char* name = ScriptArgText(call, 1);
+  const f32 seconds = ScriptArgF32(call, 3);
+  const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
+    // The move belongs to the item's own object, whichever object asked for it.
+    listed.object->StopElementMove(listed.element);
+    const i32 row = listed.object->FindElementConstructPosition(listed.element, name);
+    if (row < 0) return ERR_FAILED;
+    if (ease == 0) listed.item->m_nCurrentPosition = static_cast<u32>(row);
+    else listed.item->m_nMoveHandle = moves->AddMove(static_cast<u32>(row), ease, seconds, listed.object->m_nIndex, listed.element);
+    return 0;
+  });
+  return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
 i32 CObjectsBase::_setItemsPosition(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  const i32 ease = CPositionManager::GetEaseIndex(ScriptArgText(call, 2));
+  if (ease < 0 || setItemsPosition(call) == ERR_FAILED) return ERR_FAILED;
+  if (ease == 0) return SCRIPT_DONE;
+  return WaitForManager(this, call, WorldPositionManager(m_pSharedInfos));
 }
 
 i32 CObjectsBase::setItemsScale(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  const i32 ease = CScalingManager::GetEaseIndex(ScriptArgText(call, 2));
+  if (ease < 0) return ERR_FAILED;
+  CScalingManager* scalings = WorldScalingManager(m_pSharedInfos);
+  if (ease != 0 && !scalings) return ERR_FAILED;
+  const char* name = ScriptArgText(call, 1);
+  const f32 seconds = ScriptArgF32(call, 3);
+  const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
+    listed.object->StopElementScaling(listed.element);
+    const i32 row = FindScaleRow(listed.item, name);
+    if (row < 0) return ERR_FAILED;
+    if (ease == 0) listed.item->m_nCurrentScale = static_cast<u32>(row);
+    else listed.item->m_nScaleHandle = scalings->AddScaling(static_cast<u32>(row), ease, seconds, listed.object->m_nIndex, listed.element);
+    return 0;
+  });
+  return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
 i32 CObjectsBase::_setItemsScale(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  const i32 ease = CScalingManager::GetEaseIndex(ScriptArgText(call, 2));
+  if (ease < 0 || setItemsScale(call) == ERR_FAILED) return ERR_FAILED;
+  if (ease == 0) return SCRIPT_DONE;
+  return WaitForManager(this, call, WorldScalingManager(m_pSharedInfos));
 }
 
 i32 CObjectsBase::setObjectsPosition(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  const i32 ease = CPositionManager::GetEaseIndex(ScriptArgText(call, 2));
+  if (ease < 0) return ERR_FAILED;
+  CPositionManager* moves = WorldPositionManager(m_pSharedInfos);
+  if (ease != 0 && !moves) return ERR_FAILED;
+  const char* name = ScriptArgText(call, 1);
+  const f32 seconds = ScriptArgF32(call, 3);
+  const i32 result = WalkObjectList(this, ScriptArgText(call, 0), [&](CObjectsBase* object, u32) {
+    object->StopObjectMove();
+    const i32 row = FindObjectPositionRow(object, name);
+    if (row < 0) return ERR_FAILED;
+    if (ease == 0) object->m_nCurrentConstructPosition = static_cast<u32>(row);
+    else object->m_nMoveHandle = moves->AddMove(static_cast<u32>(row), ease, seconds, object->m_nIndex, EASE_OBJECT_ITSELF);
+    return 0;
+  });
+  return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
 i32 CObjectsBase::_setObjectsPosition(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  const i32 ease = CPositionManager::GetEaseIndex(ScriptArgText(call, 2));
+  if (ease < 0 || setObjectsPosition(call) == ERR_FAILED) return ERR_FAILED;
+  if (ease == 0) return SCRIPT_DONE;
+  return WaitForManager(this, call, WorldPositionManager(m_pSharedInfos));
 }

@@ -20,6 +20,8 @@
 #include "ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
+#include "PositionManager.h"
+#include "ScalingManager.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
 
@@ -58,7 +60,11 @@ class ItemFunctionsTest : public ::testing::Test {
     ex->m_pGameServices = &m_recorder;
     m_world.m_pObjectsManager = &m_objects;
     m_world.m_pFadeManager = &m_fades;
+    m_world.m_pPositionManager = &m_moves;
+    m_world.m_pScalingManager = &m_scalings;
     ASSERT_EQ(m_fades.Load(), 0);
+    ASSERT_EQ(m_moves.Load(), 0);
+    ASSERT_EQ(m_scalings.Load(), 0);
     m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(4, sizeof(void*)));
     ASSERT_NE(m_objects.m_ppObjects, nullptr);
     m_objects.m_nObjectCount = 4;
@@ -70,20 +76,28 @@ class ItemFunctionsTest : public ::testing::Test {
   }
   void TearDown() override {
     m_fades.Release();
+    m_moves.Release();
+    m_scalings.Release();
     m_commands.Release();
     m_objects.Release();
     m_world.m_pObjectsManager = nullptr;
     m_world.m_pFadeManager = nullptr;
+    m_world.m_pPositionManager = nullptr;
+    m_world.m_pScalingManager = nullptr;
     ex->m_pCommandManager = nullptr;
     ex->m_pGameServices = nullptr;
   }
 
-  // An object whose items are 100 x 50, shown, with the position rows "default" and "open"
-  // and the animations "default" (keys 0..9) and "still" (key 3 alone).
+  // An object with the position rows "default" and "aside", whose items are 100 x 50, shown,
+  // with the position rows "default" and "open", the scales "default" and "big" and the
+  // animations "default" (keys 0..9) and "still" (key 3 alone).
   void AddObject(u32 index, u32 type, const char* name, std::vector<const char*> items) {
     auto* object = new ItemObject(s, index, type);
     m_objects.m_ppObjects[index] = object;
     object->m_szName = Dup(name);
+    object->m_pConstructPositions = static_cast<ConstructPosition*>(UTILS_CALLOC(2, sizeof(ConstructPosition)));
+    object->m_nConstructPositionCount = 2;
+    object->m_pConstructPositions[1] = {50.0f, 0.0f, 0.0f, Dup("aside")};
     object->m_pElements = object->AllocElements(static_cast<u32>(items.size()));
     ASSERT_NE(object->m_pElements, nullptr);
     object->m_nElementCount = static_cast<u32>(items.size());
@@ -98,7 +112,11 @@ class ItemFunctionsTest : public ::testing::Test {
       item->m_fAlpha = 1.0f;
       item->m_pPositions = static_cast<ConstructPosition*>(UTILS_CALLOC(2, sizeof(ConstructPosition)));
       item->m_nPositionCount = 2;
-      item->m_pPositions[1].m_szName = Dup("open");
+      item->m_pPositions[1] = {20.0f, 10.0f, 0.0f, Dup("open")};
+      item->m_pScales = static_cast<NamedValue*>(UTILS_CALLOC(2, sizeof(NamedValue)));
+      item->m_nScaleCount = 2;
+      item->m_pScales[0].m_fValue = 1.0f;
+      item->m_pScales[1] = {2.0f, Dup("big")};
       item->m_pAnimations = static_cast<NamedAnimation*>(UTILS_CALLOC(2, sizeof(NamedAnimation)));
       item->m_nAnimationCount = 2;
       item->m_pAnimations[0] = {2, 0, 1.0f, 0, 9, nullptr};
@@ -161,6 +179,8 @@ class ItemFunctionsTest : public ::testing::Test {
   CObjectsManager m_objects{m_world.m_pSharedInfos};
   CCommandManager m_commands{m_world.m_pSharedInfos};
   CFadeManager m_fades{m_world.m_pSharedInfos};
+  CPositionManager m_moves{m_world.m_pSharedInfos};
+  CScalingManager m_scalings{m_world.m_pSharedInfos};
   CompletionRecorder m_recorder;
 };
 
@@ -573,6 +593,55 @@ TEST_F(ItemFunctionsTest, ItemsAtRestOnANamedPosition) {
     SCOPED_TRACE(std::string(c.items) + "@" + c.name);
     EXPECT_EQ(Call(kRoom, &CObjectsBase::isItemsPosition, {c.items, c.name}), c.status);
   }
+}
+
+// Moves and scalings to named rows: "none" jumps, a curve eases and the waiting forms resume
+// once when the manager has nothing left running.
+TEST_F(ItemFunctionsTest, MovesAndScalingsToNamedRows) {
+  struct Case {
+    const char* name;
+    Method method;
+    std::vector<Arg> args;
+    i32 status;
+    u32 moves, scalings;  // running after the call
+  } cases[] = {
+      {"jump", &CObjectsBase::setItemsPosition, {"a,b", "open", "none", 1.0f}, SCRIPT_DONE, 0, 0},
+      {"move", &CObjectsBase::setItemsPosition, {"a,b", "open", "outQuad", 1.0f}, SCRIPT_DONE, 2, 0},
+      {"unknown curve", &CObjectsBase::setItemsPosition, {"a", "open", "outquad", 1.0f}, ERR_FAILED, 0, 0},
+      {"unknown row", &CObjectsBase::setItemsPosition, {"a", "shut", "linear", 1.0f}, ERR_FAILED, 0, 0},
+      {"wait jump", &CObjectsBase::_setItemsPosition, {"a", "default", "none", 1.0f}, SCRIPT_DONE, 0, 0},
+      {"wait move", &CObjectsBase::_setItemsPosition, {"a", "open", "linear", 1.0f}, SCRIPT_SUSPEND, 1, 0},
+      {"scale jump", &CObjectsBase::setItemsScale, {"c", "big", "none", 1.0f}, SCRIPT_DONE, 0, 0},
+      {"scale", &CObjectsBase::setItemsScale, {"c,d", "big", "inEaseOutBack", 0.5f}, SCRIPT_DONE, 0, 2},
+      {"scale unknown row", &CObjectsBase::setItemsScale, {"c", "huge", "linear", 0.5f}, ERR_FAILED, 0, 0},
+      {"wait scale", &CObjectsBase::_setItemsScale, {"c", "big", "linear", 0.5f}, SCRIPT_SUSPEND, 0, 1},
+      {"wait scale jump", &CObjectsBase::_setItemsScale, {"c", "default", "none", 0.5f}, SCRIPT_DONE, 0, 0},
+      {"objects jump", &CObjectsBase::setObjectsPosition, {"room,menu", "aside", "none", 1.0f}, SCRIPT_DONE, 0, 0},
+      {"objects move", &CObjectsBase::setObjectsPosition, {"room,menu", "aside", "linear", 1.0f}, SCRIPT_DONE, 2, 0},
+      {"wait objects", &CObjectsBase::_setObjectsPosition, {"menu", "default", "outSin", 1.0f}, SCRIPT_SUSPEND, 1, 0},
+      {"objects unknown row", &CObjectsBase::_setObjectsPosition, {"menu", "far", "outSin", 1.0f}, ERR_FAILED, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_recorder.completions.clear();
+    EXPECT_EQ(Call(kRoom, c.method, c.args), c.status);
+    EXPECT_EQ(m_moves.m_nActive, c.moves);
+    EXPECT_EQ(m_scalings.m_nActive, c.scalings);
+    if (c.status == SCRIPT_SUSPEND) ExpectOneResumeCommand(0);
+    for (u32 frame = 0; frame < 100; ++frame) {
+      m_moves.Update();
+      m_scalings.Update();
+    }
+    EXPECT_EQ(m_recorder.completions.size(), c.status == SCRIPT_SUSPEND ? 1u : 0u);
+    EXPECT_TRUE(LiveCommands().empty());
+  }
+  // Where the rows left the items and objects.
+  EXPECT_EQ(Item(kRoom, 1)->m_nCurrentPosition, 1u);
+  EXPECT_EQ(Item(kRoom, 0)->m_nCurrentPosition, 1u);
+  EXPECT_EQ(Item(kRoom, 3)->m_nCurrentScale, 1u);
+  EXPECT_EQ(Item(kRoom, 2)->m_nCurrentScale, 0u);
+  EXPECT_EQ(Object(kRoom)->m_nCurrentConstructPosition, 1u);
+  EXPECT_EQ(Object(kMenu)->m_nCurrentConstructPosition, 0u);
 }
 
 TEST_F(ItemFunctionsTest, FixedAnswers) {

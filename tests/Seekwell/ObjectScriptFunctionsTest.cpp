@@ -226,10 +226,8 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
 
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
-      // Drops, moves and scalings.
-      &CObjectsBase::setItemDroppable, &CObjectsBase::_setItemDroppable, &CObjectsBase::setItemsPosition,
-      &CObjectsBase::_setItemsPosition, &CObjectsBase::setItemsScale, &CObjectsBase::_setItemsScale,
-      &CObjectsBase::setObjectsPosition, &CObjectsBase::_setObjectsPosition,
+      // Drops.
+      &CObjectsBase::setItemDroppable, &CObjectsBase::_setItemDroppable,
       // Objects and game flow, popups and toolbars, sounds and timers.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onChapterLoad, &CObjectsBase::_onGameOver, &CObjectsBase::onObjectLoad,
