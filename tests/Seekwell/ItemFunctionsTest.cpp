@@ -13,6 +13,7 @@
 #include "CommandList.h"
 #include "CommandManager.h"
 #include "FadeManager.h"
+#include "ItemEase.h"
 #include "GameServices.h"
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptStatus.h"
@@ -245,6 +246,25 @@ TEST_F(ItemFunctionsTest, FadesStartOnTheListedItems) {
   RunFades();
   EXPECT_NE(Item(kRoom, 0)->m_nState & ITEM_HIDDEN, 0u);
   EXPECT_EQ(Item(kRoom, 2)->m_nState & ITEM_HIDDEN, 0u);
+
+  // An item of another object fades in its own object.
+  EXPECT_EQ(Call(kRoom, &CObjectsBase::setItemsFade, {"@menu@y", "fade_hide"}), SCRIPT_DONE);
+  const CItemEase* fade = m_fades.GetFade(Item(kMenu, 1)->m_nFadeHandle);
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->m_nObjectIndex, kMenu);
+  EXPECT_EQ(fade->m_nElementIndex, 1u);
+  RunFades();
+  EXPECT_NE(Item(kMenu, 1)->m_nState & ITEM_HIDDEN, 0u);
+  EXPECT_EQ(Item(kRoom, 1)->m_nState & ITEM_HIDDEN, ITEM_HIDDEN);  // from the first fade only
+  EXPECT_EQ(Item(kMenu, 0)->m_nState & ITEM_HIDDEN, 0u);
+
+  // The waiting show, hide and invert take only the object's own items: the walk stops at the
+  // other object's item, the items before it fade and no command is made.
+  EXPECT_EQ(Call(kRoom, &CObjectsBase::_setItemsShow, {"a,@menu@x,b"}), ERR_FAILED);
+  EXPECT_NE(Item(kRoom, 0)->m_nFadeHandle, 0u);
+  EXPECT_EQ(Item(kRoom, 1)->m_nFadeHandle, 0u);
+  EXPECT_EQ(Item(kMenu, 0)->m_nFadeHandle, 0u);
+  EXPECT_TRUE(LiveCommands().empty());
 }
 
 // The waiting fades resume the call once, when the manager has no fade left running.
@@ -462,6 +482,15 @@ TEST_F(ItemFunctionsTest, WaitForAClickOnAnItemResumesOnce) {
   ASSERT_EQ(m_recorder.completions.size(), 1u);
   EXPECT_EQ(m_recorder.completions[0], (std::vector<u32>{kRoom, 1, kRoom, 2}));
   EXPECT_TRUE(LiveCommands().empty());
+
+  // An item of another object: that object reports the click, this object's call resumes.
+  ASSERT_EQ(Call(kRoom, &CObjectsBase::_waitItemClicked, {"@menu@y", "none"}), SCRIPT_SUSPEND);
+  EXPECT_EQ(Item(kMenu, 1)->m_nState, ITEM_CLICKABLE);
+  ASSERT_NE(Object(kMenu)->m_ppItemClickedWaiters, nullptr);
+  ASSERT_NE(Object(kMenu)->m_ppItemClickedWaiters[1], nullptr);
+  Object(kMenu)->m_ppItemClickedWaiters[1]->CompleteAll(1, kMenu, 1);
+  ASSERT_EQ(m_recorder.completions.size(), 2u);
+  EXPECT_EQ(m_recorder.completions[1], (std::vector<u32>{kRoom, 1, kMenu, 1}));
 }
 
 TEST_F(ItemFunctionsTest, ClickThatLoadsAnObject) {
@@ -478,6 +507,9 @@ TEST_F(ItemFunctionsTest, ClickThatLoadsAnObject) {
     EXPECT_EQ(Call(kRoom, &CObjectsBase::setItemsClickableAndLoad, {"a", c.target}), c.status);
     EXPECT_EQ(Item(kRoom, 0)->m_bClickLoads, c.status == SCRIPT_DONE ? 1 : 0);
   }
+  // Only the object's own items load.
+  EXPECT_EQ(Call(kRoom, &CObjectsBase::setItemsClickableAndLoad, {"@menu@x", "puzzle"}), ERR_FAILED);
+  EXPECT_EQ(Item(kMenu, 0)->m_bClickLoads, 0);
   CCommandList* list = Object(kRoom)->m_ppItemClickedWaiters[0];
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->m_nHandles, 2u);
