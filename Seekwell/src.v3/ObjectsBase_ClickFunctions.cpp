@@ -180,6 +180,7 @@ i32 CObjectsBase::onItemsClickFunction(ScriptHostCall* call) {
   CCommandManager* commands = WorldCommandManager(m_pSharedInfos);
   if (!scripts || !commands || !m_pScript) return ERR_FAILED;
   const char* function = ScriptArgText(call, 1);
+  if (function[0] == 0) return ERR_FAILED;
   const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
     // The click function runs with the item of this object that the completion names.
     if (listed.object != this) return ERR_FAILED;
@@ -214,6 +215,7 @@ i32 CObjectsBase::onItemsClickNull(ScriptHostCall* call) {
 
 i32 CObjectsBase::_waitForEvent(ScriptHostCall* call) {
   const char* event = ScriptArgText(call, 0);
+  // The classes answer their own events at once; one that waits makes its own command.
   const i32 answer = OnWaitForEvent(event, nullptr);
   if (answer == 0) return SCRIPT_DONE;
   if (answer != ERR_FAILED) return answer;
