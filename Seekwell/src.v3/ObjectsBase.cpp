@@ -180,6 +180,9 @@ void CObjectsBase::FreeObjectData() {
   m_nModifierCount = 0;
   FreeElements(m_pElements, m_nElementCount);
   m_pElements = nullptr;
+  UTILS_FREE(m_pElementNameIndex);
+  m_pElementNameIndex = nullptr;
+  m_nElementNameCount = 0;
 
   FreeText(&m_szName);
   UTILS_FREE(m_pElementValues);

@@ -739,6 +739,8 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
   m_nMaxElementId = parsed.maxId;
   m_pElements = parsed.elements;
   m_nElementCount = parsed.count;
+  // Without an index the lookups walk the items: slower, never wrong.
+  BuildElementNameIndex();
   UTILS_FREE(m_pElementValues);
   m_pElementValues = parsed.values;
   FreeRects(m_pRects, m_nRectCount);

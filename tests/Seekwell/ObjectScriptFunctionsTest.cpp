@@ -229,23 +229,8 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
 
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
-      // Item state, fades and texts.
-      &CObjectsBase::setItemsFade, &CObjectsBase::_setItemsFade, &CObjectsBase::setItemsShow,
-      &CObjectsBase::_setItemsShow, &CObjectsBase::setItemsHide, &CObjectsBase::_setItemsHide,
-      &CObjectsBase::setItemsInvert, &CObjectsBase::_setItemsInvert, &CObjectsBase::setItemsConsumed,
-      &CObjectsBase::setItemsLocked, &CObjectsBase::setItemsUnlocked, &CObjectsBase::getItemsCount,
-      &CObjectsBase::setItemGroup, &CObjectsBase::setItemsText, &CObjectsBase::setItemTextScore,
-      &CObjectsBase::setItemsTextColor, &CObjectsBase::setItemsHintable,
-      // Clicks, drags, drops and turns.
-      &CObjectsBase::setItemsClickable, &CObjectsBase::_waitItemClicked, &CObjectsBase::setItemsClickableAndLoad,
-      &CObjectsBase::setItemsDraggable, &CObjectsBase::setItemDraggable, &CObjectsBase::setItemDroppable,
-      &CObjectsBase::_setItemDroppable, &CObjectsBase::setItemsRotable, &CObjectsBase::_waitItemTurned,
-      &CObjectsBase::_waitForEvent, &CObjectsBase::onItemsClickFunction, &CObjectsBase::onItemsClickNull,
-      // Positions, scales and animations.
-      &CObjectsBase::setItemsPosition, &CObjectsBase::_setItemsPosition, &CObjectsBase::isItemsPosition,
-      &CObjectsBase::setItemsScale, &CObjectsBase::_setItemsScale, &CObjectsBase::setItemsAnimation,
-      &CObjectsBase::_setItemsAnimation, &CObjectsBase::setItemsAnimationRandom, &CObjectsBase::setObjectsPosition,
-      &CObjectsBase::_setObjectsPosition,
+      // Drops.
+      &CObjectsBase::setItemDroppable, &CObjectsBase::_setItemDroppable,
       // Objects and game flow, popups and toolbars, sounds and timers.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onChapterLoad, &CObjectsBase::_onGameOver, &CObjectsBase::onObjectLoad,
