@@ -1,8 +1,10 @@
 // CObjectsBase: the script functions for clicks, drags, drops and turns.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "CommandList.h"
+#include "DragDropManager.h"
 #include "FadeManager.h"
 #include "ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
@@ -146,16 +148,27 @@ i32 CObjectsBase::setItemDraggable(ScriptHostCall* call) {
   return SCRIPT_DONE;
 }
 
-// Drop rules belong to the drag and drop manager, whose operations are not part of this build
-// yet: declaring a rule fails until they are.
-i32 CObjectsBase::setItemDroppable(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+// A drop rule of the drag and drop manager for one item of this object; its targets are read
+// from the list here, items of any object.
+static i32 AddDropRule(CObjectsBase* self, ScriptHostCall* call) {
+  CDragDropManager* drops = WorldDragDropManager(self->m_pSharedInfos);
+  if (!drops) return ERR_FAILED;
+  std::vector<DropTargetItem> targets;
+  WalkItemList(self, ScriptArgText(call, 1), [&](const ListedItem& listed) {
+    targets.push_back({listed.object->m_nIndex, listed.element});
+    return 0;
+  });
+  return drops->SetItemDroppable(self->m_nIndex, ScriptArgText(call, 0), targets.data(),
+                                 static_cast<u32>(targets.size()), ScriptArgText(call, 2), ScriptArgText(call, 3),
+                                 ScriptArgText(call, 4));
 }
 
+i32 CObjectsBase::setItemDroppable(ScriptHostCall* call) { return AddDropRule(this, call) < 0 ? ERR_FAILED : SCRIPT_DONE; }
+
 i32 CObjectsBase::_setItemDroppable(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  if (AddDropRule(this, call) < 0) return ERR_FAILED;
+  CDragDropManager* drops = WorldDragDropManager(m_pSharedInfos);
+  return SuspendCall(this, call, 0, [drops](const CommandHandle& handle) { return drops->AddCommand(&handle); });
 }
 
 i32 CObjectsBase::setItemsRotable(ScriptHostCall* call) {

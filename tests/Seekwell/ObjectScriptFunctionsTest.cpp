@@ -229,8 +229,6 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
 
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
-      // Drops.
-      &CObjectsBase::setItemDroppable, &CObjectsBase::_setItemDroppable,
       // Objects and game flow, popups and toolbars, sounds and timers.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onChapterLoad, &CObjectsBase::_onGameOver, &CObjectsBase::onObjectLoad,
