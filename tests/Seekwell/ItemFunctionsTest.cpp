@@ -12,6 +12,7 @@
 
 #include "CommandList.h"
 #include "CommandManager.h"
+#include "DragDropManager.h"
 #include "FadeManager.h"
 #include "ItemEase.h"
 #include "GameServices.h"
@@ -491,6 +492,27 @@ TEST_F(ItemFunctionsTest, WaitForAClickOnAnItemResumesOnce) {
   Object(kMenu)->m_ppItemClickedWaiters[1]->CompleteAll(1, kMenu, 1);
   ASSERT_EQ(m_recorder.completions.size(), 2u);
   EXPECT_EQ(m_recorder.completions[1], (std::vector<u32>{kRoom, 1, kMenu, 1}));
+}
+
+// A drop rule names its targets with an item list, items of other objects included; the
+// waiting form resumes with the drag and drop manager's next accepted drop.
+TEST_F(ItemFunctionsTest, DropRulesNameTheirTargetsByList) {
+  CDragDropManager drops(s);
+  ASSERT_EQ(drops.Load(), 0);
+  m_world.m_pDragDropManager = &drops;
+  EXPECT_EQ(Call(kRoom, &CObjectsBase::setItemDroppable, {"unknown", "b", "consume_src", "", ""}), ERR_FAILED);
+  ASSERT_EQ(Call(kRoom, &CObjectsBase::_setItemDroppable, {"a", "b,@menu@x", "consume_src", "", ""}), SCRIPT_SUSPEND);
+  const ElementInfo* a = Item(kRoom, 0);
+  EXPECT_NE(a->m_nDropRule, 0u);
+  EXPECT_EQ(a->m_nState & (ITEM_DRAGGABLE | ITEM_DRAG_AND_DROP), ITEM_DRAGGABLE | ITEM_DRAG_AND_DROP);
+  EXPECT_NE(Item(kRoom, 1)->m_nState & ITEM_DROP_TARGET, 0u);
+  EXPECT_NE(Item(kMenu, 0)->m_nState & ITEM_DROP_TARGET, 0u);
+  EXPECT_EQ(Item(kRoom, 2)->m_nState & ITEM_DROP_TARGET, 0u);
+  ExpectOneResumeCommand(0);
+  ASSERT_NE(drops.m_pCommands, nullptr);
+  EXPECT_EQ(drops.m_pCommands->m_nHandles, 1u);
+  m_world.m_pDragDropManager = nullptr;
+  drops.Release();
 }
 
 TEST_F(ItemFunctionsTest, ClickThatLoadsAnObject) {
