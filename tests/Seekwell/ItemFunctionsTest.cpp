@@ -26,6 +26,7 @@
 #include "ScalingManager.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
+#include "TimerManager.h"
 
 namespace {
 
@@ -513,6 +514,39 @@ TEST_F(ItemFunctionsTest, DropRulesNameTheirTargetsByList) {
   EXPECT_EQ(drops.m_pCommands->m_nHandles, 1u);
   m_world.m_pDragDropManager = nullptr;
   drops.Release();
+}
+
+// The mouse mode frees or holds the scene's camera; timers call a function of the object or
+// resume the waiting call.
+TEST_F(ItemFunctionsTest, MouseModeAndTimers) {
+  const struct {
+    const char* word;
+    i32 status;
+    u32 mode;
+  } words[] = {{"free", SCRIPT_DONE, 0}, {"none", ERR_FAILED, 0}, {"lock", SCRIPT_DONE, 1}, {"flashlight", ERR_FAILED, 1}};
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.word);
+    EXPECT_EQ(Call(kRoom, &CObjectsBase::setMouseConfig, {w.word}), w.status);
+    EXPECT_EQ(Object(kRoom)->m_nMouseMode, w.mode);
+  }
+
+  EXPECT_EQ(Call(kRoom, &CObjectsBase::onTimerFunction, {"blink", "on", "single", 0.5f}), ERR_FAILED) << "no timers";
+  CTimerManager timers(s);
+  m_world.m_pTimerManager = &timers;
+  ASSERT_EQ(Call(kRoom, &CObjectsBase::onTimerFunction, {"blink", "on", "whatever", 0.5f}), SCRIPT_DONE);
+  ASSERT_EQ(timers.Count(), 1u);
+  const TimerRecord* t = timers.First();
+  EXPECT_STREQ(t->function, "blink");
+  EXPECT_STREQ(t->parameter, "on");
+  EXPECT_EQ(t->mode, static_cast<u32>(TIMER_SINGLE_RESUME));  // an unknown mode name
+  EXPECT_EQ(t->context, TIMER_FUNCTION_CONTEXT);
+  EXPECT_FLOAT_EQ(t->remaining, 15.0f);  // frame units of 1/30 s
+  EXPECT_EQ(t->owner, kRoom);
+
+  Object(kRoom)->m_pScript = nullptr;
+  EXPECT_EQ(Call(kRoom, &CObjectsBase::_waitSeconds, {2.0f}), ERR_FAILED) << "no script to resume";
+  m_world.m_pTimerManager = nullptr;
+  timers.Release();
 }
 
 TEST_F(ItemFunctionsTest, ClickThatLoadsAnObject) {

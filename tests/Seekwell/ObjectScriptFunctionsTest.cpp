@@ -239,15 +239,15 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       &CObjectsBase::setObjectString, &CObjectsBase::getObjectLong, &CObjectsBase::getObjectFloat,
       &CObjectsBase::getObjectString, &CObjectsBase::setMusic, &CObjectsBase::setNullClickSound,
       &CObjectsBase::setDefaultClickSound, &CObjectsBase::setNegativeClickSound, &CObjectsBase::setItemsClickSound,
-      &CObjectsBase::setSurroundSound, &CObjectsBase::playSound, &CObjectsBase::setMouseConfig,
-      &CObjectsBase::onTimerFunction, &CObjectsBase::startObjective, &CObjectsBase::stopObjective,
+      &CObjectsBase::setSurroundSound, &CObjectsBase::playSound,
+      &CObjectsBase::startObjective, &CObjectsBase::stopObjective,
       &CObjectsBase::putObjectiveToTop, &CObjectsBase::startSubObjective, &CObjectsBase::stopSubObjective,
       &CObjectsBase::putSubObjectiveToTop, &CObjectsBase::_showCurrentObjective, &CObjectsBase::_waitForVideo,
       &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::setMonitorParameters,
       &CObjectsBase::onMonitorUpdate, &CObjectsBase::_onToolbarList, &CObjectsBase::onAddInventoryItems,
       &CObjectsBase::_onAddInventoryItems, &CObjectsBase::onRemoveInventoryItems,
       &CObjectsBase::_onRemoveInventoryItems, &CObjectsBase::_waitForPopupText, &CObjectsBase::_waitForPopupMessage,
-      &CObjectsBase::_waitForToolbox, &CObjectsBase::_waitSeconds,
+      &CObjectsBase::_waitForToolbox,
   };
   for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
 }
