@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kRoom = 0;
 constexpr u32 kShelf = 1;
 const std::vector<std::vector<const char*>> kItemNames = {{"key", "door", "box", "lamp"}, {"key", "chest"}};
@@ -60,14 +59,7 @@ class DropObject : public CObjectsBase {
 };
 
 std::vector<u8> Saved(CDragDropManager& drops) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(DRAG_DROP_MANAGER_CHUNK, nullptr);
-  EXPECT_EQ(drops.SaveState(&tree, chunk), 0);
-  EXPECT_TRUE(tree.Write());
-  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+  return SavedState(drops, DRAG_DROP_MANAGER_CHUNK);
 }
 
 // Little-endian bytes of a chunk's data.

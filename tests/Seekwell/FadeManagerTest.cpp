@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kItems = 6;
 
 // Little-endian bytes of a chunk's data.
@@ -48,14 +47,7 @@ struct Bytes {
 };
 
 std::vector<u8> Saved(CFadeManager& fades) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(FADE_MANAGER_CHUNK, nullptr);
-  EXPECT_EQ(fades.SaveState(&tree, chunk), 0);
-  EXPECT_TRUE(tree.Write());
-  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+  return SavedState(fades, FADE_MANAGER_CHUNK);
 }
 
 class FadeManagerTest : public ::testing::Test, protected ManagerWorld<> {

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kItems = 3;
 constexpr u32 kObjectItself = EASE_OBJECT_ITSELF;
 
@@ -68,14 +67,7 @@ struct Bytes {
 
 template <class Manager>
 std::vector<u8> Saved(Manager& manager, u32 id) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(id, nullptr);
-  EXPECT_EQ(manager.SaveState(&tree, chunk), 0);
-  EXPECT_TRUE(tree.Write());
-  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+  return SavedState(manager, id);
 }
 
 ConstructPosition* Rows(std::initializer_list<f32> xs) {
