@@ -12,6 +12,7 @@
 #include "CommandManager.h"
 #include "FadeManager.h"
 #include "FuzzChunk.h"
+#include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
@@ -25,39 +26,19 @@ namespace {
 
 constexpr u32 kItems = 4;
 
-struct Services : CGameServices {
-  i32 OnCommandCompleted(u32, const CommandHandle&, u32, u32, u32) override { return 0; }
-};
-
 class FuzzObject : public CObjectsBase {
  public:
   FuzzObject(CSharedInfos* s, u32 index) : CObjectsBase(s, index, 0) { m_nType = 513; }
 };
 
-struct World {
-  CSeekwellWorld world;
-  CSharedInfos* shared = world.m_pSharedInfos;
-  CObjectsManager objects{shared};
-  CCommandManager commands{shared};
-  Services services;
+struct World : fuzz::GameWorld {
   CFadeManager fades{shared};
 
-  World() {
-    shared->m_dFrameFactor = 1.0;
-    shared->m_pSharedInfosEx->m_pCommandManager = &commands;
-    shared->m_pSharedInfosEx->m_pGameServices = &services;
-    world.m_pObjectsManager = &objects;
+  World() : GameWorld(1) {
     world.m_pFadeManager = &fades;
-    objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(void*)));
-    if (!objects.m_ppObjects) __builtin_trap();
-    objects.m_nObjectCount = 1;
     CObjectsBase* object = new FuzzObject(shared, 0);
-    objects.m_ppObjects[0] = object;
-    object->m_pElements = object->AllocElements(kItems);
-    if (!object->m_pElements) __builtin_trap();
-    object->m_nElementCount = kItems;
+    Place(object, kItems);
     for (u32 i = 0; i < kItems; ++i) {
-      CObjectsBase::InitElementRecord(object->GetElement(i));
       object->GetElement(i)->m_nDrawIndex = i;
       object->GetElement(i)->m_fWidth = 90.0f;
       object->GetElement(i)->m_fHeight = 60.0f;
@@ -68,12 +49,8 @@ struct World {
   }
   ~World() {
     fades.Release();
-    commands.Release();
-    objects.Release();
-    world.m_pObjectsManager = nullptr;
+    Detach();
     world.m_pFadeManager = nullptr;
-    shared->m_pSharedInfosEx->m_pCommandManager = nullptr;
-    shared->m_pSharedInfosEx->m_pGameServices = nullptr;
   }
 };
 
