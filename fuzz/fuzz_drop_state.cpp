@@ -63,10 +63,7 @@ struct World : fuzz::GameWorld {
   }
 };
 
-FuzzChunk Saved(CDragDropManager& drops) {
-  return FuzzChunk(DRAG_DROP_MANAGER_CHUNK,
-                   [&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return drops.SaveState(tree, c) == 0; });
-}
+FuzzChunk Saved(CDragDropManager& drops) { return FuzzChunk::SavedState(DRAG_DROP_MANAGER_CHUNK, drops); }
 
 // Rules of every kind, one of them freed, functions in both objects, and a waiting script.
 std::vector<u8> Seed() {
@@ -91,9 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   World w;
-  FuzzChunk input(DRAG_DROP_MANAGER_CHUNK, [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
-    return size == 0 || c->Write(data, 1, static_cast<u32>(size));
-  });
+  FuzzChunk input = FuzzChunk::FromBytes(DRAG_DROP_MANAGER_CHUNK, data, size);
   if (w.drops.LoadState(input.chunk) != 0) return 0;
   FuzzChunk first = Saved(w.drops);
   {

@@ -54,10 +54,7 @@ struct World : fuzz::GameWorld {
   }
 };
 
-FuzzChunk Saved(CFadeManager& fades) {
-  return FuzzChunk(FADE_MANAGER_CHUNK,
-                   [&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return fades.SaveState(tree, c) == 0; });
-}
+FuzzChunk Saved(CFadeManager& fades) { return FuzzChunk::SavedState(FADE_MANAGER_CHUNK, fades); }
 
 // Every kind of fade, one of them removed, and a waiting script.
 std::vector<u8> Seed() {
@@ -82,9 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   World w;
-  FuzzChunk input(FADE_MANAGER_CHUNK, [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
-    return size == 0 || c->Write(data, 1, static_cast<u32>(size));
-  });
+  FuzzChunk input = FuzzChunk::FromBytes(FADE_MANAGER_CHUNK, data, size);
   if (w.fades.LoadState(input.chunk) != 0) return 0;
   FuzzChunk first = Saved(w.fades);
   {

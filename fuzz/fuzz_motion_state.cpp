@@ -142,9 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 20) return 0;
   const u32 which = data[0] % 4;
   World w;
-  FuzzChunk input(kIds[which], [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
-    return size == 1 || c->Write(data + 1, 1, static_cast<u32>(size - 1));
-  });
+  FuzzChunk input = FuzzChunk::FromBytes(kIds[which], data + 1, size - 1);
   if (Load(w, which, input.chunk) != 0) return 0;
   FuzzChunk first = Saved(w, which);
   {
