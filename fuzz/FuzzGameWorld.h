@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CommandManager.h"
+#include "FuzzChunk.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -57,5 +58,19 @@ struct GameWorld {
     shared->m_pSharedInfosEx->m_pGameServices = nullptr;
   }
 };
+
+// Loads the input as chunk id into the manager (a member of World) of w: false when it is
+// refused. What loads must save, load into the manager of a fresh World and save again to the
+// same bytes.
+template <class World, class Manager>
+bool LoadsAndRoundTrips(World& w, Manager World::*manager, u32 id, const u8* data, size_t size) {
+  FuzzChunk input = FuzzChunk::FromBytes(id, data, size);
+  if ((w.*manager).LoadState(input.chunk) != 0) return false;
+  FuzzChunk first = FuzzChunk::SavedState(id, w.*manager);
+  World again;
+  if ((again.*manager).LoadState(first.chunk) != 0) __builtin_trap();
+  if (FuzzChunk::SavedState(id, again.*manager).Data() != first.Data()) __builtin_trap();
+  return true;
+}
 
 }  // namespace fuzz

@@ -63,8 +63,6 @@ struct World : fuzz::GameWorld {
   }
 };
 
-FuzzChunk Saved(CDragDropManager& drops) { return FuzzChunk::SavedState(DRAG_DROP_MANAGER_CHUNK, drops); }
-
 // Rules of every kind, one of them freed, functions in both objects, and a waiting script.
 std::vector<u8> Seed() {
   World w;
@@ -75,7 +73,7 @@ std::vector<u8> Seed() {
   w.drops.RemoveRule(3);
   CommandHandle handle{};
   if (w.commands.AddCommand(0, 3, 0, 7, 7, 0, &handle) == 0) w.drops.AddCommand(&handle);
-  return Saved(w.drops).Data();
+  return FuzzChunk::SavedState(DRAG_DROP_MANAGER_CHUNK, w.drops).Data();
 }
 
 }  // namespace
@@ -88,14 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   World w;
-  FuzzChunk input = FuzzChunk::FromBytes(DRAG_DROP_MANAGER_CHUNK, data, size);
-  if (w.drops.LoadState(input.chunk) != 0) return 0;
-  FuzzChunk first = Saved(w.drops);
-  {
-    World again;
-    if (again.drops.LoadState(first.chunk) != 0) __builtin_trap();
-    if (Saved(again.drops).Data() != first.Data()) __builtin_trap();
-  }
+  if (!fuzz::LoadsAndRoundTrips(w, &World::drops, DRAG_DROP_MANAGER_CHUNK, data, size)) return 0;
   // Each item dropped with the rule it names (or any record), then declared again.
   for (u32 o = 0; o < kObjects; ++o) {
     for (u32 i = 0; i < kItems; ++i) {

@@ -54,8 +54,6 @@ struct World : fuzz::GameWorld {
   }
 };
 
-FuzzChunk Saved(CFadeManager& fades) { return FuzzChunk::SavedState(FADE_MANAGER_CHUNK, fades); }
-
 // Every kind of fade, one of them removed, and a waiting script.
 std::vector<u8> Seed() {
   World w;
@@ -66,7 +64,7 @@ std::vector<u8> Seed() {
   w.fades.Remove(3);
   CommandHandle handle{};
   if (w.commands.AddCommand(0, 3, 0, 7, 7, 0, &handle) == 0) w.fades.AddCommand(&handle);
-  return Saved(w.fades).Data();
+  return FuzzChunk::SavedState(FADE_MANAGER_CHUNK, w.fades).Data();
 }
 
 }  // namespace
@@ -79,14 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   World w;
-  FuzzChunk input = FuzzChunk::FromBytes(FADE_MANAGER_CHUNK, data, size);
-  if (w.fades.LoadState(input.chunk) != 0) return 0;
-  FuzzChunk first = Saved(w.fades);
-  {
-    World again;
-    if (again.fades.LoadState(first.chunk) != 0) __builtin_trap();
-    if (Saved(again.fades).Data() != first.Data()) __builtin_trap();
-  }
+  if (!fuzz::LoadsAndRoundTrips(w, &World::fades, FADE_MANAGER_CHUNK, data, size)) return 0;
   u32 running = 0;
   for (u32 i = 0; i < w.fades.m_nSlots; ++i) running += w.fades.m_ppFades[i] ? 1 : 0;
   if (running != w.fades.m_nActive) __builtin_trap();
