@@ -28,6 +28,18 @@ struct FuzzChunk {
     chunk = reader->ReadFirst();
     if (!chunk) __builtin_trap();
   }
+  // A chunk of that id holding the bytes (a fuzz input).
+  static FuzzChunk FromBytes(u32 id, const u8* data, size_t size) {
+    return FuzzChunk(id, [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
+      return size == 0 || c->Write(data, 1, static_cast<u32>(size));
+    });
+  }
+  // A chunk of that id holding what saver.SaveState writes.
+  template <class T>
+  static FuzzChunk SavedState(u32 id, T& saver) {
+    return FuzzChunk(id,
+                     [&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return saver.SaveState(tree, c) == 0; });
+  }
   // The chunk's data, without its header.
   std::vector<u8> Data() const {
     return std::vector<u8>(stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE, stream.GetBlock() + stream.GetSize());

@@ -39,15 +39,11 @@ struct World {
   }
 };
 
-FuzzChunk FromBytes(const u8* data, u32 size) {
-  return FuzzChunk(COMMAND_MANAGER_CHUNK,
-                   [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) { return size == 0 || c->Write(data, 1, size); });
-}
+FuzzChunk FromBytes(const u8* data, u32 size) { return FuzzChunk::FromBytes(COMMAND_MANAGER_CHUNK, data, size); }
 
 template <class T>
 FuzzChunk Saved(T& saver) {
-  return FuzzChunk(COMMAND_MANAGER_CHUNK,
-                   [&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return saver.SaveState(tree, c) == 0; });
+  return FuzzChunk::SavedState(COMMAND_MANAGER_CHUNK, saver);
 }
 
 // What was loaded saves, loads into a fresh instance and saves again to the same bytes.

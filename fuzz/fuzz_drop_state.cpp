@@ -10,6 +10,7 @@
 #include "CommandManager.h"
 #include "DragDropManager.h"
 #include "FuzzChunk.h"
+#include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
@@ -26,10 +27,6 @@ constexpr u32 kObjects = 2;
 constexpr u32 kItems = 3;
 const char* const kNames[kItems] = {"a", "b", "c"};
 
-struct Services : CGameServices {
-  i32 OnCommandCompleted(u32, const CommandHandle&, u32, u32, u32) override { return 0; }
-};
-
 // Every item is hit; drop functions do nothing.
 class FuzzObject : public CObjectsBase {
  public:
@@ -38,34 +35,19 @@ class FuzzObject : public CObjectsBase {
   i32 CallScriptFunction(const char*, u32, u8, ScriptWord*, u32) override { return 0; }
 };
 
-struct World {
-  CSeekwellWorld world;
-  CSharedInfos* shared = world.m_pSharedInfos;
-  CObjectsManager objects{shared};
-  CCommandManager commands{shared};
-  Services services;
+struct World : fuzz::GameWorld {
   CDragDropManager drops{shared};
 
-  World() {
-    shared->m_dFrameFactor = 1.0;
-    shared->m_pSharedInfosEx->m_pCommandManager = &commands;
-    shared->m_pSharedInfosEx->m_pGameServices = &services;
-    world.m_pObjectsManager = &objects;
+  World() : GameWorld(kObjects) {
     world.m_pDragDropManager = &drops;
-    objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(kObjects, sizeof(void*)));
-    if (!objects.m_ppObjects) __builtin_trap();
-    objects.m_nObjectCount = kObjects;
     for (u32 o = 0; o < kObjects; ++o) {
       CObjectsBase* object = new FuzzObject(shared, o);
-      objects.m_ppObjects[o] = object;
       object->m_szName = UtilsStrDupA(o ? "shelf" : "room", 0);
       object->m_bModelLoaded = object->m_bScriptActive = object->m_bShown = 1;
       object->m_bHidden = 0;
-      object->m_pElements = object->AllocElements(kItems);
-      if (!object->m_pElements || object->AllocWaiterArrays() != 0) __builtin_trap();
-      object->m_nElementCount = kItems;
+      Place(object, kItems);
+      if (object->AllocWaiterArrays() != 0) __builtin_trap();
       for (u32 i = 0; i < kItems; ++i) {
-        CObjectsBase::InitElementRecord(object->GetElement(i));
         object->GetElement(i)->m_szName = UtilsStrDupA(kNames[i], 0);
         object->GetElement(i)->m_nState = ITEM_CLICKABLE;
         object->GetElement(i)->m_nFadeSpec = i & 1 ? 0x2 : 0;
@@ -76,19 +58,10 @@ struct World {
   }
   ~World() {
     drops.Release();
-    commands.Release();
-    objects.Release();
-    world.m_pObjectsManager = nullptr;
+    Detach();
     world.m_pDragDropManager = nullptr;
-    shared->m_pSharedInfosEx->m_pCommandManager = nullptr;
-    shared->m_pSharedInfosEx->m_pGameServices = nullptr;
   }
 };
-
-FuzzChunk Saved(CDragDropManager& drops) {
-  return FuzzChunk(DRAG_DROP_MANAGER_CHUNK,
-                   [&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return drops.SaveState(tree, c) == 0; });
-}
 
 // Rules of every kind, one of them freed, functions in both objects, and a waiting script.
 std::vector<u8> Seed() {
@@ -100,7 +73,7 @@ std::vector<u8> Seed() {
   w.drops.RemoveRule(3);
   CommandHandle handle{};
   if (w.commands.AddCommand(0, 3, 0, 7, 7, 0, &handle) == 0) w.drops.AddCommand(&handle);
-  return Saved(w.drops).Data();
+  return FuzzChunk::SavedState(DRAG_DROP_MANAGER_CHUNK, w.drops).Data();
 }
 
 }  // namespace
@@ -113,16 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   World w;
-  FuzzChunk input(DRAG_DROP_MANAGER_CHUNK, [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
-    return size == 0 || c->Write(data, 1, static_cast<u32>(size));
-  });
-  if (w.drops.LoadState(input.chunk) != 0) return 0;
-  FuzzChunk first = Saved(w.drops);
-  {
-    World again;
-    if (again.drops.LoadState(first.chunk) != 0) __builtin_trap();
-    if (Saved(again.drops).Data() != first.Data()) __builtin_trap();
-  }
+  if (!fuzz::LoadsAndRoundTrips(w, &World::drops, DRAG_DROP_MANAGER_CHUNK, data, size)) return 0;
   // Each item dropped with the rule it names (or any record), then declared again.
   for (u32 o = 0; o < kObjects; ++o) {
     for (u32 i = 0; i < kItems; ++i) {

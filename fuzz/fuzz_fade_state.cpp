@@ -12,6 +12,7 @@
 #include "CommandManager.h"
 #include "FadeManager.h"
 #include "FuzzChunk.h"
+#include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
@@ -25,39 +26,19 @@ namespace {
 
 constexpr u32 kItems = 4;
 
-struct Services : CGameServices {
-  i32 OnCommandCompleted(u32, const CommandHandle&, u32, u32, u32) override { return 0; }
-};
-
 class FuzzObject : public CObjectsBase {
  public:
   FuzzObject(CSharedInfos* s, u32 index) : CObjectsBase(s, index, 0) { m_nType = 513; }
 };
 
-struct World {
-  CSeekwellWorld world;
-  CSharedInfos* shared = world.m_pSharedInfos;
-  CObjectsManager objects{shared};
-  CCommandManager commands{shared};
-  Services services;
+struct World : fuzz::GameWorld {
   CFadeManager fades{shared};
 
-  World() {
-    shared->m_dFrameFactor = 1.0;
-    shared->m_pSharedInfosEx->m_pCommandManager = &commands;
-    shared->m_pSharedInfosEx->m_pGameServices = &services;
-    world.m_pObjectsManager = &objects;
+  World() : GameWorld(1) {
     world.m_pFadeManager = &fades;
-    objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(void*)));
-    if (!objects.m_ppObjects) __builtin_trap();
-    objects.m_nObjectCount = 1;
     CObjectsBase* object = new FuzzObject(shared, 0);
-    objects.m_ppObjects[0] = object;
-    object->m_pElements = object->AllocElements(kItems);
-    if (!object->m_pElements) __builtin_trap();
-    object->m_nElementCount = kItems;
+    Place(object, kItems);
     for (u32 i = 0; i < kItems; ++i) {
-      CObjectsBase::InitElementRecord(object->GetElement(i));
       object->GetElement(i)->m_nDrawIndex = i;
       object->GetElement(i)->m_fWidth = 90.0f;
       object->GetElement(i)->m_fHeight = 60.0f;
@@ -68,19 +49,10 @@ struct World {
   }
   ~World() {
     fades.Release();
-    commands.Release();
-    objects.Release();
-    world.m_pObjectsManager = nullptr;
+    Detach();
     world.m_pFadeManager = nullptr;
-    shared->m_pSharedInfosEx->m_pCommandManager = nullptr;
-    shared->m_pSharedInfosEx->m_pGameServices = nullptr;
   }
 };
-
-FuzzChunk Saved(CFadeManager& fades) {
-  return FuzzChunk(FADE_MANAGER_CHUNK,
-                   [&](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* c) { return fades.SaveState(tree, c) == 0; });
-}
 
 // Every kind of fade, one of them removed, and a waiting script.
 std::vector<u8> Seed() {
@@ -92,7 +64,7 @@ std::vector<u8> Seed() {
   w.fades.Remove(3);
   CommandHandle handle{};
   if (w.commands.AddCommand(0, 3, 0, 7, 7, 0, &handle) == 0) w.fades.AddCommand(&handle);
-  return Saved(w.fades).Data();
+  return FuzzChunk::SavedState(FADE_MANAGER_CHUNK, w.fades).Data();
 }
 
 }  // namespace
@@ -105,16 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;
   World w;
-  FuzzChunk input(FADE_MANAGER_CHUNK, [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
-    return size == 0 || c->Write(data, 1, static_cast<u32>(size));
-  });
-  if (w.fades.LoadState(input.chunk) != 0) return 0;
-  FuzzChunk first = Saved(w.fades);
-  {
-    World again;
-    if (again.fades.LoadState(first.chunk) != 0) __builtin_trap();
-    if (Saved(again.fades).Data() != first.Data()) __builtin_trap();
-  }
+  if (!fuzz::LoadsAndRoundTrips(w, &World::fades, FADE_MANAGER_CHUNK, data, size)) return 0;
   u32 running = 0;
   for (u32 i = 0; i < w.fades.m_nSlots; ++i) running += w.fades.m_ppFades[i] ? 1 : 0;
   if (running != w.fades.m_nActive) __builtin_trap();

@@ -12,6 +12,7 @@
 #include "CommandList.h"
 #include "CommandManager.h"
 #include "FuzzChunk.h"
+#include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
@@ -30,10 +31,6 @@ namespace {
 
 constexpr u32 kItems = 3;
 constexpr u32 kRows = 3;
-
-struct Services : CGameServices {
-  i32 OnCommandCompleted(u32, const CommandHandle&, u32, u32, u32) override { return 0; }
-};
 
 class FuzzObject : public CObjectsBase {
  public:
@@ -55,40 +52,24 @@ ConstructPosition* Rows() {
   return rows;
 }
 
-struct World {
-  CSeekwellWorld world;
-  CSharedInfos* shared = world.m_pSharedInfos;
-  CObjectsManager objects{shared};
-  CCommandManager commands{shared};
-  Services services;
+struct World : fuzz::GameWorld {
   CTimerManager timers{shared};
   CPositionManager moves{shared};
   CRotationManager rotations{shared};
   CScalingManager scalings{shared};
   CObjectsBase* object = nullptr;
 
-  World() {
-    shared->m_dFrameFactor = 1.0;
-    shared->m_pSharedInfosEx->m_pCommandManager = &commands;
-    shared->m_pSharedInfosEx->m_pGameServices = &services;
-    world.m_pObjectsManager = &objects;
+  World() : GameWorld(1) {
     world.m_pTimerManager = &timers;
     world.m_pPositionManager = &moves;
     world.m_pRotationManager = &rotations;
     world.m_pScalingManager = &scalings;
-    objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(void*)));
-    if (!objects.m_ppObjects) __builtin_trap();
-    objects.m_nObjectCount = 1;
     object = new FuzzObject(shared, 0);
-    objects.m_ppObjects[0] = object;
     object->m_pConstructPositions = Rows();
     object->m_nConstructPositionCount = kRows;
-    object->m_pElements = object->AllocElements(kItems);
-    if (!object->m_pElements) __builtin_trap();
-    object->m_nElementCount = kItems;
+    Place(object, kItems);
     for (u32 i = 0; i < kItems; ++i) {
       ElementInfo* e = object->GetElement(i);
-      CObjectsBase::InitElementRecord(e);
       e->m_pPositions = Rows();
       e->m_nPositionCount = kRows;
       e->m_pScales = static_cast<NamedValue*>(UTILS_CALLOC(kRows, sizeof(NamedValue)));
@@ -103,15 +84,11 @@ struct World {
     rotations.Release();
     scalings.Release();
     timers.Release();
-    commands.Release();
-    objects.Release();
-    world.m_pObjectsManager = nullptr;
+    Detach();
     world.m_pTimerManager = nullptr;
     world.m_pPositionManager = nullptr;
     world.m_pRotationManager = nullptr;
     world.m_pScalingManager = nullptr;
-    shared->m_pSharedInfosEx->m_pCommandManager = nullptr;
-    shared->m_pSharedInfosEx->m_pGameServices = nullptr;
   }
 };
 
@@ -165,9 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 20) return 0;
   const u32 which = data[0] % 4;
   World w;
-  FuzzChunk input(kIds[which], [&](CUtilsStreamChunkTree*, CUtilsStreamChunk* c) {
-    return size == 1 || c->Write(data + 1, 1, static_cast<u32>(size - 1));
-  });
+  FuzzChunk input = FuzzChunk::FromBytes(kIds[which], data + 1, size - 1);
   if (Load(w, which, input.chunk) != 0) return 0;
   FuzzChunk first = Saved(w, which);
   {

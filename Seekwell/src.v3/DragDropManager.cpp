@@ -8,6 +8,7 @@
 
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
+#include "ManagerState.h"
 #include "ObjectsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -124,12 +125,7 @@ void CDragDropManager::FreeRules() {
 }
 
 i32 CDragDropManager::Load() {
-  if (!m_pCommands) m_pCommands = new (std::nothrow) CCommandList(m_pSharedInfos);
-  if (!m_pCommands) {
-    SetOutOfMemory(m_pSharedInfos);
-    return ERR_OUT_OF_MEMORY;
-  }
-  return m_pCommands->Load() < 0 ? ERR_FAILED : 0;
+  return LoadCommandList(m_pSharedInfos, m_pCommands);
 }
 
 i32 CDragDropManager::Release() {
@@ -138,11 +134,7 @@ i32 CDragDropManager::Release() {
   std::memset(m_vBackOffset, 0, sizeof(m_vBackOffset));
   m_nBackObject = -1;
   m_nBackItem = -1;
-  if (m_pCommands) {
-    m_pCommands->Release();
-    delete m_pCommands;
-    m_pCommands = nullptr;
-  }
+  ReleaseCommandList(m_pCommands);
   return 0;
 }
 
@@ -503,8 +495,7 @@ i32 CDragDropManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* 
       return ERR_FAILED;
     }
   }
-  if (m_pCommands) return m_pCommands->SaveState(tree, chunk) < 0 ? ERR_FAILED : 0;
-  return word(0) ? 0 : ERR_FAILED;
+  return SaveCommandListState(tree, chunk, m_pCommands);
 }
 
 i32 CDragDropManager::LoadState(CUtilsStreamChunk* chunk) {
@@ -591,19 +582,8 @@ i32 CDragDropManager::LoadState(CUtilsStreamChunk* chunk) {
   }
 
   CCommandList* commands = nullptr;
-  if (result == 0) {
-    commands = new (std::nothrow) CCommandList(m_pSharedInfos);
-    if (!commands) {
-      SetOutOfMemory(m_pSharedInfos);
-      result = ERR_OUT_OF_MEMORY;
-    } else if (commands->Load() < 0) {
-      result = ERR_FAILED;
-    } else {
-      result = commands->LoadState(chunk);
-    }
-  }
+  if (result == 0) result = ReadCommandListState(m_pSharedInfos, chunk, &commands);
   if (result < 0) {
-    delete commands;
     FreeRuleArray(rules, count);
     return result == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
   }

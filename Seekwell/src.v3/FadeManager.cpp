@@ -6,6 +6,7 @@
 #include "DragInertia.h"
 #include "FadeItemEase.h"
 #include "ItemEase.h"
+#include "MotionSlots.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D/3DEngine.h"
@@ -19,6 +20,8 @@
 #include "VelocityLoopedFadeItemEase.h"
 
 namespace {
+
+using Slots = MotionSlots<CItemEase>;
 
 struct FadeName {
   const char* name;
@@ -96,20 +99,10 @@ CItemEase* MakePlaceholderEase(CSharedInfos* shared, u32 kind) {
   }
 }
 
-// Deletes the eases of a slot array without stopping them, then the array.
-void DeleteSlots(CItemEase** slots, u32 count) {
-  for (u32 i = 0; i < count; ++i) delete slots[i];
-  UTILS_FREE(slots);
-}
-
 // The number of objects an ease may name; 0 when there is no objects manager to ask.
 u32 ObjectLimit(CSharedInfos* shared) {
   auto* game = shared ? dynamic_cast<CSeekwellWorld*>(shared->m_pWorld) : nullptr;
   return game && game->m_pObjectsManager ? game->m_pObjectsManager->m_nObjectCount : 0;
-}
-
-void SetOutOfMemory(CSharedInfos* shared) {
-  if (shared) shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
 }
 
 }  // namespace
@@ -123,7 +116,7 @@ CFadeManager::CFadeManager(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInf
 
 CFadeManager::~CFadeManager() {
   // The objects may be gone by now: the eases are deleted without touching their items.
-  DeleteSlots(m_ppFades, m_nSlots);
+  Slots::Delete(m_ppFades, m_nSlots);
   delete m_pCommands;
 }
 
@@ -133,62 +126,22 @@ i32 CFadeManager::Load() {
     m_fDefaultFadeSeconds = app->GetFloat(u"TRANSITIONS", u"DEFAULT_FADE_SECONDS", 0.5f);
     m_fTransitionRatio = app->GetFloat(u"TRANSITIONS", u"DEFAULT_TRANSITION_RATIO_SECONDS", 2.0f);
   }
-  if (!m_pCommands) m_pCommands = new (std::nothrow) CCommandList(m_pSharedInfos);
-  if (!m_pCommands) {
-    SetOutOfMemory(m_pSharedInfos);
-    return ERR_OUT_OF_MEMORY;
-  }
-  return m_pCommands->Load() < 0 ? ERR_FAILED : 0;
+  return LoadCommandList(m_pSharedInfos, m_pCommands);
 }
 
 i32 CFadeManager::Release() {
-  RemoveAll();
-  UTILS_FREE(m_ppFades);
-  m_ppFades = nullptr;
-  m_nSlots = 0;
-  m_nActive = 0;
-  if (m_pCommands) {
-    m_pCommands->Release();
-    delete m_pCommands;
-    m_pCommands = nullptr;
-  }
+  Slots{m_ppFades, m_nSlots, m_nActive}.Release();
+  ReleaseCommandList(m_pCommands);
   return 0;
 }
 
-void CFadeManager::StopSlot(u32 i) {
-  // The slot is emptied before the ease stops, so that whatever its end sets off sees the
-  // manager without it.
-  CItemEase* ease = m_ppFades[i];
-  m_ppFades[i] = nullptr;
-  --m_nActive;
-  ease->Stop();
-  delete ease;
-}
+void CFadeManager::RemoveAll() { Slots{m_ppFades, m_nSlots, m_nActive}.StopAll(); }
 
-void CFadeManager::RemoveAll() {
-  for (u32 i = 0; i < m_nSlots; ++i) {
-    if (m_ppFades[i]) StopSlot(i);
-  }
-  m_nActive = 0;
-}
+void CFadeManager::Update() { Slots{m_ppFades, m_nSlots, m_nActive}.Update(m_pCommands); }
 
-void CFadeManager::Update() {
-  for (u32 i = 0; i < m_nSlots; ++i) {
-    if (m_ppFades[i] && m_ppFades[i]->Update() < 0) StopSlot(i);
-  }
-  if (m_nActive == 0 && m_pCommands) m_pCommands->CompleteAll(0, 0, 0);
-}
+i32 CFadeManager::Remove(u32 handle) { return Slots{m_ppFades, m_nSlots, m_nActive}.Remove(handle); }
 
-i32 CFadeManager::Remove(u32 handle) {
-  if (handle == 0 || handle > m_nSlots || !m_ppFades[handle - 1]) return 0;
-  StopSlot(handle - 1);
-  return 0;
-}
-
-CItemEase* CFadeManager::GetFade(u32 handle) {
-  if (handle == 0 || handle > m_nSlots) return nullptr;
-  return m_ppFades[handle - 1];
-}
+CItemEase* CFadeManager::GetFade(u32 handle) { return Slots{m_ppFades, m_nSlots, m_nActive}.Get(handle); }
 
 i32 CFadeManager::AddCommand(const CommandHandle* handle) {
   if (!handle || !m_pCommands) return ERR_FAILED;
@@ -261,35 +214,7 @@ u32 CFadeManager::AddFade(u32 flags, f32 seconds, u32 objectIndex, u32 elementIn
     return 0;
   }
 
-  if (!ease) return 0;
-  if (ease->Start() < 0) {
-    ease->Stop();
-    delete ease;
-    return 0;
-  }
-  // The first step shows in the frame that asked for the fade.
-  ease->Update();
-  return StoreFade(ease);
-}
-
-u32 CFadeManager::StoreFade(CItemEase* ease) {
-  for (u32 i = 0; i < m_nSlots; ++i) {
-    if (!m_ppFades[i]) {
-      m_ppFades[i] = ease;
-      ++m_nActive;
-      return i + 1;
-    }
-  }
-  auto* grown = static_cast<CItemEase**>(UTILS_REALLOC(m_ppFades, (m_nSlots + 1) * sizeof(CItemEase*)));
-  if (!grown) {
-    ease->Stop();
-    delete ease;
-    return 0;
-  }
-  m_ppFades = grown;
-  m_ppFades[m_nSlots++] = ease;
-  ++m_nActive;
-  return m_nSlots;
+  return Slots{m_ppFades, m_nSlots, m_nActive}.Store(ease);
 }
 
 i32 CFadeManager::BringToFront(u32 objectIndex, u32 elementIndex) {
@@ -330,87 +255,16 @@ i32 CFadeManager::BringToFront(u32 objectIndex, u32 elementIndex) {
 }
 
 i32 CFadeManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
-  if (!chunk || !chunk->Write(&m_nActive, 4, 1) || !chunk->Write(&m_nSlots, 4, 1)) return ERR_FAILED;
-  for (u32 i = 0; i < m_nSlots; ++i) {
-    CItemEase* ease = m_ppFades[i];
-    const u32 kind = ease ? ease->m_nKind : FADE_EASE_NONE;
-    if (!chunk->Write(&kind, 4, 1)) return ERR_FAILED;
-    if (ease && ease->SaveToStream(tree, chunk) < 0) return ERR_FAILED;
-  }
-  if (m_pCommands) return m_pCommands->SaveState(tree, chunk) < 0 ? ERR_FAILED : 0;
-  const u32 noHandles = 0;
-  return chunk->Write(&noHandles, 4, 1) ? 0 : ERR_FAILED;
+  return Slots{m_ppFades, m_nSlots, m_nActive}.SaveWith(
+      tree, chunk, m_pCommands, [](const CItemEase& ease) { return ease.m_nKind; },
+      [](const CItemEase&) { return true; });
 }
 
 i32 CFadeManager::LoadState(CUtilsStreamChunk* chunk) {
-  if (!chunk) return ERR_FAILED;
-  u32 active = 0;
-  u32 slots = 0;
-  if (!chunk->Read(&active, 4, 1) || !chunk->Read(&slots, 4, 1)) return ERR_FAILED;
-  // Every slot holds at least its kind word.
-  if (u64{slots} * 4 > chunk->GetDataLength()) return ERR_FAILED;
-
-  CItemEase** loaded = nullptr;
-  if (slots) {
-    loaded = static_cast<CItemEase**>(UTILS_CALLOC(slots, sizeof(CItemEase*)));
-    if (!loaded) {
-      SetOutOfMemory(m_pSharedInfos);
-      return ERR_OUT_OF_MEMORY;
-    }
-  }
-  const u32 objectLimit = ObjectLimit(m_pSharedInfos);
-  i32 result = 0;
-  u32 filled = 0;
-  for (u32 i = 0; i < slots && result == 0; ++i) {
-    u32 kind = 0;
-    if (!chunk->Read(&kind, 4, 1)) {
-      result = ERR_FAILED;
-      break;
-    }
-    if (kind == FADE_EASE_NONE) continue;
-    // The record of an unknown kind has an unknown size: nothing after it can be read.
-    if (kind > FADE_EASE_TRANSITION) {
-      result = ERR_FAILED;
-      break;
-    }
-    CItemEase* ease = MakePlaceholderEase(m_pSharedInfos, kind);
-    if (!ease) {
-      SetOutOfMemory(m_pSharedInfos);
-      result = ERR_OUT_OF_MEMORY;
-      break;
-    }
-    loaded[i] = ease;
-    ++filled;
-    if (ease->LoadFromStream(chunk) < 0) result = ERR_FAILED;
-    else if (objectLimit != 0 && ease->m_nObjectIndex >= objectLimit) result = ERR_FAILED;
-  }
-  // A stored count that is not the number of fades would keep the waiting scripts from ever
-  // resuming (or resume them while fades run).
-  if (result == 0 && active != filled) result = ERR_FAILED;
-
-  CCommandList* commands = nullptr;
-  if (result == 0) {
-    commands = new (std::nothrow) CCommandList(m_pSharedInfos);
-    if (!commands) {
-      SetOutOfMemory(m_pSharedInfos);
-      result = ERR_OUT_OF_MEMORY;
-    } else if (commands->Load() < 0) {
-      result = ERR_FAILED;
-    } else {
-      result = commands->LoadState(chunk);
-    }
-  }
-  if (result < 0) {
-    delete commands;
-    DeleteSlots(loaded, slots);
-    return result == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
-  }
-
-  DeleteSlots(m_ppFades, m_nSlots);
-  m_ppFades = loaded;
-  m_nSlots = slots;
-  m_nActive = filled;
-  delete m_pCommands;
-  m_pCommands = commands;
-  return 0;
+  CSharedInfos* shared = m_pSharedInfos;
+  const u32 objectLimit = ObjectLimit(shared);
+  return Slots{m_ppFades, m_nSlots, m_nActive}.LoadWith(
+      shared, chunk, m_pCommands, [](u32 kind) { return kind <= FADE_EASE_TRANSITION; },
+      [shared](u32 kind) { return MakePlaceholderEase(shared, kind); },
+      [objectLimit](u32, const CItemEase& ease) { return objectLimit == 0 || ease.m_nObjectIndex < objectLimit; });
 }

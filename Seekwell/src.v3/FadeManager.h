@@ -92,11 +92,4 @@ class CFadeManager : public CRootObject {
   f32 m_fDefaultFadeSeconds = 0.5f;
   f32 m_fTransitionRatio = 2.0f;
   CCommandList* m_pCommands = nullptr;
-
- private:
-  // Stores a started ease in the lowest empty slot, or a new one: its handle, 0 when the
-  // array cannot grow.
-  u32 StoreFade(CItemEase* ease);
-  // Stops and deletes the ease of slot i and empties it.
-  void StopSlot(u32 i);
 };

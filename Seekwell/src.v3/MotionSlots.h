@@ -1,17 +1,21 @@
-// MotionSlots: the slot array shared by the position and scaling managers: running eases addressed by
-// 1-based handles (slot index + 1), empty slots reused lowest first. Each manager keeps its
-// own array, count of slots and count of running eases; these helpers work on the three.
+// MotionSlots: the slot array shared by the fade, position and scaling managers: running eases
+// addressed by 1-based handles (slot index + 1), empty slots reused lowest first, the array
+// grown by one slot when none is empty. Each manager keeps its own array, count of slots and
+// count of running eases; these helpers work on the three.
 //
 // In the profile each slot is a kind word (MOTION_SLOT_EMPTY, or the kind of the record that
 // follows). Records of kind MOTION_SLOT_EASE are the ease's own record; records of kind
 // MOTION_SLOT_EASE_ROW add the target row (u32) after it, so that a motion restored from a
 // profile still ends on the row it was going to. Both kinds are read; the second is written.
+// The fade manager writes the kind of each fade instead (SaveWith, LoadWith); a kind word 0 is
+// an empty slot for every manager.
 #pragma once
 
 #include <cmath>
 #include <new>
 
 #include "CommandList.h"
+#include "ManagerState.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -41,6 +45,15 @@ struct MotionSlots {
     for (u32 i = 0; i < count; ++i) {
       if (slots[i]) Stop(i);
     }
+    active = 0;
+  }
+
+  // Stops every ease and frees the array (both counts 0).
+  void Release() {
+    StopAll();
+    UTILS_FREE(slots);
+    slots = nullptr;
+    count = 0;
     active = 0;
   }
 
@@ -94,37 +107,44 @@ struct MotionSlots {
     return count;
   }
 
-  i32 Save(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, CCommandList* commands) const {
+  // Writes the counts, per slot its kind word (kindOf(ease), MOTION_SLOT_EMPTY for an empty
+  // slot), the ease's record and whatever tail(ease) adds, then the command list.
+  template <class KindOf, class Tail>
+  i32 SaveWith(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, CCommandList* commands, KindOf kindOf,
+               Tail tail) const {
     if (!chunk || !chunk->Write(&active, 4, 1) || !chunk->Write(&count, 4, 1)) return ERR_FAILED;
     for (u32 i = 0; i < count; ++i) {
       Ease* ease = slots[i];
-      const u32 kind = ease ? MOTION_SLOT_EASE_ROW : MOTION_SLOT_EMPTY;
+      const u32 kind = ease ? kindOf(*ease) : MOTION_SLOT_EMPTY;
       if (!chunk->Write(&kind, 4, 1)) return ERR_FAILED;
       if (!ease) continue;
-      if (ease->SaveToStream(tree, chunk) < 0 || !chunk->Write(&ease->m_nTargetRow, 4, 1)) return ERR_FAILED;
+      if (ease->SaveToStream(tree, chunk) < 0 || !tail(*ease)) return ERR_FAILED;
     }
-    if (commands) return commands->SaveState(tree, chunk) < 0 ? ERR_FAILED : 0;
-    const u32 noHandles = 0;
-    return chunk->Write(&noHandles, 4, 1) ? 0 : ERR_FAILED;
+    return SaveCommandListState(tree, chunk, commands);
+  }
+
+  i32 Save(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, CCommandList* commands) const {
+    return SaveWith(
+        tree, chunk, commands, [](const Ease&) { return MOTION_SLOT_EASE_ROW; },
+        [chunk](const Ease& ease) { return chunk->Write(&ease.m_nTargetRow, 4, 1); });
   }
 
   // Reads the slots and the command list; they replace the manager's only when the whole chunk
-  // holds together. make() gives an ease with placeholder values (null: out of memory);
-  // sound(ease) tells whether a restored ease may run in this world.
-  template <class Make, class Sound>
-  i32 Load(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList*& commands, Make make, Sound sound) {
+  // holds together. known(kind) tells whether a kind word other than MOTION_SLOT_EMPTY may
+  // stand in the chunk; make(kind) gives an ease with placeholder values (null: out of
+  // memory); finish(kind, ease) reads what follows the ease's record and tells whether the
+  // restored ease may run in this world.
+  template <class Known, class Make, class Finish>
+  i32 LoadWith(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList*& commands, Known known, Make make,
+               Finish finish) {
     if (!chunk) return ERR_FAILED;
     u32 storedActive = 0;
     u32 n = 0;
     if (!chunk->Read(&storedActive, 4, 1) || !chunk->Read(&n, 4, 1)) return ERR_FAILED;
     // Every slot holds at least its kind word.
     if (u64{n} * 4 > chunk->GetDataLength()) return ERR_FAILED;
-    auto outOfMemory = [shared] {
-      if (shared) shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-      return ERR_OUT_OF_MEMORY;
-    };
     Ease** loaded = nullptr;
-    if (n && !(loaded = static_cast<Ease**>(UTILS_CALLOC(n, sizeof(Ease*))))) return outOfMemory();
+    if (n && !(loaded = static_cast<Ease**>(UTILS_CALLOC(n, sizeof(Ease*))))) return ReportOutOfMemory(shared);
     i32 result = 0;
     u32 filled = 0;
     for (u32 i = 0; i < n && result == 0; ++i) {
@@ -135,36 +155,28 @@ struct MotionSlots {
       }
       if (kind == MOTION_SLOT_EMPTY) continue;
       // The record of an unknown kind has an unknown size: nothing after it can be read.
-      if (kind != MOTION_SLOT_EASE && kind != MOTION_SLOT_EASE_ROW) {
+      if (!known(kind)) {
         result = ERR_FAILED;
         break;
       }
-      Ease* ease = make();
+      Ease* ease = make(kind);
       if (!ease) {
-        result = outOfMemory();
+        result = ReportOutOfMemory(shared);
         break;
       }
       loaded[i] = ease;
       ++filled;
-      if (ease->LoadFromStream(chunk) < 0) result = ERR_FAILED;
-      else if (kind == MOTION_SLOT_EASE_ROW && !chunk->Read(&ease->m_nTargetRow, 4, 1)) result = ERR_FAILED;
-      else if (!std::isfinite(ease->m_fValue) || !sound(*ease)) result = ERR_FAILED;
+      if (ease->LoadFromStream(chunk) < 0 || !finish(kind, *ease)) result = ERR_FAILED;
     }
-    // A stored count that is not the number of motions would keep the waiting scripts from
-    // ever resuming (or resume them while motions run).
+    // A stored count that is not the number of eases would keep the waiting scripts from ever
+    // resuming (or resume them while eases run).
     if (result == 0 && storedActive != filled) result = ERR_FAILED;
 
     CCommandList* list = nullptr;
-    if (result == 0) {
-      list = new (std::nothrow) CCommandList(shared);
-      if (!list) result = outOfMemory();
-      else if (list->Load() < 0) result = ERR_FAILED;
-      else result = list->LoadState(chunk);
-    }
+    if (result == 0) result = ReadCommandListState(shared, chunk, &list);
     if (result < 0) {
-      delete list;
       Delete(loaded, n);
-      return result == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
+      return result;
     }
     Delete(slots, count);
     slots = loaded;
@@ -174,22 +186,17 @@ struct MotionSlots {
     commands = list;
     return 0;
   }
-};
 
-// The command list of a motion manager, made by its Load: ERR_OUT_OF_MEMORY (also the world's
-// last error) without a list, ERR_FAILED when the list's Load fails, 0.
-inline i32 LoadMotionCommands(CSharedInfos* shared, CCommandList*& commands) {
-  if (!commands) commands = new (std::nothrow) CCommandList(shared);
-  if (!commands) {
-    if (shared) shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-    return ERR_OUT_OF_MEMORY;
+  // LoadWith for the motion managers' kinds: make() gives an ease with placeholder values;
+  // sound(ease) tells whether a restored ease may run in this world.
+  template <class Make, class Sound>
+  i32 Load(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList*& commands, Make make, Sound sound) {
+    return LoadWith(
+        shared, chunk, commands, [](u32 kind) { return kind == MOTION_SLOT_EASE || kind == MOTION_SLOT_EASE_ROW; },
+        [&make](u32) { return make(); },
+        [chunk, &sound](u32 kind, Ease& ease) {
+          if (kind == MOTION_SLOT_EASE_ROW && !chunk->Read(&ease.m_nTargetRow, 4, 1)) return false;
+          return std::isfinite(ease.m_fValue) && sound(ease);
+        });
   }
-  return commands->Load() < 0 ? ERR_FAILED : 0;
-}
-
-inline void ReleaseMotionCommands(CCommandList*& commands) {
-  if (!commands) return;
-  commands->Release();
-  delete commands;
-  commands = nullptr;
-}
+};

@@ -43,15 +43,11 @@ CPositionManager::~CPositionManager() {
   delete m_pCommands;
 }
 
-i32 CPositionManager::Load() { return LoadMotionCommands(m_pSharedInfos, m_pCommands); }
+i32 CPositionManager::Load() { return LoadCommandList(m_pSharedInfos, m_pCommands); }
 
 i32 CPositionManager::Release() {
-  RemoveAll();
-  UTILS_FREE(m_ppAnims);
-  m_ppAnims = nullptr;
-  m_nSlots = 0;
-  m_nActive = 0;
-  ReleaseMotionCommands(m_pCommands);
+  Slots{m_ppAnims, m_nSlots, m_nActive}.Release();
+  ReleaseCommandList(m_pCommands);
   return 0;
 }
 

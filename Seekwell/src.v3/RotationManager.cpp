@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "MotionSlots.h"
+#include "ManagerState.h"
 #include "SeekwellWorld.h"
 
 CRotationManager* WorldRotationManager(CSharedInfos* sharedInfos) {
@@ -14,12 +14,12 @@ CRotationManager::CRotationManager(CSharedInfos* sharedInfos) : m_pSharedInfos(s
 
 CRotationManager::~CRotationManager() { delete m_pCommands; }
 
-i32 CRotationManager::Load() { return LoadMotionCommands(m_pSharedInfos, m_pCommands); }
+i32 CRotationManager::Load() { return LoadCommandList(m_pSharedInfos, m_pCommands); }
 
 i32 CRotationManager::Release() {
   m_nSlots = 0;
   m_nActive = 0;
-  ReleaseMotionCommands(m_pCommands);
+  ReleaseCommandList(m_pCommands);
   return 0;
 }
 
@@ -40,23 +40,14 @@ i32 CRotationManager::AddCommand(const CommandHandle* handle) {
 
 i32 CRotationManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
   if (!chunk) return ERR_FAILED;
-  if (m_pCommands) return m_pCommands->SaveState(tree, chunk) < 0 ? ERR_FAILED : 0;
-  const u32 noHandles = 0;
-  return chunk->Write(&noHandles, 4, 1) ? 0 : ERR_FAILED;
+  return SaveCommandListState(tree, chunk, m_pCommands);
 }
 
 i32 CRotationManager::LoadState(CUtilsStreamChunk* chunk) {
   if (!chunk) return ERR_FAILED;
-  auto* list = new (std::nothrow) CCommandList(m_pSharedInfos);
-  if (!list) {
-    if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-    return ERR_OUT_OF_MEMORY;
-  }
-  const i32 result = list->Load() < 0 ? ERR_FAILED : list->LoadState(chunk);
-  if (result < 0) {
-    delete list;
-    return result == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
-  }
+  CCommandList* list = nullptr;
+  const i32 result = ReadCommandListState(m_pSharedInfos, chunk, &list);
+  if (result < 0) return result;
   delete m_pCommands;
   m_pCommands = list;
   m_nSlots = 0;

@@ -29,15 +29,11 @@ CScalingManager::~CScalingManager() {
   delete m_pCommands;
 }
 
-i32 CScalingManager::Load() { return LoadMotionCommands(m_pSharedInfos, m_pCommands); }
+i32 CScalingManager::Load() { return LoadCommandList(m_pSharedInfos, m_pCommands); }
 
 i32 CScalingManager::Release() {
-  RemoveAll();
-  UTILS_FREE(m_ppAnims);
-  m_ppAnims = nullptr;
-  m_nSlots = 0;
-  m_nActive = 0;
-  ReleaseMotionCommands(m_pCommands);
+  Slots{m_ppAnims, m_nSlots, m_nActive}.Release();
+  ReleaseCommandList(m_pCommands);
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // sees it: what the state readers' tests load from.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -29,3 +31,16 @@ struct ChunkFile {
     chunk = tree.ReadFirst();
   }
 };
+
+// The data of the chunk of that id as the manager's SaveState writes it (header left out).
+template <class Manager>
+std::vector<u8> SavedState(Manager& manager, u32 id) {
+  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.CreateChunk(id, nullptr);
+  EXPECT_EQ(manager.SaveState(&tree, chunk), 0);
+  EXPECT_TRUE(tree.Write());
+  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
+  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+}

@@ -12,6 +12,7 @@
 #include "CommandManager.h"
 #include "DragDropManager.h"
 #include "GameServices.h"
+#include "ManagerWorld.h"
 #include "Kest/ScriptRecords.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kRoom = 0;
 constexpr u32 kShelf = 1;
 const std::vector<std::vector<const char*>> kItemNames = {{"key", "door", "box", "lamp"}, {"key", "chest"}};
@@ -58,24 +58,8 @@ class DropObject : public CObjectsBase {
   std::string* m_log;
 };
 
-class CompletionRecorder : public CGameServices {
- public:
-  i32 OnCommandCompleted(u32 objectIndex, const CommandHandle&, u32 subKind, u32 arg1, u32 arg2) override {
-    completions.push_back({objectIndex, subKind, arg1, arg2});
-    return 0;
-  }
-  std::vector<std::vector<u32>> completions;
-};
-
 std::vector<u8> Saved(CDragDropManager& drops) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(DRAG_DROP_MANAGER_CHUNK, nullptr);
-  EXPECT_EQ(drops.SaveState(&tree, chunk), 0);
-  EXPECT_TRUE(tree.Write());
-  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+  return SavedState(drops, DRAG_DROP_MANAGER_CHUNK);
 }
 
 // Little-endian bytes of a chunk's data.
@@ -91,36 +75,20 @@ struct Bytes {
   std::vector<u8> data;
 };
 
-class DragDropManagerTest : public ::testing::Test {
+class DragDropManagerTest : public ::testing::Test, protected ManagerWorld<> {
  protected:
   void SetUp() override {
-    s = m_world.m_pSharedInfos;
-    s->m_dFrameFactor = 1.0;
-    ex = s->m_pSharedInfosEx;
-    ex->m_pCommandManager = &m_commands;
-    ex->m_pGameServices = &m_recorder;
-    m_world.m_pObjectsManager = &m_objects;
-    m_world.m_pDragDropManager = &m_drops;
     const u32 count = static_cast<u32>(kItemNames.size());
-    m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(count, sizeof(void*)));
-    ASSERT_NE(m_objects.m_ppObjects, nullptr);
-    m_objects.m_nObjectCount = count;
+    AttachWorld(count);
+    m_world.m_pDragDropManager = &m_drops;
     for (u32 o = 0; o < count; ++o) {
       auto* object = new DropObject(s, o, &m_log);
-      m_objects.m_ppObjects[o] = object;
-      object->m_szName = UtilsStrDupA(o == kRoom ? "room" : "shelf", 0);
+      const u32 items = static_cast<u32>(kItemNames[o].size());
+      PlaceObject(object, items, o == kRoom ? "room" : "shelf", kItemNames[o]);
       object->m_bModelLoaded = object->m_bScriptActive = object->m_bShown = 1;
       object->m_bHidden = 0;
       m_objects.m_listFocus.AddTail(object, false);
-      const u32 items = static_cast<u32>(kItemNames[o].size());
-      object->m_pElements = object->AllocElements(items);
-      ASSERT_NE(object->m_pElements, nullptr);
-      object->m_nElementCount = items;
-      for (u32 i = 0; i < items; ++i) {
-        CObjectsBase::InitElementRecord(object->GetElement(i));
-        object->GetElement(i)->m_szName = UtilsStrDupA(kItemNames[o][i], 0);
-        object->GetElement(i)->m_fAlpha = 1.0f;
-      }
+      for (u32 i = 0; i < items; ++i) object->GetElement(i)->m_fAlpha = 1.0f;
       ASSERT_EQ(object->AllocWaiterArrays(), 0);
     }
     ASSERT_EQ(m_objects.BuildNameIndex(), 0);
@@ -129,12 +97,8 @@ class DragDropManagerTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(m_drops.Release(), 0);
     EXPECT_EQ(m_drops.m_pCommands, nullptr);
-    m_commands.Release();
-    m_objects.Release();
-    m_world.m_pObjectsManager = nullptr;
+    DetachWorld();
     m_world.m_pDragDropManager = nullptr;
-    ex->m_pCommandManager = nullptr;
-    ex->m_pGameServices = nullptr;
   }
   DropObject* Object(u32 o) { return static_cast<DropObject*>(m_objects.m_ppObjects[o]); }
   ElementInfo* Item(u32 o, u32 i) { return Object(o)->GetElement(i); }
@@ -177,12 +141,6 @@ class DragDropManagerTest : public ::testing::Test {
     return handle;
   }
 
-  CSeekwellWorld m_world;
-  CSharedInfos* s = nullptr;
-  CSharedInfosEx* ex = nullptr;
-  CObjectsManager m_objects{m_world.m_pSharedInfos};
-  CCommandManager m_commands{m_world.m_pSharedInfos};
-  CompletionRecorder m_recorder;
   CDragDropManager m_drops{m_world.m_pSharedInfos};
   std::string m_log;
 };

@@ -13,6 +13,7 @@
 #include "FadeItemEase.h"
 #include "FadeManager.h"
 #include "GameServices.h"
+#include "ManagerWorld.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
@@ -29,23 +30,7 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kItems = 6;
-
-class FadeObject : public CObjectsBase {
- public:
-  FadeObject(CSharedInfos* s, u32 index) : CObjectsBase(s, index, 0) { m_nType = 513; }
-};
-
-// Records every completed command: (object, a, b, c).
-class CompletionRecorder : public CGameServices {
- public:
-  i32 OnCommandCompleted(u32 objectIndex, const CommandHandle&, u32 subKind, u32 arg1, u32 arg2) override {
-    completions.push_back({objectIndex, subKind, arg1, arg2});
-    return 0;
-  }
-  std::vector<std::vector<u32>> completions;
-};
 
 // Little-endian bytes of a chunk's data.
 struct Bytes {
@@ -62,36 +47,17 @@ struct Bytes {
 };
 
 std::vector<u8> Saved(CFadeManager& fades) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(FADE_MANAGER_CHUNK, nullptr);
-  EXPECT_EQ(fades.SaveState(&tree, chunk), 0);
-  EXPECT_TRUE(tree.Write());
-  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+  return SavedState(fades, FADE_MANAGER_CHUNK);
 }
 
-class FadeManagerTest : public ::testing::Test {
+class FadeManagerTest : public ::testing::Test, protected ManagerWorld<> {
  protected:
   void SetUp() override {
-    s = m_world.m_pSharedInfos;
-    s->m_dFrameFactor = 1.0;
-    ex = s->m_pSharedInfosEx;
-    ex->m_pCommandManager = &m_commands;
-    ex->m_pGameServices = &m_recorder;
-    m_world.m_pObjectsManager = &m_objects;
+    AttachWorld(1);
     m_world.m_pFadeManager = &m_fades;
-    m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(void*)));
-    ASSERT_NE(m_objects.m_ppObjects, nullptr);
-    m_objects.m_nObjectCount = 1;
-    m_object = new FadeObject(s, 0);
-    m_objects.m_ppObjects[0] = m_object;
-    m_object->m_pElements = m_object->AllocElements(kItems);
-    ASSERT_NE(m_object->m_pElements, nullptr);
-    m_object->m_nElementCount = kItems;
+    m_object = new ManagedTestObject(s, 0);
+    PlaceObject(m_object, kItems);
     for (u32 i = 0; i < kItems; ++i) {
-      CObjectsBase::InitElementRecord(Item(i));
       Item(i)->m_nDrawIndex = i;
       Item(i)->m_fAlpha = 1.0f;
     }
@@ -102,17 +68,13 @@ class FadeManagerTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(m_fades.Release(), 0);
     EXPECT_EQ(m_fades.m_pCommands, nullptr);
-    m_commands.Release();
     if (m_engine) {
       m_engine->Release();
       delete m_engine;
       m_world.m_p3DEngine = nullptr;
     }
-    m_objects.Release();
-    m_world.m_pObjectsManager = nullptr;
+    DetachWorld();
     m_world.m_pFadeManager = nullptr;
-    ex->m_pCommandManager = nullptr;
-    ex->m_pGameServices = nullptr;
   }
   ElementInfo* Item(u32 i) { return m_object->GetElement(i); }
   void UseShaderRenderer(bool supported) {
@@ -130,15 +92,9 @@ class FadeManagerTest : public ::testing::Test {
     ASSERT_EQ(m_fades.AddCommand(&handle), 0);
   }
 
-  CSeekwellWorld m_world;
-  CSharedInfos* s = nullptr;
-  CSharedInfosEx* ex = nullptr;
-  CObjectsManager m_objects{m_world.m_pSharedInfos};
-  CCommandManager m_commands{m_world.m_pSharedInfos};
-  CompletionRecorder m_recorder;
   CFadeManager m_fades{m_world.m_pSharedInfos};
   C3DEngineNULL* m_engine = nullptr;
-  FadeObject* m_object = nullptr;
+  ManagedTestObject* m_object = nullptr;
 };
 
 TEST_F(FadeManagerTest, LoadReadsTheTransitionsSection) {

@@ -16,6 +16,7 @@
 #include "FadeManager.h"
 #include "ItemEase.h"
 #include "GameServices.h"
+#include "ManagerWorld.h"
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptStatus.h"
 #include "ObjectsBase.h"
@@ -33,44 +34,21 @@ namespace {
 constexpr u32 kRoom = 0, kMenu = 1, kPuzzle = 2, kOptions = 3;
 constexpr u32 kCallRecord = 7;
 
-class ItemObject : public CObjectsBase {
- public:
-  ItemObject(CSharedInfos* s, u32 index, u32 type) : CObjectsBase(s, index, 0) { m_nType = type; }
-};
-
-// Records every completion that reaches a waiting object: (object, sub-kind, a, b).
-class CompletionRecorder : public CGameServices {
- public:
-  i32 OnCommandCompleted(u32 objectIndex, const CommandHandle&, u32 subKind, u32 arg1, u32 arg2) override {
-    completions.push_back({objectIndex, subKind, arg1, arg2});
-    return 0;
-  }
-  std::vector<std::vector<u32>> completions;
-};
-
 char* Dup(const char* text) { return UtilsStrDupA(text, UtilsStrLenA(text)); }
 
 // An argument of a call: a string, a float or an int.
 using Arg = std::variant<const char*, f32, u32>;
 
-class ItemFunctionsTest : public ::testing::Test {
+class ItemFunctionsTest : public ::testing::Test, protected ManagerWorld<> {
  protected:
   void SetUp() override {
-    s = m_world.m_pSharedInfos;
-    s->m_dFrameFactor = 1.0;
-    ex = s->m_pSharedInfosEx;
-    ex->m_pCommandManager = &m_commands;
-    ex->m_pGameServices = &m_recorder;
-    m_world.m_pObjectsManager = &m_objects;
+    AttachWorld(4);
     m_world.m_pFadeManager = &m_fades;
     m_world.m_pPositionManager = &m_moves;
     m_world.m_pScalingManager = &m_scalings;
     ASSERT_EQ(m_fades.Load(), 0);
     ASSERT_EQ(m_moves.Load(), 0);
     ASSERT_EQ(m_scalings.Load(), 0);
-    m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(4, sizeof(void*)));
-    ASSERT_NE(m_objects.m_ppObjects, nullptr);
-    m_objects.m_nObjectCount = 4;
     AddObject(kRoom, 513, "room", {"a", "b", "c", "d"});
     AddObject(kMenu, 257, "menu", {"x", "y"});
     AddObject(kPuzzle, 514, "puzzle", {"p"});
@@ -81,35 +59,25 @@ class ItemFunctionsTest : public ::testing::Test {
     m_fades.Release();
     m_moves.Release();
     m_scalings.Release();
-    m_commands.Release();
-    m_objects.Release();
-    m_world.m_pObjectsManager = nullptr;
+    DetachWorld();
     m_world.m_pFadeManager = nullptr;
     m_world.m_pPositionManager = nullptr;
     m_world.m_pScalingManager = nullptr;
-    ex->m_pCommandManager = nullptr;
-    ex->m_pGameServices = nullptr;
   }
 
   // An object with the position rows "default" and "aside", whose items are 100 x 50, shown,
   // with the position rows "default" and "open", the scales "default" and "big" and the
   // animations "default" (keys 0..9) and "still" (key 3 alone).
   void AddObject(u32 index, u32 type, const char* name, std::vector<const char*> items) {
-    auto* object = new ItemObject(s, index, type);
-    m_objects.m_ppObjects[index] = object;
-    object->m_szName = Dup(name);
+    auto* object = new ManagedTestObject(s, index, type);
     object->m_pConstructPositions = static_cast<ConstructPosition*>(UTILS_CALLOC(2, sizeof(ConstructPosition)));
     object->m_nConstructPositionCount = 2;
     object->m_pConstructPositions[1] = {50.0f, 0.0f, 0.0f, Dup("aside")};
-    object->m_pElements = object->AllocElements(static_cast<u32>(items.size()));
-    ASSERT_NE(object->m_pElements, nullptr);
-    object->m_nElementCount = static_cast<u32>(items.size());
+    PlaceObject(object, static_cast<u32>(items.size()), name, items);
     for (u32 i = 0; i < items.size(); ++i) {
       ElementInfo* item = object->GetElement(i);
-      CObjectsBase::InitElementRecord(item);
       item->m_nEntry = i;
       item->m_nDrawIndex = i;
-      item->m_szName = Dup(items[i]);
       item->m_fWidth = 100.0f;
       item->m_fHeight = 50.0f;
       item->m_fAlpha = 1.0f;
@@ -176,15 +144,9 @@ class ItemFunctionsTest : public ::testing::Test {
     m_fades.Update();
   }
 
-  CSeekwellWorld m_world;
-  CSharedInfos* s = nullptr;
-  CSharedInfosEx* ex = nullptr;
-  CObjectsManager m_objects{m_world.m_pSharedInfos};
-  CCommandManager m_commands{m_world.m_pSharedInfos};
   CFadeManager m_fades{m_world.m_pSharedInfos};
   CPositionManager m_moves{m_world.m_pSharedInfos};
   CScalingManager m_scalings{m_world.m_pSharedInfos};
-  CompletionRecorder m_recorder;
 };
 
 using Method = i32 (CObjectsBase::*)(ScriptHostCall*);

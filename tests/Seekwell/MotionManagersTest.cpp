@@ -11,6 +11,7 @@
 #include "CommandList.h"
 #include "CommandManager.h"
 #include "GameServices.h"
+#include "ManagerWorld.h"
 #include "MotionSlots.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -28,16 +29,10 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kItems = 3;
 constexpr u32 kObjectItself = EASE_OBJECT_ITSELF;
 
-class MotionObject : public CObjectsBase {
- public:
-  MotionObject(CSharedInfos* s, u32 index) : CObjectsBase(s, index, 0) { m_nType = 513; }
-};
-
-class CompletionRecorder : public CGameServices {
+class ObjectRecorder : public CGameServices {
  public:
   i32 OnCommandCompleted(u32 objectIndex, const CommandHandle&, u32, u32, u32) override {
     completions.push_back(objectIndex);
@@ -72,14 +67,7 @@ struct Bytes {
 
 template <class Manager>
 std::vector<u8> Saved(Manager& manager, u32 id) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(id, nullptr);
-  EXPECT_EQ(manager.SaveState(&tree, chunk), 0);
-  EXPECT_TRUE(tree.Write());
-  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+  return SavedState(manager, id);
 }
 
 ConstructPosition* Rows(std::initializer_list<f32> xs) {
@@ -89,31 +77,20 @@ ConstructPosition* Rows(std::initializer_list<f32> xs) {
   return rows;
 }
 
-class MotionManagersTest : public ::testing::Test {
+// The completions are recorded by waiting object alone.
+class MotionManagersTest : public ::testing::Test, protected ManagerWorld<ObjectRecorder> {
  protected:
   void SetUp() override {
-    s = m_world.m_pSharedInfos;
-    s->m_dFrameFactor = 1.0;
-    ex = s->m_pSharedInfosEx;
-    ex->m_pCommandManager = &m_commands;
-    ex->m_pGameServices = &m_recorder;
-    m_world.m_pObjectsManager = &m_objects;
+    AttachWorld(1);
     m_world.m_pPositionManager = &m_moves;
     m_world.m_pScalingManager = &m_scalings;
     m_world.m_pRotationManager = &m_rotations;
-    m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(void*)));
-    ASSERT_NE(m_objects.m_ppObjects, nullptr);
-    m_objects.m_nObjectCount = 1;
-    m_object = new MotionObject(s, 0);
-    m_objects.m_ppObjects[0] = m_object;
+    m_object = new ManagedTestObject(s, 0);
     m_object->m_pConstructPositions = Rows({5.0f, 1.0f, 3.0f});
     m_object->m_nConstructPositionCount = 3;
-    m_object->m_pElements = m_object->AllocElements(kItems);
-    ASSERT_NE(m_object->m_pElements, nullptr);
-    m_object->m_nElementCount = kItems;
+    PlaceObject(m_object, kItems);
     for (u32 i = 0; i < kItems; ++i) {
       ElementInfo* e = Item(i);
-      CObjectsBase::InitElementRecord(e);
       e->m_pPositions = Rows({7.0f, 10.0f, 20.0f});
       e->m_nPositionCount = 3;
       e->m_pScales = static_cast<NamedValue*>(UTILS_CALLOC(3, sizeof(NamedValue)));
@@ -131,14 +108,10 @@ class MotionManagersTest : public ::testing::Test {
     EXPECT_EQ(m_scalings.Release(), 0);
     EXPECT_EQ(m_rotations.Release(), 0);
     EXPECT_EQ(m_moves.m_pCommands, nullptr);
-    m_commands.Release();
-    m_objects.Release();
-    m_world.m_pObjectsManager = nullptr;
+    DetachWorld();
     m_world.m_pPositionManager = nullptr;
     m_world.m_pScalingManager = nullptr;
     m_world.m_pRotationManager = nullptr;
-    ex->m_pCommandManager = nullptr;
-    ex->m_pGameServices = nullptr;
   }
   ElementInfo* Item(u32 i) { return m_object->GetElement(i); }
   CommandHandle Waiting() {
@@ -154,16 +127,10 @@ class MotionManagersTest : public ::testing::Test {
     }
   }
 
-  CSeekwellWorld m_world;
-  CSharedInfos* s = nullptr;
-  CSharedInfosEx* ex = nullptr;
-  CObjectsManager m_objects{m_world.m_pSharedInfos};
-  CCommandManager m_commands{m_world.m_pSharedInfos};
-  CompletionRecorder m_recorder;
   CPositionManager m_moves{m_world.m_pSharedInfos};
   CScalingManager m_scalings{m_world.m_pSharedInfos};
   CRotationManager m_rotations{m_world.m_pSharedInfos};
-  MotionObject* m_object = nullptr;
+  ManagedTestObject* m_object = nullptr;
 };
 
 TEST_F(MotionManagersTest, EasingNames) {

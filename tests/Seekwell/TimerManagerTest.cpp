@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 
 // One script call as the owner saw it.
 struct Call {
@@ -77,14 +76,7 @@ struct Bytes {
 };
 
 std::vector<u8> Saved(CTimerManager& timers) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(TIMER_MANAGER_CHUNK, nullptr);
-  EXPECT_EQ(timers.SaveState(&tree, chunk), 0);
-  EXPECT_TRUE(tree.Write());
-  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+  return SavedState(timers, TIMER_MANAGER_CHUNK);
 }
 
 class TimerManagerTest : public ::testing::Test {
