@@ -124,7 +124,9 @@ i32 CObjectsBase::Load() {
     if (m_pEffects->Load() < 0) return ERR_FAILED;
   }
 
-  if (m_nConstructPositionCount == 0) AddConstructPosition(nullptr);
+  if (m_nConstructPositionCount == 0 && AddConstructPosition(nullptr) == CONSTRUCT_POSITION_NONE) {
+    return ERR_OUT_OF_MEMORY;
+  }
   return 0;
 }
 
@@ -295,11 +297,6 @@ void CObjectsBase::ClearPendingRecords() {
   }
   m_listPending.RemoveAll();
 }
-
-// ---- Script functions ----
-// The table of the script-callable methods is built later; the holder has only the script
-// manager's own host functions until then.
-i32 CObjectsBase::RegisterScriptFunctions() { return 0; }
 
 // ---- Sounds ----
 // The surround sound manager joins the world later: objects have no sounds to load yet.

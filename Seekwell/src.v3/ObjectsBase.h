@@ -27,6 +27,9 @@
 //   ObjectsBase_Command.cpp    command completion and the waiter lists
 //   ObjectsBase_Save.cpp       the saved object state
 //   ObjectsBase_Construct.cpp  named positions and the element id range
+//   ObjectsBase_Functions.cpp  the registration of the script functions
+//   ObjectsBase_ItemFunctions.cpp, _ClickFunctions.cpp, _MotionFunctions.cpp,
+//   _LaterFunctions.cpp        the script functions, by family
 #pragma once
 
 #include "Kest/ScriptRecords.h"
@@ -113,6 +116,7 @@ struct HitRect {
 };
 
 // A named position; a null name reads as "default".
+constexpr u32 CONSTRUCT_POSITION_NONE = 0xFFFFFFFFu;
 struct ConstructPosition {
   f32 x, y, z;
   char* m_szName;  // owned or null
@@ -494,6 +498,124 @@ class CObjectsBase : public CWorldElement {
     return ERR_FAILED;
   }
 
+  // ---- Script functions ----
+  // The methods the object's script calls, one per row of ObjectScriptFunctions.h and named as
+  // the script names them. Each answers SCRIPT_DONE (the script sees the stored result, or 1
+  // when none was stored), SCRIPT_DONE_NOVALUE, SCRIPT_SUSPEND (a command or a timer resumes
+  // the calling script later) or ERR_FAILED. The holder reaches them through the virtual
+  // table, so a class's replacement is the one that runs. Item and object lists are read with
+  // this object as the default object.
+  // -- Item state, fades and texts (ObjectsBase_ItemFunctions.cpp) --
+  virtual i32 setItemsFade(ScriptHostCall* call);
+  virtual i32 _setItemsFade(ScriptHostCall* call);
+  virtual i32 setItemsShow(ScriptHostCall* call);
+  virtual i32 _setItemsShow(ScriptHostCall* call);
+  virtual i32 setItemsHide(ScriptHostCall* call);
+  virtual i32 _setItemsHide(ScriptHostCall* call);
+  virtual i32 setItemsInvert(ScriptHostCall* call);
+  virtual i32 _setItemsInvert(ScriptHostCall* call);
+  virtual i32 setItemsConsumed(ScriptHostCall* call);
+  virtual i32 setItemsLocked(ScriptHostCall* call);
+  virtual i32 setItemsUnlocked(ScriptHostCall* call);
+  virtual i32 getItemsCount(ScriptHostCall* call);
+  virtual i32 setItemGroup(ScriptHostCall* call);
+  virtual i32 setItemsText(ScriptHostCall* call);
+  virtual i32 setItemTextScore(ScriptHostCall* call);
+  virtual i32 _setItemTextScore(ScriptHostCall* call);
+  virtual i32 setItemsTextColor(ScriptHostCall* call);
+  virtual i32 setItemsHintable(ScriptHostCall* call);
+  // -- Clicks, drags, drops and turns (ObjectsBase_ClickFunctions.cpp) --
+  virtual i32 setItemsClickable(ScriptHostCall* call);
+  virtual i32 _waitItemClicked(ScriptHostCall* call);
+  virtual i32 setItemsClickableAndLoad(ScriptHostCall* call);
+  virtual i32 setItemsDraggable(ScriptHostCall* call);
+  virtual i32 setItemDraggable(ScriptHostCall* call);
+  virtual i32 setItemDroppable(ScriptHostCall* call);
+  virtual i32 _setItemDroppable(ScriptHostCall* call);
+  virtual i32 setItemsRotable(ScriptHostCall* call);
+  virtual i32 _waitItemTurned(ScriptHostCall* call);
+  virtual i32 _waitForEvent(ScriptHostCall* call);
+  virtual i32 onItemsClickFunction(ScriptHostCall* call);
+  virtual i32 onItemsClickNull(ScriptHostCall* call);
+  // -- Positions, scales and animations (ObjectsBase_MotionFunctions.cpp) --
+  virtual i32 setItemsPosition(ScriptHostCall* call);
+  virtual i32 _setItemsPosition(ScriptHostCall* call);
+  virtual i32 _waitItemPosition(ScriptHostCall* call);
+  virtual i32 isItemsPosition(ScriptHostCall* call);
+  virtual i32 setItemsRotation(ScriptHostCall* call);
+  virtual i32 _setItemsRotation(ScriptHostCall* call);
+  virtual i32 _waitItemRotation(ScriptHostCall* call);
+  virtual i32 setItemsScale(ScriptHostCall* call);
+  virtual i32 _setItemsScale(ScriptHostCall* call);
+  virtual i32 _waitItemScale(ScriptHostCall* call);
+  virtual i32 setItemsAnimation(ScriptHostCall* call);
+  virtual i32 _setItemsAnimation(ScriptHostCall* call);
+  virtual i32 _waitItemAnimation(ScriptHostCall* call);
+  virtual i32 setItemsAnimationRandom(ScriptHostCall* call);
+  virtual i32 setObjectsPosition(ScriptHostCall* call);
+  virtual i32 _setObjectsPosition(ScriptHostCall* call);
+  // -- Objects, dependencies and game flow (ObjectsBase_LaterFunctions.cpp) --
+  virtual i32 setGlobalInfos(ScriptHostCall* call);
+  virtual i32 _onChapterLoad(ScriptHostCall* call);
+  virtual i32 _onGameOver(ScriptHostCall* call);
+  virtual i32 onObjectLoad(ScriptHostCall* call);
+  virtual i32 _onObjectLoad(ScriptHostCall* call);
+  virtual i32 setObjectsShow(ScriptHostCall* call);
+  virtual i32 setObjectsHide(ScriptHostCall* call);
+  virtual i32 setObjectsUnlock(ScriptHostCall* call);
+  virtual i32 setObjectsLock(ScriptHostCall* call);
+  virtual i32 setObjectsHideAndLock(ScriptHostCall* call);
+  virtual i32 setObjectsShowAndUnlock(ScriptHostCall* call);
+  virtual i32 setObjectDependencies(ScriptHostCall* call);
+  virtual i32 setScriptDependencies(ScriptHostCall* call);
+  virtual i32 setObjectParameters(ScriptHostCall* call);
+  virtual i32 getObjectParameters(ScriptHostCall* call);
+  virtual i32 setObjectExtraRender(ScriptHostCall* call);
+  virtual i32 setObjectLong(ScriptHostCall* call);
+  virtual i32 setObjectFloat(ScriptHostCall* call);
+  virtual i32 setObjectString(ScriptHostCall* call);
+  virtual i32 getObjectLong(ScriptHostCall* call);
+  virtual i32 getObjectFloat(ScriptHostCall* call);
+  virtual i32 getObjectString(ScriptHostCall* call);
+  // -- Popups, tutorial, objectives and toolbars (ObjectsBase_LaterFunctions.cpp) --
+  virtual i32 setHintPopup(ScriptHostCall* call);
+  virtual i32 pushTuto(ScriptHostCall* call);
+  virtual i32 _pushTuto(ScriptHostCall* call);
+  virtual i32 popTuto(ScriptHostCall* call);
+  virtual i32 startObjective(ScriptHostCall* call);
+  virtual i32 stopObjective(ScriptHostCall* call);
+  virtual i32 putObjectiveToTop(ScriptHostCall* call);
+  virtual i32 startSubObjective(ScriptHostCall* call);
+  virtual i32 stopSubObjective(ScriptHostCall* call);
+  virtual i32 putSubObjectiveToTop(ScriptHostCall* call);
+  virtual i32 _showCurrentObjective(ScriptHostCall* call);
+  virtual i32 _waitForVideo(ScriptHostCall* call);
+  virtual i32 _waitForImage(ScriptHostCall* call);
+  virtual i32 setMonitorParameters(ScriptHostCall* call);
+  virtual i32 onMonitorUpdate(ScriptHostCall* call);
+  virtual i32 _onToolbarList(ScriptHostCall* call);
+  virtual i32 onAddInventoryItems(ScriptHostCall* call);
+  virtual i32 _onAddInventoryItems(ScriptHostCall* call);
+  virtual i32 onRemoveInventoryItems(ScriptHostCall* call);
+  virtual i32 _onRemoveInventoryItems(ScriptHostCall* call);
+  virtual i32 _waitForPopupText(ScriptHostCall* call);
+  virtual i32 _waitForPopupMessage(ScriptHostCall* call);
+  virtual i32 _waitForToolbox(ScriptHostCall* call);
+  // -- Sounds, music, timers, mouse and particles (ObjectsBase_LaterFunctions.cpp) --
+  virtual i32 setMusic(ScriptHostCall* call);
+  virtual i32 setNullClickSound(ScriptHostCall* call);
+  virtual i32 setDefaultClickSound(ScriptHostCall* call);
+  virtual i32 setNegativeClickSound(ScriptHostCall* call);
+  virtual i32 setItemsClickSound(ScriptHostCall* call);
+  virtual i32 setSurroundSound(ScriptHostCall* call);
+  virtual i32 playSound(ScriptHostCall* call);
+  virtual i32 setCursor(ScriptHostCall* call);
+  virtual i32 setMouseConfig(ScriptHostCall* call);
+  virtual i32 onTimerFunction(ScriptHostCall* call);
+  virtual i32 onItemsClickParticules(ScriptHostCall* call);
+  virtual i32 addParticulesOnItems(ScriptHostCall* call);
+  virtual i32 _waitSeconds(ScriptHostCall* call);
+
   // ================= Non-virtual operations =================
   // ---- Placement ----
   // Base position row, plus the current row (when not 0) and the running move.
@@ -617,10 +739,16 @@ class CObjectsBase : public CWorldElement {
   void ClearObjectMessages();
 
   // ---- Named positions ----
+  // The object's row of that name (null reads as "default", a space as '_'), appended at
+  // (0, 0, 0) when there is none. CONSTRUCT_POSITION_NONE (ERR_OUT_OF_MEMORY the world's last
+  // error) when the row cannot be added.
   u32 AddConstructPosition(const char* name);
+  // The item's row of that name, -1 when none (or no such item).
   i32 FindElementConstructPosition(u32 item, const char* name);
   // The item index of that name, or -1.
   i32 FindItemByName(const char* name);
+  // The same for a name of length bytes that need not be terminated (a token of a list).
+  i32 FindItemByName(const char* name, u32 length);
 
   // The name of one of the object's files: "%s_object_%d" (raw data folder, file index) and
   // the suffix (".raw", ".obj.3dx" ...). false when it does not fit outSize characters.

@@ -4,13 +4,28 @@
 
 #include <cstring>
 
+#include "ItemListIterator.h"
 #include "OrvaneUtils/UtilsMemory.h"
 
 namespace {
 
-// A row without a name answers to "default".
+// A row without a name answers to "default". Object rows store a name with its spaces made
+// '_', so a space and a '_' compare equal: a spaced name finds the row it made, instead of
+// adding one more row at every call.
+char Folded(char c) { return c == ' ' ? '_' : c; }
 bool RowNameIs(const char* rowName, const char* name) {
-  return std::strcmp(rowName ? rowName : "default", name ? name : "default") == 0;
+  const char* a = rowName ? rowName : "default";
+  const char* b = name ? name : "default";
+  for (; *a && *b; ++a, ++b) {
+    if (Folded(*a) != Folded(*b)) return false;
+  }
+  return *a == *b;
+}
+
+// A row that cannot be added is no row at all, never row 0 (the base position).
+u32 NoRow(CSharedInfos* shared) {
+  shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+  return CONSTRUCT_POSITION_NONE;
 }
 
 }  // namespace
@@ -23,14 +38,14 @@ u32 CObjectsBase::AddConstructPosition(const char* name) {
   if (name) {
     const size_t length = std::strlen(name);
     copy = static_cast<char*>(UTILS_ALLOC(static_cast<u32>(length + 1)));
-    if (!copy) return 0;
+    if (!copy) return NoRow(m_pSharedInfos);
     for (size_t i = 0; i <= length; ++i) copy[i] = name[i] == ' ' ? '_' : name[i];
   }
   auto* grown = static_cast<ConstructPosition*>(
       UTILS_REALLOC(m_pConstructPositions, (m_nConstructPositionCount + 1) * sizeof(ConstructPosition)));
   if (!grown) {
     UTILS_FREE(copy);
-    return 0;
+    return NoRow(m_pSharedInfos);
   }
   m_pConstructPositions = grown;
   m_pConstructPositions[m_nConstructPositionCount] = {0.0f, 0.0f, 0.0f, copy};
@@ -38,6 +53,7 @@ u32 CObjectsBase::AddConstructPosition(const char* name) {
 }
 
 i32 CObjectsBase::FindElementConstructPosition(u32 item, const char* name) {
+  if (item >= m_nElementCount) return -1;
   const ElementInfo* element = GetElement(item);
   for (u32 i = 0; i < element->m_nPositionCount; ++i) {
     if (RowNameIs(element->m_pPositions[i].m_szName, name)) return static_cast<i32>(i);
@@ -46,10 +62,14 @@ i32 CObjectsBase::FindElementConstructPosition(u32 item, const char* name) {
 }
 
 i32 CObjectsBase::FindItemByName(const char* name) {
+  return name ? FindItemByName(name, static_cast<u32>(std::strlen(name))) : -1;
+}
+
+i32 CObjectsBase::FindItemByName(const char* name, u32 length) {
   if (!name) return -1;
   for (u32 i = 0; i < m_nElementCount; ++i) {
     const char* itemName = GetElement(i)->m_szName;
-    if (itemName && std::strcmp(itemName, name) == 0) return static_cast<i32>(i);
+    if (itemName && CompareNameBytes(name, length, itemName) == 0) return static_cast<i32>(i);
   }
   return -1;
 }
@@ -63,6 +83,6 @@ void CObjectsBase::UpdateElementIdRange() {
     if (lowest == 0xFFFFFFFFu || id < lowest) lowest = id;
     if (highest == 0xFFFFFFFFu || id > highest) highest = id;
   }
-  m_nMinElementId = static_cast<i32>(lowest);
-  m_nMaxElementId = static_cast<i32>(highest);
+  if (m_nMinElementId != static_cast<i32>(lowest)) m_nMinElementId = static_cast<i32>(lowest);
+  if (m_nMaxElementId != static_cast<i32>(highest)) m_nMaxElementId = static_cast<i32>(highest);
 }

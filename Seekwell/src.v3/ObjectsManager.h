@@ -25,6 +25,7 @@ class CChaptersManager;
 class CSeekwellWorld;
 class CDragInertia;
 class CUtilsStream;
+struct PickRecord;
 struct CObjectTypeInfo;
 
 // Leaves the construction's error text ("Invalid construction, ...") and ERR_INVALID_DATA as the
@@ -145,6 +146,20 @@ class CObjectsManager : public CWorldElement {
   // The position of the object of that name (halving search of the name index, exact bytes),
   // or -1; -1 for a null or empty name and before the index exists.
   i32 FindObjectByName(const char* name);
+  // The same for a name of length bytes that need not be terminated (a token of a list).
+  i32 FindObjectByName(const char* name, u32 length);
+  // The first object in array order of that type id and, unless name is null, that name (exact
+  // bytes), or -1.
+  i32 FindObjectByTypeAndName(const char* name, u32 typeId);
+  // Reads "@object@item" (the item name runs to the end, further '@' included) into the
+  // object's position and the item's index (the first item of that name). 0; ERR_FAILED for a
+  // reference without its two '@', an empty or unknown object name, a name over 255 bytes, or an
+  // item the object lacks. The out words are changed only on success.
+  i32 ParseObjectReference(const char* reference, u32* objectIndex, u32* itemIndex);
+  // Asks the objects of m_listFocus, topmost (last) first, for the item under the point
+  // (PickElement with the same arguments); the first that answers non-negative ends the walk
+  // with 0 and its hit in the record. ERR_FAILED when none does.
+  i32 PickInFocus(f32 x, f32 y, PickRecord* record, f32 radius, i32 excluded, f32* u, f32* v);
   // The object at that position, or null outside the array.
   CObjectsBase* GetObject(u32 objectIndex);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "ItemListIterator.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Objects/ObjectsInterface.h"
@@ -204,10 +205,14 @@ i32 CObjectsManager::BuildNameIndex() {
 }
 
 i32 CObjectsManager::FindObjectByName(const char* name) {
-  if (!name || !name[0] || !m_pNameIndex || m_nObjectCount == 0) return -1;
+  return name ? FindObjectByName(name, static_cast<u32>(std::strlen(name))) : -1;
+}
+
+i32 CObjectsManager::FindObjectByName(const char* name, u32 length) {
+  if (!name || length == 0 || !m_pNameIndex || m_nObjectCount == 0) return -1;
   u32 lo = 0, hi = m_nObjectCount, mid = hi / 2;
   for (;;) {
-    const i32 order = std::strcmp(name, NameOf(m_ppObjects[m_pNameIndex[mid]]));
+    const i32 order = CompareNameBytes(name, length, NameOf(m_ppObjects[m_pNameIndex[mid]]));
     if (order == 0) return static_cast<i32>(m_pNameIndex[mid]);
     if (order < 0) {
       hi = mid;
@@ -218,6 +223,39 @@ i32 CObjectsManager::FindObjectByName(const char* name) {
     if (next == mid) return -1;
     mid = next;
   }
+}
+
+i32 CObjectsManager::FindObjectByTypeAndName(const char* name, u32 typeId) {
+  for (u32 i = 0; i < m_nObjectCount; ++i) {
+    const CObjectsBase* object = m_ppObjects[i];
+    if (!object || object->m_nType != typeId) continue;
+    if (!name || std::strcmp(NameOf(m_ppObjects[i]), name) == 0) return static_cast<i32>(i);
+  }
+  return -1;
+}
+
+// The longest object or item name a reference may carry.
+constexpr u32 REFERENCE_NAME_MAX = 255;
+
+i32 CObjectsManager::ParseObjectReference(const char* reference, u32* objectIndex, u32* itemIndex) {
+  if (!reference || reference[0] != '@') return ERR_FAILED;
+  const char* second = std::strchr(reference + 1, '@');
+  if (!second) return ERR_FAILED;
+  const u32 objectLength = static_cast<u32>(second - reference - 1);
+  const char* itemName = second + 1;
+  if (objectLength > REFERENCE_NAME_MAX || std::strlen(itemName) > REFERENCE_NAME_MAX) return ERR_FAILED;
+  const i32 object = FindObjectByName(reference + 1, objectLength);
+  if (object < 0) return ERR_FAILED;
+  CObjectsBase* owner = m_ppObjects[object];
+  for (u32 i = 0; i < owner->m_nElementCount; ++i) {
+    const char* name = owner->GetElement(i)->m_szName;
+    if (std::strcmp(name ? name : "", itemName) == 0) {
+      *objectIndex = static_cast<u32>(object);
+      *itemIndex = i;
+      return 0;
+    }
+  }
+  return ERR_FAILED;
 }
 
 CObjectsBase* CObjectsManager::GetObject(u32 objectIndex) {

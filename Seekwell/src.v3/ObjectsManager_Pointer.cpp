@@ -192,3 +192,11 @@ void CObjectsManager::PlayNullClickSound() {
 void CObjectsManager::CountMisclick() {
   // The click-abuse penalty's CountMisclick.
 }
+
+i32 CObjectsManager::PickInFocus(f32 x, f32 y, PickRecord* record, f32 radius, i32 excluded, f32* u, f32* v) {
+  // Over a copy of the drawing order, as the pointer walks: an object asked may change the list.
+  for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::LastFirst)) {
+    if (object->PickElement(x, y, record, radius, excluded, u, v) >= 0) return 0;
+  }
+  return ERR_FAILED;
+}

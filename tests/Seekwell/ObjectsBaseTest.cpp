@@ -235,11 +235,19 @@ TEST_F(ObjectsBaseTest, ConstructPositionsAndTheElementIdRange) {
   UsePacker(ObjectFiles(0, SimpleObject(3)));
   CObjectsBase* object = MakeObject(0);
   ASSERT_EQ(ReadElementFile(object, 0), 0);
-  // A spaced name is stored with '_' and never found again as given.
+  // A spaced name is stored with '_' and found again as given, so asking twice adds one row.
   const u32 row = object->AddConstructPosition("two words");
   EXPECT_STREQ(object->m_pConstructPositions[row].m_szName, "two_words");
-  EXPECT_EQ(object->AddConstructPosition("two words"), row + 1);
+  EXPECT_EQ(object->AddConstructPosition("two words"), row);
   EXPECT_EQ(object->AddConstructPosition("two_words"), row);
+  EXPECT_EQ(object->m_nConstructPositionCount, row + 1);
+  EXPECT_EQ(object->AddConstructPosition("default"), 0u) << "row 0 has no name";
+  EXPECT_EQ(object->AddConstructPosition("Two words"), row + 1) << "case counts";
+  // Item rows: none on an item out of range, -1 for an unknown name.
+  EXPECT_EQ(object->FindElementConstructPosition(0, "default"), 0);
+  EXPECT_EQ(object->FindElementConstructPosition(0, "nowhere"), -1);
+  EXPECT_EQ(object->FindElementConstructPosition(3, "default"), -1);
+  EXPECT_EQ(object->FindElementConstructPosition(0xFFFFFFFFu, "default"), -1);
 
   object->UpdateElementIdRange();
   EXPECT_EQ(object->m_nMinElementId, -1);

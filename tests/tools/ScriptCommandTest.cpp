@@ -34,6 +34,27 @@ TEST(ScriptCommand, CompilesAndChecksScripts) {
   EXPECT_NE(run.out.find(out + ": script: compiled, 1 functions"), std::string::npos) << run.out;
 }
 
+// An object script is compiled for a game object's holder: the game objects' script functions
+// are declared after the manager's, in the game's order; the main holder has none of them.
+TEST(ScriptCommand, ObjectScriptsSeeTheGameObjectsFunctions) {
+  TestFolder folder;
+  const std::string main = folder.Write("_main.script", BytesOf("function main() { return 1; }\n"));
+  const std::string object = folder.Write(
+      "_object_3.0.script", BytesOf("function OnStart() { setItemsShow(\"lamp\"); _waitSeconds(2.0); return 1; }\n"));
+  const std::string compiled = folder.Path("_object_3.0.compiled.script");
+  const CommandRun run = Seekdata({"script", object, compiled, main});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The check reads both forms back into an object's holder, as the game does.
+  const CommandRun check = Seekdata({"check", object, compiled});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find(compiled + ": script: compiled, 1 functions"), std::string::npos) << check.out;
+
+  const std::string asMain = folder.Write("other.script", BytesOf("function f() {\n  return setItemsShow(\"lamp\");\n}\n"));
+  const CommandRun refused = Seekdata({"script", asMain, folder.Path("other.bin")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("The specified function is missing: \"setItemsShow\""), std::string::npos) << refused.err;
+}
+
 TEST(ScriptCommand, PrintsTheDiagnosticOnFailure) {
   TestFolder folder;
   const std::string bad = folder.Write("bad.script", BytesOf("var a = 1;\nvar a = 2;\n"));

@@ -192,7 +192,12 @@ bool CheckScript(const std::string& path, std::string* found) {
   ScriptSummary summary;
   std::string diagnostic;
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  if (!CompileScript(text, {}, false, &compiled, &summary, &diagnostic)) {
+  // The game loads "<raw folder>_object_<n>.<chapter>.script" into a game object's holder and
+  // every other script into the main holder.
+  const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  const ScriptHolderKind kind =
+      name.find("_object_") != std::string::npos ? ScriptHolderKind::Object : ScriptHolderKind::Main;
+  if (!CompileScript(text, {}, kind, false, &compiled, &summary, &diagnostic)) {
     *found = diagnostic;
     return false;
   }

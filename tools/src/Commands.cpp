@@ -244,7 +244,8 @@ int Script(const std::string& inPath, const std::string& outPath, const char* ma
   std::string diagnostic;
   const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
   const std::string_view parentText(reinterpret_cast<const char*>(parent.data()), parent.size());
-  if (!CompileScript(text, parentText, true, &compiled, &summary, &diagnostic)) {
+  const ScriptHolderKind kind = mainPath ? ScriptHolderKind::Object : ScriptHolderKind::Main;
+  if (!CompileScript(text, parentText, kind, true, &compiled, &summary, &diagnostic)) {
     return Fail(err, inPath + ": " + diagnostic);
   }
   if (!WriteFileBytes(outPath, compiled)) return Fail(err, outPath + ": cannot be written");

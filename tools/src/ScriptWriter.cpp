@@ -7,6 +7,7 @@
 #include "Kest/ScriptInterpreter.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "ObjectScriptFunctions.h"
 
 const ScriptHostName kScriptManagerHostFunctions[6] = {
     {"eTRACE", ScriptTypes(SCRIPT_TYPE_STRING)},
@@ -23,9 +24,16 @@ namespace {
 i32 NotRun(void*, ScriptHostCall*) { return SCRIPT_DONE_NOVALUE; }
 constexpr u32 kTopLevelSteps = 1000000;
 
-bool Register(ScriptEngine* engine, ScriptInstance* instance) {
+bool Register(ScriptEngine* engine, ScriptInstance* instance, ScriptHolderKind kind) {
   for (const ScriptHostName& host : kScriptManagerHostFunctions) {
     if (ScriptRegisterHostFunction(engine, instance, host.name, ScriptCallManagerFunction, host.typeWord, nullptr, NotRun,
+                                   0) < 0) {
+      return false;
+    }
+  }
+  if (kind == ScriptHolderKind::Main) return true;
+  for (const ObjectScriptFunctionRow& row : kObjectScriptFunctions) {
+    if (ScriptRegisterHostFunction(engine, instance, row.name, ScriptCallObjectFunction, row.typeWord, nullptr, NotRun,
                                    0) < 0) {
       return false;
     }
@@ -57,13 +65,13 @@ i32 CompileInto(ScriptEngine* engine, ScriptInstance* instance, std::string_view
 
 }  // namespace
 
-bool CompileScript(std::string_view source, std::string_view parentSource, bool link, Bytes* compiled,
-                   ScriptSummary* summary, std::string* diagnostic) {
+bool CompileScript(std::string_view source, std::string_view parentSource, ScriptHolderKind kind, bool link,
+                   Bytes* compiled, ScriptSummary* summary, std::string* diagnostic) {
   ScriptEngine* engine = ScriptEngineCreate();
   ScriptInstance* parent = engine && !parentSource.empty() ? ScriptInstanceCreate(engine, nullptr) : nullptr;
   ScriptInstance* instance = engine ? ScriptInstanceCreate(engine, parent) : nullptr;
-  bool ok = instance && (parentSource.empty() || parent) && Register(engine, instance) &&
-            (!parent || Register(engine, parent));
+  bool ok = instance && (parentSource.empty() || parent) && Register(engine, instance, kind) &&
+            (!parent || Register(engine, parent, ScriptHolderKind::Main));
   if (!ok) *diagnostic = "out of memory";
   if (ok && parent) {
     engine->runBudget = kTopLevelSteps;

@@ -12,6 +12,8 @@ class CObjectsLevel : public CObjectsBase {
       : CObjectsBase(sharedInfos, objectIndex, constructId) {
     m_nType = 512;
   }
+  // Every object offers the same script functions.
+  i32 RegisterScriptFunctions() override { return CObjectsBase::RegisterScriptFunctions() < 0 ? ERR_FAILED : 0; }
 };
 
 // The exploration scene (type 513).

@@ -24,11 +24,16 @@ struct ScriptSummary {
   u32 instructions = 0;
 };
 
-// Compiles source (or reads a compiled buffer) the way the game loads a script. parentSource:
-// the main script, compiled first as the parent of an object script (its exported names are
-// visible), or empty. link: also run the link step of a build, which refuses calls of
-// functions and uses of external variables that no script declares. On success fills compiled
-// (the compiled-file bytes) and summary; on failure returns false with the compiler's
-// diagnostic.
-bool CompileScript(std::string_view source, std::string_view parentSource, bool link, Bytes* compiled,
-                   ScriptSummary* summary, std::string* diagnostic);
+// The holder a script is loaded into: the level's main holder has the script manager's host
+// functions only; a game object's holder has the game object's script functions after them
+// (ObjectScriptFunctions.h).
+enum class ScriptHolderKind { Main, Object };
+
+// Compiles source (or reads a compiled buffer) the way the game loads a script into a holder of
+// that kind. parentSource: the main script, compiled first as the parent of an object script
+// (its exported names are visible), or empty. link: also run the link step of a build, which
+// refuses calls of functions and uses of external variables that no script declares. On
+// success fills compiled (the compiled-file bytes) and summary; on failure returns false with
+// the compiler's diagnostic.
+bool CompileScript(std::string_view source, std::string_view parentSource, ScriptHolderKind kind, bool link,
+                   Bytes* compiled, ScriptSummary* summary, std::string* diagnostic);
