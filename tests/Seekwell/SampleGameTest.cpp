@@ -183,9 +183,9 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   PlatformFake::Uninstall();
   EXPECT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";
   EXPECT_EQ(g_run.sceneFrames, kHeadlessSceneFrames);
-  // The study's eight items, each with its picture.
-  EXPECT_EQ(g_run.sceneDraws, 8u);
-  EXPECT_EQ(g_run.texturedSceneDraws, 8u);
+  // The study's fourteen items, each with its picture.
+  EXPECT_EQ(g_run.sceneDraws, 14u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 14u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
