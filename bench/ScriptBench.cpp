@@ -5,14 +5,26 @@
 // Compile time against size: one function of 4,000 and of 16,000 statements (the larger must
 // take at most about four times as long: name lookups do not grow with the function), and a
 // 70,000-line top level.
+//
+// A game object's script functions: an object script calls 100,000 of them through the
+// object's registration table (forwarder, then the virtual method), against the same script
+// calling a host function bound straight to the member, and against the member called from
+// C++. The first two give the cost of the table, the first and the last the cost of a script
+// call.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "Kest/ScriptCompiler.h"
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptInterpreter.h"
+#include "Kest/ScriptStatus.h"
+#include "ObjectsBase.h"
+#include "ScriptBaseKest.h"
+#include "ScriptManager.h"
+#include "SharedInfosEx.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -220,8 +232,93 @@ void Lua_Appends20k(benchmark::State& s) { Run<Lua>(s, "concat", 20000); }
 void Kest_HostCalls1M(benchmark::State& s) { Run<Kest>(s, "hosts", 1000000); }
 void Lua_HostCalls1M(benchmark::State& s) { Run<Lua>(s, "hosts", 1000000); }
 
+// ---- A game object's script functions ----
+
+constexpr u32 kObjectCalls = 100000;
+
+const char kObjectScript[] =
+    "function table(n) { var i = 0; var s = 0; while (i < n) { s = s + setCursor(\"arrow\"); i = i + 1; } return s; }\n"
+    "function direct(n) { var i = 0; var s = 0; while (i < n) { s = s + cursor(\"arrow\"); i = i + 1; } return s; }\n";
+
+// A level object with its holder and its script functions, as Load leaves them (without the
+// model, which the calls do not use).
+struct ObjectScript {
+  std::unique_ptr<CSharedInfos> shared = std::make_unique<CSharedInfos>();
+  std::unique_ptr<CSharedInfosEx> ex = std::make_unique<CSharedInfosEx>();
+  std::unique_ptr<CScriptManager> scripts;
+  std::unique_ptr<CObjectsBase> object;
+  CScriptBaseKest* holder = nullptr;
+
+  static i32 CursorDirect(void* object, ScriptHostCall* call) {
+    return static_cast<CObjectsBase*>(object)->CObjectsBase::setCursor(call);
+  }
+
+  ObjectScript() {
+    shared->m_pSharedInfosEx = ex.get();
+    scripts = std::make_unique<CScriptManager>(shared.get());
+    ex->m_pScriptManager = scripts.get();
+    object = std::make_unique<CObjectsBase>(shared.get(), 0, 0);
+    object->m_nType = 513;
+    holder = scripts->CreateScript(0, nullptr);
+    object->m_pScript = holder;
+    const bool ready = holder && object->RegisterScriptFunctions() == 0 &&
+                       scripts->RegisterObjectFunction(holder, "int cursor(string name)", "cursor", object.get(),
+                                                       CursorDirect, SCRIPT_TYPE_STRING) == 0 &&
+                       ScriptCompileBuffer(holder->GetEngine(), holder->GetInstance(),
+                                           reinterpret_cast<const u8*>(kObjectScript), sizeof(kObjectScript) - 1) == 0;
+    if (!ready) holder = nullptr;
+  }
+  ~ObjectScript() {
+    object->m_pScript = nullptr;
+    scripts->Release();
+  }
+  u32 Call(const char* name, u32 n) {
+    if (!holder) return 0xFFFFFFFF;
+    ScriptWord args[2] = {0, n};
+    if (holder->CallFunction(name, false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)) != 0) {
+      return 0xFFFFFFFF;
+    }
+    return static_cast<u32>(args[0]);
+  }
+};
+
+void ObjectScript_100kThroughTable(benchmark::State& state) {
+  ObjectScript runtime;
+  for (auto _ : state) {
+    if (runtime.Call("table", kObjectCalls) != kObjectCalls) state.SkipWithError("the script failed");
+  }
+  state.SetItemsProcessed(static_cast<i64>(state.iterations()) * kObjectCalls);
+}
+
+void ObjectScript_100kDirectMember(benchmark::State& state) {
+  ObjectScript runtime;
+  for (auto _ : state) {
+    if (runtime.Call("direct", kObjectCalls) != kObjectCalls) state.SkipWithError("the script failed");
+  }
+  state.SetItemsProcessed(static_cast<i64>(state.iterations()) * kObjectCalls);
+}
+
+void ObjectNative_100kMemberCalls(benchmark::State& state) {
+  ObjectScript runtime;
+  ScriptWord words[1] = {ScriptWordFromString("arrow")};
+  ScriptHostCall call{};
+  call.args = words;
+  call.argCount = 1;
+  CObjectsBase* object = runtime.object.get();
+  benchmark::DoNotOptimize(object);
+  for (auto _ : state) {
+    i32 s = 0;
+    for (u32 i = 0; i < kObjectCalls; ++i) s += object->setCursor(&call) == SCRIPT_DONE;
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetItemsProcessed(static_cast<i64>(state.iterations()) * kObjectCalls);
+}
+
 }  // namespace
 
+BENCHMARK(ObjectScript_100kThroughTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjectScript_100kDirectMember)->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjectNative_100kMemberCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kest_Compile2000Lines);
 BENCHMARK(Kest_CompileLongFunction)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kest_CompileLongTopLevel)->Arg(70000)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,10 @@
 #include "EffectManager.h"
 #include "FadeManager.h"
 #include "ItemEase.h"
+#include "PositionEase.h"
+#include "PositionManager.h"
+#include "ScalingItemEase.h"
+#include "ScalingManager.h"
 #include "GameServices.h"
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DObject.h"
@@ -176,6 +180,9 @@ void CObjectsBase::FreeObjectData() {
   m_nModifierCount = 0;
   FreeElements(m_pElements, m_nElementCount);
   m_pElements = nullptr;
+  UTILS_FREE(m_pElementNameIndex);
+  m_pElementNameIndex = nullptr;
+  m_nElementNameCount = 0;
 
   FreeText(&m_szName);
   UTILS_FREE(m_pElementValues);
@@ -225,11 +232,16 @@ u32 CObjectsBase::GetDrawOrderElement(u32 i) {
 }
 
 // ---- Stopping animations ----
-// The position, rotation and scaling managers join the world later; until then an item can
-// hold no handle of theirs, and a stop only clears what the object keeps.
+// A handle whose slot now runs another motion (one restored from a damaged profile, or a slot
+// reused after the motion ended) is only cleared: the other motion goes on.
 
 void CObjectsBase::StopObjectMove() {
   if (m_nMoveHandle == 0) return;
+  CPositionManager* moves = WorldPositionManager(m_pSharedInfos);
+  const CPositionEase* move = moves ? moves->GetMove(m_nMoveHandle) : nullptr;
+  if (move && move->m_nObjectIndex == m_nIndex && move->m_nElementIndex == EASE_OBJECT_ITSELF) {
+    moves->Remove(m_nMoveHandle);
+  }
   m_nMoveHandle = 0;
   m_vMoveOffset[0] = m_vMoveOffset[1] = m_vMoveOffset[2] = 0.0f;
 }
@@ -248,6 +260,9 @@ void CObjectsBase::StopElementFade(u32 item) {
 void CObjectsBase::StopElementMove(u32 item) {
   ElementInfo* element = GetElement(item);
   if (element->m_nMoveHandle == 0) return;
+  CPositionManager* moves = WorldPositionManager(m_pSharedInfos);
+  const CPositionEase* move = moves ? moves->GetMove(element->m_nMoveHandle) : nullptr;
+  if (move && move->m_nObjectIndex == m_nIndex && move->m_nElementIndex == item) moves->Remove(element->m_nMoveHandle);
   element->m_nMoveHandle = 0;
   element->m_vMoveOffset[0] = element->m_vMoveOffset[1] = element->m_vMoveOffset[2] = 0.0f;
 }
@@ -262,6 +277,11 @@ void CObjectsBase::StopElementRotation(u32 item) {
 void CObjectsBase::StopElementScaling(u32 item) {
   ElementInfo* element = GetElement(item);
   if (element->m_nScaleHandle == 0) return;
+  CScalingManager* scalings = WorldScalingManager(m_pSharedInfos);
+  const CScalingItemEase* scaling = scalings ? scalings->GetScaling(element->m_nScaleHandle) : nullptr;
+  if (scaling && scaling->m_nObjectIndex == m_nIndex && scaling->m_nElementIndex == item) {
+    scalings->Remove(element->m_nScaleHandle);
+  }
   element->m_nScaleHandle = 0;
   element->m_fScaleOffset = 0.0f;
 }

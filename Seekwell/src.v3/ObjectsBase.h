@@ -138,6 +138,12 @@ struct NamedAnimation {
   char* m_szName;  // owned or null
 };
 
+// The end key handed to the modifiers for a named animation: one past the last key, or 0 for
+// a one-key animation (a still pose). Every start of a named animation uses it.
+inline u32 AnimationRangeEnd(const NamedAnimation& animation) {
+  return animation.m_nFirstKey == animation.m_nLastKey ? 0 : animation.m_nLastKey + 1;
+}
+
 struct SubRect {
   u32 m_anValues[4];
 };
@@ -270,7 +276,7 @@ struct ElementInfo {
   i32 m_nDragImage;         // item drawn in this item's place while dragged, -1 none
   i32 m_nDragProxy;         // item drawn in this item's draw position while dragged, -1 none
   u32 m_nDropRule;          // 1-based drop rule of the drag and drop manager, 0 none
-  u32 m_nSavedWord1;        // kept with the element state
+  u32 m_nDropTargetRefs;    // drop rule targets that name this item
   u32 m_nMoveHandle;        // position manager handle, 0 none
   f32 m_vMoveOffset[3];
   f32 m_fGridStep;          // snapping step of a dropped item, fraction of its size
@@ -745,10 +751,15 @@ class CObjectsBase : public CWorldElement {
   u32 AddConstructPosition(const char* name);
   // The item's row of that name, -1 when none (or no such item).
   i32 FindElementConstructPosition(u32 item, const char* name);
-  // The item index of that name, or -1.
+  // The item index of that name (the first item of that name), or -1. A halving search of the
+  // element-name index while it covers every item; a walk over the items otherwise.
   i32 FindItemByName(const char* name);
   // The same for a name of length bytes that need not be terminated (a token of a list).
   i32 FindItemByName(const char* name, u32 length);
+  // The element-name index: the item indices ordered by name (unsigned bytes), items of one
+  // name in index order. Made when the element file has been read. 0 or ERR_OUT_OF_MEMORY (no
+  // index: lookups walk the items).
+  i32 BuildElementNameIndex();
 
   // The name of one of the object's files: "%s_object_%d" (raw data folder, file index) and
   // the suffix (".raw", ".obj.3dx" ...). false when it does not fit outSize characters.
@@ -785,6 +796,8 @@ class CObjectsBase : public CWorldElement {
   u32 m_nModifierCount = 0;                // records of m_pModifiers
   ElementInfo* m_pElements = nullptr;
   u32 m_nElementCount = 0;
+  u32* m_pElementNameIndex = nullptr;  // owned; m_nElementNameCount item indices sorted by name
+  u32 m_nElementNameCount = 0;
   i32 m_nPressedElement = -1;
   i32 m_nTurnedElement = -1;
   u8 m_bLayeredPass = 0;

@@ -2,9 +2,11 @@
 // element id range.
 #include "ObjectsBase.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ItemListIterator.h"
+#include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
 
 namespace {
@@ -65,8 +67,50 @@ i32 CObjectsBase::FindItemByName(const char* name) {
   return name ? FindItemByName(name, static_cast<u32>(std::strlen(name))) : -1;
 }
 
+// An item's name for ordering and lookups: a missing one is the empty name.
+static const char* ItemNameOf(CObjectsBase* object, u32 item) {
+  const char* name = object->GetElement(item)->m_szName;
+  return name ? name : "";
+}
+
+i32 CObjectsBase::BuildElementNameIndex() {
+  UTILS_FREE(m_pElementNameIndex);
+  m_pElementNameIndex = nullptr;
+  m_nElementNameCount = 0;
+  if (m_nElementCount == 0) return 0;
+  u32* order = static_cast<u32*>(UTILS_ALLOC(m_nElementCount * sizeof(u32)));
+  if (!order) return ERR_OUT_OF_MEMORY;
+  for (u32 i = 0; i < m_nElementCount; ++i) order[i] = i;
+  std::sort(order, order + m_nElementCount, [this](u32 a, u32 b) {
+    const i32 c = std::strcmp(ItemNameOf(this, a), ItemNameOf(this, b));
+    return c != 0 ? c < 0 : a < b;
+  });
+  m_pElementNameIndex = order;
+  m_nElementNameCount = m_nElementCount;
+  return 0;
+}
+
 i32 CObjectsBase::FindItemByName(const char* name, u32 length) {
   if (!name) return -1;
+  if (m_pElementNameIndex && m_nElementNameCount == m_nElementCount) {
+    u32 lo = 0, hi = m_nElementNameCount, mid = hi / 2;
+    for (;;) {
+      const i32 order = CompareNameBytes(name, length, ItemNameOf(this, m_pElementNameIndex[mid]));
+      if (order == 0) {
+        // Items of one name sit together in index order: the first of them answers.
+        while (mid > 0 && CompareNameBytes(name, length, ItemNameOf(this, m_pElementNameIndex[mid - 1])) == 0) --mid;
+        return static_cast<i32>(m_pElementNameIndex[mid]);
+      }
+      if (order < 0) {
+        hi = mid;
+      } else {
+        lo = mid;
+      }
+      const u32 next = lo + (hi - lo) / 2;
+      if (next == mid) return -1;
+      mid = next;
+    }
+  }
   for (u32 i = 0; i < m_nElementCount; ++i) {
     const char* itemName = GetElement(i)->m_szName;
     if (itemName && CompareNameBytes(name, length, itemName) == 0) return static_cast<i32>(i);

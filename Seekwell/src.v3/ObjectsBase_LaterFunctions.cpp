@@ -1,10 +1,15 @@
 // CObjectsBase: the script functions for objects and game flow, popups, tutorial, objectives
-// and toolbars, sounds, music, timers, the mouse and particles. Not built yet: each answers
-// ERR_FAILED, so a script relying on one stops at the call, except the functions that only
-// accept their call and the class hooks whose base behaviour is already final.
+// and toolbars, sounds, music, timers, the mouse and particles. Those whose managers are not
+// built yet answer ERR_FAILED, so a script relying on one stops at the call; the timers and the
+// mouse mode work, and some functions only accept their call.
+#include <cstring>
+
 #include "ObjectsBase.h"
 
+#include "ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
+#include "ScriptBaseKest.h"
+#include "TimerManager.h"
 
 // ---- Objects, dependencies and game flow ----
 
@@ -283,14 +288,29 @@ i32 CObjectsBase::setCursor(ScriptHostCall* call) {
   return SCRIPT_DONE;
 }
 
+// "free" lets the wheel zoom and drags pan the object's scene, "lock" holds the camera; any
+// other word fails and changes nothing.
 i32 CObjectsBase::setMouseConfig(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  const char* word = ScriptArgText(call, 0);
+  if (std::strcmp(word, "free") == 0) {
+    m_nMouseMode = 0;
+  } else if (std::strcmp(word, "lock") == 0) {
+    m_nMouseMode = 1;
+  } else {
+    return ERR_FAILED;
+  }
+  return SCRIPT_DONE;
 }
 
+// The named function of this object runs, with the parameter, when the time is over.
 i32 CObjectsBase::onTimerFunction(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CTimerManager* timers = WorldTimerManager(m_pSharedInfos);
+  if (!timers) return ERR_FAILED;
+  const u32 mode = CTimerManager::GetTimerMode(ScriptArgText(call, 2));
+  if (timers->AddTimer(ScriptArgText(call, 0), ScriptArgText(call, 1), mode, TIMER_FUNCTION_CONTEXT,
+                       ScriptArgF32(call, 3), m_nIndex, call->callRecord) < 0)
+    return ERR_FAILED;
+  return SCRIPT_DONE;
 }
 
 // Accepted for the scripts that call it; changes nothing.
@@ -304,7 +324,12 @@ i32 CObjectsBase::addParticulesOnItems(ScriptHostCall* call) {
   return ERR_FAILED;
 }
 
+// The call waits; the timer manager resumes it when the time is over.
 i32 CObjectsBase::_waitSeconds(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CTimerManager* timers = WorldTimerManager(m_pSharedInfos);
+  if (!timers || !m_pScript) return ERR_FAILED;
+  if (timers->AddTimer(nullptr, nullptr, TIMER_SINGLE_RESUME, m_pScript->m_nCallContext, ScriptArgF32(call, 0), m_nIndex,
+                       call->callRecord) < 0)
+    return ERR_FAILED;
+  return SCRIPT_SUSPEND;
 }

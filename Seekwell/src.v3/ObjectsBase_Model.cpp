@@ -87,8 +87,7 @@ i32 CObjectsBase::LoadReleaseModel(u32 fileIndex) {
       if (element->m_nAnimationCount == 0) continue;
       const u32 current = element->m_nCurrentAnimation < element->m_nAnimationCount ? element->m_nCurrentAnimation : 0;
       const NamedAnimation& animation = element->m_pAnimations[current];
-      const u32 end = animation.m_nFirstKey == animation.m_nLastKey ? 0 : animation.m_nLastKey + 1;
-      SetElementAnimationRange(item, animation.m_nFirstKey, end, animation.m_fDuration, false);
+      SetElementAnimationRange(item, animation.m_nFirstKey, AnimationRangeEnd(animation), animation.m_fDuration, false);
       StartElementAnimation(item, animation.m_nStartMode,
                             element->m_bTextureAnimMode && element->m_bTextureAnimModeEnable, false, 0);
     }

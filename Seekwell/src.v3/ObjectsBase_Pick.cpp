@@ -22,6 +22,7 @@
 #include "ObjectsBase.h"
 
 #include "CommandList.h"
+#include "DragDropManager.h"
 #include "EffectManager.h"
 #include "FadeManager.h"
 #include "ObjectsManager.h"
@@ -238,8 +239,9 @@ i32 CObjectsBase::OnPointerDown(f32 x, f32 y, u8 flag) {
       e->m_vDragOffset[1] = pick.y;
       e->m_vDragOffset[2] = 0.0f;
     }
-    // The tutorial step naming this item closes, and any other drag of the drag and drop
-    // manager is dropped, here.
+    // The tutorial step naming this item closes here.
+    // An item still sliding back from an earlier drop lands at once.
+    if (CDragDropManager* drops = WorldDragDropManager(m_pSharedInfos)) drops->CancelDrag();
     m_nPressedElement = static_cast<i32>(item);
     StopElementFade(item);
     return 0;
@@ -315,8 +317,13 @@ i32 CObjectsBase::OnPointerUp(f32 x, f32 y, u8 flag) {
     const u32 item = static_cast<u32>(m_nPressedElement);
     const ElementInfo* e = GetElement(item);
     if ((e->m_nState & ITEM_DRAG_AND_DROP) && !(e->m_nState & ITEM_CONSUMED) && e->m_nDropRule) {
-      // The drag and drop manager tests the drop here and applies it (closing the tutorial step
-      // of its target); without one, the drop fails and the item stays where it was let go.
+      // Without a drag and drop manager the drop fails and the item stays where it was let go;
+      // a refused drop slides it back. The tutorial step of an accepted drop's target closes
+      // here.
+      if (CDragDropManager* drops = WorldDragDropManager(m_pSharedInfos)) {
+        DropMatch match{};
+        if (drops->TestDrop(x, y, e->m_nDropRule, m_nIndex, item, &match) == 0) drops->ApplyDrop(m_nIndex, item, &match);
+      }
     } else {
       OnItemDragged(item);
     }
@@ -411,9 +418,30 @@ i32 CObjectsBase::OnItemTurned(u32 item) {
 
 // ---- Cursor --------------------------------------------------------------------------------------
 
+// The drop targets of this object's items come first: the first one under the point (that
+// wants the cursor) fills the record and sets the cursor "droppable", wherever its item lies in
+// the draw order. Its text overlay hears the hover here once items carry texts.
+static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) {
+  CDragDropManager* drops = WorldDragDropManager(object->m_pSharedInfos);
+  if (!drops) return false;
+  for (u32 item = 0; object->m_pElements && item < object->m_nElementCount; ++item) {
+    const u32 number = object->GetElement(item)->m_nDropRule;
+    const DropRule* rule = number ? drops->GetRule(number) : nullptr;
+    if (!rule || rule->m_nObject != object->m_nIndex || rule->m_nItem != item) continue;
+    for (u32 t = 0; t < rule->m_nTargetCount; ++t) {
+      const DropTarget& target = rule->m_pTargets[t];
+      const ElementInfo* e = drops->HitTarget(target, x, y);
+      if (!e || e->m_bNoCursor || !(e->m_nState & ITEM_DROP_TARGET)) continue;
+      *pick = target.m_pick;
+      return true;
+    }
+  }
+  return false;
+}
+
 i32 CObjectsBase::UpdateCursor(f32 x, f32 y, PickRecord* pick) {
   if (!pick) return ERR_FAILED;
-  // The drop targets of the drag and drop manager's rules come first, once it exists.
+  if (HitDropTarget(this, x, y, pick)) return 0;
   // Each round goes further down the draw order, so the walk ends.
   for (;;) {
     if (PickElement(x, y, pick, 0.0f, -1, nullptr, nullptr) != 0) return ERR_FAILED;

@@ -353,7 +353,7 @@ void CObjectsBase::InitElementRecord(ElementInfo* element) {
   element->m_nDragImage = -1;
   element->m_nDragProxy = -1;
   element->m_nDropRule = 0;
-  element->m_nSavedWord1 = 0;
+  element->m_nDropTargetRefs = 0;
   element->m_nMoveHandle = 0;
   element->m_vMoveOffset[0] = element->m_vMoveOffset[1] = element->m_vMoveOffset[2] = 0.0f;
   element->m_fGridStep = 0.0f;
@@ -739,6 +739,8 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
   m_nMaxElementId = parsed.maxId;
   m_pElements = parsed.elements;
   m_nElementCount = parsed.count;
+  // Without an index the lookups walk the items: slower, never wrong.
+  BuildElementNameIndex();
   UTILS_FREE(m_pElementValues);
   m_pElementValues = parsed.values;
   FreeRects(m_pRects, m_nRectCount);

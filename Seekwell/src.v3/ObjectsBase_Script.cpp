@@ -8,6 +8,7 @@
 #include "ScriptBaseKest.h"
 #include "ScriptManager.h"
 #include "SharedInfosEx.h"
+#include "TimerManager.h"
 
 const ScriptEventRow ScriptEventTable[SCRIPT_EVENT_COUNT] = {
     {"OnDepedencies", 0x00000004},     // the name the game data uses
@@ -52,8 +53,9 @@ i32 CObjectsBase::StopScripts() {
   ClearWaiters();
   ClearPendingRecords();
   if (AllocWaiterArrays() < 0) return ERR_FAILED;
-  // The timer manager kills the object's timers here once the world has one; the script
-  // manager already kills the timers of every call record it stops.
+  if (CTimerManager* timers = WorldTimerManager(m_pSharedInfos)) {
+    if (timers->KillObjectTimers(m_nIndex) < 0) return ERR_FAILED;
+  }
   CScriptManager* manager = ScriptManagerOf(m_pSharedInfos);
   if (!manager || !m_pScript) return 0;  // no holder: nothing runs
   return manager->StopScript(m_pScript) < 0 ? ERR_FAILED : 0;

@@ -6,8 +6,13 @@
 
 #include "ChaptersManager.h"
 #include "CommandList.h"
+#include "DragDropManager.h"
 #include "DragInertia.h"
 #include "FadeManager.h"
+#include "PositionManager.h"
+#include "RotationManager.h"
+#include "ScalingManager.h"
+#include "TimerManager.h"
 #include "GameServices.h"
 #include "ObjectsBase.h"
 #include "ScriptBaseKest.h"
@@ -287,9 +292,22 @@ i32 CObjectsManager::EnterLevel() {
 
 i32 CObjectsManager::ResetLevelManagers() {
   // No fade of the previous chapter survives into the next one.
+  // The particles are cleared first once they exist.
   if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
-  // The particles, the scaling, rotation and position managers, popups, toolbox, tutorial,
-  // timers, drag and drop and objectives are reset here as they are built.
+  if (CScalingManager* scalings = WorldScalingManager(m_pSharedInfos)) scalings->RemoveAll();
+  if (CRotationManager* rotations = WorldRotationManager(m_pSharedInfos)) rotations->RemoveAll();
+  if (CPositionManager* moves = WorldPositionManager(m_pSharedInfos)) moves->RemoveAll();
+  // The popups, toolbox and tutorial are reset here as they are built; then no timer of the
+  // previous chapter survives either, and the drop rules, which belong to the level left,
+  // go: each level declares its own.
+  if (CTimerManager* timers = WorldTimerManager(m_pSharedInfos)) {
+    if (timers->Release() < 0 || timers->Load() < 0) return ERR_FAILED;
+  }
+  if (CDragDropManager* drops = WorldDragDropManager(m_pSharedInfos)) {
+    drops->Release();
+    if (drops->Load() < 0) return ERR_FAILED;
+  }
+  // Objectives follow as they are built.
   return 0;
 }
 

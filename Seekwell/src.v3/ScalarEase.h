@@ -4,7 +4,8 @@
 // (current row = target, offset 0). The scaling manager owns the eases as the fade manager
 // owns the fade eases (see ItemEase.h), and the target is looked up by indices each time.
 //
-// The record does not hold the target row: an ease loaded from a profile ends on row 0.
+// The record does not hold the target row: the scaling manager saves it after the record (see
+// MotionSlots.h); an ease read from a record without it ends on row 0.
 #pragma once
 
 #include "OrvaneUtils/RootObject.h"

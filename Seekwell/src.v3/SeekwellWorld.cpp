@@ -5,7 +5,12 @@
 
 #include "ChaptersManager.h"
 #include "CommandManager.h"
+#include "DragDropManager.h"
 #include "FadeManager.h"
+#include "PositionManager.h"
+#include "RotationManager.h"
+#include "ScalingManager.h"
+#include "TimerManager.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D/3DEngine.h"
@@ -85,9 +90,14 @@ i32 CSeekwellWorld::Update() {
   }
 
   if (m_pBorders) m_pBorders->Update();
-  // Transitions and drag and drop come before the fades once they exist.
+  // Transitions come before drag and drop once they exist.
+  if (m_pDragDropManager) m_pDragDropManager->Update();
   if (m_pFadeManager) m_pFadeManager->Update();
-  // Timers, surround sound, moves, rotations and scalings follow the fades once they exist.
+  if (m_pTimerManager) m_pTimerManager->Update();
+  // Surround sound comes here once it exists.
+  if (m_pPositionManager) m_pPositionManager->Update();
+  if (m_pRotationManager) m_pRotationManager->Update();
+  if (m_pScalingManager) m_pScalingManager->Update();
   for (CWorldElement* element : {m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
     if (element) element->Update();
   }
@@ -101,6 +111,8 @@ i32 CSeekwellWorld::Update() {
 void CSeekwellWorld::Draw() {
   const CSharedInfosEx* ex = SharedEx();
   if (!IsTransitionFirstPhase()) DrawWorldState();
+  // The script timers advance once per drawn frame.
+  if (m_pTimerManager) m_pTimerManager->Countdown();
   for (CWorldElement* element : {m_pBorders, m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
     if (element) element->Draw();
   }
@@ -350,17 +362,23 @@ i32 CSeekwellWorld::Release() {
   m_nManagers = 0;
   // The fades go first: stopping them still reaches their items.
   ReleaseMember(m_pFadeManager);
-  // Shader, position, rotation, scaling and surround managers come next once they exist; then:
+  // The shader manager comes here once it exists.
+  ReleaseMember(m_pPositionManager);
+  ReleaseMember(m_pRotationManager);
+  ReleaseMember(m_pScalingManager);
+  // The surround manager comes here once it exists.
   ReleaseMember(m_pTutoManager);
   ReleaseObjectsManager();
   ReleaseMember(m_pExtraTextManager);
   ReleaseMember(m_pPopupManager);
   ReleaseMember(m_pToolboxManager);
+  ReleaseMember(m_pDragDropManager);
   ReleaseChaptersManager();
   if (m_pScriptManager && SharedEx()->m_pScriptManager == m_pScriptManager) SharedEx()->m_pScriptManager = nullptr;
   ReleaseMember(m_pScriptManager);
   if (m_pCommandManager && SharedEx()->m_pCommandManager == m_pCommandManager) SharedEx()->m_pCommandManager = nullptr;
   ReleaseMember(m_pCommandManager);
+  ReleaseMember(m_pTimerManager);
   ReleaseMember(m_pFlashlight);
   ReleaseMember(m_pLoading);
   ReleaseMember(m_pBorders);
@@ -469,6 +487,10 @@ i32 CSeekwellWorld::UpdateEnterLevel() {
 namespace {
 CObjectsBase* ObjectAt(CObjectsManager* objects, u32 index) { return objects ? objects->GetObject(index) : nullptr; }
 }  // namespace
+
+i32 CSeekwellWorld::KillTimer(u32 objectIndex, u32 callRecord) {
+  return m_pTimerManager ? m_pTimerManager->KillTimer(objectIndex, callRecord) : 0;
+}
 
 bool CSeekwellWorld::IsObjectScriptActive(u32 objectIndex) {
   const CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);

@@ -207,6 +207,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
 
   // ---- CGameServices ----
   bool IsObjectScriptActive(u32 objectIndex) override;
+  i32 KillTimer(u32 objectIndex, u32 callRecord) override;
   i32 OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) override;
   i32 FindObjectByName(const char* name) override;
   i32 PostObjectMessage(u32 objectIndex, const char* message, u32 wParam, u32 lParam) override;
@@ -246,14 +247,14 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CObjectsManager* m_pObjectsManager = nullptr;
   CScriptManager* m_pScriptManager = nullptr;
   CCommandManager* m_pCommandManager = nullptr;
-  CPositionManager* m_pPositionManager = nullptr;  // not built yet: always null
-  CRotationManager* m_pRotationManager = nullptr;  // not built yet: always null
-  CScalingManager* m_pScalingManager = nullptr;    // not built yet: always null
+  CPositionManager* m_pPositionManager = nullptr;  // moves; built by LoadWorld
+  CRotationManager* m_pRotationManager = nullptr;  // rotation handles; built by LoadWorld
+  CScalingManager* m_pScalingManager = nullptr;    // item scalings; built by LoadWorld
   CFadeManager* m_pFadeManager = nullptr;          // item fades; built by LoadWorld
   CShaderManager* m_pShaderManager = nullptr;      // not built yet: always null
-  CDragDropManager* m_pDragDropManager = nullptr;  // not built yet: always null
+  CDragDropManager* m_pDragDropManager = nullptr;  // drop rules; built by LoadWorld
   CChaptersManager* m_pChaptersManager = nullptr;
-  CTimerManager* m_pTimerManager = nullptr;        // not built yet: always null
+  CTimerManager* m_pTimerManager = nullptr;        // script timers; built by LoadWorld
   CSurroundManager* m_pSurroundManager = nullptr;  // not built yet: always null
   CWorldElement* m_pTutoManager = nullptr;
   CSplashscreens* m_pSplashscreens = nullptr;      // not built yet: always null

@@ -5,7 +5,12 @@
 #include <new>
 
 #include "CommandManager.h"
+#include "DragDropManager.h"
 #include "FadeManager.h"
+#include "PositionManager.h"
+#include "RotationManager.h"
+#include "ScalingManager.h"
+#include "TimerManager.h"
 #include "Orvane3D/Random.h"
 #include "Orvane3D/TimerFactor.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -240,11 +245,25 @@ i32 CSeekwellWorld::LoadWorld() {
   if (CreateObjectsManager() < 0) return fail(ERR_FAILED);
   StepLoading();
 
-  // Timers, moves, rotations and scalings.
-  for (const wchar* name : {u"CTimerManager", u"CPositionManager", u"CRotationManager", u"CScalingManager"}) {
-    step(name);
-    StepLoading();
-  }
+  step(u"CTimerManager");
+  if (!(m_pTimerManager = CreateManager<CTimerManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pTimerManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CPositionManager");
+  if (!(m_pPositionManager = CreateManager<CPositionManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pPositionManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CRotationManager");
+  if (!(m_pRotationManager = CreateManager<CRotationManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pRotationManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CScalingManager");
+  if (!(m_pScalingManager = CreateManager<CScalingManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pScalingManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
 
   step(u"CScriptManager");
   // The script manager reaches the objects, chapters and world state through the world.
@@ -265,8 +284,13 @@ i32 CSeekwellWorld::LoadWorld() {
   if (const i32 loaded = m_pFadeManager->Load(); loaded < 0) return fail(loaded);
   StepLoading();
 
-  // Drag and drop, sounds, tutorial.
-  for (const wchar* name : {u"CDragDropManager", u"CSurroundManager", u"CTutoManager"}) {
+  step(u"CDragDropManager");
+  if (!(m_pDragDropManager = CreateManager<CDragDropManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pDragDropManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  // Sounds, tutorial.
+  for (const wchar* name : {u"CSurroundManager", u"CTutoManager"}) {
     step(name);
     StepLoading();
   }

@@ -173,6 +173,9 @@ TEST_F(ObjectScriptFunctions, EveryHolderHasTheManagerFunctionsThenTheTableInOrd
   }
   // The main holder keeps the manager's functions only.
   EXPECT_EQ(scripts.GetMainScript()->GetInstance()->hosts.count, 6u);
+  // Nothing to register on: refused.
+  PlainObject bare(s, 3);
+  EXPECT_EQ(bare.RegisterScriptFunctions(), ERR_FAILED);
 }
 
 TEST_F(ObjectScriptFunctions, CallsReachTheClassMethodsWithTheirArgumentsFromSourceAndCompiledScripts) {
@@ -226,23 +229,6 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
 
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
-      // Item state, fades and texts.
-      &CObjectsBase::setItemsFade, &CObjectsBase::_setItemsFade, &CObjectsBase::setItemsShow,
-      &CObjectsBase::_setItemsShow, &CObjectsBase::setItemsHide, &CObjectsBase::_setItemsHide,
-      &CObjectsBase::setItemsInvert, &CObjectsBase::_setItemsInvert, &CObjectsBase::setItemsConsumed,
-      &CObjectsBase::setItemsLocked, &CObjectsBase::setItemsUnlocked, &CObjectsBase::getItemsCount,
-      &CObjectsBase::setItemGroup, &CObjectsBase::setItemsText, &CObjectsBase::setItemTextScore,
-      &CObjectsBase::setItemsTextColor, &CObjectsBase::setItemsHintable,
-      // Clicks, drags, drops and turns.
-      &CObjectsBase::setItemsClickable, &CObjectsBase::_waitItemClicked, &CObjectsBase::setItemsClickableAndLoad,
-      &CObjectsBase::setItemsDraggable, &CObjectsBase::setItemDraggable, &CObjectsBase::setItemDroppable,
-      &CObjectsBase::_setItemDroppable, &CObjectsBase::setItemsRotable, &CObjectsBase::_waitItemTurned,
-      &CObjectsBase::_waitForEvent, &CObjectsBase::onItemsClickFunction, &CObjectsBase::onItemsClickNull,
-      // Positions, scales and animations.
-      &CObjectsBase::setItemsPosition, &CObjectsBase::_setItemsPosition, &CObjectsBase::isItemsPosition,
-      &CObjectsBase::setItemsScale, &CObjectsBase::_setItemsScale, &CObjectsBase::setItemsAnimation,
-      &CObjectsBase::_setItemsAnimation, &CObjectsBase::setItemsAnimationRandom, &CObjectsBase::setObjectsPosition,
-      &CObjectsBase::_setObjectsPosition,
       // Objects and game flow, popups and toolbars, sounds and timers.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onChapterLoad, &CObjectsBase::_onGameOver, &CObjectsBase::onObjectLoad,
@@ -253,15 +239,15 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       &CObjectsBase::setObjectString, &CObjectsBase::getObjectLong, &CObjectsBase::getObjectFloat,
       &CObjectsBase::getObjectString, &CObjectsBase::setMusic, &CObjectsBase::setNullClickSound,
       &CObjectsBase::setDefaultClickSound, &CObjectsBase::setNegativeClickSound, &CObjectsBase::setItemsClickSound,
-      &CObjectsBase::setSurroundSound, &CObjectsBase::playSound, &CObjectsBase::setMouseConfig,
-      &CObjectsBase::onTimerFunction, &CObjectsBase::startObjective, &CObjectsBase::stopObjective,
+      &CObjectsBase::setSurroundSound, &CObjectsBase::playSound,
+      &CObjectsBase::startObjective, &CObjectsBase::stopObjective,
       &CObjectsBase::putObjectiveToTop, &CObjectsBase::startSubObjective, &CObjectsBase::stopSubObjective,
       &CObjectsBase::putSubObjectiveToTop, &CObjectsBase::_showCurrentObjective, &CObjectsBase::_waitForVideo,
       &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::setMonitorParameters,
       &CObjectsBase::onMonitorUpdate, &CObjectsBase::_onToolbarList, &CObjectsBase::onAddInventoryItems,
       &CObjectsBase::_onAddInventoryItems, &CObjectsBase::onRemoveInventoryItems,
       &CObjectsBase::_onRemoveInventoryItems, &CObjectsBase::_waitForPopupText, &CObjectsBase::_waitForPopupMessage,
-      &CObjectsBase::_waitForToolbox, &CObjectsBase::_waitSeconds,
+      &CObjectsBase::_waitForToolbox,
   };
   for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
 }

@@ -10,6 +10,7 @@
 #include "OrvaneUtils/UtilsMemory.h"
 
 #include "CommandList.h"
+#include "DragDropManager.h"
 #include "EffectManager.h"
 #include "FadeManager.h"
 #include "ItemEase.h"
@@ -537,6 +538,49 @@ TEST_F(PickingTest, TheDebugSkipFindsTheItemsScriptsWaitFor) {
   EXPECT_EQ(object->GetElement(2)->m_nState, kClickable);
   EXPECT_EQ(object->GetElement(4)->m_nState, kClickable);
   EXPECT_EQ(recorder.completions, (std::vector<Completion>{{0, 3, 1, 0, 0}, {0, 3, 1, 0, 4}, {0, 3, 1, 0, 4}}));
+}
+
+TEST_F(PickingTest, AReleaseOverADropTargetIsDroppedAndOneBesideItSlidesBack) {
+  // Item 0 may be dropped on item 1, which lies under item 2.
+  CObjectsBase* object = Build({Quad(200, 200, 60, 40), Quad(500, 200, 100, 100), Quad(500, 200, 50, 50)}, kClickable);
+  object->m_bScriptActive = object->m_bShown = 1;
+  object->m_bHidden = 0;
+  ASSERT_EQ(object->m_bModelLoaded, 1);
+  CDragDropManager drops(s);
+  ASSERT_EQ(drops.Load(), 0);
+  world.m_pDragDropManager = &drops;
+  const DropTargetItem door{0, 1};
+  ASSERT_EQ(drops.SetItemDroppable(0, "item0", &door, 1, "consume_src", "", ""), 0);
+  ElementInfo* key = object->GetElement(0);
+  key->m_nFadeSpec = FADE_HIDE;
+  auto dragTo = [&](f32 x, f32 y) {
+    Press(200, 200);
+    EXPECT_EQ(object->OnPointerDown(200, 200, 0), 0);
+    MoveTo(x, y);
+    EXPECT_EQ(object->OnPointerMove(x, y, 0), 0);
+    EXPECT_EQ(object->OnPointerUp(x, y, 0), 0);
+  };
+
+  // The cursor finds the target under the item drawn over it.
+  PickRecord pick{0, 0, -1, 0, 0, 0};
+  EXPECT_EQ(object->UpdateCursor(500, 200, &pick), 0);
+  EXPECT_EQ(pick.m_nElement, 1u);
+
+  s->m_dFrameFactor = 1.0;
+  dragTo(200, 400);
+  EXPECT_TRUE(key->m_nState & ITEM_LOCKED);
+  EXPECT_EQ(key->m_vDragOffset[1], 200.0f);
+  for (int frame = 0; frame < 8; ++frame) drops.Update();
+  EXPECT_EQ(key->m_vDragOffset[1], 0.0f);
+  EXPECT_FALSE(key->m_nState & ITEM_LOCKED);
+  EXPECT_EQ(drops.FindRule(0, 0), 1u);
+
+  dragTo(500, 200);
+  EXPECT_TRUE(key->m_nState & ITEM_CONSUMED);
+  EXPECT_EQ(drops.FindRule(0, 0), 0u);
+  EXPECT_FALSE(object->GetElement(1)->m_nState & ITEM_DROP_TARGET);
+  world.m_pDragDropManager = nullptr;
+  drops.Release();
 }
 
 }  // namespace

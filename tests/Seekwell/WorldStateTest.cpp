@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "FadeManager.h"
+#include "PositionManager.h"
+#include "RotationManager.h"
+#include "ScalingManager.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
@@ -435,6 +438,13 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_NE(m_world.m_pChaptersManager, nullptr);
   ASSERT_NE(m_world.m_pFadeManager, nullptr);
   EXPECT_EQ(m_world.m_pFadeManager->m_fDefaultFadeSeconds, 0.5f);
+  EXPECT_NE(m_world.m_pTimerManager, nullptr);
+  ASSERT_NE(m_world.m_pPositionManager, nullptr);
+  ASSERT_NE(m_world.m_pRotationManager, nullptr);
+  ASSERT_NE(m_world.m_pScalingManager, nullptr);
+  EXPECT_NE(m_world.m_pPositionManager->m_pCommands, nullptr);
+  EXPECT_NE(m_world.m_pRotationManager->m_pCommands, nullptr);
+  EXPECT_NE(m_world.m_pScalingManager->m_pCommands, nullptr);
   EXPECT_EQ(Ex()->m_pCommandManager, m_world.m_pCommandManager);
   EXPECT_EQ(Ex()->m_pScriptManager, m_world.m_pScriptManager);
   EXPECT_EQ(Ex()->m_nRawSignatureLength, 4u);

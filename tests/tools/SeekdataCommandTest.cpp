@@ -128,6 +128,28 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
   unknownFade[8] = 9;
   const Bytes fadeProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{130000, fade, {}}}}});
   const Bytes badFadeProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{130000, unknownFade, {}}}}});
+  // The motion managers and one script wait of 30 s (mode 1, object 0, call record 4), and the
+  // same wait with a mode that does not exist.
+  const Bytes timer = {1, 0, 0, 0, 0, 0, 0xF0, 0x41, 1, 0, 0, 0, 0, 0, 0, 0,
+                       4, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0};
+  Bytes badTimer = timer;
+  badTimer[8] = 4;
+  const Bytes noMotion = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes motionProfile = BuildChunkFile({ChunkNode{10001, {},
+                                                        {ChunkNode{90000, {0, 0, 0, 0}, {}},
+                                                         ChunkNode{100000, noMotion, {}},
+                                                         ChunkNode{110000, noMotion, {}},
+                                                         ChunkNode{120000, timer, {}}}}});
+  const Bytes badTimerProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{120000, badTimer, {}}}}});
+  // A drop state of one rule (object 0, item 0, no target, no function) and no waiting script,
+  // and the same with the rule at a position that is not its own.
+  const Bytes drop = {1, 0, 0, 0, 1,                                                  // one record, live
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,     // rule 0 of item 0
+                      0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};  // no target, no function
+  Bytes misplacedDrop = drop;
+  misplacedDrop[5] = 3;
+  const Bytes dropProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{150000, drop, {}}}}});
+  const Bytes badDropProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{150000, misplacedDrop, {}}}}});
 
   struct Case {
     const char* file;
@@ -151,6 +173,15 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
        "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 70 bytes; fade state: 1 fades in 1 slots, 0 waiting "
        "scripts"},
       {"profile_full_3.sav", badFadeProfile, false, "chunk tree: error: damaged fade state (chunk 130000)"},
+      {"profile_full_4.sav", motionProfile, true,
+       "chunk tree: 1 top-level chunks, 5 chunks in all, depth 2, 160 bytes; rotation state: 0 waiting scripts; "
+       "position state: 0 motions in 0 slots, 0 waiting scripts; scaling state: 0 motions in 0 slots, 0 waiting "
+       "scripts; timer state: 1 timers"},
+      {"profile_full_5.sav", badTimerProfile, false, "chunk tree: error: damaged timer state (chunk 120000)"},
+      {"profile_full_6.sav", dropProfile, true,
+       "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 81 bytes; drop state: 1 rules in 1 records, 0 "
+       "waiting scripts"},
+      {"profile_full_7.sav", badDropProfile, false, "chunk tree: error: damaged drag and drop state (chunk 150000)"},
       {"broken.chunks", damaged, false, "chunk tree: error: damaged chunk at byte 0 (after 0 good top-level chunks)"},
       {"notes.txt", BytesOf("hello"), false, "unknown: error: no reader of the game takes this kind of file"},
   };

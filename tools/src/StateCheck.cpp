@@ -2,7 +2,12 @@
 
 #include <memory>
 
+#include "DragDropManager.h"
 #include "FadeManager.h"
+#include "PositionManager.h"
+#include "RotationManager.h"
+#include "ScalingManager.h"
+#include "TimerManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -22,9 +27,74 @@ bool CheckFadeState(CUtilsStreamChunk* chunk, std::string* summary) {
   return true;
 }
 
+// The motion managers' states: the same reading without a world.
+template <class Manager>
+bool CheckMotionState(CUtilsStreamChunk* chunk, const char* what, std::string* summary) {
+  auto shared = std::make_unique<CSharedInfos>();
+  Manager motions(shared.get());
+  if (motions.LoadState(chunk) != 0) {
+    *summary = UtilsFormatA("damaged %s state (chunk %u)", what, chunk->GetId());
+    return false;
+  }
+  *summary += UtilsFormatA("; %s state: %u motions in %u slots, %u waiting scripts", what, motions.m_nActive,
+                           motions.m_nSlots, motions.m_pCommands ? motions.m_pCommands->m_nHandles : 0u);
+  motions.Release();
+  return true;
+}
+
+bool CheckRotationState(CUtilsStreamChunk* chunk, std::string* summary) {
+  auto shared = std::make_unique<CSharedInfos>();
+  CRotationManager rotations(shared.get());
+  if (rotations.LoadState(chunk) != 0) {
+    *summary = "damaged rotation state (chunk 90000)";
+    return false;
+  }
+  *summary += UtilsFormatA("; rotation state: %u waiting scripts",
+                           rotations.m_pCommands ? rotations.m_pCommands->m_nHandles : 0u);
+  return true;
+}
+
+bool CheckTimerState(CUtilsStreamChunk* chunk, std::string* summary) {
+  auto shared = std::make_unique<CSharedInfos>();
+  CTimerManager timers(shared.get());
+  if (timers.LoadState(chunk) != 0) {
+    *summary = "damaged timer state (chunk 120000)";
+    return false;
+  }
+  *summary += UtilsFormatA("; timer state: %u timers", timers.Count());
+  return true;
+}
+
+bool CheckDropState(CUtilsStreamChunk* chunk, std::string* summary) {
+  // No world: the rules' items are not looked up, only the state's own consistency.
+  auto shared = std::make_unique<CSharedInfos>();
+  CDragDropManager drops(shared.get());
+  const bool loaded = drops.LoadState(chunk) == 0;
+  if (!loaded) {
+    *summary = "damaged drag and drop state (chunk 150000)";
+  } else {
+    u32 live = 0;
+    for (u32 i = 1; i <= drops.m_nRuleCount; ++i) live += drops.GetRule(i) ? 1 : 0;
+    *summary += UtilsFormatA("; drop state: %u rules in %u records, %u waiting scripts", live, drops.m_nRuleCount,
+                             drops.m_pCommands ? drops.m_pCommands->m_nHandles : 0u);
+  }
+  drops.Release();
+  return loaded;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   CUtilsStreamChunk* fades = tree->FindChunk(FADE_MANAGER_CHUNK);
-  return !fades || CheckFadeState(fades, summary);
+  if (fades && !CheckFadeState(fades, summary)) return false;
+  CUtilsStreamChunk* rotations = tree->FindChunk(ROTATION_MANAGER_CHUNK);
+  if (rotations && !CheckRotationState(rotations, summary)) return false;
+  CUtilsStreamChunk* moves = tree->FindChunk(POSITION_MANAGER_CHUNK);
+  if (moves && !CheckMotionState<CPositionManager>(moves, "position", summary)) return false;
+  CUtilsStreamChunk* scalings = tree->FindChunk(SCALING_MANAGER_CHUNK);
+  if (scalings && !CheckMotionState<CScalingManager>(scalings, "scaling", summary)) return false;
+  CUtilsStreamChunk* timers = tree->FindChunk(TIMER_MANAGER_CHUNK);
+  if (timers && !CheckTimerState(timers, summary)) return false;
+  CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
+  return !drops || CheckDropState(drops, summary);
 }

@@ -7,6 +7,7 @@
 class CUtilsStreamChunkTree;
 
 // Reads the manager states of a profile tree that has been read whole (chunk 130000: the
-// fades) and appends what it found ("; fade state: ...") to summary. false at the first state
+// fades; chunk 150000: the drop rules) and appends what it found ("; fade state: ...",
+// "; drop state: ...") to summary. false at the first state
 // the game would refuse, with the reason in summary.
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary);
