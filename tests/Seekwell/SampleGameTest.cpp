@@ -1,13 +1,18 @@
 // The sample game started as the program starts it (built-in parameters, the sample data set of
 // the build), until its first scene runs: once headless, where the draws of each frame can be
 // read, and once through the default renderer on a real window, whose first scene is kept as a
-// picture: build-test/artifacts/first_scene.png (the tests run in build-test/tests).
+// picture: build-test/artifacts/first_scene.png (the tests run in build-test/tests). And the
+// study's puzzle played headless from the window's own mouse events, frame by frame: the drawer,
+// the key dropped on the wrong item and then on the door, and the blinking lamp.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -54,6 +59,8 @@ struct SampleRun {
   std::set<f32> flameFrames;      // left edges of the flame's texture frames seen (headless)
   int sceneFramesWanted = kSceneFrames;
   DrawnImage picture;             // the last scene frame (real renderer)
+  // Called after each scene frame (headless) with the world and the scene frame's number.
+  std::function<void(CSeekwellWorld*, int)> play;
 };
 SampleRun g_run;
 
@@ -93,6 +100,7 @@ class HeadlessProbe : public C3DEngineNULL {
       CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
       vec2 uv{};
       if (study && study->m_pMesh && study->m_pMesh->GetVertexUV(&uv, kFlameCorner)) g_run.flameFrames.insert(uv.x);
+      if (g_run.play) g_run.play(world, g_run.sceneFrames);
     });
     return C3DEngineNULL::EndScene();
   }
@@ -142,6 +150,111 @@ i32 RegisterPictureProbe(CWorld* world) {
 constexpr ModuleRegistrar kHeadless[] = {RegisterHeadlessProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 constexpr ModuleRegistrar kPicture[] = {RegisterPictureProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 
+
+// {===================================================================================
+// The study's puzzle, played through the window's mouse events
+
+// An item of the study at the end of a frame.
+struct ItemView {
+  bool hidden = false;
+  f32 alpha = 0.0f;
+  u32 state = 0;
+  u32 row = 0;          // current position row
+  bool moving = false;  // an eased move runs
+  f32 moveY = 0.0f;     // the move's offset down the screen
+  f32 dragX = 0.0f, dragY = 0.0f;
+};
+// The items the puzzle changes, by name, at one moment of the play.
+using Moment = std::map<std::string, ItemView>;
+
+struct StudyPlay {
+  std::map<std::string, Moment> moments;  // by the name of the moment
+  int lampChanges = 0;                    // times the lamp's light went on or off
+  bool lampLit = false;
+  bool objectFound = false;
+  std::pair<int, int> dragFrom, dragTo;   // window points of the drag under way
+};
+StudyPlay g_play;
+
+ElementInfo* StudyItem(CObjectsBase* study, const char* name) {
+  const i32 index = study->FindItemByName(name);
+  return index >= 0 ? study->GetElement(static_cast<u32>(index)) : nullptr;
+}
+
+Moment Look(CObjectsBase* study) {
+  Moment moment;
+  for (const char* name : {"drawer", "drawer_box", "key", "door", "door_open", "lamp_light"}) {
+    const ElementInfo* e = StudyItem(study, name);
+    if (!e) continue;
+    moment[name] = ItemView{(e->m_nState & ITEM_HIDDEN) != 0, e->m_fAlpha, e->m_nState, e->m_nCurrentPosition,
+                            e->m_nMoveHandle != 0, e->m_vMoveOffset[1], e->m_vDragOffset[0], e->m_vDragOffset[1]};
+  }
+  return moment;
+}
+
+// The window point over an item's centre this frame (its final matrix is in pointer units).
+std::pair<int, int> WindowPoint(CSeekwellWorld* world, const ElementInfo* e) {
+  const CSharedInfos* s = world->m_pSharedInfos;
+  return {static_cast<int>(std::lround(e->m_mFinal[12] * s->m_fFactorX)),
+          static_cast<int>(std::lround(e->m_mFinal[13] * s->m_fFactorY))};
+}
+
+// Scene frames of the play (60 a second of the fake clock): the drawer is clicked, then the key
+// is dragged in kDragSteps frames onto the watch (refused) and later onto the door.
+constexpr int kClickDrawer = 5;
+constexpr int kDragSteps = 6;
+constexpr int kDragToWatch = 110;
+constexpr int kDragToDoor = 160;
+constexpr int kPlayFrames = 240;
+
+// Drags the key from its centre to the target's in kDragSteps moves, one a frame, starting at
+// frame start: press at start, release after the last move.
+void DragKey(CSeekwellWorld* world, CObjectsBase* study, int frame, int start, const char* target) {
+  HWND window = g_run.window;
+  std::pair<int, int>* from = &g_play.dragFrom;
+  std::pair<int, int>* to = &g_play.dragTo;
+  if (frame == start) {
+    *from = WindowPoint(world, StudyItem(study, "key"));
+    *to = WindowPoint(world, StudyItem(study, target));
+    PlatformFake::MouseMove(window, from->first, from->second);
+    PlatformFake::MouseButton(window, 1, true, from->first, from->second);
+  } else if (frame > start && frame <= start + kDragSteps) {
+    const int k = frame - start;
+    PlatformFake::MouseMove(window, from->first + (to->first - from->first) * k / kDragSteps,
+                            from->second + (to->second - from->second) * k / kDragSteps);
+  } else if (frame == start + kDragSteps + 1) {
+    PlatformFake::MouseButton(window, 1, false, to->first, to->second);
+  }
+}
+
+void PlayStudy(CSeekwellWorld* world, int frame) {
+  CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
+  if (!study || !StudyItem(study, "drawer")) return;
+  g_play.objectFound = true;
+  const ElementInfo* light = StudyItem(study, "lamp_light");
+  const bool lit = !(light->m_nState & ITEM_HIDDEN);
+  if (frame > 1 && lit != g_play.lampLit) ++g_play.lampChanges;
+  g_play.lampLit = lit;
+
+  if (frame == kClickDrawer - 1) g_play.moments["at rest"] = Look(study);
+  if (frame == kClickDrawer) {
+    const auto [x, y] = WindowPoint(world, StudyItem(study, "drawer"));
+    PlatformFake::MouseMove(g_run.window, x, y);
+    PlatformFake::MouseButton(g_run.window, 1, true, x, y);
+    PlatformFake::MouseButton(g_run.window, 1, false, x, y);
+  }
+  if (frame == kClickDrawer + 12) g_play.moments["drawer sliding"] = Look(study);
+  if (frame == kDragToWatch - 1) g_play.moments["drawer open"] = Look(study);
+  DragKey(world, study, frame, kDragToWatch, "watch");
+  if (frame == kDragToWatch + kDragSteps + 1) g_play.moments["key over the watch"] = Look(study);
+  if (frame == kDragToWatch + kDragSteps + 5) g_play.moments["key sliding back"] = Look(study);
+  if (frame == kDragToDoor - 1) g_play.moments["key back"] = Look(study);
+  DragKey(world, study, frame, kDragToDoor, "door");
+  if (frame == kPlayFrames) g_play.moments["door open"] = Look(study);
+}
+
+// }===================================================================================
+
 class SampleGame : public testing::Test {
  protected:
   void SetUp() override {
@@ -183,11 +296,69 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   PlatformFake::Uninstall();
   EXPECT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";
   EXPECT_EQ(g_run.sceneFrames, kHeadlessSceneFrames);
-  // The study's eight items, each with its picture.
-  EXPECT_EQ(g_run.sceneDraws, 8u);
-  EXPECT_EQ(g_run.texturedSceneDraws, 8u);
+  // The study's fourteen items, each with its picture, but for the four its script hides at the
+  // start (the drawer's inside, the key, the open door and the lamp's light, whose first blink
+  // is half a second away).
+  EXPECT_EQ(g_run.sceneDraws, 10u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 10u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
+}
+
+TEST_F(SampleGame, PlaysTheStudysPuzzleFromTheWindowsMouseEvents) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_play = StudyPlay{};
+  g_run.sceneFramesWanted = kPlayFrames;
+  g_run.play = PlayStudy;
+  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kPlayFrames) << "after " << g_run.frames << " frames";
+  ASSERT_TRUE(g_play.objectFound);
+  auto& m = g_play.moments;
+  ASSERT_EQ(m.size(), 7u);
+
+  // At rest: the drawer shut, its inside and the key out of sight, the door closed.
+  EXPECT_EQ(m["at rest"]["drawer"].row, 0u);
+  EXPECT_FALSE(m["at rest"]["drawer"].moving);
+  for (const char* name : {"drawer_box", "key", "door_open"}) EXPECT_TRUE(m["at rest"][name].hidden) << name;
+  EXPECT_FALSE(m["at rest"]["door"].hidden);
+
+  // The click pulls the drawer out along its curve, its inside shown at once.
+  const ItemView& sliding = m["drawer sliding"]["drawer"];
+  EXPECT_TRUE(sliding.moving);
+  EXPECT_GT(sliding.moveY, 0.0f);
+  EXPECT_LT(sliding.moveY, 34.0f);
+  EXPECT_FALSE(m["drawer sliding"]["drawer_box"].hidden);
+  // It rests on its "open" row, and the key has faded in.
+  EXPECT_EQ(m["drawer open"]["drawer"].row, 1u);
+  EXPECT_FALSE(m["drawer open"]["drawer"].moving);
+  EXPECT_FALSE(m["drawer open"]["key"].hidden);
+  EXPECT_EQ(m["drawer open"]["key"].alpha, 1.0f);
+
+  // Dropped on the watch, the key is refused: it slides back, locked while it goes, and rests in
+  // the drawer again, still to be used; the door stays shut.
+  EXPECT_GT(m["key over the watch"]["key"].dragX, 50.0f);
+  const ItemView& back = m["key sliding back"]["key"];
+  EXPECT_GT(back.dragX, 0.0f);
+  EXPECT_LT(back.dragX, m["key over the watch"]["key"].dragX);
+  EXPECT_NE(back.state & ITEM_LOCKED, 0u);
+  const ItemView& rested = m["key back"]["key"];
+  EXPECT_EQ(rested.dragX, 0.0f);
+  EXPECT_EQ(rested.dragY, 0.0f);
+  EXPECT_EQ(rested.state & (ITEM_LOCKED | ITEM_CONSUMED), 0u);
+  EXPECT_FALSE(m["key back"]["door"].hidden);
+  EXPECT_TRUE(m["key back"]["door_open"].hidden);
+
+  // Dropped on the door, the key is used up and the door stands open.
+  EXPECT_NE(m["door open"]["key"].state & ITEM_CONSUMED, 0u);
+  EXPECT_TRUE(m["door open"]["door"].hidden);
+  EXPECT_FALSE(m["door open"]["door_open"].hidden);
+  EXPECT_EQ(m["door open"]["door_open"].alpha, 1.0f);
+
+  // The lamp blinked on its timer all along: on and off every half second.
+  EXPECT_GE(g_play.lampChanges, 6);
 }
 
 TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {

@@ -31,10 +31,12 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
       EXPECT_EQ(image.channels, 3u);  // the background is opaque
       continue;
     }
-    // Items stand on transparent ground: clear corners, something solid inside.
+    // Items stand on transparent ground: clear corners, something solid inside. The doorway is
+    // set into the wall and fills its frame.
     ASSERT_EQ(image.channels, 4u);
-    EXPECT_EQ(Alpha(image, 0, 0), 0);
-    EXPECT_EQ(Alpha(image, width - 1, 0), 0);
+    const bool framed = kind == "door" || kind == "door_open";
+    EXPECT_EQ(Alpha(image, 0, 0), framed ? 255 : 0);
+    EXPECT_EQ(Alpha(image, width - 1, 0), framed ? 255 : 0);
     u8 most = 0;
     for (u32 y = 0; y < height; ++y)
       for (u32 x = 0; x < width; ++x) most = std::max(most, Alpha(image, x, y));
@@ -56,7 +58,7 @@ TEST(ScenePainter, RefusesUnknownKindsAndSizes) {
   };
   DrawnImage image;
   image.width = 5;
-  for (const Case& c : {Case{"lamp", 64, 64}, Case{"room", 7, 64}, Case{"key", 64, 4097}, Case{"flame", 40, 128}}) {
+  for (const Case& c : {Case{"chair", 64, 64}, Case{"room", 7, 64}, Case{"key", 64, 4097}, Case{"flame", 40, 128}}) {
     EXPECT_FALSE(PaintScenePicture(c.kind, c.width, c.height, &image)) << c.kind << " " << c.width << "x" << c.height;
   }
   EXPECT_EQ(image.width, 5u) << "a refusal leaves the picture alone";

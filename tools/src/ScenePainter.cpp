@@ -756,6 +756,207 @@ DrawnImage PaintVase(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// The door to the hall, set in the wall between the window and the table: a cream architrave
+// and a dark oak leaf of four raised panels, lit from the window on the left.
+constexpr float kDoorW = 160.0f, kDoorH = 340.0f, kArchitrave = 13.0f;
+
+// The architrave, painted like the window frame; its inner edge catches the light.
+void LayArchitrave(Canvas& k) {
+  k.Lay([](float x, float y, Rgb* c) {
+    const float inside = std::min({x, kDoorW - x, y});
+    const float ridge = std::abs(inside - kArchitrave * 0.5f) / (kArchitrave * 0.5f);
+    *c = Scale(Hex(0xE9E4D6), 0.98f - 0.22f * ridge - 0.12f * Smooth(0.0f, kDoorW, x));
+    return std::max(Box(x, y, -6.0f, -6.0f, kDoorW + 6.0f, kDoorH + 6.0f), -Box(x, y, kArchitrave, kArchitrave, kDoorW - kArchitrave, kDoorH + 8.0f));
+  });
+}
+
+// A panel raised from the leaf: the bevel is light on its upper and left faces, dark on the
+// others.
+Rgb RaisedPanel(Rgb leaf, float x, float y, float l, float t, float r, float b) {
+  const float inside = std::min({x - l, r - x, y - t, b - y});
+  if (inside < 0.0f) return leaf;
+  if (inside > 7.0f) return Scale(leaf, 1.08f);
+  const float lit = (x - l < 7.0f && x - l <= y - t && x - l <= b - y) || (y - t < 7.0f && y - t <= r - x) ? 1.3f : 0.7f;
+  return Scale(leaf, lit);
+}
+
+DrawnImage PaintDoor(u32 width, u32 height) {
+  Canvas k(width, height, kDoorW, kDoorH);
+  k.Lay([](float x, float y, Rgb* c) {
+    Rgb leaf = Mix(Scale(Oak(y * 1.4f, x * 4.0f, 131, 0.35f), 0.72f), Hex(0x3A1E10), 0.25f);
+    leaf = Scale(leaf, 1.1f - 0.3f * Smooth(20.0f, 150.0f, x));  // the window's light from the left
+    for (const auto& [t, b] : {std::pair{34.0f, 176.0f}, std::pair{200.0f, 316.0f}}) {
+      leaf = RaisedPanel(leaf, x, y, 30.0f, t, 74.0f, b);
+      leaf = RaisedPanel(leaf, x, y, 86.0f, t, 130.0f, b);
+    }
+    *c = leaf;
+    return Box(x, y, kArchitrave, kArchitrave, kDoorW - kArchitrave, kDoorH + 8.0f);
+  });
+  // The leaf's shadow along the architrave's inner edge.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0x120A06);
+    return std::max(Box(x, y, kArchitrave, kArchitrave, kDoorW - kArchitrave, kDoorH + 8.0f), -Box(x, y, kArchitrave + 3.0f, kArchitrave + 3.0f, kDoorW - kArchitrave, kDoorH + 8.0f));
+  }, 0.6f, 2.0f);
+  LayArchitrave(k);
+  // A brass knob on its rose and, below it, the escutcheon with the keyhole.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.3f + 0.7f * Smooth(8.0f, -4.0f, std::hypot(x - 123.0f, y - 186.0f)));
+    return std::min(Circle(x, y, 126.0f, 190.0f, 8.0f), Circle(x, y, 126.0f, 190.0f, 11.0f) + 2.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.55f + 0.4f * Smooth(226.0f, 210.0f, y));
+    return Box(x, y, 120.0f, 208.0f, 132.0f, 232.0f, 4.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0x0A0604);
+    return std::min(Circle(x, y, 126.0f, 216.0f, 2.6f), Convex(x, y, {{125.0f, 216.0f}, {127.0f, 216.0f}, {128.5f, 226.0f}, {123.5f, 226.0f}}));
+  });
+  return k.Image(4);
+}
+
+// The same doorway with the leaf swung into the hall: a lit passage with its floor boards
+// running away from the room, the leaf seen edge-on against the hinge side.
+DrawnImage PaintDoorOpen(u32 width, u32 height) {
+  Canvas k(width, height, kDoorW, kDoorH);
+  k.Lay([](float x, float y, Rgb* c) {
+    const float floorY = 252.0f;
+    if (y < floorY) {
+      // The hall's far wall, warm lamplight pooling in its middle.
+      const float glow = std::exp(-std::pow(std::hypot((x - 86.0f) / 70.0f, (y - 150.0f) / 110.0f), 2.0f));
+      *c = Mix(Hex(0x6A4E34), Hex(0xF2D6A0), 0.25f + 0.7f * glow);
+      // A picture rail across it.
+      if (std::abs(y - 96.0f) < 2.0f) *c = Scale(*c, 0.7f);
+    } else {
+      const float depth = (y - floorY) / (kDoorH - floorY);
+      *c = Scale(Oak(y * 3.0f, (x - 80.0f) / (0.2f + depth) * 0.4f, 57, 0.55f), 0.55f + 0.45f * depth);
+      *c = Add(*c, Scale(Hex(0xFFE0A8), 0.25f * (1.0f - depth)));
+    }
+    return Box(x, y, kArchitrave, kArchitrave, kDoorW - kArchitrave, kDoorH + 8.0f);
+  });
+  // The jambs' inner faces, in shadow.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Scale(Hex(0xC8C0AC), 0.55f + 0.1f * Smooth(kDoorH, 0.0f, y));
+    return std::min(Convex(x, y, {{kDoorW - kArchitrave - 12.0f, kArchitrave + 8.0f}, {kDoorW - kArchitrave, kArchitrave}, {kDoorW - kArchitrave, kDoorH + 8.0f}, {kDoorW - kArchitrave - 12.0f, kDoorH + 8.0f}}),
+                    Box(x, y, kArchitrave, kArchitrave, kDoorW - kArchitrave, kArchitrave + 8.0f));
+  });
+  // The leaf, turned away on its hinges: its far edge is shorter than its near one.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Scale(Oak(y * 1.4f, x * 4.0f, 131, 0.35f), 0.5f - 0.15f * Smooth(kArchitrave, 52.0f, x));
+    return Convex(x, y, {{kArchitrave, kArchitrave}, {52.0f, 40.0f}, {52.0f, kDoorH - 16.0f}, {kArchitrave, kDoorH + 8.0f}});
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the leaf's edge, and its knob catching the hall's light
+    *c = Scale(Hex(0x5A2E1A), 1.2f);
+    return std::min(Box(x, y, 50.0f, 40.0f, 55.0f, kDoorH - 16.0f), Circle(x, y, 58.0f, 194.0f, 5.0f));
+  });
+  LayArchitrave(k);
+  return k.Image(4);
+}
+
+// The front of the table's drawer: an oak board with a moulded edge and a brass bail pull.
+DrawnImage PaintDrawer(u32 width, u32 height) {
+  Canvas k(width, height, 192.0f, 32.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    const float d = Box(x, y, 2.0f, 1.0f, 190.0f, 31.0f, 2.0f);
+    Rgb wood = Scale(Oak(x * 1.2f, y * 6.0f, 203, 0.4f), 0.75f);
+    wood = Scale(wood, 1.15f - 0.35f * Smooth(4.0f, 30.0f, y));
+    // The moulding just inside the edge: a light upper lip, a dark lower one.
+    const float edge = -d;
+    if (edge < 3.0f) wood = Scale(wood, y < 16.0f ? 1.25f : 0.6f);
+    *c = wood;
+    return d;
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // backplate
+    *c = Brass(0.4f + 0.5f * Smooth(18.0f, 8.0f, y));
+    return Ellipse(x, y, 96.0f, 12.0f, 22.0f, 5.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the bail, hanging below the plate
+    *c = Brass(0.75f - 0.35f * Smooth(16.0f, 26.0f, y));
+    return std::max(std::abs(Ellipse(x, y, 96.0f, 13.0f, 17.0f, 11.0f)) - 1.6f, 13.0f - y);
+  });
+  return k.Image(4);
+}
+
+// The drawer pulled out, seen from above: its sides and back board around a dark floor, the
+// rear in the shadow of the table top.
+DrawnImage PaintDrawerBox(u32 width, u32 height) {
+  Canvas k(width, height, 192.0f, 64.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    Rgb wood = Oak(y * 3.0f, x * 1.5f, 211, 0.55f);
+    const float floorD = Convex(x, y, {{20.0f, 12.0f}, {172.0f, 12.0f}, {180.0f, 64.0f}, {12.0f, 64.0f}});
+    if (floorD < 0.0f) wood = Scale(wood, 0.45f);              // the floor of the drawer
+    else if (y < 12.0f) wood = Scale(wood, 0.85f);              // the back board's inner face
+    else wood = Scale(wood, x < 96.0f ? 0.7f : 1.0f);           // the sides, the right one lit
+    *c = Scale(wood, 0.55f + 0.45f * Smooth(0.0f, 40.0f, y));   // the table top's shadow
+    return Convex(x, y, {{10.0f, 0.0f}, {182.0f, 0.0f}, {190.0f, 64.0f}, {2.0f, 64.0f}});
+  });
+  return k.Image(4);
+}
+
+// The oil lamp on the table, unlit: a brass foot and stem, a glass font with its oil, the
+// burner and a clear chimney.
+constexpr float kLampW = 72.0f, kLampH = 160.0f;
+// The chimney's half width along its height: a narrow top flaring to a bulb above the burner.
+float ChimneyHalf(float y) {
+  const float t = Clamp01((y - 16.0f) / 68.0f);
+  return 6.0f + 9.0f * std::pow(std::sin(t * kPi * 0.85f), 2.0f);
+}
+
+DrawnImage PaintLamp(u32 width, u32 height) {
+  Canvas k(width, height, kLampW, kLampH);
+  LayContactShadow(k, 36.0f, 153.0f, 26.0f, 4.0f, 0.5f);
+  k.Lay([](float x, float y, Rgb* c) {  // foot and stem
+    *c = Brass(0.3f + 0.7f * Smooth(16.0f, 0.0f, std::abs(x - 30.0f)));
+    return std::min({Ellipse(x, y, 36.0f, 148.0f, 22.0f, 6.0f), Box(x, y, 32.0f, 122.0f, 40.0f, 148.0f, 2.0f),
+                     Ellipse(x, y, 36.0f, 124.0f, 10.0f, 4.0f)});
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the glass font, amber with oil below its line
+    const float across = (x - 36.0f) / 22.0f;
+    const float round = std::sqrt(Clamp01(1.0f - across * across));
+    *c = y > 104.0f ? Mix(Hex(0x6A3A0C), Hex(0xC8862A), round) : Mix(Hex(0x7A8A7A), Hex(0xD8E4D8), round);
+    *c = Mix(*c, Hex(0xFFFFFF), 0.6f * (1.0f - Smooth(0.05f, 0.2f, std::abs(across + 0.5f))));
+    return Ellipse(x, y, 36.0f, 106.0f, 22.0f, 15.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // collar and burner with its wick knob
+    *c = Brass(0.4f + 0.55f * Smooth(14.0f, 2.0f, std::abs(x - 31.0f)));
+    return std::min({Box(x, y, 27.0f, 86.0f, 45.0f, 94.0f, 1.5f), Box(x, y, 24.0f, 82.0f, 48.0f, 87.0f, 1.0f),
+                     Circle(x, y, 53.0f, 89.0f, 3.5f)});
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the wick
+    *c = Hex(0x1E140E);
+    return Box(x, y, 34.0f, 76.0f, 38.0f, 83.0f, 0.5f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the chimney, clear glass with a bright streak
+    const float half = ChimneyHalf(y);
+    const float across = (x - 36.0f) / half;
+    *c = Mix(Hex(0xB8C4C8), Hex(0xFFFFFF), 0.8f * (1.0f - Smooth(0.08f, 0.25f, std::abs(across + 0.55f))));
+    return std::max({std::abs(x - 36.0f) - half, 16.0f - y, y - 82.0f});
+  }, 0.45f);
+  return k.Image(4);
+}
+
+// The lamp's light: the flame on the wick, the chimney glowing around it and a wide halo,
+// centred just above the wick (the lamp's picture puts that at 36, 68). The light's item is 150
+// design units wide for 192 here, the lamp's 120 high for its 160.
+DrawnImage PaintLampLight(u32 width, u32 height) {
+  Canvas k(width, height, 192.0f, 192.0f);
+  constexpr float cx = 96.0f, cy = 96.0f, unit = 192.0f / 150.0f * 120.0f / kLampH;  // one lamp unit here
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0xFFC870);
+    return Circle(x, y, cx, cy, 6.0f);
+  }, 0.55f, 80.0f);
+  k.Lay([&](float x, float y, Rgb* c) {  // the chimney filled with light
+    const float ly = 68.0f + (y - cy) / unit, half = ChimneyHalf(ly) * unit;
+    *c = Mix(Hex(0xFFE2A0), Hex(0xFFB050), Smooth(0.0f, 1.0f, std::abs(x - cx) / half));
+    return std::max({std::abs(x - cx) - half, (16.0f - ly) * unit, (ly - 82.0f) * unit});
+  }, 0.55f, 3.0f);
+  k.Lay([&](float x, float y, Rgb* c) {  // the flame
+    *c = Mix(Hex(0xFFF8D8), Hex(0xFF9A2A), Smooth(0.0f, 1.0f, std::hypot((x - cx) / 6.0f, (y - cy - 2.0f) / 14.0f)));
+    const float v = Clamp01((cy + 6.0f - y) / 20.0f);
+    return std::max(std::abs(x - cx) - 6.0f * std::sqrt(1.0f - v) * (0.5f + 0.5f * Smooth(0.0f, 0.3f, v)), std::max(cy - 14.0f - y, y - cy - 6.0f));
+  }, 1.0f, 1.5f);
+  return k.Image(4);
+}
+
 // }===================================================================================
 
 // {===================================================================================
@@ -809,7 +1010,8 @@ float SheetCoverage(const GlyphSheet& sheet, float sx, float sy) {
 }  // namespace
 
 const std::vector<std::string_view>& ScenePictureKinds() {
-  static const std::vector<std::string_view> kinds = {"room", "key", "book", "candle", "watch", "vase", "flame"};
+  static const std::vector<std::string_view> kinds = {"room", "key", "book", "candle", "watch", "vase", "flame",
+                                                             "door", "door_open", "drawer", "drawer_box", "lamp", "lamp_light"};
   return kinds;
 }
 
@@ -821,6 +1023,8 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
   static const std::pair<std::string_view, Painter> painters[] = {
       {"room", PaintRoom},     {"key", PaintKey},     {"book", PaintBook},   {"candle", PaintCandle},
       {"watch", PaintWatch},   {"vase", PaintVase},   {"flame", PaintFlame},
+      {"door", PaintDoor},     {"door_open", PaintDoorOpen}, {"drawer", PaintDrawer}, {"drawer_box", PaintDrawerBox},
+      {"lamp", PaintLamp},     {"lamp_light", PaintLampLight},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;
