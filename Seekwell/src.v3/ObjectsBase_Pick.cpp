@@ -60,6 +60,14 @@ u32 AddItemFade(CSharedInfos* shared, u32 fadeFlags, u32 object, u32 item) {
 
 namespace {
 
+// What the pointer can find: an interactive item or a drop target (releases are tested against
+// it; presses and clicks refuse it themselves), unless the item is faded out, when nothing of it
+// shows.
+bool IsElementPickable(const ElementInfo* e) {
+  if (e->m_nState & ITEM_HIDDEN) return false;
+  return IsElementInteractive(e) || ((e->m_nState & ITEM_DROP_TARGET) && !(e->m_nState & ITEM_CONSUMED));
+}
+
 // The item whose matrix, rectangle and collision entry picking uses for item: its collision
 // reference when that names an item of the object, else the item itself.
 u32 PickingItem(const CObjectsBase* o, const ElementInfo* e, u32 item) {
@@ -107,7 +115,7 @@ i32 CObjectsBase::HitRectTest(u32 item, const ElementInfo* e, f32 x, f32 y) {
 i32 CObjectsBase::HitTestElement(f32 x, f32 y, u32 item, vec3* point, f32 radius, i32 excluded, f32* u, f32* v) {
   if (!m_pElements || item >= m_nElementCount) return ERR_FAILED;
   const ElementInfo* e = GetElement(item);
-  if (!e->m_bEnabled || e->m_bHidden || static_cast<i32>(item) == excluded || !IsElementInteractive(e)) {
+  if (!e->m_bEnabled || e->m_bHidden || static_cast<i32>(item) == excluded || !IsElementPickable(e)) {
     return ERR_FAILED;
   }
   const u32 used = PickingItem(this, e, item);

@@ -152,6 +152,7 @@ TEST_F(PickingTest, StackedItemsArePickedTopmostFirstAndTheNextPickContinuesBelo
   EXPECT_EQ(pick.m_nElement, 0u);
 }
 
+// A drop target is found too (a release is tested against it); an item faded out is not.
 TEST_F(PickingTest, OnlyEnabledShownInteractiveItemsArePickedButThePressCheckIgnoresTheState) {
   struct Case {
     const char* what;
@@ -162,7 +163,9 @@ TEST_F(PickingTest, OnlyEnabledShownInteractiveItemsArePickedButThePressCheckIgn
       {"clickable", ITEM_CLICKABLE, 1, 0, true, true},
       {"draggable", ITEM_DRAGGABLE, 1, 0, true, true},
       {"rotatable", ITEM_ROTATABLE, 1, 0, true, true},
-      {"not interactive", ITEM_DROP_TARGET, 1, 0, false, true},
+      {"drop target", ITEM_DROP_TARGET, 1, 0, true, true},
+      {"not interactive", ITEM_LOCKED, 1, 0, false, true},
+      {"faded out", ITEM_CLICKABLE | ITEM_HIDDEN, 1, 0, false, true},
       {"consumed", ITEM_CLICKABLE | ITEM_CONSUMED, 1, 0, false, true},
       {"disabled", ITEM_CLICKABLE, 0, 0, false, false},
       {"hidden", ITEM_CLICKABLE, 1, 1, false, false},
