@@ -114,16 +114,16 @@ i32 CObjectsBase::setItemsUnlocked(ScriptHostCall* call) {
 namespace {
 
 // The fades of a list. ownOnly: an item of another object stops the walk with ERR_FAILED
-// (the items before it keep fading); spec: the flags also become each item's click fade.
+// (the items before it keep fading); keepAsClickFade: the flags also become each item's click fade.
 // pulse: a shown item of the pulse kind restarts its object's pulse once the walk is done.
-i32 StartItemFades(CObjectsBase* self, const char* list, u32 flags, bool ownOnly, bool spec, bool pulse) {
+i32 StartItemFades(CObjectsBase* self, const char* list, u32 flags, bool ownOnly, bool keepAsClickFade, bool pulse) {
   CFadeManager* fades = WorldFadeManager(self->m_pSharedInfos);
   if (!fades) return ERR_FAILED;
   std::vector<ListedItem> shown;
   const i32 result = WalkItemList(self, list, [&](const ListedItem& listed) {
     if (ownOnly && listed.object != self) return ERR_FAILED;
     StartFade(fades, listed, flags);
-    if (spec) listed.item->m_nFadeSpec = flags;
+    if (keepAsClickFade) listed.item->m_nFadeSpec = flags;
     if (pulse) shown.push_back(listed);
     return 0;
   });
