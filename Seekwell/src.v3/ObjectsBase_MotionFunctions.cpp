@@ -140,10 +140,29 @@ i32 FindScaleRow(const ElementInfo* item, const char* name) {
   return -1;
 }
 
-// The manager of a waiting move or scaling, which completes its list when nothing of its own
-// runs any more.
+// The arguments the move and scaling functions share: (list, row name, easing name, seconds).
+struct MotionArgs {
+  i32 ease;  // index in the easing table; 0 "none"
+  const char* row;
+  f32 seconds;
+};
+
+// false for an unknown easing, or for an eased motion without the manager that would run it.
 template <class Manager>
-i32 WaitForManager(CObjectsBase* self, ScriptHostCall* call, Manager* manager) {
+bool ReadMotionArgs(ScriptHostCall* call, const Manager* manager, MotionArgs* out) {
+  out->ease = Manager::GetEaseIndex(ScriptArgText(call, 2));
+  out->row = ScriptArgText(call, 1);
+  out->seconds = ScriptArgF32(call, 3);
+  return out->ease >= 0 && (out->ease == 0 || manager);
+}
+
+// The waiting form of a move or scaling: start does what the plain form does; an eased motion
+// then waits for its manager, which completes its list when nothing of its own runs any more.
+template <class Manager>
+i32 WaitForMotion(CObjectsBase* self, ScriptHostCall* call, Manager* manager, i32 (CObjectsBase::*start)(ScriptHostCall*)) {
+  const i32 ease = Manager::GetEaseIndex(ScriptArgText(call, 2));
+  if (ease < 0 || (self->*start)(call) == ERR_FAILED) return ERR_FAILED;
+  if (ease == 0) return SCRIPT_DONE;
   if (!manager) return ERR_FAILED;
   return SuspendCall(self, call, 0, [manager](const CommandHandle& handle) { return manager->AddCommand(&handle); });
 }
@@ -151,77 +170,59 @@ i32 WaitForManager(CObjectsBase* self, ScriptHostCall* call, Manager* manager) {
 }  // namespace
 
 i32 CObjectsBase::setItemsPosition(ScriptHostCall* call) {
-  const i32 ease = CPositionManager::GetEaseIndex(ScriptArgText(call, 2));
-  if (ease < 0) return ERR_FAILED;
   CPositionManager* moves = WorldPositionManager(m_pSharedInfos);
-  if (ease != 0 && !moves) return ERR_FAILED;
-  const char* name = ScriptArgText(call, 1);
-  const f32 seconds = ScriptArgF32(call, 3);
+  MotionArgs m;
+  if (!ReadMotionArgs(call, moves, &m)) return ERR_FAILED;
   const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
     // The move belongs to the item's own object, whichever object asked for it.
     listed.object->StopElementMove(listed.element);
-    const i32 row = listed.object->FindElementConstructPosition(listed.element, name);
+    const i32 row = listed.object->FindElementConstructPosition(listed.element, m.row);
     if (row < 0) return ERR_FAILED;
-    if (ease == 0) listed.item->m_nCurrentPosition = static_cast<u32>(row);
-    else listed.item->m_nMoveHandle = moves->AddMove(static_cast<u32>(row), ease, seconds, listed.object->m_nIndex, listed.element);
+    if (m.ease == 0) listed.item->m_nCurrentPosition = static_cast<u32>(row);
+    else listed.item->m_nMoveHandle = moves->AddMove(static_cast<u32>(row), m.ease, m.seconds, listed.object->m_nIndex, listed.element);
     return 0;
   });
   return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
 i32 CObjectsBase::_setItemsPosition(ScriptHostCall* call) {
-  const i32 ease = CPositionManager::GetEaseIndex(ScriptArgText(call, 2));
-  if (ease < 0 || setItemsPosition(call) == ERR_FAILED) return ERR_FAILED;
-  if (ease == 0) return SCRIPT_DONE;
-  return WaitForManager(this, call, WorldPositionManager(m_pSharedInfos));
+  return WaitForMotion(this, call, WorldPositionManager(m_pSharedInfos), &CObjectsBase::setItemsPosition);
 }
 
 i32 CObjectsBase::setItemsScale(ScriptHostCall* call) {
-  const i32 ease = CScalingManager::GetEaseIndex(ScriptArgText(call, 2));
-  if (ease < 0) return ERR_FAILED;
   CScalingManager* scalings = WorldScalingManager(m_pSharedInfos);
-  if (ease != 0 && !scalings) return ERR_FAILED;
-  const char* name = ScriptArgText(call, 1);
-  const f32 seconds = ScriptArgF32(call, 3);
+  MotionArgs m;
+  if (!ReadMotionArgs(call, scalings, &m)) return ERR_FAILED;
   const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
     listed.object->StopElementScaling(listed.element);
-    const i32 row = FindScaleRow(listed.item, name);
+    const i32 row = FindScaleRow(listed.item, m.row);
     if (row < 0) return ERR_FAILED;
-    if (ease == 0) listed.item->m_nCurrentScale = static_cast<u32>(row);
-    else listed.item->m_nScaleHandle = scalings->AddScaling(static_cast<u32>(row), ease, seconds, listed.object->m_nIndex, listed.element);
+    if (m.ease == 0) listed.item->m_nCurrentScale = static_cast<u32>(row);
+    else listed.item->m_nScaleHandle = scalings->AddScaling(static_cast<u32>(row), m.ease, m.seconds, listed.object->m_nIndex, listed.element);
     return 0;
   });
   return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
 i32 CObjectsBase::_setItemsScale(ScriptHostCall* call) {
-  const i32 ease = CScalingManager::GetEaseIndex(ScriptArgText(call, 2));
-  if (ease < 0 || setItemsScale(call) == ERR_FAILED) return ERR_FAILED;
-  if (ease == 0) return SCRIPT_DONE;
-  return WaitForManager(this, call, WorldScalingManager(m_pSharedInfos));
+  return WaitForMotion(this, call, WorldScalingManager(m_pSharedInfos), &CObjectsBase::setItemsScale);
 }
 
 i32 CObjectsBase::setObjectsPosition(ScriptHostCall* call) {
-  const i32 ease = CPositionManager::GetEaseIndex(ScriptArgText(call, 2));
-  if (ease < 0) return ERR_FAILED;
   CPositionManager* moves = WorldPositionManager(m_pSharedInfos);
-  if (ease != 0 && !moves) return ERR_FAILED;
-  const char* name = ScriptArgText(call, 1);
-  const f32 seconds = ScriptArgF32(call, 3);
+  MotionArgs m;
+  if (!ReadMotionArgs(call, moves, &m)) return ERR_FAILED;
   const i32 result = WalkObjectList(this, ScriptArgText(call, 0), [&](CObjectsBase* object, u32) {
     object->StopObjectMove();
-    const i32 row = FindObjectPositionRow(object, name);
+    const i32 row = FindObjectPositionRow(object, m.row);
     if (row < 0) return ERR_FAILED;
-    if (ease == 0) object->m_nCurrentConstructPosition = static_cast<u32>(row);
-    else object->m_nMoveHandle = moves->AddMove(static_cast<u32>(row), ease, seconds, object->m_nIndex, EASE_OBJECT_ITSELF);
+    if (m.ease == 0) object->m_nCurrentConstructPosition = static_cast<u32>(row);
+    else object->m_nMoveHandle = moves->AddMove(static_cast<u32>(row), m.ease, m.seconds, object->m_nIndex, EASE_OBJECT_ITSELF);
     return 0;
   });
   return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
 i32 CObjectsBase::_setObjectsPosition(ScriptHostCall* call) {
-  const i32 ease = CPositionManager::GetEaseIndex(ScriptArgText(call, 2));
-  if (ease < 0 || setObjectsPosition(call) == ERR_FAILED) return ERR_FAILED;
-  if (ease == 0) return SCRIPT_DONE;
-  return WaitForManager(this, call, WorldPositionManager(m_pSharedInfos));
+  return WaitForMotion(this, call, WorldPositionManager(m_pSharedInfos), &CObjectsBase::setObjectsPosition);
 }
