@@ -82,6 +82,11 @@ enum ItemFadeBits : u32 {
   ITEM_FADE_Y_ONLY = 0x40,    // moves along y only
 };
 
+// Bits of CObjectsBase::m_nLevelFlags.
+enum LevelFlags : u32 {
+  LevelFlagFlashlight = 0x2,  // the flashlight is shown over this level
+};
+
 // ---- Element kinds ----
 // Low byte: the class of the kind; high byte: the anchor. Only bit 0x8 (view matrix choice),
 // bit 0x100 and the anchor bits are read; kinds 1 and 16 are recognised by number.
@@ -780,7 +785,7 @@ class CObjectsBase : public CWorldElement {
   u32 m_nConstructId;
   u8 m_bResized = 0;                       // laid out since the last resize pass began
   char* m_szName = nullptr;
-  u8 m_bNotInterface = 0;                  // misses count for the click-abuse penalty
+  u8 m_bNotInterface = 0;                  // misses count for the click-abuse penalty ("abuse")
   u32 m_nMouseMode = 1;                    // 0 "free", 1 "lock"
   u8 m_bShown = 0;
   u8 m_bPrevShown = 0;
@@ -826,7 +831,7 @@ class CObjectsBase : public CWorldElement {
   CCommandList* m_pTurnedWaiters = nullptr;
   CCommandList* m_pLoadedWaiters = nullptr;
   CEffectManager* m_pEffects = nullptr;
-  u32 m_nSavedWord = 0;                    // kept with the object state
+  u32 m_nLevelFlags = 0;                   // LevelFlags; kept with the object state
   CFIFOList m_listPending;                 // PendingRecord*
   CFIFOList m_listSounds;                  // char*, owned
   CFIFOList m_listMessages;                // ObjectMessage*

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "Abuse.h"
 #include "ChaptersManager.h"
 #include "CommandList.h"
 #include "DragDropManager.h"

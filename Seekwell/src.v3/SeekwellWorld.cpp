@@ -3,10 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "Abuse.h"
 #include "ChaptersManager.h"
 #include "CommandManager.h"
 #include "DragDropManager.h"
 #include "FadeManager.h"
+#include "Flashlight.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
@@ -27,6 +29,7 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "ScriptManager.h"
+#include "SurroundManager.h"
 #include "SharedInfosEx.h"
 
 namespace {

@@ -18,9 +18,11 @@
 #include "GameServices.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
+class CAbuse;
 class CChaptersManager;
 class CCommandManager;
 class CFadeManager;
+class CFlashlight;
 class CGroups;
 class CLabels;
 class CObjectiveManager;
@@ -255,15 +257,15 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CDragDropManager* m_pDragDropManager = nullptr;  // drop rules; built by LoadWorld
   CChaptersManager* m_pChaptersManager = nullptr;
   CTimerManager* m_pTimerManager = nullptr;        // script timers; built by LoadWorld
-  CSurroundManager* m_pSurroundManager = nullptr;  // not built yet: always null
+  CSurroundManager* m_pSurroundManager = nullptr;  // every short sound; built by LoadWorld
   CWorldElement* m_pTutoManager = nullptr;
   CSplashscreens* m_pSplashscreens = nullptr;      // not built yet: always null
   CTransitions* m_pTransitions = nullptr;          // not built yet: always null
   CParticules* m_pParticules = nullptr;            // not built yet: always null
-  CWorldElement* m_pFlashlight = nullptr;
+  CFlashlight* m_pFlashlight = nullptr;            // built by LoadWorld
   CWorldElement* m_pLoading = nullptr;
   CWorldElement* m_pBorders = nullptr;
-  CWorldElement* m_pAbuse = nullptr;
+  CAbuse* m_pAbuse = nullptr;                      // click-abuse penalty; built by LoadWorld
   CWorldElement* m_pTouchScreen = nullptr;
   CWorldElement* m_pCursors = nullptr;
   CProgressBar* m_pProgressBar = nullptr;          // not built yet: always null

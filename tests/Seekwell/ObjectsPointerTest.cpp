@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Abuse.h"
 #include "DragInertia.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -73,9 +74,9 @@ class TestObjectsManager : public CObjectsManager {
 };
 
 // A world element that logs its frame passes (the click-abuse penalty's place).
-class PassElement : public CWorldElement {
+class PassElement : public CAbuse {
  public:
-  PassElement(CSharedInfos* shared, Log* log) : CWorldElement(shared), m_log(log) {}
+  PassElement(CSharedInfos* shared, Log* log) : CAbuse(shared), m_log(log) {}
   void Update() override { m_log->push_back("penalty:update"); }
   void Draw() override { m_log->push_back("penalty:draw"); }
   Log* m_log;

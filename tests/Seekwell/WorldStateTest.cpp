@@ -169,12 +169,12 @@ TEST_F(WorldFrame, TheExitFlagEndsTheRunBeforeAnythingUpdates) {
 
 TEST_F(WorldFrame, ReleaseGoesThroughTheMembersInOrder) {
   InstallAll();
-  m_world.m_pFlashlight = Element("flashlight");
+  m_world.m_pLoading = Element("loading");
   m_world.m_pObstruction = Element("obstruction");
   m_world.Release();
   EXPECT_EQ(m_log, (Log{"tuto.Release",       "tuto.delete",        "objects.Release", "popups.Release",
                         "popups.delete",      "toolbox.Release",    "toolbox.delete",  "scripts.Release",
-                        "flashlight.Release", "flashlight.delete",  "borders.Release", "borders.delete",
+                        "loading.Release",    "loading.delete",     "borders.Release", "borders.delete",
                         "touch.Release",      "touch.delete",       "cursors.Release", "cursors.delete",
                         "obstruction.Release", "obstruction.delete"}));
   EXPECT_EQ(m_world.m_pObjectsManager, nullptr);
