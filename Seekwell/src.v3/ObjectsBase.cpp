@@ -19,6 +19,7 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "ScriptManager.h"
 #include "SharedInfosEx.h"
+#include "SurroundManager.h"
 
 const u16 ElementKindFlags[ELEMENT_KIND_COUNT] = {
     0x0000, 0x0001, 0x0002, 0x0304, 0x0504, 0x0904, 0x1104, 0x2104, 0x0B04, 0x1304,
@@ -319,10 +320,45 @@ void CObjectsBase::ClearPendingRecords() {
 }
 
 // ---- Sounds ----
-// The surround sound manager joins the world later: objects have no sounds to load yet.
-i32 CObjectsBase::LoadElementSounds() { return 0; }
-i32 CObjectsBase::LoadObjectSounds() { return 0; }
-i32 CObjectsBase::ReleaseObjectSounds() { return 0; }
+// The surround manager keeps the sounds; an object names them by 1-based positions in its own
+// sound list there (its declared sounds, then its items' click sounds). Without a surround
+// manager an object has no sounds and these do nothing.
+
+// Asks for the click sounds of the shown items to be loaded with the level. An item's click
+// sound is a position in this object's list, which the manager's request does not take: it is
+// turned into the sound's table index first. Positions outside the list name no sound.
+i32 CObjectsBase::LoadElementSounds() {
+  CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos);
+  if (!sounds || !m_pMesh || !m_pElements) return 0;
+  const ObjectSounds* own = sounds->m_apObjectSounds && m_nIndex < sounds->m_nObjectCount
+                                ? sounds->m_apObjectSounds[m_nIndex]
+                                : nullptr;
+  if (!own || !own->sounds) return 0;
+  const u32 count = m_pMesh->m_nEntryCount < m_nElementCount ? m_pMesh->m_nEntryCount : m_nElementCount;
+  for (u32 item = 0; item < count; ++item) {
+    const ElementInfo* e = GetElement(item);
+    const u32 position = e->m_nClickSound;
+    if (e->m_bHidden || position == 0 || position > own->soundCount) continue;
+    if (sounds->RequestSound(own->sounds[position - 1]) < 0) return ERR_FAILED;
+  }
+  return 0;
+}
+
+// Registers the sounds the element file declares; the first that cannot be registered fails.
+i32 CObjectsBase::LoadObjectSounds() {
+  CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos);
+  if (!sounds) return 0;
+  for (void* name = m_listSounds.GetFirst(); name; name = m_listSounds.GetNext()) {
+    if (sounds->AddObjectSound(m_nIndex, static_cast<const char*>(name)) < 0) return ERR_FAILED;
+  }
+  return 0;
+}
+
+i32 CObjectsBase::ReleaseObjectSounds() {
+  CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos);
+  if (!sounds) return 0;
+  return sounds->ReleaseObjectSounds(m_nIndex) < 0 ? ERR_FAILED : 0;
+}
 
 // ---- Two-point gestures and the wheel ----
 // Not handled by the base object.

@@ -1,15 +1,39 @@
 // CObjectsBase: the script functions for objects and game flow, popups, tutorial, objectives
 // and toolbars, sounds, music, timers, the mouse and particles. Those whose managers are not
-// built yet answer ERR_FAILED, so a script relying on one stops at the call; the timers and the
-// mouse mode work, and some functions only accept their call.
+// built yet answer ERR_FAILED, so a script relying on one stops at the call; sounds, music,
+// timers and the mouse mode work, and some functions only accept their call. A game without
+// sound (no audio engine, or no surround manager) accepts every sound call and plays nothing.
 #include <cstring>
 
 #include "ObjectsBase.h"
 
 #include "ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "Orvane3D_ToolBox/MusicManager.h"
 #include "ScriptBaseKest.h"
+#include "SurroundManager.h"
 #include "TimerManager.h"
+
+namespace {
+
+// The music manager's name buffer, terminator included.
+constexpr size_t MUSIC_NAME_CHARS = 260;
+
+// The world's music manager, or null when the world has no audio engine or no music manager.
+CMusicManager* WorldMusicManager(CSharedInfos* sharedInfos) {
+  auto* world = sharedInfos ? dynamic_cast<CManagedWorld*>(sharedInfos->m_pWorld) : nullptr;
+  return world && world->m_pAudioEngine ? world->m_pMusicManager : nullptr;
+}
+
+// The surround manager for the sound functions: null when the world has no audio engine or no
+// surround manager, and the calls are then accepted without effect.
+CSurroundManager* ScriptSounds(CSharedInfos* sharedInfos) {
+  CWorld* world = sharedInfos ? sharedInfos->m_pWorld : nullptr;
+  return world && world->m_pAudioEngine ? WorldSurroundManager(sharedInfos) : nullptr;
+}
+
+}  // namespace
 
 // ---- Objects, dependencies and game flow ----
 
@@ -247,39 +271,70 @@ i32 CObjectsBase::_waitForToolbox(ScriptHostCall* call) {
 
 // ---- Sounds, music, timers, mouse and particles ----
 
+// Music plays through the music manager; with no audio engine or no music manager the call
+// is accepted and changes nothing. An empty name stops the music and forgets it.
 i32 CObjectsBase::setMusic(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CMusicManager* music = WorldMusicManager(m_pSharedInfos);
+  if (!music) return SCRIPT_DONE;
+  const char* name = ScriptArgText(call, 0);
+  if (!name[0]) {
+    music->ForgetMusic();
+    return SCRIPT_DONE;
+  }
+  // Widened byte by byte: music names are plain ASCII file names.
+  wchar wide[MUSIC_NAME_CHARS];
+  const size_t length = std::strlen(name);
+  if (length >= MUSIC_NAME_CHARS) return ERR_FAILED;
+  for (size_t i = 0; i <= length; ++i) wide[i] = static_cast<wchar>(static_cast<u8>(name[i]));
+  music->PlayMusic(wide, 0, 1);
+  music->SetVolume(-1.0f, 1);
+  return SCRIPT_DONE;
 }
 
+// The click sounds of the whole game; the surround manager's answer does not stop the script
+// (a sound that fails to load just stays silent).
 i32 CObjectsBase::setNullClickSound(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) sounds->SetNullClickSound(ScriptArgText(call, 0));
+  return SCRIPT_DONE;
 }
 
 i32 CObjectsBase::setDefaultClickSound(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) sounds->SetDefaultClickSound(ScriptArgText(call, 0));
+  return SCRIPT_DONE;
 }
 
 i32 CObjectsBase::setNegativeClickSound(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) sounds->SetNegativeClickSound(ScriptArgText(call, 0));
+  return SCRIPT_DONE;
 }
 
+// (items, sound): each listed item of this object keeps the sound's position in this object's
+// sound list. An item of another object fails the call; the items before it keep the sound.
 i32 CObjectsBase::setItemsClickSound(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CSurroundManager* sounds = ScriptSounds(m_pSharedInfos);
+  if (!sounds) return SCRIPT_DONE;
+  const i32 position = sounds->SetItemsClickSound(m_nIndex, ScriptArgText(call, 1));
+  const u32 stored = position > 0 ? static_cast<u32>(position) : 0;
+  const i32 result = WalkItemList(this, ScriptArgText(call, 0), [this, stored](const ListedItem& listed) {
+    if (listed.object != this) return ERR_FAILED;
+    listed.item->m_nClickSound = stored;
+    return 0;
+  });
+  return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
+// (name, options, loop, min seconds, max seconds): an ambient sound of this object.
 i32 CObjectsBase::setSurroundSound(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) {
+    sounds->SetSurroundSound(m_nIndex, ScriptArgText(call, 0), ScriptArgText(call, 1),
+                             static_cast<i32>(ScriptArgU32(call, 2)), ScriptArgF32(call, 3), ScriptArgF32(call, 4));
+  }
+  return SCRIPT_DONE;
 }
 
 i32 CObjectsBase::playSound(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) sounds->PlaySound(m_nIndex, ScriptArgText(call, 0));
+  return SCRIPT_DONE;
 }
 
 // Accepted for the scripts that call it; changes nothing.

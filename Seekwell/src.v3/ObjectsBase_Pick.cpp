@@ -21,6 +21,7 @@
 
 #include "ObjectsBase.h"
 
+#include "Abuse.h"
 #include "CommandList.h"
 #include "DragDropManager.h"
 #include "EffectManager.h"
@@ -30,6 +31,7 @@
 #include "Orvane3D/3DObject.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
+#include "SurroundManager.h"
 
 namespace {
 
@@ -52,6 +54,17 @@ f32 Divisor(f32 scale) { return std::isfinite(scale) && scale > 0.0f ? scale : 1
 u32 AddItemFade(CSharedInfos* shared, u32 fadeFlags, u32 object, u32 item) {
   CFadeManager* fades = WorldFadeManager(shared);
   return fades ? fades->AddFade(fadeFlags, fades->m_fDefaultFadeSeconds, object, item) : 0;
+}
+
+// The item's own click sound (a position in the object's sound list), else the default one.
+void PlayClickSound(CSharedInfos* shared, u32 object, const ElementInfo* item) {
+  CSurroundManager* sounds = WorldSurroundManager(shared);
+  if (!sounds) return;
+  if (item->m_nClickSound != 0) {
+    sounds->PlayItemClickSound(object, item->m_nClickSound);
+  } else {
+    sounds->PlayDefaultClickSound();
+  }
 }
 
 }  // namespace
@@ -352,15 +365,20 @@ i32 CObjectsBase::OnClick(f32 x, f32 y, u8 flag) {
   (void)flag;
   PickRecord pick{m_nIndex, 0, -1, 0.0f, 0.0f, 0.0f};
   if (PickElement(x, y, &pick, 0.0f, -1, nullptr, nullptr) != 0) {
-    // A click on none of the items: an object without screen effects lets it pass to the next
-    // object; one with effects takes it, restarts their pulse (and, with the managers, closes a
-    // tutorial step left by a click outside, plays the default click sound and counts the
-    // misclick of a level).
-    if (!m_pEffects || m_pEffects->GetEffectCount() == 0) return ERR_FAILED;
+    // A click on none of the items: an object without pulsing effects lets it pass to the next
+    // object; one with them takes it, answers with the default click sound, restarts their
+    // pulse and, when it counts misclicks, counts one for the click-abuse penalty. (The
+    // tutorial step left by a click outside closes here once the tutorial exists.)
+    if (!m_pEffects || m_pEffects->GetPulseCount() == 0) return ERR_FAILED;
+    if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayDefaultClickSound();
     RestartEffectPulse();
+    if (m_bNotInterface) {
+      if (CAbuse* abuse = WorldAbuse(m_pSharedInfos)) abuse->CountMisclick();
+    }
     return 0;
   }
-  // A tutorial step that forces another item to be used refuses the click here.
+  // A tutorial step that forces another item to be used refuses the click here, with the null
+  // click sound and, for an object that counts misclicks, a misclick.
   const u32 item = pick.m_nElement;
   const u32 state = GetElement(item)->m_nState;
   const bool dragDrop = (state & ITEM_DRAG_AND_DROP) && !(state & ITEM_CONSUMED);
@@ -391,8 +409,8 @@ i32 CObjectsBase::OnItemClicked(u32 item) {
   } else if (m_pClickedWaiters) {
     m_pClickedWaiters->CompleteAll(1, m_nIndex, item);
   }
-  // The click-effects interface gets an effect for an item with a transition fade, and the
-  // surround manager plays the item's click sound (or the default one), here.
+  // The click-effects interface gets an effect for an item with a transition fade here.
+  PlayClickSound(m_pSharedInfos, m_nIndex, GetElement(item));
   return 0;
 }
 
@@ -408,7 +426,7 @@ i32 CObjectsBase::OnItemDragged(u32 item) {
     SnapElementToGrid(e);
     if (m_pDraggedWaiters) m_pDraggedWaiters->CompleteAll(1, m_nIndex, item);
   }
-  // The click sound plays here.
+  PlayClickSound(m_pSharedInfos, m_nIndex, GetElement(item));
   return 0;
 }
 
@@ -420,7 +438,7 @@ i32 CObjectsBase::OnItemTurned(u32 item) {
   } else if (m_pTurnedWaiters) {
     m_pTurnedWaiters->CompleteAll(1, m_nIndex, item);
   }
-  // The click sound plays here.
+  PlayClickSound(m_pSharedInfos, m_nIndex, GetElement(item));
   return 0;
 }
 

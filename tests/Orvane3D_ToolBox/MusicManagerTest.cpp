@@ -139,6 +139,25 @@ TEST_F(MusicManagerTest, CrossFadeLandingOnZeroSwitches) {
   EXPECT_GT(music->m_fFadeLevel, 0.0f);
 }
 
+// Forgetting during a cross-fade: the mixer falls silent at once, the pending music is dropped
+// with the sound, and the next music loads and plays without a fade.
+TEST_F(MusicManagerTest, ForgottenMusicIsSilentAndTheNextOneStartsAtOnce) {
+  Start(u"music/a.wav");
+  EXPECT_EQ(music->PlayMusic(u"music/b.wav", 0, 1), 0);
+  music->Update(MUSIC_FADE_SPEED);
+  music->ForgetMusic();
+  EXPECT_FALSE(music->m_pAudio->IsLoaded());
+  EXPECT_EQ(music->m_pAudio->m_szName, nullptr);
+  EXPECT_EQ(Peak(), 0);
+  for (int i = 0; i < 40; ++i) music->Update(MUSIC_FADE_SPEED);
+  EXPECT_EQ(Peak(), 0);
+  EXPECT_FALSE(music->m_pAudio->IsLoaded()) << "the pending music went with it";
+  ASSERT_EQ(music->PlayMusic(u"music/b.wav", 0, 1), 0);
+  music->SetVolume(-1.0f, 1);
+  EXPECT_EQ(Loaded(), u"b.wav");
+  EXPECT_GT(Peak(), 0);
+}
+
 TEST_F(MusicManagerTest, MissingFilesKeepTheMusic) {
   Start(u"music/a.wav");
   EXPECT_EQ(music->PlayMusic(u"music/none.wav", 0, 1), ERR_FAILED);

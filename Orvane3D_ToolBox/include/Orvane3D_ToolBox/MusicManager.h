@@ -46,6 +46,10 @@ class CMusicManager : public CRootObject {
   // Whether name is another music than the one loaded (see PlayMusic): true when none is
   // loaded; null name: the default music; empty name: false unless force.
   bool IsOtherMusic(const wchar* name, u8 force);
+  // Stops the music and drops it: the audio object holds no sound (nor its name) any more, no
+  // music is pending and the level rests at 0. The default music stays known; the next
+  // PlayMusic loads its file afresh.
+  void ForgetMusic();
 
   CSharedInfos* m_pSharedInfos;
   f32 m_fFadeLevel = 0.0f;

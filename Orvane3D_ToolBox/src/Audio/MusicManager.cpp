@@ -90,6 +90,18 @@ i32 CMusicManager::PlayMusic(const wchar* name, u8 force, u8 crossFade) {
   return 0;
 }
 
+// The sound is stopped before it is released, so that nothing still plays or streams from
+// what the release frees.
+void CMusicManager::ForgetMusic() {
+  if (m_pAudio) {
+    m_pAudio->Stop();
+    m_pAudio->Release();
+  }
+  m_szPendingPath[0] = 0;
+  m_bFadeIn = 0;
+  m_fFadeLevel = 0.0f;
+}
+
 void CMusicManager::Update(f32 speed) {
   if (!m_pSharedInfos) return;
   const f32 target = m_bFadeIn ? 1.0f : 0.0f;
