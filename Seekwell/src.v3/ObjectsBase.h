@@ -271,7 +271,7 @@ struct ElementInfo {
   u8 m_bNoDraw;             // not drawn; matrix and overlays still are
   u8 m_bNoCursor;           // the cursor is left alone over the item
   i32 m_nDrawOverride;      // -1: m_nDrawIndex
-  u32 m_nClickSound;        // sound of the surround manager, 0 the default one
+  u32 m_nClickSound;        // 1-based position in the object's sound list, 0 the default sound
   u8 m_bClickLoads;         // a click loads another object
   u32 m_nFadeSpec;          // fade flags used when clicked or dropped
   u32 m_nFadeHandle;        // fade manager handle, 0 none
