@@ -9,12 +9,12 @@
 // calls NotifyFinished (solved, skipped, or "setObjectExtraRender" "event" "skip"); the script
 // configures the level with "setObjectParameters" in its "OnStart" event.
 //
-// The operations a level class may replace, by their place in the game object's table of
-// operations (counted from 0 at the destructor), as the level classes' descriptions number
-// them: 1 Load, 2 Release, 3 Resize, 5 Update, 6 Draw, 7 to 9 OnPointerDown, OnPointerMove,
-// OnPointerUp, 18 UpdateElementMatrix, 19 DrawElement, 20 OnClick, 23 GetElement,
-// 24 GetElementOf, 33 OnSkip, 40 LoadReleaseModel, 41 ReleaseModel, 60 LoadElementFromProfile,
-// 61 SaveElementToProfile, 68 RegisterScriptFunctions, 69 OnWaitForEvent.
+// The operations a level class may replace are also known by their number, their place in the
+// game object's table of operations counted from 0 at the destructor: 1 Load, 2 Release,
+// 3 Resize, 5 Update, 6 Draw, 7 to 9 OnPointerDown, OnPointerMove, OnPointerUp,
+// 18 UpdateElementMatrix, 19 DrawElement, 20 OnClick, 23 GetElement, 24 GetElementOf, 33 OnSkip,
+// 40 LoadReleaseModel, 41 ReleaseModel, 60 LoadElementFromProfile, 61 SaveElementToProfile,
+// 68 RegisterScriptFunctions, 69 OnWaitForEvent.
 #pragma once
 
 #include "ObjectsBase.h"
