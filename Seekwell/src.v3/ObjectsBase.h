@@ -508,6 +508,12 @@ class CObjectsBase : public CWorldElement {
     (void)event, (void)handle;
     return ERR_FAILED;
   }
+  // The class's "setObjectParameters" handler (key, value): ERR_FAILED (not handled); the
+  // classes with parameters answer their own keys.
+  virtual i32 LoadEventsFromParam(const char* key, const char* value) {
+    (void)key, (void)value;
+    return ERR_FAILED;
+  }
 
   // ---- Script functions ----
   // The methods the object's script calls, one per row of ObjectScriptFunctions.h and named as
@@ -821,7 +827,10 @@ class CObjectsBase : public CWorldElement {
   u32 m_nRunState = 0;                     // 0 not started, 1 started, 2 running
   i32 m_nLoadedChapter = -1;
   CommandHandle m_hLevelChange = {};
+  // The level's "finished" command. While a script call waits in _waitForEvent "finished",
+  // word1 names that call's record and m_bFinishedWaiter is set (nothing of it is saved).
   CommandHandle m_hScriptResume = {};
+  u8 m_bFinishedWaiter = 0;
   // The two per-item arrays share one block, owned through m_ppItemClickedWaiters.
   CCommandList** m_ppItemClickedWaiters = nullptr;
   CCommandList** m_ppItemAnimationWaiters = nullptr;

@@ -233,8 +233,15 @@ i32 CObjectsBase::_waitForEvent(ScriptHostCall* call) {
   if (answer == 0) return SCRIPT_DONE;
   if (answer != ERR_FAILED) return answer;
   if (std::strcmp(event, "finished") == 0) {
-    // The level resumes the call itself, through its resume handle, when its game ends.
-    return (m_nType & 0x200) && m_nType != SCENE_TYPE ? SCRIPT_SUSPEND : ERR_FAILED;
+    // The level resumes the call itself, through its resume handle, when its game ends. The
+    // handle names the call that waits, whichever record it runs in; a later wait replaces an
+    // earlier one.
+    if (!(m_nType & 0x200) || m_nType == SCENE_TYPE) return ERR_FAILED;
+    if (call) {
+      m_hScriptResume.word1 = call->callRecord;
+      m_bFinishedWaiter = 1;
+    }
+    return SCRIPT_SUSPEND;
   }
   i32 (CObjectsBase::*add)(const CommandHandle*);
   if (std::strcmp(event, "clicked") == 0) add = &CObjectsBase::AddClickedWaiter;

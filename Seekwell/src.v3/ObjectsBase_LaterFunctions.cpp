@@ -103,10 +103,9 @@ i32 CObjectsBase::setScriptDependencies(ScriptHostCall* call) {
   return ERR_FAILED;
 }
 
-// The base object has no class parameters; classes with parameters replace it.
+// The key and value go to the class's own handler (the base class has none: ERR_FAILED).
 i32 CObjectsBase::setObjectParameters(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  return LoadEventsFromParam(ScriptArgText(call, 0), ScriptArgText(call, 1));
 }
 
 // The base object has no class parameters; classes with parameters replace it.

@@ -3,7 +3,9 @@
 // read, and once through the default renderer on a real window, whose first scene is kept as a
 // picture: build-test/artifacts/first_scene.png (the tests run in build-test/tests). And the
 // study's puzzle played headless from the window's own mouse events, frame by frame: the drawer,
-// the key dropped on the wrong item and then on the door, and the blinking lamp.
+// the key dropped on the wrong item and then on the door, and the blinking lamp. And the rooms
+// after the study, entered one after the other as a door would open them, each kept as a
+// picture too: build-test/artifacts/room_<name>.png.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@
 #include "OrvaneUtils/RegisterModules.h"
 #include "SeekData/ImageWriter.h"
 #include "SeekData/ScenePainter.h"
+#include "ScriptBaseKest.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
 #include "WinMain.h"
@@ -116,7 +119,10 @@ class PictureProbe : public C3DEngine_GL {
     return C3DEngine_GL::Load(window);
   }
   i32 EndScene() override {
-    AfterFrame(g_run.window, [&] { g_run.picture = ReadFrame(); });
+    AfterFrame(g_run.window, [&] {
+      g_run.picture = ReadFrame();
+      if (g_run.play) g_run.play(WorldOf(g_run.window), g_run.sceneFrames);
+    });
     return C3DEngine_GL::EndScene();
   }
 
@@ -255,6 +261,91 @@ void PlayStudy(CSeekwellWorld* world, int frame) {
 
 // }===================================================================================
 
+// {===================================================================================
+// The rooms after the study, entered one after the other as a door would open them
+
+struct Room {
+  u32 index;
+  u32 type;
+  u32 items;  // drawn items: the background and the things lying about
+  const char* picture;
+};
+constexpr Room kRooms[] = {{1, 519, 4, "pantry"}, {2, 518, 3, "nook"}, {3, 515, 3, "attic"}, {4, 513, 4, "cellar"}};
+// Scene frames spent in each room: it is asked for on the first, looked at on the last. The
+// first room is asked for once the study has shown its first frames.
+constexpr int kRoomFrames = 12;
+constexpr int kRoomsStart = kSceneFrames + 1;
+constexpr int kRoomsEnd = kRoomsStart + kRoomFrames * static_cast<int>(std::size(kRooms));
+
+struct RoomView {
+  i32 current = -1;
+  u32 type = 0;
+  size_t draws = 0, texturedDraws = 0;
+  std::map<std::string, u32> globals;
+  u32 levelFlags = 0;
+  u8 finishedWaiter = 0;
+  u8 countsMisclicks = 0;
+  DrawnImage picture;
+};
+std::map<u32, RoomView> g_rooms;
+DrawnImage g_firstScene;  // the study's last frame before the rooms (real renderer)
+
+void VisitRooms(CSeekwellWorld* world, int frame) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  if (frame == kRoomsStart - 1) g_firstScene = g_run.picture;
+  if (!objects || frame < kRoomsStart) return;
+  const int step = (frame - kRoomsStart) / kRoomFrames, at = (frame - kRoomsStart) % kRoomFrames;
+  if (step >= static_cast<int>(std::size(kRooms))) return;
+  const Room& room = kRooms[step];
+  if (at == 0) {
+    objects->RequestLevelChange(static_cast<i32>(room.index), -1, 0);
+    return;
+  }
+  if (at != kRoomFrames - 1) return;
+  RoomView view;
+  CObjectsBase* level = objects->m_pCurrentLevel;
+  view.current = level ? static_cast<i32>(level->m_nIndex) : -1;
+  if (level) {
+    view.type = level->m_nType;
+    view.levelFlags = level->m_nLevelFlags;
+    view.finishedWaiter = level->m_bFinishedWaiter;
+    view.countsMisclicks = level->m_bNotInterface;
+    for (const char* name : {"dealt", "finished", "lit"}) {
+      u32 value = 0;
+      if (level->m_pScript && level->m_pScript->GetGlobalLong(name, &value) == 0) view.globals[name] = value;
+    }
+  }
+  view.draws = g_run.sceneDraws;
+  view.texturedDraws = g_run.texturedSceneDraws;
+  view.picture = g_run.picture;
+  g_rooms[room.index] = view;
+}
+
+// Each room's picture, kept under artifacts/: the painted room fills the frame, a point where
+// no item stands showing the background (in the cellar at most as bright, the flashlight's
+// darkness lying over it).
+void ExpectRoomPictures(const std::string& artifacts) {
+  ASSERT_EQ(g_rooms.size(), std::size(kRooms));
+  for (const Room& room : kRooms) {
+    SCOPED_TRACE(room.picture);
+    const DrawnImage& frame = g_rooms[room.index].picture;
+    ASSERT_GT(frame.width, 0u);
+    Bytes png;
+    ASSERT_TRUE(EncodePNG(frame, PngOptions{}, &png));
+    EXPECT_TRUE(WriteFileBytes(artifacts + "/room_" + room.picture + ".png", png));
+    DrawnImage painted;
+    ASSERT_TRUE(PaintScenePicture(room.picture, 512, 384, &painted));
+    const u8* shown = frame.At(frame.width / 2, frame.height / 8);
+    const u8* expected = painted.At(256, 48);
+    for (u32 c = 0; c < 3; ++c) {
+      if (room.type == 513) EXPECT_LE(shown[c], expected[c] + 16) << "channel " << c;
+      else EXPECT_NEAR(shown[c], expected[c], 16) << "channel " << c;
+    }
+  }
+}
+
+// }===================================================================================
+
 class SampleGame : public testing::Test {
  protected:
   void SetUp() override {
@@ -361,6 +452,37 @@ TEST_F(SampleGame, PlaysTheStudysPuzzleFromTheWindowsMouseEvents) {
   EXPECT_GE(g_play.lampChanges, 6);
 }
 
+TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_rooms.clear();
+  g_run.sceneFramesWanted = kRoomsEnd;
+  g_run.play = VisitRooms;
+  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_rooms.size(), std::size(kRooms)) << "after " << g_run.frames << " frames";
+  for (const Room& room : kRooms) {
+    SCOPED_TRACE(room.picture);
+    const RoomView& view = g_rooms[room.index];
+    EXPECT_EQ(view.current, static_cast<i32>(room.index));
+    EXPECT_EQ(view.type, room.type);
+    EXPECT_EQ(view.draws, room.items);
+    EXPECT_EQ(view.texturedDraws, room.items);
+    EXPECT_EQ(view.countsMisclicks, 1);
+    if (room.type == 513) {
+      // The cellar's script switched the flashlight on.
+      EXPECT_EQ(view.globals.at("lit"), 1u);
+      EXPECT_NE(view.levelFlags & LevelFlagFlashlight, 0u);
+    } else {
+      // Configured and dealt, the script waits for an end that never comes.
+      EXPECT_EQ(view.globals.at("dealt"), 1u);
+      EXPECT_EQ(view.globals.at("finished"), 0u);
+      EXPECT_EQ(view.finishedWaiter, 1);
+    }
+  }
+}
+
 TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
   unsetenv("SEEKWELL_RENDERER");  // the default one
@@ -368,18 +490,25 @@ TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   setenv("SEEKWELL_NO_GAMMA", "1", 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+  // One run of the real renderer per process: after the study's first frames it goes on
+  // through the rooms, each kept as a picture too.
+  g_rooms.clear();
+  g_firstScene = DrawnImage{};
+  g_run.sceneFramesWanted = kRoomsEnd;
+  g_run.play = VisitRooms;
   EXPECT_EQ(Run(kPicture), 0);
   PinOpenGLDriver();
   ASSERT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";
-  ASSERT_GT(g_run.picture.width, 0u);
+  ASSERT_GT(g_firstScene.width, 0u);
   const std::string artifacts = m_previousDirectory + "/../artifacts";
   std::filesystem::create_directories(artifacts);
   Bytes png;
-  ASSERT_TRUE(EncodePNG(g_run.picture, PngOptions{}, &png));
+  ASSERT_TRUE(EncodePNG(g_firstScene, PngOptions{}, &png));
   EXPECT_TRUE(WriteFileBytes(artifacts + "/first_scene.png", png));
+  ExpectRoomPictures(artifacts);
   // The room fills the frame the right way up: where no item stands it shows the painted room
   // (the window's sky, the wallpaper, the panelling, the floor), and the watch lies on the table.
-  const DrawnImage& frame = g_run.picture;
+  const DrawnImage& frame = g_firstScene;
   DrawnImage room;
   ASSERT_TRUE(PaintScenePicture("room", frame.width, frame.height, &room));
   auto at = [&](const DrawnImage& image, f32 x, f32 y) {

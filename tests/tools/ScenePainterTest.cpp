@@ -27,8 +27,8 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     EXPECT_EQ(image.width, width);
     EXPECT_EQ(image.height, height);
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width) * height * image.channels);
-    if (kind == "room") {
-      EXPECT_EQ(image.channels, 3u);  // the background is opaque
+    if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar") {
+      EXPECT_EQ(image.channels, 3u);  // the backgrounds are opaque
       continue;
     }
     // Items stand on transparent ground: clear corners, something solid inside. The doorway is

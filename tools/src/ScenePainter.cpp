@@ -1007,11 +1007,284 @@ float SheetCoverage(const GlyphSheet& sheet, float sx, float sy) {
   return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
 }
 
+// {===================================================================================
+// The small rooms of the mini-game levels: design space 1024 x 768, y down, the light falling
+// from one source each. Drawn as a pixel function for walls and floors, with the furniture laid
+// over it.
+
+// Lime-washed plaster, lighter towards the light at (lx, ly).
+Rgb Plaster(float x, float y, Rgb base, float lx, float ly, u32 seed) {
+  const float grain = Fbm(x * 0.02f, y * 0.02f, seed, 4);
+  const float light = std::exp(-std::pow(std::hypot((x - lx) / 520.0f, (y - ly) / 420.0f), 2.0f));
+  return Scale(base, (0.55f + 0.6f * light) * (0.9f + 0.2f * grain));
+}
+
+// Square floor tiles seen in perspective below the line `horizon`.
+Rgb Tiles(float x, float y, float horizon, Rgb a, Rgb b) {
+  const float k = (y - horizon + 60.0f) / (kRoomH - horizon + 60.0f);
+  const float across = (x - kVanishX) / k / 90.0f, depth = 1.0f / k * 3.0f;
+  const i32 i = static_cast<i32>(std::floor(across)), j = static_cast<i32>(std::floor(depth));
+  Rgb c = ((i + j) & 1) ? a : b;
+  const float seam = std::min({Fract(across), 1.0f - Fract(across), Fract(depth), 1.0f - Fract(depth)});
+  c = Scale(c, 0.6f + 0.4f * Smooth(0.0f, 0.05f, seam));
+  return Scale(c, (0.9f + 0.2f * Random(i, j, 3)) * (0.6f + 0.4f * Smooth(horizon, kRoomH, y)));
+}
+
+// A wooden shelf board from x0 to x1 whose top is at y, with the shadow it throws on the wall.
+void LayShelfBoard(Canvas& k, float x0, float x1, float y) {
+  k.Lay([&](float x, float py, Rgb* c) {
+    *c = Hex(0x20140A);
+    return Box(x, py, x0 + 8.0f, y + 14.0f, x1 - 8.0f, y + 40.0f);
+  }, 0.45f, 18.0f);
+  k.Lay([&](float x, float py, Rgb* c) {
+    *c = Scale(Oak(x, py * 3.0f, 77, 0.4f), py < y + 5.0f ? 1.15f : 0.8f);
+    return Box(x, py, x0, y, x1, y + 16.0f, 1.5f);
+  });
+}
+
+// A glass jar standing on y, its contents coloured `fill`, with a cloth-tied lid.
+void LayJar(Canvas& k, float cx, float bottom, float w, float h, Rgb fill, Rgb cloth) {
+  LayContactShadow(k, cx + 6.0f, bottom, w * 0.55f, 5.0f, 0.5f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float u = (x - cx) / (w * 0.5f);
+    const float level = bottom - h * 0.8f;
+    Rgb glass = y > level ? Scale(fill, 0.75f + 0.3f * (1.0f - std::abs(u + 0.3f))) : Hex(0xB8C8C0);
+    // The highlight down the lit side of the glass.
+    glass = Mix(glass, Hex(0xFFFFFF), 0.6f * (1.0f - Smooth(0.0f, 0.12f, std::abs(u + 0.55f))));
+    *c = glass;
+    return Box(x, y, cx - w * 0.5f, bottom - h, cx + w * 0.5f, bottom, w * 0.18f);
+  }, 0.95f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Scale(cloth, 0.8f + 0.3f * Smooth(cx + w * 0.4f, cx - w * 0.4f, x));
+    return Convex(x, y, {{cx - w * 0.62f, bottom - h - 8.0f}, {cx + w * 0.62f, bottom - h - 8.0f},
+                         {cx + w * 0.5f, bottom - h + 12.0f}, {cx - w * 0.5f, bottom - h + 12.0f}});
+  });
+}
+
+Rgb PantryPixel(float x, float y) {
+  constexpr float kFloor = 600.0f;
+  if (y > kFloor) return Tiles(x, y, kFloor, Hex(0xA0522D), Hex(0xD9B48A));
+  Rgb c = Plaster(x, y, Hex(0xE6D8B8), 160.0f, 120.0f, 17);
+  // A small window high on the left lets the daylight in.
+  const float window = Box(x, y, 70.0f, 60.0f, 250.0f, 230.0f, 4.0f);
+  if (window < 0.0f) {
+    const bool bar = std::abs(x - 160.0f) < 5.0f || std::abs(y - 145.0f) < 5.0f || window > -10.0f;
+    c = bar ? Hex(0xEFEADC) : Mix(Hex(0xBFDDF2), Hex(0xF4F8F2), Smooth(60.0f, 230.0f, y));
+  }
+  return Scale(c, 1.0f - 0.35f * Smooth(560.0f, kFloor, y));
+}
+
+DrawnImage PaintPantry(u32 width, u32 height) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Fill(PantryPixel);
+  const Rgb fills[] = {Hex(0xA0141E), Hex(0x6E8B2A), Hex(0xD99A1E), Hex(0x5A1E5A), Hex(0xE8642A)};
+  const Rgb cloths[] = {Hex(0xD8D0C0), Hex(0xC03030), Hex(0x3050A0)};
+  for (int shelf = 0; shelf < 3; ++shelf) {
+    const float top = 250.0f + 125.0f * static_cast<float>(shelf);
+    for (int j = 0; j < 7; ++j) {
+      const float w = 46.0f + 16.0f * Random(j, shelf, 41), h = 60.0f + 30.0f * Random(j, shelf, 43);
+      const float cx = 360.0f + 85.0f * static_cast<float>(j) + 14.0f * Random(j, shelf, 45);
+      LayJar(k, cx, top, w, h, fills[(j + shelf * 2) % 5], cloths[(j + shelf) % 3]);
+    }
+    LayShelfBoard(k, 320.0f, 960.0f, top);
+  }
+  // A sack of flour slumped on the floor below the window.
+  LayContactShadow(k, 170.0f, 690.0f, 110.0f, 14.0f, 0.6f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Scale(Hex(0xD8C8A0), 0.7f + 0.4f * Smooth(260.0f, 80.0f, x) + 0.1f * Fbm(x * 0.1f, y * 0.1f, 9, 2));
+    return Ellipse(x, y, 170.0f, 620.0f, 95.0f, 70.0f);
+  });
+  return k.Image(3);
+}
+
+// The games nook: deep red wallpaper, a dartboard, a round table with a chessboard under a
+// hanging lamp.
+Rgb NookPixel(float x, float y) {
+  constexpr float kFloor = 560.0f;
+  if (y > kFloor) {
+    float across, depth;
+    FloorPoint(x, y, &across, &depth);
+    Rgb c = Mix(Hex(0x3A2A50), Hex(0x5A3A2A), 0.5f + 0.5f * std::sin(across * 0.05f) * std::sin(depth * 6.0f));
+    return Scale(c, 0.5f + 0.5f * Smooth(kFloor, kRoomH, y));
+  }
+  const float stripe = 0.5f + 0.5f * std::cos(x * 0.15f);
+  Rgb c = Mix(Hex(0x5E1020), Hex(0x7A1C2A), stripe * 0.6f);
+  const float light = std::exp(-std::pow(std::hypot((x - 512.0f) / 420.0f, (y - 300.0f) / 300.0f), 2.0f));
+  return Scale(c, 0.35f + 0.85f * light);
+}
+
+DrawnImage PaintNook(u32 width, u32 height) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Fill(NookPixel);
+  // The dartboard: black and cream wedges, red and green rings, a bull's eye.
+  k.Lay([](float x, float y, Rgb* c) {
+    const float r = std::hypot(x - 800.0f, y - 220.0f);
+    const float a = std::atan2(y - 220.0f, x - 800.0f) / (2.0f * kPi) * 20.0f + 0.5f;
+    const bool dark = static_cast<i32>(std::floor(a)) & 1;
+    Rgb wedge = dark ? Hex(0x1A1A1A) : Hex(0xE8DCC0);
+    if ((r > 62.0f && r < 70.0f) || (r > 100.0f && r < 108.0f)) wedge = dark ? Hex(0xB01818) : Hex(0x188038);
+    if (r < 12.0f) wedge = Hex(0x188038);
+    if (r < 5.0f) wedge = Hex(0xB01818);
+    if (r > 108.0f) wedge = Hex(0x141414);
+    *c = Scale(wedge, 0.85f + 0.25f * Smooth(120.0f, -120.0f, (x - 800.0f) + (y - 220.0f)));
+    return r - 124.0f;
+  });
+  // The table: a round top of green felt in perspective on a turned pedestal.
+  LayContactShadow(k, 512.0f, 700.0f, 230.0f, 22.0f, 0.7f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Scale(Hex(0x4A2A14), 0.6f + 0.5f * Smooth(560.0f, 470.0f, x));
+    return Box(x, y, 490.0f, 520.0f, 534.0f, 690.0f, 6.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    const float rim = Ellipse(x, y, 512.0f, 500.0f, 300.0f, 80.0f);
+    const bool felt = Ellipse(x, y, 512.0f, 498.0f, 280.0f, 70.0f) < 0.0f;
+    const float light = std::exp(-std::pow(std::hypot((x - 512.0f) / 260.0f, (y - 490.0f) / 70.0f), 2.0f));
+    *c = felt ? Scale(Hex(0x1E6A3A), 0.5f + 0.7f * light) : Scale(Hex(0x5A3418), 0.7f + 0.4f * light);
+    return rim;
+  });
+  // The chessboard on the felt: eight by eight squares foreshortened towards the wall.
+  k.Lay([](float x, float y, Rgb* c) {
+    const float v = Clamp01((y - 465.0f) / 60.0f);           // 0 far edge, 1 near edge
+    const float half = 110.0f + 30.0f * v;                   // wider towards the player
+    const float u = Clamp01((x - 512.0f + half) / (2.0f * half));
+    const i32 i = static_cast<i32>(std::floor(u * 8.0f)), j = static_cast<i32>(std::floor(v * 8.0f));
+    *c = ((i + j) & 1) ? Hex(0x2A1A10) : Hex(0xE6D2A8);
+    return Convex(x, y, {{402.0f, 465.0f}, {622.0f, 465.0f}, {652.0f, 525.0f}, {372.0f, 525.0f}});
+  });
+  // The lamp hanging over the table, its shade lit from within.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0x1A1208);
+    return Segment(x, y, 512.0f, 0.0f, 512.0f, 150.0f, 2.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0xFFE8A0), Hex(0xB07A2A), Smooth(150.0f, 215.0f, y));
+    return Convex(x, y, {{482.0f, 150.0f}, {542.0f, 150.0f}, {592.0f, 215.0f}, {432.0f, 215.0f}});
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0xFFE6A0);
+    return Ellipse(x, y, 512.0f, 260.0f, 140.0f, 60.0f);
+  }, 0.18f, 60.0f);
+  return k.Image(3);
+}
+
+// The attic: a pitched roof of planks and rafters, a round window in the gable, dusty boards.
+Rgb AtticPixel(float x, float y) {
+  constexpr float kFloor = 600.0f;
+  const float slope = std::abs(x - 512.0f) * 0.75f;  // the roof falls away from the ridge
+  Rgb c;
+  if (y > kFloor) {
+    float across, depth;
+    FloorPoint(x, y, &across, &depth);
+    c = Scale(Oak(depth * 200.0f, across, static_cast<u32>(std::floor(across / 48.0f)) + 5u, 0.2f), 0.75f);
+    c = Scale(c, 0.5f + 0.5f * Smooth(kFloor, kRoomH, y));
+  } else if (y < 40.0f + slope) {
+    // Roof planks along the slope, a rafter every 150 units.
+    const float along = x < 512.0f ? x : 1024.0f - x;
+    const float rafter = Fract(along / 150.0f);
+    c = Oak(y * 4.0f, along, 23, 0.3f);
+    if (rafter < 0.12f) c = Scale(Hex(0x4A2E18), 0.7f + 2.0f * rafter);
+    c = Scale(c, 0.5f);
+  } else {
+    // The gable wall of rough boards, lit by the round window.
+    const float board = Fract(x / 64.0f);
+    c = Scale(Hex(0x8A6A48), 0.8f + 0.2f * Fbm(x * 0.3f, y * 0.01f, 31, 3));
+    c = Scale(c, 0.7f + 0.3f * Smooth(0.0f, 0.04f, std::min(board, 1.0f - board)));
+  }
+  const float light = std::exp(-std::pow(std::hypot((x - 512.0f) / 380.0f, (y - 360.0f) / 330.0f), 2.0f));
+  return Scale(c, 0.35f + 0.8f * light);
+}
+
+DrawnImage PaintAttic(u32 width, u32 height) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Fill(AtticPixel);
+  // The round window: four panes of evening sky behind a cross.
+  k.Lay([](float x, float y, Rgb* c) {
+    const float r = std::hypot(x - 512.0f, y - 250.0f);
+    const bool bar = std::abs(x - 512.0f) < 5.0f || std::abs(y - 250.0f) < 5.0f || r > 62.0f;
+    *c = bar ? Hex(0x3A2614) : Mix(Hex(0xF6C070), Hex(0x8AA8D8), Smooth(300.0f, 190.0f, y));
+    return r - 72.0f;
+  });
+  // The dusty beam of light from the window down to the floor.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0xFFE2A8);
+    return Convex(x, y, {{470.0f, 250.0f}, {554.0f, 250.0f}, {700.0f, 700.0f}, {520.0f, 700.0f}});
+  }, 0.16f, 40.0f);
+  // An old trunk on the boards to the left, its lid banded with iron.
+  LayContactShadow(k, 250.0f, 690.0f, 150.0f, 16.0f, 0.7f);
+  k.Lay([](float x, float y, Rgb* c) {
+    const bool band = std::abs(x - 180.0f) < 8.0f || std::abs(x - 320.0f) < 8.0f || std::abs(y - 600.0f) < 5.0f;
+    *c = band ? Hex(0x2A2A2A) : Scale(Hex(0x6A3A1E), 0.6f + 0.4f * Smooth(400.0f, 100.0f, x));
+    return Box(x, y, 110.0f, 560.0f, 390.0f, 685.0f, 10.0f);
+  });
+  return k.Image(3);
+}
+
+// The cellar corner: a vaulted stone wall, barrels on their cradle, steps up to a lit door.
+Rgb CellarPixel(float x, float y) {
+  constexpr float kFloor = 610.0f;
+  Rgb c;
+  if (y > kFloor) {
+    c = Scale(Hex(0x4A4238), 0.6f + 0.4f * Fbm(x * 0.03f, y * 0.06f, 61, 4));
+  } else {
+    // Courses of rough stones, each block its own shade, mortar in the joints.
+    const float row = y / 58.0f;
+    const i32 course = static_cast<i32>(std::floor(row));
+    const float col = (x + (course & 1) * 45.0f) / 90.0f;
+    const i32 block = static_cast<i32>(std::floor(col));
+    const float joint = std::min({Fract(row), 1.0f - Fract(row), Fract(col) * 1.5f, (1.0f - Fract(col)) * 1.5f});
+    c = Scale(Hex(0x6E665A), 0.7f + 0.4f * Random(block, course, 71) + 0.2f * Fbm(x * 0.08f, y * 0.08f, 73, 3));
+    c = Mix(Hex(0x2E2A24), c, Smooth(0.02f, 0.1f, joint));
+    // The vault: darker above the arch that spans the wall.
+    const float arch = std::hypot((x - 512.0f) / 560.0f, (y - 610.0f) / 560.0f);
+    if (arch > 1.0f) c = Scale(c, 0.45f);
+  }
+  // Light only from the door at the top of the steps on the right.
+  const float light = std::exp(-std::pow(std::hypot((x - 880.0f) / 420.0f, (y - 250.0f) / 460.0f), 2.0f));
+  return Scale(c, 0.18f + 0.7f * light);
+}
+
+DrawnImage PaintCellar(u32 width, u32 height) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Fill(CellarPixel);
+  // The doorway at the top of the steps, warm light beyond it.
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0xFFD890), Hex(0xC08040), Smooth(120.0f, 330.0f, y));
+    return Box(x, y, 820.0f, 120.0f, 960.0f, 330.0f, 6.0f);
+  });
+  // Six steps coming down towards the player, each tread lit a little less.
+  for (int i = 0; i < 6; ++i) {
+    const float top = 330.0f + 48.0f * static_cast<float>(i), left = 800.0f - 40.0f * static_cast<float>(i);
+    k.Lay([=](float x, float y, Rgb* c) {
+      *c = Scale(Hex(0x8A7E6A), (y < top + 10.0f ? 0.9f : 0.55f) * (0.9f - 0.12f * static_cast<float>(i)));
+      return Box(x, y, left, top, 1024.0f, top + 48.0f);
+    });
+  }
+  // Two barrels lying on a cradle on the left, hoops across their staves.
+  for (int i = 0; i < 2; ++i) {
+    const float cx = 190.0f + 230.0f * static_cast<float>(i);
+    LayContactShadow(k, cx, 680.0f, 120.0f, 14.0f, 0.7f);
+    k.Lay([=](float x, float y, Rgb* c) {
+      const float r = std::hypot((x - cx) / 105.0f, (y - 560.0f) / 115.0f);
+      const bool hoop = std::abs(r - 0.9f) < 0.04f || std::abs(r - 0.5f) < 0.03f;
+      const bool stave = Fract(std::atan2(y - 560.0f, x - cx) / (2.0f * kPi) * 24.0f) < 0.08f;
+      Rgb wood = Scale(Hex(0x7A4A24), 0.8f + 0.2f * Fbm(x * 0.2f, y * 0.05f, 81 + static_cast<u32>(i), 2));
+      if (stave && r > 0.2f) wood = Scale(wood, 0.6f);
+      if (hoop) wood = Hex(0x3A3A3A);
+      *c = Scale(wood, 0.5f + 0.7f * Smooth(1.0f, 0.0f, r) * (i == 1 ? 1.0f : 0.8f));
+      return (r - 1.0f) * 105.0f;
+    });
+  }
+  return k.Image(3);
+}
+
+// }===================================================================================
+
 }  // namespace
 
 const std::vector<std::string_view>& ScenePictureKinds() {
   static const std::vector<std::string_view> kinds = {"room", "key", "book", "candle", "watch", "vase", "flame",
-                                                             "door", "door_open", "drawer", "drawer_box", "lamp", "lamp_light"};
+                                                             "door", "door_open", "drawer", "drawer_box", "lamp", "lamp_light",
+                                                             "pantry", "nook", "attic", "cellar"};
   return kinds;
 }
 
@@ -1025,6 +1298,7 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"watch", PaintWatch},   {"vase", PaintVase},   {"flame", PaintFlame},
       {"door", PaintDoor},     {"door_open", PaintDoorOpen}, {"drawer", PaintDrawer}, {"drawer_box", PaintDrawerBox},
       {"lamp", PaintLamp},     {"lamp_light", PaintLampLight},
+      {"pantry", PaintPantry}, {"nook", PaintNook},   {"attic", PaintAttic}, {"cellar", PaintCellar},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

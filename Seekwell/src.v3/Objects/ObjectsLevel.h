@@ -1,29 +1,13 @@
-// The level objects of the construction, one class per type id of the object factory. Their
-// games are built class by class; until then each is the base object under its final name and
+// The level objects of the construction, one class per type id of the object factory. The
+// puzzles are built class by class; until then each is the level base under its final name and
 // type id, so that a construction naming any of them loads.
 #pragma once
 
-#include "ObjectsBase.h"
-
-// The base of every level object (type 512: the factory makes none of its own).
-class CObjectsLevel : public CObjectsBase {
- public:
-  CObjectsLevel(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsBase(sharedInfos, objectIndex, constructId) {
-    m_nType = 512;
-  }
-  // Every object offers the same script functions.
-  i32 RegisterScriptFunctions() override { return CObjectsBase::RegisterScriptFunctions() < 0 ? ERR_FAILED : 0; }
-};
-
-// The exploration scene (type 513).
-class CObjectsLevelExploration : public CObjectsLevel {
- public:
-  CObjectsLevelExploration(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 513;
-  }
-};
+#include "../ObjectsLevel.h"
+#include "../ObjectsLevelExploration.h"
+#include "../ObjectsLevelMemory.h"
+#include "../ObjectsLevelPair.h"
+#include "../ObjectsLevelShoot.h"
 
 // The jigsaw grid (type 514).
 class CObjectsLevelJigsaw : public CObjectsLevel {
@@ -31,15 +15,6 @@ class CObjectsLevelJigsaw : public CObjectsLevel {
   CObjectsLevelJigsaw(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsLevel(sharedInfos, objectIndex, constructId) {
     m_nType = 514;
-  }
-};
-
-// A level kind with no game of its own (type 515).
-class CObjectsLevelShoot : public CObjectsLevel {
- public:
-  CObjectsLevelShoot(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 515;
   }
 };
 
@@ -58,24 +33,6 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   CObjectsLevelMatch3(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsLevel(sharedInfos, objectIndex, constructId) {
     m_nType = 517;
-  }
-};
-
-// A level kind with no game of its own (type 518).
-class CObjectsLevelMemory : public CObjectsLevel {
- public:
-  CObjectsLevelMemory(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 518;
-  }
-};
-
-// A level kind with no game of its own (type 519).
-class CObjectsLevelPair : public CObjectsLevel {
- public:
-  CObjectsLevelPair(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 519;
   }
 };
 
