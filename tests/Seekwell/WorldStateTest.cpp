@@ -381,6 +381,7 @@ TEST(ScreenFit, ScalesOfTheFirstFit) {
 #include "SeekData/ConstructWriter.h"
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
+#include "OverlayPictures.h"
 #include "tools/TestFolder.h"
 
 namespace {
@@ -409,6 +410,7 @@ class BulkLoad : public WorldFrame {
     std::vector<PackerEntry> entries = {{"_raw.full.Win32/_main.script", BytesOf(mainScript)},
                                         {"_raw.full.Win32/_object_0.raw", WriteObjectFile(room)}};
     if (withConstruction) entries.push_back({"_raw.full.Win32/_construct.raw", WriteConstruction(construction)});
+    for (PackerEntry& picture : OverlayPictures()) entries.push_back(std::move(picture));
     Bytes packer;
     ASSERT_TRUE(BuildPacker(std::move(entries), &packer));
     const std::string path = m_folder.Write("game.pak", packer);
@@ -434,7 +436,9 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  EXPECT_EQ(m_world.m_nManagers, 1u);
+  EXPECT_EQ(m_world.m_nManagers, 3u);  // the objects manager, the flashlight, the penalty
+  EXPECT_NE(m_world.m_pFlashlight, nullptr);
+  EXPECT_NE(m_world.m_pAbuse, nullptr);
   EXPECT_NE(m_world.m_pChaptersManager, nullptr);
   ASSERT_NE(m_world.m_pFadeManager, nullptr);
   EXPECT_EQ(m_world.m_pFadeManager->m_fDefaultFadeSeconds, 0.5f);
