@@ -1000,20 +1000,20 @@ DrawnImage PaintAbuse(u32 width, u32 height) {
   return k.Image(4);
 }
 
-// The flashlight's spot: white, opaque in the middle and fading to a transparent edge.
+// The flashlight's spot: the darkness around the light goes on over the spot's square and
+// clears softly towards its middle, where the scene shows untouched. Black throughout; only
+// the alpha changes, so that the square's rim meets the black frame around it without a seam.
 DrawnImage PaintFlashlight(u32 width, u32 height) {
   DrawnImage image;
   image.width = width;
   image.height = height;
   image.channels = 4;
-  image.pixels.resize(static_cast<size_t>(width) * height * 4);
+  image.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
       const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
-      u8* p = image.At(x, y);
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<u8>(std::lround((1.0f - Smooth(0.45f, 0.98f, std::hypot(dx, dy))) * 255.0f));
+      image.At(x, y)[3] = static_cast<u8>(std::lround(Smooth(0.35f, 0.95f, std::hypot(dx, dy)) * 255.0f));
     }
   }
   return image;
