@@ -995,7 +995,7 @@ DrawnImage PaintAbuse(u32 width, u32 height) {
   });
   k.Lay([&](float x, float y, Rgb* c) {  // the bar across
     *c = Hex(0xFF2A1A);
-    return Segment(x, y, cx - 76.0f, cy + 86.0f, cx + 76.0f, cy - 66.0f, 12.0f);
+    return Segment(x, y, cx - 76.0f, cy - 66.0f, cx + 76.0f, cy + 86.0f, 12.0f);
   });
   return k.Image(4);
 }
