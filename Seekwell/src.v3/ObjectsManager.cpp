@@ -5,12 +5,12 @@
 #include <new>
 
 #include "Abuse.h"
-#include "Flashlight.h"
 #include "ChaptersManager.h"
 #include "CommandList.h"
 #include "DragDropManager.h"
 #include "DragInertia.h"
 #include "FadeManager.h"
+#include "Flashlight.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"

@@ -175,8 +175,8 @@ void CObjectsManager::PanMove(f32 x, f32 y) {
 }
 
 // ---- The state of the managers the walks consult ---------------------------------------------
-// The popup, toolbox and tutorial managers and the click-abuse penalty have no class yet: while
-// the world's member is absent the answer is "none" and the cost is nothing.
+// The popup, toolbox and tutorial managers have no class yet: while the world's member is absent
+// the answer is "none" and the cost is nothing.
 
 bool CObjectsManager::IsPopupShown() {
   // A popup is shown while the popup manager's shown-popup index is not -1.
@@ -202,7 +202,6 @@ void CObjectsManager::PlayNullClickSound() {
 void CObjectsManager::CountMisclick() {
   if (CAbuse* penalty = WorldAbuse(m_pSharedInfos)) penalty->CountMisclick();
 }
-
 
 i32 CObjectsManager::PickInFocus(f32 x, f32 y, PickRecord* record, f32 radius, i32 excluded, f32* u, f32* v) {
   // Over a copy of the drawing order, as the pointer walks: an object asked may change the list.

@@ -144,8 +144,8 @@ void CSeekwellWorld::RecheckHover(f32 x, f32 y) {
 }
 
 // ---- The managers' state ----------------------------------------------------------------------
-// The popup and toolbox managers, the click-abuse penalty and the surround manager have no class
-// yet: while a member is absent its answer is "none" and a penalty release costs nothing.
+// The popup and toolbox managers have no class yet: while a member is absent its answer is
+// "none". Without a penalty or a surround manager a penalty release costs nothing.
 
 bool CSeekwellWorld::IsTextPopupOpen() const {
   // The popup manager's text popup m_szText is not null.
