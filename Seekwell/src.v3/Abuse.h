@@ -53,4 +53,11 @@ class CAbuse : public CWorldElement {
   f32 m_fWindowClock = 0.0f;    // frame units
   f32 m_fPhase = 0.0f;          // alpha 0..1 while fading, remaining frame units while shown
   u32 m_nState = ABUSE_IDLE;
+  u32 m_nTint = 0xFF100000;     // "ABUSE_COLOR_A/R/G/B", ARGB
+
+ private:
+  void PlaceCorners();
+  // The screenshot's fade speed ("SCREENSHOT_FADE_RATIO_SPEED"), the pace of every fade of
+  // a full-screen picture.
+  f32 FadeSpeed() const;
 };

@@ -10,6 +10,7 @@
 #include "DragDropManager.h"
 #include "DragInertia.h"
 #include "FadeManager.h"
+#include "Flashlight.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
@@ -102,8 +103,12 @@ void CObjectsManager::Update() {
     // tutorial manager its steps; neither exists yet.
     if (object->m_bNotInterface) countsMisclicks = true;
   }
+  // A penalty under way always runs to its end: were it to wait for a counting object (the
+  // script may switch counting off meanwhile), the world would keep the pointer from the game.
+  // Only the idle window clock waits for one.
   CSeekwellWorld* world = GameWorld();
-  if (countsMisclicks && world && world->m_pAbuse) world->m_pAbuse->Update();
+  CAbuse* penalty = world ? world->m_pAbuse : nullptr;
+  if (penalty && (countsMisclicks || penalty->IsAbusing())) penalty->Update();
 }
 
 void CObjectsManager::Draw() {
@@ -118,7 +123,8 @@ void CObjectsManager::Draw() {
     if (object->m_bNotInterface) countsMisclicks = true;
   }
   CSeekwellWorld* world = GameWorld();
-  if (countsMisclicks && world && world->m_pAbuse) world->m_pAbuse->Draw();
+  CAbuse* penalty = world ? world->m_pAbuse : nullptr;
+  if (penalty && (countsMisclicks || penalty->IsAbusing())) penalty->Draw();
 }
 
 std::vector<CObjectsBase*> ListObjects(CFIFOList& list, ListOrder order) {
@@ -168,6 +174,9 @@ i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
   m_nRequestedLevel = static_cast<i32>(level);
   m_bStartGame = startGame;
   ClearFocus();
+  // A new level starts without a penalty and in the dark.
+  if (CAbuse* penalty = WorldAbuse(m_pSharedInfos)) penalty->Reset();
+  if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
   opened->m_bScriptActive = 1;
   const bool scriptLoaded = opened->m_pScript && opened->m_pScript->GetInstance();
   if (!scriptLoaded && opened->LoadReleaseScripts(CurrentChapter(), 0) < 0) return ERR_FAILED;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "Abuse.h"
 #include "DragInertia.h"
+#include "Flashlight.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "OrvaneUtils/ObjectTypes.h"
@@ -48,13 +50,20 @@ void InertiaRelease(CDragInertia* inertia, f32 x, f32 y) {
   if (inertia) inertia->OnRelease(x, y);
 }
 
+// The world's flashlight while the current level shows it, else null.
+CFlashlight* LevelFlashlight(const CObjectsManager* manager) {
+  const CObjectsBase* level = manager->m_pCurrentLevel;
+  if (!level || !(level->m_nLevelFlags & LevelFlagFlashlight)) return nullptr;
+  return WorldFlashlight(manager->m_pSharedInfos);
+}
+
 }  // namespace
 
 CSeekwellWorld* CObjectsManager::GameWorld() const { return dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld); }
 
 i32 CObjectsManager::OnPointerDown(f32 x, f32 y, u8 flag) {
-  // The flashlight of a level that has it on takes the event first; the level base keeps
-  // that flag and no level class has it yet.
+  // The flashlight of a level that has it on sees the event first and lets it go on.
+  if (CFlashlight* flashlight = LevelFlashlight(this)) flashlight->OnPointerDown(x, y, flag);
   m_pPressedObject = nullptr;
   CObjectsBase* bubble = GetObject(m_nTutoObject);
   const bool taken = WalkPointer(this, WalkKind::Press, [&](CObjectsBase* object) {
@@ -79,8 +88,9 @@ i32 CObjectsManager::OnPointerDown(f32 x, f32 y, u8 flag) {
 }
 
 i32 CObjectsManager::OnPointerMove(f32 x, f32 y, u8 flag) {
-  // While the left button is held, the flashlight of a level that has it on follows the
-  // pointer here (see OnPointerDown).
+  if (m_pSharedInfos->m_bMouseLeftDown) {
+    if (CFlashlight* flashlight = LevelFlashlight(this)) flashlight->OnPointerMove(x, y, flag);
+  }
   if (m_pPressedObject) {
     InertiaMove(m_pDragInertia, x, y);
     m_pPressedObject->OnPointerMove(x, y, flag);
@@ -93,7 +103,7 @@ i32 CObjectsManager::OnPointerMove(f32 x, f32 y, u8 flag) {
 }
 
 i32 CObjectsManager::OnPointerUp(f32 x, f32 y, u8 flag) {
-  // The flashlight of a level that has it on gets the release first (see OnPointerDown).
+  if (CFlashlight* flashlight = LevelFlashlight(this)) flashlight->OnPointerUp(x, y, flag);
   bool taken = false;
   if (m_pPressedObject) {
     InertiaRelease(m_pDragInertia, x, y);
@@ -165,8 +175,8 @@ void CObjectsManager::PanMove(f32 x, f32 y) {
 }
 
 // ---- The state of the managers the walks consult ---------------------------------------------
-// The popup, toolbox and tutorial managers and the click-abuse penalty have no class yet: while
-// the world's member is absent the answer is "none" and the cost is nothing.
+// The popup, toolbox and tutorial managers have no class yet: while the world's member is absent
+// the answer is "none" and the cost is nothing.
 
 bool CObjectsManager::IsPopupShown() {
   // A popup is shown while the popup manager's shown-popup index is not -1.
@@ -190,7 +200,7 @@ void CObjectsManager::PlayNullClickSound() {
 }
 
 void CObjectsManager::CountMisclick() {
-  // The click-abuse penalty's CountMisclick.
+  if (CAbuse* penalty = WorldAbuse(m_pSharedInfos)) penalty->CountMisclick();
 }
 
 i32 CObjectsManager::PickInFocus(f32 x, f32 y, PickRecord* record, f32 radius, i32 excluded, f32* u, f32* v) {

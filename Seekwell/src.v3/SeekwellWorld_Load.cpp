@@ -4,9 +4,11 @@
 // application set-up and the first screen fit.
 #include <new>
 
+#include "Abuse.h"
 #include "CommandManager.h"
 #include "DragDropManager.h"
 #include "FadeManager.h"
+#include "Flashlight.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
@@ -306,10 +308,20 @@ i32 CSeekwellWorld::LoadWorld() {
   for (u32 i = 0; i < 5; ++i) StepLoading();
 
   // Particles, flashlight, borders, click-abuse penalty, cursors.
-  for (const wchar* name : {u"CParticules", u"CFlashlight", u"CBorders", u"CAbuse", u"CCursors"}) {
-    step(name);
-    StepLoading();
-  }
+  step(u"CParticules");
+  StepLoading();
+  step(u"CFlashlight");
+  if (!(m_pFlashlight = CreateManager<CFlashlight>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pFlashlight->Load() < 0 || RegisterElement(m_pFlashlight) < 0) return fail(ERR_FAILED);
+  StepLoading();
+  step(u"CBorders");
+  StepLoading();
+  step(u"CAbuse");
+  if (!(m_pAbuse = CreateManager<CAbuse>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pAbuse->Load() < 0 || RegisterElement(m_pAbuse) < 0) return fail(ERR_FAILED);
+  StepLoading();
+  step(u"CCursors");
+  StepLoading();
   step(u"CTouchScreen");
   for (u32 i = 0; i < 3; ++i) StepLoading();
   // Obstruction, extra texts, objectives.

@@ -2,10 +2,12 @@
 // these calls; the world decides which layer owns the pointer (nothing while a transition
 // covers the screen, the game scene, the click-abuse penalty, an open text popup), hands each
 // event to that layer and keeps the hover cursor up to date.
+#include "Abuse.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
+#include "SurroundManager.h"
 
 namespace {
 
@@ -142,8 +144,8 @@ void CSeekwellWorld::RecheckHover(f32 x, f32 y) {
 }
 
 // ---- The managers' state ----------------------------------------------------------------------
-// The popup and toolbox managers, the click-abuse penalty and the surround manager have no class
-// yet: while a member is absent its answer is "none" and a penalty release costs nothing.
+// The popup and toolbox managers have no class yet: while a member is absent its answer is
+// "none". Without a penalty or a surround manager a penalty release costs nothing.
 
 bool CSeekwellWorld::IsTextPopupOpen() const {
   // The popup manager's text popup m_szText is not null.
@@ -160,12 +162,10 @@ bool CSeekwellWorld::IsToolboxOpen() const {
   return false;
 }
 
-bool CSeekwellWorld::IsAbuseActive() const {
-  // The click-abuse penalty is active.
-  return false;
-}
+bool CSeekwellWorld::IsAbuseActive() const { return m_pAbuse && m_pAbuse->IsAbusing(); }
 
+// A click on the penalty is a click on nothing: it sounds so and prolongs the penalty.
 void CSeekwellWorld::OnPenaltyRelease() {
-  // The surround manager plays the null click sound and the click-abuse penalty counts a
-  // misclick here.
+  if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayNullClickSound();
+  if (m_pAbuse) m_pAbuse->CountMisclick();
 }

@@ -64,6 +64,18 @@ class RecordingObject : public C3DObject {
     return m_reached.Call(UtilsUtf16ToUtf8(UtilsFormat(u"file %x %d %d %d ", flags, format, entry, stage)) +
                           Narrow(path));
   }
+  // The same texture for every entry ("all").
+  i32 MakeTextureFromAddress(u32 flags, u32 format, const u8* data, u32 size, u32 stage, const wchar* name) override {
+    return m_reached.Call(UtilsUtf16ToUtf8(UtilsFormat(u"make %x %d all %d ", flags, format, stage)) + Narrow(name) +
+                          " " + std::string(data, data + size));
+  }
+  i32 LoadTextureFromPacker(u32 flags, u32 format, ResPacker* packer, u32 stage) override {
+    return m_reached.Call(UtilsUtf16ToUtf8(UtilsFormat(u"packer %x %d all %d ", flags, format, stage)) +
+                          Narrow(packer->m_szEntryName));
+  }
+  i32 LoadTextureFromFile(u32 flags, u32 format, const wchar* path, u32 stage) override {
+    return m_reached.Call(UtilsUtf16ToUtf8(UtilsFormat(u"file %x %d all %d ", flags, format, stage)) + Narrow(path));
+  }
   Reached& m_reached;
 };
 
@@ -189,6 +201,44 @@ TEST_F(AutoLoadTest, ObjectTextureByMode) {
               c.result);
     EXPECT_EQ(reached.calls, c.calls);
     EXPECT_EQ(Log(), c.logLine);
+    EXPECT_EQ(UtilsUtf16ToUtf8(s->m_szLastError), c.lastError);
+  }
+}
+
+// One texture for all the entries: failures leave the error text but write no log line; without
+// a parameter set the default names the file.
+TEST_F(AutoLoadTest, ObjectTextureForAllEntries) {
+  struct AllCase {
+    u8 mode;
+    const char* key;
+    bool withParams, objectFails;
+    i32 result;
+    std::vector<std::string> calls;
+    std::string lastError;
+  } cases[] = {
+      {1, "KEY", true, false, 0, {"make 1 82 all 0 obj.png O"}, ""},
+      {2, "KEY", true, false, 0, {"packer 1 82 all 0 obj.png"}, ""},
+      {4, "KEY", true, false, 0, {"file 1 82 all 0 Data/obj.png"}, ""},
+      {5, "KEY", true, false, 0, {}, ""},
+      {2, "NOKEY", true, false, ERR_FAILED, {}, "Missing file: tex.none"},
+      {2, "KEY", true, true, ERR_FAILED, {"packer 1 82 all 0 obj.png"}, "Missing file: obj.png"},
+      {2, "KEY", false, false, 0, {"packer 1 82 all 0 tex.png"}, ""},
+      {4, "KEY", false, false, 0, {"file 1 82 all 0 Data/tex.png"}, ""},
+  };
+  for (const AllCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + c.key + (c.withParams ? "" : " no parameters"));
+    TearDown();
+    SetUp();
+    Reached reached;
+    reached.fails = c.objectFails;
+    RecordingObject object(s, reached);
+    const std::u16string key = UtilsUtf8ToUtf16(c.key);
+    const wchar* def = c.withParams ? u"tex.none" : u"tex.png";
+    EXPECT_EQ(AutoLoad3DObjectTextureFromParam(c.mode, &object, 1, 82, 0, u"TEX", key.c_str(), def,
+                                               c.withParams ? params.get() : nullptr, s),
+              c.result);
+    EXPECT_EQ(reached.calls, c.calls);
+    EXPECT_EQ(Log(), "");
     EXPECT_EQ(UtilsUtf16ToUtf8(s->m_szLastError), c.lastError);
   }
 }

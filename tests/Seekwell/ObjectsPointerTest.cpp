@@ -310,6 +310,11 @@ TEST_F(ObjectsPointer, FramePassesAndThePenalty) {
   m_manager.Update();
   m_manager.Draw();
   EXPECT_EQ(Take(), "scene:update menu:update scene:draw menu:draw");
+  // A penalty under way runs to its end whatever the objects.
+  penalty.m_nState = ABUSE_SHOWN;
+  m_manager.Update();
+  m_manager.Draw();
+  EXPECT_EQ(Take(), "scene:update menu:update penalty:update scene:draw menu:draw penalty:draw");
 }
 
 // An object that walks the drawing order from inside a walk (here: the hover re-check run from a

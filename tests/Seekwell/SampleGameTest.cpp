@@ -259,6 +259,47 @@ void PlayStudy(CSeekwellWorld* world, int frame) {
   if (frame == kPlayFrames) g_play.moments["door open"] = Look(study);
 }
 
+// {===================================================================================
+// The click-abuse penalty, brought by clicks on nothing in the study
+
+struct PenaltyPlay {
+  int started = -1;        // first scene frame with the penalty under way
+  int ended = -1;          // first frame without it after it started
+  bool blockedClick = false;  // the drawer stayed shut after its click under the penalty
+  Moment afterBlockedClick, afterLaterClick;
+};
+PenaltyPlay g_penalty;
+
+constexpr int kNothingClicks[] = {5, 7, 9};  // on the empty floor
+constexpr int kBlockedDrawerClick = 60;
+constexpr int kPenaltyFrames = 400;
+
+// A press and release at a window point.
+void ClickAt(std::pair<int, int> point) {
+  PlatformFake::MouseMove(g_run.window, point.first, point.second);
+  PlatformFake::MouseButton(g_run.window, 1, true, point.first, point.second);
+  PlatformFake::MouseButton(g_run.window, 1, false, point.first, point.second);
+}
+
+void PlayPenalty(CSeekwellWorld* world, int frame) {
+  CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
+  if (!study || !StudyItem(study, "drawer")) return;
+  const bool active = world->IsAbuseActive();
+  if (active && g_penalty.started < 0) g_penalty.started = frame;
+  if (!active && g_penalty.started >= 0 && g_penalty.ended < 0) g_penalty.ended = frame;
+  // The floor in front of the door, where no item lies: a design point through the scene's view.
+  const f32* view = world->SharedEx()->m_mSceneView;
+  const CSharedInfos* s = world->m_pSharedInfos;
+  const std::pair<int, int> floor = {static_cast<int>(std::lround((200.0f * view[0] + 650.0f * view[4] + view[12]) * s->m_fFactorX)),
+                                     static_cast<int>(std::lround((200.0f * view[1] + 650.0f * view[5] + view[13]) * s->m_fFactorY))};
+  for (int click : kNothingClicks)
+    if (frame == click) ClickAt(floor);
+  if (frame == kBlockedDrawerClick) ClickAt(WindowPoint(world, StudyItem(study, "drawer")));
+  if (frame == kBlockedDrawerClick + 12) g_penalty.afterBlockedClick = Look(study);
+  if (g_penalty.ended >= 0 && frame == g_penalty.ended + 5) ClickAt(WindowPoint(world, StudyItem(study, "drawer")));
+  if (g_penalty.ended >= 0 && frame == g_penalty.ended + 17) g_penalty.afterLaterClick = Look(study);
+}
+
 // }===================================================================================
 
 // {===================================================================================
@@ -481,6 +522,31 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
       EXPECT_EQ(view.finishedWaiter, 1);
     }
   }
+}
+
+// Three quick clicks on nothing in the study bring the penalty; a click on the drawer under it
+// does nothing but prolong it; once it is over, the drawer opens at a click.
+TEST_F(SampleGame, ClicksOnNothingBringThePenalty) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_penalty = PenaltyPlay{};
+  g_run.sceneFramesWanted = kPenaltyFrames;
+  g_run.play = PlayPenalty;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kPenaltyFrames) << "after " << g_run.frames << " frames";
+  // The second click, the level's window counting from its opening, starts it.
+  EXPECT_EQ(g_penalty.started, kNothingClicks[1] + 1);
+  const ItemView& blocked = g_penalty.afterBlockedClick["drawer"];
+  EXPECT_FALSE(blocked.moving);
+  EXPECT_EQ(blocked.row, 0u);
+  EXPECT_TRUE(g_penalty.afterBlockedClick["drawer_box"].hidden);
+  // Prolonged by that click: two seconds shown again from it (120 frames at 60 a second) and
+  // the fade-out (about 27 frames).
+  EXPECT_GT(g_penalty.ended, kBlockedDrawerClick + 120 + 20);
+  ASSERT_LT(g_penalty.ended, kPenaltyFrames - 20);
+  EXPECT_TRUE(g_penalty.afterLaterClick["drawer"].moving);
+  EXPECT_FALSE(g_penalty.afterLaterClick["drawer_box"].hidden);
 }
 
 TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {

@@ -22,6 +22,7 @@
 #include "SeekData/PackerWriter.h"
 #include "SeekData/StringsWriter.h"
 #include "SeekData/ParamsWriter.h"
+#include "OverlayPictures.h"
 #include "tools/TestFolder.h"
 
 namespace {
@@ -164,7 +165,7 @@ class EntryPoint : public ::testing::Test {
     room.chapters = {1};
     Bytes pak;
     // The game loads its external parameters from the main packer when there is no external one.
-    ASSERT_TRUE(BuildPacker({{"credits.txt", BytesOf("hello")},
+    std::vector<PackerEntry> entries = {{"credits.txt", BytesOf("hello")},
                              {"main.glyph", GlyphFont().first},
                              {"main.png", GlyphFont().second},
                              {"main.charset", CharsetFont().first},
@@ -175,8 +176,9 @@ class EntryPoint : public ::testing::Test {
                              {"_raw.full.Win32/_main.script", BytesOf("function main() { return 1; }")},
                              {"_raw.full.Win32/_construct.raw", Construction()},
                              {"_raw.full.Win32/_object_0.raw", WriteObjectFile(room)},
-                             {"Seekwell.External.ini", ScrambleParameterText("[EXTERNAL]\nKEY = 1\n")}},
-                            &pak));
+                             {"Seekwell.External.ini", ScrambleParameterText("[EXTERNAL]\nKEY = 1\n")}};
+    for (PackerEntry& picture : OverlayPictures()) entries.push_back(std::move(picture));
+    ASSERT_TRUE(BuildPacker(std::move(entries), &pak));
     m_folder.Write("Data_full_Win32/Test_full_Win32" + quality + ".pak", pak);
   }
 

@@ -381,6 +381,7 @@ TEST(ScreenFit, ScalesOfTheFirstFit) {
 #include "SeekData/ConstructWriter.h"
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
+#include "OverlayPictures.h"
 #include "tools/TestFolder.h"
 
 namespace {
@@ -398,7 +399,7 @@ class BulkLoad : public WorldFrame {
     ASSERT_EQ(m_world.m_p3DEngine->Load(nullptr), 0);
   }
   // A packer with a construction of one scene "room", its element file and the main script.
-  void UsePacker(const std::string& mainScript, bool withConstruction = true) {
+  void UsePacker(const std::string& mainScript, bool withConstruction = true, bool withOverlays = true) {
     ConstructDescription construction;
     construction.signature = "Test";
     construction.chapters = {{1, 0}};
@@ -409,6 +410,8 @@ class BulkLoad : public WorldFrame {
     std::vector<PackerEntry> entries = {{"_raw.full.Win32/_main.script", BytesOf(mainScript)},
                                         {"_raw.full.Win32/_object_0.raw", WriteObjectFile(room)}};
     if (withConstruction) entries.push_back({"_raw.full.Win32/_construct.raw", WriteConstruction(construction)});
+    if (withOverlays)
+      for (PackerEntry& picture : OverlayPictures()) entries.push_back(std::move(picture));
     Bytes packer;
     ASSERT_TRUE(BuildPacker(std::move(entries), &packer));
     const std::string path = m_folder.Write("game.pak", packer);
@@ -434,7 +437,9 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  EXPECT_EQ(m_world.m_nManagers, 1u);
+  EXPECT_EQ(m_world.m_nManagers, 3u);  // the objects manager, the flashlight, the penalty
+  EXPECT_NE(m_world.m_pFlashlight, nullptr);
+  EXPECT_NE(m_world.m_pAbuse, nullptr);
   EXPECT_NE(m_world.m_pChaptersManager, nullptr);
   ASSERT_NE(m_world.m_pFadeManager, nullptr);
   EXPECT_EQ(m_world.m_pFadeManager->m_fDefaultFadeSeconds, 0.5f);
@@ -477,6 +482,15 @@ TEST_F(BulkLoad, AMissingConstructionEndsTheRun) {
   EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LOAD);
   EXPECT_NE(m_world.m_pScriptManager, nullptr);
   EXPECT_NE(m_world.m_pCommandManager, nullptr);
+}
+
+// Without the overlays' pictures the load stops at the flashlight's step.
+TEST_F(BulkLoad, AMissingOverlayPictureEndsTheRun) {
+  UsePacker("function main() { return 1; }", true, false);
+  m_world.m_nWorldState = WORLD_STATE_LOAD;
+  EXPECT_EQ(m_world.Update(), ERR_FAILED);
+  EXPECT_EQ(UtilsUtf16ToUtf8(m_world.m_pSharedInfos->m_szLastError), "Missing file: flashlight.png");
+  EXPECT_EQ(m_world.m_pAbuse, nullptr);
 }
 
 // ---- Language change (world state 4) ----------------------------------------------------------

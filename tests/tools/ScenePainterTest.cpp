@@ -2,6 +2,7 @@
 // through the engine's own mesh and modifier readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Orvane3D/3DObjectModifier.h"
@@ -32,9 +33,10 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
       continue;
     }
     // Items stand on transparent ground: clear corners, something solid inside. The doorway is
-    // set into the wall and fills its frame.
+    // set into the wall and fills its frame; the penalty's picture covers the whole screen and
+    // the flashlight's spot is dark at its rim.
     ASSERT_EQ(image.channels, 4u);
-    const bool framed = kind == "door" || kind == "door_open";
+    const bool framed = kind == "door" || kind == "door_open" || kind == "abuse" || kind == "flashlight";
     EXPECT_EQ(Alpha(image, 0, 0), framed ? 255 : 0);
     EXPECT_EQ(Alpha(image, width - 1, 0), framed ? 255 : 0);
     u8 most = 0;
@@ -42,6 +44,24 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
       for (u32 x = 0; x < width; ++x) most = std::max(most, Alpha(image, x, y));
     EXPECT_EQ(most, 255);
   }
+}
+
+// The penalty reads red all over, darker at the edges; the flashlight's spot is a black veil,
+// clear in the middle and opaque at its rim.
+TEST(ScenePainter, OverlayPictures) {
+  DrawnImage abuse, spot;
+  ASSERT_TRUE(PaintScenePicture("abuse", 256, 256, &abuse));
+  for (const auto& [x, y] : {std::pair{4u, 4u}, {60u, 96u}, {250u, 180u}}) {
+    const u8* p = abuse.At(x, y);
+    EXPECT_GT(p[0], 2 * std::max(p[1], p[2])) << x << ", " << y;
+  }
+  EXPECT_LT(abuse.At(2, 2)[0], abuse.At(40, 96)[0]) << "a vignette";
+  ASSERT_TRUE(PaintScenePicture("flashlight", 256, 256, &spot));
+  EXPECT_EQ(Alpha(spot, 128, 128), 0);
+  for (const auto& [x, y] : {std::pair{0u, 128u}, {255u, 128u}, {128u, 0u}, {0u, 0u}}) EXPECT_EQ(Alpha(spot, x, y), 255);
+  EXPECT_GT(Alpha(spot, 128, 40), 0);
+  EXPECT_LT(Alpha(spot, 128, 40), 255);
+  for (u32 c = 0; c < 3; ++c) EXPECT_EQ(spot.At(128, 40)[c], 0);
 }
 
 TEST(ScenePainter, PaintingIsTheSameEveryTime) {

@@ -48,7 +48,7 @@ int Usage(FILE* stream, int status) {
       "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n"
       "       seekdata image WIDTH HEIGHT RRGGBB[AA][:RRGGBB[AA]] OUT.png|.jpg|.tga|.raw\n"
       "       seekdata paint room|key|book|candle|watch|vase|flame|door|door_open|drawer|drawer_box|lamp|lamp_light|\n"
-      "                      pantry|nook|attic|cellar\n"
+      "                      pantry|nook|attic|cellar|abuse|flashlight\n"
       "                      WIDTH HEIGHT OUT.png\n"
       "       seekdata paint caption WIDTH HEIGHT OUT.png FACE.ttf TITLE\n"
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"

@@ -960,6 +960,68 @@ DrawnImage PaintLampLight(u32 width, u32 height) {
 // }===================================================================================
 
 // {===================================================================================
+// The world's overlays
+
+// The click-abuse penalty: a dark red vignette over a crossed-out hand. The picture covers the
+// power-of-two square over the design screen, whose upper three quarters show: the hand sits
+// at the centre of that part.
+DrawnImage PaintAbuse(u32 width, u32 height) {
+  Canvas k(width, height, 512.0f, 512.0f);
+  constexpr float cx = 256.0f, cy = 192.0f;
+  k.Fill([&](float x, float y) {
+    const float r = std::hypot((x - cx) / 256.0f, (y - cy) / 192.0f);
+    return Mix(Hex(0xD02018), Hex(0x3A0404), Smooth(0.2f, 1.3f, r));
+  });
+  k.Shade([&](float x, float y) { return 0.9f + 0.1f * Fbm(x / 40.0f, y / 40.0f, 91, 3); });
+  const Rgb hand = Hex(0xF4E6DA);
+  k.Lay([&](float x, float y, Rgb* c) {  // the palm
+    *c = hand;
+    return Box(x, y, cx - 38.0f, cy - 10.0f, cx + 38.0f, cy + 62.0f, 20.0f);
+  });
+  const float fingers[4][2] = {{-27.0f, 58.0f}, {-9.0f, 70.0f}, {9.0f, 72.0f}, {27.0f, 62.0f}};
+  for (const auto& f : fingers) {
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = hand;
+      return Segment(x, y, cx + f[0], cy, cx + f[0], cy - f[1], 8.5f);
+    });
+  }
+  k.Lay([&](float x, float y, Rgb* c) {  // the thumb
+    *c = hand;
+    return Segment(x, y, cx - 30.0f, cy + 34.0f, cx - 66.0f, cy + 2.0f, 9.5f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {  // the ring
+    *c = Hex(0xFF2A1A);
+    return std::abs(Circle(x, y, cx, cy + 10.0f, 108.0f)) - 12.0f;
+  });
+  k.Lay([&](float x, float y, Rgb* c) {  // the bar across
+    *c = Hex(0xFF2A1A);
+    return Segment(x, y, cx - 76.0f, cy - 66.0f, cx + 76.0f, cy + 86.0f, 12.0f);
+  });
+  return k.Image(4);
+}
+
+// The flashlight's spot: the darkness around the light goes on over the spot's square and
+// clears softly towards its middle, where the scene shows untouched. Black throughout; only
+// the alpha changes, so that the square's rim meets the black frame around it without a seam.
+DrawnImage PaintFlashlight(u32 width, u32 height) {
+  DrawnImage image;
+  image.width = width;
+  image.height = height;
+  image.channels = 4;
+  image.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
+      const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+      image.At(x, y)[3] = static_cast<u8>(std::lround(Smooth(0.35f, 0.95f, std::hypot(dx, dy)) * 255.0f));
+    }
+  }
+  return image;
+}
+
+// }===================================================================================
+
+// {===================================================================================
 // Caption banners
 
 struct SetLine {
@@ -1284,7 +1346,7 @@ DrawnImage PaintCellar(u32 width, u32 height) {
 const std::vector<std::string_view>& ScenePictureKinds() {
   static const std::vector<std::string_view> kinds = {"room", "key", "book", "candle", "watch", "vase", "flame",
                                                              "door", "door_open", "drawer", "drawer_box", "lamp", "lamp_light",
-                                                             "pantry", "nook", "attic", "cellar"};
+                                                             "pantry", "nook", "attic", "cellar", "abuse", "flashlight"};
   return kinds;
 }
 
@@ -1299,6 +1361,7 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"door", PaintDoor},     {"door_open", PaintDoorOpen}, {"drawer", PaintDrawer}, {"drawer_box", PaintDrawerBox},
       {"lamp", PaintLamp},     {"lamp_light", PaintLampLight},
       {"pantry", PaintPantry}, {"nook", PaintNook},   {"attic", PaintAttic}, {"cellar", PaintCellar},
+      {"abuse", PaintAbuse},   {"flashlight", PaintFlashlight},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

@@ -25,6 +25,13 @@ constexpr u32 AUTOLOAD_NAME_MAX = 260;
 // full path in file mode.
 i32 AutoLoadTexture(u8 mode, C3DTexture* texture, const wchar* name, CSharedInfos* sharedInfos);
 
+// One texture for every entry of a 3D object at a stage, named as below:
+// MakeTextureFromAddress / LoadTextureFromPacker / LoadTextureFromFile. Its failure lines are
+// issued with the log off; the error text and ERR_FAILED are as for every loader here.
+i32 AutoLoad3DObjectTextureFromParam(u8 mode, C3DObject* object, u32 flags, u32 format, u32 stage,
+                                     const wchar* section, const wchar* key, const wchar* def,
+                                     CUtilsParameters* params, CSharedInfos* sharedInfos);
+
 // One texture (entry, stage) of a 3D object, named by the string (section, key, default) of
 // params (memory and packer), or by its path under the data path (file).
 // MakeOneTextureFromAddress / LoadOneTextureFromPacker / LoadOneTextureFromFile.

@@ -18,8 +18,8 @@ constexpr u8 kPacker = 2;
 constexpr u8 kFile = 4;
 
 // Log line by mode (memory, packer, file), error text, ERR_FAILED.
-i32 Fail(CSharedInfos* s, const wchar* line, const wchar* logged, const wchar* missing) {
-  UtilsLog(s->m_szLogPath, kLogOn, line, logged);
+i32 Fail(CSharedInfos* s, const wchar* line, const wchar* logged, const wchar* missing, u8 log = kLogOn) {
+  UtilsLog(s->m_szLogPath, log, line, logged);
   UtilsSprintf(s->m_szLastError, u"Missing file: %s", missing);
   return ERR_FAILED;
 }
@@ -44,8 +44,13 @@ struct ParamName {
 ParamName ResolveParam(u8 mode, CUtilsParameters* params, const wchar* section, const wchar* key, const wchar* def,
                        CSharedInfos* s) {
   ParamName name;
-  if (!params) return name;
-  if (mode == kFile)
+  // Without a parameter set every key has its default.
+  if (!params) {
+    if (mode == kFile)
+      UtilsSprintf(name.text, u"%s%s", s->m_szDataPath, def ? def : u"");
+    else
+      UtilsStrCopyW(name.text, UTILS_PARAM_LINE_MAX, def ? def : u"");
+  } else if (mode == kFile)
     params->GetPath(section, key, def, name.text, UTILS_PARAM_LINE_MAX, s->m_szDataPath);
   else
     params->GetString(section, key, def, name.text, UTILS_PARAM_LINE_MAX);
@@ -102,6 +107,33 @@ i32 AutoLoad3DObjectOneTextureFromParam(u8 mode, C3DObject* object, u32 flags, u
       if (!name.fits || object->LoadOneTextureFromFile(flags, format, name.text, entry, stage) < 0)
         return Fail(s, u"# AutoLoad3DObjectOneTextureFromParam::LoadOneTextureFromFile failed! (\"%s\")\n",
                     name.text, name.text);
+      return 0;
+  }
+}
+
+i32 AutoLoad3DObjectTextureFromParam(u8 mode, C3DObject* object, u32 flags, u32 format, u32 stage,
+                                     const wchar* section, const wchar* key, const wchar* def,
+                                     CUtilsParameters* params, CSharedInfos* s) {
+  if (mode != kMemory && mode != kPacker && mode != kFile) return 0;
+  constexpr u8 kLogOff = 0;
+  const ParamName name = ResolveParam(mode, params, section, key, def, s);
+  switch (mode) {
+    case kMemory:
+      if (!name.fits || !FindBlock(s, name.text) ||
+          object->MakeTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
+                                         s->m_memResource.nSize, stage, name.text) < 0)
+        return Fail(s, u"# AutoLoad3DObjectTextureFromParam::MakeTextureFromAddress failed! (\"%s\")\n", name.text,
+                    name.text, kLogOff);
+      return 0;
+    case kPacker:
+      if (!name.fits || !OpenEntry(s, name.text) || object->LoadTextureFromPacker(flags, format, &s->m_packer, stage) < 0)
+        return Fail(s, u"# AutoLoad3DObjectTextureFromParam::LoadTextureFromPacker failed! (\"%s\")\n", name.text,
+                    name.text, kLogOff);
+      return 0;
+    default:
+      if (!name.fits || object->LoadTextureFromFile(flags, format, name.text, stage) < 0)
+        return Fail(s, u"# AutoLoad3DObjectTextureFromParam::LoadTextureFromFile failed! (\"%s\")\n", name.text,
+                    name.text, kLogOff);
       return 0;
   }
 }

@@ -1,0 +1,20 @@
+// The pictures a game world needs to load (the click-abuse penalty's and the flashlight's),
+// as packer entries at the names the overlays ask for by default: small opaque white squares.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "SeekData/ImageWriter.h"
+#include "SeekData/PackerWriter.h"
+
+inline PackerEntry WhitePicture(const std::string& name, u32 side) {
+  const u8 white[4] = {255, 255, 255, 255};
+  Bytes png;
+  EncodePNG(DrawSolid(side, side, 4, white), PngOptions{}, &png);
+  return {name, png};
+}
+
+inline std::vector<PackerEntry> OverlayPictures() {
+  return {WhitePicture("abuse.png", 64), WhitePicture("flashlight.png", 32)};
+}
