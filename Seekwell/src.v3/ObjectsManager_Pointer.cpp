@@ -10,6 +10,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "SeekwellWorld.h"
+#include "SurroundManager.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ bool CObjectsManager::IsTutoTarget(const CObjectsBase* object) {
 }
 
 void CObjectsManager::PlayNullClickSound() {
-  // The surround manager's PlayNullClickSound.
+  if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayNullClickSound();
 }
 
 void CObjectsManager::CountMisclick() {

@@ -531,7 +531,7 @@ i32 CSurroundManager::SetSurroundSound(u32 object, const char* name, const char*
   u32 slot = record->ambientCount;
   for (u32 i = 0; i < record->ambientCount; ++i) {
     const u32 sound = record->ambients[i].sound;
-    if (sound < m_nSoundCount && UtilsStrEqualA(m_apSounds[sound]->m_szName, name)) {
+    if (sound < m_nSoundCount && UtilsStrEqualA(m_apSounds[sound]->m_szName, name) == 0) {
       slot = i;
       break;
     }
@@ -590,7 +590,7 @@ i32 CSurroundManager::PlaySound(u32 object, const char* name) {
   if (!record || !name) return ERR_FAILED;
   for (u32 i = 0; i < record->soundCount; ++i) {
     const u32 sound = record->sounds[i];
-    if (sound < m_nSoundCount && UtilsStrEqualA(m_apSounds[sound]->m_szName, name))
+    if (sound < m_nSoundCount && UtilsStrEqualA(m_apSounds[sound]->m_szName, name) == 0)
       return PlayRecord(this, m_apSounds[sound]);
   }
   return ERR_FAILED;
@@ -749,7 +749,7 @@ i32 CSurroundManager::ReleaseSound(u32 sound) {
 i32 CSurroundManager::FindOrAddSound(const char* name) {
   if (!name || !name[0]) return -1;
   for (u32 i = 0; i < m_nSoundCount; ++i) {
-    if (UtilsStrEqualA(m_apSounds[i]->m_szName, name)) return static_cast<i32>(i);
+    if (UtilsStrEqualA(m_apSounds[i]->m_szName, name) == 0) return static_cast<i32>(i);
   }
   auto* grown = static_cast<SurroundSound**>(UTILS_REALLOC(m_apSounds, (m_nSoundCount + 1) * sizeof(SurroundSound*)));
   if (!grown) return -1;
