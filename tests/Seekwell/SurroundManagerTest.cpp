@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "ChaptersManager.h"
 #include "ChunkFile.h"
 #include "ManagerWorld.h"
 #include "Orvane3D/AudioEngine.h"
@@ -656,6 +657,87 @@ TEST_F(SurroundManagerTest, ARefusedClickPlaysTheNullClickSound) {
   m_objects.PlayNullClickSound();
   ASSERT_FALSE(m_log.events.empty());
   EXPECT_EQ(m_log.events.back(), "play null_click.wav");
+}
+
+// A level entered: the requests are cleared, every object of the new level preloads its item
+// sounds and requests its own, then everything is prepared at once.
+class SoundLevelObject : public CObjectsBase {
+ public:
+  SoundLevelObject(CSharedInfos* s, u32 index, std::vector<std::string>* log) : CObjectsBase(s, index, 0), m_log(log) {
+    m_nType = 513;
+  }
+  i32 RunScriptEvent(u32) override { return 0; }
+  i32 LoadReleaseScripts(u32, u8) override { return 0; }
+  i32 LoadReleaseModel(u32) override {
+    m_bModelLoaded = 1;
+    return 0;
+  }
+  i32 ReloadElementInfos() override { return 0; }
+  i32 Resize() override { return 0; }
+  i32 LoadElementSounds() override {
+    m_log->push_back("preload " + std::to_string(m_nIndex));
+    return 0;
+  }
+  std::vector<std::string>* m_log;
+};
+
+class RecordingSurround : public CSurroundManager {
+ public:
+  RecordingSurround(CSharedInfos* s, std::vector<std::string>* log) : CSurroundManager(s), m_log(log) {}
+  i32 ClearRequests() override {
+    m_log->push_back("clear");
+    return CSurroundManager::ClearRequests();
+  }
+  i32 RequestObjectSounds(u32 object) override {
+    m_log->push_back("request " + std::to_string(object));
+    return CSurroundManager::RequestObjectSounds(object);
+  }
+  i32 PrepareAllSounds() override {
+    m_log->push_back("prepare");
+    return CSurroundManager::PrepareAllSounds();
+  }
+  i32 PlayNullClickSound() override {
+    m_log->push_back("null click");
+    return CSurroundManager::PlayNullClickSound();
+  }
+  std::vector<std::string>* m_log;
+};
+
+class SurroundLevelTest : public ::testing::Test, protected ManagerWorld<> {
+ protected:
+  void SetUp() override {
+    AttachWorld(2);
+    for (u32 i = 0; i < 2; ++i) PlaceObject(new SoundLevelObject(s, i, &m_log), 1);
+    m_chapters.m_nChapterCount = 1;
+    m_chapters.m_pChapters = static_cast<ChapterRow*>(UTILS_CALLOC(1, sizeof(ChapterRow)));
+    m_chapters.m_pChapters[0] = {1, 1};
+    m_world.m_pChaptersManager = &m_chapters;
+    m_world.m_pSurroundManager = &m_sounds;
+  }
+  void TearDown() override {
+    m_sounds.Release();
+    m_world.m_pSurroundManager = nullptr;
+    m_world.m_pChaptersManager = nullptr;
+    DetachWorld();
+  }
+  std::vector<std::string> m_log;
+  RecordingSurround m_sounds{m_world.m_pSharedInfos, &m_log};
+  CChaptersManager m_chapters{m_world.m_pSharedInfos};
+};
+
+TEST_F(SurroundLevelTest, EnteringALevelRequestsItsSoundsThenPrepares) {
+  ASSERT_EQ(m_sounds.PrepareForRun(), 0);
+  ASSERT_EQ(m_sounds.AddObjectSound(1, "a.wav"), 0);
+  m_log.clear();
+  ASSERT_EQ(m_objects.EnterLevel(), 0);
+  EXPECT_EQ(m_log, (std::vector<std::string>{"clear", "preload 1", "request 1", "prepare"}));
+  EXPECT_EQ(m_sounds.m_apSounds[m_sounds.FindOrAddSound("a.wav")]->m_nLoadState, SURROUND_LOAD_REQUESTED)
+      << "no audio engine: requested, nothing loaded";
+
+  // A release nobody takes plays the null click sound through the manager.
+  m_log.clear();
+  m_objects.OnPointerUp(5.0f, 5.0f, 0);
+  EXPECT_EQ(m_log, (std::vector<std::string>{"null click"}));
 }
 
 // ---- The real audio engine --------------------------------------------------------------------------
