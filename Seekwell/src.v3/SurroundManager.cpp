@@ -154,12 +154,13 @@ i32 CSurroundManager::Release() {
   UTILS_FREE(m_apObjectSounds);
   m_apObjectSounds = nullptr;
   m_nObjectCount = 0;
-  CAudioEngine* engine = EngineOf(m_pSharedInfos);
   for (u32 i = 0; i < m_nSoundCount; ++i) {
     SurroundSound* sound = m_apSounds[i];
     if (sound->m_pAudio) {
       sound->m_pAudio->Stop();
-      if (engine) engine->DestroyAudioObject(sound->m_pAudio);
+      // The world is asked only when there is something to give back: a manager emptied
+      // already may outlive it.
+      if (CAudioEngine* engine = EngineOf(m_pSharedInfos)) engine->DestroyAudioObject(sound->m_pAudio);
     }
     UTILS_FREE(sound->m_szName);
     UTILS_FREE(sound);
@@ -363,8 +364,8 @@ i32 CSurroundManager::SaveState(CUtilsStreamChunkTree*, CUtilsStreamChunk* chunk
          chunk->Write(&record->ambientCount, 4, 1);
     for (u32 a = 0; ok && a < record->ambientCount; ++a) {
       const AmbientSound& entry = record->ambients[a];
-      ok = chunk->Write(&entry.loop, 1, 1) && chunk->Write(&entry.minTime, 4, 1) && chunk->Write(&entry.maxTime, 4, 1) &&
-           chunk->Write(&entry.countdown, 4, 1) && chunk->Write(&entry.sound, 4, 1) && chunk->Write(&entry.mode, 4, 1);
+      ok = chunk->Write(&entry.loop, 1, 1) && chunk->Write(&entry.minTime, 4, 1) &&
+           chunk->Write(&entry.maxTime, 4, 1) && chunk->Write(&entry.countdown, 4, 1) && chunk->Write(&entry.sound, 4, 1) && chunk->Write(&entry.mode, 4, 1);
     }
   }
   ok = ok && chunk->Write(&m_nSoundCount, 4, 1);
@@ -696,8 +697,8 @@ i32 CSurroundManager::PrepareAllSounds() {
         audio->Release();
         UtilsLog(log, 0, u"# CSurroundManager::PrepareAllSounds failed! \"%s\" is missing/badly formatted !!!\n", path);
         UtilsSprintf(path, UTILS_PATH_MAX, u"%s%S", m_pSharedInfos->m_szDataPath, SURROUND_NULL_SOUND);
-        UtilsLog(log, 0, u"# CSurroundManager::PrepareAllSounds substituting \"%s\" for missing/badly formatted sound\n",
-                 path);
+        UtilsLog(log, 0,
+                 u"# CSurroundManager::PrepareAllSounds substituting \"%s\" for missing/badly formatted sound\n", path);
         if (!LoadTwice(audio, path)) {
           audio->Stop();
           audio->Release();

@@ -594,7 +594,8 @@ struct StateBytes {
     b.U32(soundCount);
     for (u32 i = 0; i < soundCount && i < 4; ++i) b.U32(listSound);
     b.U32(ambientCount);
-    for (u32 i = 0; i < ambientCount && i < 4; ++i) b.U8(1).F32(minTime).F32(2.0f).F32(countdown).U32(ambientSound).U32(mode);
+    for (u32 i = 0; i < ambientCount && i < 4; ++i)
+      b.U8(1).F32(minTime).F32(2.0f).F32(countdown).U32(ambientSound).U32(mode);
     for (u32 i = 1; i < objects && i < 4; ++i) b.U8(0);
     b.U32(tableCount).Name("a.wav").U32(1).U8(0).U8(1).Name(secondName).U32(2).U8(0).U8(0);
     b.data.resize(b.data.size() - cut);
@@ -789,7 +790,8 @@ TEST_F(SurroundRealAudioTest, APreparedClickSoundPlays) {
     ASSERT_EQ(sounds.PlayDefaultClickSound(), 0);
     std::vector<int16_t> out(2048 * 2);
     ASSERT_EQ(DirectSoundMix(engine.m_block.pDevice, out.data(), 2048), DS_OK);
-    const int peak = std::accumulate(out.begin(), out.end(), 0, [](int m, int16_t v) { return std::max(m, std::abs(int{v})); });
+    const int peak =
+        std::accumulate(out.begin(), out.end(), 0, [](int m, int16_t v) { return std::max(m, std::abs(int{v})); });
     EXPECT_GT(peak, 1000) << "the click is heard";
     sounds.Release();
   }

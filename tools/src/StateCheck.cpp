@@ -98,8 +98,9 @@ bool CheckSurroundState(CUtilsStreamChunk* chunk, std::string* summary) {
       ++records;
       ambients += sounds.m_apObjectSounds[i]->ambientCount;
     }
-    *summary += UtilsFormatA("; surround state: %u sounds (with the click sounds of the settings), %u objects with sounds, %u ambient sounds",
-                             sounds.m_nSoundCount, records, ambients);
+    *summary += UtilsFormatA(
+        "; surround state: %u sounds (with the click sounds of the settings), %u objects with sounds, %u ambient sounds",
+        sounds.m_nSoundCount, records, ambients);
   }
   sounds.Release();
   return loaded;
