@@ -24,6 +24,7 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
+#include "SurroundManager.h"
 
 namespace {
 
@@ -293,10 +294,17 @@ i32 CObjectsManager::EnterLevel() {
   if (OpenLevel(static_cast<u32>(level), startGame, nullptr) < 0) return ERR_FAILED;
   if (SwitchLevel(level, startGame, resumed ? 0 : 1) < 0) return ERR_FAILED;
   m_nRequestedProfile = -1;
+  // The sounds of the level entered are requested anew and loaded together; those of the level
+  // left that nothing requests any more are dropped or fade out.
+  CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos);
+  if (sounds) sounds->ClearRequests();
   i32 result = 0;
-  WalkList(m_listFocus, [&result](CObjectsBase* object) {
+  WalkList(m_listFocus, [&result, sounds](CObjectsBase* object) {
     if (result >= 0 && object->LoadElementSounds() < 0) result = ERR_FAILED;
+    // The effect manager's sound request comes here once effects hold sounds.
+    if (sounds) sounds->RequestObjectSounds(object->m_nIndex);
   });
+  if (result >= 0 && sounds && sounds->PrepareAllSounds() < 0) result = ERR_FAILED;
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "SeekwellWorld.h"
+#include "SurroundManager.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ bool CObjectsManager::IsTutoTarget(const CObjectsBase* object) {
 }
 
 void CObjectsManager::PlayNullClickSound() {
-  // The surround manager's PlayNullClickSound.
+  if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayNullClickSound();
 }
 
 void CObjectsManager::CountMisclick() {

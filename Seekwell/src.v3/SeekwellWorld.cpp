@@ -97,7 +97,7 @@ i32 CSeekwellWorld::Update() {
   if (m_pDragDropManager) m_pDragDropManager->Update();
   if (m_pFadeManager) m_pFadeManager->Update();
   if (m_pTimerManager) m_pTimerManager->Update();
-  // Surround sound comes here once it exists.
+  if (m_pSurroundManager) m_pSurroundManager->Update();
   if (m_pPositionManager) m_pPositionManager->Update();
   if (m_pRotationManager) m_pRotationManager->Update();
   if (m_pScalingManager) m_pScalingManager->Update();
@@ -124,6 +124,7 @@ void CSeekwellWorld::Draw() {
     if (m_pCursors) m_pCursors->Draw();
   }
   if (ex->m_bDebugMode && m_pFont && m_pStringsManager) DrawDebugOverlay();
+  if (m_pSurroundManager) m_pSurroundManager->Draw();
 }
 
 void CSeekwellWorld::DrawWorldState() {
@@ -369,7 +370,7 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pPositionManager);
   ReleaseMember(m_pRotationManager);
   ReleaseMember(m_pScalingManager);
-  // The surround manager comes here once it exists.
+  ReleaseMember(m_pSurroundManager);
   ReleaseMember(m_pTutoManager);
   ReleaseObjectsManager();
   ReleaseMember(m_pExtraTextManager);

@@ -30,6 +30,7 @@
 #include "ScriptManager.h"
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
+#include "SurroundManager.h"
 
 namespace {
 // Step lines are issued with the log switch off: they mark the steps and can be enabled
@@ -291,11 +292,16 @@ i32 CSeekwellWorld::LoadWorld() {
   if (const i32 loaded = m_pDragDropManager->Load(); loaded < 0) return fail(loaded);
   StepLoading();
 
-  // Sounds, tutorial.
-  for (const wchar* name : {u"CSurroundManager", u"CTutoManager"}) {
-    step(name);
-    StepLoading();
-  }
+  step(u"CSurroundManager");
+  if (!(m_pSurroundManager = CreateManager<CSurroundManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pSurroundManager->Load() < 0) return fail(ERR_FAILED);
+  // The player's sound setting holds from the first sound on.
+  m_pSurroundManager->SetVolume(ex->m_fSoundsVolume);
+  StepLoading();
+
+  // Tutorial.
+  step(u"CTutoManager");
+  StepLoading();
 
   step(u"LoadMusicManager");
   if (m_pAudioEngine) {
@@ -359,8 +365,8 @@ i32 CSeekwellWorld::LoadWorld() {
   m_pScriptManager->OnMain();
   StepLoading();
 
-  // The surround manager prepares its sounds for the run here once it exists.
   step(u"CSurroundManager::PrepareForRun");
+  if (m_pSurroundManager->PrepareForRun() < 0) return fail(ERR_FAILED);
   step(u"ENDED.");
   SkipLoadTime();
   return 0;

@@ -150,6 +150,15 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
   misplacedDrop[5] = 3;
   const Bytes dropProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{150000, drop, {}}}}});
   const Bytes badDropProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{150000, misplacedDrop, {}}}}});
+  // A surround state of one object declaring "a.wav", and the same naming a sound past the table.
+  const Bytes surround = {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // one object, sound 0, no ambient
+                          1, 0, 0, 0, 6, 0, 0, 0, 1,                        // one sound: its name record
+                          static_cast<u8>(~'a'), static_cast<u8>(~'.'), static_cast<u8>(~'w'), static_cast<u8>(~'a'),
+                          static_cast<u8>(~'v'), 0, 1, 0, 0, 0, 0, 0};  // uses 1, keep 0, loop 0
+  Bytes strayIndex = surround;
+  strayIndex[9] = 1;
+  const Bytes surroundProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{180000, surround, {}}}}});
+  const Bytes badSurroundProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{180000, strayIndex, {}}}}});
 
   struct Case {
     const char* file;
@@ -182,6 +191,11 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
        "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 81 bytes; drop state: 1 rules in 1 records, 0 "
        "waiting scripts"},
       {"profile_full_7.sav", badDropProfile, false, "chunk tree: error: damaged drag and drop state (chunk 150000)"},
+      {"profile_full_8.sav", surroundProfile, true,
+       "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 78 bytes; surround state: 4 sounds (with the "
+       "click sounds of the settings), 1 objects with sounds, 0 ambient sounds"},
+      {"profile_full_9.sav", badSurroundProfile, false,
+       "chunk tree: error: damaged surround sound state (chunk 180000)"},
       {"broken.chunks", damaged, false, "chunk tree: error: damaged chunk at byte 0 (after 0 good top-level chunks)"},
       {"notes.txt", BytesOf("hello"), false, "unknown: error: no reader of the game takes this kind of file"},
   };
@@ -227,6 +241,40 @@ TEST_F(SeekdataCommand, CommandsRefuseAFifoWithoutWaiting) {
         {"params", fifo, m_folder.Path("out.ini")}, {"script", fifo, m_folder.Path("out.bin")},
         {"strings", fifo, m_folder.Path("out.raw")}}) {
     EXPECT_EQ(Seekdata(args).status, 1) << args[0];
+  }
+}
+
+// Sounds made by code, each read back by the game's WAV check; refused arguments write nothing.
+TEST_F(SeekdataCommand, WavMakesSoundsTheCheckReads) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;  // what follows "path: ", or null for a refusal
+  };
+  const std::vector<Case> cases = {
+      {{"silence", "0.01", "440", "0"}, "sound: 1 channel(s), 22050 Hz, 16 bits, 440 bytes, 0.010 s"},
+      {{"tone", "0.25", "180", "0.5"}, "sound: 1 channel(s), 22050 Hz, 16 bits, 11024 bytes, 0.250 s"},
+      {{"tick", "1", "900", "0.3"}, "sound: 1 channel(s), 22050 Hz, 16 bits, 44096 bytes, 1.000 s"},
+      {{"noise", "0", "440", "0.5"}, nullptr},
+      {{"tone", "1", "440", "1.5"}, nullptr},
+      {{"tone", "1", "x", "0.5"}, nullptr},
+      {{"chirp", "1", "440", "0.5"}, nullptr},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string path = m_folder.Path("sound" + std::to_string(i) + ".wav");
+    std::vector<std::string> args = {"wav"};
+    args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+    args.push_back(path);
+    const CommandRun run = Seekdata(args);
+    SCOPED_TRACE(cases[i].args[0] + " " + cases[i].args[1]);
+    if (!cases[i].line) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    bool ok = false;
+    EXPECT_EQ(CheckFile(path, &ok), path + ": " + cases[i].line);
+    EXPECT_TRUE(ok);
   }
 }
 

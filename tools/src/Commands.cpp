@@ -23,6 +23,7 @@
 #include "SeekData/ScenePainter.h"
 #include "SeekData/ScriptWriter.h"
 #include "SeekData/StringsWriter.h"
+#include "SeekData/WavWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,7 @@ int Usage(FILE* stream, int status) {
       "                      WIDTH HEIGHT OUT.png\n"
       "       seekdata paint caption WIDTH HEIGHT OUT.png FACE.ttf TITLE\n"
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
+      "       seekdata wav silence|tone|noise|tick SECONDS HZ AMPLITUDE OUT.wav\n"
       "       seekdata construct IN.txt OUT.raw\n"
       "       seekdata check FILE...\n",
       stream);
@@ -428,6 +430,54 @@ int Quads(const char* const* argv, FILE* err) {
   return kOk;
 }
 
+// A number of the command line within [low, high].
+bool ParseNumber(const char* text, double low, double high, double* out) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (!end || end == text || *end || !(v >= low && v <= high)) return false;
+  *out = v;
+  return true;
+}
+
+// A sound of the sample made by code: 16-bit mono PCM at 22050 Hz. A tick is a clock's: a
+// 15 ms burst of the tone every half second, silence between.
+int Wav(const char* const* argv, FILE* err) {
+  const std::string kind = argv[2];
+  double seconds = 0.0, hz = 0.0, amplitude = 0.0;
+  if (!ParseNumber(argv[3], 0.005, 60.0, &seconds) || !ParseNumber(argv[4], 20.0, 11000.0, &hz) ||
+      !ParseNumber(argv[5], 0.0, 1.0, &amplitude))
+    return Fail(err, "SECONDS is 0.005 to 60, HZ 20 to 11000, AMPLITUDE 0 to 1");
+  WavDesc sound;
+  sound.seconds = static_cast<f32>(seconds);
+  sound.toneHz = static_cast<f32>(hz);
+  sound.amplitude = static_cast<f32>(amplitude);
+  Bytes wav;
+  if (kind == "silence" || kind == "tone" || kind == "noise") {
+    sound.signal = kind == "silence" ? WavSignal::Silence : kind == "tone" ? WavSignal::Tone : WavSignal::Noise;
+    wav = BuildWav(sound);
+  } else if (kind == "tick") {
+    WavDesc burst = sound;
+    burst.seconds = 0.015f;
+    WavDesc rest = sound;
+    rest.signal = WavSignal::Silence;
+    rest.seconds = 0.485f;
+    const Bytes on = BuildWavSamples(burst);
+    const Bytes off = BuildWavSamples(rest);
+    Bytes samples;
+    for (u32 i = 0; i < std::max(1u, static_cast<u32>(seconds / 0.5)); ++i) {
+      samples.insert(samples.end(), on.begin(), on.end());
+      samples.insert(samples.end(), off.begin(), off.end());
+    }
+    RiffChunk format{"fmt ", BuildWavFormat(sound)};
+    RiffChunk data{"data", samples};
+    wav = BuildRiff("WAVE", {format, data});
+  } else {
+    return Fail(err, kind + ": no such sound");
+  }
+  if (!WriteFileBytes(argv[6], wav)) return Fail(err, std::string(argv[6]) + ": cannot be written");
+  return kOk;
+}
+
 int Check(int count, const char* const* paths, FILE* out) {
   int result = kOk;
   for (int i = 0; i < count; ++i) {
@@ -466,5 +516,6 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "image" && argc == 6) return Image(argv, err);
   if (command == "paint" && (argc == 6 || argc == 8)) return Paint(argc, argv, err);
   if (command == "quads" && argc == 6) return Quads(argv, err);
+  if (command == "wav" && argc == 7) return Wav(argv, err);
   return Usage(err, kUsage);
 }

@@ -7,6 +7,7 @@
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
+#include "SurroundManager.h"
 #include "TimerManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
@@ -82,6 +83,29 @@ bool CheckDropState(CUtilsStreamChunk* chunk, std::string* summary) {
   return loaded;
 }
 
+bool CheckSurroundState(CUtilsStreamChunk* chunk, std::string* summary) {
+  // No world: no audio engine and no objects manager, so the object count is not weighed
+  // against a construction; the chunk's own counts, indexes, modes, times and names are.
+  auto shared = std::make_unique<CSharedInfos>();
+  CSurroundManager sounds(shared.get());
+  const bool loaded = sounds.LoadState(chunk) == 0;
+  if (!loaded) {
+    *summary = "damaged surround sound state (chunk 180000)";
+  } else {
+    u32 records = 0, ambients = 0;
+    for (u32 i = 0; i < sounds.m_nObjectCount; ++i) {
+      if (!sounds.m_apObjectSounds[i]) continue;
+      ++records;
+      ambients += sounds.m_apObjectSounds[i]->ambientCount;
+    }
+    *summary += UtilsFormatA(
+        "; surround state: %u sounds (with the click sounds of the settings), %u objects with sounds, %u ambient sounds",
+        sounds.m_nSoundCount, records, ambients);
+  }
+  sounds.Release();
+  return loaded;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
@@ -95,6 +119,8 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   if (scalings && !CheckMotionState<CScalingManager>(scalings, "scaling", summary)) return false;
   CUtilsStreamChunk* timers = tree->FindChunk(TIMER_MANAGER_CHUNK);
   if (timers && !CheckTimerState(timers, summary)) return false;
+  CUtilsStreamChunk* sounds = tree->FindChunk(SURROUND_MANAGER_CHUNK);
+  if (sounds && !CheckSurroundState(sounds, summary)) return false;
   CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
   return !drops || CheckDropState(drops, summary);
 }
