@@ -274,6 +274,19 @@ constexpr int kNothingClicks[] = {5, 7, 9};  // on the empty floor
 constexpr int kBlockedDrawerClick = 60;
 constexpr int kPenaltyFrames = 400;
 
+// A design point of the scene through the scene's view: the virtual screen point.
+std::pair<f32, f32> SceneVirtualPoint(CSeekwellWorld* world, f32 x, f32 y) {
+  const f32* view = world->SharedEx()->m_mSceneView;
+  return {x * view[0] + y * view[4] + view[12], x * view[1] + y * view[5] + view[13]};
+}
+
+// The same in window pixels.
+std::pair<int, int> SceneWindowPoint(CSeekwellWorld* world, f32 x, f32 y) {
+  const auto [vx, vy] = SceneVirtualPoint(world, x, y);
+  const CSharedInfos* s = world->m_pSharedInfos;
+  return {static_cast<int>(std::lround(vx * s->m_fFactorX)), static_cast<int>(std::lround(vy * s->m_fFactorY))};
+}
+
 // A press and release at a window point.
 void ClickAt(std::pair<int, int> point) {
   PlatformFake::MouseMove(g_run.window, point.first, point.second);
@@ -287,11 +300,8 @@ void PlayPenalty(CSeekwellWorld* world, int frame) {
   const bool active = world->IsAbuseActive();
   if (active && g_penalty.started < 0) g_penalty.started = frame;
   if (!active && g_penalty.started >= 0 && g_penalty.ended < 0) g_penalty.ended = frame;
-  // The floor in front of the door, where no item lies: a design point through the scene's view.
-  const f32* view = world->SharedEx()->m_mSceneView;
-  const CSharedInfos* s = world->m_pSharedInfos;
-  const std::pair<int, int> floor = {static_cast<int>(std::lround((200.0f * view[0] + 650.0f * view[4] + view[12]) * s->m_fFactorX)),
-                                     static_cast<int>(std::lround((200.0f * view[1] + 650.0f * view[5] + view[13]) * s->m_fFactorY))};
+  // The floor in front of the door, where no item lies.
+  const std::pair<int, int> floor = SceneWindowPoint(world, 200.0f, 650.0f);
   for (int click : kNothingClicks)
     if (frame == click) ClickAt(floor);
   if (frame == kBlockedDrawerClick) ClickAt(WindowPoint(world, StudyItem(study, "drawer")));
@@ -314,7 +324,11 @@ struct Room {
 constexpr Room kRooms[] = {{1, 519, 4, "pantry"}, {2, 518, 3, "nook"}, {3, 515, 3, "attic"}, {4, 513, 4, "cellar"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
-constexpr int kRoomFrames = 12;
+constexpr int kRoomFrames = 40;
+// In the cellar a click on a barrel, once the room shows, lights it: the spot opens under the
+// pointer (design point; the painted room is half the design size).
+constexpr f32 kCellarSpot[2] = {420.0f, 540.0f};
+constexpr int kCellarClick = 8;
 constexpr int kRoomsStart = kSceneFrames + 1;
 constexpr int kRoomsEnd = kRoomsStart + kRoomFrames * static_cast<int>(std::size(kRooms));
 
@@ -341,6 +355,13 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
   if (at == 0) {
     objects->RequestLevelChange(static_cast<i32>(room.index), -1, 0);
     return;
+  }
+  if (at == kCellarClick && room.type == 513) {
+    // Straight to the world: the run through the real renderer has no platform fake to post
+    // window events through.
+    const auto [x, y] = SceneVirtualPoint(world, kCellarSpot[0], kCellarSpot[1]);
+    world->OnPointerDown(x, y, 0);
+    world->OnPointerUp(x, y, 0);
   }
   if (at != kRoomFrames - 1) return;
   RoomView view;
@@ -382,6 +403,14 @@ void ExpectRoomPictures(const std::string& artifacts) {
       if (room.type == 513) EXPECT_LE(shown[c], expected[c] + 16) << "channel " << c;
       else EXPECT_NEAR(shown[c], expected[c], 16) << "channel " << c;
     }
+    if (room.type != 513) continue;
+    // The spot shows the cellar as painted where the player clicked.
+    const u32 x = static_cast<u32>(kCellarSpot[0] / 1024.0f * frame.width);
+    const u32 y = static_cast<u32>(kCellarSpot[1] / 768.0f * frame.height);
+    const u8* lit = frame.At(x, y);
+    const u8* paintedLit = painted.At(static_cast<u32>(kCellarSpot[0] / 2), static_cast<u32>(kCellarSpot[1] / 2));
+    ASSERT_GT(paintedLit[0] + paintedLit[1] + paintedLit[2], 150);  // a lit point worth looking at
+    for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(lit[c], paintedLit[c], 24) << "lit channel " << c;
   }
 }
 
@@ -508,10 +537,13 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
     const RoomView& view = g_rooms[room.index];
     EXPECT_EQ(view.current, static_cast<i32>(room.index));
     EXPECT_EQ(view.type, room.type);
-    EXPECT_EQ(view.draws, room.items);
-    EXPECT_EQ(view.texturedDraws, room.items);
+    // The cellar's flashlight draws over the scene: its dark frame, its textured spot and its
+    // shutter.
+    const bool lit = room.type == 513;
+    EXPECT_EQ(view.draws, room.items + (lit ? 3 : 0));
+    EXPECT_EQ(view.texturedDraws, room.items + (lit ? 1 : 0));
     EXPECT_EQ(view.countsMisclicks, 1);
-    if (room.type == 513) {
+    if (lit) {
       // The cellar's script switched the flashlight on.
       EXPECT_EQ(view.globals.at("lit"), 1u);
       EXPECT_NE(view.levelFlags & LevelFlagFlashlight, 0u);
