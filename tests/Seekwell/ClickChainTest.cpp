@@ -29,11 +29,7 @@ class ClickChain : public ObjectsFixtureOf<CSeekwellWorld> {
   void SetUp() override {
     ObjectsFixtureOf<CSeekwellWorld>::SetUp();
     PlatformFake::Install();
-    math.Identity(ex->m_mSceneView);
-    math.Identity(ex->m_mScreenView);
-    math.Identity(ex->m_mUiScale);
-    for (u32 i = 0; i < 3; ++i) ex->m_vUiScale[i] = 1.0f;
-    ex->m_xfFit[2] = ex->m_xfFit[3] = 1.0f;
+    UseDesignViews();
     s->m_fFactorX = s->m_fFactorY = 1.0f;  // window pixels are virtual units
     // The world answers the objects and the command manager: completions reach the object.
     ex->m_pGameServices = &world;

@@ -101,9 +101,7 @@ class LevelHarness : public ObjectsFixtureOf<CSeekwellWorld> {
  protected:
   void SetUp() override {
     ObjectsFixtureOf<CSeekwellWorld>::SetUp();
-    math.Identity(ex->m_mSceneView);
-    math.Identity(ex->m_mScreenView);
-    math.Identity(ex->m_mUiScale);
+    UseDesignViews();
     levelServices.levels = &levelObjects;
     ex->m_pGameServices = &levelServices;
     world.m_pFlashlight = &flashlight;

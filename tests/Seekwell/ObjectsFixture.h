@@ -111,6 +111,15 @@ class ObjectsFixtureOf : public ::testing::Test {
     UtilsRandomSeed(s, 1234);
   }
 
+  // Identity scene, screen and interface views with unit scales: screen and design units agree.
+  void UseDesignViews() {
+    math.Identity(ex->m_mSceneView);
+    math.Identity(ex->m_mScreenView);
+    math.Identity(ex->m_mUiScale);
+    for (u32 i = 0; i < 3; ++i) ex->m_vUiScale[i] = 1.0f;
+    ex->m_xfFit[2] = ex->m_xfFit[3] = 1.0f;
+  }
+
   void TearDown() override {
     for (auto& object : objects) object->Release();
     objects.clear();

@@ -15,9 +15,7 @@ class ObjectScene : public ObjectsFixture {
  protected:
   void SetUp() override {
     ObjectsFixture::SetUp();
-    math.Identity(ex->m_mSceneView);
-    math.Identity(ex->m_mScreenView);
-    math.Identity(ex->m_mUiScale);
+    UseDesignViews();
   }
   std::vector<u32> Frame(CObjectsBase* object) {
     engine->BeginScene();

@@ -50,11 +50,7 @@ class PickingTest : public ObjectsFixtureOf<CSeekwellWorld> {
  protected:
   void SetUp() override {
     ObjectsFixtureOf<CSeekwellWorld>::SetUp();
-    math.Identity(ex->m_mSceneView);
-    math.Identity(ex->m_mScreenView);
-    math.Identity(ex->m_mUiScale);
-    for (u32 i = 0; i < 3; ++i) ex->m_vUiScale[i] = 1.0f;
-    ex->m_xfFit[2] = ex->m_xfFit[3] = 1.0f;
+    UseDesignViews();
     ex->m_pGameServices = &recorder;
     manager.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(CObjectsBase*)));
     ASSERT_NE(manager.m_ppObjects, nullptr);

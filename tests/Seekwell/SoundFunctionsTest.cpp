@@ -141,12 +141,7 @@ class SoundFunctions : public ObjectsFixtureOf<CSeekwellWorld> {
  protected:
   void SetUp() override {
     ObjectsFixtureOf<CSeekwellWorld>::SetUp();
-    // Identity views: screen and design units agree.
-    math.Identity(ex->m_mSceneView);
-    math.Identity(ex->m_mScreenView);
-    math.Identity(ex->m_mUiScale);
-    for (u32 i = 0; i < 3; ++i) ex->m_vUiScale[i] = 1.0f;
-    ex->m_xfFit[2] = ex->m_xfFit[3] = 1.0f;
+    UseDesignViews();
     // The music files (their content is never read).
     for (const char* name : {"music/a.wav", "music/b.wav"}) folder.Write(name, Bytes{0});
     UtilsStrCopyW(s->m_szDataPath, UtilsUtf8ToUtf16(folder.Path("")).c_str());
