@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "Flashlight.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D/3DObject.h"
@@ -340,6 +341,7 @@ struct RoomView {
   u32 levelFlags = 0;
   u8 finishedWaiter = 0;
   u8 countsMisclicks = 0;
+  f32 openness = 0.0f;  // the flashlight's, when the picture was taken
   DrawnImage picture;
 };
 std::map<u32, RoomView> g_rooms;
@@ -372,6 +374,7 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
     view.levelFlags = level->m_nLevelFlags;
     view.finishedWaiter = level->m_bFinishedWaiter;
     view.countsMisclicks = level->m_bNotInterface;
+    if (const CFlashlight* flashlight = WorldFlashlight(world->m_pSharedInfos)) view.openness = flashlight->m_fOpenness;
     for (const char* name : {"dealt", "finished", "lit"}) {
       u32 value = 0;
       if (level->m_pScript && level->m_pScript->GetGlobalLong(name, &value) == 0) view.globals[name] = value;
@@ -410,7 +413,11 @@ void ExpectRoomPictures(const std::string& artifacts) {
     const u8* lit = frame.At(x, y);
     const u8* paintedLit = painted.At(static_cast<u32>(kCellarSpot[0] / 2), static_cast<u32>(kCellarSpot[1] / 2));
     ASSERT_GT(paintedLit[0] + paintedLit[1] + paintedLit[2], 150);  // a lit point worth looking at
-    for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(lit[c], paintedLit[c], 24) << "lit channel " << c;
+    // How far the spot has opened depends on the game time the frames took (on a loaded
+    // machine the pointer may even have rested long enough for it to close again): the
+    // shutter's black lies over the spot by what is still closed.
+    const f32 open = 1.0f - static_cast<f32>(static_cast<u8>((1.0f - g_rooms[room.index].openness) * 255.0f)) / 255.0f;
+    for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(lit[c], paintedLit[c] * open, 24) << "lit channel " << c;
   }
 }
 
