@@ -3,10 +3,13 @@
 // stops the script at the call.
 #include <gtest/gtest.h>
 
+#include "ChaptersManager.h"
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptStatus.h"
 #include "ObjectiveManager.h"
 #include "ObjectsFixture.h"
+#include "ObjectsManager.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "SeekwellWorld.h"
 
 namespace {
@@ -59,6 +62,26 @@ TEST_F(ObjectiveFunctions, EmptyNamesReachTheManagerUnknownNamesStop) {
   EXPECT_EQ(Call(&CObjectsBase::putObjectiveToTop, ""), ERR_FAILED);  // the manager refuses: none
   world.m_pObjectiveManager = nullptr;
   EXPECT_EQ(Call(&CObjectsBase::startObjective, ""), ERR_FAILED);
+}
+
+// Entering a level of the first chapter afresh starts without objectives; other chapters keep them.
+TEST_F(ObjectiveFunctions, FirstChapterStartsWithoutObjectives) {
+  CChaptersManager chapters(s);
+  chapters.m_pChapters = static_cast<ChapterRow*>(UTILS_CALLOC(2, sizeof(ChapterRow)));
+  ASSERT_NE(chapters.m_pChapters, nullptr);
+  chapters.m_nChapterCount = 2;
+  CObjectsManager manager(s);
+  world.m_pChaptersManager = &chapters;
+  world.m_pObjectsManager = &manager;
+  ASSERT_EQ(objectives.StartObjective(5), 0);
+  chapters.m_nCurrentChapter = 1;
+  EXPECT_EQ(manager.ResetLevelManagers(), 0);
+  EXPECT_EQ(objectives.GetCurrentObjective(), 5u);
+  chapters.m_nCurrentChapter = 0;
+  EXPECT_EQ(manager.ResetLevelManagers(), 0);
+  EXPECT_EQ(objectives.GetObjectiveCount(), 0u);
+  world.m_pObjectsManager = nullptr;
+  world.m_pChaptersManager = nullptr;
 }
 
 }  // namespace
