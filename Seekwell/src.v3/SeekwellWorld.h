@@ -243,7 +243,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u32 m_nPointerLayer = 0;
   CProfileManager* m_pProfileManager = nullptr;    // not built yet: always null
   CWorldElement* m_pExtraTextManager = nullptr;
-  CObjectiveManager* m_pObjectiveManager = nullptr;  // not built yet: always null
+  CObjectiveManager* m_pObjectiveManager = nullptr;
   CWorldElement* m_pPopupManager = nullptr;
   CWorldElement* m_pToolboxManager = nullptr;
   CObjectsManager* m_pObjectsManager = nullptr;
