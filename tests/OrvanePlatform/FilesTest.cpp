@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "OrvanePlatform/Win32.h"
 
@@ -125,8 +126,82 @@ TEST_F(FilesTest, CreateDirectoryFailsWhenPresent) {
   EXPECT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
   EXPECT_TRUE(std::filesystem::is_directory(m_root + "/Profiles"));
   EXPECT_FALSE(CreateDirectoryW(path.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_FALSE(CreateDirectoryW((Wide(m_root) + u"/No/Parent").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
   EXPECT_FALSE(CreateDirectoryW(nullptr, nullptr));
+}
+
+TEST_F(FilesTest, MoveReplacesOnlyWhenAsked) {
+  const std::u16string from = Wide(m_root) + u"/new.sav";
+  const std::u16string to = Wide(m_root) + u"\\old.sav";
+  std::ofstream(m_root + "/new.sav") << "new";
+  std::ofstream(m_root + "/old.sav") << "old";
+  EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(std::filesystem::exists(m_root + "/new.sav"));
+  EXPECT_TRUE(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_FALSE(std::filesystem::exists(m_root + "/new.sav"));
+  std::ifstream in(m_root + "/old.sav");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "new");
+  EXPECT_TRUE(DeleteFileW(to.c_str()));
+  EXPECT_FALSE(DeleteFileW(to.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Environment, AnswersLikeTheWindowsCall) {
+  setenv("SEEKWELL_ENV_TEST", "abc\xc3\xa9", 1);
+  char16_t buffer[8];
+  EXPECT_EQ(GetEnvironmentVariableW(u"SEEKWELL_ENV_TEST", buffer, 8), 4u);
+  EXPECT_EQ(std::u16string(buffer), u"abc\u00e9");
+  buffer[0] = u'x';
+  EXPECT_EQ(GetEnvironmentVariableW(u"SEEKWELL_ENV_TEST", buffer, 4), 5u);  // the room it needs
+  EXPECT_EQ(buffer[0], u'x');
+  unsetenv("SEEKWELL_ENV_TEST");
+  EXPECT_EQ(GetEnvironmentVariableW(u"SEEKWELL_ENV_TEST", buffer, 8), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+}
+
+std::vector<std::string> g_opened;
+void RecordOpen(const char* address) { g_opened.push_back(address); }
+
+TEST(ShellOpen, OnlyWebAddressesReachTheOpener) {
+  struct Case {
+    const char16_t* verb;
+    const char16_t* file;
+    bool opened;
+  };
+  const Case cases[] = {
+      {u"open", u"https://example.org/game", true},
+      {u"open", u"HTTP://example.org", true},
+      {nullptr, u"http://example.org/?a=1&b=2;x", true},
+      {u"open", u"file:///etc/passwd", false},
+      {u"open", u"/usr/bin/xterm", false},
+      {u"open", u"javascript:alert(1)", false},
+      {u"open", u"http://", false},
+      {u"open", u"http://a b", false},
+      {u"open", u"http://a\nb", false},
+      {u"open", u"", false},
+      {u"open", nullptr, false},
+      {u"edit", u"https://example.org", false},
+  };
+  PlatformSetShellOpenHook(RecordOpen);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    g_opened.clear();
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.lpVerb = c.verb;
+    info.lpFile = c.file;
+    info.nShow = SW_SHOW;
+    EXPECT_EQ(ShellExecuteExW(&info) != FALSE, c.opened) << "case " << i;
+    EXPECT_EQ(g_opened.size(), c.opened ? 1u : 0u);
+    if (!c.opened) {
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+  }
+  PlatformSetShellOpenHook(nullptr);
 }
 
 }  // namespace

@@ -172,7 +172,15 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
       {"Seekwell.External.ini", ScrambleParameterText("[A]\nK=1\n[B]\n"), true,
        "parameters: 13 bytes of scrambled text, 2 sections, 1 keys"},
       {"options.sav", BytesOf("[OPTIONS]\nOPTIONS_VERSION = 20\n"), true,
-       "parameters: 31 bytes of plain text, 1 sections, 1 keys"},
+       "options: fullscreen 1, country 17, profile 0, musics 100%, sounds 100%, brightness 127"},
+      {"Sample.v3.options.sav", BytesOf("\xEF\xBB\xBF//\r\n[OPTIONS]\r\nENABLE_FULLSCREEN = 0\r\nCOUNTRY_INDEX = 40\r\n"
+                                        "SOUNDS_VOLUME = 35\r\nBRIGHTNESS_VALUE = -1\r\n"),
+       true, "options: fullscreen 0, country 17, profile 0, musics 100%, sounds 35%, brightness 255"},
+      {"Other.v3.options.sav", BytesOf("ENABLE_FULLSCREEN = 0\n"), false,
+       "options: error: no [OPTIONS] section: every option takes its default"},
+      {"prefetch.params", Bytes{2, 1, 0, 1, 0, 0}, true, "prefetch: version 2: debug mode 1, web links 1, charset font 0"},
+      {"old/prefetch.params", Bytes{1, 1, 0, 1, 0, 0}, false, "prefetch: error: version 1, the game reads version 2: ignored"},
+      {"short/prefetch.params", Bytes{2, 1}, false, "prefetch: error: 2 bytes, the game reads 6: ignored"},
       {"other.params", ScrambleParameterText("[A]\nK=1\n", 0x01020304), false,
        "parameters: error: 9 bytes of scrambled text, 0 sections, 0 keys: no section line (not parameter text, or "
        "scrambled with another key)"},
@@ -215,6 +223,19 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
   EXPECT_EQ(all.out, expected);
 
   EXPECT_EQ(Seekdata({"check", m_folder.Path("good.pak"), m_folder.Path("options.sav")}).status, 0);
+}
+
+TEST_F(SeekdataCommand, WritesTheSettingsFilesTheGameReads) {
+  const std::string options = m_folder.Path("Sample.v3.options.sav");
+  const std::string prefetch = m_folder.Path("prefetch.params");
+  EXPECT_EQ(Seekdata({"options", "0", "3", "1", "80", "60", options}).status, 0);
+  EXPECT_EQ(Seekdata({"prefetch", "0", "1", "0", prefetch}).status, 0);
+  const CommandRun run = Seekdata({"check", options, prefetch});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, options + ": options: fullscreen 0, country 3, profile 1, musics 80%, sounds 60%, brightness 127\n" +
+                         prefetch + ": prefetch: version 2: debug mode 0, web links 1, charset font 0\n");
+  EXPECT_EQ(Seekdata({"options", "0", "3", "x", "80", "60", options}).status, 1);
+  EXPECT_EQ(Seekdata({"prefetch", "0", "256", "0", prefetch}).status, 1);
 }
 
 TEST_F(SeekdataCommand, CheckFailsWhatItCannotOpen) {

@@ -19,6 +19,7 @@
 #include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
 #include "SeekData/ObjectCheck.h"
+#include "SeekData/OptionsCheck.h"
 #include "SeekData/ScriptWriter.h"
 #include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
@@ -218,7 +219,6 @@ bool IsCompiledScript(const std::string& path) {
 
 // ---- Which reader the game uses for a file name ------------------------------------------
 
-bool IsOptionsFile(std::string_view name) { return name == "options.sav"; }
 bool IsChunkFile(std::string_view name) {
   return (StartsWith(name, "profile_") && EndsWith(name, ".sav")) || EndsWith(name, ".chunks");
 }
@@ -229,7 +229,8 @@ bool IsScriptFile(std::string_view name) { return EndsWith(name, ".script"); }
 // Rows with whole names come before rows with extensions, so a file the game names outright
 // finds its own reader first.
 const CheckKind kCheckKinds[] = {
-    {"parameters", IsOptionsFile, CheckParameters},
+    {"options", IsOptionsFile, CheckOptionsFile},
+    {"prefetch", IsPrefetchFile, CheckPrefetchFile},
     {"chunk tree", IsChunkFile, CheckChunks},
     {"construct", IsConstructFile, CheckConstructFile},
     {"symbols", IsSymbolsFile, CheckSymbolsFile},

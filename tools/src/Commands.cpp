@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "OptionsFile.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "SeekData/Check.h"
@@ -55,6 +58,8 @@ int Usage(FILE* stream, int status) {
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
       "       seekdata wav silence|tone|noise|tick SECONDS HZ AMPLITUDE OUT.wav\n"
       "       seekdata construct IN.txt OUT.raw\n"
+      "       seekdata options FULLSCREEN COUNTRY PROFILE MUSICS SOUNDS OUT\n"
+      "       seekdata prefetch DEBUG WEB_LINKS CHARSET_FONT OUT\n"
       "       seekdata check FILE...\n",
       stream);
   std::fputs(ObjectTextSyntax, stream);
@@ -478,6 +483,48 @@ int Wav(const char* const* argv, FILE* err) {
   return kOk;
 }
 
+// A whole decimal integer within [low, high].
+bool ParseInteger(const char* text, long low, long high, long* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+// The player's options file, as the game writes it.
+int Options(const char* const* argv, FILE* err) {
+  long values[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    if (!ParseInteger(argv[2 + i], INT32_MIN, INT32_MAX, &values[i]))
+      return Fail(err, std::string(argv[2 + i]) + ": not a whole number");
+  }
+  OptionsLines lines;
+  lines.nFullscreen = static_cast<i32>(values[0]);
+  lines.nCountryIndex = static_cast<i32>(values[1]);
+  lines.nProfileIndex = static_cast<i32>(values[2]);
+  lines.nMusicsVolume = static_cast<i32>(values[3]);
+  lines.nSoundsVolume = static_cast<i32>(values[4]);
+  const std::string text = FormatOptions(lines);
+  if (!WriteFileBytes(argv[7], Bytes(text.begin(), text.end())))
+    return Fail(err, std::string(argv[7]) + ": cannot be written");
+  return kOk;
+}
+
+// The prefetch flags file of the data folder.
+int Prefetch(const char* const* argv, FILE* err) {
+  long values[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (!ParseInteger(argv[2 + i], 0, 255, &values[i])) return Fail(err, std::string(argv[2 + i]) + ": not 0 to 255");
+  }
+  const PrefetchFlags flags{static_cast<u8>(values[0]), static_cast<u8>(values[1]), static_cast<u8>(values[2])};
+  const std::string bytes = FormatPrefetch(flags);
+  if (!WriteFileBytes(argv[5], Bytes(bytes.begin(), bytes.end())))
+    return Fail(err, std::string(argv[5]) + ": cannot be written");
+  return kOk;
+}
+
 int Check(int count, const char* const* paths, FILE* out) {
   int result = kOk;
   for (int i = 0; i < count; ++i) {
@@ -511,6 +558,8 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "object" && argc == 4) return Object(argv[2], argv[3], err);
   if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
+  if (command == "options" && argc == 8) return Options(argv, err);
+  if (command == "prefetch" && argc == 6) return Prefetch(argv, err);
   if (command == "glyphs" && argc == 7) return Glyphs(argv, err);
   if (command == "charset" && argc >= 8) return Charset(argc, argv, err);
   if (command == "image" && argc == 6) return Image(argv, err);

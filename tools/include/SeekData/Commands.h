@@ -7,6 +7,10 @@
 //   seekdata symbols OUT [MAP.txt]  symbols file of a symbol map (identity without one)
 //   seekdata object IN.txt OUT.raw   a game object's element file from its text description
 //   seekdata check FILE...          each file read by the game's own reader for its kind
+//   seekdata options FULLSCREEN COUNTRY PROFILE MUSICS SOUNDS OUT
+//                                   the player's options file, as the game writes it
+//   seekdata prefetch DEBUG WEB_LINKS CHARSET_FONT OUT
+//                                   the prefetch flags file of the data folder
 //   seekdata glyphs FACE SIZE SPACE OUT.glyph OUT.png
 //                                   a glyph file and its sheet drawn from a TrueType face
 //   seekdata charset FACE SIZE SPACE OUT.charset PAGE_FOLDER PAGE...
