@@ -384,6 +384,10 @@ i32 CObjectsManager::ResetLevelManagers() {
     drops->Release();
     if (drops->Load() < 0) return ERR_FAILED;
   }
+  // The calls the scripts of the previous chapter left waiting are dropped with them: the
+  // objects start afresh.
+  if (CScriptManager* scripts = m_pSharedInfos->m_pSharedInfosEx ? m_pSharedInfos->m_pSharedInfosEx->m_pScriptManager : nullptr)
+    scripts->ResetAll();
   // Objectives follow as they are built.
   return 0;
 }
