@@ -16,6 +16,7 @@
 #include "ScalingManager.h"
 #include "TimerManager.h"
 #include "GameServices.h"
+#include "Kest/ScriptStatus.h"
 #include "ObjectsBase.h"
 #include "ScriptBaseKest.h"
 #include "ScriptManager.h"
@@ -41,6 +42,11 @@ constexpr u32 kWorldStateLevelChange = 6;
 
 // Loaded levels kept when there is no memory budget to go by.
 constexpr u32 kLoadedLevelsMax = 6;
+
+// Whether "OnStart" got under way: done, or waiting (a level whose start waits for its game's
+// events is running, not failed; starting it again at the next switch would run a second
+// "OnStart" beside the waiting one).
+bool Started(i32 status) { return status >= 0 || status == SCRIPT_SUSPEND; }
 
 bool IsLevel(const CObjectsBase* object) { return (object->m_nType & OBJECT_TYPE_LEVEL) != 0; }
 bool AutoLoads(const CObjectsBase* object) { return object->m_pTypeInfo && object->m_pTypeInfo->m_bAutoLoad; }
@@ -274,7 +280,7 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
       if (object->LoadReleaseScripts(chapter, 0) < 0) return ERR_FAILED;
       if (startObjects) {
         if (object->m_nRunState == 0) {
-          if (object->RunScriptEvent(kEventStart) >= 0 && object->CheckParameters() >= 0) object->m_nRunState = 1;
+          if (Started(object->RunScriptEvent(kEventStart)) && object->CheckParameters() >= 0) object->m_nRunState = 1;
         } else if (object->CheckParameters() < 0) {
           return ERR_FAILED;
         }
@@ -441,7 +447,7 @@ i32 CObjectsManager::LoadObject(u32 objectIndex, u32 chapter) {
   if (scripts && object->m_pScript && scripts->ResetScript(object->m_pScript) != 0) return ERR_FAILED;
   if (object->StopScripts() != 0 || object->LoadReleaseScripts(chapter, 0) != 0) return ERR_FAILED;
   // An object whose start fails stays unstarted; the caller goes on without it.
-  if (object->RunScriptEvent(kEventStart) < 0) return 0;
+  if (!Started(object->RunScriptEvent(kEventStart))) return 0;
   if (object->CheckParameters() >= 0) object->m_nRunState = 1;
   return 0;
 }

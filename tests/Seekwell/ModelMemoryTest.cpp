@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameServices.h"
+#include "Kest/ScriptStatus.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "OrvaneUtils/ObjectTypes.h"
@@ -55,12 +56,17 @@ class SizedObject : public CObjectsBase {
     m_log->push_back("release " + std::string(m_szName));
     return 0;
   }
-  i32 RunScriptEvent(u32) override { return 0; }
+  i32 RunScriptEvent(u32 event) override {
+    if (event == 1) ++starts;
+    return event == 1 ? startResult : 0;
+  }
   i32 LoadReleaseScripts(u32, u8) override { return 0; }
   i32 Resize() override { return 0; }
 
   u32 failures = 0;
   u32 failure = 0x80000009;
+  u32 starts = 0;
+  i32 startResult = 0;
 
  private:
   CObjectsManager* m_objects;
@@ -203,6 +209,26 @@ TEST_F(ModelMemory, ACloseUpBeneathTheFocusMayWaitForItsModel) {
   o[1]->failures = 3;
   m_objects.m_nMemoryBudget = 0;
   EXPECT_EQ(m_objects.SwitchLevel(1, 0, 0), ERR_FAILED);
+}
+
+// A start that waits (a level waiting for its game's events) has started: the level is not
+// started a second time when it is switched to again. A start that fails is tried again.
+TEST_F(ModelMemory, AStartThatWaitsIsNotRunTwice) {
+  Install({{kLevel, 1}, {kLevel, 1}});
+  o[0]->startResult = SCRIPT_SUSPEND;
+  o[1]->startResult = ERR_FAILED;
+  for (u32 round = 0; round < 2; ++round) {
+    for (u32 i = 0; i < 2; ++i) {
+      ASSERT_EQ(o[i]->ReleaseModel(false), 0);
+      for (SizedObject* object : o) object->m_bScriptActive = 0;
+      o[i]->m_bScriptActive = 1;
+      ASSERT_EQ(m_objects.SwitchLevel(static_cast<i32>(i), 0, 1), 0);
+    }
+  }
+  EXPECT_EQ(o[0]->starts, 1u);
+  EXPECT_EQ(o[0]->m_nRunState, 1u);
+  EXPECT_EQ(o[1]->starts, 2u);
+  EXPECT_EQ(o[1]->m_nRunState, 0u);
 }
 
 }  // namespace
