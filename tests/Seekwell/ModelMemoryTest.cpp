@@ -231,4 +231,19 @@ TEST_F(ModelMemory, AStartThatWaitsIsNotRunTwice) {
   EXPECT_EQ(o[1]->m_nRunState, 0u);
 }
 
+// An object loaded on demand (a popup or toolbox interface) starts unless its start fails; the
+// caller goes on either way.
+TEST_F(ModelMemory, AnObjectLoadedOnDemandStarts) {
+  const std::pair<i32, u32> cases[] = {{0, 1}, {SCRIPT_SUSPEND, 1}, {ERR_FAILED, 0}};
+  Install({{kInterface, 1}});
+  for (const auto& [start, runState] : cases) {
+    o[0]->startResult = start;
+    o[0]->m_nRunState = 0;
+    EXPECT_EQ(m_objects.LoadObject(0, 0), 0) << start;
+    EXPECT_EQ(o[0]->m_nRunState, runState) << start;
+  }
+  EXPECT_EQ(o[0]->starts, 3u);
+  EXPECT_EQ(m_objects.LoadObject(1, 0), ERR_FAILED);
+}
+
 }  // namespace
