@@ -71,11 +71,13 @@ i32 CObjectsBase::_onChapterLoad(ScriptHostCall* call) {
   return SCRIPT_SUSPEND;
 }
 
-// The game over (the profile's game marked completed, back to the start level) belongs to the
-// profiles; until the objects manager can end a game the call is refused.
+// The game over: the profile's game is marked completed and the game goes back to the start
+// level; the call stays suspended, the change that follows replaces the running scripts.
 i32 CObjectsBase::_onGameOver(ScriptHostCall* call) {
   (void)call;
-  return ERR_FAILED;
+  CGameServices* services = FlowServices(m_pSharedInfos);
+  if (!services || services->OnGameOver() < 0) return ERR_FAILED;
+  return SCRIPT_SUSPEND;
 }
 
 // (objects): the first known object becomes the level to change to; the calling object itself

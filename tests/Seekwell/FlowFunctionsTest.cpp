@@ -21,6 +21,7 @@ namespace {
 const char kHall[] =
     "export var n = 0; export var f = 0.0; export var t = \"\";\n"
     "function chapter(c) { _onChapterLoad(c); return 1; }\n"
+    "function over() { _onGameOver(); return 1; }\n"
     "function goCellar() { onObjectLoad(\"nowhere,cellar\"); return 1; }\n"
     "function goSelf() { onObjectLoad(\"hall\"); return 1; }\n"
     "function goAndBack() { _onObjectLoad(\"cellar\"); return 1; }\n"
@@ -49,7 +50,12 @@ class RequestServices : public ObjectsTestServices {
     return 0;
   }
   void SetWorldState(u32 state) override { worldState = static_cast<i32>(state); }
+  i32 OnGameOver() override {
+    requests.push_back("game over");
+    return gameOver;
+  }
   std::vector<std::string> requests;
+  i32 gameOver = 0;
   i32 worldState = -1;
 };
 
@@ -129,6 +135,13 @@ TEST_F(FlowFunctions, ChapterAndLevelRequests) {
       EXPECT_EQ(requests.requests, std::vector<std::string>{c.request}) << c.chapter;
     }
   }
+
+  // The game over waits for the change it asks for, unless it is refused.
+  requests.requests.clear();
+  EXPECT_EQ(Run("over"), SCRIPT_SUSPEND);
+  requests.gameOver = ERR_FAILED;
+  EXPECT_TRUE(ScriptFailed(Run("over")));
+  EXPECT_EQ(requests.requests, (std::vector<std::string>{"game over", "game over"}));
 
   // The first known object of the list; the calling object itself is refused.
   requests.requests.clear();

@@ -229,7 +229,7 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
 
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
-      // Game over, popups and toolbars, particles.
+      // Popups and toolbars, particles; the game over of a world without profiles.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onGameOver, &CObjectsBase::startObjective, &CObjectsBase::stopObjective,
       &CObjectsBase::putObjectiveToTop, &CObjectsBase::startSubObjective, &CObjectsBase::stopSubObjective,
