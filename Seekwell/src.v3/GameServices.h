@@ -35,6 +35,9 @@ class CGameServices {
     (void)objectIndex, (void)chapter, (void)resume;
     return ERR_FAILED;
   }
+  // Ends the current profile's game (marked completed, back to the start level with no
+  // chapter). 0 or a failure; refused until the world has profiles.
+  virtual i32 OnGameOver() { return ERR_FAILED; }
   // The requested level index of the objects manager; -1 when no change is requested.
   virtual i32 GetRequestedLevel() { return -1; }
   // The chapters manager's chapter count.

@@ -1,5 +1,6 @@
-// CObjectsBase: the script functions for objects and game flow, popups, tutorial, objectives
-// and toolbars, sounds, music, timers, the mouse and particles. Those whose managers are not
+// CObjectsBase: the script functions for popups, tutorial, objectives and toolbars, sounds,
+// music, timers, the mouse and particles, and the class hooks of the game-flow family (the rest
+// of that family is in ObjectsBase_FlowFunctions.cpp). Those whose managers are not
 // built yet answer ERR_FAILED, so a script relying on one stops at the call; sounds, music,
 // timers and the mouse mode work, and some functions only accept their call. A game without
 // sound (no audio engine, or no surround manager) accepts every sound call and plays nothing.
@@ -44,66 +45,6 @@ i32 CObjectsBase::setGlobalInfos(ScriptHostCall* call) {
   return SCRIPT_DONE;
 }
 
-i32 CObjectsBase::_onChapterLoad(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::_onGameOver(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::onObjectLoad(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::_onObjectLoad(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectsShow(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectsHide(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectsUnlock(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectsLock(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectsHideAndLock(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectsShowAndUnlock(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectDependencies(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setScriptDependencies(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
 // The key and value go to the class's own handler (the base class has none: ERR_FAILED).
 i32 CObjectsBase::setObjectParameters(ScriptHostCall* call) {
   return LoadEventsFromParam(ScriptArgText(call, 0), ScriptArgText(call, 1));
@@ -120,36 +61,6 @@ i32 CObjectsBase::getObjectParameters(ScriptHostCall* call) {
 i32 CObjectsBase::setObjectExtraRender(ScriptHostCall* call) {
   (void)call;
   return SCRIPT_DONE_NOVALUE;
-}
-
-i32 CObjectsBase::setObjectLong(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectFloat(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::setObjectString(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::getObjectLong(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::getObjectFloat(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::getObjectString(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
 }
 
 // ---- Popups, tutorial, objectives and toolbars ----

@@ -17,8 +17,11 @@
 #include "ScalingManager.h"
 #include "TimerManager.h"
 #include "GameServices.h"
+#include "Kest/ScriptStatus.h"
 #include "ObjectsBase.h"
 #include "ScriptBaseKest.h"
+#include "ScriptManager.h"
+#include "OrvaneUtils/UtilsLog.h"
 #include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -37,6 +40,14 @@ constexpr u32 kEventHide = 5;          // "OnHide"
 
 // The world state of a level change.
 constexpr u32 kWorldStateLevelChange = 6;
+
+// Loaded levels kept when there is no memory budget to go by.
+constexpr u32 kLoadedLevelsMax = 6;
+
+// Whether "OnStart" got under way: done, or waiting (a level whose start waits for its game's
+// events is running, not failed; starting it again at the next switch would run a second
+// "OnStart" beside the waiting one).
+bool Started(i32 status) { return status >= 0 || status == SCRIPT_SUSPEND; }
 
 bool IsLevel(const CObjectsBase* object) { return (object->m_nType & OBJECT_TYPE_LEVEL) != 0; }
 bool AutoLoads(const CObjectsBase* object) { return object->m_pTypeInfo && object->m_pTypeInfo->m_bAutoLoad; }
@@ -180,7 +191,7 @@ i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
   if (CAbuse* penalty = WorldAbuse(m_pSharedInfos)) penalty->Reset();
   if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
   opened->m_bScriptActive = 1;
-  const bool scriptLoaded = opened->m_pScript && opened->m_pScript->GetInstance();
+  const bool scriptLoaded = opened->m_pScript && opened->m_pScript->m_bLoaded;
   if (!scriptLoaded && opened->LoadReleaseScripts(CurrentChapter(), 0) < 0) return ERR_FAILED;
   // The event declares the objects the level needs; a suspension is a failure here.
   if (opened->RunScriptEvent(kEventDependencies) < 0) return ERR_FAILED;
@@ -197,32 +208,86 @@ i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
   return 0;
 }
 
+// The release target that leaves room for pending bytes under a budget. A pending size at or
+// above the budget leaves no room at all: everything releasable goes (a plain subtraction would
+// wrap round to a target above every size and release nothing).
+u32 CObjectsManager::RoomFor(u32 budget, u32 pendingSize) { return pendingSize >= budget ? 0 : budget - pendingSize; }
+
+// Loads one object's model and sounds for a switch to focus; a model memory cannot hold lowers
+// the budget by a third and makes room before the next try. 0 when the object may be shown
+// (loaded, or allowed to go without its model), else ERR_FAILED.
+i32 CObjectsManager::LoadForSwitch(CObjectsBase* object, CObjectsBase* focus, u32 pendingSize) {
+  for (;;) {
+    if (object->LoadReleaseModel(object->m_nIndex) >= 0 && object->LoadObjectSounds() >= 0) return 0;
+    // An object a dependency marked optional goes without its model.
+    if (object->m_nDependencyMark == 1) return 0;
+    if (m_nMemoryBudget == 0) return ERR_FAILED;
+    // Only a texture that did not fit is a matter of memory.
+    if ((m_pSharedInfos->m_nLastError & 0xFFFF) != 9) return ERR_FAILED;
+    // A close-up that is not the focus is not drawn: it can wait.
+    if (object->m_bAlternateView && object != focus) return 0;
+    const u32 base = m_nMemoryBudget == 0xFFFFFFFF ? m_nLoadedSize : m_nMemoryBudget;
+    m_nMemoryBudget = 2 * (base / 3);
+    if (OnReleaseTexturesMemory(RoomFor(m_nMemoryBudget, pendingSize)) < 0) return ERR_FAILED;
+  }
+}
+
 i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
-  (void)startGame;
   m_nRequestedLevel = -1;
   m_bStartGame = 0;
   CObjectsBase* focus = level == -1 ? nullptr : GetObject(static_cast<u32>(level));
   if (!focus) return ERR_FAILED;
+  const bool hadFocus = m_pCurrentLevel != nullptr;
   m_pCurrentLevel = focus;
+  // The current profile records the level and chapter here once profiles exist.
   if (IsLevel(focus)) m_pLastLevel = focus;
   const u32 chapter = CurrentChapter();
+
+  // Nothing of the previous screen carries over: its fades and its flashlight. The particles,
+  // popups, toolbox window and click effects are cleared here too once they exist.
+  if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
+  if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
+
+  u32 pendingCount = 0;
+  u32 pendingSize = 0;
+  for (u32 i = 0; i < m_nObjectCount; ++i) {
+    const CObjectsBase* object = m_ppObjects[i];
+    if (object->m_bModelLoaded || !object->m_bScriptActive) continue;
+    ++pendingCount;
+    // Summed without wrapping: a size beyond the range is beyond every budget anyway.
+    pendingSize = pendingSize > 0xFFFFFFFF - object->m_nMemorySize ? 0xFFFFFFFF : pendingSize + object->m_nMemorySize;
+  }
+  CSeekwellWorld* world = GameWorld();
+  if (world && hadFocus && pendingCount) {
+    world->SetLoadingRange(1, pendingCount + 1);
+    world->StepLoading();
+  }
+
+  i32 released = 0;
+  if (startGame) {
+    released = OnReleaseTexturesMemory(0);
+  } else if (m_nMemoryBudget != 0xFFFFFFFF &&
+             static_cast<u64>(m_nLoadedSize) + pendingSize > static_cast<u64>(m_nMemoryBudget)) {
+    released = OnReleaseTexturesMemory(RoomFor(m_nMemoryBudget, pendingSize));
+  } else if (m_nLoadedLevels > kLoadedLevelsMax) {
+    released = OnReleaseLevelsMemory(kLoadedLevelsMax);
+  }
+  if (released < 0) return ERR_FAILED;
 
   for (u32 i = 0; i < m_nObjectCount; ++i) {
     CObjectsBase* object = m_ppObjects[i];
     if (!object->m_bModelLoaded && (object->m_bScriptActive || AutoLoads(object))) {
-      const bool loaded = object->LoadReleaseModel(object->m_nIndex) >= 0 && object->LoadObjectSounds() >= 0;
-      // An object a dependency marked optional, and a close-up that is not the focus, may go
-      // without their models; anything else cannot be shown.
-      if (!loaded && object->m_nDependencyMark != 1 && !(object->m_bAlternateView && object != focus))
-        return ERR_FAILED;
+      if (LoadForSwitch(object, focus, pendingSize) < 0) return ERR_FAILED;
       if (object->LoadReleaseScripts(chapter, 0) < 0) return ERR_FAILED;
       if (startObjects) {
         if (object->m_nRunState == 0) {
-          if (object->RunScriptEvent(kEventStart) >= 0 && object->CheckParameters() >= 0) object->m_nRunState = 1;
+          if (Started(object->RunScriptEvent(kEventStart)) && object->CheckParameters() >= 0) object->m_nRunState = 1;
         } else if (object->CheckParameters() < 0) {
           return ERR_FAILED;
         }
       }
+      pendingSize -= pendingSize < object->m_nMemorySize ? pendingSize : object->m_nMemorySize;
+      if (world && hadFocus) world->StepLoading();
     } else if (object->m_bModelLoaded && object->m_bScriptActive) {
       if (object->LoadObjectSounds() < 0) return ERR_FAILED;
     }
@@ -326,12 +391,70 @@ i32 CObjectsManager::ResetLevelManagers() {
     drops->Release();
     if (drops->Load() < 0) return ERR_FAILED;
   }
+  // The calls the scripts of the previous chapter left waiting are dropped with them: the
+  // objects start afresh.
+  if (CScriptManager* scripts = m_pSharedInfos->m_pSharedInfosEx ? m_pSharedInfos->m_pSharedInfosEx->m_pScriptManager : nullptr)
+    scripts->ResetAll();
   // A game that starts again from its first chapter starts without objectives.
   CObjectiveManager* objectives = WorldObjectiveManager(m_pSharedInfos);
   const CChaptersManager* chapters = Chapters();
   if (objectives && chapters && chapters->m_nCurrentChapter == 0) {
     if (objectives->Release() < 0 || objectives->Load() < 0) return ERR_FAILED;
   }
+  return 0;
+}
+
+// ---- Model memory release -------------------------------------------------------------------
+
+namespace {
+
+// A model that may go: loaded, its scripts not running for the current level, and not one the
+// game keeps loaded for the whole run.
+bool Releasable(const CObjectsBase* object) {
+  return object->m_bModelLoaded && !object->m_bScriptActive && !AutoLoads(object);
+}
+
+}  // namespace
+
+i32 CObjectsManager::ReleaseForMemory(CObjectsBase* object, const wchar* format) {
+  UtilsLog(m_pSharedInfos->m_szLogPath, 0, format, object->m_szName ? object->m_szName : "");
+  return object->ReleaseModel(false) != 0 || object->ReleaseObjectSounds() != 0 ? ERR_FAILED : 0;
+}
+
+i32 CObjectsManager::OnReleaseTexturesMemory(u32 target) {
+  // Least recently used first; models that still serve the level go only when marked optional
+  // and only once nothing else is left to release.
+  for (CObjectsBase* object : ListObjects(m_listLoaded, ListOrder::LastFirst)) {
+    if (m_nLoadedSize <= target) break;
+    if (!Releasable(object)) continue;
+    if (ReleaseForMemory(object, u"######### CObjectsManager::OnReleaseTexturesMemory \"%S\"\n") < 0) return ERR_FAILED;
+  }
+  for (CObjectsBase* object : ListObjects(m_listLoaded, ListOrder::LastFirst)) {
+    if (m_nLoadedSize <= target) break;
+    if (!object->m_bModelLoaded || !object->m_bScriptActive || object->m_nDependencyMark != 1) continue;
+    if (ReleaseForMemory(object, u"######### CObjectsManager::OnReleaseTexturesMemory *\"%S\"\n") < 0) return ERR_FAILED;
+  }
+  return 0;
+}
+
+i32 CObjectsManager::OnReleaseLevelsMemory(u32 count) {
+  for (CObjectsBase* object : ListObjects(m_listLoaded, ListOrder::LastFirst)) {
+    if (m_nLoadedLevels <= count) break;
+    if (!Releasable(object)) continue;
+    if (ReleaseForMemory(object, u"######### CObjectsManager::OnReleaseLevelsMemory \"%S\"\n") < 0) return ERR_FAILED;
+  }
+  return 0;
+}
+
+i32 CObjectsManager::LoadObject(u32 objectIndex, u32 chapter) {
+  CObjectsBase* object = GetObject(objectIndex);
+  if (!object) return ERR_FAILED;
+  CScriptManager* scripts = m_pSharedInfos->m_pSharedInfosEx ? m_pSharedInfos->m_pSharedInfosEx->m_pScriptManager : nullptr;
+  if (scripts && object->m_pScript && scripts->ResetScript(object->m_pScript) != 0) return ERR_FAILED;
+  if (object->StopScripts() != 0 || object->LoadReleaseScripts(chapter, 0) != 0) return ERR_FAILED;
+  // An object whose start fails stays unstarted; the caller goes on without it.
+  if (!Started(object->RunScriptEvent(kEventStart))) return 0;
+  if (object->CheckParameters() >= 0) object->m_nRunState = 1;
   return 0;
 }
 

@@ -185,6 +185,19 @@ class CObjectsManager : public CWorldElement {
   // What belongs to the previous chapter is dropped: the script manager's running calls. 0 or
   // ERR_FAILED.
   i32 ResetLevelManagers();
+  // Loads one object on demand (a popup or toolbox interface): its script is reset and loaded
+  // for that chapter and its "OnStart" runs; a start that fails leaves it unstarted. 0, or
+  // ERR_FAILED when the object is unknown or its scripts cannot be reset or loaded.
+  i32 LoadObject(u32 objectIndex, u32 chapter);
+
+  // ---- Model memory release ----
+  // Walks the loaded models from the least recently used, releasing models (and their sounds)
+  // of objects that do not run, until m_nLoadedSize is at most target; when that is not
+  // enough, a second walk releases running objects that a dependency marked optional. 0 or
+  // ERR_FAILED.
+  i32 OnReleaseTexturesMemory(u32 target);
+  // The same first walk, until at most count levels keep their models. 0 or ERR_FAILED.
+  i32 OnReleaseLevelsMemory(u32 count);
 
   // ---- Model memory bookkeeping, called by the objects ----
   // The object moves to the front of m_listLoaded (added when absent) and its size and kind
@@ -242,4 +255,9 @@ class CObjectsManager : public CWorldElement {
   u32 CurrentChapter() const;
   // Empties m_listFocus; each object taken out becomes inactive, uncovered and hidden.
   void ClearFocus();
+  static u32 RoomFor(u32 budget, u32 pendingSize);
+  i32 LoadForSwitch(CObjectsBase* object, CObjectsBase* focus, u32 pendingSize);
+  // Releases one object's model and sounds, with its log line (format takes the name). 0 or
+  // ERR_FAILED.
+  i32 ReleaseForMemory(CObjectsBase* object, const wchar* format);
 };

@@ -519,8 +519,10 @@ i32 CSeekwellWorld::FindObjectByName(const char* name) {
   return m_pObjectsManager ? m_pObjectsManager->FindObjectByName(name) : -1;
 }
 
+// An object of -1 keeps the level already requested (a chapter change asks for its own level).
 i32 CSeekwellWorld::RequestLevelChange(u32 objectIndex, u32 chapter, u8 resume) {
-  if (!m_pObjectsManager || objectIndex >= m_pObjectsManager->m_nObjectCount) return ERR_FAILED;
+  if (!m_pObjectsManager) return ERR_FAILED;
+  if (objectIndex != OBJECT_NONE && objectIndex >= m_pObjectsManager->m_nObjectCount) return ERR_FAILED;
   return m_pObjectsManager->RequestLevelChange(static_cast<i32>(objectIndex), static_cast<i32>(chapter), resume);
 }
 

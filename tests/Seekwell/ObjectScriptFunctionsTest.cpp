@@ -229,15 +229,9 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
 
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
-      // Objects and game flow, popups and toolbars, particles.
+      // Popups and toolbars, particles; the game over of a world without profiles.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
-      &CObjectsBase::_onChapterLoad, &CObjectsBase::_onGameOver, &CObjectsBase::onObjectLoad,
-      &CObjectsBase::_onObjectLoad, &CObjectsBase::setObjectsShow, &CObjectsBase::setObjectsHide,
-      &CObjectsBase::setObjectsUnlock, &CObjectsBase::setObjectsLock, &CObjectsBase::setObjectsHideAndLock,
-      &CObjectsBase::setObjectsShowAndUnlock, &CObjectsBase::setObjectDependencies,
-      &CObjectsBase::setScriptDependencies, &CObjectsBase::setObjectLong, &CObjectsBase::setObjectFloat,
-      &CObjectsBase::setObjectString, &CObjectsBase::getObjectLong, &CObjectsBase::getObjectFloat,
-      &CObjectsBase::getObjectString, &CObjectsBase::startObjective, &CObjectsBase::stopObjective,
+      &CObjectsBase::_onGameOver, &CObjectsBase::startObjective, &CObjectsBase::stopObjective,
       &CObjectsBase::putObjectiveToTop, &CObjectsBase::startSubObjective, &CObjectsBase::stopSubObjective,
       &CObjectsBase::putSubObjectiveToTop, &CObjectsBase::_showCurrentObjective, &CObjectsBase::_waitForVideo,
       &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::setMonitorParameters,

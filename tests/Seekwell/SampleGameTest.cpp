@@ -17,7 +17,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "ChaptersManager.h"
 #include "Flashlight.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -320,10 +322,10 @@ void PlayPenalty(CSeekwellWorld* world, int frame) {
 struct Room {
   u32 index;
   u32 type;
-  u32 items;  // drawn items: the background and the things lying about
+  u32 items;  // drawn items: the background, the things lying about and the door
   const char* picture;
 };
-constexpr Room kRooms[] = {{1, 519, 4, "pantry"}, {2, 518, 3, "nook"}, {3, 515, 3, "attic"}, {4, 513, 4, "cellar"}};
+constexpr Room kRooms[] = {{1, 519, 5, "pantry"}, {2, 518, 4, "nook"}, {3, 515, 4, "attic"}, {4, 513, 5, "cellar"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -420,6 +422,33 @@ void ExpectRoomPictures(const std::string& artifacts) {
     const f32 open = 1.0f - static_cast<f32>(static_cast<u8>((1.0f - g_rooms[room.index].openness) * 255.0f)) / 255.0f;
     for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(lit[c], paintedLit[c] * open, 24) << "lit channel " << c;
   }
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// Through the doors: the study's, once the key opened it, begins the second chapter in the
+// pantry; each room's door leads to the next, and the cellar's back to the study.
+
+struct DoorWalk {
+  std::vector<std::pair<i32, u32>> seen;  // (current level, current chapter) before each door
+};
+DoorWalk g_walk;
+
+constexpr int kFirstDoor = kPlayFrames + 5;
+constexpr int kDoorFrames = 60;  // scene frames spent in each room
+constexpr int kDoors = 5;
+constexpr int kWalkFrames = kFirstDoor + kDoors * kDoorFrames + 2;
+
+void WalkThroughDoors(CSeekwellWorld* world, int frame) {
+  if (frame <= kPlayFrames) PlayStudy(world, frame);
+  if (frame < kFirstDoor || (frame - kFirstDoor) % kDoorFrames != 0) return;
+  CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
+  if (!level || !world->m_pChaptersManager) return;
+  g_walk.seen.emplace_back(static_cast<i32>(level->m_nIndex), world->m_pChaptersManager->m_nCurrentChapter);
+  if ((frame - kFirstDoor) / kDoorFrames >= kDoors) return;
+  const i32 door = level->FindItemByName(level->m_nIndex == 0 ? "door_open" : "door");
+  if (door >= 0) ClickAt(WindowPoint(world, level->GetElement(static_cast<u32>(door))));
 }
 
 // }===================================================================================
@@ -570,6 +599,22 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
       EXPECT_EQ(view.finishedWaiter, 1);
     }
   }
+}
+
+TEST_F(SampleGame, WalksThroughTheDoorsIntoTheSecondChapterAndBack) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_play = StudyPlay{};
+  g_walk = DoorWalk{};
+  g_run.sceneFramesWanted = kWalkFrames;
+  g_run.play = WalkThroughDoors;
+  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kWalkFrames) << "after " << g_run.frames << " frames";
+  EXPECT_FALSE(g_play.moments["door open"]["door_open"].hidden);
+  const std::vector<std::pair<i32, u32>> expected = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {0, 1}};
+  EXPECT_EQ(g_walk.seen, expected);
 }
 
 // Three quick clicks on nothing in the study bring the penalty; a click on the drawer under it

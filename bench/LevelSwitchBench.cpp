@@ -1,0 +1,162 @@
+// A level switch under a memory budget that holds one level: the level left gives its model
+// back and the level entered loads its own (render and collision meshes of 100 items, element
+// sounds, its chapter script), opens (its dependency event), starts and is laid out, with the
+// focus events of both. Each turn goes to the other level.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChaptersManager.h"
+#include "CommandManager.h"
+#include "ObjectsBase.h"
+#include "ObjectsManager.h"
+#include "Orvane3D/3DMath.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
+#include "OrvaneUtils/ResPacker.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "ScriptManager.h"
+#include "SeekData/ConstructWriter.h"
+#include "SeekData/MeshWriter.h"
+#include "SeekData/ObjectWriter.h"
+#include "SeekData/PackerWriter.h"
+#include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
+
+namespace {
+
+constexpr u32 kItems = 100;
+constexpr u32 kLevelSize = 1000;
+const std::string kRawFolder = "_raw.full.Win32/";
+
+std::string RawName(const std::string& suffix) {
+  std::string name = kRawFolder;
+  name += suffix;
+  return name;
+}
+std::string ObjectFileName(u32 index, const char* suffix) {
+  std::string name = RawName("_object_");
+  name += std::to_string(index);
+  name += suffix;
+  return name;
+}
+Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+ObjectDescription Level(u32 index) {
+  ObjectDescription object;
+  object.name = "level_" + std::to_string(index);
+  object.memorySize = kLevelSize;
+  object.chapters = {1};
+  object.positions = {{0.0f, 0.0f, 0.0f, ""}};
+  for (u32 k = 0; k < kItems; ++k) {
+    ObjectItemDesc item;
+    item.name = "item_";
+    item.name += std::to_string(k);
+    item.drawIndex = k;
+    item.width = 32.0f;
+    item.height = 32.0f;
+    item.positions = {{10.0f * static_cast<f32>(k % 10), 10.0f * static_cast<f32>(k / 10), 0.0f, ""}};
+    item.rotations = {{0.0f, ""}};
+    item.scales = {{1.0f, ""}};
+    object.items.push_back(item);
+  }
+  return object;
+}
+
+// Two levels in a packer, written once in a temporary folder removed at exit.
+class SwitchPacker {
+ public:
+  SwitchPacker() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "seekwell-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    m_folder = pattern;
+    ConstructDescription construction;
+    construction.chapters = {{1, 0}};
+    construction.objects = {{513, 0, 0}, {513, 1, 0}};
+    std::vector<PackerEntry> entries = {{RawName("_construct.raw"), WriteConstruction(construction)},
+                                        {RawName("_main.script"), BytesOf("function main() { }\n")}};
+    const char* script = "var shown = 0;\nfunction OnStart() { return 1; }\nfunction OnShow() { shown = shown + 1; return 1; }\n";
+    for (u32 i = 0; i < 2; ++i) {
+      const ObjectDescription level = Level(i);
+      entries.push_back({ObjectFileName(i, ".raw"), WriteObjectFile(level)});
+      entries.push_back({ObjectFileName(i, ".obj.3dx"), BuildMesh3dx(MakeItemMesh(level))});
+      entries.push_back({ObjectFileName(i, ".col.3dx"), BuildMesh3dx(MakeItemMesh(level))});
+      entries.push_back({ObjectFileName(i, ".0.script"), BytesOf(script)});
+    }
+    Bytes bytes;
+    BuildPacker(std::move(entries), &bytes);
+    m_path = m_folder + "/bench.pak";
+    WriteFileBytes(m_path, bytes);
+  }
+  ~SwitchPacker() {
+    std::error_code error;
+    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, error);
+  }
+  std::u16string Path() const { return UtilsUtf8ToUtf16(m_path); }
+
+ private:
+  std::string m_folder, m_path;
+};
+
+void BM_SwitchLevelReleasingTheOther(benchmark::State& state) {
+  static const SwitchPacker packer;
+  CSeekwellWorld world;
+  C3DMath math;
+  CSharedInfos* s = world.m_pSharedInfos;
+  world.m_p3DMath = s->m_p3DMath = &math;
+  s->m_nVirtualWidth = 1024;
+  s->m_nVirtualHeight = 768;
+  auto* engine = new C3DEngineNULL(s);
+  world.m_p3DEngine = engine;
+  engine->Load(nullptr);
+  CCommandManager commands(s);
+  CScriptManager scripts(s);
+  CChaptersManager chapters(s);
+  CObjectsManager objects(s);
+  CSharedInfosEx* ex = s->m_pSharedInfosEx;
+  UtilsStrCopyW(ex->m_szRawFolder, UTILS_PATH_MAX, UtilsUtf8ToUtf16(kRawFolder).c_str());
+  ex->m_pGameServices = &world;
+  ex->m_pCommandManager = &commands;
+  ex->m_pScriptManager = &scripts;
+  UtilsStrCopyA(world.m_szRawSignatureA, sizeof(world.m_szRawSignatureA), "Seekwell");
+  world.m_nAppFlags = 0x42422;
+  world.m_pChaptersManager = &chapters;
+  world.m_pObjectsManager = &objects;
+  bool ok = OpenResPacker(&s->m_packer, packer.Path().c_str(), 0) >= 0 && LoadResPackerDichotomy(&s->m_packer, nullptr) >= 0;
+  s->m_pfnOpenPacked = OpenResPackerEntry;
+  ok = ok && scripts.Load() >= 0 && world.LoadRelease() >= 0;
+  if (!ok) state.SkipWithError("the construction did not load");
+  // Room for one level: entering one releases the other.
+  objects.m_nMemoryBudget = kLevelSize;
+  u32 level = 0;
+  for (auto _ : state) {
+    if (!ok) break;
+    if (objects.OpenLevel(level, 0, nullptr) < 0 || objects.SwitchLevel(static_cast<i32>(level), 0, 1) < 0) {
+      state.SkipWithError("the switch failed");
+      break;
+    }
+    if (objects.m_nLoadedCount != 1) state.SkipWithError("both levels stayed loaded");
+    level ^= 1;
+  }
+  world.m_pChaptersManager = nullptr;
+  world.m_pObjectsManager = nullptr;
+  objects.Release();
+  chapters.Release();
+  scripts.Release();
+  commands.Release();
+  CloseResPacker(&s->m_packer);
+  engine->Release();
+  delete engine;
+  world.m_p3DEngine = nullptr;
+  world.m_p3DMath = s->m_p3DMath = nullptr;
+}
+BENCHMARK(BM_SwitchLevelReleasingTheOther)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
