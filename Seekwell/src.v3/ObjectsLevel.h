@@ -34,11 +34,17 @@ class CObjectsLevel : public CObjectsBase {
   i32 OnSkip() override;
   i32 LoadReleaseModel(u32 fileIndex) override;
   i32 ReleaseModel(bool force) override;
+  // The base state, then the finished waiter (LoadFinishedWaiter).
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) override;
   i32 SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element) override;
-  // A level adds nothing of its own to the saved object state unless its class does.
+  // The finished waiter (SaveFinishedWaiter).
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
+  // The optional tail of a level's saved state: u8 whether a call waits for "finished" and u32
+  // that call's record. A level class with fields of its own writes and reads them first and
+  // this tail last; a state that ends before it has no call waiting.
+  i32 SaveFinishedWaiter(CUtilsStreamChunk* chunk);
+  i32 LoadFinishedWaiter(CUtilsStreamChunk* chunk);
   // The script's calls stop: no call waits for "finished" any more.
   i32 StopScripts() override;
 
