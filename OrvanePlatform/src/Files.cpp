@@ -139,7 +139,79 @@ FILE* _wfsopen(LPCWSTR path, LPCWSTR mode, int /*shareFlag: POSIX files are alwa
   return _wfopen(path, mode);
 }
 
-BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/) {
-  if (!path) return FALSE;
-  return mkdir(NormalisePath(path).c_str(), 0777) == 0 ? TRUE : FALSE;
+namespace {
+
+// The last-error code of a failed POSIX call.
+BOOL FailWithErrno(int error) {
+  switch (error) {
+    case EEXIST: SetLastError(ERROR_ALREADY_EXISTS); break;
+    case ENOENT: SetLastError(ERROR_PATH_NOT_FOUND); break;
+    case EACCES:
+    case EPERM:
+    case EROFS: SetLastError(ERROR_ACCESS_DENIED); break;
+    case ENAMETOOLONG: SetLastError(ERROR_FILENAME_EXCED_RANGE); break;
+    default: SetLastError(ERROR_GEN_FAILURE); break;
+  }
+  return FALSE;
 }
+
+// The folder part of a normalised path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/) {
+  if (!path || !path[0]) {
+    SetLastError(path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Folders hold the player's files: private to the user.
+  if (mkdir(NormalisePath(path).c_str(), 0700) != 0) return FailWithErrno(errno);
+  return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
+  if (!existingName || !newName || !existingName[0] || !newName[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string from = NormalisePath(existingName);
+  const std::string to = NormalisePath(newName);
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+    // link() fails on an existing target, so the check and the move are one step.
+    if (link(from.c_str(), to.c_str()) != 0) return FailWithErrno(errno);
+    unlink(from.c_str());
+  } else if (rename(from.c_str(), to.c_str()) != 0) {
+    return FailWithErrno(errno);
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    const int folder = open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return FailWithErrno(errno);
+    const bool synced = fsync(folder) == 0;
+    const int error = errno;
+    close(folder);
+    if (!synced) return FailWithErrno(error);
+  }
+  return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+  if (!path || !path[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (unlink(NormalisePath(path).c_str()) != 0) {
+    if (errno == ENOENT) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    return FailWithErrno(errno);
+  }
+  return TRUE;
+}
+
+int _commit(int fd) { return fsync(fd) == 0 ? 0 : -1; }

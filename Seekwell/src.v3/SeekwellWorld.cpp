@@ -283,14 +283,7 @@ i32 CSeekwellWorld::OnNotify(u32 code, u32) {
   return 0;
 }
 
-// ---- Options and title ---------------------------------------------------------------------
-
-i32 CSeekwellWorld::SaveOptions() { return ERR_FAILED; }
-
-i32 CSeekwellWorld::SaveAll() {
-  if (SaveOptions() < 0) return ERR_FAILED;
-  return 0;
-}
+// ---- Title ---------------------------------------------------------------------------------
 
 i32 CSeekwellWorld::BuildTitle(const wchar*, const wchar* second, wchar* out) {
   constexpr u32 kTitleMax = 260;
@@ -360,6 +353,7 @@ i32 CSeekwellWorld::RegisterElement(CWorldElement* element) {
 
 i32 CSeekwellWorld::Release() {
   SaveAll();
+  OpenURL(nullptr);
   if (OnPreRelease() < 0) return ERR_FAILED;
   UTILS_FREE(m_apManagers);
   m_apManagers = nullptr;

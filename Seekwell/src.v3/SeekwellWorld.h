@@ -110,18 +110,37 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // ---- Slots of CManagedWorld ----
   // The entry point passes 25; nothing is done with it.
   void Initialize(u32 value) override;
-  // Sets up the application's resources and raw folder. The stored options are not read: the
-  // answer is ERR_FAILED, so the entry point keeps its own fullscreen choice.
+  // ---- Options and the user's files (SeekwellWorld_Options.cpp) ----
+  // Sets up the application, reads the prefetch flags, then the stored options with their
+  // clamps (every key keeps its default when the file is missing). 0.
   i32 LoadOptions(const wchar* appName, const wchar* dataPath, u32 reserved1, u32 reserved2,
                   u32 assetQualityRow) override;
-  // Options are not stored: ERR_FAILED.
+  // Writes "options.sav" in the per-user folder (created when missing) through a temporary
+  // file renamed over the old one. 0, or ERR_FAILED with the old file kept.
   i32 SaveOptions() override;
+  // The full path of a user file (UserFolder.h) with this game's raw-file signature into out
+  // (UTILS_PATH_MAX characters). 0, or ERR_FAILED with out empty.
+  i32 MakeUserFilePath(const wchar* fileName, u8 createFolders, const wchar* folderWord, wchar* out);
+  // "prefetch.params" of the data folder: debug mode, web links, charset forcing. 0 (also for
+  // a file of another version or too short, which only shows the web links), ERR_FAILED when
+  // the file cannot be opened, ERR_OUT_OF_MEMORY.
+  i32 LoadPrefetchParams();
+  // Clears / sets the suspended flag. 0 or ERR_FAILED.
+  i32 Resume() override;
+  i32 Pause() override;
+  // Asks world state 4 to load the strings of the language row, behind a fade; the current row
+  // does nothing.
+  void ChangeLanguage(u32 languageRow);
+  // With an address: kept until the world is released and the main menu asks to quit. With
+  // null: opens the kept address (web addresses only) and forgets it.
+  void OpenURL(const wchar* address);
   // Code 11 resizes the start level object. 0.
   i32 OnNotify(u32 code, u32 value) override;
   // Stores the typed character for text entry (ignored while a load runs); in debug mode
   // Return or line feed also skips. 0.
   i32 OnChar(u16 character) override;
-  // SaveOptions, then the current profile. 0 or ERR_FAILED.
+  // SaveOptions, then the current profile, each tried whatever the other gave. 0, or ERR_FAILED
+  // when either failed.
   i32 SaveAll() override;
   // Window title into out (260 characters): string 1 of the game strings, or "MISSING GAME
   // STRING !!!" when the language table lacks it; before the strings exist the default title

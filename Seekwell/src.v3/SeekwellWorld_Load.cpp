@@ -88,17 +88,6 @@ void CSeekwellWorld::SetupApplication(const wchar* appName, const wchar* dataPat
   m_pSharedInfos->m_bClipCursorWindowed = 0;
 }
 
-i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32 reserved1, u32 reserved2,
-                                u32 assetQualityRow) {
-  SetupApplication(appName, dataPath, reserved1, reserved2);
-  if (assetQualityRow < ASSET_QUALITY_COUNT) {
-    m_nAssetQualityRow = assetQualityRow;
-    SharedEx()->m_nAssetQuality = assetQualityRow;
-  }
-  // The stored options are not read: the caller keeps its own choices.
-  return ERR_FAILED;
-}
-
 // ---- Load ----------------------------------------------------------------------------------
 
 void CSeekwellWorld::ReadFontSettings() {

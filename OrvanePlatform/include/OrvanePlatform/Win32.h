@@ -428,10 +428,67 @@ BOOL SetDeviceGammaRamp(HDC hdc, const void* ramp);
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
 FILE* _wfsopen(LPCWSTR path, LPCWSTR mode, int shareFlag);  // the share flag is ignored
 constexpr int _SH_DENYNO = 0x40;
-BOOL CreateDirectoryW(LPCWSTR path, void* security);  // FALSE when it exists or its parent is missing
+// FALSE when the folder cannot be made; GetLastError then tells why: ERROR_ALREADY_EXISTS when
+// something of that name exists, ERROR_PATH_NOT_FOUND when a parent folder is missing.
+BOOL CreateDirectoryW(LPCWSTR path, void* security);
 // The 0..32767 generator the game's random choices were tuned for.
 void crt_srand(unsigned seed);
 int crt_rand();
+
+// ---- KERNEL32: last error, environment, replacing and flushing files -----------------------
+// The error codes the callers tell apart; any other failure reads as ERROR_GEN_FAILURE.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+// The code of the calling thread's last failed call of this section (and CreateDirectoryW).
+DWORD GetLastError();
+void SetLastError(DWORD error);
+// Copies the variable's value (UTF-8 in the environment) into buffer (size characters) and
+// answers its length without the zero. When it does not fit, the size it needs (zero
+// included) is answered and buffer is left alone. 0 with ERROR_ENVVAR_NOT_FOUND when unset.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+// Renames a file; an existing target is replaced only with MOVEFILE_REPLACE_EXISTING, in one
+// step (a reader sees the old file or the new one, never a mix). MOVEFILE_WRITE_THROUGH also
+// flushes the folder to disk, so the new name survives a power loss.
+BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags);
+BOOL DeleteFileW(LPCWSTR path);
+// Flushes what the system holds of an open file to disk (fflush the stream first). 0 or -1.
+int _commit(int fd);
+
+// ---- Shell ------------------------------------------------------------------------------
+constexpr DWORD SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+constexpr DWORD SEE_MASK_FLAG_NO_UI = 0x00000400;
+struct SHELLEXECUTEINFOW {
+  DWORD cbSize;
+  DWORD fMask;
+  HWND hwnd;
+  LPCWSTR lpVerb;
+  LPCWSTR lpFile;
+  LPCWSTR lpParameters;
+  LPCWSTR lpDirectory;
+  int nShow;
+  HINSTANCE hInstApp;
+  HANDLE hProcess;  // always null here: the browser is not the game's to wait for
+};
+// Only the "open" verb of a web address: lpFile must be an http:// or https:// address (the
+// scheme in any case) without blanks or control characters. It is handed to the desktop's
+// opener ("xdg-open") as one argument, without a shell, and not waited for. Anything else (a
+// local path, a file: address, other verbs, parameters) is refused with ERROR_ACCESS_DENIED,
+// so data can never make the game start a program.
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
+// true for an address ShellExecuteExW opens.
+bool PlatformIsWebAddress(const char16_t* address);
+// Tests: receives the address (UTF-8) in place of starting the opener; null starts it again.
+using ShellOpenHook = void (*)(const char* address);
+void PlatformSetShellOpenHook(ShellOpenHook hook);
 
 // ---- System language --------------------------------------------------------------------
 using LANGID = WORD;

@@ -23,6 +23,9 @@ class CObjectsInterfaceToolbar : public CObjectsInterface {
       : CObjectsInterface(sharedInfos, objectIndex, constructId) {}
 };
 
+// The main menu's state word: the quit-confirmation dialog.
+constexpr u32 MENU_STATE_EXIT = 14;
+
 // The main menu (type 257).
 class CObjectsInterfaceMenu : public CObjectsInterface {
  public:
@@ -30,6 +33,7 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
       : CObjectsInterface(sharedInfos, objectIndex, constructId) {
     m_nType = 257;
   }
+  u32 m_nMenuState = 0;  // the screen the menu shows (MENU_STATE_EXIT: the quit confirmation)
 };
 
 // The labels shown over a level (type 258).

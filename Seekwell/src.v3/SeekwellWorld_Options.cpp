@@ -1,0 +1,129 @@
+// The player's options, the prefetch flags, saving everything, pausing, the language change
+// request and the web address opened when the game ends.
+#include <new>
+
+#include "Objects/ObjectsInterface.h"
+#include "ObjectsManager.h"
+#include "OptionsFile.h"
+#include "Orvane3D_ToolBox/MusicManager.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
+#include "OrvaneUtils/RegisterModules.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
+#include "SurroundManager.h"
+#include "UserFolder.h"
+
+namespace {
+
+constexpr wchar kOptionsFile[] = u"options.sav";
+constexpr wchar kPrefetchFile[] = u"prefetch.params";
+
+}  // namespace
+
+i32 CSeekwellWorld::MakeUserFilePath(const wchar* fileName, u8 createFolders, const wchar* folderWord, wchar* out) {
+  return ::MakeUserFilePath(m_szRawSignature, fileName, createFolders, folderWord, out);
+}
+
+i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32 reserved1, u32 reserved2,
+                                u32 assetQualityRow) {
+  SetupApplication(appName, dataPath, reserved1, reserved2);
+  LoadPrefetchParams();
+  CSharedInfosEx* ex = SharedEx();
+  if (assetQualityRow < ASSET_QUALITY_COUNT) {
+    m_nAssetQualityRow = assetQualityRow;
+    ex->m_nAssetQuality = assetQualityRow;
+  }
+  StoredOptions options;
+  options.nCountryIndex = ex->m_nCountryIndex;
+  options.nProfileIndex = ex->m_nProfileIndex;
+  wchar path[UTILS_PATH_MAX];
+  MakeUserFilePath(kOptionsFile, 0, USER_FOLDER_WORD, path);
+  ReadOptionsFile(path, &options);
+  m_pSharedInfos->m_bFullscreen = options.bFullscreen;
+  ex->m_nCountryIndex = options.nCountryIndex;
+  ex->m_nProfileIndex = options.nProfileIndex;
+  ex->m_fMusicsVolume = options.fMusicsVolume;
+  ex->m_fSoundsVolume = options.fSoundsVolume;
+  ex->m_nBrightness = options.nBrightness;
+  return 0;
+}
+
+i32 CSeekwellWorld::SaveOptions() {
+  const CSharedInfosEx* ex = SharedEx();
+  OptionsLines lines;
+  lines.nFullscreen = m_pSharedInfos->m_bFullscreen ? 1 : 0;
+  lines.nCountryIndex = static_cast<i32>(m_pStringsManager ? m_pStringsManager->m_nLanguage : ex->m_nCountryIndex);
+  // The profile manager's current profile comes here once the manager exists.
+  lines.nProfileIndex = static_cast<i32>(ex->m_nProfileIndex);
+  if (m_pAudioEngine) {
+    lines.nMusicsVolume = m_pMusicManager ? static_cast<i32>(m_pMusicManager->m_fVolume * 100.0f) : -1;
+    lines.nSoundsVolume = m_pSurroundManager ? static_cast<i32>(m_pSurroundManager->m_fVolume * 100.0f) : -1;
+  }
+  wchar path[UTILS_PATH_MAX];
+  if (MakeUserFilePath(kOptionsFile, 1, USER_FOLDER_WORD, path) < 0) return ERR_FAILED;
+  const std::string text = FormatOptions(lines);
+  return WriteFileReplacing(path, text.data(), static_cast<u32>(text.size())) < 0 ? ERR_FAILED : 0;
+}
+
+i32 CSeekwellWorld::SaveAll() {
+  // The player's progress does not depend on the small settings file: both are tried.
+  i32 result = SaveOptions() < 0 ? ERR_FAILED : 0;
+  // The current profile's save comes here once the profile manager exists.
+  return result;
+}
+
+i32 CSeekwellWorld::Resume() { return CManagedWorld::Resume() < 0 ? ERR_FAILED : 0; }
+
+i32 CSeekwellWorld::Pause() { return CManagedWorld::Pause() < 0 ? ERR_FAILED : 0; }
+
+i32 CSeekwellWorld::LoadPrefetchParams() {
+  CSharedInfosEx* ex = SharedEx();
+  ex->m_bShowWebLinks = 1;
+  wchar path[UTILS_PATH_MAX];
+  UtilsSprintf(path, UTILS_PATH_MAX, u"%s%s", m_pSharedInfos->m_szDataPath, kPrefetchFile);
+  auto* stream = new (std::nothrow) CUtilsStreamFile(UTILS_STREAM_READ, path);
+  if (!stream) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  if (stream->Open() < 0) {
+    stream->Close();
+    delete stream;
+    return ERR_FAILED;
+  }
+  u8 bytes[PREFETCH_SIZE] = {};
+  PrefetchFlags flags;
+  if (stream->Read(bytes, 1, 1) && bytes[0] == PREFETCH_VERSION && stream->Read(bytes + 1, 1, PREFETCH_SIZE - 1) &&
+      ParsePrefetch(bytes, PREFETCH_SIZE, &flags)) {
+    ex->m_bDebugMode = flags.bDebugMode;
+    ex->m_bShowWebLinks = flags.bShowWebLinks;
+    m_bGameFlag2 = flags.bForceCharset;
+  }
+  stream->Close();
+  delete stream;
+  return 0;
+}
+
+void CSeekwellWorld::ChangeLanguage(u32 languageRow) {
+  if (!m_pStringsManager || languageRow == m_pStringsManager->m_nLanguage) return;
+  m_nPendingLanguage = languageRow;
+  SetWorldState(WORLD_STATE_LANGUAGE, TRANSITION_FADE, 0);
+}
+
+void CSeekwellWorld::OpenURL(const wchar* address) {
+  CSharedInfosEx* ex = SharedEx();
+  if (!address) {
+    if (ex->m_szPendingUrl[0]) ::OpenURL(ex->m_szPendingUrl, false, m_pSharedInfos);
+    ex->m_szPendingUrl[0] = 0;
+    return;
+  }
+  // An address that does not fit is not cut: a shortened address would open another page.
+  if (UtilsStrLenW(address) >= SHARED_EX_TEXT_MAX) return;
+  UtilsStrCopyW(ex->m_szPendingUrl, SHARED_EX_TEXT_MAX, address);
+  if (!address[0] || !m_pObjectsManager || m_pObjectsManager->m_nStartLevel == OBJECT_NONE) return;
+  if (auto* menu = dynamic_cast<CObjectsInterfaceMenu*>(m_pObjectsManager->GetObject(m_pObjectsManager->m_nStartLevel)))
+    menu->m_nMenuState = MENU_STATE_EXIT;
+}

@@ -1,0 +1,42 @@
+// The per-user folder that holds the player's files (options and profiles), the full paths of
+// those files, their safe replacement on disk, and the opening of a web page.
+//
+// Folder: the base folder, "/", the folder word, " ", the raw-file signature and "/". The base
+// folder is $APPDATA when it is set and not empty, otherwise $XDG_DATA_HOME when it is an
+// absolute path, otherwise $HOME/.local/share. File: the folder, the signature, ".v3." and the
+// file name ("%s%s.v3.%s"). Every path fits UTILS_PATH_MAX characters with its zero; a longer
+// one is refused rather than cut, so a file is never written under a shortened name.
+#pragma once
+
+#include "OrvaneUtils/Types.h"
+
+class CSharedInfos;
+
+// The folder word of every per-user folder of the game.
+constexpr wchar USER_FOLDER_WORD[] = u"Seekwell";
+
+// The base folder followed by "/" into out (capacity characters). 0; ERR_FAILED (out empty)
+// when no base folder is known or it does not fit.
+i32 GetUserDataFolder(wchar* out, u32 capacity);
+
+// Creates every missing folder level of path (a buffer of UTILS_PATH_MAX characters that is
+// rewritten: '\\' becomes '/', and a final '/' is added when missing). Existing levels are
+// accepted. 0, or ERR_FAILED at the first level that can be neither found nor made.
+i32 CreateDirectories(wchar* path);
+
+// The full path of the user file fileName of the game whose raw-file signature is signature
+// into out (UTILS_PATH_MAX characters). With createFolders set, the folder's missing levels
+// are made first (a failure shows later as a file that cannot be written). 0, or ERR_FAILED
+// with out empty when there is no base folder or the path is too long.
+i32 MakeUserFilePath(const wchar* signature, const wchar* fileName, u8 createFolders, const wchar* folderWord,
+                     wchar* out);
+
+// Replaces the file at path by size bytes of data: they go to "<path>.tmp" in the same folder,
+// are flushed to disk, and the temporary file is renamed over path. Any failure removes the
+// temporary file and leaves the old file as it was. 0 or ERR_FAILED.
+i32 WriteFileReplacing(const wchar* path, const void* data, u32 size);
+
+// Asks the desktop to open a web address (http or https only; anything else is refused by the
+// platform layer). postQuit and shared are not used: the game opens addresses only as it ends.
+// 0 when the opener was started, ERR_FAILED otherwise.
+i32 OpenURL(const wchar* address, bool postQuit, CSharedInfos* shared);
