@@ -1,7 +1,5 @@
 #include "ProfileManager.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -9,7 +7,6 @@
 
 #include "ChaptersManager.h"
 #include "ManagerState.h"
-#include "OrvanePlatform/Text.h"
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -19,6 +16,8 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SharedInfosEx.h"
+#include "UserFolder.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
 
 namespace {
 
@@ -126,7 +125,8 @@ i32 CProfileManager::LoadProfiles() {
 i32 CProfileManager::ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record) {
   u8* bytes = nullptr;
   u32 size = 0;
-  if (!ReadWholeFile(GetSavePath(index), &bytes, &size)) return ERR_FAILED;
+  const std::u16string path = GetSavePath(index);
+  if (path.empty() || !ReadWholeFile(path, &bytes, &size)) return ERR_FAILED;
   CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_OWNED, bytes, size, nullptr);
   if (stream.Open() < 0) return ERR_FAILED;
   CUtilsStreamChunkTree tree(&stream, nullptr);
@@ -202,7 +202,7 @@ i32 CProfileManager::SaveGame(u32 index) {
   CUtilsStreamChunkTree tree(&stream, nullptr);
   i32 r = WriteChunks(record, &tree);
   if (r >= 0) {
-    if (!tree.Write() || !ReplaceFile(GetSavePath(index), stream.GetBlock(), stream.GetSize())) {
+    if (!tree.Write() || !ReplaceFile(GetSavePath(index, 1), stream.GetBlock(), stream.GetSize())) {
       r = ERR_FAILED;
     } else {
       record->m_bSaved = 1;
@@ -311,22 +311,15 @@ i32 CProfileManager::RenameProfile(u32 index, const wchar* name) {
   return r;
 }
 
-std::u16string CProfileManager::GetSavePath(u32 index) const {
+std::u16string CProfileManager::GetSavePath(u32 index, u8 createFolders) const {
   wchar name[64];
   UtilsSprintf(name, u"profile_%s_%d.sav", u"full", static_cast<i32>(index));
-  return m_sFilePrefix + name;
+  const auto* world = m_pSharedInfos ? dynamic_cast<const CManagedWorld*>(m_pSharedInfos->m_pWorld) : nullptr;
+  wchar path[UTILS_PATH_MAX];
+  if (!world || MakeUserFilePath(world->m_szRawSignature, name, createFolders, USER_FOLDER_WORD, path) < 0) return {};
+  return path;
 }
 
 bool CProfileManager::ReplaceFile(const std::u16string& path, const u8* bytes, u32 size) {
-  const std::u16string temporary = path + u".tmp";
-  FILE* file = _wfopen(temporary.c_str(), u"wb");
-  if (!file) return false;
-  bool ok = size == 0 || fwrite(bytes, 1, size, file) == size;
-  ok = fflush(file) == 0 && ok;
-  ok = ok && fsync(fileno(file)) == 0;
-  ok = fclose(file) == 0 && ok;
-  const std::string from = platform::Utf16ToUtf8(temporary);
-  if (ok) ok = ::rename(from.c_str(), platform::Utf16ToUtf8(path).c_str()) == 0;
-  if (!ok) ::remove(from.c_str());
-  return ok;
+  return !path.empty() && WriteFileReplacing(path.c_str(), bytes, size) == 0;
 }

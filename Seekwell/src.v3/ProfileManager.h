@@ -136,25 +136,22 @@ class CProfileManager : public CRootObject {
   virtual i32 ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly);
   virtual i32 WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree);
 
-  // The save file of a slot: the user folder's prefix then "profile_full_<n>.sav".
-  std::u16string GetSavePath(u32 index) const;
+  // The save file of a slot, "profile_full_<n>.sav" in the per-user folder (its folders made
+  // when createFolders is set); empty when there is no such folder.
+  std::u16string GetSavePath(u32 index, u8 createFolders = 0) const;
 
   CSharedInfos* m_pSharedInfos;
   ProfileRecord* m_pRecords = nullptr;  // owned, m_nCount records
   i32 m_nCurrent = 0;
   u32 m_nCount = 0;
   ProfileParts m_parts;
-  // Prepended to every save file name: the per-user folder and the game's file prefix.
-  std::u16string m_sFilePrefix;
 
  private:
   void FreeRecords();
-  // Writes the bytes to a temporary file beside the path, flushes it to disk and renames it
-  // over the path. false when any step fails (the old file is then untouched).
+  // Replaces the file through a temporary file (WriteFileReplacing). false when any step
+  // fails (the old file is then untouched).
   static bool ReplaceFile(const std::u16string& path, const u8* bytes, u32 size);
-  // Reads the whole file into a memory tree and calls use(tree); ERR_FAILED when the file
-  // cannot be read.
+  // Reads the slot's whole file and its chunks (ReadChunks) from memory; ERR_FAILED when the
+  // file cannot be read or its chunks do not fill it exactly.
   i32 ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record);
-  i32 ReadTopChunk(ProfileRecord* record, CUtilsStreamChunk* chunk, u8 headerOnly, u32* version, u32* identifier,
-                   bool* haveHeader);
 };

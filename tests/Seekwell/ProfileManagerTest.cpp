@@ -113,7 +113,8 @@ class ProfileManagerTest : public ::testing::Test, protected ManagerWorld<> {
     m_profiles.m_parts.objects = &m_objects;
     m_profiles.m_parts.chapters = &m_chapters;
     m_profiles.m_parts.commands = &m_commands;
-    m_profiles.m_sFilePrefix = m_folder.WidePath("") ;
+    setenv("APPDATA", m_folder.Path("user").c_str(), 1);
+    UtilsStrCopyW(m_world.m_szRawSignature, u"SIG");
     m_profiles.m_nCount = 3;
     ASSERT_EQ(m_profiles.LoadProfiles(), 0);
   }
@@ -122,6 +123,7 @@ class ProfileManagerTest : public ::testing::Test, protected ManagerWorld<> {
     m_chapters.Release();
     m_world.m_pChaptersManager = nullptr;
     m_world.m_pProfileManager = nullptr;
+    unsetenv("APPDATA");
     DetachWorld();
   }
   // A used, playing, changed profile in slot n.
@@ -133,7 +135,7 @@ class ProfileManagerTest : public ::testing::Test, protected ManagerWorld<> {
     r.m_nChapter = 1;
     return r;
   }
-  std::string SavePath(u32 n) { return m_folder.Path("profile_full_" + std::to_string(n) + ".sav"); }
+  std::string SavePath(u32 n) { return m_folder.Path("user/Seekwell SIG/SIG.v3.profile_full_" + std::to_string(n) + ".sav"); }
 
   TestFolder m_folder;
   CChaptersManager m_chapters{m_world.m_pSharedInfos};
