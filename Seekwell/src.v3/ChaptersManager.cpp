@@ -4,9 +4,13 @@
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 
 namespace {
 constexpr u32 kChapterRowBytes = 8;
+// The highest chapter that the mark of a saved game from another construction can carry: its
+// top bit is the failure bit.
+constexpr u32 kMarkedChapterMax = 0x7FFF;
 }  // namespace
 
 CChaptersManager::CChaptersManager(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {}
@@ -51,4 +55,26 @@ i32 CChaptersManager::LoadFromConstruction(CUtilsStream* stream) {
 
 const ChapterRow* CChaptersManager::GetCurrentRow() const {
   return m_nCurrentChapter < m_nChapterCount ? &m_pChapters[m_nCurrentChapter] : nullptr;
+}
+
+i32 CChaptersManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, u32 chapterWhenNone) {
+  (void)tree;
+  // A game saved before its chapter is chosen records the chapter its profile names, so the
+  // block always names a real row.
+  const u32 current = m_nCurrentChapter < m_nChapterCount ? m_nCurrentChapter : chapterWhenNone;
+  if (!chunk || current >= m_nChapterCount || !m_pChapters) return ERR_FAILED;
+  const u32 words[3] = {m_nChapterCount, current, m_pChapters[current].m_nId};
+  return chunk->Write(words, 4, 3) ? 0 : ERR_FAILED;
+}
+
+i32 CChaptersManager::LoadState(CUtilsStreamChunk* chunk) {
+  u32 words[3];
+  if (!chunk || !chunk->Read(words, 4, 3)) return ERR_FAILED;
+  const u32 count = words[0], current = words[1], id = words[2];
+  if (count != m_nChapterCount || current >= m_nChapterCount || !m_pChapters) return ERR_FAILED;
+  if (id == m_pChapters[current].m_nId) return 0;
+  if (current > kMarkedChapterMax) return ERR_FAILED;
+  const u32 mark = (current << 16) | static_cast<u32>(ERR_INVALID_DATA);
+  m_pSharedInfos->m_nLastError = mark;
+  return static_cast<i32>(mark);
 }

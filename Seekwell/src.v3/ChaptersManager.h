@@ -9,6 +9,8 @@
 
 struct CSharedInfos;
 class CUtilsStream;
+class CUtilsStreamChunk;
+class CUtilsStreamChunkTree;
 
 // One chapter of the construction, in file order.
 struct ChapterRow {
@@ -37,6 +39,20 @@ class CChaptersManager : public CRootObject {
   // count of 0 (a game without a chapter has no level to open) or one the stream cannot hold;
   // ERR_OUT_OF_MEMORY (also in m_nLastError) when the table cannot be allocated.
   i32 LoadFromConstruction(CUtilsStream* stream);
+
+  // The chapters block of a saved game, written where the chunk stands (inside chunk 10002,
+  // after the profile's level and chapter words): u32 chapter count, u32 current chapter, u32
+  // id of that chapter's row. Before a chapter is chosen (current none) the block names
+  // chapterWhenNone instead, the chapter the profile records. ERR_FAILED when neither names a
+  // chapter of the table, or when a write fails; 0.
+  virtual i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, u32 chapterWhenNone = CHAPTER_NONE);
+  // Reads the block back and checks it against the table; the manager is not changed (the
+  // profile's own chapter word reopens the game). ERR_FAILED for a short block, another chapter
+  // count or a current chapter outside the table; (current << 16) | ERR_INVALID_DATA (also in
+  // m_nLastError) when the chapter's id is not the table's, the mark of a saved game made with
+  // another construction, which restarts at that chapter (a chapter above 0x7FFF does not fit
+  // that mark: ERR_FAILED); 0 when the block fits.
+  virtual i32 LoadState(CUtilsStreamChunk* chunk);
 
   // The row of the current chapter, or null when the current chapter is none or out of range.
   const ChapterRow* GetCurrentRow() const;

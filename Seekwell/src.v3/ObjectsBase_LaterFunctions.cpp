@@ -9,6 +9,7 @@
 
 #include "ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
+#include "ObjectiveManager.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "ScriptBaseKest.h"
@@ -173,34 +174,60 @@ i32 CObjectsBase::popTuto(ScriptHostCall* call) {
   return ERR_FAILED;
 }
 
+namespace {
+
+// The key of an objective or sub-objective named by a script: OBJECTIVE_NO_TEXT for an empty
+// name, else the index of that text among the extra texts. false for a name that is not one of
+// them; as long as the world holds no extra texts, every non-empty name is unknown.
+bool ObjectiveKey(const char* name, u32* key) {
+  if (name[0] == 0) {
+    *key = OBJECTIVE_NO_TEXT;
+    return true;
+  }
+  return false;
+}
+
+// Runs one objective operation with the keys of the call's first argCount names: done when the
+// manager takes it, ERR_FAILED without a manager, with an unknown name or when it refuses.
+template <class Operation>
+i32 ForwardObjective(CSharedInfos* shared, ScriptHostCall* call, u32 argCount, Operation operation) {
+  CObjectiveManager* objectives = WorldObjectiveManager(shared);
+  u32 keys[2] = {OBJECTIVE_NO_TEXT, OBJECTIVE_NO_TEXT};
+  if (!objectives) return ERR_FAILED;
+  for (u32 i = 0; i < argCount; ++i) {
+    if (!ObjectiveKey(ScriptArgText(call, i), &keys[i])) return ERR_FAILED;
+  }
+  return operation(*objectives, keys[0], keys[1]) < 0 ? ERR_FAILED : SCRIPT_DONE;
+}
+
+}  // namespace
+
 i32 CObjectsBase::startObjective(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  return ForwardObjective(m_pSharedInfos, call, 1, [](CObjectiveManager& o, u32 key, u32) { return o.StartObjective(key); });
 }
 
 i32 CObjectsBase::stopObjective(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  return ForwardObjective(m_pSharedInfos, call, 1, [](CObjectiveManager& o, u32 key, u32) { return o.StopObjective(key); });
 }
 
 i32 CObjectsBase::putObjectiveToTop(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  return ForwardObjective(m_pSharedInfos, call, 1,
+                          [](CObjectiveManager& o, u32 key, u32) { return o.PutObjectiveToTop(key); });
 }
 
 i32 CObjectsBase::startSubObjective(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  return ForwardObjective(m_pSharedInfos, call, 2,
+                          [](CObjectiveManager& o, u32 key, u32 sub) { return o.StartSubObjective(key, sub); });
 }
 
 i32 CObjectsBase::stopSubObjective(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  return ForwardObjective(m_pSharedInfos, call, 2,
+                          [](CObjectiveManager& o, u32 key, u32 sub) { return o.StopSubObjective(key, sub); });
 }
 
 i32 CObjectsBase::putSubObjectiveToTop(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  return ForwardObjective(m_pSharedInfos, call, 2,
+                          [](CObjectiveManager& o, u32 key, u32 sub) { return o.PutSubObjectiveToTop(key, sub); });
 }
 
 i32 CObjectsBase::_showCurrentObjective(ScriptHostCall* call) {

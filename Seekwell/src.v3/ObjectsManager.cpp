@@ -11,6 +11,7 @@
 #include "DragInertia.h"
 #include "FadeManager.h"
 #include "Flashlight.h"
+#include "ObjectiveManager.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
@@ -325,7 +326,12 @@ i32 CObjectsManager::ResetLevelManagers() {
     drops->Release();
     if (drops->Load() < 0) return ERR_FAILED;
   }
-  // Objectives follow as they are built.
+  // A game that starts again from its first chapter starts without objectives.
+  CObjectiveManager* objectives = WorldObjectiveManager(m_pSharedInfos);
+  const CChaptersManager* chapters = Chapters();
+  if (objectives && chapters && chapters->m_nCurrentChapter == 0) {
+    if (objectives->Release() < 0 || objectives->Load() < 0) return ERR_FAILED;
+  }
   return 0;
 }
 

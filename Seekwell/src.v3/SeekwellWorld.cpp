@@ -5,6 +5,7 @@
 
 #include "Abuse.h"
 #include "ChaptersManager.h"
+#include "ObjectiveManager.h"
 #include "CommandManager.h"
 #include "DragDropManager.h"
 #include "FadeManager.h"
@@ -370,6 +371,7 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pTutoManager);
   ReleaseObjectsManager();
   ReleaseMember(m_pExtraTextManager);
+  ReleaseMember(m_pObjectiveManager);
   ReleaseMember(m_pPopupManager);
   ReleaseMember(m_pToolboxManager);
   ReleaseMember(m_pDragDropManager);

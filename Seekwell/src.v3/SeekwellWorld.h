@@ -270,7 +270,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u32 m_nPointerLayer = 0;
   CProfileManager* m_pProfileManager = nullptr;    // built by LoadWorld after the construction
   CWorldElement* m_pExtraTextManager = nullptr;
-  CObjectiveManager* m_pObjectiveManager = nullptr;  // not built yet: always null
+  CObjectiveManager* m_pObjectiveManager = nullptr;
   CWorldElement* m_pPopupManager = nullptr;
   CWorldElement* m_pToolboxManager = nullptr;
   CObjectsManager* m_pObjectsManager = nullptr;

@@ -9,6 +9,7 @@
 #include "DragDropManager.h"
 #include "FadeManager.h"
 #include "Flashlight.h"
+#include "ObjectiveManager.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
@@ -320,10 +321,14 @@ i32 CSeekwellWorld::LoadWorld() {
   step(u"CTouchScreen");
   for (u32 i = 0; i < 3; ++i) StepLoading();
   // Obstruction, extra texts, objectives.
-  for (const wchar* name : {u"CObstruction", u"CExtraTextManager", u"CObjectiveManager"}) {
+  for (const wchar* name : {u"CObstruction", u"CExtraTextManager"}) {
     step(name);
     StepLoading();
   }
+  step(u"CObjectiveManager");
+  if (!(m_pObjectiveManager = CreateManager<CObjectiveManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pObjectiveManager->Load() < 0) return fail(ERR_FAILED);
+  StepLoading();
   step(u"CChaptersManager");
   if (CreateChaptersManager() < 0) return fail(ERR_FAILED);
   StepLoading();

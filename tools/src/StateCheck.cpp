@@ -4,6 +4,7 @@
 
 #include "DragDropManager.h"
 #include "FadeManager.h"
+#include "ObjectiveManager.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
@@ -106,6 +107,24 @@ bool CheckSurroundState(CUtilsStreamChunk* chunk, std::string* summary) {
   return loaded;
 }
 
+bool CheckObjectiveState(CUtilsStreamChunk* chunk, std::string* summary) {
+  auto shared = std::make_unique<CSharedInfos>();
+  CObjectiveManager objectives(shared.get());
+  if (objectives.LoadState(chunk) != 0) {
+    *summary = "damaged objective state (chunk 220000)";
+    return false;
+  }
+  u32 open = 0, subObjectives = 0;
+  for (u32 i = 0; i < objectives.GetObjectiveCount(); ++i) {
+    const ObjectiveRecord* objective = objectives.GetObjective(i);
+    open += !objective->m_bImplicit && !objective->m_bDone ? 1 : 0;
+    subObjectives += objective->m_pSubObjectives ? objective->m_pSubObjectives->GetCount() : 0;
+  }
+  *summary += UtilsFormatA("; objective state: %u objectives (%u open), %u sub-objectives",
+                           objectives.GetObjectiveCount(), open, subObjectives);
+  return true;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
@@ -121,6 +140,8 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   if (timers && !CheckTimerState(timers, summary)) return false;
   CUtilsStreamChunk* sounds = tree->FindChunk(SURROUND_MANAGER_CHUNK);
   if (sounds && !CheckSurroundState(sounds, summary)) return false;
+  CUtilsStreamChunk* objectives = tree->FindChunk(OBJECTIVE_MANAGER_CHUNK);
+  if (objectives && !CheckObjectiveState(objectives, summary)) return false;
   CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
   return !drops || CheckDropState(drops, summary);
 }

@@ -7,7 +7,7 @@
 class CUtilsStreamChunkTree;
 
 // Reads the manager states of a profile tree that has been read whole (chunk 130000: the
-// fades; chunk 150000: the drop rules) and appends what it found ("; fade state: ...",
+// fades; chunk 150000: the drop rules; chunk 220000: the objectives) and appends what it found ("; fade state: ...",
 // "; drop state: ...") to summary. false at the first state
 // the game would refuse, with the reason in summary.
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary);
