@@ -173,3 +173,13 @@ FIFONode* CFIFOList::GetCurrentNode() { return m_pCurrent; }
 void CFIFOList::SetCurrentNode(FIFONode* node) { m_pCurrent = node; }
 
 u32 CFIFOList::GetNodeSize() { return sizeof(FIFONode); }
+
+void CFIFOList::Swap(CFIFOList& other) {
+  FIFONode* head = m_pHead;
+  FIFONode* tail = m_pTail;
+  m_pHead = other.m_pHead;
+  m_pTail = other.m_pTail;
+  other.m_pHead = head;
+  other.m_pTail = tail;
+  m_pCurrent = other.m_pCurrent = nullptr;
+}

@@ -196,16 +196,30 @@ enum ScriptEvent : u32 {
 };
 extern const ScriptEventRow ScriptEventTable[SCRIPT_EVENT_COUNT];
 
-// A record restored from the saved object state and written back by the next save; nothing
-// else reads it.
+// One tutorial step of the object, kept in m_listPending in the order pushed and saved with the
+// object state. The six words are: the object that pushed the step, the target object, the
+// target item (-1 none), the bubble position index, the text id and the step flags.
 struct PendingRecord {
   u32 m_anWords[6];
-  f32 m_fValue;
-  u32 m_nWord;
-  char* m_szText1;  // owned
-  char* m_szText2;  // owned
-  u8 m_bDone;
+  f32 m_fValue;     // delay, frame units
+  u32 m_nWord;      // item flags
+  char* m_szText1;  // owned: the text name
+  char* m_szText2;  // owned: the callback
+  u8 m_bDone;       // closed: left out of the next save
 };
+
+// Chunk ids of one object's saved state in the player's profile. The profile writer makes the
+// object chunk and one element chunk per item, each starting with the name it is matched by;
+// the object writes the rest.
+constexpr u32 OBJECT_STATE_CHUNK = 20000;
+constexpr u32 ELEMENT_STATE_CHUNK = 20001;
+constexpr u32 ELEMENT_MODIFIERS_CHUNK = 20002;
+constexpr u32 OBJECT_MESSAGES_CHUNK = 20003;
+constexpr u32 OBJECT_EFFECTS_CHUNK = 20004;
+constexpr u32 OBJECT_STEPS_CHUNK = 20005;
+// The two markers that frame the object's own record in its chunk.
+constexpr u32 OBJECT_STATE_MARKER = 0xFACEFEEDu;
+constexpr u32 OBJECT_STATE_END_MARKER = 0xCAFEBABEu;
 
 // The seven modifier slots of one item, in kind order: scale, position, rotation, direct
 // alpha, direct colour, vertex position, vertex texture. A null slot: no modifier of that kind.
@@ -482,11 +496,32 @@ class CObjectsBase : public CWorldElement {
   // Restarts the shared pulse of the object's effects when it has any.
   virtual void RestartEffectPulse();
 
-  // ---- Saved state ----
+  // ---- Saved state (ObjectsBase_Save.cpp) ----
+  // Reads the object's record from its chunk (positioned after the profile writer's
+  // identification fields) and its children 20003 to 20005; a class with fields of its own
+  // reads them next, after calling this. Everything is read and checked before anything is
+  // replaced: 0, or ERR_INVALID_DATA (markers, element counts, values outside their tables),
+  // ERR_FAILED (short or damaged record), ERR_OUT_OF_MEMORY (also the world's last error), the
+  // object then unchanged.
   virtual i32 LoadState(CUtilsStreamChunk* chunk);
+  // Appends the record and the class's SaveStateEx fields to the chunk and makes its children
+  // 20003 to 20005. 0, or ERR_FAILED at the first failed write, also when SaveStateEx fails.
   virtual i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk);
+  // Reads one item's record (the element chunk positioned after the item's name) and the play
+  // state of its modifiers from the child 20002, then restarts its animation. The same codes
+  // as LoadState; the item is unchanged on failure.
   virtual i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element);
+  // Appends one item's record to the element chunk and makes its child 20002. 0 or ERR_FAILED.
   virtual i32 SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element);
+  // The profile writer's part for the items: one element chunk per item, in index order, a
+  // child of the object's chunk, holding the item's name (inverted) and SaveElementToProfile.
+  // 0 or ERR_FAILED.
+  i32 SaveElementsToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* objectChunk);
+  // The reverse: each element chunk among the object chunk's children goes to the item of its
+  // name; a name no item bears is skipped, a second chunk for one item is refused
+  // (ERR_INVALID_DATA). Stops at the first failure with its code (ERR_FAILED for an unreadable
+  // name).
+  i32 LoadElementsFromProfile(CUtilsStreamChunk* objectChunk);
 
   // Clears the run-time state and reads "%s_object_%d.raw" again. 0 or ERR_FAILED.
   virtual i32 ReloadElementInfos();
@@ -828,7 +863,8 @@ class CObjectsBase : public CWorldElement {
   i32 m_nLoadedChapter = -1;
   CommandHandle m_hLevelChange = {};
   // The level's "finished" command. While a script call waits in _waitForEvent "finished",
-  // word1 names that call's record and m_bFinishedWaiter is set (nothing of it is saved).
+  // word1 names that call's record and m_bFinishedWaiter is set (a level saves both with its
+  // state).
   CommandHandle m_hScriptResume = {};
   u8 m_bFinishedWaiter = 0;
   // The two per-item arrays share one block, owned through m_ppItemClickedWaiters.

@@ -7,6 +7,7 @@
 #include "Flashlight.h"
 #include "ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 
 namespace {
@@ -57,7 +58,16 @@ i32 CObjectsLevel::DrawElement(u32 item) { return Mapped(CObjectsBase::DrawEleme
 i32 CObjectsLevel::OnSkip() { return Mapped(CObjectsBase::OnSkip()); }
 i32 CObjectsLevel::LoadReleaseModel(u32 fileIndex) { return Mapped(CObjectsBase::LoadReleaseModel(fileIndex)); }
 i32 CObjectsLevel::ReleaseModel(bool force) { return Mapped(CObjectsBase::ReleaseModel(force)); }
-i32 CObjectsLevel::LoadState(CUtilsStreamChunk* chunk) { return Mapped(CObjectsBase::LoadState(chunk)); }
+i32 CObjectsLevel::LoadState(CUtilsStreamChunk* chunk) {
+  if (CObjectsBase::LoadState(chunk) < 0) return ERR_FAILED;
+  u8 waiter = 0;
+  u32 callRecord = 0;
+  if (!chunk->Read(&waiter, 1, 1) || !chunk->Read(&callRecord, 4, 1) || waiter > 1) return ERR_FAILED;
+  // The waiting call itself comes back with the script's saved state, under the same record.
+  m_bFinishedWaiter = waiter;
+  m_hScriptResume.word1 = waiter ? callRecord : 0;
+  return 0;
+}
 i32 CObjectsLevel::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
   return Mapped(CObjectsBase::LoadElementFromProfile(chunk, element));
 }
@@ -65,8 +75,10 @@ i32 CObjectsLevel::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStrea
   return Mapped(CObjectsBase::SaveElementToProfile(tree, chunk, element));
 }
 i32 CObjectsLevel::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
-  (void)tree, (void)chunk;
-  return 0;
+  (void)tree;
+  if (!chunk) return ERR_FAILED;
+  const u32 callRecord = m_bFinishedWaiter ? m_hScriptResume.word1 : 0;
+  return chunk->Write(&m_bFinishedWaiter, 1, 1) && chunk->Write(&callRecord, 4, 1) ? 0 : ERR_FAILED;
 }
 
 i32 CObjectsLevel::StopScripts() {

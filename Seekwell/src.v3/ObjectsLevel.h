@@ -34,10 +34,13 @@ class CObjectsLevel : public CObjectsBase {
   i32 OnSkip() override;
   i32 LoadReleaseModel(u32 fileIndex) override;
   i32 ReleaseModel(bool force) override;
+  // The base state, then the level's own fields: u8 whether a call waits for "finished" and
+  // u32 that call's record. A class of its own calls this first and reads its fields after.
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) override;
   i32 SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element) override;
-  // A level adds nothing of its own to the saved object state unless its class does.
+  // The level's own fields (see LoadState); a class of its own calls this first and appends
+  // its fields after.
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
   // The script's calls stop: no call waits for "finished" any more.
   i32 StopScripts() override;

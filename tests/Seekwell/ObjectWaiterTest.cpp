@@ -10,6 +10,7 @@
 #include "Kest/ScriptHost.h"
 #include "ObjectsBase.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "ScriptWorldFixture.h"
 
 namespace {
@@ -18,7 +19,9 @@ namespace {
 // name it is given.
 const char kScript[] =
     "function waits() { _wait(); probe(\"after\"); return 1; }\n"
-    "function clicked(name) { probe(name); return 1; }\n";
+    "function clicked(name) { probe(name); return 1; }\n"
+    "function inner() { if (1) { _wait(); probe(\"inner\"); } return 1; }\n"
+    "function nested() { if (1) { inner(); probe(\"outer\"); } return 1; }\n";
 
 // The world hands every completion to the one object of the test.
 class ObjectServices : public FakeServices {
@@ -262,6 +265,43 @@ TEST_F(ObjectWaiters, AClickFunctionGetsTheItemNameAndItsClickFadeEndsTheBinding
   const CommandHandle handle = BindClickFunction();
   for (u32 item : {2u, 0xFFFFFFFFu}) EXPECT_EQ(m_object.OnCommandCompleted(&handle, 1, 0, item), ERR_FAILED);
   EXPECT_TRUE(m_probes.empty());
+}
+
+// A call waiting inside a block of a function that another call made from inside a block: the
+// object's lists go into the profile beside the command table and the script state, and after
+// they are read back a click resumes the inner call and then its caller.
+TEST_F(ObjectWaiters, AWaitingNestedCallComesBackFromTheProfile) {
+  m_addWaiter = [&](const CommandHandle& handle) { return m_object.AddClickedWaiter(&handle); };
+  ASSERT_EQ(m_object.CallScriptFunction("nested", 0x0FFFFFDF, 1, nullptr, 0), SCRIPT_SUSPEND);
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  stream.Open();
+  {
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    CUtilsStreamChunk* holder = tree.CreateChunk(30002, nullptr);
+    ASSERT_EQ(m_commands.SaveState(&tree, tree.CreateChunk(60000, nullptr)), 0);
+    ASSERT_EQ(m_manager.SaveToStream(&tree, tree.CreateChunk(50000, nullptr)), 0);
+    ASSERT_EQ(m_object.m_pScript->SaveGlobals(&tree, holder), 0);
+    ASSERT_EQ(m_object.m_pScript->SaveState(&tree, holder), 0);
+    ASSERT_EQ(m_object.SaveState(&tree, tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr)), 0);
+    ASSERT_TRUE(tree.Write());
+  }
+  // The run is lost, as when the game ends.
+  ASSERT_EQ(m_object.StopScripts(), 0);
+  ASSERT_EQ(m_object.m_pClickedWaiters, nullptr);
+
+  stream.Rewind();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  ASSERT_EQ(tree.ReadChildren(tree.ReadFirst()), 0);
+  ASSERT_EQ(m_commands.LoadState(tree.FindChunk(60000)), 0);
+  ASSERT_EQ(m_manager.LoadFromStream(tree.FindChunk(50000)), 0);
+  ASSERT_EQ(m_object.m_pScript->LoadGlobals(tree.FindChunk(30002)), 0);
+  ASSERT_EQ(m_object.m_pScript->LoadState(tree.FindChunk(30002)), 0);
+  ASSERT_EQ(m_object.LoadState(tree.FindChunk(OBJECT_STATE_CHUNK)), 0);
+  ASSERT_NE(m_object.m_pClickedWaiters, nullptr);
+  EXPECT_TRUE(m_probes.empty());
+  EXPECT_EQ(m_object.m_pClickedWaiters->CompleteAll(1, 0, 0xFFFFFFFF), 0);
+  ASSERT_EQ(m_manager.Update(), 0);
+  EXPECT_EQ(m_probes, (std::vector<std::string>{"inner", "outer"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "ChunkFile.h"
 #include "LevelHarness.h"
 #include "Objects/ObjectsLevel.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -163,8 +164,14 @@ TEST_F(LevelTest, TheLevelsWithoutAGameTakeAnyParameterDealNothingAndNeverFinish
     EXPECT_EQ(level->OnSkip(), 0);
     EXPECT_EQ(levelServices.completions, completions);
     EXPECT_EQ(level->m_bFinishedWaiter, 1);
-    // Their state is the game object's own: nothing is written after it.
-    EXPECT_EQ(level->SaveStateEx(nullptr, nullptr), 0);
+    // Their state is the game object's and the level's "finished" waiter (a byte and the call
+    // record): nothing of the class is written after it.
+    CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
+    stream.Open();
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
+    EXPECT_EQ(level->SaveStateEx(&tree, chunk), 0);
+    EXPECT_EQ(chunk->GetDataLength(), 5u);
     EXPECT_EQ(level->LoadState(nullptr), ERR_FAILED);
   }
 }

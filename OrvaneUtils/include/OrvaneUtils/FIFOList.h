@@ -52,6 +52,9 @@ class CFIFOList {
   virtual u32 GetCount();  // nodes, counted from the head; the cursor does not move
   virtual bool IsEmpty();
   virtual void RemoveAll();  // frees the nodes, not the items
+  // Exchanges the nodes of two lists of the same node size (without allocating); both cursors
+  // are unset.
+  void Swap(CFIFOList& other);
   virtual FIFONode* GetCurrentNode();
   // Puts the cursor on a node obtained earlier from this list (or null: no cursor).
   virtual void SetCurrentNode(FIFONode* node);
