@@ -17,6 +17,7 @@ class CChaptersManager;
 class CCommandManager;
 class CDragDropManager;
 class CFadeManager;
+class CObjectiveManager;
 class CObjectsManager;
 class CPositionManager;
 class CRotationManager;
@@ -81,6 +82,7 @@ struct ProfileParts {
   CFadeManager* fades = nullptr;
   CDragDropManager* drops = nullptr;
   CSurroundManager* sounds = nullptr;
+  CObjectiveManager* objectives = nullptr;
 };
 
 // Header words of chunk 10001.

@@ -9,6 +9,7 @@
 #include "DragDropManager.h"
 #include "FadeManager.h"
 #include "ManagerState.h"
+#include "ObjectiveManager.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
@@ -100,32 +101,6 @@ bool ReadProfileName(CUtilsStreamChunk* chunk, wchar** out) {
   return *out != nullptr;
 }
 
-// The chapters block inside 10002: count, current chapter and that chapter's id. While the
-// game has no chapter chosen (a new game before its first level), the profile's own chapter
-// is written.
-i32 WriteChapterBlock(CChaptersManager* chapters, const ProfileRecord* record, CUtilsStreamChunk* chunk) {
-  if (!chapters || chapters->m_nChapterCount == 0 || !chapters->m_pChapters) return ERR_FAILED;
-  u32 current = chapters->m_nCurrentChapter;
-  if (current >= chapters->m_nChapterCount) current = record->m_nChapter;
-  if (current >= chapters->m_nChapterCount) return ERR_FAILED;
-  return Put(chunk, chapters->m_nChapterCount) && Put(chunk, current) && Put(chunk, chapters->m_pChapters[current].m_nId)
-             ? 0
-             : ERR_FAILED;
-}
-
-i32 CheckChapterBlock(CSharedInfos* shared, CChaptersManager* chapters, CUtilsStreamChunk* chunk) {
-  u32 count = 0, current = 0, id = 0;
-  if (!chapters || !chapters->m_pChapters || !Get(chunk, &count) || count != chapters->m_nChapterCount ||
-      !Get(chunk, &current) || current >= count || !Get(chunk, &id))
-    return ERR_FAILED;
-  if (id != chapters->m_pChapters[current].m_nId) {
-    const i32 r = static_cast<i32>((current << 16) | PROFILE_INCOMPATIBLE);
-    if (shared) shared->m_nLastError = static_cast<u32>(r);
-    return r;
-  }
-  return 0;
-}
-
 // A manager's chunk: its profile save operation, or a bare header without the manager.
 template <class Manager>
 i32 SaveManager(Manager* manager, CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
@@ -163,7 +138,7 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
     if (!(c = tree->CreateChunk(10005, nullptr)) || !c->WriteStringW(record->m_szName, true)) return ERR_FAILED;
   }
   if (!(c = tree->CreateChunk(10002, nullptr)) || !Put(c, record->m_nLevel) || !Put(c, record->m_nChapter) ||
-      WriteChapterBlock(m_parts.chapters, record, c) < 0)
+      !m_parts.chapters || m_parts.chapters->SaveState(tree, c, record->m_nChapter) < 0)
     return ERR_FAILED;
   if (!(c = tree->CreateChunk(10006, nullptr)) || !Put(c, record->m_bPlaying) || !Put(c, record->m_nCompletions) ||
       !Put(c, record->m_nFlags))
@@ -210,7 +185,8 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 120000: r = SaveManager(m_parts.timers, tree, c); break;
       case 130000: r = SaveManager(m_parts.fades, tree, c); break;
       case 180000: r = SaveManager(m_parts.sounds, tree, c); break;
-      // Popups, toolbox, splash screens, tutorial and objectives join here as they are built;
+      case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
+      // Popups, toolbox, splash screens and tutorial join here as they are built;
       // shaders, particles and cursors keep nothing.
       default: break;
     }
@@ -258,7 +234,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           m_pSharedInfos->m_nLastError = static_cast<u32>(result);
           break;
         }
-        result = CheckChapterBlock(m_pSharedInfos, chapters, chunk);
+        result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
         // The level and chapter reopen the game: they must name an object and a chapter row.
         if (result >= 0 && (work.m_nChapter >= chapters->m_nChapterCount ||
                             (objects && work.m_nLevel >= objects->m_nObjectCount)))
@@ -373,6 +349,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           case 130000: r = LoadManager(m_parts.fades, chunk); break;
           case 150000: r = LoadManager(m_parts.drops, chunk); break;
           case 180000: r = LoadManager(m_parts.sounds, chunk); break;
+          case 220000: r = LoadManager(m_parts.objectives, chunk); break;
           default: break;  // ids of no manager, or managers that keep nothing
         }
         if (r < 0) result = ERR_FAILED;

@@ -32,6 +32,7 @@ i32 CSeekwellWorld::CreateProfileManager() {
   parts.fades = m_pFadeManager;
   parts.drops = m_pDragDropManager;
   parts.sounds = m_pSurroundManager;
+  parts.objectives = m_pObjectiveManager;
   return m_pProfileManager->LoadProfiles();
 }
 
