@@ -412,3 +412,35 @@ TEST_F(ProfileManagerTest, GameStartResumesOrRestartsAndGameOverCompletes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real game objects: an item found and a level's flashlight come back from the saved game,
+// and a saved object whose name the construction no longer has is passed over.
+TEST_F(ProfileManagerTest, ObjectStateRoundTripsThroughTheSaveFile) {
+  for (u32 i = 0; i < 2; ++i) {
+    delete m_objects.m_ppObjects[i];
+    PlaceObject(new ManagedTestObject(s, i, i == 0 ? 257 : 513), 2, i == 0 ? "menu" : "study", {"key", "drawer"});
+  }
+  CObjectsBase* study = m_objects.m_ppObjects[1];
+  study->GetElement(0)->m_nState = ITEM_CLICKABLE | ITEM_CONSUMED;
+  study->m_nLevelFlags = LevelFlagFlashlight;
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+
+  study->GetElement(0)->m_nState = ITEM_CLICKABLE;
+  study->m_nLevelFlags = 0;
+  ASSERT_EQ(m_profiles.LoadGame(0), 0);
+  EXPECT_EQ(study->GetElement(0)->m_nState, ITEM_CLICKABLE | ITEM_CONSUMED);
+  EXPECT_EQ(study->m_nLevelFlags, static_cast<u32>(LevelFlagFlashlight));
+
+  // The study renamed in a newer construction: its saved state is skipped, not an error.
+  UTILS_FREE(study->m_szName);
+  study->m_szName = UtilsStrDupA("attic", 0);
+  ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+  study->GetElement(0)->m_nState = ITEM_CLICKABLE;
+  EXPECT_EQ(m_profiles.LoadGame(0), 0);
+  EXPECT_EQ(study->GetElement(0)->m_nState, static_cast<u32>(ITEM_CLICKABLE));
+}
+
+}  // namespace
