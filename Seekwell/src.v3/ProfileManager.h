@@ -95,6 +95,29 @@ constexpr u32 PROFILE_INCOMPATIBLE = 0x80000003;
 // Longest profile name accepted from a file, in characters with the terminator.
 constexpr u32 PROFILE_NAME_MAX = 260;
 
+// What a save file says of itself, read without a game: the header words, the place to resume,
+// the chapters block, the name and the number of saved objects (seekdata check).
+struct ProfileSummary {
+  u32 nFormatVersion = 0;
+  u32 nMagic = 0;
+  u32 nConstructionId = 0;
+  u32 nLevel = 0;
+  u32 nChapter = 0;
+  u32 nChapterCount = 0;
+  u32 nCurrentChapter = 0;
+  u32 nChapterId = 0;
+  std::string sSignature;
+  std::u16string sName;
+  u8 bPlaying = 0;
+  u32 nCompletions = 0;
+  u32 nObjects = 0;
+  u32 nScripts = 0;
+};
+
+// Reads the summary from a tree over a whole file. 0, or ERR_FAILED for a missing or damaged
+// header chunk (10001 and 10002 are required).
+i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* summary);
+
 class CProfileManager : public CRootObject {
  public:
   explicit CProfileManager(CSharedInfos* sharedInfos);

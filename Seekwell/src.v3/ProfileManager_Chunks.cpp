@@ -367,3 +367,55 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
   *record = work;
   return 0;
 }
+
+i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* out) {
+  ProfileSummary summary;
+  bool header = false, place = false;
+  for (CUtilsStreamChunk* chunk = tree->ReadFirst(); chunk; chunk = tree->ReadNext()) {
+    bool ok = true;
+    switch (chunk->GetId()) {
+      case 10001: {
+        u32 words[5];
+        ok = chunk->Read(words, 4, 5);
+        summary.nFormatVersion = words[0];
+        summary.nMagic = words[1];
+        summary.nConstructionId = words[4];
+        header = ok;
+        break;
+      }
+      case 10002:
+        ok = Get(chunk, &summary.nLevel) && Get(chunk, &summary.nChapter) && Get(chunk, &summary.nChapterCount) &&
+             Get(chunk, &summary.nCurrentChapter) && Get(chunk, &summary.nChapterId);
+        place = ok;
+        break;
+      case 10003: {
+        char* signature = nullptr;
+        ok = chunk->ReadStringA(&signature, false);
+        if (signature) {
+          summary.sSignature = signature;
+          UTILS_FREE(signature);
+        }
+        break;
+      }
+      case 10005: {
+        wchar* name = nullptr;
+        ok = ReadProfileName(chunk, &name);
+        if (name) {
+          summary.sName = name;
+          UTILS_FREE(name);
+        }
+        break;
+      }
+      case 10006:
+        ok = Get(chunk, &summary.bPlaying) && Get(chunk, &summary.nCompletions);
+        break;
+      case 20000: ++summary.nObjects; break;
+      case 30001: ++summary.nScripts; break;
+      default: break;
+    }
+    if (!ok) return ERR_FAILED;
+  }
+  if (!header || !place) return ERR_FAILED;
+  *out = summary;
+  return 0;
+}
