@@ -20,6 +20,7 @@
 
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
+#include "OptionsFile.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DWorld.h"
@@ -428,6 +429,9 @@ class SampleGame : public testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(SEEKWELL_SAMPLE_DATA))
       std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
     setenv("APPDATA", m_folder.Path("user").c_str(), 1);
+    // The player chose a window: the game keeps to it (without the file it starts fullscreen).
+    const std::string options = FormatOptions(OptionsLines{0, 17, 0, 100, 100});
+    m_folder.Write(kOptionsFile, Bytes(options.begin(), options.end()));
     m_previousDirectory = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(m_folder.Path("").c_str()), 0);
   }
@@ -444,6 +448,7 @@ class SampleGame : public testing::Test {
     return RunGame(startup, reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWDEFAULT);
   }
 
+  static constexpr char kOptionsFile[] = "user/Seekwell Seekwell/Seekwell.v3.options.sav";
   TestFolder m_folder;
   std::string m_previousDirectory;
 };
@@ -457,6 +462,10 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   PlatformFake::Uninstall();
   EXPECT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";
   EXPECT_EQ(g_run.sceneFrames, kHeadlessSceneFrames);
+  // Quitting saved the options as they were: still a window.
+  StoredOptions saved;
+  EXPECT_EQ(ReadOptionsFile(m_folder.WidePath(kOptionsFile).c_str(), &saved), 0);
+  EXPECT_EQ(saved.bFullscreen, 0);
   // The study's fourteen items, each with its picture, but for the four its script hides at the
   // start (the drawer's inside, the key, the open door and the lamp's light, whose first blink
   // is half a second away).
