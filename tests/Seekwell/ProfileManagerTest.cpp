@@ -444,3 +444,21 @@ TEST_F(ProfileManagerTest, ObjectStateRoundTripsThroughTheSaveFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile that cannot be saved does not keep the options from being saved, and the failure
+// is reported; the profile stays changed for the next try.
+TEST_F(ProfileManagerTest, SaveAllTriesOptionsAndProfileBoth) {
+  ProfileRecord& r = Playing(0, u"Ann");
+  m_profiles.SetCurrentProfile(0);
+  m_profiles.m_parts.chapters = nullptr;
+  EXPECT_EQ(m_world.SaveAll(), ERR_FAILED);
+  EXPECT_TRUE(std::filesystem::exists(m_folder.Path("user/Seekwell SIG/SIG.v3.options.sav")));
+  EXPECT_EQ(r.m_bDirty, 1);
+  m_profiles.m_parts.chapters = &m_chapters;
+  EXPECT_EQ(m_world.SaveAll(), 0);
+  EXPECT_EQ(r.m_bDirty, 0);
+}
+
+}  // namespace
