@@ -138,3 +138,4 @@ void BM_StdioWriteSameBytes(benchmark::State& state) {
 BENCHMARK(BM_StdioWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
