@@ -221,6 +221,16 @@ constexpr u32 OBJECT_STEPS_CHUNK = 20005;
 constexpr u32 OBJECT_STATE_MARKER = 0xFACEFEEDu;
 constexpr u32 OBJECT_STATE_END_MARKER = 0xCAFEBABEu;
 
+// What a saved object chunk holds, as CObjectsBase::CheckSavedState finds it.
+struct SavedObjectSummary {
+  u32 m_nElementCount;    // items of the object that saved it
+  u32 m_nElementChunks;   // item records
+  u32 m_nWaitingLists;    // waiter lists present
+  u32 m_nMessages;
+  u32 m_nSteps;           // tutorial steps
+  u32 m_nEffects;
+};
+
 // The seven modifier slots of one item, in kind order: scale, position, rotation, direct
 // alpha, direct colour, vertex position, vertex texture. A null slot: no modifier of that kind.
 constexpr u32 ITEM_MODIFIER_KINDS = 7;
@@ -522,6 +532,11 @@ class CObjectsBase : public CWorldElement {
   // (ERR_INVALID_DATA). Stops at the first failure with its code (ERR_FAILED for an unreadable
   // name).
   i32 LoadElementsFromProfile(CUtilsStreamChunk* objectChunk);
+  // Reads a saved object chunk (positioned after the identification fields) and its item
+  // records without an object, with the checks of LoadState and LoadElementFromProfile that
+  // need no object files (item rows and modifier slots are not known). The codes of LoadState;
+  // on success the summary is filled.
+  static i32 CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objectChunk, SavedObjectSummary* summary);
 
   // Clears the run-time state and reads "%s_object_%d.raw" again. 0 or ERR_FAILED.
   virtual i32 ReloadElementInfos();

@@ -155,7 +155,7 @@ void DeleteCommandList(CCommandList*& list) {
 
 // Everything LoadState reads before the object changes.
 struct LoadedObjectState {
-  explicit LoadedObjectState(u32 elements) : elementCount(elements) {}
+  LoadedObjectState() = default;
   ~LoadedObjectState() {
     if (itemLists) {
       for (u32 i = 0; i < 2 * elementCount; ++i) DeleteCommandList(itemLists[i]);
@@ -172,7 +172,7 @@ struct LoadedObjectState {
   LoadedObjectState(const LoadedObjectState&) = delete;
   LoadedObjectState& operator=(const LoadedObjectState&) = delete;
 
-  u32 elementCount;
+  u32 elementCount = 0;  // entries of itemLists: the record's count
   ObjectRecordHead head{};
   CCommandList** itemLists = nullptr;  // clicked lists, then animation-end lists
   CCommandList* objectLists[4] = {};   // clicked, dragged, turned, loaded
@@ -237,6 +237,123 @@ i32 ReadSteps(CSharedInfos* shared, CUtilsStreamChunk* chunk, CFIFOList* out) {
       return valid ? ReportOutOfMemory(shared) : ERR_FAILED;
     }
   }
+  return 0;
+}
+
+// Reads the object's record (from the first to the second marker) and its children into
+// loaded, checking everything the record holds by itself; the caller checks it against the
+// object's files. ERR_FAILED (short or damaged), ERR_INVALID_DATA, ERR_OUT_OF_MEMORY.
+i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObjectState* loaded) {
+  ObjectRecordHead& head = loaded->head;
+  if (!VisitHead(head, ChunkReader{chunk})) return ERR_FAILED;
+  const u32 count = head.elementCount;
+  const bool headValid =
+      head.marker == OBJECT_STATE_MARKER && head.mouseMode <= 1 && Flag(head.notInterface) && Flag(head.layered) &&
+      Finite(head.alpha) && Finite(head.brightness) && Finite3(head.moveOffset) && IndexOrNone(head.pressed, count) &&
+      IndexOrNone(head.turned, count) && head.runState <= 2 && head.loadedChapter >= -1;
+  if (!headValid) return ERR_INVALID_DATA;
+  // Every item takes at least its two present bytes: a count beyond the bytes is damage.
+  if (u64{count} * 2 > chunk->GetDataLength()) return ERR_FAILED;
+
+  if (count) {
+    loaded->itemLists = static_cast<CCommandList**>(UTILS_CALLOC(2 * u64{count}, sizeof(CCommandList*)));
+    if (!loaded->itemLists) return ReportOutOfMemory(shared);
+  }
+  loaded->elementCount = count;
+  for (u32 a = 0; a < 2; ++a) {
+    if (a == 1) {
+      u32 again = 0;
+      if (!chunk->Read(&again, 4, 1)) return ERR_FAILED;
+      if (again != count) return ERR_INVALID_DATA;
+    }
+    for (u32 i = 0; i < count; ++i) {
+      const i32 result = ReadOptionalList(shared, chunk, &loaded->itemLists[a * count + i]);
+      if (result < 0) return result;
+    }
+  }
+  for (CCommandList*& list : loaded->objectLists) {
+    const i32 result = ReadOptionalList(shared, chunk, &list);
+    if (result < 0) return result;
+  }
+  u32 endMarker = 0;
+  if (!chunk->Read(&endMarker, 4, 1)) return ERR_FAILED;
+  if (endMarker != OBJECT_STATE_END_MARKER) return ERR_INVALID_DATA;
+
+  bool seen[3] = {};
+  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
+    const u32 id = child->GetId();
+    if (id < OBJECT_MESSAGES_CHUNK || id > OBJECT_STEPS_CHUNK) continue;
+    // One chunk of each: a second would be merged into the first, or replace it.
+    if (seen[id - OBJECT_MESSAGES_CHUNK]) return ERR_INVALID_DATA;
+    seen[id - OBJECT_MESSAGES_CHUNK] = true;
+    i32 result = 0;
+    if (id == OBJECT_MESSAGES_CHUNK) {
+      result = ReadMessages(shared, child, &loaded->messages);
+    } else if (id == OBJECT_STEPS_CHUNK) {
+      result = ReadSteps(shared, child, &loaded->steps);
+    } else {
+      loaded->effects = new (std::nothrow) CEffectManager(shared);
+      if (!loaded->effects) return ReportOutOfMemory(shared);
+      result = loaded->effects->Load() < 0 ? ERR_FAILED : loaded->effects->LoadState(child);
+    }
+    if (result < 0) return result;
+  }
+  return 0;
+}
+
+// One item's record and the play states of its modifiers, as read.
+struct LoadedElementState {
+  ElementRecord record{};
+  UtilsBuffer<u32> group;
+  u8 grouped = 0;
+  bool modifiers = false;  // a modifier chunk with states
+  bool has[ITEM_MODIFIER_KINDS] = {};
+  u8 states[ITEM_MODIFIER_KINDS][MODIFIER_STATE_BYTES];
+};
+
+// Reads an item's record (after its name) and its modifier chunk, checking what they hold by
+// themselves against an object of elementCount items; the caller checks the item's rows and
+// modifiers. The codes of ReadObjectState.
+i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount, LoadedElementState* out) {
+  ElementRecord& r = out->record;
+  if (!VisitElement(r, ChunkReader{chunk})) return ERR_FAILED;
+  const u32 count = elementCount;
+  const bool valid =
+      Finite3(r.base) && Finite3(r.anchor) && Finite3(r.dragOffset) && Finite3(r.moveOffset) && Finite(r.alpha) &&
+      Finite(r.alphaFactor) && Finite(r.gridStep) && Finite(r.rotationOffset) && Finite(r.scaleOffset) &&
+      Finite(r.brightness) && Flag(r.frozen) && Flag(r.noDraw) && Flag(r.noCursor) && Flag(r.clickLoads) &&
+      Flag(r.hasTextColor) && IndexOrNone(r.drawOverride, count) && IndexOrNone(r.dragImage, count) &&
+      IndexOrNone(r.dragProxy, count) && r.textId >= -1 && r.groupCount <= count;
+  if (!valid) return ERR_INVALID_DATA;
+  if (r.groupCount) {
+    out->group.reset(static_cast<u32*>(UTILS_ALLOC(r.groupCount * sizeof(u32))));
+    if (!out->group) return ReportOutOfMemory(shared);
+    if (!chunk->Read(out->group.get(), 4, r.groupCount)) return ERR_FAILED;
+    for (u32 i = 0; i < r.groupCount; ++i) {
+      if (out->group.get()[i] >= count) return ERR_INVALID_DATA;
+    }
+  }
+  if (!chunk->Read(&out->grouped, 1, 1)) return ERR_FAILED;
+  if (!Flag(out->grouped)) return ERR_INVALID_DATA;
+
+  // An element chunk whose first child is not a modifier chunk restores no modifier.
+  CUtilsStreamChunk* modifiers = chunk->ReadFirstChild();
+  if (!modifiers || modifiers->GetId() != ELEMENT_MODIFIERS_CHUNK) return 0;
+  u8 present = 0;
+  if (!modifiers->Read(&present, 1, 1)) return ERR_FAILED;
+  if (!Flag(present)) return ERR_INVALID_DATA;
+  if (!present) return 0;
+  u32 slots = 0;
+  if (!modifiers->Read(&slots, 4, 1)) return ERR_FAILED;
+  if (slots != ITEM_MODIFIER_KINDS) return ERR_FAILED;
+  for (u32 k = 0; k < ITEM_MODIFIER_KINDS; ++k) {
+    u8 slot = 0;
+    if (!modifiers->Read(&slot, 1, 1)) return ERR_FAILED;
+    if (!Flag(slot)) return ERR_INVALID_DATA;
+    out->has[k] = slot != 0;
+    if (out->has[k] && !modifiers->Read(out->states[k], 1, MODIFIER_STATE_BYTES)) return ERR_FAILED;
+  }
+  out->modifiers = true;
   return 0;
 }
 
@@ -324,58 +441,14 @@ i32 CObjectsBase::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chun
 
 i32 CObjectsBase::LoadState(CUtilsStreamChunk* chunk) {
   if (!chunk) return ERR_FAILED;
-  LoadedObjectState loaded(m_nElementCount);
-  ObjectRecordHead& head = loaded.head;
-  if (!VisitHead(head, ChunkReader{chunk})) return ERR_FAILED;
-  const bool headValid =
-      head.marker == OBJECT_STATE_MARKER && head.elementCount == m_nElementCount && head.mouseMode <= 1 &&
-      Flag(head.notInterface) && Flag(head.layered) && Finite(head.alpha) && Finite(head.brightness) &&
-      Finite3(head.moveOffset) && IndexOrNone(head.pressed, m_nElementCount) &&
-      IndexOrNone(head.turned, m_nElementCount) && RowOf(head.constructPosition, m_nConstructPositionCount) &&
-      head.runState <= 2 && head.loadedChapter >= -1;
-  if (!headValid) return ERR_INVALID_DATA;
-
-  if (m_nElementCount) {
-    loaded.itemLists = static_cast<CCommandList**>(UTILS_CALLOC(2 * m_nElementCount, sizeof(CCommandList*)));
-    if (!loaded.itemLists) return ReportOutOfMemory(m_pSharedInfos);
-  }
-  for (u32 a = 0; a < 2; ++a) {
-    if (a == 1) {
-      u32 count = 0;
-      if (!chunk->Read(&count, 4, 1)) return ERR_FAILED;
-      if (count != m_nElementCount) return ERR_INVALID_DATA;
-    }
-    for (u32 i = 0; i < m_nElementCount; ++i) {
-      const i32 result = ReadOptionalList(m_pSharedInfos, chunk, &loaded.itemLists[a * m_nElementCount + i]);
-      if (result < 0) return result;
-    }
-  }
-  for (CCommandList*& list : loaded.objectLists) {
-    const i32 result = ReadOptionalList(m_pSharedInfos, chunk, &list);
-    if (result < 0) return result;
-  }
-  u32 endMarker = 0;
-  if (!chunk->Read(&endMarker, 4, 1)) return ERR_FAILED;
-  if (endMarker != OBJECT_STATE_END_MARKER) return ERR_INVALID_DATA;
-
-  bool seen[3] = {};
-  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
-    const u32 id = child->GetId();
-    if (id < OBJECT_MESSAGES_CHUNK || id > OBJECT_STEPS_CHUNK) continue;
-    // One chunk of each: a second would be merged into the first, or replace it.
-    if (seen[id - OBJECT_MESSAGES_CHUNK]) return ERR_INVALID_DATA;
-    seen[id - OBJECT_MESSAGES_CHUNK] = true;
-    i32 result = 0;
-    if (id == OBJECT_MESSAGES_CHUNK) {
-      result = ReadMessages(m_pSharedInfos, child, &loaded.messages);
-    } else if (id == OBJECT_STEPS_CHUNK) {
-      result = ReadSteps(m_pSharedInfos, child, &loaded.steps);
-    } else {
-      loaded.effects = new (std::nothrow) CEffectManager(m_pSharedInfos);
-      if (!loaded.effects) return ReportOutOfMemory(m_pSharedInfos);
-      result = loaded.effects->Load() < 0 ? ERR_FAILED : loaded.effects->LoadState(child);
-    }
-    if (result < 0) return result;
+  LoadedObjectState loaded;
+  const i32 read = ReadObjectState(m_pSharedInfos, chunk, &loaded);
+  if (read < 0) return read;
+  const ObjectRecordHead& head = loaded.head;
+  // A record of another item count belongs to other files: its per-item lists and indexes
+  // would be taken for other items, or past the end of the arrays.
+  if (head.elementCount != m_nElementCount || !RowOf(head.constructPosition, m_nConstructPositionCount)) {
+    return ERR_INVALID_DATA;
   }
 
   // Everything was read and checked: the object takes it over. Lists the record marks absent
@@ -494,87 +567,49 @@ i32 CObjectsBase::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStream
 
 i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
   if (!chunk || !element) return ERR_FAILED;
-  ElementRecord r{};
-  if (!VisitElement(r, ChunkReader{chunk})) return ERR_FAILED;
+  LoadedElementState loaded;
+  const i32 read = ReadElementState(m_pSharedInfos, chunk, m_nElementCount, &loaded);
+  if (read < 0) return read;
   ElementInfo& e = *element;
-  const u32 count = m_nElementCount;
-  const bool valid =
-      Finite3(r.base) && Finite3(r.anchor) && Finite3(r.dragOffset) && Finite3(r.moveOffset) && Finite(r.alpha) &&
-      Finite(r.alphaFactor) && Finite(r.gridStep) && Finite(r.rotationOffset) && Finite(r.scaleOffset) &&
-      Finite(r.brightness) && Flag(r.frozen) && Flag(r.noDraw) && Flag(r.noCursor) && Flag(r.clickLoads) &&
-      Flag(r.hasTextColor) && IndexOrNone(r.drawOverride, count) && IndexOrNone(r.dragImage, count) &&
-      IndexOrNone(r.dragProxy, count) && r.textId >= -1 && RowOf(r.currentPosition, e.m_nPositionCount) &&
-      RowOf(r.currentRotation, e.m_nRotationCount) && RowOf(r.currentScale, e.m_nScaleCount) &&
-      RowOf(r.currentAnimation, e.m_pAnimations ? e.m_nAnimationCount : 0) &&
-      (r.effectHandle == 0 || (m_pEffects && m_pEffects->IsLiveHandle(r.effectHandle))) && r.groupCount <= count;
+  const ElementRecord& r = loaded.record;
+  const bool valid = RowOf(r.currentPosition, e.m_nPositionCount) && RowOf(r.currentRotation, e.m_nRotationCount) &&
+                     RowOf(r.currentScale, e.m_nScaleCount) &&
+                     RowOf(r.currentAnimation, e.m_pAnimations ? e.m_nAnimationCount : 0) &&
+                     (r.effectHandle == 0 || (m_pEffects && m_pEffects->IsLiveHandle(r.effectHandle)));
   if (!valid) return ERR_INVALID_DATA;
-  UtilsBuffer<u32> group;
-  if (r.groupCount) {
-    group.reset(static_cast<u32*>(UTILS_ALLOC(r.groupCount * sizeof(u32))));
-    if (!group) return ReportOutOfMemory(m_pSharedInfos);
-    if (!chunk->Read(group.get(), 4, r.groupCount)) return ERR_FAILED;
-    for (u32 i = 0; i < r.groupCount; ++i) {
-      if (group.get()[i] >= count) return ERR_INVALID_DATA;
-    }
-  }
-  u8 grouped = 0;
-  if (!chunk->Read(&grouped, 1, 1)) return ERR_FAILED;
-  if (!Flag(grouped)) return ERR_INVALID_DATA;
-
-  // The modifiers' play states, read whole before any is applied.
-  u8 states[ITEM_MODIFIER_KINDS][MODIFIER_STATE_BYTES];
-  bool has[ITEM_MODIFIER_KINDS] = {};
-  bool restore = false;
-  CUtilsStreamChunk* modifiers = chunk->ReadFirstChild();
-  u8 present = 0;
-  if (modifiers && modifiers->GetId() == ELEMENT_MODIFIERS_CHUNK) {
-    if (!modifiers->Read(&present, 1, 1)) return ERR_FAILED;
-    if (!Flag(present)) return ERR_INVALID_DATA;
-  }
-  if (present) {
-    u32 slots = 0;
-    if (!modifiers->Read(&slots, 4, 1)) return ERR_FAILED;
-    if (slots != ITEM_MODIFIER_KINDS) return ERR_FAILED;
+  const bool restore = loaded.modifiers;
+  if (restore) {
     if (!m_pModifiers || e.m_nEntry >= m_nModifierCount) {
       if (m_pSharedInfos) {
         UtilsLog(m_pSharedInfos->m_szLogPath, 0, u"# CObjectsBase::LoadElementFromProfile - have out of focus loaded objects\n");
       }
       return ERR_FAILED;
     }
+    C3DObjectModifier* const* kinds = m_pModifiers[e.m_nEntry].m_apKinds;
+    // A state for a slot the item does not have belongs to another model.
     for (u32 k = 0; k < ITEM_MODIFIER_KINDS; ++k) {
-      u8 slot = 0;
-      if (!modifiers->Read(&slot, 1, 1)) return ERR_FAILED;
-      // A state for a slot the item does not have belongs to another model.
-      if (!Flag(slot) || (slot && !m_pModifiers[e.m_nEntry].m_apKinds[k])) return ERR_INVALID_DATA;
-      has[k] = slot != 0;
-      if (has[k] && !modifiers->Read(states[k], 1, MODIFIER_STATE_BYTES)) return ERR_FAILED;
+      if (loaded.has[k] && !kinds[k]) return ERR_INVALID_DATA;
     }
-    restore = true;
-  }
-  if (restore) {
     // Each modifier checks its state against its own tables; should one refuse, those already
     // set get their previous state back.
     u8 previous[ITEM_MODIFIER_KINDS][MODIFIER_STATE_BYTES];
-    C3DObjectModifier* const* kinds = m_pModifiers[e.m_nEntry].m_apKinds;
     u32 applied = 0;
-    i32 result = 0;
-    for (; applied < ITEM_MODIFIER_KINDS; ++applied) {
-      if (!has[applied]) continue;
+    bool refused = false;
+    for (; applied < ITEM_MODIFIER_KINDS && !refused; ++applied) {
+      if (!loaded.has[applied]) continue;
       CUtilsStreamStatic before(UTILS_STREAM_WRITE, previous[applied], MODIFIER_STATE_BYTES, nullptr);
-      CUtilsStreamStatic after(UTILS_STREAM_READ, states[applied], MODIFIER_STATE_BYTES, nullptr);
-      if (before.Open() < 0 || kinds[applied]->SaveState(&before, 0) < 0 || after.Open() < 0 ||
-          kinds[applied]->LoadState(&after) < 0) {
-        result = ERR_INVALID_DATA;
-        break;
-      }
+      CUtilsStreamStatic after(UTILS_STREAM_READ, loaded.states[applied], MODIFIER_STATE_BYTES, nullptr);
+      refused = before.Open() < 0 || kinds[applied]->SaveState(&before, 0) < 0 || after.Open() < 0 ||
+                kinds[applied]->LoadState(&after) < 0;
     }
-    if (result < 0) {
-      for (u32 k = 0; k < applied; ++k) {
-        if (!has[k]) continue;
+    if (refused) {
+      // The refused one (applied - 1) kept its state.
+      for (u32 k = 0; k + 1 < applied; ++k) {
+        if (!loaded.has[k]) continue;
         CUtilsStreamStatic back(UTILS_STREAM_READ, previous[k], MODIFIER_STATE_BYTES, nullptr);
         if (back.Open() == 0) kinds[k]->LoadState(&back);
       }
-      return result;
+      return ERR_INVALID_DATA;
     }
   }
 
@@ -624,9 +659,9 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
   e.m_bTextColor = r.hasTextColor;
   e.m_nNumberValue = r.numberValue;
   UTILS_FREE(e.m_pGroup);
-  e.m_pGroup = group.release();
+  e.m_pGroup = loaded.group.release();
   e.m_nGroupCount = r.groupCount;
-  e.m_bGrouped = grouped;
+  e.m_bGrouped = loaded.grouped;
 
   if (restore && e.m_pAnimations && e.m_nCurrentAnimation < e.m_nAnimationCount) {
     const NamedAnimation& row = e.m_pAnimations[e.m_nCurrentAnimation];
@@ -674,6 +709,32 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
     seen.get()[item] = 1;
     const i32 result = LoadElementFromProfile(chunk, GetElement(static_cast<u32>(item)));
     if (result < 0) return result;
+  }
+  return 0;
+}
+
+i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objectChunk, SavedObjectSummary* summary) {
+  if (!objectChunk || !summary) return ERR_FAILED;
+  LoadedObjectState loaded;
+  i32 result = ReadObjectState(shared, objectChunk, &loaded);
+  if (result < 0) return result;
+  *summary = SavedObjectSummary{};
+  summary->m_nElementCount = loaded.elementCount;
+  for (u32 i = 0; i < 2 * loaded.elementCount; ++i) summary->m_nWaitingLists += loaded.itemLists[i] ? 1 : 0;
+  for (CCommandList* list : loaded.objectLists) summary->m_nWaitingLists += list ? 1 : 0;
+  summary->m_nMessages = loaded.messages.GetCount();
+  summary->m_nSteps = loaded.steps.GetCount();
+  summary->m_nEffects = loaded.effects ? loaded.effects->GetEffectCount() : 0;
+  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
+    if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
+    char* text = nullptr;
+    const bool read = chunk->ReadStringA(&text, true);
+    UTILS_FREE(text);
+    if (!read) return ERR_FAILED;
+    LoadedElementState element;
+    result = ReadElementState(shared, chunk, loaded.elementCount, &element);
+    if (result < 0) return result;
+    ++summary->m_nElementChunks;
   }
   return 0;
 }

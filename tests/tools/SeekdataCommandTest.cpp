@@ -188,6 +188,34 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
                                              ChunkNode{10005, name, {}}, ChunkNode{10002, words({1, 0, 1, 0, 100}), {}},
                                              ChunkNode{10006, playing, {}}});
   const Bytes oldProfile = BuildChunkFile({ChunkNode{10001, oldHeader, {}}, ChunkNode{10002, words({1, 0, 1, 0, 100}), {}}});
+  // A saved object "o" (type 513) of one item "a" at rest, with no lists, messages, effects or
+  // steps, and the same with its end marker damaged.
+  Bytes object;
+  AppendU32(object, 513);
+  AppendU32(object, 1);
+  AppendStringRecordA(object, "o", true);
+  const size_t record = object.size();
+  for (u32 word : {0xFACEFEEDu, 1u}) AppendU32(object, word);
+  AppendU8(object, 1);
+  for (u32 word : {0x3F800000u, 0xFFFFFFFFu, 0xFFFFFFFFu}) AppendU32(object, word);
+  AppendU8(object, 0);
+  for (u32 word : {0x3F800000u, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 1u}) AppendU32(object, word);
+  AppendU8(object, 0);
+  AppendU32(object, 1);
+  for (u32 i = 0; i < 5; ++i) AppendU8(object, 0);
+  AppendU32(object, 0xCAFEBABE);
+  Bytes item;
+  AppendStringRecordA(item, "a", true);
+  item.resize(item.size() + 185, 0);
+  const std::vector<ChunkNode> objectChildren = {ChunkNode{20003, {0, 0, 0, 0}, {}},
+                                                 ChunkNode{20004, Bytes(12, 0), {}},
+                                                 ChunkNode{20005, {0, 0, 0, 0}, {}},
+                                                 ChunkNode{20001, item, {ChunkNode{20002, {0}, {}}}}};
+  const Bytes objectProfile = BuildChunkFile({ChunkNode{20000, object, objectChildren}});
+  Bytes badMarker = object;
+  PokeU32(badMarker, record + 72, 0);
+  const Bytes badObjectProfile = BuildChunkFile({ChunkNode{20000, badMarker, objectChildren}});
+
   struct Case {
     const char* file;
     Bytes bytes;
@@ -231,6 +259,11 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
       {"profile_full_2.sav", oldProfile, false, "profile: error: profile format 199 (word 243): the game reads only format 200"},
       {"profile_full_3.sav", profile, false,
        "profile: error: no profile header (chunks 10001 and 10002): 2 top-level chunks, 3 chunks in all, depth 2, 64 bytes"},
+      {"state_10.chunks", objectProfile, true,
+       "chunk tree: 1 top-level chunks, 6 chunks in all, depth 3, 424 bytes; object states: 1 objects, 1 item "
+       "records"},
+      {"state_11.chunks", badObjectProfile, false,
+       "chunk tree: error: damaged object state of \"o\" (type 513, chunk 20000): code 0x80000003"},
       {"broken.chunks", damaged, false, "chunk tree: error: damaged chunk at byte 0 (after 0 good top-level chunks)"},
       {"notes.txt", BytesOf("hello"), false, "unknown: error: no reader of the game takes this kind of file"},
   };

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Kest/ScriptCompiler.h"
+#include "ObjectsBase.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -160,13 +161,20 @@ bool CheckChunks(const std::string& path, std::string* found) {
   }
   CUtilsStreamChunkTree tree(&stream, nullptr);
   ChunkTally tally;
-  u32 topLevel = 0;
+  u32 topLevel = 0, objects = 0, items = 0;
   u64 goodBytes = 0;
+  std::string damagedObject;
   CUtilsStreamChunk* first = tree.ReadFirst();
   for (CUtilsStreamChunk* chunk = first; chunk; chunk = tree.ReadNext()) {
     ++topLevel;
     goodBytes += chunk->GetTotalSize();
     CountChunks(chunk, 1, &tally);
+    SavedObjectSummary saved{};
+    if (chunk->GetId() == OBJECT_STATE_CHUNK && damagedObject.empty() &&
+        CheckObjectState(chunk, &saved, &damagedObject)) {
+      ++objects;
+      items += saved.m_nElementChunks;
+    }
   }
   // Nothing is left to read now; ReadChildren tells whether the reading ended at the end of
   // the file or at a damaged chunk.
@@ -176,9 +184,14 @@ bool CheckChunks(const std::string& path, std::string* found) {
                           static_cast<unsigned long long>(goodBytes), topLevel);
     return false;
   }
+  if (!damagedObject.empty()) {
+    *found = damagedObject;
+    return false;
+  }
   *found = first ? UtilsFormatA("%u top-level chunks, %u chunks in all, depth %u, %llu bytes", topLevel,
                                 tally.chunks, tally.depth, static_cast<unsigned long long>(goodBytes))
                  : std::string("empty (no chunk)");
+  if (objects) *found += UtilsFormatA("; object states: %u objects, %u item records", objects, items);
   return CheckManagerStates(&tree, found);
 }
 

@@ -5,6 +5,7 @@
 #include "DragDropManager.h"
 #include "FadeManager.h"
 #include "ObjectiveManager.h"
+#include "ObjectsBase.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
@@ -12,6 +13,7 @@
 #include "TimerManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
 namespace {
@@ -144,4 +146,24 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   if (objectives && !CheckObjectiveState(objectives, summary)) return false;
   CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
   return !drops || CheckDropState(drops, summary);
+}
+
+bool CheckObjectState(CUtilsStreamChunk* chunk, SavedObjectSummary* saved, std::string* reason) {
+  u32 words[2];
+  char* name = nullptr;
+  const bool identified = chunk->Read(words, 4, 2) && chunk->ReadStringA(&name, true);
+  const std::string objectName = name ? name : "";
+  UTILS_FREE(name);
+  if (!identified) {
+    *reason = "damaged object state (chunk 20000): no identification";
+    return false;
+  }
+  auto shared = std::make_unique<CSharedInfos>();
+  const i32 result = CObjectsBase::CheckSavedState(shared.get(), chunk, saved);
+  if (result < 0) {
+    *reason = UtilsFormatA("damaged object state of \"%s\" (type %u, chunk 20000): code 0x%08X", objectName.c_str(),
+                           words[0], static_cast<u32>(result));
+    return false;
+  }
+  return true;
 }

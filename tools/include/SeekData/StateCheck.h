@@ -4,10 +4,18 @@
 
 #include <string>
 
+class CUtilsStreamChunk;
 class CUtilsStreamChunkTree;
+struct SavedObjectSummary;
 
 // Reads the manager states of a profile tree that has been read whole (chunk 130000: the
 // fades; chunk 150000: the drop rules; chunk 220000: the objectives) and appends what it found ("; fade state: ...",
 // "; drop state: ...") to summary. false at the first state
 // the game would refuse, with the reason in summary.
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary);
+
+// Reads one object chunk of a profile (id 20000): the identification fields that the profile
+// writer puts first (u32 type, u32 state number, the object's name), then the object's record
+// and item records as the game reads them, without the object's files. false when the game
+// would refuse it, with the reason in reason; otherwise saved tells what it holds.
+bool CheckObjectState(CUtilsStreamChunk* chunk, SavedObjectSummary* saved, std::string* reason);

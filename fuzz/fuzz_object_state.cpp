@@ -1,0 +1,96 @@
+// Fuzz target: any bytes as the chunk of one game object in a profile, loaded into an object of
+// three items: its record, waiter lists, messages, effects and tutorial steps, then the item
+// records. Whatever loads must save, load into a
+// fresh object and save again to the same bytes.
+#include <vector>
+
+#include "EffectManager.h"
+#include "FuzzObjects.h"
+#include "FuzzSeed.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
+
+namespace {
+
+constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+
+struct Room {
+  fuzz::Object object;
+  explicit Room(CSharedInfos* shared) : object(shared) {
+    object.Load();
+    const char* names[3] = {"a", "b", "c"};
+    object.m_pElements = object.AllocElements(3);
+    object.m_nElementCount = 3;
+    for (u32 i = 0; i < 3; ++i) {
+      object.InitElement(i);
+      ElementInfo* e = object.GetElement(i);
+      e->m_nEntry = i;
+      e->m_szName = UtilsStrDupA(names[i], 0);
+    }
+    object.BuildElementNameIndex();
+    object.AllocWaiterArrays();
+  }
+  ~Room() { object.Release(); }
+};
+
+std::vector<u8> Save(CObjectsBase* object) {
+  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
+  if (!chunk || object->SaveState(&tree, chunk) != 0 || object->SaveElementsToProfile(&tree, chunk) != 0 ||
+      !tree.Write()) {
+    __builtin_trap();
+  }
+  return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+}
+
+i32 Load(CObjectsBase* object, const u8* data, size_t size) {
+  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  if (size) stream.Write(data, 1, static_cast<u32>(size));
+  stream.Rewind();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  if (!chunk) return ERR_FAILED;
+  const i32 result = object->LoadState(chunk);
+  return result < 0 ? result : object->LoadElementsFromProfile(chunk);
+}
+
+std::vector<u8> Seed(CSharedInfos* shared) {
+  Room room(shared);
+  CObjectsBase& o = room.object;
+  o.PostObjectMessage(UtilsStrDupA("hello", 0), 1, 2);
+  auto* step = static_cast<PendingRecord*>(UTILS_CALLOC(1, sizeof(PendingRecord)));
+  step->m_szText1 = UtilsStrDupA("step", 0);
+  o.m_listPending.AddTail(step, false);
+  o.SetElementEffect(1, EFFECT_KIND_PULSE);
+  CommandHandle handle{3, 1, 7, 4, 0};
+  o.AddItemClickedWaiter(2, &handle);
+  ElementInfo* e = o.GetElement(0);
+  e->m_pGroup = static_cast<u32*>(UTILS_ALLOC(4));
+  e->m_pGroup[0] = 2;
+  e->m_nGroupCount = 1;
+  e->m_nFadeSpec = ITEM_FADE_Y_ONLY;
+  e->m_vDragOffset[1] = 3.0f;
+  return Save(&o);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static fuzz::ObjectsHeadless* headless = [] {
+    auto* h = new fuzz::ObjectsHeadless();
+    fuzz::WriteSeed(Seed(h->s));
+    return h;
+  }();
+  if (size > 1 << 20) return 0;
+  Room first(headless->s);
+  if (Load(&first.object, data, size) != 0) return 0;
+  const std::vector<u8> saved = Save(&first.object);
+  Room second(headless->s);
+  if (Load(&second.object, saved.data(), saved.size()) != 0) __builtin_trap();
+  if (Save(&second.object) != saved) __builtin_trap();
+  return 0;
+}
