@@ -163,6 +163,16 @@ class CObjectsManager : public CWorldElement {
   // The object at that position, or null outside the array.
   CObjectsBase* GetObject(u32 objectIndex);
 
+  // ---- Game start and game over (ObjectsManager_Profile.cpp) ----
+  // Starts a new game of the current profile, or resumes its saved game (newGame clear, the
+  // profile playing and its save fitting the construction), and requests its level. A refused
+  // request restores the current profile and chapter and clears the requested fields:
+  // ERR_FAILED. ERR_FAILED also without a current profile or with a chapter not in the table.
+  i32 PlayProfile(u8 newGame);
+  // Completes and saves the current profile's game and returns to the start level. 0 or
+  // ERR_FAILED.
+  i32 OnGameOver();
+
   // ---- Level switching (ObjectsManager.cpp) ----
   // Records the level (unless -1) and chapter (unless -1) to open and the start flag, then asks
   // the world for state 6 (level change). 0.

@@ -15,6 +15,7 @@
 #include "ScalingManager.h"
 #include "TimerManager.h"
 #include "ObjectsBase.h"
+#include "ProfileManager.h"
 #include "ObjectsManager.h"
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DView.h"
@@ -356,6 +357,7 @@ i32 CSeekwellWorld::Release() {
   SaveAll();
   OpenURL(nullptr);
   if (OnPreRelease() < 0) return ERR_FAILED;
+  ReleaseMember(m_pProfileManager);
   UTILS_FREE(m_apManagers);
   m_apManagers = nullptr;
   m_nManagers = 0;
@@ -428,7 +430,8 @@ i32 CSeekwellWorld::AutoLoadModels() {
 }
 
 void CSeekwellWorld::UpdateObjects() {
-  // The current profile's play time counts here while a level is current, once profiles exist.
+  const CObjectsBase* current = m_pObjectsManager->m_pCurrentLevel;
+  if (m_pProfileManager && current && (current->m_nType & OBJECT_TYPE_LEVEL)) m_pProfileManager->UpdatePlayTime();
   m_pObjectsManager->Update();
 }
 
@@ -458,6 +461,7 @@ void CSeekwellWorld::ReleaseChaptersManager() { ReleaseMember(m_pChaptersManager
 // not opened first, and the world goes on to state 7, which enters it.
 i32 CSeekwellWorld::UpdateLevelChange() {
   CSharedInfosEx* ex = SharedEx();
+  SaveCurrentProfile();
   ex->m_bBusy = 1;
   m_bNeedsLoad = 1;
   SetWorldState(WORLD_STATE_ENTER_LEVEL, TRANSITION_FADE, 0);

@@ -202,6 +202,14 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Skips what the world is waiting for (debug keys, Return in debug mode).
   void Skip();
 
+  // ---- Profiles (SeekwellWorld_Profile.cpp) ----
+  // Creates the profile manager (current slot from the options), hands it the managers whose
+  // state a saved game holds and reads every slot's header. 0, ERR_FAILED or ERR_OUT_OF_MEMORY.
+  i32 CreateProfileManager();
+  // Saves the current profile when there is one. A failure is logged and answered; the game
+  // goes on (the profile stays changed, so the next save tries again). 0 or ERR_FAILED.
+  i32 SaveCurrentProfile();
+
   // ---- Load helpers (SeekwellWorld_Load.cpp) ----
   // The strings of a language row (17 keeps the current row), the charset pages it needs, and
   // the window title refreshed. 0 or ERR_FAILED.
@@ -260,7 +268,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // ---- Members, in the world's order (each owns its object) ----
   u32 m_nWorldState = WORLD_STATE_IDLE;
   u32 m_nPointerLayer = 0;
-  CProfileManager* m_pProfileManager = nullptr;    // not built yet: always null
+  CProfileManager* m_pProfileManager = nullptr;    // built by LoadWorld after the construction
   CWorldElement* m_pExtraTextManager = nullptr;
   CObjectiveManager* m_pObjectiveManager = nullptr;
   CWorldElement* m_pPopupManager = nullptr;

@@ -336,6 +336,8 @@ i32 CSeekwellWorld::LoadWorld() {
   step(u"LoadRelease");
   if (LoadConstructionFile() < 0) return fail(ERR_FAILED);
   StepLoading();
+  // The profiles' headers are checked against the construction just read.
+  if (const i32 created = CreateProfileManager(); created < 0) return fail(created);
 
   // Groups, labels, popups, toolbox.
   for (const wchar* name : {u"LoadGroups", u"CLabels", u"CPopupManager", u"CToolboxManager"}) {

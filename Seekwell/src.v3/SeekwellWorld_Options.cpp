@@ -71,7 +71,7 @@ i32 CSeekwellWorld::SaveOptions() {
 i32 CSeekwellWorld::SaveAll() {
   // The player's progress does not depend on the small settings file: both are tried.
   i32 result = SaveOptions() < 0 ? ERR_FAILED : 0;
-  // The current profile's save comes here once the profile manager exists.
+  if (SaveCurrentProfile() < 0) result = ERR_FAILED;
   return result;
 }
 

@@ -10,7 +10,7 @@
 
 #include "OrvaneUtils/Types.h"
 
-class CSharedInfos;
+struct CSharedInfos;
 
 // The folder word of every per-user folder of the game.
 constexpr wchar USER_FOLDER_WORD[] = u"Seekwell";

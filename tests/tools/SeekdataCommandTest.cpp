@@ -160,6 +160,34 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
   const Bytes surroundProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{180000, surround, {}}}}});
   const Bytes badSurroundProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{180000, strayIndex, {}}}}});
 
+  // A profile's header as the game writes it: 10001, 10003, 10005 and 10002.
+  auto words = [](std::initializer_list<u32> list) {
+    Bytes b;
+    for (u32 w : list)
+      for (u32 k = 0; k < 4; ++k) b.push_back(static_cast<u8>(w >> (8 * k)));
+    return b;
+  };
+  Bytes header = words({200, 243, 0x00030034, 478, 42});
+  header.push_back(1);
+  header.push_back(2);
+  Bytes oldHeader = header;
+  oldHeader[0] = 199;
+  Bytes signature = words({4});
+  for (char c : {'\1', 'S', 'I', 'G', '\0'}) signature.push_back(static_cast<u8>(c));
+  Bytes name = words({4});
+  name.push_back(2);
+  for (char c : {'A', 'n', 'n'}) {
+    name.push_back(static_cast<u8>(~c));
+    name.push_back(0xFF);
+  }
+  name.push_back(0);
+  name.push_back(0);
+  Bytes playing = {1};
+  for (u8 b : words({2, 0})) playing.push_back(b);
+  const Bytes savedProfile = BuildChunkFile({ChunkNode{10001, header, {}}, ChunkNode{10003, signature, {}},
+                                             ChunkNode{10005, name, {}}, ChunkNode{10002, words({1, 0, 1, 0, 100}), {}},
+                                             ChunkNode{10006, playing, {}}});
+  const Bytes oldProfile = BuildChunkFile({ChunkNode{10001, oldHeader, {}}, ChunkNode{10002, words({1, 0, 1, 0, 100}), {}}});
   // A saved object "o" (type 513) of one item "a" at rest, with no lists, messages, effects or
   // steps, and the same with its end marker damaged.
   Bytes object;
@@ -212,30 +240,37 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
       {"other.params", ScrambleParameterText("[A]\nK=1\n", 0x01020304), false,
        "parameters: error: 9 bytes of scrambled text, 0 sections, 0 keys: no section line (not parameter text, or "
        "scrambled with another key)"},
-      {"profile_full_0.sav", profile, true, "chunk tree: 2 top-level chunks, 3 chunks in all, depth 2, 64 bytes"},
-      {"profile_full_1.sav", {}, true, "chunk tree: empty (no chunk)"},
-      {"profile_full_2.sav", fadeProfile, true,
+      {"state_0.chunks", profile, true, "chunk tree: 2 top-level chunks, 3 chunks in all, depth 2, 64 bytes"},
+      {"state_1.chunks", {}, true, "chunk tree: empty (no chunk)"},
+      {"state_2.chunks", fadeProfile, true,
        "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 70 bytes; fade state: 1 fades in 1 slots, 0 waiting "
        "scripts"},
-      {"profile_full_3.sav", badFadeProfile, false, "chunk tree: error: damaged fade state (chunk 130000)"},
-      {"profile_full_4.sav", motionProfile, true,
+      {"state_3.chunks", badFadeProfile, false, "chunk tree: error: damaged fade state (chunk 130000)"},
+      {"state_4.chunks", motionProfile, true,
        "chunk tree: 1 top-level chunks, 5 chunks in all, depth 2, 160 bytes; rotation state: 0 waiting scripts; "
        "position state: 0 motions in 0 slots, 0 waiting scripts; scaling state: 0 motions in 0 slots, 0 waiting "
        "scripts; timer state: 1 timers"},
-      {"profile_full_5.sav", badTimerProfile, false, "chunk tree: error: damaged timer state (chunk 120000)"},
-      {"profile_full_6.sav", dropProfile, true,
+      {"state_5.chunks", badTimerProfile, false, "chunk tree: error: damaged timer state (chunk 120000)"},
+      {"state_6.chunks", dropProfile, true,
        "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 81 bytes; drop state: 1 rules in 1 records, 0 "
        "waiting scripts"},
-      {"profile_full_7.sav", badDropProfile, false, "chunk tree: error: damaged drag and drop state (chunk 150000)"},
-      {"profile_full_8.sav", surroundProfile, true,
+      {"state_7.chunks", badDropProfile, false, "chunk tree: error: damaged drag and drop state (chunk 150000)"},
+      {"state_8.chunks", surroundProfile, true,
        "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 78 bytes; surround state: 4 sounds (with the "
        "click sounds of the settings), 1 objects with sounds, 0 ambient sounds"},
-      {"profile_full_9.sav", badSurroundProfile, false,
+      {"state_9.chunks", badSurroundProfile, false,
        "chunk tree: error: damaged surround sound state (chunk 180000)"},
-      {"profile_full_10.sav", objectProfile, true,
+      {"SIG.v3.profile_full_0.sav", savedProfile, true,
+       "profile: profile \"Ann\" of \"SIG\", construction id 42, level 1 in chapter 0 (1 chapters), playing, 2 "
+       "completed, 0 objects, 0 scripts; 5 top-level chunks, 5 chunks in all, depth 1, 173 bytes"},
+      {"profile_full_1.sav", {}, true, "profile: empty (an empty slot)"},
+      {"profile_full_2.sav", oldProfile, false, "profile: error: profile format 199 (word 243): the game reads only format 200"},
+      {"profile_full_3.sav", profile, false,
+       "profile: error: no profile header (chunks 10001 and 10002): 2 top-level chunks, 3 chunks in all, depth 2, 64 bytes"},
+      {"state_10.chunks", objectProfile, true,
        "chunk tree: 1 top-level chunks, 6 chunks in all, depth 3, 424 bytes; object states: 1 objects, 1 item "
        "records"},
-      {"profile_full_11.sav", badObjectProfile, false,
+      {"state_11.chunks", badObjectProfile, false,
        "chunk tree: error: damaged object state of \"o\" (type 513, chunk 20000): code 0x80000003"},
       {"broken.chunks", damaged, false, "chunk tree: error: damaged chunk at byte 0 (after 0 good top-level chunks)"},
       {"notes.txt", BytesOf("hello"), false, "unknown: error: no reader of the game takes this kind of file"},

@@ -25,6 +25,7 @@
 #include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
 #include "SeekData/StateCheck.h"
+#include "ProfileManager.h"
 #include "SeekData/StringsCheck.h"
 
 namespace {
@@ -195,6 +196,47 @@ bool CheckChunks(const std::string& path, std::string* found) {
   return CheckManagerStates(&tree, found);
 }
 
+// ---- Profiles: the save file's own header, then the chunk tree and the managers' states -----
+
+bool CheckProfile(const std::string& path, std::string* found) {
+  Bytes data;
+  if (!ReadFileBytes(path, &data)) {
+    *found = "cannot be opened";
+    return false;
+  }
+  // A deleted profile leaves an empty file: an empty slot, not a fault.
+  if (data.empty()) {
+    *found = "empty (an empty slot)";
+    return true;
+  }
+  std::string tree;
+  if (!CheckChunks(path, &tree)) {
+    *found = tree;
+    return false;
+  }
+  CUtilsStreamStatic stream(UTILS_STREAM_READ, data.data(), static_cast<u32>(data.size()), nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree chunks(&stream, nullptr);
+  ProfileSummary summary;
+  if (ReadProfileSummary(&chunks, &summary) < 0) {
+    *found = "no profile header (chunks 10001 and 10002): " + tree;
+    return false;
+  }
+  if (summary.nFormatVersion != PROFILE_FORMAT_VERSION || summary.nMagic != PROFILE_MAGIC_WORD) {
+    *found = UtilsFormatA("profile format %u (word %u): the game reads only format %u", summary.nFormatVersion,
+                          summary.nMagic, PROFILE_FORMAT_VERSION);
+    return false;
+  }
+  *found = UtilsFormatA("profile \"%s\" of \"%s\", construction id %u, level %u in chapter %u (%u chapters), %s, "
+                        "%u completed, %u objects, %u scripts; ",
+                        UtilsUtf16ToUtf8(summary.sName).c_str(), summary.sSignature.c_str(), summary.nConstructionId,
+                        summary.nLevel, summary.nChapter, summary.nChapterCount,
+                        summary.bPlaying ? "playing" : "not playing", summary.nCompletions, summary.nObjects,
+                        summary.nScripts) +
+           tree;
+  return true;
+}
+
 // ---- Scripts: compiled as the game compiles them, or a compiled file read back -------------
 
 bool CheckScript(const std::string& path, std::string* found) {
@@ -232,6 +274,18 @@ bool IsCompiledScript(const std::string& path) {
 
 // ---- Which reader the game uses for a file name ------------------------------------------
 
+// "profile_full_<n>.sav", alone or after the game's prefix "<signature>.v3.".
+bool IsProfileFile(std::string_view name) {
+  constexpr std::string_view kStem = "profile_full_";
+  const size_t at = name.rfind(kStem);
+  if (at == std::string_view::npos || (at != 0 && !EndsWith(name.substr(0, at), ".v3.")) || !EndsWith(name, ".sav"))
+    return false;
+  const std::string_view number = name.substr(at + kStem.size(), name.size() - at - kStem.size() - 4);
+  if (number.empty()) return false;
+  for (char c : number)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 bool IsChunkFile(std::string_view name) {
   return (StartsWith(name, "profile_") && EndsWith(name, ".sav")) || EndsWith(name, ".chunks");
 }
@@ -244,6 +298,7 @@ bool IsScriptFile(std::string_view name) { return EndsWith(name, ".script"); }
 const CheckKind kCheckKinds[] = {
     {"options", IsOptionsFile, CheckOptionsFile},
     {"prefetch", IsPrefetchFile, CheckPrefetchFile},
+    {"profile", IsProfileFile, CheckProfile},
     {"chunk tree", IsChunkFile, CheckChunks},
     {"construct", IsConstructFile, CheckConstructFile},
     {"symbols", IsSymbolsFile, CheckSymbolsFile},

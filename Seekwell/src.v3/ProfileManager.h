@@ -1,0 +1,182 @@
+// CProfileManager: the player profiles. A fixed number of slots ("PROFILES_COUNT"), each empty
+// or holding a named profile with its progress; one is the current profile. It counts the play
+// time of the current profile, records completed games, and saves and loads each profile's game
+// in a save file of its own (ProfileManager_Chunks.cpp holds the file's layout).
+//
+// Saves never lose the previous file: the whole file is built in memory, written to a
+// temporary file beside it, flushed to disk and renamed over the old one.
+#pragma once
+
+#include <string>
+
+#include "OrvaneUtils/RootObject.h"
+#include "OrvaneUtils/Types.h"
+
+struct CSharedInfos;
+class CChaptersManager;
+class CCommandManager;
+class CDragDropManager;
+class CFadeManager;
+class CObjectiveManager;
+class CObjectsManager;
+class CPositionManager;
+class CRotationManager;
+class CScalingManager;
+class CScriptManager;
+class CSurroundManager;
+class CTimerManager;
+class CUtilsStreamChunk;
+class CUtilsStreamChunkTree;
+
+// One play-time unit is 1/30 s: 1800 units make a minute.
+constexpr f32 PLAY_TIME_UNITS_PER_MINUTE = 1800.0f;
+
+struct PlayTime {
+  f32 m_fUnits;    // units of the running minute, 0 <= units < 1800
+  u8 m_nMinutes;   // 0-59
+  u8 m_nHours;     // 0-23
+  u32 m_nDays;
+};
+
+struct SaveDate {
+  u8 m_nSecond;
+  u8 m_nMinute;
+  u8 m_nHour;
+  u16 m_nDay;    // day of the month 1-31
+  u8 m_nMonth;   // 1-12
+  u16 m_nYear;   // full year
+};
+
+// Tutorial switched off for this profile (ProfileRecord::m_nFlags).
+constexpr u32 PROFILE_FLAG_NO_TUTORIAL = 0x1;
+
+struct ProfileRecord {
+  u8 m_bUsed;
+  wchar* m_szName;  // owned (UtilsAlloc), null when none
+  u8 m_bPlaying;
+  u8 m_bDirty;       // changed since the last save
+  u8 m_bSaved;       // a saved game exists
+  u8 m_bLoadFailed;  // the saved game does not fit the current construction
+  u8 m_bMarked;
+  u8 m_bSpare;
+  u32 m_nFlags;
+  u32 m_nCompletions;
+  u32 m_nLevel;    // object index of the level to resume
+  u32 m_nChapter;  // chapter to resume
+  PlayTime m_CompletionTime;  // not kept in the save file
+  PlayTime m_PlayTime;
+  SaveDate m_SaveDate;
+};
+
+// The managers whose state a saved game holds. The world fills it; a null manager's chunk is
+// written empty and skipped when read.
+struct ProfileParts {
+  CObjectsManager* objects = nullptr;
+  CChaptersManager* chapters = nullptr;
+  CScriptManager* scripts = nullptr;
+  CCommandManager* commands = nullptr;
+  CRotationManager* rotations = nullptr;
+  CPositionManager* positions = nullptr;
+  CScalingManager* scalings = nullptr;
+  CTimerManager* timers = nullptr;
+  CFadeManager* fades = nullptr;
+  CDragDropManager* drops = nullptr;
+  CSurroundManager* sounds = nullptr;
+  CObjectiveManager* objectives = nullptr;
+};
+
+// Header words of chunk 10001.
+constexpr u32 PROFILE_FORMAT_VERSION = 200;
+constexpr u32 PROFILE_MAGIC_WORD = 243;
+constexpr u32 PROFILE_PROGRAM_VERSION = (3u << 16) | 52u;
+constexpr u32 PROFILE_CONSTRUCTION_VERSION = 478;
+// A saved game that does not fit the construction: (chapter << 16) | this.
+constexpr u32 PROFILE_INCOMPATIBLE = 0x80000003;
+// Longest profile name accepted from a file, in characters with the terminator.
+constexpr u32 PROFILE_NAME_MAX = 260;
+
+// What a save file says of itself, read without a game: the header words, the place to resume,
+// the chapters block, the name and the number of saved objects (seekdata check).
+struct ProfileSummary {
+  u32 nFormatVersion = 0;
+  u32 nMagic = 0;
+  u32 nConstructionId = 0;
+  u32 nLevel = 0;
+  u32 nChapter = 0;
+  u32 nChapterCount = 0;
+  u32 nCurrentChapter = 0;
+  u32 nChapterId = 0;
+  std::string sSignature;
+  std::u16string sName;
+  u8 bPlaying = 0;
+  u32 nCompletions = 0;
+  u32 nObjects = 0;
+  u32 nScripts = 0;
+};
+
+// Reads the summary from a tree over a whole file. 0, or ERR_FAILED for a missing or damaged
+// header chunk (10001 and 10002 are required).
+i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* summary);
+
+class CProfileManager : public CRootObject {
+ public:
+  explicit CProfileManager(CSharedInfos* sharedInfos);
+  ~CProfileManager() override;
+
+  // The slot count from "PROFILES_COUNT" (section "PROFILES", default 1); the current index
+  // brought below it (-1 without slots). 0.
+  virtual i32 Load();
+  // Frees every name and the records. 0.
+  virtual i32 Release();
+  // Counts the frame time into the current profile while it plays.
+  virtual void UpdatePlayTime();
+  // (Re)allocates the records and reads every slot's save file, header only. 0 or
+  // ERR_OUT_OF_MEMORY.
+  virtual i32 LoadProfiles();
+  // Ends the profile's game: completion counted, time and date recorded, saved when save is
+  // set. 0 or ERR_FAILED.
+  virtual i32 OnGameCompleted(u32 index, u8 save);
+  virtual i32 MarkProfile(u32 index, u8 save);
+  // Frees the name, zeroes the record and empties the save file. 0.
+  virtual i32 DeleteProfile(u32 index);
+  // Reads the whole saved game into the record and the game. 0 or a failure (then
+  // m_bLoadFailed is set).
+  virtual i32 LoadGame(u32 index);
+  // Writes the saved game of a used, changed profile. 0 or a failure; the previous file is
+  // intact after a failure.
+  virtual i32 SaveGame(u32 index);
+  // Out-of-range indices other than -1 are refused (the index stays).
+  virtual void SetCurrentProfile(i32 index);
+  // The current record, or null when there is none.
+  virtual ProfileRecord* GetCurrentProfile();
+  // The record of the slot, or null out of range.
+  virtual ProfileRecord* GetProfile(u32 index);
+  // "(%02d:%02d:%02d)": the running play time, or the completion time of a finished game.
+  virtual void FormatPlayTime(u32 index, wchar* out);
+  virtual bool IsEmpty();
+  // Renames the profile and its save file's name chunk. 0, or ERR_FAILED for a name another
+  // slot bears or a failed rewrite (the old file then stays).
+  virtual i32 RenameProfile(u32 index, const wchar* name);
+  // The save file's chunks (ProfileManager_Chunks.cpp).
+  virtual i32 ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly);
+  virtual i32 WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree);
+
+  // The save file of a slot, "profile_full_<n>.sav" in the per-user folder (its folders made
+  // when createFolders is set); empty when there is no such folder.
+  std::u16string GetSavePath(u32 index, u8 createFolders = 0) const;
+
+  CSharedInfos* m_pSharedInfos;
+  ProfileRecord* m_pRecords = nullptr;  // owned, m_nCount records
+  i32 m_nCurrent = 0;
+  u32 m_nCount = 0;
+  ProfileParts m_parts;
+
+ private:
+  void FreeRecords();
+  // Replaces the file through a temporary file (WriteFileReplacing). false when any step
+  // fails (the old file is then untouched).
+  static bool ReplaceFile(const std::u16string& path, const u8* bytes, u32 size);
+  // Reads the slot's whole file and its chunks (ReadChunks) from memory; ERR_FAILED when the
+  // file cannot be read or its chunks do not fill it exactly.
+  i32 ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record);
+};

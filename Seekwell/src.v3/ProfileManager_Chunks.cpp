@@ -1,0 +1,421 @@
+// The save file's layout: the profile's own chunks 10001 to 10009, one chunk 20000 per game
+// object with a child 20001 per item, the object scripts' 30001 and 30002, then one chunk per
+// manager. The header chunks come first so that a save that no longer fits the construction is
+// refused before any state of the game is touched.
+#include <new>
+
+#include "ChaptersManager.h"
+#include "CommandManager.h"
+#include "DragDropManager.h"
+#include "FadeManager.h"
+#include "ManagerState.h"
+#include "ObjectiveManager.h"
+#include "ObjectsBase.h"
+#include "ObjectsManager.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "OrvaneUtils/ObjectTypes.h"
+#include "OrvaneUtils/RegisterModules.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "PositionManager.h"
+#include "ProfileManager.h"
+#include "RotationManager.h"
+#include "ScalingManager.h"
+#include "ScriptBaseKest.h"
+#include "ScriptManager.h"
+#include "SharedInfosEx.h"
+#include "SurroundManager.h"
+#include "TimerManager.h"
+
+namespace {
+
+// The managers' chunks after the script chunks, in the order they are written.
+constexpr u32 kManagerChunks[] = {50000, 60000, 70000, 80000, 90000, 100000, 110000, 120000, 130000,
+                                  140000, 160000, 170000, 180000, 210000, 220000, 190000};
+
+// The state number a saved object of that type carries: a changed number means the type's
+// saved state changed shape.
+u32 TypeStateNumber(u32 type) {
+  if (!FindObjectType(type)) return 0;
+  if (type == 523) return 2;
+  if (type == 524) return 3;
+  return 1;
+}
+
+template <class T>
+bool Put(CUtilsStreamChunk* chunk, const T& value) {
+  return chunk->Write(&value, sizeof(T), 1);
+}
+
+template <class T>
+bool Get(CUtilsStreamChunk* chunk, T* value) {
+  return chunk->Read(value, sizeof(T), 1);
+}
+
+bool PutTime(CUtilsStreamChunk* chunk, const PlayTime& t) {
+  return Put(chunk, t.m_fUnits) && Put(chunk, t.m_nMinutes) && Put(chunk, t.m_nHours) && Put(chunk, t.m_nDays);
+}
+
+bool GetTime(CUtilsStreamChunk* chunk, PlayTime* t) {
+  if (!(Get(chunk, &t->m_fUnits) && Get(chunk, &t->m_nMinutes) && Get(chunk, &t->m_nHours) && Get(chunk, &t->m_nDays)))
+    return false;
+  // A time out of its ranges would make the displayed time wrong forever: start the minute
+  // again rather than carry it.
+  if (!(t->m_fUnits >= 0.0f && t->m_fUnits < PLAY_TIME_UNITS_PER_MINUTE)) t->m_fUnits = 0.0f;
+  if (t->m_nMinutes > 59) t->m_nMinutes = 59;
+  if (t->m_nHours > 23) t->m_nHours = 23;
+  return true;
+}
+
+bool PutDate(CUtilsStreamChunk* chunk, const SaveDate& d) {
+  return Put(chunk, d.m_nSecond) && Put(chunk, d.m_nMinute) && Put(chunk, d.m_nHour) && Put(chunk, d.m_nDay) &&
+         Put(chunk, d.m_nMonth) && Put(chunk, d.m_nYear);
+}
+
+bool GetDate(CUtilsStreamChunk* chunk, SaveDate* d) {
+  return Get(chunk, &d->m_nSecond) && Get(chunk, &d->m_nMinute) && Get(chunk, &d->m_nHour) && Get(chunk, &d->m_nDay) &&
+         Get(chunk, &d->m_nMonth) && Get(chunk, &d->m_nYear);
+}
+
+// Reads a name record of 10005: u32 character count, u8 character size (1, 2 or 4), the
+// characters complemented. A count of 0 is no name. false for another size, a count beyond
+// the name limit or a short read.
+bool ReadProfileName(CUtilsStreamChunk* chunk, wchar** out) {
+  *out = nullptr;
+  u32 count = 0;
+  u8 size = 0;
+  if (!Get(chunk, &count)) return false;
+  if (count == 0) return true;
+  if (!Get(chunk, &size) || (size != 1 && size != 2 && size != 4) || count > PROFILE_NAME_MAX) return false;
+  wchar name[PROFILE_NAME_MAX];
+  for (u32 i = 0; i < count; ++i) {
+    u32 unit = 0;
+    if (!chunk->Read(&unit, size, 1)) return false;
+    name[i] = static_cast<wchar>(~unit & (size == 1 ? 0xFFu : 0xFFFFu));
+  }
+  name[count - 1] = 0;
+  *out = UtilsStrDupW(name, UtilsStrLenW(name));
+  return *out != nullptr;
+}
+
+// A manager's chunk: its profile save operation, or a bare header without the manager.
+template <class Manager>
+i32 SaveManager(Manager* manager, CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
+  return manager ? manager->SaveState(tree, chunk) : 0;
+}
+
+template <class Manager>
+i32 LoadManager(Manager* manager, CUtilsStreamChunk* chunk) {
+  return manager ? manager->LoadState(chunk) : 0;
+}
+
+// The signature every raw file of the world's construction carries.
+const char* RawSignature(CSharedInfos* shared) {
+  const auto* world = dynamic_cast<const CManagedWorld*>(shared->m_pWorld);
+  return world ? world->m_szRawSignatureA : "";
+}
+
+}  // namespace
+
+i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree) {
+  CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
+  if (!record || !tree || !ex) return ERR_FAILED;
+  const u32 platform = m_pSharedInfos->m_nPlatformIndex < OS_TARGET_COUNT ? m_pSharedInfos->m_nPlatformIndex : 0;
+  char platformKey[32] = {};
+  UtilsStrCopyWtoA(g_aOsTargets[platform].szKey, platformKey, sizeof(platformKey));
+  const char* signature = RawSignature(m_pSharedInfos);
+
+  CUtilsStreamChunk* c = tree->CreateChunk(10001, nullptr);
+  const u32 header[5] = {PROFILE_FORMAT_VERSION, PROFILE_MAGIC_WORD, PROFILE_PROGRAM_VERSION,
+                         PROFILE_CONSTRUCTION_VERSION, ex->m_nConstructionId};
+  if (!c || !c->Write(header, 4, 5) || !Put<u8>(c, 1) || !Put<u8>(c, 2)) return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10003, nullptr)) || !c->WriteStringA(signature, false)) return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10004, nullptr)) || !c->WriteStringA(platformKey, false)) return ERR_FAILED;
+  if (record->m_szName && record->m_szName[0]) {
+    if (!(c = tree->CreateChunk(10005, nullptr)) || !c->WriteStringW(record->m_szName, true)) return ERR_FAILED;
+  }
+  if (!(c = tree->CreateChunk(10002, nullptr)) || !Put(c, record->m_nLevel) || !Put(c, record->m_nChapter) ||
+      !m_parts.chapters || m_parts.chapters->SaveState(tree, c, record->m_nChapter) < 0)
+    return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10006, nullptr)) || !Put(c, record->m_bPlaying) || !Put(c, record->m_nCompletions) ||
+      !Put(c, record->m_nFlags))
+    return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10007, nullptr)) || !PutTime(c, record->m_PlayTime)) return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10008, nullptr)) || !PutDate(c, record->m_SaveDate)) return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10009, nullptr)) || !Put(c, record->m_bMarked) || !Put(c, record->m_bSpare))
+    return ERR_FAILED;
+  if (!(c = tree->CreateChunk(150000, nullptr)) || SaveManager(m_parts.drops, tree, c) < 0) return ERR_FAILED;
+
+  CObjectsManager* objects = m_parts.objects;
+  const u32 objectCount = objects ? objects->m_nObjectCount : 0;
+  for (u32 i = 0; i < objectCount; ++i) {
+    CObjectsBase* object = objects->m_ppObjects[i];
+    if (!object) return ERR_FAILED;
+    if (!(c = tree->CreateChunk(20000, nullptr)) || !Put(c, object->m_nType) || !Put(c, TypeStateNumber(object->m_nType)) ||
+        !c->WriteStringA(object->m_szName, true) || object->SaveState(tree, c) < 0)
+      return ERR_FAILED;
+    for (u32 e = 0; e < object->m_nElementCount; ++e) {
+      ElementInfo* element = object->GetElement(e);
+      CUtilsStreamChunk* child = element ? tree->CreateChunk(20001, c) : nullptr;
+      if (!child || !child->WriteStringA(element->m_szName, true) || object->SaveElementToProfile(tree, child, element) < 0)
+        return ERR_FAILED;
+    }
+  }
+  if (!tree->CreateChunk(40000, nullptr)) return ERR_FAILED;
+  for (u32 id : {30001u, 30002u}) {
+    for (u32 i = 0; i < objectCount; ++i) {
+      CScriptBaseKest* script = objects->m_ppObjects[i]->m_pScript;
+      if (!script || !script->m_bLoaded) continue;
+      if (!(c = tree->CreateChunk(id, nullptr)) || !Put(c, i)) return ERR_FAILED;
+      if ((id == 30001 ? script->SaveGlobals(tree, c) : script->SaveState(tree, c)) < 0) return ERR_FAILED;
+    }
+  }
+  for (u32 id : kManagerChunks) {
+    if (!(c = tree->CreateChunk(id, nullptr))) return ERR_FAILED;
+    i32 r = 0;
+    switch (id) {
+      case 50000: r = m_parts.scripts ? m_parts.scripts->SaveToStream(tree, c) : 0; break;
+      case 60000: r = SaveManager(m_parts.commands, tree, c); break;
+      case 90000: r = SaveManager(m_parts.rotations, tree, c); break;
+      case 100000: r = SaveManager(m_parts.positions, tree, c); break;
+      case 110000: r = SaveManager(m_parts.scalings, tree, c); break;
+      case 120000: r = SaveManager(m_parts.timers, tree, c); break;
+      case 130000: r = SaveManager(m_parts.fades, tree, c); break;
+      case 180000: r = SaveManager(m_parts.sounds, tree, c); break;
+      case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
+      // Popups, toolbox, splash screens and tutorial join here as they are built;
+      // shaders, particles and cursors keep nothing.
+      default: break;
+    }
+    if (r < 0) return ERR_FAILED;
+  }
+  return 0;
+}
+
+i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly) {
+  if (!record || !tree) return ERR_FAILED;
+  CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
+  if (!ex) return ERR_FAILED;
+  // The profile's fields are read into a copy and kept only when the whole read succeeds.
+  ProfileRecord work = *record;
+  work.m_szName = nullptr;
+  bool haveHeader = false, havePlace = false;
+  u32 magic = 0, identifier = 0;
+  CObjectsManager* objects = m_parts.objects;
+  CChaptersManager* chapters = m_parts.chapters;
+  i32 result = 0;
+  CUtilsStreamChunk* chunk = tree->ReadFirst();
+  if (!chunk) result = ERR_FAILED;
+  for (; chunk && result >= 0; chunk = tree->ReadNext()) {
+    const u32 id = chunk->GetId();
+    switch (id) {
+      case 10001: {
+        u32 words[5];
+        u8 bytes[2];
+        if (!chunk->Read(words, 4, 5) || !chunk->Read(bytes, 1, 2) || words[0] != PROFILE_FORMAT_VERSION) {
+          result = ERR_FAILED;
+          break;
+        }
+        magic = words[1];
+        identifier = words[4];
+        haveHeader = true;
+        break;
+      }
+      case 10002: {
+        if (!Get(chunk, &work.m_nLevel) || !Get(chunk, &work.m_nChapter)) {
+          result = ERR_FAILED;
+          break;
+        }
+        if (!haveHeader || magic != PROFILE_MAGIC_WORD || identifier != ex->m_nConstructionId) {
+          result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+          m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+          break;
+        }
+        result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
+        // The level and chapter reopen the game: they must name an object and a chapter row.
+        if (result >= 0 && (work.m_nChapter >= chapters->m_nChapterCount ||
+                            (objects && work.m_nLevel >= objects->m_nObjectCount)))
+          result = ERR_FAILED;
+        havePlace = result >= 0;
+        break;
+      }
+      case 10003: {
+        char* signature = nullptr;
+        if (!chunk->ReadStringA(&signature, false) || UtilsStrEqualA(signature, RawSignature(m_pSharedInfos)) != 0) result = ERR_FAILED;
+        if (signature) UTILS_FREE(signature);
+        break;
+      }
+      case 10004: {
+        char* key = nullptr;
+        if (!chunk->ReadStringA(&key, false)) result = ERR_FAILED;
+        if (key) UTILS_FREE(key);
+        break;
+      }
+      case 10005: {
+        wchar* name = nullptr;
+        if (!ReadProfileName(chunk, &name)) {
+          result = ERR_FAILED;
+          break;
+        }
+        if (work.m_szName) UTILS_FREE(work.m_szName);
+        work.m_szName = name;
+        break;
+      }
+      case 10006:
+        if (!Get(chunk, &work.m_bPlaying) || !Get(chunk, &work.m_nCompletions) || !Get(chunk, &work.m_nFlags))
+          result = ERR_FAILED;
+        work.m_bPlaying = work.m_bPlaying ? 1 : 0;
+        break;
+      case 10007:
+        if (!GetTime(chunk, &work.m_PlayTime)) result = ERR_FAILED;
+        break;
+      case 10008:
+        if (!GetDate(chunk, &work.m_SaveDate)) result = ERR_FAILED;
+        break;
+      case 10009:
+        if (!Get(chunk, &work.m_bMarked) || !Get(chunk, &work.m_bSpare)) result = ERR_FAILED;
+        break;
+      case 20000: {
+        u32 type = 0, state = 0;
+        if (!havePlace || !Get(chunk, &type) || !Get(chunk, &state)) {
+          result = ERR_FAILED;
+          break;
+        }
+        if (state != TypeStateNumber(type)) {
+          result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+          m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+          break;
+        }
+        work.m_bSaved = 1;
+        if (headerOnly || !objects) break;
+        char* name = nullptr;
+        if (!chunk->ReadStringA(&name, true)) {
+          result = ERR_FAILED;
+          break;
+        }
+        const i32 index = name ? objects->FindObjectByName(name) : -1;
+        if (name) UTILS_FREE(name);
+        if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) break;  // no longer in the game
+        CObjectsBase* object = objects->m_ppObjects[index];
+        if (object->LoadState(chunk) < 0) {
+          result = ERR_FAILED;
+          break;
+        }
+        for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child && result >= 0; child = chunk->ReadNextChild()) {
+          if (child->GetId() != 20001) continue;
+          char* itemName = nullptr;
+          if (!child->ReadStringA(&itemName, true)) {
+            result = ERR_FAILED;
+            break;
+          }
+          const i32 item = itemName ? object->FindItemByName(itemName) : -1;
+          if (itemName) UTILS_FREE(itemName);
+          if (item < 0) continue;
+          ElementInfo* element = object->GetElement(static_cast<u32>(item));
+          if (!element || object->LoadElementFromProfile(child, element) < 0) result = ERR_FAILED;
+        }
+        break;
+      }
+      case 30001:
+      case 30002: {
+        if (headerOnly) break;
+        u32 index = 0;
+        if (!havePlace || !objects || !Get(chunk, &index) || index >= objects->m_nObjectCount) {
+          result = ERR_FAILED;
+          break;
+        }
+        CObjectsBase* object = objects->m_ppObjects[index];
+        if (object->LoadReleaseScripts(work.m_nChapter, 0) < 0 || !object->m_pScript) {
+          result = ERR_FAILED;
+          break;
+        }
+        if ((id == 30001 ? object->m_pScript->LoadGlobals(chunk) : object->m_pScript->LoadState(chunk)) < 0)
+          result = ERR_FAILED;
+        break;
+      }
+      default: {
+        if (headerOnly) break;
+        i32 r = 0;
+        switch (id) {
+          case 50000: r = m_parts.scripts ? m_parts.scripts->LoadFromStream(chunk) : 0; break;
+          case 60000: r = LoadManager(m_parts.commands, chunk); break;
+          case 90000: r = LoadManager(m_parts.rotations, chunk); break;
+          case 100000: r = LoadManager(m_parts.positions, chunk); break;
+          case 110000: r = LoadManager(m_parts.scalings, chunk); break;
+          case 120000: r = LoadManager(m_parts.timers, chunk); break;
+          case 130000: r = LoadManager(m_parts.fades, chunk); break;
+          case 150000: r = LoadManager(m_parts.drops, chunk); break;
+          case 180000: r = LoadManager(m_parts.sounds, chunk); break;
+          case 220000: r = LoadManager(m_parts.objectives, chunk); break;
+          default: break;  // ids of no manager, or managers that keep nothing
+        }
+        if (r < 0) result = ERR_FAILED;
+        break;
+      }
+    }
+  }
+  if (result < 0) {
+    if (work.m_szName) UTILS_FREE(work.m_szName);
+    if (record->m_szName) UTILS_FREE(record->m_szName);
+    record->m_szName = nullptr;
+    return result;
+  }
+  if (record->m_szName) UTILS_FREE(record->m_szName);
+  *record = work;
+  return 0;
+}
+
+i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* out) {
+  ProfileSummary summary;
+  bool header = false, place = false;
+  for (CUtilsStreamChunk* chunk = tree->ReadFirst(); chunk; chunk = tree->ReadNext()) {
+    bool ok = true;
+    switch (chunk->GetId()) {
+      case 10001: {
+        u32 words[5];
+        ok = chunk->Read(words, 4, 5);
+        summary.nFormatVersion = words[0];
+        summary.nMagic = words[1];
+        summary.nConstructionId = words[4];
+        header = ok;
+        break;
+      }
+      case 10002:
+        ok = Get(chunk, &summary.nLevel) && Get(chunk, &summary.nChapter) && Get(chunk, &summary.nChapterCount) &&
+             Get(chunk, &summary.nCurrentChapter) && Get(chunk, &summary.nChapterId);
+        place = ok;
+        break;
+      case 10003: {
+        char* signature = nullptr;
+        ok = chunk->ReadStringA(&signature, false);
+        if (signature) {
+          summary.sSignature = signature;
+          UTILS_FREE(signature);
+        }
+        break;
+      }
+      case 10005: {
+        wchar* name = nullptr;
+        ok = ReadProfileName(chunk, &name);
+        if (name) {
+          summary.sName = name;
+          UTILS_FREE(name);
+        }
+        break;
+      }
+      case 10006:
+        ok = Get(chunk, &summary.bPlaying) && Get(chunk, &summary.nCompletions);
+        break;
+      case 20000: ++summary.nObjects; break;
+      case 30001: ++summary.nScripts; break;
+      default: break;
+    }
+    if (!ok) return ERR_FAILED;
+  }
+  if (!header || !place) return ERR_FAILED;
+  *out = summary;
+  return 0;
+}

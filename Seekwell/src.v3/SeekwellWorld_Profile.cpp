@@ -1,0 +1,47 @@
+// The world's side of the player profiles: the manager's creation with the managers whose
+// state a saved game holds, and the save of the current profile.
+#include <new>
+
+#include "ChaptersManager.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsLog.h"
+#include "ProfileManager.h"
+#include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
+
+i32 CSeekwellWorld::CreateProfileManager() {
+  if (!m_pProfileManager) {
+    m_pProfileManager = new (std::nothrow) CProfileManager(m_pSharedInfos);
+    if (!m_pProfileManager) {
+      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      return ERR_OUT_OF_MEMORY;
+    }
+  }
+  m_pProfileManager->m_nCurrent = static_cast<i32>(SharedEx()->m_nProfileIndex);
+  if (m_pProfileManager->Load() < 0) return ERR_FAILED;
+  ProfileParts& parts = m_pProfileManager->m_parts;
+  parts.objects = m_pObjectsManager;
+  parts.chapters = m_pChaptersManager;
+  parts.scripts = m_pScriptManager;
+  parts.commands = m_pCommandManager;
+  parts.rotations = m_pRotationManager;
+  parts.positions = m_pPositionManager;
+  parts.scalings = m_pScalingManager;
+  parts.timers = m_pTimerManager;
+  parts.fades = m_pFadeManager;
+  parts.drops = m_pDragDropManager;
+  parts.sounds = m_pSurroundManager;
+  parts.objectives = m_pObjectiveManager;
+  return m_pProfileManager->LoadProfiles();
+}
+
+i32 CSeekwellWorld::SaveCurrentProfile() {
+  if (!m_pProfileManager || m_pProfileManager->m_nCurrent < 0) return 0;
+  const u32 current = static_cast<u32>(m_pProfileManager->m_nCurrent);
+  if (m_pProfileManager->SaveGame(current) >= 0) return 0;
+  // A full disk or an unwritable folder must not end the game: the previous save is intact
+  // and the profile stays changed, so the next level change tries again.
+  UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CProfileManager::SaveGame failed! profile %d\n", static_cast<i32>(current));
+  return ERR_FAILED;
+}

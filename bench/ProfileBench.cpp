@@ -1,0 +1,141 @@
+// Saving and loading a profile of 50 objects with 100 items each, against writing the same
+// bytes with plain stdio (with and without the flush to disk that a save makes).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChaptersManager.h"
+#include "CommandManager.h"
+#include "ObjectsBase.h"
+#include "ObjectsManager.h"
+#include "OrvanePlatform/Text.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "ProfileManager.h"
+#include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
+
+namespace {
+
+constexpr u32 kObjects = 50;
+constexpr u32 kItems = 100;
+
+class ProfileWorld {
+ public:
+  ProfileWorld() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "seekwell-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data())) m_folder = pattern;
+    setenv("APPDATA", m_folder.c_str(), 1);
+    CSharedInfos* s = m_world.m_pSharedInfos;
+    UtilsStrCopyA(m_world.m_szRawSignatureA, sizeof(m_world.m_szRawSignatureA), "Bench");
+    UtilsStrCopyW(m_world.m_szRawSignature, u"Bench");
+    s->m_pSharedInfosEx->m_pCommandManager = &m_commands;
+    m_commands.Load();
+    m_world.m_pObjectsManager = &m_objects;
+    m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(kObjects, sizeof(void*)));
+    m_objects.m_nObjectCount = kObjects;
+    for (u32 i = 0; i < kObjects; ++i) {
+      auto* object = new CObjectsBase(s, i, 0);
+      object->m_nType = 513;
+      object->m_szName = UtilsStrDupA(("object_" + std::to_string(i)).c_str(), 0);
+      object->m_pElements = object->AllocElements(kItems);
+      object->m_nElementCount = kItems;
+      for (u32 e = 0; e < kItems; ++e) {
+        CObjectsBase::InitElementRecord(object->GetElement(e));
+        object->GetElement(e)->m_szName = UtilsStrDupA(("item_" + std::to_string(e)).c_str(), 0);
+      }
+      m_objects.m_ppObjects[i] = object;
+    }
+    m_objects.BuildNameIndex();
+    m_chapters.m_pChapters = static_cast<ChapterRow*>(UTILS_CALLOC(1, sizeof(ChapterRow)));
+    m_chapters.m_pChapters[0] = {1, 0};
+    m_chapters.m_nChapterCount = 1;
+    m_world.m_pChaptersManager = &m_chapters;
+    m_profiles.m_parts.objects = &m_objects;
+    m_profiles.m_parts.chapters = &m_chapters;
+    m_profiles.m_parts.commands = &m_commands;
+    m_profiles.m_nCount = 1;
+    m_profiles.LoadProfiles();
+    m_profiles.RenameProfile(0, u"Bench");
+    ProfileRecord* r = m_profiles.GetProfile(0);
+    r->m_bUsed = r->m_bPlaying = r->m_bDirty = 1;
+  }
+  ~ProfileWorld() {
+    m_profiles.Release();
+    m_chapters.Release();
+    m_world.m_pChaptersManager = nullptr;
+    m_commands.Release();
+    m_objects.Release();
+    m_world.m_pObjectsManager = nullptr;
+    m_world.m_pSharedInfos->m_pSharedInfosEx->m_pCommandManager = nullptr;
+    unsetenv("APPDATA");
+    std::error_code error;
+    std::filesystem::remove_all(m_folder, error);
+  }
+  bool Save() {
+    m_profiles.GetProfile(0)->m_bDirty = 1;
+    return m_profiles.SaveGame(0) == 0;
+  }
+  std::string Path() const { return platform::Utf16ToUtf8(m_profiles.GetSavePath(0)); }
+
+  std::string m_folder;
+  CSeekwellWorld m_world;
+  CObjectsManager m_objects{m_world.m_pSharedInfos};
+  CCommandManager m_commands{m_world.m_pSharedInfos};
+  CChaptersManager m_chapters{m_world.m_pSharedInfos};
+  CProfileManager m_profiles{m_world.m_pSharedInfos};
+};
+
+std::vector<u8> SavedBytes(ProfileWorld& w) {
+  std::vector<u8> bytes;
+  if (!w.Save()) return bytes;
+  if (FILE* f = std::fopen(w.Path().c_str(), "rb")) {
+    u8 buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void BM_ProfileSave(benchmark::State& state) {
+  ProfileWorld w;
+  for (auto _ : state)
+    if (!w.Save()) state.SkipWithError("save failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SavedBytes(w).size()));
+}
+BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileLoad(benchmark::State& state) {
+  ProfileWorld w;
+  if (!w.Save()) state.SkipWithError("save failed");
+  for (auto _ : state)
+    if (w.m_profiles.LoadGame(0) != 0) state.SkipWithError("load failed");
+}
+BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMillisecond);
+
+// The same bytes with fopen, fwrite and fclose; with the argument 1 also flushed to disk.
+void BM_StdioWriteSameBytes(benchmark::State& state) {
+  ProfileWorld w;
+  const std::vector<u8> bytes = SavedBytes(w);
+  const std::string path = w.m_folder + "/plain.sav";
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (state.range(0)) {
+      std::fflush(f);
+      fsync(fileno(f));
+    }
+    std::fclose(f);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_StdioWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();
