@@ -249,6 +249,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   void OnObjectLoaded(CObjectsBase* object) override;
   void OnObjectReleased(CObjectsBase* object) override;
   void SetWorldState(u32 state) override;
+  // The current profile's game ends and the game goes back to its start level
+  // (SeekwellWorld_Profile.cpp). 0 or ERR_FAILED (no objects manager or no profile).
+  i32 OnGameOver() override;
 
   CSharedInfosEx* SharedEx() const;
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "ChaptersManager.h"
+#include "ObjectsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsLog.h"
@@ -45,3 +46,5 @@ i32 CSeekwellWorld::SaveCurrentProfile() {
   UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CProfileManager::SaveGame failed! profile %d\n", static_cast<i32>(current));
   return ERR_FAILED;
 }
+
+i32 CSeekwellWorld::OnGameOver() { return m_pObjectsManager ? m_pObjectsManager->OnGameOver() : ERR_FAILED; }

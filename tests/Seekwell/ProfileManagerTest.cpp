@@ -401,7 +401,8 @@ TEST_F(ProfileManagerTest, GameStartResumesOrRestartsAndGameOverCompletes) {
 
   r.m_nChapter = 1;
   r.m_PlayTime = {0.0f, 5, 0, 0};
-  EXPECT_EQ(m_objects.OnGameOver(), 0);
+  // The game over a script asks for reaches the objects manager through the world.
+  EXPECT_EQ(m_world.OnGameOver(), 0);
   EXPECT_EQ(r.m_bPlaying, 0);
   EXPECT_EQ(r.m_nCompletions, 1u);
   EXPECT_EQ(r.m_nLevel, 0u);
