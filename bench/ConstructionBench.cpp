@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRawFiles.h"
 #include "ChaptersManager.h"
 #include "CommandManager.h"
 #include "ObjectsBase.h"
@@ -33,21 +34,6 @@ namespace {
 
 constexpr u32 kObjects = 200;
 constexpr u32 kItemsPerObject = 12;
-const std::string kRawFolder = "_raw.full.Win32/";
-
-// Appended one part at a time: g++ 12 takes a chain of + for an overlapping copy (-Wrestrict).
-std::string RawName(const std::string& suffix) {
-  std::string name = kRawFolder;
-  name += suffix;
-  return name;
-}
-std::string ElementFileName(u32 i) {
-  std::string name = RawName("_object_");
-  name += std::to_string(i);
-  name += ".raw";
-  return name;
-}
-Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // A scene object as the editor writes them: named items with a position, a rotation, a scale
 // and an animation each.
@@ -86,8 +72,8 @@ class GamePacker {
                                         {RawName("_main.script"), BytesOf("function main() { }\n")}};
     m_names.push_back(UtilsUtf8ToUtf16(entries[0].name));
     for (u32 i = 0; i < kObjects; ++i) {
-      entries.push_back({ElementFileName(i), SceneObject(i)});
-      m_names.push_back(UtilsUtf8ToUtf16(ElementFileName(i)));
+      entries.push_back({ObjectFileName(i, ".raw"), SceneObject(i)});
+      m_names.push_back(UtilsUtf8ToUtf16(ObjectFileName(i, ".raw")));
     }
     Bytes bytes;
     BuildPacker(std::move(entries), &bytes);

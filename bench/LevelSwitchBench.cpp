@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRawFiles.h"
 #include "ChaptersManager.h"
 #include "CommandManager.h"
 #include "ObjectsBase.h"
@@ -32,20 +33,6 @@ namespace {
 
 constexpr u32 kItems = 100;
 constexpr u32 kLevelSize = 1000;
-const std::string kRawFolder = "_raw.full.Win32/";
-
-std::string RawName(const std::string& suffix) {
-  std::string name = kRawFolder;
-  name += suffix;
-  return name;
-}
-std::string ObjectFileName(u32 index, const char* suffix) {
-  std::string name = RawName("_object_");
-  name += std::to_string(index);
-  name += suffix;
-  return name;
-}
-Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 ObjectDescription Level(u32 index) {
   ObjectDescription object;
