@@ -4,9 +4,7 @@
 // goal is a load within twice the reading.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,37 +57,24 @@ Bytes SceneObject(u32 index) {
 }
 
 // The packer of the game, written once for the whole run in a temporary folder removed at exit.
-class GamePacker {
+std::vector<PackerEntry> GameEntries() {
+  std::vector<ConstructObject> objects;
+  for (u32 i = 0; i < kObjects; ++i) objects.push_back({i % 3 == 2 ? 514u : 513u, i, 0});
+  std::vector<PackerEntry> entries = ConstructionEntries(objects);
+  for (u32 i = 0; i < kObjects; ++i) entries.push_back({ObjectFileName(i, ".raw"), SceneObject(i)});
+  return entries;
+}
+
+class GamePacker : public TempPacker {
  public:
-  GamePacker() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "seekwell-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    m_folder = pattern;
-    ConstructDescription construction;
-    construction.chapters = {{1, 0}};
-    for (u32 i = 0; i < kObjects; ++i) construction.objects.push_back({i % 3 == 2 ? 514u : 513u, i, 0});
-    std::vector<PackerEntry> entries = {{RawName("_construct.raw"), WriteConstruction(construction)},
-                                        {RawName("_main.script"), BytesOf("function main() { }\n")}};
-    m_names.push_back(UtilsUtf8ToUtf16(entries[0].name));
-    for (u32 i = 0; i < kObjects; ++i) {
-      entries.push_back({ObjectFileName(i, ".raw"), SceneObject(i)});
-      m_names.push_back(UtilsUtf8ToUtf16(ObjectFileName(i, ".raw")));
-    }
-    Bytes bytes;
-    BuildPacker(std::move(entries), &bytes);
-    m_path = m_folder + "/bench.pak";
-    WriteFileBytes(m_path, bytes);
+  GamePacker() : TempPacker(GameEntries()) {
+    m_names.push_back(UtilsUtf8ToUtf16(RawName("_construct.raw")));
+    for (u32 i = 0; i < kObjects; ++i) m_names.push_back(UtilsUtf8ToUtf16(ObjectFileName(i, ".raw")));
   }
-  ~GamePacker() {
-    std::error_code error;
-    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, error);
-  }
-  std::u16string Path() const { return UtilsUtf8ToUtf16(m_path); }
   // The construction and every element file.
   const std::vector<std::u16string>& Names() const { return m_names; }
 
  private:
-  std::string m_folder, m_path;
   std::vector<std::u16string> m_names;
 };
 

@@ -4,9 +4,7 @@
 // focus events of both. Each turn goes to the other level.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,42 +54,21 @@ ObjectDescription Level(u32 index) {
 }
 
 // Two levels in a packer, written once in a temporary folder removed at exit.
-class SwitchPacker {
- public:
-  SwitchPacker() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "seekwell-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    m_folder = pattern;
-    ConstructDescription construction;
-    construction.chapters = {{1, 0}};
-    construction.objects = {{513, 0, 0}, {513, 1, 0}};
-    std::vector<PackerEntry> entries = {{RawName("_construct.raw"), WriteConstruction(construction)},
-                                        {RawName("_main.script"), BytesOf("function main() { }\n")}};
-    const char* script = "var shown = 0;\nfunction OnStart() { return 1; }\nfunction OnShow() { shown = shown + 1; return 1; }\n";
-    for (u32 i = 0; i < 2; ++i) {
-      const ObjectDescription level = Level(i);
-      entries.push_back({ObjectFileName(i, ".raw"), WriteObjectFile(level)});
-      entries.push_back({ObjectFileName(i, ".obj.3dx"), BuildMesh3dx(MakeItemMesh(level))});
-      entries.push_back({ObjectFileName(i, ".col.3dx"), BuildMesh3dx(MakeItemMesh(level))});
-      entries.push_back({ObjectFileName(i, ".0.script"), BytesOf(script)});
-    }
-    Bytes bytes;
-    BuildPacker(std::move(entries), &bytes);
-    m_path = m_folder + "/bench.pak";
-    WriteFileBytes(m_path, bytes);
+std::vector<PackerEntry> SwitchEntries() {
+  std::vector<PackerEntry> entries = ConstructionEntries({{513, 0, 0}, {513, 1, 0}});
+  const char* script = "var shown = 0;\nfunction OnStart() { return 1; }\nfunction OnShow() { shown = shown + 1; return 1; }\n";
+  for (u32 i = 0; i < 2; ++i) {
+    const ObjectDescription level = Level(i);
+    entries.push_back({ObjectFileName(i, ".raw"), WriteObjectFile(level)});
+    entries.push_back({ObjectFileName(i, ".obj.3dx"), BuildMesh3dx(MakeItemMesh(level))});
+    entries.push_back({ObjectFileName(i, ".col.3dx"), BuildMesh3dx(MakeItemMesh(level))});
+    entries.push_back({ObjectFileName(i, ".0.script"), BytesOf(script)});
   }
-  ~SwitchPacker() {
-    std::error_code error;
-    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, error);
-  }
-  std::u16string Path() const { return UtilsUtf8ToUtf16(m_path); }
-
- private:
-  std::string m_folder, m_path;
-};
+  return entries;
+}
 
 void BM_SwitchLevelReleasingTheOther(benchmark::State& state) {
-  static const SwitchPacker packer;
+  static const TempPacker packer(SwitchEntries());
   CSeekwellWorld world;
   C3DMath math;
   CSharedInfos* s = world.m_pSharedInfos;
