@@ -4,7 +4,6 @@
 // goal is a load within twice the reading.
 #include <benchmark/benchmark.h>
 
-
 #include <string>
 #include <vector>
 

@@ -4,7 +4,6 @@
 // focus events of both. Each turn goes to the other level.
 #include <benchmark/benchmark.h>
 
-
 #include <string>
 #include <vector>
 
