@@ -412,19 +412,13 @@ i32 CSurroundManager::LoadState(CUtilsStreamChunk* chunk) {
   if (!in.Get(&soundCount) || u64{soundCount} * 13 > in.left) return ERR_FAILED;
   std::vector<SavedSound> sounds(soundCount);
   for (SavedSound& sound : sounds) {
-    // The name record: u32 length (terminator included), u8 character size 1, the bytes
-    // complemented.
-    u32 length = 0;
-    u8 charSize = 0;
-    if (!in.Get(&length) || length < 2 || length > UTILS_PATH_MAX || !in.Get(&charSize) || charSize != 1)
-      return ERR_FAILED;
-    sound.name.reset(static_cast<char*>(UTILS_ALLOC(length)));
-    if (!sound.name) return ReportOutOfMemory(m_pSharedInfos);
-    char* name = sound.name.get();
-    if (!in.Read(name, length)) return ERR_FAILED;
-    for (u32 i = 0; i + 1 < length; ++i) name[i] = static_cast<char>(~static_cast<u8>(name[i]));
-    name[length - 1] = 0;
-    if (UtilsStrLenA(name) != length - 1) return ERR_FAILED;
+    // The name: a complemented string record (u32 length, u8 character size, the characters).
+    char* name = nullptr;
+    if (!chunk->ReadStringA(&name, true)) return ERR_FAILED;
+    sound.name.reset(name);
+    const u32 length = name ? UtilsStrLenA(name) : 0;
+    if (length == 0 || length >= UTILS_PATH_MAX || u64{length} + 6 > in.left) return ERR_FAILED;
+    in.left -= length + 6;
     if (!in.Get(&sound.uses) || !in.Get(&sound.keep) || !in.Get(&sound.loop)) return ERR_FAILED;
   }
   for (const SavedObject& object : saved) {
