@@ -1,7 +1,9 @@
 // A level switch under a memory budget that holds one level: the level left gives its model
 // back and the level entered loads its own (render and collision meshes of 100 items, element
 // sounds, its chapter script), opens (its dependency event), starts and is laid out, with the
-// focus events of both. Each turn goes to the other level.
+// focus events of both. Each turn goes to the other level. With the argument 100 each level
+// declares 99 more objects of one item each in its dependency event: 100 objects go and 100
+// come at each switch.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,14 +32,15 @@ namespace {
 
 constexpr u32 kItems = 100;
 constexpr u32 kLevelSize = 1000;
+constexpr u32 kCompanionSize = 10;
 
-ObjectDescription Level(u32 index) {
+ObjectDescription Level(const std::string& name, u32 items, u32 size) {
   ObjectDescription object;
-  object.name = "level_" + std::to_string(index);
-  object.memorySize = kLevelSize;
+  object.name = name;
+  object.memorySize = size;
   object.chapters = {1};
   object.positions = {{0.0f, 0.0f, 0.0f, ""}};
-  for (u32 k = 0; k < kItems; ++k) {
+  for (u32 k = 0; k < items; ++k) {
     ObjectItemDesc item;
     item.name = "item_";
     item.name += std::to_string(k);
@@ -52,22 +55,37 @@ ObjectDescription Level(u32 index) {
   return object;
 }
 
-// Two levels in a packer, written once in a temporary folder removed at exit.
-std::vector<PackerEntry> SwitchEntries() {
-  std::vector<PackerEntry> entries = ConstructionEntries({{513, 0, 0}, {513, 1, 0}});
-  const char* script = "var shown = 0;\nfunction OnStart() { return 1; }\nfunction OnShow() { shown = shown + 1; return 1; }\n";
+std::string CompanionName(u32 level, u32 k) { return "dep_" + std::to_string(level) + "_" + std::to_string(k); }
+
+// Two levels (objects 0 and 1), each with companions - 1 objects of its own (from index 2 on),
+// in a packer written once in a temporary folder removed at exit.
+std::vector<PackerEntry> SwitchEntries(u32 companions) {
+  std::vector<ConstructObject> objects;
+  for (u32 i = 0; i < 2 * companions; ++i) objects.push_back({513, i, 0});
+  std::vector<PackerEntry> entries = ConstructionEntries(objects);
+  const std::string body = "var shown = 0;\nfunction OnStart() { return 1; }\nfunction OnShow() { shown = shown + 1; return 1; }\n";
+  const auto add = [&entries](u32 index, const ObjectDescription& object, const std::string& script) {
+    entries.push_back({ObjectFileName(index, ".raw"), WriteObjectFile(object)});
+    entries.push_back({ObjectFileName(index, ".obj.3dx"), BuildMesh3dx(MakeItemMesh(object))});
+    entries.push_back({ObjectFileName(index, ".col.3dx"), BuildMesh3dx(MakeItemMesh(object))});
+    entries.push_back({ObjectFileName(index, ".0.script"), BytesOf(script)});
+  };
   for (u32 i = 0; i < 2; ++i) {
-    const ObjectDescription level = Level(i);
-    entries.push_back({ObjectFileName(i, ".raw"), WriteObjectFile(level)});
-    entries.push_back({ObjectFileName(i, ".obj.3dx"), BuildMesh3dx(MakeItemMesh(level))});
-    entries.push_back({ObjectFileName(i, ".col.3dx"), BuildMesh3dx(MakeItemMesh(level))});
-    entries.push_back({ObjectFileName(i, ".0.script"), BytesOf(script)});
+    std::string names;
+    for (u32 k = 1; k < companions; ++k) {
+      if (k > 1) names += ',';
+      names += CompanionName(i, k);
+    }
+    const std::string dependencies = names.empty() ? "" : "function OnDepedencies() { setObjectDependencies(\"" + names + "\"); return 1; }\n";
+    add(i, Level("level_" + std::to_string(i), kItems, kLevelSize), body + dependencies);
+    for (u32 k = 1; k < companions; ++k) add(2 + i * (companions - 1) + k - 1, Level(CompanionName(i, k), 1, kCompanionSize), body);
   }
   return entries;
 }
 
 void BM_SwitchLevelReleasingTheOther(benchmark::State& state) {
-  static const TempPacker packer(SwitchEntries());
+  const u32 companions = static_cast<u32>(state.range(0));
+  const TempPacker packer(SwitchEntries(companions));
   CSeekwellWorld world;
   C3DMath math;
   CSharedInfos* s = world.m_pSharedInfos;
@@ -95,7 +113,7 @@ void BM_SwitchLevelReleasingTheOther(benchmark::State& state) {
   ok = ok && scripts.Load() >= 0 && world.LoadRelease() >= 0;
   if (!ok) state.SkipWithError("the construction did not load");
   // Room for one level: entering one releases the other.
-  objects.m_nMemoryBudget = kLevelSize;
+  objects.m_nMemoryBudget = kLevelSize + (companions - 1) * kCompanionSize;
   u32 level = 0;
   for (auto _ : state) {
     if (!ok) break;
@@ -103,7 +121,7 @@ void BM_SwitchLevelReleasingTheOther(benchmark::State& state) {
       state.SkipWithError("the switch failed");
       break;
     }
-    if (objects.m_nLoadedCount != 1) state.SkipWithError("both levels stayed loaded");
+    if (objects.m_nLoadedCount != companions) state.SkipWithError("both levels stayed loaded");
     level ^= 1;
   }
   world.m_pChaptersManager = nullptr;
@@ -118,7 +136,7 @@ void BM_SwitchLevelReleasingTheOther(benchmark::State& state) {
   world.m_p3DEngine = nullptr;
   world.m_p3DMath = s->m_p3DMath = nullptr;
 }
-BENCHMARK(BM_SwitchLevelReleasingTheOther)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchLevelReleasingTheOther)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

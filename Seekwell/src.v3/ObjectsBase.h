@@ -480,6 +480,10 @@ class CObjectsBase : public CWorldElement {
   // (SCRIPT_SUSPEND when it waits); 0 when the script has no handler for it; ERR_FAILED for an
   // unknown event or without a holder.
   virtual i32 RunScriptEvent(u32 event);
+  // Whether "OnStart" got under way: done, or waiting (a level whose start waits for its game's
+  // events is running, not failed; starting it again later would run a second "OnStart" beside
+  // the waiting one).
+  static bool StartedEvent(i32 status);
   // The script manager's ResumeScriptCall / CallScriptFunction under the given context, with
   // their status; ERR_FAILED without a holder.
   virtual i32 ResumeScriptCall(u32 record, u32 context, u8 keepRecord, ScriptWord* args, u32 typeWord);

@@ -1,6 +1,7 @@
 // CObjectsBase: bringing an object to life (LoadAndStart), its chapter script, and the text
 // and number overlays of its items.
 #include "GameServices.h"
+#include "Kest/ScriptStatus.h"
 #include "ObjectsBase.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsLog.h"
@@ -22,9 +23,11 @@ i32 CObjectsBase::LoadAndStart(u32 fileIndex) {
     const u32 chapter = services ? services->GetCurrentChapter() : 0;
     if (LoadReleaseScripts(chapter, 0) < 0) return ERR_FAILED;
   }
-  if (m_nRunState == 0 && RunScriptEvent(1) >= 0 && CheckParameters() >= 0) m_nRunState = 1;
+  if (m_nRunState == 0 && StartedEvent(RunScriptEvent(1)) && CheckParameters() >= 0) m_nRunState = 1;
   return 0;
 }
+
+bool CObjectsBase::StartedEvent(i32 status) { return status >= 0 || status == SCRIPT_SUSPEND; }
 
 i32 CObjectsBase::LoadReleaseParam(i32 chapter, bool force) {
   // The flags come from the element file and may be fewer than the chapters: the search starts

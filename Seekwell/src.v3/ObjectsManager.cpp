@@ -12,6 +12,7 @@
 #include "FadeManager.h"
 #include "Flashlight.h"
 #include "ObjectiveManager.h"
+#include "ProfileManager.h"
 #include "PositionManager.h"
 #include "RotationManager.h"
 #include "ScalingManager.h"
@@ -43,11 +44,6 @@ constexpr u32 kWorldStateLevelChange = 6;
 
 // Loaded levels kept when there is no memory budget to go by.
 constexpr u32 kLoadedLevelsMax = 6;
-
-// Whether "OnStart" got under way: done, or waiting (a level whose start waits for its game's
-// events is running, not failed; starting it again at the next switch would run a second
-// "OnStart" beside the waiting one).
-bool Started(i32 status) { return status >= 0 || status == SCRIPT_SUSPEND; }
 
 bool IsLevel(const CObjectsBase* object) { return (object->m_nType & OBJECT_TYPE_LEVEL) != 0; }
 bool AutoLoads(const CObjectsBase* object) { return object->m_pTypeInfo && object->m_pTypeInfo->m_bAutoLoad; }
@@ -157,6 +153,16 @@ CChaptersManager* CObjectsManager::Chapters() const {
   return world ? world->m_pChaptersManager : nullptr;
 }
 
+CProfileManager* CObjectsManager::Profiles() const {
+  const CSeekwellWorld* world = GameWorld();
+  return world ? world->m_pProfileManager : nullptr;
+}
+
+ProfileRecord* CObjectsManager::CurrentProfile() const {
+  CProfileManager* profiles = Profiles();
+  return profiles ? profiles->GetCurrentProfile() : nullptr;
+}
+
 u32 CObjectsManager::CurrentChapter() const {
   const CChaptersManager* chapters = Chapters();
   return chapters && chapters->m_nCurrentChapter < chapters->m_nChapterCount ? chapters->m_nCurrentChapter : 0;
@@ -239,9 +245,15 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
   if (!focus) return ERR_FAILED;
   const bool hadFocus = m_pCurrentLevel != nullptr;
   m_pCurrentLevel = focus;
-  // The current profile records the level and chapter here once profiles exist.
-  if (IsLevel(focus)) m_pLastLevel = focus;
   const u32 chapter = CurrentChapter();
+  if (IsLevel(focus)) {
+    // The game resumes here: the current profile keeps the level and its chapter.
+    if (ProfileRecord* record = CurrentProfile()) {
+      record->m_nLevel = static_cast<u32>(level);
+      record->m_nChapter = chapter;
+    }
+    m_pLastLevel = focus;
+  }
 
   // Nothing of the previous screen carries over: its fades and its flashlight. The particles,
   // popups, toolbox window and click effects are cleared here too once they exist.
@@ -281,7 +293,7 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
       if (object->LoadReleaseScripts(chapter, 0) < 0) return ERR_FAILED;
       if (startObjects) {
         if (object->m_nRunState == 0) {
-          if (Started(object->RunScriptEvent(kEventStart)) && object->CheckParameters() >= 0) object->m_nRunState = 1;
+          if (CObjectsBase::StartedEvent(object->RunScriptEvent(kEventStart)) && object->CheckParameters() >= 0) object->m_nRunState = 1;
         } else if (object->CheckParameters() < 0) {
           return ERR_FAILED;
         }
@@ -352,26 +364,37 @@ i32 CObjectsManager::EnterLevel() {
       m_ppObjects[i]->m_nRunState = 0;
     }
   }
-  // Without a profile manager no saved game is resumed: the objects start afresh.
-  const bool resumed = false;
+  // The profile played from now on; its saved game is resumed when it has one.
+  bool resumed = false;
+  CProfileManager* profiles = Profiles();
+  if (profiles && (profiles->m_nCurrent == -1 || (m_nRequestedProfile != -1 && m_nRequestedProfile != profiles->m_nCurrent))) {
+    profiles->SetCurrentProfile(m_nRequestedProfile == -1 ? 0 : m_nRequestedProfile);
+    const ProfileRecord* record = profiles->GetCurrentProfile();
+    resumed = record && record->m_bSaved;
+  }
   if (m_nRequestedLevel == -1) m_nRequestedLevel = static_cast<i32>(chapters->m_pChapters[chapters->m_nCurrentChapter].m_nLevel);
   const i32 level = m_nRequestedLevel;
   const u8 startGame = m_bStartGame;
   if (OpenLevel(static_cast<u32>(level), startGame, nullptr) < 0) return ERR_FAILED;
   if (SwitchLevel(level, startGame, resumed ? 0 : 1) < 0) return ERR_FAILED;
+  if (resumed && profiles->LoadGame(static_cast<u32>(profiles->m_nCurrent)) < 0) return ERR_FAILED;
   m_nRequestedProfile = -1;
-  // The sounds of the level entered are requested anew and loaded together; those of the level
-  // left that nothing requests any more are dropped or fade out.
-  CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos);
-  if (sounds) sounds->ClearRequests();
+  if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->ClearRequests();
   i32 result = 0;
-  WalkList(m_listFocus, [&result, sounds](CObjectsBase* object) {
+  WalkList(m_listFocus, [&result, resumed](CObjectsBase* object) {
+    // A resumed object was not started: its restored state is checked instead.
+    if (result >= 0 && resumed && object->m_nRunState != 0 && object->CheckParameters() < 0) result = ERR_FAILED;
     if (result >= 0 && object->LoadElementSounds() < 0) result = ERR_FAILED;
-    // The effect manager's sound request comes here once effects hold sounds.
-    if (sounds) sounds->RequestObjectSounds(object->m_nIndex);
   });
-  if (result >= 0 && sounds && sounds->PrepareAllSounds() < 0) result = ERR_FAILED;
-  return result;
+  return result < 0 ? ERR_FAILED : PrepareFocusSounds();
+}
+
+i32 CObjectsManager::PrepareFocusSounds() {
+  CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos);
+  if (!sounds) return 0;
+  // The effect manager's sound request comes here once effects hold sounds.
+  WalkList(m_listFocus, [sounds](CObjectsBase* object) { sounds->RequestObjectSounds(object->m_nIndex); });
+  return sounds->PrepareAllSounds() < 0 ? ERR_FAILED : 0;
 }
 
 i32 CObjectsManager::ResetLevelManagers() {
@@ -453,7 +476,7 @@ i32 CObjectsManager::LoadObject(u32 objectIndex, u32 chapter) {
   if (scripts && object->m_pScript && scripts->ResetScript(object->m_pScript) != 0) return ERR_FAILED;
   if (object->StopScripts() != 0 || object->LoadReleaseScripts(chapter, 0) != 0) return ERR_FAILED;
   // An object whose start fails stays unstarted; the caller goes on without it.
-  if (!Started(object->RunScriptEvent(kEventStart))) return 0;
+  if (!CObjectsBase::StartedEvent(object->RunScriptEvent(kEventStart))) return 0;
   if (object->CheckParameters() >= 0) object->m_nRunState = 1;
   return 0;
 }

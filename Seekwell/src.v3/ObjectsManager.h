@@ -22,10 +22,12 @@
 
 class CObjectsBase;
 class CChaptersManager;
+class CProfileManager;
 class CSeekwellWorld;
 class CDragInertia;
 class CUtilsStream;
 struct PickRecord;
+struct ProfileRecord;
 struct CObjectTypeInfo;
 
 // Leaves the construction's error text ("Invalid construction, ...") and ERR_INVALID_DATA as the
@@ -192,6 +194,10 @@ class CObjectsManager : public CWorldElement {
   // the level managers when the chapter changes or a game starts, then opens and switches. 0 or
   // ERR_FAILED.
   i32 EnterLevel();
+  // The sounds of the objects in focus are requested and loaded together; after a ClearRequests
+  // those of the level left that nothing requests any more are dropped or fade out. 0 or
+  // ERR_FAILED.
+  i32 PrepareFocusSounds();
   // What belongs to the previous chapter is dropped: the script manager's running calls. 0 or
   // ERR_FAILED.
   i32 ResetLevelManagers();
@@ -261,6 +267,9 @@ class CObjectsManager : public CWorldElement {
   CSeekwellWorld* GameWorld() const;
   // The world's chapters manager, or null when the world has none.
   CChaptersManager* Chapters() const;
+  // The world's profile manager and its current record, or null.
+  CProfileManager* Profiles() const;
+  ProfileRecord* CurrentProfile() const;
   // The current chapter, 0 when there is no chapters manager or none is chosen.
   u32 CurrentChapter() const;
   // Empties m_listFocus; each object taken out becomes inactive, uncovered and hidden.

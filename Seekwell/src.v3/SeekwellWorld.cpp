@@ -457,15 +457,35 @@ void CSeekwellWorld::ResizeStartLevel() {
 void CSeekwellWorld::ReleaseObjectsManager() { ReleaseMember(m_pObjectsManager); }
 void CSeekwellWorld::ReleaseChaptersManager() { ReleaseMember(m_pChaptersManager); }
 
-// State 6. Without a profile manager no profile is current: nothing is saved, the level is
-// not opened first, and the world goes on to state 7, which enters it.
+// State 6. A level of the current game whose models are all loaded is shown at once; anything
+// else (the main menu, no current profile, another chapter, models to load) goes through state
+// 7 behind the loading screen.
 i32 CSeekwellWorld::UpdateLevelChange() {
   CSharedInfosEx* ex = SharedEx();
+  // A save that fails is logged and play goes on: the previous save is still there.
   SaveCurrentProfile();
   ex->m_bBusy = 1;
   m_bNeedsLoad = 1;
-  SetWorldState(WORLD_STATE_ENTER_LEVEL, TRANSITION_FADE, 0);
-  ResetLoadingBar(m_pObjectsManager && m_pObjectsManager->m_pCurrentLevel);
+  CObjectsManager* objects = m_pObjectsManager;
+  const i32 level = objects ? objects->m_nRequestedLevel : -1;
+  const CObjectsBase* requested = level == -1 ? nullptr : objects->GetObject(static_cast<u32>(level));
+  const i32 chapter = objects ? objects->m_nRequestedChapter : -1;
+  const bool sameChapter =
+      chapter == -1 || (m_pChaptersManager && static_cast<u32>(chapter) == m_pChaptersManager->m_nCurrentChapter);
+  if (requested && requested->m_nType != OBJECT_TYPE_MAIN_MENU && m_pProfileManager &&
+      m_pProfileManager->m_nCurrent != -1 && sameChapter) {
+    if (objects->OpenLevel(static_cast<u32>(level), objects->m_bStartGame, &m_bNeedsLoad) < 0) return ERR_FAILED;
+  }
+  if (m_bNeedsLoad) {
+    SetWorldState(WORLD_STATE_ENTER_LEVEL, TRANSITION_FADE, 0);
+    ResetLoadingBar(objects && objects->m_pCurrentLevel);
+    ex->m_bBusy = 0;
+    return 0;
+  }
+  if (objects->SwitchLevel(level, objects->m_bStartGame, 0) < 0) return ERR_FAILED;
+  if (m_pSurroundManager) m_pSurroundManager->ClearRequests();
+  if (objects->PrepareFocusSounds() < 0) return ERR_FAILED;
+  SetWorldState(WORLD_STATE_GAME, requested->m_bAlternateView ? TRANSITION_OBJECT_ZOOM : TRANSITION_FADE, 0);
   ex->m_bBusy = 0;
   return 0;
 }
@@ -474,9 +494,17 @@ i32 CSeekwellWorld::UpdateLevelChange() {
 i32 CSeekwellWorld::UpdateEnterLevel() {
   CSharedInfosEx* ex = SharedEx();
   ex->m_bBusy = 1;
-  // A level that cannot be entered restarts the profile's game once profiles exist; until then
-  // it ends the run.
-  if (!m_pObjectsManager || m_pObjectsManager->EnterLevel() < 0) return ERR_FAILED;
+  if (!m_pObjectsManager) return ERR_FAILED;
+  // A level that cannot be entered (a damaged save, a missing model) restarts the profile's
+  // game from its chapter's start rather than leaving the player in a broken scene.
+  // A restart that fails as well ends the run instead of trying again at every frame.
+  if (m_pObjectsManager->EnterLevel() < 0) {
+    if (m_bRestartingGame || m_pObjectsManager->PlayProfile(1) < 0) return ERR_FAILED;
+    m_bRestartingGame = 1;
+    ex->m_bBusy = 0;
+    return 0;
+  }
+  m_bRestartingGame = 0;
   RunFrame();
   // Without splash screens no full-screen picture can be pending: the game comes next.
   SetWorldState(WORLD_STATE_GAME, TRANSITION_FADE, 0);

@@ -209,6 +209,10 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Saves the current profile when there is one. A failure is logged and answered; the game
   // goes on (the profile stays changed, so the next save tries again). 0 or ERR_FAILED.
   i32 SaveCurrentProfile();
+  // A game whose start level is not the main menu has no play button: once the main script has
+  // asked for its first level, the current profile's game starts, or resumes where it was
+  // saved, as that button would start it.
+  void PlayWithoutMenu();
 
   // ---- Load helpers (SeekwellWorld_Load.cpp) ----
   // The strings of a language row (17 keeps the current row), the charset pages it needs, and
@@ -346,4 +350,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u32 m_nAssetQualityRow = 1;
   // Set once per level change: some object the requested level needs has no model loaded.
   u8 m_bNeedsLoad = 1;
+  // The level being entered restarts the profile's game after an entry that failed.
+  u8 m_bRestartingGame = 0;
 };

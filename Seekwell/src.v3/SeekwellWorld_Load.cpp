@@ -359,6 +359,7 @@ i32 CSeekwellWorld::LoadWorld() {
   step(u"OnMain");
   m_nWorldState = WORLD_STATE_IDLE;
   m_pScriptManager->OnMain();
+  PlayWithoutMenu();
   StepLoading();
 
   step(u"CSurroundManager::PrepareForRun");

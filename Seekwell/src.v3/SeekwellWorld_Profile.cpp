@@ -3,6 +3,7 @@
 #include <new>
 
 #include "ChaptersManager.h"
+#include "ObjectsBase.h"
 #include "ObjectsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -45,6 +46,14 @@ i32 CSeekwellWorld::SaveCurrentProfile() {
   // and the profile stays changed, so the next level change tries again.
   UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CProfileManager::SaveGame failed! profile %d\n", static_cast<i32>(current));
   return ERR_FAILED;
+}
+
+void CSeekwellWorld::PlayWithoutMenu() {
+  if (m_nWorldState != WORLD_STATE_LEVEL_CHANGE || !m_pObjectsManager || !m_pProfileManager) return;
+  const CObjectsBase* start = m_pObjectsManager->GetObject(m_pObjectsManager->m_nStartLevel);
+  if (!start || start->m_nType == OBJECT_TYPE_MAIN_MENU) return;
+  // Without a profile to play, the level the main script asked for opens as it is.
+  m_pObjectsManager->PlayProfile(0);
 }
 
 i32 CSeekwellWorld::OnGameOver() { return m_pObjectsManager ? m_pObjectsManager->OnGameOver() : ERR_FAILED; }

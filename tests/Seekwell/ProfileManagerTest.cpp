@@ -86,11 +86,24 @@ std::vector<u32> TopIds(const std::vector<u8>& bytes) {
 class SavedObject : public ManagedTestObject {
  public:
   using ManagedTestObject::ManagedTestObject;
-  i32 LoadState(CUtilsStreamChunk*) override { return 0; }
+  i32 LoadState(CUtilsStreamChunk*) override {
+    ++loads;
+    return 0;
+  }
   i32 SaveState(CUtilsStreamChunkTree*, CUtilsStreamChunk*) override { return fail ? ERR_FAILED : 0; }
   i32 LoadElementFromProfile(CUtilsStreamChunk*, ElementInfo*) override { return 0; }
   i32 SaveElementToProfile(CUtilsStreamChunkTree*, CUtilsStreamChunk*, ElementInfo*) override { return 0; }
   bool fail = false;
+  int loads = 0;
+  // Enough of a level to be entered without a script or a model file.
+  i32 RunScriptEvent(u32) override { return 0; }
+  i32 LoadReleaseScripts(u32, u8) override { return 0; }
+  i32 LoadReleaseModel(u32) override {
+    m_bModelLoaded = 1;
+    return 0;
+  }
+  i32 ReloadElementInfos() override { return 0; }
+  i32 Resize() override { return 0; }
 };
 
 class ProfileManagerTest : public ::testing::Test, protected ManagerWorld<> {
@@ -410,6 +423,37 @@ TEST_F(ProfileManagerTest, GameStartResumesOrRestartsAndGameOverCompletes) {
   EXPECT_EQ(m_objects.m_nRequestedLevel, 0);
   ASSERT_EQ(m_profiles.LoadProfiles(), 0);
   EXPECT_EQ(m_profiles.GetProfile(0)->m_nCompletions, 1u);
+}
+
+// Entering the level a game start asked for makes its profile current: a saved game is loaded
+// over objects that were not started, a game never saved starts its objects afresh, and the
+// level entered is recorded where the game resumes.
+TEST_F(ProfileManagerTest, EnteringTheLevelResumesTheRequestedProfile) {
+  auto* study = static_cast<SavedObject*>(m_objects.m_ppObjects[1]);
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  Playing(1, u"Bob").m_nChapter = 0;
+  m_objects.m_nStartLevel = 0;
+
+  m_profiles.SetCurrentProfile(0);
+  ASSERT_EQ(m_objects.PlayProfile(0), 0);
+  ASSERT_EQ(m_objects.EnterLevel(), 0);
+  EXPECT_EQ(m_profiles.m_nCurrent, 0);
+  EXPECT_EQ(m_objects.m_pCurrentLevel, study);
+  EXPECT_EQ(study->m_nRunState, 0) << "resumed, not started";
+  EXPECT_EQ(study->loads, 1);
+
+  // The next game finds the level's model released (a game start frees every idle model).
+  study->m_bModelLoaded = 0;
+  m_profiles.SetCurrentProfile(1);
+  ASSERT_EQ(m_objects.PlayProfile(0), 0);
+  ASSERT_EQ(m_objects.EnterLevel(), 0);
+  EXPECT_EQ(m_profiles.m_nCurrent, 1);
+  EXPECT_EQ(study->m_nRunState, 1) << "a game never saved starts afresh";
+  EXPECT_EQ(study->loads, 1);
+  const ProfileRecord* bob = m_profiles.GetProfile(1);
+  EXPECT_EQ(bob->m_nLevel, 1u);
+  EXPECT_EQ(bob->m_nChapter, 0u);
 }
 
 }  // namespace

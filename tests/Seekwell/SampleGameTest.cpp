@@ -41,6 +41,7 @@
 #include "SeekwellWorld.h"
 #include "SharedInfosEx.h"
 #include "WinMain.h"
+#include "tools/SeekdataRun.h"
 #include "tools/TestFolder.h"
 
 namespace {
@@ -427,8 +428,8 @@ void ExpectRoomPictures(const std::string& artifacts) {
 // }===================================================================================
 
 // {===================================================================================
-// Through the doors: the study's, once the key opened it, begins the second chapter in the
-// pantry; each room's door leads to the next, and the cellar's back to the study.
+// Through the doors: the study's, once the key opened it, leads to the pantry; each room's door
+// leads to the next, and the cellar's back to the study, where the second chapter begins.
 
 struct DoorWalk {
   std::vector<std::pair<i32, u32>> seen;  // (current level, current chapter) before each door
@@ -449,6 +450,41 @@ void WalkThroughDoors(CSeekwellWorld* world, int frame) {
   if ((frame - kFirstDoor) / kDoorFrames >= kDoors) return;
   const i32 door = level->FindItemByName(level->m_nIndex == 0 ? "door_open" : "door");
   if (door >= 0) ClickAt(WindowPoint(world, level->GetElement(static_cast<u32>(door))));
+}
+
+// {===================================================================================
+// Quitting in the second scene, the pantry, and starting again: the game resumes there, and the
+// study keeps its drawer open, its key found and used and its door open.
+
+struct ResumeRun {
+  std::pair<i32, u32> quitIn{-1, 0};     // (current level, chapter) at the last frame of the first run
+  std::pair<i32, u32> resumedIn{-1, 0};  // the same at the first frame of the second run
+  Moment studyOnResume, studyRevisited;
+};
+ResumeRun g_resume;
+
+constexpr int kQuitFrame = kFirstDoor + 30;
+constexpr int kBackToStudy = 3;
+constexpr int kResumeFrames = kBackToStudy + 40;
+
+std::pair<i32, u32> WhereAmI(CSeekwellWorld* world) {
+  const CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
+  return {level ? static_cast<i32>(level->m_nIndex) : -1, world->m_pChaptersManager->m_nCurrentChapter};
+}
+
+void PlayUntilTheSecondScene(CSeekwellWorld* world, int frame) {
+  WalkThroughDoors(world, frame);
+  if (frame == kQuitFrame) g_resume.quitIn = WhereAmI(world);
+}
+
+void LookAfterResuming(CSeekwellWorld* world, int frame) {
+  CObjectsBase* study = world->m_pObjectsManager->GetObject(0);
+  if (frame == 1) {
+    g_resume.resumedIn = WhereAmI(world);
+    g_resume.studyOnResume = Look(study);
+  }
+  if (frame == kBackToStudy) world->m_pObjectsManager->RequestLevelChange(0, -1, 0);
+  if (frame == kResumeFrames) g_resume.studyRevisited = Look(study);
 }
 
 // }===================================================================================
@@ -601,7 +637,7 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
   }
 }
 
-TEST_F(SampleGame, WalksThroughTheDoorsIntoTheSecondChapterAndBack) {
+TEST_F(SampleGame, WalksThroughTheDoorsBackToTheStudyInTheSecondChapter) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_play = StudyPlay{};
@@ -613,8 +649,48 @@ TEST_F(SampleGame, WalksThroughTheDoorsIntoTheSecondChapterAndBack) {
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kWalkFrames) << "after " << g_run.frames << " frames";
   EXPECT_FALSE(g_play.moments["door open"]["door_open"].hidden);
-  const std::vector<std::pair<i32, u32>> expected = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {0, 1}};
+  const std::vector<std::pair<i32, u32>> expected = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
   EXPECT_EQ(g_walk.seen, expected);
+}
+
+TEST_F(SampleGame, QuitInTheSecondSceneAndResumeThere) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_play = StudyPlay{};
+  g_walk = DoorWalk{};
+  g_resume = ResumeRun{};
+  g_run.sceneFramesWanted = kQuitFrame;
+  g_run.play = PlayUntilTheSecondScene;
+  EXPECT_EQ(Run(kHeadless), 0);
+  ASSERT_EQ(g_run.sceneFrames, kQuitFrame) << "after " << g_run.frames << " frames";
+  const std::pair<i32, u32> pantry{1, 0};
+  ASSERT_EQ(g_resume.quitIn, pantry);
+
+  PlatformFake::Uninstall();
+  PlatformFake::Install();
+  g_run = SampleRun{};
+  g_run.sceneFramesWanted = kResumeFrames;
+  g_run.play = LookAfterResuming;
+  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kResumeFrames) << "after " << g_run.frames << " frames";
+  EXPECT_EQ(g_resume.resumedIn, pantry);
+  for (const Moment* study : {&g_resume.studyOnResume, &g_resume.studyRevisited}) {
+    SCOPED_TRACE(study == &g_resume.studyOnResume ? "on resuming" : "back in the study");
+    EXPECT_EQ(study->at("drawer").row, 1u);
+    EXPECT_FALSE(study->at("drawer_box").hidden);
+    EXPECT_NE(study->at("key").state & ITEM_CONSUMED, 0u);
+    EXPECT_TRUE(study->at("door").hidden);
+    EXPECT_FALSE(study->at("door_open").hidden);
+  }
+
+  // The player's folder holds the profile, which the checker reads.
+  const CommandRun check = Seekdata({"check", m_folder.Path("user")});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find(": profile: profile "), std::string::npos) << check.out;
+  // Saved again on quitting, back in the study.
+  EXPECT_NE(check.out.find("level 0 in chapter 0 (2 chapters), playing"), std::string::npos) << check.out;
 }
 
 // Three quick clicks on nothing in the study bring the penalty; a click on the drawer under it

@@ -307,18 +307,33 @@ TEST_F(SeekdataCommand, WritesTheSettingsFilesTheGameReads) {
 }
 
 TEST_F(SeekdataCommand, CheckFailsWhatItCannotOpen) {
-  std::filesystem::create_directories(m_folder.Path("folder.ini"));
   ASSERT_EQ(mkfifo(m_folder.Path("fifo.pak").c_str(), 0600), 0);
   const std::pair<const char*, const char*> cases[] = {
       {"missing.pak", "packer"}, {"missing.ini", "parameters"}, {"missing.script", "script"},
-      {"missing.png", "image"},  {"missing.xyz", "unknown"},     {"folder.ini", "parameters"},
-      {"fifo.pak", "packer"},
+      {"missing.png", "image"},  {"missing.xyz", "unknown"},     {"fifo.pak", "packer"},
   };
   for (const auto& [file, kind] : cases) {
     const CommandRun run = Seekdata({"check", m_folder.Path(file)});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, m_folder.Path(file) + ": " + kind + ": error: cannot be opened\n");
   }
+}
+
+// A folder is read file by file in name order, its subfolders too; a file no reader takes is
+// only listed, a damaged one fails the check.
+TEST_F(SeekdataCommand, CheckWalksAFolder) {
+  const std::string options = m_folder.Path("user/Sample.v3.options.sav");
+  std::filesystem::create_directories(m_folder.Path("user/sub"));
+  ASSERT_EQ(Seekdata({"options", "1", "0", "0", "100", "50", options}).status, 0);
+  m_folder.Write("user/notes.txt", Bytes{'h', 'i'});
+  CommandRun run = Seekdata({"check", m_folder.Path("user")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, options + ": options: fullscreen 1, country 0, profile 0, musics 100%, sounds 50%, brightness 127\n" +
+                         m_folder.Path("user/notes.txt") + ": unknown: skipped\n");
+  m_folder.Write("user/sub/broken.pak", Bytes{1, 2, 3});
+  run = Seekdata({"check", m_folder.Path("user")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find(m_folder.Path("user/sub/broken.pak") + ": packer: error: "), std::string::npos) << run.out;
 }
 
 // A FIFO without a writer would block an ordinary open for ever: every command refuses it.

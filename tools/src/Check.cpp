@@ -331,6 +331,10 @@ const CheckKind* FindCheckKind(std::string_view fileName) {
   return nullptr;
 }
 
+bool IsGameFile(const std::string& path) {
+  return FindCheckKind(std::filesystem::path(path).filename().string()) || IsCompiledScript(path);
+}
+
 std::string CheckFile(const std::string& path, bool* ok) {
   const std::string name = std::filesystem::path(path).filename().string();
   const CheckKind* kind = FindCheckKind(name);

@@ -60,7 +60,7 @@ int Usage(FILE* stream, int status) {
       "       seekdata construct IN.txt OUT.raw\n"
       "       seekdata options FULLSCREEN COUNTRY PROFILE MUSICS SOUNDS OUT\n"
       "       seekdata prefetch DEBUG WEB_LINKS CHARSET_FONT OUT\n"
-      "       seekdata check FILE...\n",
+      "       seekdata check FILE|FOLDER...\n",
       stream);
   std::fputs(ObjectTextSyntax, stream);
   std::fputs(ConstructTextSyntax, stream);
@@ -525,13 +525,40 @@ int Prefetch(const char* const* argv, FILE* err) {
   return kOk;
 }
 
+int CheckOne(const std::string& path, FILE* out) {
+  bool ok = false;
+  const std::string line = CheckFile(path, &ok);
+  std::fprintf(out, "%s\n", line.c_str());
+  return ok ? kOk : kFailed;
+}
+
+// Every file of a folder (the data folder, the player's folder), in name order. A file no reader
+// of the game takes is only listed there: a folder may hold logs and notes.
+int CheckFolder(const std::string& folder, FILE* out) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error)) files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  int result = error ? kFailed : kOk;
+  if (error) std::fprintf(out, "%s: folder: error: %s\n", folder.c_str(), error.message().c_str());
+  for (const std::string& path : files) {
+    if (!IsGameFile(path)) {
+      std::fprintf(out, "%s: unknown: skipped\n", path.c_str());
+      continue;
+    }
+    if (CheckOne(path, out) != kOk) result = kFailed;
+  }
+  return result;
+}
+
 int Check(int count, const char* const* paths, FILE* out) {
   int result = kOk;
   for (int i = 0; i < count; ++i) {
-    bool ok = false;
-    const std::string line = CheckFile(paths[i], &ok);
-    std::fprintf(out, "%s\n", line.c_str());
-    if (!ok) result = kFailed;
+    std::error_code error;
+    const int one = fs::is_directory(paths[i], error) ? CheckFolder(paths[i], out) : CheckOne(paths[i], out);
+    if (one != kOk) result = kFailed;
   }
   return result;
 }

@@ -9,6 +9,8 @@
 // Interface type ids carry this bit (257 to 268), level type ids the other (513 to 525).
 constexpr u32 OBJECT_TYPE_INTERFACE = 0x100;
 constexpr u32 OBJECT_TYPE_LEVEL = 0x200;
+// The main menu: where the player chooses a profile and starts its game.
+constexpr u32 OBJECT_TYPE_MAIN_MENU = 257;
 
 struct CObjectTypeInfo {
   // Fills one row.

@@ -18,6 +18,10 @@ struct CheckKind {
 // The row for a file name, or null when no reader of the game takes such a file.
 const CheckKind* FindCheckKind(std::string_view fileName);
 
+// Whether some reader of the game takes the file: by its name, or a compiled script by its
+// first bytes.
+bool IsGameFile(const std::string& path);
+
 // Checks one file and returns its line (without the line break): "path: kind: found" or
 // "path: kind: error: reason". *ok tells whether the reader accepted the file.
 std::string CheckFile(const std::string& path, bool* ok);
