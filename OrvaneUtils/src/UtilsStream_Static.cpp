@@ -7,8 +7,9 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
 namespace {
-// Headroom added when an owned block grows, so that many small writes do not each reallocate.
-constexpr u32 kGrowthMin = 4096;
+// An owned block starts small and doubles as it grows: a profile holds thousands of small chunks,
+// each with its own block, and a large one is written in few reallocations.
+constexpr u64 kGrowthMin = 256;
 }  // namespace
 
 CUtilsStreamStatic::CUtilsStreamStatic(u8 flags, u8* block, u32 size, CUtilsStreamCompare* comparer)
@@ -54,8 +55,8 @@ bool CUtilsStreamStatic::Write(const void* buffer, u32 itemSize, u32 count) {
   const u64 end = offset + bytes;
   if (end > m_nCapacity) {
     if (!IsOwned()) return false;
-    const u64 capacity = end + std::max<u64>(bytes, kGrowthMin);
-    if (capacity > 0xFFFFFFFFu) return false;
+    if (end > 0xFFFFFFFFu) return false;
+    const u64 capacity = std::min<u64>(std::max<u64>(end, std::max<u64>(2ull * m_nCapacity, kGrowthMin)), 0xFFFFFFFFu);
     u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBlock, static_cast<u32>(capacity)));
     if (!grown) return false;
     m_pBlock = grown;

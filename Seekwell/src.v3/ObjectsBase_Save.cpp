@@ -7,6 +7,7 @@
 // tables (item count, rows, markers, modifier slots), and only then replaces the object's
 // state. A refused record leaves the object as it was.
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "EffectManager.h"
@@ -45,6 +46,28 @@ struct ChunkWriter {
   template <class T, u32 N>
   bool operator()(const T (&field)[N]) {
     return chunk->Write(field, sizeof(T), N);
+  }
+};
+
+// Packs fields one after the other into a small buffer, so that a record made of many fields
+// reaches its chunk in one write (a profile holds thousands of item records). The cursor lives
+// with the caller: visitors are passed by value.
+struct PackedWriter {
+  u8*& at;
+  const u8* end;
+  template <class T>
+  bool operator()(const T& field) {
+    return Put(&field, sizeof(T));
+  }
+  template <class T, u32 N>
+  bool operator()(const T (&field)[N]) {
+    return Put(field, sizeof(T) * N);
+  }
+  bool Put(const void* field, size_t bytes) {
+    if (static_cast<size_t>(end - at) < bytes) return false;
+    std::memcpy(at, field, bytes);
+    at += bytes;
+    return true;
   }
 };
 
@@ -539,7 +562,11 @@ i32 CObjectsBase::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStream
   r.hasTextColor = e.m_bTextColor;
   r.numberValue = e.m_nNumberValue;
   r.groupCount = e.m_pGroup ? e.m_nGroupCount : 0;
-  if (!VisitElement(r, ChunkWriter{chunk})) return ERR_FAILED;
+  u8 packed[sizeof(ElementRecord)];
+  u8* cursor = packed;
+  if (!VisitElement(r, PackedWriter{cursor, packed + sizeof(packed)}) ||
+      !chunk->Write(packed, 1, static_cast<u32>(cursor - packed)))
+    return ERR_FAILED;
   if (r.groupCount && !chunk->Write(e.m_pGroup, 4, r.groupCount)) return ERR_FAILED;
   if (!chunk->Write(&e.m_bGrouped, 1, 1)) return ERR_FAILED;
 
