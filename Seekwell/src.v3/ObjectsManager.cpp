@@ -248,9 +248,11 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
   const u32 chapter = CurrentChapter();
   if (IsLevel(focus)) {
     // The game resumes here: the current profile keeps the level and its chapter.
-    if (ProfileRecord* record = CurrentProfile()) {
+    ProfileRecord* record = CurrentProfile();
+    if (record && (record->m_nLevel != static_cast<u32>(level) || record->m_nChapter != chapter)) {
       record->m_nLevel = static_cast<u32>(level);
       record->m_nChapter = chapter;
+      record->m_bDirty = 1;  // the next save must write where the game now resumes
     }
     m_pLastLevel = focus;
   }

@@ -432,7 +432,9 @@ TEST_F(ProfileManagerTest, EnteringTheLevelResumesTheRequestedProfile) {
   auto* study = static_cast<SavedObject*>(m_objects.m_ppObjects[1]);
   Playing(0, u"Ann");
   ASSERT_EQ(m_profiles.SaveGame(0), 0);
-  Playing(1, u"Bob").m_nChapter = 0;
+  ProfileRecord& bob = Playing(1, u"Bob");
+  bob.m_nChapter = 0;
+  bob.m_nLevel = 0;
   m_objects.m_nStartLevel = 0;
 
   m_profiles.SetCurrentProfile(0);
@@ -447,13 +449,14 @@ TEST_F(ProfileManagerTest, EnteringTheLevelResumesTheRequestedProfile) {
   study->m_bModelLoaded = 0;
   m_profiles.SetCurrentProfile(1);
   ASSERT_EQ(m_objects.PlayProfile(0), 0);
+  bob.m_bDirty = 0;
   ASSERT_EQ(m_objects.EnterLevel(), 0);
   EXPECT_EQ(m_profiles.m_nCurrent, 1);
   EXPECT_EQ(study->m_nRunState, 1) << "a game never saved starts afresh";
   EXPECT_EQ(study->loads, 1);
-  const ProfileRecord* bob = m_profiles.GetProfile(1);
-  EXPECT_EQ(bob->m_nLevel, 1u);
-  EXPECT_EQ(bob->m_nChapter, 0u);
+  EXPECT_EQ(bob.m_nLevel, 1u);
+  EXPECT_EQ(bob.m_nChapter, 0u);
+  EXPECT_EQ(bob.m_bDirty, 1) << "the next save must write the new place";
 }
 
 }  // namespace

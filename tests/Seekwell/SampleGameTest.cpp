@@ -693,6 +693,44 @@ TEST_F(SampleGame, QuitInTheSecondSceneAndResumeThere) {
   EXPECT_NE(check.out.find("level 0 in chapter 0 (2 chapters), playing"), std::string::npos) << check.out;
 }
 
+// A save whose header reads but whose object records are damaged cannot be resumed: the game
+// starts afresh in the study, its drawer shut, instead of leaving a half-restored scene.
+TEST_F(SampleGame, ADamagedSaveStartsTheGameAfresh) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_play = StudyPlay{};
+  g_walk = DoorWalk{};
+  g_resume = ResumeRun{};
+  g_run.sceneFramesWanted = kQuitFrame;
+  g_run.play = PlayUntilTheSecondScene;
+  EXPECT_EQ(Run(kHeadless), 0);
+  ASSERT_EQ(g_resume.quitIn, (std::pair<i32, u32>{1, 0}));
+
+  // Every object record's first marker broken.
+  const std::string save = m_folder.Path("user/Seekwell Seekwell/Seekwell.v3.profile_full_0.sav");
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(save, &bytes));
+  const u8 marker[4] = {0xED, 0xFE, 0xCE, 0xFA};
+  int broken = 0;
+  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), marker, marker + 4)) != bytes.end(); ++broken) *at++ = 0;
+  ASSERT_GT(broken, 0);
+  ASSERT_TRUE(WriteFileBytes(save, bytes));
+
+  PlatformFake::Uninstall();
+  PlatformFake::Install();
+  g_run = SampleRun{};
+  g_run.sceneFramesWanted = kResumeFrames;
+  g_run.play = LookAfterResuming;
+  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kResumeFrames) << "after " << g_run.frames << " frames";
+  EXPECT_EQ(g_resume.resumedIn, (std::pair<i32, u32>{0, 0}));
+  EXPECT_EQ(g_resume.studyOnResume.at("drawer").row, 0u);
+  EXPECT_TRUE(g_resume.studyOnResume.at("drawer_box").hidden);
+  EXPECT_EQ(g_resume.studyOnResume.at("key").state & ITEM_CONSUMED, 0u);
+}
+
 // Three quick clicks on nothing in the study bring the penalty; a click on the drawer under it
 // does nothing but prolong it; once it is over, the drawer opens at a click.
 TEST_F(SampleGame, ClicksOnNothingBringThePenalty) {
