@@ -434,7 +434,6 @@ TEST_F(ProfileManagerTest, EnteringTheLevelResumesTheRequestedProfile) {
   ASSERT_EQ(m_profiles.SaveGame(0), 0);
   ProfileRecord& bob = Playing(1, u"Bob");
   bob.m_nChapter = 0;
-  bob.m_nLevel = 0;
   m_objects.m_nStartLevel = 0;
 
   m_profiles.SetCurrentProfile(0);
@@ -449,14 +448,17 @@ TEST_F(ProfileManagerTest, EnteringTheLevelResumesTheRequestedProfile) {
   study->m_bModelLoaded = 0;
   m_profiles.SetCurrentProfile(1);
   ASSERT_EQ(m_objects.PlayProfile(0), 0);
-  bob.m_bDirty = 0;
   ASSERT_EQ(m_objects.EnterLevel(), 0);
   EXPECT_EQ(m_profiles.m_nCurrent, 1);
   EXPECT_EQ(study->m_nRunState, 1) << "a game never saved starts afresh";
   EXPECT_EQ(study->loads, 1);
   EXPECT_EQ(bob.m_nLevel, 1u);
   EXPECT_EQ(bob.m_nChapter, 0u);
-  EXPECT_EQ(bob.m_bDirty, 1) << "the next save must write the new place";
+  // Another level: the record follows, and the next save must write the new place.
+  bob.m_bDirty = 0;
+  ASSERT_EQ(m_objects.SwitchLevel(0, 0, 0), 0);
+  EXPECT_EQ(bob.m_nLevel, 0u);
+  EXPECT_EQ(bob.m_bDirty, 1);
 }
 
 }  // namespace
