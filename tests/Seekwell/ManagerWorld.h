@@ -33,6 +33,20 @@ class ManagedTestObject : public CObjectsBase {
   ManagedTestObject(CSharedInfos* s, u32 index, u32 type = 513) : CObjectsBase(s, index, 0) { m_nType = type; }
 };
 
+// Enough of a level to be opened, switched to and entered without a script or a model file.
+class EnterableTestObject : public ManagedTestObject {
+ public:
+  using ManagedTestObject::ManagedTestObject;
+  i32 RunScriptEvent(u32) override { return 0; }
+  i32 LoadReleaseScripts(u32, u8) override { return 0; }
+  i32 LoadReleaseModel(u32) override {
+    m_bModelLoaded = 1;
+    return 0;
+  }
+  i32 ReloadElementInfos() override { return 0; }
+  i32 Resize() override { return 0; }
+};
+
 // Services: the game services double (CompletionRecorder unless a test records otherwise).
 template <class Services = CompletionRecorder>
 class ManagerWorld {

@@ -83,9 +83,9 @@ std::vector<u32> TopIds(const std::vector<u8>& bytes) {
 
 // An object whose saved state is empty (or, with fail set, cannot be written): the profile's
 // own layout is tested apart from the objects' records.
-class SavedObject : public ManagedTestObject {
+class SavedObject : public EnterableTestObject {
  public:
-  using ManagedTestObject::ManagedTestObject;
+  using EnterableTestObject::EnterableTestObject;
   i32 LoadState(CUtilsStreamChunk*) override {
     ++loads;
     return 0;
@@ -95,15 +95,6 @@ class SavedObject : public ManagedTestObject {
   i32 SaveElementToProfile(CUtilsStreamChunkTree*, CUtilsStreamChunk*, ElementInfo*) override { return 0; }
   bool fail = false;
   int loads = 0;
-  // Enough of a level to be entered without a script or a model file.
-  i32 RunScriptEvent(u32) override { return 0; }
-  i32 LoadReleaseScripts(u32, u8) override { return 0; }
-  i32 LoadReleaseModel(u32) override {
-    m_bModelLoaded = 1;
-    return 0;
-  }
-  i32 ReloadElementInfos() override { return 0; }
-  i32 Resize() override { return 0; }
 };
 
 class ProfileManagerTest : public ::testing::Test, protected ManagerWorld<> {

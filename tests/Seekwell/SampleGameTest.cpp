@@ -513,6 +513,7 @@ class SampleGame : public testing::Test {
     unsetenv("SEEKWELL_RENDERER");
   }
 
+ public:
   static int Run(std::span<const ModuleRegistrar> registrars) {
     StartupData startup = BuiltinStartupData();
     startup.registrars = registrars;
@@ -520,6 +521,7 @@ class SampleGame : public testing::Test {
     return RunGame(startup, reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWDEFAULT);
   }
 
+ protected:
   static constexpr char kOptionsFile[] = "user/Seekwell Seekwell/Seekwell.v3.options.sav";
   TestFolder m_folder;
   std::string m_previousDirectory;
@@ -653,7 +655,9 @@ TEST_F(SampleGame, WalksThroughTheDoorsBackToTheStudyInTheSecondChapter) {
   EXPECT_EQ(g_walk.seen, expected);
 }
 
-TEST_F(SampleGame, QuitInTheSecondSceneAndResumeThere) {
+// The first run plays the study and quits in the pantry; the second starts the game again and
+// looks at it. Both headless.
+void PlayThenQuitInThePantry() {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_play = StudyPlay{};
@@ -661,21 +665,27 @@ TEST_F(SampleGame, QuitInTheSecondSceneAndResumeThere) {
   g_resume = ResumeRun{};
   g_run.sceneFramesWanted = kQuitFrame;
   g_run.play = PlayUntilTheSecondScene;
-  EXPECT_EQ(Run(kHeadless), 0);
-  ASSERT_EQ(g_run.sceneFrames, kQuitFrame) << "after " << g_run.frames << " frames";
-  const std::pair<i32, u32> pantry{1, 0};
-  ASSERT_EQ(g_resume.quitIn, pantry);
-
+  EXPECT_EQ(SampleGame::Run(kHeadless), 0);
   PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kQuitFrame) << "after " << g_run.frames << " frames";
+  ASSERT_EQ(g_resume.quitIn, (std::pair<i32, u32>{1, 0}));
+}
+
+void StartAgainAndLook() {
   PlatformFake::Install();
   g_run = SampleRun{};
   g_run.sceneFramesWanted = kResumeFrames;
   g_run.play = LookAfterResuming;
-  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_EQ(SampleGame::Run(kHeadless), 0);
   EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kResumeFrames) << "after " << g_run.frames << " frames";
-  EXPECT_EQ(g_resume.resumedIn, pantry);
+}
+
+TEST_F(SampleGame, QuitInTheSecondSceneAndResumeThere) {
+  ASSERT_NO_FATAL_FAILURE(PlayThenQuitInThePantry());
+  ASSERT_NO_FATAL_FAILURE(StartAgainAndLook());
+  EXPECT_EQ(g_resume.resumedIn, (std::pair<i32, u32>{1, 0}));
   for (const Moment* study : {&g_resume.studyOnResume, &g_resume.studyRevisited}) {
     SCOPED_TRACE(study == &g_resume.studyOnResume ? "on resuming" : "back in the study");
     EXPECT_EQ(study->at("drawer").row, 1u);
@@ -696,16 +706,7 @@ TEST_F(SampleGame, QuitInTheSecondSceneAndResumeThere) {
 // A save whose header reads but whose object records are damaged cannot be resumed: the game
 // starts afresh in the study, its drawer shut, instead of leaving a half-restored scene.
 TEST_F(SampleGame, ADamagedSaveStartsTheGameAfresh) {
-  PlatformFake::Install();
-  setenv("SEEKWELL_RENDERER", "NULL", 1);
-  g_play = StudyPlay{};
-  g_walk = DoorWalk{};
-  g_resume = ResumeRun{};
-  g_run.sceneFramesWanted = kQuitFrame;
-  g_run.play = PlayUntilTheSecondScene;
-  EXPECT_EQ(Run(kHeadless), 0);
-  ASSERT_EQ(g_resume.quitIn, (std::pair<i32, u32>{1, 0}));
-
+  ASSERT_NO_FATAL_FAILURE(PlayThenQuitInThePantry());
   // Every object record's first marker broken.
   const std::string save = m_folder.Path("user/Seekwell Seekwell/Seekwell.v3.profile_full_0.sav");
   Bytes bytes;
@@ -716,15 +717,7 @@ TEST_F(SampleGame, ADamagedSaveStartsTheGameAfresh) {
   ASSERT_GT(broken, 0);
   ASSERT_TRUE(WriteFileBytes(save, bytes));
 
-  PlatformFake::Uninstall();
-  PlatformFake::Install();
-  g_run = SampleRun{};
-  g_run.sceneFramesWanted = kResumeFrames;
-  g_run.play = LookAfterResuming;
-  EXPECT_EQ(Run(kHeadless), 0);
-  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
-  PlatformFake::Uninstall();
-  ASSERT_EQ(g_run.sceneFrames, kResumeFrames) << "after " << g_run.frames << " frames";
+  ASSERT_NO_FATAL_FAILURE(StartAgainAndLook());
   EXPECT_EQ(g_resume.resumedIn, (std::pair<i32, u32>{0, 0}));
   EXPECT_EQ(g_resume.studyOnResume.at("drawer").row, 0u);
   EXPECT_TRUE(g_resume.studyOnResume.at("drawer_box").hidden);

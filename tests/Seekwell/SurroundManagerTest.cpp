@@ -662,19 +662,9 @@ TEST_F(SurroundManagerTest, ARefusedClickPlaysTheNullClickSound) {
 
 // A level entered: the requests are cleared, every object of the new level preloads its item
 // sounds and requests its own, then everything is prepared at once.
-class SoundLevelObject : public CObjectsBase {
+class SoundLevelObject : public EnterableTestObject {
  public:
-  SoundLevelObject(CSharedInfos* s, u32 index, std::vector<std::string>* log) : CObjectsBase(s, index, 0), m_log(log) {
-    m_nType = 513;
-  }
-  i32 RunScriptEvent(u32) override { return 0; }
-  i32 LoadReleaseScripts(u32, u8) override { return 0; }
-  i32 LoadReleaseModel(u32) override {
-    m_bModelLoaded = 1;
-    return 0;
-  }
-  i32 ReloadElementInfos() override { return 0; }
-  i32 Resize() override { return 0; }
+  SoundLevelObject(CSharedInfos* s, u32 index, std::vector<std::string>* log) : EnterableTestObject(s, index), m_log(log) {}
   i32 LoadElementSounds() override {
     m_log->push_back("preload " + std::to_string(m_nIndex));
     return 0;
