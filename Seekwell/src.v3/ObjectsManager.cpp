@@ -295,7 +295,8 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
       if (object->LoadReleaseScripts(chapter, 0) < 0) return ERR_FAILED;
       if (startObjects) {
         if (object->m_nRunState == 0) {
-          if (CObjectsBase::StartedEvent(object->RunScriptEvent(kEventStart)) && object->CheckParameters() >= 0) object->m_nRunState = 1;
+          if (CObjectsBase::StartedEvent(object->RunScriptEvent(kEventStart)) && object->CheckParameters() >= 0)
+            object->m_nRunState = 1;
         } else if (object->CheckParameters() < 0) {
           return ERR_FAILED;
         }
@@ -369,12 +370,14 @@ i32 CObjectsManager::EnterLevel() {
   // The profile played from now on; its saved game is resumed when it has one.
   bool resumed = false;
   CProfileManager* profiles = Profiles();
-  if (profiles && (profiles->m_nCurrent == -1 || (m_nRequestedProfile != -1 && m_nRequestedProfile != profiles->m_nCurrent))) {
+  const bool otherProfile = m_nRequestedProfile != -1 && profiles && m_nRequestedProfile != profiles->m_nCurrent;
+  if (profiles && (profiles->m_nCurrent == -1 || otherProfile)) {
     profiles->SetCurrentProfile(m_nRequestedProfile == -1 ? 0 : m_nRequestedProfile);
     const ProfileRecord* record = profiles->GetCurrentProfile();
     resumed = record && record->m_bSaved;
   }
-  if (m_nRequestedLevel == -1) m_nRequestedLevel = static_cast<i32>(chapters->m_pChapters[chapters->m_nCurrentChapter].m_nLevel);
+  if (m_nRequestedLevel == -1)
+    m_nRequestedLevel = static_cast<i32>(chapters->m_pChapters[chapters->m_nCurrentChapter].m_nLevel);
   const i32 level = m_nRequestedLevel;
   const u8 startGame = m_bStartGame;
   if (OpenLevel(static_cast<u32>(level), startGame, nullptr) < 0) return ERR_FAILED;
