@@ -64,12 +64,11 @@ CUtilsStreamChunk::~CUtilsStreamChunk() {
 }
 
 i32 CUtilsStreamChunk::Open(u8 flags, CUtilsStreamCompare* comparer) {
-  delete m_pStream;
+  DropStream();
   const u8 streamFlags = (flags & (UTILS_STREAM_READ | UTILS_STREAM_WRITE)) | UTILS_STREAM_OWNED;
-  m_pStream = new (std::nothrow) CUtilsStreamStatic(streamFlags, nullptr, 0, comparer);
-  if (!m_pStream || m_pStream->Open() < 0) {
-    delete m_pStream;
-    m_pStream = nullptr;
+  m_pStream = new (m_aStreamSpace) CUtilsStreamStatic(streamFlags, nullptr, 0, comparer);
+  if (m_pStream->Open() < 0) {
+    DropStream();
     return ERR_FAILED;
   }
   if (comparer) comparer->SkipChunkHeader();
@@ -79,19 +78,22 @@ i32 CUtilsStreamChunk::Open(u8 flags, CUtilsStreamCompare* comparer) {
 i32 CUtilsStreamChunk::OpenLoaded(const u8* data, u32 length, CUtilsStreamCompare* comparer) {
   // Read only: the stream never writes through this pointer.
   u8* block = length ? const_cast<u8*>(data) : nullptr;
-  m_pStream = new (std::nothrow)
-      CUtilsStreamStatic(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, block, length, comparer);
-  if (!m_pStream) return ERR_FAILED;
+  DropStream();
+  m_pStream = new (m_aStreamSpace) CUtilsStreamStatic(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, block, length, comparer);
   if (comparer) comparer->SkipChunkHeader();
   return ERR_OK;
+}
+
+void CUtilsStreamChunk::DropStream() {
+  if (m_pStream) m_pStream->~CUtilsStreamStatic();
+  m_pStream = nullptr;
 }
 
 i32 CUtilsStreamChunk::Close() {
   for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) delete ChunkOf(node);
   m_listChildren.RemoveAll();
   m_pChildWalk = nullptr;
-  delete m_pStream;
-  m_pStream = nullptr;
+  DropStream();
   m_nFilePosition = m_nTopPosition = 0;
   return ERR_OK;
 }

@@ -110,12 +110,16 @@ class CUtilsStreamChunk {
   u64 ComputeSize();
   // Points the data stream at bytes inside the loaded top-level chunk (read only).
   i32 OpenLoaded(const u8* data, u32 length, CUtilsStreamCompare* comparer);
+  // Ends the data stream, which lives inside the chunk (a profile holds thousands of chunks:
+  // one allocation less each).
+  void DropStream();
 
   u32 m_nId;
   u32 m_nFilePosition = 0;
   u32 m_nTopPosition = 0;
   CUtilsStreamChunk* m_pParent;
-  CUtilsStreamStatic* m_pStream = nullptr;
+  CUtilsStreamStatic* m_pStream = nullptr;  // in m_aStreamSpace, or null
+  alignas(CUtilsStreamStatic) unsigned char m_aStreamSpace[sizeof(CUtilsStreamStatic)];
   u8* m_pLoaded = nullptr;  // a top-level chunk read from a file: its whole bytes
   CFIFOList m_listChildren;
   FIFONode* m_pChildWalk = nullptr;
