@@ -1,0 +1,181 @@
+// The seam between the device layer's front end (D3D9.h: state, resources, checks, state
+// blocks, lost-device protocol) and what draws: the OpenGL back end, or the recording back end
+// of the tests.
+//
+// The front end owns every piece of state and memory below and hands the back end read
+// access when it draws. The back end keeps its own objects (GL names) in the backEndHandle
+// fields and may cache by the version counters. Everything runs on the device's thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OrvanePlatform/D3D9.h"
+
+// Vertex or index memory of a buffer.
+struct D3D9BufferData {
+  std::vector<uint8_t> bytes;
+  uint64_t version = 0;         // bumped at every Unlock
+  uintptr_t backEndHandle = 0;  // the back end's own object, 0 = none
+};
+
+// One texture level, in system memory, top-down rows.
+struct D3D9TextureData {
+  UINT width = 0;
+  UINT height = 0;
+  D3DFORMAT format = D3DFMT_UNKNOWN;  // A8R8G8B8, X8R8G8B8 (B,G,R,A/X bytes) or A8L8 (L,A bytes)
+  UINT bytesPerTexel = 0;
+  UINT pitch = 0;  // bytes per row, >= width x bytesPerTexel
+  std::vector<uint8_t> bits;  // pitch x height bytes
+  uint64_t version = 0;       // bumped at every UnlockRect (and every copy into it)
+  uintptr_t backEndHandle = 0;
+};
+
+enum class D3D9ShaderStage : uint8_t { Vertex = 0, Pixel = 1 };
+
+// A `uniform` declaration of a shader text: its name, its GLSL type ("float", "vec4", "mat4",
+// "bool", "int", "sampler2D") and its array length (1 when not an array).
+struct D3D9UniformInfo {
+  std::string name;
+  std::string type;
+  UINT arrayLength = 1;
+};
+
+// One compiled stage.
+struct D3D9ShaderData {
+  D3D9ShaderStage stage = D3D9ShaderStage::Vertex;
+  std::string entry;   // "vs_main", "ps_main" ...
+  std::string source;  // the text as compiled: "#version 120", the stage define
+                       // (VERTEX_SHADER or PIXEL_SHADER), "#define <entry> main", then the text
+  std::vector<D3D9UniformInfo> uniforms;
+  uintptr_t backEndHandle = 0;
+};
+
+// A constant written through a constant table (ID3DXConstantTable).
+enum class D3D9ConstantKind : uint8_t { Float, Vector, Matrix, Bool, Int };
+struct D3D9Constant {
+  std::string name;
+  D3D9ConstantKind kind = D3D9ConstantKind::Float;
+  UINT count = 0;       // floats used in values (1, 4 or 16; n for SetFloatArray up to 16)
+  float values[16] = {};  // Bool and Int as 0.0 / 1.0 / the integer; matrices row-major as given
+};
+struct D3D9ConstantStore {
+  std::vector<D3D9Constant> constants;  // in the order first written
+  uint64_t version = 0;                 // bumped at every write
+};
+
+struct D3D9DeclarationData {
+  std::vector<D3DVERTEXELEMENT9> elements;  // D3DDECL_END excluded
+};
+
+// What changed since the back end last cleared the bit (it may clear the bits it has applied;
+// the front end only sets them, and sets them all at creation and Reset).
+enum D3D9DirtyBits : uint32_t {
+  D3D9_DIRTY_RENDER_STATES = 0x1,
+  D3D9_DIRTY_STAGE_STATES = 0x2,
+  D3D9_DIRTY_SAMPLER_STATES = 0x4,
+  D3D9_DIRTY_TEXTURES = 0x8,
+  D3D9_DIRTY_TRANSFORMS = 0x10,
+  D3D9_DIRTY_LIGHTS = 0x20,
+  D3D9_DIRTY_MATERIAL = 0x40,
+  D3D9_DIRTY_VIEWPORT = 0x80,
+  D3D9_DIRTY_SCISSOR = 0x100,
+  D3D9_DIRTY_VERTEX_FORMAT = 0x200,
+  D3D9_DIRTY_SHADERS = 0x400,
+  D3D9_DIRTY_CONSTANTS = 0x800,
+  D3D9_DIRTY_ALL = 0xFFF,
+};
+
+// The device state the back end draws with. Values are those of D3D9.h; unset entries hold
+// Direct3D 9's defaults.
+struct D3D9State {
+  DWORD renderStates[D3D9_RENDER_STATE_COUNT];
+  DWORD stageStates[D3D9_STAGE_COUNT][D3D9_STAGE_STATE_COUNT];
+  DWORD samplerStates[D3D9_STAGE_COUNT][D3D9_SAMPLER_STATE_COUNT];
+  const D3D9TextureData* textures[D3D9_STAGE_COUNT];  // null: no texture on the stage
+  D3DMATRIX world, view, projection;                 // row vectors
+  D3DMATRIX textureTransforms[D3D9_STAGE_COUNT];
+  D3DLIGHT9 lights[D3D9_LIGHT_COUNT];
+  BOOL lightEnabled[D3D9_LIGHT_COUNT];
+  D3DMATERIAL9 material;
+  D3DVIEWPORT9 viewport;
+  RECT scissor;
+  DWORD fvf;                                 // used when declaration is null
+  const D3D9DeclarationData* declaration;    // null: the FVF describes the vertices
+  const D3D9ShaderData* vertexShader;        // null: fixed function
+  const D3D9ShaderData* pixelShader;         // null: fixed function
+  D3D9ConstantStore constants[2];            // indexed by D3D9ShaderStage
+  UINT backBufferWidth, backBufferHeight;
+  uint32_t dirty;                            // D3D9DirtyBits
+};
+
+// One checked draw: every vertex the draw can read lies in [vertices, vertices + vertexCount x
+// stride), every index below vertexCount.
+struct D3D9Draw {
+  D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+  UINT primitiveCount = 0;
+  const uint8_t* vertices = nullptr;         // vertex 0 of the draw (base vertex, or start vertex)
+  UINT stride = 0;
+  UINT vertexCount = 0;                      // vertices readable from `vertices`
+  const D3D9BufferData* vertexBuffer = nullptr;  // null for DrawPrimitiveUP
+  UINT vertexOffset = 0;                     // bytes from the buffer's start to `vertices`
+  const void* indices = nullptr;             // first index drawn; null for a non-indexed draw
+  UINT indexSize = 0;                        // 2 or 4
+  UINT indexCount = 0;                       // indices drawn (indexed) or vertices drawn
+  const D3D9BufferData* indexBuffer = nullptr;
+  UINT indexOffset = 0;                      // bytes from the index buffer's start to `indices`
+};
+
+class D3D9BackEnd {
+ public:
+  virtual ~D3D9BackEnd() = default;
+
+  // true for the recording back end: the device then logs its calls as text lines.
+  virtual bool Records() const { return false; }
+
+  // Starts drawing into the window (hDeviceWindow when not null, else the focus window) with
+  // a back buffer of the parameters' size (0: the window's client size, written back into the
+  // parameters) and the parameters' presentation interval. D3D_OK, or D3DERR_NOTAVAILABLE.
+  virtual HRESULT Start(HWND focusWindow, D3DPRESENT_PARAMETERS* parameters) = 0;
+  // Resizes the back buffer (0 sizes: the window's, written back) and the interval; the
+  // contents are undefined afterwards. A failure leaves the back end as it was.
+  virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
+  virtual void GetCaps(D3DCAPS9* caps) = 0;
+
+  virtual void BeginScene() {}
+  virtual void EndScene() {}
+  // The rectangles are already limited to the viewport (and scissor); count > 0 always.
+  virtual HRESULT Clear(D3D9State& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                        DWORD stencil) = 0;
+  virtual HRESULT Draw(D3D9State& state, const D3D9Draw& draw) = 0;
+  // Shows the back buffer; its contents stay.
+  virtual HRESULT Present() = 0;
+  virtual void SetGammaRamp(const D3DGAMMARAMP& ramp) = 0;
+
+  // The texture's bits changed (created, unlocked, copied into).
+  virtual void UploadTexture(D3D9TextureData& texture) = 0;
+  virtual void DeleteTexture(D3D9TextureData& texture) = 0;
+  // The buffer goes away (the back end drops what it cached for it). Default: nothing cached.
+  virtual void DeleteBuffer(D3D9BufferData& buffer) { (void)buffer; }
+
+  // The back buffer as top-down 0xAARRGGBB pixels.
+  virtual HRESULT ReadBackBuffer(std::vector<uint32_t>* pixels, UINT* width, UINT* height) = 0;
+  // Copies the back-buffer rectangle `source` (top-down pixels) scaled into `destRect` of the
+  // texture (linear filter, or nearest when linear is false), then uploads the texture. The
+  // default reads the back buffer and scales on the CPU.
+  virtual HRESULT CopyBackBuffer(const RECT& source, D3D9TextureData& dest, const RECT& destRect, bool linear);
+
+  // Compiles one stage (shader.source); the back end's object goes to backEndHandle. A failure
+  // writes the compiler's log and leaves no object behind.
+  virtual HRESULT CompileShader(D3D9ShaderData& shader, std::string* log) = 0;
+  virtual void DeleteShader(D3D9ShaderData& shader) = 0;
+};
+
+// The recording back end: no window, no rasterisation; its back buffer holds the last clear
+// colour. Defined in D3D9Recording.cpp.
+std::unique_ptr<D3D9BackEnd> D3D9CreateRecordingBackEnd();
+// The OpenGL back end. Defined in D3D9GlBackEnd.cpp (until the OpenGL back end exists: a
+// stub answering null, so that CreateDevice answers D3DERR_NOTAVAILABLE).
+std::unique_ptr<D3D9BackEnd> D3D9CreateGlBackEnd();
