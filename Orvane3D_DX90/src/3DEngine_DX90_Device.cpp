@@ -21,8 +21,6 @@ constexpr DWORD kBehaviours[] = {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_
 constexpr int kResetWaits = 10;
 constexpr u32 kLostWaitMs = 100;
 
-void SleepMs(u32 milliseconds) { Sleep(milliseconds); }
-
 }  // namespace
 
 DeviceBlockDX90* DeviceDX90(CSharedInfos* sharedInfos) {
@@ -37,7 +35,7 @@ IDirect3DDevice9* Direct3DDevice(CSharedInfos* sharedInfos) {
 CModuleObject* CreateModule3DDX90(CSharedInfos* sharedInfos) { return new (std::nothrow) C3DEngineDX90(sharedInfos); }
 
 C3DEngineDX90::C3DEngineDX90(CSharedInfos* sharedInfos)
-    : C3DEngine(sharedInfos), m_pfnSleep(SleepMs), m_device(), m_matShaderProjection(), m_matShaderView(),
+    : C3DEngine(sharedInfos), m_device(), m_matShaderProjection(), m_matShaderView(),
       m_matShaderWorld() {
   if (m_pSharedInfos) m_pSharedInfos->m_p3DDevice = &m_device;
 }
@@ -159,7 +157,7 @@ i32 C3DEngineDX90::ResetDevice() {
   if (device->Reset(&m_device.m_presentParameters) < 0) {
     for (int wait = 0; wait < kResetWaits; ++wait) {
       if (device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) break;
-      m_pfnSleep(kLostWaitMs);
+      Sleep(kLostWaitMs);
     }
     if (device->Reset(&m_device.m_presentParameters) < 0) return ERR_DEVICE;
   }
@@ -197,7 +195,7 @@ i32 C3DEngineDX90::ReleaseDisplayMode(u32 changed) {
 i32 C3DEngineDX90::OnDeviceLost(HRESULT result) {
   const CSharedInfos* s = m_pSharedInfos;
   if (result == D3DERR_DEVICELOST) {
-    m_pfnSleep(kLostWaitMs);
+    Sleep(kLostWaitMs);
     return ERR_OK;
   }
   if (result != D3DERR_DEVICENOTRESET) return ERR_FAILED;

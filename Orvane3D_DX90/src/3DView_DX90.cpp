@@ -32,10 +32,10 @@ void C3DViewDX90::ApplyScreenTransform() {
   ApplyTransform(m_pSharedInfos->m_matProjectionScreen, m_pSharedInfos->m_matViewScreen);
 }
 
-u16 C3DViewDX90::GammaEntry(u32 i, u32 brightness) {
+u16 C3DViewDX90::GammaEntry(u32 i, i32 brightness) {
   // A sum of 0 would make the exponent infinite, and one above 255 negative (0 to a negative
   // power): both are kept to the range the curve is meant for.
-  const u32 v = std::clamp<u32>(brightness, 1, 255);
+  const i32 v = std::clamp<i32>(brightness, 1, 255);
   const f32 e = std::log(0.5f);
   const f32 x = static_cast<f32>(i) * (1.0f / 255.0f);
   const f32 exponent = std::log(static_cast<f32>(v) * (1.0f / 255.0f)) / e;
@@ -47,7 +47,9 @@ i32 C3DViewDX90::SetGammaRamp() {
   const CSharedInfos* s = m_pSharedInfos;
   WORD* channels[3] = {m_gammaRamp.red, m_gammaRamp.green, m_gammaRamp.blue};
   for (u32 c = 0; c < 3; ++c) {
-    const u32 brightness = static_cast<u32>(s->m_nGammaInitial + s->m_anGammaCorrect[c]);
+    // The settings come from parameter files: their sum is taken without overflow.
+    const i64 sum = i64{s->m_nGammaInitial} + s->m_anGammaCorrect[c];
+    const i32 brightness = static_cast<i32>(std::clamp<i64>(sum, 0, 256));
     for (u32 i = 0; i < 256; ++i) channels[c][i] = GammaEntry(i, brightness);
   }
   if (IDirect3DDevice9* device = Direct3DDevice(m_pSharedInfos)) device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &m_gammaRamp);

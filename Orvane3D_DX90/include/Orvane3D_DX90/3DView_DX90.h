@@ -26,8 +26,8 @@ class C3DViewDX90 : public C3DView {
   i32 DisableScissor() override;
   i32 SetScissor(u32 x, u32 y, u32 width, u32 height) override;
 
-  // Entry i of one channel for brightness sum v (taken as unsigned, then kept within 1..255).
-  static u16 GammaEntry(u32 i, u32 brightness);
+  // Entry i of one channel for brightness sum v (kept within 1..255).
+  static u16 GammaEntry(u32 i, i32 brightness);
 
   D3DGAMMARAMP m_gammaRamp = {};
 
