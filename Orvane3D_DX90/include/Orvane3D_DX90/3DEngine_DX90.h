@@ -95,9 +95,6 @@ class C3DEngineDX90 : public C3DEngine {
   // Binds again the stage textures recorded when the shader in use was applied.
   void RebindShaderTextures();
 
-  // Waits (DEVICELOST and the reset loop); tests replace it so that they do not wait.
-  void (*m_pfnSleep)(u32 milliseconds);
-
   DeviceBlockDX90 m_device;
   f32 m_matShaderProjection[16];
   f32 m_matShaderView[16];
