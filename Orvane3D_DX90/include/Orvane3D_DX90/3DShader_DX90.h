@@ -46,8 +46,8 @@ class C3DShaderDX90 : public C3DShader {
   // (each may be null) get ApplyStage(0x18C3F, stage), the textures then on stages 0 to 3 are
   // recorded in the engine (and held here), and the pixel shader is set.
   void Apply(C3DTexture* texture0, C3DTexture* texture1, C3DTexture* texture2) override;
-  // No vertex or pixel shader on the device; the engine's tables and recorded stage textures
-  // cleared (only when they are this shader's); the held textures released.
+  // No vertex or pixel shader on the device, so no shader is in use: the engine's tables and
+  // recorded stage textures cleared; the held textures released.
   void Unapply() override;
   // Loaders: this shader released (its failure gives ERR_FAILED), the base records the name,
   // then the text compiled: pixel part, declaration, vertex part. ERR_FAILED at the first step

@@ -29,7 +29,7 @@ class C3DStencilShadowDX90 : public C3DStencilShadow {
   // caster count, a caster without side triangles or a shadow without its quad buffer. Leaves
   // blending and the stencil test off, depth writes on, colour writes on, blend factors source
   // alpha / inverse source alpha, cull mode counter-clockwise; with m_bShowConstruct the
-  // volume's edges are drawn in white wire on top (fill mode solid again afterwards).
+  // volume's edges are then drawn in white wire on top (cull mode none, fill mode solid again).
   void Draw(u32 index) override;
 
   IDirect3DVertexBuffer9* m_pQuad = nullptr;  // owned; null before Init and after Release
