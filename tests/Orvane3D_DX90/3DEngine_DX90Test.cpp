@@ -7,6 +7,9 @@
 #include "DX90Fixture.h"
 #include "Orvane3D_DX90/3DObjectIndex_DX90.h"
 #include "Orvane3D_DX90/3DObjectKinds_DX90.h"
+#include "Orvane3D_DX90/3DShader_DX90.h"
+#include "Orvane3D_DX90/3DStencilShadow_DX90.h"
+#include "Orvane3D_DX90/3DTexture_DX90.h"
 #include "OrvaneUtils/ResultCodes.h"
 
 namespace {
@@ -332,6 +335,19 @@ TEST_F(DX90Engine, FactoriesPickTheClassByKindAndType) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(typeid(*list), typeid(C3DObjectDX90Index32));
   EXPECT_EQ(engine->ReleaseObjectIndex(list), 0);
+
+  C3DTexture* texture = engine->CreateTexture(0, 0);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(typeid(*texture), typeid(C3DTextureDX90));
+  EXPECT_EQ(engine->ReleaseTexture(texture, 1), 0);
+  C3DShader* shader = engine->CreateShader(0, 0);
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(typeid(*shader), typeid(C3DShaderDX90));
+  EXPECT_EQ(engine->ReleaseShader(shader), 0);
+  C3DStencilShadow* shadow = engine->CreateStencilShadow(1, 0xFF808080);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(typeid(*shadow), typeid(C3DStencilShadowDX90));
+  EXPECT_EQ(engine->ReleaseStencilShadow(shadow), 0);
 }
 
 TEST_F(DX90Engine, ShaderMatricesAreSentOnlyWhenOneChanged) {
