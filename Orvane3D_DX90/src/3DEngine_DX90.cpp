@@ -152,7 +152,7 @@ i32 C3DEngineDX90::BeginScene() {
     OnDeviceLost(level);
     return ERR_FAILED;
   }
-  // A reset during OnDeviceLost may have replaced nothing but the states: the device stays.
+  FitBackBuffer();
   Clear();
   device->BeginScene();
   FogingInit();

@@ -308,6 +308,15 @@ TEST_F(DX90Engine, ChangeDisplayModeSizesTheBackBufferToTheWindow) {
   EXPECT_EQ(engine->m_device.m_presentParameters.BackBufferWidth, static_cast<UINT>(kSize));
   EXPECT_EQ(engine->m_device.m_presentParameters.BackBufferHeight, static_cast<UINT>(kSize));
   EXPECT_EQ(s->m_nVirtualWidth, 32);
+
+  // A window resized between frames gets a back buffer of its new size at the next frame.
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 80, 40, SWP_NOMOVE | SWP_NOZORDER));
+  RECT client = {};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  ASSERT_EQ(engine->BeginScene(), 0);
+  EXPECT_EQ(engine->m_device.m_presentParameters.BackBufferWidth, static_cast<UINT>(client.right - client.left));
+  EXPECT_EQ(engine->m_device.m_presentParameters.BackBufferHeight, static_cast<UINT>(client.bottom - client.top));
+  EXPECT_EQ(engine->EndScene(), 0);
 }
 
 TEST_F(DX90Engine, FactoriesPickTheClassByKindAndType) {
