@@ -67,7 +67,9 @@ i32 C3DEngineDX90::Load(HWND__* window) {
     SetLastError(ERR_NO_WINDOW);
     return ERR_NO_WINDOW;
   }
-  if (!m_device.m_pD3D) m_device.m_pD3D = Direct3DCreate9(kSdkVersion);
+  // A second Load starts from no device.
+  ReleaseDevice();
+  m_device.m_pD3D = Direct3DCreate9(kSdkVersion);
   if (!m_device.m_pD3D) {
     const ModuleDescriptor* renderer = s->m_module3D.pDescriptor;
     UtilsSprintf(s->m_szLastError, u"No compatible %s was found", renderer ? renderer->szLabel : u"DirectX 9.0");
