@@ -50,6 +50,14 @@ TEST_F(DX90EngineLoad, TriesTheBehavioursInOrderOnTheHardwareThenTheReferenceDev
   EXPECT_EQ(engine->m_device.m_nBehaviour, D3DCREATE_HARDWARE_VERTEXPROCESSING);
   EXPECT_EQ(engine->Release(), 0);
 
+  // Four attempts on each device type, the configured behaviour first.
+  const std::vector<std::string> attempts = {
+      "CreateDevice 1 0x40 failed", "CreateDevice 1 0x40 failed", "CreateDevice 1 0x80 failed",
+      "CreateDevice 1 0x20 failed", "CreateDevice 2 0x40 ok"};
+  const std::vector<std::string>& made = D3D9RecordedCreations();
+  ASSERT_GE(made.size(), attempts.size());
+  EXPECT_EQ(std::vector<std::string>(made.end() - 5, made.end()), attempts);
+
   // Nothing at all: ERR_DEVICE and nothing kept.
   for (DWORD behaviour : {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
                           D3DCREATE_SOFTWARE_VERTEXPROCESSING}) {
@@ -66,8 +74,7 @@ TEST_F(DX90EngineLoad, AnAttemptCountsOnlyWhenTheNewDeviceCooperates) {
   ASSERT_EQ(engine->Load(window), 0);
   EXPECT_EQ(engine->m_device.m_nBehaviour, D3DCREATE_MIXED_VERTEXPROCESSING);
   // The devices that did not cooperate were given back: the engine's is the only one left.
-  EXPECT_EQ(engine->m_device.m_pDevice->AddRef(), 2u);
-  EXPECT_EQ(engine->m_device.m_pDevice->Release(), 1u);
+  EXPECT_EQ(D3D9LiveDeviceCount(), 1u);
 }
 
 TEST_F(DX90EngineLoad, FillsThePresentParametersFromTheModeAndTheSwitches) {

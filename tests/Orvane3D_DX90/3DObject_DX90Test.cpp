@@ -194,9 +194,10 @@ TEST_F(DX90Object, EveryDrawAppliesTheObjectsOwnStates) {
 }
 
 TEST_F(DX90Object, TheStateBlockHoldsTheFixedStagesAndGoesWithTheDevice) {
-  C3DObject* quad = Quad(0x20000 | 0x800 | 0x400, 0x80FF0000);
+  C3DObject* quad = Quad(0x20000 | 0x800 | 0x400);
   C3DObjectDX90* object = AsDX90(quad);
   ASSERT_NE(object->m_pStateBlock, nullptr);
+  quad->SetColor(0x80FF0000);
   quad->ApplyShaderConstants();
   EXPECT_EQ(StageState(0, D3DTSS_COLOROP), D3DTOP_MODULATE);
   EXPECT_EQ(StageState(0, D3DTSS_COLORARG1), D3DTA_TFACTOR);
@@ -215,6 +216,60 @@ TEST_F(DX90Object, TheStateBlockHoldsTheFixedStagesAndGoesWithTheDevice) {
   EXPECT_EQ(quad->OnResetDevice(0), 0);
   EXPECT_NE(object->m_pStateBlock, nullptr);
   EXPECT_EQ(engine->ReleaseObject(quad), 0);
+}
+
+// While a shader is in use the objects feed its direct-colour and texture constants.
+TEST_F(DX90Object, ShaderConstantsFollowTheDirectColourAndTextureFlags) {
+  const char text[] = R"(
+#ifdef VERTEX_SHADER
+uniform mat4 WorldViewProj;
+uniform vec4 u_direct_color;
+uniform bool u_is_direct_color;
+void vs_main() { gl_Position = gl_Vertex * WorldViewProj; gl_FrontColor = u_is_direct_color ? u_direct_color : gl_Color; }
+#else
+uniform bool u_has_texture;
+void ps_main() { gl_FragColor = u_has_texture ? vec4(1.0) : gl_Color; }
+#endif
+)";
+  ID3DXConstantTable* vertex = nullptr;
+  ID3DXConstantTable* pixel = nullptr;
+  ASSERT_EQ(D3DXCompileShader(text, sizeof(text) - 1, nullptr, nullptr, "vs_main", "vs_2_0", 0, nullptr, nullptr, &vertex),
+            D3D_OK);
+  ASSERT_EQ(D3DXCompileShader(text, sizeof(text) - 1, nullptr, nullptr, "ps_main", "ps_2_0", 0, nullptr, nullptr, &pixel),
+            D3D_OK);
+  engine->m_pVertexConstants = vertex;
+  engine->m_pPixelConstants = pixel;
+  struct Case {
+    u32 flags;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {0x20000 | 0x800,
+       {"SetVector VS u_direct_color 1 0 0 0.501961", "SetBool VS u_is_direct_color 1", "SetBool PS u_has_texture 1"}},
+      {0x20000,
+       {"SetVector VS u_direct_color 1 0 0 0.501961", "SetBool VS u_is_direct_color 1", "SetBool PS u_has_texture 0"}},
+      {0x800, {"SetBool VS u_is_direct_color 0", "SetBool PS u_has_texture 1"}},
+  };
+  for (const Case& c : cases) {
+    C3DObject* quad = Quad(c.flags | 0x400);
+    quad->SetColor(0x80FF0000);
+    ClearCalls();
+    quad->ApplyShaderConstants();
+    std::vector<std::string> constants;
+    for (const std::string& line : Calls()) {
+      if (line.rfind("SetVector", 0) == 0 || line.rfind("SetBool", 0) == 0) constants.push_back(line);
+    }
+    EXPECT_EQ(constants, c.expected) << c.flags;
+    // The world matrix goes through the shader: no fixed-function world transform.
+    ClearCalls();
+    quad->Render();
+    EXPECT_TRUE(CallsStartingWith("SetTransform 256").empty());
+    EXPECT_TRUE(CallsStartingWith("SetFVF").empty());
+    EXPECT_EQ(engine->ReleaseObject(quad), 0);
+  }
+  engine->m_pVertexConstants = engine->m_pPixelConstants = nullptr;
+  vertex->Release();
+  pixel->Release();
 }
 
 // Render takes word 8 as the device's cull value; DrawEntry and DrawRange use the engine's
