@@ -10,6 +10,9 @@
 #include "Orvane3D/3DView.h"
 #include "Orvane3D_DX90/3DObjectIndex_DX90.h"
 #include "Orvane3D_DX90/3DObjectKinds_DX90.h"
+#include "Orvane3D_DX90/3DShader_DX90.h"
+#include "Orvane3D_DX90/3DStencilShadow_DX90.h"
+#include "Orvane3D_DX90/3DTexture_DX90.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 
@@ -149,7 +152,7 @@ i32 C3DEngineDX90::BeginScene() {
     OnDeviceLost(level);
     return ERR_FAILED;
   }
-  // A reset during OnDeviceLost may have replaced nothing but the states: the device stays.
+  FitBackBuffer();
   Clear();
   device->BeginScene();
   FogingInit();
@@ -198,19 +201,19 @@ C3DObjectIndex* C3DEngineDX90::CreateObjectIndex(u32 indexCount, u32 type) {
   return Registered<C3DObjectIndex>(index, index ? AddObjectIndex(index, indexCount, type) : 0);
 }
 
-C3DTexture* C3DEngineDX90::CreateTexture(u32, u32) {
-  SetLastError(ERR_FAILED);
-  return nullptr;
+C3DTexture* C3DEngineDX90::CreateTexture(u32 flags, u32 options) {
+  auto* texture = new (std::nothrow) C3DTextureDX90(m_pSharedInfos);
+  return Registered<C3DTexture>(texture, texture ? AddTexture(texture, flags, options) : 0);
 }
 
-C3DShader* C3DEngineDX90::CreateShader(u32, u32) {
-  SetLastError(ERR_FAILED);
-  return nullptr;
+C3DShader* C3DEngineDX90::CreateShader(u32 flags, u32 options) {
+  auto* shader = new (std::nothrow) C3DShaderDX90(m_pSharedInfos, this);
+  return Registered<C3DShader>(shader, shader ? AddShader(shader, flags, options) : 0);
 }
 
-C3DStencilShadow* C3DEngineDX90::CreateStencilShadow(u32, u32) {
-  SetLastError(ERR_FAILED);
-  return nullptr;
+C3DStencilShadow* C3DEngineDX90::CreateStencilShadow(u32 flags, u32 options) {
+  auto* shadow = new (std::nothrow) C3DStencilShadowDX90(m_pSharedInfos);
+  return Registered<C3DStencilShadow>(shadow, shadow ? AddStencilShadow(shadow, flags, options) : 0);
 }
 
 // ---- Capabilities ----------------------------------------------------------------------------

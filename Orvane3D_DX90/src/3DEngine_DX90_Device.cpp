@@ -67,7 +67,9 @@ i32 C3DEngineDX90::Load(HWND__* window) {
     SetLastError(ERR_NO_WINDOW);
     return ERR_NO_WINDOW;
   }
-  if (!m_device.m_pD3D) m_device.m_pD3D = Direct3DCreate9(kSdkVersion);
+  // A second Load starts from no device.
+  ReleaseDevice();
+  m_device.m_pD3D = Direct3DCreate9(kSdkVersion);
   if (!m_device.m_pD3D) {
     const ModuleDescriptor* renderer = s->m_module3D.pDescriptor;
     UtilsSprintf(s->m_szLastError, u"No compatible %s was found", renderer ? renderer->szLabel : u"DirectX 9.0");
@@ -164,6 +166,25 @@ i32 C3DEngineDX90::ResetDevice() {
   return ERR_OK;
 }
 
+bool C3DEngineDX90::ClientSize(HWND__* window, u32* width, u32* height) {
+  RECT client = {};
+  if (!window || !GetClientRect(window, &client) || client.right <= client.left || client.bottom <= client.top) return false;
+  *width = static_cast<u32>(client.right - client.left);
+  *height = static_cast<u32>(client.bottom - client.top);
+  return true;
+}
+
+void C3DEngineDX90::FitBackBuffer() {
+  const D3DPRESENT_PARAMETERS& p = m_device.m_presentParameters;
+  u32 width = 0, height = 0;
+  if (!ClientSize(m_device.hWnd, &width, &height) || (width == p.BackBufferWidth && height == p.BackBufferHeight)) return;
+  // A resized window: the device is reset at the new size as after a display-mode change, and
+  // the viewport follows the new real size.
+  const CSharedInfos* s = m_pSharedInfos;
+  if (ReleaseDisplayMode(0) >= 0)
+    ChangeDisplayMode(m_device.hWnd, s->m_nVirtualWidth, s->m_nVirtualHeight, s->m_bFullscreen, s->m_nColorDepth, 0);
+}
+
 i32 C3DEngineDX90::ChangeDisplayMode(HWND__* window, u16 width, u16 height, u8 fullscreen, u8 colorDepth,
                                       u32 changed) {
   m_device.hWnd = window;
@@ -174,11 +195,7 @@ i32 C3DEngineDX90::ChangeDisplayMode(HWND__* window, u16 width, u16 height, u8 f
   // The back buffer covers the window's client area, which the viewport fills: callers pass the
   // virtual size, which differs from it whenever the window is scaled.
   u32 backWidth = width, backHeight = height;
-  RECT client = {};
-  if (GetClientRect(window, &client) && client.right > client.left && client.bottom > client.top) {
-    backWidth = static_cast<u32>(client.right - client.left);
-    backHeight = static_cast<u32>(client.bottom - client.top);
-  }
+  ClientSize(window, &backWidth, &backHeight);
   FillPresentParameters(window, backWidth, backHeight, fullscreen, colorDepth);
   if (ResetDevice() < 0) {
     SetLastError(ERR_DEVICE);

@@ -7,6 +7,9 @@
 #include "DX90Fixture.h"
 #include "Orvane3D_DX90/3DObjectIndex_DX90.h"
 #include "Orvane3D_DX90/3DObjectKinds_DX90.h"
+#include "Orvane3D_DX90/3DShader_DX90.h"
+#include "Orvane3D_DX90/3DStencilShadow_DX90.h"
+#include "Orvane3D_DX90/3DTexture_DX90.h"
 #include "OrvaneUtils/ResultCodes.h"
 
 namespace {
@@ -47,6 +50,14 @@ TEST_F(DX90EngineLoad, TriesTheBehavioursInOrderOnTheHardwareThenTheReferenceDev
   EXPECT_EQ(engine->m_device.m_nBehaviour, D3DCREATE_HARDWARE_VERTEXPROCESSING);
   EXPECT_EQ(engine->Release(), 0);
 
+  // Four attempts on each device type, the configured behaviour first.
+  const std::vector<std::string> attempts = {
+      "CreateDevice 1 0x40 failed", "CreateDevice 1 0x40 failed", "CreateDevice 1 0x80 failed",
+      "CreateDevice 1 0x20 failed", "CreateDevice 2 0x40 ok"};
+  const std::vector<std::string>& made = D3D9RecordedCreations();
+  ASSERT_GE(made.size(), attempts.size());
+  EXPECT_EQ(std::vector<std::string>(made.end() - 5, made.end()), attempts);
+
   // Nothing at all: ERR_DEVICE and nothing kept.
   for (DWORD behaviour : {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
                           D3DCREATE_SOFTWARE_VERTEXPROCESSING}) {
@@ -63,8 +74,7 @@ TEST_F(DX90EngineLoad, AnAttemptCountsOnlyWhenTheNewDeviceCooperates) {
   ASSERT_EQ(engine->Load(window), 0);
   EXPECT_EQ(engine->m_device.m_nBehaviour, D3DCREATE_MIXED_VERTEXPROCESSING);
   // The devices that did not cooperate were given back: the engine's is the only one left.
-  EXPECT_EQ(engine->m_device.m_pDevice->AddRef(), 2u);
-  EXPECT_EQ(engine->m_device.m_pDevice->Release(), 1u);
+  EXPECT_EQ(D3D9LiveDeviceCount(), 1u);
 }
 
 TEST_F(DX90EngineLoad, FillsThePresentParametersFromTheModeAndTheSwitches) {
@@ -305,6 +315,15 @@ TEST_F(DX90Engine, ChangeDisplayModeSizesTheBackBufferToTheWindow) {
   EXPECT_EQ(engine->m_device.m_presentParameters.BackBufferWidth, static_cast<UINT>(kSize));
   EXPECT_EQ(engine->m_device.m_presentParameters.BackBufferHeight, static_cast<UINT>(kSize));
   EXPECT_EQ(s->m_nVirtualWidth, 32);
+
+  // A window resized between frames gets a back buffer of its new size at the next frame.
+  ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 80, 40, SWP_NOMOVE | SWP_NOZORDER));
+  RECT client = {};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  ASSERT_EQ(engine->BeginScene(), 0);
+  EXPECT_EQ(engine->m_device.m_presentParameters.BackBufferWidth, static_cast<UINT>(client.right - client.left));
+  EXPECT_EQ(engine->m_device.m_presentParameters.BackBufferHeight, static_cast<UINT>(client.bottom - client.top));
+  EXPECT_EQ(engine->EndScene(), 0);
 }
 
 TEST_F(DX90Engine, FactoriesPickTheClassByKindAndType) {
@@ -332,6 +351,19 @@ TEST_F(DX90Engine, FactoriesPickTheClassByKindAndType) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(typeid(*list), typeid(C3DObjectDX90Index32));
   EXPECT_EQ(engine->ReleaseObjectIndex(list), 0);
+
+  C3DTexture* texture = engine->CreateTexture(0, 0);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(typeid(*texture), typeid(C3DTextureDX90));
+  EXPECT_EQ(engine->ReleaseTexture(texture, 1), 0);
+  C3DShader* shader = engine->CreateShader(0, 0);
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(typeid(*shader), typeid(C3DShaderDX90));
+  EXPECT_EQ(engine->ReleaseShader(shader), 0);
+  C3DStencilShadow* shadow = engine->CreateStencilShadow(1, 0xFF808080);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(typeid(*shadow), typeid(C3DStencilShadowDX90));
+  EXPECT_EQ(engine->ReleaseStencilShadow(shadow), 0);
 }
 
 TEST_F(DX90Engine, ShaderMatricesAreSentOnlyWhenOneChanged) {

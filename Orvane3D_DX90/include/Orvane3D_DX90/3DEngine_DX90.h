@@ -53,7 +53,8 @@ class C3DEngineDX90 : public C3DEngine {
   // D3DRS_COLORWRITEENABLE: red 1, green 2, blue 4, alpha 8 (the arguments come alpha first).
   void SetColorWriteMask(u8 alpha, u8 red, u8 green, u8 blue) override;
   // Cooperative level (a lost device: OnDeviceLost and ERR_FAILED, nothing of the frame is
-  // drawn), clear, device BeginScene, fog and both lights, the view's 3D transform. 0.
+  // drawn), the back buffer fitted to a resized window, clear, device BeginScene, fog and both
+  // lights, the view's 3D transform. 0.
   i32 BeginScene() override;
   // Device EndScene and Present; a failed Present goes to OnDeviceLost: ERR_FAILED. 0.
   i32 EndScene() override;
@@ -111,6 +112,10 @@ class C3DEngineDX90 : public C3DEngine {
   void FillPresentParameters(HWND__* window, u32 width, u32 height, u8 fullscreen, u8 colorDepth);
   // Resets the device, waiting for it when the first reset fails. 0 or ERR_DEVICE.
   i32 ResetDevice();
+  // The client size of a window; false when it has none.
+  static bool ClientSize(HWND__* window, u32* width, u32* height);
+  // Resets the device at the window's size when the window was resized since.
+  void FitBackBuffer();
   // Gives back the device and the Direct3D 9 object; the remaining device references.
   u32 ReleaseDevice();
 };
