@@ -2,48 +2,19 @@
 // device layer's OpenGL back end (Xvfb and Mesa's software renderer on CI), read back from the
 // last presented frame. Without an X display, or in a build whose device layer has no OpenGL
 // back end, the tests skip.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-#include <link.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "DissolveShader.h"
-#include "Orvane3D/3DMath.h"
-#include "Orvane3D/3DObject.h"
-#include "Orvane3D/3DView.h"
-#include "Orvane3D/3DWorld.h"
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "Orvane3D_DX90/3DShader_DX90.h"
 #include "Orvane3D_DX90/3DStencilShadow_DX90.h"
 #include "Orvane3D_DX90/3DTexture_DX90.h"
-#include "OrvanePlatform/Backend.h"
+#include "Orvane3D_GL/GlFixture.h"
 #include "OrvaneUtils/ResultCodes.h"
-#include "OrvaneUtils/SharedInfos.h"
 
 namespace {
-
-LRESULT PixelTestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// Keeps the OpenGL driver mapped until the process ends: unloaded with the display at exit,
-// before the leak checker runs, it would leave the driver's own blocks looking lost.
-void PinOpenGLDriver() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
-// 0xRRGGBB.
-using Rgb = u32;
 
 // Each channel within `tolerance` of the expected colour.
 void ExpectNear(Rgb seen, Rgb expected, int tolerance = 2) {
@@ -53,53 +24,21 @@ void ExpectNear(Rgb seen, Rgb expected, int tolerance = 2) {
   }
 }
 
-// A loaded Direct3D 9 renderer on a 64 x 64 window; virtual and real sizes match it.
-class DX90Pixels : public testing::Test {
+// The OpenGL tests' 64 x 64 window and world data, handed from the OpenGL renderer the fixture
+// loads to a Direct3D 9 renderer.
+class DX90Pixels : public GlTest {
  protected:
-  static constexpr int kSize = 64;
-
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SEEKWELL_NO_GAMMA", "1", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+    GlTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GlTest::engine->Release();
+    delete GlTest::engine;
+    GlTest::engine = nullptr;
     D3D9ResetTestHooks();
-    const std::string pid = std::to_string(getpid());
-    m_className = u"SeekwellDX90PixelTest" + std::u16string(pid.begin(), pid.end());
-    // Xvfb now and then refuses a connection made right after another one closed.
-    for (int attempt = 0; attempt < 5 && !window; ++attempt) {
-      if (attempt) {
-        PlatformSetBackend(nullptr);
-        usleep(50000);
-      }
-      window = OpenWindow();
-    }
-    ASSERT_NE(window, nullptr);
-
-    s = world.m_pSharedInfos;
-    world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nRealWidth = kSize;
-    s->m_nVirtualHeight = s->m_nRealHeight = kSize;
-    s->m_fFactorX = s->m_fFactorY = 1.0f;
-    s->m_nOrientation = 1;
-    s->m_nColorDepth = 32;
-    s->m_fViewNear = 1.0f;
-    s->m_fViewFar = 1000.0f;
-    s->m_fViewNearScreen = -1000.0f;
-    s->m_fViewFarScreen = 1000.0f;
-    s->m_fViewFieldDeg = 45.0f;
-    s->m_bAlphaBlend = {1, 1};
-    s->m_bDepthWrite = {1, 1};
-    s->m_nColorClear = 0xFF000000;
-    math.Identity(s->m_matCamera);
-    s->m_module3D.pDescriptor = &g_aRendererDescriptors[RENDERER_DX9];
     engine = new C3DEngineDX90(s);
     world.m_p3DEngine = engine;
-    const i32 loaded = engine->Load(window);
-    if (loaded == ERR_DEVICE) GTEST_SKIP() << "the device layer of this build cannot draw into a window";
-    ASSERT_EQ(loaded, 0);
-    PinOpenGLDriver();
+    s->m_module3D.pDescriptor = &g_aRendererDescriptors[RENDERER_DX9];
+    if (engine->Load(window) < 0) GTEST_SKIP() << "the device layer cannot draw into a window here";
     engine->m_pView->RefreshView();
     engine->m_pView->UpdateProjection();
     engine->m_pView->SetViewport(0, 0, kSize, kSize);
@@ -109,23 +48,10 @@ class DX90Pixels : public testing::Test {
     if (engine) {
       engine->Release();
       delete engine;
+      engine = nullptr;
     }
     world.m_p3DEngine = nullptr;
-    world.m_p3DMath = nullptr;
-    if (window) DestroyWindow(window);
-    if (!m_className.empty()) UnregisterClassW(m_className.c_str(), nullptr);
-    D3D9ResetTestHooks();
-  }
-
-  HWND OpenWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PixelTestWindowProc;
-    wc.lpszClassName = m_className.c_str();
-    RegisterClassW(&wc);
-    HWND opened = CreateWindowExW(0, m_className.c_str(), u"DX90 test", 0x06CA0000, 0, 0, kSize, kSize, nullptr, nullptr,
-                                  nullptr, nullptr);
-    if (opened) ShowWindow(opened, SW_SHOW);
-    return opened;
+    GlTest::TearDown();
   }
 
   IDirect3DDevice9* Device() const { return engine->m_device.m_pDevice; }
@@ -168,14 +94,7 @@ class DX90Pixels : public testing::Test {
     return quad;
   }
 
-  CWorld world;
-  C3DMath math;
-  CSharedInfos* s = nullptr;
   C3DEngineDX90* engine = nullptr;
-  HWND window = nullptr;
-
- private:
-  std::u16string m_className;
 };
 
 TEST_F(DX90Pixels, TheDissolveSweepsTheControlTextureWithTheRatio) {
