@@ -119,7 +119,11 @@ C3DObjectDX90::~C3DObjectDX90() {
 
 IDirect3DDevice9* C3DObjectDX90::Device() const { return Direct3DDevice(m_pSharedInfos); }
 
-C3DEngineDX90* C3DObjectDX90::Engine() const { return dynamic_cast<C3DEngineDX90*>(EngineOf(m_pSharedInfos)); }
+C3DEngineDX90* C3DObjectDX90::Engine() {
+  // The engine that made the object outlives it: it is looked up once.
+  if (!m_pEngine) m_pEngine = dynamic_cast<C3DEngineDX90*>(EngineOf(m_pSharedInfos));
+  return m_pEngine;
+}
 
 i32 C3DObjectDX90::Create() {
   const i32 result = C3DObject::Create();
