@@ -119,7 +119,11 @@ C3DObjectDX90::~C3DObjectDX90() {
 
 IDirect3DDevice9* C3DObjectDX90::Device() const { return Direct3DDevice(m_pSharedInfos); }
 
-C3DEngineDX90* C3DObjectDX90::Engine() const { return dynamic_cast<C3DEngineDX90*>(EngineOf(m_pSharedInfos)); }
+C3DEngineDX90* C3DObjectDX90::Engine() {
+  // The engine that made the object outlives it: it is looked up once.
+  if (!m_pEngine) m_pEngine = dynamic_cast<C3DEngineDX90*>(EngineOf(m_pSharedInfos));
+  return m_pEngine;
+}
 
 i32 C3DObjectDX90::Create() {
   const i32 result = C3DObject::Create();
@@ -455,10 +459,12 @@ const void* C3DObjectDX90::GetVertexBuffer(u8* stride) {
 }
 
 i32 C3DObjectDX90::InitConstruct(u32 entries, u32 vertices, u32 indexes) {
+  // The old buffer goes first: the new vertex count must never describe it, also when the
+  // geometry set-up fails half way.
+  ReleaseVertexBuffer();
   if (C3DObjectPrivate::InitConstruct(entries, vertices, indexes) < 0) return ERR_FAILED;
   m_nFVF = m_layout.nFVF;
   m_nVertexStride = m_layout.nStride;
-  ReleaseVertexBuffer();
   // A kind without vertex records (the point sprite) makes no buffer; neither do 0 vertices.
   if (m_layout.nStride == 0 || m_nVertexCount == 0) return ERR_OK;
   IDirect3DDevice9* device = Device();

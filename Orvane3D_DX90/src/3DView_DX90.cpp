@@ -7,18 +7,18 @@
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "OrvaneUtils/SharedInfos.h"
 
-namespace {
-
-C3DEngineDX90* EngineDX90(CSharedInfos* sharedInfos) { return dynamic_cast<C3DEngineDX90*>(EngineOf(sharedInfos)); }
-
-}  // namespace
+C3DEngineDX90* C3DViewDX90::Engine() {
+  // The engine that made the view outlives it: it is looked up once.
+  if (!m_pEngine) m_pEngine = dynamic_cast<C3DEngineDX90*>(EngineOf(m_pSharedInfos));
+  return m_pEngine;
+}
 
 void C3DViewDX90::ApplyTransform(const f32* projection, const f32* view) {
   if (IDirect3DDevice9* device = Direct3DDevice(m_pSharedInfos)) {
     device->SetTransform(D3DTS_PROJECTION, reinterpret_cast<const D3DMATRIX*>(projection));
     device->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(view));
   }
-  if (C3DEngineDX90* engine = EngineDX90(m_pSharedInfos)) {
+  if (C3DEngineDX90* engine = Engine()) {
     engine->SetShaderProjection(projection);
     engine->SetShaderView(view);
   }

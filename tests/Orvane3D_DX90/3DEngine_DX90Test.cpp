@@ -326,6 +326,28 @@ TEST_F(DX90Engine, ChangeDisplayModeSizesTheBackBufferToTheWindow) {
   EXPECT_EQ(engine->EndScene(), 0);
 }
 
+// The managed world's display change: every element drops its device state, the window is made
+// anew, and the device is reset onto the new window.
+TEST_F(DX90Engine, ADisplayChangeMovesTheDeviceToTheNewWindow) {
+  C3DObject* quad = Quad(0xC29);
+  auto* object = static_cast<C3DObjectDX90*>(quad);
+  ASSERT_EQ(engine->ReleaseDisplayMode(1), 0);
+  EXPECT_EQ(object->m_pStateBlock, nullptr);
+  HWND next = CreateWindowExW(0, u"DX90TestClass", u"", 0, 0, 0, 48, 32, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(next, nullptr);
+  ClearCalls();
+  ASSERT_EQ(engine->ChangeDisplayMode(next, kSize, kSize, 0, 32, 1), 0);
+  EXPECT_EQ(engine->m_device.hWnd, next);
+  EXPECT_EQ(engine->m_device.m_presentParameters.hDeviceWindow, next);
+  EXPECT_EQ(CallsStartingWith("Reset"), std::vector<std::string>{"Reset 48 32 0"});
+  EXPECT_NE(object->m_pStateBlock, nullptr);
+  EXPECT_EQ(s->m_hWnd, next);
+  ASSERT_EQ(engine->BeginScene(), 0);
+  EXPECT_EQ(engine->EndScene(), 0);
+  EXPECT_EQ(engine->ReleaseObject(quad), 0);
+  DestroyWindow(next);
+}
+
 TEST_F(DX90Engine, FactoriesPickTheClassByKindAndType) {
   struct Case {
     u32 flags;

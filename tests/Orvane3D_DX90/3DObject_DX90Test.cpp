@@ -1,6 +1,7 @@
 #include "Orvane3D_DX90/3DObject_DX90.h"
 
 #include "DX90Fixture.h"
+#include "OrvaneUtils/ResultCodes.h"
 #include "Orvane3D_DX90/3DObjectIndex_DX90.h"
 #include "Orvane3D_DX90/3DObjectKinds_DX90.h"
 
@@ -34,6 +35,22 @@ TEST_F(DX90Object, EachKindMakesItsVertexBuffer) {
     EXPECT_EQ(AsDX90(object)->m_nFVF, c.fvf);
     EXPECT_EQ(engine->ReleaseObject(object), 0);
   }
+}
+
+TEST_F(DX90Object, AFailedGeometrySetUpKeepsNoBufferOfTheOldSize) {
+  C3DObject* object = engine->CreateObject(OBJECT_LIT, 0);
+  ASSERT_EQ(object->InitConstruct(1, 4, 6), 0);
+  // The index list of so many indexes cannot be made: the set-up fails after the vertex count
+  // changed, and the 4-vertex buffer must not be written as a 1000-vertex one.
+  EXPECT_EQ(object->InitConstruct(1, 1000, 0x50000000), ERR_FAILED);
+  u8 stride = 0;
+  EXPECT_EQ(object->GetVertexBuffer(&stride), nullptr);
+  object->LockIndices();
+  object->SetVertex(999, 1.0f, 2.0f, 3.0f, 0xFFFFFFFF, 0.0f, 0.0f);
+  vec3 position{};
+  EXPECT_EQ(object->GetVertexPosition(&position, 999)->x, 0.0f);
+  object->Update(0);
+  EXPECT_EQ(engine->ReleaseObject(object), 0);
 }
 
 TEST_F(DX90Object, AccessorsKeepTheValuesOfTheKind) {

@@ -54,6 +54,7 @@ class DX90Test : public testing::Test {
     s->m_bLighting = {1, 1};
     s->m_bSpecular = {1, 1};
     math.Identity(s->m_matCamera);
+    math.Identity(s->m_matViewScreen);
     s->m_module3D.pDescriptor = &g_aRendererDescriptors[RENDERER_DX9];
     engine = new C3DEngineDX90(s);
     world.m_p3DEngine = engine;

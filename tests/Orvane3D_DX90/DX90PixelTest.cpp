@@ -51,28 +51,30 @@ C3DTexture* MakeTexture(C3DEngine* engine, u16 width, u16 height, u8 bits, const
   return texture;
 }
 
-// The scene both renderers draw: a depth-writing wall, a textured screen quad, a
-// half-transparent one over it and a shadow over the lower right of the wall (the shadow
-// colour keeps 0x60 / 0xFF of the light on both renderers).
+// The scene both renderers draw: a depth-writing wall with a shadow over its lower right (the
+// shadow colour keeps 0x60 / 0xFF of the light on both renderers), a textured screen quad and a
+// half-transparent one over it.
 void DrawComparedScene(C3DEngine* engine) {
   C3DObject* wall = LitQuad(engine, 20.0f, 0xFFC0C0C0, RENDER_DEPTH_TEST | RENDER_DEPTH_WRITE);
   wall->Render();
+  // The shadow volume is drawn with the 3D transforms the wall left in force.
+  if (engine->IsStencilShadowSupported() >= 0) {
+    if (C3DStencilShadow* shadow = engine->CreateStencilShadow(1, 0x60606060)) {
+      const f32 far[3] = {1e6f, 1e6f, 1e6f}, near[3] = {-1e6f, -1e6f, -1e6f};
+      shadow->SetCaster(0, wall, wall->m_pMatrix, far, near);
+      const f32 sides[18] = {0, 0, 10, 4, 0, 10, 0, -4, 10, 0, -4, 10, 4, 0, 10, 4, -4, 10};
+      ShadowCasterRecord& r = shadow->m_pCasters[0];
+      std::copy(sides, sides + 18, r.pSideList);
+      r.nSideCount = 6;
+      shadow->Draw(0);
+    }
+  }
   const u8 checker[4 * 3] = {255, 200, 0, 0, 120, 255, 0, 120, 255, 255, 200, 0};
   C3DTexture* texture = MakeTexture(engine, 2, 2, 24, checker);
   C3DObject* tile = Quad(engine, 4, 4, 28, 28, 0xFFFFFFFF, RENDER_TEXTURE_STAGE0);
   tile->SetTexture(texture, 0);
   tile->Render();
   Quad(engine, 16, 16, 40, 40, 0x80FF2020, RENDER_ALPHA_BLEND)->Render();
-  if (engine->IsStencilShadowSupported() < 0) return;
-  C3DStencilShadow* shadow = engine->CreateStencilShadow(1, 0x60606060);
-  if (!shadow) return;
-  const f32 far[3] = {1e6f, 1e6f, 1e6f}, near[3] = {-1e6f, -1e6f, -1e6f};
-  shadow->SetCaster(0, wall, wall->m_pMatrix, far, near);
-  const f32 sides[18] = {0, 0, 10, 4, 0, 10, 0, -4, 10, 0, -4, 10, 4, 0, 10, 4, -4, 10};
-  ShadowCasterRecord& r = shadow->m_pCasters[0];
-  std::copy(sides, sides + 18, r.pSideList);
-  r.nSideCount = 6;
-  shadow->Draw(0);
 }
 
 class DX90Pixel : public GlTest {
@@ -80,6 +82,9 @@ class DX90Pixel : public GlTest {
   void SetUp() override {
     GlTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // What the world's Load sets: the screen objects' view, and lighting on.
+    math.Identity(s->m_matViewScreen);
+    s->m_bLighting = {1, 1};
     DrawGlBefore();
     // The window goes to the Direct3D 9 renderer.
     GlTest::engine->Release();
@@ -172,7 +177,10 @@ TEST_F(DX90Pixel, ALitMeshTakesTheLightOnItsFaces) {
   ASSERT_EQ(dx->EndScene(), 0);
   EXPECT_TRUE(Near(At(Presented(), 32, 32), 0x808080, 3)) << std::hex << At(Presented(), 32, 32);
 
-  light.bEnabled = 0;  // no light, no ambient: black
+  // No light, no ambient: black. The object takes the lights in force when its states are
+  // recorded.
+  light.bEnabled = 0;
+  wall->ApplyStates();
   ASSERT_EQ(dx->BeginScene(), 0);
   wall->Render();
   ASSERT_EQ(dx->EndScene(), 0);
@@ -257,6 +265,7 @@ TEST_F(DX90Compare, BothRenderersDrawTheSamePicture) {
   EXPECT_LE(differing, picture.width * picture.height / 100);
   EXPECT_EQ(At(picture, 8, 8), 0x0078FFu);  // the tile's top-left texel
   EXPECT_EQ(At(picture, 60, 2), 0xC0C0C0u);  // the wall
+  EXPECT_NEAR(static_cast<int>(At(picture, 50, 50) & 0xFF), 0x48, 1);  // the shadowed wall
 }
 
 }  // namespace

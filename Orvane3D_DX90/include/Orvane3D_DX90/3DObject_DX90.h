@@ -113,9 +113,10 @@ class C3DObjectDX90 : public C3DObjectPrivate {
 
  protected:
   IDirect3DDevice9* Device() const;
-  C3DEngineDX90* Engine() const;
+  C3DEngineDX90* Engine();
 
  private:
+  C3DEngineDX90* m_pEngine = nullptr;
   friend class VertexReadDX90;
   // Steps of the draws' preamble: the render states from the flags and world switches
   // (pointSize: the point size of point-sprite objects too), then the view, the world transform

@@ -7,6 +7,8 @@
 #include "Orvane3D/3DView.h"
 #include "OrvanePlatform/D3D9.h"
 
+class C3DEngineDX90;
+
 class C3DViewDX90 : public C3DView {
  public:
   using C3DView::C3DView;
@@ -32,5 +34,7 @@ class C3DViewDX90 : public C3DView {
   D3DGAMMARAMP m_gammaRamp = {};
 
  private:
+  C3DEngineDX90* Engine();
   void ApplyTransform(const f32* projection, const f32* view);
+  C3DEngineDX90* m_pEngine = nullptr;
 };
