@@ -1,0 +1,251 @@
+// Draws of the OpenGL back end: vertex formats as client arrays (fed from buffer objects kept in
+// step with the device's system-memory buffers), the shader program of the draw, the draw call.
+#include "D3D9Gl.h"
+
+namespace d3d9gl {
+
+namespace {
+
+// Components of a declaration type as (count, OpenGL type); false for a type not drawn here.
+bool DeclType(BYTE type, int* components) {
+  switch (type) {
+    case D3DDECLTYPE_FLOAT1: *components = 1; return true;
+    case D3DDECLTYPE_FLOAT2: *components = 2; return true;
+    case D3DDECLTYPE_FLOAT3: *components = 3; return true;
+    case D3DDECLTYPE_FLOAT4: *components = 4; return true;
+    case D3DDECLTYPE_D3DCOLOR: *components = 4; return true;
+    default: return false;
+  }
+}
+
+GLvoid* At(const GLvoid* base, int offset) {
+  return const_cast<GLbyte*>(static_cast<const GLbyte*>(base) + offset);
+}
+
+void ClientState(GLenum array, bool on, bool* current, bool force) {
+  if (!force && on == *current) return;
+  if (on) {
+    glEnableClientState(array);
+  } else {
+    glDisableClientState(array);
+  }
+  *current = on;
+}
+
+}  // namespace
+
+bool LayoutFromFvf(DWORD fvf, VertexLayout* layout) {
+  *layout = VertexLayout{};
+  int offset = 0;
+  switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: offset = 12; break;
+    case D3DFVF_XYZRHW:
+      layout->pretransformed = true;
+      offset = 16;
+      break;
+    default: return false;
+  }
+  layout->position = 0;
+  if (fvf & D3DFVF_NORMAL) {
+    layout->normal = offset;
+    offset += 12;
+  }
+  if (fvf & D3DFVF_PSIZE) offset += 4;
+  if (fvf & D3DFVF_DIFFUSE) {
+    layout->diffuse = offset;
+    offset += 4;
+  }
+  if (fvf & D3DFVF_SPECULAR) {
+    layout->specular = offset;
+    offset += 4;
+  }
+  const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  if (sets > kTexCoordSets) return false;
+  for (DWORD i = 0; i < sets; ++i) {
+    // Two bits per set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
+    static constexpr int kComponents[4] = {2, 3, 4, 1};
+    const int components = kComponents[(fvf >> (16 + 2 * i)) & 3];
+    layout->texCoord[i] = offset;
+    layout->texCoordComponents[i] = components;
+    offset += 4 * components;
+  }
+  return true;
+}
+
+bool LayoutFromDeclaration(const D3D9DeclarationData& declaration, VertexLayout* layout) {
+  *layout = VertexLayout{};
+  for (const D3DVERTEXELEMENT9& e : declaration.elements) {
+    if (e.Stream == 0xFF) break;
+    int components = 0;
+    if (e.Stream != 0 || !DeclType(e.Type, &components)) return false;
+    const bool color = e.Type == D3DDECLTYPE_D3DCOLOR;
+    switch (e.Usage) {
+      case D3DDECLUSAGE_POSITION:
+      case D3DDECLUSAGE_POSITIONT:
+        if (e.UsageIndex != 0 || color || components < 3) return false;
+        layout->position = e.Offset;
+        layout->pretransformed = e.Usage == D3DDECLUSAGE_POSITIONT;
+        break;
+      case D3DDECLUSAGE_NORMAL:
+        if (color || components != 3) return false;
+        layout->normal = e.Offset;
+        break;
+      case D3DDECLUSAGE_COLOR:
+        if (!color || e.UsageIndex > 1) return false;
+        (e.UsageIndex == 0 ? layout->diffuse : layout->specular) = e.Offset;
+        break;
+      case D3DDECLUSAGE_TEXCOORD:
+        if (color || e.UsageIndex >= kTexCoordSets) return false;
+        layout->texCoord[e.UsageIndex] = e.Offset;
+        layout->texCoordComponents[e.UsageIndex] = components;
+        break;
+      default: return false;
+    }
+  }
+  return layout->position >= 0;
+}
+
+bool PrimitiveMode(D3DPRIMITIVETYPE type, GLenum* mode) {
+  switch (type) {
+    case D3DPT_POINTLIST: *mode = GL_POINTS; return true;
+    case D3DPT_LINELIST: *mode = GL_LINES; return true;
+    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; return true;
+    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; return true;
+    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; return true;
+    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; return true;
+    default: return false;
+  }
+}
+
+// ---- Buffers --------------------------------------------------------------------------------
+
+GLuint GlBackEnd::SyncBuffer(const D3D9BufferData& buffer, GLenum target) {
+  BufferObject& object = m_buffers[&buffer];
+  if (!object.name) {
+    glGenBuffers(1, &object.name);
+    object.version = buffer.version + 1;
+  }
+  glBindBuffer(target, object.name);
+  if (object.version != buffer.version) {
+    glBufferData(target, static_cast<GLsizeiptr>(buffer.bytes.size()), buffer.bytes.data(), GL_DYNAMIC_DRAW);
+    object.version = buffer.version;
+  }
+  return object.name;
+}
+
+void GlBackEnd::DeleteBuffer(D3D9BufferData& buffer) {
+  auto found = m_buffers.find(&buffer);
+  if (found == m_buffers.end()) return;
+  if (MakeCurrent()) {
+    if (m_boundArrayBuffer == found->second.name) m_boundArrayBuffer = 0;
+    glDeleteBuffers(1, &found->second.name);
+  }
+  m_buffers.erase(found);
+}
+
+const GLvoid* GlBackEnd::VertexSource(const D3D9Draw& draw) {
+  if (!draw.vertexBuffer) {
+    if (m_boundArrayBuffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_boundArrayBuffer = 0;
+    return draw.vertices;
+  }
+  const GLuint name = SyncBuffer(*draw.vertexBuffer, GL_ARRAY_BUFFER);
+  m_boundArrayBuffer = name;
+  return reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(draw.vertexOffset));
+}
+
+const GLvoid* GlBackEnd::IndexSource(const D3D9Draw& draw) {
+  if (!draw.indexBuffer) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return draw.indices;
+  }
+  SyncBuffer(*draw.indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
+  return reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(draw.indexOffset));
+}
+
+void GlBackEnd::SetArrays(const VertexLayout& layout, const GLvoid* vertices, UINT stride, bool fixedVertex) {
+  const bool force = !m_arrays.valid;
+  const GLsizei s = static_cast<GLsizei>(stride);
+  if (force) glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, s, At(vertices, layout.position));
+  // Lighting, fog and the pre-transformed path read only what the layout has; a missing normal
+  // is none at all, a missing diffuse colour opaque white, as on Direct3D.
+  ClientState(GL_NORMAL_ARRAY, layout.normal >= 0, &m_arrays.normal, force);
+  if (layout.normal >= 0) {
+    glNormalPointer(GL_FLOAT, s, At(vertices, layout.normal));
+  } else {
+    glNormal3f(0.0f, 0.0f, 0.0f);
+  }
+  ClientState(GL_COLOR_ARRAY, layout.diffuse >= 0, &m_arrays.color, force);
+  if (layout.diffuse >= 0) {
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, At(vertices, layout.diffuse));
+  } else {
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+  // The specular colour is added after texturing when lighting is off; lit vertices get theirs
+  // from the lights.
+  ClientState(GL_SECONDARY_COLOR_ARRAY, layout.specular >= 0 && fixedVertex, &m_arrays.secondary, force);
+  if (layout.specular >= 0 && fixedVertex) glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, At(vertices, layout.specular));
+  m_arrays.valid = true;
+}
+
+// ---- Draws ----------------------------------------------------------------------------------
+
+HRESULT GlBackEnd::Draw(D3D9State& state, const D3D9Draw& draw) {
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  GLenum mode;
+  VertexLayout layout;
+  const bool described = state.declaration ? LayoutFromDeclaration(*state.declaration, &layout)
+                                           : LayoutFromFvf(state.fvf, &layout);
+  if (!PrimitiveMode(draw.type, &mode) || !described || !draw.vertices || !draw.stride) return D3DERR_INVALIDCALL;
+  if (!UseProgram(state)) return D3DERR_INVALIDCALL;
+  const bool fixedVertex = state.vertexShader == nullptr, fixedPixel = state.pixelShader == nullptr;
+  m_pipeline.Apply(state, layout, fixedVertex, fixedPixel);
+
+  const GLvoid* vertices = VertexSource(draw);
+  SetArrays(layout, vertices, draw.stride, fixedVertex);
+  const bool separateSpecular = layout.specular >= 0 && fixedVertex && !state.renderStates[D3DRS_LIGHTING] &&
+                                state.renderStates[D3DRS_SPECULARENABLE];
+  if (separateSpecular) glEnable(GL_COLOR_SUM);
+  // Each unit reads the coordinate set its stage names (TEXCOORDINDEX); a pixel shader reads
+  // set n on unit n.
+  for (int unit = 0; unit < kUnitCount; ++unit) {
+    const int set = fixedPixel ? static_cast<int>(state.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF) : unit;
+    const bool on = set < kTexCoordSets && layout.texCoord[set] >= 0;
+    glClientActiveTexture(GL_TEXTURE0 + unit);
+    ClientState(GL_TEXTURE_COORD_ARRAY, on, &m_arrays.texCoord[unit], false);
+    if (on)
+      glTexCoordPointer(layout.texCoordComponents[set], GL_FLOAT, static_cast<GLsizei>(draw.stride),
+                        At(vertices, layout.texCoord[set]));
+  }
+  glClientActiveTexture(GL_TEXTURE0);
+
+  const GLsizei count = static_cast<GLsizei>(draw.indexCount);
+  if (draw.indices) {
+    const GLvoid* indices = IndexSource(draw);
+    const GLenum type = draw.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    glDrawRangeElements(mode, 0, draw.vertexCount ? draw.vertexCount - 1 : 0, count, type, indices);
+  } else {
+    glDrawArrays(mode, 0, count);
+  }
+  if (separateSpecular) glDisable(GL_COLOR_SUM);
+  return D3D_OK;
+}
+
+// ---- Programs -------------------------------------------------------------------------------
+
+bool GlBackEnd::UseProgram(D3D9State& state) {
+  const D3D9ShaderData* vertex = state.vertexShader;
+  const D3D9ShaderData* pixel = state.pixelShader;
+  Program* program = vertex || pixel ? LinkProgram(vertex, pixel) : nullptr;
+  if ((vertex || pixel) && (!program || program->failed)) return false;
+  const GLuint name = program ? program->name : 0;
+  if (name != m_programInUse) {
+    glUseProgram(name);
+    m_programInUse = name;
+  }
+  if (program) UploadConstants(*program, state, vertex, pixel);
+  return true;
+}
+
+}  // namespace d3d9gl
