@@ -71,7 +71,7 @@ class Pipeline {
     Invalidate();
   }
   void Invalidate() {
-    m_statesValid = m_transformsValid = m_lightsValid = false;
+    m_statesValid = m_transformsValid = m_lightsValid = m_litValid = false;
     for (Unit& unit : m_units) unit.valid = false;
   }
   // The render states only (after a clear changed masks and scissor).
@@ -92,6 +92,7 @@ class Pipeline {
     bool fixed = false;  // combined by the texture environment (no pixel shader)
     GLuint texture = 0;
     DWORD combiner[8] = {};  // colour op, arg1, arg2, arg0, alpha op, arg1, arg2, arg0
+    DWORD sampler[4] = {};   // address u, v, min and mag filters
     DWORD factor = 0;
   };
 
@@ -114,8 +115,10 @@ class Pipeline {
   bool m_transformsValid = false;
   bool m_transformsPretransformed = false;
   D3DMATRIX m_world = {}, m_view = {}, m_projection = {};
+  D3DVIEWPORT9 m_pixelViewport = {};  // of the pre-transformed projection
 
   bool m_lightsValid = false;
+  bool m_litValid = false;
   bool m_lit = false;
   D3DLIGHT9 m_lights[D3D9_LIGHT_COUNT] = {};
   BOOL m_lightEnabled[D3D9_LIGHT_COUNT] = {};

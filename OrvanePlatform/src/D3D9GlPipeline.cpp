@@ -242,8 +242,10 @@ void Pipeline::Apply(D3D9State& state, const VertexLayout& layout, bool fixedVer
 void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {
   const DWORD* rs = state.renderStates;
   const bool all = !m_statesValid;
-  const bool any = all || (state.dirty & (D3D9_DIRTY_RENDER_STATES | D3D9_DIRTY_VIEWPORT | D3D9_DIRTY_SCISSOR)) ||
-                   pretransformed != m_statesPretransformed;
+  // Comparing the whole state costs less than one OpenGL call, and does not depend on what
+  // the device marked as changed.
+  const bool any = all || pretransformed != m_statesPretransformed || std::memcmp(rs, m_rs, sizeof(m_rs)) != 0 ||
+                   !Same(state.viewport, m_viewport) || !Same(state.scissor, m_scissor);
   if (!any) return;
   const DWORD* old = m_rs;
 
@@ -346,7 +348,7 @@ void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {
 
 void Pipeline::ApplyTransforms(const D3D9State& state, bool pretransformed) {
   if (pretransformed) {
-    if (m_transformsValid && m_transformsPretransformed && Same(state.viewport, m_viewport)) return;
+    if (m_transformsValid && m_transformsPretransformed && Same(state.viewport, m_pixelViewport)) return;
     // Back-buffer pixels relative to the viewport to normalised device coordinates, y down,
     // depth unchanged: x' = 2 (x - X) / W - 1, y' = 1 - 2 (y - Y) / H.
     const D3DVIEWPORT9& v = state.viewport;
@@ -362,13 +364,13 @@ void Pipeline::ApplyTransforms(const D3D9State& state, bool pretransformed) {
     LoadProjection(pixels, m_clipControl);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    m_pixelViewport = v;
     m_transformsPretransformed = true;
     m_transformsValid = true;
     m_lightsValid = false;  // lights are placed under the view transform
     return;
   }
   const bool all = !m_transformsValid || m_transformsPretransformed;
-  if (!all && !(state.dirty & D3D9_DIRTY_TRANSFORMS)) return;
   if (all || !Same(state.projection, m_projection)) {
     glMatrixMode(GL_PROJECTION);
     LoadProjection(state.projection, m_clipControl);
@@ -388,9 +390,10 @@ void Pipeline::ApplyTransforms(const D3D9State& state, bool pretransformed) {
 }
 
 void Pipeline::ApplyLighting(const D3D9State& state, const VertexLayout& layout, bool lit) {
-  if (lit != m_lit || !m_lightsValid) {
+  if (lit != m_lit || !m_litValid) {
     Enable(GL_LIGHTING, lit);
     m_lit = lit;
+    m_litValid = true;
   }
   if (!lit) {
     if (m_colorMaterial != -1) glDisable(GL_COLOR_MATERIAL);
@@ -439,7 +442,10 @@ void Pipeline::ApplyLighting(const D3D9State& state, const VertexLayout& layout,
     std::memcpy(m_materialStates, materialStates, sizeof(materialStates));
     m_colorMaterial = colorMaterial;
   }
-  if (m_lightsValid && !(state.dirty & D3D9_DIRTY_LIGHTS) && Same(state.view, m_view)) return;
+  if (m_lightsValid && std::memcmp(state.lights, m_lights, sizeof(m_lights)) == 0 &&
+      std::memcmp(state.lightEnabled, m_lightEnabled, sizeof(m_lightEnabled)) == 0) {
+    return;
+  }
   // Positions and directions are transformed by the model-view in force: the view alone.
   glPushMatrix();
   glLoadMatrixf(Floats(state.view));
@@ -511,7 +517,9 @@ void Pipeline::ApplyUnit(int unit, const D3D9State& state, GLuint texture, bool 
   const bool sameUnit = u.valid && u.enabled == enabled && u.fixed == fixedPixel && u.texture == texture;
   const bool sameCombiner = sameUnit && (!enabled || (std::memcmp(combiner, u.combiner, sizeof(combiner)) == 0 &&
                                                       factor == u.factor));
-  const bool samplers = enabled && (state.dirty & (D3D9_DIRTY_SAMPLER_STATES | D3D9_DIRTY_TEXTURES) || !sameUnit);
+  const DWORD* ss = state.samplerStates[unit];
+  const DWORD sampler[4] = {ss[D3DSAMP_ADDRESSU], ss[D3DSAMP_ADDRESSV], ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MAGFILTER]};
+  const bool samplers = enabled && texture != m_white && (!sameUnit || std::memcmp(sampler, u.sampler, sizeof(sampler)) != 0);
   if (sameCombiner && !samplers) return;
   glActiveTexture(GL_TEXTURE0 + unit);
   if (!sameUnit) {
@@ -531,8 +539,7 @@ void Pipeline::ApplyUnit(int unit, const D3D9State& state, GLuint texture, bool 
       Combiner(true, combiner[4], combiner[5], combiner[6], combiner[7]);
     }
   }
-  if (samplers && texture != m_white) {
-    const DWORD* ss = state.samplerStates[unit];
+  if (samplers) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Address(ss[D3DSAMP_ADDRESSU]));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Address(ss[D3DSAMP_ADDRESSV]));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter(ss[D3DSAMP_MINFILTER]));
@@ -543,6 +550,7 @@ void Pipeline::ApplyUnit(int unit, const D3D9State& state, GLuint texture, bool 
   u.fixed = fixedPixel;
   u.texture = texture;
   std::memcpy(u.combiner, combiner, sizeof(combiner));
+  std::memcpy(u.sampler, sampler, sizeof(sampler));
   u.factor = factor;
 }
 
