@@ -81,6 +81,9 @@ class Pipeline {
     for (Unit& unit : m_units) unit.valid = false;
   }
 
+  // Whether the unit samples a texture of the device in the last Apply (not the stand-in).
+  bool Samples(int unit) const { return m_units[unit].enabled && m_units[unit].texture != m_white; }
+
   // Sends the states, transforms, lights, material and texture units a draw with this layout
   // needs. fixedVertex / fixedPixel: no vertex / pixel shader in use.
   void Apply(D3D9State& state, const VertexLayout& layout, bool fixedVertex, bool fixedPixel);
@@ -183,7 +186,7 @@ class GlBackEnd final : public D3D9BackEnd {
   const GLvoid* VertexSource(const D3D9Draw& draw);
   const GLvoid* IndexSource(const D3D9Draw& draw);
   GLuint SyncBuffer(const D3D9BufferData& buffer, GLenum target);
-  void SetArrays(const VertexLayout& layout, const GLvoid* vertices, UINT stride, bool fixedVertex);
+  void SetArrays(const VertexLayout& layout, const GLvoid* vertices, UINT stride, bool secondary);
   // The program of the state's shaders (0: fixed function on both sides), with its constants
   // sent; false when the pair cannot be linked.
   bool UseProgram(D3D9State& state);

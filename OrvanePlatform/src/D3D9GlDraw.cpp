@@ -163,7 +163,7 @@ const GLvoid* GlBackEnd::IndexSource(const D3D9Draw& draw) {
   return reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(draw.indexOffset));
 }
 
-void GlBackEnd::SetArrays(const VertexLayout& layout, const GLvoid* vertices, UINT stride, bool fixedVertex) {
+void GlBackEnd::SetArrays(const VertexLayout& layout, const GLvoid* vertices, UINT stride, bool secondary) {
   const bool force = !m_arrays.valid;
   const GLsizei s = static_cast<GLsizei>(stride);
   if (force) glEnableClientState(GL_VERTEX_ARRAY);
@@ -182,10 +182,9 @@ void GlBackEnd::SetArrays(const VertexLayout& layout, const GLvoid* vertices, UI
   } else {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   }
-  // The specular colour is added after texturing when lighting is off; lit vertices get theirs
-  // from the lights.
-  ClientState(GL_SECONDARY_COLOR_ARRAY, layout.specular >= 0 && fixedVertex, &m_arrays.secondary, force);
-  if (layout.specular >= 0 && fixedVertex) glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, At(vertices, layout.specular));
+  // Arrays nothing reads are left off: the software rasteriser fetches every enabled one.
+  ClientState(GL_SECONDARY_COLOR_ARRAY, secondary, &m_arrays.secondary, force);
+  if (secondary) glSecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, At(vertices, layout.specular));
   m_arrays.valid = true;
 }
 
@@ -202,16 +201,18 @@ HRESULT GlBackEnd::Draw(D3D9State& state, const D3D9Draw& draw) {
   const bool fixedVertex = state.vertexShader == nullptr, fixedPixel = state.pixelShader == nullptr;
   m_pipeline.Apply(state, layout, fixedVertex, fixedPixel);
 
-  const GLvoid* vertices = VertexSource(draw);
-  SetArrays(layout, vertices, draw.stride, fixedVertex);
+  // The specular colour is added after texturing when lighting is off; lit vertices get theirs
+  // from the lights.
   const bool separateSpecular = layout.specular >= 0 && fixedVertex && !state.renderStates[D3DRS_LIGHTING] &&
                                 state.renderStates[D3DRS_SPECULARENABLE];
+  const GLvoid* vertices = VertexSource(draw);
+  SetArrays(layout, vertices, draw.stride, separateSpecular);
   if (separateSpecular) glEnable(GL_COLOR_SUM);
-  // Each unit reads the coordinate set its stage names (TEXCOORDINDEX); a pixel shader reads
-  // set n on unit n.
+  // Each unit that samples a texture reads the coordinate set its stage names (TEXCOORDINDEX);
+  // a pixel shader may read set n on unit n.
   for (int unit = 0; unit < kUnitCount; ++unit) {
     const int set = fixedPixel ? static_cast<int>(state.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF) : unit;
-    const bool on = set < kTexCoordSets && layout.texCoord[set] >= 0;
+    const bool on = set < kTexCoordSets && layout.texCoord[set] >= 0 && (!fixedPixel || m_pipeline.Samples(unit));
     glClientActiveTexture(GL_TEXTURE0 + unit);
     ClientState(GL_TEXTURE_COORD_ARRAY, on, &m_arrays.texCoord[unit], false);
     if (on)

@@ -211,10 +211,8 @@ void Pipeline::Create(bool clipControl) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glBindTexture(GL_TEXTURE_2D, 0);
-  // States that never change: clockwise front faces (see D3D9Gl.h), lit colours with the
-  // specular part added after texturing as Direct3D does, fog by eye distance.
+  // States that never change: clockwise front faces (see D3D9Gl.h), fog by eye distance.
   glFrontFace(GL_CW);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
   glFogi(GL_FOG_COORDINATE_SOURCE, GL_FRAGMENT_DEPTH);
   glHint(GL_FOG_HINT, GL_NICEST);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
@@ -333,6 +331,10 @@ void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {
       glFogf(GL_FOG_DENSITY, StateFloat(rs[D3DRS_FOGDENSITY]));
     }
   }
+  // Lit specular colours are added after texturing, as Direct3D does; without specular there
+  // is nothing to add (and the rasteriser saves an interpolated colour).
+  if (all || Differs(rs, old, {D3DRS_SPECULARENABLE}))
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, rs[D3DRS_SPECULARENABLE] ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
   if (all || Differs(rs, old, {D3DRS_NORMALIZENORMALS})) Enable(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != 0);
   if (all || Differs(rs, old, {D3DRS_LOCALVIEWER}))
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
