@@ -111,11 +111,30 @@ struct D3D9State {
   uint32_t dirty;                            // D3D9DirtyBits
 };
 
+// Where each vertex component sits, decoded once from the FVF or the declaration. Offsets
+// are bytes from the vertex start, -1 when absent. Positions are 3 floats (XYZ) or 4
+// (XYZRHW: back-buffer pixels x, y, depth z, rhw); colours are D3DCOLOR (B,G,R,A bytes);
+// texture coordinates 2 floats each.
+struct D3D9VertexLayout {
+  int position = -1;
+  bool pretransformed = false;  // XYZRHW / POSITIONT
+  int normal = -1;
+  int diffuse = -1;
+  int specular = -1;
+  int texcoord[2] = {-1, -1};
+  UINT size = 0;  // bytes the components span: a stride must be at least this
+};
+// false for what the layer does not draw (another position type, point sizes, blend
+// weights, more than two or non-2D texture coordinate sets).
+bool D3D9LayoutFromFvf(DWORD fvf, D3D9VertexLayout* layout);
+bool D3D9LayoutFromDeclaration(const D3D9DeclarationData& declaration, D3D9VertexLayout* layout);
+
 // One checked draw: every vertex the draw can read lies in [vertices, vertices + vertexCount x
 // stride), every index below vertexCount.
 struct D3D9Draw {
   D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
   UINT primitiveCount = 0;
+  D3D9VertexLayout layout;                   // of the current FVF or declaration
   const uint8_t* vertices = nullptr;         // vertex 0 of the draw (base vertex, or start vertex)
   UINT stride = 0;
   UINT vertexCount = 0;                      // vertices readable from `vertices`
@@ -163,8 +182,9 @@ class D3D9BackEnd {
   // The back buffer as top-down 0xAARRGGBB pixels.
   virtual HRESULT ReadBackBuffer(std::vector<uint32_t>* pixels, UINT* width, UINT* height) = 0;
   // Copies the back-buffer rectangle `source` (top-down pixels) scaled into `destRect` of the
-  // texture (linear filter, or nearest when linear is false), then uploads the texture. The
-  // default reads the back buffer and scales on the CPU.
+  // texture's bits (linear filter, or nearest when linear is false); the front end then bumps
+  // the texture's version and calls UploadTexture. The default reads the back buffer and
+  // scales on the CPU.
   virtual HRESULT CopyBackBuffer(const RECT& source, D3D9TextureData& dest, const RECT& destRect, bool linear);
 
   // Compiles one stage (shader.source); the back end's object goes to backEndHandle. A failure

@@ -754,6 +754,14 @@ void D3D9FailCreateDevice(D3DDEVTYPE type, DWORD behaviour);
 // A device created with this type and these flags answers code to its first
 // TestCooperativeLevel calls (`calls` of them).
 void D3D9FailNewDeviceCooperation(D3DDEVTYPE type, DWORD behaviour, HRESULT code, UINT calls);
+// Devices created from now on report these caps (copied) in place of the back end's; null
+// returns to the back end's.
+void D3D9SetCapsOverride(const D3DCAPS9* caps);
+// Every CreateDevice call since the last D3D9ResetTestHooks, one line each:
+// "CreateDevice <type> 0x<behaviour> ok" or "... failed".
+const std::vector<std::string>& D3D9RecordedCreations();
+// Devices alive in the process (created and not yet destroyed).
+UINT D3D9LiveDeviceCount();
 void D3D9ResetTestHooks();
 
 // The device's next `calls` TestCooperativeLevel and Present calls answer code

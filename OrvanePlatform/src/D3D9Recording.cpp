@@ -1,0 +1,110 @@
+// The recording back end: no window and no rasterisation. The device logs every call while
+// it runs on this back end; here only clears reach the back buffer, so a test can read the
+// cleared areas back (and a copy of the screen sees the clear colour).
+#include <algorithm>
+
+#include "D3D9BackEnd.h"
+
+namespace {
+
+constexpr UINT kDefaultWidth = 640;
+constexpr UINT kDefaultHeight = 480;
+
+class D3D9RecordingBackEnd final : public D3D9BackEnd {
+ public:
+  bool Records() const override { return true; }
+
+  HRESULT Start(HWND focusWindow, D3DPRESENT_PARAMETERS* parameters) override {
+    m_window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
+    return Reset(parameters);
+  }
+
+  HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override {
+    if (parameters->BackBufferWidth == 0 || parameters->BackBufferHeight == 0) {
+      RECT client = {};
+      bool known = m_window && GetClientRect(m_window, &client) && client.right > 0 && client.bottom > 0;
+      if (parameters->BackBufferWidth == 0) {
+        parameters->BackBufferWidth = known ? static_cast<UINT>(client.right) : kDefaultWidth;
+      }
+      if (parameters->BackBufferHeight == 0) {
+        parameters->BackBufferHeight = known ? static_cast<UINT>(client.bottom) : kDefaultHeight;
+      }
+    }
+    constexpr UINT kLargest = 16384;
+    if (parameters->BackBufferWidth > kLargest || parameters->BackBufferHeight > kLargest) {
+      return D3DERR_INVALIDCALL;
+    }
+    m_width = parameters->BackBufferWidth;
+    m_height = parameters->BackBufferHeight;
+    m_pixels.assign(size_t{m_width} * m_height, 0);
+    return D3D_OK;
+  }
+
+  void GetCaps(D3DCAPS9* caps) override {
+    *caps = D3DCAPS9{};
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX |
+                       D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG |
+                       D3DPRASTERCAPS_SCISSORTEST;
+    caps->StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
+                        D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR;
+    caps->MaxTextureWidth = 4096;
+    caps->MaxTextureHeight = 4096;
+    caps->MaxTextureBlendStages = D3D9_STAGE_COUNT;
+    caps->MaxSimultaneousTextures = D3D9_STAGE_COUNT;
+    caps->MaxActiveLights = D3D9_LIGHT_COUNT;
+    caps->MaxPointSize = 64.0f;
+    caps->MaxPrimitiveCount = 0xFFFFF;
+    caps->MaxVertexIndex = 0xFFFFFF;
+    caps->MaxStreams = 1;
+    caps->MaxStreamStride = 255;
+    caps->VertexShaderVersion = D3DVS_VERSION(2, 0);
+    caps->MaxVertexShaderConst = 256;
+    caps->PixelShaderVersion = D3DPS_VERSION(2, 0);
+  }
+
+  HRESULT Clear(D3D9State&, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float,
+                DWORD) override {
+    if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
+    for (DWORD i = 0; i < count; ++i) {
+      LONG x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
+      LONG x2 = std::min<LONG>(rects[i].x2, static_cast<LONG>(m_width));
+      LONG y2 = std::min<LONG>(rects[i].y2, static_cast<LONG>(m_height));
+      for (LONG y = y1; y < y2; ++y) {
+        std::fill_n(m_pixels.begin() + static_cast<ptrdiff_t>(size_t{m_width} * y + x1), std::max<LONG>(x2 - x1, 0),
+                    color);
+      }
+    }
+    return D3D_OK;
+  }
+
+  HRESULT Draw(D3D9State&, const D3D9Draw&) override { return D3D_OK; }
+  HRESULT Present() override { return D3D_OK; }
+  void SetGammaRamp(const D3DGAMMARAMP&) override {}
+  void UploadTexture(D3D9TextureData&) override {}
+  void DeleteTexture(D3D9TextureData&) override {}
+
+  HRESULT ReadBackBuffer(std::vector<uint32_t>* pixels, UINT* width, UINT* height) override {
+    *pixels = m_pixels;
+    *width = m_width;
+    *height = m_height;
+    return D3D_OK;
+  }
+
+  HRESULT CompileShader(D3D9ShaderData& shader, std::string*) override {
+    shader.backEndHandle = ++m_shaders;
+    return D3D_OK;
+  }
+  void DeleteShader(D3D9ShaderData& shader) override { shader.backEndHandle = 0; }
+
+ private:
+  HWND m_window = nullptr;
+  UINT m_width = 0;
+  UINT m_height = 0;
+  std::vector<uint32_t> m_pixels;
+  uintptr_t m_shaders = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<D3D9BackEnd> D3D9CreateRecordingBackEnd() { return std::make_unique<D3D9RecordingBackEnd>(); }
