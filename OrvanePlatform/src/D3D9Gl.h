@@ -36,25 +36,6 @@ namespace d3d9gl {
 
 // Fixed-function texture units translated (the engine uses four stages).
 constexpr int kUnitCount = 4;
-constexpr int kTexCoordSets = 8;
-
-// Where each element of a vertex sits (byte offsets, -1 when absent).
-struct VertexLayout {
-  int position = -1;
-  bool pretransformed = false;  // x, y in back-buffer pixels, z depth, then rhw
-  int normal = -1;
-  int diffuse = -1;   // D3DCOLOR
-  int specular = -1;  // D3DCOLOR
-  int texCoord[kTexCoordSets] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  int texCoordComponents[kTexCoordSets] = {};
-};
-
-// The layout of a flexible vertex format; false for formats the layer does not draw (blend
-// weights, no position).
-bool LayoutFromFvf(DWORD fvf, VertexLayout* layout);
-// The layout of a declaration (stream 0 only); false when an element has a type or usage the
-// layer does not draw.
-bool LayoutFromDeclaration(const D3D9DeclarationData& declaration, VertexLayout* layout);
 
 // The OpenGL mode of a Direct3D primitive type; false for an unknown type.
 bool PrimitiveMode(D3DPRIMITIVETYPE type, GLenum* mode);
@@ -86,7 +67,7 @@ class Pipeline {
 
   // Sends the states, transforms, lights, material and texture units a draw with this layout
   // needs. fixedVertex / fixedPixel: no vertex / pixel shader in use.
-  void Apply(D3D9State& state, const VertexLayout& layout, bool fixedVertex, bool fixedPixel);
+  void Apply(D3D9State& state, const D3D9VertexLayout& layout, bool fixedVertex, bool fixedPixel);
 
  private:
   struct Unit {
@@ -101,7 +82,7 @@ class Pipeline {
 
   void ApplyRenderStates(const D3D9State& state, bool pretransformed);
   void ApplyTransforms(const D3D9State& state, bool pretransformed);
-  void ApplyLighting(const D3D9State& state, const VertexLayout& layout, bool lit);
+  void ApplyLighting(const D3D9State& state, const D3D9VertexLayout& layout, bool lit);
   void ApplyUnits(const D3D9State& state, bool fixedPixel);
   void ApplyUnit(int unit, const D3D9State& state, GLuint texture, bool fixedPixel);
 
@@ -186,7 +167,7 @@ class GlBackEnd final : public D3D9BackEnd {
   const GLvoid* VertexSource(const D3D9Draw& draw);
   const GLvoid* IndexSource(const D3D9Draw& draw);
   GLuint SyncBuffer(const D3D9BufferData& buffer, GLenum target);
-  void SetArrays(const VertexLayout& layout, const GLvoid* vertices, UINT stride, bool secondary);
+  void SetArrays(const D3D9VertexLayout& layout, const GLvoid* vertices, UINT stride, bool secondary);
   // The program of the state's shaders (0: fixed function on both sides), with its constants
   // sent; false when the pair cannot be linked.
   bool UseProgram(D3D9State& state);

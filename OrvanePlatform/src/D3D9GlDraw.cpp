@@ -1,22 +1,10 @@
-// Draws of the OpenGL back end: vertex formats as client arrays (fed from buffer objects kept in
+// Draws of the OpenGL back end: the device's vertex layouts as client arrays (fed from buffer objects kept in
 // step with the device's system-memory buffers), the shader program of the draw, the draw call.
 #include "D3D9Gl.h"
 
 namespace d3d9gl {
 
 namespace {
-
-// Components of a declaration type as (count, OpenGL type); false for a type not drawn here.
-bool DeclType(BYTE type, int* components) {
-  switch (type) {
-    case D3DDECLTYPE_FLOAT1: *components = 1; return true;
-    case D3DDECLTYPE_FLOAT2: *components = 2; return true;
-    case D3DDECLTYPE_FLOAT3: *components = 3; return true;
-    case D3DDECLTYPE_FLOAT4: *components = 4; return true;
-    case D3DDECLTYPE_D3DCOLOR: *components = 4; return true;
-    default: return false;
-  }
-}
 
 GLvoid* At(const GLvoid* base, int offset) {
   return const_cast<GLbyte*>(static_cast<const GLbyte*>(base) + offset);
@@ -33,77 +21,6 @@ void ClientState(GLenum array, bool on, bool* current, bool force) {
 }
 
 }  // namespace
-
-bool LayoutFromFvf(DWORD fvf, VertexLayout* layout) {
-  *layout = VertexLayout{};
-  int offset = 0;
-  switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: offset = 12; break;
-    case D3DFVF_XYZRHW:
-      layout->pretransformed = true;
-      offset = 16;
-      break;
-    default: return false;
-  }
-  layout->position = 0;
-  if (fvf & D3DFVF_NORMAL) {
-    layout->normal = offset;
-    offset += 12;
-  }
-  if (fvf & D3DFVF_PSIZE) offset += 4;
-  if (fvf & D3DFVF_DIFFUSE) {
-    layout->diffuse = offset;
-    offset += 4;
-  }
-  if (fvf & D3DFVF_SPECULAR) {
-    layout->specular = offset;
-    offset += 4;
-  }
-  const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  if (sets > kTexCoordSets) return false;
-  for (DWORD i = 0; i < sets; ++i) {
-    // Two bits per set from bit 16: 0 two floats, 1 three, 2 four, 3 one.
-    static constexpr int kComponents[4] = {2, 3, 4, 1};
-    const int components = kComponents[(fvf >> (16 + 2 * i)) & 3];
-    layout->texCoord[i] = offset;
-    layout->texCoordComponents[i] = components;
-    offset += 4 * components;
-  }
-  return true;
-}
-
-bool LayoutFromDeclaration(const D3D9DeclarationData& declaration, VertexLayout* layout) {
-  *layout = VertexLayout{};
-  for (const D3DVERTEXELEMENT9& e : declaration.elements) {
-    if (e.Stream == 0xFF) break;
-    int components = 0;
-    if (e.Stream != 0 || !DeclType(e.Type, &components)) return false;
-    const bool color = e.Type == D3DDECLTYPE_D3DCOLOR;
-    switch (e.Usage) {
-      case D3DDECLUSAGE_POSITION:
-      case D3DDECLUSAGE_POSITIONT:
-        if (e.UsageIndex != 0 || color || components < 3) return false;
-        layout->position = e.Offset;
-        layout->pretransformed = e.Usage == D3DDECLUSAGE_POSITIONT;
-        break;
-      case D3DDECLUSAGE_NORMAL:
-        if (color || components != 3) return false;
-        layout->normal = e.Offset;
-        break;
-      case D3DDECLUSAGE_COLOR:
-        if (!color || e.UsageIndex > 1) return false;
-        (e.UsageIndex == 0 ? layout->diffuse : layout->specular) = e.Offset;
-        break;
-      case D3DDECLUSAGE_TEXCOORD:
-        if (color || e.UsageIndex >= kTexCoordSets) return false;
-        layout->texCoord[e.UsageIndex] = e.Offset;
-        layout->texCoordComponents[e.UsageIndex] = components;
-        break;
-      default: return false;
-    }
-  }
-  return layout->position >= 0;
-}
 
 bool PrimitiveMode(D3DPRIMITIVETYPE type, GLenum* mode) {
   switch (type) {
@@ -163,7 +80,7 @@ const GLvoid* GlBackEnd::IndexSource(const D3D9Draw& draw) {
   return reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(draw.indexOffset));
 }
 
-void GlBackEnd::SetArrays(const VertexLayout& layout, const GLvoid* vertices, UINT stride, bool secondary) {
+void GlBackEnd::SetArrays(const D3D9VertexLayout& layout, const GLvoid* vertices, UINT stride, bool secondary) {
   const bool force = !m_arrays.valid;
   const GLsizei s = static_cast<GLsizei>(stride);
   if (force) glEnableClientState(GL_VERTEX_ARRAY);
@@ -193,10 +110,8 @@ void GlBackEnd::SetArrays(const VertexLayout& layout, const GLvoid* vertices, UI
 HRESULT GlBackEnd::Draw(D3D9State& state, const D3D9Draw& draw) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   GLenum mode;
-  VertexLayout layout;
-  const bool described = state.declaration ? LayoutFromDeclaration(*state.declaration, &layout)
-                                           : LayoutFromFvf(state.fvf, &layout);
-  if (!PrimitiveMode(draw.type, &mode) || !described || !draw.vertices || !draw.stride) return D3DERR_INVALIDCALL;
+  const D3D9VertexLayout& layout = draw.layout;
+  if (!PrimitiveMode(draw.type, &mode) || layout.position < 0 || !draw.vertices || !draw.stride) return D3DERR_INVALIDCALL;
   if (!UseProgram(state)) return D3DERR_INVALIDCALL;
   const bool fixedVertex = state.vertexShader == nullptr, fixedPixel = state.pixelShader == nullptr;
   m_pipeline.Apply(state, layout, fixedVertex, fixedPixel);
@@ -212,12 +127,10 @@ HRESULT GlBackEnd::Draw(D3D9State& state, const D3D9Draw& draw) {
   // a pixel shader may read set n on unit n.
   for (int unit = 0; unit < kUnitCount; ++unit) {
     const int set = fixedPixel ? static_cast<int>(state.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF) : unit;
-    const bool on = set < kTexCoordSets && layout.texCoord[set] >= 0 && (!fixedPixel || m_pipeline.Samples(unit));
+    const bool on = set < 2 && layout.texcoord[set] >= 0 && (!fixedPixel || m_pipeline.Samples(unit));
     glClientActiveTexture(GL_TEXTURE0 + unit);
     ClientState(GL_TEXTURE_COORD_ARRAY, on, &m_arrays.texCoord[unit], false);
-    if (on)
-      glTexCoordPointer(layout.texCoordComponents[set], GL_FLOAT, static_cast<GLsizei>(draw.stride),
-                        At(vertices, layout.texCoord[set]));
+    if (on) glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(draw.stride), At(vertices, layout.texcoord[set]));
   }
   glClientActiveTexture(GL_TEXTURE0);
 

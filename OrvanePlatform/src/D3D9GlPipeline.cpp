@@ -224,7 +224,7 @@ void Pipeline::Destroy() {
   m_white = 0;
 }
 
-void Pipeline::Apply(D3D9State& state, const VertexLayout& layout, bool fixedVertex, bool fixedPixel) {
+void Pipeline::Apply(D3D9State& state, const D3D9VertexLayout& layout, bool fixedVertex, bool fixedPixel) {
   const bool pretransformed = layout.pretransformed && fixedVertex;
   ApplyRenderStates(state, pretransformed);
   if (fixedVertex) {
@@ -391,7 +391,7 @@ void Pipeline::ApplyTransforms(const D3D9State& state, bool pretransformed) {
   m_transformsValid = true;
 }
 
-void Pipeline::ApplyLighting(const D3D9State& state, const VertexLayout& layout, bool lit) {
+void Pipeline::ApplyLighting(const D3D9State& state, const D3D9VertexLayout& layout, bool lit) {
   if (lit != m_lit || !m_litValid) {
     Enable(GL_LIGHTING, lit);
     m_lit = lit;
