@@ -189,11 +189,17 @@ HRESULT GlBackEnd::Clear(D3D9State&, DWORD count, const D3DRECT* rects, DWORD fl
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
     glStencilMask(0xFF);
   }
-  glEnable(GL_SCISSOR_TEST);
   for (DWORD i = 0; i < count && rects; ++i) {
     const D3DRECT& r = rects[i];
     if (r.x2 <= r.x1 || r.y2 <= r.y1) continue;
-    glScissor(r.x1, m_height - r.y2, r.x2 - r.x1, r.y2 - r.y1);
+    // A clear of the whole back buffer goes without the scissor: drivers clear faster so.
+    const bool whole = r.x1 <= 0 && r.y1 <= 0 && r.x2 >= m_width && r.y2 >= m_height;
+    if (whole) {
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(r.x1, m_height - r.y2, r.x2 - r.x1, r.y2 - r.y1);
+    }
     glClear(mask);
   }
   // Masks and scissor are the render states' again at the next draw.
