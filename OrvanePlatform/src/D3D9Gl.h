@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,7 +197,7 @@ class GlBackEnd final : public D3D9BackEnd {
     GLuint name = 0;
     uint64_t version = 0;
   };
-  std::map<const D3D9BufferData*, BufferObject> m_buffers;
+  std::unordered_map<const D3D9BufferData*, BufferObject> m_buffers;
   GLuint m_boundArrayBuffer = 0;
   // Texel storage made for each texture name: width, height, format.
   struct TextureStorage {
