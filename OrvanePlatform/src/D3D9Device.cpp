@@ -135,18 +135,19 @@ HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     right = std::min(right, m_state.scissor.right);
     bottom = std::min(bottom, m_state.scissor.bottom);
   }
-  std::vector<D3DRECT> areas;
+  auto empty = [](const D3DRECT& r) { return r.x1 >= r.x2 || r.y1 >= r.y2; };
   if (count == 0) {
-    areas.push_back({left, top, right, bottom});
-  } else {
-    for (DWORD i = 0; i < count; ++i) {
-      areas.push_back({std::max(left, rects[i].x1), std::max(top, rects[i].y1), std::min(right, rects[i].x2),
-                       std::min(bottom, rects[i].y2)});
-    }
+    // The whole-target clear of every frame goes without an allocation.
+    D3DRECT area = {left, top, right, bottom};
+    if (empty(area)) return D3D_OK;
+    return m_backEnd->Clear(m_state, 1, &area, flags, color, z, stencil);
   }
-  areas.erase(std::remove_if(areas.begin(), areas.end(),
-                             [](const D3DRECT& r) { return r.x1 >= r.x2 || r.y1 >= r.y2; }),
-              areas.end());
+  std::vector<D3DRECT> areas;
+  for (DWORD i = 0; i < count; ++i) {
+    D3DRECT area = {std::max(left, rects[i].x1), std::max(top, rects[i].y1), std::min(right, rects[i].x2),
+                    std::min(bottom, rects[i].y2)};
+    if (!empty(area)) areas.push_back(area);
+  }
   if (areas.empty()) return D3D_OK;
   return m_backEnd->Clear(m_state, static_cast<DWORD>(areas.size()), areas.data(), flags, color, z, stencil);
 }
@@ -171,7 +172,10 @@ HRESULT D3D9Device::Present(const RECT* source, const RECT* dest, HWND window, c
   if (m_logging) Log("Present");
   if (source || dest || window || dirty) return D3DERR_INVALIDCALL;
   // A forced code is answered as it is; a device waiting for its Reset is lost.
-  if (m_forcedCalls > 0) return CooperativeResult();
+  if (m_forcedCalls > 0) {
+    HRESULT forced = CooperativeResult();
+    if (forced < 0) return forced;
+  }
   if (m_needsReset) return D3D9_DEVICELOST;
   return m_backEnd->Present();
 }

@@ -120,6 +120,7 @@ HRESULT D3D9Device::SetFVF(DWORD fvf) {
     Record([=](IDirect3DDevice9& device) { device.SetFVF(fvf); });
     return D3D_OK;
   }
+  if (!m_declaration && m_state.fvf == fvf) return D3D_OK;  // objects set their format at every draw
   if (auto* declaration = std::exchange(m_declaration, nullptr)) declaration->Unbind();
   m_state.declaration = nullptr;
   m_state.fvf = fvf;
@@ -192,9 +193,11 @@ HRESULT D3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* given, 
     Record([=](IDirect3DDevice9& device) { device.SetStreamSource(stream, buffer, offset, stride); }, buffer);
     return D3D_OK;
   }
-  if (buffer) buffer->Bind();
-  if (m_stream) m_stream->Unbind();
-  m_stream = buffer;
+  if (buffer != m_stream) {
+    if (buffer) buffer->Bind();
+    if (m_stream) m_stream->Unbind();
+    m_stream = buffer;
+  }
   m_streamOffset = offset;
   m_streamStride = stride;
   return D3D_OK;
@@ -207,6 +210,7 @@ HRESULT D3D9Device::SetIndices(IDirect3DIndexBuffer9* given) {
     Record([=](IDirect3DDevice9& device) { device.SetIndices(buffer); }, buffer);
     return D3D_OK;
   }
+  if (buffer == m_indices) return D3D_OK;
   if (buffer) buffer->Bind();
   if (m_indices) m_indices->Unbind();
   m_indices = buffer;

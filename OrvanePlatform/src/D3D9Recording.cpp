@@ -1,6 +1,6 @@
 // The recording back end: no window and no rasterisation. The device logs every call while
 // it runs on this back end; here only clears reach the back buffer, so a test can read the
-// cleared areas back (and a copy of the screen sees the clear colour).
+// cleared areas back (and a copy of the screen sees the clear colours).
 #include <algorithm>
 
 #include "D3D9BackEnd.h"
@@ -37,6 +37,8 @@ class D3D9RecordingBackEnd final : public D3D9BackEnd {
     m_width = parameters->BackBufferWidth;
     m_height = parameters->BackBufferHeight;
     m_pixels.assign(size_t{m_width} * m_height, 0);
+    m_pending.clear();
+    m_filled = false;
     return D3D_OK;
   }
 
@@ -67,12 +69,15 @@ class D3D9RecordingBackEnd final : public D3D9BackEnd {
                 DWORD) override {
     if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
     for (DWORD i = 0; i < count; ++i) {
-      LONG x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
-      LONG x2 = std::min<LONG>(rects[i].x2, static_cast<LONG>(m_width));
-      LONG y2 = std::min<LONG>(rects[i].y2, static_cast<LONG>(m_height));
-      for (LONG y = y1; y < y2; ++y) {
-        std::fill_n(m_pixels.begin() + static_cast<ptrdiff_t>(size_t{m_width} * y + x1), std::max<LONG>(x2 - x1, 0),
-                    color);
+      const D3DRECT& r = rects[i];
+      if (r.x1 <= 0 && r.y1 <= 0 && r.x2 >= static_cast<LONG>(m_width) && r.y2 >= static_cast<LONG>(m_height)) {
+        // A clear of the whole frame (every frame's first call) forgets what came before.
+        m_fill = color;
+        m_filled = true;
+        m_pending.clear();
+      } else {
+        m_pending.push_back({r, color});
+        if (m_pending.size() > kMaxPending) Settle();
       }
     }
     return D3D_OK;
@@ -85,6 +90,7 @@ class D3D9RecordingBackEnd final : public D3D9BackEnd {
   void DeleteTexture(D3D9TextureData&) override {}
 
   HRESULT ReadBackBuffer(std::vector<uint32_t>* pixels, UINT* width, UINT* height) override {
+    Settle();
     *pixels = m_pixels;
     *width = m_width;
     *height = m_height;
@@ -98,10 +104,36 @@ class D3D9RecordingBackEnd final : public D3D9BackEnd {
   void DeleteShader(D3D9ShaderData& shader) override { shader.backEndHandle = 0; }
 
  private:
+  struct PendingClear {
+    D3DRECT rect;
+    D3DCOLOR color;
+  };
+  static constexpr size_t kMaxPending = 256;
+
+  // Clears are kept as a list and reach the pixels only when someone reads them, so that the
+  // frame loop's clears cost the layer's timing nothing.
+  void Settle() {
+    if (m_filled) std::fill(m_pixels.begin(), m_pixels.end(), m_fill);
+    m_filled = false;
+    for (const PendingClear& clear : m_pending) {
+      LONG x1 = std::max<LONG>(clear.rect.x1, 0), y1 = std::max<LONG>(clear.rect.y1, 0);
+      LONG x2 = std::min<LONG>(clear.rect.x2, static_cast<LONG>(m_width));
+      LONG y2 = std::min<LONG>(clear.rect.y2, static_cast<LONG>(m_height));
+      for (LONG y = y1; y < y2; ++y) {
+        std::fill_n(m_pixels.begin() + static_cast<ptrdiff_t>(size_t{m_width} * y + x1), std::max<LONG>(x2 - x1, 0),
+                    clear.color);
+      }
+    }
+    m_pending.clear();
+  }
+
   HWND m_window = nullptr;
   UINT m_width = 0;
   UINT m_height = 0;
   std::vector<uint32_t> m_pixels;
+  std::vector<PendingClear> m_pending;
+  D3DCOLOR m_fill = 0;
+  bool m_filled = false;
   uintptr_t m_shaders = 0;
 };
 

@@ -48,8 +48,17 @@ D3D9Blob::~D3D9Blob() { CodeBuffers().erase(m_words.data()); }
 
 class D3D9ConstantTable final : public D3D9Object<ID3DXConstantTable> {
  public:
-  D3D9ConstantTable(D3D9ShaderStage stage, std::vector<D3D9UniformInfo> uniforms)
-      : m_stage(stage), m_uniforms(std::move(uniforms)) {}
+  D3D9ConstantTable(D3D9ShaderStage stage, DWORD version, std::vector<D3D9UniformInfo> uniforms)
+      : m_stage(stage), m_version(version), m_uniforms(std::move(uniforms)) {}
+
+  HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* desc) override {
+    if (!desc) return D3DERR_INVALIDCALL;
+    *desc = {"Seekwell shader compiler", m_version, static_cast<UINT>(m_uniforms.size())};
+    return D3D_OK;
+  }
+  D3DXHANDLE GetConstant(D3DXHANDLE parent, UINT index) override {
+    return parent || index >= m_uniforms.size() ? nullptr : m_uniforms[index].name.c_str();
+  }
 
   D3DXHANDLE GetConstantByName(D3DXHANDLE parent, const char* name) override {
     const D3D9UniformInfo* found = parent ? nullptr : Find(name);
@@ -100,6 +109,7 @@ class D3D9ConstantTable final : public D3D9Object<ID3DXConstantTable> {
   }
 
   D3D9ShaderStage m_stage;
+  DWORD m_version;
   std::vector<D3D9UniformInfo> m_uniforms;
 };
 
@@ -279,7 +289,18 @@ HRESULT D3DXCompileShader(const char* text, UINT length, const D3DXMACRO* define
     if (result < 0) return Fail(D3DXERR_INVALIDDATA, log, errors);
   }
 
-  if (constants) *constants = new D3D9ConstantTable(stage, shader.uniforms);
+  if (constants) {
+    // "vs_2_0" -> 2.0, "ps_3_0" -> 3.0; a profile without digits counts as 2.0.
+    DWORD major = 2, minor = 0;
+    if (std::isdigit(static_cast<unsigned char>(profile[3]))) {
+      major = static_cast<DWORD>(profile[3] - '0');
+      if (profile[4] == '_' && std::isdigit(static_cast<unsigned char>(profile[5]))) {
+        minor = static_cast<DWORD>(profile[5] - '0');
+      }
+    }
+    DWORD version = stage == D3D9ShaderStage::Vertex ? D3DVS_VERSION(major, minor) : D3DPS_VERSION(major, minor);
+    *constants = new D3D9ConstantTable(stage, version, shader.uniforms);
+  }
   if (code) {
     auto* blob = new D3D9Blob(shader.source);
     blob->shader = std::move(shader);

@@ -22,6 +22,7 @@
 #include "SeekData/ObjectCheck.h"
 #include "SeekData/OptionsCheck.h"
 #include "SeekData/ScriptWriter.h"
+#include "SeekData/ShaderCheck.h"
 #include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
 #include "SeekData/StateCheck.h"
@@ -313,6 +314,7 @@ const CheckKind kCheckKinds[] = {
     {"video", IsVideoFile, CheckVideoFile},
     {"image", IsImageFile, CheckImageFile},
     {"sound", IsSoundFile, CheckSoundFile},
+    {"shader text", IsShaderTextFile, CheckShaderTextFile},
     {"glyph file", IsGlyphFile, CheckGlyphFile},
     {"glyph description", IsGlyphDescription, CheckGlyphDescription},
     {"charset", IsCharsetFile, CheckCharsetFile},

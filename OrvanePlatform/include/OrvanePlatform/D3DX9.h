@@ -50,7 +50,16 @@ using LPD3DXBUFFER = ID3DXBuffer*;
 // given (kept by the device for that stage until it is set again or the device is reset) and
 // answers D3D_OK; a name the text does not declare answers D3DERR_INVALIDCALL and writes
 // nothing.
+struct D3DXCONSTANTTABLE_DESC {
+  const char* Creator;
+  DWORD Version;   // the profile's version (D3DPS_VERSION / D3DVS_VERSION of 2.0 for "_2_0")
+  UINT Constants;  // the uniforms the stage declares
+};
+
 struct ID3DXConstantTable : IUnknown {
+  virtual HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* desc) = 0;
+  // The handle (name) of the index-th constant in declaration order; null past the last.
+  virtual D3DXHANDLE GetConstant(D3DXHANDLE parent, UINT index) = 0;
   // The name itself when the text declares it; null otherwise.
   virtual D3DXHANDLE GetConstantByName(D3DXHANDLE parent, const char* name) = 0;
   virtual HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXMATRIX* matrix) = 0;
