@@ -6,12 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "DX90WindowFixture.h"
 #include "DissolveShader.h"
-#include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "Orvane3D_DX90/3DShader_DX90.h"
 #include "Orvane3D_DX90/3DStencilShadow_DX90.h"
 #include "Orvane3D_DX90/3DTexture_DX90.h"
-#include "Orvane3D_GL/GlFixture.h"
 #include "OrvaneUtils/ResultCodes.h"
 
 namespace {
@@ -24,77 +23,19 @@ void ExpectNear(Rgb seen, Rgb expected, int tolerance = 2) {
   }
 }
 
-// The OpenGL tests' 64 x 64 window and world data, handed from the OpenGL renderer the fixture
-// loads to a Direct3D 9 renderer.
-class DX90Pixels : public GlTest {
+// The OpenGL tests' 64 x 64 window, handed to a Direct3D 9 renderer.
+class DX90Pixels : public DX90WindowTest {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    GlTest::engine->Release();
-    delete GlTest::engine;
-    GlTest::engine = nullptr;
-    D3D9ResetTestHooks();
-    engine = new C3DEngineDX90(s);
-    world.m_p3DEngine = engine;
-    s->m_module3D.pDescriptor = &g_aRendererDescriptors[RENDERER_DX9];
-    if (engine->Load(window) < 0) GTEST_SKIP() << "the device layer cannot draw into a window here";
-    engine->m_pView->RefreshView();
-    engine->m_pView->UpdateProjection();
-    engine->m_pView->SetViewport(0, 0, kSize, kSize);
-  }
-
-  void TearDown() override {
-    if (engine) {
-      engine->Release();
-      delete engine;
-      engine = nullptr;
-    }
-    world.m_p3DEngine = nullptr;
-    GlTest::TearDown();
-  }
-
-  IDirect3DDevice9* Device() const { return engine->m_device.m_pDevice; }
-
   // Pixel (x, y) of the last presented frame, y from the top.
-  Rgb Pixel(int x, int y) const {
-    std::vector<uint32_t> frame;
-    UINT width = 0, height = 0;
-    if (D3D9ReadBackBuffer(Device(), &frame, &width, &height) < 0 || x >= static_cast<int>(width) ||
-        y >= static_cast<int>(height)) {
-      return 0xDEADBEEF;
-    }
-    return frame[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
-  }
+  Rgb Pixel(int x, int y) const { return At(Presented(), static_cast<u32>(x), static_cast<u32>(y)); }
 
   // A texture registered with the engine, from bottom-up pixels.
   C3DTextureDX90* Texture(u16 width, u16 height, u8 bits, const u8* pixels, u32 options) {
     auto* texture = new C3DTextureDX90(s);
-    if (engine->AddTexture(texture, 0x8, options) < 0) return nullptr;
+    if (dx->AddTexture(texture, 0x8, options) < 0) return nullptr;
     EXPECT_EQ(texture->CreateTexture(width, height, bits, pixels, nullptr), 0);
     return texture;
   }
-
-  // A screen object holding the quad (x0, y0)-(x1, y1) in virtual pixels, texture coordinates
-  // (0, 0) at its top left to (1, 1) at its bottom right. Update(1) has run.
-  C3DObject* ScreenQuad(f32 x0, f32 y0, f32 x1, f32 y1, u32 argb, u32 renderFlags, f32 z = 0.0f,
-                        u32 creationFlags = OBJECT_SCREEN) {
-    C3DObject* quad = engine->CreateObject(creationFlags, renderFlags);
-    if (!quad) return nullptr;
-    quad->InitConstruct(1, 4, 6);
-    quad->LockIndices();
-    quad->SetVertex(0, x0, y0, z, argb, 0.0f, 0.0f);
-    quad->SetVertex(1, x1, y0, z, argb, 1.0f, 0.0f);
-    quad->SetVertex(2, x0, y1, z, argb, 0.0f, 1.0f);
-    quad->SetVertex(3, x1, y1, z, argb, 1.0f, 1.0f);
-    const u32 indexes[6] = {0, 1, 2, 2, 1, 3};
-    for (u32 i = 0; i < 6; ++i) quad->SetIndex(i, indexes[i]);
-    quad->SetEntry(0, 0, 4, 0, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
-    quad->Update(1);
-    return quad;
-  }
-
-  C3DEngineDX90* engine = nullptr;
 };
 
 TEST_F(DX90Pixels, TheDissolveSweepsTheControlTextureWithTheRatio) {
@@ -104,8 +45,8 @@ TEST_F(DX90Pixels, TheDissolveSweepsTheControlTextureWithTheRatio) {
   C3DTextureDX90* picture = Texture(1, 1, 24, white, 0x40);
   C3DTextureDX90* noise = Texture(1, 1, 24, halfGrey, 0x9);
   C3DTextureDX90* controls = Texture(2, 1, 24, control, 0x9);
-  auto* shader = new C3DShaderDX90(s, engine);
-  ASSERT_EQ(engine->AddShader(shader, 0, 0), 0);
+  auto* shader = new C3DShaderDX90(s, dx);
+  ASSERT_EQ(dx->AddShader(shader, 0, 0), 0);
   ASSERT_EQ(shader->MakeShaderFromAddress(kDissolveShader, sizeof(kDissolveShader) - 1, u"transition.dx.frag"), 0);
 
   struct Case {
@@ -114,35 +55,35 @@ TEST_F(DX90Pixels, TheDissolveSweepsTheControlTextureWithTheRatio) {
   };
   const Case cases[] = {{0.0f, 0xFFFFFF, 0xFFFFFF}, {0.5f, 0x000000, 0xFFFFFF}, {1.0f, 0x000000, 0x000000}};
   for (const Case& c : cases) {
-    ASSERT_EQ(engine->BeginScene(), 0);
+    ASSERT_EQ(dx->BeginScene(), 0);
     shader->Apply(nullptr, noise, controls);
     EXPECT_EQ(shader->SetFloat("u_trans_ratio", c.ratio), 0);
     EXPECT_EQ(shader->SetFloat("u_border_factor", 10.0f), 0);
     EXPECT_EQ(shader->SetFloat("u_noise_amp", 0.0f), 0);
     EXPECT_EQ(shader->SetFloat2("u_min_pos", 0.0f, 0.0f), 0);
     EXPECT_EQ(shader->SetFloat2("u_pos_scale", 1.0f, 1.0f), 0);
-    C3DObject* quad = ScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF,
+    C3DObject* quad = Quad(dx, 0, 0, kSize, kSize, 0xFFFFFFFF,
                                  RENDER_TEXTURE_STAGE0 | RENDER_ALPHA_BLEND | RENDER_SHADER_CONSTANTS);
     quad->SetTexture(picture, 0);
     quad->Render();
     shader->Unapply();
-    ASSERT_EQ(engine->EndScene(), 0);
+    ASSERT_EQ(dx->EndScene(), 0);
     SCOPED_TRACE(testing::Message() << "ratio " << c.ratio);
     ExpectNear(Pixel(16, 32), c.left);
     ExpectNear(Pixel(48, 32), c.right);
-    engine->ReleaseObject(quad);
+    dx->ReleaseObject(quad);
   }
 }
 
 TEST_F(DX90Pixels, AStencilShadowMultipliesTheFrameByItsColourInsideTheVolume) {
   s->m_nColorClear = 0xFFFFFFFF;
-  ASSERT_EQ(engine->BeginScene(), 0);
+  ASSERT_EQ(dx->BeginScene(), 0);
   // A white wall at distance 20 that writes depth; the volume covers the left half at 10.
-  C3DObject* wall = ScreenQuad(-10.0f, 10.0f, 10.0f, -10.0f, 0xFFFFFFFF, RENDER_DEPTH_TEST | RENDER_DEPTH_WRITE, 20.0f,
+  C3DObject* wall = Quad(dx, -10.0f, 10.0f, 10.0f, -10.0f, 0xFFFFFFFF, RENDER_DEPTH_TEST | RENDER_DEPTH_WRITE, 20.0f,
                                OBJECT_LIT);
   wall->Render();
   auto* shadow = new C3DStencilShadowDX90(s);
-  ASSERT_EQ(engine->AddStencilShadow(shadow, 1, 0xFF808080), 0);
+  ASSERT_EQ(dx->AddStencilShadow(shadow, 1, 0xFF808080), 0);
   const f32 far[3] = {1e6f, 1e6f, 1e6f}, near[3] = {-1e6f, -1e6f, -1e6f};
   shadow->SetCaster(0, wall, wall->m_pMatrix, far, near);
   ShadowCasterRecord& r = shadow->m_pCasters[0];
@@ -153,26 +94,26 @@ TEST_F(DX90Pixels, AStencilShadowMultipliesTheFrameByItsColourInsideTheVolume) {
   r.nSideCount = 6;
   r.nCapCount = 0;
   shadow->Draw(0);
-  ASSERT_EQ(engine->EndScene(), 0);
+  ASSERT_EQ(dx->EndScene(), 0);
   ExpectNear(Pixel(10, 32), 0x808080);
   ExpectNear(Pixel(54, 32), 0xFFFFFF);
 }
 
 TEST_F(DX90Pixels, CopyFromScreenTakesTheLastPresentedFrameUpright) {
   // Red above, blue below.
-  ASSERT_EQ(engine->BeginScene(), 0);
-  ScreenQuad(0, 0, kSize, kSize / 2, 0xFFFF0000, 0)->Render();
-  ScreenQuad(0, kSize / 2, kSize, kSize, 0xFF0000FF, 0)->Render();
-  ASSERT_EQ(engine->EndScene(), 0);
+  ASSERT_EQ(dx->BeginScene(), 0);
+  Quad(dx, 0, 0, kSize, kSize / 2, 0xFFFF0000, 0)->Render();
+  Quad(dx, 0, kSize / 2, kSize, kSize, 0xFF0000FF, 0)->Render();
+  ASSERT_EQ(dx->EndScene(), 0);
   C3DTextureDX90* copy = Texture(16, 16, 32, nullptr, 0);
   ASSERT_EQ(copy->CopyFromScreen(0, 1, 0, 0), 0);
 
   // The copy drawn over the whole next frame shows the same picture.
-  ASSERT_EQ(engine->BeginScene(), 0);
-  C3DObject* quad = ScreenQuad(0, 0, kSize, kSize, 0xFFFFFFFF, RENDER_TEXTURE_STAGE0);
+  ASSERT_EQ(dx->BeginScene(), 0);
+  C3DObject* quad = Quad(dx, 0, 0, kSize, kSize, 0xFFFFFFFF, RENDER_TEXTURE_STAGE0);
   quad->SetTexture(copy, 0);
   quad->Render();
-  ASSERT_EQ(engine->EndScene(), 0);
+  ASSERT_EQ(dx->EndScene(), 0);
   ExpectNear(Pixel(32, 8), 0xFF0000, 8);
   ExpectNear(Pixel(32, 56), 0x0000FF, 8);
 }
