@@ -11,6 +11,7 @@
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "Orvane3D_GL/GlFixture.h"
+#include "PresentedFrame.h"
 
 // A screen quad (x0, y0)-(x1, y1) of colour argb at depth z, clockwise on the screen, texture
 // coordinates (0, 0) at the top left; with a lit kind, normals towards the camera. Update(1) has
@@ -78,22 +79,7 @@ class DX90WindowTest : public GlTest {
   virtual void DrawGlBefore() {}
 
   // The last presented frame as a top-down RGB picture.
-  DrawnImage Presented() const {
-    DrawnImage picture;
-    std::vector<uint32_t> pixels;
-    UINT width = 0, height = 0;
-    if (D3D9ReadBackBuffer(dx->m_device.m_pDevice, &pixels, &width, &height) < 0) return picture;
-    picture.width = width;
-    picture.height = height;
-    picture.channels = 3;
-    picture.pixels.resize(pixels.size() * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      picture.pixels[i * 3] = static_cast<u8>(pixels[i] >> 16);
-      picture.pixels[i * 3 + 1] = static_cast<u8>(pixels[i] >> 8);
-      picture.pixels[i * 3 + 2] = static_cast<u8>(pixels[i]);
-    }
-    return picture;
-  }
+  DrawnImage Presented() const { return PresentedFrame(dx->m_device.m_pDevice); }
 
   static Rgb At(const DrawnImage& picture, u32 x, u32 y) {
     if (x >= picture.width || y >= picture.height) return 0xFFFFFFFFu;

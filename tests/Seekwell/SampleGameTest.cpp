@@ -27,6 +27,8 @@
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DWorld.h"
+#include "Orvane3D_DX90/3DEngine_DX90.h"
+#include "Orvane3D_DX90/PresentedFrame.h"
 #include "Orvane3D_GL/3DEngine_GL.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
@@ -114,9 +116,28 @@ class HeadlessProbe : public C3DEngineNULL {
   }
 };
 
-// The default renderer as the program makes it, reading each scene frame back before it is
+// The default renderer as the program makes it, reading each scene frame back from the device
+// layer's retained frame once it is presented.
+class PictureProbe : public C3DEngineDX90 {
+ public:
+  using C3DEngineDX90::C3DEngineDX90;
+  i32 Load(HWND__* window) override {
+    g_run.window = window;
+    return C3DEngineDX90::Load(window);
+  }
+  i32 EndScene() override {
+    const i32 presented = C3DEngineDX90::EndScene();
+    AfterFrame(g_run.window, [&] {
+      g_run.picture = PresentedFrame(m_device.m_pDevice);
+      if (g_run.play) g_run.play(WorldOf(g_run.window), g_run.sceneFrames);
+    });
+    return presented;
+  }
+};
+
+// The OpenGL renderer as the program makes it, reading each scene frame back before it is
 // presented.
-class PictureProbe : public C3DEngine_GL {
+class PictureProbeGL : public C3DEngine_GL {
  public:
   using C3DEngine_GL::C3DEngine_GL;
   i32 Load(HWND__* window) override {
@@ -160,6 +181,12 @@ i32 RegisterPictureProbe(CWorld* world) {
 }
 constexpr ModuleRegistrar kHeadless[] = {RegisterHeadlessProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 constexpr ModuleRegistrar kPicture[] = {RegisterPictureProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
+// The OpenGL renderer, as "GL" selects it.
+i32 RegisterPictureProbeGL(CWorld* world) {
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_GL],
+                         [](CSharedInfos* s) -> CModuleObject* { return new PictureProbeGL(s); });
+}
+constexpr ModuleRegistrar kPictureGL[] = {RegisterPictureProbeGL, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 
 
 // {===================================================================================
@@ -749,15 +776,19 @@ TEST_F(SampleGame, ClicksOnNothingBringThePenalty) {
   EXPECT_FALSE(g_penalty.afterLaterClick["drawer_box"].hidden);
 }
 
-TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+// The real window system of the X display the tests run under, without a session bus.
+void UseTheDisplay() {
   unsetenv("SEEKWELL_RENDERER");  // the default one
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SEEKWELL_NO_GAMMA", "1", 1);
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
-  // One run of the real renderer per process: after the study's first frames it goes on
-  // through the rooms, each kept as a picture too.
+}
+
+TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  UseTheDisplay();
+  // After the study's first frames the run goes on through the rooms, each kept as a picture.
   g_rooms.clear();
   g_firstScene = DrawnImage{};
   g_run.sceneFramesWanted = kRoomsEnd;
@@ -786,6 +817,50 @@ TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   }
   const u8* dial = at(frame, 789.0f, 440.0f);
   EXPECT_GT(std::min({dial[0], dial[1], dial[2]}), 170) << "the watch's white dial";
+}
+
+// The study's first frames drawn by the Direct3D 9 renderer (the default) and by the OpenGL
+// one, kept side by side (build-test/artifacts/first_scene_dx9.png and first_scene_gl.png):
+// the same picture but for a few pixels of the candle's flame, which burns on the real clock.
+TEST_F(SampleGame, FirstSceneLooksTheSameThroughBothRenderers) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  UseTheDisplay();
+  DrawnImage pictures[2];
+  for (int gl = 0; gl < 2; ++gl) {
+    g_run = SampleRun{};
+    // What the first run left in the thread's queue (its quit message) must not end the second.
+    for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
+    }
+    if (gl) setenv("SEEKWELL_RENDERER", "GL", 1);
+    EXPECT_EQ(Run(gl ? kPictureGL : kPicture), 0);
+    ASSERT_EQ(g_run.lastState, WORLD_STATE_GAME) << (gl ? "OpenGL" : "Direct3D 9") << ", after " << g_run.frames << " frames";
+    pictures[gl] = g_run.picture;
+  }
+  PinOpenGLDriver();
+  const std::string artifacts = m_previousDirectory + "/../artifacts";
+  std::filesystem::create_directories(artifacts);
+  for (int gl = 0; gl < 2; ++gl) {
+    Bytes png;
+    ASSERT_TRUE(EncodePNG(pictures[gl], PngOptions{}, &png));
+    EXPECT_TRUE(WriteFileBytes(artifacts + (gl ? "/first_scene_gl.png" : "/first_scene_dx9.png"), png));
+  }
+  const DrawnImage& dx9 = pictures[0];
+  const DrawnImage& gl = pictures[1];
+  ASSERT_GT(dx9.width, 0u);
+  ASSERT_EQ(dx9.width, gl.width);
+  ASSERT_EQ(dx9.height, gl.height);
+  size_t differing = 0;
+  for (u32 y = 0; y < dx9.height; ++y) {
+    for (u32 x = 0; x < dx9.width; ++x) {
+      for (u32 c = 0; c < 3; ++c) {
+        if (std::abs(dx9.At(x, y)[c] - gl.At(x, y)[c]) > 8) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_LE(differing, static_cast<size_t>(dx9.width) * dx9.height / 100) << differing << " pixels differ";
 }
 
 }  // namespace
