@@ -1,9 +1,12 @@
-// Frames of 500 textured screen quads at 1024 x 768: through the OpenGL renderer (needs an X
-// display: run under xvfb-run) and through the headless renderer, whose time is the engine's
+// Frames of 500 textured screen quads at 1024 x 768: through the OpenGL renderer and through the
+// Direct3D 9 renderer on its device layer (both need an X display: run under xvfb-run), through
+// the Direct3D 9 renderer on the layer's recording back end (no drawing: the engine's and the
+// layer's CPU share of a frame) and through the headless renderer, whose time is the engine's
 // own share of a frame, outside any driver.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_GlQuadsBench
-// The argument: 0 quads compiled into display lists, 1 quads with a direct colour (client
-// arrays every frame, as the game's screen objects draw).
+// Arguments of the engine benchmarks: the renderer (0 OpenGL, 1 Direct3D 9), then 0 quads
+// compiled into display lists on OpenGL, 1 quads with a direct colour (client arrays every frame,
+// as the game's screen objects draw).
 //
 // The same 500 quads drawn through the Direct3D 9 layer, with the device calls the Direct3D 9
 // renderer makes for each screen object (per-draw states, transforms, stage and sampler states,
@@ -24,6 +27,7 @@
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DView.h"
 #include "Orvane3D/3DWorld.h"
+#include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "Orvane3D_GL/3DEngine_GL.h"
 #include "OrvanePlatform/D3D9.h"
 #include "OrvanePlatform/D3DX9.h"
@@ -115,32 +119,23 @@ struct BenchWorld {
   C3DObject* quads[kQuads] = {};
 };
 
-void BM_GlQuads(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no X display (run under xvfb-run)");
-    return;
-  }
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = u"SeekwellGlBench";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, wc.lpszClassName, u"GL bench", 0x06CA0000, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                                nullptr, nullptr);
-  ShowWindow(window, SW_SHOW);
-  {
-    BenchWorld scene;
-    scene.s->m_module3D.pDescriptor = &g_aRendererDescriptors[4];
-    if (!window || !scene.Build(new C3DEngine_GL(scene.s), window, state.range(0) != 0)) {
-      state.SkipWithError("the OpenGL renderer could not be loaded");
-    } else {
-      for (auto _ : state) scene.Frame();
-      state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    }
-  }
-  if (window) DestroyWindow(window);
-  UnregisterClassW(wc.lpszClassName, nullptr);
+// The renderer of a benchmark argument (0 OpenGL, 1 Direct3D 9), with its descriptor set.
+C3DEngine* MakeEngine(i64 renderer, CSharedInfos* s) {
+  s->m_module3D.pDescriptor = &g_aRendererDescriptors[renderer ? RENDERER_DX9 : RENDERER_GL];
+  if (renderer) return new C3DEngineDX90(s);
+  return new C3DEngine_GL(s);
 }
-BENCHMARK(BM_GlQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct BenchWindow;
+void RunEngineQuads(benchmark::State& state, i64 renderer, bool directColor, bool recording);
+
+void BM_EngineQuads(benchmark::State& state) { RunEngineQuads(state, state.range(0), state.range(1) != 0, false); }
+BENCHMARK(BM_EngineQuads)->Args({0, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Direct3D 9 renderer on the layer's recording back end (which draws nothing): the CPU of
+// the engine and the layer together; the headless renderer below gives the engine's own share.
+void BM_DX9RecordingQuads(benchmark::State& state) { RunEngineQuads(state, 1, true, true); }
+BENCHMARK(BM_DX9RecordingQuads)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessQuads(benchmark::State& state) {
   BenchWorld scene;
@@ -173,6 +168,27 @@ struct BenchWindow {
   const char16_t* className;
   HWND handle = nullptr;
 };
+
+void RunEngineQuads(benchmark::State& state, i64 renderer, bool directColor, bool recording) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display (run under xvfb-run)");
+    return;
+  }
+  BenchWindow window(u"SeekwellQuadsBench");
+  D3D9UseRecordingBackEnd(recording);
+  {
+    BenchWorld scene;
+    C3DEngine* engine = MakeEngine(renderer, scene.s);
+    if (!window.handle || !scene.Build(engine, window.handle, directColor)) {
+      state.SkipWithError("the renderer could not be loaded");
+    } else {
+      if (recording) D3D9SetCallRecording(static_cast<C3DEngineDX90*>(engine)->m_device.m_pDevice, false);
+      for (auto _ : state) scene.Frame();
+      state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+  }
+  D3D9UseRecordingBackEnd(false);
+}
 
 // A device of the layer on the window (null: the recording back end, no window).
 struct BenchDevice {
@@ -377,16 +393,16 @@ void GridQuad(u32 i, u32 j, u32 out[6]) {
   out[0] = a, out[1] = b, out[2] = c, out[3] = c, out[4] = b, out[5] = d;
 }
 
-void BM_GlMesh(benchmark::State& state) {
+// The argument: the renderer (0 OpenGL, 1 Direct3D 9).
+void BM_EngineMesh(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display (run under xvfb-run)");
     return;
   }
-  BenchWindow window(u"SeekwellGlMeshBench");
+  BenchWindow window(u"SeekwellMeshBench");
   {
     BenchWorld scene;
     CSharedInfos* s = scene.s;
-    s->m_module3D.pDescriptor = &g_aRendererDescriptors[4];
     s->m_bLighting = {1, 1};
     s->m_nColorAmbient = 0xFF202020;
     LightInfo& light = s->m_aLights[0];
@@ -394,7 +410,7 @@ void BM_GlMesh(benchmark::State& state) {
     light.nType = 0;
     light.fPosX = 0.3f, light.fPosY = 0.5f, light.fPosZ = -1.0f;
     light.fDiffuse = 1.0f;
-    scene.engine = new C3DEngine_GL(s);
+    scene.engine = MakeEngine(state.range(0), s);
     scene.world.m_p3DEngine = scene.engine;
     C3DObject* mesh = nullptr;
     if (window.handle && scene.engine->Load(window.handle) >= 0) {
@@ -404,7 +420,7 @@ void BM_GlMesh(benchmark::State& state) {
       mesh = scene.engine->CreateObject(OBJECT_LIT, 0x1 | 0x2 | 0x20 | 0x8000 | 0x10000);
     }
     if (!mesh || mesh->InitConstruct(1, kGridVertices, kGrid * kGrid * 6) < 0) {
-      state.SkipWithError("the OpenGL renderer could not be loaded");
+      state.SkipWithError("the renderer could not be loaded");
       return;
     }
     mesh->LockIndices();
@@ -430,7 +446,7 @@ void BM_GlMesh(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   }
 }
-BENCHMARK(BM_GlMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_D3D9Mesh(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {

@@ -32,6 +32,17 @@ void D3D9DefaultState(D3D9State* state, UINT width, UINT height, bool autoDepth)
 // Indices (or vertices) that `count` primitives of that type use; 0 for an unknown type.
 uint64_t D3D9VerticesForPrimitives(D3DPRIMITIVETYPE type, UINT count);
 
+// A render, stage or sampler state or a light switch that a state block sets. The values were
+// checked when recorded, so a block replays them as plain writes: a block is applied at every
+// draw of an object, and most of what it holds is these.
+struct D3D9StateWrite {
+  enum Kind : uint8_t { RENDER, STAGE, SAMPLER, LIGHT };
+  Kind kind;
+  uint8_t slot;    // the stage, sampler or light
+  uint16_t index;  // the state
+  DWORD value;
+};
+
 class D3D9Device final : public D3D9Object<IDirect3DDevice9> {
  public:
   D3D9Device(D3D9Direct3D* direct3D, std::unique_ptr<D3D9BackEnd> backEnd, const D3DPRESENT_PARAMETERS& parameters,
@@ -113,6 +124,9 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9> {
   std::vector<std::string>& LogLines() { return m_log; }
   void SetLogging(bool on) { m_logging = on && m_backEnd->Records(); }
 
+  // Sets what a state block recorded, as the calls would (they were checked when recorded).
+  void ApplyStateWrites(const std::vector<D3D9StateWrite>& writes);
+
   // Test hooks.
   void ForceLost(HRESULT code, UINT calls) {
     m_forcedCode = code;
@@ -123,10 +137,12 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9> {
  private:
   ~D3D9Device() override;
 
-  // The calls of the state block being recorded, and how to drop the bindings they hold.
+  // The calls of the state block being recorded, and how to drop the bindings they hold; the
+  // plain state values apart, as writes.
   struct RecordedCalls {
     std::vector<std::function<void(IDirect3DDevice9&)>> calls;
     std::vector<std::function<void()>> unbinds;
+    std::vector<D3D9StateWrite> writes;
   };
   bool Recording() const { return m_recording != nullptr; }
   // Stores a call in the state block being recorded; `bound` (when not null) stays bound by
@@ -140,6 +156,9 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9> {
     m_recording->calls.push_back(std::move(call));
   }
   void Record(std::function<void(IDirect3DDevice9&)> call) { m_recording->calls.push_back(std::move(call)); }
+  void RecordWrite(D3D9StateWrite::Kind kind, DWORD slot, DWORD index, DWORD value) {
+    m_recording->writes.push_back({kind, static_cast<uint8_t>(slot), static_cast<uint16_t>(index), value});
+  }
   HRESULT CooperativeResult();
   void UnbindAll();
   void UpdateLayout();
@@ -305,7 +324,7 @@ class D3D9Surface final : public D3D9Child<IDirect3DSurface9> {
 class D3D9StateBlock final : public D3D9Child<IDirect3DStateBlock9> {
  public:
   D3D9StateBlock(D3D9Device* device, std::vector<std::function<void(IDirect3DDevice9&)>> calls,
-                 std::vector<std::function<void()>> unbinds);
+                 std::vector<std::function<void()>> unbinds, std::vector<D3D9StateWrite> writes);
   HRESULT Apply() override;
   const std::string& Name() const { return m_name; }
 
@@ -313,6 +332,7 @@ class D3D9StateBlock final : public D3D9Child<IDirect3DStateBlock9> {
   ~D3D9StateBlock() override;
   std::vector<std::function<void(IDirect3DDevice9&)>> m_calls;
   std::vector<std::function<void()>> m_unbinds;
+  std::vector<D3D9StateWrite> m_writes;
   std::string m_name;
 };
 

@@ -112,7 +112,7 @@ HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (m_logging) Log("SetRenderState %u %u", state, value);
   if (state >= D3D9_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetRenderState(state, value); });
+    RecordWrite(D3D9StateWrite::RENDER, 0, state, value);
     return D3D_OK;
   }
   if (m_state.renderStates[state] != value) {
@@ -120,6 +120,49 @@ HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     m_state.dirty |= D3D9_DIRTY_RENDER_STATES;
   }
   return D3D_OK;
+}
+
+void D3D9Device::ApplyStateWrites(const std::vector<D3D9StateWrite>& writes) {
+  // With the call log on, the writes go through the calls, which log them.
+  if (m_logging) {
+    for (const D3D9StateWrite& w : writes) {
+      switch (w.kind) {
+        case D3D9StateWrite::RENDER:
+          SetRenderState(static_cast<D3DRENDERSTATETYPE>(w.index), w.value);
+          break;
+        case D3D9StateWrite::STAGE:
+          SetTextureStageState(w.slot, static_cast<D3DTEXTURESTAGESTATETYPE>(w.index), w.value);
+          break;
+        case D3D9StateWrite::SAMPLER:
+          SetSamplerState(w.slot, static_cast<D3DSAMPLERSTATETYPE>(w.index), w.value);
+          break;
+        case D3D9StateWrite::LIGHT:
+          LightEnable(w.slot, static_cast<BOOL>(w.value));
+          break;
+      }
+    }
+    return;
+  }
+  const auto put = [this](DWORD& field, DWORD value, uint32_t dirty) {
+    if (field == value) return;
+    field = value;
+    m_state.dirty |= dirty;
+  };
+  for (const D3D9StateWrite& w : writes) {
+    switch (w.kind) {
+      case D3D9StateWrite::RENDER: put(m_state.renderStates[w.index], w.value, D3D9_DIRTY_RENDER_STATES); break;
+      case D3D9StateWrite::STAGE: put(m_state.stageStates[w.slot][w.index], w.value, D3D9_DIRTY_STAGE_STATES); break;
+      case D3D9StateWrite::SAMPLER:
+        put(m_state.samplerStates[w.slot][w.index], w.value, D3D9_DIRTY_SAMPLER_STATES);
+        break;
+      case D3D9StateWrite::LIGHT: {
+        DWORD enabled = static_cast<DWORD>(m_state.lightEnabled[w.slot]);
+        put(enabled, w.value, D3D9_DIRTY_LIGHTS);
+        m_state.lightEnabled[w.slot] = static_cast<BOOL>(enabled);
+        break;
+      }
+    }
+  }
 }
 
 HRESULT D3D9Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
@@ -132,7 +175,7 @@ HRESULT D3D9Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
   if (m_logging) Log("SetTextureStageState %u %u %u", stage, type, value);
   if (stage >= D3D9_STAGE_COUNT || type >= D3D9_STAGE_STATE_COUNT) return D3DERR_INVALIDCALL;
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetTextureStageState(stage, type, value); });
+    RecordWrite(D3D9StateWrite::STAGE, stage, type, value);
     return D3D_OK;
   }
   if (m_state.stageStates[stage][type] != value) {
@@ -152,7 +195,7 @@ HRESULT D3D9Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
   if (m_logging) Log("SetSamplerState %u %u %u", sampler, type, value);
   if (sampler >= D3D9_STAGE_COUNT || type >= D3D9_SAMPLER_STATE_COUNT) return D3DERR_INVALIDCALL;
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetSamplerState(sampler, type, value); });
+    RecordWrite(D3D9StateWrite::SAMPLER, sampler, type, value);
     return D3D_OK;
   }
   if (m_state.samplerStates[sampler][type] != value) {
@@ -273,7 +316,7 @@ HRESULT D3D9Device::LightEnable(DWORD index, BOOL enable) {
   if (m_logging) Log("LightEnable %u %d", index, enable ? 1 : 0);
   if (index >= D3D9_LIGHT_COUNT) return D3DERR_INVALIDCALL;
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.LightEnable(index, enable); });
+    RecordWrite(D3D9StateWrite::LIGHT, index, 0, enable ? TRUE : FALSE);
     return D3D_OK;
   }
   BOOL value = enable ? TRUE : FALSE;
@@ -380,15 +423,19 @@ HRESULT D3D9Device::EndStateBlock(IDirect3DStateBlock9** block) {
     return D3DERR_INVALIDCALL;
   }
   std::unique_ptr<RecordedCalls> recorded = std::move(m_recording);
-  auto* made = new D3D9StateBlock(this, std::move(recorded->calls), std::move(recorded->unbinds));
+  auto* made = new D3D9StateBlock(this, std::move(recorded->calls), std::move(recorded->unbinds),
+                                  std::move(recorded->writes));
   if (m_logging) Log("EndStateBlock %s", made->Name().c_str());
   *block = made;
   return D3D_OK;
 }
 
 D3D9StateBlock::D3D9StateBlock(D3D9Device* device, std::vector<std::function<void(IDirect3DDevice9&)>> calls,
-                               std::vector<std::function<void()>> unbinds)
-    : D3D9Child(device), m_calls(std::move(calls)), m_unbinds(std::move(unbinds)),
+                               std::vector<std::function<void()>> unbinds, std::vector<D3D9StateWrite> writes)
+    : D3D9Child(device),
+      m_calls(std::move(calls)),
+      m_unbinds(std::move(unbinds)),
+      m_writes(std::move(writes)),
       m_name(device->NextObjectName("SB")) {}
 
 D3D9StateBlock::~D3D9StateBlock() {
@@ -397,6 +444,7 @@ D3D9StateBlock::~D3D9StateBlock() {
 
 HRESULT D3D9StateBlock::Apply() {
   if (m_device->Logging()) m_device->Log("ApplyStateBlock %s", m_name.c_str());
+  m_device->ApplyStateWrites(m_writes);
   for (auto& call : m_calls) call(*m_device);
   return D3D_OK;
 }
