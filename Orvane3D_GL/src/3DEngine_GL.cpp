@@ -320,7 +320,7 @@ i32 C3DEngine_GL::BeginScene() {
 
 i32 C3DEngine_GL::EndScene() {
   if (!HasContext()) return ERR_FAILED;
-  if (m_device.nFrameBuffer) {
+  if (m_device.frame.nFrame) {
     // The scissor test and the colour mask would cut the copy short; they are put back after.
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     GLboolean mask[4];
@@ -331,7 +331,7 @@ i32 C3DEngine_GL::EndScene() {
     glBlitFramebuffer(0, 0, m_device.nFrameWidth, m_device.nFrameHeight, 0, 0, m_device.nFrameWidth,
                       m_device.nFrameHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SwapBuffers(m_device.hDC);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_device.nFrameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_device.frame.nFrame);
     if (scissor) glEnable(GL_SCISSOR_TEST);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
   } else {
@@ -347,26 +347,12 @@ void C3DEngine_GL::FitFrameBuffer() {
   GetClientRect(m_device.hWnd, &client);
   const GLsizei width = client.right - client.left, height = client.bottom - client.top;
   if (!GLEW_ARB_framebuffer_object || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return;
-  if (m_device.nFrameBuffer && width == m_device.nFrameWidth && height == m_device.nFrameHeight) return;
+  if (m_device.frame.nFrame && width == m_device.nFrameWidth && height == m_device.nFrameHeight) return;
   DeleteFrameBuffer();
-  GLuint names[2] = {0, 0};
-  GLuint frame = 0;
-  glGenFramebuffers(1, &frame);
-  glGenRenderbuffers(2, names);
-  glBindRenderbuffer(GL_RENDERBUFFER, names[0]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, names[1]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, frame);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, names[0]);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, names[1]);
-  m_device.nFrameBuffer = frame;
-  m_device.nColorBuffer = names[0];
-  m_device.nDepthStencilBuffer = names[1];
-  m_device.nFrameWidth = static_cast<u16>(width);
-  m_device.nFrameHeight = static_cast<u16>(height);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) DeleteFrameBuffer();
+  if (CreateGlFrameBuffer(width, height, &m_device.frame)) {
+    m_device.nFrameWidth = static_cast<u16>(width);
+    m_device.nFrameHeight = static_cast<u16>(height);
+  }
   ReadStencilSupport();
 }
 
@@ -379,13 +365,8 @@ void C3DEngine_GL::ReadStencilSupport() {
 }
 
 void C3DEngine_GL::DeleteFrameBuffer() {
-  if (!m_device.nFrameBuffer || !HasContext()) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  const GLuint frame = m_device.nFrameBuffer;
-  const GLuint names[2] = {m_device.nColorBuffer, m_device.nDepthStencilBuffer};
-  glDeleteFramebuffers(1, &frame);
-  glDeleteRenderbuffers(2, names);
-  m_device.nFrameBuffer = m_device.nColorBuffer = m_device.nDepthStencilBuffer = 0;
+  if (!m_device.frame.nFrame || !HasContext()) return;
+  DeleteGlFrameBuffer(&m_device.frame);
   m_device.nFrameWidth = m_device.nFrameHeight = 0;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "D3D9BackEnd.h"
+#include "OrvanePlatform/GlFrameBuffer.h"
 #include "OrvanePlatform/Wgl.h"
 
 namespace d3d9gl {
@@ -185,7 +186,7 @@ class GlBackEnd final : public D3D9BackEnd {
   bool m_clipControl = false;
   GLint m_maxTextureSize = 0;
 
-  GLuint m_frameBuffer = 0, m_colorBuffer = 0, m_depthStencilBuffer = 0;
+  GlFrameBuffer m_backBuffer;
   GLsizei m_width = 0, m_height = 0;
 
   Pipeline m_pipeline;

@@ -109,42 +109,15 @@ HRESULT GlBackEnd::Reset(D3DPRESENT_PARAMETERS* parameters) {
 
 bool GlBackEnd::MakeBackBuffer(GLsizei width, GLsizei height) {
   if (width <= 0 || height <= 0 || width > m_maxTextureSize || height > m_maxTextureSize) return false;
-  if (m_frameBuffer && width == m_width && height == m_height) return true;
-  GLuint names[2] = {0, 0};
-  GLuint frame = 0;
-  glGenFramebuffers(1, &frame);
-  glGenRenderbuffers(2, names);
-  glBindRenderbuffer(GL_RENDERBUFFER, names[0]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, names[1]);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, frame);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, names[0]);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, names[1]);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-    glDeleteFramebuffers(1, &frame);
-    glDeleteRenderbuffers(2, names);
-    return false;
-  }
-  DeleteBackBuffer();
-  glBindFramebuffer(GL_FRAMEBUFFER, frame);
-  m_frameBuffer = frame;
-  m_colorBuffer = names[0];
-  m_depthStencilBuffer = names[1];
+  if (m_backBuffer.nFrame && width == m_width && height == m_height) return true;
+  if (!CreateGlFrameBuffer(width, height, &m_backBuffer)) return false;
   m_width = width;
   m_height = height;
   return true;
 }
 
 void GlBackEnd::DeleteBackBuffer() {
-  if (!m_frameBuffer) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  const GLuint names[2] = {m_colorBuffer, m_depthStencilBuffer};
-  glDeleteFramebuffers(1, &m_frameBuffer);
-  glDeleteRenderbuffers(2, names);
-  m_frameBuffer = m_colorBuffer = m_depthStencilBuffer = 0;
+  DeleteGlFrameBuffer(&m_backBuffer);
   m_width = m_height = 0;
 }
 
@@ -220,16 +193,16 @@ HRESULT GlBackEnd::Present() {
   glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                     width == m_width && height == m_height ? GL_NEAREST : GL_LINEAR);
   SwapBuffers(m_dc);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_backBuffer.nFrame);
   m_pipeline.InvalidateRenderStates();
   return D3D_OK;
 }
 
 HRESULT GlBackEnd::ReadBackBuffer(std::vector<uint32_t>* pixels, UINT* width, UINT* height) {
-  if (!pixels || !MakeCurrent() || !m_frameBuffer) return D3DERR_INVALIDCALL;
+  if (!pixels || !MakeCurrent() || !m_backBuffer.nFrame) return D3DERR_INVALIDCALL;
   const size_t row = static_cast<size_t>(m_width);
   pixels->resize(row * static_cast<size_t>(m_height));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_frameBuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer.nFrame);
   // BGRA bytes read as little-endian words are 0xAARRGGBB; rows come bottom-up.
   glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels->data());
   for (GLsizei y = 0; y < m_height / 2; ++y)

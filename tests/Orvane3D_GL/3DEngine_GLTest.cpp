@@ -86,10 +86,10 @@ TEST_F(GlEngine, StencilShadowSupportFollowsTheFrameBufferDrawnInto) {
   const i32 loaded = window ? engine->Load(window) : ERR_FAILED;
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   ASSERT_EQ(loaded, 0);
-  ASSERT_NE(engine->m_device.nFrameBuffer, 0u);
+  ASSERT_NE(engine->m_device.frame.nFrame, 0u);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_EQ(Integer(GL_STENCIL_BITS), 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, engine->m_device.nFrameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, engine->m_device.frame.nFrame);
   EXPECT_GE(Integer(GL_STENCIL_BITS), 8);
   EXPECT_EQ(engine->IsStencilShadowSupported(), ERR_OK);
 }

@@ -4,6 +4,7 @@
 // it, never through the engine object.
 #pragma once
 
+#include "OrvanePlatform/GlFrameBuffer.h"
 #include "OrvanePlatform/Wgl.h"
 #include "OrvaneUtils/Types.h"
 
@@ -22,13 +23,9 @@ struct GLDeviceBlock {
   // The frame buffer drawn into (the frame buffer object below when there is one) has a
   // stencil buffer (IsStencilShadowSupported).
   u8 bStencil;
-  // The frame is drawn into a frame buffer object of the window's size (colour, depth 24,
-  // stencil 8) and copied to the window when it is presented: after a swap the window's back
-  // buffer holds nothing defined, and screen copies between frames must still find the frame
-  // last presented. 0 when the driver has no frame buffer objects (the window is drawn then).
-  u32 nFrameBuffer;
-  u32 nColorBuffer;
-  u32 nDepthStencilBuffer;
+  // The retained frame, of the window's size, drawn into and copied to the window when it is
+  // presented; empty when the driver has no frame buffer objects (the window is drawn then).
+  GlFrameBuffer frame;
   u16 nFrameWidth, nFrameHeight;
 };
 
