@@ -2,7 +2,7 @@
 // blocks, lost-device protocol) and what draws: the OpenGL back end, or the recording back end
 // of the tests.
 //
-// The front end owns every piece of state and memory below and hands the back end read
+// The front end owns all the state and memory below and hands the back end read
 // access when it draws. The back end keeps its own objects (GL names) in the backEndHandle
 // fields and may cache by the version counters. Everything runs on the device's thread.
 #pragma once
