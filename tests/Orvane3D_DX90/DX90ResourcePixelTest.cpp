@@ -4,6 +4,7 @@
 // back end, the tests skip.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DX90WindowFixture.h"
@@ -69,6 +70,7 @@ TEST_F(DX90Pixels, TheDissolveSweepsTheControlTextureWithTheRatio) {
     shader->Unapply();
     ASSERT_EQ(dx->EndScene(), 0);
     SCOPED_TRACE(testing::Message() << "ratio " << c.ratio);
+    KeepPicture(Presented(), "dx9_dissolve_" + std::to_string(static_cast<int>(c.ratio * 100)) + ".png");
     ExpectNear(Pixel(16, 32), c.left);
     ExpectNear(Pixel(48, 32), c.right);
     dx->ReleaseObject(quad);
@@ -95,6 +97,7 @@ TEST_F(DX90Pixels, AStencilShadowMultipliesTheFrameByItsColourInsideTheVolume) {
   r.nCapCount = 0;
   shadow->Draw(0);
   ASSERT_EQ(dx->EndScene(), 0);
+  KeepPicture(Presented(), "dx9_stencil_shadow.png");
   ExpectNear(Pixel(10, 32), 0x808080);
   ExpectNear(Pixel(54, 32), 0xFFFFFF);
 }
@@ -114,6 +117,7 @@ TEST_F(DX90Pixels, CopyFromScreenTakesTheLastPresentedFrameUpright) {
   quad->SetTexture(copy, 0);
   quad->Render();
   ASSERT_EQ(dx->EndScene(), 0);
+  KeepPicture(Presented(), "dx9_screen_copy.png");
   ExpectNear(Pixel(32, 8), 0xFF0000, 8);
   ExpectNear(Pixel(32, 56), 0x0000FF, 8);
 }
