@@ -8,9 +8,7 @@
 #pragma once
 
 #include <GL/glew.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,24 +24,13 @@
 #include "Orvane3D/3DWorld.h"
 #include "Orvane3D_GL/3DEngine_GL.h"
 #include "OrvanePlatform/Backend.h"
+#include "OrvanePlatform/TestDisplay.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "SeekData/ImageWriter.h"
 
 // The window procedure of the test windows.
 inline LRESULT GlTestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// Keeps the OpenGL driver (".../dri/*_dri.so") mapped until the process ends. It is unloaded
-// when the display closes at exit, before the leak checker runs, which then no longer sees the
-// driver's own data that still holds a few blocks, and would report them as leaks.
-inline void PinOpenGLDriver() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
 }
 
 // 0xRRGGBB of a read-back pixel.
@@ -58,23 +45,10 @@ class GlTest : public testing::Test {
 
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SEEKWELL_NO_GAMMA", "1", 1);
-    // SDL keeps buffers of its session-bus connection until exit, which the leak checker would
-    // report; the window needs no bus.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+    UseTestDisplay();
     const std::string pid = std::to_string(getpid());
     m_className = u"SeekwellGlTest" + std::u16string(pid.begin(), pid.end());
-    // Xvfb now and then refuses a connection made right after another one closed: the display
-    // is tried again on a fresh platform back end.
-    for (int attempt = 0; attempt < 5 && !window; ++attempt) {
-      if (attempt) {
-        PlatformSetBackend(nullptr);
-        usleep(50000);
-      }
-      window = OpenWindow();
-    }
+    window = OpenOnTestDisplay([this] { return OpenWindow(); });
     ASSERT_NE(window, nullptr);
 
     s = world.m_pSharedInfos;

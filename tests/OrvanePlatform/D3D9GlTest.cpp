@@ -2,9 +2,7 @@
 // software renderer on CI). Every frame is presented and read back from the retained back buffer;
 // each test writes its frame as build-test/artifacts/d3d9gl-<name>.png for a person to look at.
 // Without an X display the tests skip.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +14,7 @@
 
 #include "OrvanePlatform/Backend.h"
 #include "OrvanePlatform/D3D9.h"
+#include "OrvanePlatform/TestDisplay.h"
 #include "OrvanePlatform/D3DX9.h"
 #include "OrvanePlatform/Win32.h"
 #include "SeekData/Bytes.h"
@@ -52,17 +51,6 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// Keeps the OpenGL driver mapped until the process ends: it would otherwise be unloaded when
-// the display closes, before the leak checker runs, which would then report its blocks.
-void PinOpenGLDriver() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
-
 DWORD Bits(float value) {
   DWORD bits;
   std::memcpy(&bits, &value, sizeof(bits));
@@ -91,27 +79,17 @@ class D3D9GlTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SEEKWELL_NO_GAMMA", "1", 1);
-    // SDL keeps buffers of its session-bus connection until exit, which the leak checker would
-    // report; the window needs no bus.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+    UseTestDisplay();
     const std::string pid = std::to_string(getpid());
     m_className = u"SeekwellD3D9GlTest" + std::u16string(pid.begin(), pid.end());
-    // Xvfb now and then refuses a connection made right after another one closed.
-    for (int attempt = 0; attempt < 5 && !m_window; ++attempt) {
-      if (attempt) {
-        PlatformSetBackend(nullptr);
-        usleep(50000);
-      }
+    m_window = OpenOnTestDisplay([this] {
       WNDCLASSW wc{};
       wc.lpfnWndProc = WindowProc;
       wc.lpszClassName = m_className.c_str();
       RegisterClassW(&wc);
-      m_window = CreateWindowExW(0, m_className.c_str(), u"D3D9 test", 0x06CA0000, 0, 0, kSize, kSize, nullptr, nullptr,
-                                 nullptr, nullptr);
-    }
+      return CreateWindowExW(0, m_className.c_str(), u"D3D9 test", 0x06CA0000, 0, 0, kSize, kSize, nullptr, nullptr,
+                             nullptr, nullptr);
+    });
     ASSERT_NE(m_window, nullptr);
     ShowWindow(m_window, SW_SHOW);
     m_d3d = Direct3DCreate9(D3D_SDK_VERSION);

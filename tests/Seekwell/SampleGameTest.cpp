@@ -776,13 +776,10 @@ TEST_F(SampleGame, ClicksOnNothingBringThePenalty) {
   EXPECT_FALSE(g_penalty.afterLaterClick["drawer_box"].hidden);
 }
 
-// The real window system of the X display the tests run under, without a session bus.
+// The real window system of the X display the tests run under, and the default renderer.
 void UseTheDisplay() {
-  unsetenv("SEEKWELL_RENDERER");  // the default one
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("SEEKWELL_NO_GAMMA", "1", 1);
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  setenv("DBUS_SYSTEM_BUS_ADDRESS", "disabled:", 1);
+  unsetenv("SEEKWELL_RENDERER");
+  UseTestDisplay();
 }
 
 TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
