@@ -14,6 +14,7 @@
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DView.h"
 #include "Orvane3D/3DWorld.h"
+#include "Orvane3D/TestView.h"
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -38,22 +39,11 @@ class DX90Test : public testing::Test {
     ASSERT_NE(window, nullptr);
 
     s = world.m_pSharedInfos;
-    world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nRealWidth = kSize;
-    s->m_nVirtualHeight = s->m_nRealHeight = kSize;
-    s->m_fFactorX = s->m_fFactorY = 1.0f;
-    s->m_nOrientation = 1;
+    world.m_p3DMath = &math;
+    SetTestView(s, &math, kSize, kSize);
     s->m_nColorDepth = 32;
-    s->m_fViewNear = 1.0f;
-    s->m_fViewFar = 1000.0f;
-    s->m_fViewNearScreen = -1000.0f;
-    s->m_fViewFarScreen = 1000.0f;
-    s->m_fViewFieldDeg = 45.0f;
-    s->m_bAlphaBlend = {1, 1};
-    s->m_bDepthWrite = {1, 1};
     s->m_bLighting = {1, 1};
     s->m_bSpecular = {1, 1};
-    math.Identity(s->m_matCamera);
     math.Identity(s->m_matViewScreen);
     s->m_module3D.pDescriptor = &g_aRendererDescriptors[RENDERER_DX9];
     engine = new C3DEngineDX90(s);

@@ -22,6 +22,7 @@
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DView.h"
 #include "Orvane3D/3DWorld.h"
+#include "Orvane3D/TestView.h"
 #include "Orvane3D_GL/3DEngine_GL.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvanePlatform/TestDisplay.h"
@@ -52,20 +53,9 @@ class GlTest : public testing::Test {
     ASSERT_NE(window, nullptr);
 
     s = world.m_pSharedInfos;
-    world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nRealWidth = static_cast<u16>(m_width);
-    s->m_nVirtualHeight = s->m_nRealHeight = static_cast<u16>(m_height);
-    s->m_fFactorX = s->m_fFactorY = 1.0f;
-    s->m_nOrientation = 1;
-    s->m_fViewNear = 1.0f;
-    s->m_fViewFar = 1000.0f;
-    s->m_fViewNearScreen = -1000.0f;
-    s->m_fViewFarScreen = 1000.0f;
-    s->m_fViewFieldDeg = 45.0f;
-    s->m_bAlphaBlend = {1, 1};
-    s->m_bDepthWrite = {1, 1};
+    world.m_p3DMath = &math;
+    SetTestView(s, &math, static_cast<u16>(m_width), static_cast<u16>(m_height));
     s->m_nColorClear = m_clearColor;
-    math.Identity(s->m_matCamera);
     s->m_module3D.pDescriptor = &g_aRendererDescriptors[4];
     engine = new C3DEngine_GL(s);
     world.m_p3DEngine = engine;
