@@ -282,16 +282,7 @@ i32 CObjectiveManager::LoadState(CUtilsStreamChunk* chunk) {
   }
 
   FreeRecords(&m_listObjectives);
-  for (void* r = loaded.GetFirst(); r; r = loaded.GetNext()) {
-    if (m_listObjectives.AddTail(r, false) != 0) {
-      // Out of nodes half way: the records not yet moved are freed with the ones moved.
-      for (void* rest = r; rest; rest = loaded.GetNext()) FreeRecord(static_cast<ObjectiveRecord*>(rest));
-      loaded.RemoveAll();
-      Release();
-      return ReportOutOfMemory(m_pSharedInfos);
-    }
-  }
-  loaded.RemoveAll();
+  m_listObjectives.Swap(loaded);
   m_nSerialCounter = serialCounter;
   OnObjectivesChanged();
   return 0;

@@ -14,6 +14,7 @@ i32 CObjectsManager::PlayProfile(u8 newGame) {
   if (!record || !chapters || chapters->m_nChapterCount == 0 || !chapters->m_pChapters) return ERR_FAILED;
   const i32 previousProfile = profiles->m_nCurrent;
   const u32 previousChapter = chapters->m_nCurrentChapter;
+  const ProfileRecord previousRecord = *record;
 
   if (!newGame && record->m_bUsed && record->m_bPlaying && !record->m_bLoadFailed) {
     // A saved chapter or level outside the tables cannot be resumed.
@@ -32,6 +33,9 @@ i32 CObjectsManager::PlayProfile(u8 newGame) {
     record->m_nChapter = chapter;
     record->m_bUsed = 1;
     record->m_bPlaying = 1;
+    // The game starts afresh in the chapter whose save could not be loaded: the next save
+    // replaces that save, and a later continue resumes this game.
+    record->m_bLoadFailed = 0;
     // A new game is a change of the saved fields: the next save must write it.
     record->m_bDirty = 1;
     m_nRequestedChapter = static_cast<i32>(chapter);
@@ -52,6 +56,7 @@ i32 CObjectsManager::PlayProfile(u8 newGame) {
     m_nRequestedProfile = -1;
     chapters->m_nCurrentChapter = previousChapter;
     profiles->m_nCurrent = previousProfile;
+    *record = previousRecord;
     return ERR_FAILED;
   }
   return 0;

@@ -59,8 +59,9 @@ i32 CProfileManager::Load() {
   i32 count = 1;
   if (m_pSharedInfos && m_pSharedInfos->m_pParametersApp)
     count = m_pSharedInfos->m_pParametersApp->GetInt(u"PROFILES", u"PROFILES_COUNT", 1);
-  // A negative count from the parameters means no slots rather than four billion of them.
-  m_nCount = count < 0 ? 0 : static_cast<u32>(count);
+  // A negative count from the parameters means no slots rather than four billion of them; the
+  // options file keeps the current slot in a byte, so more than 256 could not come back.
+  m_nCount = count < 0 ? 0 : static_cast<u32>(count > PROFILES_MAX ? PROFILES_MAX : count);
   if (static_cast<u32>(m_nCurrent) >= m_nCount) m_nCurrent = static_cast<i32>(m_nCount) - 1;
   return 0;
 }

@@ -94,6 +94,8 @@ constexpr u32 PROFILE_CONSTRUCTION_VERSION = 478;
 constexpr u32 PROFILE_INCOMPATIBLE = 0x80000003;
 // Longest profile name accepted from a file, in characters with the terminator.
 constexpr u32 PROFILE_NAME_MAX = 260;
+// Profile slots at most (the options file keeps the current one in a byte).
+constexpr i32 PROFILES_MAX = 256;
 
 // What a save file says of itself, read without a game: the header words, the place to resume,
 // the chapters block, the name and the number of saved objects (seekdata check).

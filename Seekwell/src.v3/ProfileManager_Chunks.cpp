@@ -155,14 +155,9 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
     CObjectsBase* object = objects->m_ppObjects[i];
     if (!object) return ERR_FAILED;
     if (!(c = tree->CreateChunk(20000, nullptr)) || !Put(c, object->m_nType) || !Put(c, TypeStateNumber(object->m_nType)) ||
-        !c->WriteStringA(object->m_szName, true) || object->SaveState(tree, c) < 0)
+        !c->WriteStringA(object->m_szName, true) || object->SaveState(tree, c) < 0 ||
+        object->SaveElementsToProfile(tree, c) < 0)
       return ERR_FAILED;
-    for (u32 e = 0; e < object->m_nElementCount; ++e) {
-      ElementInfo* element = object->GetElement(e);
-      CUtilsStreamChunk* child = element ? tree->CreateChunk(20001, c) : nullptr;
-      if (!child || !child->WriteStringA(element->m_szName, true) || object->SaveElementToProfile(tree, child, element) < 0)
-        return ERR_FAILED;
-    }
   }
   if (!tree->CreateChunk(40000, nullptr)) return ERR_FAILED;
   for (u32 id : {30001u, 30002u}) {
@@ -300,23 +295,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
         if (name) UTILS_FREE(name);
         if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) break;  // no longer in the game
         CObjectsBase* object = objects->m_ppObjects[index];
-        if (object->LoadState(chunk) < 0) {
-          result = ERR_FAILED;
-          break;
-        }
-        for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child && result >= 0; child = chunk->ReadNextChild()) {
-          if (child->GetId() != 20001) continue;
-          char* itemName = nullptr;
-          if (!child->ReadStringA(&itemName, true)) {
-            result = ERR_FAILED;
-            break;
-          }
-          const i32 item = itemName ? object->FindItemByName(itemName) : -1;
-          if (itemName) UTILS_FREE(itemName);
-          if (item < 0) continue;
-          ElementInfo* element = object->GetElement(static_cast<u32>(item));
-          if (!element || object->LoadElementFromProfile(child, element) < 0) result = ERR_FAILED;
-        }
+        if (object->LoadState(chunk) < 0 || object->LoadElementsFromProfile(chunk) < 0) result = ERR_FAILED;
         break;
       }
       case 30001:
@@ -358,9 +337,12 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
     }
   }
   if (result < 0) {
+    // A save that cannot be read keeps the player's name: the slot stays theirs.
+    if (work.m_szName && !record->m_szName) {
+      record->m_szName = work.m_szName;
+      work.m_szName = nullptr;
+    }
     if (work.m_szName) UTILS_FREE(work.m_szName);
-    if (record->m_szName) UTILS_FREE(record->m_szName);
-    record->m_szName = nullptr;
     return result;
   }
   if (record->m_szName) UTILS_FREE(record->m_szName);
@@ -375,7 +357,7 @@ i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* out) {
     bool ok = true;
     switch (chunk->GetId()) {
       case 10001: {
-        u32 words[5];
+        u32 words[5] = {};
         ok = chunk->Read(words, 4, 5);
         summary.nFormatVersion = words[0];
         summary.nMagic = words[1];

@@ -5,6 +5,7 @@
 #include "Objects/ObjectsInterface.h"
 #include "ObjectsManager.h"
 #include "OptionsFile.h"
+#include "ProfileManager.h"
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "OrvaneUtils/RegisterModules.h"
@@ -56,8 +57,11 @@ i32 CSeekwellWorld::SaveOptions() {
   OptionsLines lines;
   lines.nFullscreen = m_pSharedInfos->m_bFullscreen ? 1 : 0;
   lines.nCountryIndex = static_cast<i32>(m_pStringsManager ? m_pStringsManager->m_nLanguage : ex->m_nCountryIndex);
-  // The profile manager's current profile comes here once the manager exists.
-  lines.nProfileIndex = static_cast<i32>(ex->m_nProfileIndex);
+  // The profile played last is the one the next start plays; while a saved game waits to be
+  // resumed, no profile is current and the objects manager holds the one asked for.
+  i32 profile = m_pProfileManager ? m_pProfileManager->m_nCurrent : -1;
+  if (profile < 0 && m_pObjectsManager) profile = m_pObjectsManager->m_nRequestedProfile;
+  lines.nProfileIndex = profile >= 0 ? profile : static_cast<i32>(ex->m_nProfileIndex);
   if (m_pAudioEngine) {
     lines.nMusicsVolume = m_pMusicManager ? static_cast<i32>(m_pMusicManager->m_fVolume * 100.0f) : -1;
     lines.nSoundsVolume = m_pSurroundManager ? static_cast<i32>(m_pSurroundManager->m_fVolume * 100.0f) : -1;

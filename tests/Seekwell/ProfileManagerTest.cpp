@@ -11,6 +11,7 @@
 
 #include "ChaptersManager.h"
 #include "ManagerWorld.h"
+#include "OptionsFile.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -500,6 +501,25 @@ TEST_F(ProfileManagerTest, SaveAllTriesOptionsAndProfileBoth) {
   m_profiles.m_parts.chapters = &m_chapters;
   EXPECT_EQ(m_world.SaveAll(), 0);
   EXPECT_EQ(r.m_bDirty, 0);
+
+  // The options keep the profile played last for the next start.
+  m_profiles.SetCurrentProfile(2);
+  EXPECT_EQ(m_world.SaveAll(), 0);
+  StoredOptions options;
+  ASSERT_EQ(ReadOptionsFile(UtilsUtf8ToUtf16(m_folder.Path("user/Seekwell SIG/SIG.v3.options.sav")).c_str(), &options), 0);
+  EXPECT_EQ(options.nProfileIndex, 2u);
+}
+
+// A save made for another construction cannot be played, but its slot keeps the player's name.
+TEST_F(ProfileManagerTest, ASaveOfAnotherConstructionKeepsItsName) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  ex->m_nConstructionId = 0x87654321;
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  const ProfileRecord* r = m_profiles.GetProfile(0);
+  EXPECT_EQ(r->m_bLoadFailed, 1);
+  ASSERT_NE(r->m_szName, nullptr);
+  EXPECT_EQ(std::u16string(r->m_szName), u"Ann");
 }
 
 }  // namespace
