@@ -70,24 +70,6 @@ struct D3D9DeclarationData {
   std::vector<D3DVERTEXELEMENT9> elements;  // D3DDECL_END excluded
 };
 
-// What changed since the back end last cleared the bit (it may clear the bits it has applied;
-// the front end only sets them, and sets them all at creation and Reset).
-enum D3D9DirtyBits : uint32_t {
-  D3D9_DIRTY_RENDER_STATES = 0x1,
-  D3D9_DIRTY_STAGE_STATES = 0x2,
-  D3D9_DIRTY_SAMPLER_STATES = 0x4,
-  D3D9_DIRTY_TEXTURES = 0x8,
-  D3D9_DIRTY_TRANSFORMS = 0x10,
-  D3D9_DIRTY_LIGHTS = 0x20,
-  D3D9_DIRTY_MATERIAL = 0x40,
-  D3D9_DIRTY_VIEWPORT = 0x80,
-  D3D9_DIRTY_SCISSOR = 0x100,
-  D3D9_DIRTY_VERTEX_FORMAT = 0x200,
-  D3D9_DIRTY_SHADERS = 0x400,
-  D3D9_DIRTY_CONSTANTS = 0x800,
-  D3D9_DIRTY_ALL = 0xFFF,
-};
-
 // The device state the back end draws with. Values are those of D3D9.h; unset entries hold
 // Direct3D 9's defaults.
 struct D3D9State {
@@ -108,7 +90,6 @@ struct D3D9State {
   const D3D9ShaderData* pixelShader;         // null: fixed function
   D3D9ConstantStore constants[2];            // indexed by D3D9ShaderStage
   UINT backBufferWidth, backBufferHeight;
-  uint32_t dirty;                            // D3D9DirtyBits
 };
 
 // Where each vertex component sits, decoded once from the FVF or the declaration. Offsets

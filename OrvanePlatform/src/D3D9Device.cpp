@@ -224,7 +224,6 @@ void D3D9Device::SetShaderConstant(D3D9ShaderStage stage, const char* setter, co
   std::fill(std::begin(found->values), std::end(found->values), 0.0f);
   std::copy(values, values + count, found->values);
   ++store.version;
-  m_state.dirty |= D3D9_DIRTY_CONSTANTS;
 }
 
 // ---- Test hooks on one device ----------------------------------------------------------

@@ -223,6 +223,12 @@ void D3D9Child<Interface>::OnReferencedAgain() {
   m_holdsDevice = true;
 }
 
+// The lock of a vertex or index buffer; a lock that only read does not count as a change.
+struct D3D9BufferLock {
+  bool locked = false;
+  bool readOnly = false;
+};
+
 class D3D9VertexBuffer final : public D3D9Child<IDirect3DVertexBuffer9> {
  public:
   D3D9VertexBuffer(D3D9Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
@@ -240,7 +246,7 @@ class D3D9VertexBuffer final : public D3D9Child<IDirect3DVertexBuffer9> {
   DWORD m_usage;
   DWORD m_fvf;
   D3DPOOL m_pool;
-  bool m_locked = false;
+  D3D9BufferLock m_lock;
   std::string m_name;
 };
 
@@ -255,10 +261,10 @@ class D3D9IndexBuffer final : public D3D9Child<IDirect3DIndexBuffer9> {
   D3D9BufferData& Data() { return m_data; }
   UINT IndexSize() const { return m_format == D3DFMT_INDEX32 ? 4 : 2; }
   UINT IndexCount() const { return static_cast<UINT>(m_data.bytes.size() / IndexSize()); }
-  // The largest index among `count` indices from `start` (which lie in the buffer); the last
-  // answer is kept until the range or the contents change, so a mesh drawn every frame is
-  // scanned once.
-  uint32_t MaxIndex(UINT start, UINT count);
+  // Whether each of `count` indices from `start` (which lie in the buffer) is below `limit`. The
+  // largest index of the whole buffer is kept until the contents change, so the entries of a mesh
+  // whose indices all fit are not scanned again at each draw.
+  bool IndicesBelow(UINT start, UINT count, uint64_t limit);
   const std::string& Name() const { return m_name; }
 
  private:
@@ -267,12 +273,12 @@ class D3D9IndexBuffer final : public D3D9Child<IDirect3DIndexBuffer9> {
   DWORD m_usage;
   D3DFORMAT m_format;
   D3DPOOL m_pool;
-  bool m_locked = false;
+  D3D9BufferLock m_lock;
   std::string m_name;
-  UINT m_scanStart = 0;
-  UINT m_scanCount = 0;
   uint64_t m_scanVersion = ~uint64_t{0};
-  uint32_t m_scanMax = 0;
+  uint32_t m_bufferMax = 0;
+  // The largest of `count` indices from `start`.
+  uint32_t MaxIndex(UINT start, UINT count) const;
 };
 
 class D3D9Texture final : public D3D9Child<IDirect3DTexture9> {

@@ -125,7 +125,6 @@ HRESULT D3D9Device::SetFVF(DWORD fvf) {
   m_state.declaration = nullptr;
   m_state.fvf = fvf;
   UpdateLayout();
-  m_state.dirty |= D3D9_DIRTY_VERTEX_FORMAT;
   return D3D_OK;
 }
 
@@ -166,7 +165,6 @@ HRESULT D3D9Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* given) {
   m_state.declaration = declaration ? &declaration->Data() : nullptr;
   if (declaration) m_state.fvf = 0;
   UpdateLayout();
-  m_state.dirty |= D3D9_DIRTY_VERTEX_FORMAT;
   return D3D_OK;
 }
 
@@ -228,7 +226,6 @@ HRESULT D3D9Device::SetVertexShader(IDirect3DVertexShader9* given) {
   if (m_vertexShader) m_vertexShader->Unbind();
   m_vertexShader = shader;
   m_state.vertexShader = shader ? &shader->Data() : nullptr;
-  m_state.dirty |= D3D9_DIRTY_SHADERS;
   return D3D_OK;
 }
 
@@ -250,7 +247,6 @@ HRESULT D3D9Device::SetPixelShader(IDirect3DPixelShader9* given) {
   if (m_pixelShader) m_pixelShader->Unbind();
   m_pixelShader = shader;
   m_state.pixelShader = shader ? &shader->Data() : nullptr;
-  m_state.dirty |= D3D9_DIRTY_SHADERS;
   return D3D_OK;
 }
 
@@ -305,8 +301,9 @@ HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
   D3D9BufferData& vertices = m_stream->Data();
   uint64_t available = VerticesAvailable(vertices.bytes.size(), m_streamOffset, m_streamStride, m_layout.size);
   uint64_t base = static_cast<uint64_t>(baseVertexIndex);
-  uint32_t maxIndex = m_indices->MaxIndex(startIndex, static_cast<UINT>(count));
-  if (base + maxIndex >= available) return D3DERR_INVALIDCALL;
+  if (base >= available || !m_indices->IndicesBelow(startIndex, static_cast<UINT>(count), available - base)) {
+    return D3DERR_INVALIDCALL;
+  }
   D3D9Draw draw;
   draw.type = type;
   draw.primitiveCount = primitiveCount;

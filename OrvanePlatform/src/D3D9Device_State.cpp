@@ -103,7 +103,6 @@ void D3D9DefaultState(D3D9State* state, UINT width, UINT height, bool autoDepth)
   state->scissor = {0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
   state->backBufferWidth = width;
   state->backBufferHeight = height;
-  state->dirty = D3D9_DIRTY_ALL;
 }
 
 // ---- Render, stage and sampler states ---------------------------------------------------
@@ -115,10 +114,7 @@ HRESULT D3D9Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     RecordWrite(D3D9StateWrite::RENDER, 0, state, value);
     return D3D_OK;
   }
-  if (m_state.renderStates[state] != value) {
-    m_state.renderStates[state] = value;
-    m_state.dirty |= D3D9_DIRTY_RENDER_STATES;
-  }
+  m_state.renderStates[state] = value;
   return D3D_OK;
 }
 
@@ -143,24 +139,12 @@ void D3D9Device::ApplyStateWrites(const std::vector<D3D9StateWrite>& writes) {
     }
     return;
   }
-  const auto put = [this](DWORD& field, DWORD value, uint32_t dirty) {
-    if (field == value) return;
-    field = value;
-    m_state.dirty |= dirty;
-  };
   for (const D3D9StateWrite& w : writes) {
     switch (w.kind) {
-      case D3D9StateWrite::RENDER: put(m_state.renderStates[w.index], w.value, D3D9_DIRTY_RENDER_STATES); break;
-      case D3D9StateWrite::STAGE: put(m_state.stageStates[w.slot][w.index], w.value, D3D9_DIRTY_STAGE_STATES); break;
-      case D3D9StateWrite::SAMPLER:
-        put(m_state.samplerStates[w.slot][w.index], w.value, D3D9_DIRTY_SAMPLER_STATES);
-        break;
-      case D3D9StateWrite::LIGHT: {
-        DWORD enabled = static_cast<DWORD>(m_state.lightEnabled[w.slot]);
-        put(enabled, w.value, D3D9_DIRTY_LIGHTS);
-        m_state.lightEnabled[w.slot] = static_cast<BOOL>(enabled);
-        break;
-      }
+      case D3D9StateWrite::RENDER: m_state.renderStates[w.index] = w.value; break;
+      case D3D9StateWrite::STAGE: m_state.stageStates[w.slot][w.index] = w.value; break;
+      case D3D9StateWrite::SAMPLER: m_state.samplerStates[w.slot][w.index] = w.value; break;
+      case D3D9StateWrite::LIGHT: m_state.lightEnabled[w.slot] = static_cast<BOOL>(w.value); break;
     }
   }
 }
@@ -178,10 +162,7 @@ HRESULT D3D9Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
     RecordWrite(D3D9StateWrite::STAGE, stage, type, value);
     return D3D_OK;
   }
-  if (m_state.stageStates[stage][type] != value) {
-    m_state.stageStates[stage][type] = value;
-    m_state.dirty |= D3D9_DIRTY_STAGE_STATES;
-  }
+  m_state.stageStates[stage][type] = value;
   return D3D_OK;
 }
 
@@ -198,10 +179,7 @@ HRESULT D3D9Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
     RecordWrite(D3D9StateWrite::SAMPLER, sampler, type, value);
     return D3D_OK;
   }
-  if (m_state.samplerStates[sampler][type] != value) {
-    m_state.samplerStates[sampler][type] = value;
-    m_state.dirty |= D3D9_DIRTY_SAMPLER_STATES;
-  }
+  m_state.samplerStates[sampler][type] = value;
   return D3D_OK;
 }
 
@@ -227,7 +205,6 @@ HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* base) {
   if (m_textures[stage]) m_textures[stage]->Unbind();
   m_textures[stage] = texture;
   m_state.textures[stage] = texture ? &texture->Data() : nullptr;
-  m_state.dirty |= D3D9_DIRTY_TEXTURES;
   return D3D_OK;
 }
 
@@ -263,7 +240,6 @@ HRESULT D3D9Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* ma
     return D3D_OK;
   }
   *target = *matrix;
-  m_state.dirty |= D3D9_DIRTY_TRANSFORMS;
   return D3D_OK;
 }
 
@@ -302,7 +278,6 @@ HRESULT D3D9Device::SetLight(DWORD index, const D3DLIGHT9* light) {
     return D3D_OK;
   }
   m_state.lights[index] = *light;
-  m_state.dirty |= D3D9_DIRTY_LIGHTS;
   return D3D_OK;
 }
 
@@ -320,10 +295,7 @@ HRESULT D3D9Device::LightEnable(DWORD index, BOOL enable) {
     return D3D_OK;
   }
   BOOL value = enable ? TRUE : FALSE;
-  if (m_state.lightEnabled[index] != value) {
-    m_state.lightEnabled[index] = value;
-    m_state.dirty |= D3D9_DIRTY_LIGHTS;
-  }
+  m_state.lightEnabled[index] = value;
   return D3D_OK;
 }
 
@@ -348,7 +320,6 @@ HRESULT D3D9Device::SetMaterial(const D3DMATERIAL9* material) {
     return D3D_OK;
   }
   m_state.material = *material;
-  m_state.dirty |= D3D9_DIRTY_MATERIAL;
   return D3D_OK;
 }
 
@@ -379,7 +350,6 @@ HRESULT D3D9Device::SetViewport(const D3DVIEWPORT9* viewport) {
     return D3D_OK;
   }
   m_state.viewport = v;
-  m_state.dirty |= D3D9_DIRTY_VIEWPORT;
   return D3D_OK;
 }
 
@@ -398,7 +368,6 @@ HRESULT D3D9Device::SetScissorRect(const RECT* rect) {
     return D3D_OK;
   }
   m_state.scissor = *rect;
-  m_state.dirty |= D3D9_DIRTY_SCISSOR;
   return D3D_OK;
 }
 

@@ -234,7 +234,6 @@ void Pipeline::Apply(D3D9State& state, const D3D9VertexLayout& layout, bool fixe
     m_transformsValid = false;
   }
   ApplyUnits(state, fixedPixel);
-  state.dirty = 0;
 }
 
 void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {

@@ -23,13 +23,22 @@ UINT TexelBytes(D3DFORMAT format) {
 }
 
 // Locks a range of a buffer: (0, 0) is the whole buffer, size 0 runs to its end.
-HRESULT LockRange(D3D9BufferData& data, bool* locked, UINT offset, UINT size, void** out) {
+HRESULT LockRange(D3D9BufferData& data, D3D9BufferLock* lock, UINT offset, UINT size, void** out, DWORD flags) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   size_t length = data.bytes.size();
-  if (*locked || offset > length || (size > 0 && uint64_t{offset} + size > length)) return D3DERR_INVALIDCALL;
-  *locked = true;
+  if (lock->locked || offset > length || (size > 0 && uint64_t{offset} + size > length)) return D3DERR_INVALIDCALL;
+  lock->locked = true;
+  lock->readOnly = (flags & D3DLOCK_READONLY) != 0;
   *out = data.bytes.data() + offset;
+  return D3D_OK;
+}
+
+// A lock that only read leaves the contents as they were: nothing is uploaded or scanned again.
+HRESULT UnlockRange(D3D9BufferData& data, D3D9BufferLock* lock) {
+  if (!lock->locked) return D3DERR_INVALIDCALL;
+  lock->locked = false;
+  if (!lock->readOnly) ++data.version;
   return D3D_OK;
 }
 
@@ -44,16 +53,11 @@ D3D9VertexBuffer::D3D9VertexBuffer(D3D9Device* device, UINT length, DWORD usage,
 
 D3D9VertexBuffer::~D3D9VertexBuffer() { m_device->BackEnd().DeleteBuffer(m_data); }
 
-HRESULT D3D9VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
-  return LockRange(m_data, &m_locked, offset, size, data);
+HRESULT D3D9VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+  return LockRange(m_data, &m_lock, offset, size, data, flags);
 }
 
-HRESULT D3D9VertexBuffer::Unlock() {
-  if (!m_locked) return D3DERR_INVALIDCALL;
-  m_locked = false;
-  ++m_data.version;
-  return D3D_OK;
-}
+HRESULT D3D9VertexBuffer::Unlock() { return UnlockRange(m_data, &m_lock); }
 
 HRESULT D3D9VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
@@ -83,16 +87,11 @@ D3D9IndexBuffer::D3D9IndexBuffer(D3D9Device* device, UINT length, DWORD usage, D
 
 D3D9IndexBuffer::~D3D9IndexBuffer() { m_device->BackEnd().DeleteBuffer(m_data); }
 
-HRESULT D3D9IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD) {
-  return LockRange(m_data, &m_locked, offset, size, data);
+HRESULT D3D9IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+  return LockRange(m_data, &m_lock, offset, size, data, flags);
 }
 
-HRESULT D3D9IndexBuffer::Unlock() {
-  if (!m_locked) return D3DERR_INVALIDCALL;
-  m_locked = false;
-  ++m_data.version;
-  return D3D_OK;
-}
+HRESULT D3D9IndexBuffer::Unlock() { return UnlockRange(m_data, &m_lock); }
 
 HRESULT D3D9IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
@@ -100,8 +99,7 @@ HRESULT D3D9IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
   return D3D_OK;
 }
 
-uint32_t D3D9IndexBuffer::MaxIndex(UINT start, UINT count) {
-  if (m_scanVersion == m_data.version && m_scanStart == start && m_scanCount == count) return m_scanMax;
+uint32_t D3D9IndexBuffer::MaxIndex(UINT start, UINT count) const {
   uint32_t largest = 0;
   const uint8_t* bytes = m_data.bytes.data();
   if (IndexSize() == 2) {
@@ -111,11 +109,15 @@ uint32_t D3D9IndexBuffer::MaxIndex(UINT start, UINT count) {
     const uint32_t* indices = reinterpret_cast<const uint32_t*>(bytes) + start;
     for (UINT i = 0; i < count; ++i) largest = std::max(largest, indices[i]);
   }
-  m_scanStart = start;
-  m_scanCount = count;
-  m_scanVersion = m_data.version;
-  m_scanMax = largest;
   return largest;
+}
+
+bool D3D9IndexBuffer::IndicesBelow(UINT start, UINT count, uint64_t limit) {
+  if (m_scanVersion != m_data.version) {
+    m_scanVersion = m_data.version;
+    m_bufferMax = MaxIndex(0, IndexCount());
+  }
+  return m_bufferMax < limit || MaxIndex(start, count) < limit;
 }
 
 HRESULT D3D9Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr unsigned long kMaxUniformArray = 256;
+
 constexpr size_t kMaxShaderText = 1u << 20;
 
 const char* StageDefine(D3D9ShaderStage stage) {
@@ -229,7 +231,10 @@ std::vector<D3D9UniformInfo> D3D9ParseUniforms(const std::string& text, D3D9Shad
     while (t < tokens.size() && IsIdentifierChar(tokens[t][0])) {
       D3D9UniformInfo uniform{tokens[t++], type, 1};
       if (t + 2 < tokens.size() && tokens[t] == "[" && tokens[t + 2] == "]") {
-        uniform.arrayLength = static_cast<UINT>(std::strtoul(tokens[t + 1].c_str(), nullptr, 10));
+        // No shader holds more constants than the device offers (256 registers): a larger length
+        // is a damaged text, which would reach the driver as a negative count.
+        const unsigned long length = std::strtoul(tokens[t + 1].c_str(), nullptr, 10);
+        uniform.arrayLength = static_cast<UINT>(std::min<unsigned long>(length, kMaxUniformArray));
         t += 3;
       }
       uniforms.push_back(uniform);
