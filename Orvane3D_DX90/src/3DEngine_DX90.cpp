@@ -1,6 +1,7 @@
 // The Direct3D 9 engine's state calls, frames, factories, capability tests and shader matrices.
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,12 +35,6 @@ constexpr D3DBLEND kBlendTable[] = {D3DBLEND_ONE,         D3DBLEND_ZERO,        
 template <class T, size_t N>
 bool InTable(const T (&)[N], u32 index) {
   return index < N;
-}
-
-DWORD FloatBits(f32 value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  return bits;
 }
 
 constexpr DWORD kStencilCapsNeeded = D3DSTENCILCAPS_DECR | D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INCR |
@@ -116,9 +111,9 @@ i32 C3DEngineDX90::FogingInit() {
       (raster & D3DPRASTERCAPS_FOGTABLE) && (raster & (D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG)) ? 1 : 0;
   if (device && fog.bEnabled && (raster & D3DPRASTERCAPS_WFOG)) {
     device->SetRenderState(D3DRS_FOGCOLOR, fog.nColor);
-    device->SetRenderState(D3DRS_FOGSTART, FloatBits(fog.fStart));
-    device->SetRenderState(D3DRS_FOGEND, FloatBits(fog.fEnd));
-    device->SetRenderState(D3DRS_FOGDENSITY, FloatBits(fog.fDensity));
+    device->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(fog.fStart));
+    device->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(fog.fEnd));
+    device->SetRenderState(D3DRS_FOGDENSITY, std::bit_cast<DWORD>(fog.fDensity));
     fog.bFogTable = m_device.m_bTableFogUsable;
     if (fog.bFogTable) {
       device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_NONE);

@@ -1,5 +1,6 @@
 #include "Orvane3D_DX90/3DObject_DX90.h"
 
+#include <bit>
 #include <cstring>
 
 #include "Orvane3D/3DTexture.h"
@@ -18,12 +19,6 @@ constexpr DWORD kVertexUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
 constexpr D3DPRIMITIVETYPE kPrimitiveTable[] = {D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLELIST, D3DPT_TRIANGLEFAN,
                                                 D3DPT_LINELIST,      D3DPT_LINESTRIP,    D3DPT_POINTLIST};
 constexpr u32 kPrimitiveKinds = sizeof(kPrimitiveTable) / sizeof(kPrimitiveTable[0]);
-
-DWORD FloatBits(f32 value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  return bits;
-}
 
 // Word 8 taken as the device's cull value (Render, RenderEntry); values without a meaning there
 // draw both faces.
@@ -167,7 +162,7 @@ void C3DObjectDX90::ApplyDrawStates(IDirect3DDevice9* device, bool pointSize) {
   device->SetRenderState(D3DRS_ALPHATESTENABLE, blend);
   device->SetRenderState(D3DRS_SPECULARENABLE, (flags & RENDER_SPECULAR) && s->m_bSpecular.bOn ? TRUE : FALSE);
   device->SetRenderState(D3DRS_FILLMODE, (flags & RENDER_WIREFRAME) || s->m_bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
-  if (pointSize && (m_nCreationFlags & OBJECT_POINT_SPRITE)) device->SetRenderState(D3DRS_POINTSIZE, FloatBits(m_fPointSize));
+  if (pointSize && (m_nCreationFlags & OBJECT_POINT_SPRITE)) device->SetRenderState(D3DRS_POINTSIZE, std::bit_cast<DWORD>(m_fPointSize));
   ApplyStream(device);
 }
 
@@ -299,7 +294,7 @@ void C3DObjectDX90::DrawEntry(u32 entry) {
   if (!device || !source) return;
   // The entry's own indexes and ranges, as every other draw of an entry: a draw without indexes
   // from its start index would read other vertices than the entry's.
-  if (m_nCreationFlags & OBJECT_POINT_SPRITE) device->SetRenderState(D3DRS_POINTSIZE, FloatBits(m_fPointSize));
+  if (m_nCreationFlags & OBJECT_POINT_SPRITE) device->SetRenderState(D3DRS_POINTSIZE, std::bit_cast<DWORD>(m_fPointSize));
   device->SetRenderState(D3DRS_TEXTUREFACTOR, m_nColor);
   device->SetRenderState(D3DRS_CULLMODE, TableCullMode(static_cast<i32>(source->nCullMode)));
   m_pIndex->Apply(Entry(entry)->nSourceEntry);
@@ -313,7 +308,7 @@ void C3DObjectDX90::DrawRange(u32, u32 start, u32 count, u32 kind, i32 cullMode)
   if (row >= kPrimitiveKinds) return;
   const u64 vertices = DrawnCount(row, count);
   if (vertices == 0 || u64{start} + vertices > m_nVertexCount) return;
-  if (m_nCreationFlags & OBJECT_POINT_SPRITE) device->SetRenderState(D3DRS_POINTSIZE, FloatBits(m_fPointSize));
+  if (m_nCreationFlags & OBJECT_POINT_SPRITE) device->SetRenderState(D3DRS_POINTSIZE, std::bit_cast<DWORD>(m_fPointSize));
   device->SetRenderState(D3DRS_TEXTUREFACTOR, m_nColor);
   device->SetRenderState(D3DRS_CULLMODE, TableCullMode(cullMode));
   device->DrawPrimitive(kPrimitiveTable[row], start, count);

@@ -348,6 +348,7 @@ void C3DEngine_GL::FitFrameBuffer() {
   const GLsizei width = client.right - client.left, height = client.bottom - client.top;
   if (!GLEW_ARB_framebuffer_object || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return;
   if (m_device.frame.nFrame && width == m_device.nFrameWidth && height == m_device.nFrameHeight) return;
+  // A frame buffer of the old size is of no use: without a new one the window is drawn.
   DeleteFrameBuffer();
   if (CreateGlFrameBuffer(width, height, &m_device.frame)) {
     m_device.nFrameWidth = static_cast<u16>(width);
