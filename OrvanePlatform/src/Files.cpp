@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -46,11 +47,13 @@ std::string NormalisePath(const char16_t* widePath) {
   return result;
 }
 
-// Keeps the mode letters fopen knows; MSVC-only flags ("t", ",ccs=") are dropped.
+// Keeps the mode letters fopen knows; MSVC-only flags ("t", ",ccs=") are dropped. "x" (create
+// a new file only) is kept with "w".
 bool NarrowMode(const char16_t* wideMode, std::string& mode) {
   if (!wideMode || (wideMode[0] != u'r' && wideMode[0] != u'w' && wideMode[0] != u'a')) return false;
   for (const char16_t* m = wideMode; *m && *m != u','; ++m) {
-    if (*m == u'r' || *m == u'w' || *m == u'a' || *m == u'+' || *m == u'b') mode += static_cast<char>(*m);
+    if (*m == u'r' || *m == u'w' || *m == u'a' || *m == u'+' || *m == u'b' || (*m == u'x' && wideMode[0] == u'w'))
+      mode += static_cast<char>(*m);
   }
   return true;
 }
@@ -96,9 +99,13 @@ bool FindWithoutCase(const std::string& path, std::string& found) {
 // A non-blocking open, then fstat: the stream itself blocks as usual afterwards.
 FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode) {
   const bool update = mode.find('+') != std::string::npos;
+  // "x": the file is made here and now; whatever already bears the name, a link included, is
+  // refused rather than followed or truncated.
+  const bool create = mode[0] == 'w' && mode.find('x') != std::string::npos;
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY));
   if (mode[0] == 'w') flags |= O_CREAT;
   if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  if (create) flags |= O_EXCL | O_NOFOLLOW;
   const int fd = open(path.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
   struct stat info;
@@ -109,8 +116,10 @@ FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode) 
     return nullptr;
   }
   FILE* file = nullptr;
+  std::string streamMode = mode;
+  streamMode.erase(std::remove(streamMode.begin(), streamMode.end(), 'x'), streamMode.end());
   if ((mode[0] != 'w' || ftruncate(fd, 0) == 0) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-    file = fdopen(fd, mode.c_str());
+    file = fdopen(fd, streamMode.c_str());
   if (!file) {
     const int error = errno;
     close(fd);
@@ -182,9 +191,13 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
   const std::string from = NormalisePath(existingName);
   const std::string to = NormalisePath(newName);
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
-    // link() fails on an existing target, so the check and the move are one step.
-    if (link(from.c_str(), to.c_str()) != 0) return FailWithErrno(errno);
-    unlink(from.c_str());
+    // The check for an existing target and the move are one step: a rename that never
+    // replaces, or, on file systems without it, link() (which fails on an existing target).
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return FailWithErrno(errno);
+      if (link(from.c_str(), to.c_str()) != 0) return FailWithErrno(errno);
+      unlink(from.c_str());
+    }
   } else if (rename(from.c_str(), to.c_str()) != 0) {
     return FailWithErrno(errno);
   }

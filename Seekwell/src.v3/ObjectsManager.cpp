@@ -386,9 +386,15 @@ i32 CObjectsManager::EnterLevel() {
   m_nRequestedProfile = -1;
   if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->ClearRequests();
   i32 result = 0;
-  WalkList(m_listFocus, [&result, resumed](CObjectsBase* object) {
-    // A resumed object was not started: its restored state is checked instead.
-    if (result >= 0 && resumed && object->m_nRunState != 0 && object->CheckParameters() < 0) result = ERR_FAILED;
+  WalkList(m_listFocus, [&result, resumed, profiles](CObjectsBase* object) {
+    // A resumed object was not started: its restored state is checked instead. A state the
+    // game refuses refuses the saved game (kept aside, not written over by the fresh start).
+    if (result >= 0 && resumed && object->m_nRunState != 0 && object->CheckParameters() < 0) {
+      result = ERR_FAILED;
+      profiles->RefuseSavedGame(static_cast<u32>(profiles->m_nCurrent),
+                                UtilsFormatA("the restored object \"%s\" fails its parameter check",
+                                             object->m_szName ? object->m_szName : ""));
+    }
     if (result >= 0 && object->LoadElementSounds() < 0) result = ERR_FAILED;
   });
   return result < 0 ? ERR_FAILED : PrepareFocusSounds();

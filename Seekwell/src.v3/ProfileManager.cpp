@@ -1,5 +1,6 @@
 #include "ProfileManager.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -11,6 +12,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsLog.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -25,12 +27,18 @@ constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREA
 
 CSharedInfosEx* Ex(CSharedInfos* shared) { return shared ? shared->m_pSharedInfosEx : nullptr; }
 
-// Reads a whole disk file into an owned block; false when it cannot be opened or read.
-bool ReadWholeFile(const std::u16string& path, u8** bytes, u32* size) {
+// Reads a whole disk file into an owned block; false when it cannot be opened or read, with
+// the system's error number in *error when there is one (ENOENT: no file).
+bool ReadWholeFile(const std::u16string& path, u8** bytes, u32* size, i32* error = nullptr) {
   *bytes = nullptr;
   *size = 0;
+  if (error) *error = 0;
+  errno = 0;
   FILE* file = _wfopen(path.c_str(), u"rb");
-  if (!file) return false;
+  if (!file) {
+    if (error) *error = errno ? errno : ENOENT;
+    return false;
+  }
   bool ok = fseek(file, 0, SEEK_END) == 0;
   const long length = ok ? ftell(file) : -1;
   ok = ok && length >= 0 && static_cast<unsigned long>(length) < 0x7FFFFFFFul && fseek(file, 0, SEEK_SET) == 0;
@@ -39,6 +47,7 @@ bool ReadWholeFile(const std::u16string& path, u8** bytes, u32* size) {
     block = static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(length)));
     ok = block && fread(block, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
   }
+  if (!ok && error) *error = errno ? errno : EIO;
   fclose(file);
   if (!ok) {
     if (block) UTILS_FREE(block);
@@ -107,8 +116,12 @@ i32 CProfileManager::LoadProfiles() {
   if (!m_pRecords) return ReportOutOfMemory(m_pSharedInfos);
   for (u32 n = 0; n < m_nCount; ++n) {
     ProfileRecord& record = m_pRecords[n];
+    // A temporary file a crash left behind is not a save: the game starts without it.
+    const std::u16string path = GetSavePath(n);
+    if (!path.empty()) RemoveStaleTemporary(path.c_str());
     const i32 r = ReadWithTree(n, 1, &record);
     if (r == ERR_OUT_OF_MEMORY) return r;
+    if (r < 0 && !m_sRefusal.empty()) RefuseSavedGame(n, m_sRefusal);
     if ((static_cast<u32>(r) & 0xFFFF) == (PROFILE_INCOMPATIBLE & 0xFFFF) && r < 0) {
       const u32 chapter = (static_cast<u32>(r) >> 16) & 0x7FFF;
       if (chapter != 0x7FFF) {
@@ -124,21 +137,53 @@ i32 CProfileManager::LoadProfiles() {
 }
 
 i32 CProfileManager::ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record) {
+  m_sRefusal.clear();
   u8* bytes = nullptr;
   u32 size = 0;
+  i32 error = 0;
   const std::u16string path = GetSavePath(index);
-  if (path.empty() || !ReadWholeFile(path, &bytes, &size)) return ERR_FAILED;
-  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_OWNED, bytes, size, nullptr);
-  if (stream.Open() < 0) return ERR_FAILED;
+  if (path.empty()) return ERR_FAILED;
+  if (!ReadWholeFile(path, &bytes, &size, &error)) {
+    // No file is an empty slot; a file that cannot be read is refused with the system's reason.
+    if (error != ENOENT) m_sRefusal = "cannot be read: " + SystemErrorText(error);
+    return ERR_FAILED;
+  }
+  if (size == 0) return ERR_FAILED;  // emptied by a deletion: an empty slot
+  const i32 r = ReadSaveBytes(bytes, size, headerOnly, record);
+  UTILS_FREE(bytes);
+  return r;
+}
+
+i32 CProfileManager::ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record) {
+  m_sRefusal.clear();
+  CUtilsStreamStatic stream(UTILS_STREAM_READ, const_cast<u8*>(bytes), size, nullptr);
+  if (size == 0 || stream.Open() < 0) {
+    m_sRefusal = "empty";
+    return ERR_FAILED;
+  }
   CUtilsStreamChunkTree tree(&stream, nullptr);
   // A damaged chunk ends the walk as the end of the file would: the chunks must fill the file.
   u32 end = 0;
   for (CUtilsStreamChunk* top = tree.ReadFirst(); top; top = tree.ReadNext()) end = top->GetFilePosition() + top->GetTotalSize();
   tree.Close();
-  const i32 r = end == size && size ? ReadChunks(record, &tree, headerOnly) : ERR_FAILED;
+  i32 r = ERR_FAILED;
+  if (end != size)
+    m_sRefusal = UtilsFormatA("damaged chunk at byte %u of %u", end, size);
+  else
+    r = ReadChunks(record, &tree, headerOnly);
   tree.Close();
   stream.Close();
   return r;
+}
+
+void CProfileManager::RefuseSavedGame(u32 index, const std::string& why) {
+  ProfileRecord* record = GetProfile(index);
+  if (!record) return;
+  record->m_bRefused = 1;
+  const std::u16string path = GetSavePath(index);
+  UtilsLog(m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr, 1,
+           u"# CProfileManager: profile %d refused, \"%s\" is kept and the game starts afresh: %S\n",
+           static_cast<i32>(index), path.c_str(), why.c_str());
 }
 
 i32 CProfileManager::OnGameCompleted(u32 index, u8 save) {
@@ -179,9 +224,11 @@ i32 CProfileManager::DeleteProfile(u32 index) {
   ProfileRecord* record = GetProfile(index);
   if (!record) return 0;
   if (record->m_szName) UTILS_FREE(record->m_szName);
+  const u8 refused = record->m_bRefused;
   *record = ProfileRecord{};
-  // An empty file reads as an empty slot.
-  ReplaceFile(GetSavePath(index), nullptr, 0);
+  // An empty file reads as an empty slot; a refused file is kept aside all the same.
+  record->m_bRefused = refused;
+  WriteSaveFile(index, nullptr, 0);
   return 0;
 }
 
@@ -189,7 +236,10 @@ i32 CProfileManager::LoadGame(u32 index) {
   ProfileRecord* record = GetProfile(index);
   if (!record) return ERR_FAILED;
   const i32 r = ReadWithTree(index, 0, record);
-  if (r < 0) record->m_bLoadFailed = 1;
+  if (r < 0) {
+    record->m_bLoadFailed = 1;
+    RefuseSavedGame(index, m_sRefusal.empty() ? std::string("no saved game") : m_sRefusal);
+  }
   return r;
 }
 
@@ -201,14 +251,15 @@ i32 CProfileManager::SaveGame(u32 index) {
   CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   CUtilsStreamChunkTree tree(&stream, nullptr);
-  i32 r = WriteChunks(record, &tree);
-  if (r >= 0) {
-    if (!tree.Write() || !ReplaceFile(GetSavePath(index, 1), stream.GetBlock(), stream.GetSize())) {
-      r = ERR_FAILED;
-    } else {
-      record->m_bSaved = 1;
-      record->m_bDirty = 0;
-    }
+  i32 r = WriteChunks(record, &tree) < 0 || !tree.Write() ? ERR_FAILED : 0;
+  if (r < 0) {
+    m_nSaveError = 0;
+    m_sSaveError = "the game's state could not be put in the save file";
+  } else if (!WriteSaveFile(index, stream.GetBlock(), stream.GetSize())) {
+    r = ERR_FAILED;
+  } else {
+    record->m_bSaved = 1;
+    record->m_bDirty = 0;
   }
   tree.Close();
   stream.Close();
@@ -269,6 +320,9 @@ i32 CProfileManager::RenameProfile(u32 index, const wchar* name) {
   if (record->m_szName) UTILS_FREE(record->m_szName);
   record->m_szName = copy;
 
+  // A refused file is not rewritten: the name reaches the slot with the next save, which keeps
+  // the refused file aside first.
+  if (record->m_bRefused) return 0;
   // The file keeps every chunk as it was but the name: read it whole, replace chunk 10005 and
   // write it back through a temporary file.
   const std::u16string path = GetSavePath(index);
@@ -304,7 +358,7 @@ i32 CProfileManager::RenameProfile(u32 index, const wchar* name) {
     out.Open();
     for (CUtilsStreamChunk* top : tops)
       if (r == 0 && !top->WriteTo(&out, out.Tell())) r = ERR_FAILED;
-    if (r == 0 && !ReplaceFile(path, out.GetBlock(), out.GetSize())) r = ERR_FAILED;
+    if (r == 0 && !WriteSaveFile(index, out.GetBlock(), out.GetSize())) r = ERR_FAILED;
     out.Close();
   }
   tree.Close();
@@ -321,6 +375,35 @@ std::u16string CProfileManager::GetSavePath(u32 index, u8 createFolders) const {
   return path;
 }
 
-bool CProfileManager::ReplaceFile(const std::u16string& path, const u8* bytes, u32 size) {
-  return !path.empty() && WriteFileReplacing(path.c_str(), bytes, size) == 0;
+bool CProfileManager::WriteSaveFile(u32 index, const u8* bytes, u32 size) {
+  const std::u16string path = GetSavePath(index, 1);
+  const wchar* log = m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr;
+  i32 error = 0;
+  if (path.empty()) {
+    m_nSaveError = 0;
+    m_sSaveError = "no folder for the player's files";
+    return false;
+  }
+  ProfileRecord* record = GetProfile(index);
+  if (record && record->m_bRefused) {
+    std::u16string keptAs;
+    if (MoveFileAside(path.c_str(), PROFILE_ASIDE_WORD, &keptAs, &error) < 0) {
+      // The refused file stays where it is rather than be written over.
+      m_nSaveError = error;
+      m_sSaveError = "the refused save file cannot be moved aside: " + SystemErrorText(error);
+      return false;
+    }
+    if (!keptAs.empty())
+      UtilsLog(log, 1, u"# CProfileManager: profile %d: the refused save file is kept as \"%s\"\n",
+               static_cast<i32>(index), keptAs.c_str());
+    record->m_bRefused = 0;
+  }
+  if (WriteFileReplacing(path.c_str(), bytes, size, &error) < 0) {
+    m_nSaveError = error;
+    m_sSaveError = SystemErrorText(error);
+    return false;
+  }
+  m_nSaveError = 0;
+  m_sSaveError.clear();
+  return true;
 }

@@ -4,7 +4,10 @@
 // in a save file of its own (ProfileManager_Chunks.cpp holds the file's layout).
 //
 // Saves never lose the previous file: the whole file is built in memory, written to a
-// temporary file beside it, flushed to disk and renamed over the old one.
+// temporary file beside it, flushed to disk and renamed over the old one. A save file the game
+// refuses (damaged, unreadable, made for another construction, or a saved game that could not
+// be resumed) is never written over: the first write to that slot moves it aside first, to
+// "<file>.damaged-<n>", and the refusal and the move are logged.
 #pragma once
 
 #include <string>
@@ -59,6 +62,7 @@ struct ProfileRecord {
   u8 m_bLoadFailed;  // the saved game does not fit the current construction
   u8 m_bMarked;
   u8 m_bSpare;
+  u8 m_bRefused;     // the slot's file on disk was refused: it is moved aside before a write
   u32 m_nFlags;
   u32 m_nCompletions;
   u32 m_nLevel;    // object index of the level to resume
@@ -120,6 +124,9 @@ struct ProfileSummary {
 // header chunk (10001 and 10002 are required).
 i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* summary);
 
+// The word of the names a refused save file is moved aside to ("<file>.damaged-<n>").
+constexpr wchar PROFILE_ASIDE_WORD[] = u"damaged";
+
 class CProfileManager : public CRootObject {
  public:
   explicit CProfileManager(CSharedInfos* sharedInfos);
@@ -142,10 +149,10 @@ class CProfileManager : public CRootObject {
   // Frees the name, zeroes the record and empties the save file. 0.
   virtual i32 DeleteProfile(u32 index);
   // Reads the whole saved game into the record and the game. 0 or a failure (then
-  // m_bLoadFailed is set).
+  // m_bLoadFailed is set and the file is refused: RefuseSavedGame).
   virtual i32 LoadGame(u32 index);
   // Writes the saved game of a used, changed profile. 0 or a failure; the previous file is
-  // intact after a failure.
+  // intact after a failure, and the failure is kept in m_nSaveError and m_sSaveError.
   virtual i32 SaveGame(u32 index);
   // Out-of-range indices other than -1 are refused (the index stays).
   virtual void SetCurrentProfile(i32 index);
@@ -159,8 +166,16 @@ class CProfileManager : public CRootObject {
   // Renames the profile and its save file's name chunk. 0, or ERR_FAILED for a name another
   // slot bears or a failed rewrite (the old file then stays).
   virtual i32 RenameProfile(u32 index, const wchar* name);
-  // The save file's chunks (ProfileManager_Chunks.cpp).
+  // The save file's chunks (ProfileManager_Chunks.cpp). A refusal leaves its reason in
+  // m_sRefusal.
   virtual i32 ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly);
+  // Reads a whole save file's bytes as LoadProfiles (headerOnly set) and LoadGame do: the
+  // chunks must fill the bytes exactly, then ReadChunks. 0 or a failure, its reason in
+  // m_sRefusal. bytes stay the caller's.
+  i32 ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record);
+  // Marks the slot's saved game as refused and logs why (a line naming the profile, its file
+  // and the reason): the file is moved aside before anything is written to the slot.
+  void RefuseSavedGame(u32 index, const std::string& why);
   virtual i32 WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree);
 
   // The save file of a slot, "profile_full_<n>.sav" in the per-user folder (its folders made
@@ -172,13 +187,22 @@ class CProfileManager : public CRootObject {
   i32 m_nCurrent = 0;
   u32 m_nCount = 0;
   ProfileParts m_parts;
+  // Why the last read of a save file refused it; empty after a read that succeeded, and for a
+  // missing or empty file (an empty slot).
+  std::string m_sRefusal;
+  // The last failed write of a save file, kept for the interface to show: the system's error
+  // number (0 when the failure was not the system's) and the reason; both cleared by the next
+  // write that succeeds.
+  i32 m_nSaveError = 0;
+  std::string m_sSaveError;
 
  private:
   void FreeRecords();
-  // Replaces the file through a temporary file (WriteFileReplacing). false when any step
-  // fails (the old file is then untouched).
-  static bool ReplaceFile(const std::u16string& path, const u8* bytes, u32 size);
-  // Reads the slot's whole file and its chunks (ReadChunks) from memory; ERR_FAILED when the
-  // file cannot be read or its chunks do not fill it exactly.
+  // Writes the slot's file through a temporary file (WriteFileReplacing), a refused file
+  // moved aside first. false when any step fails (the old file is then untouched); the
+  // failure is logged and kept in m_nSaveError and m_sSaveError.
+  bool WriteSaveFile(u32 index, const u8* bytes, u32 size);
+  // Reads the slot's whole file and its chunks (ReadSaveBytes); ERR_FAILED when the file
+  // cannot be read or its chunks do not fill it exactly.
   i32 ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record);
 };

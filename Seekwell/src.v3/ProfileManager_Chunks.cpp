@@ -3,6 +3,7 @@
 // manager. The header chunks come first so that a save that no longer fits the construction is
 // refused before any state of the game is touched.
 #include <new>
+#include <string>
 
 #include "ChaptersManager.h"
 #include "CommandManager.h"
@@ -17,6 +18,7 @@
 #include "OrvaneUtils/RegisterModules.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
@@ -202,16 +204,34 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
   CObjectsManager* objects = m_parts.objects;
   CChaptersManager* chapters = m_parts.chapters;
   i32 result = 0;
+  m_sRefusal.clear();
+  // Each refusal says which chunk and what of it the game could not take.
+  auto refuse = [this, &result](u32 id, const std::string& what) {
+    result = ERR_FAILED;
+    m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
+  };
+  auto incompatible = [this, &result, &work](u32 id, const std::string& what) {
+    result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+    m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+    m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
+  };
   CUtilsStreamChunk* chunk = tree->ReadFirst();
-  if (!chunk) result = ERR_FAILED;
+  if (!chunk) {
+    result = ERR_FAILED;
+    m_sRefusal = "no chunk";
+  }
   for (; chunk && result >= 0; chunk = tree->ReadNext()) {
     const u32 id = chunk->GetId();
     switch (id) {
       case 10001: {
         u32 words[5];
         u8 bytes[2];
-        if (!chunk->Read(words, 4, 5) || !chunk->Read(bytes, 1, 2) || words[0] != PROFILE_FORMAT_VERSION) {
-          result = ERR_FAILED;
+        if (!chunk->Read(words, 4, 5) || !chunk->Read(bytes, 1, 2)) {
+          refuse(id, "short header");
+          break;
+        }
+        if (words[0] != PROFILE_FORMAT_VERSION) {
+          refuse(id, UtilsFormatA("format %u, the game reads only format %u", words[0], PROFILE_FORMAT_VERSION));
           break;
         }
         magic = words[1];
@@ -221,38 +241,54 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
       }
       case 10002: {
         if (!Get(chunk, &work.m_nLevel) || !Get(chunk, &work.m_nChapter)) {
-          result = ERR_FAILED;
+          refuse(id, "short place to resume");
           break;
         }
-        if (!haveHeader || magic != PROFILE_MAGIC_WORD || identifier != ex->m_nConstructionId) {
-          result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
-          m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+        if (!haveHeader) {
+          incompatible(id, "the place to resume comes before the header (chunk 10001)");
+          break;
+        }
+        if (magic != PROFILE_MAGIC_WORD) {
+          incompatible(id, UtilsFormatA("header word %u, the game writes %u", magic, PROFILE_MAGIC_WORD));
+          break;
+        }
+        if (identifier != ex->m_nConstructionId) {
+          incompatible(id, UtilsFormatA("saved for construction id %u, the game's is %u", identifier, ex->m_nConstructionId));
           break;
         }
         result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
+        if (result < 0) {
+          m_sRefusal = UtilsFormatA("chunk %u: the chapters block does not fit the construction's %u chapters", id,
+                                    chapters ? chapters->m_nChapterCount : 0u);
+          break;
+        }
         // The level and chapter reopen the game: they must name an object and a chapter row.
-        if (result >= 0 && (work.m_nChapter >= chapters->m_nChapterCount ||
-                            (objects && work.m_nLevel >= objects->m_nObjectCount)))
-          result = ERR_FAILED;
+        if (work.m_nChapter >= chapters->m_nChapterCount)
+          refuse(id, UtilsFormatA("chapter %u of %u", work.m_nChapter, chapters->m_nChapterCount));
+        else if (objects && work.m_nLevel >= objects->m_nObjectCount)
+          refuse(id, UtilsFormatA("level %u of %u objects", work.m_nLevel, objects->m_nObjectCount));
         havePlace = result >= 0;
         break;
       }
       case 10003: {
         char* signature = nullptr;
-        if (!chunk->ReadStringA(&signature, false) || UtilsStrEqualA(signature, RawSignature(m_pSharedInfos)) != 0) result = ERR_FAILED;
+        if (!chunk->ReadStringA(&signature, false))
+          refuse(id, "damaged signature record");
+        else if (UtilsStrEqualA(signature, RawSignature(m_pSharedInfos)) != 0)
+          refuse(id, UtilsFormatA("signature \"%s\", the game's is \"%s\"", signature, RawSignature(m_pSharedInfos)));
         if (signature) UTILS_FREE(signature);
         break;
       }
       case 10004: {
         char* key = nullptr;
-        if (!chunk->ReadStringA(&key, false)) result = ERR_FAILED;
+        if (!chunk->ReadStringA(&key, false)) refuse(id, "damaged platform record");
         if (key) UTILS_FREE(key);
         break;
       }
       case 10005: {
         wchar* name = nullptr;
         if (!ReadProfileName(chunk, &name)) {
-          result = ERR_FAILED;
+          refuse(id, "damaged name record");
           break;
         }
         if (work.m_szName) UTILS_FREE(work.m_szName);
@@ -261,41 +297,49 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
       }
       case 10006:
         if (!Get(chunk, &work.m_bPlaying) || !Get(chunk, &work.m_nCompletions) || !Get(chunk, &work.m_nFlags))
-          result = ERR_FAILED;
+          refuse(id, "short game record");
         work.m_bPlaying = work.m_bPlaying ? 1 : 0;
         break;
       case 10007:
-        if (!GetTime(chunk, &work.m_PlayTime)) result = ERR_FAILED;
+        if (!GetTime(chunk, &work.m_PlayTime)) refuse(id, "short play time");
         break;
       case 10008:
-        if (!GetDate(chunk, &work.m_SaveDate)) result = ERR_FAILED;
+        if (!GetDate(chunk, &work.m_SaveDate)) refuse(id, "short save date");
         break;
       case 10009:
-        if (!Get(chunk, &work.m_bMarked) || !Get(chunk, &work.m_bSpare)) result = ERR_FAILED;
+        if (!Get(chunk, &work.m_bMarked) || !Get(chunk, &work.m_bSpare)) refuse(id, "short marks");
         break;
       case 20000: {
         u32 type = 0, state = 0;
-        if (!havePlace || !Get(chunk, &type) || !Get(chunk, &state)) {
-          result = ERR_FAILED;
+        if (!havePlace) {
+          refuse(id, "an object before the place to resume (chunk 10002)");
+          break;
+        }
+        if (!Get(chunk, &type) || !Get(chunk, &state)) {
+          refuse(id, "short object identification");
           break;
         }
         if (state != TypeStateNumber(type)) {
-          result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
-          m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+          incompatible(id, UtilsFormatA("object of type %u in state %u, the game saves state %u", type, state,
+                                        TypeStateNumber(type)));
           break;
         }
         work.m_bSaved = 1;
         if (headerOnly || !objects) break;
         char* name = nullptr;
         if (!chunk->ReadStringA(&name, true)) {
-          result = ERR_FAILED;
+          refuse(id, "damaged object name");
           break;
         }
         const i32 index = name ? objects->FindObjectByName(name) : -1;
+        const std::string objectName = name ? name : "";
         if (name) UTILS_FREE(name);
         if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) break;  // no longer in the game
         CObjectsBase* object = objects->m_ppObjects[index];
-        if (object->LoadState(chunk) < 0 || object->LoadElementsFromProfile(chunk) < 0) result = ERR_FAILED;
+        if (object->LoadState(chunk) < 0)
+          refuse(id, "the saved state of object \"" + objectName + "\" cannot be restored");
+        else if (object->LoadElementsFromProfile(chunk) < 0)
+          refuse(id, "the saved items of object \"" + objectName + "\" cannot be restored");
         break;
       }
       case 30001:
@@ -303,16 +347,17 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
         if (headerOnly) break;
         u32 index = 0;
         if (!havePlace || !objects || !Get(chunk, &index) || index >= objects->m_nObjectCount) {
-          result = ERR_FAILED;
+          refuse(id, "a script state of no object of the construction");
           break;
         }
         CObjectsBase* object = objects->m_ppObjects[index];
         if (object->LoadReleaseScripts(work.m_nChapter, 0) < 0 || !object->m_pScript) {
-          result = ERR_FAILED;
+          refuse(id, UtilsFormatA("the scripts of object %u cannot be loaded", index));
           break;
         }
         if ((id == 30001 ? object->m_pScript->LoadGlobals(chunk) : object->m_pScript->LoadState(chunk)) < 0)
-          result = ERR_FAILED;
+          refuse(id, UtilsFormatA("the saved script %s of object %u cannot be restored",
+                                  id == 30001 ? "globals" : "state", index));
         break;
       }
       default: {
@@ -331,7 +376,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           case 220000: r = LoadManager(m_parts.objectives, chunk); break;
           default: break;  // ids of no manager, or managers that keep nothing
         }
-        if (r < 0) result = ERR_FAILED;
+        if (r < 0) refuse(id, "the saved state of its manager cannot be restored");
         break;
       }
     }

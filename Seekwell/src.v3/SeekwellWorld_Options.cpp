@@ -10,6 +10,7 @@
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "OrvaneUtils/RegisterModules.h"
 #include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsLog.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekwellWorld.h"
@@ -42,6 +43,8 @@ i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32
   options.nProfileIndex = ex->m_nProfileIndex;
   wchar path[UTILS_PATH_MAX];
   MakeUserFilePath(kOptionsFile, 0, USER_FOLDER_WORD, path);
+  // A temporary file a crash left behind is not the options: the game starts without it.
+  if (path[0]) RemoveStaleTemporary(path);
   ReadOptionsFile(path, &options);
   m_pSharedInfos->m_bFullscreen = options.bFullscreen;
   ex->m_nCountryIndex = options.nCountryIndex;
@@ -69,7 +72,11 @@ i32 CSeekwellWorld::SaveOptions() {
   wchar path[UTILS_PATH_MAX];
   if (MakeUserFilePath(kOptionsFile, 1, USER_FOLDER_WORD, path) < 0) return ERR_FAILED;
   const std::string text = FormatOptions(lines);
-  return WriteFileReplacing(path, text.data(), static_cast<u32>(text.size())) < 0 ? ERR_FAILED : 0;
+  i32 error = 0;
+  if (WriteFileReplacing(path, text.data(), static_cast<u32>(text.size()), &error) == 0) return 0;
+  // The previous options stay; the reason is the system's.
+  UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CSeekwellWorld::SaveOptions failed! %S\n", SystemErrorText(error).c_str());
+  return ERR_FAILED;
 }
 
 i32 CSeekwellWorld::SaveAll() {

@@ -43,8 +43,10 @@ i32 CSeekwellWorld::SaveCurrentProfile() {
   const u32 current = static_cast<u32>(m_pProfileManager->m_nCurrent);
   if (m_pProfileManager->SaveGame(current) >= 0) return 0;
   // A full disk or an unwritable folder must not end the game: the previous save is intact
-  // and the profile stays changed, so the next level change tries again.
-  UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CProfileManager::SaveGame failed! profile %d\n", static_cast<i32>(current));
+  // and the profile stays changed, so the next level change tries again. The reason stays
+  // with the profile manager for the interface to show.
+  UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CProfileManager::SaveGame failed! profile %d: %S\n", static_cast<i32>(current),
+           m_pProfileManager->m_sSaveError.c_str());
   return ERR_FAILED;
 }
 

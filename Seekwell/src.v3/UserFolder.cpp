@@ -1,10 +1,13 @@
 #include "UserFolder.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsString.h"
 
 namespace {
@@ -89,19 +92,77 @@ i32 MakeUserFilePath(const wchar* signature, const wchar* fileName, u8 createFol
   return 0;
 }
 
-i32 WriteFileReplacing(const wchar* path, const void* data, u32 size) {
-  if (!path || !path[0] || (!data && size)) return ERR_FAILED;
-  const std::u16string temporary = std::u16string(path) + u".tmp";
-  FILE* file = _wfopen(temporary.c_str(), u"wb");
-  if (!file) return ERR_FAILED;
-  bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-  written = std::fflush(file) == 0 && written;
-  written = _commit(fileno(file)) == 0 && written;
-  written = std::fclose(file) == 0 && written;
-  if (written && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return 0;
-  DeleteFileW(temporary.c_str());
+namespace {
+
+std::u16string TemporaryName(const wchar* path) { return std::u16string(path) + u".tmp"; }
+
+// The temporary file, made new ("wx": an existing name, a link included, is refused). A name
+// left over is removed once and the file made again.
+FILE* CreateTemporary(const std::u16string& temporary) {
+  FILE* file = _wfopen(temporary.c_str(), u"wbx");
+  if (!file && errno == EEXIST && DeleteFileW(temporary.c_str())) file = _wfopen(temporary.c_str(), u"wbx");
+  return file;
+}
+
+}  // namespace
+
+i32 WriteFileReplacing(const wchar* path, const void* data, u32 size, i32* systemError) {
+  i32 error = EINVAL;
+  // The first step that fails gives the reason.
+  auto fail = [&error](bool ok) {
+    if (!ok && error == 0) error = errno ? errno : EIO;
+    return ok;
+  };
+  if (path && path[0] && (data || !size)) {
+    error = 0;
+    const std::u16string temporary = TemporaryName(path);
+    errno = 0;
+    FILE* file = CreateTemporary(temporary);
+    if (fail(file != nullptr)) {
+      bool written = fail(size == 0 || std::fwrite(data, 1, size, file) == size);
+      written = fail(std::fflush(file) == 0) && written;
+      written = fail(_commit(fileno(file)) == 0) && written;
+      written = fail(std::fclose(file) == 0) && written;
+      if (written &&
+          fail(MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE))
+        return 0;
+      DeleteFileW(temporary.c_str());
+    }
+  }
+  if (systemError) *systemError = error;
   return ERR_FAILED;
+}
+
+bool RemoveStaleTemporary(const wchar* path) {
+  return path && path[0] && DeleteFileW(TemporaryName(path).c_str());
+}
+
+i32 MoveFileAside(const wchar* path, const wchar* word, std::u16string* keptAs, i32* systemError) {
+  if (keptAs) keptAs->clear();
+  // Far more than a player gathers; the bound only keeps a full folder from looping long.
+  constexpr u32 kMostKept = 1000;
+  i32 error = EINVAL;
+  for (u32 n = 1; path && path[0] && word && n <= kMostKept; ++n) {
+    wchar number[16];
+    UtilsSprintf(number, u"%u", n);
+    const std::u16string aside = std::u16string(path) + u"." + word + u"-" + number;
+    errno = 0;
+    if (MoveFileExW(path, aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (keptAs) *keptAs = aside;
+      return 0;
+    }
+    error = errno ? errno : EIO;
+    if (error == ENOENT) return 0;  // nothing to keep
+    if (error != EEXIST) break;
+  }
+  if (systemError) *systemError = error;
+  return ERR_FAILED;
+}
+
+std::string SystemErrorText(i32 systemError) {
+  char text[256];
+  // The GNU strerror_r answers its own text, which may not be the buffer.
+  return strerror_r(systemError, text, sizeof(text));
 }
 
 i32 OpenURL(const wchar* address, bool, CSharedInfos*) {

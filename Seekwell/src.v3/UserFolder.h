@@ -8,6 +8,8 @@
 // one is refused rather than cut, so a file is never written under a shortened name.
 #pragma once
 
+#include <string>
+
 #include "OrvaneUtils/Types.h"
 
 struct CSharedInfos;
@@ -32,9 +34,26 @@ i32 MakeUserFilePath(const wchar* signature, const wchar* fileName, u8 createFol
                      wchar* out);
 
 // Replaces the file at path by size bytes of data: they go to "<path>.tmp" in the same folder,
-// are flushed to disk, and the temporary file is renamed over path. Any failure removes the
-// temporary file and leaves the old file as it was. 0 or ERR_FAILED.
-i32 WriteFileReplacing(const wchar* path, const void* data, u32 size);
+// are flushed to disk, and the temporary file is renamed over path. The temporary file is
+// always a new file: a name left by an earlier run is removed first, and a symbolic link
+// planted under that name is removed, never followed, so nothing outside the folder is
+// written. Any failure removes the temporary file and leaves the old file as it was. 0 or
+// ERR_FAILED; systemError (may be null) then receives the errno of the step that failed.
+i32 WriteFileReplacing(const wchar* path, const void* data, u32 size, i32* systemError = nullptr);
+
+// Removes "<path>.tmp", the temporary file of WriteFileReplacing that a crash may have left
+// (a link is removed itself, not its target). true when there was one to remove.
+bool RemoveStaleTemporary(const wchar* path);
+
+// Moves the file at path aside to "<path>.<word>-<n>", n the smallest number from 1 whose name
+// is free: an earlier file kept so is never replaced. The file keeps its contents and its
+// permissions (it is renamed, not copied). 0 with keptAs (may be null) set to the new name;
+// 0 with keptAs empty when there is no file at path; ERR_FAILED with systemError (may be
+// null) set otherwise.
+i32 MoveFileAside(const wchar* path, const wchar* word, std::u16string* keptAs, i32* systemError = nullptr);
+
+// The system's own text for an errno value ("No space left on device").
+std::string SystemErrorText(i32 systemError);
 
 // Asks the desktop to open a web address (http or https only; anything else is refused by the
 // platform layer). postQuit and shared are not used: the game opens addresses only as it ends.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,30 @@ TEST_F(FilesTest, MoveReplacesOnlyWhenAsked) {
   EXPECT_TRUE(DeleteFileW(to.c_str()));
   EXPECT_FALSE(DeleteFileW(to.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// "wx" makes a new file only: an existing file, a link to a file and a link to nothing are all
+// refused, and nothing they name is truncated or made.
+TEST_F(FilesTest, ExclusiveCreationRefusesEveryExistingName) {
+  std::ofstream(m_root + "/outside.txt") << "keep";
+  std::filesystem::create_symlink(m_root + "/outside.txt", m_root + "/Sub/link.tmp");
+  std::filesystem::create_symlink(m_root + "/none.txt", m_root + "/Sub/dangling.tmp");
+  for (const char* name : {"/Sub/File.txt", "/Sub/link.tmp", "/Sub/dangling.tmp"}) {
+    SCOPED_TRACE(name);
+    errno = 0;
+    EXPECT_EQ(_wfopen(Wide(m_root + name).c_str(), u"wbx"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_root + "/none.txt"));
+  FILE* kept = std::fopen((m_root + "/outside.txt").c_str(), "rb");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(ReadAll(kept), "keep");
+  std::fclose(kept);
+  FILE* made = _wfopen(Wide(m_root + "/Sub/new.tmp").c_str(), u"wbx");
+  ASSERT_NE(made, nullptr);
+  EXPECT_GE(std::fputs("new", made), 0);
+  std::fclose(made);
+  EXPECT_EQ(std::filesystem::file_size(m_root + "/Sub/new.tmp"), 3u);
 }
 
 TEST(Environment, AnswersLikeTheWindowsCall) {

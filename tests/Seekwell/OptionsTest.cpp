@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -242,6 +244,73 @@ TEST(UserFolder, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(WriteFileReplacing(lost.c_str(), "x", 1), ERR_FAILED);
 }
 
+// The temporary file is always made new: whatever bears its name (a file left by a crash, a
+// link planted to a file outside the folder, a link to nothing) is removed, never followed.
+TEST(UserFolder, TheTemporaryFileNeverFollowsWhatBearsItsName) {
+  TestFolder folder;
+  const std::string outside = folder.Write("outside/keep.txt", BytesOf("keep"));
+  const std::string file = folder.Path("player/Sample.v3.options.sav");
+  const std::u16string path = UtilsUtf8ToUtf16(file);
+  std::filesystem::create_directories(folder.Path("player"));
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& temporary, const std::string& outside);
+  };
+  const Case cases[] = {
+      {"a stale file", [](const std::string& t, const std::string&) { WriteFileBytes(t, BytesOf("stale")); }},
+      {"a link outside", [](const std::string& t, const std::string& o) { std::filesystem::create_symlink(o, t); }},
+      {"a link to nothing",
+       [](const std::string& t, const std::string& o) { std::filesystem::create_symlink(o + ".none", t); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(file + ".tmp", outside);
+    ASSERT_EQ(WriteFileReplacing(path.c_str(), "saved", 5), 0);
+    EXPECT_EQ(ReadText(file), "saved");
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file + ".tmp")));
+    EXPECT_EQ(ReadText(outside), "keep");
+    EXPECT_FALSE(std::filesystem::exists(outside + ".none"));
+  }
+  // A stale temporary file goes at the next start; a link goes itself, its target stays.
+  std::filesystem::create_symlink(outside, file + ".tmp");
+  EXPECT_TRUE(RemoveStaleTemporary(path.c_str()));
+  EXPECT_FALSE(RemoveStaleTemporary(path.c_str()));
+  EXPECT_EQ(ReadText(outside), "keep");
+  // The reason of a failure is the system's.
+  std::filesystem::create_directories(file + ".tmp/inside");
+  i32 error = 0;
+  EXPECT_EQ(WriteFileReplacing(path.c_str(), "lost", 4, &error), ERR_FAILED);
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(SystemErrorText(error), std::strerror(EISDIR));
+  EXPECT_EQ(ReadText(file), "saved");
+}
+
+// A file moved aside takes the first free number, never replaces an earlier one and keeps its
+// permissions.
+TEST(UserFolder, AFileMovedAsideKeepsItsBytesAndRights) {
+  TestFolder folder;
+  const std::string file = folder.Write("Sample.v3.profile_full_0.sav", BytesOf("first"));
+  const std::u16string path = UtilsUtf8ToUtf16(file);
+  folder.Write("Sample.v3.profile_full_0.sav.damaged-2", BytesOf("older"));
+  chmod(file.c_str(), 0604);
+  std::u16string kept;
+  ASSERT_EQ(MoveFileAside(path.c_str(), u"damaged", &kept), 0);
+  EXPECT_EQ(kept, path + u".damaged-1");
+  WriteFileBytes(file, BytesOf("second"));
+  ASSERT_EQ(MoveFileAside(path.c_str(), u"damaged", &kept), 0);
+  EXPECT_EQ(kept, path + u".damaged-3");
+  EXPECT_EQ(ReadText(file + ".damaged-1"), "first");
+  EXPECT_EQ(ReadText(file + ".damaged-2"), "older");
+  EXPECT_EQ(ReadText(file + ".damaged-3"), "second");
+  struct stat info {};
+  ASSERT_EQ(stat((file + ".damaged-1").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+  // No file: nothing to keep.
+  EXPECT_EQ(MoveFileAside(path.c_str(), u"damaged", &kept), 0);
+  EXPECT_TRUE(kept.empty());
+}
+
 // }===========================================================================================
 // {=== The world's options ===================================================================
 
@@ -294,6 +363,13 @@ TEST_F(WorldOptions, SavedOptionsComeBackAtTheNextStart) {
   EXPECT_EQ(next.SharedEx()->m_nCountryIndex, 4u);
   EXPECT_EQ(next.SharedEx()->m_nProfileIndex, 2u);
   EXPECT_FLOAT_EQ(next.SharedEx()->m_fMusicsVolume, 1.0f);
+}
+
+// A temporary options file a crash left is removed at the next start.
+TEST_F(WorldOptions, AStaleTemporaryFileGoesAtTheNextStart) {
+  m_folder.Write("user/Seekwell Sample/Sample.v3.options.sav.tmp", BytesOf("half"));
+  LoadOptions();
+  EXPECT_FALSE(std::filesystem::exists(OptionsPath() + ".tmp"));
 }
 
 TEST_F(WorldOptions, AFolderThatCannotBeMadeFailsTheSave) {

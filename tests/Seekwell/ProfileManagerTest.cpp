@@ -523,3 +523,145 @@ TEST_F(ProfileManagerTest, ASaveOfAnotherConstructionKeepsItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadLog(const std::string& path) {
+  const std::vector<u8> bytes = ReadAll(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A save file the game refuses is never written over: the first write to its slot moves it
+// aside (its bytes and its permissions kept, an earlier one never replaced), and the log says
+// why it was refused and where it went.
+TEST_F(ProfileManagerTest, ARefusedSaveIsKeptAsideBeforeTheSlotIsWrittenAgain) {
+  const std::string log = m_folder.Path("game.log");
+  UtilsStrCopyW(s->m_szLogPath, UtilsUtf8ToUtf16(log).c_str());
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> good = ReadAll(SavePath(0));
+  std::vector<u8> flipped = good;
+  flipped[20 + 22 + 20 + 9 + 20 + 4] ^= 0xFF;  // the character size of the platform record
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+    u32 constructionId;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"truncated", std::vector<u8>(good.begin(), good.begin() + 100), 0x12345678, "damaged chunk at byte"},
+      {"byte flipped", flipped, 0x12345678, "chunk 10004: damaged platform record"},
+      {"another construction", good, 0x87654321, "chunk 10002: saved for construction id 305419896"},
+  };
+  u32 kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ex->m_nConstructionId = 0x12345678;
+    WriteAll(SavePath(0), c.bytes);
+    chmod(SavePath(0).c_str(), 0640);
+    ex->m_nConstructionId = c.constructionId;
+    ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+    EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 1);
+    EXPECT_NE(ReadLog(log).find("# CProfileManager: profile 0 refused"), std::string::npos);
+    EXPECT_NE(ReadLog(log).find(c.reason), std::string::npos) << ReadLog(log);
+    // The game starts afresh in the slot and reaches the next door.
+    Playing(0, u"Ann");
+    ASSERT_EQ(m_profiles.SaveGame(0), 0);
+    const std::string aside = SavePath(0) + ".damaged-" + std::to_string(++kept);
+    EXPECT_EQ(ReadAll(aside), c.bytes);
+    struct stat info {};
+    ASSERT_EQ(stat(aside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_NE(ReadLog(log).find("is kept as \"" + aside + "\""), std::string::npos);
+    EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0);
+    // The next save writes over the fresh game only.
+    m_profiles.GetProfile(0)->m_bDirty = 1;
+    ASSERT_EQ(m_profiles.SaveGame(0), 0);
+    EXPECT_FALSE(std::filesystem::exists(SavePath(0) + ".damaged-" + std::to_string(kept + 1)));
+  }
+  // Every file kept so far is still there, untouched.
+  EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-1"), cases[0].bytes);
+  EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-2"), cases[1].bytes);
+  s->m_szLogPath[0] = 0;
+}
+
+// A save that passes the slot scan but whose game cannot be restored is refused by the full
+// load, and a deletion of a slot whose file was refused keeps that file too; a missing or
+// empty file is an empty slot, not a refusal.
+TEST_F(ProfileManagerTest, AFullLoadThatFailsRefusesTheSave) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  std::vector<u8> bytes = ReadAll(SavePath(0));
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  ASSERT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0);
+  // A script chunk added at the end names an object the construction does not have.
+  const std::vector<u8> extra = Chunk(static_cast<u32>(bytes.size()), 30001, Out().u32_(9).b);
+  bytes.insert(bytes.end(), extra.begin(), extra.end());
+  WriteAll(SavePath(0), bytes);
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0) << "the scan reads the header only";
+  EXPECT_LT(m_profiles.LoadGame(0), 0);
+  EXPECT_EQ(m_profiles.m_sRefusal, "chunk 30001: a script state of no object of the construction");
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 1);
+  EXPECT_EQ(m_profiles.DeleteProfile(0), 0);
+  EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-1"), bytes);
+  EXPECT_TRUE(ReadAll(SavePath(0)).empty());
+
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0);
+  EXPECT_EQ(m_profiles.GetProfile(1)->m_bRefused, 0);
+  EXPECT_TRUE(m_profiles.m_sRefusal.empty());
+}
+
+// A temporary save file a crash left is removed at the next start; one planted as a link is
+// removed, not followed: the file it names, outside the player's folder, stays as it was.
+TEST_F(ProfileManagerTest, TemporaryFilesAreNeverFollowedAndStaleOnesGo) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  WriteAll(SavePath(1) + ".tmp", {1, 2, 3});
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_FALSE(std::filesystem::exists(SavePath(1) + ".tmp"));
+
+  const std::string outside = m_folder.Path("outside.txt");
+  WriteAll(outside, {'k', 'e', 'e', 'p'});
+  for (const std::string& path : {SavePath(0), m_folder.Path("user/Seekwell SIG/SIG.v3.options.sav")}) {
+    SCOPED_TRACE(path);
+    std::filesystem::create_symlink(outside, path + ".tmp");
+    Playing(0, u"Ann");
+    m_profiles.SetCurrentProfile(0);
+    EXPECT_EQ(m_world.SaveAll(), 0);
+    EXPECT_EQ(ReadAll(outside), (std::vector<u8>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(path + ".tmp"));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_GT(ReadAll(path).size(), 4u);
+  }
+}
+
+// A save that cannot be written keeps the old file, and its reason, the system's, is kept for
+// the interface and logged.
+TEST_F(ProfileManagerTest, AFailedSaveKeepsAndLogsTheSystemsReason) {
+  const std::string log = m_folder.Path("game.log");
+  UtilsStrCopyW(s->m_szLogPath, UtilsUtf8ToUtf16(log).c_str());
+  Playing(0, u"Ann");
+  m_profiles.SetCurrentProfile(0);
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> before = ReadAll(SavePath(0));
+  // A folder where the temporary file goes, holding a file: it cannot be made, nor removed.
+  std::filesystem::create_directories(SavePath(0) + ".tmp/inside");
+  ProfileRecord& r = *m_profiles.GetProfile(0);
+  r.m_bDirty = 1;
+  EXPECT_EQ(m_world.SaveAll(), ERR_FAILED);
+  EXPECT_EQ(ReadAll(SavePath(0)), before);
+  EXPECT_EQ(m_profiles.m_nSaveError, EISDIR);
+  EXPECT_EQ(m_profiles.m_sSaveError, std::strerror(EISDIR));
+  EXPECT_NE(ReadLog(log).find(std::string("# CProfileManager::SaveGame failed! profile 0: ") + std::strerror(EISDIR)),
+            std::string::npos)
+      << ReadLog(log);
+  std::filesystem::remove_all(SavePath(0) + ".tmp");
+  EXPECT_EQ(m_world.SaveAll(), 0);
+  EXPECT_EQ(m_profiles.m_nSaveError, 0);
+  EXPECT_TRUE(m_profiles.m_sSaveError.empty());
+  s->m_szLogPath[0] = 0;
+}
+
+}  // namespace

@@ -749,6 +749,37 @@ TEST_F(SampleGame, ADamagedSaveStartsTheGameAfresh) {
   EXPECT_EQ(g_resume.studyOnResume.at("drawer").row, 0u);
   EXPECT_TRUE(g_resume.studyOnResume.at("drawer_box").hidden);
   EXPECT_EQ(g_resume.studyOnResume.at("key").state & ITEM_CONSUMED, 0u);
+  // The refused save was not written over: the fresh game's save took its place, and it is
+  // kept beside it.
+  Bytes kept;
+  ASSERT_TRUE(ReadFileBytes(save + ".damaged-1", &kept));
+  EXPECT_EQ(kept, bytes);
+  EXPECT_EQ(Seekdata({"check", save}).status, 0);
+}
+
+// A flag byte flipped before the platform name (offset 100) makes the game refuse the save:
+// the checker refuses it as well, with the game's reason, and the game keeps the file aside.
+TEST_F(SampleGame, AFlippedFlagByteIsRefusedByTheCheckerAsByTheGame) {
+  ASSERT_NO_FATAL_FAILURE(PlayThenQuitInThePantry());
+  const std::string save = m_folder.Path("user/Seekwell Seekwell/Seekwell.v3.profile_full_0.sav");
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(save, &bytes));
+  ASSERT_GT(bytes.size(), 105u);
+  ASSERT_EQ(std::string(bytes.begin() + 101, bytes.begin() + 106), "WIN32");
+  bytes[100] ^= 0xFF;
+  ASSERT_TRUE(WriteFileBytes(save, bytes));
+  const CommandRun check = Seekdata({"check", save});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("error: refused by the game's reader: chunk 10004: damaged platform record"),
+            std::string::npos)
+      << check.out;
+
+  ASSERT_NO_FATAL_FAILURE(StartAgainAndLook());
+  EXPECT_EQ(g_resume.resumedIn, (std::pair<i32, u32>{0, 0}));
+  Bytes kept;
+  ASSERT_TRUE(ReadFileBytes(save + ".damaged-1", &kept));
+  EXPECT_EQ(kept, bytes);
+  EXPECT_EQ(Seekdata({"check", save}).status, 0);
 }
 
 // Three quick clicks on nothing in the study bring the penalty; a click on the drawer under it

@@ -188,6 +188,14 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
                                              ChunkNode{10005, name, {}}, ChunkNode{10002, words({1, 0, 1, 0, 100}), {}},
                                              ChunkNode{10006, playing, {}}});
   const Bytes oldProfile = BuildChunkFile({ChunkNode{10001, oldHeader, {}}, ChunkNode{10002, words({1, 0, 1, 0, 100}), {}}});
+  // What the game's own reader refuses although every chunk reads: a platform record whose
+  // character size byte is flipped, and the place to resume before the header.
+  Bytes platform = words({6});
+  platform.push_back(0xFE);
+  for (char c : {'W', 'I', 'N', '3', '2', '\0'}) platform.push_back(static_cast<u8>(c));
+  const Bytes flippedProfile = BuildChunkFile({ChunkNode{10001, header, {}}, ChunkNode{10003, signature, {}},
+                                               ChunkNode{10004, platform, {}}, ChunkNode{10002, words({1, 0, 1, 0, 100}), {}}});
+  const Bytes unorderedProfile = BuildChunkFile({ChunkNode{10002, words({1, 0, 1, 0, 100}), {}}, ChunkNode{10001, header, {}}});
   // A saved object "o" (type 513) of one item "a" at rest, with no lists, messages, effects or
   // steps, and the same with its end marker damaged.
   Bytes object;
@@ -265,6 +273,11 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
        "completed, 0 objects, 0 scripts; 5 top-level chunks, 5 chunks in all, depth 1, 173 bytes"},
       {"profile_full_1.sav", {}, true, "profile: empty (an empty slot)"},
       {"profile_full_2.sav", oldProfile, false, "profile: error: profile format 199 (word 243): the game reads only format 200"},
+      {"profile_full_4.sav", flippedProfile, false,
+       "profile: error: refused by the game's reader: chunk 10004: damaged platform record"},
+      {"profile_full_5.sav", unorderedProfile, false,
+       "profile: error: refused by the game's reader: chunk 10002: the place to resume comes before the header "
+       "(chunk 10001)"},
       {"profile_full_3.sav", profile, false,
        "profile: error: no profile header (chunks 10001 and 10002): 2 top-level chunks, 3 chunks in all, depth 2, 64 bytes"},
       {"state_10.chunks", objectProfile, true,

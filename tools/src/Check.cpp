@@ -26,7 +26,12 @@
 #include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
 #include "SeekData/StateCheck.h"
+#include "ChaptersManager.h"
 #include "ProfileManager.h"
+#include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsString.h"
 #include "SeekData/StringsCheck.h"
 
 namespace {
@@ -199,6 +204,44 @@ bool CheckChunks(const std::string& path, std::string* found) {
 
 // ---- Profiles: the save file's own header, then the chunk tree and the managers' states -----
 
+// The game's own reading of a save file, as its slot scan reads it (the profile's chunks, the
+// place to resume, the chapters block, the objects' identification). A save file names no data
+// folder: the construction it is compared with is the one it names itself (its id, signature
+// and chapter block), so what the game would refuse in the file itself is refused here, and
+// only a mismatch with another construction is not seen.
+bool ReadAsTheGame(const Bytes& data, const ProfileSummary& summary, std::string* reason) {
+  CSeekwellWorld world;
+  CSharedInfos* s = world.m_pSharedInfos;
+  if (summary.sSignature.size() >= sizeof(world.m_szRawSignatureA)) {
+    *reason = "chunk 10003: a signature longer than the game's 31 bytes";
+    return false;
+  }
+  // The chapters block names as many rows as the file says; more rows than bytes in the file
+  // cannot be a construction's (each row of a construction takes bytes of its own).
+  if (summary.nChapterCount == 0 || summary.nChapterCount > data.size()) {
+    *reason = UtilsFormatA("chunk 10002: %u chapters", summary.nChapterCount);
+    return false;
+  }
+  UtilsStrCopyA(world.m_szRawSignatureA, sizeof(world.m_szRawSignatureA), summary.sSignature.c_str());
+  s->m_pSharedInfosEx->m_nConstructionId = summary.nConstructionId;
+  CChaptersManager chapters(s);
+  chapters.m_pChapters = static_cast<ChapterRow*>(UTILS_CALLOC(summary.nChapterCount, sizeof(ChapterRow)));
+  if (!chapters.m_pChapters) {
+    *reason = "out of memory";
+    return false;
+  }
+  chapters.m_nChapterCount = summary.nChapterCount;
+  if (summary.nCurrentChapter < summary.nChapterCount) chapters.m_pChapters[summary.nCurrentChapter].m_nId = summary.nChapterId;
+  CProfileManager profiles(s);
+  profiles.m_parts.chapters = &chapters;
+  ProfileRecord record{};
+  const bool read = profiles.ReadSaveBytes(data.data(), static_cast<u32>(data.size()), 1, &record) >= 0;
+  if (record.m_szName) UTILS_FREE(record.m_szName);
+  chapters.Release();
+  if (!read) *reason = profiles.m_sRefusal.empty() ? std::string("refused") : profiles.m_sRefusal;
+  return read;
+}
+
 bool CheckProfile(const std::string& path, std::string* found) {
   Bytes data;
   if (!ReadFileBytes(path, &data)) {
@@ -226,6 +269,11 @@ bool CheckProfile(const std::string& path, std::string* found) {
   if (summary.nFormatVersion != PROFILE_FORMAT_VERSION || summary.nMagic != PROFILE_MAGIC_WORD) {
     *found = UtilsFormatA("profile format %u (word %u): the game reads only format %u", summary.nFormatVersion,
                           summary.nMagic, PROFILE_FORMAT_VERSION);
+    return false;
+  }
+  std::string refusal;
+  if (!ReadAsTheGame(data, summary, &refusal)) {
+    *found = "refused by the game's reader: " + refusal;
     return false;
   }
   *found = UtilsFormatA("profile \"%s\" of \"%s\", construction id %u, level %u in chapter %u (%u chapters), %s, "

@@ -423,8 +423,10 @@ BOOL SetDeviceGammaRamp(HDC hdc, const void* ramp);
 // Opens a UTF-16 path (UTF-8 on disk): '\\' becomes '/', ".." is resolved by text (so a
 // missing folder may be stepped out of), and a file opened in an "r" mode that is missing
 // under its exact case is looked up without case, segment by segment. Modes are fopen's
-// ("t" and ",ccs=" are dropped). Null for a bad mode, a missing file, and anything that is
-// not a regular file (a folder, a FIFO, a device): those are refused without waiting.
+// ("t" and ",ccs=" are dropped); "wx" makes a new file only: a name already taken, by a
+// symbolic link too, fails with errno EEXIST (nothing is followed or truncated). Null for a bad
+// mode, a missing file, and anything that is not a regular file (a folder, a FIFO, a device):
+// those are refused without waiting.
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
 FILE* _wfsopen(LPCWSTR path, LPCWSTR mode, int shareFlag);  // the share flag is ignored
 constexpr int _SH_DENYNO = 0x40;
