@@ -665,3 +665,43 @@ TEST_F(ProfileManagerTest, AFailedSaveKeepsAndLogsTheSystemsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// A restored object that the game's parameter check refuses.
+class UncheckedObject : public SavedObject {
+ public:
+  using SavedObject::SavedObject;
+  i32 LoadState(CUtilsStreamChunk* chunk) override {
+    m_nRunState = 1;
+    return SavedObject::LoadState(chunk);
+  }
+  i32 CheckParameters() override { return ERR_FAILED; }
+};
+
+// A saved game whose objects load but whose restored state fails the game's check is refused
+// as well: the fresh start does not write over it.
+TEST_F(ProfileManagerTest, ARestoredStateTheGameRejectsRefusesTheSave) {
+  const std::string log = m_folder.Path("game.log");
+  UtilsStrCopyW(s->m_szLogPath, UtilsUtf8ToUtf16(log).c_str());
+  delete m_objects.m_ppObjects[1];
+  PlaceObject(new UncheckedObject(s, 1), 0, "study");
+  ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+  m_objects.m_nStartLevel = 0;
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> saved = ReadAll(SavePath(0));
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  m_profiles.SetCurrentProfile(0);
+  ASSERT_EQ(m_objects.PlayProfile(0), 0);
+  EXPECT_EQ(m_objects.EnterLevel(), ERR_FAILED);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 1);
+  EXPECT_NE(ReadLog(log).find("the restored object \"study\" fails its parameter check"), std::string::npos)
+      << ReadLog(log);
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-1"), saved);
+  s->m_szLogPath[0] = 0;
+}
+
+}  // namespace
