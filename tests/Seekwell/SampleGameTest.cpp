@@ -574,6 +574,53 @@ void LookAfterResuming(CSeekwellWorld* world, int frame) {
 
 // }===================================================================================
 
+// {===================================================================================
+// The cellar, lit by the flashlight: the first click after the penalty reaches the item under
+// it, and so does the first click after the game resumed there.
+
+struct CellarPlay {
+  int penaltyStarted = -1, penaltyEnded = -1;
+  u32 foundAfterPenalty = 0;  // the script's count, after the first click past the penalty
+  std::pair<i32, u32> resumedIn{-1, 0}, afterDoorClick{-1, 0};
+};
+CellarPlay g_cellar;
+
+constexpr i32 kCellar = 4;
+constexpr int kCellarMisclicks[] = {20, 22};  // on the bare wall, soon after the room opened
+constexpr int kCellarFrames = 320;
+constexpr int kResumedFrames = 40;
+
+ElementInfo* LevelItem(CObjectsBase* level, const char* name) {
+  const i32 index = level->FindItemByName(name);
+  return index >= 0 ? level->GetElement(static_cast<u32>(index)) : nullptr;
+}
+
+void PenaltyInTheCellar(CSeekwellWorld* world, int frame) {
+  if (frame == 4) world->m_pObjectsManager->RequestLevelChange(kCellar, -1, 0);
+  CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
+  if (!level || static_cast<i32>(level->m_nIndex) != kCellar) return;
+  const bool active = world->IsAbuseActive();
+  if (active && g_cellar.penaltyStarted < 0) g_cellar.penaltyStarted = frame;
+  if (!active && g_cellar.penaltyStarted >= 0 && g_cellar.penaltyEnded < 0) g_cellar.penaltyEnded = frame;
+  for (int click : kCellarMisclicks)
+    if (frame == click) ClickAt(SceneWindowPoint(world, 200.0f, 300.0f));
+  if (g_cellar.penaltyEnded >= 0 && frame == g_cellar.penaltyEnded + 1)
+    ClickAt(WindowPoint(world, LevelItem(level, "candle")));
+  if (g_cellar.penaltyEnded >= 0 && frame == g_cellar.penaltyEnded + 5 && level->m_pScript)
+    level->m_pScript->GetGlobalLong("found", &g_cellar.foundAfterPenalty);
+}
+
+void ClickTheCellarDoorAtOnce(CSeekwellWorld* world, int frame) {
+  if (frame == 1) {
+    g_cellar.resumedIn = WhereAmI(world);
+    CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
+    if (level && LevelItem(level, "door")) ClickAt(WindowPoint(world, LevelItem(level, "door")));
+  }
+  if (frame == kResumedFrames) g_cellar.afterDoorClick = WhereAmI(world);
+}
+
+// }===================================================================================
+
 class SampleGame : public testing::Test {
  protected:
   void SetUp() override {
@@ -856,6 +903,34 @@ TEST_F(SampleGame, OnASmallScreenTheWheelZoomsTheStudyAndADragPansIt) {
   EXPECT_NEAR(g_zoom.roomX - g_zoom.doorX, 47.0f, 0.01f) << "the door stays in its painted frame";
   // Thirty window pixels to the left, at the zoom: the room follows the pointer.
   EXPECT_NEAR(g_zoom.panAfter - g_zoom.panBefore, -30.0f / g_zoom.zoom, 0.01f);
+}
+
+// In the dark cellar the flashlight sees each press first and lets it go on: the first click
+// once the penalty is over finds the candle, and the first click after the game resumed in the
+// cellar opens its door (back to the study, in the second chapter).
+TEST_F(SampleGame, InTheCellarTheFirstClickAfterThePenaltyOrAfterResumingReachesTheRoom) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_cellar = CellarPlay{};
+  g_run.sceneFramesWanted = kCellarFrames;
+  g_run.play = PenaltyInTheCellar;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kCellarFrames) << "after " << g_run.frames << " frames";
+  ASSERT_EQ(g_cellar.penaltyStarted, kCellarMisclicks[1] + 1);
+  ASSERT_GT(g_cellar.penaltyEnded, 0);
+  ASSERT_LT(g_cellar.penaltyEnded, kCellarFrames - 5);
+  EXPECT_EQ(g_cellar.foundAfterPenalty, 1u);
+
+  PlatformFake::Install();
+  g_run = SampleRun{};
+  g_run.sceneFramesWanted = kResumedFrames;
+  g_run.play = ClickTheCellarDoorAtOnce;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kResumedFrames) << "after " << g_run.frames << " frames";
+  EXPECT_EQ(g_cellar.resumedIn, (std::pair<i32, u32>{kCellar, 0}));
+  EXPECT_EQ(g_cellar.afterDoorClick, (std::pair<i32, u32>{0, 1}));
 }
 
 // The real window system of the X display the tests run under, and the default renderer.
