@@ -1,6 +1,8 @@
-// CFlashlight: darkens the whole screen except a soft-edged spot of light that follows the
-// player's pointer (or, in the maze, the player's token). The spot opens quickly when the player
-// moves or presses, and closes slowly into darkness when the pointer rests. Settings: section
+// CFlashlight: darkens the whole screen except a soft-edged spot of light under the player's
+// pointer (or, in the maze, the player's token). The screen stays dark until a press opens the
+// spot quickly where it falls; while the button is held the spot follows the pointer (the
+// objects manager passes it moves only then, and a move never opens a closed spot). Once the
+// button is up and the pointer rests, the spot closes slowly into darkness. Settings: section
 // "FLASHLIGHT" of the application parameters. The world creates and registers one instance in
 // its LoadWorld sequence; the levels that use it update and draw it, and the objects manager
 // passes it the pointer while the current level shows it. Nothing of it is saved.
@@ -38,6 +40,7 @@ class CFlashlight : public CWorldElement {
   void Draw() override;
   // A press opens (or moves) the spot; ERR_FAILED always, so the event goes on to the level.
   i32 OnPointerDown(f32 x, f32 y, u8 flag) override;
+  // A move (with the button held) carries the spot and keeps it from closing; ERR_FAILED.
   i32 OnPointerMove(f32 x, f32 y, u8 flag) override;
   // Closed, dark, at the centre of the design screen.
   void Reset();

@@ -345,6 +345,64 @@ void PlayPenalty(CSeekwellWorld* world, int frame) {
 // }===================================================================================
 
 // {===================================================================================
+// The study on a screen smaller than its painted room: the window is fitted to the screen, the
+// wheel zooms the whole room up to its painted size (the painted walls with the things on
+// them) and a drag over the empty floor then pans it.
+
+struct ZoomPlay {
+  u16 virtualWidth = 0;
+  f32 restScale = 0.0f;  // the painted room's scale on the screen before the wheel
+  f32 zoom = 0.0f;
+  f32 roomScale = 0.0f, doorScale = 0.0f;  // after the wheel
+  f32 roomX = 0.0f, doorX = 0.0f;          // the screen x of their centres
+  f32 panBefore = 0.0f, panAfter = 0.0f;   // across, before and after the drag
+  std::pair<int, int> dragFrom;            // window point of the press
+};
+ZoomPlay g_zoom;
+
+constexpr int kWheelFrame = 5;
+constexpr int kWheelNotches = 10;  // one a frame: more than the room has to give
+constexpr int kPanFrame = 30;
+constexpr int kZoomFrames = kPanFrame + kDragSteps + 10;
+
+void ZoomAndPan(CSeekwellWorld* world, int frame) {
+  CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
+  if (!study || !StudyItem(study, "background")) return;
+  const ElementInfo* room = StudyItem(study, "background");
+  const ElementInfo* door = StudyItem(study, "door");
+  const std::pair<int, int> floor = SceneWindowPoint(world, 300.0f, 650.0f);
+  if (frame == kWheelFrame - 1) {
+    g_zoom.virtualWidth = world->m_pSharedInfos->m_nVirtualWidth;
+    g_zoom.restScale = room->m_mFinal[0];
+    PlatformFake::MouseMove(g_run.window, floor.first, floor.second);
+  }
+  if (frame >= kWheelFrame && frame < kWheelFrame + kWheelNotches)
+    PlatformFake::MouseWheel(g_run.window, 1, floor.first, floor.second);
+  if (frame == kPanFrame) {
+    g_zoom.zoom = world->m_pObjectsManager->m_fZoom;
+    g_zoom.roomScale = room->m_mFinal[0];
+    g_zoom.doorScale = door->m_mFinal[0];
+    // Where the two centres stand against each other: the door stands 47 design units left of
+    // the room's centre.
+    g_zoom.roomX = room->m_mFinal[12];
+    g_zoom.doorX = door->m_mFinal[12];
+    g_zoom.panBefore = world->m_pObjectsManager->m_vPan[0];
+    g_zoom.dragFrom = floor;
+    PlatformFake::MouseButton(g_run.window, 1, true, floor.first, floor.second);
+  } else if (frame > kPanFrame && frame <= kPanFrame + kDragSteps) {
+    const auto [x, y] = g_zoom.dragFrom;
+    PlatformFake::MouseMove(g_run.window, x - 5 * (frame - kPanFrame), y);
+  } else if (frame == kPanFrame + kDragSteps + 1) {
+    const auto [x, y] = g_zoom.dragFrom;
+    PlatformFake::MouseButton(g_run.window, 1, false, x - 5 * kDragSteps, y);
+  } else if (frame == kZoomFrames) {
+    g_zoom.panAfter = world->m_pObjectsManager->m_vPan[0];
+  }
+}
+
+// }===================================================================================
+
+// {===================================================================================
 // The rooms after the study, entered one after the other as a door would open them
 
 struct Room {
@@ -512,6 +570,53 @@ void LookAfterResuming(CSeekwellWorld* world, int frame) {
   }
   if (frame == kBackToStudy) world->m_pObjectsManager->RequestLevelChange(0, -1, 0);
   if (frame == kResumeFrames) g_resume.studyRevisited = Look(study);
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The cellar, lit by the flashlight: the first click after the penalty reaches the item under
+// it, and so does the first click after the game resumed there.
+
+struct CellarPlay {
+  int penaltyStarted = -1, penaltyEnded = -1;
+  u32 foundAfterPenalty = 0;  // the script's count, after the first click past the penalty
+  std::pair<i32, u32> resumedIn{-1, 0}, afterDoorClick{-1, 0};
+};
+CellarPlay g_cellar;
+
+constexpr i32 kCellar = 4;
+constexpr int kCellarMisclicks[] = {20, 22};  // on the bare wall, soon after the room opened
+constexpr int kCellarFrames = 320;
+constexpr int kResumedFrames = 40;
+
+ElementInfo* LevelItem(CObjectsBase* level, const char* name) {
+  const i32 index = level->FindItemByName(name);
+  return index >= 0 ? level->GetElement(static_cast<u32>(index)) : nullptr;
+}
+
+void PenaltyInTheCellar(CSeekwellWorld* world, int frame) {
+  if (frame == 4) world->m_pObjectsManager->RequestLevelChange(kCellar, -1, 0);
+  CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
+  if (!level || static_cast<i32>(level->m_nIndex) != kCellar) return;
+  const bool active = world->IsAbuseActive();
+  if (active && g_cellar.penaltyStarted < 0) g_cellar.penaltyStarted = frame;
+  if (!active && g_cellar.penaltyStarted >= 0 && g_cellar.penaltyEnded < 0) g_cellar.penaltyEnded = frame;
+  for (int click : kCellarMisclicks)
+    if (frame == click) ClickAt(SceneWindowPoint(world, 200.0f, 300.0f));
+  if (g_cellar.penaltyEnded >= 0 && frame == g_cellar.penaltyEnded + 1)
+    ClickAt(WindowPoint(world, LevelItem(level, "candle")));
+  if (g_cellar.penaltyEnded >= 0 && frame == g_cellar.penaltyEnded + 5 && level->m_pScript)
+    level->m_pScript->GetGlobalLong("found", &g_cellar.foundAfterPenalty);
+}
+
+void ClickTheCellarDoorAtOnce(CSeekwellWorld* world, int frame) {
+  if (frame == 1) {
+    g_cellar.resumedIn = WhereAmI(world);
+    CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
+    if (level && LevelItem(level, "door")) ClickAt(WindowPoint(world, LevelItem(level, "door")));
+  }
+  if (frame == kResumedFrames) g_cellar.afterDoorClick = WhereAmI(world);
 }
 
 // }===================================================================================
@@ -805,6 +910,58 @@ TEST_F(SampleGame, ClicksOnNothingBringThePenalty) {
   ASSERT_LT(g_penalty.ended, kPenaltyFrames - 20);
   EXPECT_TRUE(g_penalty.afterLaterClick["drawer"].moving);
   EXPECT_FALSE(g_penalty.afterLaterClick["drawer_box"].hidden);
+}
+
+// On an 800 x 600 screen the window is fitted into it (about 720 x 540), smaller than the room is
+// painted (1024 x 768): the wheel zooms the whole room, its painted walls with the door in
+// them, until a design pixel fills a screen pixel, and a drag over the floor pans it.
+TEST_F(SampleGame, OnASmallScreenTheWheelZoomsTheStudyAndADragPansIt) {
+  PlatformFake::Install();
+  PlatformFake::SetScreenSize(800, 600);
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_zoom = ZoomPlay{};
+  g_run.sceneFramesWanted = kZoomFrames;
+  g_run.play = ZoomAndPan;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kZoomFrames) << "after " << g_run.frames << " frames";
+  const f32 width = g_zoom.virtualWidth;  // 718: nine tenths of the screen, rounded down
+  ASSERT_LT(width, 1024.0f);
+  EXPECT_FLOAT_EQ(g_zoom.restScale, width / 1024.0f);
+  EXPECT_FLOAT_EQ(g_zoom.zoom, 1024.0f / width);
+  EXPECT_FLOAT_EQ(g_zoom.doorScale, 1.0f);
+  EXPECT_FLOAT_EQ(g_zoom.roomScale, g_zoom.doorScale) << "the painted room zooms with its door";
+  EXPECT_NEAR(g_zoom.roomX - g_zoom.doorX, 47.0f, 0.01f) << "the door stays in its painted frame";
+  // Thirty window pixels to the left, at the zoom: the room follows the pointer.
+  EXPECT_NEAR(g_zoom.panAfter - g_zoom.panBefore, -30.0f / g_zoom.zoom, 0.01f);
+}
+
+// In the dark cellar the flashlight sees each press first and lets it go on: the first click
+// once the penalty is over finds the candle, and the first click after the game resumed in the
+// cellar opens its door (back to the study, in the second chapter).
+TEST_F(SampleGame, InTheCellarTheFirstClickAfterThePenaltyOrAfterResumingReachesTheRoom) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_cellar = CellarPlay{};
+  g_run.sceneFramesWanted = kCellarFrames;
+  g_run.play = PenaltyInTheCellar;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kCellarFrames) << "after " << g_run.frames << " frames";
+  ASSERT_EQ(g_cellar.penaltyStarted, kCellarMisclicks[1] + 1);
+  ASSERT_GT(g_cellar.penaltyEnded, 0);
+  ASSERT_LT(g_cellar.penaltyEnded, kCellarFrames - 5);
+  EXPECT_EQ(g_cellar.foundAfterPenalty, 1u);
+
+  PlatformFake::Install();
+  g_run = SampleRun{};
+  g_run.sceneFramesWanted = kResumedFrames;
+  g_run.play = ClickTheCellarDoorAtOnce;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kResumedFrames) << "after " << g_run.frames << " frames";
+  EXPECT_EQ(g_cellar.resumedIn, (std::pair<i32, u32>{kCellar, 0}));
+  EXPECT_EQ(g_cellar.afterDoorClick, (std::pair<i32, u32>{0, 1}));
 }
 
 // The real window system of the X display the tests run under, and the default renderer.
