@@ -51,6 +51,8 @@ constexpr u32 MODIFIER_STREAM_VERSION = 2;
 constexpr u32 MODIFIER_STATE_SIZE = 31;
 // Most positions Create makes; a finer subdivision is refused rather than allocated.
 constexpr u32 MODIFIER_POSITION_MAX = 1u << 20;
+// Steps of GetFactor's walk, per key, before it takes whole laps of the keys at once.
+constexpr u32 MODIFIER_WALK_LAPS = 64;
 
 struct ModifierPlayState {
   u32 nMode;       // 0 once, 3 stopped, other values loop; 2 after construction
@@ -160,4 +162,6 @@ class C3DObjectModifier : public CRootObject {
  private:
   void MoveToPosition(u32 position);
   void JumpToLoopStart(f32 endTime);
+  template <class NextKey>
+  bool SkipLaps(NextKey& nextKey, const f32* d, f32 endTime);
 };
