@@ -88,14 +88,14 @@ class ScriptByteReader {
   }
   // A count whose items take at least itemSize bytes each: false when they cannot all fit.
   bool Count(u32* v, u32 itemSize) { return U32(v) && static_cast<u64>(*v) * itemSize <= Left(); }
-  // A text record into a new string (null for length 0). false on a short or unterminated text
-  // or when memory runs out (*outOfMemory set).
+  // A text record into a new string (null for length 0). false on a short or unterminated text,
+  // one longer than SCRIPT_STRING_MAX, or when memory runs out (*outOfMemory set).
   bool Text(char** out, bool* outOfMemory) {
     *out = nullptr;
     u32 length;
     if (!U32(&length)) return false;
     if (length == 0) return true;
-    if (length > Left() || m_pData[m_nAt + length - 1] != 0) return false;
+    if (length > Left() || length > SCRIPT_STRING_MAX + 1 || m_pData[m_nAt + length - 1] != 0) return false;
     *out = static_cast<char*>(UTILS_ALLOC(length));
     if (!*out) {
       *outOfMemory = true;

@@ -19,11 +19,12 @@ const ScriptOpcodeInfo g_aScriptOpcodes[OP_COUNT] = {
 
 char* ScriptStrDup(const char* text, u32 length) {
   if (!text) return nullptr;
-  if (length == 0) length = static_cast<u32>(std::strlen(text));
-  char* copy = static_cast<char*>(UTILS_ALLOC(length + 1));
+  const size_t size = length ? length : std::strlen(text);
+  if (size > SCRIPT_STRING_MAX) return nullptr;
+  char* copy = static_cast<char*>(UTILS_ALLOC(size + 1));
   if (!copy) return nullptr;
-  std::memcpy(copy, text, length);
-  copy[length] = 0;
+  std::memcpy(copy, text, size);
+  copy[size] = 0;
   return copy;
 }
 

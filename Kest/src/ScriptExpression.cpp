@@ -57,9 +57,13 @@ i32 ReadLiteral(ScriptCompileContext* ctx, const char* token, ScriptVariable** o
   ScriptVariable* v = *out;
   if (token[0] == '"') {
     const char* last = std::strrchr(token, '"');
-    const u32 length = last > token ? static_cast<u32>(last - token - 1) : 0;
+    const size_t length = last > token ? static_cast<size_t>(last - token - 1) : 0;
+    if (length > SCRIPT_STRING_MAX) {
+      return ScriptCompileError(ctx, SCRIPT_ERR_SYNTAX, u"ERROR LINE %02d: String longer than %d bytes",
+                                SCRIPT_STRING_MAX);
+    }
     v->constType = SCRIPT_STRING;
-    v->constString = static_cast<char*>(UTILS_ALLOC(length + 1));
+    v->constString = static_cast<char*>(UTILS_ALLOC(static_cast<u32>(length + 1)));
     if (!v->constString) return ScriptCompileOutOfMemory(ctx);
     std::memcpy(v->constString, token + 1, length);
     v->constString[length] = 0;

@@ -216,22 +216,29 @@ i32 Assign(Exec& x, ScriptValue* left, const RValue& right) {
                     x.in->line, TypeName(right.type), TypeName(l));
 }
 
-// Appends text to left's string (null reads as empty).
-bool Append(ScriptValue* left, const char* text, u32 length) {
-  if (text == left->string && text) {
-    char* copy = ScriptStrDup(text, length ? length : 1);
-    if (!copy) return false;
-    const bool appended = Append(left, copy, length);
-    UTILS_FREE(copy);
-    return appended;
+// Appends length bytes of text to left's string (null reads as empty). The sum is taken in
+// size_t and held to SCRIPT_STRING_MAX, so a string doubled in a loop fails early instead of
+// wrapping the length and copying gigabytes into a small buffer.
+i32 Append(Exec& x, ScriptValue* left, const char* text, size_t length) {
+  const size_t have = left->string ? std::strlen(left->string) : 0;
+  if (have + length > SCRIPT_STRING_MAX) {
+    return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED,
+                      u"ERROR LINE %02d: Unsupported operation string longer than %d bytes", x.in->line,
+                      SCRIPT_STRING_MAX);
   }
-  const u32 have = left->string ? static_cast<u32>(std::strlen(left->string)) : 0;
-  char* grown = static_cast<char*>(UTILS_REALLOC(left->string, have + length + 1));
-  if (!grown) return false;
-  std::memcpy(grown + have, text, length);
-  grown[have + length] = 0;
-  left->string = grown;
-  return true;
+  char* copy = nullptr;
+  if (text == left->string && text) {
+    // The realloc below may move the text being appended.
+    if (!(text = copy = ScriptStrDup(text, static_cast<u32>(length ? length : 1)))) return OutOfMemory(x);
+  }
+  char* grown = static_cast<char*>(UTILS_REALLOC(left->string, static_cast<u32>(have + length + 1)));
+  if (grown) {
+    std::memcpy(grown + have, text, length);
+    grown[have + length] = 0;
+    left->string = grown;
+  }
+  UTILS_FREE(copy);
+  return grown ? 0 : OutOfMemory(x);
 }
 
 i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
@@ -259,16 +266,16 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   if (l == SCRIPT_STRING && op == OP_ADD && r >= SCRIPT_ULONG && r <= SCRIPT_STRING) {
     char number[64];
     const char* text = number;
-    u32 length;
+    size_t length;
     if (r == SCRIPT_ULONG) {
-      length = static_cast<u32>(UtilsSprintfA(number, "%d", static_cast<i32>(right.value)));
+      length = static_cast<size_t>(UtilsSprintfA(number, "%d", static_cast<i32>(right.value)));
     } else if (r == SCRIPT_FLOAT) {
-      length = static_cast<u32>(UtilsSprintfA(number, "%f", static_cast<f64>(ScriptULongToFloat(right.value))));
+      length = static_cast<size_t>(UtilsSprintfA(number, "%f", static_cast<f64>(ScriptULongToFloat(right.value))));
     } else {
       text = right.string ? right.string : "";
-      length = static_cast<u32>(std::strlen(text));
+      length = std::strlen(text);
     }
-    return Append(left, text, length) ? 0 : OutOfMemory(x);
+    return Append(x, left, text, length);
   }
   return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"%s\" %s \"%s\"",
                     x.in->line, TypeName(r), kSymbols[op - OP_MUL], TypeName(l));

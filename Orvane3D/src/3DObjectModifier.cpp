@@ -1,5 +1,6 @@
 #include "Orvane3D/3DObjectModifier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -128,6 +129,32 @@ void C3DObjectModifier::JumpToLoopStart(f32 endTime) {
   }
 }
 
+// Walks one lap of the keys (from the current key back to it) and then takes away as many whole
+// laps as leave every step of the last one possible: a lap starting at time t passes when t is
+// above `need`, the largest time one of its steps asked for. false when no lap comes back to the
+// key or the lap does not make the time smaller. The walk of GetFactor goes on from there.
+template <class NextKey>
+bool C3DObjectModifier::SkipLaps(NextKey& nextKey, const f32* d, f32 endTime) {
+  ModifierPlayState& s = *m_pState;
+  const u32 key = s.nCurrentKey;
+  const f64 start = s.fTime;
+  f64 need = 0.0;
+  for (u32 n = 0; n <= m_nKeyCount; ++n) {
+    if (!(*d < s.fTime)) return true;  // the walk ends inside this lap
+    need = std::max(need, start - s.fTime + *d);
+    f32 jumpedAt = -1.0f;
+    if (!nextKey(&jumpedAt)) return true;
+    if (jumpedAt >= 0.0f) need = std::max(need, start - jumpedAt + endTime);
+    if (s.nCurrentKey != key) continue;
+    const f64 lap = start - s.fTime;
+    if (!(lap > 0.0) || !std::isfinite(lap)) return false;
+    const f64 laps = std::floor((s.fTime - need) / lap);
+    if (laps >= 1.0) s.fTime = static_cast<f32>(s.fTime - laps * lap);
+    return true;
+  }
+  return false;
+}
+
 f32 C3DObjectModifier::GetFactor() {
   ModifierPlayState& s = *m_pState;
   if (s.nMode == MODIFIER_MODE_STOPPED || s.bFinished) {
@@ -153,20 +180,48 @@ f32 C3DObjectModifier::GetFactor() {
 
   if (s.nCurrentKey == endKey && s.fTime > endTime && s.nMode != MODIFIER_MODE_ONCE) JumpToLoopStart(endTime);
   f32 d = GetKeyTime(s.nCurrentKey);
+  // One key used up: the next one starts (the loop start, past the range end). false when a
+  // single play ends there. *jumpedAt gets the time seen at the range end when the clock jumped.
+  auto nextKey = [&](f32* jumpedAt) {
+    s.fTime -= d;
+    if (s.nMode == MODIFIER_MODE_ONCE && s.nCurrentKey + 1 == endKey) {
+      s.bFinished = 1;
+      return false;
+    }
+    s.nCurrentKey = (s.nCurrentKey + 1) % m_nKeyCount;
+    if (s.nCurrentKey == endKey && s.fTime > endTime) {
+      *jumpedAt = s.fTime;
+      JumpToLoopStart(endTime);
+    }
+    d = GetKeyTime(s.nCurrentKey);
+    return true;
+  };
   // A walk that stops making the time smaller cannot end: keys of duration 0 all the way, or
   // a time too large for the durations to change it. Within one lap of the keys (at most the
   // key count and a jump) a walk that can end always reaches a new lowest time.
   f32 lowest = s.fTime;
   u32 stalled = 0;
+  // Keys far shorter than the time would take a step per key for every lap: past the budget,
+  // whole laps are taken at once, so a call costs O(keys) whatever the durations.
+  const u64 budget = MODIFIER_WALK_LAPS * (u64{m_nKeyCount} + 1);
+  u64 steps = 0;
+  bool lapsSkipped = false;
   while (d < s.fTime) {
-    s.fTime -= d;
-    if (s.nMode == MODIFIER_MODE_ONCE && s.nCurrentKey + 1 == endKey) {
-      s.bFinished = 1;
-      return 0.0f;
+    if (++steps > budget) {
+      if (lapsSkipped || !SkipLaps(nextKey, &d, endTime)) {
+        s.nCurrentKey = keyBefore;
+        s.fTime = timeBefore;
+        return 0.0f;
+      }
+      if (s.bFinished) return 0.0f;
+      lapsSkipped = true;
+      steps = 0;
+      lowest = s.fTime;
+      stalled = 0;
+      continue;
     }
-    s.nCurrentKey = (s.nCurrentKey + 1) % m_nKeyCount;
-    if (s.nCurrentKey == endKey && s.fTime > endTime) JumpToLoopStart(endTime);
-    d = GetKeyTime(s.nCurrentKey);
+    f32 jumpedAt = 0.0f;
+    if (!nextKey(&jumpedAt)) return 0.0f;
     if (s.fTime < lowest) {
       lowest = s.fTime;
       stalled = 0;

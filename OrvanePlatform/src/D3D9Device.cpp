@@ -27,7 +27,9 @@ D3D9Device::~D3D9Device() {
   auto& live = D3D9LiveDevices();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   if (m_recording) {
-    for (auto& unbind : m_recording->unbinds) unbind();
+    for (RecordedCall& recorded : m_recording->calls) {
+      if (recorded.unbind) recorded.unbind();
+    }
     m_recording.reset();
   }
   UnbindAll();

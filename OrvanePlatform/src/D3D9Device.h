@@ -137,28 +137,50 @@ class D3D9Device final : public D3D9Object<IDirect3DDevice9> {
  private:
   ~D3D9Device() override;
 
-  // The calls of the state block being recorded, and how to drop the bindings they hold; the
-  // plain state values apart, as writes.
+  // What a recorded call sets (with its stage, stream, light or transform in the low bits): a
+  // later call of the same key replaces it in the block.
+  enum RecordedKey : uint32_t {
+    KEY_TEXTURE = 1u << 16,
+    KEY_TRANSFORM = 2u << 16,
+    KEY_LIGHT = 3u << 16,
+    KEY_MATERIAL = 4u << 16,
+    KEY_VIEWPORT = 5u << 16,
+    KEY_SCISSOR = 6u << 16,
+    KEY_FVF = 7u << 16,
+    KEY_DECLARATION = 8u << 16,
+    KEY_STREAM = 9u << 16,
+    KEY_INDICES = 10u << 16,
+    KEY_VERTEX_SHADER = 11u << 16,
+    KEY_PIXEL_SHADER = 12u << 16,
+  };
+  struct RecordedCall {
+    uint32_t key;
+    std::function<void(IDirect3DDevice9&)> call;
+    std::function<void()> unbind;  // drops the binding the call holds; empty when none
+  };
+  // The state block being recorded: its calls, and the plain state values apart, as writes.
+  // Only the last call or write of each state is kept (in the order those were made), which
+  // replays to the same state: so a block holds at most one entry per state, and applying
+  // blocks while recording another cannot make blocks grow without bound.
   struct RecordedCalls {
-    std::vector<std::function<void(IDirect3DDevice9&)>> calls;
-    std::vector<std::function<void()>> unbinds;
+    std::vector<RecordedCall> calls;
     std::vector<D3D9StateWrite> writes;
   };
   bool Recording() const { return m_recording != nullptr; }
   // Stores a call in the state block being recorded; `bound` (when not null) stays bound by
   // the block for as long as it lives.
   template <class Object>
-  void Record(std::function<void(IDirect3DDevice9&)> call, Object* bound) {
+  void Record(uint32_t key, std::function<void(IDirect3DDevice9&)> call, Object* bound) {
+    std::function<void()> unbind;
     if (bound) {
       bound->Bind();
-      m_recording->unbinds.push_back([bound] { bound->Unbind(); });
+      unbind = [bound] { bound->Unbind(); };
     }
-    m_recording->calls.push_back(std::move(call));
+    Keep(RecordedCall{key, std::move(call), std::move(unbind)});
   }
-  void Record(std::function<void(IDirect3DDevice9&)> call) { m_recording->calls.push_back(std::move(call)); }
-  void RecordWrite(D3D9StateWrite::Kind kind, DWORD slot, DWORD index, DWORD value) {
-    m_recording->writes.push_back({kind, static_cast<uint8_t>(slot), static_cast<uint16_t>(index), value});
-  }
+  void Record(uint32_t key, std::function<void(IDirect3DDevice9&)> call) { Keep({key, std::move(call), {}}); }
+  void Keep(RecordedCall made);
+  void RecordWrite(D3D9StateWrite::Kind kind, DWORD slot, DWORD index, DWORD value);
   HRESULT CooperativeResult();
   void UnbindAll();
   void UpdateLayout();

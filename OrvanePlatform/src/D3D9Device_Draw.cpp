@@ -117,7 +117,7 @@ void D3D9Device::UpdateLayout() {
 HRESULT D3D9Device::SetFVF(DWORD fvf) {
   if (m_logging) Log("SetFVF 0x%X", fvf);
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetFVF(fvf); });
+    Record(KEY_FVF, [=](IDirect3DDevice9& device) { device.SetFVF(fvf); });
     return D3D_OK;
   }
   if (!m_declaration && m_state.fvf == fvf) return D3D_OK;  // objects set their format at every draw
@@ -156,7 +156,7 @@ HRESULT D3D9Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* given) {
   auto* declaration = static_cast<D3D9VertexDeclaration*>(given);
   if (m_logging) Log("SetVertexDeclaration %s", NameOf(declaration ? &declaration->Name() : nullptr));
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetVertexDeclaration(declaration); }, declaration);
+    Record(KEY_DECLARATION, [=](IDirect3DDevice9& device) { device.SetVertexDeclaration(declaration); }, declaration);
     return D3D_OK;
   }
   if (declaration) declaration->Bind();
@@ -188,7 +188,8 @@ HRESULT D3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* given, 
   if (m_logging) Log("SetStreamSource %u %s %u %u", stream, NameOf(buffer ? &buffer->Name() : nullptr), offset, stride);
   if (stream != 0) return D3DERR_INVALIDCALL;
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetStreamSource(stream, buffer, offset, stride); }, buffer);
+    Record(KEY_STREAM | stream, [=](IDirect3DDevice9& device) { device.SetStreamSource(stream, buffer, offset, stride); },
+           buffer);
     return D3D_OK;
   }
   if (buffer != m_stream) {
@@ -205,7 +206,7 @@ HRESULT D3D9Device::SetIndices(IDirect3DIndexBuffer9* given) {
   auto* buffer = static_cast<D3D9IndexBuffer*>(given);
   if (m_logging) Log("SetIndices %s", NameOf(buffer ? &buffer->Name() : nullptr));
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetIndices(buffer); }, buffer);
+    Record(KEY_INDICES, [=](IDirect3DDevice9& device) { device.SetIndices(buffer); }, buffer);
     return D3D_OK;
   }
   if (buffer == m_indices) return D3D_OK;
@@ -219,7 +220,7 @@ HRESULT D3D9Device::SetVertexShader(IDirect3DVertexShader9* given) {
   auto* shader = static_cast<D3D9VertexShader*>(given);
   if (m_logging) Log("SetVertexShader %s", NameOf(shader ? &shader->Name() : nullptr));
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetVertexShader(shader); }, shader);
+    Record(KEY_VERTEX_SHADER, [=](IDirect3DDevice9& device) { device.SetVertexShader(shader); }, shader);
     return D3D_OK;
   }
   if (shader) shader->Bind();
@@ -240,7 +241,7 @@ HRESULT D3D9Device::SetPixelShader(IDirect3DPixelShader9* given) {
   auto* shader = static_cast<D3D9PixelShader*>(given);
   if (m_logging) Log("SetPixelShader %s", NameOf(shader ? &shader->Name() : nullptr));
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetPixelShader(shader); }, shader);
+    Record(KEY_PIXEL_SHADER, [=](IDirect3DDevice9& device) { device.SetPixelShader(shader); }, shader);
     return D3D_OK;
   }
   if (shader) shader->Bind();

@@ -197,7 +197,7 @@ HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* base) {
   if (m_logging) Log("SetTexture %u %s", stage, NameOf(texture ? &texture->Name() : nullptr));
   if (stage >= D3D9_STAGE_COUNT) return D3DERR_INVALIDCALL;
   if (Recording()) {
-    Record([=](IDirect3DDevice9& device) { device.SetTexture(stage, texture); }, texture);
+    Record(KEY_TEXTURE | stage, [=](IDirect3DDevice9& device) { device.SetTexture(stage, texture); }, texture);
     return D3D_OK;
   }
   if (m_textures[stage] == texture) return D3D_OK;
@@ -236,7 +236,7 @@ HRESULT D3D9Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* ma
   if (!target || !matrix) return D3DERR_INVALIDCALL;
   if (Recording()) {
     D3DMATRIX copy = *matrix;
-    Record([=](IDirect3DDevice9& device) { device.SetTransform(type, &copy); });
+    Record(KEY_TRANSFORM | static_cast<uint32_t>(type), [=](IDirect3DDevice9& device) { device.SetTransform(type, &copy); });
     return D3D_OK;
   }
   *target = *matrix;
@@ -274,7 +274,7 @@ HRESULT D3D9Device::SetLight(DWORD index, const D3DLIGHT9* light) {
   }
   if (Recording()) {
     D3DLIGHT9 copy = *light;
-    Record([=](IDirect3DDevice9& device) { device.SetLight(index, &copy); });
+    Record(KEY_LIGHT | index, [=](IDirect3DDevice9& device) { device.SetLight(index, &copy); });
     return D3D_OK;
   }
   m_state.lights[index] = *light;
@@ -316,7 +316,7 @@ HRESULT D3D9Device::SetMaterial(const D3DMATERIAL9* material) {
   if (!material) return D3DERR_INVALIDCALL;
   if (Recording()) {
     D3DMATERIAL9 copy = *material;
-    Record([=](IDirect3DDevice9& device) { device.SetMaterial(&copy); });
+    Record(KEY_MATERIAL, [=](IDirect3DDevice9& device) { device.SetMaterial(&copy); });
     return D3D_OK;
   }
   m_state.material = *material;
@@ -346,7 +346,7 @@ HRESULT D3D9Device::SetViewport(const D3DVIEWPORT9* viewport) {
   if (!depthOk || !rectOk) return D3DERR_INVALIDCALL;
   if (Recording()) {
     D3DVIEWPORT9 copy = v;
-    Record([=](IDirect3DDevice9& device) { device.SetViewport(&copy); });
+    Record(KEY_VIEWPORT, [=](IDirect3DDevice9& device) { device.SetViewport(&copy); });
     return D3D_OK;
   }
   m_state.viewport = v;
@@ -364,7 +364,7 @@ HRESULT D3D9Device::SetScissorRect(const RECT* rect) {
   if (!rect || rect->left > rect->right || rect->top > rect->bottom) return D3DERR_INVALIDCALL;
   if (Recording()) {
     RECT copy = *rect;
-    Record([=](IDirect3DDevice9& device) { device.SetScissorRect(&copy); });
+    Record(KEY_SCISSOR, [=](IDirect3DDevice9& device) { device.SetScissorRect(&copy); });
     return D3D_OK;
   }
   m_state.scissor = *rect;
@@ -379,6 +379,28 @@ HRESULT D3D9Device::GetScissorRect(RECT* rect) {
 
 // ---- State blocks -----------------------------------------------------------------------
 
+void D3D9Device::Keep(RecordedCall made) {
+  std::vector<RecordedCall>& calls = m_recording->calls;
+  for (auto it = calls.begin(); it != calls.end(); ++it) {
+    if (it->key != made.key) continue;
+    if (it->unbind) it->unbind();
+    calls.erase(it);
+    break;
+  }
+  calls.push_back(std::move(made));
+}
+
+void D3D9Device::RecordWrite(D3D9StateWrite::Kind kind, DWORD slot, DWORD index, DWORD value) {
+  const D3D9StateWrite write = {kind, static_cast<uint8_t>(slot), static_cast<uint16_t>(index), value};
+  for (D3D9StateWrite& kept : m_recording->writes) {
+    if (kept.kind == write.kind && kept.slot == write.slot && kept.index == write.index) {
+      kept.value = value;
+      return;
+    }
+  }
+  m_recording->writes.push_back(write);
+}
+
 HRESULT D3D9Device::BeginStateBlock() {
   if (m_logging) Log("BeginStateBlock");
   if (Recording()) return D3DERR_INVALIDCALL;
@@ -392,8 +414,13 @@ HRESULT D3D9Device::EndStateBlock(IDirect3DStateBlock9** block) {
     return D3DERR_INVALIDCALL;
   }
   std::unique_ptr<RecordedCalls> recorded = std::move(m_recording);
-  auto* made = new D3D9StateBlock(this, std::move(recorded->calls), std::move(recorded->unbinds),
-                                  std::move(recorded->writes));
+  std::vector<std::function<void(IDirect3DDevice9&)>> calls;
+  std::vector<std::function<void()>> unbinds;
+  for (RecordedCall& entry : recorded->calls) {
+    calls.push_back(std::move(entry.call));
+    if (entry.unbind) unbinds.push_back(std::move(entry.unbind));
+  }
+  auto* made = new D3D9StateBlock(this, std::move(calls), std::move(unbinds), std::move(recorded->writes));
   if (m_logging) Log("EndStateBlock %s", made->Name().c_str());
   *block = made;
   return D3D_OK;

@@ -2,6 +2,7 @@
 // it runs on this back end; here only clears reach the back buffer, so a test can read the
 // cleared areas back (and a copy of the screen sees the clear colours).
 #include <algorithm>
+#include <cstring>
 
 #include "D3D9BackEnd.h"
 
@@ -83,7 +84,29 @@ class D3D9RecordingBackEnd final : public D3D9BackEnd {
     return D3D_OK;
   }
 
-  HRESULT Draw(D3D9State&, const D3D9Draw&) override { return D3D_OK; }
+  // Reads every vertex and index the draw names, as a rasteriser would, so that a draw the
+  // device let through outside its buffers shows in tests and fuzzing (AddressSanitizer), and
+  // answers D3DERR_DRIVERINTERNALERROR for an index at or past the draw's vertex count.
+  HRESULT Draw(D3D9State&, const D3D9Draw& draw) override {
+    uint8_t sum = 0;
+    auto readVertex = [&](uint64_t i) {
+      const uint8_t* vertex = draw.vertices + i * draw.stride;
+      for (UINT b = 0; b < draw.layout.size; ++b) sum ^= vertex[b];
+    };
+    if (!draw.indices) {
+      for (UINT i = 0; i < draw.vertexCount; ++i) readVertex(i);
+    } else {
+      const auto* bytes = static_cast<const uint8_t*>(draw.indices);
+      for (UINT i = 0; i < draw.indexCount; ++i) {
+        uint32_t index = 0;
+        std::memcpy(&index, bytes + size_t{i} * draw.indexSize, draw.indexSize);
+        if (index >= draw.vertexCount) return D3DERR_DRIVERINTERNALERROR;
+        readVertex(index);
+      }
+    }
+    m_lastDrawSum = sum;
+    return D3D_OK;
+  }
   HRESULT Present() override { return D3D_OK; }
   void SetGammaRamp(const D3DGAMMARAMP&) override {}
   void UploadTexture(D3D9TextureData&) override {}
@@ -135,6 +158,7 @@ class D3D9RecordingBackEnd final : public D3D9BackEnd {
   D3DCOLOR m_fill = 0;
   bool m_filled = false;
   uintptr_t m_shaders = 0;
+  uint8_t m_lastDrawSum = 0;  // keeps the reads of Draw from being dropped
 };
 
 }  // namespace

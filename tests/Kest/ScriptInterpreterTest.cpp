@@ -137,4 +137,69 @@ TEST_F(Interpreter, StopFunctionAndHasFunction) {
   EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, "nothing"), ERR_FAILED);
 }
 
+// ---- String length limit -----------------------------------------------------------------------
+
+// "a" doubled 22 times is exactly SCRIPT_STRING_MAX bytes; one byte more is refused.
+const char kFullString[] = "export var s = \"a\"; var i = 0; while (i < 22) { s = s + s; i++; }\n";
+
+const Failure kTooLong[] = {
+    {"export var s = \"ab\"; var i = 0;\nwhile (i < 40) { s = s + s; i++; }", SCRIPT_ERR_UNSUPPORTED,
+     "ERROR LINE 02: Unsupported operation string longer than 4194304 bytes"},
+    {"export var s = \"ab\"; while (1) { s = s + s; }", SCRIPT_ERR_UNSUPPORTED,
+     "ERROR LINE 01: Unsupported operation string longer than 4194304 bytes"},
+    {"s = s + \"b\";", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation string longer than 4194304 bytes"},
+    {"s = s + 1;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation string longer than 4194304 bytes"},
+    {"s = s + 1.5;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation string longer than 4194304 bytes"},
+};
+
+class StringLimit : public ScriptFixture, public ::testing::WithParamInterface<Failure> {};
+
+// A string that would grow past the limit stops the call with an error and keeps its old text,
+// however often the script doubles it.
+TEST_P(StringLimit, StopsTheGrowthWithAnError) {
+  const Failure& f = GetParam();
+  const std::string source = f.source[0] == 's' ? kFullString + std::string(f.source) : f.source;
+  ASSERT_EQ(Compile(source), 0) << Error();
+  EXPECT_EQ(Call(nullptr), f.status);
+  EXPECT_EQ(Error(), f.message);
+  EXPECT_LE(GlobalString("s").size(), SCRIPT_STRING_MAX);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, StringLimit, ::testing::ValuesIn(kTooLong));
+
+TEST_F(Interpreter, AStringOfTheLimitLengthIsKept) {
+  Load(std::string(kFullString) + "s = s + \"\";");
+  EXPECT_EQ(GlobalString("s"), std::string(SCRIPT_STRING_MAX, 'a'));
+}
+
+// Every other way a string enters a script is held to the same limit.
+TEST_F(Interpreter, HostAndSourceStringsKeepTheLimit) {
+  const std::string full(SCRIPT_STRING_MAX, 'x');
+  const std::string over(SCRIPT_STRING_MAX + 1, 'x');
+  char* copy = ScriptStrDup(full.c_str(), 0);
+  EXPECT_NE(copy, nullptr);
+  UTILS_FREE(copy);
+  EXPECT_EQ(ScriptStrDup(over.c_str(), 0), nullptr);
+  EXPECT_EQ(ScriptStrDup(over.c_str(), SCRIPT_STRING_MAX + 1), nullptr);
+
+  Load("export var s = \"old\"; export var seen = \"\"; function f(t) { seen = t; return 1; }");
+  EXPECT_EQ(ScriptSetGlobalString(m_pEngine, m_pInstance, "s", over.c_str()), ERR_OUT_OF_MEMORY);
+  EXPECT_EQ(GlobalString("s"), "old");
+  ScriptWord args[2] = {0, ScriptWordFromString(over.c_str())};
+  EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_STRING)),
+            ERR_OUT_OF_MEMORY);
+  EXPECT_EQ(GlobalString("seen"), "");
+
+  ScriptHostCall call{};
+  EXPECT_FALSE(ScriptSetResultString(&call, over.c_str()));
+  EXPECT_TRUE(ScriptSetResultString(&call, "ok"));
+  ScriptReleaseValue(&call.result);
+
+  ScriptInstance* other = ScriptInstanceCreate(m_pEngine, nullptr);
+  EXPECT_EQ(Compile("var t = \"" + full + "\";", other), 0) << Error();
+  ScriptInstance* third = ScriptInstanceCreate(m_pEngine, nullptr);
+  EXPECT_EQ(Compile("var t = \"" + over + "\";", third), SCRIPT_ERR_SYNTAX);
+  EXPECT_EQ(Error(), "ERROR LINE 01: String longer than 4194304 bytes");
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Kest/ScriptSavedState.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "ScriptFixture.h"
@@ -106,6 +108,25 @@ TEST_F(SavedState, DamagedBuffersNeverCrash) {
         ScriptLoadFrames(m_pEngine, m_pInstance, frames.data(), static_cast<u32>(frames.size()));
       }
     }
+  }
+}
+
+// A saved string is read back only when it keeps the length limit of every script string.
+TEST_F(SavedState, ASavedStringLongerThanTheLimitIsRefused) {
+  const std::vector<u8> globals = Save(ScriptSaveGlobals);
+  const u8 record[] = {6, 0, 0, 0, 's', 't', 'a', 'r', 't', 0};  // "name": its length with the NUL, then the text
+  const auto at = std::search(globals.begin(), globals.end(), std::begin(record), std::end(record));
+  ASSERT_NE(at, globals.end());
+  for (const u32 length : {SCRIPT_STRING_MAX, SCRIPT_STRING_MAX + 1}) {
+    std::vector<u8> bytes(globals.begin(), at);
+    const u32 withNul = length + 1;
+    for (u32 i = 0; i < 4; ++i) bytes.push_back(static_cast<u8>(withNul >> (8 * i)));
+    bytes.insert(bytes.end(), length, 'y');
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), at + sizeof(record), globals.end());
+    const i32 status = ScriptLoadGlobals(m_pEngine, m_pInstance, bytes.data(), static_cast<u32>(bytes.size()));
+    EXPECT_EQ(status, length <= SCRIPT_STRING_MAX ? 0 : ERR_FAILED) << length;
+    EXPECT_EQ(GlobalString("name").size(), length <= SCRIPT_STRING_MAX ? length : SCRIPT_STRING_MAX);
   }
 }
 

@@ -178,6 +178,135 @@ TEST_F(ModifierTest, SetTimeMovesTheClockToAFractionOfTheKeys) {
   }
 }
 
+// ---- Walk of the clock -----------------------------------------------------------------------
+
+// Where the clock stands after one GetFactor, and the factor it gave.
+struct ClockPoint {
+  u32 key;
+  f32 time;
+  f32 factor;
+};
+
+struct WalkCase {
+  const char* what;
+  std::vector<f32> durations;
+  f32 step;
+  u32 first, last;  // SetRange; 0, 0 for the whole table
+  f32 seconds;
+  u32 mode;
+  std::vector<f64> advances;
+  std::vector<ClockPoint> expected;  // one point per advance
+};
+
+// An alpha modifier that counts the key durations GetFactor asks for: one per step of its walk.
+class CountingAlpha : public C3DObjectModifierDirectAlpha {
+ public:
+  using C3DObjectModifierDirectAlpha::C3DObjectModifierDirectAlpha;
+  f32 GetKeyTime(u32 key) override {
+    ++m_nAsked;
+    return C3DObjectModifierDirectAlpha::GetKeyTime(key);
+  }
+  u64 m_nAsked = 0;
+};
+
+class ModifierCountingTest : public ModifierTest {
+ protected:
+  Owned<CountingAlpha> Counting(const std::vector<f32>& durations, f32 step) {
+    auto m = Make<CountingAlpha>();
+    std::vector<ModifierKeyAlpha> keys;
+    for (size_t i = 0; i < durations.size(); ++i) keys.push_back({0, durations[i], static_cast<f32>(i % 2)});
+    EXPECT_EQ(m->Init(nullptr, 0, keys.data(), static_cast<u32>(keys.size()), 0, step), 0);
+    return m;
+  }
+};
+
+class ModifierWalkTest : public ModifierCountingTest, public testing::WithParamInterface<WalkCase> {};
+
+const WalkCase kWalkCases[] = {
+    {"two keys, several frames", {10, 20}, 1.0f, 0, 0, 0.0f, MODIFIER_MODE_LOOP, {3, 9, 15, 25, 31, 0.5, 100},
+     {{0, 0x1.8p+1, 0x1.333334p-2}, {1, 0x1p+1, 0x1.99999ap-4}, {1, 0x1.1p+4, 0x1.b33334p-1}, {1, 0x1.8p+3, 0x1.333334p-1}, {1, 0x1.ap+3, 0x1.4cccccp-1}, {1, 0x1.bp+3, 0x1.59999ap-1}, {0, 0x1.cp+1, 0x1.666666p-2}}},
+    {"short keys at thirty frames a second", {0.1f, 0.2f, 0.3f}, 1.0f, 0, 0, 0.0f, MODIFIER_MODE_LOOP, {0.033, 0.5, 0.0333, 1.7, 2.9},
+     {{0, 0x1.0e5604p-5, 0x1.51eb84p-2}, {2, 0x1.dd2f1ap-3, 0x1.8da74p-1}, {2, 0x1.10b0f2p-2, 0x1.c67c3cp-1}, {2, 0x1.54950ap-3, 0x1.1bd188p-1}, {2, 0x1.0f90a4p-4, 0x1.c49bbap-3}}},
+    {"a range loops from time 10 back to time 5", {59, 1}, 1.0f, 5, 10, 0.0f, MODIFIER_MODE_LOOP, {7, 3.5, 12, 30, 0.25},
+     {{0, 0x1.cp+2, 0x1.e5f752p-4}, {0, 0x1.6p+2, 0x1.7dd49cp-4}, {0, 0x1.9p+3, 0x1.b1e5f8p-3}, {0, 0x1.2cp+5, 0x1.456c7ap-1}, {0, 0x1.06p+5, 0x1.1c3412p-1}}},
+    {"a range over cut keys", {25, 10, 20}, 10.0f, 1, 4, 0.0f, MODIFIER_MODE_LOOP, {4, 13, 27, 45},
+     {{0, 0x1.cp+3, 0x1.1eb852p-1}, {1, 0x1p+1, 0x1.99999ap-3}, {1, 0x1p+2, 0x1.99999ap-2}, {0, 0x1.8p+4, 0x1.eb851ep-1}}},
+    {"play once to the end", {10, 20, 5}, 1.0f, 0, 0, 0.0f, MODIFIER_MODE_ONCE, {12, 9, 20},
+     {{1, 0x1p+1, 0x1.99999ap-4}, {1, 0x1.6p+3, 0x1.19999ap-1}, {2, 0x1.8p+2, 0x0p+0}}},
+    {"keys of duration 0 on the way", {5, 0, 5}, 1.0f, 0, 0, 0.0f, MODIFIER_MODE_LOOP, {5, 5, 7, 13},
+     {{0, 0x1.4p+2, 0x1p+0}, {2, 0x1.4p+2, 0x1p+0}, {2, 0x1p+1, 0x1.99999ap-2}, {2, 0x1.4p+2, 0x1p+0}}},
+    {"a range played in half a second", {10, 10, 10}, 1.0f, 0, 0, 0.5f, MODIFIER_MODE_LOOP, {10, 33, 1},
+     {{1, 0x1p+2, 0x1.99999ap-2}, {0, 0x1.999ap-3, 0x1.47ae66p-6}, {0, 0x1.9999a6p+0, 0x1.47ae1ep-3}}},
+    {"forty laps in one frame", {1, 1, 1, 1, 1}, 1.0f, 0, 0, 0.0f, MODIFIER_MODE_LOOP, {200, 0.5, 201.25},
+     {{4, 0x1p+0, 0x1p+0}, {0, 0x1p-1, 0x1p-1}, {1, 0x1.8p-1, 0x1.8p-1}}},
+};
+
+// Ordinary keys, frames, ranges and modes give the clock the places the step-by-step walk of the
+// keys has always given them, to the bit.
+TEST_P(ModifierWalkTest, OrdinaryClocksKeepTheirPlaces) {
+  const WalkCase& c = GetParam();
+  auto m = Counting(c.durations, c.step);
+  m->Start(c.mode, true);
+  if (c.first || c.last || c.seconds > 0.0f) m->SetRange(c.first, c.last, c.seconds, true);
+  ASSERT_EQ(c.advances.size(), c.expected.size()) << c.what;
+  for (size_t i = 0; i < c.advances.size(); ++i) {
+    const f32 factor = Advance(m.get(), c.advances[i]);
+    EXPECT_EQ(m->m_pState->nCurrentKey, c.expected[i].key) << c.what << ", advance " << i;
+    EXPECT_EQ(m->m_pState->fTime, c.expected[i].time) << c.what << ", advance " << i;
+    EXPECT_EQ(factor, c.expected[i].factor) << c.what << ", advance " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModifierWalkTest, testing::ValuesIn(kWalkCases));
+
+// Thousands of laps in one frame, or keys far shorter than a frame, cost a bounded number of
+// steps per call (a few dozen per key); where every time is exact the clock lands where the
+// step-by-step walk puts it.
+TEST_F(ModifierCountingTest, ManyLapsInOneFrameCostStepsBoundedByTheKeyCount) {
+  struct Case {
+    const char* what;
+    std::vector<f32> durations;
+    f32 step;
+    u32 first, last;
+    f64 advance;
+    ClockPoint expected;
+  };
+  const Case cases[] = {
+      {"4000 laps of two keys", {0.25f, 0.5f}, 0.0f, 0, 0, 3000.125, {0, 0.125f, 0.5f}},
+      // From time 0.75 of key 0 to the start of key 1 and back: a lap takes 0.25 but needs a time
+      // above 1 to pass.
+      {"40000 laps of a short range", {1.0f, 1.0f}, 0.25f, 3, 4, 10000.0, {0, 1.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    auto m = Counting(c.durations, c.step);
+    if (c.last) m->SetRange(c.first, c.last, 0.0f, true);
+    m->m_nAsked = 0;
+    const f32 factor = Advance(m.get(), c.advance);
+    EXPECT_LE(m->m_nAsked, 200 * (c.durations.size() + 1)) << c.what;
+    EXPECT_EQ(m->m_pState->nCurrentKey, c.expected.key) << c.what;
+    EXPECT_EQ(m->m_pState->fTime, c.expected.time) << c.what;
+    EXPECT_EQ(factor, c.expected.factor) << c.what;
+  }
+
+  // Keys of a tenth of a microsecond, a whole unit per frame: about ten million steps each.
+  const std::vector<f32> tiny = {1e-7f, 2e-7f, 1e-7f, 3e-7f, 1e-7f, 2e-7f};
+  for (const u32 last : {0u, 5u}) {
+    auto m = Counting(tiny, 0.0f);
+    if (last) m->SetRange(1, last, 0.0f, true);
+    for (int frame = 0; frame < 3; ++frame) {
+      m->m_nAsked = 0;
+      const f32 factor = Advance(m.get(), 1.0);
+      EXPECT_LE(m->m_nAsked, 200 * (tiny.size() + 1)) << last;
+      const u32 key = m->m_pState->nCurrentKey;
+      ASSERT_LT(key, last ? last : tiny.size());
+      EXPECT_GE(key, last ? 1u : 0u);
+      EXPECT_GE(m->m_pState->fTime, 0.0f);
+      EXPECT_LE(m->m_pState->fTime, tiny[key]);
+      EXPECT_EQ(factor, m->m_pState->fTime / tiny[key]);
+    }
+  }
+}
+
 // ---- Values ----------------------------------------------------------------------------------
 
 TEST_F(ModifierTest, ValueKindsInterpolateBetweenKeys) {

@@ -135,6 +135,44 @@ TEST_F(D3D9RecordingTest, StateBlockRecordsWithoutApplyingAndApplyReplays) {
   EXPECT_EQ(m_device->EndStateBlock(&block), D3DERR_INVALIDCALL);
 }
 
+// A block keeps the last value of each state it records, so blocks applied while another is
+// recorded cannot make it grow: before, two applies per recording doubled the block each time.
+TEST_F(D3D9RecordingTest, StateBlocksKeepOneEntryPerStateAndReplayTheLastValues) {
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  ASSERT_EQ(m_device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+  ASSERT_EQ(m_device->BeginStateBlock(), D3D_OK);
+  m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  m_device->SetFVF(D3DFVF_XYZ);
+  m_device->SetVertexDeclaration(declaration);
+  m_device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  IDirect3DStateBlock9* block = nullptr;
+  ASSERT_EQ(m_device->EndStateBlock(&block), D3D_OK);
+  for (int round = 0; round < 16; ++round) {
+    ASSERT_EQ(m_device->BeginStateBlock(), D3D_OK);
+    block->Apply();
+    block->Apply();
+    IDirect3DStateBlock9* doubled = nullptr;
+    ASSERT_EQ(m_device->EndStateBlock(&doubled), D3D_OK);
+    block->Release();
+    block = doubled;
+  }
+  m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  m_device->SetFVF(D3DFVF_XYZ);
+  D3D9ClearRecordedCalls(m_device);
+  block->Apply();
+  // The apply line, the cull mode, the declaration and the FVF.
+  EXPECT_EQ(D3D9RecordedCalls(m_device).size(), 4u);
+  DWORD value = 0;
+  m_device->GetRenderState(D3DRS_CULLMODE, &value);
+  EXPECT_EQ(value, DWORD{D3DCULL_CW});
+  m_device->GetFVF(&value);
+  EXPECT_EQ(value, D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  block->Release();
+  declaration->Release();
+}
+
 TEST_F(D3D9RecordingTest, ChildrenHoldTheDeviceAndBindingsHoldTheChildren) {
   IDirect3DVertexBuffer9* buffer = nullptr;
   ASSERT_EQ(m_device->CreateVertexBuffer(240, D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);

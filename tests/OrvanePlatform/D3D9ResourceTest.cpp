@@ -1,6 +1,7 @@
 // Buffers, textures and surfaces of the device layer, the checks of every draw, vertex
 // layouts, and copies into textures (recording back end).
 #include <cstring>
+#include <memory>
 
 #include "D3D9BackEnd.h"
 #include "D3D9RecordingFixture.h"
@@ -196,6 +197,29 @@ TEST_F(D3D9ResourceTest, DrawFromCallerMemoryUnbindsTheStream) {
   EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);  // no stream any more
   m_device->EndScene();
   EXPECT_TRUE(Logged("DrawPrimitiveUP 4 1 12"));
+}
+
+// The recording back end reads what a checked draw names, and refuses an index that the
+// device's checks should have stopped: a layer fault then shows in tests and fuzzing.
+TEST(D3D9RecordingBackEndTest, DrawsReadTheirVerticesAndRefuseIndicesPastThem) {
+  std::unique_ptr<D3D9BackEnd> backEnd = D3D9CreateRecordingBackEnd();
+  D3D9State state;
+  const std::vector<uint8_t> vertices(3 * 12, 0x5A);
+  const uint16_t indices[3] = {0, 2, 3};
+  D3D9Draw draw;
+  ASSERT_TRUE(D3D9LayoutFromFvf(D3DFVF_XYZ, &draw.layout));
+  draw.primitiveCount = 1;
+  draw.vertices = vertices.data();
+  draw.stride = 12;
+  draw.vertexCount = 3;
+  draw.indexCount = 3;
+  EXPECT_EQ(backEnd->Draw(state, draw), D3D_OK);
+  draw.indices = indices;
+  draw.indexSize = 2;
+  EXPECT_EQ(backEnd->Draw(state, draw), D3DERR_DRIVERINTERNALERROR);
+  const uint16_t inside[3] = {0, 2, 1};
+  draw.indices = inside;
+  EXPECT_EQ(backEnd->Draw(state, draw), D3D_OK);
 }
 
 TEST(D3D9LayoutTest, FormatsDecodeToComponentOffsets) {

@@ -54,8 +54,8 @@ i32 ScriptGetGlobalString(ScriptEngine* engine, ScriptInstance* instance, const 
 
 // ---- Helpers -------------------------------------------------------------------------------
 
-// Heap copy of the first length bytes (0: up to the terminator); null when out of memory or
-// for null text.
+// Heap copy of the first length bytes (0: up to the terminator); null when out of memory, for
+// null text, or for a text longer than SCRIPT_STRING_MAX.
 char* ScriptStrDup(const char* text, u32 length);
 wchar* ScriptWStrDup(const wchar* text, u32 length);
 // "_%s_%d_" from a function name and a value number, into out (capacity bytes).

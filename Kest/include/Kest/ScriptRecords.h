@@ -66,6 +66,9 @@ constexpr u8 SCRIPT_EXTERN = 5;   // the caller's result slot: its position in t
 constexpr u8 SCRIPT_COMMAND = 6;  // another slot of the same table, by position
 constexpr u8 SCRIPT_EXPORTED = 7; // a parent's exported global: index of the running function's variable
 constexpr u8 SCRIPT_TYPE_COUNT = 8;
+// Longest STRING value, in bytes without the terminator: far above what a scene script needs,
+// so that a string growing without end fails early with an error instead of taking gigabytes.
+constexpr u32 SCRIPT_STRING_MAX = 4u * 1024 * 1024;
 
 // Names used in messages (types 0 to 6; type 7 has none).
 extern const wchar* const ScriptValueTypeNames[7];

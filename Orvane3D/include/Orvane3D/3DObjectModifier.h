@@ -51,6 +51,8 @@ constexpr u32 MODIFIER_STREAM_VERSION = 2;
 constexpr u32 MODIFIER_STATE_SIZE = 31;
 // Most positions Create makes; a finer subdivision is refused rather than allocated.
 constexpr u32 MODIFIER_POSITION_MAX = 1u << 20;
+// Steps of GetFactor's walk, per key, before it takes whole laps of the keys at once.
+constexpr u32 MODIFIER_WALK_LAPS = 64;
 
 struct ModifierPlayState {
   u32 nMode;       // 0 once, 3 stopped, other values loop; 2 after construction
@@ -92,7 +94,9 @@ class C3DObjectModifier : public CRootObject {
   // 3: advances the clock by m_dFrameFactor x speed and returns the factor (0..1) inside the
   // current key. Stopped or finished: 0 (finished set). Play once ends at the end of the range
   // with 0 and finished. Looping jumps from the range end back to the loop start. With no key,
-  // or when the keys on the way all last 0 (the clock cannot move), 0 and the clock stays.
+  // or when the keys on the way all last 0 (the clock cannot move), 0 and the clock stays. A
+  // call takes at most MODIFIER_WALK_LAPS steps per key before whole laps of the keys are taken
+  // at once, so its cost is bounded by the key count whatever the durations.
   virtual f32 GetFactor();
   // 4: reads the modifier from the stream (after its key count, given here). On success the
   // modifier holds the stream's content, full range, speed 1, clock at position 0, mode kept.
@@ -160,4 +164,6 @@ class C3DObjectModifier : public CRootObject {
  private:
   void MoveToPosition(u32 position);
   void JumpToLoopStart(f32 endTime);
+  template <class NextKey>
+  bool SkipLaps(NextKey& nextKey, const f32* d, f32 endTime);
 };
