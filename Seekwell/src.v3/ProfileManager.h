@@ -159,7 +159,9 @@ class CProfileManager : public CRootObject {
   // Renames the profile and its save file's name chunk. 0, or ERR_FAILED for a name another
   // slot bears or a failed rewrite (the old file then stays).
   virtual i32 RenameProfile(u32 index, const wchar* name);
-  // The save file's chunks (ProfileManager_Chunks.cpp).
+  // The save file's chunks (ProfileManager_Chunks.cpp). A game in progress whose level had not
+  // started when it was saved (its run state 0) cannot be resumed: the header-only read answers
+  // it as a save of another construction, (chapter << 16) | PROFILE_INCOMPATIBLE.
   virtual i32 ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly);
   virtual i32 WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree);
 
@@ -181,4 +183,6 @@ class CProfileManager : public CRootObject {
   // Reads the slot's whole file and its chunks (ReadChunks) from memory; ERR_FAILED when the
   // file cannot be read or its chunks do not fill it exactly.
   i32 ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record);
+  // (chapter << 16) | PROFILE_INCOMPATIBLE, also stored as the world's last error.
+  i32 Unresumable(u32 chapter);
 };

@@ -190,6 +190,14 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
   return 0;
 }
 
+// A save that cannot be resumed: the code carries the chapter to start again in, and is the
+// world's last error too.
+i32 CProfileManager::Unresumable(u32 chapter) {
+  const i32 result = static_cast<i32>(((chapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+  if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+  return result;
+}
+
 i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly) {
   if (!record || !tree) return ERR_FAILED;
   CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
@@ -225,8 +233,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           break;
         }
         if (!haveHeader || magic != PROFILE_MAGIC_WORD || identifier != ex->m_nConstructionId) {
-          result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
-          m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+          result = Unresumable(work.m_nChapter);
           break;
         }
         result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
@@ -280,21 +287,30 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           break;
         }
         if (state != TypeStateNumber(type)) {
-          result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
-          m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+          result = Unresumable(work.m_nChapter);
           break;
         }
         work.m_bSaved = 1;
-        if (headerOnly || !objects) break;
+        if (!objects) break;
         char* name = nullptr;
         if (!chunk->ReadStringA(&name, true)) {
-          result = ERR_FAILED;
+          if (!headerOnly) result = ERR_FAILED;
           break;
         }
         const i32 index = name ? objects->FindObjectByName(name) : -1;
         if (name) UTILS_FREE(name);
         if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) break;  // no longer in the game
         CObjectsBase* object = objects->m_ppObjects[index];
+        if (headerOnly) {
+          // A game saved before its level had started holds no game to resume (its scripts
+          // never ran, its items were never laid out): it is refused like a save of another
+          // construction, and the game starts afresh in that chapter.
+          SavedObjectSummary saved{};
+          if (work.m_bPlaying && static_cast<u32>(index) == work.m_nLevel &&
+              CObjectsBase::CheckSavedState(m_pSharedInfos, chunk, &saved) == 0 && saved.m_nRunState == 0)
+            result = Unresumable(work.m_nChapter);
+          break;
+        }
         if (object->LoadState(chunk) < 0 || object->LoadElementsFromProfile(chunk) < 0) result = ERR_FAILED;
         break;
       }

@@ -514,6 +514,41 @@ void LookAfterResuming(CSeekwellWorld* world, int frame) {
   if (frame == kResumeFrames) g_resume.studyRevisited = Look(study);
 }
 
+// {===================================================================================
+// A crash in the study before its door: the player's folder as the kill left it (a kill runs no
+// quit, whose save the first run still makes)
+
+constexpr char kSaveFile[] = "user/Seekwell Seekwell/Seekwell.v3.profile_full_0.sav";
+
+struct CrashRun {
+  std::string save;         // the save file's path
+  bool hadSave = false;     // a save was on disk at the crash
+  Bytes saved;              // and its bytes
+};
+CrashRun g_crash;
+
+// The first frame, and later with the drawer opened (or opening), still in the study.
+constexpr int kCrashFrames[] = {1, kClickDrawer + 12};
+
+void PlayUntilTheCrash(CSeekwellWorld* world, int frame) {
+  PlayStudy(world, frame);
+  if (frame != g_run.sceneFramesWanted) return;
+  g_crash.hadSave = ReadFileBytes(g_crash.save, &g_crash.saved);
+}
+
+// What the study shows and does when played from its start: its script hid the drawer's
+// inside, the key, the open door and the lamp's light; a click opens the drawer and the key
+// shows in it; the key opens the door; the lamp blinks.
+void ExpectTheStudyPlayed() {
+  auto& m = g_play.moments;
+  ASSERT_EQ(m.size(), 7u);
+  for (const char* name : {"drawer_box", "key", "door_open"}) EXPECT_TRUE(m["at rest"][name].hidden) << name;
+  EXPECT_EQ(m["drawer open"]["drawer"].row, 1u);
+  EXPECT_FALSE(m["drawer open"]["key"].hidden);
+  EXPECT_FALSE(m["door open"]["door_open"].hidden);
+  EXPECT_GE(g_play.lampChanges, 6);
+}
+
 // }===================================================================================
 
 class SampleGame : public testing::Test {
@@ -749,6 +784,44 @@ TEST_F(SampleGame, ADamagedSaveStartsTheGameAfresh) {
   EXPECT_EQ(g_resume.studyOnResume.at("drawer").row, 0u);
   EXPECT_TRUE(g_resume.studyOnResume.at("drawer_box").hidden);
   EXPECT_EQ(g_resume.studyOnResume.at("key").state & ITEM_CONSUMED, 0u);
+}
+
+// A crash at any moment before the study's door (its first frame, the drawer opening) leaves
+// the player's folder so that the next start plays the study from its start. The save made
+// before a level change must not run before the very first level has started.
+TEST_F(SampleGame, ACrashBeforeTheFirstDoorStartsTheStudyAgain) {
+  for (const int crashFrame : kCrashFrames) {
+    SCOPED_TRACE(crashFrame);
+    std::filesystem::remove(m_folder.Path(kSaveFile));
+    PlatformFake::Install();
+    setenv("SEEKWELL_RENDERER", "NULL", 1);
+    g_run = SampleRun{};
+    g_play = StudyPlay{};
+    g_crash = CrashRun{};
+    g_crash.save = m_folder.Path(kSaveFile);
+    g_run.sceneFramesWanted = crashFrame;
+    g_run.play = PlayUntilTheCrash;
+    EXPECT_EQ(Run(kHeadless), 0);
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.sceneFrames, crashFrame);
+    // The folder as the kill left it.
+    if (g_crash.hadSave) {
+      ASSERT_TRUE(WriteFileBytes(g_crash.save, g_crash.saved));
+    } else {
+      std::filesystem::remove(g_crash.save);
+    }
+
+    PlatformFake::Install();
+    g_run = SampleRun{};
+    g_play = StudyPlay{};
+    g_run.sceneFramesWanted = kPlayFrames;
+    g_run.play = PlayStudy;
+    EXPECT_EQ(Run(kHeadless), 0);
+    EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.sceneFrames, kPlayFrames);
+    ExpectTheStudyPlayed();
+  }
 }
 
 // Three quick clicks on nothing in the study bring the penalty; a click on the drawer under it
