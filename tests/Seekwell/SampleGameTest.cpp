@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ChaptersManager.h"
+#include "ProfileManager.h"
 #include "Flashlight.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -37,6 +38,8 @@
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/RegisterModules.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsString.h"
 #include "SeekData/ImageWriter.h"
 #include "SeekData/ScenePainter.h"
 #include "ScriptBaseKest.h"
@@ -551,6 +554,154 @@ void ExpectTheStudyPlayed() {
 
 // }===================================================================================
 
+// {===================================================================================
+// A save taken at any frame of play resumes into a world that draws and plays on the same: the
+// game is played once by pointer messages (the study's puzzle, its door and the rooms after it,
+// the cellar's flashlight, back in the study a penalty), saved at the end of chosen frames; each
+// save is then resumed by a fresh start of the game, given the same pointer messages, and its
+// first two frames are compared with the frames after the save in the game never resumed.
+
+// What one frame drew (one line per draw: its entry, states, colour, matrix, textures and the
+// vertices of its object) and the game saved at its end.
+struct FrameView {
+  std::vector<std::string> draws;
+  Bytes save;
+};
+
+std::string Hex(f32 value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%a ", static_cast<double>(value));
+  return text;
+}
+
+std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
+  std::vector<std::string> lines;
+  std::map<const C3DObject*, size_t> objects;  // by first draw: pointers differ from run to run
+  for (const DrawRecordNULL& d : DeviceNULL(world->m_pSharedInfos)->drawLog) {
+    const size_t id = objects.emplace(d.pObject, objects.size()).first->second;
+    std::string line = "object " + std::to_string(id) + " entry " + std::to_string(d.nEntry) + "/" +
+                       std::to_string(d.nSourceEntry) + " " + std::to_string(d.nStartIndex) + "+" +
+                       std::to_string(d.nPrimitiveCount) + " kind " + std::to_string(d.nPrimitiveKind) + " cull " +
+                       std::to_string(d.nCullMode) + (d.bStates ? " states" : "") + (d.bScreen ? " screen" : "") +
+                       " colour " + std::to_string(d.nColor) + " flags " + std::to_string(d.nRenderFlags) + " matrix ";
+    for (f32 m : d.matWorld) line += Hex(m);
+    for (const C3DTexture* texture : d.apTextures) {
+      const wchar* name = texture && texture->m_szName ? texture->m_szName : u"";
+      line += "texture " + std::string(name, name + UtilsStrLenW(name)) + " ";
+    }
+    if (d.pObject) {
+      line += "vertices ";
+      for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) {
+        vec3 position{};
+        vec2 uv{};
+        u32 diffuse = 0;
+        d.pObject->GetVertex(v, &position, &diffuse, &uv, nullptr, nullptr);
+        line += Hex(position.x) + Hex(position.y) + Hex(uv.x) + Hex(uv.y) + std::to_string(diffuse) + " ";
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The current profile's game saved now, as the file holds it.
+Bytes SaveNow(CSeekwellWorld* world) {
+  CProfileManager* profiles = world->m_pProfileManager;
+  Bytes bytes;
+  if (!profiles || !profiles->GetCurrentProfile()) return bytes;
+  profiles->GetCurrentProfile()->m_bDirty = 1;
+  if (profiles->SaveGame(static_cast<u32>(profiles->m_nCurrent)) == 0) ReadFileBytes(g_crash.save, &bytes);
+  return bytes;
+}
+
+// The frames the game is saved at, and whether the next frame's draws are compared besides the
+// game's state: the first frame, the drawer opening (an eased move), the key fading in, the
+// lamp's timer waiting, the key refused and sliding back, the door opening, the rooms behind the
+// doors, the cellar with its flashlight lit, the penalty under way. The flashlight's spot (it
+// follows the pointer held down) and the penalty's overlay and count are not part of a saved
+// game: there only the state is compared. No save is taken while the key is dragged: the press
+// under way is not part of a saved game either.
+struct SavedFrame {
+  int frame;
+  bool draws;
+};
+constexpr SavedFrame kSavedFrames[] = {
+    {1, true},    {2, true},    {6, true},    {12, true},   {17, true},   {25, true},   {60, true},
+    {90, true},   {118, true},  {121, true},  {135, true},  {200, true},  {240, true},  {244, true},
+    {250, true},  {275, true},  {310, true},  {370, true},  {430, true},  {434, false}, {437, false},
+    {445, false}, {470, false}, {490, true},  {497, false}, {501, false}, {503, false}, {520, false}};
+constexpr int kCellarLight = kFirstDoor + 3 * kDoorFrames + kCellarClick;
+constexpr int kFloorClicks[] = {kFirstDoor + 4 * kDoorFrames + 10, kFirstDoor + 4 * kDoorFrames + 12,
+                                kFirstDoor + 4 * kDoorFrames + 14};
+constexpr int kRoundTripFrames = kWalkFrames;
+
+// The play, by scene frame.
+void PlayAcrossTheGame(CSeekwellWorld* world, int frame) {
+  WalkThroughDoors(world, frame);
+  if (frame == kCellarLight) ClickAt(SceneWindowPoint(world, kCellarSpot[0], kCellarSpot[1]));
+  for (int click : kFloorClicks)
+    if (frame == click) ClickAt(SceneWindowPoint(world, 200.0f, 650.0f));
+}
+
+struct RoundTrip {
+  std::map<int, FrameView> frames;       // the game never resumed, at the saved frames and the next
+  std::map<int, StudyPlay> plays;        // the play's own record before each saved frame
+  std::map<int, std::pair<int, int>> pointer;  // the pointer in window pixels at each saved frame
+  int resumedFrom = 0;                   // the saved frame being resumed
+  FrameView resumed[2];                  // its first two frames
+};
+RoundTrip g_trip;
+
+bool IsSavedFrame(int frame) {
+  return std::any_of(std::begin(kSavedFrames), std::end(kSavedFrames), [frame](const SavedFrame& f) { return f.frame == frame; });
+}
+
+void PlayAndSave(CSeekwellWorld* world, int frame) {
+  if (IsSavedFrame(frame)) g_trip.plays[frame] = g_play;
+  PlayAcrossTheGame(world, frame);
+  if (!IsSavedFrame(frame) && !IsSavedFrame(frame - 1)) return;
+  const CSharedInfos* s = world->m_pSharedInfos;
+  g_trip.pointer[frame] = {static_cast<int>(std::lround(s->m_fMouseX * s->m_fFactorX)),
+                           static_cast<int>(std::lround(s->m_fMouseY * s->m_fFactorY))};
+  g_trip.frames[frame] = FrameView{DrawsOf(world), SaveNow(world)};
+}
+
+void ResumeAndLook(CSeekwellWorld* world, int frame) {
+  if (frame > 2) return;
+  g_trip.resumed[frame - 1] = FrameView{DrawsOf(world), SaveNow(world)};
+  if (frame != 1) return;
+  // The same pointer, and the same messages as the game never resumed got after that frame.
+  const auto [x, y] = g_trip.pointer[g_trip.resumedFrom];
+  PlatformFake::MouseMove(g_run.window, x, y);
+  g_play = g_trip.plays[g_trip.resumedFrom];
+  PlayAcrossTheGame(world, g_trip.resumedFrom);
+}
+
+// The first line where two frames' draws differ, for the message.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) return "draw " + std::to_string(i) + ":\n  " + a[i] + "\n  " + b[i];
+  return "draw counts " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+// The ids of the top-level chunks whose bytes differ between two saves.
+std::string DifferingChunks(const Bytes& a, const Bytes& b) {
+  std::string ids;
+  size_t at = 0;
+  while (at + 20 <= a.size() && at + 20 <= b.size()) {
+    const u32 id = UtilsReadU32(a.data() + at + 8), size = UtilsReadU32(a.data() + at + 12);
+    const u32 sizeB = UtilsReadU32(b.data() + at + 12);
+    if (size != sizeB || at + size > a.size() || at + size > b.size() || !std::equal(a.begin() + at, a.begin() + at + size, b.begin() + at)) {
+      ids += std::to_string(id) + " ";
+      if (size != sizeB) break;
+    }
+    at += size ? size : a.size();
+  }
+  return ids;
+}
+
+// }===================================================================================
+
 class SampleGame : public testing::Test {
  protected:
   void SetUp() override {
@@ -821,6 +972,48 @@ TEST_F(SampleGame, ACrashBeforeTheFirstDoorStartsTheStudyAgain) {
     PlatformFake::Uninstall();
     ASSERT_EQ(g_run.sceneFrames, kPlayFrames);
     ExpectTheStudyPlayed();
+  }
+}
+
+TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_play = StudyPlay{};
+  g_walk = DoorWalk{};
+  g_trip = RoundTrip{};
+  g_crash = CrashRun{};
+  g_crash.save = m_folder.Path(kSaveFile);
+  g_run.sceneFramesWanted = kRoundTripFrames;
+  g_run.play = PlayAndSave;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kRoundTripFrames);
+  // The play went where it should: through every door, back to the study's second chapter.
+  const std::vector<std::pair<i32, u32>> walked = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
+  ASSERT_EQ(g_walk.seen, walked);
+
+  for (const auto [saved, draws] : kSavedFrames) {
+    SCOPED_TRACE("saved at frame " + std::to_string(saved));
+    const FrameView& then = g_trip.frames[saved];
+    const FrameView& next = g_trip.frames[saved + 1];
+    ASSERT_FALSE(then.save.empty());
+    ASSERT_TRUE(WriteFileBytes(g_crash.save, then.save));
+    PlatformFake::Install();
+    g_run = SampleRun{};
+    g_trip.resumedFrom = saved;
+    g_trip.resumed[0] = g_trip.resumed[1] = FrameView{};
+    g_run.sceneFramesWanted = 2;
+    g_run.play = ResumeAndLook;
+    EXPECT_EQ(Run(kHeadless), 0);
+    EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.sceneFrames, 2);
+    // The resumed game plays on as the game never resumed: the same next frame, the same state
+    // of its objects, scripts and managers.
+    if (draws) {
+      EXPECT_TRUE(g_trip.resumed[1].draws == next.draws) << FirstDifference(next.draws, g_trip.resumed[1].draws);
+    }
+    EXPECT_TRUE(g_trip.resumed[1].save == next.save) << "chunks " << DifferingChunks(next.save, g_trip.resumed[1].save);
   }
 }
 
