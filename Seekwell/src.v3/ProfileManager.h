@@ -183,6 +183,4 @@ class CProfileManager : public CRootObject {
   // Reads the slot's whole file and its chunks (ReadChunks) from memory; ERR_FAILED when the
   // file cannot be read or its chunks do not fill it exactly.
   i32 ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record);
-  // (chapter << 16) | PROFILE_INCOMPATIBLE, also stored as the world's last error.
-  i32 Unresumable(u32 chapter);
 };

@@ -190,14 +190,6 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
   return 0;
 }
 
-// A save that cannot be resumed: the code carries the chapter to start again in, and is the
-// world's last error too.
-i32 CProfileManager::Unresumable(u32 chapter) {
-  const i32 result = static_cast<i32>(((chapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
-  if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(result);
-  return result;
-}
-
 i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly) {
   if (!record || !tree) return ERR_FAILED;
   CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
@@ -233,7 +225,8 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           break;
         }
         if (!haveHeader || magic != PROFILE_MAGIC_WORD || identifier != ex->m_nConstructionId) {
-          result = Unresumable(work.m_nChapter);
+          result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+          m_pSharedInfos->m_nLastError = static_cast<u32>(result);
           break;
         }
         result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
@@ -287,7 +280,8 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           break;
         }
         if (state != TypeStateNumber(type)) {
-          result = Unresumable(work.m_nChapter);
+          result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+          m_pSharedInfos->m_nLastError = static_cast<u32>(result);
           break;
         }
         work.m_bSaved = 1;
@@ -307,8 +301,10 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           // construction, and the game starts afresh in that chapter.
           SavedObjectSummary saved{};
           if (work.m_bPlaying && static_cast<u32>(index) == work.m_nLevel &&
-              CObjectsBase::CheckSavedState(m_pSharedInfos, chunk, &saved) == 0 && saved.m_nRunState == 0)
-            result = Unresumable(work.m_nChapter);
+              CObjectsBase::CheckSavedState(m_pSharedInfos, chunk, &saved) == 0 && saved.m_nRunState == 0) {
+            result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+            m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+          }
           break;
         }
         if (object->LoadState(chunk) < 0 || object->LoadElementsFromProfile(chunk) < 0) result = ERR_FAILED;
