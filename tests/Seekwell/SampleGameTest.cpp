@@ -39,6 +39,8 @@
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/RegisterModules.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekData/ImageWriter.h"
 #include "SeekData/ScenePainter.h"
@@ -604,13 +606,19 @@ std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
   return lines;
 }
 
-// The current profile's game saved now, as the file holds it.
+// The current profile's game saved now, as a save file would hold it (the game's own save file
+// is left alone).
 Bytes SaveNow(CSeekwellWorld* world) {
   CProfileManager* profiles = world->m_pProfileManager;
   Bytes bytes;
   if (!profiles || !profiles->GetCurrentProfile()) return bytes;
-  profiles->GetCurrentProfile()->m_bDirty = 1;
-  if (profiles->SaveGame(static_cast<u32>(profiles->m_nCurrent)) == 0) ReadFileBytes(g_crash.save, &bytes);
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  if (profiles->WriteChunks(profiles->GetCurrentProfile(), &tree) == 0 && tree.Write())
+    bytes.assign(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+  tree.Close();
+  stream.Close();
   return bytes;
 }
 
@@ -647,6 +655,7 @@ struct RoundTrip {
   std::map<int, FrameView> frames;       // the game never resumed, at the saved frames and the next
   std::map<int, StudyPlay> plays;        // the play's own record before each saved frame
   std::map<int, std::pair<int, int>> pointer;  // the pointer in window pixels at each saved frame
+  std::set<Bytes> onDisk;                // the game's own saves, as a crash would find them
   int resumedFrom = 0;                   // the saved frame being resumed
   FrameView resumed[2];                  // its first two frames
 };
@@ -664,6 +673,20 @@ void PlayAndSave(CSeekwellWorld* world, int frame) {
   g_trip.pointer[frame] = {static_cast<int>(std::lround(s->m_fMouseX * s->m_fFactorX)),
                            static_cast<int>(std::lround(s->m_fMouseY * s->m_fFactorY))};
   g_trip.frames[frame] = FrameView{DrawsOf(world), SaveNow(world)};
+  Bytes own;
+  if (ReadFileBytes(g_crash.save, &own)) g_trip.onDisk.insert(own);
+}
+
+// A game resumed from what a crash left: the level shown has started and its script runs.
+struct Played {
+  bool started = false, scripted = false;
+};
+Played g_played;
+
+void LookAtTheLevel(CSeekwellWorld* world, int) {
+  const CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
+  g_played.started = level && level->m_nRunState != 0;
+  g_played.scripted = level && level->m_pScript && level->m_pScript->m_bLoaded;
 }
 
 void ResumeAndLook(CSeekwellWorld* world, int frame) {
@@ -1014,6 +1037,23 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
       EXPECT_TRUE(g_trip.resumed[1].draws == next.draws) << FirstDifference(next.draws, g_trip.resumed[1].draws);
     }
     EXPECT_TRUE(g_trip.resumed[1].save == next.save) << "chunks " << DifferingChunks(next.save, g_trip.resumed[1].save);
+  }
+
+  // And whatever the game itself had saved when a crash could have come resumes into a level
+  // that plays. (Without a save the game starts afresh.)
+  ASSERT_FALSE(g_trip.onDisk.empty());
+  for (const Bytes& own : g_trip.onDisk) {
+    ASSERT_TRUE(WriteFileBytes(g_crash.save, own));
+    PlatformFake::Install();
+    g_run = SampleRun{};
+    g_played = Played{};
+    g_run.sceneFramesWanted = 2;
+    g_run.play = LookAtTheLevel;
+    EXPECT_EQ(Run(kHeadless), 0);
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.sceneFrames, 2);
+    EXPECT_TRUE(g_played.started);
+    EXPECT_TRUE(g_played.scripted);
   }
 }
 
