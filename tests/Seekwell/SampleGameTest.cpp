@@ -622,22 +622,28 @@ Bytes SaveNow(CSeekwellWorld* world) {
   return bytes;
 }
 
-// The frames the game is saved at, and whether the next frame's draws are compared besides the
-// game's state: the first frame, the drawer opening (an eased move), the key fading in, the
-// lamp's timer waiting, the key refused and sliding back, the door opening, the rooms behind the
-// doors, the cellar with its flashlight lit, the penalty under way. The flashlight's spot (it
-// follows the pointer held down) and the penalty's overlay and count are not part of a saved
-// game: there only the state is compared. No save is taken while the key is dragged: the press
-// under way is not part of a saved game either.
+// The frames the game is saved at, and whether the resumed game's draws are compared besides
+// its state: the first frame, the drawer opening (an eased move), the key fading in, the lamp's
+// timer waiting, the key refused and sliding back, the door opening, the rooms behind the doors,
+// the cellar with its flashlight lit, the penalty under way. The flashlight's spot (it follows
+// the pointer held down) and the penalty's overlay and count are not part of a saved game: there
+// only the state is compared. Nor is a press under way: no save is taken while the key is
+// dragged. The resumed game's first frame shows the saved one, but in the cellar (the spot lies
+// where the new run's pointer is, until the pointer moves) and for the key just refused (its
+// slide-back offset, set by the drop manager's update, reaches its matrix only with the objects'
+// next update).
 struct SavedFrame {
   int frame;
-  bool draws;
+  bool draws;  // the next frame's draws are compared
+  bool first;  // and the first frame's with the saved one
 };
 constexpr SavedFrame kSavedFrames[] = {
-    {1, true},    {2, true},    {6, true},    {12, true},   {17, true},   {25, true},   {60, true},
-    {90, true},   {118, true},  {121, true},  {135, true},  {200, true},  {240, true},  {244, true},
-    {250, true},  {275, true},  {310, true},  {370, true},  {430, true},  {434, false}, {437, false},
-    {445, false}, {470, false}, {490, true},  {497, false}, {501, false}, {503, false}, {520, false}};
+    {1, true, true},     {2, true, true},     {6, true, true},     {12, true, true},    {17, true, true},
+    {25, true, true},    {60, true, true},    {90, true, true},    {118, true, false},  {121, true, true},
+    {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
+    {275, true, true},   {310, true, true},   {370, true, true},   {430, true, false},  {434, false, false},
+    {437, false, false}, {445, false, false}, {470, false, false}, {490, true, true},   {497, false, false},
+    {501, false, false}, {503, false, false}, {520, false, false}};
 constexpr int kCellarLight = kFirstDoor + 3 * kDoorFrames + kCellarClick;
 constexpr int kFloorClicks[] = {kFirstDoor + 4 * kDoorFrames + 10, kFirstDoor + 4 * kDoorFrames + 12,
                                 kFirstDoor + 4 * kDoorFrames + 14};
@@ -1015,7 +1021,7 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   const std::vector<std::pair<i32, u32>> walked = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
   ASSERT_EQ(g_walk.seen, walked);
 
-  for (const auto [saved, draws] : kSavedFrames) {
+  for (const auto [saved, draws, first] : kSavedFrames) {
     SCOPED_TRACE("saved at frame " + std::to_string(saved));
     const FrameView& then = g_trip.frames[saved];
     const FrameView& next = g_trip.frames[saved + 1];
@@ -1033,6 +1039,9 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     ASSERT_EQ(g_run.sceneFrames, 2);
     // The resumed game plays on as the game never resumed: the same next frame, the same state
     // of its objects, scripts and managers.
+    if (first) {
+      EXPECT_TRUE(g_trip.resumed[0].draws == then.draws) << FirstDifference(then.draws, g_trip.resumed[0].draws);
+    }
     if (draws) {
       EXPECT_TRUE(g_trip.resumed[1].draws == next.draws) << FirstDifference(next.draws, g_trip.resumed[1].draws);
     }
