@@ -668,7 +668,8 @@ struct RoundTrip {
 RoundTrip g_trip;
 
 bool IsSavedFrame(int frame) {
-  return std::any_of(std::begin(kSavedFrames), std::end(kSavedFrames), [frame](const SavedFrame& f) { return f.frame == frame; });
+  return std::any_of(std::begin(kSavedFrames), std::end(kSavedFrames),
+                     [frame](const SavedFrame& f) { return f.frame == frame; });
 }
 
 void PlayAndSave(CSeekwellWorld* world, int frame) {
@@ -720,7 +721,8 @@ std::string DifferingChunks(const Bytes& a, const Bytes& b) {
   while (at + 20 <= a.size() && at + 20 <= b.size()) {
     const u32 id = UtilsReadU32(a.data() + at + 8), size = UtilsReadU32(a.data() + at + 12);
     const u32 sizeB = UtilsReadU32(b.data() + at + 12);
-    if (size != sizeB || at + size > a.size() || at + size > b.size() || !std::equal(a.begin() + at, a.begin() + at + size, b.begin() + at)) {
+    if (size != sizeB || at + size > a.size() || at + size > b.size() ||
+        !std::equal(a.begin() + at, a.begin() + at + size, b.begin() + at)) {
       ids += std::to_string(id) + " ";
       if (size != sizeB) break;
     }
