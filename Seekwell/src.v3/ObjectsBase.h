@@ -229,6 +229,7 @@ struct SavedObjectSummary {
   u32 m_nMessages;
   u32 m_nSteps;           // tutorial steps
   u32 m_nEffects;
+  u32 m_nRunState;        // 0: the object's start had not run when it was saved
 };
 
 // The seven modifier slots of one item, in kind order: scale, position, rotation, direct

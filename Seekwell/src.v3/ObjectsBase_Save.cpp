@@ -752,6 +752,7 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
   summary->m_nMessages = loaded.messages.GetCount();
   summary->m_nSteps = loaded.steps.GetCount();
   summary->m_nEffects = loaded.effects ? loaded.effects->GetEffectCount() : 0;
+  summary->m_nRunState = loaded.head.runState;
   for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
     char* text = nullptr;

@@ -349,6 +349,7 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
 }
 
 i32 CObjectsManager::EnterLevel() {
+  m_bGameEntered = 0;
   CChaptersManager* chapters = Chapters();
   // A level is entered in a chapter of the construction: without one there is nothing to open.
   if (!chapters || chapters->m_nChapterCount == 0) return ERR_FAILED;
@@ -397,7 +398,9 @@ i32 CObjectsManager::EnterLevel() {
     }
     if (result >= 0 && object->LoadElementSounds() < 0) result = ERR_FAILED;
   });
-  return result < 0 ? ERR_FAILED : PrepareFocusSounds();
+  if (result < 0 || PrepareFocusSounds() < 0) return ERR_FAILED;
+  m_bGameEntered = 1;
+  return 0;
 }
 
 i32 CObjectsManager::PrepareFocusSounds() {

@@ -240,6 +240,10 @@ class CObjectsManager : public CWorldElement {
   i32 m_nRequestedChapter = -1;  // chapter to switch to
   i32 m_nRequestedProfile = -1;  // profile to make current on entry
   u8 m_bStartGame = 0;           // the pending change starts or resumes a profile's game
+  // The objects hold a game that was entered: its level started, or its save loaded. Only such a
+  // game may be saved; clear from the start of a profile's game (and of every entry) until its
+  // level is entered.
+  u8 m_bGameEntered = 0;
 
   CFIFOList m_listFocus;                     // the objects of the current level, in drawing order
   CObjectsBase* m_pCurrentLevel = nullptr;   // the focus object: a level or an interface screen

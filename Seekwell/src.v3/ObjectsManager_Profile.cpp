@@ -42,6 +42,9 @@ i32 CObjectsManager::PlayProfile(u8 newGame) {
     chapters->m_nCurrentChapter = CHAPTER_NONE;
     m_nRequestedProfile = -1;
   }
+  // Until the game's level is entered the objects hold no state of it: nothing is saved.
+  const u8 previousEntered = m_bGameEntered;
+  m_bGameEntered = 0;
   CScriptManager* scripts = world->m_pScriptManager;
   if (scripts) {
     scripts->OnStart();
@@ -57,6 +60,7 @@ i32 CObjectsManager::PlayProfile(u8 newGame) {
     chapters->m_nCurrentChapter = previousChapter;
     profiles->m_nCurrent = previousProfile;
     *record = previousRecord;
+    m_bGameEntered = previousEntered;
     return ERR_FAILED;
   }
   return 0;

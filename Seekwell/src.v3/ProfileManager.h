@@ -167,7 +167,9 @@ class CProfileManager : public CRootObject {
   // slot bears or a failed rewrite (the old file then stays).
   virtual i32 RenameProfile(u32 index, const wchar* name);
   // The save file's chunks (ProfileManager_Chunks.cpp). A refusal leaves its reason in
-  // m_sRefusal.
+  // m_sRefusal. A game in progress whose level had not started when it was saved (its run
+  // state 0) cannot be resumed: the header-only read answers it as a save of another
+  // construction, (chapter << 16) | PROFILE_INCOMPATIBLE.
   virtual i32 ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly);
   // Reads a whole save file's bytes as LoadProfiles (headerOnly set) and LoadGame do: the
   // chunks must fill the bytes exactly, then ReadChunks. 0 or a failure, its reason in

@@ -325,7 +325,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           break;
         }
         work.m_bSaved = 1;
-        if (headerOnly || !objects) break;
+        if (!objects) break;
         char* name = nullptr;
         if (!chunk->ReadStringA(&name, true)) {
           refuse(id, "damaged object name");
@@ -336,6 +336,16 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
         if (name) UTILS_FREE(name);
         if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) break;  // no longer in the game
         CObjectsBase* object = objects->m_ppObjects[index];
+        if (headerOnly) {
+          // A game saved before its level had started holds no game to resume (its scripts
+          // never ran, its items were never laid out): it is refused like a save of another
+          // construction, and the game starts afresh in that chapter.
+          SavedObjectSummary saved{};
+          if (work.m_bPlaying && static_cast<u32>(index) == work.m_nLevel &&
+              CObjectsBase::CheckSavedState(m_pSharedInfos, chunk, &saved) == 0 && saved.m_nRunState == 0)
+            incompatible(id, "the game was saved before its level \"" + objectName + "\" had started");
+          break;
+        }
         if (object->LoadState(chunk) < 0)
           refuse(id, "the saved state of object \"" + objectName + "\" cannot be restored");
         else if (object->LoadElementsFromProfile(chunk) < 0)

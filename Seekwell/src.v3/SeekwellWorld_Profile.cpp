@@ -40,6 +40,9 @@ i32 CSeekwellWorld::CreateProfileManager() {
 
 i32 CSeekwellWorld::SaveCurrentProfile() {
   if (!m_pProfileManager || m_pProfileManager->m_nCurrent < 0) return 0;
+  // A game whose level has not been entered yet has no state to keep (its scripts have not
+  // started, its items are not laid out): the save on disk stays as it is.
+  if (m_pObjectsManager && !m_pObjectsManager->m_bGameEntered) return 0;
   const u32 current = static_cast<u32>(m_pProfileManager->m_nCurrent);
   if (m_pProfileManager->SaveGame(current) >= 0) return 0;
   // A full disk or an unwritable folder must not end the game: the previous save is intact

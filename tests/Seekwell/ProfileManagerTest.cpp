@@ -138,6 +138,8 @@ class ProfileManagerTest : public ::testing::Test, protected ManagerWorld<> {
     r.m_bUsed = r.m_bPlaying = r.m_bDirty = 1;
     r.m_nLevel = 1;
     r.m_nChapter = 1;
+    // The level played has started: a save of it can be resumed.
+    m_objects.m_ppObjects[1]->m_nRunState = 1;
     return r;
   }
   std::string SavePath(u32 n) { return m_folder.Path("user/Seekwell SIG/SIG.v3.profile_full_" + std::to_string(n) + ".sav"); }
@@ -485,6 +487,29 @@ TEST_F(ProfileManagerTest, ObjectStateRoundTripsThroughTheSaveFile) {
   EXPECT_EQ(study->GetElement(0)->m_nState, static_cast<u32>(ITEM_CLICKABLE));
 }
 
+// A game in progress saved before its level had started (its scripts never ran) cannot be
+// resumed: the slot stays the player's and the game starts afresh in the saved chapter, as for
+// a save of another construction. Once started, it resumes.
+TEST_F(ProfileManagerTest, AGameSavedBeforeItsLevelStartedIsNotResumed) {
+  for (u32 i = 0; i < 2; ++i) {
+    delete m_objects.m_ppObjects[i];
+    PlaceObject(new ManagedTestObject(s, i, i == 0 ? 257 : 513), 2, i == 0 ? "menu" : "study", {"key", "drawer"});
+  }
+  for (const u32 runState : {0u, 1u}) {
+    SCOPED_TRACE(runState);
+    ProfileRecord& r = Playing(0, u"Ann");
+    r.m_bLoadFailed = 0;
+    m_objects.m_ppObjects[1]->m_nRunState = runState;
+    ASSERT_EQ(m_profiles.SaveGame(0), 0);
+    ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+    const ProfileRecord* read = m_profiles.GetProfile(0);
+    EXPECT_EQ(read->m_bUsed, 1);
+    EXPECT_EQ(read->m_bSaved, runState);
+    EXPECT_EQ(read->m_bLoadFailed, runState == 0 ? 1 : 0);
+    EXPECT_EQ(read->m_nChapter, 1u);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -494,6 +519,11 @@ namespace {
 TEST_F(ProfileManagerTest, SaveAllTriesOptionsAndProfileBoth) {
   ProfileRecord& r = Playing(0, u"Ann");
   m_profiles.SetCurrentProfile(0);
+  // A game whose level was not entered yet is not saved: the save on disk stays as it was.
+  EXPECT_EQ(m_world.SaveAll(), 0);
+  EXPECT_FALSE(std::filesystem::exists(SavePath(0)));
+  EXPECT_EQ(r.m_bDirty, 1);
+  m_objects.m_bGameEntered = 1;
   m_profiles.m_parts.chapters = nullptr;
   EXPECT_EQ(m_world.SaveAll(), ERR_FAILED);
   EXPECT_TRUE(std::filesystem::exists(m_folder.Path("user/Seekwell SIG/SIG.v3.options.sav")));
@@ -629,6 +659,7 @@ TEST_F(ProfileManagerTest, TemporaryFilesAreNeverFollowedAndStaleOnesGo) {
     std::filesystem::create_symlink(outside, path + ".tmp");
     Playing(0, u"Ann");
     m_profiles.SetCurrentProfile(0);
+    m_objects.m_bGameEntered = 1;
     EXPECT_EQ(m_world.SaveAll(), 0);
     EXPECT_EQ(ReadAll(outside), (std::vector<u8>{'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(std::filesystem::is_symlink(path + ".tmp"));
@@ -650,6 +681,7 @@ TEST_F(ProfileManagerTest, AFailedSaveKeepsAndLogsTheSystemsReason) {
   std::filesystem::create_directories(SavePath(0) + ".tmp/inside");
   ProfileRecord& r = *m_profiles.GetProfile(0);
   r.m_bDirty = 1;
+  m_objects.m_bGameEntered = 1;
   EXPECT_EQ(m_world.SaveAll(), ERR_FAILED);
   EXPECT_EQ(ReadAll(SavePath(0)), before);
   EXPECT_EQ(m_profiles.m_nSaveError, EISDIR);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ChaptersManager.h"
+#include "ProfileManager.h"
 #include "Flashlight.h"
 #include "ObjectsBase.h"
 #include "ObjectsManager.h"
@@ -37,6 +38,10 @@
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/RegisterModules.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
 #include "SeekData/ImageWriter.h"
 #include "SeekData/ScenePainter.h"
 #include "ScriptBaseKest.h"
@@ -572,6 +577,218 @@ void LookAfterResuming(CSeekwellWorld* world, int frame) {
   if (frame == kResumeFrames) g_resume.studyRevisited = Look(study);
 }
 
+// {===================================================================================
+// A crash in the study before its door: the player's folder as the kill left it (a kill runs no
+// quit, whose save the first run still makes)
+
+constexpr char kSaveFile[] = "user/Seekwell Seekwell/Seekwell.v3.profile_full_0.sav";
+
+struct CrashRun {
+  std::string save;         // the save file's path
+  bool hadSave = false;     // a save was on disk at the crash
+  Bytes saved;              // and its bytes
+};
+CrashRun g_crash;
+
+// The first frame, and later with the drawer opened (or opening), still in the study.
+constexpr int kCrashFrames[] = {1, kClickDrawer + 12};
+
+void PlayUntilTheCrash(CSeekwellWorld* world, int frame) {
+  PlayStudy(world, frame);
+  if (frame != g_run.sceneFramesWanted) return;
+  g_crash.hadSave = ReadFileBytes(g_crash.save, &g_crash.saved);
+}
+
+// What the study shows and does when played from its start: its script hid the drawer's
+// inside, the key, the open door and the lamp's light; a click opens the drawer and the key
+// shows in it; the key opens the door; the lamp blinks.
+void ExpectTheStudyPlayed() {
+  auto& m = g_play.moments;
+  ASSERT_EQ(m.size(), 7u);
+  for (const char* name : {"drawer_box", "key", "door_open"}) EXPECT_TRUE(m["at rest"][name].hidden) << name;
+  EXPECT_EQ(m["drawer open"]["drawer"].row, 1u);
+  EXPECT_FALSE(m["drawer open"]["key"].hidden);
+  EXPECT_FALSE(m["door open"]["door_open"].hidden);
+  EXPECT_GE(g_play.lampChanges, 6);
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// A save taken at any frame of play resumes into a world that draws and plays on the same: the
+// game is played once by pointer messages (the study's puzzle, its door and the rooms after it,
+// the cellar's flashlight, back in the study a penalty), saved at the end of chosen frames; each
+// save is then resumed by a fresh start of the game, given the same pointer messages, and its
+// first two frames are compared with the frames after the save in the game never resumed.
+
+// What one frame drew (one line per draw: its entry, states, colour, matrix, textures and the
+// vertices of its object) and the game saved at its end.
+struct FrameView {
+  std::vector<std::string> draws;
+  Bytes save;
+};
+
+std::string Hex(f32 value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%a ", static_cast<double>(value));
+  return text;
+}
+
+std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
+  std::vector<std::string> lines;
+  std::map<const C3DObject*, size_t> objects;  // by first draw: pointers differ from run to run
+  for (const DrawRecordNULL& d : DeviceNULL(world->m_pSharedInfos)->drawLog) {
+    const size_t id = objects.emplace(d.pObject, objects.size()).first->second;
+    std::string line = "object " + std::to_string(id) + " entry " + std::to_string(d.nEntry) + "/" +
+                       std::to_string(d.nSourceEntry) + " " + std::to_string(d.nStartIndex) + "+" +
+                       std::to_string(d.nPrimitiveCount) + " kind " + std::to_string(d.nPrimitiveKind) + " cull " +
+                       std::to_string(d.nCullMode) + (d.bStates ? " states" : "") + (d.bScreen ? " screen" : "") +
+                       " colour " + std::to_string(d.nColor) + " flags " + std::to_string(d.nRenderFlags) + " matrix ";
+    for (f32 m : d.matWorld) line += Hex(m);
+    for (const C3DTexture* texture : d.apTextures) {
+      const wchar* name = texture && texture->m_szName ? texture->m_szName : u"";
+      line += "texture " + std::string(name, name + UtilsStrLenW(name)) + " ";
+    }
+    if (d.pObject) {
+      line += "vertices ";
+      for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) {
+        vec3 position{};
+        vec2 uv{};
+        u32 diffuse = 0;
+        d.pObject->GetVertex(v, &position, &diffuse, &uv, nullptr, nullptr);
+        line += Hex(position.x) + Hex(position.y) + Hex(uv.x) + Hex(uv.y) + std::to_string(diffuse) + " ";
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The current profile's game saved now, as a save file would hold it (the game's own save file
+// is left alone).
+Bytes SaveNow(CSeekwellWorld* world) {
+  CProfileManager* profiles = world->m_pProfileManager;
+  Bytes bytes;
+  if (!profiles || !profiles->GetCurrentProfile()) return bytes;
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  if (profiles->WriteChunks(profiles->GetCurrentProfile(), &tree) == 0 && tree.Write())
+    bytes.assign(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+  tree.Close();
+  stream.Close();
+  return bytes;
+}
+
+// The frames the game is saved at, and whether the resumed game's draws are compared besides
+// its state: the first frame, the drawer opening (an eased move), the key fading in, the lamp's
+// timer waiting, the key refused and sliding back, the door opening, the rooms behind the doors,
+// the cellar with its flashlight lit, the penalty under way. The flashlight's spot (it follows
+// the pointer held down) and the penalty's overlay and count are not part of a saved game: there
+// only the state is compared. Nor is a press under way: no save is taken while the key is
+// dragged. The resumed game's first frame shows the saved one, but in the cellar (the spot lies
+// where the new run's pointer is, until the pointer moves) and for the key just refused (its
+// slide-back offset, set by the drop manager's update, reaches its matrix only with the objects'
+// next update).
+struct SavedFrame {
+  int frame;
+  bool draws;  // the next frame's draws are compared
+  bool first;  // and the first frame's with the saved one
+};
+constexpr SavedFrame kSavedFrames[] = {
+    {1, true, true},     {2, true, true},     {6, true, true},     {12, true, true},    {17, true, true},
+    {25, true, true},    {60, true, true},    {90, true, true},    {118, true, false},  {121, true, true},
+    {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
+    {275, true, true},   {310, true, true},   {370, true, true},   {430, true, false},  {434, false, false},
+    {437, false, false}, {445, false, false}, {470, false, false}, {490, true, true},   {497, false, false},
+    {501, false, false}, {503, false, false}, {520, false, false}};
+constexpr int kCellarLight = kFirstDoor + 3 * kDoorFrames + kCellarClick;
+constexpr int kFloorClicks[] = {kFirstDoor + 4 * kDoorFrames + 10, kFirstDoor + 4 * kDoorFrames + 12,
+                                kFirstDoor + 4 * kDoorFrames + 14};
+constexpr int kRoundTripFrames = kWalkFrames;
+
+// The play, by scene frame.
+void PlayAcrossTheGame(CSeekwellWorld* world, int frame) {
+  WalkThroughDoors(world, frame);
+  if (frame == kCellarLight) ClickAt(SceneWindowPoint(world, kCellarSpot[0], kCellarSpot[1]));
+  for (int click : kFloorClicks)
+    if (frame == click) ClickAt(SceneWindowPoint(world, 200.0f, 650.0f));
+}
+
+struct RoundTrip {
+  std::map<int, FrameView> frames;       // the game never resumed, at the saved frames and the next
+  std::map<int, StudyPlay> plays;        // the play's own record before each saved frame
+  std::map<int, std::pair<int, int>> pointer;  // the pointer in window pixels at each saved frame
+  std::set<Bytes> onDisk;                // the game's own saves, as a crash would find them
+  int resumedFrom = 0;                   // the saved frame being resumed
+  FrameView resumed[2];                  // its first two frames
+};
+RoundTrip g_trip;
+
+bool IsSavedFrame(int frame) {
+  return std::any_of(std::begin(kSavedFrames), std::end(kSavedFrames),
+                     [frame](const SavedFrame& f) { return f.frame == frame; });
+}
+
+void PlayAndSave(CSeekwellWorld* world, int frame) {
+  if (IsSavedFrame(frame)) g_trip.plays[frame] = g_play;
+  PlayAcrossTheGame(world, frame);
+  if (!IsSavedFrame(frame) && !IsSavedFrame(frame - 1)) return;
+  const CSharedInfos* s = world->m_pSharedInfos;
+  g_trip.pointer[frame] = {static_cast<int>(std::lround(s->m_fMouseX * s->m_fFactorX)),
+                           static_cast<int>(std::lround(s->m_fMouseY * s->m_fFactorY))};
+  g_trip.frames[frame] = FrameView{DrawsOf(world), SaveNow(world)};
+  Bytes own;
+  if (ReadFileBytes(g_crash.save, &own)) g_trip.onDisk.insert(own);
+}
+
+// A game resumed from what a crash left: the level shown has started and its script runs.
+struct Played {
+  bool started = false, scripted = false;
+};
+Played g_played;
+
+void LookAtTheLevel(CSeekwellWorld* world, int) {
+  const CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
+  g_played.started = level && level->m_nRunState != 0;
+  g_played.scripted = level && level->m_pScript && level->m_pScript->m_bLoaded;
+}
+
+void ResumeAndLook(CSeekwellWorld* world, int frame) {
+  if (frame > 2) return;
+  g_trip.resumed[frame - 1] = FrameView{DrawsOf(world), SaveNow(world)};
+  if (frame != 1) return;
+  // The same pointer, and the same messages as the game never resumed got after that frame.
+  const auto [x, y] = g_trip.pointer[g_trip.resumedFrom];
+  PlatformFake::MouseMove(g_run.window, x, y);
+  g_play = g_trip.plays[g_trip.resumedFrom];
+  PlayAcrossTheGame(world, g_trip.resumedFrom);
+}
+
+// The first line where two frames' draws differ, for the message.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) return "draw " + std::to_string(i) + ":\n  " + a[i] + "\n  " + b[i];
+  return "draw counts " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+}
+
+// The ids of the top-level chunks whose bytes differ between two saves.
+std::string DifferingChunks(const Bytes& a, const Bytes& b) {
+  std::string ids;
+  size_t at = 0;
+  while (at + 20 <= a.size() && at + 20 <= b.size()) {
+    const u32 id = UtilsReadU32(a.data() + at + 8), size = UtilsReadU32(a.data() + at + 12);
+    const u32 sizeB = UtilsReadU32(b.data() + at + 12);
+    if (size != sizeB || at + size > a.size() || at + size > b.size() ||
+        !std::equal(a.begin() + at, a.begin() + at + size, b.begin() + at)) {
+      ids += std::to_string(id) + " ";
+      if (size != sizeB) break;
+    }
+    at += size ? size : a.size();
+  }
+  return ids;
+}
+
 // }===================================================================================
 
 // {===================================================================================
@@ -885,6 +1102,106 @@ TEST_F(SampleGame, AFlippedFlagByteIsRefusedByTheCheckerAsByTheGame) {
   ASSERT_TRUE(ReadFileBytes(save + ".damaged-1", &kept));
   EXPECT_EQ(kept, bytes);
   EXPECT_EQ(Seekdata({"check", save}).status, 0);
+}
+
+// A crash at any moment before the study's door (its first frame, the drawer opening) leaves
+// the player's folder so that the next start plays the study from its start. The save made
+// before a level change must not run before the very first level has started.
+TEST_F(SampleGame, ACrashBeforeTheFirstDoorStartsTheStudyAgain) {
+  for (const int crashFrame : kCrashFrames) {
+    SCOPED_TRACE(crashFrame);
+    std::filesystem::remove(m_folder.Path(kSaveFile));
+    PlatformFake::Install();
+    setenv("SEEKWELL_RENDERER", "NULL", 1);
+    g_run = SampleRun{};
+    g_play = StudyPlay{};
+    g_crash = CrashRun{};
+    g_crash.save = m_folder.Path(kSaveFile);
+    g_run.sceneFramesWanted = crashFrame;
+    g_run.play = PlayUntilTheCrash;
+    EXPECT_EQ(Run(kHeadless), 0);
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.sceneFrames, crashFrame);
+    // The folder as the kill left it.
+    if (g_crash.hadSave) {
+      ASSERT_TRUE(WriteFileBytes(g_crash.save, g_crash.saved));
+    } else {
+      std::filesystem::remove(g_crash.save);
+    }
+
+    PlatformFake::Install();
+    g_run = SampleRun{};
+    g_play = StudyPlay{};
+    g_run.sceneFramesWanted = kPlayFrames;
+    g_run.play = PlayStudy;
+    EXPECT_EQ(Run(kHeadless), 0);
+    EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.sceneFrames, kPlayFrames);
+    ExpectTheStudyPlayed();
+  }
+}
+
+TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_play = StudyPlay{};
+  g_walk = DoorWalk{};
+  g_trip = RoundTrip{};
+  g_crash = CrashRun{};
+  g_crash.save = m_folder.Path(kSaveFile);
+  g_run.sceneFramesWanted = kRoundTripFrames;
+  g_run.play = PlayAndSave;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kRoundTripFrames);
+  // The play went where it should: through every door, back to the study's second chapter.
+  const std::vector<std::pair<i32, u32>> walked = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
+  ASSERT_EQ(g_walk.seen, walked);
+
+  for (const auto [saved, draws, first] : kSavedFrames) {
+    SCOPED_TRACE("saved at frame " + std::to_string(saved));
+    const FrameView& then = g_trip.frames[saved];
+    const FrameView& next = g_trip.frames[saved + 1];
+    ASSERT_FALSE(then.save.empty());
+    ASSERT_TRUE(WriteFileBytes(g_crash.save, then.save));
+    PlatformFake::Install();
+    g_run = SampleRun{};
+    g_trip.resumedFrom = saved;
+    g_trip.resumed[0] = g_trip.resumed[1] = FrameView{};
+    g_run.sceneFramesWanted = 2;
+    g_run.play = ResumeAndLook;
+    EXPECT_EQ(Run(kHeadless), 0);
+    EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.sceneFrames, 2);
+    // The resumed game plays on as the game never resumed: the same next frame, the same state
+    // of its objects, scripts and managers.
+    if (first) {
+      EXPECT_TRUE(g_trip.resumed[0].draws == then.draws) << FirstDifference(then.draws, g_trip.resumed[0].draws);
+    }
+    if (draws) {
+      EXPECT_TRUE(g_trip.resumed[1].draws == next.draws) << FirstDifference(next.draws, g_trip.resumed[1].draws);
+    }
+    EXPECT_TRUE(g_trip.resumed[1].save == next.save) << "chunks " << DifferingChunks(next.save, g_trip.resumed[1].save);
+  }
+
+  // And whatever the game itself had saved when a crash could have come resumes into a level
+  // that plays. (Without a save the game starts afresh.)
+  ASSERT_FALSE(g_trip.onDisk.empty());
+  for (const Bytes& own : g_trip.onDisk) {
+    ASSERT_TRUE(WriteFileBytes(g_crash.save, own));
+    PlatformFake::Install();
+    g_run = SampleRun{};
+    g_played = Played{};
+    g_run.sceneFramesWanted = 2;
+    g_run.play = LookAtTheLevel;
+    EXPECT_EQ(Run(kHeadless), 0);
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.sceneFrames, 2);
+    EXPECT_TRUE(g_played.started);
+    EXPECT_TRUE(g_played.scripted);
+  }
 }
 
 // Three quick clicks on nothing in the study bring the penalty; a click on the drawer under it
