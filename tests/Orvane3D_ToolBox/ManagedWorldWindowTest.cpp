@@ -371,6 +371,51 @@ TEST_F(ManagedWorldWindowTest, AltEnterTogglesOncePerPress) {
   EXPECT_TRUE(PlatformFake::Window(info.hWnd).exists);
 }
 
+// Both keys down and up before the game takes any of them: the release is queued for the window
+// the toggle replaces, and must still disarm the toggle.
+TEST_F(ManagedWorldWindowTest, AQuickAltEnterTogglesEveryTime) {
+  Open(0);
+  Drain();
+  for (u8 expected : {1, 0, 1, 0}) {
+    PlatformFake::Key(info.hWnd, VK_RETURN, true, false, true);
+    PlatformFake::Key(info.hWnd, VK_RETURN, false, false, true);
+    Drain();
+    EXPECT_EQ(s->m_bFullscreen, expected);
+  }
+  EXPECT_EQ(world.m_windowState.bAltEnterArmed, 0);
+}
+
+// The window made anew by a display change hears of its size before it holds the world: the
+// factors still follow its client size, and a click lands where it is made.
+TEST_F(ManagedWorldWindowTest, LeavingFullscreenMapsClicksWithTheNewWindowsSize) {
+  Open(1);
+  Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1280, 1024));  // covering a 1280 x 1024 display
+  EXPECT_EQ(s->m_fFactorX, 1.25f);
+  Drain();
+  ASSERT_EQ(world.ChangeDisplayMode(kClass, u"Test", 0, nullptr), 0);
+  EXPECT_EQ(s->m_fFactorX, 1.0f);
+  EXPECT_EQ(s->m_fFactorY, 1.0f);
+  Drain();
+  world.pointer.clear();
+  PlatformFake::MouseButton(info.hWnd, 1, true, 700, 488);
+  Drain();
+  EXPECT_EQ(world.pointer, (std::vector<PointerCall>{{'D', 700, 488}}));
+}
+
+// A client size that changed without a size message reaching the world (the window system
+// granted another size) is taken at the next frame.
+TEST_F(ManagedWorldWindowTest, TheFactorsFollowTheClientSizeAtEachFrame) {
+  Open(0);
+  RemovePropW(info.hWnd, u"pWorld");
+  SetWindowPos(info.hWnd, HWND_TOP, 0, 0, 1280, 960, SWP_NOMOVE);
+  SetPropW(info.hWnd, u"pWorld", static_cast<CWorld*>(&world));
+  EXPECT_EQ(s->m_fFactorX, 1.0f);
+  world.Update();
+  EXPECT_EQ(s->m_fFactorX, 1.25f);
+  EXPECT_EQ(s->m_fFactorY, 1.25f);
+  EXPECT_EQ(s->m_nRealWidth, 1280);
+}
+
 TEST_F(ManagedWorldWindowTest, AFailedAltEnterEndsTheProgram) {
   Open(0);
   Drain();
