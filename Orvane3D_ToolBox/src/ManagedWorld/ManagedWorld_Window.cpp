@@ -305,7 +305,9 @@ void CManagedWorld::DispatchPointer(const WindowMessage* message) {
   if (m_p3DEngine && m_p3DEngine->m_pView) orientation = m_p3DEngine->m_pView->m_nOrientation;
   f32 x = 0, y = 0;
   // Signed: under capture a release left of or above the window has negative coordinates.
-  MapPointerToVirtual(GET_X_LPARAM(message->lParam), GET_Y_LPARAM(message->lParam), s->m_fFactorX, s->m_fFactorY,
+  // Counted from the picture's corner: bars may lie beside it.
+  MapPointerToVirtual(GET_X_LPARAM(message->lParam) - s->m_nPictureLeft, GET_Y_LPARAM(message->lParam) - s->m_nPictureTop,
+                      s->m_fFactorX, s->m_fFactorY,
                       orientation, s->m_nVirtualWidth, s->m_nVirtualHeight, &x, &y);
   WindowMessage mapped = *message;
   mapped.lParam = MAKELPARAM(static_cast<WORD>(static_cast<i32>(x) & 0xFFFF), static_cast<WORD>(static_cast<i32>(y)));
