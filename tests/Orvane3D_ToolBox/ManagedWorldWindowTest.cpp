@@ -416,6 +416,37 @@ TEST_F(ManagedWorldWindowTest, TheFactorsFollowTheClientSizeAtEachFrame) {
   EXPECT_EQ(s->m_nRealWidth, 1280);
 }
 
+// A client area of another shape than the virtual screen: one factor for both axes, the
+// picture centred between two bars, and clicks counted from the picture's corner.
+TEST_F(ManagedWorldWindowTest, AClientAreaOfAnotherShapeKeepsThePicturesProportions) {
+  struct Case {
+    u16 width, height;
+    f32 factor;
+    u16 left, top;
+    int clickX, clickY;  // the window point over the virtual screen's centre (512, 384)
+  };
+  const Case cases[] = {
+      {1200, 600, 0.78125f, 200, 0, 600, 300},
+      {1280, 1024, 1.25f, 0, 32, 640, 512},
+      {1920, 1080, 1.40625f, 240, 0, 960, 540},
+      {2048, 1536, 2.0f, 0, 0, 1024, 768},
+  };
+  Open(0);
+  Drain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.width, c.height));
+    EXPECT_EQ(s->m_fFactorX, c.factor);
+    EXPECT_EQ(s->m_fFactorY, c.factor);
+    EXPECT_EQ(s->m_nPictureLeft, c.left);
+    EXPECT_EQ(s->m_nPictureTop, c.top);
+    world.pointer.clear();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.clickX, c.clickY));
+    EXPECT_EQ(world.pointer, (std::vector<PointerCall>{{'D', 512, 384}}));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(c.clickX, c.clickY));
+  }
+}
+
 TEST_F(ManagedWorldWindowTest, AFailedAltEnterEndsTheProgram) {
   Open(0);
   Drain();
