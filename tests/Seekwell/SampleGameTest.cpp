@@ -1003,6 +1003,8 @@ class StudyOnAScreen : public SampleGame {
     VirtualDisplay display("1280x1024x24");
     ASSERT_FALSE(display.Name().empty());
     const std::string previousDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    // A back end of an earlier test keeps its own display: the game's starts on this one.
+    PlatformSetBackend(nullptr);
     setenv("DISPLAY", display.Name().c_str(), 1);
     UseTheDisplay();
     // Without an options file the first start is fullscreen.
@@ -1045,6 +1047,7 @@ class StudyOnAScreen : public SampleGame {
 
 TEST_F(StudyOnAScreen, FirstStartFillsTheScreen) {
   PlayIn(ScreenMode::Fullscreen, "study_fullscreen.png");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(g_screen.x, 0);
   EXPECT_EQ(g_screen.y, 0);
   EXPECT_EQ(g_screen.width, kScreenWidth);
@@ -1056,6 +1059,7 @@ TEST_F(StudyOnAScreen, FirstStartFillsTheScreen) {
 
 TEST_F(StudyOnAScreen, AltEnterGoesBackToAWindow) {
   PlayIn(ScreenMode::AfterAltEnter, "study_after_alt_enter.png");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(g_screen.width, 1024);
   EXPECT_EQ(g_screen.height, 768);
   ExpectTheRoomInTheWindow();
@@ -1063,6 +1067,7 @@ TEST_F(StudyOnAScreen, AltEnterGoesBackToAWindow) {
 
 TEST_F(StudyOnAScreen, AWindowOfAnotherShapeKeepsThePicturesProportions) {
   PlayIn(ScreenMode::Resized, "study_resized.png");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(g_screen.width, kResizedWidth);
   EXPECT_EQ(g_screen.height, kResizedHeight);
   ExpectTheRoomInTheWindow();
