@@ -110,10 +110,7 @@ i32 C3DEngine::ChangeDisplayMode(HWND__* window, u16 width, u16 height, u8 fulls
        i = static_cast<C3DObjectIndex*>(m_plistObjectsIndex.GetNext())) {
     if (i->OnResetDevice(changed) < 0) return ERR_FAILED;
   }
-  if (m_pView) {
-    m_pView->SetViewport(0, 0, static_cast<u16>(std::floor(s->m_nVirtualWidth * s->m_fFactorX)),
-                         static_cast<u16>(std::floor(s->m_nVirtualHeight * s->m_fFactorY)));
-  }
+  if (m_pView) m_pView->FitViewportToPicture();
   return ERR_OK;
 }
 

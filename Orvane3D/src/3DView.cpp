@@ -1,5 +1,6 @@
 #include "Orvane3D/3DView.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -87,6 +88,12 @@ f32 C3DView::SetOrientationAngle(u32 orientation) {
 i32 C3DView::ResetViewport() {
   SetViewport(0, 0, m_pSharedInfos->m_nRealWidth, m_pSharedInfos->m_nRealHeight);
   return 0;
+}
+
+i32 C3DView::FitViewportToPicture() {
+  const CSharedInfos* s = m_pSharedInfos;
+  return SetViewport(s->m_nPictureLeft, s->m_nPictureTop, static_cast<u32>(std::floor(s->m_nVirtualWidth * s->m_fFactorX)),
+                     static_cast<u32>(std::floor(s->m_nVirtualHeight * s->m_fFactorY)));
 }
 
 i32 C3DView::SetViewport(u32 x, u32 y, u32 width, u32 height) {

@@ -1,5 +1,6 @@
 #include "Orvane3D/3DWorld.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -212,8 +213,7 @@ i32 CWorld::Load(HWND window, u16 virtualWidth, u16 virtualHeight, u8 colorDepth
   if (view) {
     view->RefreshView();
     view->SetOrientationAngle(s->m_nOrientation);
-    view->SetViewport(0, 0, static_cast<u32>(std::floor(s->m_nVirtualWidth * s->m_fFactorX)),
-                      static_cast<u32>(std::floor(s->m_nVirtualHeight * s->m_fFactorY)));
+    view->FitViewportToPicture();
   }
   UtilsRandomSeed(s, 0);
   return 0;
@@ -438,11 +438,18 @@ i32 CWorld::Resize(u16 realWidth, u16 realHeight, bool applyViewport) {
   s->m_nRealHeight = realHeight;
   // Before Load the virtual size is 0: the factors keep their value instead of becoming infinite.
   if (s->m_nVirtualWidth && s->m_nVirtualHeight) {
-    s->m_fFactorX = static_cast<f32>(realWidth) / s->m_nVirtualWidth;
-    s->m_fFactorY = static_cast<f32>(realHeight) / s->m_nVirtualHeight;
+    // One factor for both axes, so the picture keeps its proportions in a client area of
+    // another shape; what is left over on the other axis becomes two equal black bars.
+    const f32 factor = std::min(static_cast<f32>(realWidth) / s->m_nVirtualWidth,
+                                static_cast<f32>(realHeight) / s->m_nVirtualHeight);
+    s->m_fFactorX = s->m_fFactorY = factor;
+    const u32 width = static_cast<u32>(std::floor(s->m_nVirtualWidth * factor));
+    const u32 height = static_cast<u32>(std::floor(s->m_nVirtualHeight * factor));
+    s->m_nPictureLeft = static_cast<u16>(realWidth > width ? (realWidth - width) / 2 : 0);
+    s->m_nPictureTop = static_cast<u16>(realHeight > height ? (realHeight - height) / 2 : 0);
   }
   s->m_fFactorZ = 1.0f;
-  if (applyViewport && m_p3DEngine && m_p3DEngine->m_pView) m_p3DEngine->m_pView->SetViewport(0, 0, realWidth, realHeight);
+  if (applyViewport && m_p3DEngine && m_p3DEngine->m_pView) m_p3DEngine->m_pView->FitViewportToPicture();
   if (s->m_nRunState == 0) s->m_nRunState = 2;
   return 0;
 }

@@ -148,7 +148,13 @@ i32 C3DEngineDX90::BeginScene() {
     return ERR_FAILED;
   }
   FitBackBuffer();
+  // Clear reaches the viewport only: the bars beside the picture are cleared over the whole
+  // back buffer first.
+  const D3DPRESENT_PARAMETERS& p = m_device.m_presentParameters;
+  const D3DVIEWPORT9 whole = {0, 0, p.BackBufferWidth, p.BackBufferHeight, 0.0f, 1.0f};
+  device->SetViewport(&whole);
   Clear();
+  if (m_pView) m_pView->FitViewportToPicture();
   device->BeginScene();
   FogingInit();
   LightingInit(0xFFFFFFFF);

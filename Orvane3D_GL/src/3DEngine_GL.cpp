@@ -310,6 +310,7 @@ i32 C3DEngine_GL::BeginScene() {
   if (!HasContext()) return ERR_FAILED;
   FitFrameBuffer();
   Clear();
+  if (m_pView) m_pView->FitViewportToPicture();
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m_pSharedInfos->m_matView);
   if (m_pView) m_pView->ApplyViewTransform();

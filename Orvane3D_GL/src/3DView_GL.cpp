@@ -15,7 +15,10 @@ void C3DView_GL::ApplyScreenTransform() {
 
 i32 C3DView_GL::SetViewport(u32 x, u32 y, u32 width, u32 height) {
   C3DView::SetViewport(x, y, width, height);
-  glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+  // OpenGL counts rows from the bottom of the frame buffer (the real height), as for the scissor.
+  const i64 bottom = static_cast<i64>(m_pSharedInfos->m_nRealHeight) - y - height;
+  glViewport(static_cast<GLint>(x), static_cast<GLint>(bottom < 0 ? 0 : bottom), static_cast<GLsizei>(width),
+             static_cast<GLsizei>(height));
   return 0;
 }
 

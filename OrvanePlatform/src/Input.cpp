@@ -153,6 +153,13 @@ void HandleEvent(const PlatformEvent& e) {
     for (HWND hwnd : all) SendMessageW(hwnd, WM_CLOSE, 0, 0);
     return;
   }
+  if (e.kind == Kind::Key) {
+    // A key of a window that is gone belongs to the one that replaced it.
+    PlatformEvent key = e;
+    key.hwnd = KeyboardWindow(e.hwnd);
+    if (key.hwnd) KeyMessage(key);
+    return;
+  }
   Window* w = FindLocal(e.hwnd);
   if (!w || w->destroying) return;
   switch (e.kind) {

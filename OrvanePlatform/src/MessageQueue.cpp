@@ -40,8 +40,18 @@ Timer* DueTimer(HWND filter, int64_t now) {
 
 bool TakeMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
   State& s = GetState();
-  for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-    if (!Matches(it->msg, filter, filterMin, filterMax)) continue;
+  for (auto it = s.queue.begin(); it != s.queue.end();) {
+    if (it->input && IsKeyMessage(it->msg.message)) {
+      it->msg.hwnd = KeyboardWindow(it->msg.hwnd);
+      if (!it->msg.hwnd) {
+        it = s.queue.erase(it);
+        continue;
+      }
+    }
+    if (!Matches(it->msg, filter, filterMin, filterMax)) {
+      ++it;
+      continue;
+    }
     *msg = it->msg;
     if (remove) {
       QueuedMessage entry = std::move(*it);

@@ -33,6 +33,16 @@ HWND MainWindow() {
   return nullptr;
 }
 
+bool IsKeyMessage(UINT message) {
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+HWND KeyboardWindow(HWND hwnd) {
+  if (FindLocal(hwnd)) return hwnd;
+  if (FindLocal(GetState().focus)) return GetState().focus;
+  return MainWindow();
+}
+
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindLocal(hwnd);
   if (!w || !w->proc) return 0;

@@ -99,6 +99,13 @@ Window* FindAny(HWND hwnd);
 // The first live window of this process, for calls that act on "the" window (gamma).
 HWND MainWindow();
 
+// WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP.
+bool IsKeyMessage(UINT message);
+// The window a key message for hwnd goes to: hwnd while it lives; once it is gone (a window made
+// anew between a key's press and its release), the focus window, else the first live window;
+// null when none is left. So a key released after its window was replaced is still heard.
+HWND KeyboardWindow(HWND hwnd);
+
 // Calls the window procedure; 0 for a handle that is not a live local window.
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

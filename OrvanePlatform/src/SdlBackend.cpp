@@ -180,9 +180,19 @@ class SdlBackend final : public PlatformBackend {
     SDL_SetWindowSize(w, std::max(width, 1), std::max(height, 1));
   }
 
+  // A fullscreen request is carried out by the window manager; without one nothing would move
+  // the window, while SDL counts it as covering the display. So the window is first placed over
+  // its display by itself: the window then has the size the game draws for in either case.
   bool SetNativeFullscreen(HWND hwnd, bool on) override {
     SDL_Window* w = Find(hwnd);
-    return w && SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    if (!w) return false;
+    SDL_Rect bounds;
+    if (on && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) &&
+        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &bounds) == 0) {
+      SDL_SetWindowPosition(w, bounds.x, bounds.y);
+      SDL_SetWindowSize(w, bounds.w, bounds.h);
+    }
+    return SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
   }
 
   void* NativeHandle(HWND hwnd) override { return Find(hwnd); }

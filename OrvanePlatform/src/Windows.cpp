@@ -105,7 +105,9 @@ BOOL DestroyWindow(HWND hWnd) {
 
   State& s = GetState();
   std::erase_if(s.timers, [&](const Timer& t) { return t.hwnd == hWnd; });
-  std::erase_if(s.queue, [&](const QueuedMessage& q) { return q.msg.hwnd == hWnd; });
+  // Keys pressed or released meanwhile stay queued: they go to the window that has the keyboard
+  // when they are taken (KeyboardWindow).
+  std::erase_if(s.queue, [&](const QueuedMessage& q) { return q.msg.hwnd == hWnd && !(q.input && IsKeyMessage(q.msg.message)); });
   if (s.capture == hWnd) ReleaseCapture();
   if (s.focus == hWnd) s.focus = nullptr;
   if (s.active == hWnd) s.active = nullptr;

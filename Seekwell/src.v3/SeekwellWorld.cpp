@@ -110,6 +110,7 @@ i32 CSeekwellWorld::Update() {
   if (m_pAudioEngine && m_pMusicManager) m_pMusicManager->Update(kMusicFadeSpeed);
   if (m_pTouchScreen) m_pTouchScreen->Update();
   if (m_pCursors) m_pCursors->Update();
+  SaveOptionsIfChanged();
   return 0;
 }
 

@@ -15,7 +15,10 @@
 // the script manager loads.
 #pragma once
 
+#include <optional>
+
 #include "GameServices.h"
+#include "OptionsFile.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
 class CAbuse;
@@ -118,6 +121,12 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Writes "options.sav" in the per-user folder (created when missing) through a temporary
   // file renamed over the old one. 0, or ERR_FAILED with the old file kept.
   i32 SaveOptions() override;
+  // Writes the options when one of the settings they hold (fullscreen, language, profile,
+  // volumes) differs from what the file was last read or written with, so that a run that ends
+  // without its own saving (a crash) leaves the settings of the moment. 0, or SaveOptions' result.
+  i32 SaveOptionsIfChanged();
+  // The lines SaveOptions writes: the settings of the moment.
+  OptionsLines CurrentOptionsLines() const;
   // The full path of a user file (UserFolder.h) with this game's raw-file signature into out
   // (UTILS_PATH_MAX characters). 0, or ERR_FAILED with out empty.
   i32 MakeUserFilePath(const wchar* fileName, u8 createFolders, const wchar* folderWord, wchar* out);
@@ -309,6 +318,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CWorldElement** m_apManagers = nullptr;          // resize registry, not owning
   u32 m_nManagers = 0;
   u32 m_nPendingLanguage = WORLD_NO_LANGUAGE;
+  // The option lines the options file holds (as read by LoadOptions or last written); none
+  // before LoadOptions, so nothing is written before the player's options were read.
+  std::optional<OptionsLines> m_storedOptions;
   f32 m_fHoverCheckX = -1.0f, m_fHoverCheckY = -1.0f;
   f32 m_fHoverCheckTime = 0.0f;
 

@@ -23,6 +23,22 @@ namespace {
 constexpr wchar kOptionsFile[] = u"options.sav";
 constexpr wchar kPrefetchFile[] = u"prefetch.params";
 
+bool SameLines(const OptionsLines& a, const OptionsLines& b) {
+  return a.nFullscreen == b.nFullscreen && a.nCountryIndex == b.nCountryIndex && a.nProfileIndex == b.nProfileIndex &&
+         a.nMusicsVolume == b.nMusicsVolume && a.nSoundsVolume == b.nSoundsVolume;
+}
+
+// The lines of stored option values (a volume of 0..1 is written as a whole percentage).
+OptionsLines LinesOf(const StoredOptions& options) {
+  OptionsLines lines;
+  lines.nFullscreen = options.bFullscreen ? 1 : 0;
+  lines.nCountryIndex = static_cast<i32>(options.nCountryIndex);
+  lines.nProfileIndex = static_cast<i32>(options.nProfileIndex);
+  lines.nMusicsVolume = static_cast<i32>(options.fMusicsVolume * 100.0f);
+  lines.nSoundsVolume = static_cast<i32>(options.fSoundsVolume * 100.0f);
+  return lines;
+}
+
 }  // namespace
 
 i32 CSeekwellWorld::MakeUserFilePath(const wchar* fileName, u8 createFolders, const wchar* folderWord, wchar* out) {
@@ -45,7 +61,9 @@ i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32
   MakeUserFilePath(kOptionsFile, 0, USER_FOLDER_WORD, path);
   // A temporary file a crash left behind is not the options: the game starts without it.
   if (path[0]) RemoveStaleTemporary(path);
-  ReadOptionsFile(path, &options);
+  // A missing file is written at the first frame, with the settings the game starts with.
+  const bool read = ReadOptionsFile(path, &options) >= 0;
+  m_storedOptions = read ? LinesOf(options) : OptionsLines{-1, -1, -1, -1, -1};
   m_pSharedInfos->m_bFullscreen = options.bFullscreen;
   ex->m_nCountryIndex = options.nCountryIndex;
   ex->m_nProfileIndex = options.nProfileIndex;
@@ -55,7 +73,8 @@ i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32
   return 0;
 }
 
-i32 CSeekwellWorld::SaveOptions() {
+
+OptionsLines CSeekwellWorld::CurrentOptionsLines() const {
   const CSharedInfosEx* ex = SharedEx();
   OptionsLines lines;
   lines.nFullscreen = m_pSharedInfos->m_bFullscreen ? 1 : 0;
@@ -69,14 +88,31 @@ i32 CSeekwellWorld::SaveOptions() {
     lines.nMusicsVolume = m_pMusicManager ? static_cast<i32>(m_pMusicManager->m_fVolume * 100.0f) : -1;
     lines.nSoundsVolume = m_pSurroundManager ? static_cast<i32>(m_pSurroundManager->m_fVolume * 100.0f) : -1;
   }
+  return lines;
+}
+
+i32 CSeekwellWorld::SaveOptions() {
+  const OptionsLines lines = CurrentOptionsLines();
   wchar path[UTILS_PATH_MAX];
   if (MakeUserFilePath(kOptionsFile, 1, USER_FOLDER_WORD, path) < 0) return ERR_FAILED;
   const std::string text = FormatOptions(lines);
   i32 error = 0;
-  if (WriteFileReplacing(path, text.data(), static_cast<u32>(text.size()), &error) == 0) return 0;
-  // The previous options stay; the reason is the system's.
-  UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CSeekwellWorld::SaveOptions failed! %S\n", SystemErrorText(error).c_str());
-  return ERR_FAILED;
+  if (WriteFileReplacing(path, text.data(), static_cast<u32>(text.size()), &error) < 0) {
+    // The previous options stay; the reason is the system's.
+    UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CSeekwellWorld::SaveOptions failed! %S\n", SystemErrorText(error).c_str());
+    return ERR_FAILED;
+  }
+  m_storedOptions = lines;
+  return 0;
+}
+
+i32 CSeekwellWorld::SaveOptionsIfChanged() {
+  const OptionsLines lines = CurrentOptionsLines();
+  if (!m_storedOptions || SameLines(*m_storedOptions, lines)) return 0;
+  // A write that fails is not tried again every frame: the next change, or the save at the
+  // end of the run, tries again.
+  m_storedOptions = lines;
+  return SaveOptions();
 }
 
 i32 CSeekwellWorld::SaveAll() {

@@ -664,17 +664,24 @@ TEST_F(WorldTest, ResizeBeforeLoadKeepsTheFactors) {
 TEST_F(WorldTest, ResizeAfterLoadSetsTheFactors) {
   Start();
   s->m_fFactorZ = 4.0f;
+  // A wider client area than the virtual screen's shape: one factor, bars left and right.
   EXPECT_EQ(world->Resize(1600, 900, true), 0);
-  EXPECT_EQ(s->m_fFactorX, 2.0f);
+  EXPECT_EQ(s->m_fFactorX, 1.5f);
   EXPECT_EQ(s->m_fFactorY, 1.5f);
   EXPECT_EQ(s->m_fFactorZ, 1.0f);
-  EXPECT_EQ(View().m_anViewport[2], 1600u);
+  EXPECT_EQ(s->m_nRealWidth, 1600);
+  EXPECT_EQ(s->m_nPictureLeft, 200);
+  EXPECT_EQ(s->m_nPictureTop, 0);
+  EXPECT_EQ(View().m_anViewport[0], 200u);
+  EXPECT_EQ(View().m_anViewport[1], 0u);
+  EXPECT_EQ(View().m_anViewport[2], 1200u);
   EXPECT_EQ(View().m_anViewport[3], 900u);
   EXPECT_EQ(s->m_nRunState, 1u);
 
   EXPECT_EQ(world->Resize(400, 300, false), 0);
   EXPECT_EQ(s->m_fFactorX, 0.5f);
-  EXPECT_EQ(View().m_anViewport[2], 1600u);  // viewport left alone
+  EXPECT_EQ(s->m_nPictureLeft, 0);
+  EXPECT_EQ(View().m_anViewport[2], 1200u);  // viewport left alone
 }
 
 TEST_F(WorldTest, ReleaseFreesEverythingOnceAndMayBeRepeated) {

@@ -37,7 +37,8 @@ TEST_F(GlView, TransformsLoadTheProjectionsAndTheViewportIsSet) {
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[0], 2);
-  EXPECT_EQ(viewport[1], 4);
+  // Rows are counted from the top, as for the scissor: OpenGL's from the frame buffer's bottom.
+  EXPECT_EQ(viewport[1], s->m_nRealHeight - 4 - 20);
   EXPECT_EQ(viewport[2], 30);
   EXPECT_EQ(viewport[3], 20);
 

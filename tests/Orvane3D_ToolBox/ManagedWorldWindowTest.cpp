@@ -371,6 +371,82 @@ TEST_F(ManagedWorldWindowTest, AltEnterTogglesOncePerPress) {
   EXPECT_TRUE(PlatformFake::Window(info.hWnd).exists);
 }
 
+// Both keys down and up before the game takes any of them: the release is queued for the window
+// the toggle replaces, and must still disarm the toggle.
+TEST_F(ManagedWorldWindowTest, AQuickAltEnterTogglesEveryTime) {
+  Open(0);
+  Drain();
+  for (u8 expected : {1, 0, 1, 0}) {
+    PlatformFake::Key(info.hWnd, VK_RETURN, true, false, true);
+    PlatformFake::Key(info.hWnd, VK_RETURN, false, false, true);
+    Drain();
+    EXPECT_EQ(s->m_bFullscreen, expected);
+  }
+  EXPECT_EQ(world.m_windowState.bAltEnterArmed, 0);
+}
+
+// The window made anew by a display change hears of its size before it holds the world: the
+// factors still follow its client size, and a click lands where it is made.
+TEST_F(ManagedWorldWindowTest, LeavingFullscreenMapsClicksWithTheNewWindowsSize) {
+  Open(1);
+  Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(1280, 1024));  // covering a 1280 x 1024 display
+  EXPECT_EQ(s->m_fFactorX, 1.25f);
+  Drain();
+  ASSERT_EQ(world.ChangeDisplayMode(kClass, u"Test", 0, nullptr), 0);
+  EXPECT_EQ(s->m_fFactorX, 1.0f);
+  EXPECT_EQ(s->m_fFactorY, 1.0f);
+  Drain();
+  world.pointer.clear();
+  PlatformFake::MouseButton(info.hWnd, 1, true, 700, 488);
+  Drain();
+  EXPECT_EQ(world.pointer, (std::vector<PointerCall>{{'D', 700, 488}}));
+}
+
+// A client size that changed without a size message reaching the world (the window system
+// granted another size) is taken at the next frame.
+TEST_F(ManagedWorldWindowTest, TheFactorsFollowTheClientSizeAtEachFrame) {
+  Open(0);
+  RemovePropW(info.hWnd, u"pWorld");
+  SetWindowPos(info.hWnd, HWND_TOP, 0, 0, 1280, 960, SWP_NOMOVE);
+  SetPropW(info.hWnd, u"pWorld", static_cast<CWorld*>(&world));
+  EXPECT_EQ(s->m_fFactorX, 1.0f);
+  world.Update();
+  EXPECT_EQ(s->m_fFactorX, 1.25f);
+  EXPECT_EQ(s->m_fFactorY, 1.25f);
+  EXPECT_EQ(s->m_nRealWidth, 1280);
+}
+
+// A client area of another shape than the virtual screen: one factor for both axes, the
+// picture centred between two bars, and clicks counted from the picture's corner.
+TEST_F(ManagedWorldWindowTest, AClientAreaOfAnotherShapeKeepsThePicturesProportions) {
+  struct Case {
+    u16 width, height;
+    f32 factor;
+    u16 left, top;
+    int clickX, clickY;  // the window point over the virtual screen's centre (512, 384)
+  };
+  const Case cases[] = {
+      {1200, 600, 0.78125f, 200, 0, 600, 300},
+      {1280, 1024, 1.25f, 0, 32, 640, 512},
+      {1920, 1080, 1.40625f, 240, 0, 960, 540},
+      {2048, 1536, 2.0f, 0, 0, 1024, 768},
+  };
+  Open(0);
+  Drain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.width, c.height));
+    EXPECT_EQ(s->m_fFactorX, c.factor);
+    EXPECT_EQ(s->m_fFactorY, c.factor);
+    EXPECT_EQ(s->m_nPictureLeft, c.left);
+    EXPECT_EQ(s->m_nPictureTop, c.top);
+    world.pointer.clear();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.clickX, c.clickY));
+    EXPECT_EQ(world.pointer, (std::vector<PointerCall>{{'D', 512, 384}}));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(c.clickX, c.clickY));
+  }
+}
+
 TEST_F(ManagedWorldWindowTest, AFailedAltEnterEndsTheProgram) {
   Open(0);
   Drain();

@@ -12,7 +12,8 @@
 
 class VirtualDisplay {
  public:
-  VirtualDisplay() {
+  // screen: "WIDTHxHEIGHTxDEPTH" of the only screen.
+  explicit VirtualDisplay(const char* screen = "640x480x24") {
     int report[2];
     if (pipe(report) != 0) return;
     m_pid = fork();
@@ -21,7 +22,7 @@ class VirtualDisplay {
       const int quiet = open("/dev/null", O_WRONLY);
       if (quiet >= 0) dup2(quiet, STDERR_FILENO);
       const std::string fd = std::to_string(report[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -372,6 +372,36 @@ TEST_F(WorldOptions, AStaleTemporaryFileGoesAtTheNextStart) {
   EXPECT_FALSE(std::filesystem::exists(OptionsPath() + ".tmp"));
 }
 
+// A setting changed during the run is in the file at the next frame, so a run that ends without
+// saving (a crash) starts the next one with it; frames that change nothing write nothing.
+TEST_F(WorldOptions, AChangedSettingIsWrittenAtTheNextFrame) {
+  std::filesystem::create_directories(std::filesystem::path(OptionsPath()).parent_path());
+  const std::string stored = FormatOptions(OptionsLines{1, 17, 0, 100, 100});
+  m_folder.Write("user/Seekwell Sample/Sample.v3.options.sav", Bytes(stored.begin(), stored.end()));
+  LoadOptions();
+  ASSERT_EQ(m_world.Update(), 0);
+  EXPECT_EQ(ReadText(OptionsPath()), stored) << "nothing changed";
+  std::filesystem::remove(OptionsPath());
+  ASSERT_EQ(m_world.Update(), 0);
+  EXPECT_FALSE(std::filesystem::exists(OptionsPath())) << "nothing changed: no write";
+
+  m_world.m_pSharedInfos->m_bFullscreen = 0;  // Alt+Enter
+  ASSERT_EQ(m_world.Update(), 0);
+  StoredOptions saved;
+  ASSERT_EQ(ReadOptionsFile(m_folder.WidePath("user/Seekwell Sample/Sample.v3.options.sav").c_str(), &saved), 0);
+  EXPECT_EQ(saved.bFullscreen, 0);
+  Ex()->m_nProfileIndex = 3;
+  ASSERT_EQ(m_world.Update(), 0);
+  ASSERT_EQ(ReadOptionsFile(m_folder.WidePath("user/Seekwell Sample/Sample.v3.options.sav").c_str(), &saved), 0);
+  EXPECT_EQ(saved.nProfileIndex, 3u);
+}
+
+TEST_F(WorldOptions, NothingIsWrittenBeforeTheOptionsWereRead) {
+  m_world.m_pSharedInfos->m_bFullscreen = 0;
+  ASSERT_EQ(m_world.Update(), 0);
+  EXPECT_FALSE(std::filesystem::exists(OptionsPath()));
+}
+
 TEST_F(WorldOptions, AFolderThatCannotBeMadeFailsTheSave) {
   LoadOptions();
   m_folder.Write("user", Bytes{1});  // a file where the folder should be

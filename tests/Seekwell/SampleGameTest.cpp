@@ -50,6 +50,14 @@
 #include "WinMain.h"
 #include "tools/SeekdataRun.h"
 #include "tools/TestFolder.h"
+#include "OrvanePlatform/SdlWindow.h"
+#include "OrvanePlatform/VirtualDisplay.h"
+#include "OrvanePlatform/TestDisplay.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -132,6 +140,8 @@ class PictureProbe : public C3DEngineDX90 {
   }
   i32 EndScene() override {
     const i32 presented = C3DEngineDX90::EndScene();
+    // A display-mode change makes the window anew.
+    if (m_pSharedInfos->m_hWnd) g_run.window = m_pSharedInfos->m_hWnd;
     AfterFrame(g_run.window, [&] {
       g_run.picture = PresentedFrame(m_device.m_pDevice);
       if (g_run.play) g_run.play(WorldOf(g_run.window), g_run.sceneFrames);
@@ -238,8 +248,8 @@ Moment Look(CObjectsBase* study) {
 // The window point over an item's centre this frame (its final matrix is in pointer units).
 std::pair<int, int> WindowPoint(CSeekwellWorld* world, const ElementInfo* e) {
   const CSharedInfos* s = world->m_pSharedInfos;
-  return {static_cast<int>(std::lround(e->m_mFinal[12] * s->m_fFactorX)),
-          static_cast<int>(std::lround(e->m_mFinal[13] * s->m_fFactorY))};
+  return {s->m_nPictureLeft + static_cast<int>(std::lround(e->m_mFinal[12] * s->m_fFactorX)),
+          s->m_nPictureTop + static_cast<int>(std::lround(e->m_mFinal[13] * s->m_fFactorY))};
 }
 
 // Scene frames of the play (60 a second of the fake clock): the drawer is clicked, then the key
@@ -1363,6 +1373,211 @@ TEST_F(SampleGame, FirstSceneLooksTheSameThroughBothRenderers) {
     }
   }
   EXPECT_LE(differing, static_cast<size_t>(dx9.width) * dx9.height / 100) << differing << " pixels differ";
+}
+
+// {===================================================================================
+// The study on a 1280 x 1024 screen of its own, without a window manager: in fullscreen (the
+// first start, without an options file), after Alt+Enter, and in a window the window system
+// gave another shape; each time the drawer is clicked where it shows on the screen and opens.
+// The screen is kept as a picture: build-test/artifacts/study_<mode>.png.
+
+enum class ScreenMode { Fullscreen, AfterAltEnter, Resized };
+
+// What the screen showed once the drawer had opened, and where the game's window was.
+struct ScreenPlay {
+  ScreenMode mode = ScreenMode::Fullscreen;
+  int step = 0;            // 0 waiting for the window's mode, 1 clicked, 2 done
+  int changedAt = -1;      // scene frame of the mode change asked for
+  bool drawerOpened = false;
+  int x = 0, y = 0, width = 0, height = 0;  // the window's client area on the screen
+  DrawnImage screen;
+};
+ScreenPlay g_screen;
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+constexpr int kResizedWidth = 1200, kResizedHeight = 600;
+
+// The client area of the game's window as the display has it (not as SDL believes it is).
+bool WindowOnScreen(HWND window, int* x, int* y, int* width, int* height) {
+  SDL_Window* sdl = PlatformGetSdlWindow(window);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  Window root, child;
+  int gx = 0, gy = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display, info.info.x11.window, &root, &gx, &gy, &w, &h, &border, &depth)) return false;
+  if (!XTranslateCoordinates(display, info.info.x11.window, root, 0, 0, x, y, &child)) return false;
+  *width = static_cast<int>(w), *height = static_cast<int>(h);
+  return true;
+}
+
+// The whole screen as the display shows it.
+DrawnImage GrabScreen(HWND window) {
+  DrawnImage out;
+  SDL_Window* sdl = PlatformGetSdlWindow(window);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return out;
+  Display* display = info.info.x11.display;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
+  if (!image) return out;
+  out.width = kScreenWidth, out.height = kScreenHeight, out.channels = 3;
+  out.pixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      u8* at = out.At(static_cast<u32>(x), static_cast<u32>(y));
+      at[0] = static_cast<u8>(pixel >> 16), at[1] = static_cast<u8>(pixel >> 8), at[2] = static_cast<u8>(pixel);
+    }
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+// Where a point of the 1024 x 768 design shows in a client area of w x h: the picture keeps its
+// proportions, centred, with bars on the axis left over.
+std::pair<int, int> OnClient(f32 vx, f32 vy, int w, int h) {
+  const f32 f = std::min(static_cast<f32>(w) / 1024.0f, static_cast<f32>(h) / 768.0f);
+  const int left = (w - static_cast<int>(std::floor(1024.0f * f))) / 2;
+  const int top = (h - static_cast<int>(std::floor(768.0f * f))) / 2;
+  return {left + static_cast<int>(std::lround(vx * f)), top + static_cast<int>(std::lround(vy * f))};
+}
+
+void Inject(PlatformEvent e) {
+  e.hwnd = g_run.window;
+  PlatformInjectEvent(e);
+}
+
+void PlayOnScreen(CSeekwellWorld* world, int frame) {
+  CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
+  if (!study || !StudyItem(study, "drawer") || g_screen.step == 2) return;
+  ScreenPlay& p = g_screen;
+  if (p.changedAt < 0 && frame >= 3) {
+    p.changedAt = frame;
+    if (p.mode == ScreenMode::AfterAltEnter) {
+      PlatformEvent key;
+      key.kind = PlatformEvent::Kind::Key;
+      key.vk = VK_RETURN;
+      key.alt = true;
+      key.down = true;
+      Inject(key);
+      key.down = false;
+      Inject(key);
+    } else if (p.mode == ScreenMode::Resized) {
+      SDL_SetWindowSize(PlatformGetSdlWindow(g_run.window), kResizedWidth, kResizedHeight);
+    }
+    return;
+  }
+  if (p.step == 0) {
+    // The window has its mode once the display shows it so.
+    if (!WindowOnScreen(g_run.window, &p.x, &p.y, &p.width, &p.height)) return;
+    const bool ready = p.mode == ScreenMode::Fullscreen  ? p.width == kScreenWidth && p.height == kScreenHeight
+                       : p.mode == ScreenMode::Resized ? p.width == kResizedWidth && p.height == kResizedHeight
+                                                        : p.width == 1024 && world->m_pSharedInfos->m_bFullscreen == 0;
+    if (!ready || frame < p.changedAt + 5) return;
+    const ElementInfo* drawer = StudyItem(study, "drawer");
+    const auto [x, y] = OnClient(drawer->m_mFinal[12], drawer->m_mFinal[13], p.width, p.height);
+    PlatformEvent click;
+    click.kind = PlatformEvent::Kind::MouseMove;
+    click.x = x, click.y = y;
+    Inject(click);
+    click.kind = PlatformEvent::Kind::MouseButton;
+    click.button = 1;
+    click.down = true;
+    Inject(click);
+    click.down = false;
+    Inject(click);
+    p.step = 1;
+    return;
+  }
+  const ItemView drawer = Look(study)["drawer"];
+  if (drawer.row == 1 && !drawer.moving) {
+    p.drawerOpened = true;
+    p.screen = GrabScreen(g_run.window);
+    WindowOnScreen(g_run.window, &p.x, &p.y, &p.width, &p.height);
+    p.step = 2;
+    g_run.sceneFramesWanted = g_run.sceneFrames + 1;
+  }
+}
+
+class StudyOnAScreen : public SampleGame {
+ protected:
+  void PlayIn(ScreenMode mode, const char* picture) {
+    VirtualDisplay display("1280x1024x24");
+    ASSERT_FALSE(display.Name().empty());
+    const std::string previousDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    // A back end of an earlier test keeps its own display: the game's starts on this one.
+    PlatformSetBackend(nullptr);
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    UseTheDisplay();
+    // Without an options file the first start is fullscreen.
+    if (mode != ScreenMode::Resized) std::filesystem::remove(m_folder.Path(kOptionsFile));
+    g_screen = ScreenPlay{};
+    g_screen.mode = mode;
+    g_run.sceneFramesWanted = kFrameLimit;
+    g_run.play = PlayOnScreen;
+    const int result = Run(kPicture);
+    PinOpenGLDriver();
+    PlatformSetBackend(nullptr);
+    setenv("DISPLAY", previousDisplay.c_str(), 1);
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(g_screen.drawerOpened) << "the drawer's click, after " << g_run.sceneFrames << " scene frames";
+    const std::string artifacts = m_previousDirectory + "/../artifacts";
+    std::filesystem::create_directories(artifacts);
+    Bytes png;
+    ASSERT_TRUE(EncodePNG(g_screen.screen, PngOptions{}, &png));
+    EXPECT_TRUE(WriteFileBytes(artifacts + "/" + picture, png));
+  }
+
+  // The room as painted, where no item stands, shows at its place in the window's client area.
+  void ExpectTheRoomInTheWindow() {
+    const ScreenPlay& p = g_screen;
+    DrawnImage room;
+    ASSERT_TRUE(PaintScenePicture("room", 1024, 768, &room));
+    for (const auto& [vx, vy] : {std::pair{200.0f, 150.0f}, {900.0f, 120.0f}, {300.0f, 450.0f}, {512.0f, 700.0f}}) {
+      const auto [x, y] = OnClient(vx, vy, p.width, p.height);
+      const u8* shown = p.screen.At(static_cast<u32>(p.x + x), static_cast<u32>(p.y + y));
+      const u8* painted = room.At(static_cast<u32>(vx), static_cast<u32>(vy));
+      for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], painted[c], 16) << vx << ", " << vy << " channel " << c;
+    }
+  }
+  // A black pixel of the screen (a bar, or the screen outside the window).
+  void ExpectBlack(int x, int y) {
+    const u8* at = g_screen.screen.At(static_cast<u32>(x), static_cast<u32>(y));
+    EXPECT_LT(std::max({at[0], at[1], at[2]}), 8) << x << ", " << y;
+  }
+};
+
+TEST_F(StudyOnAScreen, FirstStartFillsTheScreen) {
+  PlayIn(ScreenMode::Fullscreen, "study_fullscreen.png");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(g_screen.x, 0);
+  EXPECT_EQ(g_screen.y, 0);
+  EXPECT_EQ(g_screen.width, kScreenWidth);
+  EXPECT_EQ(g_screen.height, kScreenHeight);
+  ExpectTheRoomInTheWindow();
+  ExpectBlack(640, 10);  // the bars above and below the 1280 x 960 picture
+  ExpectBlack(640, 1015);
+}
+
+TEST_F(StudyOnAScreen, AltEnterGoesBackToAWindow) {
+  PlayIn(ScreenMode::AfterAltEnter, "study_after_alt_enter.png");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(g_screen.width, 1024);
+  EXPECT_EQ(g_screen.height, 768);
+  ExpectTheRoomInTheWindow();
+}
+
+TEST_F(StudyOnAScreen, AWindowOfAnotherShapeKeepsThePicturesProportions) {
+  PlayIn(ScreenMode::Resized, "study_resized.png");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(g_screen.width, kResizedWidth);
+  EXPECT_EQ(g_screen.height, kResizedHeight);
+  ExpectTheRoomInTheWindow();
+  ExpectBlack(g_screen.x + 100, g_screen.y + 300);  // the bars beside the 800 x 600 picture
+  ExpectBlack(g_screen.x + 1100, g_screen.y + 300);
 }
 
 }  // namespace

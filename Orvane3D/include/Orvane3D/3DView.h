@@ -47,6 +47,9 @@ class C3DView : public CRootObject {
   virtual i32 ResetViewport();
   // 12: back ends set the device viewport; the base records it. 0.
   virtual i32 SetViewport(u32 x, u32 y, u32 width, u32 height);
+  // The viewport over the virtual screen's picture in the client area: from m_nPictureLeft,
+  // m_nPictureTop, floor(virtual size x factor). 0.
+  i32 FitViewportToPicture();
   // 13 / 14: back ends switch the scissor test off / set its rectangle and switch it on; the
   // base records it. 0.
   virtual i32 DisableScissor();

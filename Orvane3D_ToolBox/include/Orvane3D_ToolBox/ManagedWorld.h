@@ -58,6 +58,8 @@ struct GameWindowState {
   u16 nStoredWidth = 0xFFFF, nStoredHeight = 0xFFFF;
   u8 bAltEnterArmed = 0;
   i32 nCursorCount = 0;
+  // The client size the resolution factors were last made for (0 x 0: none yet).
+  u16 nClientWidth = 0, nClientHeight = 0;
 };
 
 // ---- The window logic, apart from the platform calls ----------------------------------------
@@ -242,6 +244,10 @@ class CManagedWorld : public CWorld {
 
  protected:
   HWND MainWindow() const { return m_pWindowInfo ? m_pWindowInfo->hWnd : nullptr; }
+  // Makes the resolution factors (Resize) for the window's client size when it differs from the
+  // one they were last made for: a window may change size without a WM_SIZE reaching the world
+  // (a window made anew by a display change hears of its size before it holds the world).
+  void FollowClientSize();
 
  private:
   // ManagedWorld_Window.cpp

@@ -59,6 +59,7 @@ i32 CManagedWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 s
 
 i32 CManagedWorld::Update() {
   m_pSharedInfos->m_dFrameFactor *= m_fSpeedFactor;
+  FollowClientSize();
   CWorld::Update();
   m_bInputLocked = 0;
   // Input objects would be updated here and feed the pointer operations; no input back end

@@ -219,6 +219,7 @@ i32 CManagedWorld::ChangeDisplayMode(const wchar* className, const wchar* titleP
     return fail();
   s->m_nVirtualWidth = width;
   s->m_nVirtualHeight = height;
+  FollowClientSize();
   if (m_p3DEngine &&
       m_p3DEngine->ChangeDisplayMode(MainWindow(), width, height, fullscreen, s->m_nColorDepth, changed) < 0)
     return fail();
@@ -226,6 +227,17 @@ i32 CManagedWorld::ChangeDisplayMode(const wchar* className, const wchar* titleP
   s->m_bDisplayModeChanging = 0;
   PostMessageW(MainWindow(), WM_SETCURSOR, 0, 0);
   return 0;
+}
+
+void CManagedWorld::FollowClientSize() {
+  RECT client;
+  if (!GetClientRect(MainWindow(), &client)) return;
+  const LONG width = client.right - client.left, height = client.bottom - client.top;
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return;
+  if (width == m_windowState.nClientWidth && height == m_windowState.nClientHeight) return;
+  m_windowState.nClientWidth = static_cast<u16>(width);
+  m_windowState.nClientHeight = static_cast<u16>(height);
+  Resize(static_cast<u16>(width), static_cast<u16>(height), false);
 }
 
 // ---- Messages -------------------------------------------------------------------------------
@@ -293,7 +305,9 @@ void CManagedWorld::DispatchPointer(const WindowMessage* message) {
   if (m_p3DEngine && m_p3DEngine->m_pView) orientation = m_p3DEngine->m_pView->m_nOrientation;
   f32 x = 0, y = 0;
   // Signed: under capture a release left of or above the window has negative coordinates.
-  MapPointerToVirtual(GET_X_LPARAM(message->lParam), GET_Y_LPARAM(message->lParam), s->m_fFactorX, s->m_fFactorY,
+  // Counted from the picture's corner: bars may lie beside it.
+  MapPointerToVirtual(GET_X_LPARAM(message->lParam) - s->m_nPictureLeft, GET_Y_LPARAM(message->lParam) - s->m_nPictureTop,
+                      s->m_fFactorX, s->m_fFactorY,
                       orientation, s->m_nVirtualWidth, s->m_nVirtualHeight, &x, &y);
   WindowMessage mapped = *message;
   mapped.lParam = MAKELPARAM(static_cast<WORD>(static_cast<i32>(x) & 0xFFFF), static_cast<WORD>(static_cast<i32>(y)));
@@ -333,7 +347,11 @@ i32 CManagedWorld::OnMessage(const WindowMessage* message) {
       // A minimised window reports 0 x 0, which would make the resolution factors 0.
       const WORD width = LOWORD(static_cast<uintptr_t>(message->lParam));
       const WORD height = HIWORD(static_cast<uintptr_t>(message->lParam));
-      if (width && height) Resize(width, height, false);
+      if (width && height) {
+        m_windowState.nClientWidth = width;
+        m_windowState.nClientHeight = height;
+        Resize(width, height, false);
+      }
       return 0;
     }
     case WM_ACTIVATE:
@@ -353,7 +371,10 @@ i32 CManagedWorld::OnMessage(const WindowMessage* message) {
       return 0;
     case WM_SYSKEYDOWN:
       if (message->wParam == VK_RETURN && (message->lParam & 1)) {
-        if (!m_windowState.bAltEnterArmed &&
+        // A fresh press (the key was up before it) toggles even while armed: the key-up that
+        // disarms may have been meant for the window the last toggle replaced.
+        const bool fresh = !(static_cast<uintptr_t>(message->lParam) & (1u << 30));
+        if ((!m_windowState.bAltEnterArmed || fresh) &&
             ChangeDisplayMode(m_szAppKey, m_szRawSignature, s->m_bFullscreen ? 0 : 1, nullptr) < 0)
           PostQuitMessage(0);
         m_windowState.bAltEnterArmed = 1;

@@ -104,6 +104,9 @@ struct CSharedInfos {
   u8 m_nColorDepth;
   f32 m_fScreenDiagonal;
   u16 m_nRealWidth, m_nRealHeight;
+  // Where the virtual screen's picture starts in the client area: the factors are the same on
+  // both axes, and the client area left over on one axis is split into two black bars.
+  u16 m_nPictureLeft, m_nPictureTop;
   u32 m_nOrientation;  // 1 upright, 2 turned 180, 3 turned -90, 4 turned +90
   u8 m_bVSync, m_bResizable, m_bFullscreen;
   u8 m_bDisplayModeChanging;
