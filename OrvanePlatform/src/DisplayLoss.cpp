@@ -41,17 +41,18 @@ void RecordFailure(int status, const char* report) {
 constexpr char kLostText[] = "The connection to the display was lost.\n";
 
 // Xlib ends the process itself if this returns, unless the display's exit handler (below)
-// returns instead.
+// returns instead: only the watched display has one.
 int OnDisplayLost(Display* display) {
   if (!g_watched || display != g_watched) {
     WriteStderr(kLostText);
-    _exit(255);
+    _exit(kDisplayLostStatus);
   }
   RecordFailure(kDisplayLostStatus, kLostText);
   return 0;
 }
 
-// Returning leaves the connection marked as broken: later Xlib calls on it fail at once.
+// Returning keeps Xlib from ending the process. The connection stays broken, and a call that
+// waits for an event on it would wait for ever: the back end no longer calls SDL on its windows.
 void OnDisplayLostExit(Display*, void*) {}
 
 int OnProtocolError(Display* display, XErrorEvent* error) {
