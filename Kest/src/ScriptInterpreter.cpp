@@ -522,7 +522,16 @@ void CutToEntry(ScriptFrame* frame) {
   if (table->slots.count > frame->block->entryCount) ScriptTableCut(table, table->slots.count - frame->block->entryCount);
 }
 
-i32 OverBudget(ScriptEngine* engine) {
+// One step of a run: false when the budget is spent or the run is asked to stop.
+[[gnu::always_inline]] inline bool StepDenied(const ScriptEngine* engine, u32* budget) {
+  return (engine->runBudget && (*budget)-- == 0) || (engine->stopFlag && *engine->stopFlag);
+}
+
+// The failure of a step that StepDenied refused.
+i32 StepFailure(ScriptEngine* engine) {
+  if (engine->stopFlag && *engine->stopFlag) {
+    return ScriptFail(engine, ERR_FAILED, u"ERROR LINE %02d: The run was stopped", 0);
+  }
   return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: More than %d steps in one call", 0,
                     engine->runBudget);
 }
@@ -767,7 +776,7 @@ switched:
   x.frame = frame;
   x.function = frame->function;
   KEST_LOAD_FRAME();
-  if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
 started:
   if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
@@ -1126,13 +1135,13 @@ end:
   if (loop) {
     if (map && plan->closed && table->slots.count == block->entryCount) {
       pc = 0;
-      if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+      if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
       KEST_DISPATCH();
     }
     if (table->slots.count > block->entryCount) CutToEntry(frame);
     pc = 0;
     map = nullptr;
-    if (engine->runBudget && (*budget)-- == 0) KEST_STOP(OverBudget(engine));
+    if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
     KEST_USE_PLAN();
     KEST_DISPATCH();
   }
@@ -1254,9 +1263,7 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
   bool skipElse = false;
   u32 budget = engine->runBudget;
   for (;;) {
-    if (engine->runBudget && budget-- == 0) {
-      return OverBudget(engine);
-    }
+    if (StepDenied(engine, &budget)) return StepFailure(engine);
     const i32 status = ScriptRunFrame(engine, instance, &running, skipElse, &budget);
     skipElse = false;
     ScriptFrame* parent = running->parent;

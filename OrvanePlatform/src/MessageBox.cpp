@@ -28,7 +28,7 @@ void TieChildToBoxOwner() {
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   static const int tie = pthread_atfork(nullptr, nullptr, TieChildToBoxOwner);
   (void)tie;
-  if (g_closeRequested) return IDOK;
+  if (g_closeRequested || g_endRequested) return IDOK;
   g_boxOwner = getpid();
   g_modalBoxShown = 1;
   const int result =

@@ -6,6 +6,7 @@ namespace platform {
 
 volatile std::sig_atomic_t g_closeRequested = 0;
 volatile std::sig_atomic_t g_modalBoxShown = 0;
+volatile std::sig_atomic_t g_endRequested = 0;
 
 State& GetState() {
   static State state;

@@ -82,11 +82,15 @@ struct State {
 
 State& GetState();
 
-// Set from a signal handler (SIGINT, SIGTERM); the next pump turns it into WM_CLOSE.
+// Set from a signal handler (SIGINT, SIGTERM) or by a failed display; the next pump turns it
+// into WM_CLOSE.
 extern volatile std::sig_atomic_t g_closeRequested;
 // Set while a modal box is shown: the box runs its own loop, which never sees the flag
 // above, so a termination signal then ends the process at once (RunWinMain).
 extern volatile std::sig_atomic_t g_modalBoxShown;
+// Set by the same signals and by a failed display, and never cleared: the process was asked
+// to end (PlatformEndRequested).
+extern volatile std::sig_atomic_t g_endRequested;
 
 // Pseudo handles that stand for objects that need no table.
 HWND DesktopHandle();

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
+#include "DisplayLoss.h"
 #include "OrvanePlatform/Text.h"
 #include "PlatformState.h"
 
@@ -14,7 +16,7 @@ namespace {
 volatile std::sig_atomic_t g_closeSignals = 0;
 
 // The first request closes the windows at the next pump, so the program saves and ends in
-// order. A request while a modal box is shown ends the process at once with -1: the box runs
+// order; a script running then stops at its next step (PlatformEndRequested). A request while a modal box is shown ends the process at once with -1: the box runs
 // its own loop and would never hear of it (the program shows boxes only for failures that
 // end it with -1 anyway). A second request, meaning the first was not enough, ends the
 // process at once through the signal's default action.
@@ -30,6 +32,7 @@ void OnCloseSignal(int signal) {
     _exit(255);
   }
   g_closeSignals = 1;
+  platform::g_endRequested = 1;
   platform::g_closeRequested = 1;
 }
 
@@ -66,7 +69,17 @@ int RunWinMain(int argc, char** argv, WinMainFunction wWinMain) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
   const int result = wWinMain(instance, nullptr, commandLine.data(), SW_SHOWDEFAULT);
 
+  // Nothing can be given back to a lost display: closing SDL, and the exit handlers of the
+  // libraries, would wait on it for ever. The program has saved and ended.
+  if (platform::DisplayLost()) {
+    std::fflush(nullptr);
+    _exit(platform::kDisplayLostStatus);
+  }
   PlatformGetBackend().Shutdown();
   SDL_Quit();
-  return result;
+  // A display that failed otherwise ends the program with its own status.
+  const int displayFailure = platform::DisplayFailureStatus();
+  return displayFailure ? displayFailure : result;
 }
+
+const volatile std::sig_atomic_t* PlatformEndRequested() { return &platform::g_endRequested; }

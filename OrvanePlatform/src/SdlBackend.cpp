@@ -27,6 +27,19 @@ bool EnvSet(const char* name) {
 
 bool HasDisplay() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }
 
+// Without a reachable display SDL falls back to a video driver that shows nothing, on which a
+// program would run unseen. Such a driver is taken only when it was asked for by name.
+bool ShowsWindows(const char* driver) {
+  for (const char* hidden : {"offscreen", "dummy", "evdev"}) {
+    if (std::strcmp(driver, hidden) == 0) return false;
+  }
+  return true;
+}
+bool DriverAskedFor() {
+  const char* name = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return name && name[0];
+}
+
 // How long one wait lasts at most, so the signal flag and the instance channels are seen
 // while SDL waits for its own events.
 constexpr int kWaitSliceMs = 10;
@@ -128,6 +141,7 @@ class SdlBackend final : public PlatformBackend {
     }
     m_windows[hwnd] = window;
     m_byId[SDL_GetWindowID(window)] = hwnd;
+    WatchDisplayOf(window);
     // On a scaled display the drawable (what the window handling counts in) differs from
     // the size asked for: the window then hears of its real size at the next pump.
     int width = 0, height = 0;
@@ -136,12 +150,16 @@ class SdlBackend final : public PlatformBackend {
     return true;
   }
 
+  // A window of a lost display is only forgotten: destroying it would wait on the display.
   void DestroyNativeWindow(HWND hwnd) override {
     auto it = m_windows.find(hwnd);
     if (it == m_windows.end()) return;
-    RestoreGamma(hwnd);
+    if (!DisplayLost()) {
+      RestoreGamma(hwnd);
+      SDL_DestroyWindow(it->second);
+    }
+    m_savedGamma.erase(hwnd);
     m_byId.erase(SDL_GetWindowID(it->second));
-    SDL_DestroyWindow(it->second);
     m_windows.erase(it);
   }
 
@@ -304,6 +322,7 @@ class SdlBackend final : public PlatformBackend {
     // Only video is ours: other parts of the program may still use SDL (audio). Once none
     // does, SDL is closed whole, which also lets go of its session-bus connection.
     if (m_video) {
+      ForgetDisplay();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
@@ -324,9 +343,17 @@ class SdlBackend final : public PlatformBackend {
       m_videoFailed = true;
       return false;
     }
-    m_video = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0) ExitWhenDisplayIsLost();
+    if (!driver || (!ShowsWindows(driver) && !DriverAskedFor())) {
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "SDL video: no display can be opened (DISPLAY=\"%s\"): no window can be shown\n",
+                   display ? display : "");
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      m_videoFailed = true;
+      return false;
+    }
+    m_video = true;
+    if (std::strcmp(driver, "x11") == 0) ExitWhenDisplayIsLost();
     // Every window is OpenGL-capable, and X11 fixes its visual when it is made.
     RequestGlPixelFormat();
     return true;
@@ -349,7 +376,9 @@ class SdlBackend final : public PlatformBackend {
     }
   }
 
+  // Null for every window once the display is lost.
   SDL_Window* Find(HWND hwnd) {
+    if (DisplayLost()) return nullptr;
     auto it = m_windows.find(hwnd);
     return it == m_windows.end() ? nullptr : it->second;
   }

@@ -6,6 +6,8 @@
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptInterpreter.h"
 #include "Kest/ScriptSavedState.h"
+#include "OrvanePlatform/Win32.h"
+#include "OrvaneUtils/UtilsLog.h"
 #include "OrvaneUtils/UtilsStream.h"
 
 CScriptBaseKest::CScriptBaseKest(CSharedInfos* sharedInfos, u32 objectIndex, u32 entryIndex, CScriptBaseKest* parent)
@@ -16,7 +18,13 @@ CScriptBaseKest::CScriptBaseKest(CSharedInfos* sharedInfos, u32 objectIndex, u32
 CScriptBaseKest::~CScriptBaseKest() { Release(); }
 
 i32 CScriptBaseKest::Init() {
-  if (!m_pParent && !m_pEngine && !(m_pEngine = ScriptEngineCreate())) return ERR_FAILED;
+  if (!m_pParent && !m_pEngine) {
+    if (!(m_pEngine = ScriptEngineCreate())) return ERR_FAILED;
+    m_pEngine->runBudget = kScriptRunBudget;
+    // A request to end the program (Ctrl+C, a termination signal) stops a running script, so the
+    // game saves and ends whatever its scripts are doing.
+    m_pEngine->stopFlag = PlatformEndRequested();
+  }
   if (!m_pEngine) return ERR_FAILED;
   ScriptInstance* parent = m_pParent ? m_pParent->GetInstance() : nullptr;
   m_pInstance = ScriptInstanceCreate(m_pEngine, parent);
@@ -53,8 +61,7 @@ i32 CScriptBaseKest::LoadScript(const wchar* name) {
   i32 status = ScriptCompileBuffer(m_pEngine, m_pInstance, data, size);
   UTILS_FREE(data);
   if (status < 0) return ERR_FAILED;
-  status = ScriptCallFunction(m_pEngine, m_pInstance, nullptr, false, 0, nullptr, 0);
-  if (ScriptFailed(status)) return ERR_FAILED;
+  if (ScriptFailed(Run(nullptr, false, 0, nullptr, 0))) return ERR_FAILED;
   m_bLoaded = 1;
   return 0;
 }
@@ -190,7 +197,19 @@ bool CScriptBaseKest::HasFunction(const char* name) {
 
 i32 CScriptBaseKest::CallFunction(const char* name, bool resume, u32 callRecord, ScriptWord* args, u32 typeWord) {
   if (!m_pInstance) return ERR_FAILED;
-  return ScriptCallFunction(m_pEngine, m_pInstance, name, resume, callRecord, args, typeWord);
+  return Run(name, resume, callRecord, args, typeWord);
+}
+
+// The error text is cleared first, so that the line shows this run's own text (a failure without
+// one shows only its status).
+i32 CScriptBaseKest::Run(const char* name, bool resume, u32 callRecord, ScriptWord* args, u32 typeWord) {
+  ScriptKeepError(m_pEngine, nullptr);
+  const i32 status = ScriptCallFunction(m_pEngine, m_pInstance, name, resume, callRecord, args, typeWord);
+  if (!ScriptFailed(status)) return status;
+  const wchar* text = m_pEngine->lastError ? m_pEngine->lastError : u"";
+  UtilsLog(m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr, 1, u"# Script \"%S\" failed! (0x%08X) %s\n",
+           name ? name : "(top level)", static_cast<u32>(status), text);
+  return status;
 }
 
 bool CScriptBaseKest::IsFunctionRunning(const char* name) {

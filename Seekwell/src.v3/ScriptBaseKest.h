@@ -7,13 +7,19 @@
 #include "Kest/ScriptSavedState.h"
 #include "ScriptBase.h"
 
+// The steps (loop turns, block entries, calls) one run of a game script may take: an endless
+// loop fails its call with "More than 1000000 steps in one call" and the game plays on.
+constexpr u32 kScriptRunBudget = 1000000;
+
 class CScriptBaseKest : public CScriptBase {
  public:
   // Takes the parent's engine; the instance is made by Init.
   CScriptBaseKest(CSharedInfos* sharedInfos, u32 objectIndex, u32 entryIndex, CScriptBaseKest* parent);
   ~CScriptBaseKest() override;
 
-  // Without a parent creates the engine; then the instance (child of the parent's). 0 or ERR_FAILED.
+  // Without a parent creates the engine, with the game's run budget (kScriptRunBudget) and the
+  // process's end request as its stop flag; then the instance (child of the parent's). 0 or
+  // ERR_FAILED.
   i32 Init() override;
   // Destroys the instance, and the engine without a parent. 0.
   i32 Release() override;
@@ -37,6 +43,7 @@ class CScriptBaseKest : public CScriptBase {
   i32 RegisterFunction(const char* name, const char* signature, void* context, ScriptHostMember member, u32 extra,
                        ScriptTrampoline trampoline, u32 typeWord) override;
   bool HasFunction(const char* name) override;
+  // A failed run (not a suspension) is written to the log with the engine's error text.
   i32 CallFunction(const char* name, bool resume, u32 callRecord, ScriptWord* args, u32 typeWord) override;
   i32 SetGlobalLong(const char* name, u32 value) override;
   i32 SetGlobalFloat(const char* name, f32 value) override;
@@ -70,4 +77,6 @@ class CScriptBaseKest : public CScriptBase {
   i32 WriteBuffer(CUtilsStreamChunk* chunk, u8* data, u32 size);
   // u32 size and a globals or frames buffer from the chunk, staged.
   i32 StageBuffer(CUtilsStreamChunk* chunk, ScriptStagedState* staged, bool frames);
+  // Runs the function (null: the top level), logging a failure; the call's status.
+  i32 Run(const char* name, bool resume, u32 callRecord, ScriptWord* args, u32 typeWord);
 };

@@ -19,6 +19,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekwellWorld.h"
+#include "SharedInfosEx.h"
 
 namespace {
 // Every log line of the entry point is issued with the log switch off.
@@ -90,12 +91,15 @@ bool AnotherInstanceBroughtToFront(const wchar* commandLine) {
   return true;
 }
 
+// A screen of unknown size (no display can be opened) counts as the design size: the start then
+// fails where the cause is, at the window, rather than on the packer of the smallest pictures.
 u32 AssetQualityRow(CUtilsParameters* app) {
   const u16 defaultWidth = static_cast<u16>(app->GetFloat(u"CAMERA", u"DEFAULT_APP_WIDTH", 1024.0f));
   const u16 defaultHeight = static_cast<u16>(app->GetFloat(u"CAMERA", u"DEFAULT_APP_HEIGHT", 768.0f));
-  const u8 halvings =
-      GetAssetQualityIndex(static_cast<u16>(GetSystemMetrics(SM_CXSCREEN)),
-                           static_cast<u16>(GetSystemMetrics(SM_CYSCREEN)), defaultWidth, defaultHeight);
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (screenWidth <= 0 || screenHeight <= 0) return 1;
+  const u8 halvings = GetAssetQualityIndex(static_cast<u16>(screenWidth), static_cast<u16>(screenHeight),
+                                           defaultWidth, defaultHeight);
   return halvings == 0 ? 1 : (halvings == 1 ? 2 : 3);
 }
 
@@ -149,6 +153,16 @@ u32 FrameTimerInterval(i32 frameTimer) {
   return interval < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : interval;
 }
 
+// Set when a frame failed (in the idle loop or from the frame timer).
+bool g_frameFailed = false;
+
+// Whether the run ended on a failed frame that is no request to end: a level, a picture or a
+// construction that could not be loaded. The main menu's quit (the world's exit flag) and a
+// request to end the program (a signal, a failed display) end the run as a normal quit.
+bool EndedOnFailure(const CSeekwellWorld* world) {
+  return g_frameFailed && !world->SharedEx()->m_bExitRequested && !*PlatformEndRequested();
+}
+
 // Peeks and dispatches; runs a frame whenever the queue is empty (or, with a frame timer,
 // waits for the next message instead of spinning). A display-mode change makes the window anew
 // (info.hWnd changes): the frame timer is set again on the new window. Returns whether it
@@ -172,7 +186,10 @@ bool RunMainLoop(CSeekwellWorld* world, const WindowStartInfo& info, u32 interva
       continue;
     }
     world->m_pSharedInfos->m_bIconic = IsIconic(info.hWnd) ? 1 : 0;
-    if (world->RunFrame() < 0) return false;
+    if (world->RunFrame() < 0) {
+      g_frameFailed = true;
+      return false;
+    }
     if (sleepMs) Sleep(sleepMs);
   }
 }
@@ -221,7 +238,10 @@ LRESULT MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!world) return DefWindowProcW(hWnd, message, wParam, lParam);
   if (message == WM_TIMER) {
     world->m_pSharedInfos->m_bIconic = IsIconic(hWnd) ? 1 : 0;
-    if (world->RunFrame() < 0) PostQuitMessage(0);
+    if (world->RunFrame() < 0) {
+      g_frameFailed = true;
+      PostQuitMessage(0);
+    }
   }
   const WindowMessage record{hWnd, message, wParam, lParam, {0, 0, 0}};
   if (world->OnMessage(&record) < 0) return -1;
@@ -321,7 +341,18 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
     sleepMs = 0;
   }
 
+  g_frameFailed = false;
   const bool endedOnMessage = RunMainLoop(world, info, interval, sleepMs);
+
+  // A failed load ends the game as a failed start does: the cause is logged and shown.
+  const bool failed = EndedOnFailure(world);
+  wchar failure[1024];
+  if (failed) {
+    const CSharedInfos* s = world->m_pSharedInfos;
+    UtilsLog(logPath, 1, u"# CSeekwellWorld::RunFrame failed! world state %d, error 0x%08X (\"%s\")\n",
+             world->m_nWorldState, s->m_nLastError, s->m_szLastError);
+    ComposeErrorText(world, failure, 1024);
+  }
 
   if (interval && endedOnMessage) KillTimer(info.hWnd, 0);
   // The window no longer reaches the world once it starts releasing.
@@ -335,5 +366,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
   UnregisterClassW(SEEKWELL_APP_KEY, hInstance);
   delete world;
   UtilsLog(logPath, kLog, u"# ENDED.\n");
-  return 0;
+  if (!failed) return 0;
+  ShowBox(u"Error (v%d,%03d)", failure, MB_ICONERROR);
+  return -1;
 }

@@ -31,8 +31,9 @@ const ModuleDescriptor* SelectedRenderer();
 // The program's own start-up data: the built-in blocks and every back end.
 StartupData BuiltinStartupData();
 
-// Owns the process from start to exit: 0 after a normal run, -1 on every start-up failure and
-// when another instance was brought to the front.
+// Owns the process from start to exit: 0 after a normal run, -1 on every start-up failure, when
+// the game ends on a failed frame (a level or picture that cannot be loaded: the load error box
+// is shown) and when another instance was brought to the front.
 int wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine, int showCommand);
 // wWinMain over the given start-up data.
 int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine,

@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include "ScriptFixture.h"
 
 namespace {
@@ -203,3 +205,67 @@ TEST_F(Interpreter, HostAndSourceStringsKeepTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host function that raises the engine's stop flag (as a termination signal does) and counts
+// its calls.
+struct StopRaiser {
+  volatile std::sig_atomic_t flag = 0;
+  u32 calls = 0;
+  static i32 Member(void* context, ScriptHostCall*) {
+    auto* raiser = static_cast<StopRaiser*>(context);
+    ++raiser->calls;
+    raiser->flag = 1;
+    return SCRIPT_DONE_NOVALUE;
+  }
+};
+
+}  // namespace
+
+// A raised stop flag ends a run at its next step, whatever the budget (none, or one far from
+// spent) and whatever the run does: an endless loop, a loop of calls, a recursion. A run that
+// starts with the flag raised fails at once; once it is lowered, runs go on as before.
+TEST_F(Interpreter, TheStopFlagEndsARunAtItsNextStep) {
+  StopRaiser raiser;
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "stop", ScriptCallObjectFunction, 0, &raiser,
+                                       StopRaiser::Member, 0),
+            0);
+  Load("export var n = 0;\n"
+       "function spin() { stop(); while (1) { n = n + 1; } return 1; }\n"
+       "function g(a) { return a + 1; }\n"
+       "function calls() { stop(); for (var i = 0; i < 1000000; i++) { n = g(n); } return 1; }\n"
+       "function a(x) { return b(x + 1); }\n"
+       "function b(x) { return a(x + 1); }\n"
+       "function recurse() { stop(); return a(0); }\n"
+       "function ok() { return 7; }\n");
+  m_pEngine->stopFlag = &raiser.flag;
+  for (u32 budget : {0u, 1000000u}) {
+    m_pEngine->runBudget = budget;
+    for (const char* name : {"spin", "calls", "recurse"}) {
+      raiser.flag = 0;
+      raiser.calls = 0;
+      EXPECT_EQ(Call(name), ERR_FAILED) << name << " " << budget;
+      EXPECT_EQ(Error(), "ERROR LINE 00: The run was stopped") << name << " " << budget;
+      EXPECT_EQ(raiser.calls, 1u) << name;
+    }
+    EXPECT_EQ(GlobalLong("n"), 0u) << "the loops stopped before their first turn";
+    raiser.calls = 0;
+    EXPECT_EQ(Call("spin"), ERR_FAILED);
+    EXPECT_EQ(raiser.calls, 0u) << "a run started with the flag raised does not begin";
+    raiser.flag = 0;
+    u32 result = 0;
+    EXPECT_EQ(CallLong("ok", &result), 0) << Error();
+    EXPECT_EQ(result, 7u);
+  }
+}
+
+// Without a raised flag the budget ends an endless loop with its own message.
+TEST_F(Interpreter, TheBudgetEndsAnEndlessLoop) {
+  volatile std::sig_atomic_t flag = 0;
+  m_pEngine->stopFlag = &flag;
+  m_pEngine->runBudget = 5000;
+  Load("function spin() { while (1) { } return 1; }");
+  EXPECT_EQ(Call("spin"), SCRIPT_ERR_UNSUPPORTED);
+  EXPECT_EQ(Error(), "ERROR LINE 00: More than 5000 steps in one call");
+}

@@ -92,36 +92,69 @@ HWND OpenWindow(WNDPROC proc) {
   return hwnd;
 }
 
-TEST(ProcessEnd, ALostDisplayEndsTheProgramWithAFailure) {
-  VirtualDisplay display;
-  if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot be started";
-  int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(channel[0]);
-    g_toParent = channel[1];
-    UseDisplay(display.Name());
-    PlatformSetBackend(nullptr);
-    if (!OpenWindow(DefWindowProcW)) _exit(101);
-    MSG msg;
-    for (int i = 0; i < 10; ++i) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    Tell('r');
-    RunFrames();
-  }
-  close(channel[1]);
-  ASSERT_EQ(Hear(channel[0]), 'r') << "the window could not be opened";
-  close(channel[0]);
+// A program as the game is: its window's destruction ends its loop, after which it saves.
+LRESULT QuittingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
-  display.Kill();
-  const Ending end = WaitForEnd(child, std::chrono::seconds(10));
-  ASSERT_TRUE(end.ended) << "the program kept running without its display";
-  ASSERT_TRUE(WIFEXITED(end.status));
-  EXPECT_EQ(WEXITSTATUS(end.status), 255);
-  std::printf("ended %lld ms after the display was lost\n", static_cast<long long>(end.took.count()));
+int RunUntilQuit() {
+  MSG msg;
+  for (;;) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        Tell('s');  // what the game saves here
+        return 0;
+      }
+      DispatchMessageW(&msg);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// The display dies under a running program: its windows are closed as for a termination signal,
+// the program ends in order (and saves), and the process ends with the lost display's status.
+// A program that does not end is ended after the grace period, with the same status.
+TEST(ProcessEnd, ALostDisplayEndsTheProgramInOrderWithAFailure) {
+  for (const bool quits : {true, false}) {
+    SCOPED_TRACE(quits ? "a program that ends" : "a program that never ends");
+    VirtualDisplay display;
+    if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot be started";
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(channel[0]);
+      g_toParent = channel[1];
+      UseDisplay(display.Name());
+      char program[] = "game";
+      char* argv[] = {program, nullptr};
+      const WinMainFunction ending = [](HINSTANCE, HINSTANCE, LPWSTR, int) -> int {
+        if (!OpenWindow(QuittingProc)) return 101;
+        Tell('r');
+        return RunUntilQuit();
+      };
+      const WinMainFunction stubborn = [](HINSTANCE, HINSTANCE, LPWSTR, int) -> int {
+        if (!OpenWindow(DefWindowProcW)) return 101;
+        Tell('r');
+        RunFrames();
+      };
+      _exit(RunWinMain(1, argv, quits ? ending : stubborn));
+    }
+    close(channel[1]);
+    ASSERT_EQ(Hear(channel[0]), 'r') << "the window could not be opened";
+
+    display.Kill();
+    const Ending end = WaitForEnd(child, std::chrono::seconds(30));
+    const char saved = Hear(channel[0]);
+    close(channel[0]);
+    ASSERT_TRUE(end.ended) << "the program kept running without its display";
+    ASSERT_TRUE(WIFEXITED(end.status));
+    EXPECT_EQ(WEXITSTATUS(end.status), 255);
+    EXPECT_EQ(saved, quits ? 's' : 0) << "the program ended in order";
+    std::printf("ended %lld ms after the display was lost\n", static_cast<long long>(end.took.count()));
+  }
 }
 
 int g_closeMessages = 0;

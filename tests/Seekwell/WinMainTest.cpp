@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -178,8 +179,17 @@ class EntryPoint : public ::testing::Test {
                              {"_raw.full.Win32/_object_0.raw", WriteObjectFile(room)},
                              {"Seekwell.External.ini", ScrambleParameterText("[EXTERNAL]\nKEY = 1\n")}};
     for (PackerEntry& picture : OverlayPictures()) entries.push_back(std::move(picture));
+    for (PackerEntry& entry : entries) {
+      if (m_replaced.count(entry.name)) entry.data = m_replaced[entry.name];
+    }
     ASSERT_TRUE(BuildPacker(std::move(entries), &pak));
     m_folder.Write("Data_full_Win32/Test_full_Win32" + quality + ".pak", pak);
+  }
+
+  // The packer with the entry replaced (and those replaced before).
+  void ReplaceEntry(const std::string& name, const Bytes& data) {
+    m_replaced[name] = data;
+    WritePacker(".HD");
   }
 
   int Run(const wchar* commandLine = u"test",
@@ -199,6 +209,7 @@ class EntryPoint : public ::testing::Test {
 
   TestFolder m_folder;
   std::string m_previousDirectory;
+  std::map<std::string, Bytes> m_replaced;
   std::string m_worldText;
   std::string m_appText;
 };
@@ -361,6 +372,47 @@ TEST_F(EntryPoint, TheEnvironmentSelectsTheRendererOfTheRun) {
     EXPECT_EQ(g_probe.rendererId, c.id) << (c.value ? c.value : "unset");
   }
   previous ? setenv("SEEKWELL_RENDERER", kept.c_str(), 1) : unsetenv("SEEKWELL_RENDERER");
+}
+
+// A level that cannot be loaded ends the game as a failed start does: the load error box, the
+// cause in the log, exit code -1 (a frame that fails is no quit).
+TEST_F(EntryPoint, AFailedLoadShowsTheLoadErrorBoxAndExitsWithMinusOne) {
+  struct Case {
+    const char* what;
+    const char* entry;  // the packer entry replaced
+    Bytes (*data)();
+  };
+  const Case cases[] = {
+      {"a construction claiming 1,000,000 objects", "_raw.full.Win32/_construct.raw",
+       [] {
+         Bytes construction = Construction();
+         // The object count follows the signature ("Test" and its zero) and the one chapter.
+         const u32 at = 22 + 5 + 8, count = 1000000;
+         for (u32 i = 0; i < 4; ++i) construction[at + i] = static_cast<u8>(count >> (8 * i));
+         return construction;
+       }},
+      {"a truncated picture", "abuse.png",
+       [] {
+         Bytes picture = WhitePicture("abuse.png", 64).data;
+         picture.resize(picture.size() / 2);
+         return picture;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlatformFake::Install();
+    g_probe = RendererProbe{};
+    m_replaced.clear();
+    ReplaceEntry(c.entry, c.data());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(), -1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("# CSeekwellWorld::RunFrame failed! world state 5"), std::string::npos) << log;
+    ASSERT_EQ(PlatformFake::MessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatformFake::MessageBoxes()[0].caption, u"Error (v3,052)");
+    EXPECT_EQ(PlatformFake::MessageBoxes()[0].text.substr(0, std::size(kLoadError) - 1), kLoadError);
+    EXPECT_FALSE(PlatformFake::Window(g_probe.window).exists) << "the box comes after the window is gone";
+  }
 }
 
 TEST(AssetQuality, ChoosesByTheScreenRoundedToPowersOfTwo) {

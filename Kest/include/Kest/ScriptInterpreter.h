@@ -32,7 +32,10 @@ constexpr u32 ScriptTypes(T... types) {
 // SCRIPT_ERR_PARAM_COUNT "ERROR: Invalid parameters count in \"%S\""); a ULONG result of a
 // "return" is written to args[0] when nibble 0 is 1.
 // 0 when the function ended, SCRIPT_SUSPEND when a host function made it wait, ERR_FAILED when
-// no such function exists, or the failing status (frames are then left as they are).
+// no such function exists, or the failing status (frames are then left as they are). A run
+// that takes more steps than the engine's run budget fails with SCRIPT_ERR_UNSUPPORTED
+// "ERROR LINE 00: More than %d steps in one call"; one whose engine's stop flag is raised fails
+// at its next step with ERR_FAILED "ERROR LINE 00: The run was stopped".
 i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name, bool resume,
                        u32 callRecord, ScriptWord* args, u32 typeWord);
 // 0 when the top-level list has a flag-1 function of that name, else ERR_FAILED.
@@ -51,7 +54,7 @@ bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, con
 // the first negative status that needs the call loop (pc not advanced); *frame then receives the
 // frame running. skipElse: skip the following else-if and else blocks first. Every move and
 // every loop turn takes one step of *budget (the frame switches left to the call, counted only
-// when the engine's run budget is set).
+// when the engine's run budget is set) and is refused once the engine's stop flag is raised.
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** frame, bool skipElse, u32* budget);
 // Frees a block's run-time form (with the block).
 void ScriptFreeBlockPlan(ScriptBlock* block);

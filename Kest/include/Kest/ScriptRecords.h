@@ -8,6 +8,7 @@
 // list; a slot owns its string.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "OrvaneUtils/Types.h"
@@ -262,6 +263,9 @@ struct ScriptEngine {
   ScriptArray<ScriptInstance*> instances;
   u32 generation;
   // Upper bound on the frame switches of one call (loop turns, block entries, calls), for
-  // tools that run untrusted scripts; 0 = no bound.
+  // tools and games that must not hang on a script; 0 = no bound.
   u32 runBudget;
+  // When set, a run ends at its next frame switch once the flag is non-zero (the program was
+  // asked to end: a signal handler may raise it); null = never.
+  const volatile std::sig_atomic_t* stopFlag;
 };

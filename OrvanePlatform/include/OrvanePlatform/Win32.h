@@ -10,6 +10,7 @@
 // Wide text is UTF-16 in char16_t; it is converted to UTF-8 only at the OS boundary.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
@@ -256,8 +257,13 @@ using WinMainFunction = int (*)(HINSTANCE, HINSTANCE, LPWSTR, int);
 // relative data paths resolve beside the program), builds the UTF-16 command line from
 // argv[1..] joined by spaces, turns SIGINT/SIGTERM into WM_CLOSE for the process's windows,
 // calls wWinMain with a pseudo instance handle and SW_SHOWDEFAULT, shuts the back end down
-// (display mode and gamma restored) and returns wWinMain's exit code.
+// (display mode and gamma restored) and returns wWinMain's exit code, or the status of a failed
+// display (255 lost, 1 protocol error) when the display failed.
 int RunWinMain(int argc, char** argv, WinMainFunction wWinMain);
+
+// A flag that becomes non-zero once the process is asked to end (SIGINT, SIGTERM, a failed
+// display) and then stays so: long work (a script's run) polls it to stop early. Never null.
+const volatile std::sig_atomic_t* PlatformEndRequested();
 
 // ---- Single instance, foreground -------------------------------------------------------
 // Finds a window of the class: this process's own windows first (title null matches any
