@@ -69,17 +69,17 @@ int RunWinMain(int argc, char** argv, WinMainFunction wWinMain) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
   const int result = wWinMain(instance, nullptr, commandLine.data(), SW_SHOWDEFAULT);
 
-  // Nothing can be given back to a lost display: closing SDL, and the exit handlers of the
-  // libraries, would wait on it for ever. The program has saved and ended.
-  if (platform::DisplayLost()) {
+  // Nothing is given back to a display that failed: closing SDL, and the exit handlers of the
+  // libraries, would wait for ever on a lost one, and on one that gave a protocol error SDL puts
+  // Xlib's own handler back before its last requests (which name the gone window) and that
+  // handler ends the process. The program has saved and ended: it ends with the failure's status.
+  if (const int displayFailure = platform::DisplayFailureStatus()) {
     std::fflush(nullptr);
-    _exit(platform::kDisplayLostStatus);
+    _exit(displayFailure);
   }
   PlatformGetBackend().Shutdown();
   SDL_Quit();
-  // A display that failed otherwise ends the program with its own status.
-  const int displayFailure = platform::DisplayFailureStatus();
-  return displayFailure ? displayFailure : result;
+  return result;
 }
 
 const volatile std::sig_atomic_t* PlatformEndRequested() { return &platform::g_endRequested; }

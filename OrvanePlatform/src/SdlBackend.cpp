@@ -75,7 +75,8 @@ class SdlBackend final : public PlatformBackend {
         out.push_back(e);
       }
     }
-    if (!m_video) return;
+    // A lost connection has nothing more to give, and reading it again may crash inside Xlib.
+    if (!m_video || DisplayLost()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Translate(event, out);
   }
@@ -90,7 +91,7 @@ class SdlBackend final : public PlatformBackend {
         if (leftMs <= 0) return true;
         slice = std::min<int64_t>(slice, leftMs);
       }
-      if (m_video) {
+      if (m_video && !DisplayLost()) {
         if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice))) return true;
       } else {
         SleepMs(static_cast<uint32_t>(slice));

@@ -181,11 +181,11 @@ class GameEnd : public testing::Test {
     const bool playing = poll(&ready, 1, static_cast<int>(limit.count() * 1000)) > 0 && read(m_fromChild, &what, 1) == 1 &&
                          what == 'r';
     m_profileWhilePlaying = FileOrEmpty(m_folder.Path(kProfile));
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Path(kOptions))) << "the options are only saved at the end";
     return playing;
   }
 
-  // The game saved at its end as at a quit: the options are written, the profile holds more.
+  // The game saved at its end as at a quit: the options are written (also when a setting
+  // changes), the profile holds more than while the game played.
   void ExpectSaved() {
     EXPECT_TRUE(std::filesystem::exists(m_folder.Path(kOptions))) << "the options were not saved";
     const Bytes profile = FileOrEmpty(m_folder.Path(kProfile));
@@ -241,7 +241,9 @@ TEST_F(GameEnd, AWindowDestroyedByAnotherClientSavesAndEndsWith1) {
   ASSERT_TRUE(WIFEXITED(end.status)) << Stderr();
   EXPECT_EQ(WEXITSTATUS(end.status), 1);
   ExpectSaved();
-  EXPECT_NE(Stderr().find("X error: BadDrawable"), std::string::npos) << Stderr();
+  // The first request that names the gone window fails (which one depends on the frame).
+  EXPECT_NE(Stderr().find("X error: Bad"), std::string::npos) << Stderr();
+  EXPECT_EQ(Stderr().find("X Error of failed request"), std::string::npos) << "Xlib's own handler ran\n" << Stderr();
 }
 
 // A scene script that loops for ever (here a timer's function) costs its call, which fails with
