@@ -23,6 +23,7 @@
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "OrvaneAudio/RegisterModuleAudioDX81.h"
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
+#include "OrvanePlatform/ChildEnd.h"
 #include "OrvanePlatform/VirtualDisplay.h"
 #include "OtherXClient.h"
 #include "OrvaneUtils/RegisterModules.h"
@@ -93,27 +94,6 @@ int PlayTheSample(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   startup.registrars = kProbe;
   std::u16string commandLine = u"sample";  // not empty: no single-instance check
   return RunGame(startup, instance, nullptr, commandLine.data(), SW_SHOWDEFAULT);
-}
-
-struct Ending {
-  bool ended = false;
-  int status = 0;
-};
-
-// Waits for the child to end, up to the limit; a child still running then is killed.
-Ending WaitForEnd(pid_t child, std::chrono::seconds limit) {
-  Ending result;
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < limit) {
-    if (waitpid(child, &result.status, WNOHANG) == child) {
-      result.ended = true;
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(child, SIGKILL);
-  waitpid(child, &result.status, 0);
-  return result;
 }
 
 Bytes FileOrEmpty(const std::string& path) {
