@@ -1,5 +1,6 @@
 // The player's options, the prefetch flags, saving everything, pausing, the language change
 // request and the web address opened when the game ends.
+#include <cmath>
 #include <new>
 
 #include "Objects/ObjectsInterface.h"
@@ -28,14 +29,18 @@ bool SameLines(const OptionsLines& a, const OptionsLines& b) {
          a.nMusicsVolume == b.nMusicsVolume && a.nSoundsVolume == b.nSoundsVolume;
 }
 
-// The lines of stored option values (a volume of 0..1 is written as a whole percentage).
+// A volume of 0..1 as the whole percentage the file holds: rounded, so that a volume read from
+// the file (40 gives 0.4f, a hair under 0.4) is written back as it was, not a percent lower.
+i32 Percent(f32 volume) { return static_cast<i32>(std::lround(volume * 100.0f)); }
+
+// The lines of stored option values.
 OptionsLines LinesOf(const StoredOptions& options) {
   OptionsLines lines;
   lines.nFullscreen = options.bFullscreen ? 1 : 0;
   lines.nCountryIndex = static_cast<i32>(options.nCountryIndex);
   lines.nProfileIndex = static_cast<i32>(options.nProfileIndex);
-  lines.nMusicsVolume = static_cast<i32>(options.fMusicsVolume * 100.0f);
-  lines.nSoundsVolume = static_cast<i32>(options.fSoundsVolume * 100.0f);
+  lines.nMusicsVolume = Percent(options.fMusicsVolume);
+  lines.nSoundsVolume = Percent(options.fSoundsVolume);
   return lines;
 }
 
@@ -84,9 +89,11 @@ OptionsLines CSeekwellWorld::CurrentOptionsLines() const {
   i32 profile = m_pProfileManager ? m_pProfileManager->m_nCurrent : -1;
   if (profile < 0 && m_pObjectsManager) profile = m_pObjectsManager->m_nRequestedProfile;
   lines.nProfileIndex = profile >= 0 ? profile : static_cast<i32>(ex->m_nProfileIndex);
+  // Until the managers are made (the first frames of the load) the volumes are the ones read,
+  // which the managers start with: a file written meanwhile keeps them.
   if (m_pAudioEngine) {
-    lines.nMusicsVolume = m_pMusicManager ? static_cast<i32>(m_pMusicManager->m_fVolume * 100.0f) : -1;
-    lines.nSoundsVolume = m_pSurroundManager ? static_cast<i32>(m_pSurroundManager->m_fVolume * 100.0f) : -1;
+    lines.nMusicsVolume = Percent(m_pMusicManager ? m_pMusicManager->m_fVolume : ex->m_fMusicsVolume);
+    lines.nSoundsVolume = Percent(m_pSurroundManager ? m_pSurroundManager->m_fVolume : ex->m_fSoundsVolume);
   }
   return lines;
 }

@@ -396,6 +396,26 @@ TEST_F(WorldOptions, AChangedSettingIsWrittenAtTheNextFrame) {
   EXPECT_EQ(saved.nProfileIndex, 3u);
 }
 
+// While the world loads, its sound managers are not made yet: a setting changed then (Alt+Enter)
+// writes the file with the volumes read, which the managers will start with.
+TEST_F(WorldOptions, AWriteBeforeTheSoundManagersKeepsTheVolumes) {
+  std::filesystem::create_directories(std::filesystem::path(OptionsPath()).parent_path());
+  const std::string stored = FormatOptions(OptionsLines{1, 17, 0, 40, 65});
+  m_folder.Write("user/Seekwell Sample/Sample.v3.options.sav", Bytes(stored.begin(), stored.end()));
+  LoadOptions();
+  struct SilentEngine : CModuleObject {  // only its presence counts here
+    using CModuleObject::CModuleObject;
+    i32 Load(HWND__*) override { return 0; }
+    i32 Release() override { return 0; }
+  } engine(m_world.m_pSharedInfos);
+  m_world.m_pAudioEngine = &engine;
+  m_world.m_pSharedInfos->m_bFullscreen = 0;
+  const i32 updated = m_world.Update();
+  m_world.m_pAudioEngine = nullptr;
+  ASSERT_EQ(updated, 0);
+  EXPECT_EQ(ReadText(OptionsPath()), FormatOptions(OptionsLines{0, 17, 0, 40, 65}));
+}
+
 TEST_F(WorldOptions, NothingIsWrittenBeforeTheOptionsWereRead) {
   m_world.m_pSharedInfos->m_bFullscreen = 0;
   ASSERT_EQ(m_world.Update(), 0);
