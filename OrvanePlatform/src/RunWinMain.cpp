@@ -18,8 +18,9 @@ volatile std::sig_atomic_t g_closeSignals = 0;
 // The first request closes the windows at the next pump, so the program saves and ends in
 // order; a script running then stops at its next step (PlatformEndRequested). A request while
 // a modal box is shown ends the process at once with -1: the box runs its own loop and would
-// never hear of it (the program shows boxes only for failures that end it with -1 anyway). A second request, meaning the first was not enough, ends the
-// process at once through the signal's default action.
+// never hear of it (the program shows boxes only for failures that end it with -1 anyway). A
+// second request, meaning the first was not enough, ends the process at once through the
+// signal's default action.
 void OnCloseSignal(int signal) {
   if (platform::g_modalBoxShown) _exit(255);
   if (g_closeSignals) {
