@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "ObjectsBase.h"
+#include "Objects/ObjectsBase.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DWorld.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "SharedInfosEx.h"
+#include "World/SharedInfosEx.h"
 
 class BenchObjectWorld {
  public:

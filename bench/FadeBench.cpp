@@ -3,12 +3,12 @@
 // indices every frame, which is the cost measured here.
 #include <benchmark/benchmark.h>
 
-#include "FadeManager.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Managers/FadeManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "SeekwellWorld.h"
+#include "World/SeekwellWorld.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "ItemListIterator.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Objects/ItemListIterator.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DWorld.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "SharedInfosEx.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -10,23 +10,23 @@
 #include <vector>
 
 #include "BenchRawFiles.h"
-#include "ChaptersManager.h"
-#include "CommandManager.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Managers/ChaptersManager.h"
+#include "Managers/CommandManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "ScriptManager.h"
+#include "Script/ScriptManager.h"
 #include "SeekData/ConstructWriter.h"
 #include "SeekData/MeshWriter.h"
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "BenchObjectWorld.h"
-#include "ObjectsBase.h"
+#include "Objects/ObjectsBase.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DObjectModifierValue.h"
@@ -17,7 +17,7 @@
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "SharedInfosEx.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "BenchObjectWorld.h"
-#include "ObjectsBase.h"
+#include "Objects/ObjectsBase.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DWorld.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "SharedInfosEx.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "ChaptersManager.h"
-#include "CommandManager.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Managers/ChaptersManager.h"
+#include "Managers/CommandManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvanePlatform/Text.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "ProfileManager.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "Profiles/ProfileManager.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/RegisterModules.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 #include "WinMain.h"
 
 namespace {

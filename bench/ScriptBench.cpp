@@ -21,10 +21,10 @@
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptInterpreter.h"
 #include "Kest/ScriptStatus.h"
-#include "ObjectsBase.h"
-#include "ScriptBaseKest.h"
-#include "ScriptManager.h"
-#include "SharedInfosEx.h"
+#include "Objects/ObjectsBase.h"
+#include "Script/ScriptBaseKest.h"
+#include "Script/ScriptManager.h"
+#include "World/SharedInfosEx.h"
 
 extern "C" {
 #include <lauxlib.h>

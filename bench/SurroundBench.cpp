@@ -5,14 +5,14 @@
 
 #include <cstdio>
 
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "Orvane3D/AudioEngine.h"
 #include "Orvane3D/AudioObject.h"
 #include "Orvane3D/Random.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "SeekwellWorld.h"
-#include "SurroundManager.h"
+#include "World/SeekwellWorld.h"
+#include "Managers/SurroundManager.h"
 
 namespace {
 

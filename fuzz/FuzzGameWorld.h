@@ -3,14 +3,14 @@
 // whose table the target fills with objects made in memory.
 #pragma once
 
-#include "CommandManager.h"
+#include "Managers/CommandManager.h"
 #include "FuzzChunk.h"
-#include "GameServices.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "World/GameServices.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 namespace fuzz {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ObjectsBase.h"
+#include "Objects/ObjectsBase.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SharedInfosEx.h"
 
 namespace fuzz {
 

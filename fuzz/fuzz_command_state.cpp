@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "CommandList.h"
-#include "CommandManager.h"
+#include "Managers/CommandList.h"
+#include "Managers/CommandManager.h"
 #include "FuzzChunk.h"
 #include "FuzzSeed.h"
-#include "GameServices.h"
+#include "World/GameServices.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
-#include "SharedInfosEx.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Fuzz target: any bytes as a level construction in memory, read by the game's construction
 // reader (raw-file header, identifier words, chapters, object table and factory); a table that
 // is accepted must hold what the rest of the game relies on.
-#include "ChaptersManager.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Managers/ChaptersManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -6,20 +6,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "CommandList.h"
-#include "CommandManager.h"
-#include "DragDropManager.h"
+#include "Managers/CommandList.h"
+#include "Managers/CommandManager.h"
+#include "Managers/DragDropManager.h"
 #include "FuzzChunk.h"
 #include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
-#include "GameServices.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "World/GameServices.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

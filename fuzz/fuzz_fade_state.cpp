@@ -8,19 +8,19 @@
 #include <memory>
 #include <vector>
 
-#include "CommandList.h"
-#include "CommandManager.h"
-#include "FadeManager.h"
+#include "Managers/CommandList.h"
+#include "Managers/CommandManager.h"
+#include "Managers/FadeManager.h"
 #include "FuzzChunk.h"
 #include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
-#include "GameServices.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "World/GameServices.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

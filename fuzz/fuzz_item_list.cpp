@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FuzzObjects.h"
-#include "ItemListIterator.h"
-#include "ObjectsManager.h"
+#include "Objects/ItemListIterator.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 

@@ -9,23 +9,23 @@
 #include <cstring>
 #include <vector>
 
-#include "CommandList.h"
-#include "CommandManager.h"
+#include "Managers/CommandList.h"
+#include "Managers/CommandManager.h"
 #include "FuzzChunk.h"
 #include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
-#include "GameServices.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "World/GameServices.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
-#include "PositionManager.h"
-#include "RotationManager.h"
-#include "ScalingManager.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
-#include "TimerManager.h"
-#include "VectorEase.h"
+#include "Managers/PositionManager.h"
+#include "Managers/RotationManager.h"
+#include "Managers/ScalingManager.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
+#include "Managers/TimerManager.h"
+#include "Eases/VectorEase.h"
 
 namespace {
 

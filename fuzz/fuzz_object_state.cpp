@@ -4,7 +4,7 @@
 // fresh object and save again to the same bytes.
 #include <vector>
 
-#include "EffectManager.h"
+#include "Managers/EffectManager.h"
 #include "FuzzObjects.h"
 #include "FuzzSeed.h"
 #include "OrvaneUtils/UtilsMemory.h"

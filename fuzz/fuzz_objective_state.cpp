@@ -6,7 +6,7 @@
 
 #include "FuzzChunk.h"
 #include "FuzzSeed.h"
-#include "ObjectiveManager.h"
+#include "Managers/ObjectiveManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 
 namespace {

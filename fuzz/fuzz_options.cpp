@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "OptionsFile.h"
+#include "World/OptionsFile.h"
 #include "OrvaneUtils/UtilsFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "ChaptersManager.h"
+#include "Managers/ChaptersManager.h"
 #include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "ProfileManager.h"
+#include "Profiles/ProfileManager.h"
 
 namespace {
 

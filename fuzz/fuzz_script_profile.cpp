@@ -2,10 +2,10 @@
 // any bytes read as a chunk tree, loaded into a manager whose main and object scripts have
 // calls waiting; then the pending resumes run, and the state must save and load back.
 #include "FuzzScriptState.h"
-#include "GameServices.h"
+#include "World/GameServices.h"
 #include "OrvaneUtils/UtilsStream.h"
-#include "ScriptManager.h"
-#include "SharedInfosEx.h"
+#include "Script/ScriptManager.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include "FuzzChunk.h"
 #include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "Orvane3D/AudioEngine.h"
 #include "Orvane3D/AudioObject.h"
 #include "Orvane3D/Random.h"
-#include "SeekwellWorld.h"
-#include "SurroundManager.h"
+#include "World/SeekwellWorld.h"
+#include "Managers/SurroundManager.h"
 
 namespace {
 

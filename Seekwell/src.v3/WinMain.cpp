@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "BuiltinParameters.h"
+#include "World/BuiltinParameters.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D_NULL/RegisterModule3DNULL.h"
 #include "Orvane3D_DX90/RegisterModule3DDX9.h"
@@ -18,8 +18,8 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 // Every log line of the entry point is issued with the log switch off.

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "Flashlight.h"
+#include "Objects/Flashlight.h"
 #include "Kest/ScriptStatus.h"
 #include "Kest/ScriptHost.h"
-#include "ObjectsFixture.h"
-#include "ObjectsLevel.h"
+#include "Seekwell/ObjectsFixture.h"
+#include "Objects/ObjectsLevel.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
-#include "ScriptBaseKest.h"
-#include "SeekwellWorld.h"
-#include "SurroundManager.h"
+#include "Script/ScriptBaseKest.h"
+#include "World/SeekwellWorld.h"
+#include "Managers/SurroundManager.h"
 
 // A flashlight that counts its frames (Reset is counted by the level, see RecordingLevel).
 class RecordingFlashlight : public CFlashlight {

@@ -8,14 +8,14 @@
 
 #include <vector>
 
-#include "CommandManager.h"
-#include "GameServices.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Managers/CommandManager.h"
+#include "World/GameServices.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 // Records every completion that reaches a waiting object: (object, sub-kind, a, b).
 class CompletionRecorder : public CGameServices {

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "CommandManager.h"
-#include "GameServices.h"
-#include "ObjectsBase.h"
+#include "Managers/CommandManager.h"
+#include "World/GameServices.h"
+#include "Objects/ObjectsBase.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/Random.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "ScriptManager.h"
+#include "Script/ScriptManager.h"
 #include "SeekData/MeshWriter.h"
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
-#include "SharedInfosEx.h"
+#include "World/SharedInfosEx.h"
 #include "tools/TestFolder.h"
 
 // The managed world's game operations, none of which the objects use.

@@ -1,4 +1,4 @@
-#include "OtherXClient.h"
+#include "Seekwell/OtherXClient.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "Abuse.h"
-#include "Flashlight.h"
-#include "ObjectsFixture.h"
-#include "ObjectsManager.h"
-#include "OverlayPictures.h"
+#include "Objects/Abuse.h"
+#include "Objects/Flashlight.h"
+#include "Seekwell/ObjectsFixture.h"
+#include "Objects/ObjectsManager.h"
+#include "Seekwell/OverlayPictures.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DObjectIndex.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "SeekData/ImageWriter.h"
-#include "SeekwellWorld.h"
-#include "SurroundManager.h"
+#include "World/SeekwellWorld.h"
+#include "Managers/SurroundManager.h"
 
 class NotingSurround : public CSurroundManager {
  public:

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "CommandList.h"
-#include "GameServices.h"
+#include "Managers/CommandList.h"
+#include "World/GameServices.h"
 #include "Orvane3D/Random.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "ScriptManager.h"
+#include "Script/ScriptManager.h"
 #include "SeekData/PackerWriter.h"
-#include "SharedInfosEx.h"
+#include "World/SharedInfosEx.h"
 #include "tools/TestFolder.h"
 
 struct FakeObject {

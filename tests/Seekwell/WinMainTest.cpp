@@ -15,15 +15,15 @@
 #include "Orvane3D/3DWorld.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/ResultCodes.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 #include "SeekData/ConstructWriter.h"
 #include "SeekData/FontWriter.h"
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "SeekData/StringsWriter.h"
 #include "SeekData/ParamsWriter.h"
-#include "OverlayPictures.h"
+#include "Seekwell/OverlayPictures.h"
 #include "tools/TestFolder.h"
 
 namespace {

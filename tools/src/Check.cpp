@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "Kest/ScriptCompiler.h"
-#include "ObjectsBase.h"
+#include "Objects/ObjectsBase.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -26,10 +26,10 @@
 #include "SeekData/VideoCheck.h"
 #include "SeekData/SoundCheck.h"
 #include "SeekData/StateCheck.h"
-#include "ChaptersManager.h"
-#include "ProfileManager.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "Managers/ChaptersManager.h"
+#include "Profiles/ProfileManager.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekData/StringsCheck.h"

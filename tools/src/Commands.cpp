@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "OptionsFile.h"
+#include "World/OptionsFile.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "SeekData/Check.h"

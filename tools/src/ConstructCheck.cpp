@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ChaptersManager.h"
-#include "ObjectsBase.h"
-#include "ObjectsManager.h"
+#include "Managers/ChaptersManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -13,8 +13,8 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "OrvaneUtils/UtilsString.h"
-#include "SeekwellWorld.h"
-#include "SharedInfosEx.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstdio>
 
-#include "ObjectsBase.h"
+#include "Objects/ObjectsBase.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekData/Bytes.h"
-#include "SeekwellWorld.h"
+#include "World/SeekwellWorld.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "OptionsFile.h"
+#include "World/OptionsFile.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsParameters.h"
 

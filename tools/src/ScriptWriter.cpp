@@ -7,7 +7,7 @@
 #include "Kest/ScriptInterpreter.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "ObjectScriptFunctions.h"
+#include "Objects/ObjectScriptFunctions.h"
 
 const ScriptHostName kScriptManagerHostFunctions[6] = {
     {"eTRACE", ScriptTypes(SCRIPT_TYPE_STRING)},

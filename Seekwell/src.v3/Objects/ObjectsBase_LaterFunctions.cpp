@@ -1,0 +1,327 @@
+// CObjectsBase: the script functions for popups, tutorial, objectives and toolbars, sounds,
+// music, timers, the mouse and particles, and the class hooks of the game-flow family (the rest
+// of that family is in ObjectsBase_FlowFunctions.cpp). Those whose managers are not
+// built yet answer ERR_FAILED, so a script relying on one stops at the call; sounds, music,
+// timers and the mouse mode work, and some functions only accept their call. A game without
+// sound (no audio engine, or no surround manager) accepts every sound call and plays nothing.
+#include <cstring>
+
+#include "Objects/ObjectsBase.h"
+
+#include "Objects/ItemFunctionSupport.h"
+#include "Kest/ScriptStatus.h"
+#include "Managers/ObjectiveManager.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "Orvane3D_ToolBox/MusicManager.h"
+#include "Script/ScriptBaseKest.h"
+#include "Managers/SurroundManager.h"
+#include "Managers/TimerManager.h"
+
+namespace {
+
+// The music manager's name buffer, terminator included.
+constexpr size_t MUSIC_NAME_CHARS = 260;
+
+// The world's music manager, or null when the world has no audio engine or no music manager.
+CMusicManager* WorldMusicManager(CSharedInfos* sharedInfos) {
+  auto* world = sharedInfos ? dynamic_cast<CManagedWorld*>(sharedInfos->m_pWorld) : nullptr;
+  return world && world->m_pAudioEngine ? world->m_pMusicManager : nullptr;
+}
+
+// The surround manager for the sound functions: null when the world has no audio engine or no
+// surround manager, and the calls are then accepted without effect.
+CSurroundManager* ScriptSounds(CSharedInfos* sharedInfos) {
+  CWorld* world = sharedInfos ? sharedInfos->m_pWorld : nullptr;
+  return world && world->m_pAudioEngine ? WorldSurroundManager(sharedInfos) : nullptr;
+}
+
+}  // namespace
+
+// ---- Objects, dependencies and game flow ----
+
+// Accepted for the scripts that call it; changes nothing.
+i32 CObjectsBase::setGlobalInfos(ScriptHostCall* call) {
+  (void)call;
+  return SCRIPT_DONE;
+}
+
+// The key and value go to the class's own handler (the base class has none: ERR_FAILED).
+i32 CObjectsBase::setObjectParameters(ScriptHostCall* call) {
+  return LoadEventsFromParam(ScriptArgText(call, 0), ScriptArgText(call, 1));
+}
+
+// The base object has no class parameters; classes with parameters replace it.
+i32 CObjectsBase::getObjectParameters(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+// The base object has no render switches: done, without a value. Classes with switches
+// replace it.
+i32 CObjectsBase::setObjectExtraRender(ScriptHostCall* call) {
+  (void)call;
+  return SCRIPT_DONE_NOVALUE;
+}
+
+// ---- Popups, tutorial, objectives and toolbars ----
+
+i32 CObjectsBase::setHintPopup(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::pushTuto(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_pushTuto(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::popTuto(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+namespace {
+
+// The key of an objective or sub-objective named by a script: OBJECTIVE_NO_TEXT for an empty
+// name, else the index of that text among the extra texts. false for a name that is not one of
+// them; as long as the world holds no extra texts, every non-empty name is unknown.
+bool ObjectiveKey(const char* name, u32* key) {
+  if (name[0] == 0) {
+    *key = OBJECTIVE_NO_TEXT;
+    return true;
+  }
+  return false;
+}
+
+// Runs one objective operation with the keys of the call's first argCount names: done when the
+// manager takes it, ERR_FAILED without a manager, with an unknown name or when it refuses.
+template <class Operation>
+i32 ForwardObjective(CSharedInfos* shared, ScriptHostCall* call, u32 argCount, Operation operation) {
+  CObjectiveManager* objectives = WorldObjectiveManager(shared);
+  u32 keys[2] = {OBJECTIVE_NO_TEXT, OBJECTIVE_NO_TEXT};
+  if (!objectives) return ERR_FAILED;
+  for (u32 i = 0; i < argCount; ++i) {
+    if (!ObjectiveKey(ScriptArgText(call, i), &keys[i])) return ERR_FAILED;
+  }
+  return operation(*objectives, keys[0], keys[1]) < 0 ? ERR_FAILED : SCRIPT_DONE;
+}
+
+}  // namespace
+
+i32 CObjectsBase::startObjective(ScriptHostCall* call) {
+  return ForwardObjective(m_pSharedInfos, call, 1, [](CObjectiveManager& o, u32 key, u32) { return o.StartObjective(key); });
+}
+
+i32 CObjectsBase::stopObjective(ScriptHostCall* call) {
+  return ForwardObjective(m_pSharedInfos, call, 1, [](CObjectiveManager& o, u32 key, u32) { return o.StopObjective(key); });
+}
+
+i32 CObjectsBase::putObjectiveToTop(ScriptHostCall* call) {
+  return ForwardObjective(m_pSharedInfos, call, 1,
+                          [](CObjectiveManager& o, u32 key, u32) { return o.PutObjectiveToTop(key); });
+}
+
+i32 CObjectsBase::startSubObjective(ScriptHostCall* call) {
+  return ForwardObjective(m_pSharedInfos, call, 2,
+                          [](CObjectiveManager& o, u32 key, u32 sub) { return o.StartSubObjective(key, sub); });
+}
+
+i32 CObjectsBase::stopSubObjective(ScriptHostCall* call) {
+  return ForwardObjective(m_pSharedInfos, call, 2,
+                          [](CObjectiveManager& o, u32 key, u32 sub) { return o.StopSubObjective(key, sub); });
+}
+
+i32 CObjectsBase::putSubObjectiveToTop(ScriptHostCall* call) {
+  return ForwardObjective(m_pSharedInfos, call, 2,
+                          [](CObjectiveManager& o, u32 key, u32 sub) { return o.PutSubObjectiveToTop(key, sub); });
+}
+
+i32 CObjectsBase::_showCurrentObjective(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_waitForVideo(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_waitForImage(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::setMonitorParameters(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::onMonitorUpdate(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_onToolbarList(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::onAddInventoryItems(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_onAddInventoryItems(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::onRemoveInventoryItems(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_onRemoveInventoryItems(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_waitForPopupText(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_waitForPopupMessage(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+i32 CObjectsBase::_waitForToolbox(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+// ---- Sounds, music, timers, mouse and particles ----
+
+// Music plays through the music manager; with no audio engine or no music manager the call
+// is accepted and changes nothing. An empty name stops the music and forgets it.
+i32 CObjectsBase::setMusic(ScriptHostCall* call) {
+  CMusicManager* music = WorldMusicManager(m_pSharedInfos);
+  if (!music) return SCRIPT_DONE;
+  const char* name = ScriptArgText(call, 0);
+  if (!name[0]) {
+    music->ForgetMusic();
+    return SCRIPT_DONE;
+  }
+  // Widened byte by byte: music names are plain ASCII file names.
+  wchar wide[MUSIC_NAME_CHARS];
+  const size_t length = std::strlen(name);
+  if (length >= MUSIC_NAME_CHARS) return ERR_FAILED;
+  for (size_t i = 0; i <= length; ++i) wide[i] = static_cast<wchar>(static_cast<u8>(name[i]));
+  music->PlayMusic(wide, 0, 1);
+  music->SetVolume(-1.0f, 1);
+  return SCRIPT_DONE;
+}
+
+// The click sounds of the whole game; the surround manager's answer does not stop the script
+// (a sound that fails to load just stays silent).
+i32 CObjectsBase::setNullClickSound(ScriptHostCall* call) {
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) sounds->SetNullClickSound(ScriptArgText(call, 0));
+  return SCRIPT_DONE;
+}
+
+i32 CObjectsBase::setDefaultClickSound(ScriptHostCall* call) {
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) sounds->SetDefaultClickSound(ScriptArgText(call, 0));
+  return SCRIPT_DONE;
+}
+
+i32 CObjectsBase::setNegativeClickSound(ScriptHostCall* call) {
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) sounds->SetNegativeClickSound(ScriptArgText(call, 0));
+  return SCRIPT_DONE;
+}
+
+// (items, sound): each listed item of this object keeps the sound's position in this object's
+// sound list. An item of another object fails the call; the items before it keep the sound.
+i32 CObjectsBase::setItemsClickSound(ScriptHostCall* call) {
+  CSurroundManager* sounds = ScriptSounds(m_pSharedInfos);
+  if (!sounds) return SCRIPT_DONE;
+  const i32 position = sounds->SetItemsClickSound(m_nIndex, ScriptArgText(call, 1));
+  const u32 stored = position > 0 ? static_cast<u32>(position) : 0;
+  const i32 result = WalkItemList(this, ScriptArgText(call, 0), [this, stored](const ListedItem& listed) {
+    if (listed.object != this) return ERR_FAILED;
+    listed.item->m_nClickSound = stored;
+    return 0;
+  });
+  return result < 0 ? ERR_FAILED : SCRIPT_DONE;
+}
+
+// (name, options, loop, min seconds, max seconds): an ambient sound of this object.
+i32 CObjectsBase::setSurroundSound(ScriptHostCall* call) {
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) {
+    sounds->SetSurroundSound(m_nIndex, ScriptArgText(call, 0), ScriptArgText(call, 1),
+                             static_cast<i32>(ScriptArgU32(call, 2)), ScriptArgF32(call, 3), ScriptArgF32(call, 4));
+  }
+  return SCRIPT_DONE;
+}
+
+i32 CObjectsBase::playSound(ScriptHostCall* call) {
+  if (CSurroundManager* sounds = ScriptSounds(m_pSharedInfos)) sounds->PlaySound(m_nIndex, ScriptArgText(call, 0));
+  return SCRIPT_DONE;
+}
+
+// Accepted for the scripts that call it; changes nothing.
+i32 CObjectsBase::setCursor(ScriptHostCall* call) {
+  (void)call;
+  return SCRIPT_DONE;
+}
+
+// "free" lets the wheel zoom and drags pan the object's scene, "lock" holds the camera; any
+// other word fails and changes nothing.
+i32 CObjectsBase::setMouseConfig(ScriptHostCall* call) {
+  const char* word = ScriptArgText(call, 0);
+  if (std::strcmp(word, "free") == 0) {
+    m_nMouseMode = 0;
+  } else if (std::strcmp(word, "lock") == 0) {
+    m_nMouseMode = 1;
+  } else {
+    return ERR_FAILED;
+  }
+  return SCRIPT_DONE;
+}
+
+// The named function of this object runs, with the parameter, when the time is over.
+i32 CObjectsBase::onTimerFunction(ScriptHostCall* call) {
+  CTimerManager* timers = WorldTimerManager(m_pSharedInfos);
+  if (!timers) return ERR_FAILED;
+  const u32 mode = CTimerManager::GetTimerMode(ScriptArgText(call, 2));
+  if (timers->AddTimer(ScriptArgText(call, 0), ScriptArgText(call, 1), mode, TIMER_FUNCTION_CONTEXT,
+                       ScriptArgF32(call, 3), m_nIndex, call->callRecord) < 0)
+    return ERR_FAILED;
+  return SCRIPT_DONE;
+}
+
+// Accepted for the scripts that call it; changes nothing.
+i32 CObjectsBase::onItemsClickParticules(ScriptHostCall* call) {
+  (void)call;
+  return SCRIPT_DONE;
+}
+
+i32 CObjectsBase::addParticulesOnItems(ScriptHostCall* call) {
+  (void)call;
+  return ERR_FAILED;
+}
+
+// The call waits; the timer manager resumes it when the time is over.
+i32 CObjectsBase::_waitSeconds(ScriptHostCall* call) {
+  CTimerManager* timers = WorldTimerManager(m_pSharedInfos);
+  if (!timers || !m_pScript) return ERR_FAILED;
+  if (timers->AddTimer(nullptr, nullptr, TIMER_SINGLE_RESUME, m_pScript->m_nCallContext, ScriptArgF32(call, 0), m_nIndex,
+                       call->callRecord) < 0)
+    return ERR_FAILED;
+  return SCRIPT_SUSPEND;
+}

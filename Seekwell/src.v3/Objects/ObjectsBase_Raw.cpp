@@ -1,0 +1,785 @@
+// CObjectsBase: the element file "%s_object_%d.raw" and the item records it fills.
+//
+// The file is written by the level editor: header (version, view flags, memory size, name,
+// element id range), one record per item, then the per-item values, the rectangle table, the
+// object's named positions, the per-chapter script flags and the sound names. The reader takes
+// the whole file into new arrays first and replaces the object's only when every count, length
+// and index has been checked, so a refused file changes nothing.
+#include <cstring>
+#include <iterator>
+
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsBase_Streams.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsLog.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "World/SharedInfosEx.h"
+
+namespace {
+
+constexpr wchar INVALID_CONSTRUCTION_TEXT[] = u"Invalid construction,\na new construction must be made";
+
+// Smallest sizes of the file's rows, used to refuse counts the bytes left cannot hold before
+// anything is allocated for them.
+// An item without rows and with an empty name: six bytes, 22 words (with the name's length and
+// the five row counts) and 14 floats.
+constexpr u64 MIN_ELEMENT_BYTES = 6 + 22 * 4 + 14 * 4;
+constexpr u64 POSITION_ROW_BYTES = 16;
+constexpr u64 VALUE_ROW_BYTES = 8;
+constexpr u64 ANIMATION_ROW_BYTES = 21;
+constexpr u64 SUB_RECT_BYTES = 16;
+constexpr u64 RECT_ROW_BYTES = 24;
+constexpr u64 STRING_BYTES = 4;
+
+// Groups of fields of fixed size, each checked out of the file at once. An item: the head
+// (flag, draw index, hidden, texture flag, enabled, kind, parent, colour, effect kind), the
+// effect when its kind is not 0, the references (id, text alignment, text box, collision,
+// hit rectangle, highlight, obstruction, drag area, word), then after the rows the tail
+// (design rectangle, width, height, radius, base, anchor, pivot, word, texture mode enable).
+constexpr u32 ITEM_HEAD_BYTES = 1 + 4 + 1 + 1 + 1 + 4 + 4 + 4 + 4;
+constexpr u32 ITEM_EFFECT_BYTES = 4 + 1 + 1 + 4;
+constexpr u32 ITEM_REFERENCE_BYTES = 9 * 4;
+constexpr u32 ITEM_TAIL_BYTES = (4 + 1 + 1 + 1 + 3 + 3 + 2) * 4 + 4 + 1;
+// The fixed part of a row before its name.
+constexpr u32 POSITION_FIELD_BYTES = 3 * 4;
+constexpr u32 VALUE_FIELD_BYTES = 4;
+constexpr u32 ANIMATION_FIELD_BYTES = 4 + 1 + 4 + 4 + 4;
+
+// The fields of a group of fixed size whose bytes the reader has checked out whole (Take):
+// read without a check each.
+class FieldBytes {
+ public:
+  explicit FieldBytes(const u8* bytes) : m_pAt(bytes) {}
+  u8 U8() { return *m_pAt++; }
+  u32 U32() {
+    const u32 value = UtilsReadU32(m_pAt);
+    m_pAt += 4;
+    return value;
+  }
+  i32 I32() { return static_cast<i32>(U32()); }
+  f32 F32() {
+    const u32 word = U32();
+    f32 value;
+    std::memcpy(&value, &word, sizeof(value));
+    return value;
+  }
+  void F32s(f32* out, u32 count) {
+    for (u32 i = 0; i < count; ++i) out[i] = F32();
+  }
+
+ private:
+  const u8* m_pAt;
+};
+
+// Parses the file's fields in order from its bytes in memory: every read is checked against
+// the bytes left. The first failure sticks: later reads do nothing and the result tells what
+// went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content, ERR_OUT_OF_MEMORY).
+class ElementFileReader {
+ public:
+  ElementFileReader(const u8* data, u32 size) : m_pData(data), m_nSize(size) {}
+
+  bool Ok() const { return m_nResult == 0; }
+  i32 Result() const { return m_nResult; }
+  void Fail(i32 result) {
+    if (m_nResult == 0) m_nResult = result;
+  }
+  u32 Left() const { return m_nSize - m_nAt; }
+
+  // The next n bytes, or null (and a short file) when fewer are left.
+  const u8* Take(u32 n) {
+    if (!Ok()) return nullptr;
+    if (n > Left()) {
+      Fail(ERR_FAILED);
+      return nullptr;
+    }
+    const u8* bytes = m_pData + m_nAt;
+    m_nAt += n;
+    return bytes;
+  }
+  u8 U8() {
+    const u8* p = Take(1);
+    return p ? *p : 0;
+  }
+  u32 U32() {
+    const u8* p = Take(4);
+    return p ? UtilsReadU32(p) : 0;
+  }
+  i32 I32() { return static_cast<i32>(U32()); }
+  f32 F32() {
+    const u8* p = Take(4);
+    return p ? FieldBytes(p).F32() : 0.0f;
+  }
+
+  // A count of rows of at least rowBytes each: refused when the bytes left cannot hold them.
+  u32 Count(u64 rowBytes) {
+    const u32 count = U32();
+    if (Ok() && static_cast<u64>(count) * rowBytes > Left()) Fail(ERR_FAILED);
+    return Ok() ? count : 0;
+  }
+
+  // u32 length and that many bytes of narrow text, left in the file. false when it is longer
+  // than the file's strings may be or than the bytes left.
+  bool Text(const u8** text, u32* length) {
+    *length = U32();
+    if (!Ok()) return false;
+    if (*length > ELEMENT_FILE_MAX_STRING) {
+      Fail(ERR_INVALID_DATA);
+      return false;
+    }
+    *text = Take(*length);
+    return *text != nullptr;
+  }
+
+  // The next text as a new terminated string. Length 0 gives null when emptyText is false,
+  // else an empty string.
+  char* String(bool emptyText) {
+    const u8* bytes = nullptr;
+    u32 length = 0;
+    if (!Text(&bytes, &length) || (length == 0 && !emptyText)) return nullptr;
+    char* text = static_cast<char*>(UTILS_ALLOC(length + 1));
+    if (!text) {
+      Fail(ERR_OUT_OF_MEMORY);
+      return nullptr;
+    }
+    std::memcpy(text, bytes, length);
+    text[length] = 0;
+    return text;
+  }
+
+  template <class T>
+  T* Rows(u32 count) {
+    if (!Ok() || count == 0) return nullptr;
+    T* rows = static_cast<T*>(UTILS_CALLOC(count, sizeof(T)));
+    if (!rows) Fail(ERR_OUT_OF_MEMORY);
+    return rows;
+  }
+
+ private:
+  const u8* m_pData;
+  u32 m_nSize;
+  u32 m_nAt = 0;
+  i32 m_nResult = 0;
+};
+
+// An item's name and its row arrays with their names, carved from one block. A pass without
+// a block only adds up the bytes they take, so that the block is then made at its exact size.
+class ItemRowBlock {
+ public:
+  explicit ItemRowBlock(u8* base) : m_pBase(base) {}
+  u64 Used() const { return m_nUsed; }
+
+  // count rows (null for none, or while measuring).
+  template <class T>
+  T* Rows(u32 count) {
+    if (count == 0) return nullptr;
+    m_nUsed = (m_nUsed + alignof(T) - 1) / alignof(T) * alignof(T);
+    T* rows = m_pBase ? reinterpret_cast<T*>(m_pBase + m_nUsed) : nullptr;
+    m_nUsed += static_cast<u64>(count) * sizeof(T);
+    return rows;
+  }
+
+  // The reader's next text, terminated, as ElementFileReader::String gives it.
+  char* String(ElementFileReader& in, bool emptyText) {
+    const u8* text = nullptr;
+    u32 length = 0;
+    if (!in.Text(&text, &length) || (length == 0 && !emptyText)) return nullptr;
+    char* copy = m_pBase ? reinterpret_cast<char*>(m_pBase + m_nUsed) : nullptr;
+    m_nUsed += static_cast<u64>(length) + 1;
+    if (copy) {
+      std::memcpy(copy, text, length);
+      copy[length] = 0;
+    }
+    return copy;
+  }
+
+ private:
+  u8* m_pBase;
+  u64 m_nUsed = 0;
+};
+
+void SetIdentity(f32* m) {
+  for (u32 i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+// An item reference of the file: -1 or an item index.
+bool ItemRefValid(i32 ref, u32 count) { return ref == -1 || (ref >= 0 && static_cast<u32>(ref) < count); }
+
+// A row of the rectangle table: -1 or a row index.
+bool RowRefValid(i32 ref, u32 count) { return ref == -1 || (ref >= 0 && static_cast<u32>(ref) < count); }
+
+// Everything the file holds, before it replaces the object's data.
+struct ParsedObject {
+  u8 alternateView = 0;
+  u8 textureBias = 0;
+  u32 memorySize = 0;
+  char* name = nullptr;
+  i32 minId = -1, maxId = -1;
+  u32 count = 0;
+  ElementInfo* elements = nullptr;
+  u32* values = nullptr;
+  HitRect* rects = nullptr;
+  u32 rectCount = 0;
+  ConstructPosition* positions = nullptr;
+  u32 positionCount = 0;
+  u8* chapters = nullptr;
+  u32 chapterCount = 0;
+  CFIFOList sounds;
+};
+
+void FreeRects(HitRect* rows, u32 count) {
+  for (u32 i = 0; rows && i < count; ++i) UTILS_FREE(rows[i].m_szName);
+  UTILS_FREE(rows);
+}
+
+void FreePositions(ConstructPosition* rows, u32 count) {
+  for (u32 i = 0; rows && i < count; ++i) UTILS_FREE(rows[i].m_szName);
+  UTILS_FREE(rows);
+}
+
+void FreeSounds(CFIFOList* list) {
+  for (void* name = list->GetFirst(); name; name = list->GetNext()) UTILS_FREE(name);
+  list->RemoveAll();
+}
+
+}  // namespace
+
+// ---- Streams of object files ----
+
+i32 OpenObjectStream(CSharedInfos* shared, const wchar* name, CUtilsStream** out) {
+  *out = nullptr;
+  CUtilsStream* stream = nullptr;
+  switch (ObjectResourceMode(shared)) {
+    case RESOURCE_MEMORY: {
+      MemoryResource resource{};
+      if (!shared->m_pfnFindStatic || shared->m_pfnFindStatic(name, &resource) < 0 || !resource.pAddress) {
+        return ERR_FAILED;
+      }
+      stream = new (std::nothrow) CUtilsStreamStatic(UTILS_STREAM_READ,
+                                                     static_cast<u8*>(const_cast<void*>(resource.pAddress)),
+                                                     resource.nSize, nullptr);
+      break;
+    }
+    case RESOURCE_PACKER:
+      if (!shared->m_pfnOpenPacked || shared->m_pfnOpenPacked(name, &shared->m_packer) < 0) return ERR_FAILED;
+      stream = new (std::nothrow) CUtilsStreamPacker(UTILS_STREAM_READ, &shared->m_packer);
+      break;
+    case RESOURCE_FILE: {
+      wchar path[UTILS_PATH_MAX];
+      const u32 written = static_cast<u32>(UtilsSprintf(path, u"%s%s", shared->m_szDataPath, name));
+      // A path cut by the buffer would name another file.
+      if (written + 1 >= UTILS_PATH_MAX) return ERR_FAILED;
+      stream = new (std::nothrow) CUtilsStreamFile(UTILS_STREAM_READ, path);
+      break;
+    }
+    default:
+      break;
+  }
+  if (!stream) {
+    shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  *out = stream;
+  return 0;
+}
+
+i32 ObjectFileBytes::Read(CSharedInfos* shared, const wchar* name) {
+  m_pBlock.reset();
+  m_pData = nullptr;
+  m_nSize = 0;
+  CUtilsStream* stream = nullptr;
+  i32 result = OpenObjectStream(shared, name, &stream);
+  if (result < 0) return result;
+  if (stream->Open() < 0) {
+    delete stream;
+    return ERR_FAILED;
+  }
+  // Every source knows its size; one that cannot tell it, or one that a single read cannot
+  // take, is not read.
+  const u64 bytes = stream->GetBytesLeft();
+  u8* data = m_aInline;
+  if (bytes > 0xFFFFFFFFu) {
+    result = ERR_FAILED;
+  } else if (bytes > INLINE_BYTES) {
+    m_pBlock.reset(static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(bytes))));
+    data = m_pBlock.get();
+    if (!data) {
+      shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      result = ERR_OUT_OF_MEMORY;
+    }
+  }
+  if (result == 0 && bytes && !stream->Read(data, 1, static_cast<u32>(bytes))) result = ERR_FAILED;
+  stream->Close();
+  delete stream;
+  if (result < 0) {
+    m_pBlock.reset();
+    return result;
+  }
+  m_pData = data;
+  m_nSize = static_cast<u32>(bytes);
+  return 0;
+}
+
+u8 ObjectResourceMode(CSharedInfos* shared) {
+  auto* world = static_cast<CManagedWorld*>(shared->m_pWorld);
+  return world ? static_cast<u8>((world->m_nAppFlags >> 4) & 0xF) : 0;
+}
+
+bool CObjectsBase::FormatObjectFileName(wchar* out, u32 outSize, const char* suffix, u32 fileIndex) {
+  CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  const u32 written =
+      static_cast<u32>(UtilsSprintf(out, outSize, u"%s_object_%d%S", ex ? ex->m_szRawFolder : u"", fileIndex, suffix));
+  // A name cut by the buffer would name another file.
+  return written + 1 < outSize;
+}
+
+// ---- Item records ----
+
+void CObjectsBase::InitElement(u32 item) { InitElementRecord(GetElement(item)); }
+
+void CObjectsBase::InitElementRecord(ElementInfo* element) {
+  element->m_nState = 0;
+  element->m_bFrozen = element->m_bNoDraw = element->m_bNoCursor = 0;
+  element->m_nDrawOverride = -1;
+  element->m_nClickSound = 0;
+  element->m_bClickLoads = 0;
+  element->m_nFadeSpec = 0;
+  element->m_nFadeHandle = 0;
+  element->m_fAlpha = 1.0f;
+  element->m_nEffectHandle = 0;
+  element->m_fAlphaFactor = 1.0f;
+  element->m_nDragImage = -1;
+  element->m_nDragProxy = -1;
+  element->m_nDropRule = 0;
+  element->m_nDropTargetRefs = 0;
+  element->m_nMoveHandle = 0;
+  element->m_vMoveOffset[0] = element->m_vMoveOffset[1] = element->m_vMoveOffset[2] = 0.0f;
+  element->m_fGridStep = 0.0f;
+  element->m_nRotationSpec = 0;
+  element->m_nRotationHandle = 0;
+  element->m_fRotationOffset = 0.0f;
+  element->m_nSavedWord2 = 0;
+  element->m_nScaleHandle = 0;
+  element->m_fScaleOffset = 0.0f;
+  element->m_nCurrentPosition = element->m_nCurrentRotation = element->m_nCurrentScale = 0;
+  element->m_bAnimation[0] = element->m_bAnimation[1] = element->m_bAnimation[2] = 0;
+  element->m_nCurrentAnimation = 0;
+  element->m_vDragOffset[0] = element->m_vDragOffset[1] = element->m_vDragOffset[2] = 0.0f;
+  element->m_fTurnAngle = 0.0f;
+  element->m_fSavedFloat = 1.0f;
+  element->m_nLayerMask = 0xFFFFFFFFu;
+  element->m_fBrightness = 1.0f;
+  for (u32 i = 0; i < 3; ++i) element->m_vFitDesign[i] = element->m_vFitScreen[i] = 0.0f;
+  element->m_nTextId = -1;
+  element->m_nNumberValue = -1;
+  element->m_nTextColor = 0xFFFFFFFFu;
+  element->m_bTextColor = 0;
+  element->m_pGroup = nullptr;
+  element->m_nGroupCount = 0;
+  element->m_bGrouped = 0;
+  element->m_nDrawnAlpha = 255;
+  element->m_nDrawnColor = 0xFFFFFFFFu;
+  SetIdentity(element->m_mLocal);
+  SetIdentity(element->m_mFinal);
+  element->m_nDrawState = 0;
+  element->m_bAnimationDone = 0;
+}
+
+void CObjectsBase::FreeElementRawData(ElementInfo* element) {
+  UTILS_FREE(element->m_pEffectRecord);
+  element->m_pEffectRecord = nullptr;
+  if (element->m_pRowBlock) {
+    UTILS_FREE(element->m_pRowBlock);
+    element->m_pRowBlock = nullptr;
+    element->m_szName = nullptr;
+    element->m_pPositions = nullptr;
+    element->m_pRotations = nullptr;
+    element->m_pScales = nullptr;
+    element->m_pAnimations = nullptr;
+    element->m_pSubRects = nullptr;
+  }
+  UTILS_FREE(element->m_szName);
+  element->m_szName = nullptr;
+  for (u32 i = 0; element->m_pPositions && i < element->m_nPositionCount; ++i) UTILS_FREE(element->m_pPositions[i].m_szName);
+  UTILS_FREE(element->m_pPositions);
+  element->m_pPositions = nullptr;
+  for (u32 i = 0; element->m_pRotations && i < element->m_nRotationCount; ++i) UTILS_FREE(element->m_pRotations[i].m_szName);
+  UTILS_FREE(element->m_pRotations);
+  element->m_pRotations = nullptr;
+  for (u32 i = 0; element->m_pScales && i < element->m_nScaleCount; ++i) UTILS_FREE(element->m_pScales[i].m_szName);
+  UTILS_FREE(element->m_pScales);
+  element->m_pScales = nullptr;
+  for (u32 i = 0; element->m_pAnimations && i < element->m_nAnimationCount; ++i) UTILS_FREE(element->m_pAnimations[i].m_szName);
+  UTILS_FREE(element->m_pAnimations);
+  element->m_pAnimations = nullptr;
+  UTILS_FREE(element->m_pSubRects);
+  element->m_pSubRects = nullptr;
+  UTILS_FREE(element->m_pGroup);
+  element->m_pGroup = nullptr;
+  element->m_nGroupCount = 0;
+  ReleaseElementOverlays(element);
+}
+
+void CObjectsBase::FreeElements(ElementInfo* array, u32 count) {
+  if (!array) return;
+  for (u32 i = 0; i < count; ++i) FreeElementRawData(GetElementOf(array, i));
+  UTILS_FREE(array);
+}
+
+i32 CObjectsBase::AddUniqueString(CFIFOList* list, const char* text) {
+  if (!text || !*text) return ERR_FAILED;
+  for (void* data = list->GetFirst(); data; data = list->GetNext()) {
+    if (std::strcmp(static_cast<const char*>(data), text) == 0) return ERR_FAILED;
+  }
+  char* copy = UtilsStrDupA(text, UtilsStrLenA(text));
+  if (!copy) return ERR_OUT_OF_MEMORY;
+  if (list->AddTail(copy, false) < 0) {
+    UTILS_FREE(copy);
+    return ERR_OUT_OF_MEMORY;
+  }
+  return 0;
+}
+
+// ---- The reader ----
+
+namespace {
+
+// A count and that many named rotations or scales.
+NamedValue* ReadNamedValues(ElementFileReader& in, ItemRowBlock& block, u32* count) {
+  *count = in.Count(VALUE_ROW_BYTES);
+  NamedValue* rows = block.Rows<NamedValue>(*count);
+  for (u32 i = 0; in.Ok() && i < *count; ++i) {
+    const u8* bytes = in.Take(VALUE_FIELD_BYTES);
+    if (!bytes) break;
+    NamedValue row;
+    row.m_fValue = FieldBytes(bytes).F32();
+    row.m_szName = block.String(in, false);
+    if (rows) rows[i] = row;
+  }
+  return rows;
+}
+
+// 0 when no two items share a name other than "", else ERR_INVALID_DATA; ERR_OUT_OF_MEMORY.
+// Each name is looked up among those before it in a hash table, so that an object of many
+// items is checked in linear time.
+i32 CheckItemNamesUnique(CObjectsBase* object, ElementInfo* elements, u32 count) {
+  constexpr u32 kLocalSlots = 64;
+  u32 local[kLocalSlots];
+  u32 size = kLocalSlots;
+  // The item count is bounded by the file's bytes, far below 2^31.
+  while (size < 2 * count) size *= 2;
+  UtilsBuffer<u32> heap;
+  u32* slots = local;  // item index + 1; 0 empty
+  if (size > kLocalSlots) {
+    heap.reset(static_cast<u32*>(UTILS_CALLOC(size, sizeof(u32))));
+    if (!heap) return ERR_OUT_OF_MEMORY;
+    slots = heap.get();
+  } else {
+    std::memset(local, 0, sizeof(local));
+  }
+  for (u32 i = 0; i < count; ++i) {
+    const char* name = object->GetElementOf(elements, i)->m_szName;
+    if (!name[0]) continue;
+    u32 hash = 2166136261u;
+    for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<u8>(*c)) * 16777619u;
+    u32 slot = hash & (size - 1);
+    for (; slots[slot]; slot = (slot + 1) & (size - 1)) {
+      if (std::strcmp(object->GetElementOf(elements, slots[slot] - 1)->m_szName, name) == 0) return ERR_INVALID_DATA;
+    }
+    slots[slot] = i + 1;
+  }
+  return 0;
+}
+
+// The item's name and rows, in file order, from the block. Rows are read whole before they are
+// stored, as the measuring pass has nowhere to store them.
+void ReadItemRows(ElementFileReader& in, ItemRowBlock& block, ElementInfo* e) {
+  e->m_szName = block.String(in, true);
+  e->m_nPositionCount = in.Count(POSITION_ROW_BYTES);
+  e->m_pPositions = block.Rows<ConstructPosition>(e->m_nPositionCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nPositionCount; ++i) {
+    const u8* bytes = in.Take(POSITION_FIELD_BYTES);
+    if (!bytes) break;
+    FieldBytes fields(bytes);
+    ConstructPosition row;
+    row.x = fields.F32();
+    row.y = fields.F32();
+    row.z = fields.F32();
+    row.m_szName = block.String(in, false);
+    if (e->m_pPositions) e->m_pPositions[i] = row;
+  }
+  e->m_pRotations = ReadNamedValues(in, block, &e->m_nRotationCount);
+  e->m_pScales = ReadNamedValues(in, block, &e->m_nScaleCount);
+  e->m_nAnimationCount = in.Count(ANIMATION_ROW_BYTES);
+  e->m_pAnimations = block.Rows<NamedAnimation>(e->m_nAnimationCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nAnimationCount; ++i) {
+    const u8* bytes = in.Take(ANIMATION_FIELD_BYTES);
+    if (!bytes) break;
+    FieldBytes fields(bytes);
+    NamedAnimation row;
+    row.m_nStartMode = fields.U32();
+    row.m_nFlag = fields.U8();
+    row.m_fDuration = fields.F32();
+    row.m_nFirstKey = fields.U32();
+    row.m_nLastKey = fields.U32();
+    row.m_szName = block.String(in, false);
+    if (e->m_pAnimations) e->m_pAnimations[i] = row;
+  }
+  e->m_bTextureAnimMode = in.U8();
+  e->m_nSubRectCount = in.Count(SUB_RECT_BYTES);
+  e->m_pSubRects = block.Rows<SubRect>(e->m_nSubRectCount);
+  for (u32 i = 0; in.Ok() && i < e->m_nSubRectCount; ++i) {
+    const u8* bytes = in.Take(sizeof(SubRect::m_anValues));
+    if (!bytes) break;
+    FieldBytes fields(bytes);
+    SubRect row;
+    for (u32& value : row.m_anValues) value = fields.U32();
+    if (e->m_pSubRects) e->m_pSubRects[i] = row;
+  }
+}
+
+// One item record, in file order, into a record that InitElement prepared.
+void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 count) {
+  e->m_nEntry = index;
+  const u8* bytes = in.Take(ITEM_HEAD_BYTES);
+  if (!bytes) return;
+  FieldBytes head(bytes);
+  e->m_bElementFlag = head.U8();
+  e->m_nDrawIndex = head.U32();
+  e->m_bHidden = head.U8();
+  e->m_bTextureFlag = head.U8();
+  e->m_bEnabled = head.U8();
+  e->m_nKind = head.U32();
+  e->m_nParent = head.I32();
+  e->m_nColor = head.U32();
+  e->m_nEffectKind = head.U32();
+  if (e->m_nEffectKind != 0) {
+    if (!(bytes = in.Take(ITEM_EFFECT_BYTES))) return;
+    e->m_pEffectRecord = in.Rows<EffectRecord>(1);
+    if (!e->m_pEffectRecord) return;
+    FieldBytes effect(bytes);
+    e->m_pEffectRecord->m_nPeriod = effect.U32();
+    e->m_pEffectRecord->m_nLowAlpha = effect.U8();
+    e->m_pEffectRecord->m_nHighAlpha = effect.U8();
+    e->m_pEffectRecord->m_nDirection = effect.U32();
+  }
+  if (!(bytes = in.Take(ITEM_REFERENCE_BYTES))) return;
+  FieldBytes references(bytes);
+  e->m_nId = references.I32();
+  e->m_nTextAlign = references.U32();
+  e->m_nTextBox = references.I32();
+  e->m_nCollisionRef = references.I32();
+  e->m_nHitRect = references.I32();
+  e->m_nHighlightRef = references.I32();
+  e->m_nObstructionRef = references.I32();
+  e->m_nDragArea = references.I32();
+  e->m_nFileWord = references.I32();
+  // A reference to the item itself means its own entry.
+  const i32 self = static_cast<i32>(index);
+  if (e->m_nCollisionRef == self) e->m_nCollisionRef = -1;
+  if (e->m_nHighlightRef == self) e->m_nHighlightRef = -1;
+  if (e->m_nFileWord == self) e->m_nFileWord = -1;
+  // The name and rows are measured on a copy of the reader first, then read into one block.
+  ElementFileReader ahead = in;
+  ItemRowBlock measure(nullptr);
+  ReadItemRows(ahead, measure, e);
+  if (!ahead.Ok()) {
+    in.Fail(ahead.Result());
+    return;
+  }
+  if (measure.Used() > 0xFFFFFFFFu) {
+    in.Fail(ERR_OUT_OF_MEMORY);
+    return;
+  }
+  e->m_pRowBlock = UTILS_ALLOC(static_cast<u32>(measure.Used()));
+  if (!e->m_pRowBlock) {
+    in.Fail(ERR_OUT_OF_MEMORY);
+    return;
+  }
+  ItemRowBlock rows(static_cast<u8*>(e->m_pRowBlock));
+  ReadItemRows(in, rows, e);
+  if (!(bytes = in.Take(ITEM_TAIL_BYTES))) return;
+  FieldBytes tail(bytes);
+  tail.F32s(e->m_rcDesign, 4);
+  e->m_fWidth = tail.F32();
+  e->m_fHeight = tail.F32();
+  e->m_fRadius = tail.F32();
+  tail.F32s(e->m_vBase, 3);
+  tail.F32s(e->m_vAnchor, 3);
+  tail.F32s(e->m_vPivot, 2);
+  e->m_nFileWord2 = tail.U32();
+  e->m_bTextureAnimModeEnable = tail.U8();
+
+  if (!in.Ok()) return;
+  // Every index the object's code follows must land inside its table.
+  const bool valid = e->m_nKind < ELEMENT_KIND_COUNT && e->m_nDrawIndex < count &&
+                     ItemRefValid(e->m_nParent, count) && ItemRefValid(e->m_nCollisionRef, count) &&
+                     ItemRefValid(e->m_nHighlightRef, count) && ItemRefValid(e->m_nObstructionRef, count);
+  if (!valid) in.Fail(ERR_INVALID_DATA);
+}
+
+}  // namespace
+
+i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
+  ObjectFileBytes file;
+  i32 result = file.Read(m_pSharedInfos, path);
+  if (result < 0) return result;
+
+  ElementFileReader in(file.Data(), file.Size());
+  ParsedObject parsed;
+  const u32 version = in.U32();
+  if (in.Ok() && version != ELEMENT_FILE_VERSION) in.Fail(ERR_INVALID_DATA);
+
+  parsed.alternateView = in.U8();
+  parsed.textureBias = in.U8();
+  parsed.memorySize = in.U32();
+  parsed.name = in.String(true);
+  parsed.minId = in.I32();
+  parsed.maxId = in.I32();
+  parsed.count = in.Count(MIN_ELEMENT_BYTES);
+  // The arrays are made for at least one record so that an object without items still has
+  // them, as it would after a successful read.
+  if (in.Ok()) {
+    parsed.elements = AllocElements(parsed.count);
+    if (!parsed.elements) in.Fail(ERR_OUT_OF_MEMORY);
+  }
+  u32 itemsRead = 0;
+  for (u32 i = 0; in.Ok() && i < parsed.count; ++i) {
+    ElementInfo* element = GetElementOf(parsed.elements, i);
+    InitElementRecord(element);
+    ++itemsRead;
+    ReadElementRecord(in, element, i, parsed.count);
+  }
+
+  // The value table has one word per item: another count would have the per-item loops run
+  // past the records.
+  const u32 valueCount = in.Count(4);
+  if (in.Ok() && valueCount != parsed.count) in.Fail(ERR_INVALID_DATA);
+  parsed.values = in.Rows<u32>(valueCount);
+  for (u32 i = 0; in.Ok() && i < valueCount; ++i) parsed.values[i] = in.U32();
+
+  parsed.rectCount = in.Count(RECT_ROW_BYTES);
+  parsed.rects = in.Rows<HitRect>(parsed.rectCount);
+  for (u32 i = 0; in.Ok() && i < parsed.rectCount; ++i) {
+    HitRect& row = parsed.rects[i];
+    row.m_szName = in.String(false);
+    row.m_nWord = in.U32();
+    row.m_fLeft = in.F32();
+    row.m_fTop = in.F32();
+    row.m_fRight = in.F32();
+    row.m_fBottom = in.F32();
+  }
+
+  parsed.positionCount = in.Count(POSITION_ROW_BYTES);
+  parsed.positions = in.Rows<ConstructPosition>(parsed.positionCount);
+  for (u32 i = 0; in.Ok() && i < parsed.positionCount; ++i) {
+    ConstructPosition& row = parsed.positions[i];
+    row.m_szName = in.String(false);
+    row.x = in.F32();
+    row.y = in.F32();
+    row.z = in.F32();
+  }
+
+  parsed.chapterCount = in.Count(1);
+  parsed.chapters = in.Rows<u8>(parsed.chapterCount);
+  if (parsed.chapters) std::memcpy(parsed.chapters, in.Take(parsed.chapterCount), parsed.chapterCount);
+
+  const u32 soundCount = in.Count(STRING_BYTES);
+  for (u32 i = 0; in.Ok() && i < soundCount; ++i) {
+    char* sound = in.String(false);
+    if (in.Ok() && sound && AddUniqueString(&parsed.sounds, sound) == ERR_OUT_OF_MEMORY) in.Fail(ERR_OUT_OF_MEMORY);
+    UTILS_FREE(sound);
+  }
+
+  // Rows of the rectangle table named by the items, and names that profiles and scripts find
+  // items by: unique within the object.
+  for (u32 i = 0; in.Ok() && i < parsed.count; ++i) {
+    const ElementInfo* e = GetElementOf(parsed.elements, i);
+    if (!RowRefValid(e->m_nTextBox, parsed.rectCount) || !RowRefValid(e->m_nHitRect, parsed.rectCount) ||
+        !RowRefValid(e->m_nDragArea, parsed.rectCount)) {
+      in.Fail(ERR_INVALID_DATA);
+    }
+  }
+  if (in.Ok()) in.Fail(CheckItemNamesUnique(this, parsed.elements, parsed.count));
+
+  result = in.Result();
+  if (result < 0) {
+    if (result == ERR_INVALID_DATA) {
+      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_INVALID_DATA);
+      UtilsStrCopyW(m_pSharedInfos->m_szLastError, INVALID_CONSTRUCTION_TEXT);
+    } else if (result == ERR_OUT_OF_MEMORY) {
+      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    }
+    UTILS_FREE(parsed.name);
+    FreeElements(parsed.elements, itemsRead);
+    UTILS_FREE(parsed.values);
+    FreeRects(parsed.rects, parsed.rectCount);
+    FreePositions(parsed.positions, parsed.positionCount);
+    UTILS_FREE(parsed.chapters);
+    FreeSounds(&parsed.sounds);
+    return result;
+  }
+
+  // Everything was read: the file's data replaces the object's. Modifiers made for another
+  // item count no longer fit the records.
+  if (m_pModifiers && m_nModifierCount != parsed.count) {
+    FreeElementModifiers(m_pModifiers, m_nModifierCount);
+    m_pModifiers = nullptr;
+    m_nModifierCount = 0;
+  }
+  FreeElements(m_pElements, m_nElementCount);
+  m_bAlternateView = parsed.alternateView;
+  m_nTextureBias = parsed.textureBias;
+  m_nMemorySize = parsed.memorySize;
+  UTILS_FREE(m_szName);
+  m_szName = parsed.name;
+  m_nMinElementId = parsed.minId;
+  m_nMaxElementId = parsed.maxId;
+  m_pElements = parsed.elements;
+  m_nElementCount = parsed.count;
+  // Without an index the lookups walk the items: slower, never wrong.
+  BuildElementNameIndex();
+  UTILS_FREE(m_pElementValues);
+  m_pElementValues = parsed.values;
+  FreeRects(m_pRects, m_nRectCount);
+  m_pRects = parsed.rects;
+  m_nRectCount = parsed.rectCount;
+  FreePositions(m_pConstructPositions, m_nConstructPositionCount);
+  m_pConstructPositions = parsed.positions;
+  m_nConstructPositionCount = parsed.positionCount;
+  if (m_nCurrentConstructPosition >= m_nConstructPositionCount) m_nCurrentConstructPosition = 0;
+  if (parsed.chapterCount) {
+    UTILS_FREE(m_pChapterScripts);
+    m_pChapterScripts = parsed.chapters;
+    m_nChapterScriptCount = parsed.chapterCount;
+  }
+  for (void* sound = parsed.sounds.GetFirst(); sound; sound = parsed.sounds.GetNext()) {
+    if (AddUniqueString(&m_listSounds, static_cast<const char*>(sound)) == ERR_OUT_OF_MEMORY) {
+      result = ERR_OUT_OF_MEMORY;
+    }
+  }
+  FreeSounds(&parsed.sounds);
+  if (m_nPressedElement >= static_cast<i32>(m_nElementCount)) m_nPressedElement = -1;
+  if (m_nTurnedElement >= static_cast<i32>(m_nElementCount)) m_nTurnedElement = -1;
+
+  if (result == 0) result = AllocWaiterArrays();
+  if (result == ERR_OUT_OF_MEMORY) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+  return result;
+}
+
+i32 CObjectsBase::ReloadElementInfos() {
+  ClearObjectMessages();
+  ClearWaiters();
+  ClearPendingRecords();
+  if (ReleaseModel(false) < 0 || ReleaseParam() < 0 || ReleaseObjectSounds() < 0) return ERR_FAILED;
+  if (AllocWaiterArrays() < 0) return ERR_FAILED;
+  wchar* path = m_pSharedInfos->m_szPathBuffer;
+  if (!FormatObjectFileName(path, static_cast<u32>(std::size(m_pSharedInfos->m_szPathBuffer)), ".raw", m_nIndex) ||
+      LoadElementInfosFromRaw(path) < 0) {
+    UtilsLog(m_pSharedInfos->m_szLogPath, 0, u"# CObjectsBase::ReloadElementInfos failed! invalid object \"%s\"\n", path);
+    return ERR_FAILED;
+  }
+  return 0;
+}

@@ -1,0 +1,768 @@
+// CObjectsBase: the object's state in the player's profile. The object writes its own record
+// into the chunk the profile writer made for it, and one record per item into the item's
+// element chunk.
+//
+// A profile comes from disk and may be stale or damaged, so every reader here reads the whole
+// record and its children into temporaries, checks each value against the object's own
+// tables (item count, rows, markers, modifier slots), and only then replaces the object's
+// state. A refused record leaves the object as it was.
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "Managers/EffectManager.h"
+#include "Managers/ManagerState.h"
+#include "Objects/ObjectsBase.h"
+#include "Orvane3D/3DObjectModifier.h"
+#include "OrvaneUtils/UtilsLog.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
+
+namespace {
+
+// Bytes of one modifier's play state.
+constexpr u32 MODIFIER_STATE_BYTES = 31;
+
+// Reads or appends the fields of a record one by one, in the order visited, each at its own
+// width: the same visit serves both directions, so the two cannot drift apart.
+struct ChunkReader {
+  CUtilsStreamChunk* chunk;
+  template <class T>
+  bool operator()(T& field) {
+    return chunk->Read(&field, sizeof(T), 1);
+  }
+  template <class T, u32 N>
+  bool operator()(T (&field)[N]) {
+    return chunk->Read(field, sizeof(T), N);
+  }
+};
+struct ChunkWriter {
+  CUtilsStreamChunk* chunk;
+  template <class T>
+  bool operator()(const T& field) {
+    return chunk->Write(&field, sizeof(T), 1);
+  }
+  template <class T, u32 N>
+  bool operator()(const T (&field)[N]) {
+    return chunk->Write(field, sizeof(T), N);
+  }
+};
+
+// Packs fields one after the other into a small buffer, so that a record made of many fields
+// reaches its chunk in one write (a profile holds thousands of item records). The cursor lives
+// with the caller: visitors are passed by value.
+struct PackedWriter {
+  u8*& at;
+  const u8* end;
+  template <class T>
+  bool operator()(const T& field) {
+    return Put(&field, sizeof(T));
+  }
+  template <class T, u32 N>
+  bool operator()(const T (&field)[N]) {
+    return Put(field, sizeof(T) * N);
+  }
+  bool Put(const void* field, size_t bytes) {
+    if (static_cast<size_t>(end - at) < bytes) return false;
+    std::memcpy(at, field, bytes);
+    at += bytes;
+    return true;
+  }
+};
+
+// The object's record from the first marker to the second item count.
+struct ObjectRecordHead {
+  u32 marker;
+  u32 mouseMode;
+  u8 notInterface;
+  f32 alpha;
+  i32 pressed;
+  i32 turned;
+  u8 layered;
+  f32 brightness;
+  u32 moveHandle;
+  f32 moveOffset[3];
+  u32 constructPosition;
+  u32 runState;
+  i32 loadedChapter;
+  u32 levelFlags;
+  u32 elementCount;
+};
+
+template <class Record, class Io>
+bool VisitHead(Record& r, Io io) {
+  return io(r.marker) && io(r.mouseMode) && io(r.notInterface) && io(r.alpha) && io(r.pressed) && io(r.turned) &&
+         io(r.layered) && io(r.brightness) && io(r.moveHandle) && io(r.moveOffset) && io(r.constructPosition) &&
+         io(r.runState) && io(r.loadedChapter) && io(r.levelFlags) && io(r.elementCount);
+}
+
+// One item's record up to its group count (the group words and the grouped byte follow).
+struct ElementRecord {
+  f32 base[3], anchor[3], dragOffset[3];
+  f32 turnAngle, savedFloat;
+  u32 state;
+  u8 frozen, noDraw, noCursor;
+  i32 drawOverride;
+  u32 clickSound;
+  u8 clickLoads;
+  u32 fadeSpec, fadeHandle;
+  f32 alpha;
+  u32 effectHandle;
+  f32 alphaFactor;
+  i32 dragImage, dragProxy;
+  u32 dropRule, dropTargetRefs, moveHandle;
+  f32 moveOffset[3];
+  f32 gridStep;
+  u32 rotationSpec, rotationHandle;
+  f32 rotationOffset;
+  u32 savedWord2, scaleHandle;
+  f32 scaleOffset;
+  u32 currentPosition, currentRotation, currentScale;
+  u8 animation[3];
+  u32 currentAnimation, layerMask;
+  f32 brightness;
+  i32 textId;
+  u32 textColor;
+  u8 hasTextColor;
+  i32 numberValue;
+  u32 groupCount;
+};
+
+template <class Record, class Io>
+bool VisitElement(Record& r, Io io) {
+  return io(r.base) && io(r.anchor) && io(r.dragOffset) && io(r.turnAngle) && io(r.savedFloat) && io(r.state) &&
+         io(r.frozen) && io(r.noDraw) && io(r.noCursor) && io(r.drawOverride) && io(r.clickSound) &&
+         io(r.clickLoads) && io(r.fadeSpec) && io(r.fadeHandle) && io(r.alpha) && io(r.effectHandle) &&
+         io(r.alphaFactor) && io(r.dragImage) && io(r.dragProxy) && io(r.dropRule) && io(r.dropTargetRefs) &&
+         io(r.moveHandle) && io(r.moveOffset) && io(r.gridStep) && io(r.rotationSpec) && io(r.rotationHandle) &&
+         io(r.rotationOffset) && io(r.savedWord2) && io(r.scaleHandle) && io(r.scaleOffset) &&
+         io(r.currentPosition) && io(r.currentRotation) && io(r.currentScale) && io(r.animation) &&
+         io(r.currentAnimation) && io(r.layerMask) && io(r.brightness) && io(r.textId) && io(r.textColor) &&
+         io(r.hasTextColor) && io(r.numberValue) && io(r.groupCount);
+}
+
+bool Finite(f32 v) { return std::isfinite(v); }
+bool Finite3(const f32 (&v)[3]) { return Finite(v[0]) && Finite(v[1]) && Finite(v[2]); }
+// -1 (none) or an index below count.
+bool IndexOrNone(i32 value, u32 count) { return value == -1 || (value >= 0 && static_cast<u32>(value) < count); }
+// A row of a table: below its count, or 0, which every item has (the first row, or no rows).
+bool RowOf(u32 row, u32 count) { return row == 0 || row < count; }
+bool Flag(u8 value) { return value <= 1; }
+
+void FreeMessages(CFIFOList* list) {
+  for (void* item = list->GetFirst(); item; item = list->GetNext()) {
+    auto* message = static_cast<ObjectMessage*>(item);
+    UTILS_FREE(message->m_szText);
+    UTILS_FREE(message);
+  }
+  list->RemoveAll();
+}
+
+void FreeSteps(CFIFOList* list) {
+  for (void* item = list->GetFirst(); item; item = list->GetNext()) {
+    auto* step = static_cast<PendingRecord*>(item);
+    UTILS_FREE(step->m_szText1);
+    UTILS_FREE(step->m_szText2);
+    UTILS_FREE(step);
+  }
+  list->RemoveAll();
+}
+
+void DeleteCommandList(CCommandList*& list) {
+  if (!list) return;
+  list->Release();
+  delete list;
+  list = nullptr;
+}
+
+// Everything LoadState reads before the object changes.
+struct LoadedObjectState {
+  LoadedObjectState() = default;
+  ~LoadedObjectState() {
+    if (itemLists) {
+      for (u32 i = 0; i < 2 * elementCount; ++i) DeleteCommandList(itemLists[i]);
+      UTILS_FREE(itemLists);
+    }
+    for (CCommandList*& list : objectLists) DeleteCommandList(list);
+    FreeMessages(&messages);
+    FreeSteps(&steps);
+    if (effects) {
+      effects->Release();
+      delete effects;
+    }
+  }
+  LoadedObjectState(const LoadedObjectState&) = delete;
+  LoadedObjectState& operator=(const LoadedObjectState&) = delete;
+
+  u32 elementCount = 0;  // entries of itemLists: the record's count
+  ObjectRecordHead head{};
+  CCommandList** itemLists = nullptr;  // clicked lists, then animation-end lists
+  CCommandList* objectLists[4] = {};   // clicked, dragged, turned, loaded
+  CFIFOList messages;
+  CFIFOList steps;
+  CEffectManager* effects = nullptr;
+};
+
+// One present byte and, when set, a command list. ERR_INVALID_DATA for another byte.
+i32 ReadOptionalList(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList** out) {
+  u8 present = 0;
+  if (!chunk->Read(&present, 1, 1)) return ERR_FAILED;
+  if (present > 1) return ERR_INVALID_DATA;
+  return present ? ReadCommandListState(shared, chunk, out) : 0;
+}
+
+i32 WriteOptionalList(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, CCommandList* list) {
+  const u8 present = list ? 1 : 0;
+  if (!chunk->Write(&present, 1, 1)) return ERR_FAILED;
+  return list && list->SaveState(tree, chunk) < 0 ? ERR_FAILED : 0;
+}
+
+i32 ReadMessages(CSharedInfos* shared, CUtilsStreamChunk* chunk, CFIFOList* out) {
+  u32 count = 0;
+  if (!chunk->Read(&count, 4, 1)) return ERR_FAILED;
+  // A message takes at least a string record length and its two words.
+  if (u64{count} * 12 > chunk->GetDataLength()) return ERR_FAILED;
+  for (u32 i = 0; i < count; ++i) {
+    char* text = nullptr;
+    u32 words[2];
+    if (!chunk->ReadStringA(&text, true) || !chunk->Read(words, 4, 2)) {
+      UTILS_FREE(text);
+      return ERR_FAILED;
+    }
+    auto* message = static_cast<ObjectMessage*>(UTILS_ALLOC(sizeof(ObjectMessage)));
+    if (message) *message = ObjectMessage{text, words[0], words[1]};
+    if (!message || out->AddTail(message, false) != 0) {
+      UTILS_FREE(text);
+      UTILS_FREE(message);
+      return ReportOutOfMemory(shared);
+    }
+  }
+  return 0;
+}
+
+i32 ReadSteps(CSharedInfos* shared, CUtilsStreamChunk* chunk, CFIFOList* out) {
+  u32 count = 0;
+  if (!chunk->Read(&count, 4, 1)) return ERR_FAILED;
+  // Eight words and two string record lengths at least.
+  if (u64{count} * 40 > chunk->GetDataLength()) return ERR_FAILED;
+  for (u32 i = 0; i < count; ++i) {
+    auto* step = static_cast<PendingRecord*>(UTILS_CALLOC(1, sizeof(PendingRecord)));
+    if (!step) return ReportOutOfMemory(shared);
+    const bool read = chunk->Read(step->m_anWords, 4, 6) && chunk->Read(&step->m_fValue, 4, 1) &&
+                      chunk->Read(&step->m_nWord, 4, 1) && chunk->ReadStringA(&step->m_szText1, true) &&
+                      chunk->ReadStringA(&step->m_szText2, true);
+    const bool valid = read && Finite(step->m_fValue) && step->m_fValue >= 0.0f;
+    if (!valid || out->AddTail(step, false) != 0) {
+      UTILS_FREE(step->m_szText1);
+      UTILS_FREE(step->m_szText2);
+      UTILS_FREE(step);
+      return valid ? ReportOutOfMemory(shared) : ERR_FAILED;
+    }
+  }
+  return 0;
+}
+
+// Reads the object's record (from the first to the second marker) and its children into
+// loaded, checking everything the record holds by itself; the caller checks it against the
+// object's files. ERR_FAILED (short or damaged), ERR_INVALID_DATA, ERR_OUT_OF_MEMORY.
+i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObjectState* loaded) {
+  ObjectRecordHead& head = loaded->head;
+  if (!VisitHead(head, ChunkReader{chunk})) return ERR_FAILED;
+  const u32 count = head.elementCount;
+  const bool headValid =
+      head.marker == OBJECT_STATE_MARKER && head.mouseMode <= 1 && Flag(head.notInterface) && Flag(head.layered) &&
+      Finite(head.alpha) && Finite(head.brightness) && Finite3(head.moveOffset) && IndexOrNone(head.pressed, count) &&
+      IndexOrNone(head.turned, count) && head.runState <= 2 && head.loadedChapter >= -1;
+  if (!headValid) return ERR_INVALID_DATA;
+  // Every item takes at least its two present bytes: a count beyond the bytes is damage.
+  if (u64{count} * 2 > chunk->GetDataLength()) return ERR_FAILED;
+
+  if (count) {
+    loaded->itemLists = static_cast<CCommandList**>(UTILS_CALLOC(2 * u64{count}, sizeof(CCommandList*)));
+    if (!loaded->itemLists) return ReportOutOfMemory(shared);
+  }
+  loaded->elementCount = count;
+  for (u32 a = 0; a < 2; ++a) {
+    if (a == 1) {
+      u32 again = 0;
+      if (!chunk->Read(&again, 4, 1)) return ERR_FAILED;
+      if (again != count) return ERR_INVALID_DATA;
+    }
+    for (u32 i = 0; i < count; ++i) {
+      const i32 result = ReadOptionalList(shared, chunk, &loaded->itemLists[a * count + i]);
+      if (result < 0) return result;
+    }
+  }
+  for (CCommandList*& list : loaded->objectLists) {
+    const i32 result = ReadOptionalList(shared, chunk, &list);
+    if (result < 0) return result;
+  }
+  u32 endMarker = 0;
+  if (!chunk->Read(&endMarker, 4, 1)) return ERR_FAILED;
+  if (endMarker != OBJECT_STATE_END_MARKER) return ERR_INVALID_DATA;
+
+  bool seen[3] = {};
+  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
+    const u32 id = child->GetId();
+    if (id < OBJECT_MESSAGES_CHUNK || id > OBJECT_STEPS_CHUNK) continue;
+    // One chunk of each: a second would be merged into the first, or replace it.
+    if (seen[id - OBJECT_MESSAGES_CHUNK]) return ERR_INVALID_DATA;
+    seen[id - OBJECT_MESSAGES_CHUNK] = true;
+    i32 result = 0;
+    if (id == OBJECT_MESSAGES_CHUNK) {
+      result = ReadMessages(shared, child, &loaded->messages);
+    } else if (id == OBJECT_STEPS_CHUNK) {
+      result = ReadSteps(shared, child, &loaded->steps);
+    } else {
+      loaded->effects = new (std::nothrow) CEffectManager(shared);
+      if (!loaded->effects) return ReportOutOfMemory(shared);
+      result = loaded->effects->Load() < 0 ? ERR_FAILED : loaded->effects->LoadState(child);
+    }
+    if (result < 0) return result;
+  }
+  return 0;
+}
+
+// One item's record and the play states of its modifiers, as read.
+struct LoadedElementState {
+  ElementRecord record{};
+  UtilsBuffer<u32> group;
+  u8 grouped = 0;
+  bool modifiers = false;  // a modifier chunk with states
+  bool has[ITEM_MODIFIER_KINDS] = {};
+  u8 states[ITEM_MODIFIER_KINDS][MODIFIER_STATE_BYTES];
+};
+
+// Reads an item's record (after its name) and its modifier chunk, checking what they hold by
+// themselves against an object of elementCount items; the caller checks the item's rows and
+// modifiers. The codes of ReadObjectState.
+i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount, LoadedElementState* out) {
+  ElementRecord& r = out->record;
+  if (!VisitElement(r, ChunkReader{chunk})) return ERR_FAILED;
+  const u32 count = elementCount;
+  const bool valid =
+      Finite3(r.base) && Finite3(r.anchor) && Finite3(r.dragOffset) && Finite3(r.moveOffset) && Finite(r.alpha) &&
+      Finite(r.alphaFactor) && Finite(r.gridStep) && Finite(r.rotationOffset) && Finite(r.scaleOffset) &&
+      Finite(r.brightness) && Flag(r.frozen) && Flag(r.noDraw) && Flag(r.noCursor) && Flag(r.clickLoads) &&
+      Flag(r.hasTextColor) && IndexOrNone(r.drawOverride, count) && IndexOrNone(r.dragImage, count) &&
+      IndexOrNone(r.dragProxy, count) && r.textId >= -1 && r.groupCount <= count;
+  if (!valid) return ERR_INVALID_DATA;
+  if (r.groupCount) {
+    out->group.reset(static_cast<u32*>(UTILS_ALLOC(r.groupCount * sizeof(u32))));
+    if (!out->group) return ReportOutOfMemory(shared);
+    if (!chunk->Read(out->group.get(), 4, r.groupCount)) return ERR_FAILED;
+    for (u32 i = 0; i < r.groupCount; ++i) {
+      if (out->group.get()[i] >= count) return ERR_INVALID_DATA;
+    }
+  }
+  if (!chunk->Read(&out->grouped, 1, 1)) return ERR_FAILED;
+  if (!Flag(out->grouped)) return ERR_INVALID_DATA;
+
+  // An element chunk whose first child is not a modifier chunk restores no modifier.
+  CUtilsStreamChunk* modifiers = chunk->ReadFirstChild();
+  if (!modifiers || modifiers->GetId() != ELEMENT_MODIFIERS_CHUNK) return 0;
+  u8 present = 0;
+  if (!modifiers->Read(&present, 1, 1)) return ERR_FAILED;
+  if (!Flag(present)) return ERR_INVALID_DATA;
+  if (!present) return 0;
+  u32 slots = 0;
+  if (!modifiers->Read(&slots, 4, 1)) return ERR_FAILED;
+  if (slots != ITEM_MODIFIER_KINDS) return ERR_FAILED;
+  for (u32 k = 0; k < ITEM_MODIFIER_KINDS; ++k) {
+    u8 slot = 0;
+    if (!modifiers->Read(&slot, 1, 1)) return ERR_FAILED;
+    if (!Flag(slot)) return ERR_INVALID_DATA;
+    out->has[k] = slot != 0;
+    if (out->has[k] && !modifiers->Read(out->states[k], 1, MODIFIER_STATE_BYTES)) return ERR_FAILED;
+  }
+  out->modifiers = true;
+  return 0;
+}
+
+}  // namespace
+
+// ---- Object record ----
+
+i32 CObjectsBase::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
+  if (!tree || !chunk) return ERR_FAILED;
+  ObjectRecordHead head{OBJECT_STATE_MARKER,
+                        m_nMouseMode,
+                        m_bNotInterface,
+                        m_fAlpha,
+                        m_nPressedElement,
+                        m_nTurnedElement,
+                        m_bLayeredPass,
+                        m_fBrightness,
+                        m_nMoveHandle,
+                        {m_vMoveOffset[0], m_vMoveOffset[1], m_vMoveOffset[2]},
+                        m_nCurrentConstructPosition,
+                        m_nRunState,
+                        m_nLoadedChapter,
+                        m_nLevelFlags,
+                        m_nElementCount};
+  ChunkWriter write{chunk};
+  if (!VisitHead(head, write)) return ERR_FAILED;
+  // The per-item arrays hold m_nWaiterArrayCount entries, which can lag behind the item count
+  // until they are made again: items beyond them have no lists.
+  CCommandList** const arrays[2] = {m_ppItemClickedWaiters, m_ppItemAnimationWaiters};
+  for (u32 a = 0; a < 2; ++a) {
+    if (a == 1 && !write(m_nElementCount)) return ERR_FAILED;
+    for (u32 i = 0; i < m_nElementCount; ++i) {
+      CCommandList* list = arrays[a] && i < m_nWaiterArrayCount ? arrays[a][i] : nullptr;
+      if (WriteOptionalList(tree, chunk, list) < 0) return ERR_FAILED;
+    }
+  }
+  for (CCommandList* list : {m_pClickedWaiters, m_pDraggedWaiters, m_pTurnedWaiters, m_pLoadedWaiters}) {
+    if (WriteOptionalList(tree, chunk, list) < 0) return ERR_FAILED;
+  }
+  if (!write(OBJECT_STATE_END_MARKER)) return ERR_FAILED;
+  // A class whose own fields could not be written leaves a record that no load would read
+  // back: the save fails.
+  if (SaveStateEx(tree, chunk) < 0) return ERR_FAILED;
+
+  CUtilsStreamChunk* messages = tree->CreateChunk(OBJECT_MESSAGES_CHUNK, chunk);
+  const u32 messageCount = m_listMessages.GetCount();
+  if (!messages || !messages->Write(&messageCount, 4, 1)) return ERR_FAILED;
+  for (void* item = m_listMessages.GetFirst(); item; item = m_listMessages.GetNext()) {
+    const auto* message = static_cast<const ObjectMessage*>(item);
+    if (!messages->WriteStringA(message->m_szText, true) || !messages->Write(&message->m_nWParam, 4, 1) ||
+        !messages->Write(&message->m_nLParam, 4, 1)) {
+      return ERR_FAILED;
+    }
+  }
+
+  CUtilsStreamChunk* effects = tree->CreateChunk(OBJECT_EFFECTS_CHUNK, chunk);
+  if (!effects) return ERR_FAILED;
+  if (m_pEffects) {
+    if (m_pEffects->SaveState(tree, effects) < 0) return ERR_FAILED;
+  } else {
+    // An object without its manager (never loaded) has no effects.
+    const u32 empty[3] = {0, 0, 0};
+    if (!effects->Write(empty, 4, 3)) return ERR_FAILED;
+  }
+
+  // Closed steps are on their way out: they are neither counted nor written, so that the
+  // count always matches the records that follow.
+  CUtilsStreamChunk* steps = tree->CreateChunk(OBJECT_STEPS_CHUNK, chunk);
+  u32 open = 0;
+  for (void* item = m_listPending.GetFirst(); item; item = m_listPending.GetNext()) {
+    if (!static_cast<const PendingRecord*>(item)->m_bDone) ++open;
+  }
+  if (!steps || !steps->Write(&open, 4, 1)) return ERR_FAILED;
+  for (void* item = m_listPending.GetFirst(); item; item = m_listPending.GetNext()) {
+    const auto* step = static_cast<const PendingRecord*>(item);
+    if (step->m_bDone) continue;
+    if (!steps->Write(step->m_anWords, 4, 6) || !steps->Write(&step->m_fValue, 4, 1) ||
+        !steps->Write(&step->m_nWord, 4, 1) || !steps->WriteStringA(step->m_szText1, true) ||
+        !steps->WriteStringA(step->m_szText2, true)) {
+      return ERR_FAILED;
+    }
+  }
+  return 0;
+}
+
+i32 CObjectsBase::LoadState(CUtilsStreamChunk* chunk) {
+  if (!chunk) return ERR_FAILED;
+  LoadedObjectState loaded;
+  const i32 read = ReadObjectState(m_pSharedInfos, chunk, &loaded);
+  if (read < 0) return read;
+  const ObjectRecordHead& head = loaded.head;
+  // A record of another item count belongs to other files: its per-item lists and indexes
+  // would be taken for other items, or past the end of the arrays.
+  if (head.elementCount != m_nElementCount || !RowOf(head.constructPosition, m_nConstructPositionCount)) {
+    return ERR_INVALID_DATA;
+  }
+
+  // Everything was read and checked: the object takes it over. Lists the record marks absent
+  // stay absent; the queue and the steps are replaced, never merged.
+  ClearWaiters();
+  m_ppItemClickedWaiters = loaded.itemLists;
+  m_ppItemAnimationWaiters = loaded.itemLists ? loaded.itemLists + m_nElementCount : nullptr;
+  m_nWaiterArrayCount = m_nElementCount;
+  loaded.itemLists = nullptr;
+  m_pClickedWaiters = loaded.objectLists[0];
+  m_pDraggedWaiters = loaded.objectLists[1];
+  m_pTurnedWaiters = loaded.objectLists[2];
+  m_pLoadedWaiters = loaded.objectLists[3];
+  for (CCommandList*& list : loaded.objectLists) list = nullptr;
+  ClearObjectMessages();
+  m_listMessages.Swap(loaded.messages);
+  ClearPendingRecords();
+  m_listPending.Swap(loaded.steps);
+  if (loaded.effects) {
+    CEffectManager* previous = m_pEffects;
+    m_pEffects = loaded.effects;
+    loaded.effects = previous;
+  }
+
+  m_nMouseMode = head.mouseMode;
+  m_bNotInterface = head.notInterface;
+  m_fAlpha = head.alpha;
+  m_nPressedElement = head.pressed;
+  m_nTurnedElement = head.turned;
+  m_bLayeredPass = head.layered;
+  m_fBrightness = head.brightness;
+  m_nMoveHandle = head.moveHandle;
+  for (u32 k = 0; k < 3; ++k) m_vMoveOffset[k] = head.moveOffset[k];
+  m_nCurrentConstructPosition = head.constructPosition;
+  m_nRunState = head.runState;
+  m_nLoadedChapter = head.loadedChapter;
+  m_nLevelFlags = head.levelFlags;
+  return 0;
+}
+
+// ---- Element records ----
+
+i32 CObjectsBase::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element) {
+  if (!tree || !chunk || !element) return ERR_FAILED;
+  const ElementInfo& e = *element;
+  ElementRecord r{};
+  for (u32 k = 0; k < 3; ++k) {
+    r.base[k] = e.m_vBase[k];
+    r.anchor[k] = e.m_vAnchor[k];
+    r.dragOffset[k] = e.m_vDragOffset[k];
+    r.moveOffset[k] = e.m_vMoveOffset[k];
+    r.animation[k] = e.m_bAnimation[k];
+  }
+  r.turnAngle = e.m_fTurnAngle;
+  r.savedFloat = e.m_fSavedFloat;
+  r.state = e.m_nState;
+  r.frozen = e.m_bFrozen;
+  r.noDraw = e.m_bNoDraw;
+  r.noCursor = e.m_bNoCursor;
+  r.drawOverride = e.m_nDrawOverride;
+  r.clickSound = e.m_nClickSound;
+  r.clickLoads = e.m_bClickLoads;
+  r.fadeSpec = e.m_nFadeSpec;
+  r.fadeHandle = e.m_nFadeHandle;
+  r.alpha = e.m_fAlpha;
+  r.effectHandle = e.m_nEffectHandle;
+  r.alphaFactor = e.m_fAlphaFactor;
+  r.dragImage = e.m_nDragImage;
+  r.dragProxy = e.m_nDragProxy;
+  r.dropRule = e.m_nDropRule;
+  r.dropTargetRefs = e.m_nDropTargetRefs;
+  r.moveHandle = e.m_nMoveHandle;
+  r.gridStep = e.m_fGridStep;
+  r.rotationSpec = e.m_nRotationSpec;
+  r.rotationHandle = e.m_nRotationHandle;
+  r.rotationOffset = e.m_fRotationOffset;
+  r.savedWord2 = e.m_nSavedWord2;
+  r.scaleHandle = e.m_nScaleHandle;
+  r.scaleOffset = e.m_fScaleOffset;
+  r.currentPosition = e.m_nCurrentPosition;
+  r.currentRotation = e.m_nCurrentRotation;
+  r.currentScale = e.m_nCurrentScale;
+  r.currentAnimation = e.m_nCurrentAnimation;
+  r.layerMask = e.m_nLayerMask;
+  r.brightness = e.m_fBrightness;
+  r.textId = e.m_nTextId;
+  r.textColor = e.m_nTextColor;
+  r.hasTextColor = e.m_bTextColor;
+  r.numberValue = e.m_nNumberValue;
+  r.groupCount = e.m_pGroup ? e.m_nGroupCount : 0;
+  u8 packed[sizeof(ElementRecord)];
+  u8* cursor = packed;
+  if (!VisitElement(r, PackedWriter{cursor, packed + sizeof(packed)}) ||
+      !chunk->Write(packed, 1, static_cast<u32>(cursor - packed)))
+    return ERR_FAILED;
+  if (r.groupCount && !chunk->Write(e.m_pGroup, 4, r.groupCount)) return ERR_FAILED;
+  if (!chunk->Write(&e.m_bGrouped, 1, 1)) return ERR_FAILED;
+
+  CUtilsStreamChunk* modifiers = tree->CreateChunk(ELEMENT_MODIFIERS_CHUNK, chunk);
+  if (!modifiers) return ERR_FAILED;
+  const bool present = m_bScriptActive && m_pModifiers && e.m_nEntry < m_nModifierCount;
+  const u8 presentByte = present ? 1 : 0;
+  if (!modifiers->Write(&presentByte, 1, 1)) return ERR_FAILED;
+  if (!present) return 0;
+  const u32 slots = ITEM_MODIFIER_KINDS;
+  if (!modifiers->Write(&slots, 4, 1)) return ERR_FAILED;
+  for (C3DObjectModifier* modifier : m_pModifiers[e.m_nEntry].m_apKinds) {
+    const u8 has = modifier ? 1 : 0;
+    if (!modifiers->Write(&has, 1, 1)) return ERR_FAILED;
+    if (!modifier) continue;
+    u8 state[MODIFIER_STATE_BYTES];
+    CUtilsStreamStatic stream(UTILS_STREAM_WRITE, state, sizeof(state), nullptr);
+    if (stream.Open() < 0 || modifier->SaveState(&stream, 0) < 0 || stream.Tell() != sizeof(state) ||
+        !modifiers->Write(state, 1, sizeof(state))) {
+      return ERR_FAILED;
+    }
+  }
+  return 0;
+}
+
+i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
+  if (!chunk || !element) return ERR_FAILED;
+  LoadedElementState loaded;
+  const i32 read = ReadElementState(m_pSharedInfos, chunk, m_nElementCount, &loaded);
+  if (read < 0) return read;
+  ElementInfo& e = *element;
+  const ElementRecord& r = loaded.record;
+  const bool valid = RowOf(r.currentPosition, e.m_nPositionCount) && RowOf(r.currentRotation, e.m_nRotationCount) &&
+                     RowOf(r.currentScale, e.m_nScaleCount) &&
+                     RowOf(r.currentAnimation, e.m_pAnimations ? e.m_nAnimationCount : 0) &&
+                     (r.effectHandle == 0 || (m_pEffects && m_pEffects->IsLiveHandle(r.effectHandle)));
+  if (!valid) return ERR_INVALID_DATA;
+  const bool restore = loaded.modifiers;
+  if (restore) {
+    if (!m_pModifiers || e.m_nEntry >= m_nModifierCount) {
+      if (m_pSharedInfos) {
+        UtilsLog(m_pSharedInfos->m_szLogPath, 0, u"# CObjectsBase::LoadElementFromProfile - have out of focus loaded objects\n");
+      }
+      return ERR_FAILED;
+    }
+    C3DObjectModifier* const* kinds = m_pModifiers[e.m_nEntry].m_apKinds;
+    // A state for a slot the item does not have belongs to another model.
+    for (u32 k = 0; k < ITEM_MODIFIER_KINDS; ++k) {
+      if (loaded.has[k] && !kinds[k]) return ERR_INVALID_DATA;
+    }
+    // Each modifier checks its state against its own tables; should one refuse, those already
+    // set get their previous state back.
+    u8 previous[ITEM_MODIFIER_KINDS][MODIFIER_STATE_BYTES];
+    u32 applied = 0;
+    bool refused = false;
+    for (; applied < ITEM_MODIFIER_KINDS && !refused; ++applied) {
+      if (!loaded.has[applied]) continue;
+      CUtilsStreamStatic before(UTILS_STREAM_WRITE, previous[applied], MODIFIER_STATE_BYTES, nullptr);
+      CUtilsStreamStatic after(UTILS_STREAM_READ, loaded.states[applied], MODIFIER_STATE_BYTES, nullptr);
+      refused = before.Open() < 0 || kinds[applied]->SaveState(&before, 0) < 0 || after.Open() < 0 ||
+                kinds[applied]->LoadState(&after) < 0;
+    }
+    if (refused) {
+      // The refused one (applied - 1) kept its state.
+      for (u32 k = 0; k + 1 < applied; ++k) {
+        if (!loaded.has[k]) continue;
+        CUtilsStreamStatic back(UTILS_STREAM_READ, previous[k], MODIFIER_STATE_BYTES, nullptr);
+        if (back.Open() == 0) kinds[k]->LoadState(&back);
+      }
+      return ERR_INVALID_DATA;
+    }
+  }
+
+  for (u32 k = 0; k < 3; ++k) {
+    e.m_vBase[k] = r.base[k];
+    e.m_vAnchor[k] = r.anchor[k];
+    e.m_vMoveOffset[k] = r.moveOffset[k];
+    e.m_bAnimation[k] = r.animation[k];
+  }
+  // Only an item that scrolls in a loop takes its saved drag offset; the turn angle and the
+  // word after it stay as they are.
+  if (r.fadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) {
+    for (u32 k = 0; k < 3; ++k) e.m_vDragOffset[k] = r.dragOffset[k];
+  }
+  e.m_nState = r.state;
+  e.m_bFrozen = r.frozen;
+  e.m_bNoDraw = r.noDraw;
+  e.m_bNoCursor = r.noCursor;
+  e.m_nDrawOverride = r.drawOverride;
+  e.m_nClickSound = r.clickSound;
+  e.m_bClickLoads = r.clickLoads;
+  e.m_nFadeSpec = r.fadeSpec;
+  e.m_nFadeHandle = r.fadeHandle;
+  e.m_fAlpha = r.alpha;
+  e.m_nEffectHandle = r.effectHandle;
+  e.m_fAlphaFactor = r.alphaFactor;
+  e.m_nDragImage = r.dragImage;
+  e.m_nDragProxy = r.dragProxy;
+  e.m_nDropRule = r.dropRule;
+  e.m_nDropTargetRefs = r.dropTargetRefs;
+  e.m_nMoveHandle = r.moveHandle;
+  e.m_fGridStep = r.gridStep;
+  e.m_nRotationSpec = r.rotationSpec;
+  e.m_nRotationHandle = r.rotationHandle;
+  e.m_fRotationOffset = r.rotationOffset;
+  e.m_nSavedWord2 = r.savedWord2;
+  e.m_nScaleHandle = r.scaleHandle;
+  e.m_fScaleOffset = r.scaleOffset;
+  e.m_nCurrentPosition = r.currentPosition;
+  e.m_nCurrentRotation = r.currentRotation;
+  e.m_nCurrentScale = r.currentScale;
+  e.m_nCurrentAnimation = r.currentAnimation;
+  e.m_nLayerMask = r.layerMask;
+  e.m_fBrightness = r.brightness;
+  e.m_nTextId = r.textId;
+  e.m_nTextColor = r.textColor;
+  e.m_bTextColor = r.hasTextColor;
+  e.m_nNumberValue = r.numberValue;
+  UTILS_FREE(e.m_pGroup);
+  e.m_pGroup = loaded.group.release();
+  e.m_nGroupCount = r.groupCount;
+  e.m_bGrouped = loaded.grouped;
+
+  if (restore && e.m_pAnimations && e.m_nCurrentAnimation < e.m_nAnimationCount) {
+    const NamedAnimation& row = e.m_pAnimations[e.m_nCurrentAnimation];
+    const bool fromStart = e.m_bAnimation[0] != 0;
+    SetElementAnimationRange(e.m_nEntry, row.m_nFirstKey, AnimationRangeEnd(row), row.m_fDuration, fromStart);
+    StartElementAnimation(e.m_nEntry, fromStart ? 0 : row.m_nStartMode,
+                          e.m_bTextureAnimMode && e.m_bTextureAnimModeEnable, e.m_bAnimation[1] != 0, 0);
+    if (e.m_bAnimation[2]) RandomizeElementAnimation(e.m_nEntry);
+  }
+  return 0;
+}
+
+// ---- All items ----
+
+i32 CObjectsBase::SaveElementsToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* objectChunk) {
+  if (!tree || !objectChunk) return ERR_FAILED;
+  for (u32 i = 0; i < m_nElementCount; ++i) {
+    ElementInfo* element = GetElement(i);
+    CUtilsStreamChunk* chunk = tree->CreateChunk(ELEMENT_STATE_CHUNK, objectChunk);
+    if (!chunk || !chunk->WriteStringA(element->m_szName, true) || SaveElementToProfile(tree, chunk, element) < 0) {
+      return ERR_FAILED;
+    }
+  }
+  return 0;
+}
+
+i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
+  if (!objectChunk) return ERR_FAILED;
+  // Item names are unique within an object (the element file reader sees to it), so a second
+  // chunk for one item would load over the first: such a profile is refused.
+  UtilsBuffer<u8> seen;
+  if (m_nElementCount) {
+    seen.reset(static_cast<u8*>(UTILS_CALLOC(m_nElementCount, 1)));
+    if (!seen) return ReportOutOfMemory(m_pSharedInfos);
+  }
+  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
+    if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
+    char* text = nullptr;
+    const bool read = chunk->ReadStringA(&text, true);
+    UtilsBuffer<char> name(text);
+    if (!read) return ERR_FAILED;
+    const i32 item = name ? FindItemByName(name.get()) : -1;
+    if (item < 0) continue;
+    if (seen.get()[item]) return ERR_INVALID_DATA;
+    seen.get()[item] = 1;
+    const i32 result = LoadElementFromProfile(chunk, GetElement(static_cast<u32>(item)));
+    if (result < 0) return result;
+  }
+  return 0;
+}
+
+i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objectChunk, SavedObjectSummary* summary) {
+  if (!objectChunk || !summary) return ERR_FAILED;
+  LoadedObjectState loaded;
+  i32 result = ReadObjectState(shared, objectChunk, &loaded);
+  if (result < 0) return result;
+  *summary = SavedObjectSummary{};
+  summary->m_nElementCount = loaded.elementCount;
+  for (u32 i = 0; i < 2 * loaded.elementCount; ++i) summary->m_nWaitingLists += loaded.itemLists[i] ? 1 : 0;
+  for (CCommandList* list : loaded.objectLists) summary->m_nWaitingLists += list ? 1 : 0;
+  summary->m_nMessages = loaded.messages.GetCount();
+  summary->m_nSteps = loaded.steps.GetCount();
+  summary->m_nEffects = loaded.effects ? loaded.effects->GetEffectCount() : 0;
+  summary->m_nRunState = loaded.head.runState;
+  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
+    if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
+    char* text = nullptr;
+    const bool read = chunk->ReadStringA(&text, true);
+    UTILS_FREE(text);
+    if (!read) return ERR_FAILED;
+    LoadedElementState element;
+    result = ReadElementState(shared, chunk, loaded.elementCount, &element);
+    if (result < 0) return result;
+    ++summary->m_nElementChunks;
+  }
+  return 0;
+}

@@ -1,0 +1,409 @@
+#include "Profiles/ProfileManager.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <vector>
+
+#include "Managers/ChaptersManager.h"
+#include "Managers/ManagerState.h"
+#include "OrvanePlatform/Win32.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsLog.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "World/SharedInfosEx.h"
+#include "World/UserFolder.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+
+namespace {
+
+constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+
+CSharedInfosEx* Ex(CSharedInfos* shared) { return shared ? shared->m_pSharedInfosEx : nullptr; }
+
+// Reads a whole disk file into an owned block; false when it cannot be opened or read, with
+// the system's error number in *error when there is one (ENOENT: no file).
+bool ReadWholeFile(const std::u16string& path, u8** bytes, u32* size, i32* error = nullptr) {
+  *bytes = nullptr;
+  *size = 0;
+  if (error) *error = 0;
+  errno = 0;
+  FILE* file = _wfopen(path.c_str(), u"rb");
+  if (!file) {
+    if (error) *error = errno ? errno : ENOENT;
+    return false;
+  }
+  bool ok = fseek(file, 0, SEEK_END) == 0;
+  const long length = ok ? ftell(file) : -1;
+  ok = ok && length >= 0 && static_cast<unsigned long>(length) < 0x7FFFFFFFul && fseek(file, 0, SEEK_SET) == 0;
+  u8* block = nullptr;
+  if (ok && length > 0) {
+    block = static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(length)));
+    ok = block && fread(block, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+  }
+  if (!ok && error) *error = errno ? errno : EIO;
+  fclose(file);
+  if (!ok) {
+    if (block) UTILS_FREE(block);
+    return false;
+  }
+  *bytes = block;
+  *size = static_cast<u32>(length);
+  return true;
+}
+
+}  // namespace
+
+CProfileManager::CProfileManager(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {}
+
+CProfileManager::~CProfileManager() { FreeRecords(); }
+
+i32 CProfileManager::Load() {
+  i32 count = 1;
+  if (m_pSharedInfos && m_pSharedInfos->m_pParametersApp)
+    count = m_pSharedInfos->m_pParametersApp->GetInt(u"PROFILES", u"PROFILES_COUNT", 1);
+  // A negative count from the parameters means no slots rather than four billion of them; the
+  // options file keeps the current slot in a byte, so more than 256 could not come back.
+  m_nCount = count < 0 ? 0 : static_cast<u32>(count > PROFILES_MAX ? PROFILES_MAX : count);
+  if (static_cast<u32>(m_nCurrent) >= m_nCount) m_nCurrent = static_cast<i32>(m_nCount) - 1;
+  return 0;
+}
+
+void CProfileManager::FreeRecords() {
+  if (!m_pRecords) return;
+  for (u32 i = 0; i < m_nCount; ++i)
+    if (m_pRecords[i].m_szName) UTILS_FREE(m_pRecords[i].m_szName);
+  UTILS_FREE(m_pRecords);
+  m_pRecords = nullptr;
+}
+
+i32 CProfileManager::Release() {
+  FreeRecords();
+  return 0;
+}
+
+void CProfileManager::UpdatePlayTime() {
+  ProfileRecord* record = GetCurrentProfile();
+  if (!record || !record->m_bPlaying) return;
+  record->m_bDirty = 1;
+  PlayTime& time = record->m_PlayTime;
+  time.m_fUnits += static_cast<f32>(m_pSharedInfos->m_dFrameFactor);
+  // A huge frame (a debugger pause) is counted whole, minute by minute, without a loop that
+  // could run for long.
+  if (!(time.m_fUnits < PLAY_TIME_UNITS_PER_MINUTE)) {
+    const f32 minutes = time.m_fUnits / PLAY_TIME_UNITS_PER_MINUTE;
+    const u64 whole = minutes < 1e12f ? static_cast<u64>(minutes) : 0;
+    time.m_fUnits -= static_cast<f32>(whole) * PLAY_TIME_UNITS_PER_MINUTE;
+    if (time.m_fUnits < 0.0f || !(time.m_fUnits < PLAY_TIME_UNITS_PER_MINUTE)) time.m_fUnits = 0.0f;
+    u64 total = static_cast<u64>(time.m_nMinutes) + whole;
+    time.m_nMinutes = static_cast<u8>(total % 60);
+    total = static_cast<u64>(time.m_nHours) + total / 60;
+    time.m_nHours = static_cast<u8>(total % 24);
+    time.m_nDays += static_cast<u32>(total / 24);
+  }
+}
+
+i32 CProfileManager::LoadProfiles() {
+  FreeRecords();
+  if (m_nCount == 0) return 0;
+  m_pRecords = static_cast<ProfileRecord*>(UTILS_CALLOC(m_nCount, sizeof(ProfileRecord)));
+  if (!m_pRecords) return ReportOutOfMemory(m_pSharedInfos);
+  for (u32 n = 0; n < m_nCount; ++n) {
+    ProfileRecord& record = m_pRecords[n];
+    // A temporary file a crash left behind is not a save: the game starts without it.
+    const std::u16string path = GetSavePath(n);
+    if (!path.empty()) RemoveStaleTemporary(path.c_str());
+    const i32 r = ReadWithTree(n, 1, &record);
+    if (r == ERR_OUT_OF_MEMORY) return r;
+    if (r < 0 && !m_sRefusal.empty()) RefuseSavedGame(n, m_sRefusal);
+    if ((static_cast<u32>(r) & 0xFFFF) == (PROFILE_INCOMPATIBLE & 0xFFFF) && r < 0) {
+      const u32 chapter = (static_cast<u32>(r) >> 16) & 0x7FFF;
+      if (chapter != 0x7FFF) {
+        record.m_nChapter = chapter;
+        record.m_bLoadFailed = 1;
+      }
+      record.m_bUsed = 1;
+    } else if (r >= 0) {
+      record.m_bUsed = 1;
+    }
+  }
+  return 0;
+}
+
+i32 CProfileManager::ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record) {
+  m_sRefusal.clear();
+  u8* bytes = nullptr;
+  u32 size = 0;
+  i32 error = 0;
+  const std::u16string path = GetSavePath(index);
+  if (path.empty()) return ERR_FAILED;
+  if (!ReadWholeFile(path, &bytes, &size, &error)) {
+    // No file is an empty slot; a file that cannot be read is refused with the system's reason.
+    if (error != ENOENT) m_sRefusal = "cannot be read: " + SystemErrorText(error);
+    return ERR_FAILED;
+  }
+  if (size == 0) return ERR_FAILED;  // emptied by a deletion: an empty slot
+  const i32 r = ReadSaveBytes(bytes, size, headerOnly, record);
+  UTILS_FREE(bytes);
+  return r;
+}
+
+i32 CProfileManager::ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record) {
+  m_sRefusal.clear();
+  CUtilsStreamStatic stream(UTILS_STREAM_READ, const_cast<u8*>(bytes), size, nullptr);
+  if (size == 0 || stream.Open() < 0) {
+    m_sRefusal = "empty";
+    return ERR_FAILED;
+  }
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  // A damaged chunk ends the walk as the end of the file would: the chunks must fill the file.
+  u32 end = 0;
+  for (CUtilsStreamChunk* top = tree.ReadFirst(); top; top = tree.ReadNext()) end = top->GetFilePosition() + top->GetTotalSize();
+  tree.Close();
+  i32 r = ERR_FAILED;
+  if (end != size)
+    m_sRefusal = UtilsFormatA("damaged chunk at byte %u of %u", end, size);
+  else
+    r = ReadChunks(record, &tree, headerOnly);
+  tree.Close();
+  stream.Close();
+  return r;
+}
+
+void CProfileManager::RefuseSavedGame(u32 index, const std::string& why) {
+  ProfileRecord* record = GetProfile(index);
+  if (!record) return;
+  record->m_bRefused = 1;
+  const std::u16string path = GetSavePath(index);
+  UtilsLog(m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr, 1,
+           u"# CProfileManager: profile %d refused, \"%s\" is kept and the game starts afresh: %S\n",
+           static_cast<i32>(index), path.c_str(), why.c_str());
+}
+
+i32 CProfileManager::OnGameCompleted(u32 index, u8 save) {
+  ProfileRecord* record = GetProfile(index);
+  if (!record) return ERR_FAILED;
+  record->m_bPlaying = 0;
+  record->m_nChapter = 0;
+  record->m_nCompletions += 1;
+  CChaptersManager* chapters = m_parts.chapters;
+  if (chapters && chapters->m_nChapterCount > 0 && chapters->m_pChapters) record->m_nLevel = chapters->m_pChapters[0].m_nLevel;
+  record->m_CompletionTime = record->m_PlayTime;
+  const time_t now = time(nullptr);
+  struct tm local = {};
+  if (localtime_r(&now, &local)) {
+    record->m_SaveDate.m_nSecond = static_cast<u8>(local.tm_sec);
+    record->m_SaveDate.m_nMinute = static_cast<u8>(local.tm_min);
+    record->m_SaveDate.m_nHour = static_cast<u8>(local.tm_hour);
+    record->m_SaveDate.m_nDay = static_cast<u16>(local.tm_mday);
+    record->m_SaveDate.m_nMonth = static_cast<u8>(local.tm_mon + 1);
+    record->m_SaveDate.m_nYear = static_cast<u16>(local.tm_year + 1900);
+  }
+  // The completion changed saved fields: the save must not be skipped as "unchanged".
+  record->m_bDirty = 1;
+  if (save && SaveGame(index) < 0) return ERR_FAILED;
+  return 0;
+}
+
+i32 CProfileManager::MarkProfile(u32 index, u8 save) {
+  ProfileRecord* record = GetProfile(index);
+  if (!record) return ERR_FAILED;
+  record->m_bMarked = 1;
+  record->m_bDirty = 1;
+  if (save && SaveGame(index) < 0) return ERR_FAILED;
+  return 0;
+}
+
+i32 CProfileManager::DeleteProfile(u32 index) {
+  ProfileRecord* record = GetProfile(index);
+  if (!record) return 0;
+  if (record->m_szName) UTILS_FREE(record->m_szName);
+  const u8 refused = record->m_bRefused;
+  *record = ProfileRecord{};
+  // An empty file reads as an empty slot; a refused file is kept aside all the same.
+  record->m_bRefused = refused;
+  WriteSaveFile(index, nullptr, 0);
+  return 0;
+}
+
+i32 CProfileManager::LoadGame(u32 index) {
+  ProfileRecord* record = GetProfile(index);
+  if (!record) return ERR_FAILED;
+  const i32 r = ReadWithTree(index, 0, record);
+  if (r < 0) {
+    record->m_bLoadFailed = 1;
+    RefuseSavedGame(index, m_sRefusal.empty() ? std::string("no saved game") : m_sRefusal);
+  }
+  return r;
+}
+
+i32 CProfileManager::SaveGame(u32 index) {
+  CSharedInfosEx* ex = Ex(m_pSharedInfos);
+  if (ex && ex->m_bDebugNoSave) return 0;
+  ProfileRecord* record = GetProfile(index);
+  if (!record || !record->m_bUsed || !record->m_bDirty) return 0;
+  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  i32 r = WriteChunks(record, &tree) < 0 || !tree.Write() ? ERR_FAILED : 0;
+  if (r < 0) {
+    m_nSaveError = 0;
+    m_sSaveError = "the game's state could not be put in the save file";
+  } else if (!WriteSaveFile(index, stream.GetBlock(), stream.GetSize())) {
+    r = ERR_FAILED;
+  } else {
+    record->m_bSaved = 1;
+    record->m_bDirty = 0;
+  }
+  tree.Close();
+  stream.Close();
+  return r;
+}
+
+void CProfileManager::SetCurrentProfile(i32 index) {
+  if (index == -1 || (index >= 0 && static_cast<u32>(index) < m_nCount)) m_nCurrent = index;
+}
+
+ProfileRecord* CProfileManager::GetCurrentProfile() {
+  return m_nCurrent < 0 ? nullptr : GetProfile(static_cast<u32>(m_nCurrent));
+}
+
+ProfileRecord* CProfileManager::GetProfile(u32 index) {
+  return m_pRecords && index < m_nCount ? &m_pRecords[index] : nullptr;
+}
+
+void CProfileManager::FormatPlayTime(u32 index, wchar* out) {
+  u32 hours = 0, minutes = 0, seconds = 0;
+  const ProfileRecord* record = GetProfile(index);
+  if (record) {
+    const PlayTime& time = record->m_bPlaying ? record->m_PlayTime : record->m_CompletionTime;
+    hours = time.m_nHours;
+    minutes = time.m_nMinutes;
+    const f32 units = time.m_fUnits > 0.0f && time.m_fUnits < PLAY_TIME_UNITS_PER_MINUTE ? time.m_fUnits : 0.0f;
+    seconds = static_cast<u32>(units / 30.0f) + (record->m_bPlaying ? 1 : 0);
+  }
+  if (seconds >= 60) {
+    seconds -= 60;
+    minutes += 1;
+  }
+  if (minutes >= 60) {
+    minutes -= 60;
+    hours += 1;
+  }
+  // The menu's buffer holds at least the 11 characters and the terminator.
+  UtilsSprintf(out, 16, u"(%02d:%02d:%02d)", static_cast<i32>(hours), static_cast<i32>(minutes),
+               static_cast<i32>(seconds));
+}
+
+bool CProfileManager::IsEmpty() {
+  for (u32 i = 0; m_pRecords && i < m_nCount; ++i)
+    if (m_pRecords[i].m_bUsed) return false;
+  return true;
+}
+
+i32 CProfileManager::RenameProfile(u32 index, const wchar* name) {
+  ProfileRecord* record = GetProfile(index);
+  if (!record || !name) return ERR_FAILED;
+  if (record->m_szName && UtilsStrEqualW(record->m_szName, name) == 0) return 0;
+  for (u32 i = 0; i < m_nCount; ++i)
+    if (i != index && m_pRecords[i].m_szName && UtilsStrEqualW(m_pRecords[i].m_szName, name) == 0) return ERR_FAILED;
+  const u32 length = UtilsStrLenW(name);
+  if (length + 1 > PROFILE_NAME_MAX) return ERR_FAILED;
+  wchar* copy = UtilsStrDupW(name, length);
+  if (!copy) return ReportOutOfMemory(m_pSharedInfos);
+  if (record->m_szName) UTILS_FREE(record->m_szName);
+  record->m_szName = copy;
+
+  // A refused file is not rewritten: the name reaches the slot with the next save, which keeps
+  // the refused file aside first.
+  if (record->m_bRefused) return 0;
+  // The file keeps every chunk as it was but the name: read it whole, replace chunk 10005 and
+  // write it back through a temporary file.
+  const std::u16string path = GetSavePath(index);
+  u8* bytes = nullptr;
+  u32 size = 0;
+  if (!ReadWholeFile(path, &bytes, &size) || size == 0) {
+    if (bytes) UTILS_FREE(bytes);
+    return 0;  // no saved file yet: the name reaches it with the next save
+  }
+  CUtilsStreamStatic in(UTILS_STREAM_READ | UTILS_STREAM_OWNED, bytes, size, nullptr);
+  in.Open();
+  CUtilsStreamChunkTree tree(&in, nullptr);
+  std::vector<CUtilsStreamChunk*> tops;
+  CUtilsStreamChunk* name10005 = nullptr;
+  for (CUtilsStreamChunk* top = tree.ReadFirst(); top; top = tree.ReadNext()) {
+    tops.push_back(top);
+    if (top->GetId() == 10005 && !name10005) name10005 = top;
+  }
+  // A damaged chunk stops the walk early: such a file is not rewritten.
+  u32 end = 0;
+  if (!tops.empty()) end = tops.back()->GetFilePosition() + tops.back()->GetTotalSize();
+  i32 r = tops.empty() || end != size ? ERR_FAILED : 0;
+  if (r == 0 && !name10005) {
+    name10005 = tree.CreateChunk(10005, nullptr);
+    if (name10005) tops.push_back(name10005);
+  }
+  if (r == 0 && (!name10005 || name10005->Close() != 0 ||
+                 name10005->Open(UTILS_STREAM_READ | UTILS_STREAM_WRITE, nullptr) != 0 ||
+                 !name10005->WriteStringW(copy, true)))
+    r = ERR_FAILED;
+  if (r == 0) {
+    CUtilsStreamStatic out(kMemoryFlags, nullptr, 0, nullptr);
+    out.Open();
+    for (CUtilsStreamChunk* top : tops)
+      if (r == 0 && !top->WriteTo(&out, out.Tell())) r = ERR_FAILED;
+    if (r == 0 && !WriteSaveFile(index, out.GetBlock(), out.GetSize())) r = ERR_FAILED;
+    out.Close();
+  }
+  tree.Close();
+  in.Close();
+  return r;
+}
+
+std::u16string CProfileManager::GetSavePath(u32 index, u8 createFolders) const {
+  wchar name[64];
+  UtilsSprintf(name, u"profile_%s_%d.sav", u"full", static_cast<i32>(index));
+  const auto* world = m_pSharedInfos ? dynamic_cast<const CManagedWorld*>(m_pSharedInfos->m_pWorld) : nullptr;
+  wchar path[UTILS_PATH_MAX];
+  if (!world || MakeUserFilePath(world->m_szRawSignature, name, createFolders, USER_FOLDER_WORD, path) < 0) return {};
+  return path;
+}
+
+bool CProfileManager::WriteSaveFile(u32 index, const u8* bytes, u32 size) {
+  const std::u16string path = GetSavePath(index, 1);
+  const wchar* log = m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr;
+  i32 error = 0;
+  if (path.empty()) {
+    m_nSaveError = 0;
+    m_sSaveError = "no folder for the player's files";
+    return false;
+  }
+  ProfileRecord* record = GetProfile(index);
+  if (record && record->m_bRefused) {
+    std::u16string keptAs;
+    if (MoveFileAside(path.c_str(), PROFILE_ASIDE_WORD, &keptAs, &error) < 0) {
+      // The refused file stays where it is rather than be written over.
+      m_nSaveError = error;
+      m_sSaveError = "the refused save file cannot be moved aside: " + SystemErrorText(error);
+      return false;
+    }
+    if (!keptAs.empty())
+      UtilsLog(log, 1, u"# CProfileManager: profile %d: the refused save file is kept as \"%s\"\n",
+               static_cast<i32>(index), keptAs.c_str());
+    record->m_bRefused = 0;
+  }
+  if (WriteFileReplacing(path.c_str(), bytes, size, &error) < 0) {
+    m_nSaveError = error;
+    m_sSaveError = SystemErrorText(error);
+    return false;
+  }
+  m_nSaveError = 0;
+  m_sSaveError.clear();
+  return true;
+}

@@ -1,0 +1,458 @@
+// The save file's layout: the profile's own chunks 10001 to 10009, one chunk 20000 per game
+// object with a child 20001 per item, the object scripts' 30001 and 30002, then one chunk per
+// manager. The header chunks come first so that a save that no longer fits the construction is
+// refused before any state of the game is touched.
+#include <new>
+#include <string>
+
+#include "Managers/ChaptersManager.h"
+#include "Managers/CommandManager.h"
+#include "Managers/DragDropManager.h"
+#include "Managers/FadeManager.h"
+#include "Managers/ManagerState.h"
+#include "Managers/ObjectiveManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "OrvaneUtils/ObjectTypes.h"
+#include "OrvaneUtils/RegisterModules.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "Managers/PositionManager.h"
+#include "Profiles/ProfileManager.h"
+#include "Managers/RotationManager.h"
+#include "Managers/ScalingManager.h"
+#include "Script/ScriptBaseKest.h"
+#include "Script/ScriptManager.h"
+#include "World/SharedInfosEx.h"
+#include "Managers/SurroundManager.h"
+#include "Managers/TimerManager.h"
+
+namespace {
+
+// The managers' chunks after the script chunks, in the order they are written.
+constexpr u32 kManagerChunks[] = {50000, 60000, 70000, 80000, 90000, 100000, 110000, 120000, 130000,
+                                  140000, 160000, 170000, 180000, 210000, 220000, 190000};
+
+// The state number a saved object of that type carries: a changed number means the type's
+// saved state changed shape.
+u32 TypeStateNumber(u32 type) {
+  if (!FindObjectType(type)) return 0;
+  if (type == 523) return 2;
+  if (type == 524) return 3;
+  return 1;
+}
+
+template <class T>
+bool Put(CUtilsStreamChunk* chunk, const T& value) {
+  return chunk->Write(&value, sizeof(T), 1);
+}
+
+template <class T>
+bool Get(CUtilsStreamChunk* chunk, T* value) {
+  return chunk->Read(value, sizeof(T), 1);
+}
+
+bool PutTime(CUtilsStreamChunk* chunk, const PlayTime& t) {
+  return Put(chunk, t.m_fUnits) && Put(chunk, t.m_nMinutes) && Put(chunk, t.m_nHours) && Put(chunk, t.m_nDays);
+}
+
+bool GetTime(CUtilsStreamChunk* chunk, PlayTime* t) {
+  if (!(Get(chunk, &t->m_fUnits) && Get(chunk, &t->m_nMinutes) && Get(chunk, &t->m_nHours) && Get(chunk, &t->m_nDays)))
+    return false;
+  // A time out of its ranges would make the displayed time wrong forever: start the minute
+  // again rather than carry it.
+  if (!(t->m_fUnits >= 0.0f && t->m_fUnits < PLAY_TIME_UNITS_PER_MINUTE)) t->m_fUnits = 0.0f;
+  if (t->m_nMinutes > 59) t->m_nMinutes = 59;
+  if (t->m_nHours > 23) t->m_nHours = 23;
+  return true;
+}
+
+bool PutDate(CUtilsStreamChunk* chunk, const SaveDate& d) {
+  return Put(chunk, d.m_nSecond) && Put(chunk, d.m_nMinute) && Put(chunk, d.m_nHour) && Put(chunk, d.m_nDay) &&
+         Put(chunk, d.m_nMonth) && Put(chunk, d.m_nYear);
+}
+
+bool GetDate(CUtilsStreamChunk* chunk, SaveDate* d) {
+  return Get(chunk, &d->m_nSecond) && Get(chunk, &d->m_nMinute) && Get(chunk, &d->m_nHour) && Get(chunk, &d->m_nDay) &&
+         Get(chunk, &d->m_nMonth) && Get(chunk, &d->m_nYear);
+}
+
+// Reads a name record of 10005: u32 character count, u8 character size (1, 2 or 4), the
+// characters complemented. A count of 0 is no name. false for another size, a count beyond
+// the name limit or a short read.
+bool ReadProfileName(CUtilsStreamChunk* chunk, wchar** out) {
+  *out = nullptr;
+  u32 count = 0;
+  u8 size = 0;
+  if (!Get(chunk, &count)) return false;
+  if (count == 0) return true;
+  if (!Get(chunk, &size) || (size != 1 && size != 2 && size != 4) || count > PROFILE_NAME_MAX) return false;
+  wchar name[PROFILE_NAME_MAX];
+  for (u32 i = 0; i < count; ++i) {
+    u32 unit = 0;
+    if (!chunk->Read(&unit, size, 1)) return false;
+    name[i] = static_cast<wchar>(~unit & (size == 1 ? 0xFFu : 0xFFFFu));
+  }
+  name[count - 1] = 0;
+  *out = UtilsStrDupW(name, UtilsStrLenW(name));
+  return *out != nullptr;
+}
+
+// A manager's chunk: its profile save operation, or a bare header without the manager.
+template <class Manager>
+i32 SaveManager(Manager* manager, CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
+  return manager ? manager->SaveState(tree, chunk) : 0;
+}
+
+template <class Manager>
+i32 LoadManager(Manager* manager, CUtilsStreamChunk* chunk) {
+  return manager ? manager->LoadState(chunk) : 0;
+}
+
+// The signature every raw file of the world's construction carries.
+const char* RawSignature(CSharedInfos* shared) {
+  const auto* world = dynamic_cast<const CManagedWorld*>(shared->m_pWorld);
+  return world ? world->m_szRawSignatureA : "";
+}
+
+}  // namespace
+
+i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree) {
+  CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
+  if (!record || !tree || !ex) return ERR_FAILED;
+  const u32 platform = m_pSharedInfos->m_nPlatformIndex < OS_TARGET_COUNT ? m_pSharedInfos->m_nPlatformIndex : 0;
+  char platformKey[32] = {};
+  UtilsStrCopyWtoA(g_aOsTargets[platform].szKey, platformKey, sizeof(platformKey));
+  const char* signature = RawSignature(m_pSharedInfos);
+
+  CUtilsStreamChunk* c = tree->CreateChunk(10001, nullptr);
+  const u32 header[5] = {PROFILE_FORMAT_VERSION, PROFILE_MAGIC_WORD, PROFILE_PROGRAM_VERSION,
+                         PROFILE_CONSTRUCTION_VERSION, ex->m_nConstructionId};
+  if (!c || !c->Write(header, 4, 5) || !Put<u8>(c, 1) || !Put<u8>(c, 2)) return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10003, nullptr)) || !c->WriteStringA(signature, false)) return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10004, nullptr)) || !c->WriteStringA(platformKey, false)) return ERR_FAILED;
+  if (record->m_szName && record->m_szName[0]) {
+    if (!(c = tree->CreateChunk(10005, nullptr)) || !c->WriteStringW(record->m_szName, true)) return ERR_FAILED;
+  }
+  if (!(c = tree->CreateChunk(10002, nullptr)) || !Put(c, record->m_nLevel) || !Put(c, record->m_nChapter) ||
+      !m_parts.chapters || m_parts.chapters->SaveState(tree, c, record->m_nChapter) < 0)
+    return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10006, nullptr)) || !Put(c, record->m_bPlaying) || !Put(c, record->m_nCompletions) ||
+      !Put(c, record->m_nFlags))
+    return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10007, nullptr)) || !PutTime(c, record->m_PlayTime)) return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10008, nullptr)) || !PutDate(c, record->m_SaveDate)) return ERR_FAILED;
+  if (!(c = tree->CreateChunk(10009, nullptr)) || !Put(c, record->m_bMarked) || !Put(c, record->m_bSpare))
+    return ERR_FAILED;
+  if (!(c = tree->CreateChunk(150000, nullptr)) || SaveManager(m_parts.drops, tree, c) < 0) return ERR_FAILED;
+
+  CObjectsManager* objects = m_parts.objects;
+  const u32 objectCount = objects ? objects->m_nObjectCount : 0;
+  for (u32 i = 0; i < objectCount; ++i) {
+    CObjectsBase* object = objects->m_ppObjects[i];
+    if (!object) return ERR_FAILED;
+    if (!(c = tree->CreateChunk(20000, nullptr)) || !Put(c, object->m_nType) || !Put(c, TypeStateNumber(object->m_nType)) ||
+        !c->WriteStringA(object->m_szName, true) || object->SaveState(tree, c) < 0 ||
+        object->SaveElementsToProfile(tree, c) < 0)
+      return ERR_FAILED;
+  }
+  if (!tree->CreateChunk(40000, nullptr)) return ERR_FAILED;
+  for (u32 id : {30001u, 30002u}) {
+    for (u32 i = 0; i < objectCount; ++i) {
+      CScriptBaseKest* script = objects->m_ppObjects[i]->m_pScript;
+      if (!script || !script->m_bLoaded) continue;
+      if (!(c = tree->CreateChunk(id, nullptr)) || !Put(c, i)) return ERR_FAILED;
+      if ((id == 30001 ? script->SaveGlobals(tree, c) : script->SaveState(tree, c)) < 0) return ERR_FAILED;
+    }
+  }
+  for (u32 id : kManagerChunks) {
+    if (!(c = tree->CreateChunk(id, nullptr))) return ERR_FAILED;
+    i32 r = 0;
+    switch (id) {
+      case 50000: r = m_parts.scripts ? m_parts.scripts->SaveToStream(tree, c) : 0; break;
+      case 60000: r = SaveManager(m_parts.commands, tree, c); break;
+      case 90000: r = SaveManager(m_parts.rotations, tree, c); break;
+      case 100000: r = SaveManager(m_parts.positions, tree, c); break;
+      case 110000: r = SaveManager(m_parts.scalings, tree, c); break;
+      case 120000: r = SaveManager(m_parts.timers, tree, c); break;
+      case 130000: r = SaveManager(m_parts.fades, tree, c); break;
+      case 180000: r = SaveManager(m_parts.sounds, tree, c); break;
+      case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
+      // Popups, toolbox, splash screens and tutorial join here as they are built;
+      // shaders, particles and cursors keep nothing.
+      default: break;
+    }
+    if (r < 0) return ERR_FAILED;
+  }
+  return 0;
+}
+
+i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly) {
+  if (!record || !tree) return ERR_FAILED;
+  CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
+  if (!ex) return ERR_FAILED;
+  // The profile's fields are read into a copy and kept only when the whole read succeeds.
+  ProfileRecord work = *record;
+  work.m_szName = nullptr;
+  bool haveHeader = false, havePlace = false;
+  u32 magic = 0, identifier = 0;
+  CObjectsManager* objects = m_parts.objects;
+  CChaptersManager* chapters = m_parts.chapters;
+  i32 result = 0;
+  m_sRefusal.clear();
+  // Each refusal says which chunk and what of it the game could not take.
+  auto refuse = [this, &result](u32 id, const std::string& what) {
+    result = ERR_FAILED;
+    m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
+  };
+  auto incompatible = [this, &result, &work](u32 id, const std::string& what) {
+    result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+    m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+    m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
+  };
+  CUtilsStreamChunk* chunk = tree->ReadFirst();
+  if (!chunk) {
+    result = ERR_FAILED;
+    m_sRefusal = "no chunk";
+  }
+  for (; chunk && result >= 0; chunk = tree->ReadNext()) {
+    const u32 id = chunk->GetId();
+    switch (id) {
+      case 10001: {
+        u32 words[5];
+        u8 bytes[2];
+        if (!chunk->Read(words, 4, 5) || !chunk->Read(bytes, 1, 2)) {
+          refuse(id, "short header");
+          break;
+        }
+        if (words[0] != PROFILE_FORMAT_VERSION) {
+          refuse(id, UtilsFormatA("format %u, the game reads only format %u", words[0], PROFILE_FORMAT_VERSION));
+          break;
+        }
+        magic = words[1];
+        identifier = words[4];
+        haveHeader = true;
+        break;
+      }
+      case 10002: {
+        if (!Get(chunk, &work.m_nLevel) || !Get(chunk, &work.m_nChapter)) {
+          refuse(id, "short place to resume");
+          break;
+        }
+        if (!haveHeader) {
+          incompatible(id, "the place to resume comes before the header (chunk 10001)");
+          break;
+        }
+        if (magic != PROFILE_MAGIC_WORD) {
+          incompatible(id, UtilsFormatA("header word %u, the game writes %u", magic, PROFILE_MAGIC_WORD));
+          break;
+        }
+        if (identifier != ex->m_nConstructionId) {
+          incompatible(id, UtilsFormatA("saved for construction id %u, the game's is %u", identifier, ex->m_nConstructionId));
+          break;
+        }
+        result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
+        if (result < 0) {
+          m_sRefusal = UtilsFormatA("chunk %u: the chapters block does not fit the construction's %u chapters", id,
+                                    chapters ? chapters->m_nChapterCount : 0u);
+          break;
+        }
+        // The level and chapter reopen the game: they must name an object and a chapter row.
+        if (work.m_nChapter >= chapters->m_nChapterCount)
+          refuse(id, UtilsFormatA("chapter %u of %u", work.m_nChapter, chapters->m_nChapterCount));
+        else if (objects && work.m_nLevel >= objects->m_nObjectCount)
+          refuse(id, UtilsFormatA("level %u of %u objects", work.m_nLevel, objects->m_nObjectCount));
+        havePlace = result >= 0;
+        break;
+      }
+      case 10003: {
+        char* signature = nullptr;
+        if (!chunk->ReadStringA(&signature, false))
+          refuse(id, "damaged signature record");
+        else if (UtilsStrEqualA(signature, RawSignature(m_pSharedInfos)) != 0)
+          refuse(id, UtilsFormatA("signature \"%s\", the game's is \"%s\"", signature, RawSignature(m_pSharedInfos)));
+        if (signature) UTILS_FREE(signature);
+        break;
+      }
+      case 10004: {
+        char* key = nullptr;
+        if (!chunk->ReadStringA(&key, false)) refuse(id, "damaged platform record");
+        if (key) UTILS_FREE(key);
+        break;
+      }
+      case 10005: {
+        wchar* name = nullptr;
+        if (!ReadProfileName(chunk, &name)) {
+          refuse(id, "damaged name record");
+          break;
+        }
+        if (work.m_szName) UTILS_FREE(work.m_szName);
+        work.m_szName = name;
+        break;
+      }
+      case 10006:
+        if (!Get(chunk, &work.m_bPlaying) || !Get(chunk, &work.m_nCompletions) || !Get(chunk, &work.m_nFlags))
+          refuse(id, "short game record");
+        work.m_bPlaying = work.m_bPlaying ? 1 : 0;
+        break;
+      case 10007:
+        if (!GetTime(chunk, &work.m_PlayTime)) refuse(id, "short play time");
+        break;
+      case 10008:
+        if (!GetDate(chunk, &work.m_SaveDate)) refuse(id, "short save date");
+        break;
+      case 10009:
+        if (!Get(chunk, &work.m_bMarked) || !Get(chunk, &work.m_bSpare)) refuse(id, "short marks");
+        break;
+      case 20000: {
+        u32 type = 0, state = 0;
+        if (!havePlace) {
+          refuse(id, "an object before the place to resume (chunk 10002)");
+          break;
+        }
+        if (!Get(chunk, &type) || !Get(chunk, &state)) {
+          refuse(id, "short object identification");
+          break;
+        }
+        if (state != TypeStateNumber(type)) {
+          incompatible(id, UtilsFormatA("object of type %u in state %u, the game saves state %u", type, state,
+                                        TypeStateNumber(type)));
+          break;
+        }
+        work.m_bSaved = 1;
+        if (!objects) break;
+        char* name = nullptr;
+        if (!chunk->ReadStringA(&name, true)) {
+          refuse(id, "damaged object name");
+          break;
+        }
+        const i32 index = name ? objects->FindObjectByName(name) : -1;
+        const std::string objectName = name ? name : "";
+        if (name) UTILS_FREE(name);
+        if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) break;  // no longer in the game
+        CObjectsBase* object = objects->m_ppObjects[index];
+        if (headerOnly) {
+          // A game saved before its level had started holds no game to resume (its scripts
+          // never ran, its items were never laid out): it is refused like a save of another
+          // construction, and the game starts afresh in that chapter.
+          SavedObjectSummary saved{};
+          if (work.m_bPlaying && static_cast<u32>(index) == work.m_nLevel &&
+              CObjectsBase::CheckSavedState(m_pSharedInfos, chunk, &saved) == 0 && saved.m_nRunState == 0)
+            incompatible(id, "the game was saved before its level \"" + objectName + "\" had started");
+          break;
+        }
+        if (object->LoadState(chunk) < 0)
+          refuse(id, "the saved state of object \"" + objectName + "\" cannot be restored");
+        else if (object->LoadElementsFromProfile(chunk) < 0)
+          refuse(id, "the saved items of object \"" + objectName + "\" cannot be restored");
+        break;
+      }
+      case 30001:
+      case 30002: {
+        if (headerOnly) break;
+        u32 index = 0;
+        if (!havePlace || !objects || !Get(chunk, &index) || index >= objects->m_nObjectCount) {
+          refuse(id, "a script state of no object of the construction");
+          break;
+        }
+        CObjectsBase* object = objects->m_ppObjects[index];
+        if (object->LoadReleaseScripts(work.m_nChapter, 0) < 0 || !object->m_pScript) {
+          refuse(id, UtilsFormatA("the scripts of object %u cannot be loaded", index));
+          break;
+        }
+        if ((id == 30001 ? object->m_pScript->LoadGlobals(chunk) : object->m_pScript->LoadState(chunk)) < 0)
+          refuse(id, UtilsFormatA("the saved script %s of object %u cannot be restored",
+                                  id == 30001 ? "globals" : "state", index));
+        break;
+      }
+      default: {
+        if (headerOnly) break;
+        i32 r = 0;
+        switch (id) {
+          case 50000: r = m_parts.scripts ? m_parts.scripts->LoadFromStream(chunk) : 0; break;
+          case 60000: r = LoadManager(m_parts.commands, chunk); break;
+          case 90000: r = LoadManager(m_parts.rotations, chunk); break;
+          case 100000: r = LoadManager(m_parts.positions, chunk); break;
+          case 110000: r = LoadManager(m_parts.scalings, chunk); break;
+          case 120000: r = LoadManager(m_parts.timers, chunk); break;
+          case 130000: r = LoadManager(m_parts.fades, chunk); break;
+          case 150000: r = LoadManager(m_parts.drops, chunk); break;
+          case 180000: r = LoadManager(m_parts.sounds, chunk); break;
+          case 220000: r = LoadManager(m_parts.objectives, chunk); break;
+          default: break;  // ids of no manager, or managers that keep nothing
+        }
+        if (r < 0) refuse(id, "the saved state of its manager cannot be restored");
+        break;
+      }
+    }
+  }
+  if (result < 0) {
+    // A save that cannot be read keeps the player's name: the slot stays theirs.
+    if (work.m_szName && !record->m_szName) {
+      record->m_szName = work.m_szName;
+      work.m_szName = nullptr;
+    }
+    if (work.m_szName) UTILS_FREE(work.m_szName);
+    return result;
+  }
+  if (record->m_szName) UTILS_FREE(record->m_szName);
+  *record = work;
+  return 0;
+}
+
+i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* out) {
+  ProfileSummary summary;
+  bool header = false, place = false;
+  for (CUtilsStreamChunk* chunk = tree->ReadFirst(); chunk; chunk = tree->ReadNext()) {
+    bool ok = true;
+    switch (chunk->GetId()) {
+      case 10001: {
+        u32 words[5] = {};
+        ok = chunk->Read(words, 4, 5);
+        summary.nFormatVersion = words[0];
+        summary.nMagic = words[1];
+        summary.nConstructionId = words[4];
+        header = ok;
+        break;
+      }
+      case 10002:
+        ok = Get(chunk, &summary.nLevel) && Get(chunk, &summary.nChapter) && Get(chunk, &summary.nChapterCount) &&
+             Get(chunk, &summary.nCurrentChapter) && Get(chunk, &summary.nChapterId);
+        place = ok;
+        break;
+      case 10003: {
+        char* signature = nullptr;
+        ok = chunk->ReadStringA(&signature, false);
+        if (signature) {
+          summary.sSignature = signature;
+          UTILS_FREE(signature);
+        }
+        break;
+      }
+      case 10005: {
+        wchar* name = nullptr;
+        ok = ReadProfileName(chunk, &name);
+        if (name) {
+          summary.sName = name;
+          UTILS_FREE(name);
+        }
+        break;
+      }
+      case 10006:
+        ok = Get(chunk, &summary.bPlaying) && Get(chunk, &summary.nCompletions);
+        break;
+      case 20000: ++summary.nObjects; break;
+      case 30001: ++summary.nScripts; break;
+      default: break;
+    }
+    if (!ok) return ERR_FAILED;
+  }
+  if (!header || !place) return ERR_FAILED;
+  *out = summary;
+  return 0;
+}

@@ -1,0 +1,88 @@
+#include "World/OptionsFile.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "OrvanePlatform/Win32.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsParameters.h"
+
+namespace {
+
+constexpr wchar kSection[] = u"OPTIONS";
+
+f32 Volume(i32 percent) {
+  const f32 volume = static_cast<f32>(percent) * 0.01f;
+  return volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
+}
+
+void AppendLine(std::string& out, const char* key, i32 value) {
+  out += UtilsFormatA("%s = %d\r\n\r\n", key, value);
+}
+
+}  // namespace
+
+void ReadOptions(CUtilsParameters* set, StoredOptions* values) {
+  set->GetInt(kSection, u"OPTIONS_VERSION", 0);
+  values->bFullscreen = set->GetBool(kSection, u"ENABLE_FULLSCREEN", 1) ? 1 : 0;
+  const i32 country = set->GetInt(kSection, u"COUNTRY_INDEX", static_cast<i32>(values->nCountryIndex));
+  values->nCountryIndex = country < 0 ? 0 : (country > 17 ? 17 : static_cast<u32>(country));
+  values->nProfileIndex =
+      static_cast<u32>(set->GetInt(kSection, u"PROFILE_INDEX", static_cast<i32>(values->nProfileIndex))) & 0xFF;
+  values->fMusicsVolume = Volume(set->GetInt(kSection, u"MUSICS_VOLUME", 100));
+  values->fSoundsVolume = Volume(set->GetInt(kSection, u"SOUNDS_VOLUME", 100));
+  // Kept in 16 bits and compared unsigned: -1 is 65535, hence 255.
+  const u16 brightness = static_cast<u16>(set->GetInt(kSection, u"BRIGHTNESS_VALUE", OPTIONS_BRIGHTNESS));
+  values->nBrightness = brightness > 255 ? 255 : brightness;
+}
+
+i32 ReadOptionsFile(const wchar* path, StoredOptions* values) {
+  FILE* file = path ? _wfopen(path, u"rb") : nullptr;
+  long length = -1;
+  if (file) {
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    std::fclose(file);
+  }
+  if (length < 0 || length > static_cast<long>(OPTIONS_FILE_MAX)) {
+    CUtilsParametersStatic empty(nullptr, 0, 0);
+    ReadOptions(&empty, values);
+    return ERR_FAILED;
+  }
+  CUtilsParametersFile set(path, UTILS_PARAM_KEY);
+  ReadOptions(&set, values);
+  return 0;
+}
+
+std::string FormatOptions(const OptionsLines& lines) {
+  const std::string rule(72, '/');
+  std::string out = "\xEF\xBB\xBF" + rule + "\r\n\r\n";
+  out += "[OPTIONS]\r\n---------\r\n\r\n";
+  AppendLine(out, "OPTIONS_VERSION", OPTIONS_VERSION);
+  AppendLine(out, "ENABLE_FULLSCREEN", lines.nFullscreen);
+  AppendLine(out, "COUNTRY_INDEX", lines.nCountryIndex);
+  AppendLine(out, "PROFILE_INDEX", lines.nProfileIndex);
+  if (lines.nMusicsVolume >= 0) AppendLine(out, "MUSICS_VOLUME", lines.nMusicsVolume);
+  if (lines.nSoundsVolume >= 0) AppendLine(out, "SOUNDS_VOLUME", lines.nSoundsVolume);
+  AppendLine(out, "BRIGHTNESS_VALUE", OPTIONS_BRIGHTNESS);
+  out += rule + "\r\n";
+  return out;
+}
+
+bool ParsePrefetch(const u8* data, u32 size, PrefetchFlags* flags) {
+  if (!data || size < PREFETCH_SIZE || data[0] != PREFETCH_VERSION) return false;
+  flags->bDebugMode = data[1];
+  flags->bShowWebLinks = data[3];
+  flags->bForceCharset = data[5];
+  return true;
+}
+
+std::string FormatPrefetch(const PrefetchFlags& flags) {
+  std::string out(PREFETCH_SIZE, '\0');
+  out[0] = static_cast<char>(PREFETCH_VERSION);
+  out[1] = static_cast<char>(flags.bDebugMode);
+  out[3] = static_cast<char>(flags.bShowWebLinks);
+  out[5] = static_cast<char>(flags.bForceCharset);
+  return out;
+}

@@ -1,0 +1,565 @@
+#include "World/SeekwellWorld.h"
+
+#include <cstring>
+#include <new>
+
+#include "Objects/Abuse.h"
+#include "Managers/ChaptersManager.h"
+#include "Managers/ObjectiveManager.h"
+#include "Managers/CommandManager.h"
+#include "Managers/DragDropManager.h"
+#include "Managers/FadeManager.h"
+#include "Objects/Flashlight.h"
+#include "Managers/PositionManager.h"
+#include "Managers/RotationManager.h"
+#include "Managers/ScalingManager.h"
+#include "Managers/TimerManager.h"
+#include "Objects/ObjectsBase.h"
+#include "Profiles/ProfileManager.h"
+#include "Objects/ObjectsManager.h"
+#include "Orvane3D/3DEngine.h"
+#include "Orvane3D/3DView.h"
+#include "Orvane3D/GammaRamp.h"
+#include "Orvane3D/TimerFactor.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
+#include "Orvane3D_ToolBox/MusicManager.h"
+#include "Orvane3D_ToolBox/ReleaseMember.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
+#include "Orvane3D_ToolBox/WorldElement.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "Script/ScriptManager.h"
+#include "Managers/SurroundManager.h"
+#include "World/SharedInfosEx.h"
+
+namespace {
+// Virtual keys the world reads.
+constexpr WPARAM kKeyReturn = 13;
+constexpr WPARAM kKeyF2 = 113;
+constexpr WPARAM kKeyF3 = 114;
+constexpr WPARAM kKeyF4 = 115;
+constexpr WPARAM kKeyPadMultiply = 106;
+constexpr WPARAM kKeyPadAdd = 107;
+constexpr WPARAM kKeyPadSubtract = 109;
+constexpr WPARAM kKeyPadDivide = 111;
+constexpr WPARAM kKeyBrightness = 222;
+constexpr WPARAM kSysCommandKeyMenu = 0xF100;
+constexpr u16 kMiddleGamma = 127;
+constexpr f32 kSpeedStep = 0.2f;
+// The music's fade speed per frame unit (1/30 s).
+constexpr f32 kMusicFadeSpeed = 0.033333335f;
+
+}  // namespace
+
+CSeekwellWorld::CSeekwellWorld() {
+  if (!m_pSharedInfos) return;
+  auto* ex = static_cast<CSharedInfosEx*>(UTILS_CALLOC(1, sizeof(CSharedInfosEx)));
+  if (ex) SetSharedInfosExDefaults(ex);
+  m_pSharedInfos->m_pSharedInfosEx = ex;
+}
+
+CSeekwellWorld::~CSeekwellWorld() {
+  if (!m_pSharedInfos || !m_pSharedInfos->m_pSharedInfosEx) return;
+  UTILS_FREE(m_pSharedInfos->m_pSharedInfosEx);
+  m_pSharedInfos->m_pSharedInfosEx = nullptr;
+}
+
+CSharedInfosEx* CSeekwellWorld::SharedEx() const { return m_pSharedInfos->m_pSharedInfosEx; }
+
+void CSeekwellWorld::Initialize(u32) {}
+
+u8 CSeekwellWorld::CameraLock() const {
+  const CObjectsBase* level = m_pObjectsManager ? m_pObjectsManager->m_pCurrentLevel : nullptr;
+  if (!level || IsMessagePopupOpen() || IsToolboxOpen()) return 1;
+  return level->m_nMouseMode != 0;
+}
+
+// ---- Frame ---------------------------------------------------------------------------------
+
+i32 CSeekwellWorld::Update() {
+  CSharedInfosEx* ex = SharedEx();
+  if (ex->m_bExitRequested) return ERR_FAILED;
+  CManagedWorld::Update();
+  ex->m_fDebugLineY = 0.0f;
+  if (m_pObjectsManager) m_pObjectsManager->UpdateCamera(CameraLock());
+  if (m_pScriptManager) m_pScriptManager->Update();
+
+  if (!IsTransitionTwoPhase()) {
+    if (ex->m_bBusy) {
+      // Only the progress bar moves in a frame run from inside a load.
+    } else if (UpdateWorldState() < 0) {
+      return ERR_FAILED;
+    }
+  }
+
+  if (m_pBorders) m_pBorders->Update();
+  // Transitions come before drag and drop once they exist.
+  if (m_pDragDropManager) m_pDragDropManager->Update();
+  if (m_pFadeManager) m_pFadeManager->Update();
+  if (m_pTimerManager) m_pTimerManager->Update();
+  if (m_pSurroundManager) m_pSurroundManager->Update();
+  if (m_pPositionManager) m_pPositionManager->Update();
+  if (m_pRotationManager) m_pRotationManager->Update();
+  if (m_pScalingManager) m_pScalingManager->Update();
+  for (CWorldElement* element : {m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
+    if (element) element->Update();
+  }
+  if (ex->m_bBusy) return 0;
+  if (m_pAudioEngine && m_pMusicManager) m_pMusicManager->Update(kMusicFadeSpeed);
+  if (m_pTouchScreen) m_pTouchScreen->Update();
+  if (m_pCursors) m_pCursors->Update();
+  SaveOptionsIfChanged();
+  return 0;
+}
+
+void CSeekwellWorld::Draw() {
+  const CSharedInfosEx* ex = SharedEx();
+  if (!IsTransitionFirstPhase()) DrawWorldState();
+  // The script timers advance once per drawn frame.
+  if (m_pTimerManager) m_pTimerManager->Countdown();
+  for (CWorldElement* element : {m_pBorders, m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
+    if (element) element->Draw();
+  }
+  if (!ex->m_bBusy) {
+    if (m_pTouchScreen) m_pTouchScreen->Draw();
+    if (m_pCursors) m_pCursors->Draw();
+  }
+  if (ex->m_bDebugMode && m_pFont && m_pStringsManager) DrawDebugOverlay();
+  if (m_pSurroundManager) m_pSurroundManager->Draw();
+}
+
+void CSeekwellWorld::DrawWorldState() {
+  // The splash screens (states 1 to 3) and the progress bar (states 4 to 7, and whenever a load
+  // runs) draw here once they exist.
+  if (SharedEx()->m_bBusy) return;
+  if (m_nWorldState == WORLD_STATE_GAME && m_pObjectsManager) DrawObjects();
+}
+
+// The level-name line; the extra-text line comes with the extra texts.
+void CSeekwellWorld::DrawDebugOverlay() {
+  CSharedInfosEx* ex = SharedEx();
+  CObjectsBase* level = m_pObjectsManager ? m_pObjectsManager->m_pCurrentLevel : nullptr;
+  if (!ex->m_bDebugLevelName || !level) return;
+  constexpr u32 kAlignTopLeft = 0x110;
+  wchar text[300];
+  UtilsSprintf(text, 300, u"level %d: %S", level->m_nIndex, level->m_szName ? level->m_szName : "");
+  if (m_pFont->m_nType == FONT_TYPE_CHARSET) m_pStringsManager->DecodeSymbols(text);
+  const FontSize& size = ex->m_fonts.infosSize;
+  const f32 height = size.fHeight * ex->m_fTextScale;
+  vec3 end;
+  m_pFont->DrawText(&end, text, 0.0f, ex->m_fDebugLineY, 0.0f, kAlignTopLeft, ex->m_fonts.nInfosColor,
+                    size.fWidth * ex->m_fTextScale, height, nullptr, nullptr, 0);
+  ex->m_fDebugLineY += height;
+}
+
+// ---- World state ---------------------------------------------------------------------------
+
+bool CSeekwellWorld::IsTransitionIdle() const { return true; }
+bool CSeekwellWorld::IsTransitionTwoPhase() const { return false; }
+bool CSeekwellWorld::IsTransitionFirstPhase() const { return false; }
+
+i32 CSeekwellWorld::SetWorldState(u32 state, u32, u32) {
+  m_nWorldState = state;
+  // The transitions manager starts the requested transition here once it exists.
+  return 0;
+}
+
+void CSeekwellWorld::SetWorldState(u32 state) { SetWorldState(state, TRANSITION_NONE, 0); }
+
+void CSeekwellWorld::Skip() {
+  switch (m_nWorldState) {
+    case WORLD_STATE_SPLASH:
+      SetWorldState(WORLD_STATE_LOAD, TRANSITION_NONE, 0);
+      break;
+    case WORLD_STATE_VIDEO:
+    case WORLD_STATE_IMAGE:
+      SetWorldState(WORLD_STATE_GAME, TRANSITION_NONE, 0);
+      break;
+    case WORLD_STATE_GAME:
+      SkipCurrentLevel();
+      break;
+    default:
+      break;
+  }
+}
+
+i32 CSeekwellWorld::UpdateWorldState() {
+  CSharedInfosEx* ex = SharedEx();
+  switch (m_nWorldState) {
+    case WORLD_STATE_LANGUAGE:
+      return IsTransitionIdle() ? UpdateLanguageChange() : 0;
+    case WORLD_STATE_LOAD:
+      if (!IsTransitionIdle()) return 0;
+      ex->m_bBusy = 1;
+      if (LoadWorld() < 0) return ERR_FAILED;
+      ex->m_bBusy = 0;
+      return 0;
+    case WORLD_STATE_LEVEL_CHANGE:
+      return UpdateLevelChange();
+    case WORLD_STATE_ENTER_LEVEL:
+      return IsTransitionIdle() ? UpdateEnterLevel() : 0;
+    case WORLD_STATE_GAME:
+      if (m_pObjectsManager) UpdateObjects();
+      return 0;
+    default:
+      // Idle; the splash sequence and full-screen pictures step here once they exist.
+      return 0;
+  }
+}
+
+i32 CSeekwellWorld::UpdateLanguageChange() {
+  CStringsManager* strings = m_pStringsManager;
+  if (!strings) return ERR_FAILED;
+  const u32 previous = strings->m_nLanguage;
+  u32 next = m_nPendingLanguage;
+  if (LoadLanguageStrings(next) < 0) {
+    // A language whose files cannot be loaded is not offered again; the game stays in the
+    // current one.
+    if (next < LANGUAGE_COUNT) strings->m_abLanguageAvailable[next] = 0;
+    if (LoadLanguageStrings(previous) < 0) return ERR_FAILED;
+    next = previous;
+  }
+  strings->m_nLanguage = next;
+  m_nPendingLanguage = previous;
+  // Back to the start level (the main menu) in the new language.
+  return ReturnToStartLevel();
+}
+
+// ---- Messages ------------------------------------------------------------------------------
+
+i32 CSeekwellWorld::OnMessage(const WindowMessage* message) {
+  if (CManagedWorld::OnMessage(message) < 0) return ERR_FAILED;
+  if (message->message == WM_SYSCOMMAND) {
+    const i16 high = static_cast<i16>((static_cast<u32>(message->lParam) >> 16) & 0xFFFF);
+    if (message->wParam == kSysCommandKeyMenu && high <= 0) return ERR_FAILED;
+    return 0;
+  }
+  if (message->message != WM_KEYDOWN) return 0;
+  const WPARAM key = message->wParam;
+  if (key == kKeyBrightness && m_pGammaRamp) m_pGammaRamp->SetGamma(kMiddleGamma);
+  CSharedInfosEx* ex = SharedEx();
+  if (!ex->m_bDebugMode) return 0;
+  switch (key) {
+    case kKeyReturn:
+    case kKeyF4:
+      Skip();
+      break;
+    case kKeyPadMultiply:
+      m_fSpeedFactor = 1.0f;
+      break;
+    case kKeyPadAdd:
+      m_fSpeedFactor += kSpeedStep;
+      break;
+    case kKeyPadSubtract:
+      // Game time never runs backwards: the slowest speed is a stop.
+      m_fSpeedFactor -= kSpeedStep;
+      if (m_fSpeedFactor < 0.0f) m_fSpeedFactor = 0.0f;
+      break;
+    case kKeyPadDivide:
+      m_fSpeedFactor = 0.0f;
+      break;
+    case kKeyF2:
+      ex->m_bDebugLevelName = !ex->m_bDebugLevelName;
+      break;
+    case kKeyF3:
+      ex->m_bDebugExtraText = !ex->m_bDebugExtraText;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+i32 CSeekwellWorld::OnChar(u16 character) {
+  const CSharedInfosEx* ex = SharedEx();
+  if (ex->m_bBusy) return 0;
+  m_pSharedInfos->m_wLastChar = character;
+  if (ex->m_bDebugMode && (character == 13 || character == 10)) Skip();
+  return 0;
+}
+
+i32 CSeekwellWorld::OnNotify(u32 code, u32) {
+  constexpr u32 kNotifyResizeStartLevel = 11;
+  if (code == kNotifyResizeStartLevel) ResizeStartLevel();
+  return 0;
+}
+
+// ---- Title ---------------------------------------------------------------------------------
+
+i32 CSeekwellWorld::BuildTitle(const wchar*, const wchar* second, wchar* out) {
+  constexpr u32 kTitleMax = 260;
+  CStringsManager* strings = m_pStringsManager;
+  if (!strings) {
+    UtilsStrCopyW(out, kTitleMax, second ? second : m_szRawSignature);
+    return 0;
+  }
+  wchar title[kTitleMax];
+  // String 1 is the game's name; it is a string of the language table only when the table
+  // holds at least two strings before the commons.
+  CStringsRaw* table = strings->m_pStrings;
+  if (table && table->GetCount() >= strings->m_nCommonsCount + 2)
+    UtilsStrCopyW(title, kTitleMax, table->Get(1));
+  else
+    UtilsStrCopyW(title, kTitleMax, u"MISSING GAME STRING !!!");
+  // Indexed text holds glyph codes: the window shows characters.
+  if (m_pFont && m_pFont->m_nType == FONT_TYPE_CHARSET) strings->EncodeSymbols(title);
+  UtilsStrCopyW(out, kTitleMax, title);
+  return 0;
+}
+
+// ---- Display changes -----------------------------------------------------------------------
+
+i32 CSeekwellWorld::ChangeDisplayMode(const wchar* className, const wchar* titlePart, u8 fullscreen, HMENU menu) {
+  if (CManagedWorld::ChangeDisplayMode(className, titlePart, fullscreen, menu) < 0) return ERR_FAILED;
+  OnResolutionChanged();
+  return 0;
+}
+
+i32 CSeekwellWorld::OnResolutionChanged() {
+  CSharedInfos* s = m_pSharedInfos;
+  FitVirtualResolution(s->m_nVirtualWidth, s->m_nVirtualHeight, s->m_fScreenDiagonal);
+  UpdateScreenTransforms();
+  if (m_p3DEngine && m_p3DEngine->m_pView) m_p3DEngine->m_pView->UpdateProjection();
+  for (u32 i = 0; i < m_nManagers; ++i) {
+    if (m_apManagers[i]->Resize() < 0) return ERR_FAILED;
+  }
+  if (!m_pObjectsManager) return 0;
+  // An object's layout may lay out others first (a menu its popup object): those are marked and
+  // skipped when their turn comes.
+  const u32 count = m_pObjectsManager->m_nObjectCount;
+  for (u32 i = 0; i < count; ++i) {
+    if (CObjectsBase* object = m_pObjectsManager->GetObject(i)) object->m_bResized = 0;
+  }
+  for (u32 i = 0; i < count; ++i) {
+    CObjectsBase* object = m_pObjectsManager->GetObject(i);
+    if (object && !object->m_bResized && object->Resize() < 0) return ERR_FAILED;
+  }
+  return 0;
+}
+
+// ---- Element registry and release ----------------------------------------------------------
+
+i32 CSeekwellWorld::RegisterElement(CWorldElement* element) {
+  if (!element) return 0;
+  auto* grown = static_cast<CWorldElement**>(
+      UTILS_REALLOC(m_apManagers, static_cast<u32>((m_nManagers + 1) * sizeof(CWorldElement*))));
+  if (!grown) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  m_apManagers = grown;
+  m_apManagers[m_nManagers++] = element;
+  return 0;
+}
+
+i32 CSeekwellWorld::Release() {
+  SaveAll();
+  OpenURL(nullptr);
+  if (OnPreRelease() < 0) return ERR_FAILED;
+  ReleaseMember(m_pProfileManager);
+  UTILS_FREE(m_apManagers);
+  m_apManagers = nullptr;
+  m_nManagers = 0;
+  // The fades go first: stopping them still reaches their items.
+  ReleaseMember(m_pFadeManager);
+  // The shader manager comes here once it exists.
+  ReleaseMember(m_pPositionManager);
+  ReleaseMember(m_pRotationManager);
+  ReleaseMember(m_pScalingManager);
+  ReleaseMember(m_pSurroundManager);
+  ReleaseMember(m_pTutoManager);
+  ReleaseObjectsManager();
+  ReleaseMember(m_pExtraTextManager);
+  ReleaseMember(m_pObjectiveManager);
+  ReleaseMember(m_pPopupManager);
+  ReleaseMember(m_pToolboxManager);
+  ReleaseMember(m_pDragDropManager);
+  ReleaseChaptersManager();
+  if (m_pScriptManager && SharedEx()->m_pScriptManager == m_pScriptManager) SharedEx()->m_pScriptManager = nullptr;
+  ReleaseMember(m_pScriptManager);
+  if (m_pCommandManager && SharedEx()->m_pCommandManager == m_pCommandManager) SharedEx()->m_pCommandManager = nullptr;
+  ReleaseMember(m_pCommandManager);
+  ReleaseMember(m_pTimerManager);
+  ReleaseMember(m_pFlashlight);
+  ReleaseMember(m_pLoading);
+  ReleaseMember(m_pBorders);
+  ReleaseMember(m_pAbuse);
+  ReleaseMember(m_pTouchScreen);
+  ReleaseMember(m_pCursors);
+  ReleaseMember(m_pObstruction);
+  if (SharedEx()->m_pGameServices == this) SharedEx()->m_pGameServices = nullptr;
+
+  i32 result = 0;
+  if (m_pSharedInfos->m_packer.m_pFile && UnloadResPackerDichotomy(&m_pSharedInfos->m_packer) < 0) result = ERR_FAILED;
+  if (m_packerExternal.m_pFile && UnloadResPackerDichotomy(&m_packerExternal) < 0) result = ERR_FAILED;
+  if (CManagedWorld::Release() < 0) result = ERR_FAILED;
+  return result;
+}
+
+// ---- Objects manager and chapters ----------------------------------------------------------
+
+i32 CSeekwellWorld::CreateObjectsManager() {
+  if (!(m_pObjectsManager = new (std::nothrow) CObjectsManager(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  if (m_pObjectsManager->Load() < 0) return ERR_FAILED;
+  return RegisterElement(m_pObjectsManager);
+}
+
+i32 CSeekwellWorld::CreateChaptersManager() {
+  if (!(m_pChaptersManager = new (std::nothrow) CChaptersManager(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_OUT_OF_MEMORY;
+  }
+  return m_pChaptersManager->Load() < 0 ? ERR_FAILED : 0;
+}
+
+i32 CSeekwellWorld::LoadConstructionFile() { return m_pObjectsManager && m_pChaptersManager ? LoadRelease() : ERR_FAILED; }
+
+// Objects whose type keeps them loaded for the whole run are loaded and started now.
+i32 CSeekwellWorld::AutoLoadModels() {
+  if (!m_pObjectsManager) return 0;
+  for (u32 i = 0; i < m_pObjectsManager->m_nObjectCount; ++i) {
+    CObjectsBase* object = m_pObjectsManager->GetObject(i);
+    if (!object || object->m_bModelLoaded || !object->m_pTypeInfo || !object->m_pTypeInfo->m_bAutoLoad) continue;
+    if (object->LoadAndStart(object->m_nIndex) < 0) return ERR_FAILED;
+  }
+  return 0;
+}
+
+void CSeekwellWorld::UpdateObjects() {
+  const CObjectsBase* current = m_pObjectsManager->m_pCurrentLevel;
+  if (m_pProfileManager && current && (current->m_nType & OBJECT_TYPE_LEVEL)) m_pProfileManager->UpdatePlayTime();
+  m_pObjectsManager->Update();
+}
+
+void CSeekwellWorld::DrawObjects() { m_pObjectsManager->Draw(); }
+
+// The popups close here first once they exist.
+void CSeekwellWorld::SkipCurrentLevel() {
+  if (m_pObjectsManager && m_pObjectsManager->m_pCurrentLevel) m_pObjectsManager->m_pCurrentLevel->OnSkip();
+}
+
+i32 CSeekwellWorld::ReturnToStartLevel() {
+  if (!m_pObjectsManager) return SetWorldState(WORLD_STATE_IDLE, TRANSITION_NONE, 0);
+  return m_pObjectsManager->RequestLevelChange(static_cast<i32>(m_pObjectsManager->m_nStartLevel), -1, 1) < 0
+             ? ERR_FAILED
+             : 0;
+}
+
+void CSeekwellWorld::ResizeStartLevel() {
+  if (!m_pObjectsManager || m_pObjectsManager->m_nStartLevel == OBJECT_NONE) return;
+  if (CObjectsBase* start = m_pObjectsManager->GetObject(m_pObjectsManager->m_nStartLevel)) start->Resize();
+}
+
+void CSeekwellWorld::ReleaseObjectsManager() { ReleaseMember(m_pObjectsManager); }
+void CSeekwellWorld::ReleaseChaptersManager() { ReleaseMember(m_pChaptersManager); }
+
+// State 6. A level of the current game whose models are all loaded is shown at once; anything
+// else (the main menu, no current profile, another chapter, models to load) goes through state
+// 7 behind the loading screen.
+i32 CSeekwellWorld::UpdateLevelChange() {
+  CSharedInfosEx* ex = SharedEx();
+  // A save that fails is logged and play goes on: the previous save is still there.
+  SaveCurrentProfile();
+  ex->m_bBusy = 1;
+  m_bNeedsLoad = 1;
+  CObjectsManager* objects = m_pObjectsManager;
+  const i32 level = objects ? objects->m_nRequestedLevel : -1;
+  const CObjectsBase* requested = level == -1 ? nullptr : objects->GetObject(static_cast<u32>(level));
+  const i32 chapter = objects ? objects->m_nRequestedChapter : -1;
+  const bool sameChapter =
+      chapter == -1 || (m_pChaptersManager && static_cast<u32>(chapter) == m_pChaptersManager->m_nCurrentChapter);
+  if (requested && requested->m_nType != OBJECT_TYPE_MAIN_MENU && m_pProfileManager &&
+      m_pProfileManager->m_nCurrent != -1 && sameChapter) {
+    if (objects->OpenLevel(static_cast<u32>(level), objects->m_bStartGame, &m_bNeedsLoad) < 0) return ERR_FAILED;
+  }
+  if (m_bNeedsLoad) {
+    SetWorldState(WORLD_STATE_ENTER_LEVEL, TRANSITION_FADE, 0);
+    ResetLoadingBar(objects && objects->m_pCurrentLevel);
+    ex->m_bBusy = 0;
+    return 0;
+  }
+  if (objects->SwitchLevel(level, objects->m_bStartGame, 0) < 0) return ERR_FAILED;
+  if (m_pSurroundManager) m_pSurroundManager->ClearRequests();
+  if (objects->PrepareFocusSounds() < 0) return ERR_FAILED;
+  SetWorldState(WORLD_STATE_GAME, requested->m_bAlternateView ? TRANSITION_OBJECT_ZOOM : TRANSITION_FADE, 0);
+  ex->m_bBusy = 0;
+  return 0;
+}
+
+// State 7, once no transition covers the screen.
+i32 CSeekwellWorld::UpdateEnterLevel() {
+  CSharedInfosEx* ex = SharedEx();
+  ex->m_bBusy = 1;
+  if (!m_pObjectsManager) return ERR_FAILED;
+  // A level that cannot be entered (a damaged save, a missing model) restarts the profile's
+  // game from its chapter's start rather than leaving the player in a broken scene.
+  // A restart that fails as well ends the run instead of trying again at every frame.
+  if (m_pObjectsManager->EnterLevel() < 0) {
+    if (m_bRestartingGame || m_pObjectsManager->PlayProfile(1) < 0) return ERR_FAILED;
+    m_bRestartingGame = 1;
+    ex->m_bBusy = 0;
+    return 0;
+  }
+  m_bRestartingGame = 0;
+  RunFrame();
+  // Without splash screens no full-screen picture can be pending: the game comes next.
+  SetWorldState(WORLD_STATE_GAME, TRANSITION_FADE, 0);
+  ex->m_bBusy = 0;
+  SkipLoadTime();
+  return 0;
+}
+
+// ---- Game services -------------------------------------------------------------------------
+// Each answers as a world without objects when there is no objects manager or no such object.
+
+namespace {
+CObjectsBase* ObjectAt(CObjectsManager* objects, u32 index) { return objects ? objects->GetObject(index) : nullptr; }
+}  // namespace
+
+i32 CSeekwellWorld::KillTimer(u32 objectIndex, u32 callRecord) {
+  return m_pTimerManager ? m_pTimerManager->KillTimer(objectIndex, callRecord) : 0;
+}
+
+bool CSeekwellWorld::IsObjectScriptActive(u32 objectIndex) {
+  const CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  return object && object->m_bScriptActive;
+}
+
+i32 CSeekwellWorld::OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) {
+  CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  return object ? object->OnCommandCompleted(&handle, subKind, arg1, arg2) : ERR_FAILED;
+}
+
+i32 CSeekwellWorld::PostObjectMessage(u32 objectIndex, const char* message, u32 wParam, u32 lParam) {
+  CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  if (!object || !message) return ERR_FAILED;
+  const u32 length = static_cast<u32>(std::strlen(message));
+  char* copy = static_cast<char*>(UTILS_ALLOC(length + 1));
+  if (!copy) {
+    m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
+    return ERR_FAILED;
+  }
+  std::memcpy(copy, message, length + 1);
+  return object->PostObjectMessage(copy, wParam, lParam) < 0 ? ERR_FAILED : 0;
+}
+
+i32 CSeekwellWorld::FindObjectByName(const char* name) {
+  return m_pObjectsManager ? m_pObjectsManager->FindObjectByName(name) : -1;
+}
+
+// An object of -1 keeps the level already requested (a chapter change asks for its own level).
+i32 CSeekwellWorld::RequestLevelChange(u32 objectIndex, u32 chapter, u8 resume) {
+  if (!m_pObjectsManager) return ERR_FAILED;
+  if (objectIndex != OBJECT_NONE && objectIndex >= m_pObjectsManager->m_nObjectCount) return ERR_FAILED;
+  return m_pObjectsManager->RequestLevelChange(static_cast<i32>(objectIndex), static_cast<i32>(chapter), resume);
+}
+
+i32 CSeekwellWorld::GetRequestedLevel() { return m_pObjectsManager ? m_pObjectsManager->m_nRequestedLevel : -1; }
+
+u32 CSeekwellWorld::GetChapterCount() { return m_pChaptersManager ? m_pChaptersManager->m_nChapterCount : 0; }
+

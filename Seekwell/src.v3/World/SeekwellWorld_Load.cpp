@@ -1,0 +1,514 @@
+// The world's load sequence: Load (once, from the entry point, before the first frame) and
+// LoadWorld (the bulk of the game, from world state 5 while progress frames are drawn), with
+// the language strings, the partner parameters, the loading-progress operations, the
+// application set-up and the first screen fit.
+#include <new>
+
+#include "Objects/Abuse.h"
+#include "Managers/CommandManager.h"
+#include "Managers/DragDropManager.h"
+#include "Managers/FadeManager.h"
+#include "Objects/Flashlight.h"
+#include "Managers/ObjectiveManager.h"
+#include "Managers/PositionManager.h"
+#include "Managers/RotationManager.h"
+#include "Managers/ScalingManager.h"
+#include "Managers/TimerManager.h"
+#include "Orvane3D/Random.h"
+#include "Orvane3D/TimerFactor.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
+#include "Orvane3D_ToolBox/MusicManager.h"
+#include "Orvane3D_ToolBox/Screenshot.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
+#include "OrvaneUtils/Dichotomy.h"
+#include "OrvaneUtils/RegisterModules.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsLog.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "Script/ScriptManager.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
+#include "Managers/SurroundManager.h"
+
+namespace {
+// Step lines are issued with the log switch off: they mark the steps and can be enabled
+// together.
+constexpr u8 kLogSteps = 0;
+constexpr wchar kStringsFolder[] = u"strings/";
+constexpr u32 kResourceModes = 0x42422;
+constexpr wchar kDefaultDataPath[] = u"Data_full_Win32\\";
+
+const wchar* PlatformLabel() { return g_aOsTargets[OS_TARGET_WIN32].szLabel; }
+
+// One colour of section "MAIN_FONT": the four integer components "<use>_FONT_COLOR_A" .. "_B",
+// each cut to 8 bits, packed ARGB.
+u32 ReadColor(CUtilsParameters* app, const char16_t* use, u32 a, u32 r, u32 g, u32 b) {
+  const u32 defaults[4] = {a, r, g, b};
+  const wchar* components[4] = {u"A", u"R", u"G", u"B"};
+  u32 color = 0;
+  for (u32 i = 0; i < 4; ++i) {
+    wchar key[64];
+    UtilsSprintf(key, u"%s_FONT_COLOR_%s", use, components[i]);
+    const u32 value = static_cast<u32>(app->GetInt(u"MAIN_FONT", key, static_cast<i32>(defaults[i])));
+    color = (color << 8) | (value & 0xFF);
+  }
+  return color;
+}
+
+// One size of section "MAIN_FONT": "<use>_FONT_SIZE_WIDTH" and "_HEIGHT" times the ratio.
+FontSize ReadSize(CUtilsParameters* app, const char16_t* use, f32 width, f32 height, f32 ratio) {
+  wchar key[64];
+  FontSize size;
+  UtilsSprintf(key, u"%s_FONT_SIZE_WIDTH", use);
+  size.fWidth = app->GetFloat(u"MAIN_FONT", key, width) * ratio;
+  UtilsSprintf(key, u"%s_FONT_SIZE_HEIGHT", use);
+  size.fHeight = app->GetFloat(u"MAIN_FONT", key, height) * ratio;
+  return size;
+}
+
+template <typename T>
+T* CreateManager(CSharedInfos* shared) {
+  T* manager = new (std::nothrow) T(shared);
+  if (!manager) shared->m_nLastError = ERR_OUT_OF_MEMORY;
+  return manager;
+}
+}  // namespace
+
+// ---- Application set-up --------------------------------------------------------------------
+
+void CSeekwellWorld::SetupApplication(const wchar* appName, const wchar* dataPath, u32, u32) {
+  wchar path[UTILS_PATH_MAX];
+  UtilsStrCopyW(path, UTILS_PATH_MAX, dataPath ? dataPath : kDefaultDataPath);
+  SetResources(kResourceModes, SEEKWELL_APP_KEY, appName ? appName : u"", path, 0);
+  UtilsSprintf(SharedEx()->m_szRawFolder, SHARED_EX_TEXT_MAX, u"_raw.%s.%s/", u"full", PlatformLabel());
+  SetFitWindowToScreen(1);
+  m_pSharedInfos->m_bClipCursorFullscreen = 0;
+  m_pSharedInfos->m_bClipCursorWindowed = 0;
+}
+
+// ---- Load ----------------------------------------------------------------------------------
+
+void CSeekwellWorld::ReadFontSettings() {
+  CUtilsParameters* app = m_pSharedInfos->m_pParametersApp;
+  FontSettings& f = SharedEx()->m_fonts;
+  const f32 ratio = app->GetFloat(u"MAIN_FONT", u"GLOBAL_TEXT_RATIO", 1.0f);
+  // The menu and extra fonts' own settings belong to the managed world's fonts; the rest, in
+  // the order they are read:
+  f.menuCreditsSize = ReadSize(app, u"MENU_CREDITS", 30, 30, ratio);
+  f.toolbarSize = ReadSize(app, u"TOOLBAR", 30, 30, ratio);
+  f.nToolbarColor = ReadColor(app, u"TOOLBAR", 255, 0, 0, 0);
+  f.nToolbarDroppableColor = ReadColor(app, u"TOOLBAR_DROPPABLE", 255, 0, 0, 0);
+  f.infosSize = ReadSize(app, u"INFOS", 30, 30, ratio);
+  f.nInfosColor = ReadColor(app, u"INFOS", 255, 0, 0, 0);
+  f.nInventoryColor = ReadColor(app, u"INVENTORY", 255, 0, 0, 0);
+  f.inventorySize = ReadSize(app, u"INVENTORY", 30, 30, ratio);
+  f.monitorSize = ReadSize(app, u"MONITOR", 40, 40, ratio);
+  f.nPopupColor = ReadColor(app, u"POPUP", 255, 0, 0, 0);
+  f.popupSize = ReadSize(app, u"POPUP", 40, 40, ratio);
+  f.fPopupTextSizeBorder = app->GetFloat(u"MAIN_FONT", u"POPUP_TEXT_SIZE_BORDER", 0.9f);
+  f.nNarratorColor = ReadColor(app, u"NARRATOR", 255, 0, 0, 0);
+  f.narratorSize = ReadSize(app, u"NARRATOR", 40, 40, ratio);
+  f.nMessageColor = ReadColor(app, u"MESSAGE", 255, 0, 0, 0);
+  f.messageSize = ReadSize(app, u"MESSAGE", 40, 40, ratio);
+  f.nTutoColor = ReadColor(app, u"TUTO", 255, 255, 255, 255);
+  f.tutoSize = ReadSize(app, u"TUTO", 30, 30, ratio);
+}
+
+i32 CSeekwellWorld::LoadFonts() {
+  CSharedInfosEx* ex = SharedEx();
+  CUtilsParameters* app = m_pSharedInfos->m_pParametersApp;
+  const wchar* section = ex->m_bSmallScreen ? u"EMBEDDED_FONT" : u"DESKTOP_FONT";
+  // Font textures are made at the scale they are shown.
+  m_pSharedInfos->m_nTextureShift =
+      GetQualityShift(m_pSharedInfos->m_nVirtualWidth, m_pSharedInfos->m_nVirtualHeight,
+                      static_cast<u16>(ex->m_fDefaultAppWidth * ex->m_fTextScale),
+                      static_cast<u16>(ex->m_fDefaultAppHeight * ex->m_fTextScale));
+  // m_bGameFlag2 forces the charset font whatever the section says.
+  i32 result = ReloadFont(m_bGameFlag2, section);
+  if (result >= 0) {
+    wchar glyphFile[UTILS_PATH_MAX];
+    app->GetString(u"EXTRA_FONT", u"MAIN_FONT_GLYPH_FILE_PATH", u"", glyphFile, UTILS_PATH_MAX);
+    if (m_pFontExtra && m_pFontExtra != m_pFont) {
+      m_pFontExtra->Release();
+      delete m_pFontExtra;
+    }
+    m_pFontExtra = glyphFile[0] ? CreateFont(FONT_TYPE_GLYPH, u"EXTRA_FONT") : m_pFont;
+    if (!m_pFontExtra) result = ERR_FAILED;
+  }
+  m_pSharedInfos->m_nTextureShift = 0;
+  return result;
+}
+
+i32 CSeekwellWorld::LoadStringsManager() {
+  if (CreateStringsManager() < 0) return ERR_FAILED;
+  CStringsManager* strings = m_pStringsManager;
+  const u32 country = SharedEx()->m_nCountryIndex;
+  if (country != WORLD_NO_LANGUAGE) strings->m_nLanguage = country;
+  const u32 mode = m_pFont->m_nType;
+  if (strings->OnRawSymbols(mode, kStringsFolder) < 0 || strings->InitPunctuation(mode) < 0 ||
+      strings->DetectLanguages(mode, kStringsFolder, 0) < 0)
+    return ERR_FAILED;
+  return LoadLanguageStrings(WORLD_NO_LANGUAGE);
+}
+
+i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 screenDiagonal, u8 fullscreen,
+                         u8 resizable, u8 vsync, u32 orientation, const wchar* dataPath, u16 designWidth,
+                         u16 designHeight) {
+  CSharedInfosEx* ex = SharedEx();
+  CUtilsParameters* app = m_pSharedInfos->m_pParametersApp;
+  const wchar* log = m_pSharedInfos->m_szLogPath;
+  ex->m_fSpecialTextRatio = app->GetFloat(u"MAIN_FONT", u"SPECIAL_TEXT_RATIO", 0.33f);
+  ex->m_fMinizSpecialRatio = app->GetFloat(u"MAIN_FONT", u"MINIZ_SPECIAL_RATIO", 0.7f);
+  ex->m_fDiagonalInchRef = app->GetFloat(u"MAIN_FONT", u"DIAGONAL_INCH_REF", 7.0f);
+  ex->m_fDefaultAppWidth = app->GetFloat(u"CAMERA", u"DEFAULT_APP_WIDTH", 1024.0f);
+  ex->m_fDefaultAppHeight = app->GetFloat(u"CAMERA", u"DEFAULT_APP_HEIGHT", 768.0f);
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CManagedWorld::Load");
+  // A screen not smaller than the design shows the design size.
+  if (!FitVirtualResolution(width, height, screenDiagonal)) {
+    designWidth = static_cast<u16>(ex->m_fDefaultAppWidth);
+    designHeight = static_cast<u16>(ex->m_fDefaultAppHeight);
+  }
+  if (CManagedWorld::Load(window, width, height, colorDepth, screenDiagonal, fullscreen, resizable, vsync,
+                          orientation, dataPath, designWidth, designHeight) < 0) {
+    UtilsLog(log, kLogSteps, u"# CWorld::Load failed! internal error\n");
+    return ERR_FAILED;
+  }
+  UpdateScreenTransforms();
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"LoadResPackerDichotomy");
+  if (LoadResPackerDichotomy(&m_pSharedInfos->m_packer, m_pSharedInfos) < 0) return ERR_FAILED;
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"LoadExternalParam");
+  wchar externalPath[UTILS_PATH_MAX];
+  UtilsSprintf(externalPath, u"%s%s_external_%s%s.pak", m_pSharedInfos->m_szDataPath, m_szRawSignature,
+               PlatformLabel(), g_aAssetQualities[m_nAssetQualityRow].szSuffix);
+  if (SetExternalPacker(externalPath, 0, nullptr) < 0) return ERR_FAILED;
+  if (m_packerExternal.m_pFile && LoadResPackerDichotomy(&m_packerExternal, m_pSharedInfos) < 0) return ERR_FAILED;
+  if (LoadExternalParam_FromPacker(u"Seekwell.External.ini") < 0) return ERR_FAILED;
+  if (CUtilsParameters* external = m_pParametersExternal) {
+    external->GetString(u"WEB_SCORING", u"MAIN_WEB_SITE_URL", u"", ex->m_szWebSiteUrl, SHARED_EX_TEXT_MAX);
+    ex->m_bFacebookEnabled = external->GetBool(u"FACEBOOK", u"ENABLE_FACEBOOK", 0);
+    external->GetString(u"FACEBOOK", u"FACEBOOK_URL", u"", ex->m_szFacebookUrl, SHARED_EX_TEXT_MAX);
+    ex->m_bTwitterEnabled = external->GetBool(u"TWITTER", u"ENABLE_TWITTER", 0);
+    external->GetString(u"TWITTER", u"TWITTER_URL", u"", ex->m_szTwitterUrl, SHARED_EX_TEXT_MAX);
+  }
+  UtilsRandomSeed(m_pSharedInfos, static_cast<u32>(UtilsRandomTime()));
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"LoadFont infos");
+  ReadFontSettings();
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"LoadFont");
+  if (LoadFonts() < 0) return ERR_FAILED;
+
+  // The profile manager is created here once it exists.
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"OnLoadPartners");
+  OnLoadPartners();
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"LoadStringsManager");
+  if (LoadStringsManager() < 0) return ERR_FAILED;
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"LoadScreenshot");
+  if (LoadScreenshot() < 0) return ERR_FAILED;
+  if (RegisterElement(m_pScreenshot) < 0) return ERR_FAILED;
+
+  // Without splash screens the bulk load comes next. The shader manager, transitions, loading
+  // screen and progress bar are created here once they exist.
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CSplashscreens");
+  m_nWorldState = WORLD_STATE_LOAD;
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"ENDED.");
+  return 0;
+}
+
+// ---- LoadWorld -----------------------------------------------------------------------------
+
+i32 CSeekwellWorld::LoadWorld() {
+  CSharedInfosEx* ex = SharedEx();
+  const wchar* log = m_pSharedInfos->m_szLogPath;
+  auto step = [&](const wchar* name) { UtilsLog(log, kLogSteps, u"# CSeekwellWorld::LoadWorld - %s\n", name); };
+  auto fail = [&](i32 code) {
+    UtilsLog(log, kLogSteps, u"# CSeekwellWorld::LoadWorld failed! internal error\n");
+    return code == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
+  };
+  SetLoadingRange(1, WORLD_LOAD_STEPS);
+
+  step(u"CObjectsManager");
+  if (CreateObjectsManager() < 0) return fail(ERR_FAILED);
+  StepLoading();
+
+  step(u"CTimerManager");
+  if (!(m_pTimerManager = CreateManager<CTimerManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pTimerManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CPositionManager");
+  if (!(m_pPositionManager = CreateManager<CPositionManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pPositionManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CRotationManager");
+  if (!(m_pRotationManager = CreateManager<CRotationManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pRotationManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CScalingManager");
+  if (!(m_pScalingManager = CreateManager<CScalingManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pScalingManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CScriptManager");
+  // The script manager reaches the objects, chapters and world state through the world.
+  ex->m_pGameServices = this;
+  if (!(m_pScriptManager = CreateManager<CScriptManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pScriptManager->Load() < 0) return fail(ERR_FAILED);
+  ex->m_pScriptManager = m_pScriptManager;  // the objects make their script holders through it
+  StepLoading();
+
+  step(u"CCommandManager");
+  if (!(m_pCommandManager = CreateManager<CCommandManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pCommandManager->Load() < 0) return fail(ERR_FAILED);
+  ex->m_pCommandManager = m_pCommandManager;
+  StepLoading();
+
+  step(u"CFadeManager");
+  if (!(m_pFadeManager = CreateManager<CFadeManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pFadeManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CDragDropManager");
+  if (!(m_pDragDropManager = CreateManager<CDragDropManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pDragDropManager->Load(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  step(u"CSurroundManager");
+  if (!(m_pSurroundManager = CreateManager<CSurroundManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pSurroundManager->Load() < 0) return fail(ERR_FAILED);
+  // The player's sound setting holds from the first sound on.
+  m_pSurroundManager->SetVolume(ex->m_fSoundsVolume);
+  StepLoading();
+
+  // Tutorial.
+  step(u"CTutoManager");
+  StepLoading();
+
+  step(u"LoadMusicManager");
+  if (m_pAudioEngine) {
+    if (CreateMusicManager() < 0) {
+      UtilsStrCopyW(m_pSharedInfos->m_szLastError, 260, u"Missing music file");
+      return fail(ERR_FAILED);
+    }
+    if (m_pMusicManager) m_pMusicManager->SetVolume(ex->m_fMusicsVolume, 0);
+  }
+  for (u32 i = 0; i < 5; ++i) StepLoading();
+
+  // Particles, flashlight, borders, click-abuse penalty, cursors.
+  step(u"CParticules");
+  StepLoading();
+  step(u"CFlashlight");
+  if (!(m_pFlashlight = CreateManager<CFlashlight>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pFlashlight->Load() < 0 || RegisterElement(m_pFlashlight) < 0) return fail(ERR_FAILED);
+  StepLoading();
+  step(u"CBorders");
+  StepLoading();
+  step(u"CAbuse");
+  if (!(m_pAbuse = CreateManager<CAbuse>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pAbuse->Load() < 0 || RegisterElement(m_pAbuse) < 0) return fail(ERR_FAILED);
+  StepLoading();
+  step(u"CCursors");
+  StepLoading();
+  step(u"CTouchScreen");
+  for (u32 i = 0; i < 3; ++i) StepLoading();
+  // Obstruction, extra texts, objectives.
+  for (const wchar* name : {u"CObstruction", u"CExtraTextManager"}) {
+    step(name);
+    StepLoading();
+  }
+  step(u"CObjectiveManager");
+  if (!(m_pObjectiveManager = CreateManager<CObjectiveManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pObjectiveManager->Load() < 0) return fail(ERR_FAILED);
+  StepLoading();
+  step(u"CChaptersManager");
+  if (CreateChaptersManager() < 0) return fail(ERR_FAILED);
+  StepLoading();
+
+  step(u"LoadRelease");
+  if (LoadConstructionFile() < 0) return fail(ERR_FAILED);
+  StepLoading();
+  // The profiles' headers are checked against the construction just read.
+  if (const i32 created = CreateProfileManager(); created < 0) return fail(created);
+
+  // Groups, labels, popups, toolbox.
+  for (const wchar* name : {u"LoadGroups", u"CLabels", u"CPopupManager", u"CToolboxManager"}) {
+    step(name);
+    StepLoading();
+  }
+
+  step(u"UniqueIdentifier");
+  ex->m_nRawSignatureLength = GetRawSignature(ex->m_szRawSignature, SHARED_EX_TEXT_MAX);
+  for (u32 i = 0; i < 3; ++i) StepLoading();
+
+  step(u"CExtraTextManager datas");
+  StepLoading();
+
+  step(u"AutoLoadReleaseModel");
+  if (AutoLoadModels() < 0) return fail(ERR_FAILED);
+  StepLoading();
+
+  step(u"OnMain");
+  m_nWorldState = WORLD_STATE_IDLE;
+  m_pScriptManager->OnMain();
+  PlayWithoutMenu();
+  StepLoading();
+
+  step(u"CSurroundManager::PrepareForRun");
+  if (m_pSurroundManager->PrepareForRun() < 0) return fail(ERR_FAILED);
+  step(u"ENDED.");
+  SkipLoadTime();
+  return 0;
+}
+
+// ---- Language strings and partners ---------------------------------------------------------
+
+i32 CSeekwellWorld::LoadLanguageStrings(u32 languageRow) {
+  CStringsManager* strings = m_pStringsManager;
+  if (!strings || !m_pFont) return ERR_FAILED;
+  const u32 mode = m_pFont->m_nType;
+  if (strings->SetLanguage(mode, kStringsFolder, languageRow, 0, 0) < 0) return ERR_FAILED;
+  if (mode == FONT_TYPE_CHARSET && ReloadTextures(m_pFont, strings->m_nLanguage) < 0) return ERR_FAILED;
+  if (strings->m_nLanguage != WORLD_NO_LANGUAGE && m_pfnTitleHook) m_pfnTitleHook(WORLD_EVENT_TITLE, MainWindow());
+  return 0;
+}
+
+i32 CSeekwellWorld::OnLoadPartners() {
+  wchar* name = m_pSharedInfos->m_szPathBuffer;
+  UtilsSprintf(name, 4096, u"Seekwell.Partners.%s.ini", PlatformLabel());
+  ResPacker* packer = nullptr;
+  if (m_packerExternal.m_pFile && OpenResPackerEntry(name, &m_packerExternal) >= 0)
+    packer = &m_packerExternal;
+  else if (m_pSharedInfos->m_packer.m_pFile && OpenResPackerEntry(name, &m_pSharedInfos->m_packer) >= 0)
+    packer = &m_pSharedInfos->m_packer;
+  // Nothing is read from the partner parameters; only their presence is looked at.
+  if (packer) delete new (std::nothrow) CUtilsParametersPacker(name, OpenResPackerEntry, packer, UTILS_PARAM_KEY);
+  return 0;
+}
+
+// ---- Loading progress ----------------------------------------------------------------------
+
+void CSeekwellWorld::SetLoadingRange(u32, u32) {
+  // The progress bar takes its range here once it exists.
+}
+
+void CSeekwellWorld::StepLoading() {
+  // The progress bar steps here once it exists; the frame draws the loading screen.
+  RunFrame();
+}
+
+void CSeekwellWorld::ResetLoadingBar(bool drawFrame) {
+  SetLoadingRange(0, 1);
+  if (drawFrame) StepLoading();
+}
+
+void CSeekwellWorld::SkipLoadTime() {
+  if (!m_pTimerFactor) return;
+  m_pTimerFactor->Update();
+  m_pTimerFactor->Update();
+}
+
+// ---- Screen fitting ------------------------------------------------------------------------
+
+u8 GetQualityShift(u16 width, u16 height, u16 designWidth, u16 designHeight) {
+  const u8 x = CountDoublings(NextPowerOfTwo(width), NextPowerOfTwo(designWidth));
+  const u8 y = CountDoublings(NextPowerOfTwo(height), NextPowerOfTwo(designHeight));
+  return x < y ? x : y;
+}
+
+bool FitDesignToScreen(u16 screenWidth, u16 screenHeight, f32 designWidth, f32 designHeight, u8 shift,
+                       u8 bottomAlign, f32* transform, f32* safeArea, f32* overflow) {
+  const f32 w = static_cast<f32>(screenWidth), h = static_cast<f32>(screenHeight);
+  const f32 k = designWidth == 1024.0f && designHeight == 768.0f ? 1.0f : 0.9375f;
+  const u16 shiftedWidth = static_cast<u16>(static_cast<u16>(designWidth) >> shift);
+  const u16 shiftedHeight = static_cast<u16>(static_cast<u16>(designHeight) >> shift);
+  const f32 safeWidth = static_cast<f32>(static_cast<u32>(shiftedWidth * k));
+  const f32 safeHeight = static_cast<f32>(static_cast<u32>(shiftedHeight * 0.703125f));
+  // A zero design or safe size has nothing to fit: the design keeps its own scale.
+  const f32 rx = designWidth > 0.0f ? shiftedWidth / designWidth : 1.0f;
+  const f32 ry = designHeight > 0.0f ? shiftedHeight / designHeight : 1.0f;
+  f32 sx = rx, sy = ry;
+  if (safeHeight > 0.0f && h < safeHeight) sx = rx * (h / safeHeight), sy = ry * (h / safeHeight);
+  if (safeWidth > 0.0f && w < safeWidth) sx = rx * (w / safeWidth), sy = ry * (w / safeWidth);
+  if (safeWidth > 0.0f && static_cast<f32>(static_cast<i32>(sy * designHeight)) < h)
+    sx = rx * (w / safeWidth), sy = ry * (w / safeWidth);
+  const f32 fw = sx * designWidth, fh = sy * designHeight;
+  f32 x = (w - fw) * 0.5f, y = (h - fh) * 0.5f;
+  const f32 ox = fw - w, oy = fh - h;
+  if (bottomAlign && oy > 0.0f) {
+    const f32 t = (h - 0.703125f * fh) * 0.5f;
+    y -= oy * 0.5f < t ? oy * 0.5f : t;
+  }
+  if (transform) transform[0] = x, transform[1] = y, transform[2] = sx, transform[3] = sy;
+  if (safeArea) safeArea[0] = 64.0f, safeArea[1] = 228.0f, safeArea[2] = 1984.0f, safeArea[3] = 1308.0f;
+  if (overflow) overflow[0] = ox, overflow[1] = oy;
+  return true;
+}
+
+bool CSeekwellWorld::FitVirtualResolution(u16 width, u16 height, f32 diagonal) {
+  CSharedInfosEx* ex = SharedEx();
+  const f32 dw = ex->m_fDefaultAppWidth, dh = ex->m_fDefaultAppHeight;
+  const u16 designWidth = static_cast<u16>(dw), designHeight = static_cast<u16>(dh);
+  if (width > designWidth || height > designHeight || width == 0 || height == 0) {
+    ex->m_fScaleX = ex->m_fScaleY = ex->m_fTextScaleBase = ex->m_fTextScale = 1.0f;
+    ex->m_vUiScale[0] = ex->m_vUiScale[1] = ex->m_vUiScale[2] = 1.0f;
+    ex->m_nScreenTextureShift = 0;
+    return false;
+  }
+  ex->m_fScaleX = width / dw;
+  ex->m_fScaleY = height / dh;
+  const f32 mean = (ex->m_fScaleX + ex->m_fScaleY) * 0.5f;
+  ex->m_fTextScaleBase = ex->m_fScaleX < mean ? ex->m_fScaleX : mean;
+  ex->m_fTextScale = ex->m_fTextScaleBase;
+  if (diagonal != 0.0f && diagonal < ex->m_fDiagonalInchRef && width <= 960 && height <= 640) {
+    ex->m_fTextScale += (1.0f - ex->m_fTextScaleBase) * ex->m_fSpecialTextRatio;
+    ex->m_bSmallScreen = 1;
+  }
+  const i32 qualityShift = ex->m_nAssetQuality < ASSET_QUALITY_COUNT
+                               ? static_cast<i32>(g_aAssetQualities[ex->m_nAssetQuality].nShift)
+                               : 0;
+  const i32 shift = GetQualityShift(width, height, designWidth, designHeight) - qualityShift;
+  ex->m_nScreenTextureShift = static_cast<u8>(shift > 0 ? shift : 0);
+  const bool taller = static_cast<f32>(height) / width > dh / dw;
+  const f32 small = ex->m_fScaleX < ex->m_fScaleY ? ex->m_fScaleX : ex->m_fScaleY;
+  const f32 large = ex->m_fScaleX < ex->m_fScaleY ? ex->m_fScaleY : ex->m_fScaleX;
+  const f32 u = taller ? small : large;
+  ex->m_vUiScale[0] = ex->m_vUiScale[1] = u;
+  ex->m_vUiScale[2] = 1.0f;
+  return true;
+}
+
+void CSeekwellWorld::UpdateScreenTransforms() {
+  CSharedInfosEx* ex = SharedEx();
+  const u16 w = m_pSharedInfos->m_nVirtualWidth, h = m_pSharedInfos->m_nVirtualHeight;
+  const f32 dw = ex->m_fDefaultAppWidth, dh = ex->m_fDefaultAppHeight;
+  FitDesignToScreen(w, h, dw, dh, ex->m_nScreenTextureShift, 1, ex->m_xfFit, ex->m_rcSafeArea, ex->m_vOverflow);
+  f32* reduced = ex->m_xfFitReduced;
+  for (u32 i = 0; i < 4; ++i) reduced[i] = ex->m_xfFit[i];
+  if (ex->m_bSmallScreen) {
+    const f32 a = ex->m_fMinizSpecialRatio * dw * (1.0f / 960.0f) * reduced[2];
+    const f32 b = dh * ex->m_fMinizSpecialRatio * (1.0f / 640.0f) * reduced[3];
+    const f32 m = a < b ? a : b;
+    reduced[0] -= (m - reduced[2]) * dw * 0.5f;
+    reduced[1] -= (m - reduced[3]) * dh * 0.5f;
+    reduced[2] = reduced[3] = m;
+  }
+  for (u32 i = 0; i < 16; ++i) ex->m_mUiScale[i] = i % 5 == 0 ? 1.0f : 0.0f;
+  ex->m_mUiScale[0] = ex->m_vUiScale[0];
+  ex->m_mUiScale[5] = ex->m_vUiScale[1];
+  ex->m_mUiScale[10] = ex->m_vUiScale[2];
+  const f32 x = ex->m_xfFit[0], y = ex->m_xfFit[1], sx = ex->m_xfFit[2], sy = ex->m_xfFit[3];
+  if (sx == 0.0f || sy == 0.0f) return;
+  ex->m_rcVisible[0] = -x / sx;
+  ex->m_rcVisible[1] = -y / sy;
+  ex->m_rcVisible[2] = (w - x) / sx;
+  ex->m_rcVisible[3] = (h - y) / sy;
+}

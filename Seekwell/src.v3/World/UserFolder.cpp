@@ -1,0 +1,176 @@
+#include "World/UserFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "OrvanePlatform/Win32.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "OrvaneUtils/UtilsString.h"
+
+namespace {
+
+// The value of an environment variable, empty when unset or too long for a path.
+std::u16string Environment(const char16_t* name) {
+  wchar value[UTILS_PATH_MAX];
+  const DWORD length = GetEnvironmentVariableW(name, value, UTILS_PATH_MAX);
+  if (length == 0 || length >= UTILS_PATH_MAX) return {};
+  return std::u16string(value, length);
+}
+
+bool Fits(const std::u16string& path) { return path.size() < UTILS_PATH_MAX; }
+
+bool CopyOut(const std::u16string& text, wchar* out, u32 capacity) {
+  if (text.size() >= capacity) {
+    if (capacity) out[0] = 0;
+    return false;
+  }
+  text.copy(out, text.size());
+  out[text.size()] = 0;
+  return true;
+}
+
+}  // namespace
+
+i32 GetUserDataFolder(wchar* out, u32 capacity) {
+  std::u16string base = Environment(u"APPDATA");
+  if (base.empty()) {
+    base = Environment(u"XDG_DATA_HOME");
+    // Relative values are to be ignored: they would name a folder under the working folder.
+    if (!base.empty() && base[0] != u'/') base.clear();
+  }
+  if (base.empty()) {
+    const std::u16string home = Environment(u"HOME");
+    if (!home.empty()) base = home + u"/.local/share";
+  }
+  if (base.empty()) {
+    if (capacity) out[0] = 0;
+    return ERR_FAILED;
+  }
+  return CopyOut(base + u"/", out, capacity) ? 0 : ERR_FAILED;
+}
+
+i32 CreateDirectories(wchar* path) {
+  u32 length = UtilsStrLenW(path);
+  for (u32 i = 0; i < length; ++i) {
+    if (path[i] == u'\\') path[i] = u'/';
+  }
+  if (length == 0 || path[length - 1] != u'/') {
+    if (length + 1 >= UTILS_PATH_MAX) return ERR_FAILED;
+    path[length++] = u'/';
+    path[length] = 0;
+  }
+  // A leading '/' is the root, which is never made.
+  for (u32 i = 1; i < length; ++i) {
+    if (path[i] != u'/' || path[i - 1] == u'/') continue;
+    const wchar kept = path[i + 1];
+    path[i + 1] = 0;
+    const bool made = CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    path[i + 1] = kept;
+    if (!made) return ERR_FAILED;
+  }
+  return 0;
+}
+
+i32 MakeUserFilePath(const wchar* signature, const wchar* fileName, u8 createFolders, const wchar* folderWord,
+                     wchar* out) {
+  out[0] = 0;
+  wchar base[UTILS_PATH_MAX];
+  if (GetUserDataFolder(base, UTILS_PATH_MAX) < 0) return ERR_FAILED;
+  const std::u16string sign = signature ? signature : u"";
+  const std::u16string folder = std::u16string(base) + (folderWord ? folderWord : u"") + u" " + sign + u"/";
+  const std::u16string file = folder + sign + u".v3." + (fileName ? fileName : u"");
+  if (!Fits(file)) return ERR_FAILED;
+  if (createFolders) {
+    wchar levels[UTILS_PATH_MAX];
+    CopyOut(folder, levels, UTILS_PATH_MAX);
+    CreateDirectories(levels);
+  }
+  CopyOut(file, out, UTILS_PATH_MAX);
+  return 0;
+}
+
+namespace {
+
+std::u16string TemporaryName(const wchar* path) { return std::u16string(path) + u".tmp"; }
+
+// The temporary file, made new ("wx": an existing name, a link included, is refused). A name
+// left over is removed once and the file made again.
+FILE* CreateTemporary(const std::u16string& temporary) {
+  FILE* file = _wfopen(temporary.c_str(), u"wbx");
+  if (!file && errno == EEXIST && DeleteFileW(temporary.c_str())) file = _wfopen(temporary.c_str(), u"wbx");
+  return file;
+}
+
+}  // namespace
+
+i32 WriteFileReplacing(const wchar* path, const void* data, u32 size, i32* systemError) {
+  i32 error = EINVAL;
+  // The first step that fails gives the reason.
+  auto fail = [&error](bool ok) {
+    if (!ok && error == 0) error = errno ? errno : EIO;
+    return ok;
+  };
+  if (path && path[0] && (data || !size)) {
+    error = 0;
+    const std::u16string temporary = TemporaryName(path);
+    errno = 0;
+    FILE* file = CreateTemporary(temporary);
+    if (fail(file != nullptr)) {
+      bool written = fail(size == 0 || std::fwrite(data, 1, size, file) == size);
+      written = fail(std::fflush(file) == 0) && written;
+      written = fail(_commit(fileno(file)) == 0) && written;
+      written = fail(std::fclose(file) == 0) && written;
+      if (written &&
+          fail(MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE))
+        return 0;
+      DeleteFileW(temporary.c_str());
+    }
+  }
+  if (systemError) *systemError = error;
+  return ERR_FAILED;
+}
+
+bool RemoveStaleTemporary(const wchar* path) {
+  return path && path[0] && DeleteFileW(TemporaryName(path).c_str());
+}
+
+i32 MoveFileAside(const wchar* path, const wchar* word, std::u16string* keptAs, i32* systemError) {
+  if (keptAs) keptAs->clear();
+  // Far more than a player gathers; the bound only keeps a full folder from looping long.
+  constexpr u32 kMostKept = 1000;
+  i32 error = EINVAL;
+  for (u32 n = 1; path && path[0] && word && n <= kMostKept; ++n) {
+    wchar number[16];
+    UtilsSprintf(number, u"%u", n);
+    const std::u16string aside = std::u16string(path) + u"." + word + u"-" + number;
+    errno = 0;
+    if (MoveFileExW(path, aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (keptAs) *keptAs = aside;
+      return 0;
+    }
+    error = errno ? errno : EIO;
+    if (error == ENOENT) return 0;  // nothing to keep
+    if (error != EEXIST) break;
+  }
+  if (systemError) *systemError = error;
+  return ERR_FAILED;
+}
+
+std::string SystemErrorText(i32 systemError) {
+  char text[256];
+  // The GNU strerror_r answers its own text, which may not be the buffer.
+  return strerror_r(systemError, text, sizeof(text));
+}
+
+i32 OpenURL(const wchar* address, bool, CSharedInfos*) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = u"open";
+  info.lpFile = address;
+  info.nShow = SW_SHOW;
+  return ShellExecuteExW(&info) ? 0 : ERR_FAILED;
+}

@@ -1,0 +1,739 @@
+// The profile manager: slots, play time, the save file's bytes and order, saving that never
+// loses the previous file, and damaged save files refused without harm.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Managers/ChaptersManager.h"
+#include "Seekwell/ManagerWorld.h"
+#include "World/OptionsFile.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "Profiles/ProfileManager.h"
+#include "SeekData/Bytes.h"
+#include "tools/TestFolder.h"
+
+namespace {
+
+// Little-endian byte builder for the expected files.
+struct Out {
+  std::vector<u8> b;
+  Out& u8_(u32 v) { b.push_back(static_cast<u8>(v)); return *this; }
+  Out& u16_(u32 v) { return u8_(v).u8_(v >> 8); }
+  Out& u32_(u32 v) { return u16_(v).u16_(v >> 16); }
+  Out& f32_(f32 v) { u32 w; std::memcpy(&w, &v, 4); return u32_(w); }
+  Out& text(const char* s, bool inverted) {
+    const u32 n = static_cast<u32>(std::strlen(s)) + 1;
+    u32_(n).u8_(1);
+    for (u32 i = 0; i < n; ++i) u8_(inverted && i + 1 < n ? ~static_cast<u8>(s[i]) : static_cast<u8>(s[i]));
+    return *this;
+  }
+  // Inverted records keep their terminator zero.
+  Out& wide(const char* s) {  // inverted wide record of an ASCII text
+    const u32 n = static_cast<u32>(std::strlen(s)) + 1;
+    u32_(n).u8_(2);
+    for (u32 i = 0; i < n; ++i) u16_(i + 1 < n ? ~static_cast<u32>(static_cast<u8>(s[i])) & 0xFFFF : 0);
+    return *this;
+  }
+};
+
+// A top-level chunk at position pos with the data.
+std::vector<u8> Chunk(u32 pos, u32 id, const std::vector<u8>& data) {
+  Out o;
+  o.u32_(pos).u32_(pos).u32_(id).u32_(20 + static_cast<u32>(data.size())).u32_(static_cast<u32>(data.size()));
+  o.b.insert(o.b.end(), data.begin(), data.end());
+  return o.b;
+}
+
+std::vector<u8> ReadAll(const std::string& path) {
+  std::vector<u8> bytes;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    u8 buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(f);
+  }
+  return bytes;
+}
+
+void WriteAll(const std::string& path, const std::vector<u8>& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// The ids of the top-level chunks of a file, in order.
+std::vector<u32> TopIds(const std::vector<u8>& bytes) {
+  u8* block = static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(bytes.size())));
+  std::memcpy(block, bytes.data(), bytes.size());
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_OWNED, block, static_cast<u32>(bytes.size()), nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  std::vector<u32> ids;
+  for (CUtilsStreamChunk* c = tree.ReadFirst(); c; c = tree.ReadNext()) ids.push_back(c->GetId());
+  return ids;
+}
+
+// An object whose saved state is empty (or, with fail set, cannot be written): the profile's
+// own layout is tested apart from the objects' records.
+class SavedObject : public EnterableTestObject {
+ public:
+  using EnterableTestObject::EnterableTestObject;
+  i32 LoadState(CUtilsStreamChunk*) override {
+    ++loads;
+    return 0;
+  }
+  i32 SaveState(CUtilsStreamChunkTree*, CUtilsStreamChunk*) override { return fail ? ERR_FAILED : 0; }
+  i32 LoadElementFromProfile(CUtilsStreamChunk*, ElementInfo*) override { return 0; }
+  i32 SaveElementToProfile(CUtilsStreamChunkTree*, CUtilsStreamChunk*, ElementInfo*) override { return 0; }
+  bool fail = false;
+  int loads = 0;
+};
+
+class ProfileManagerTest : public ::testing::Test, protected ManagerWorld<> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_folder.IsValid());
+    AttachWorld(2);
+    for (u32 i = 0; i < 2; ++i) PlaceObject(new SavedObject(s, i), 0, i == 0 ? "menu" : "study");
+    ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+    ASSERT_EQ(m_commands.Load(), 0);
+    UtilsStrCopyA(m_world.m_szRawSignatureA, sizeof(m_world.m_szRawSignatureA), "SIG");
+    ex->m_nConstructionId = 0x12345678;
+    m_chapters.m_pChapters = static_cast<ChapterRow*>(UTILS_CALLOC(2, sizeof(ChapterRow)));
+    m_chapters.m_pChapters[0] = {100, 0};
+    m_chapters.m_pChapters[1] = {200, 1};
+    m_chapters.m_nChapterCount = 2;
+    m_chapters.m_nCurrentChapter = 1;
+    m_world.m_pChaptersManager = &m_chapters;
+    m_world.m_pProfileManager = &m_profiles;
+    m_profiles.m_parts.objects = &m_objects;
+    m_profiles.m_parts.chapters = &m_chapters;
+    m_profiles.m_parts.commands = &m_commands;
+    setenv("APPDATA", m_folder.Path("user").c_str(), 1);
+    UtilsStrCopyW(m_world.m_szRawSignature, u"SIG");
+    m_profiles.m_nCount = 3;
+    ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  }
+  void TearDown() override {
+    m_profiles.Release();
+    m_chapters.Release();
+    m_world.m_pChaptersManager = nullptr;
+    m_world.m_pProfileManager = nullptr;
+    unsetenv("APPDATA");
+    DetachWorld();
+  }
+  // A used, playing, changed profile in slot n.
+  ProfileRecord& Playing(u32 n, const char16_t* name) {
+    ProfileRecord& r = m_profiles.m_pRecords[n];
+    EXPECT_EQ(m_profiles.RenameProfile(n, name), 0);
+    r.m_bUsed = r.m_bPlaying = r.m_bDirty = 1;
+    r.m_nLevel = 1;
+    r.m_nChapter = 1;
+    // The level played has started: a save of it can be resumed.
+    m_objects.m_ppObjects[1]->m_nRunState = 1;
+    return r;
+  }
+  std::string SavePath(u32 n) { return m_folder.Path("user/Seekwell SIG/SIG.v3.profile_full_" + std::to_string(n) + ".sav"); }
+
+  TestFolder m_folder;
+  CChaptersManager m_chapters{m_world.m_pSharedInfos};
+  CProfileManager m_profiles{m_world.m_pSharedInfos};
+};
+
+TEST_F(ProfileManagerTest, HeaderChunksAreWrittenByteForByteInTheirOrder) {
+  ProfileRecord& r = Playing(0, u"Ann");
+  r.m_nCompletions = 2;
+  r.m_nFlags = PROFILE_FLAG_NO_TUTORIAL;
+  r.m_PlayTime = {45.5f, 3, 1, 0};
+  r.m_SaveDate = {5, 6, 7, 8, 9, 2026};
+  r.m_bMarked = 1;
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  EXPECT_EQ(r.m_bDirty, 0);
+  EXPECT_EQ(r.m_bSaved, 1);
+
+  std::vector<std::vector<u8>> data = {
+      Out().u32_(200).u32_(243).u32_(0x00030034).u32_(478).u32_(0x12345678).u8_(1).u8_(2).b,
+      Out().text("SIG", false).b,
+      Out().text("WIN32", false).b,
+      Out().wide("Ann").b,
+      Out().u32_(1).u32_(1).u32_(2).u32_(1).u32_(200).b,
+      Out().u8_(1).u32_(2).u32_(1).b,
+      Out().f32_(45.5f).u8_(3).u8_(1).u32_(0).b,
+      Out().u8_(5).u8_(6).u8_(7).u16_(8).u8_(9).u16_(2026).b,
+      Out().u8_(1).u8_(0).b,
+  };
+  const u32 ids[] = {10001, 10003, 10004, 10005, 10002, 10006, 10007, 10008, 10009};
+  std::vector<u8> expected;
+  for (u32 i = 0; i < 9; ++i) {
+    const auto chunk = Chunk(static_cast<u32>(expected.size()), ids[i], data[i]);
+    expected.insert(expected.end(), chunk.begin(), chunk.end());
+  }
+  const std::vector<u8> file = ReadAll(SavePath(0));
+  ASSERT_GE(file.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(file[i], expected[i]) << "at byte " << i;
+
+  const std::vector<u32> order = {10001, 10003, 10004, 10005, 10002, 10006, 10007, 10008, 10009, 150000,
+                                  20000, 20000, 40000, 50000, 60000, 70000, 80000, 90000, 100000, 110000,
+                                  120000, 130000, 140000, 160000, 170000, 180000, 210000, 220000, 190000};
+  EXPECT_EQ(TopIds(file), order);
+}
+
+TEST_F(ProfileManagerTest, SlotsCountAndCurrentIndexStayInRange) {
+  struct Case {
+    const char* text;
+    i32 current;
+    u32 wantCount;
+    i32 wantCurrent;
+  } cases[] = {{"[PROFILES]\nPROFILES_COUNT=3\n", 5, 3, 2},
+               {"[PROFILES]\nPROFILES_COUNT=0\n", 0, 0, -1},
+               {"[PROFILES]\nPROFILES_COUNT=-4\n", 0, 0, -1},
+               {"", 0, 1, 0}};
+  CUtilsParameters* kept = s->m_pParametersApp;
+  for (const Case& c : cases) {
+    CUtilsParametersStatic app(reinterpret_cast<const u8*>(c.text), static_cast<u32>(std::strlen(c.text)), 0);
+    s->m_pParametersApp = &app;
+    CProfileManager profiles(s);
+    profiles.m_nCurrent = c.current;
+    EXPECT_EQ(profiles.Load(), 0);
+    s->m_pParametersApp = kept;
+    EXPECT_EQ(profiles.m_nCount, c.wantCount);
+    EXPECT_EQ(profiles.m_nCurrent, c.wantCurrent);
+    EXPECT_EQ(profiles.LoadProfiles(), 0);
+    EXPECT_TRUE(profiles.IsEmpty());
+    EXPECT_EQ(profiles.GetCurrentProfile(), c.wantCurrent >= 0 ? profiles.GetProfile(0) + c.wantCurrent : nullptr);
+    profiles.SetCurrentProfile(7);  // out of range: refused
+    EXPECT_EQ(profiles.m_nCurrent, c.wantCurrent);
+  }
+}
+
+TEST_F(ProfileManagerTest, PlayTimeCountsMinutesAndFormatsAsThePlayerSeesIt) {
+  ProfileRecord& r = Playing(0, u"Ann");
+  m_profiles.SetCurrentProfile(0);
+  s->m_dFrameFactor = 1800.0;
+  m_profiles.UpdatePlayTime();
+  EXPECT_EQ(r.m_PlayTime.m_nMinutes, 1);
+  EXPECT_EQ(r.m_PlayTime.m_fUnits, 0.0f);
+  s->m_dFrameFactor = 1800.0 * 60 * 24 + 30.0;  // one day and a second in one frame
+  m_profiles.UpdatePlayTime();
+  EXPECT_EQ(r.m_PlayTime.m_nDays, 1u);
+  EXPECT_EQ(r.m_PlayTime.m_nMinutes, 1);
+  EXPECT_FLOAT_EQ(r.m_PlayTime.m_fUnits, 30.0f);
+
+  struct Case {
+    u8 playing;
+    PlayTime time;
+    const char16_t* shown;
+  } cases[] = {
+      {1, {0.0f, 0, 0, 0}, u"(00:00:01)"},
+      {1, {1795.0f, 59, 0, 0}, u"(01:00:00)"},
+      {0, {1795.0f, 59, 0, 0}, u"(00:59:59)"},
+      {0, {0.0f, 0, 1, 1}, u"(01:00:00)"},
+  };
+  for (const Case& c : cases) {
+    r.m_bPlaying = c.playing;
+    r.m_PlayTime = r.m_CompletionTime = c.time;
+    wchar out[32];
+    m_profiles.FormatPlayTime(0, out);
+    EXPECT_EQ(std::u16string(out), c.shown);
+  }
+}
+
+TEST_F(ProfileManagerTest, SavedGameRoundTripsThroughHeaderScanAndFullLoad) {
+  ProfileRecord& r = Playing(1, u"Bea");
+  r.m_nCompletions = 4;
+  r.m_PlayTime = {12.0f, 7, 2, 3};
+  r.m_bSpare = 9;
+  ASSERT_EQ(m_profiles.SaveGame(1), 0);
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  const ProfileRecord& scanned = *m_profiles.GetProfile(1);
+  EXPECT_EQ(scanned.m_bUsed, 1);
+  EXPECT_EQ(scanned.m_bSaved, 1);
+  EXPECT_EQ(scanned.m_bLoadFailed, 0);
+  EXPECT_EQ(std::u16string(scanned.m_szName), u"Bea");
+  EXPECT_EQ(scanned.m_nCompletions, 4u);
+  EXPECT_EQ(scanned.m_PlayTime.m_nDays, 3u);
+  EXPECT_EQ(scanned.m_bSpare, 9);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bUsed, 0);
+  EXPECT_EQ(m_profiles.LoadGame(1), 0);
+  EXPECT_EQ(m_profiles.GetProfile(1)->m_nLevel, 1u);
+
+  // Another construction: the slot stays used, marked load-failed, with its chapter.
+  ex->m_nConstructionId = 7;
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(1)->m_bUsed, 1);
+  EXPECT_EQ(m_profiles.GetProfile(1)->m_bLoadFailed, 1);
+  EXPECT_EQ(m_profiles.GetProfile(1)->m_nChapter, 1u);
+  EXPECT_EQ(m_profiles.LoadGame(1), static_cast<i32>(0x00010000u | PROFILE_INCOMPATIBLE));
+}
+
+// Each damaged file is refused: the slot stays empty and a full load fails, without a crash.
+TEST_F(ProfileManagerTest, DamagedSaveFilesAreRefused) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> good = ReadAll(SavePath(0));
+  ASSERT_GT(good.size(), 200u);
+  // Offsets into the good file: 10001's data at 20, 10005's record starts at 20+22+20+9+20+11+20.
+  const size_t name = 20 + 22 + 20 + 9 + 20 + 11 + 20;
+  const size_t place = name + 13 + 20;
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+  };
+  auto patched = [&](size_t at, std::vector<u8> with) {
+    std::vector<u8> b = good;
+    std::copy(with.begin(), with.end(), b.begin() + static_cast<long>(at));
+    return b;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}},
+      {"truncated", std::vector<u8>(good.begin(), good.begin() + 100)},
+      {"cut in the last chunk", std::vector<u8>(good.begin(), good.end() - 3)},
+      {"format version", patched(20, {201, 0, 0, 0})},
+      {"signature", patched(20 + 22 + 20 + 5, {'X'})},
+      {"name character size", patched(name + 4, {3})},
+      {"name too long", patched(name, {0, 0, 1, 0})},
+      {"chapter count", patched(place + 8, {3})},
+      {"current chapter", patched(place + 12, {2})},
+      {"chapter out of range", patched(place + 4, {5})},
+      {"level out of range", patched(place, {9})},
+      {"chunk size", patched(4 * 3, {0xFF, 0xFF})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(SavePath(0), c.bytes);
+    ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+    EXPECT_EQ(m_profiles.GetProfile(0)->m_bUsed, 0);
+    EXPECT_LT(m_profiles.LoadGame(0), 0);
+  }
+}
+
+TEST_F(ProfileManagerTest, FailedSaveKeepsThePreviousFile) {
+  ProfileRecord& r = Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> before = ReadAll(SavePath(0));
+
+  // The temporary file cannot be made: the save fails, the old file stays, the profile stays dirty.
+  r.m_nCompletions = 5;
+  r.m_bDirty = 1;
+  std::filesystem::create_directory(SavePath(0) + ".tmp");
+  EXPECT_LT(m_profiles.SaveGame(0), 0);
+  EXPECT_EQ(ReadAll(SavePath(0)), before);
+  EXPECT_EQ(r.m_bDirty, 1);
+  std::filesystem::remove(SavePath(0) + ".tmp");
+
+  // An object whose state cannot be written fails the save before anything is written.
+  static_cast<SavedObject*>(m_objects.m_ppObjects[1])->fail = true;
+  EXPECT_LT(m_profiles.SaveGame(0), 0);
+  EXPECT_EQ(ReadAll(SavePath(0)), before);
+  static_cast<SavedObject*>(m_objects.m_ppObjects[1])->fail = false;
+
+  // No chapter to record fails before anything is written.
+  m_chapters.m_nCurrentChapter = CHAPTER_NONE;
+  r.m_nChapter = 9;
+  EXPECT_LT(m_profiles.SaveGame(0), 0);
+  EXPECT_EQ(ReadAll(SavePath(0)), before);
+  r.m_nChapter = 1;
+  EXPECT_EQ(m_profiles.SaveGame(0), 0);  // no chapter chosen yet: the profile's own is written
+  EXPECT_NE(ReadAll(SavePath(0)), before);
+}
+
+TEST_F(ProfileManagerTest, RenameDeleteAndMarkKeepTheFileConsistent) {
+  Playing(0, u"Ann");
+  Playing(1, u"Bea");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> before = ReadAll(SavePath(0));
+  EXPECT_EQ(m_profiles.RenameProfile(0, u"Bea"), ERR_FAILED);
+  EXPECT_EQ(m_profiles.RenameProfile(0, u"Ann"), 0);
+  EXPECT_EQ(ReadAll(SavePath(0)), before);
+  EXPECT_EQ(m_profiles.RenameProfile(0, u"Carla"), 0);
+  std::vector<u32> ids = TopIds(ReadAll(SavePath(0)));
+  EXPECT_EQ(ids, TopIds(before));
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(std::u16string(m_profiles.GetProfile(0)->m_szName), u"Carla");
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_nLevel, 1u);
+
+  // Marking with a save writes even when no play time passed.
+  EXPECT_EQ(m_profiles.MarkProfile(0, 1), 0);
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bMarked, 1);
+
+  EXPECT_EQ(m_profiles.DeleteProfile(0), 0);
+  EXPECT_TRUE(ReadAll(SavePath(0)).empty());
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bUsed, 0);
+}
+
+TEST_F(ProfileManagerTest, GameStartResumesOrRestartsAndGameOverCompletes) {
+  ProfileRecord& r = m_profiles.m_pRecords[0];
+  m_profiles.SetCurrentProfile(0);
+  m_objects.m_nStartLevel = 0;
+
+  // Not playing: a new game at chapter 0 even when asked to resume.
+  EXPECT_EQ(m_objects.PlayProfile(0), 0);
+  EXPECT_EQ(r.m_bPlaying, 1);
+  EXPECT_EQ(r.m_nChapter, 0u);
+  EXPECT_EQ(m_objects.m_nRequestedLevel, 0);
+  EXPECT_EQ(m_objects.m_nRequestedProfile, -1);
+  EXPECT_EQ(m_chapters.m_nCurrentChapter, CHAPTER_NONE);
+
+  // Playing: resumed at its chapter; the profile waits with the objects manager.
+  r.m_nChapter = 1;
+  r.m_nLevel = 1;
+  m_chapters.m_nCurrentChapter = 0;
+  EXPECT_EQ(m_objects.PlayProfile(0), 0);
+  EXPECT_EQ(m_objects.m_nRequestedChapter, 1);
+  EXPECT_EQ(m_objects.m_nRequestedProfile, 0);
+  EXPECT_EQ(m_profiles.m_nCurrent, -1);
+
+  // A saved game that no longer fits restarts its own chapter.
+  m_profiles.SetCurrentProfile(0);
+  r.m_bLoadFailed = 1;
+  EXPECT_EQ(m_objects.PlayProfile(0), 0);
+  EXPECT_EQ(r.m_nLevel, 1u);
+  EXPECT_EQ(m_objects.m_nRequestedChapter, 1);
+
+  // A saved chapter outside the table is not resumed.
+  r.m_bLoadFailed = 0;
+  r.m_nChapter = 7;
+  EXPECT_EQ(m_objects.PlayProfile(0), ERR_FAILED);
+
+  r.m_nChapter = 1;
+  r.m_PlayTime = {0.0f, 5, 0, 0};
+  // The game over a script asks for reaches the objects manager through the world.
+  EXPECT_EQ(m_world.OnGameOver(), 0);
+  EXPECT_EQ(r.m_bPlaying, 0);
+  EXPECT_EQ(r.m_nCompletions, 1u);
+  EXPECT_EQ(r.m_nLevel, 0u);
+  EXPECT_EQ(r.m_CompletionTime.m_nMinutes, 5);
+  EXPECT_EQ(m_objects.m_nRequestedLevel, 0);
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_nCompletions, 1u);
+}
+
+// Entering the level a game start asked for makes its profile current: a saved game is loaded
+// over objects that were not started, a game never saved starts its objects afresh, and the
+// level entered is recorded where the game resumes.
+TEST_F(ProfileManagerTest, EnteringTheLevelResumesTheRequestedProfile) {
+  auto* study = static_cast<SavedObject*>(m_objects.m_ppObjects[1]);
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  ProfileRecord& bob = Playing(1, u"Bob");
+  bob.m_nChapter = 0;
+  m_objects.m_nStartLevel = 0;
+
+  m_profiles.SetCurrentProfile(0);
+  ASSERT_EQ(m_objects.PlayProfile(0), 0);
+  ASSERT_EQ(m_objects.EnterLevel(), 0);
+  EXPECT_EQ(m_profiles.m_nCurrent, 0);
+  EXPECT_EQ(m_objects.m_pCurrentLevel, study);
+  EXPECT_EQ(study->m_nRunState, 0) << "resumed, not started";
+  EXPECT_EQ(study->loads, 1);
+
+  // The next game finds the level's model released (a game start frees every idle model).
+  study->m_bModelLoaded = 0;
+  m_profiles.SetCurrentProfile(1);
+  ASSERT_EQ(m_objects.PlayProfile(0), 0);
+  ASSERT_EQ(m_objects.EnterLevel(), 0);
+  EXPECT_EQ(m_profiles.m_nCurrent, 1);
+  EXPECT_EQ(study->m_nRunState, 1) << "a game never saved starts afresh";
+  EXPECT_EQ(study->loads, 1);
+  EXPECT_EQ(bob.m_nLevel, 1u);
+  EXPECT_EQ(bob.m_nChapter, 0u);
+  // Another level: the record follows, and the next save must write the new place.
+  bob.m_bDirty = 0;
+  ASSERT_EQ(m_objects.SwitchLevel(0, 0, 0), 0);
+  EXPECT_EQ(bob.m_nLevel, 0u);
+  EXPECT_EQ(bob.m_bDirty, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Real game objects: an item found and a level's flashlight come back from the saved game,
+// and a saved object whose name the construction no longer has is passed over.
+TEST_F(ProfileManagerTest, ObjectStateRoundTripsThroughTheSaveFile) {
+  for (u32 i = 0; i < 2; ++i) {
+    delete m_objects.m_ppObjects[i];
+    PlaceObject(new ManagedTestObject(s, i, i == 0 ? 257 : 513), 2, i == 0 ? "menu" : "study", {"key", "drawer"});
+  }
+  CObjectsBase* study = m_objects.m_ppObjects[1];
+  study->GetElement(0)->m_nState = ITEM_CLICKABLE | ITEM_CONSUMED;
+  study->m_nLevelFlags = LevelFlagFlashlight;
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+
+  study->GetElement(0)->m_nState = ITEM_CLICKABLE;
+  study->m_nLevelFlags = 0;
+  ASSERT_EQ(m_profiles.LoadGame(0), 0);
+  EXPECT_EQ(study->GetElement(0)->m_nState, ITEM_CLICKABLE | ITEM_CONSUMED);
+  EXPECT_EQ(study->m_nLevelFlags, static_cast<u32>(LevelFlagFlashlight));
+
+  // The study renamed in a newer construction: its saved state is skipped, not an error.
+  UTILS_FREE(study->m_szName);
+  study->m_szName = UtilsStrDupA("attic", 0);
+  ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+  study->GetElement(0)->m_nState = ITEM_CLICKABLE;
+  EXPECT_EQ(m_profiles.LoadGame(0), 0);
+  EXPECT_EQ(study->GetElement(0)->m_nState, static_cast<u32>(ITEM_CLICKABLE));
+}
+
+// A game in progress saved before its level had started (its scripts never ran) cannot be
+// resumed: the slot stays the player's and the game starts afresh in the saved chapter, as for
+// a save of another construction. Once started, it resumes.
+TEST_F(ProfileManagerTest, AGameSavedBeforeItsLevelStartedIsNotResumed) {
+  for (u32 i = 0; i < 2; ++i) {
+    delete m_objects.m_ppObjects[i];
+    PlaceObject(new ManagedTestObject(s, i, i == 0 ? 257 : 513), 2, i == 0 ? "menu" : "study", {"key", "drawer"});
+  }
+  for (const u32 runState : {0u, 1u}) {
+    SCOPED_TRACE(runState);
+    ProfileRecord& r = Playing(0, u"Ann");
+    r.m_bLoadFailed = 0;
+    m_objects.m_ppObjects[1]->m_nRunState = runState;
+    ASSERT_EQ(m_profiles.SaveGame(0), 0);
+    ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+    const ProfileRecord* read = m_profiles.GetProfile(0);
+    EXPECT_EQ(read->m_bUsed, 1);
+    EXPECT_EQ(read->m_bSaved, runState);
+    EXPECT_EQ(read->m_bLoadFailed, runState == 0 ? 1 : 0);
+    EXPECT_EQ(read->m_nChapter, 1u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A profile that cannot be saved does not keep the options from being saved, and the failure
+// is reported; the profile stays changed for the next try.
+TEST_F(ProfileManagerTest, SaveAllTriesOptionsAndProfileBoth) {
+  ProfileRecord& r = Playing(0, u"Ann");
+  m_profiles.SetCurrentProfile(0);
+  // A game whose level was not entered yet is not saved: the save on disk stays as it was.
+  EXPECT_EQ(m_world.SaveAll(), 0);
+  EXPECT_FALSE(std::filesystem::exists(SavePath(0)));
+  EXPECT_EQ(r.m_bDirty, 1);
+  m_objects.m_bGameEntered = 1;
+  m_profiles.m_parts.chapters = nullptr;
+  EXPECT_EQ(m_world.SaveAll(), ERR_FAILED);
+  EXPECT_TRUE(std::filesystem::exists(m_folder.Path("user/Seekwell SIG/SIG.v3.options.sav")));
+  EXPECT_EQ(r.m_bDirty, 1);
+  m_profiles.m_parts.chapters = &m_chapters;
+  EXPECT_EQ(m_world.SaveAll(), 0);
+  EXPECT_EQ(r.m_bDirty, 0);
+
+  // The options keep the profile played last for the next start.
+  m_profiles.SetCurrentProfile(2);
+  EXPECT_EQ(m_world.SaveAll(), 0);
+  StoredOptions options;
+  ASSERT_EQ(ReadOptionsFile(UtilsUtf8ToUtf16(m_folder.Path("user/Seekwell SIG/SIG.v3.options.sav")).c_str(), &options), 0);
+  EXPECT_EQ(options.nProfileIndex, 2u);
+}
+
+// A save made for another construction cannot be played, but its slot keeps the player's name.
+TEST_F(ProfileManagerTest, ASaveOfAnotherConstructionKeepsItsName) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  ex->m_nConstructionId = 0x87654321;
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  const ProfileRecord* r = m_profiles.GetProfile(0);
+  EXPECT_EQ(r->m_bLoadFailed, 1);
+  ASSERT_NE(r->m_szName, nullptr);
+  EXPECT_EQ(std::u16string(r->m_szName), u"Ann");
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadLog(const std::string& path) {
+  const std::vector<u8> bytes = ReadAll(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A save file the game refuses is never written over: the first write to its slot moves it
+// aside (its bytes and its permissions kept, an earlier one never replaced), and the log says
+// why it was refused and where it went.
+TEST_F(ProfileManagerTest, ARefusedSaveIsKeptAsideBeforeTheSlotIsWrittenAgain) {
+  const std::string log = m_folder.Path("game.log");
+  UtilsStrCopyW(s->m_szLogPath, UtilsUtf8ToUtf16(log).c_str());
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> good = ReadAll(SavePath(0));
+  std::vector<u8> flipped = good;
+  flipped[20 + 22 + 20 + 9 + 20 + 4] ^= 0xFF;  // the character size of the platform record
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+    u32 constructionId;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"truncated", std::vector<u8>(good.begin(), good.begin() + 100), 0x12345678, "damaged chunk at byte"},
+      {"byte flipped", flipped, 0x12345678, "chunk 10004: damaged platform record"},
+      {"another construction", good, 0x87654321, "chunk 10002: saved for construction id 305419896"},
+  };
+  u32 kept = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ex->m_nConstructionId = 0x12345678;
+    WriteAll(SavePath(0), c.bytes);
+    chmod(SavePath(0).c_str(), 0640);
+    ex->m_nConstructionId = c.constructionId;
+    ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+    EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 1);
+    EXPECT_NE(ReadLog(log).find("# CProfileManager: profile 0 refused"), std::string::npos);
+    EXPECT_NE(ReadLog(log).find(c.reason), std::string::npos) << ReadLog(log);
+    // The game starts afresh in the slot and reaches the next door.
+    Playing(0, u"Ann");
+    ASSERT_EQ(m_profiles.SaveGame(0), 0);
+    const std::string aside = SavePath(0) + ".damaged-" + std::to_string(++kept);
+    EXPECT_EQ(ReadAll(aside), c.bytes);
+    struct stat info {};
+    ASSERT_EQ(stat(aside.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_NE(ReadLog(log).find("is kept as \"" + aside + "\""), std::string::npos);
+    EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0);
+    // The next save writes over the fresh game only.
+    m_profiles.GetProfile(0)->m_bDirty = 1;
+    ASSERT_EQ(m_profiles.SaveGame(0), 0);
+    EXPECT_FALSE(std::filesystem::exists(SavePath(0) + ".damaged-" + std::to_string(kept + 1)));
+  }
+  // Every file kept so far is still there, untouched.
+  EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-1"), cases[0].bytes);
+  EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-2"), cases[1].bytes);
+  s->m_szLogPath[0] = 0;
+}
+
+// A save that passes the slot scan but whose game cannot be restored is refused by the full
+// load, and a deletion of a slot whose file was refused keeps that file too; a missing or
+// empty file is an empty slot, not a refusal.
+TEST_F(ProfileManagerTest, AFullLoadThatFailsRefusesTheSave) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  std::vector<u8> bytes = ReadAll(SavePath(0));
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  ASSERT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0);
+  // A script chunk added at the end names an object the construction does not have.
+  const std::vector<u8> extra = Chunk(static_cast<u32>(bytes.size()), 30001, Out().u32_(9).b);
+  bytes.insert(bytes.end(), extra.begin(), extra.end());
+  WriteAll(SavePath(0), bytes);
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0) << "the scan reads the header only";
+  EXPECT_LT(m_profiles.LoadGame(0), 0);
+  EXPECT_EQ(m_profiles.m_sRefusal, "chunk 30001: a script state of no object of the construction");
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 1);
+  EXPECT_EQ(m_profiles.DeleteProfile(0), 0);
+  EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-1"), bytes);
+  EXPECT_TRUE(ReadAll(SavePath(0)).empty());
+
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0);
+  EXPECT_EQ(m_profiles.GetProfile(1)->m_bRefused, 0);
+  EXPECT_TRUE(m_profiles.m_sRefusal.empty());
+}
+
+// A temporary save file a crash left is removed at the next start; one planted as a link is
+// removed, not followed: the file it names, outside the player's folder, stays as it was.
+TEST_F(ProfileManagerTest, TemporaryFilesAreNeverFollowedAndStaleOnesGo) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  WriteAll(SavePath(1) + ".tmp", {1, 2, 3});
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_FALSE(std::filesystem::exists(SavePath(1) + ".tmp"));
+
+  const std::string outside = m_folder.Path("outside.txt");
+  WriteAll(outside, {'k', 'e', 'e', 'p'});
+  for (const std::string& path : {SavePath(0), m_folder.Path("user/Seekwell SIG/SIG.v3.options.sav")}) {
+    SCOPED_TRACE(path);
+    std::filesystem::create_symlink(outside, path + ".tmp");
+    Playing(0, u"Ann");
+    m_profiles.SetCurrentProfile(0);
+    m_objects.m_bGameEntered = 1;
+    EXPECT_EQ(m_world.SaveAll(), 0);
+    EXPECT_EQ(ReadAll(outside), (std::vector<u8>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(path + ".tmp"));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_GT(ReadAll(path).size(), 4u);
+  }
+}
+
+// A save that cannot be written keeps the old file, and its reason, the system's, is kept for
+// the interface and logged.
+TEST_F(ProfileManagerTest, AFailedSaveKeepsAndLogsTheSystemsReason) {
+  const std::string log = m_folder.Path("game.log");
+  UtilsStrCopyW(s->m_szLogPath, UtilsUtf8ToUtf16(log).c_str());
+  Playing(0, u"Ann");
+  m_profiles.SetCurrentProfile(0);
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> before = ReadAll(SavePath(0));
+  // A folder where the temporary file goes, holding a file: it cannot be made, nor removed.
+  std::filesystem::create_directories(SavePath(0) + ".tmp/inside");
+  ProfileRecord& r = *m_profiles.GetProfile(0);
+  r.m_bDirty = 1;
+  m_objects.m_bGameEntered = 1;
+  EXPECT_EQ(m_world.SaveAll(), ERR_FAILED);
+  EXPECT_EQ(ReadAll(SavePath(0)), before);
+  EXPECT_EQ(m_profiles.m_nSaveError, EISDIR);
+  EXPECT_EQ(m_profiles.m_sSaveError, std::strerror(EISDIR));
+  EXPECT_NE(ReadLog(log).find(std::string("# CProfileManager::SaveGame failed! profile 0: ") + std::strerror(EISDIR)),
+            std::string::npos)
+      << ReadLog(log);
+  std::filesystem::remove_all(SavePath(0) + ".tmp");
+  EXPECT_EQ(m_world.SaveAll(), 0);
+  EXPECT_EQ(m_profiles.m_nSaveError, 0);
+  EXPECT_TRUE(m_profiles.m_sSaveError.empty());
+  s->m_szLogPath[0] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A restored object that the game's parameter check refuses.
+class UncheckedObject : public SavedObject {
+ public:
+  using SavedObject::SavedObject;
+  i32 LoadState(CUtilsStreamChunk* chunk) override {
+    m_nRunState = 1;
+    return SavedObject::LoadState(chunk);
+  }
+  i32 CheckParameters() override { return ERR_FAILED; }
+};
+
+// A saved game whose objects load but whose restored state fails the game's check is refused
+// as well: the fresh start does not write over it.
+TEST_F(ProfileManagerTest, ARestoredStateTheGameRejectsRefusesTheSave) {
+  const std::string log = m_folder.Path("game.log");
+  UtilsStrCopyW(s->m_szLogPath, UtilsUtf8ToUtf16(log).c_str());
+  delete m_objects.m_ppObjects[1];
+  PlaceObject(new UncheckedObject(s, 1), 0, "study");
+  ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+  m_objects.m_nStartLevel = 0;
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> saved = ReadAll(SavePath(0));
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  m_profiles.SetCurrentProfile(0);
+  ASSERT_EQ(m_objects.PlayProfile(0), 0);
+  EXPECT_EQ(m_objects.EnterLevel(), ERR_FAILED);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 1);
+  EXPECT_NE(ReadLog(log).find("the restored object \"study\" fails its parameter check"), std::string::npos)
+      << ReadLog(log);
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-1"), saved);
+  s->m_szLogPath[0] = 0;
+}
+
+}  // namespace
