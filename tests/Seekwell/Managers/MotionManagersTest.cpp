@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Seekwell/ChunkFile.h"
@@ -330,6 +331,58 @@ TEST_F(MotionManagersTest, RecordsWithoutTheTargetRowStillLoad) {
   EXPECT_EQ(m_moves.GetMove(1)->m_vDelta[0], 4.0f);
   EXPECT_EQ(m_moves.GetMove(1)->m_nTargetRow, 0u);
   EXPECT_EQ(m_scalings.GetScaling(1)->m_fAmplitude, 0.5f);
+}
+
+// The saved chunks byte for byte, as the game has always written them: a profile saved by an
+// older build must read back, and one saved now must read in it.
+TEST_F(MotionManagersTest, SavedChunksKeepTheirLayout) {
+  CommandHandle waiter = Waiting();
+  Item(0)->m_nCurrentPosition = 1;
+  ASSERT_EQ(m_moves.AddMove(2, 17, 1.0f, 0, 0), 1u);
+  ASSERT_EQ(m_moves.AddMove(0, 1, 0.5f, 0, 1), 2u);
+  ASSERT_EQ(m_moves.AddMove(1, 3, 2.0f, 0, kObjectItself), 3u);
+  ASSERT_EQ(m_moves.Remove(2), 0);
+  ASSERT_EQ(m_moves.AddCommand(&waiter), 0);
+  ASSERT_EQ(m_scalings.AddScaling(2, 20, 1.0f, 0, 2), 1u);
+  ASSERT_EQ(m_scalings.AddScaling(1, 0, 0.25f, 0, 1), 2u);
+  ASSERT_EQ(m_scalings.Remove(1), 0);
+  ASSERT_EQ(m_scalings.AddCommand(&waiter), 0);
+  ASSERT_EQ(m_rotations.AddRotation(1, 1.0f, 0, 0), 1u);
+  ASSERT_EQ(m_rotations.AddCommand(&waiter), 0);
+  auto hex = [](const std::vector<u8>& bytes) {
+    std::string text;
+    for (u8 b : bytes) text += "0123456789abcdef"[b >> 4], text += "0123456789abcdef"[b & 15];
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::vector<u8> saved;
+    const char* expected;
+  } cases[] = {
+      // Active and slot counts; per slot its kind word, the ease's record and the target row;
+      // then the command list (one waiting script).
+      {"position", Saved(m_moves, POSITION_MANAGER_CHUNK),
+       "02000000" "03000000"
+       "02000000" "00000000" "00000000" "00" "7777773f" "c0cb6d3c" "0000803f" "00002041" "0000a041" "00000000"
+       "0a000000" "01" "6f7574426f756e636500" "02000000"
+       "00000000"
+       "02000000" "00000000" "ffffffff" "00" "bcbb7b3f" "00a09139" "0000003f" "0000803f" "00000040" "00000000"
+       "08000000" "01" "6f75745175616400" "01000000"
+       "01000000" "00000000" "03000000" "01000000" "4d000000" "00000000"},
+      {"scaling", Saved(m_scalings, SCALING_MANAGER_CHUNK),
+       "01000000" "02000000"
+       "00000000"
+       "02000000" "00000000" "01000000" "00" "dedd5d3f" "8888083e" "00008040" "0000803f"
+       "07000000" "01" "6c696e65617200" "01000000"
+       "01000000" "00000000" "03000000" "01000000" "4d000000" "00000000"},
+      // The command list alone.
+      {"rotation", Saved(m_rotations, ROTATION_MANAGER_CHUNK),
+       "01000000" "00000000" "03000000" "01000000" "4d000000" "00000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(hex(c.saved), c.expected);
+  }
 }
 
 TEST_F(MotionManagersTest, DamagedStatesAreRefusedAndChangeNothing) {
