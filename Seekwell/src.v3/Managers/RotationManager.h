@@ -25,7 +25,7 @@ class CRotationManager : public CRootObject {
   explicit CRotationManager(CSharedInfos* sharedInfos);
   ~CRotationManager() override;
 
-  // As CPositionManager's.
+  // As the motion managers' (MotionManager.h).
   virtual i32 Load();
   // Handle counter 0, releases and deletes the command list. 0.
   virtual i32 Release();
