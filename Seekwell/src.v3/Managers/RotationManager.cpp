@@ -1,7 +1,5 @@
 #include "Managers/RotationManager.h"
 
-#include <new>
-
 #include "Managers/ManagerState.h"
 #include "World/SeekwellWorld.h"
 
