@@ -2,12 +2,16 @@
 // step with the device's system-memory buffers), the shader program of the draw, the draw call.
 #include "D3D9Gl.h"
 
+#include <cstdint>
+
 namespace d3d9gl {
 
 namespace {
 
+// A field of the bound buffer object: GL takes its byte offset where a pointer stands, and the
+// base is then null, so the offset is added as a number.
 GLvoid* At(const GLvoid* base, int offset) {
-  return const_cast<GLbyte*>(static_cast<const GLbyte*>(base) + offset);
+  return reinterpret_cast<GLvoid*>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(offset));
 }
 
 void ClientState(GLenum array, bool on, bool* current, bool force) {

@@ -155,7 +155,7 @@ TEST_F(AutoLoadFontsTest, GlyphSheetsAndCharsetsFromEverySource) {
   for (u8 mode : {1, 2, 4}) {
     CLumenFont* f = NewFont(FONT_TYPE_GLYPH);
     EXPECT_EQ(AutoLoadFontGlyphFromParam(mode, f, p, u"F", u"TEX", u"", u"F", u"GLY", u"", s), 0) << +mode;
-    EXPECT_EQ(f->m_pGlyphs['A'].uRight, 0.5f);
+    EXPECT_EQ(f->m_pGlyphs[u'A'].uRight, 0.5f);
     EXPECT_EQ(f->GetPageTexture(0)->m_nWidth, 32);
     f->Release();
     delete f;
@@ -195,7 +195,7 @@ TEST_F(AutoLoadFontsTest, DamagedGlyphFilesLeaveTheLoadedFontAsItWas) {
   for (u8 mode : {2, 4}) {
     EXPECT_EQ(AutoLoadFontGlyphFromParam(mode, f, p, u"F", u"OTHER", u"", u"F", u"BAD", u"", s), ERR_FAILED);
     EXPECT_EQ(f->GetPageTexture(0), sheet) << +mode;
-    EXPECT_EQ(f->m_pGlyphs['A'].uRight, 0.5f);
+    EXPECT_EQ(f->m_pGlyphs[u'A'].uRight, 0.5f);
     EXPECT_EQ(f->m_pSheetInfo->nRefSize, 16);
   }
 }

@@ -78,8 +78,8 @@ TEST_F(FontTest, TrueTypeSheetHoldsEveryGlyphAtItsAdvancePlusTheSpace) {
     EXPECT_EQ(pixels, std::floor(pixels)) << c;
     EXPECT_GE(pixels, 3.0f) << c;
   }
-  const GlyphRect& m = font->m_pGlyphs['M'];
-  EXPECT_GT(m.uRight - m.uLeft, font->m_pGlyphs['i'].uRight - font->m_pGlyphs['i'].uLeft);
+  const GlyphRect& m = font->m_pGlyphs[u'M'];
+  EXPECT_GT(m.uRight - m.uLeft, font->m_pGlyphs[u'i'].uRight - font->m_pGlyphs[u'i'].uLeft);
   // The glyph's pixels are inside its rectangle: some coverage there (rows are bottom-up).
   u32 covered = 0;
   for (u32 y = static_cast<u32>(m.vTop * height); y < static_cast<u32>(m.vBottom * height); ++y) {
@@ -95,7 +95,7 @@ TEST_F(FontTest, RefusedFacesAndFilesLeaveTheLoadedFontUsable) {
   ASSERT_EQ(font->Init(FONT_TYPE_TRUETYPE, FONT_KIND_SCREEN, 1024), 0);
   ASSERT_EQ(font->LoadFontTTFFromFile(UtilsUtf8ToUtf16(kDejaVuSans).c_str(), 20, 2), 0);
   C3DTexture* sheet = font->GetPageTexture(0);
-  const GlyphRect a = font->m_pGlyphs['A'];
+  const GlyphRect a = font->m_pGlyphs[u'A'];
   const GlyphSheetInfo info = *font->m_pSheetInfo;
 
   const u8 garbage[64] = {1, 2, 3};
@@ -115,7 +115,7 @@ TEST_F(FontTest, RefusedFacesAndFilesLeaveTheLoadedFontUsable) {
               ERR_FAILED);
   }
   EXPECT_EQ(font->GetPageTexture(0), sheet);
-  EXPECT_TRUE(SameRect(font->m_pGlyphs['A'], a));
+  EXPECT_TRUE(SameRect(font->m_pGlyphs[u'A'], a));
   EXPECT_EQ(font->m_pSheetInfo->nRefSize, info.nRefSize);
   EXPECT_EQ(font->LoadFontGlyphFromPacker(nullptr, nullptr), 0);
 }
@@ -135,7 +135,7 @@ TEST_F(FontTest, ExportedSheetReloadsIntoTheSameFont) {
   ASSERT_EQ(exporter.Init(FONT_TYPE_TRUETYPE, FONT_KIND_SCREEN, 16), 0);
   ASSERT_EQ(exporter.ExportGlyphs(face.c_str(), 30, 3), 0);
   EXPECT_EQ(exporter.m_pSheetInfo->fHeight, static_cast<f32>(height));
-  EXPECT_TRUE(SameRect(exporter.m_pGlyphs['A'], GlyphRect{}));  // the export sets no glyph
+  EXPECT_TRUE(SameRect(exporter.m_pGlyphs[u'A'], GlyphRect{}));  // the export sets no glyph
   exporter.Release();
   const std::string stem = folder.Path("face.ttf") + ".1024x" + std::to_string(height) + ".30.3";
   EXPECT_EQ(std::filesystem::file_size(stem + ".glyph"), GLYPH_FILE_SIZE);
@@ -214,7 +214,7 @@ TEST_F(FontTest, SecondUserSharesTheSheetWithItsOwnBatchSize) {
   EXPECT_EQ(copy.GetPageTexture(0), sheet);
   EXPECT_EQ(copy.m_nMaxCharsPerRender, 64u);
   EXPECT_EQ(copy.m_p3DObject->m_nVertexCount, 384u);
-  EXPECT_TRUE(SameRect(copy.m_pGlyphs['C'], font->m_pGlyphs['C']));
+  EXPECT_TRUE(SameRect(copy.m_pGlyphs[u'C'], font->m_pGlyphs[u'C']));
   copy.Release();
   EXPECT_EQ(font->GetPageTexture(0), sheet);
   CLumenFont unloaded(s);

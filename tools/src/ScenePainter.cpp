@@ -1237,7 +1237,8 @@ Rgb AtticPixel(float x, float y) {
   if (y > kFloor) {
     float across, depth;
     FloorPoint(x, y, &across, &depth);
-    c = Scale(Oak(depth * 200.0f, across, static_cast<u32>(std::floor(across / 48.0f)) + 5u, 0.2f), 0.75f);
+    // Boards left of the middle have negative numbers: their seeds wrap around.
+    c = Scale(Oak(depth * 200.0f, across, static_cast<u32>(static_cast<i32>(std::floor(across / 48.0f))) + 5u, 0.2f), 0.75f);
     c = Scale(c, 0.5f + 0.5f * Smooth(kFloor, kRoomH, y));
   } else if (y < 40.0f + slope) {
     // Roof planks along the slope, a rafter every 150 units.
