@@ -1,4 +1,5 @@
-// The manager states of a profile as `seekdata check` reads them: the objectives' chunk.
+// The manager states of a profile as `seekdata check` reads them: the objectives' and the
+// toolbox's chunks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +33,24 @@ TEST(StateCheck, ObjectivesAreReadByTheirManager) {
             "; objective state: 2 objectives (1 open), 1 sub-objectives");
   EXPECT_TRUE(ok);
   EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{220000, badFlag, {}}}), &ok), "damaged objective state (chunk 220000)");
+  EXPECT_FALSE(ok);
+}
+
+TEST(StateCheck, ToolboxIsReadByItsManager) {
+  // No waiting script; open over object 4, shown (fade 1.0), no text, offset 0, no text index.
+  const Bytes data = {0, 0, 0, 0, 0};
+  const Bytes open = {4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  Bytes badFade = open;
+  badFade[8] = 5;
+  bool ok = false;
+  EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{80000, data, {ChunkNode{80001, open, {}}}}}), &ok),
+            "; toolbox state: open over object 4, 0 waiting scripts");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{80000, {}, {}}}), &ok), "; toolbox state: closed, 0 waiting scripts");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{80000, data, {ChunkNode{80001, badFade, {}}}}}), &ok),
+            "damaged toolbox state (chunk 80000)");
   EXPECT_FALSE(ok);
 }
 

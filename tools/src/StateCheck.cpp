@@ -11,6 +11,7 @@
 #include "Managers/ScalingManager.h"
 #include "Managers/SurroundManager.h"
 #include "Managers/TimerManager.h"
+#include "Managers/ToolboxManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -127,6 +128,24 @@ bool CheckObjectiveState(CUtilsStreamChunk* chunk, std::string* summary) {
   return true;
 }
 
+bool CheckToolboxState(CUtilsStreamChunk* chunk, std::string* summary) {
+  // No world: the owner is not weighed against a construction, the rest of the state is.
+  auto shared = std::make_unique<CSharedInfos>();
+  CToolboxManager toolbox(shared.get());
+  const bool loaded = toolbox.LoadState(chunk) == 0;
+  if (!loaded) {
+    *summary = "damaged toolbox state (chunk 80000)";
+  } else if (toolbox.IsOpen()) {
+    *summary += UtilsFormatA("; toolbox state: open over object %d, %u waiting scripts", toolbox.m_nOwner,
+                             toolbox.m_pCommands ? toolbox.m_pCommands->m_nHandles : 0u);
+  } else {
+    *summary += UtilsFormatA("; toolbox state: closed, %u waiting scripts",
+                             toolbox.m_pCommands ? toolbox.m_pCommands->m_nHandles : 0u);
+  }
+  toolbox.Release();
+  return loaded;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
@@ -144,6 +163,8 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   if (sounds && !CheckSurroundState(sounds, summary)) return false;
   CUtilsStreamChunk* objectives = tree->FindChunk(OBJECTIVE_MANAGER_CHUNK);
   if (objectives && !CheckObjectiveState(objectives, summary)) return false;
+  CUtilsStreamChunk* toolbox = tree->FindChunk(TOOLBOX_MANAGER_CHUNK);
+  if (toolbox && !CheckToolboxState(toolbox, summary)) return false;
   CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
   return !drops || CheckDropState(drops, summary);
 }

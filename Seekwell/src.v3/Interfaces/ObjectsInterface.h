@@ -54,15 +54,6 @@ class CObjectsInterfacePopups : public CObjectsInterface {
   }
 };
 
-// The toolbox window (type 260).
-class CObjectsInterfaceToolbox : public CObjectsInterface {
- public:
-  CObjectsInterfaceToolbox(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 260;
-  }
-};
-
 // The score and timer monitor (type 261).
 class CObjectsInterfaceMonitor : public CObjectsInterface {
  public:

@@ -16,6 +16,10 @@
 #include "Script/ScriptBaseKest.h"
 #include "Managers/SurroundManager.h"
 #include "Managers/TimerManager.h"
+#include "Managers/ToolboxManager.h"
+#include "Objects/ObjectsManager.h"
+#include "World/GameServices.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 
@@ -201,9 +205,34 @@ i32 CObjectsBase::_waitForPopupMessage(ScriptHostCall* call) {
   return ERR_FAILED;
 }
 
+// (toolbox object): the named toolbox window (type 260, its model loaded) becomes the objects
+// manager's toolbox window, is loaded for the current chapter, hears "OnFocus" and "OnShow" and
+// opens over this object; the call resumes when it closes. A toolbox that refuses to open lets
+// the script go on at once, after "OnHide" and with the previous window recorded again.
 i32 CObjectsBase::_waitForToolbox(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
+  CToolboxManager* toolboxes = WorldToolboxManager(m_pSharedInfos);
+  if (!objects || !toolboxes) return ERR_FAILED;
+  const i32 found = objects->FindObjectByTypeAndName(ScriptArgText(call, 0), 260);
+  CObjectsBase* toolbox = found < 0 ? nullptr : objects->GetObject(static_cast<u32>(found));
+  // A window cannot reload its own script from inside one of its calls.
+  if (!toolbox || !toolbox->m_bModelLoaded || toolbox == this) return ERR_FAILED;
+
+  const u32 previous = objects->m_nToolboxObject;
+  objects->m_nToolboxObject = static_cast<u32>(found);
+  CGameServices* services = m_pSharedInfos->m_pSharedInfosEx ? m_pSharedInfos->m_pSharedInfosEx->m_pGameServices : nullptr;
+  if (objects->LoadObject(objects->m_nToolboxObject, services ? services->GetCurrentChapter() : 0) < 0) {
+    objects->m_nToolboxObject = previous;
+    return ERR_FAILED;
+  }
+  toolbox->RunScriptEvent(SCRIPT_EVENT_FOCUS);
+  toolbox->RunScriptEvent(SCRIPT_EVENT_SHOW);
+  if (toolboxes->Start(m_nIndex, 0) < 0) {
+    toolbox->RunScriptEvent(SCRIPT_EVENT_HIDE);
+    objects->m_nToolboxObject = previous;
+    return SCRIPT_DONE;
+  }
+  return SuspendCall(this, call, 0, [toolboxes](const CommandHandle& handle) { return toolboxes->AddCommand(&handle); });
 }
 
 // ---- Sounds, music, timers, mouse and particles ----

@@ -17,6 +17,7 @@
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
 #include "Managers/TimerManager.h"
+#include "Managers/ToolboxManager.h"
 #include "World/GameServices.h"
 #include "Kest/ScriptStatus.h"
 #include "Objects/ObjectsBase.h"
@@ -128,7 +129,8 @@ void CObjectsManager::Draw() {
     // What belongs to the object is drawn right after it, under the objects that follow: its
     // click effects (click-effects interface), its popup (popup manager), its toolbox window
     // (toolbox manager) and, unless it lies under an alternate view, its tutorial bubble
-    // (tutorial manager), each with the object's index; none of them exists yet.
+    // (tutorial manager), each with the object's index; the others come as they are built.
+    if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->DrawOverObject(object->m_nIndex);
     if (object->m_bNotInterface) countsMisclicks = true;
   }
   CSeekwellWorld* world = GameWorld();
@@ -257,9 +259,10 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
     m_pLastLevel = focus;
   }
 
-  // Nothing of the previous screen carries over: its fades and its flashlight. The particles,
-  // popups, toolbox window and click effects are cleared here too once they exist.
+  // Nothing of the previous screen carries over: its fades, toolbox window and flashlight. The
+  // particles, popups and click effects are cleared here too once they exist.
   if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
+  if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->Close(false);
   if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
 
   u32 pendingCount = 0;
@@ -418,9 +421,10 @@ i32 CObjectsManager::ResetLevelManagers() {
   if (CScalingManager* scalings = WorldScalingManager(m_pSharedInfos)) scalings->RemoveAll();
   if (CRotationManager* rotations = WorldRotationManager(m_pSharedInfos)) rotations->RemoveAll();
   if (CPositionManager* moves = WorldPositionManager(m_pSharedInfos)) moves->RemoveAll();
-  // The popups, toolbox and tutorial are reset here as they are built; then no timer of the
-  // previous chapter survives either, and the drop rules, which belong to the level left,
-  // go: each level declares its own.
+  // The toolbox closes; the popups and tutorial are reset here as they are built. Then no timer
+  // of the previous chapter survives either, and the drop rules, which belong to the level
+  // left, go: each level declares its own.
+  if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->Close(false);
   if (CTimerManager* timers = WorldTimerManager(m_pSharedInfos)) {
     if (timers->Release() < 0 || timers->Load() < 0) return ERR_FAILED;
   }

@@ -176,8 +176,8 @@ void CObjectsManager::PanMove(f32 x, f32 y) {
 }
 
 // ---- The state of the managers the walks consult ---------------------------------------------
-// The popup, toolbox and tutorial managers have no class yet: while the world's member is absent
-// the answer is "none" and the cost is nothing.
+// The popup and tutorial managers have no class yet: while the world's member is absent the
+// answer is "none" and the cost is nothing.
 
 bool CObjectsManager::IsPopupShown() {
   // A popup is shown while the popup manager's shown-popup index is not -1.

@@ -21,6 +21,7 @@ class CCommandManager;
 class CDragDropManager;
 class CFadeManager;
 class CObjectiveManager;
+class CToolboxManager;
 class CObjectsManager;
 class CPositionManager;
 class CRotationManager;
@@ -87,6 +88,7 @@ struct ProfileParts {
   CDragDropManager* drops = nullptr;
   CSurroundManager* sounds = nullptr;
   CObjectiveManager* objectives = nullptr;
+  CToolboxManager* toolbox = nullptr;
 };
 
 // Header words of chunk 10001.

@@ -1,6 +1,7 @@
 #include "World/SeekwellWorld.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "Objects/Abuse.h"
@@ -14,6 +15,7 @@
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
 #include "Managers/TimerManager.h"
+#include "Managers/ToolboxManager.h"
 #include "Objects/ObjectsBase.h"
 #include "Profiles/ProfileManager.h"
 #include "Objects/ObjectsManager.h"
@@ -103,7 +105,7 @@ i32 CSeekwellWorld::Update() {
   if (m_pPositionManager) m_pPositionManager->Update();
   if (m_pRotationManager) m_pRotationManager->Update();
   if (m_pScalingManager) m_pScalingManager->Update();
-  for (CWorldElement* element : {m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
+  for (CWorldElement* element : std::initializer_list<CWorldElement*>{m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
     if (element) element->Update();
   }
   if (ex->m_bBusy) return 0;
@@ -119,7 +121,8 @@ void CSeekwellWorld::Draw() {
   if (!IsTransitionFirstPhase()) DrawWorldState();
   // The script timers advance once per drawn frame.
   if (m_pTimerManager) m_pTimerManager->Countdown();
-  for (CWorldElement* element : {m_pBorders, m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
+  for (CWorldElement* element :
+       std::initializer_list<CWorldElement*>{m_pBorders, m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
     if (element) element->Draw();
   }
   if (!ex->m_bBusy) {

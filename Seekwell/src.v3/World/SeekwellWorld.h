@@ -41,6 +41,7 @@ class CShaderManager;
 class CSplashscreens;
 class CSurroundManager;
 class CTimerManager;
+class CToolboxManager;
 class CTransitions;
 class CUtilsStream;
 class CDragDropManager;
@@ -288,7 +289,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CWorldElement* m_pExtraTextManager = nullptr;
   CObjectiveManager* m_pObjectiveManager = nullptr;
   CWorldElement* m_pPopupManager = nullptr;
-  CWorldElement* m_pToolboxManager = nullptr;
+  CToolboxManager* m_pToolboxManager = nullptr;  // the toolbox window; built by LoadWorld
   CObjectsManager* m_pObjectsManager = nullptr;
   CScriptManager* m_pScriptManager = nullptr;
   CCommandManager* m_pCommandManager = nullptr;

@@ -14,6 +14,7 @@
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
 #include "Managers/TimerManager.h"
+#include "Managers/ToolboxManager.h"
 #include "Orvane3D/Random.h"
 #include "Orvane3D/TimerFactor.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -28,6 +29,7 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsString.h"
+#include "Profiles/ProfileManager.h"
 #include "Script/ScriptManager.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
@@ -340,10 +342,17 @@ i32 CSeekwellWorld::LoadWorld() {
   if (const i32 created = CreateProfileManager(); created < 0) return fail(created);
 
   // Groups, labels, popups, toolbox.
-  for (const wchar* name : {u"LoadGroups", u"CLabels", u"CPopupManager", u"CToolboxManager"}) {
+  for (const wchar* name : {u"LoadGroups", u"CLabels", u"CPopupManager"}) {
     step(name);
     StepLoading();
   }
+  step(u"CToolboxManager");
+  if (!(m_pToolboxManager = CreateManager<CToolboxManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pToolboxManager->Load(); loaded < 0) return fail(loaded);
+  if (RegisterElement(m_pToolboxManager) < 0) return fail(ERR_FAILED);
+  // The profiles were read before the toolbox existed; its state goes with every save from now.
+  if (m_pProfileManager) m_pProfileManager->m_parts.toolbox = m_pToolboxManager;
+  StepLoading();
 
   step(u"UniqueIdentifier");
   ex->m_nRawSignatureLength = GetRawSignature(ex->m_szRawSignature, SHARED_EX_TEXT_MAX);

@@ -8,6 +8,7 @@
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
 #include "Managers/SurroundManager.h"
+#include "Managers/ToolboxManager.h"
 
 namespace {
 
@@ -144,8 +145,7 @@ void CSeekwellWorld::RecheckHover(f32 x, f32 y) {
 }
 
 // ---- The managers' state ----------------------------------------------------------------------
-// The popup and toolbox managers have no class yet: while a member is absent its answer is
-// "none". Without a penalty or a surround manager a penalty release costs nothing.
+// The popup manager has no class yet: while a member is absent its answer is "none". Without a penalty or a surround manager a penalty release costs nothing.
 
 bool CSeekwellWorld::IsTextPopupOpen() const {
   // The popup manager's text popup m_szText is not null.
@@ -157,10 +157,7 @@ bool CSeekwellWorld::IsMessagePopupOpen() const {
   return false;
 }
 
-bool CSeekwellWorld::IsToolboxOpen() const {
-  // The toolbox manager's owner m_nOwner is not -1.
-  return false;
-}
+bool CSeekwellWorld::IsToolboxOpen() const { return m_pToolboxManager && m_pToolboxManager->IsOpen(); }
 
 bool CSeekwellWorld::IsAbuseActive() const { return m_pAbuse && m_pAbuse->IsAbusing(); }
 

@@ -35,6 +35,7 @@ i32 CSeekwellWorld::CreateProfileManager() {
   parts.drops = m_pDragDropManager;
   parts.sounds = m_pSurroundManager;
   parts.objectives = m_pObjectiveManager;
+  parts.toolbox = m_pToolboxManager;
   return m_pProfileManager->LoadProfiles();
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "Managers/ChaptersManager.h"
+#include "Managers/ToolboxManager.h"
 #include "Seekwell/ManagerWorld.h"
 #include "World/OptionsFile.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -734,6 +736,50 @@ TEST_F(ProfileManagerTest, ARestoredStateTheGameRejectsRefusesTheSave) {
   ASSERT_EQ(m_profiles.SaveGame(0), 0);
   EXPECT_EQ(ReadAll(SavePath(0) + ".damaged-1"), saved);
   s->m_szLogPath[0] = 0;
+}
+
+// A toolbox window whose own saved state is empty, like SavedObject's.
+class SavedWindow : public CObjectsInterfaceToolbox {
+ public:
+  SavedWindow(CSharedInfos* shared, u32 index) : CObjectsInterfaceToolbox(shared, index, 0) {}
+  i32 LoadState(CUtilsStreamChunk*) override { return 0; }
+  i32 SaveState(CUtilsStreamChunkTree*, CUtilsStreamChunk*) override { return 0; }
+  i32 RunScriptEvent(u32) override { return 0; }
+};
+
+// A game saved while the toolbox is open over the level comes back with the toolbox open over
+// it and the script that waits for the toolbox still waiting.
+TEST_F(ProfileManagerTest, AnOpenToolboxRoundTripsThroughTheSaveFile) {
+  delete m_objects.m_ppObjects[0];
+  PlaceObject(new SavedWindow(s, 0), 0, "menu");
+  m_objects.m_nToolboxObject = 0;
+  CToolboxManager toolbox(s);
+  ASSERT_EQ(toolbox.Load(), 0);
+  m_world.m_pToolboxManager = &toolbox;
+  m_profiles.m_parts.toolbox = &toolbox;
+  ASSERT_EQ(toolbox.Start(1, 0), 0);
+  toolbox.m_fFade = 0.75f;
+  CommandHandle waiting{};
+  ASSERT_EQ(m_commands.AddCommand(1, 3, 0, 9, 9, 0, &waiting), 0);
+  ASSERT_EQ(toolbox.AddCommand(&waiting), 0);
+  Playing(1, u"Bea");
+  ASSERT_EQ(m_profiles.SaveGame(1), 0);
+
+  // The level left: the toolbox closes and its script goes on.
+  EXPECT_EQ(toolbox.Close(false), 0);
+  EXPECT_EQ(m_recorder.completions.size(), 1u);
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  ASSERT_EQ(m_profiles.LoadGame(1), 0);
+  EXPECT_EQ(toolbox.m_nOwner, 1);
+  EXPECT_EQ(toolbox.m_fFade, 0.75f);
+  ASSERT_EQ(toolbox.m_pCommands->m_nHandles, 1u);
+  EXPECT_EQ(toolbox.m_pCommands->m_pHandles[0].word1, 9u);
+  // Its close resumes the restored script.
+  EXPECT_EQ(toolbox.Close(false), 0);
+  EXPECT_EQ(m_recorder.completions.size(), 2u);
+  m_profiles.m_parts.toolbox = nullptr;
+  m_world.m_pToolboxManager = nullptr;
+  toolbox.Release();
 }
 
 }  // namespace

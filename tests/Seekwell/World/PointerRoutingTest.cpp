@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Objects/ObjectsBase.h"
+#include "Managers/ToolboxManager.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvanePlatform/Win32.h"
@@ -53,9 +54,11 @@ class RecordingObjects : public CObjectsManager {
   Log* m_log;
 };
 
-class RecordingElement : public CWorldElement {
+// An overlay manager (Base: its class) that logs the pointer events it gets.
+template <class Base>
+class RecordingElementOf : public Base {
  public:
-  RecordingElement(CSharedInfos* shared, const char* name, Log* log) : CWorldElement(shared), m_name(name), m_log(log) {}
+  RecordingElementOf(CSharedInfos* shared, const char* name, Log* log) : Base(shared), m_name(name), m_log(log) {}
   i32 OnPointerDown(f32 x, f32 y, u8) override { return Record("down", x, y); }
   i32 OnPointerMove(f32 x, f32 y, u8) override { return Record("move", x, y); }
   i32 OnPointerUp(f32 x, f32 y, u8) override {
@@ -70,6 +73,8 @@ class RecordingElement : public CWorldElement {
   Log* m_log;
   i32 upAnswer = 0;
 };
+using RecordingElement = RecordingElementOf<CWorldElement>;
+using RecordingToolbox = RecordingElementOf<CToolboxManager>;
 
 // A game object that reports each cursor question and the pick record it was given.
 class CursorObject : public CObjectsBase {
@@ -97,7 +102,7 @@ class PointerRouting : public ::testing::Test {
     m_objects = new RecordingObjects(m_world.m_pSharedInfos, &m_log);
     m_world.m_pObjectsManager = m_objects;
     m_popups = new RecordingElement(m_world.m_pSharedInfos, "popups", &m_log);
-    m_toolbox = new RecordingElement(m_world.m_pSharedInfos, "toolbox", &m_log);
+    m_toolbox = new RecordingToolbox(m_world.m_pSharedInfos, "toolbox", &m_log);
     m_world.m_pPopupManager = m_popups;
     m_world.m_pToolboxManager = m_toolbox;
     // Object 0 is the scene under the pointer; object 1 the popups interface, 2 the toolbox's.
@@ -125,7 +130,7 @@ class PointerRouting : public ::testing::Test {
   Log m_log;
   RecordingObjects* m_objects = nullptr;
   RecordingElement* m_popups = nullptr;
-  RecordingElement* m_toolbox = nullptr;
+  RecordingToolbox* m_toolbox = nullptr;
   CursorObject* m_cursor[3] = {};
 };
 

@@ -11,6 +11,7 @@
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
+#include "Managers/ToolboxManager.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
@@ -24,10 +25,12 @@
 namespace {
 using Log = std::vector<std::string>;
 
-class RecordingElement : public CWorldElement {
+// A member (Base: its class) that logs its frame, layout and release calls.
+template <class Base>
+class RecordingElementOf : public Base {
  public:
-  RecordingElement(CSharedInfos* shared, const char* name, Log* log) : CWorldElement(shared), m_name(name), m_log(log) {}
-  ~RecordingElement() override { m_log->push_back(m_name + ".delete"); }
+  RecordingElementOf(CSharedInfos* shared, const char* name, Log* log) : Base(shared), m_name(name), m_log(log) {}
+  ~RecordingElementOf() override { m_log->push_back(m_name + ".delete"); }
   i32 Release() override {
     m_log->push_back(m_name + ".Release");
     return 0;
@@ -43,6 +46,7 @@ class RecordingElement : public CWorldElement {
   Log* m_log;
   i32 m_resizeAnswer = 0;
 };
+using RecordingElement = RecordingElementOf<CWorldElement>;
 
 // A game object whose layout records itself and may lay out another object first.
 class ResizingObject : public CObjectsBase {
@@ -95,7 +99,7 @@ class WorldFrame : public ::testing::Test {
     m_world.m_pObjectsManager = new RecordingObjects(m_world.m_pSharedInfos, &m_log);
     m_world.m_pBorders = Element("borders");
     m_world.m_pPopupManager = Element("popups");
-    m_world.m_pToolboxManager = Element("toolbox");
+    m_world.m_pToolboxManager = new RecordingElementOf<CToolboxManager>(m_world.m_pSharedInfos, "toolbox", &m_log);
     m_world.m_pTutoManager = Element("tuto");
     m_world.m_pTouchScreen = Element("touch");
     m_world.m_pCursors = Element("cursors");
