@@ -117,7 +117,8 @@ bool CheckGroupsFile(const std::string& path, std::string* found) {
     return false;
   }
   if (!data.LoadConstruction(found)) return false;
-  CUtilsStream* stream = world.OpenRawStream(UtilsUtf8ToUtf16(path).c_str(), GROUP_FILE_VERSION, world.m_szRawSignatureA, 0);
+  const std::u16string wide = UtilsUtf8ToUtf16(path);
+  CUtilsStream* stream = world.OpenRawStream(wide.c_str(), GROUP_FILE_VERSION, world.m_szRawSignatureA, 0);
   if (!stream) {
     *found = "raw-file header refused: not version 20";
     return false;
@@ -140,7 +141,9 @@ bool CheckGroupsFile(const std::string& path, std::string* found) {
   }
   if (labels) {
     u32 withItem = 0;
-    for (u32 g = 0; g < labelGroups.m_nGroupCount; ++g) withItem += labelGroups.m_pGroups[g].m_nLabelItem != GROUP_LABEL_NONE;
+    for (u32 g = 0; g < labelGroups.m_nGroupCount; ++g) {
+      if (labelGroups.m_pGroups[g].m_nLabelItem != GROUP_LABEL_NONE) ++withItem;
+    }
     *found = UtilsFormatA("%u label groups (%u with a label item), %u members, all resolved", labelGroups.m_nGroupCount,
                           withItem, CountMembers(labelGroups.m_pGroups, labelGroups.m_nGroupCount));
   } else {
@@ -163,7 +166,8 @@ bool CheckPopupsGroupsFile(const std::string& path, std::string* found) {
     return false;
   }
   // A header the reader does not take is "no extra texts" to the game; here it is an error.
-  CUtilsStream* stream = world.OpenRawStream(UtilsUtf8ToUtf16(path).c_str(), GROUP_FILE_VERSION, world.m_szRawSignatureA, 0);
+  const std::u16string wide = UtilsUtf8ToUtf16(path);
+  CUtilsStream* stream = world.OpenRawStream(wide.c_str(), GROUP_FILE_VERSION, world.m_szRawSignatureA, 0);
   if (!stream) {
     *found = "raw-file header refused: not version 20";
     return false;

@@ -63,7 +63,9 @@ template <class Group>
 void FreeGroups(Group* groups, u32 count) {
   for (u32 g = 0; groups && g < count; ++g) {
     UTILS_FREE(groups[g].m_szName);
-    for (u32 m = 0; groups[g].m_pMembers && m < groups[g].m_nMemberCount; ++m) UTILS_FREE(groups[g].m_pMembers[m].m_pExtra);
+    for (u32 m = 0; groups[g].m_pMembers && m < groups[g].m_nMemberCount; ++m) {
+      UTILS_FREE(groups[g].m_pMembers[m].m_pExtra);
+    }
     UTILS_FREE(groups[g].m_pMembers);
   }
   UTILS_FREE(groups);
@@ -96,7 +98,9 @@ i32 ReadMembers(CSharedInfos* s, CUtilsStream* stream, CObjectsManager* objects,
     u32 length = 0;
     if (const i32 read = ReadText(stream, buffer, &length); read < 0) return read;
     GroupMember* member = &group->m_pMembers[m];
-    if (!objects || objects->ParseObjectReference(buffer, &member->m_nObject, &member->m_nElement) < 0) return ERR_FAILED;
+    if (!objects || objects->ParseObjectReference(buffer, &member->m_nObject, &member->m_nElement) < 0) {
+      return ERR_FAILED;
+    }
   }
   return 0;
 }
@@ -254,7 +258,8 @@ u32 CGroups::GetMemberCount(i32 group) const {
 }
 
 const GroupMember* CGroups::GetMember(i32 group, u32 member) const {
-  if (group < 0 || static_cast<u32>(group) >= m_nGroupCount || member >= m_pGroups[group].m_nMemberCount) return nullptr;
+  if (group < 0 || static_cast<u32>(group) >= m_nGroupCount) return nullptr;
+  if (member >= m_pGroups[group].m_nMemberCount) return nullptr;
   return &m_pGroups[group].m_pMembers[member];
 }
 

@@ -245,7 +245,8 @@ TEST(GroupSearch, HalvingSearchFindsEveryNameAndNoOther) {
     for (u32 i = 0; i < count; ++i) {
       EXPECT_EQ(groups.FindGroup(names[i].c_str()), static_cast<i32>(i)) << names[i];
       for (const std::string& absent : {names[i] + "~", names[i].substr(0, names[i].size() - 1)}) {
-        if (std::find(names.begin(), names.end(), absent) == names.end()) EXPECT_EQ(groups.FindGroup(absent.c_str()), -1);
+        if (std::find(names.begin(), names.end(), absent) != names.end()) continue;
+        EXPECT_EQ(groups.FindGroup(absent.c_str()), -1) << absent;
       }
     }
   }
