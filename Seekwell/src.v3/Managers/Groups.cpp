@@ -184,7 +184,8 @@ template <class Manager, class Read>
 i32 LoadFile(Manager* manager, const wchar* name, const wchar* missing, Read read) {
   CSharedInfos* s = manager->m_pSharedInfos;
   auto* world = dynamic_cast<CSeekwellWorld*>(s->m_pWorld);
-  if (!world || !FormatGroupFilePath(s, name, s->m_szPathBuffer, 4096)) return ERR_FAILED;
+  constexpr u32 kPathSize = sizeof(s->m_szPathBuffer) / sizeof(wchar);
+  if (!world || !FormatGroupFilePath(s, name, s->m_szPathBuffer, kPathSize)) return ERR_FAILED;
   CUtilsStream* stream = world->OpenRawStream(s->m_szPathBuffer, GROUP_FILE_VERSION, world->m_szRawSignatureA, 0);
   if (!stream) {
     UtilsLog(s->m_szLogPath, 0, missing, s->m_szPathBuffer);
