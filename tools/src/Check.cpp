@@ -17,6 +17,7 @@
 #include "SeekData/Bytes.h"
 #include "SeekData/ConstructCheck.h"
 #include "SeekData/FontCheck.h"
+#include "SeekData/GroupsCheck.h"
 #include "SeekData/ImageCheck.h"
 #include "SeekData/MeshCheck.h"
 #include "SeekData/ObjectCheck.h"
@@ -350,6 +351,8 @@ const CheckKind kCheckKinds[] = {
     {"profile", IsProfileFile, CheckProfile},
     {"chunk tree", IsChunkFile, CheckChunks},
     {"construct", IsConstructFile, CheckConstructFile},
+    {"groups", IsGroupsFile, CheckGroupsFile},
+    {"popups_groups", IsPopupsGroupsFile, CheckPopupsGroupsFile},
     {"symbols", IsSymbolsFile, CheckSymbolsFile},
     {"string table", IsStringTableFile, CheckStringTableFile},
     {"packer", IsPackerFile, CheckPacker},

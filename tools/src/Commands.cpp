@@ -17,6 +17,7 @@
 #include "OrvaneUtils/UtilsFormat.h"
 #include "SeekData/Check.h"
 #include "SeekData/ConstructWriter.h"
+#include "SeekData/GroupsWriter.h"
 #include "SeekData/FontWriter.h"
 #include "SeekData/ImageWriter.h"
 #include "SeekData/ObjectWriter.h"
@@ -58,12 +59,14 @@ int Usage(FILE* stream, int status) {
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
       "       seekdata wav silence|tone|noise|tick SECONDS HZ AMPLITUDE OUT.wav\n"
       "       seekdata construct IN.txt OUT.raw\n"
+      "       seekdata groups items|labels|popups IN.txt OUT.raw\n"
       "       seekdata options FULLSCREEN COUNTRY PROFILE MUSICS SOUNDS OUT\n"
       "       seekdata prefetch DEBUG WEB_LINKS CHARSET_FONT OUT\n"
       "       seekdata check FILE|FOLDER...\n",
       stream);
   std::fputs(ObjectTextSyntax, stream);
   std::fputs(ConstructTextSyntax, stream);
+  std::fputs(GroupTextSyntax, stream);
   return status;
 }
 
@@ -385,6 +388,22 @@ int Construct(const std::string& inPath, const std::string& outPath, FILE* err) 
   return kOk;
 }
 
+// A group file of the construction (item groups, label groups or extra-text names) from its
+// text description.
+int Groups(const std::string& kindWord, const std::string& inPath, const std::string& outPath, FILE* err) {
+  GroupFileKind kind;
+  if (!ParseGroupFileKind(kindWord, &kind)) return Fail(err, kindWord + ": expected items, labels or popups");
+  Bytes text;
+  if (!ReadFileBytes(inPath, &text)) return Fail(err, inPath + ": cannot be read");
+  GroupFileDescription description;
+  std::string error;
+  if (!ParseGroupText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), kind, &description,
+                      &error))
+    return Fail(err, inPath + ": " + error);
+  if (!WriteFileBytes(outPath, WriteGroupFile(description))) return Fail(err, outPath + ": cannot be written");
+  return kOk;
+}
+
 // A size of 8 to 4096 pixels.
 bool ParsePictureSize(const char* text, u32* out) {
   char* end = nullptr;
@@ -584,6 +603,7 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   }
   if (command == "object" && argc == 4) return Object(argv[2], argv[3], err);
   if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
+  if (command == "groups" && argc == 5) return Groups(argv[2], argv[3], argv[4], err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
   if (command == "options" && argc == 8) return Options(argv, err);
   if (command == "prefetch" && argc == 6) return Prefetch(argv, err);

@@ -20,19 +20,6 @@ namespace {
 
 constexpr std::string_view kSuffix = "_construct.raw";
 
-// The signature stored in the file's raw header, when it can be the game's (it fits the
-// world's 32-byte copy with its zero).
-bool ReadSignature(const std::string& path, char* out, u32 capacity) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  u8 head[6];
-  bool ok = std::fread(head, 1, 6, file) == 6;
-  const u32 length = ok ? UtilsReadU32(head + 2) : 0;
-  ok = ok && length >= 1 && length <= capacity && std::fread(out, 1, length, file) == length && out[length - 1] == 0;
-  std::fclose(file);
-  return ok;
-}
-
 std::string LastErrorText(CSharedInfos* s) {
   std::string text = UtilsUtf16ToUtf8(s->m_szLastError);
   for (char& c : text) {
@@ -42,6 +29,17 @@ std::string LastErrorText(CSharedInfos* s) {
 }
 
 }  // namespace
+
+bool ReadRawSignature(const std::string& path, char* out, u32 capacity) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  u8 head[6];
+  bool ok = std::fread(head, 1, 6, file) == 6;
+  const u32 length = ok ? UtilsReadU32(head + 2) : 0;
+  ok = ok && length >= 1 && length <= capacity && std::fread(out, 1, length, file) == length && out[length - 1] == 0;
+  std::fclose(file);
+  return ok;
+}
 
 bool IsConstructFile(std::string_view fileName) {
   return fileName.size() >= kSuffix.size() && fileName.substr(fileName.size() - kSuffix.size()) == kSuffix;
@@ -56,7 +54,7 @@ bool CheckConstructFile(const std::string& path, std::string* found) {
     *found = "path too long for the game's path buffer";
     return false;
   }
-  if (!ReadSignature(path, world.m_szRawSignatureA, sizeof(world.m_szRawSignatureA))) {
+  if (!ReadRawSignature(path, world.m_szRawSignatureA, sizeof(world.m_szRawSignatureA))) {
     *found = "raw-file header refused: short, or a signature the game cannot hold (31 bytes at most)";
     return false;
   }

@@ -1,19 +1,35 @@
 // The interface objects of the construction, one class per type id of the object factory.
-// Their behaviour is built class by class; until then each is the base object under its final
-// name and type id, so that a construction naming any of them loads.
+// CObjectsInterface is their common base; the classes not built yet are the base under their
+// final name and type id, so that a construction naming any of them loads. The labels and the
+// buttons have their own files.
 #pragma once
 
 #include "Objects/ObjectsBase.h"
 
-// The base of every interface object (type 266: the factory makes none of its own).
+// The base of every interface object (type 266: the factory makes none of its own). It narrows
+// the results of the base operations to the two the objects manager expects (negative becomes
+// ERR_FAILED, anything else 0) and records that the object has been laid out. Its classes
+// inherit the other operations: a derived class overrides a slot only where it adds behaviour
+// or where its result is narrowed while the game object's is not.
 class CObjectsInterface : public CObjectsBase {
  public:
   CObjectsInterface(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsBase(sharedInfos, objectIndex, constructId) {
     m_nType = 266;
   }
-  // Every object offers the same script functions.
-  i32 RegisterScriptFunctions() override { return CObjectsBase::RegisterScriptFunctions() < 0 ? ERR_FAILED : 0; }
+
+  // The one result mapping of the interface objects: ERR_FAILED when negative, else 0. The
+  // detailed code stays in the world's last error where the game object put it.
+  static i32 MapResult(i32 result) { return result < 0 ? ERR_FAILED : 0; }
+
+  i32 Load() override;
+  i32 Release() override;
+  // Lays the items out; on success the object is marked resized.
+  i32 Resize() override;
+  i32 RegisterScriptFunctions() override;
+  // SCRIPT_DONE when the game object handled the request, else SCRIPT_DONE_NOVALUE: an interface
+  // has no render switch of its own.
+  i32 setObjectExtraRender(ScriptHostCall* call) override;
 };
 
 // The base of the two toolbars.
@@ -34,15 +50,6 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
     m_nType = 257;
   }
   u32 m_nMenuState = 0;  // the screen the menu shows (MENU_STATE_EXIT: the quit confirmation)
-};
-
-// The labels shown over a level (type 258).
-class CObjectsInterfaceLabels : public CObjectsInterface {
- public:
-  CObjectsInterfaceLabels(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 258;
-  }
 };
 
 // The text and message popups (type 259).
@@ -87,15 +94,6 @@ class CObjectsInterfaceTuto : public CObjectsInterface {
   CObjectsInterfaceTuto(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsInterface(sharedInfos, objectIndex, constructId) {
     m_nType = 264;
-  }
-};
-
-// The buttons (type 265).
-class CObjectsInterfaceButtons : public CObjectsInterface {
- public:
-  CObjectsInterfaceButtons(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 265;
   }
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Objects/ObjectsBase.h"
+#include "Managers/Groups.h"
 #include "Objects/ObjectsManager.h"
 #include "World/SeekwellWorld.h"
 
@@ -215,8 +216,8 @@ void ItemListBegin(ItemListIterator* it, CObjectsManager* objects, const CItemLi
 }
 
 void ItemListBegin(ItemListIterator* it, CSharedInfos* sharedInfos, const char* text, u32 defaultObject) {
-  // The world's group table joins here once the world reads one.
-  ItemListBegin(it, WorldObjects(sharedInfos), nullptr, text, defaultObject);
+  CSeekwellWorld* world = sharedInfos ? dynamic_cast<CSeekwellWorld*>(sharedInfos->m_pWorld) : nullptr;
+  ItemListBegin(it, WorldObjects(sharedInfos), world ? world->m_pGroups : nullptr, text, defaultObject);
 }
 
 void ItemListNext(ItemListIterator* it) {

@@ -7,6 +7,8 @@
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "Interfaces/ObjectsInterface.h"
+#include "Interfaces/ObjectsInterfaceButtons.h"
+#include "Interfaces/ObjectsInterfaceLabels.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"

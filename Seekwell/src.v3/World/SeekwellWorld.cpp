@@ -33,6 +33,7 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "Script/ScriptManager.h"
+#include "Managers/Groups.h"
 #include "Managers/SurroundManager.h"
 #include "World/SharedInfosEx.h"
 
@@ -379,6 +380,8 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pPopupManager);
   ReleaseMember(m_pToolboxManager);
   ReleaseMember(m_pDragDropManager);
+  ReleaseMember(m_pGroups);
+  ReleaseMember(m_pLabels);
   ReleaseChaptersManager();
   if (m_pScriptManager && SharedEx()->m_pScriptManager == m_pScriptManager) SharedEx()->m_pScriptManager = nullptr;
   ReleaseMember(m_pScriptManager);

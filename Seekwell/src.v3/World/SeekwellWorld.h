@@ -314,8 +314,8 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CWorldElement* m_pCursors = nullptr;
   CProgressBar* m_pProgressBar = nullptr;          // not built yet: always null
   CWorldElement* m_pObstruction = nullptr;
-  CGroups* m_pGroups = nullptr;                    // not built yet: always null
-  CLabels* m_pLabels = nullptr;                    // not built yet: always null
+  CGroups* m_pGroups = nullptr;                    // item groups; built by LoadWorld
+  CLabels* m_pLabels = nullptr;                    // label groups; built by LoadWorld
   CWorldElement** m_apManagers = nullptr;          // resize registry, not owning
   u32 m_nManagers = 0;
   u32 m_nPendingLanguage = WORLD_NO_LANGUAGE;

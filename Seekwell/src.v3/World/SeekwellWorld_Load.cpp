@@ -8,6 +8,7 @@
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
 #include "Managers/FadeManager.h"
+#include "Managers/Groups.h"
 #include "Objects/Flashlight.h"
 #include "Managers/ObjectiveManager.h"
 #include "Managers/PositionManager.h"
@@ -341,8 +342,18 @@ i32 CSeekwellWorld::LoadWorld() {
   // The profiles' headers are checked against the construction just read.
   if (const i32 created = CreateProfileManager(); created < 0) return fail(created);
 
-  // Groups, labels, popups, toolbox.
-  for (const wchar* name : {u"LoadGroups", u"CLabels", u"CPopupManager"}) {
+  // Groups and labels name items of the construction's objects.
+  step(u"LoadGroups");
+  if (!(m_pGroups = CreateManager<CGroups>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pGroups->LoadGroups(); loaded < 0) return fail(loaded);
+  StepLoading();
+  step(u"CLabels");
+  if (!(m_pLabels = CreateManager<CLabels>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pLabels->LoadLabels(); loaded < 0) return fail(loaded);
+  StepLoading();
+
+  // Popups, toolbox.
+  for (const wchar* name : {u"CPopupManager"}) {
     step(name);
     StepLoading();
   }

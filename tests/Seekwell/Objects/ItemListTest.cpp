@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "Objects/ItemListIterator.h"
+#include "Managers/Groups.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "SeekData/GroupsWriter.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -175,6 +178,27 @@ TEST_F(ItemListTest, ListsNameTheirItems) {
   EXPECT_EQ(it.m_bEnd, 0);
   EXPECT_EQ(it.m_nObject, 1);
   EXPECT_EQ(it.m_nElement, 1);
+}
+
+// Script lists reach the world's item groups, read from a group file: "@GP@" names them.
+TEST_F(ItemListTest, WorldListsWalkTheWorldsItemGroups) {
+  GroupFileDescription file;
+  file.groups = {{"tools", {"@desk@pen", "@hall@key"}}, {"rugs", {"@hall@rug"}}};
+  const Bytes bytes = WriteGroupFile(file);
+  constexpr u32 kHeaderBytes = 15;
+  CUtilsStreamStatic stream(UTILS_STREAM_READ, const_cast<u8*>(bytes.data()) + kHeaderBytes,
+                            static_cast<u32>(bytes.size() - kHeaderBytes), nullptr);
+  stream.Open();
+  CGroups worldGroups(s);
+  ASSERT_EQ(worldGroups.ReadGroups(&stream, &manager), 0);
+  world.m_pGroups = &worldGroups;
+  std::string found;
+  ItemListIterator it;
+  for (ItemListBegin(&it, s, "@GP@tools, lamp, @GP@rugs, @GP@none", 0); !it.m_bEnd; ItemListNext(&it)) {
+    found += std::to_string(it.m_nObject) + ":" + std::to_string(it.m_nElement) + " ";
+  }
+  world.m_pGroups = nullptr;
+  EXPECT_EQ(found, "1:0 0:2 0:0 0:1 ");
 }
 
 TEST_F(ItemListTest, ObjectListsNameObjects) {

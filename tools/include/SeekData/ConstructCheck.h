@@ -7,7 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "OrvaneUtils/Types.h"
+
 bool IsConstructFile(std::string_view fileName);
 // found: the signature, identifier, chapters and objects, or the reader's refusal. The file's
 // own signature is taken as the game's, so a construction of any game can be checked.
 bool CheckConstructFile(const std::string& path, std::string* found);
+
+// The signature stored in a raw file's header (u16 version, u32 length, the signature and its
+// zero), when it can be the game's: it fits capacity bytes with its zero.
+bool ReadRawSignature(const std::string& path, char* out, u32 capacity);

@@ -1,0 +1,22 @@
+// CExtraTextManager: the names of the game's extra texts, read from "groups/_popups_groups.raw".
+// Only what the data tool's check reads of it is declared here.
+#pragma once
+
+#include "Orvane3D_ToolBox/WorldElement.h"
+#include "OrvaneUtils/Types.h"
+
+class CExtraTextManager : public CWorldElement {
+ public:
+  explicit CExtraTextManager(CSharedInfos* sharedInfos) : CWorldElement(sharedInfos) {}
+
+  // Reads the popups group file of the world. 0 (also for a missing file), ERR_FAILED,
+  // ERR_OUT_OF_MEMORY.
+  virtual i32 LoadExtraTexts() {
+    m_bExtraTextsLoaded = 1;
+    return 0;
+  }
+
+  u8 m_bExtraTextsLoaded = 0;
+  u32 m_nExtraTextCount = 0;
+  u32 m_nExtraTextBase = 0xFFFFFFFFu;  // string-table index of extra text 0
+};
