@@ -45,15 +45,6 @@ class CObjectsInterfaceLabels : public CObjectsInterface {
   }
 };
 
-// The text and message popups (type 259).
-class CObjectsInterfacePopups : public CObjectsInterface {
- public:
-  CObjectsInterfacePopups(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 259;
-  }
-};
-
 // The toolbox window (type 260).
 class CObjectsInterfaceToolbox : public CObjectsInterface {
  public:

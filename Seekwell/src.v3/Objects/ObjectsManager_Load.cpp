@@ -7,6 +7,7 @@
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "Interfaces/ObjectsInterface.h"
+#include "Interfaces/ObjectsInterfacePopups.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "OrvaneUtils/Dichotomy.h"

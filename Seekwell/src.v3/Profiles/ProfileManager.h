@@ -20,6 +20,7 @@ class CChaptersManager;
 class CCommandManager;
 class CDragDropManager;
 class CFadeManager;
+class CPopupManager;
 class CObjectiveManager;
 class CObjectsManager;
 class CPositionManager;
@@ -87,6 +88,7 @@ struct ProfileParts {
   CDragDropManager* drops = nullptr;
   CSurroundManager* sounds = nullptr;
   CObjectiveManager* objectives = nullptr;
+  CPopupManager* popups = nullptr;
 };
 
 // Header words of chunk 10001.

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "Objects/Abuse.h"
+#include "Managers/PopupManager.h"
+#include "Profiles/ProfileManager.h"
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
 #include "Managers/FadeManager.h"
@@ -340,10 +342,18 @@ i32 CSeekwellWorld::LoadWorld() {
   if (const i32 created = CreateProfileManager(); created < 0) return fail(created);
 
   // Groups, labels, popups, toolbox.
-  for (const wchar* name : {u"LoadGroups", u"CLabels", u"CPopupManager", u"CToolboxManager"}) {
+  for (const wchar* name : {u"LoadGroups", u"CLabels"}) {
     step(name);
     StepLoading();
   }
+  step(u"CPopupManager");
+  auto* popups = CreateManager<CPopupManager>(m_pSharedInfos);
+  if (!(m_pPopupManager = popups)) return fail(ERR_OUT_OF_MEMORY);
+  if (popups->Load() < 0 || RegisterElement(popups) < 0) return fail(ERR_FAILED);
+  if (m_pProfileManager) m_pProfileManager->m_parts.popups = popups;
+  StepLoading();
+  step(u"CToolboxManager");
+  StepLoading();
 
   step(u"UniqueIdentifier");
   ex->m_nRawSignatureLength = GetRawSignature(ex->m_szRawSignature, SHARED_EX_TEXT_MAX);
