@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Managers/PopupManager.h"
 #include "Managers/FadeManager.h"
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
@@ -437,7 +438,8 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  EXPECT_EQ(m_world.m_nManagers, 3u);  // the objects manager, the flashlight, the penalty
+  EXPECT_EQ(m_world.m_nManagers, 4u);  // the objects manager, the flashlight, the penalty, the popups
+  EXPECT_NE(dynamic_cast<CPopupManager*>(m_world.m_pPopupManager), nullptr);
   EXPECT_NE(m_world.m_pFlashlight, nullptr);
   EXPECT_NE(m_world.m_pAbuse, nullptr);
   EXPECT_NE(m_world.m_pChaptersManager, nullptr);
