@@ -11,7 +11,9 @@
 #include "Objects/ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
 #include "Managers/ObjectiveManager.h"
+#include "Managers/ExtraTextManager.h"
 #include "Managers/PopupManager.h"
+#include "World/SeekwellWorld.h"
 #include "Objects/ObjectsManager.h"
 #include "World/GameServices.h"
 #include "World/SharedInfosEx.h"
@@ -205,9 +207,11 @@ i32 CObjectsBase::_waitForPopupText(ScriptHostCall* call) {
 }
 
 // Opens a message popup of this object in the named popups interface object (text, item) and
-// waits until it closes. The interface object gets "OnFocus" and "OnShow" before the open; an
-// open that is refused gives it "OnHide" and the objects manager its previous popups object
-// back, and the script goes on at once.
+// waits until it closes. A text name that is not an extra text is refused before anything
+// happens: the interface object gets no "OnFocus" and "OnShow" for a popup that cannot open.
+// Otherwise it gets both before the open; an open refused after them (a failed layout) gives it
+// "OnHide" and the objects manager its previous popups object back. A refusal lets the script
+// go on at once.
 i32 CObjectsBase::_waitForPopupMessage(ScriptHostCall* call) {
   CPopupManager* popups = WorldPopupManager(m_pSharedInfos);
   CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
@@ -215,6 +219,9 @@ i32 CObjectsBase::_waitForPopupMessage(ScriptHostCall* call) {
   const i32 found = objects->FindObjectByTypeAndName(ScriptArgText(call, 0), 259);
   CObjectsBase* object = found < 0 ? nullptr : objects->GetObject(static_cast<u32>(found));
   if (!object || !object->m_bModelLoaded) return ERR_FAILED;
+  auto* world = dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld);
+  auto* texts = world ? dynamic_cast<CExtraTextManager*>(world->m_pExtraTextManager) : nullptr;
+  if (!texts || texts->FindText(ScriptArgText(call, 1)) < 0) return SCRIPT_DONE;
   const u32 previous = objects->m_nPopupsObject;
   objects->m_nPopupsObject = static_cast<u32>(found);
   CGameServices* services = m_pSharedInfos->m_pSharedInfosEx ? m_pSharedInfos->m_pSharedInfosEx->m_pGameServices : nullptr;

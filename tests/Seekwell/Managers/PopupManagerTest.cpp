@@ -579,4 +579,38 @@ TEST_F(PopupManager, WaitForPopupTextWaitsUntilTheTextCloses) {
   EXPECT_EQ(m_recorder.completions[0][0], 0u);
 }
 
+TEST_F(PopupManager, WaitForPopupMessageShowsTheInterfaceOnlyForAMessageThatOpens) {
+  AddText("found", u"found it");
+  m_popupsObject->m_bModelLoaded = 1;
+  ScriptWord words[7] = {};
+  ScriptHostCall call{};
+  call.args = words;
+  call.callRecord = 14;
+  call.argCount = 3;
+  struct Case {
+    const char* object;
+    const char* text;
+    i32 answer;
+    std::vector<u32> events;
+  };
+  const Case cases[] = {
+      {"nothing", "found", ERR_FAILED, {}},
+      {"popups", "unknown", SCRIPT_DONE, {}},  // refused before OnFocus and OnShow
+      {"popups", "found", SCRIPT_SUSPEND, {SCRIPT_EVENT_START, SCRIPT_EVENT_FOCUS, SCRIPT_EVENT_SHOW}},
+  };
+  for (const Case& c : cases) {
+    m_popupsObject->events.clear();
+    words[0] = ScriptWordFromString(c.object);
+    words[1] = ScriptWordFromString(c.text);
+    words[2] = ScriptWordFromString("vase");
+    EXPECT_EQ(m_level->_waitForPopupMessage(&call), c.answer) << c.object << " " << c.text;
+    EXPECT_EQ(m_popupsObject->events, c.events) << c.object << " " << c.text;
+  }
+  EXPECT_EQ(m_popups.m_nMessageOwner, 0);
+  EXPECT_EQ(m_popups.m_nMessageItem, 2);
+  Frame(true);
+  ASSERT_EQ(Completions(), 1u);
+  EXPECT_EQ(m_popupsObject->events.back(), static_cast<u32>(SCRIPT_EVENT_HIDE));
+}
+
 }  // namespace

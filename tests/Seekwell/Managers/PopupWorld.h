@@ -39,6 +39,7 @@ class ScriptedPopups : public CObjectsInterfacePopups {
  public:
   ScriptedPopups(CSharedInfos* s, u32 index) : CObjectsInterfacePopups(s, index, 0) {}
   u32 HitTestButtons(f32, f32, u32, u8) override { return button; }
+  i32 LoadReleaseScripts(u32, u8) override { return 0; }
   i32 RunScriptEvent(u32 event) override {
     events.push_back(event);
     return 0;
