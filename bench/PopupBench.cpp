@@ -66,6 +66,7 @@ struct PopupBenchWorld {
   CObjectsManager objects{s};
   CPopupManager popups{s};
   u32 number = 0;
+  bool fontLoaded = false;
 
   PopupBenchWorld() {
     world.m_p3DMath = s->m_p3DMath = &math;
@@ -78,7 +79,7 @@ struct PopupBenchWorld {
     ReadFileBytes(kFace, &face);
     font = new CLumenFont(s);
     font->Init(FONT_TYPE_TRUETYPE, FONT_KIND_SCREEN, 1024);
-    font->MakeFontTTFFromAddress(u"face", face.data(), static_cast<u32>(face.size()), 30, 3);
+    fontLoaded = font->MakeFontTTFFromAddress(u"face", face.data(), static_cast<u32>(face.size()), 30, 3) == 0;
     world.m_pFont = font;
     world.m_pStringsManager = &strings;
     strings.m_pStrings = new CStringsRaw(s);
@@ -140,6 +141,7 @@ struct PopupBenchWorld {
 // Opening the text lays out its first section; each next section is laid out when entered.
 void BM_PopupLayoutFiveSections(benchmark::State& state) {
   PopupBenchWorld w;
+  if (!w.fontLoaded) state.SkipWithError("DejaVu Sans did not load");
   u32 pages = 0;
   for (auto _ : state) {
     w.popups.ShowPopupText(w.number);
@@ -158,7 +160,11 @@ BENCHMARK(BM_PopupLayoutFiveSections)->Unit(benchmark::kMillisecond);
 // reaches the page's end.
 void BM_PopupRevealFrame(benchmark::State& state) {
   PopupBenchWorld w;
+  if (!w.fontLoaded) state.SkipWithError("DejaVu Sans did not load");
   w.popups.ShowPopupText(w.number);
+  u32 pageLength = 0;
+  for (u32 i = 0; i < w.popups.m_nPageCount && i < 1; ++i) pageLength = static_cast<u32>(std::char_traits<wchar>::length(w.popups.m_ppPages[0]));
+  state.counters["first page characters"] = pageLength;
   for (auto _ : state) {
     if (!w.popups.m_pReveal) {
       state.PauseTiming();
