@@ -422,14 +422,15 @@ i32 CObjectsManager::ResetLevelManagers() {
   if (CRotationManager* rotations = WorldRotationManager(m_pSharedInfos)) rotations->RemoveAll();
   if (CPositionManager* moves = WorldPositionManager(m_pSharedInfos)) moves->RemoveAll();
   // No popup of the previous chapter either; the toolbox and tutorial are reset here as they
-  // are built; then no timer of the previous chapter survives either, and the drop rules, which belong to the level left,
-  // go: each level declares its own.
+  // are built.
   if (CPopupManager* popups = WorldPopupManager(m_pSharedInfos)) {
     popups->ClearLabelGroups();
     popups->StopNarrator();
     popups->CloseTextPopup(false);
     popups->CloseMessage(false);
   }
+  // Then no timer of the previous chapter survives either, and the drop rules, which belong to
+  // the level left, go: each level declares its own.
   if (CTimerManager* timers = WorldTimerManager(m_pSharedInfos)) {
     if (timers->Release() < 0 || timers->Load() < 0) return ERR_FAILED;
   }

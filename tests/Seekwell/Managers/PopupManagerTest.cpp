@@ -11,6 +11,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "Seekwell/Managers/PopupWorld.h"
+#include "World/SeekwellWorld.h"
 
 namespace {
 
@@ -270,6 +271,31 @@ TEST_F(PopupManager, AMissingStringShowsItsPlaceholder) {
   m_texts.names["far"] = 1000;
   ASSERT_EQ(m_popups.ShowPopupTextByName("far"), 0);
   EXPECT_EQ(std::u16string(m_popups.m_szText), u"MISSING STRING !!!");
+}
+
+TEST_F(PopupManager, TheWorldSeesTheOpenPopupsAndItsSkipAndLevelResetCloseThem) {
+  AddText("plain", u"plain");
+  AddText("found", u"found it");
+  AddText("voice", u"\\narrator\\spoken");
+  const auto open = [&] {
+    ASSERT_EQ(m_popups.ShowPopupTextByName("plain"), 0);
+    ASSERT_EQ(m_popups.ShowPopupMessage(0, "found", "key"), 0);
+  };
+  open();
+  EXPECT_TRUE(m_world.IsTextPopupOpen());
+  EXPECT_TRUE(m_world.IsMessagePopupOpen());
+  EXPECT_TRUE(m_objects.IsPopupShown());
+  m_world.m_nWorldState = WORLD_STATE_GAME;
+  m_world.Skip();
+  EXPECT_FALSE(m_world.IsTextPopupOpen());
+  EXPECT_FALSE(m_world.IsMessagePopupOpen());
+  EXPECT_FALSE(m_objects.IsPopupShown());
+  open();
+  m_popups.ShowPopupTextByName("voice");
+  ASSERT_EQ(m_objects.ResetLevelManagers(), 0);
+  EXPECT_EQ(m_popups.m_szText, nullptr);
+  EXPECT_EQ(m_popups.m_nMessageOwner, -1);
+  EXPECT_EQ(m_popups.m_szNarrator, nullptr);
 }
 
 // ---- Narrator ----------------------------------------------------------------------------------------
