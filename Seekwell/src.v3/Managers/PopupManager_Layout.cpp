@@ -251,6 +251,9 @@ bool CPopupManager::LayoutFrom(wchar* after, bool keep) {
   FreePages();
   ClearLabelGroups();
   HideLabelElements();
+  // The pictures are counted down before the section's own groups count theirs in again: a
+  // picture stays loaded through three further sections that do not show it.
+  CountImagesDown();
   // The section ends at the next separator, cut for the layout.
   m_pSectionEnd = nullptr;
   for (wchar* c = section; *c; ++c) {
@@ -289,7 +292,6 @@ bool CPopupManager::LayoutFrom(wchar* after, bool keep) {
       body = close + 1;
     }
   }
-  CountImagesDown();
 
   // The box: the label group's layout item, else most of the screen.
   CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;

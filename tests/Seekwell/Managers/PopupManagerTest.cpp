@@ -9,6 +9,7 @@
 #include "Managers/PopupManager.h"
 #include "Objects/ItemFunctionSupport.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "Seekwell/Managers/PopupWorld.h"
 #include "World/SeekwellWorld.h"
@@ -182,6 +183,28 @@ TEST_F(PopupManager, ALabelGroupShowsItsItemsAndDimsTheGroupsBefore) {
   EXPECT_NE(m_labelsObject->GetElement(1)->m_nState & ITEM_HIDDEN, 0u);
 }
 
+TEST_F(PopupManager, ALabelPictureIsKeptThroughThreeSectionsThatDoNotShowIt) {
+  AddGroup("pictures", {0});
+  m_labelsObject->GetElement(0)->m_rcDesign[2] = 100.0f;
+  m_labelsObject->GetElement(0)->m_rcDesign[3] = 30.0f;
+  // The bookkeeping IndexLabelImages makes: label 0 carries picture 0, the others none.
+  m_popups.m_nLabelElementCount = 3;
+  m_popups.m_pImageCountdown = static_cast<u8*>(UTILS_CALLOC(3, 1));
+  m_popups.m_pImageOfElement = static_cast<i32*>(UTILS_ALLOC(3 * sizeof(i32)));
+  m_popups.m_pImages = static_cast<LabelImage*>(UTILS_CALLOC(1, sizeof(LabelImage)));
+  m_popups.m_nImageCount = 1;
+  m_popups.m_pImageOfElement[0] = 0;
+  m_popups.m_pImageOfElement[1] = m_popups.m_pImageOfElement[2] = -1;
+  AddText("story", u"\\L=pictures\\shown#one#two#three#four");
+  ASSERT_EQ(m_popups.ShowPopupTextByName("story"), 0);
+  const std::vector<std::pair<u8, u32>> sections = {{3, 1}, {2, 1}, {1, 1}, {0, 0}, {0, 0}};  // countdown, users
+  for (size_t i = 0; i < sections.size(); ++i) {
+    EXPECT_EQ(m_popups.m_pImageCountdown[0], sections[i].first) << "section " << i;
+    EXPECT_EQ(m_popups.m_pImages[0].m_nUsers, sections[i].second) << "section " << i;
+    m_popups.NextPage(m_popups.m_pSection, true);
+  }
+}
+
 // ---- Pages and sections ---------------------------------------------------------------------------
 
 TEST_F(PopupManager, PreviousPageFromALaterSectionShowsThePreviousSectionsFirstPage) {
@@ -352,6 +375,29 @@ TEST_F(PopupManager, AMessageShowsForItsOwnerAndClosesOnItsKeys) {
   EXPECT_EQ(m_popups.m_nMessageOwner, -1);
   EXPECT_EQ(Completions(), 1u);
   EXPECT_EQ(m_popupsObject->events, std::vector<u32>{SCRIPT_EVENT_HIDE});
+}
+
+TEST_F(PopupManager, AlignmentCodesPlaceTheTextInItsBox) {
+  AddText("short", u"ab");
+  ElementInfo* ref = m_popupsObject->GetElement(3);
+  ref->m_rcDesign[2] = 100.0f;
+  ref->m_rcDesign[3] = 50.0f;
+  struct Case {
+    u32 align;
+    const char* item;  // the message shows an item: alignment 4 counts as 2
+    f32 x, y;
+  };
+  const Case cases[] = {
+      {0, "", 0.0f, 0.0f},     {1, "", 40.0f, 0.0f},     {2, "", 40.0f, 0.0f},  {3, "", 40.0f, 20.0f},
+      {4, "", 40.0f, 20.0f},   {5, "", 80.0f, 0.0f},     {6, "", 0.0f, 0.0f},   {4, "key", 40.0f, 0.0f},
+      {3, "key", 40.0f, 20.0f},
+  };
+  for (const Case& c : cases) {
+    ref->m_nTextAlign = c.align;
+    ASSERT_EQ(m_popups.ShowPopupMessage(0, "short", c.item), 0);
+    EXPECT_EQ(m_popups.m_vMessageOffset[0], c.x) << c.align << " " << c.item;
+    EXPECT_EQ(m_popups.m_vMessageOffset[1], c.y) << c.align << " " << c.item;
+  }
 }
 
 TEST_F(PopupManager, AFailedMessageLeavesNoOwnerBehind) {
