@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csetjmp>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,9 @@ namespace {
 
 Display* g_watched = nullptr;
 volatile std::sig_atomic_t g_failureStatus = 0;
+// Where a connection lost inside ReadDisplay goes back to, on the thread that reads.
+thread_local sigjmp_buf t_readJump;
+thread_local bool t_reading = false;
 
 void WriteStderr(const char* text) {
   if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
@@ -48,6 +53,10 @@ int OnDisplayLost(Display* display) {
     _exit(kDisplayLostStatus);
   }
   RecordFailure(kDisplayLostStatus, kLostText);
+  if (t_reading) {
+    t_reading = false;
+    siglongjmp(t_readJump, 1);
+  }
   return 0;
 }
 
@@ -84,5 +93,14 @@ void ForgetDisplay() { g_watched = nullptr; }
 int DisplayFailureStatus() { return g_failureStatus; }
 
 bool DisplayLost() { return g_failureStatus == kDisplayLostStatus; }
+
+bool ReadDisplay(void (*call)(void*), void* context) {
+  if (DisplayLost()) return false;
+  if (sigsetjmp(t_readJump, 0) != 0) return false;
+  t_reading = true;
+  call(context);
+  t_reading = false;
+  return !DisplayLost();
+}
 
 }  // namespace platform

@@ -32,4 +32,10 @@ constexpr int kDisplayLostStatus = 255;
 // for ever), so no SDL call reaches a window any more.
 bool DisplayLost();
 
+// Runs an SDL call that reads the display's connection (polling or waiting for events). When
+// the connection breaks inside it, the lost-connection handler jumps back here instead of
+// returning into SDL, which would go on reading the broken connection and may crash in it.
+// False when the display was lost before or during the call.
+bool ReadDisplay(void (*call)(void*), void* context);
+
 }  // namespace platform

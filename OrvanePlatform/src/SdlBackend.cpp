@@ -76,9 +76,15 @@ class SdlBackend final : public PlatformBackend {
       }
     }
     // A lost connection has nothing more to give, and reading it again may crash inside Xlib.
-    if (!m_video || DisplayLost()) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) Translate(event, out);
+    if (!m_video) return;
+    std::vector<SDL_Event> events;
+    ReadDisplay(
+        [](void* context) {
+          auto* polled = static_cast<std::vector<SDL_Event>*>(context);
+          for (SDL_Event event; SDL_PollEvent(&event);) polled->push_back(event);
+        },
+        &events);
+    for (const SDL_Event& event : events) Translate(event, out);
   }
 
   bool WaitEvents(int64_t timeoutMs) override {
@@ -92,7 +98,17 @@ class SdlBackend final : public PlatformBackend {
         slice = std::min<int64_t>(slice, leftMs);
       }
       if (m_video && !DisplayLost()) {
-        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice))) return true;
+        struct Wait {
+          int slice;
+          bool ready;
+        } wait{static_cast<int>(slice), false};
+        const bool read = ReadDisplay(
+            [](void* context) {
+              auto* w = static_cast<Wait*>(context);
+              w->ready = SDL_WaitEventTimeout(nullptr, w->slice) != 0;
+            },
+            &wait);
+        if (!read || wait.ready) return true;
       } else {
         SleepMs(static_cast<uint32_t>(slice));
       }

@@ -1,5 +1,5 @@
 // The manager states of a profile as `seekdata check` reads them: the objectives' and the
-// toolbox's chunks.
+// popups' and the toolbox's chunks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +51,43 @@ TEST(StateCheck, ToolboxIsReadByItsManager) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{80000, data, {ChunkNode{80001, badFade, {}}}}}), &ok),
             "damaged toolbox state (chunk 80000)");
+  EXPECT_FALSE(ok);
+}
+
+// Little-endian words and wide string records of a chunk's data.
+void Word(Bytes* b, u32 v) {
+  for (u32 i = 0; i < 4; ++i) b->push_back(static_cast<u8>(v >> (8 * i)));
+}
+void Text(Bytes* b, const std::u16string& t) {
+  Word(b, static_cast<u32>(t.size() + 1));
+  b->push_back(2);
+  for (char16_t c : t) b->push_back(static_cast<u8>(c)), b->push_back(static_cast<u8>(c >> 8));
+  b->push_back(0), b->push_back(0);
+}
+
+TEST(StateCheck, PopupsAreReadByTheirManagerWithTheirOffsetsChecked) {
+  const Bytes head = {0, 0, 0, 0, 0};  // pointer not taken, no waiting script
+  // A text "ab#c" on its first section, its page "ab" revealed up to 'b', one page.
+  const auto text = [](u32 reveal) {
+    Bytes b;
+    Text(&b, u"ab#c");
+    Word(&b, 0), Word(&b, 0), Word(&b, 2);
+    b.push_back('#'), b.push_back(0);
+    Text(&b, u"ab");
+    Word(&b, reveal);
+    b.push_back('b'), b.push_back(0);
+    Word(&b, 1), Word(&b, 0);
+    Text(&b, u"ab");
+    for (u32 i = 0; i < 5; ++i) Word(&b, 0);
+    return b;
+  };
+  bool ok = false;
+  EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{70000, head, {ChunkNode{70001, text(1), {}}}}}), &ok),
+            "; popup state: a text popup (1 pages), no message, no narrator line, 0 waiting scripts");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{70000, head, {ChunkNode{70001, text(7), {}}}}}), &ok),
+            "damaged popup state (chunk 70000)")
+      << "a reveal offset outside the page";
   EXPECT_FALSE(ok);
 }
 

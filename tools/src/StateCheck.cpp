@@ -6,6 +6,7 @@
 #include "Managers/FadeManager.h"
 #include "Managers/ObjectiveManager.h"
 #include "Objects/ObjectsBase.h"
+#include "Managers/PopupManager.h"
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
@@ -146,6 +147,22 @@ bool CheckToolboxState(CUtilsStreamChunk* chunk, std::string* summary) {
   return loaded;
 }
 
+bool CheckPopupState(CUtilsStreamChunk* chunk, std::string* summary) {
+  // No world: the owner, item and label groups are not looked up, only the texts, offsets,
+  // states and counts of the chunk itself.
+  auto shared = std::make_unique<CSharedInfos>();
+  CPopupManager popups(shared.get());
+  if (popups.LoadState(chunk) != 0) {
+    *summary = "damaged popup state (chunk 70000)";
+    return false;
+  }
+  *summary += UtilsFormatA("; popup state: %s text popup (%u pages), %s message, %s narrator line, %u waiting scripts",
+                           popups.m_szText ? "a" : "no", popups.m_nPageCount, popups.m_nMessageOwner != -1 ? "a" : "no",
+                           popups.m_szNarrator ? "a" : "no", popups.m_pCommands ? popups.m_pCommands->m_nHandles : 0u);
+  popups.Release();
+  return true;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
@@ -163,6 +180,8 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   if (sounds && !CheckSurroundState(sounds, summary)) return false;
   CUtilsStreamChunk* objectives = tree->FindChunk(OBJECTIVE_MANAGER_CHUNK);
   if (objectives && !CheckObjectiveState(objectives, summary)) return false;
+  CUtilsStreamChunk* popups = tree->FindChunk(POPUP_MANAGER_CHUNK);
+  if (popups && !CheckPopupState(popups, summary)) return false;
   CUtilsStreamChunk* toolbox = tree->FindChunk(TOOLBOX_MANAGER_CHUNK);
   if (toolbox && !CheckToolboxState(toolbox, summary)) return false;
   CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);

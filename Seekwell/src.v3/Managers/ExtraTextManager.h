@@ -1,5 +1,5 @@
-// CExtraTextManager: the names of the game's extra texts, read from "groups/_popups_groups.raw".
-// Only what the data tool's check reads of it is declared here.
+// Stand-in: the extra text manager, only as far as the popup manager and the data tool's check
+// use it.
 #pragma once
 
 #include "Orvane3D_ToolBox/WorldElement.h"
@@ -14,6 +14,10 @@ class CExtraTextManager : public CWorldElement {
   virtual i32 LoadExtraTexts() {
     m_bExtraTextsLoaded = 1;
     return 0;
+  }
+  virtual i32 FindText(const char* name) {
+    (void)name;
+    return -1;
   }
 
   u8 m_bExtraTextsLoaded = 0;

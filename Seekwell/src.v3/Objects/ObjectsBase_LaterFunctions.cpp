@@ -1,8 +1,8 @@
 // CObjectsBase: the script functions for popups, tutorial, objectives and toolbars, sounds,
 // music, timers, the mouse and particles, and the class hooks of the game-flow family (the rest
 // of that family is in ObjectsBase_FlowFunctions.cpp). Those whose managers are not
-// built yet answer ERR_FAILED, so a script relying on one stops at the call; sounds, music,
-// timers and the mouse mode work, and some functions only accept their call. A game without
+// built yet answer ERR_FAILED, so a script relying on one stops at the call; popups, sounds,
+// music, timers and the mouse mode work, and some functions only accept their call. A game without
 // sound (no audio engine, or no surround manager) accepts every sound call and plays nothing.
 #include <cstring>
 
@@ -11,6 +11,12 @@
 #include "Objects/ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
 #include "Managers/ObjectiveManager.h"
+#include "Managers/ExtraTextManager.h"
+#include "Managers/PopupManager.h"
+#include "World/SeekwellWorld.h"
+#include "Objects/ObjectsManager.h"
+#include "World/GameServices.h"
+#include "World/SharedInfosEx.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Script/ScriptBaseKest.h"
@@ -195,14 +201,47 @@ i32 CObjectsBase::_onRemoveInventoryItems(ScriptHostCall* call) {
   return ERR_FAILED;
 }
 
+// Opens the named popup text and waits until it closes; a text that is not opened (an unknown
+// name, a narrator line) lets the script go on at once.
 i32 CObjectsBase::_waitForPopupText(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CPopupManager* popups = WorldPopupManager(m_pSharedInfos);
+  if (!popups) return ERR_FAILED;
+  if (popups->ShowPopupTextByName(ScriptArgText(call, 0)) < 0) return SCRIPT_DONE;
+  return SuspendCall(this, call, 0, [popups](const CommandHandle& handle) { return popups->AddCommand(&handle); });
 }
 
+// Opens a message popup of this object in the named popups interface object (text, item) and
+// waits until it closes. A text name that is not an extra text is refused before anything
+// happens: the interface object gets no "OnFocus" and "OnShow" for a popup that cannot open.
+// Otherwise it gets both before the open; an open refused after them (a failed layout) gives it
+// "OnHide" and the objects manager its previous popups object back. A refusal lets the script
+// go on at once.
 i32 CObjectsBase::_waitForPopupMessage(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CPopupManager* popups = WorldPopupManager(m_pSharedInfos);
+  CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
+  if (!popups || !objects) return ERR_FAILED;
+  const i32 found = objects->FindObjectByTypeAndName(ScriptArgText(call, 0), 259);
+  CObjectsBase* object = found < 0 ? nullptr : objects->GetObject(static_cast<u32>(found));
+  if (!object || !object->m_bModelLoaded) return ERR_FAILED;
+  auto* world = dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld);
+  auto* texts = world ? dynamic_cast<CExtraTextManager*>(world->m_pExtraTextManager) : nullptr;
+  if (!texts || texts->FindText(ScriptArgText(call, 1)) < 0) return SCRIPT_DONE;
+  const u32 previous = objects->m_nPopupsObject;
+  objects->m_nPopupsObject = static_cast<u32>(found);
+  CGameServices* services = m_pSharedInfos->m_pSharedInfosEx ? m_pSharedInfos->m_pSharedInfosEx->m_pGameServices : nullptr;
+  const u32 chapter = services ? services->GetCurrentChapter() : 0;
+  if (objects->LoadObject(static_cast<u32>(found), chapter) < 0) {
+    objects->m_nPopupsObject = previous;
+    return ERR_FAILED;
+  }
+  object->RunScriptEvent(SCRIPT_EVENT_FOCUS);
+  object->RunScriptEvent(SCRIPT_EVENT_SHOW);
+  if (popups->ShowPopupMessage(m_nIndex, ScriptArgText(call, 1), ScriptArgText(call, 2)) < 0) {
+    object->RunScriptEvent(SCRIPT_EVENT_HIDE);
+    objects->m_nPopupsObject = previous;
+    return SCRIPT_DONE;
+  }
+  return SuspendCall(this, call, 0, [popups](const CommandHandle& handle) { return popups->AddCommand(&handle); });
 }
 
 // (toolbox object): the named toolbox window (type 260, its model loaded) becomes the objects

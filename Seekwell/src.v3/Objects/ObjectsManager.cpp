@@ -10,6 +10,7 @@
 #include "Managers/DragDropManager.h"
 #include "Objects/DragInertia.h"
 #include "Managers/FadeManager.h"
+#include "Managers/PopupManager.h"
 #include "Objects/Flashlight.h"
 #include "Managers/ObjectiveManager.h"
 #include "Profiles/ProfileManager.h"
@@ -129,7 +130,8 @@ void CObjectsManager::Draw() {
     // What belongs to the object is drawn right after it, under the objects that follow: its
     // click effects (click-effects interface), its popup (popup manager), its toolbox window
     // (toolbox manager) and, unless it lies under an alternate view, its tutorial bubble
-    // (tutorial manager), each with the object's index; the others come as they are built.
+    // (tutorial manager), each with the object's index; the others join as they are built.
+    if (CPopupManager* popups = WorldPopupManager(m_pSharedInfos)) popups->DrawOverObject(object->m_nIndex);
     if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->DrawOverObject(object->m_nIndex);
     if (object->m_bNotInterface) countsMisclicks = true;
   }
@@ -421,10 +423,17 @@ i32 CObjectsManager::ResetLevelManagers() {
   if (CScalingManager* scalings = WorldScalingManager(m_pSharedInfos)) scalings->RemoveAll();
   if (CRotationManager* rotations = WorldRotationManager(m_pSharedInfos)) rotations->RemoveAll();
   if (CPositionManager* moves = WorldPositionManager(m_pSharedInfos)) moves->RemoveAll();
-  // The toolbox closes; the popups and tutorial are reset here as they are built. Then no timer
-  // of the previous chapter survives either, and the drop rules, which belong to the level
-  // left, go: each level declares its own.
+  // No popup of the previous chapter either, the toolbox closes; the tutorial is reset here
+  // once built.
+  if (CPopupManager* popups = WorldPopupManager(m_pSharedInfos)) {
+    popups->ClearLabelGroups();
+    popups->StopNarrator();
+    popups->CloseTextPopup(false);
+    popups->CloseMessage(false);
+  }
   if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->Close(false);
+  // Then no timer of the previous chapter survives either, and the drop rules, which belong to
+  // the level left, go: each level declares its own.
   if (CTimerManager* timers = WorldTimerManager(m_pSharedInfos)) {
     if (timers->Release() < 0 || timers->Load() < 0) return ERR_FAILED;
   }

@@ -9,6 +9,7 @@
 #include "Interfaces/ObjectsInterface.h"
 #include "Interfaces/ObjectsInterfaceButtons.h"
 #include "Interfaces/ObjectsInterfaceLabels.h"
+#include "Interfaces/ObjectsInterfacePopups.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"

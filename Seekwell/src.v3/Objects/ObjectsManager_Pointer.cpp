@@ -8,6 +8,7 @@
 #include "Objects/Flashlight.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "Managers/PopupManager.h"
 #include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -176,12 +177,13 @@ void CObjectsManager::PanMove(f32 x, f32 y) {
 }
 
 // ---- The state of the managers the walks consult ---------------------------------------------
-// The popup and tutorial managers have no class yet: while the world's member is absent the
+// The tutorial manager has no class yet: while the world's member is absent the
 // answer is "none" and the cost is nothing.
 
+// A popup is shown while the popup manager has a text popup open.
 bool CObjectsManager::IsPopupShown() {
-  // A popup is shown while the popup manager's shown-popup index is not -1.
-  return false;
+  const CPopupManager* popups = WorldPopupManager(m_pSharedInfos);
+  return popups && popups->m_szText;
 }
 
 bool CObjectsManager::IsToolboxOpen() {

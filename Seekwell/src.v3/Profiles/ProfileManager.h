@@ -20,6 +20,7 @@ class CChaptersManager;
 class CCommandManager;
 class CDragDropManager;
 class CFadeManager;
+class CPopupManager;
 class CObjectiveManager;
 class CToolboxManager;
 class CObjectsManager;
@@ -88,6 +89,7 @@ struct ProfileParts {
   CDragDropManager* drops = nullptr;
   CSurroundManager* sounds = nullptr;
   CObjectiveManager* objectives = nullptr;
+  CPopupManager* popups = nullptr;
   CToolboxManager* toolbox = nullptr;
 };
 

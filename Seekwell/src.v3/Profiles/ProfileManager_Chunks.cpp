@@ -29,6 +29,7 @@
 #include "Script/ScriptBaseKest.h"
 #include "Script/ScriptManager.h"
 #include "World/SharedInfosEx.h"
+#include "Managers/PopupManager.h"
 #include "Managers/SurroundManager.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
@@ -177,6 +178,7 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
     switch (id) {
       case 50000: r = m_parts.scripts ? m_parts.scripts->SaveToStream(tree, c) : 0; break;
       case 60000: r = SaveManager(m_parts.commands, tree, c); break;
+      case 70000: r = SaveManager(m_parts.popups, tree, c); break;
       case 80000: r = SaveManager(m_parts.toolbox, tree, c); break;
       case 90000: r = SaveManager(m_parts.rotations, tree, c); break;
       case 100000: r = SaveManager(m_parts.positions, tree, c); break;
@@ -185,7 +187,7 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 130000: r = SaveManager(m_parts.fades, tree, c); break;
       case 180000: r = SaveManager(m_parts.sounds, tree, c); break;
       case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
-      // Popups, splash screens and tutorial join here as they are built;
+      // Splash screens and tutorial join here as they are built;
       // shaders, particles and cursors keep nothing.
       default: break;
     }
@@ -378,6 +380,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
         switch (id) {
           case 50000: r = m_parts.scripts ? m_parts.scripts->LoadFromStream(chunk) : 0; break;
           case 60000: r = LoadManager(m_parts.commands, chunk); break;
+          case 70000: r = LoadManager(m_parts.popups, chunk); break;
           case 80000: r = LoadManager(m_parts.toolbox, chunk); break;
           case 90000: r = LoadManager(m_parts.rotations, chunk); break;
           case 100000: r = LoadManager(m_parts.positions, chunk); break;

@@ -10,6 +10,7 @@
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
 #include "Managers/FadeManager.h"
+#include "Managers/PopupManager.h"
 #include "Objects/Flashlight.h"
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
@@ -444,8 +445,12 @@ void CSeekwellWorld::UpdateObjects() {
 
 void CSeekwellWorld::DrawObjects() { m_pObjectsManager->Draw(); }
 
-// The popups close here first once they exist.
+// The open popups close first.
 void CSeekwellWorld::SkipCurrentLevel() {
+  if (auto* popups = dynamic_cast<CPopupManager*>(m_pPopupManager)) {
+    if (popups->m_szText) popups->CloseTextPopup(false);
+    if (popups->m_nMessageOwner != -1) popups->CloseMessage(false);
+  }
   if (m_pObjectsManager && m_pObjectsManager->m_pCurrentLevel) m_pObjectsManager->m_pCurrentLevel->OnSkip();
 }
 
@@ -512,6 +517,8 @@ i32 CSeekwellWorld::UpdateEnterLevel() {
     return 0;
   }
   m_bRestartingGame = 0;
+  // The pictures of the label groups a resumed popup shows come back with the level.
+  if (auto* popups = dynamic_cast<CPopupManager*>(m_pPopupManager)) popups->ReloadLabelGroupImages();
   RunFrame();
   // Without splash screens no full-screen picture can be pending: the game comes next.
   SetWorldState(WORLD_STATE_GAME, TRANSITION_FADE, 0);

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "Objects/Abuse.h"
+#include "Managers/PopupManager.h"
+#include "Profiles/ProfileManager.h"
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
 #include "Managers/FadeManager.h"
@@ -352,16 +354,18 @@ i32 CSeekwellWorld::LoadWorld() {
   if (const i32 loaded = m_pLabels->LoadLabels(); loaded < 0) return fail(loaded);
   StepLoading();
 
-  // Popups, toolbox.
-  for (const wchar* name : {u"CPopupManager"}) {
-    step(name);
-    StepLoading();
-  }
+  // Popups, toolbox. The profiles were read before they existed; their states go with every
+  // save from now.
+  step(u"CPopupManager");
+  auto* popups = CreateManager<CPopupManager>(m_pSharedInfos);
+  if (!(m_pPopupManager = popups)) return fail(ERR_OUT_OF_MEMORY);
+  if (popups->Load() < 0 || RegisterElement(popups) < 0) return fail(ERR_FAILED);
+  if (m_pProfileManager) m_pProfileManager->m_parts.popups = popups;
+  StepLoading();
   step(u"CToolboxManager");
   if (!(m_pToolboxManager = CreateManager<CToolboxManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
   if (const i32 loaded = m_pToolboxManager->Load(); loaded < 0) return fail(loaded);
   if (RegisterElement(m_pToolboxManager) < 0) return fail(ERR_FAILED);
-  // The profiles were read before the toolbox existed; its state goes with every save from now.
   if (m_pProfileManager) m_pProfileManager->m_parts.toolbox = m_pToolboxManager;
   StepLoading();
 

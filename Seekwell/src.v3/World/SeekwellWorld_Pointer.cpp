@@ -7,6 +7,7 @@
 #include "Objects/ObjectsManager.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "Managers/PopupManager.h"
 #include "Managers/SurroundManager.h"
 #include "Managers/ToolboxManager.h"
 
@@ -145,16 +146,17 @@ void CSeekwellWorld::RecheckHover(f32 x, f32 y) {
 }
 
 // ---- The managers' state ----------------------------------------------------------------------
-// The popup manager has no class yet: while a member is absent its answer is "none". Without a penalty or a surround manager a penalty release costs nothing.
+// While a member is absent its answer is "none". Without a penalty or a surround manager a
+// penalty release costs nothing.
 
 bool CSeekwellWorld::IsTextPopupOpen() const {
-  // The popup manager's text popup m_szText is not null.
-  return false;
+  const auto* popups = dynamic_cast<const CPopupManager*>(m_pPopupManager);
+  return popups && popups->m_szText;
 }
 
 bool CSeekwellWorld::IsMessagePopupOpen() const {
-  // The popup manager's message owner m_nMessageOwner is not -1.
-  return false;
+  const auto* popups = dynamic_cast<const CPopupManager*>(m_pPopupManager);
+  return popups && popups->m_nMessageOwner != -1;
 }
 
 bool CSeekwellWorld::IsToolboxOpen() const { return m_pToolboxManager && m_pToolboxManager->IsOpen(); }

@@ -9,6 +9,7 @@
 #include "Interfaces/ObjectsInterface.h"
 #include "Interfaces/ObjectsInterfaceButtons.h"
 #include "Interfaces/ObjectsInterfaceLabels.h"
+#include "Interfaces/ObjectsInterfacePopups.h"
 #include "Kest/ScriptStatus.h"
 #include "Managers/PopupManager.h"
 #include "Orvane3D/3DObject.h"

@@ -237,7 +237,7 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::setMonitorParameters,
       &CObjectsBase::onMonitorUpdate, &CObjectsBase::_onToolbarList, &CObjectsBase::onAddInventoryItems,
       &CObjectsBase::_onAddInventoryItems, &CObjectsBase::onRemoveInventoryItems,
-      &CObjectsBase::_onRemoveInventoryItems, &CObjectsBase::_waitForPopupText, &CObjectsBase::_waitForPopupMessage,
+      &CObjectsBase::_onRemoveInventoryItems,
   };
   for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Managers/PopupManager.h"
 #include "Managers/FadeManager.h"
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
@@ -441,7 +442,10 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  EXPECT_EQ(m_world.m_nManagers, 3u);  // the objects manager, the flashlight, the penalty
+  // The objects manager, the flashlight, the penalty, the popups, the toolbox.
+  EXPECT_EQ(m_world.m_nManagers, 5u);
+  EXPECT_NE(dynamic_cast<CPopupManager*>(m_world.m_pPopupManager), nullptr);
+  EXPECT_NE(m_world.m_pToolboxManager, nullptr);
   EXPECT_NE(m_world.m_pFlashlight, nullptr);
   EXPECT_NE(m_world.m_pAbuse, nullptr);
   EXPECT_NE(m_world.m_pChaptersManager, nullptr);
