@@ -8,6 +8,7 @@
 #include "Managers/ObjectiveManager.h"
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
+#include "Managers/ExtraTextManager.h"
 #include "Managers/FadeManager.h"
 #include "Objects/Flashlight.h"
 #include "Managers/PositionManager.h"

@@ -44,6 +44,7 @@ class CTimerManager;
 class CTransitions;
 class CUtilsStream;
 class CDragDropManager;
+class CExtraTextManager;
 class CWorldElement;
 struct CSharedInfosEx;
 
@@ -285,7 +286,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u32 m_nWorldState = WORLD_STATE_IDLE;
   u32 m_nPointerLayer = 0;
   CProfileManager* m_pProfileManager = nullptr;    // built by LoadWorld after the construction
-  CWorldElement* m_pExtraTextManager = nullptr;
+  CExtraTextManager* m_pExtraTextManager = nullptr;  // built by LoadWorld
   CObjectiveManager* m_pObjectiveManager = nullptr;
   CWorldElement* m_pPopupManager = nullptr;
   CWorldElement* m_pToolboxManager = nullptr;

@@ -40,6 +40,9 @@ struct FontSettings {
   u32 nMessageColor;
   FontSize tutoSize;
   u32 nTutoColor;
+  // The extra font's size and colour: the numbers shown on items.
+  FontSize extraSize;
+  u32 nExtraColor;
 };
 
 struct CSharedInfosEx {

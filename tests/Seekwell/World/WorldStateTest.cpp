@@ -381,6 +381,7 @@ TEST(ScreenFit, ScalesOfTheFirstFit) {
 #include "SeekData/ConstructWriter.h"
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
+#include "Managers/ExtraTextManager.h"
 #include "Seekwell/OverlayPictures.h"
 #include "tools/TestFolder.h"
 
@@ -437,7 +438,9 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  EXPECT_EQ(m_world.m_nManagers, 3u);  // the objects manager, the flashlight, the penalty
+  EXPECT_EQ(m_world.m_nManagers, 4u);  // the objects manager, the flashlight, the penalty, the extra texts
+  ASSERT_NE(m_world.m_pExtraTextManager, nullptr);
+  EXPECT_EQ(m_world.m_pExtraTextManager->m_bExtraTextsLoaded, 1);  // no popup groups file: no names
   EXPECT_NE(m_world.m_pFlashlight, nullptr);
   EXPECT_NE(m_world.m_pAbuse, nullptr);
   EXPECT_NE(m_world.m_pChaptersManager, nullptr);
