@@ -439,8 +439,12 @@ class CObjectsBase : public CWorldElement {
   virtual i32 OnSkip();
 
   // ---- Text and number overlays ----
-  // The overlays are extra-dimension texts, which the game does not have yet: setting one
-  // answers ERR_FAILED, updating and releasing do nothing (0).
+  // The overlays are extra-dimension texts made on first use: the item's caption (a string of
+  // the tables, main font, popup size) and its counting number (extra font and size), laid out
+  // in the item's text box. Setting what is shown already with the item's alignment changes
+  // nothing. 0; ERR_FAILED for an item out of range or a layout that fails; ERR_OUT_OF_MEMORY.
+  // UpdateElementNumber lays the number out again while its shown value changed;
+  // ReleaseElementTexts drops the overlays' lines (they are laid out again when next drawn).
   virtual i32 SetElementText(u32 item, u32 stringId, bool commons);
   virtual i32 SetElementNumber(u32 item, i32 value, f32 seconds);
   virtual i32 UpdateElementNumber(u32 item);
