@@ -436,6 +436,9 @@ class CObjectsBase : public CWorldElement {
 
   // 0; a derived class answers ERR_FAILED when a required parameter is missing.
   virtual i32 CheckParameters() { return 0; }
+  // The name of the extra text the object shows (the hint interface's popup text); null when
+  // it shows none. The world's debug display draws it.
+  virtual const char* GetExtraTextName() { return nullptr; }
   virtual i32 OnSkip();
 
   // ---- Text and number overlays ----

@@ -335,6 +335,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Asks the object under the pointer (or the open popup or toolbox) for the cursor.
   void RecheckHover(f32 x, f32 y);
   void DrawDebugOverlay();
+  // The extra text of the construction's extra-text object (the hint interface), centred at the
+  // top of the screen; nothing while that object names no extra text.
+  void DrawDebugExtraText();
   // Whether a transition covers the screen (none without a transitions manager).
   virtual bool IsTransitionIdle() const;
   bool IsTransitionTwoPhase() const;

@@ -118,6 +118,7 @@ void CSeekwellWorld::ReadFontSettings() {
   f.tutoSize = ReadSize(app, u"TUTO", 30, 30, ratio);
   f.extraSize = ReadSize(app, u"EXTRA", 60, 60, ratio);
   f.nExtraColor = ReadColor(app, u"EXTRA", 255, 255, 255, 255);
+  f.menuSize = ReadSize(app, u"MENU", 60, 60, ratio);
 }
 
 i32 CSeekwellWorld::LoadFonts() {

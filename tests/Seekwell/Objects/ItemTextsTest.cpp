@@ -15,6 +15,7 @@
 #include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
@@ -28,6 +29,14 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
+
+// An object that shows an extra text, as the hint interface does.
+class TextShowingObject : public CObjectsBase {
+ public:
+  using CObjectsBase::CObjectsBase;
+  const char* GetExtraTextName() override { return m_szShown; }
+  const char* m_szShown = nullptr;
+};
 
 class ItemTexts : public ::testing::Test {
  protected:
@@ -80,7 +89,7 @@ class ItemTexts : public ::testing::Test {
 
   // An object of two 100 x 50 items "a" and "b", each a quad in its own mesh entry.
   void MakeObject() {
-    m_object = new CObjectsBase(s, 0, 0);
+    m_object = new TextShowingObject(s, 0, 0);
     m_object->m_nType = 513;
     m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(1, sizeof(void*)));
     ASSERT_NE(m_objects.m_ppObjects, nullptr);
@@ -149,7 +158,7 @@ class ItemTexts : public ::testing::Test {
   CExtraTextManager m_texts{m_world.m_pSharedInfos};
   CObjectiveManager m_objectives{m_world.m_pSharedInfos};
   CObjectsManager m_objects{m_world.m_pSharedInfos};
-  CObjectsBase* m_object = nullptr;  // owned by m_objects
+  TextShowingObject* m_object = nullptr;  // owned by m_objects
 };
 
 // A named text is the number of that extra text; an unknown name stops the script and changes
@@ -240,6 +249,44 @@ TEST_F(ItemTexts, AnOverlayWithoutAFontFailsAfterTheItem) {
   EXPECT_EQ(m_object->DrawElementMesh(0), ERR_FAILED);
   EXPECT_EQ(Item(0)->m_nDrawState, 3u);
   EXPECT_EQ(m_engine->Device()->drawLog.size(), 2u);  // the item, then its debug overlay
+}
+
+// The debug display (F3) shows the extra text of the construction's extra-text object, from
+// the table past the item texts; a name the extra texts lack shows as missing.
+TEST_F(ItemTexts, TheDebugDisplayShowsTheObjectsExtraText) {
+  auto* strings = new CStringsManager(s);
+  m_world.m_pStringsManager = strings;
+  ASSERT_EQ(strings->Load(), 0);
+  for (const char16_t* t : {u"item 0", u"item 1", u"item 2", u"Find the key", u"A caption"})
+    ASSERT_GE(strings->m_pStrings->Append(t, -1), 0);
+  ex->m_bDebugMode = 1;
+  ex->m_fonts.fPopupTextSizeBorder = 0.9f;
+  ex->m_fonts.menuSize = {10.0f, 20.0f};
+  s->m_nVirtualWidth = 1000;
+  m_objects.m_nHintObject = 0;
+  struct Case {
+    bool flag;
+    const char* name;
+    std::vector<std::u16string> drawn;
+  } cases[] = {{false, "caption", {}},
+               {true, nullptr, {}},
+               {true, "caption", {u"A caption"}},
+               {true, "find the key", {u"Find the key"}},
+               {true, "lost", {u"MISSING STRING !!!"}}};
+  for (const Case& c : cases) {
+    ex->m_bDebugExtraText = c.flag;
+    m_object->m_szShown = c.name;
+    m_font.drawn.clear();
+    m_world.Draw();
+    EXPECT_EQ(DrawnTexts(), c.drawn) << (c.name ? c.name : "none");
+    if (!c.drawn.empty()) {
+      EXPECT_EQ(m_font.drawn[0].x, 500.0f);
+      EXPECT_EQ(m_font.drawn[0].flags, 0x101u);
+    }
+  }
+  strings->Release();
+  delete strings;
+  m_world.m_pStringsManager = nullptr;
 }
 
 }  // namespace
