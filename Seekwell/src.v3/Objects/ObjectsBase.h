@@ -217,6 +217,10 @@ constexpr u32 ELEMENT_MODIFIERS_CHUNK = 20002;
 constexpr u32 OBJECT_MESSAGES_CHUNK = 20003;
 constexpr u32 OBJECT_EFFECTS_CHUNK = 20004;
 constexpr u32 OBJECT_STEPS_CHUNK = 20005;
+// Child of an element chunk, written only while the item's caption shows another line than its
+// first or its number counts: what its overlays show at that moment (the overlays themselves
+// are laid out again from the item's text id and score when it is next drawn).
+constexpr u32 ELEMENT_TEXTS_CHUNK = 20006;
 // The two markers that frame the object's own record in its chunk.
 constexpr u32 OBJECT_STATE_MARKER = 0xFACEFEEDu;
 constexpr u32 OBJECT_STATE_END_MARKER = 0xCAFEBABEu;

@@ -117,10 +117,14 @@ i32 CObjectsBase::SetElementText(u32 item, u32 stringId, bool commons) {
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   const f32 size[2] = {ex ? ex->m_fonts.popupSize.fWidth : 40.0f, ex ? ex->m_fonts.popupSize.fHeight : 40.0f};
   CManagedWorld* world = ManagedWorldOf(m_pSharedInfos);
+  // The same text laid out again (after a resize or a load) stays on the line it showed.
+  const bool same = text->m_nStringId == stringId && text->m_bCommons == static_cast<u8>(commons);
+  const u32 line = same ? text->m_nCurrent : 0;
   text->Release();
   if (text->SetText(stringId, static_cast<u8>(commons), e->m_nTextAlign, 0, 0, EXTRA_MODE_ARROWS,
                     world ? world->m_pFont : nullptr, size, box, e, nullptr) < 0)
     return ERR_FAILED;
+  if (line < text->m_nLineCount) text->m_nCurrent = line;
   return 0;
 }
 
@@ -137,6 +141,14 @@ i32 CObjectsBase::SetElementNumber(u32 item, i32 value, f32 seconds) {
   OverlayBox(this, item, box);
   ExtraFontSize(m_pSharedInfos, size);
   CManagedWorld* world = ManagedWorldOf(m_pSharedInfos);
+  // The same number laid out again (after a resize or a load) in the middle of its count goes
+  // on counting from where it is.
+  if (number->m_nTarget == static_cast<u32>(value) && number->m_fRemaining > 0.0f && number->m_nShown != 0xFFFFFFFFu) {
+    return number->Refresh(e->m_nTextAlign, 0, 0, EXTRA_MODE_ARROWS, world ? world->m_pFontExtra : nullptr, size, box,
+                           e, nullptr) < 0
+               ? ERR_FAILED
+               : 0;
+  }
   if (number->SetValue(static_cast<u32>(value), seconds, e->m_nTextAlign, 0, 0, EXTRA_MODE_ARROWS,
                        world ? world->m_pFontExtra : nullptr, size, box, e, nullptr) < 0)
     return ERR_FAILED;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kest/ScriptHost.h"
@@ -22,6 +23,7 @@
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekData/Bytes.h"
 #include "Seekwell/Objects/ExtraDimTextFixture.h"
@@ -287,6 +289,53 @@ TEST_F(ItemTexts, TheDebugDisplayShowsTheObjectsExtraText) {
   strings->Release();
   delete strings;
   m_world.m_pStringsManager = nullptr;
+}
+
+// A score in the middle of its count is saved with its item: loaded, the next frame shows what
+// the frame after the save showed, and the count goes on to its end. Without a count the item
+// writes no overlay view.
+TEST_F(ItemTexts, ACountingScoreSurvivesTheProfile) {
+  auto save = [&]() {
+    auto stream = std::make_unique<CUtilsStreamStatic>(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED,
+                                                       nullptr, 0, nullptr);
+    stream->Open();
+    CUtilsStreamChunkTree tree(stream.get(), nullptr);
+    CUtilsStreamChunk* chunk = tree.CreateChunk(ELEMENT_STATE_CHUNK, nullptr);
+    EXPECT_EQ(m_object->SaveElementToProfile(&tree, chunk, Item(0)), 0);
+    EXPECT_TRUE(tree.Write());
+    return stream;
+  };
+  auto load = [&](CUtilsStreamStatic* stream) {
+    stream->Rewind();
+    CUtilsStreamChunkTree tree(stream, nullptr);
+    CUtilsStreamChunk* chunk = tree.ReadFirst();
+    EXPECT_NE(chunk, nullptr);
+    return chunk ? std::pair{m_object->LoadElementFromProfile(chunk, Item(0)), chunk->GetChildCount()} : std::pair{-1, 0u};
+  };
+  auto frame = [&]() {
+    m_font.drawn.clear();
+    EXPECT_EQ(m_object->DrawElementMesh(0), 0);
+    return m_font.drawn.empty() ? std::u16string() : m_font.drawn.back().text;
+  };
+  ASSERT_EQ(Call(&CObjectsBase::setItemTextScore, {Text("a"), Text(""), Float(3.0f), Float(0.0f)}), SCRIPT_DONE);
+  frame();
+  auto still = save();
+  EXPECT_EQ(load(still.get()).second, 1u);  // the modifiers' chunk alone
+  ASSERT_EQ(Call(&CObjectsBase::setItemTextScore, {Text("a"), Text(""), Float(900.0f), Float(1.0f)}), SCRIPT_DONE);
+  for (u32 i = 0; i < 10; ++i) frame();
+  auto counting = save();
+  const std::u16string next = frame();
+  std::vector<std::u16string> rest;
+  for (u32 i = 0; i < 25; ++i) rest.push_back(frame());
+
+  // A fresh item: no overlays, then the saved record.
+  CObjectsBase::ReleaseElementOverlays(Item(0));
+  const auto [result, children] = load(counting.get());
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(children, 2u);
+  EXPECT_EQ(frame(), next);
+  for (u32 i = 0; i < 25; ++i) EXPECT_EQ(frame(), rest[i]) << i;
+  EXPECT_EQ(rest.back(), u"903");
 }
 
 }  // namespace
