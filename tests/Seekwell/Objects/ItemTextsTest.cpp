@@ -338,4 +338,25 @@ TEST_F(ItemTexts, ACountingScoreSurvivesTheProfile) {
   EXPECT_EQ(rest.back(), u"903");
 }
 
+// A caption with arrows grows its item's hit rectangle by the buttons' height, so that the
+// arrows below it take clicks; one without arrows does not.
+TEST_F(ItemTexts, ArrowsGrowTheHitRectangle) {
+  m_object->m_pRects = static_cast<HitRect*>(UTILS_CALLOC(1, sizeof(HitRect)));
+  ASSERT_NE(m_object->m_pRects, nullptr);
+  m_object->m_nRectCount = 1;
+  m_object->m_pRects[0] = {0, 0.0f, 0.0f, 100.0f, 50.0f, nullptr};
+  m_texts.m_fButtonHeight = 16.0f;
+  const vec3 below{50.0f, 60.0f, 0.0f};
+  EXPECT_EQ(m_object->PointInHitRect(0, 0, &below), ERR_FAILED);
+  Item(0)->m_nTextId = 1;
+  Item(0)->m_pText = new CExtraDimTextString(s);
+  const f32 size[2] = {10, 20}, position[3] = {0, 0, 0}, rect[4] = {0, 0, 100, 50};
+  ASSERT_EQ(Item(0)->m_pText->AddLine(u"one", 0, 0, 0, size, position, rect, 1.0f), 0);
+  EXPECT_EQ(m_object->PointInHitRect(0, 0, &below), ERR_FAILED);  // a single line: no arrows
+  ASSERT_EQ(Item(0)->m_pText->AddLine(u"two", 0, 0, 0, size, position, rect, 1.0f), 0);
+  EXPECT_EQ(m_object->PointInHitRect(0, 0, &below), 0);
+  const vec3 further{50.0f, 66.0f, 0.0f};
+  EXPECT_EQ(m_object->PointInHitRect(0, 0, &further), ERR_FAILED);
+}
+
 }  // namespace
