@@ -460,7 +460,7 @@ i32 CObjectsBase::OnItemTurned(u32 item) {
 
 // The drop targets of this object's items come first: the first one under the point (that
 // wants the cursor) fills the record and sets the cursor "droppable", wherever its item lies in
-// the draw order. Its text overlay hears the hover here once items carry texts.
+// the draw order; the target's caption hears the pointer.
 static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) {
   CDragDropManager* drops = WorldDragDropManager(object->m_pSharedInfos);
   if (!drops) return false;
@@ -473,6 +473,15 @@ static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) 
       const ElementInfo* e = drops->HitTarget(target, x, y);
       if (!e || e->m_bNoCursor || !(e->m_nState & ITEM_DROP_TARGET)) continue;
       *pick = target.m_pick;
+      // The target's caption hears the pointer in this object's space.
+      if (e->m_pText) {
+        f32 inverse[16];
+        std::memcpy(inverse, object->GetObjectViewMatrix(), sizeof(inverse));
+        object->m_pSharedInfos->m_p3DMath->InvertInPlace(inverse);
+        vec3 local;
+        object->m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&local, x, y, 0.0f, inverse);
+        e->m_pText->OnHover(local.x, local.y, 0);
+      }
       return true;
     }
   }
