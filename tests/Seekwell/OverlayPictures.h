@@ -1,4 +1,5 @@
-// The pictures a game world needs to load (the click-abuse penalty's and the flashlight's),
+// The pictures a game world needs to load (the click-abuse penalty's, the flashlight's and the
+// extra texts' buttons),
 // as packer entries at the names the overlays ask for by default: small opaque white squares.
 #pragma once
 
@@ -16,5 +17,5 @@ inline PackerEntry WhitePicture(const std::string& name, u32 side) {
 }
 
 inline std::vector<PackerEntry> OverlayPictures() {
-  return {WhitePicture("abuse.png", 64), WhitePicture("flashlight.png", 32)};
+  return {WhitePicture("abuse.png", 64), WhitePicture("flashlight.png", 32), WhitePicture("extra_text_buttons.png", 64)};
 }

@@ -46,6 +46,20 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
   }
 }
 
+// The item texts' buttons: a disc in each quarter, its chevrons pointing the way (next and next
+// page to the right, previous and previous page to the left), transparent between the discs.
+TEST(ScenePainter, ExtraTextButtonsPointTheirWay) {
+  DrawnImage buttons;
+  ASSERT_TRUE(PaintScenePicture("extra_text_buttons", 128, 128, &buttons));
+  ASSERT_EQ(buttons.channels, 4u);
+  const u32 tips[4][2] = {{104, 32}, {24, 32}, {16, 96}, {112, 96}};
+  for (const auto& tip : tips) EXPECT_EQ(Alpha(buttons, tip[0], tip[1]), 255) << tip[0] << ", " << tip[1];
+  EXPECT_LT(Alpha(buttons, 24 + 64, 32), 255) << "the next arrow points right";
+  EXPECT_LT(Alpha(buttons, 104 - 64, 32), 255) << "the previous arrow points left";
+  EXPECT_EQ(Alpha(buttons, 64, 64), 0);
+  EXPECT_EQ(Alpha(buttons, 64, 2), 0);
+}
+
 // The penalty reads red all over, darker at the edges; the flashlight's spot is a black veil,
 // clear in the middle and opaque at its rim.
 TEST(ScenePainter, OverlayPictures) {

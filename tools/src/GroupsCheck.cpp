@@ -172,12 +172,14 @@ bool CheckPopupsGroupsFile(const std::string& path, std::string* found) {
     *found = "raw-file header refused: not version 20";
     return false;
   }
-  stream->Close();
-  delete stream;
+  // The body is read with the manager's own reader (the base index needs the level's objects,
+  // which the file does not hold).
   CExtraTextManager texts(world.m_pSharedInfos);
-  const i32 result = texts.LoadExtraTexts();
+  const i32 result = texts.ReadExtraTexts(stream);
   const u32 count = texts.m_nExtraTextCount;
   texts.Release();
+  stream->Close();
+  delete stream;
   if (result < 0) {
     *found = Refusal(world.m_pSharedInfos, result);
     return false;

@@ -1000,6 +1000,34 @@ DrawnImage PaintAbuse(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// The buttons of the texts drawn on items, one in each quarter: next (top right), previous
+// (top left), previous page (bottom left) and next page (bottom right). A dark disc with light
+// chevrons pointing the way; transparent around the discs.
+DrawnImage PaintExtraTextButtons(u32 width, u32 height) {
+  Canvas k(width, height, 128.0f, 128.0f);
+  struct Button {
+    float cx, cy, direction;
+    int chevrons;
+  } buttons[] = {{96, 32, 1, 1}, {32, 32, -1, 1}, {32, 96, -1, 2}, {96, 96, 1, 2}};
+  for (const Button& b : buttons) {
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = Hex(0x2A1E14);
+      return Circle(x, y, b.cx, b.cy, 28.0f);
+    }, 0.85f);
+    for (int i = 0; i < b.chevrons; ++i) {
+      const float tip = b.cx + b.direction * (b.chevrons == 1 ? 8.0f : 4.0f + 12.0f * static_cast<float>(i));
+      const float back = tip - b.direction * 14.0f;
+      for (float side : {-1.0f, 1.0f}) {
+        k.Lay([&](float x, float y, Rgb* c) {
+          *c = Hex(0xF2E2C4);
+          return Segment(x, y, back, b.cy + side * 14.0f, tip, b.cy, 4.0f);
+        });
+      }
+    }
+  }
+  return k.Image(4);
+}
+
 // The flashlight's spot: the darkness around the light goes on over the spot's square and
 // clears softly towards its middle, where the scene shows untouched. Black throughout; only
 // the alpha changes, so that the square's rim meets the black frame around it without a seam.
@@ -1347,7 +1375,8 @@ DrawnImage PaintCellar(u32 width, u32 height) {
 const std::vector<std::string_view>& ScenePictureKinds() {
   static const std::vector<std::string_view> kinds = {"room", "key", "book", "candle", "watch", "vase", "flame",
                                                              "door", "door_open", "drawer", "drawer_box", "lamp", "lamp_light",
-                                                             "pantry", "nook", "attic", "cellar", "abuse", "flashlight"};
+                                                             "pantry", "nook", "attic", "cellar", "abuse", "flashlight",
+                                                             "extra_text_buttons"};
   return kinds;
 }
 
@@ -1362,7 +1391,7 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"door", PaintDoor},     {"door_open", PaintDoorOpen}, {"drawer", PaintDrawer}, {"drawer_box", PaintDrawerBox},
       {"lamp", PaintLamp},     {"lamp_light", PaintLampLight},
       {"pantry", PaintPantry}, {"nook", PaintNook},   {"attic", PaintAttic}, {"cellar", PaintCellar},
-      {"abuse", PaintAbuse},   {"flashlight", PaintFlashlight},
+      {"abuse", PaintAbuse},   {"flashlight", PaintFlashlight}, {"extra_text_buttons", PaintExtraTextButtons},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

@@ -217,6 +217,10 @@ constexpr u32 ELEMENT_MODIFIERS_CHUNK = 20002;
 constexpr u32 OBJECT_MESSAGES_CHUNK = 20003;
 constexpr u32 OBJECT_EFFECTS_CHUNK = 20004;
 constexpr u32 OBJECT_STEPS_CHUNK = 20005;
+// Child of an element chunk, written only while the item's caption shows another line than its
+// first or its number counts: what its overlays show at that moment (the overlays themselves
+// are laid out again from the item's text id and score when it is next drawn).
+constexpr u32 ELEMENT_TEXTS_CHUNK = 20006;
 // The two markers that frame the object's own record in its chunk.
 constexpr u32 OBJECT_STATE_MARKER = 0xFACEFEEDu;
 constexpr u32 OBJECT_STATE_END_MARKER = 0xCAFEBABEu;
@@ -436,11 +440,18 @@ class CObjectsBase : public CWorldElement {
 
   // 0; a derived class answers ERR_FAILED when a required parameter is missing.
   virtual i32 CheckParameters() { return 0; }
+  // The name of the extra text the object shows (the hint interface's popup text); null when
+  // it shows none. The world's debug display draws it.
+  virtual const char* GetExtraTextName() { return nullptr; }
   virtual i32 OnSkip();
 
   // ---- Text and number overlays ----
-  // The overlays are extra-dimension texts, which the game does not have yet: setting one
-  // answers ERR_FAILED, updating and releasing do nothing (0).
+  // The overlays are extra-dimension texts made on first use: the item's caption (a string of
+  // the tables, main font, popup size) and its counting number (extra font and size), laid out
+  // in the item's text box. Setting what is shown already with the item's alignment changes
+  // nothing. 0; ERR_FAILED for an item out of range or a layout that fails; ERR_OUT_OF_MEMORY.
+  // UpdateElementNumber lays the number out again while its shown value changed;
+  // ReleaseElementTexts drops the overlays' lines (they are laid out again when next drawn).
   virtual i32 SetElementText(u32 item, u32 stringId, bool commons);
   virtual i32 SetElementNumber(u32 item, i32 value, f32 seconds);
   virtual i32 UpdateElementNumber(u32 item);

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "Objects/ObjectsBase.h"
+#include "Managers/ExtraTextManager.h"
+#include "Objects/ExtraDimTextNumber.h"
+#include "Objects/ExtraDimTextString.h"
 
 #include "Managers/CommandList.h"
 #include "Orvane3D/3DEngine.h"
@@ -577,10 +580,33 @@ i32 CObjectsBase::DrawElementMesh(u32 item) {
     if (!e->m_bNoDraw) DrawElement(drawn);
   }
 
-  // Overlays: their text is set up here; the overlay classes draw it once they exist.
-  if (e->m_nTextId != -1 && SetElementText(item, static_cast<u32>(e->m_nTextId), false) < 0) return ERR_FAILED;
+  // Overlays: the caption (an extra text after the item texts of the table) and the number.
+  // One that cannot be laid out is not drawn and fails the call, after the rest of the item's
+  // drawing.
+  i32 result = 0;
+  const CSharedInfosEx* shared = m_pSharedInfos->m_pSharedInfosEx;
+  if (e->m_nTextId != -1) {
+    const CExtraTextManager* texts = WorldExtraTextManager(m_pSharedInfos);
+    const u32 base = texts && texts->m_nExtraTextBase != 0xFFFFFFFFu ? texts->m_nExtraTextBase : 0;
+    if (SetElementText(item, base + static_cast<u32>(e->m_nTextId), false) < 0) {
+      result = ERR_FAILED;
+    } else {
+      const u32 rgb = e->m_bTextColor ? e->m_nTextColor : shared ? shared->m_fonts.nPopupColor : 0;
+      e->m_pText->Draw((static_cast<u32>(e->m_nDrawnAlpha) << 24) | (rgb & 0xFFFFFF), nullptr, 1);
+    }
+  }
   if (e->m_nNumberValue != -1) {
-    if (SetElementNumber(item, e->m_nNumberValue, 0.0f) < 0 || UpdateElementNumber(item) < 0) return ERR_FAILED;
+    if (SetElementNumber(item, e->m_nNumberValue, 0.0f) < 0) {
+      result = ERR_FAILED;
+    } else {
+      e->m_pNumber->Update();
+      if (UpdateElementNumber(item) < 0) {
+        result = ERR_FAILED;
+      } else {
+        const u32 rgb = e->m_bTextColor ? e->m_nTextColor : shared ? shared->m_fonts.nExtraColor : 0xFFFFFF;
+        e->m_pNumber->Draw((static_cast<u32>(e->m_nDrawnAlpha) << 24) | (rgb & 0xFFFFFF), nullptr, 1);
+      }
+    }
   }
 
   // Debug overlay: every item (or only the interactive ones) once more in a flat colour.
@@ -604,7 +630,7 @@ i32 CObjectsBase::DrawElementMesh(u32 item) {
       m_pMesh->SetColor(savedColor);
     }
   }
-  return 0;
+  return result;
 }
 
 i32 CObjectsBase::DrawElement(u32 item) {

@@ -7,6 +7,7 @@
 #include "Managers/EffectManager.h"
 #include "Managers/FadeManager.h"
 #include "Objects/ItemFunctionSupport.h"
+#include "Managers/ExtraTextManager.h"
 #include "Objects/ItemListIterator.h"
 #include "Kest/ScriptStatus.h"
 #include "Objects/ObjectsBase.h"
@@ -271,10 +272,13 @@ i32 CObjectsBase::setItemGroup(ScriptHostCall* call) {
 
 i32 CObjectsBase::setItemsText(ScriptHostCall* call) {
   const char* name = ScriptArgText(call, 1);
-  // Named texts live in the extra text manager, which the game does not have yet: only "no
-  // text" can be set.
-  if (name[0] != 0) return ERR_FAILED;
-  const i32 text = -1;
+  // A named text is one of the extra texts; an empty name is no text.
+  i32 text = -1;
+  if (name[0] != 0) {
+    CExtraTextManager* texts = WorldExtraTextManager(m_pSharedInfos);
+    text = texts ? texts->FindText(name) : -1;
+    if (text < 0) return ERR_FAILED;
+  }
   WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
     listed.item->m_nTextId = text;
     return 0;

@@ -10,13 +10,9 @@
 
 #include "Objects/ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
-#include "Managers/ObjectiveManager.h"
 #include "Managers/ExtraTextManager.h"
+#include "Managers/ObjectiveManager.h"
 #include "Managers/PopupManager.h"
-#include "World/SeekwellWorld.h"
-#include "Objects/ObjectsManager.h"
-#include "World/GameServices.h"
-#include "World/SharedInfosEx.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Script/ScriptBaseKest.h"
@@ -25,6 +21,7 @@
 #include "Managers/ToolboxManager.h"
 #include "Objects/ObjectsManager.h"
 #include "World/GameServices.h"
+#include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
 
 namespace {
@@ -98,14 +95,18 @@ i32 CObjectsBase::popTuto(ScriptHostCall* call) {
 namespace {
 
 // The key of an objective or sub-objective named by a script: OBJECTIVE_NO_TEXT for an empty
-// name, else the index of that text among the extra texts. false for a name that is not one of
-// them; as long as the world holds no extra texts, every non-empty name is unknown.
-bool ObjectiveKey(const char* name, u32* key) {
+// name, else the number of that text among the extra texts. false for a name that is not one of
+// them (or a world without extra texts).
+bool ObjectiveKey(CSharedInfos* shared, const char* name, u32* key) {
   if (name[0] == 0) {
     *key = OBJECTIVE_NO_TEXT;
     return true;
   }
-  return false;
+  CExtraTextManager* texts = WorldExtraTextManager(shared);
+  const i32 number = texts ? texts->FindText(name) : -1;
+  if (number < 0) return false;
+  *key = static_cast<u32>(number);
+  return true;
 }
 
 // Runs one objective operation with the keys of the call's first argCount names: done when the
@@ -116,7 +117,7 @@ i32 ForwardObjective(CSharedInfos* shared, ScriptHostCall* call, u32 argCount, O
   u32 keys[2] = {OBJECTIVE_NO_TEXT, OBJECTIVE_NO_TEXT};
   if (!objectives) return ERR_FAILED;
   for (u32 i = 0; i < argCount; ++i) {
-    if (!ObjectiveKey(ScriptArgText(call, i), &keys[i])) return ERR_FAILED;
+    if (!ObjectiveKey(shared, ScriptArgText(call, i), &keys[i])) return ERR_FAILED;
   }
   return operation(*objectives, keys[0], keys[1]) < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
@@ -151,9 +152,17 @@ i32 CObjectsBase::putSubObjectiveToTop(ScriptHostCall* call) {
                           [](CObjectiveManager& o, u32 key, u32 sub) { return o.PutSubObjectiveToTop(key, sub); });
 }
 
+// The current objective's text opens as a popup text and the call waits until it closes. With
+// no objective open there is nothing to show, and a refused popup (a narrator line) has nothing
+// to wait for: both go on at once.
 i32 CObjectsBase::_showCurrentObjective(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CObjectiveManager* objectives = WorldObjectiveManager(m_pSharedInfos);
+  auto* game = dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld);
+  auto* popups = game ? dynamic_cast<CPopupManager*>(game->m_pPopupManager) : nullptr;
+  if (!objectives || !popups) return ERR_FAILED;
+  const u32 key = objectives->GetCurrentObjective();
+  if (key == OBJECTIVE_NO_TEXT || popups->ShowPopupText(key) < 0) return SCRIPT_DONE;
+  return SuspendCall(this, call, 0, [popups](const CommandHandle& handle) { return popups->AddCommand(&handle); });
 }
 
 i32 CObjectsBase::_waitForVideo(ScriptHostCall* call) {

@@ -1,8 +1,15 @@
 // CObjectsBase: bringing an object to life (LoadAndStart), its chapter script, and the text
-// and number overlays of its items.
+// and number overlays of its items (extra-dimension texts).
 #include "World/GameServices.h"
 #include "Kest/ScriptStatus.h"
 #include "Objects/ObjectsBase.h"
+
+#include <new>
+
+#include "Objects/ExtraDimTextNumber.h"
+#include "Objects/ExtraDimTextString.h"
+#include "Orvane3D/3DMath.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsLog.h"
 #include "Script/ScriptBaseKest.h"
@@ -65,30 +72,116 @@ i32 CObjectsBase::ReleaseParam() {
 }
 
 // ---- Text and number overlays ----
-// The overlays are extra-dimension texts, which join the game later: until then an item can
-// show no text or number, and has no overlay to release.
+
+namespace {
+
+// The box an item's overlays are laid out in: its text-box row of the rectangle table, or its
+// own rectangle moved to where the item is.
+void OverlayBox(CObjectsBase* object, u32 item, f32 box[4]) {
+  ElementInfo* e = object->GetElement(item);
+  if (e->m_nTextBox >= 0 && object->m_pRects && static_cast<u32>(e->m_nTextBox) < object->m_nRectCount) {
+    const HitRect& r = object->m_pRects[e->m_nTextBox];
+    box[0] = r.m_fLeft, box[1] = r.m_fTop, box[2] = r.m_fRight, box[3] = r.m_fBottom;
+    return;
+  }
+  vec3 p;
+  object->GetElementWorldPosition(&p, item);
+  box[0] = e->m_rcDesign[0] + p.x, box[1] = e->m_rcDesign[1] + p.y;
+  box[2] = e->m_rcDesign[2] + p.x, box[3] = e->m_rcDesign[3] + p.y;
+}
+
+CManagedWorld* ManagedWorldOf(CSharedInfos* s) { return s ? dynamic_cast<CManagedWorld*>(s->m_pWorld) : nullptr; }
+
+// The extra font's size as the numbers use it.
+void ExtraFontSize(CSharedInfos* s, f32 size[2]) {
+  const CSharedInfosEx* ex = s->m_pSharedInfosEx;
+  size[0] = ex ? ex->m_fonts.extraSize.fWidth : 60.0f;
+  size[1] = ex ? ex->m_fonts.extraSize.fHeight : 60.0f;
+}
+
+}  // namespace
 
 i32 CObjectsBase::SetElementText(u32 item, u32 stringId, bool commons) {
-  (void)item, (void)stringId, (void)commons;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::SetElementNumber(u32 item, i32 value, f32 seconds) {
-  (void)item, (void)value, (void)seconds;
-  return ERR_FAILED;
-}
-
-i32 CObjectsBase::UpdateElementNumber(u32 item) {
-  (void)item;
+  if (!m_pElements || item >= m_nElementCount) return ERR_FAILED;
+  ElementInfo* e = GetElement(item);
+  if (!e->m_pText && !(e->m_pText = new (std::nothrow) CExtraDimTextString(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  CExtraDimTextString* text = e->m_pText;
+  if (text->m_nStringId == stringId && text->m_bCommons == static_cast<u8>(commons) &&
+      text->GetCurrentAlignment() == e->m_nTextAlign)
+    return 0;
+  f32 box[4];
+  OverlayBox(this, item, box);
+  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  const f32 size[2] = {ex ? ex->m_fonts.popupSize.fWidth : 40.0f, ex ? ex->m_fonts.popupSize.fHeight : 40.0f};
+  CManagedWorld* world = ManagedWorldOf(m_pSharedInfos);
+  // The same text laid out again (after a resize or a load) stays on the line it showed.
+  const bool same = text->m_nStringId == stringId && text->m_bCommons == static_cast<u8>(commons);
+  const u32 line = same ? text->m_nCurrent : 0;
+  text->Release();
+  if (text->SetText(stringId, static_cast<u8>(commons), e->m_nTextAlign, 0, 0, EXTRA_MODE_ARROWS,
+                    world ? world->m_pFont : nullptr, size, box, e, nullptr) < 0)
+    return ERR_FAILED;
+  if (line < text->m_nLineCount) text->m_nCurrent = line;
   return 0;
 }
 
+i32 CObjectsBase::SetElementNumber(u32 item, i32 value, f32 seconds) {
+  if (!m_pElements || item >= m_nElementCount) return ERR_FAILED;
+  ElementInfo* e = GetElement(item);
+  if (!e->m_pNumber && !(e->m_pNumber = new (std::nothrow) CExtraDimTextNumber(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_OUT_OF_MEMORY;
+  }
+  CExtraDimTextNumber* number = e->m_pNumber;
+  if (number->m_nTarget == static_cast<u32>(value) && number->GetCurrentAlignment() == e->m_nTextAlign) return 0;
+  f32 box[4], size[2];
+  OverlayBox(this, item, box);
+  ExtraFontSize(m_pSharedInfos, size);
+  CManagedWorld* world = ManagedWorldOf(m_pSharedInfos);
+  // The same number laid out again (after a resize or a load) in the middle of its count goes
+  // on counting from where it is.
+  if (number->m_nTarget == static_cast<u32>(value) && number->m_fRemaining > 0.0f && number->m_nShown != 0xFFFFFFFFu) {
+    return number->Refresh(e->m_nTextAlign, 0, 0, EXTRA_MODE_ARROWS, world ? world->m_pFontExtra : nullptr, size, box,
+                           e, nullptr) < 0
+               ? ERR_FAILED
+               : 0;
+  }
+  if (number->SetValue(static_cast<u32>(value), seconds, e->m_nTextAlign, 0, 0, EXTRA_MODE_ARROWS,
+                       world ? world->m_pFontExtra : nullptr, size, box, e, nullptr) < 0)
+    return ERR_FAILED;
+  return 0;
+}
+
+// The number follows its count and its item: laid out again while the shown number changed.
+i32 CObjectsBase::UpdateElementNumber(u32 item) {
+  if (!m_pElements || item >= m_nElementCount) return 0;
+  ElementInfo* e = GetElement(item);
+  CExtraDimTextNumber* number = e->m_pNumber;
+  if (!number || !number->m_bDirty) return 0;
+  f32 box[4], size[2];
+  OverlayBox(this, item, box);
+  ExtraFontSize(m_pSharedInfos, size);
+  CManagedWorld* world = ManagedWorldOf(m_pSharedInfos);
+  return number->Refresh(e->m_nTextAlign, 0, 0, EXTRA_MODE_ARROWS, world ? world->m_pFontExtra : nullptr, size, box,
+                         e, nullptr) < 0
+             ? ERR_FAILED
+             : 0;
+}
+
 i32 CObjectsBase::ReleaseElementTexts(u32 item) {
-  (void)item;
+  if (!m_pElements || item >= m_nElementCount) return 0;
+  ElementInfo* e = GetElement(item);
+  if (e->m_pText) e->m_pText->Release();
+  if (e->m_pNumber) e->m_pNumber->Release();
   return 0;
 }
 
 void CObjectsBase::ReleaseElementOverlays(ElementInfo* element) {
+  delete element->m_pText;
+  delete element->m_pNumber;
   element->m_pText = nullptr;
   element->m_pNumber = nullptr;
 }

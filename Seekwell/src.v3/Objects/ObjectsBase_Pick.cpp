@@ -25,6 +25,8 @@
 #include "Managers/CommandList.h"
 #include "Managers/DragDropManager.h"
 #include "Managers/EffectManager.h"
+#include "Managers/ExtraTextManager.h"
+#include "Objects/ExtraDimTextString.h"
 #include "Managers/FadeManager.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DMath.h"
@@ -228,12 +230,16 @@ i32 CObjectsBase::PointInHitRect(u32 item, u32 row, const vec3* point) {
   if (!point || !m_pRects || row >= m_nRectCount || !m_pElements || item >= m_nElementCount) return ERR_FAILED;
   const HitRect& r = m_pRects[row];
   const ElementInfo* e = GetElement(item);
-  // An item's text with navigation buttons grows the rectangle by their height; items carry
-  // no texts yet.
+  // An item's text with navigation buttons grows the rectangle by their height, so that the
+  // arrows below the text take clicks.
+  f32 grow = 0.0f;
+  if (e->m_nTextId != -1 && e->m_pText && e->m_pText->HasNavigation()) {
+    if (const CExtraTextManager* texts = WorldExtraTextManager(m_pSharedInfos)) grow = texts->m_fButtonHeight;
+  }
   const f32 left = r.m_fLeft + e->m_vFitScreen[0] - e->m_vFitDesign[0];
   const f32 top = r.m_fTop + e->m_vFitScreen[1] - e->m_vFitDesign[1];
   const f32 right = left + (r.m_fRight - r.m_fLeft);
-  const f32 bottom = top + (r.m_fBottom - r.m_fTop);
+  const f32 bottom = top + (r.m_fBottom - r.m_fTop) + grow;
   return left < point->x && point->x < right && top < point->y && point->y < bottom ? 0 : ERR_FAILED;
 }
 
@@ -388,7 +394,15 @@ i32 CObjectsBase::OnClick(f32 x, f32 y, u8 flag) {
     if (HitTestPick(m_pSharedInfos->m_fMouseDownX, m_pSharedInfos->m_fMouseDownY, &press) != 0) return ERR_FAILED;
     if (m_nMoveHandle) return 0;
     OnItemClicked(item);
-    // The item's text overlay hears the click here once items carry texts.
+    // The item's caption hears the click in the object's space (its arrows turn its lines).
+    if (CExtraDimTextString* text = GetElement(item)->m_pText) {
+      f32 inverse[16];
+      std::memcpy(inverse, GetObjectViewMatrix(), sizeof(inverse));
+      m_pSharedInfos->m_p3DMath->InvertInPlace(inverse);
+      vec3 local;
+      m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&local, x, y, 0.0f, inverse);
+      text->OnClick(local.x, local.y, flag);
+    }
   }
   if (m_nMoveHandle) return 0;
   if (m_ppItemClickedWaiters && item < m_nWaiterArrayCount && m_ppItemClickedWaiters[item]) {
@@ -446,7 +460,7 @@ i32 CObjectsBase::OnItemTurned(u32 item) {
 
 // The drop targets of this object's items come first: the first one under the point (that
 // wants the cursor) fills the record and sets the cursor "droppable", wherever its item lies in
-// the draw order. Its text overlay hears the hover here once items carry texts.
+// the draw order; the target's caption hears the pointer.
 static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) {
   CDragDropManager* drops = WorldDragDropManager(object->m_pSharedInfos);
   if (!drops) return false;
@@ -459,6 +473,15 @@ static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) 
       const ElementInfo* e = drops->HitTarget(target, x, y);
       if (!e || e->m_bNoCursor || !(e->m_nState & ITEM_DROP_TARGET)) continue;
       *pick = target.m_pick;
+      // The target's caption hears the pointer in this object's space.
+      if (e->m_pText) {
+        f32 inverse[16];
+        std::memcpy(inverse, object->GetObjectViewMatrix(), sizeof(inverse));
+        object->m_pSharedInfos->m_p3DMath->InvertInPlace(inverse);
+        vec3 local;
+        object->m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&local, x, y, 0.0f, inverse);
+        e->m_pText->OnHover(local.x, local.y, 0);
+      }
       return true;
     }
   }

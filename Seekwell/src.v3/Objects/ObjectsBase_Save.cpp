@@ -13,6 +13,8 @@
 #include "Managers/EffectManager.h"
 #include "Managers/ManagerState.h"
 #include "Objects/ObjectsBase.h"
+#include "Objects/ExtraDimTextNumber.h"
+#include "Objects/ExtraDimTextString.h"
 #include "Orvane3D/3DObjectModifier.h"
 #include "OrvaneUtils/UtilsLog.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -332,7 +334,85 @@ struct LoadedElementState {
   bool modifiers = false;  // a modifier chunk with states
   bool has[ITEM_MODIFIER_KINDS] = {};
   u8 states[ITEM_MODIFIER_KINDS][MODIFIER_STATE_BYTES];
+  // The overlays' view (ELEMENT_TEXTS_CHUNK).
+  bool texts = false;
+  u32 captionString = 0, captionLine = 0;
+  u8 counting = 0;
+  u32 target = 0, shown = 0;
+  i32 delta = 0;
+  f32 frames = 0.0f, remaining = 0.0f;
 };
+
+// The overlays' view: u32 caption string id, u32 caption line shown, u8 counting; while
+// counting: u32 target, i32 delta, u32 shown, f32 frames, f32 remaining.
+i32 ReadElementTexts(CUtilsStreamChunk* chunk, LoadedElementState* out) {
+  if (!chunk->Read(&out->captionString, 4, 1) || !chunk->Read(&out->captionLine, 4, 1) ||
+      !chunk->Read(&out->counting, 1, 1))
+    return ERR_FAILED;
+  if (!Flag(out->counting)) return ERR_INVALID_DATA;
+  if (out->counting) {
+    if (!chunk->Read(&out->target, 4, 1) || !chunk->Read(&out->delta, 4, 1) || !chunk->Read(&out->shown, 4, 1) ||
+        !chunk->Read(&out->frames, 4, 1) || !chunk->Read(&out->remaining, 4, 1))
+      return ERR_FAILED;
+    // A count runs from its length down to 0.
+    if (!(Finite(out->frames) && Finite(out->remaining) && out->remaining > 0.0f && out->remaining <= out->frames))
+      return ERR_INVALID_DATA;
+  }
+  out->texts = true;
+  return 0;
+}
+
+// The overlays' view, when it differs from what a fresh layout shows: a caption past its first
+// line, a number in the middle of its count.
+i32 SaveElementTexts(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, const ElementInfo& e) {
+  const CExtraDimTextString* caption = e.m_pText;
+  const CExtraDimTextNumber* number = e.m_pNumber;
+  const u32 line = caption && caption->m_nCurrent < caption->m_nLineCount ? caption->m_nCurrent : 0;
+  const u8 counting = number && number->m_fRemaining > 0.0f ? 1 : 0;
+  if (line == 0 && !counting) return 0;
+  CUtilsStreamChunk* texts = tree->CreateChunk(ELEMENT_TEXTS_CHUNK, chunk);
+  const u32 string = caption ? caption->m_nStringId : EXTRA_NO_STRING;
+  if (!texts || !texts->Write(&string, 4, 1) || !texts->Write(&line, 4, 1) || !texts->Write(&counting, 1, 1))
+    return ERR_FAILED;
+  if (!counting) return 0;
+  return texts->Write(&number->m_nTarget, 4, 1) && texts->Write(&number->m_nDelta, 4, 1) &&
+                 texts->Write(&number->m_nShown, 4, 1) && texts->Write(&number->m_fFrames, 4, 1) &&
+                 texts->Write(&number->m_fRemaining, 4, 1)
+             ? 0
+             : ERR_FAILED;
+}
+
+// The overlays drop their lines (the next draw lays them out again); a saved view is kept for
+// that layout: the caption's line, the number's count.
+i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElementState& loaded) {
+  if (e->m_pText) e->m_pText->Release();
+  if (e->m_pNumber) e->m_pNumber->Release();
+  if (!loaded.texts) return 0;
+  if (loaded.captionLine) {
+    if (!e->m_pText && !(e->m_pText = new (std::nothrow) CExtraDimTextString(shared))) {
+      shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      return ERR_OUT_OF_MEMORY;
+    }
+    e->m_pText->m_nStringId = loaded.captionString;
+    e->m_pText->m_bCommons = 0;
+    e->m_pText->m_nCurrent = loaded.captionLine;
+  }
+  if (loaded.counting) {
+    if (!e->m_pNumber && !(e->m_pNumber = new (std::nothrow) CExtraDimTextNumber(shared))) {
+      shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+      return ERR_OUT_OF_MEMORY;
+    }
+    CExtraDimTextNumber* number = e->m_pNumber;
+    number->m_nTarget = loaded.target;
+    number->m_nDelta = loaded.delta;
+    number->m_nShown = loaded.shown;
+    number->m_fFrames = loaded.frames;
+    number->m_fRemaining = loaded.remaining;
+    number->m_bDirty = 1;
+  }
+  return 0;
+}
+
 
 // Reads an item's record (after its name) and its modifier chunk, checking what they hold by
 // themselves against an object of elementCount items; the caller checks the item's rows and
@@ -359,6 +439,11 @@ i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 element
   if (!chunk->Read(&out->grouped, 1, 1)) return ERR_FAILED;
   if (!Flag(out->grouped)) return ERR_INVALID_DATA;
 
+  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
+    if (child->GetId() != ELEMENT_TEXTS_CHUNK) continue;
+    if (out->texts) return ERR_INVALID_DATA;  // one view per item
+    if (const i32 read = ReadElementTexts(child, out); read < 0) return read;
+  }
   // An element chunk whose first child is not a modifier chunk restores no modifier.
   CUtilsStreamChunk* modifiers = chunk->ReadFirstChild();
   if (!modifiers || modifiers->GetId() != ELEMENT_MODIFIERS_CHUNK) return 0;
@@ -572,6 +657,7 @@ i32 CObjectsBase::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStream
 
   CUtilsStreamChunk* modifiers = tree->CreateChunk(ELEMENT_MODIFIERS_CHUNK, chunk);
   if (!modifiers) return ERR_FAILED;
+  if (SaveElementTexts(tree, chunk, e) < 0) return ERR_FAILED;
   const bool present = m_bScriptActive && m_pModifiers && e.m_nEntry < m_nModifierCount;
   const u8 presentByte = present ? 1 : 0;
   if (!modifiers->Write(&presentByte, 1, 1)) return ERR_FAILED;
@@ -689,6 +775,7 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
   e.m_pGroup = loaded.group.release();
   e.m_nGroupCount = r.groupCount;
   e.m_bGrouped = loaded.grouped;
+  if (RestoreElementTexts(m_pSharedInfos, &e, loaded) < 0) return ERR_OUT_OF_MEMORY;
 
   if (restore && e.m_pAnimations && e.m_nCurrentAnimation < e.m_nAnimationCount) {
     const NamedAnimation& row = e.m_pAnimations[e.m_nCurrentAnimation];

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
 
 #include "Objects/Abuse.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/ObjectiveManager.h"
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
+#include "Managers/ExtraTextManager.h"
 #include "Managers/FadeManager.h"
 #include "Managers/PopupManager.h"
 #include "Objects/Flashlight.h"
@@ -28,6 +30,7 @@
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Orvane3D_ToolBox/ReleaseMember.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
+#include "Orvane3D_ToolBox/StringsRaw.h"
 #include "Orvane3D_ToolBox/WorldElement.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsFormat.h"
@@ -142,21 +145,47 @@ void CSeekwellWorld::DrawWorldState() {
   if (m_nWorldState == WORLD_STATE_GAME && m_pObjectsManager) DrawObjects();
 }
 
-// The level-name line; the extra-text line comes with the extra texts.
+// The level-name line (F2), then the extra text of the construction's extra-text object (F3).
 void CSeekwellWorld::DrawDebugOverlay() {
   CSharedInfosEx* ex = SharedEx();
   CObjectsBase* level = m_pObjectsManager ? m_pObjectsManager->m_pCurrentLevel : nullptr;
-  if (!ex->m_bDebugLevelName || !level) return;
-  constexpr u32 kAlignTopLeft = 0x110;
-  wchar text[300];
-  UtilsSprintf(text, 300, u"level %d: %S", level->m_nIndex, level->m_szName ? level->m_szName : "");
-  if (m_pFont->m_nType == FONT_TYPE_CHARSET) m_pStringsManager->DecodeSymbols(text);
-  const FontSize& size = ex->m_fonts.infosSize;
-  const f32 height = size.fHeight * ex->m_fTextScale;
+  if (ex->m_bDebugLevelName && level) {
+    constexpr u32 kAlignTopLeft = 0x110;
+    wchar text[300];
+    UtilsSprintf(text, 300, u"level %d: %S", level->m_nIndex, level->m_szName ? level->m_szName : "");
+    if (m_pFont->m_nType == FONT_TYPE_CHARSET) m_pStringsManager->DecodeSymbols(text);
+    const FontSize& size = ex->m_fonts.infosSize;
+    const f32 height = size.fHeight * ex->m_fTextScale;
+    vec3 end;
+    m_pFont->DrawText(&end, text, 0.0f, ex->m_fDebugLineY, 0.0f, kAlignTopLeft, ex->m_fonts.nInfosColor,
+                      size.fWidth * ex->m_fTextScale, height, nullptr, nullptr, 0);
+    ex->m_fDebugLineY += height;
+  }
+  if (ex->m_bDebugExtraText) DrawDebugExtraText();
+}
+
+void CSeekwellWorld::DrawDebugExtraText() {
+  CSharedInfosEx* ex = SharedEx();
+  CObjectsBase* object = m_pObjectsManager ? m_pObjectsManager->GetObject(m_pObjectsManager->m_nHintObject) : nullptr;
+  const char* name = object ? object->GetExtraTextName() : nullptr;
+  if (!name || !m_pExtraTextManager) return;
+  // An unknown name shows as missing rather than as the string before the extra texts.
+  const i32 number = m_pExtraTextManager->FindText(name);
+  CStringsRaw* table = m_pStringsManager->m_pStrings;
+  const u32 index = number < 0 ? 0xFFFFFFFFu : m_pExtraTextManager->GetStringIndex(static_cast<u32>(number));
+  const wchar* text = table && index < table->GetCount() ? table->Get(index) : u"MISSING STRING !!!";
+  const f32 sx = ex->m_fonts.menuSize.fWidth * ex->m_fTextScale, sy = ex->m_fonts.menuSize.fHeight * ex->m_fTextScale;
+  const f32 width = static_cast<f32>(m_pSharedInfos->m_nVirtualWidth) * ex->m_fonts.fPopupTextSizeBorder;
+  // A wrap breaks a line at most once per character: twice the text and its terminator.
+  std::u16string wrapped(2 * UtilsStrLenW(text) + 2, u'\0');
+  m_pFont->WrapText(sx, sy, text, wrapped.data(), static_cast<u32>(wrapped.size()),
+                    width >= 65535.0f ? 65535 : width > 0.0f ? static_cast<u16>(width) : 0,
+                    m_pStringsManager->SymbolFor(u' '), m_pStringsManager->m_szOpeningPunctuation,
+                    m_pStringsManager->m_szClosingPunctuation, 0);
+  constexpr u32 kCentredShadowed = 0x101;
   vec3 end;
-  m_pFont->DrawText(&end, text, 0.0f, ex->m_fDebugLineY, 0.0f, kAlignTopLeft, ex->m_fonts.nInfosColor,
-                    size.fWidth * ex->m_fTextScale, height, nullptr, nullptr, 0);
-  ex->m_fDebugLineY += height;
+  m_pFont->DrawText(&end, wrapped.c_str(), static_cast<f32>(m_pSharedInfos->m_nVirtualWidth) * 0.5f, 0.0f, 0.0f,
+                    kCentredShadowed, ex->m_fonts.nInfosColor, sx, sy, nullptr, nullptr, 0);
 }
 
 // ---- World state ---------------------------------------------------------------------------

@@ -45,6 +45,7 @@ class CToolboxManager;
 class CTransitions;
 class CUtilsStream;
 class CDragDropManager;
+class CExtraTextManager;
 class CWorldElement;
 struct CSharedInfosEx;
 
@@ -286,7 +287,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u32 m_nWorldState = WORLD_STATE_IDLE;
   u32 m_nPointerLayer = 0;
   CProfileManager* m_pProfileManager = nullptr;    // built by LoadWorld after the construction
-  CWorldElement* m_pExtraTextManager = nullptr;
+  CExtraTextManager* m_pExtraTextManager = nullptr;  // built by LoadWorld
   CObjectiveManager* m_pObjectiveManager = nullptr;
   CWorldElement* m_pPopupManager = nullptr;
   CToolboxManager* m_pToolboxManager = nullptr;  // the toolbox window; built by LoadWorld
@@ -335,6 +336,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Asks the object under the pointer (or the open popup or toolbox) for the cursor.
   void RecheckHover(f32 x, f32 y);
   void DrawDebugOverlay();
+  // The extra text of the construction's extra-text object (the hint interface), centred at the
+  // top of the screen; nothing while that object names no extra text.
+  void DrawDebugExtraText();
   // Whether a transition covers the screen (none without a transitions manager).
   virtual bool IsTransitionIdle() const;
   bool IsTransitionTwoPhase() const;

@@ -9,6 +9,7 @@
 #include "Profiles/ProfileManager.h"
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
+#include "Managers/ExtraTextManager.h"
 #include "Managers/FadeManager.h"
 #include "Managers/Groups.h"
 #include "Objects/Flashlight.h"
@@ -120,6 +121,9 @@ void CSeekwellWorld::ReadFontSettings() {
   f.messageSize = ReadSize(app, u"MESSAGE", 40, 40, ratio);
   f.nTutoColor = ReadColor(app, u"TUTO", 255, 255, 255, 255);
   f.tutoSize = ReadSize(app, u"TUTO", 30, 30, ratio);
+  f.extraSize = ReadSize(app, u"EXTRA", 60, 60, ratio);
+  f.nExtraColor = ReadColor(app, u"EXTRA", 255, 255, 255, 255);
+  f.menuSize = ReadSize(app, u"MENU", 60, 60, ratio);
 }
 
 i32 CSeekwellWorld::LoadFonts() {
@@ -326,10 +330,12 @@ i32 CSeekwellWorld::LoadWorld() {
   step(u"CTouchScreen");
   for (u32 i = 0; i < 3; ++i) StepLoading();
   // Obstruction, extra texts, objectives.
-  for (const wchar* name : {u"CObstruction", u"CExtraTextManager"}) {
-    step(name);
-    StepLoading();
-  }
+  step(u"CObstruction");
+  StepLoading();
+  step(u"CExtraTextManager");
+  if (!(m_pExtraTextManager = CreateManager<CExtraTextManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pExtraTextManager->Load() < 0 || RegisterElement(m_pExtraTextManager) < 0) return fail(ERR_FAILED);
+  StepLoading();
   step(u"CObjectiveManager");
   if (!(m_pObjectiveManager = CreateManager<CObjectiveManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
   if (m_pObjectiveManager->Load() < 0) return fail(ERR_FAILED);
@@ -374,6 +380,7 @@ i32 CSeekwellWorld::LoadWorld() {
   for (u32 i = 0; i < 3; ++i) StepLoading();
 
   step(u"CExtraTextManager datas");
+  if (m_pExtraTextManager->LoadExtraTexts() < 0) return fail(ERR_FAILED);
   StepLoading();
 
   step(u"AutoLoadReleaseModel");

@@ -40,6 +40,11 @@ struct FontSettings {
   u32 nMessageColor;
   FontSize tutoSize;
   u32 nTutoColor;
+  // The extra font's size and colour (the numbers shown on items) and the menu font's size
+  // (the debug display's extra text).
+  FontSize extraSize;
+  u32 nExtraColor;
+  FontSize menuSize;
 };
 
 struct CSharedInfosEx {

@@ -231,9 +231,7 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
   const Method pending[] = {
       // Popups and toolbars, particles; the game over of a world without profiles.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
-      &CObjectsBase::_onGameOver, &CObjectsBase::startObjective, &CObjectsBase::stopObjective,
-      &CObjectsBase::putObjectiveToTop, &CObjectsBase::startSubObjective, &CObjectsBase::stopSubObjective,
-      &CObjectsBase::putSubObjectiveToTop, &CObjectsBase::_showCurrentObjective, &CObjectsBase::_waitForVideo,
+      &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
       &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::setMonitorParameters,
       &CObjectsBase::onMonitorUpdate, &CObjectsBase::_onToolbarList, &CObjectsBase::onAddInventoryItems,
       &CObjectsBase::_onAddInventoryItems, &CObjectsBase::onRemoveInventoryItems,

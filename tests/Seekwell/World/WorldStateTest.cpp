@@ -386,6 +386,7 @@ TEST(ScreenFit, ScalesOfTheFirstFit) {
 #include "SeekData/ConstructWriter.h"
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
+#include "Managers/ExtraTextManager.h"
 #include "Seekwell/OverlayPictures.h"
 #include "tools/TestFolder.h"
 
@@ -442,10 +443,12 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  // The objects manager, the flashlight, the penalty, the popups, the toolbox.
-  EXPECT_EQ(m_world.m_nManagers, 5u);
+  // The objects manager, the flashlight, the penalty, the popups, the toolbox, the extra texts.
+  EXPECT_EQ(m_world.m_nManagers, 6u);
   EXPECT_NE(dynamic_cast<CPopupManager*>(m_world.m_pPopupManager), nullptr);
   EXPECT_NE(m_world.m_pToolboxManager, nullptr);
+  ASSERT_NE(m_world.m_pExtraTextManager, nullptr);
+  EXPECT_EQ(m_world.m_pExtraTextManager->m_bExtraTextsLoaded, 1);  // no popup groups file: no names
   EXPECT_NE(m_world.m_pFlashlight, nullptr);
   EXPECT_NE(m_world.m_pAbuse, nullptr);
   EXPECT_NE(m_world.m_pChaptersManager, nullptr);
