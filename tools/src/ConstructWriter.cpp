@@ -81,57 +81,43 @@ constexpr const char* kIndexKeys[7] = {"start_level", "labels", "popups", "toolb
 
 bool ParseConstructText(std::string_view text, ConstructDescription* out, std::string* error) {
   ConstructDescription d;
-  u32 lineNumber = 0;
-  auto fail = [&](const std::string& message) {
-    *error = "line " + std::to_string(lineNumber) + ": " + message;
-    return false;
-  };
-  size_t at = 0;
-  while (at <= text.size()) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++lineNumber;
-    line = Trim(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
-    const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return fail("expected 'key = value'");
-    const std::string key(Trim(line.substr(0, equals)));
-    const std::string_view value = Trim(line.substr(equals + 1));
+  const bool read = ForEachKeyValue(text, error, [&](const std::string& key, std::string_view value) -> std::string {
     const std::vector<std::string> words = Words(value);
     bool known = false;
     for (u32 k = 0; k < 7; ++k) {
       if (key != kIndexKeys[k]) continue;
       known = true;
-      if (words.size() != 1) return fail(key + ": one object index or 'none'");
+      if (words.size() != 1) return key + ": one object index or 'none'";
       if (words[0] == "none") {
         d.objectIndices[k] = CONSTRUCT_NONE;
       } else if (!ParseNumber(words[0], &d.objectIndices[k])) {
-        return fail(key + ": not an object index");
+        return key + ": not an object index";
       }
     }
-    if (known) continue;
+    if (known) return {};
     if (key == "signature") {
-      if (value.empty() || value.size() > 31) return fail("signature: 1 to 31 bytes");
+      if (value.empty() || value.size() > 31) return "signature: 1 to 31 bytes";
       d.signature = std::string(value);
     } else if (key == "id" || key == "value") {
       if (words.size() != 1 || !ParseNumber(words[0], key == "id" ? &d.constructionId : &d.constructValue))
-        return fail(key + ": not a number");
+        return key + ": not a number";
     } else if (key == "chapter") {
       ConstructChapter c{};
       if (words.size() != 2 || !ParseNumber(words[0], &c.id) || !ParseNumber(words[1], &c.level))
-        return fail("chapter: expected ID LEVEL");
+        return "chapter: expected ID LEVEL";
       d.chapters.push_back(c);
     } else if (key == "object") {
       ConstructObject o{0, static_cast<u32>(d.objects.size()), 0};
-      if (words.empty() || words.size() > 2) return fail("object: expected TYPE [ID]");
-      if (!ParseType(words[0], &o.type)) return fail("object: unknown type " + words[0]);
-      if (words.size() == 2 && !ParseNumber(words[1], &o.constructId)) return fail("object: not a construct id");
+      if (words.empty() || words.size() > 2) return "object: expected TYPE [ID]";
+      if (!ParseType(words[0], &o.type)) return "object: unknown type " + words[0];
+      if (words.size() == 2 && !ParseNumber(words[1], &o.constructId)) return "object: not a construct id";
       d.objects.push_back(o);
     } else {
-      return fail("unknown key " + key);
+      return "unknown key " + key;
     }
-  }
+    return {};
+  });
+  if (!read) return false;
   // What the whole description must hold, once every line is read.
   auto refuse = [&](const std::string& message) {
     *error = message;

@@ -108,48 +108,34 @@ bool ParseGroupText(std::string_view text, GroupFileKind kind, GroupFileDescript
   GroupFileDescription d;
   d.kind = kind;
   const bool popups = kind == GroupFileKind::Popups;
-  u32 lineNumber = 0;
-  auto fail = [&](const std::string& message) {
-    *error = "line " + std::to_string(lineNumber) + ": " + message;
-    return false;
-  };
-  size_t at = 0;
-  while (at <= text.size()) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    ++lineNumber;
-    line = Trim(line.substr(0, line.find('#')));
-    if (line.empty()) continue;
-    const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return fail("expected 'key = value'");
-    const std::string key(Trim(line.substr(0, equals)));
-    const std::string_view value = Trim(line.substr(equals + 1));
+  const bool read = ForEachKeyValue(text, error, [&](const std::string& key, std::string_view value) -> std::string {
     GroupDescription* last = d.groups.empty() ? nullptr : &d.groups.back();
     if (key == "signature") {
-      if (value.empty() || value.size() > 31) return fail("signature: 1 to 31 bytes");
+      if (value.empty() || value.size() > 31) return "signature: 1 to 31 bytes";
       d.signature = std::string(value);
     } else if (key == "group") {
-      if (value.empty() || value.size() > GROUP_TEXT_MAX) return fail("group: a name of 1 to 4096 bytes");
+      if (value.empty() || value.size() > GROUP_TEXT_MAX) return "group: a name of 1 to 4096 bytes";
       for (const GroupDescription& g : d.groups) {
-        if (g.name == value) return fail("group: " + std::string(value) + " is named twice");
+        if (g.name == value) return "group: " + std::string(value) + " is named twice";
       }
       d.groups.push_back({std::string(value), {}, GROUPS_NONE, GROUPS_NONE, 0});
     } else if (key == "member" && !popups) {
-      if (!last) return fail("member: no group before it");
-      if (!IsMemberReference(value)) return fail("member: expected @OBJECT@ITEM");
+      if (!last) return "member: no group before it";
+      if (!IsMemberReference(value)) return "member: expected @OBJECT@ITEM";
       last->members.emplace_back(value);
     } else if (key == "label" && kind == GroupFileKind::Labels) {
-      if (!last) return fail("label: no group before it");
-      if (!ParseLabel(Words(value), last)) return fail("label: expected ITEM [MARKER] or none");
+      if (!last) return "label: no group before it";
+      if (!ParseLabel(Words(value), last)) return "label: expected ITEM [MARKER] or none";
     } else if (key == "value" && popups) {
-      if (!last) return fail("value: no text before it");
+      if (!last) return "value: no text before it";
       const std::vector<std::string> words = Words(value);
-      if (words.size() != 1 || !ParseNumber(words[0], &last->value)) return fail("value: not a number");
+      if (words.size() != 1 || !ParseNumber(words[0], &last->value)) return "value: not a number";
     } else {
-      return fail("unknown key " + key);
+      return "unknown key " + key;
     }
-  }
+    return {};
+  });
+  if (!read) return false;
   *out = std::move(d);
   return true;
 }

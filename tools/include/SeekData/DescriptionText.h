@@ -2,6 +2,7 @@
 // blank-separated words of a value.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -23,4 +24,30 @@ inline std::vector<std::string> Words(std::string_view s) {
     if (i > start) words.emplace_back(s.substr(start, i - start));
   }
   return words;
+}
+
+// Walks the "key = value" lines of a description: a '#' starts a comment, blank lines are
+// skipped. `each(key, value)` answers an error message, empty to go on; the first one comes
+// back in *error as "line N: message", and the walk answers false.
+template <class Each>
+bool ForEachKeyValue(std::string_view text, std::string* error, Each each) {
+  size_t lineNumber = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    ++lineNumber;
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const size_t equals = line.find('=');
+    const std::string message = equals == std::string_view::npos
+                                    ? std::string("expected 'key = value'")
+                                    : each(std::string(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)));
+    if (!message.empty()) {
+      *error = "line " + std::to_string(lineNumber) + ": " + message;
+      return false;
+    }
+  }
+  return true;
 }
