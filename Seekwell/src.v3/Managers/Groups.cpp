@@ -21,7 +21,7 @@ const wchar* const POPUPS_GROUPS_FILE = u"groups/_popups_groups.raw";
 
 bool FormatGroupFilePath(CSharedInfos* sharedInfos, const wchar* name, wchar* out, u32 outSize) {
   const auto* world = dynamic_cast<const CManagedWorld*>(sharedInfos->m_pWorld);
-  const u8 mode = world ? ResourceModeStreams(world->m_nAppFlags) : RESOURCE_FILE;
+  const u8 mode = world ? ResourceModeStreams(world->m_nAppFlags) : static_cast<u8>(RESOURCE_FILE);
   const bool packed = mode == RESOURCE_MEMORY || mode == RESOURCE_PACKER;
   const i32 written = packed ? UtilsSprintf(out, outSize, u"%s", name)
                              : UtilsSprintf(out, outSize, u"%s%s", sharedInfos->m_szDataPath, name);
