@@ -27,6 +27,7 @@
 #include "Objects/ObjectsManager.h"
 #include "World/OptionsFile.h"
 #include "Orvane3D/3DObject.h"
+#include "Orvane3D/3DObjectIndex.h"
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DWorld.h"
 #include "Orvane3D_DX90/3DEngine_DX90.h"
@@ -687,7 +688,25 @@ std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
     }
     if (d.pObject) {
       line += "vertices ";
-      for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) {
+      // A triangle list shows the vertices its primitives draw, in drawing order (other kinds
+      // their object's whole buffer): a text set in a font draws only the start of the font's
+      // shared buffer, and what lies beyond it, left over from longer texts drawn before, is not
+      // part of the picture.
+      u8 indexBytes = 0;
+      const bool indexed = d.pObject->GetIndexData(&indexBytes) != nullptr;
+      std::vector<u32> drawn;
+      if (d.nPrimitiveKind == PRIMITIVE_TRIANGLE_LIST) {
+        for (u32 p = d.nStartIndex; p < d.nStartIndex + 3 * d.nPrimitiveCount; ++p) {
+          drawn.push_back(indexed ? d.pObject->GetIndex(p) : p);
+        }
+      } else {
+        for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) drawn.push_back(v);
+      }
+      for (u32 v : drawn) {
+        if (v >= d.pObject->m_nVertexCount) {
+          line += "outside ";
+          continue;
+        }
         vec3 position{};
         vec2 uv{};
         u32 diffuse = 0;
@@ -1243,10 +1262,14 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
       if (shown.*what && IsSavedFrame(frame)) frames.insert(frame);
     return frames;
   };
-  EXPECT_EQ(savedWith(&Shown::revealing), (std::set<int>{1, 2}));
-  EXPECT_TRUE(savedWith(&Shown::narrator).count(6));
-  EXPECT_EQ(savedWith(&Shown::message), (std::set<int>{6, 12, 17, 25, 60, 90}));
-  EXPECT_EQ(savedWith(&Shown::toolbox), (std::set<int>{127, 132}));
+  // (The welcome opens again with the second chapter, at frame 490; the narrator and the message
+  // come once the drawer is open and the key has faded in; the narrator's line goes on into the
+  // rooms.)
+  EXPECT_EQ(savedWith(&Shown::revealing), (std::set<int>{1, 2, 490}));
+  EXPECT_EQ(savedWith(&Shown::message), (std::set<int>{90}));
+  EXPECT_EQ(savedWith(&Shown::toolbox), (std::set<int>{127, 132, 135}));
+  const std::set<int> narrated = savedWith(&Shown::narrator);
+  for (int frame : {90, 101, 127, 250, 310}) EXPECT_TRUE(narrated.count(frame)) << frame;
 
   for (const auto [saved, draws, first] : kSavedFrames) {
     SCOPED_TRACE("saved at frame " + std::to_string(saved));
