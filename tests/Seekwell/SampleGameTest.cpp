@@ -985,11 +985,13 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   StoredOptions saved;
   EXPECT_EQ(ReadOptionsFile(m_folder.WidePath(kOptionsFile).c_str(), &saved), 0);
   EXPECT_EQ(saved.bFullscreen, 0);
-  // The study's fourteen items, each with its picture, but for the four its script hides at the
+  // The study's fifteen items, each with its picture, but for the four its script hides at the
   // start (the drawer's inside, the key, the open door and the lamp's light, whose first blink
-  // is half a second away).
-  EXPECT_EQ(g_run.sceneDraws, 10u);
-  EXPECT_EQ(g_run.texturedSceneDraws, 10u);
+  // is half a second away): eleven; the book's caption, one draw per sheet of the charset font
+  // (two); and the welcome popup, still open: its panel, its lower band, the portrait beside
+  // it, its next button and its text (two draws again).
+  EXPECT_EQ(g_run.sceneDraws, 19u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 19u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
