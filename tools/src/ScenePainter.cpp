@@ -1403,7 +1403,7 @@ DrawnImage PaintPopupBand(u32 width, u32 height) {
   k.Lay([](float x, float y, Rgb* c) {
     *c = Scale(Mix(Hex(0x2A1A10), Hex(0x4A3020), Smooth(80.0f, 0.0f, y)), 0.9f + 0.1f * Fbm(x * 0.05f, y * 0.2f, 53, 2));
     return Box(x, y, 0.0f, 6.0f, 1024.0f, 74.0f, 6.0f);
-  }, 0.85f);
+  });
   k.Lay([](float x, float y, Rgb* c) {  // a thin gilt rule along each edge
     *c = Brass(0.7f);
     return std::min(Box(x, y, 0.0f, 8.0f, 1024.0f, 10.0f), Box(x, y, 0.0f, 70.0f, 1024.0f, 72.0f));
