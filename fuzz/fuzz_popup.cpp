@@ -113,8 +113,8 @@ struct World : fuzz::GameWorld {
   }
 
   void Frame(u32 i) {
-    shared->m_abKeyUp[0x20] = i % 4 == 3;
-    shared->m_abKeyUp[0x1B] = i == 40;
+    shared->m_abKeyUp[20] = i % 4 == 3;  // Space, by its internal key code
+    shared->m_abKeyUp[1] = i == 40;      // Escape
     popups.Update();
     popups.Draw();
     popups.DrawOverObject(0);

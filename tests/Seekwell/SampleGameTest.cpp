@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "Managers/ChaptersManager.h"
+#include "Managers/PopupManager.h"
 #include "Profiles/ProfileManager.h"
 #include "Objects/Flashlight.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "World/OptionsFile.h"
 #include "Orvane3D/3DObject.h"
+#include "Orvane3D/3DObjectIndex.h"
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DWorld.h"
 #include "Orvane3D_DX90/3DEngine_DX90.h"
@@ -252,6 +254,27 @@ std::pair<int, int> WindowPoint(CSeekwellWorld* world, const ElementInfo* e) {
           s->m_nPictureTop + static_cast<int>(std::lround(e->m_mFinal[13] * s->m_fFactorY))};
 }
 
+// Entering the study opens its welcome popup, which takes every click until it closes: each
+// play of the study closes it with Escape first, at the end of this scene frame (it is gone
+// from the next frame on). Through the back end in use, so that the runs through a real
+// renderer press it as well.
+constexpr int kCloseWelcome = 2;
+
+void PressEscape() {
+  PlatformEvent key;
+  key.hwnd = g_run.window;
+  key.kind = PlatformEvent::Kind::Key;
+  key.vk = VK_ESCAPE;
+  key.down = true;
+  PlatformInjectEvent(key);
+  key.down = false;
+  PlatformInjectEvent(key);
+}
+
+void CloseTheWelcome(int frame) {
+  if (frame == kCloseWelcome) PressEscape();
+}
+
 // Scene frames of the play (60 a second of the fake clock): the drawer is clicked, then the key
 // is dragged in kDragSteps frames onto the watch (refused) and later onto the door.
 constexpr int kClickDrawer = 5;
@@ -283,6 +306,7 @@ void DragKey(CSeekwellWorld* world, CObjectsBase* study, int frame, int start, c
 void PlayStudy(CSeekwellWorld* world, int frame) {
   CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
   if (!study || !StudyItem(study, "drawer")) return;
+  CloseTheWelcome(frame);
   g_play.objectFound = true;
   const ElementInfo* light = StudyItem(study, "lamp_light");
   const bool lit = !(light->m_nState & ITEM_HIDDEN);
@@ -344,6 +368,7 @@ void ClickAt(std::pair<int, int> point) {
 void PlayPenalty(CSeekwellWorld* world, int frame) {
   CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
   if (!study || !StudyItem(study, "drawer")) return;
+  CloseTheWelcome(frame);
   const bool active = world->IsAbuseActive();
   if (active && g_penalty.started < 0) g_penalty.started = frame;
   if (!active && g_penalty.started >= 0 && g_penalty.ended < 0) g_penalty.ended = frame;
@@ -383,6 +408,7 @@ constexpr int kZoomFrames = kPanFrame + kDragSteps + 10;
 void ZoomAndPan(CSeekwellWorld* world, int frame) {
   CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
   if (!study || !StudyItem(study, "background")) return;
+  CloseTheWelcome(frame);
   const ElementInfo* room = StudyItem(study, "background");
   const ElementInfo* door = StudyItem(study, "door");
   const std::pair<int, int> floor = SceneWindowPoint(world, 300.0f, 650.0f);
@@ -453,6 +479,7 @@ DrawnImage g_firstScene;  // the study's last frame before the rooms (real rende
 
 void VisitRooms(CSeekwellWorld* world, int frame) {
   CObjectsManager* objects = world->m_pObjectsManager;
+  CloseTheWelcome(frame);
   if (frame == kRoomsStart - 1) g_firstScene = g_run.picture;
   if (!objects || frame < kRoomsStart) return;
   const int step = (frame - kRoomsStart) / kRoomFrames, at = (frame - kRoomsStart) % kRoomFrames;
@@ -661,7 +688,25 @@ std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
     }
     if (d.pObject) {
       line += "vertices ";
-      for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) {
+      // A triangle list shows the vertices its primitives draw, in drawing order (other kinds
+      // their object's whole buffer): a text set in a font draws only the start of the font's
+      // shared buffer, and what lies beyond it, left over from longer texts drawn before, is not
+      // part of the picture.
+      u8 indexBytes = 0;
+      const bool indexed = d.pObject->GetIndexData(&indexBytes) != nullptr;
+      std::vector<u32> drawn;
+      if (d.nPrimitiveKind == PRIMITIVE_TRIANGLE_LIST) {
+        for (u32 p = d.nStartIndex; p < d.nStartIndex + 3 * d.nPrimitiveCount; ++p) {
+          drawn.push_back(indexed ? d.pObject->GetIndex(p) : p);
+        }
+      } else {
+        for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) drawn.push_back(v);
+      }
+      for (u32 v : drawn) {
+        if (v >= d.pObject->m_nVertexCount) {
+          line += "outside ";
+          continue;
+        }
         vec3 position{};
         vec2 uv{};
         u32 diffuse = 0;
@@ -691,8 +736,11 @@ Bytes SaveNow(CSeekwellWorld* world) {
 }
 
 // The frames the game is saved at, and whether the resumed game's draws are compared besides
-// its state: the first frame, the drawer opening (an eased move), the key fading in, the lamp's
-// timer waiting, the key refused and sliding back, the door opening, the rooms behind the doors,
+// its state: the first frame and the next with the welcome popup open and its text still
+// appearing letter by letter, the drawer opening (an eased move) with the narrator's line and
+// the message naming the key, the key fading in, the lamp's timer waiting, the message closed
+// by its button, the key refused and sliding back, the toolbox window opening, open and
+// closing, the door opening, the rooms behind the doors,
 // the cellar with its flashlight lit, the penalty under way. The flashlight's spot (it follows
 // the pointer held down) and the penalty's overlay and count are not part of a saved game: there
 // only the state is compared. Nor is a press under way: no save is taken while the key is
@@ -711,22 +759,55 @@ constexpr SavedFrame kSavedFrames[] = {
     {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
     {275, true, true},   {310, true, true},   {370, true, true},   {430, true, false},  {434, false, false},
     {437, false, false}, {445, false, false}, {470, false, false}, {490, true, true},   {497, false, false},
-    {501, false, false}, {503, false, false}, {520, false, false}};
+    {501, false, false}, {503, false, false}, {520, false, false}, {101, true, true},   {127, true, true},
+    {132, true, true},   {141, true, true}};
 constexpr int kCellarLight = kFirstDoor + 3 * kDoorFrames + kCellarClick;
 constexpr int kFloorClicks[] = {kFirstDoor + 4 * kDoorFrames + 10, kFirstDoor + 4 * kDoorFrames + 12,
                                 kFirstDoor + 4 * kDoorFrames + 14};
 constexpr int kRoundTripFrames = kWalkFrames;
 
+// The study's words and windows, played between the puzzle's steps: the message naming the key
+// is closed by its button, then the chest opens the toolbox window and its button closes it.
+constexpr int kCloseMessage = 100;
+constexpr int kOpenChest = 124;
+constexpr int kCloseChest = 138;
+
+// The window point over an element of an interface object (drawn this frame).
+std::pair<int, int> InterfacePoint(CSeekwellWorld* world, u32 object, const char* name) {
+  CObjectsBase* interface = world->m_pObjectsManager->GetObject(object);
+  const i32 element = interface ? interface->FindItemByName(name) : -1;
+  if (element < 0) return {-1, -1};
+  return WindowPoint(world, interface->GetElement(static_cast<u32>(element)));
+}
+
+void PlayTheStudysWords(CSeekwellWorld* world, int frame) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  if (!objects || objects->m_pCurrentLevel != objects->GetObject(0)) return;
+  if (frame == kCloseMessage) ClickAt(InterfacePoint(world, objects->m_nPopupsObject, "close"));
+  if (frame == kOpenChest) ClickAt(WindowPoint(world, StudyItem(objects->GetObject(0), "chest")));
+  if (frame == kCloseChest) ClickAt(InterfacePoint(world, objects->m_nToolboxObject, "close"));
+}
+
 // The play, by scene frame.
 void PlayAcrossTheGame(CSeekwellWorld* world, int frame) {
   WalkThroughDoors(world, frame);
+  PlayTheStudysWords(world, frame);
   if (frame == kCellarLight) ClickAt(SceneWindowPoint(world, kCellarSpot[0], kCellarSpot[1]));
   for (int click : kFloorClicks)
     if (frame == click) ClickAt(SceneWindowPoint(world, 200.0f, 650.0f));
 }
 
+// What the popups and the toolbox window showed at a saved frame.
+struct Shown {
+  bool revealing = false;  // the text popup open, its text still appearing
+  bool narrator = false;
+  bool message = false;
+  bool toolbox = false;
+};
+
 struct RoundTrip {
   std::map<int, FrameView> frames;       // the game never resumed, at the saved frames and the next
+  std::map<int, Shown> shown;            // at the saved frames
   std::map<int, StudyPlay> plays;        // the play's own record before each saved frame
   std::map<int, std::pair<int, int>> pointer;  // the pointer in window pixels at each saved frame
   std::set<Bytes> onDisk;                // the game's own saves, as a crash would find them
@@ -748,6 +829,10 @@ void PlayAndSave(CSeekwellWorld* world, int frame) {
   g_trip.pointer[frame] = {static_cast<int>(std::lround(s->m_fMouseX * s->m_fFactorX)),
                            static_cast<int>(std::lround(s->m_fMouseY * s->m_fFactorY))};
   g_trip.frames[frame] = FrameView{DrawsOf(world), SaveNow(world)};
+  if (const CPopupManager* popups = WorldPopupManager(world->m_pSharedInfos)) {
+    g_trip.shown[frame] = Shown{popups->m_szText && popups->m_pReveal, popups->m_szNarrator != nullptr,
+                                popups->m_nMessageOwner != -1, world->IsToolboxOpen()};
+  }
   Bytes own;
   if (ReadFileBytes(g_crash.save, &own)) g_trip.onDisk.insert(own);
 }
@@ -823,6 +908,7 @@ ElementInfo* LevelItem(CObjectsBase* level, const char* name) {
 }
 
 void PenaltyInTheCellar(CSeekwellWorld* world, int frame) {
+  CloseTheWelcome(frame);
   if (frame == 4) world->m_pObjectsManager->RequestLevelChange(kCellar, -1, 0);
   CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
   if (!level || static_cast<i32>(level->m_nIndex) != kCellar) return;
@@ -899,11 +985,13 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   StoredOptions saved;
   EXPECT_EQ(ReadOptionsFile(m_folder.WidePath(kOptionsFile).c_str(), &saved), 0);
   EXPECT_EQ(saved.bFullscreen, 0);
-  // The study's fourteen items, each with its picture, but for the four its script hides at the
+  // The study's fifteen items, each with its picture, but for the four its script hides at the
   // start (the drawer's inside, the key, the open door and the lamp's light, whose first blink
-  // is half a second away).
-  EXPECT_EQ(g_run.sceneDraws, 10u);
-  EXPECT_EQ(g_run.texturedSceneDraws, 10u);
+  // is half a second away): eleven; the book's caption, one draw per sheet of the charset font
+  // (two); and the welcome popup, still open: its panel, its lower band, the portrait beside
+  // it, its next button and its text (two draws again).
+  EXPECT_EQ(g_run.sceneDraws, 19u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 19u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
@@ -1168,6 +1256,22 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   // The play went where it should: through every door, back to the study's second chapter.
   const std::vector<std::pair<i32, u32>> walked = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
   ASSERT_EQ(g_walk.seen, walked);
+  // Saves were taken with the welcome popup appearing, the narrator speaking, the message open
+  // and the toolbox window open; and the message and the toolbox closed by their buttons.
+  const auto savedWith = [](bool Shown::*what) {
+    std::set<int> frames;
+    for (const auto& [frame, shown] : g_trip.shown)
+      if (shown.*what && IsSavedFrame(frame)) frames.insert(frame);
+    return frames;
+  };
+  // (The welcome opens again with the second chapter, at frame 490; the narrator and the message
+  // come once the drawer is open and the key has faded in; the narrator's line goes on into the
+  // rooms.)
+  EXPECT_EQ(savedWith(&Shown::revealing), (std::set<int>{1, 2, 490}));
+  EXPECT_EQ(savedWith(&Shown::message), (std::set<int>{90}));
+  EXPECT_EQ(savedWith(&Shown::toolbox), (std::set<int>{127, 132, 135}));
+  const std::set<int> narrated = savedWith(&Shown::narrator);
+  for (int frame : {90, 101, 127, 250, 310}) EXPECT_TRUE(narrated.count(frame)) << frame;
 
   for (const auto [saved, draws, first] : kSavedFrames) {
     SCOPED_TRACE("saved at frame " + std::to_string(saved));
@@ -1453,6 +1557,7 @@ void Inject(PlatformEvent e) {
 void PlayOnScreen(CSeekwellWorld* world, int frame) {
   CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
   if (!study || !StudyItem(study, "drawer") || g_screen.step == 2) return;
+  CloseTheWelcome(frame);
   ScreenPlay& p = g_screen;
   if (p.changedAt < 0 && frame >= 3) {
     p.changedAt = frame;

@@ -1370,13 +1370,224 @@ DrawnImage PaintCellar(u32 width, u32 height) {
 
 // }===================================================================================
 
+// {===================================================================================
+// The pictures of the popups, the labels and the toolbox window
+
+// A sheet of old paper in a dark wooden frame with rounded corners: the popups' panel. The
+// paper is warm and lightly mottled, darker towards its edges.
+DrawnImage PaintPopupPanel(u32 width, u32 height) {
+  Canvas k(width, height, 720.0f, 440.0f);
+  k.Lay([](float x, float y, Rgb* c) {  // the frame
+    const float d = Box(x, y, 2.0f, 2.0f, 718.0f, 438.0f, 22.0f);
+    Rgb wood = Scale(Oak(x * 0.8f, y * 4.0f, 307, 0.35f), 0.7f);
+    // Lit from above: the frame darkens towards the bottom, its outer lip most.
+    wood = Scale(wood, 1.2f - 0.45f * Smooth(0.0f, 440.0f, y));
+    if (-d < 4.0f) wood = Scale(wood, 1.0f + 0.25f * Smooth(220.0f, 0.0f, y) - 0.3f * Smooth(220.0f, 440.0f, y));
+    *c = wood;
+    return d;
+  }, 0.97f);
+  k.Lay([](float x, float y, Rgb* c) {  // the paper
+    const float d = Box(x, y, 22.0f, 22.0f, 698.0f, 418.0f, 10.0f);
+    const float mottle = Fbm(x * 0.02f, y * 0.02f, 41, 4);
+    Rgb paper = Mix(Hex(0xE9D8B0), Hex(0xF6EBCF), mottle);
+    *c = Scale(paper, 0.78f + 0.22f * Smooth(-6.0f, -60.0f, d));
+    return d;
+  });
+  return k.Image(4);
+}
+
+// A band of dark cloth, fading out at both ends: the narrator speaks over it at the top of the
+// screen, and the popup's lower band closes the panel.
+DrawnImage PaintPopupBand(u32 width, u32 height) {
+  Canvas k(width, height, 1024.0f, 80.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Scale(Mix(Hex(0x2A1A10), Hex(0x4A3020), Smooth(80.0f, 0.0f, y)), 0.9f + 0.1f * Fbm(x * 0.05f, y * 0.2f, 53, 2));
+    return Box(x, y, 0.0f, 6.0f, 1024.0f, 74.0f, 6.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // a thin gilt rule along each edge
+    *c = Brass(0.7f);
+    return std::min(Box(x, y, 0.0f, 8.0f, 1024.0f, 10.0f), Box(x, y, 0.0f, 70.0f, 1024.0f, 72.0f));
+  });
+  // The band fades at both ends into the scene.
+  DrawnImage image = k.Image(4);
+  for (u32 py = 0; py < image.height; ++py) {
+    for (u32 px = 0; px < image.width; ++px) {
+      const float x = (static_cast<float>(px) + 0.5f) * 1024.0f / static_cast<float>(image.width);
+      const float edge = Smooth(0.0f, 140.0f, x) * Smooth(1024.0f, 884.0f, x);
+      u8& a = image.pixels[(static_cast<size_t>(py) * image.width + px) * 4 + 3];
+      a = static_cast<u8>(std::lround(a * edge));
+    }
+  }
+  return image;
+}
+
+// A round brass button with a dark face; mark(x, y) is the distance to its light sign.
+template <class Mark>
+DrawnImage PaintRoundButton(u32 width, u32 height, Mark mark) {
+  Canvas k(width, height, 64.0f, 64.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.35f + 0.5f * Smooth(60.0f, 4.0f, y));
+    return Circle(x, y, 32.0f, 32.0f, 30.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0x3A2416), Hex(0x5A3A22), Smooth(56.0f, 10.0f, y));
+    return Circle(x, y, 32.0f, 32.0f, 24.0f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0xF6E6C0);
+    return mark(x, y);
+  });
+  return k.Image(4);
+}
+
+// An arrow pointing the way (direction 1 right, -1 left).
+float Arrow(float x, float y, float direction) {
+  const float tip = 32.0f + direction * 12.0f, back = 32.0f - direction * 4.0f;
+  const float head = std::min(Segment(x, y, back, 20.0f, tip, 32.0f, 3.5f), Segment(x, y, back, 44.0f, tip, 32.0f, 3.5f));
+  return std::min(head, Segment(x, y, 32.0f - direction * 13.0f, 32.0f, tip - direction * 2.0f, 32.0f, 3.5f));
+}
+
+DrawnImage PaintButtonNext(u32 width, u32 height) {
+  return PaintRoundButton(width, height, [](float x, float y) { return Arrow(x, y, 1.0f); });
+}
+
+DrawnImage PaintButtonPrev(u32 width, u32 height) {
+  return PaintRoundButton(width, height, [](float x, float y) { return Arrow(x, y, -1.0f); });
+}
+
+// A cross.
+DrawnImage PaintButtonClose(u32 width, u32 height) {
+  return PaintRoundButton(width, height, [](float x, float y) {
+    return std::min(Segment(x, y, 22.0f, 22.0f, 42.0f, 42.0f, 3.5f), Segment(x, y, 42.0f, 22.0f, 22.0f, 42.0f, 3.5f));
+  });
+}
+
+// The label picture beside the popup's text: the study's owner in an oval gilt frame, a scholar
+// in a dark coat with white hair and round spectacles, against a green ground.
+DrawnImage PaintLabel(u32 width, u32 height) {
+  Canvas k(width, height, 200.0f, 240.0f);
+  k.Lay([](float x, float y, Rgb* c) {  // the frame
+    const float d = Ellipse(x, y, 100.0f, 120.0f, 96.0f, 116.0f);
+    *c = Brass(0.45f + 0.4f * Smooth(230.0f, 10.0f, y) + 0.15f * std::sin(std::atan2(y - 120.0f, x - 100.0f) * 24.0f));
+    return d;
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the ground
+    *c = Mix(Hex(0x1E3A2A), Hex(0x3E6A4A), Smooth(200.0f, 40.0f, y) * Smooth(190.0f, 40.0f, x));
+    return Ellipse(x, y, 100.0f, 120.0f, 82.0f, 102.0f);
+  });
+  auto inside = [](float x, float y, float d) { return std::max(d, Ellipse(x, y, 100.0f, 120.0f, 82.0f, 102.0f)); };
+  k.Lay([&](float x, float y, Rgb* c) {  // the coat
+    *c = Mix(Hex(0x1A1A24), Hex(0x3A3A50), Smooth(240.0f, 150.0f, y) * Smooth(160.0f, 60.0f, x));
+    return inside(x, y, Ellipse(x, y, 100.0f, 236.0f, 78.0f, 80.0f));
+  });
+  k.Lay([&](float x, float y, Rgb* c) {  // the collar
+    *c = Hex(0xF2EEE4);
+    return inside(x, y, Convex(x, y, {{84.0f, 156.0f}, {116.0f, 156.0f}, {100.0f, 184.0f}}));
+  });
+  k.Lay([&](float x, float y, Rgb* c) {  // the face
+    *c = Mix(Hex(0xC08A66), Hex(0xEBC2A0), Smooth(130.0f, 70.0f, x) * Smooth(150.0f, 90.0f, y));
+    return Ellipse(x, y, 100.0f, 112.0f, 30.0f, 40.0f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {  // the white hair, at the sides and over the brow
+    *c = Mix(Hex(0xC8C8C8), Hex(0xF4F4F0), Fbm(x * 0.1f, y * 0.1f, 61, 3));
+    const float sides = std::max(Ellipse(x, y, 100.0f, 100.0f, 40.0f, 36.0f), -Ellipse(x, y, 100.0f, 118.0f, 28.0f, 40.0f));
+    return std::max(sides, y - 122.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the spectacles
+    *c = Hex(0x2A2018);
+    const float lenses = std::min(std::abs(Circle(x, y, 88.0f, 110.0f, 8.0f)), std::abs(Circle(x, y, 112.0f, 110.0f, 8.0f))) - 1.2f;
+    return std::min(lenses, Segment(x, y, 96.0f, 109.0f, 104.0f, 109.0f, 1.2f));
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the mouth
+    *c = Hex(0x8A4A3A);
+    return Segment(x, y, 92.0f, 134.0f, 108.0f, 134.0f, 1.5f);
+  });
+  return k.Image(4);
+}
+
+// The toolbox window: an open wooden case seen from above, its lid's rim at the top, three
+// felt-lined trays holding a hammer, a screwdriver and a pair of pliers.
+DrawnImage PaintToolbox(u32 width, u32 height) {
+  Canvas k(width, height, 560.0f, 400.0f);
+  k.Lay([](float x, float y, Rgb* c) {  // the case
+    const float d = Box(x, y, 2.0f, 2.0f, 558.0f, 398.0f, 14.0f);
+    Rgb wood = Oak(x * 1.0f, y * 3.0f, 401, 0.5f);
+    wood = Scale(wood, 1.15f - 0.4f * Smooth(0.0f, 400.0f, y));
+    if (-d < 5.0f) wood = Scale(wood, 1.0f + 0.25f * Smooth(200.0f, 0.0f, y) - 0.35f * Smooth(200.0f, 400.0f, y));
+    *c = wood;
+    return d;
+  });
+  const float trays[3][4] = {{30, 60, 530, 170}, {30, 190, 270, 370}, {290, 190, 530, 370}};
+  for (const auto& t : trays) {
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = Scale(Mix(Hex(0x5A1420), Hex(0x8A2A34), Fbm(x * 0.05f, y * 0.05f, 71, 3)), 0.6f + 0.4f * Smooth(t[1], t[1] + 30.0f, y));
+      return Box(x, y, t[0], t[1], t[2], t[3], 6.0f);
+    });
+  }
+  k.Lay([](float x, float y, Rgb* c) {  // the hammer: a wooden handle, a steel head
+    *c = Oak(x, y * 4.0f, 409, 0.7f);
+    return Box(x, y, 120.0f, 108.0f, 400.0f, 122.0f, 6.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0x6A7078), Hex(0xC8CED6), Smooth(140.0f, 80.0f, y));
+    return std::min(Box(x, y, 390.0f, 80.0f, 430.0f, 150.0f, 4.0f), Box(x, y, 430.0f, 100.0f, 470.0f, 130.0f, 3.0f));
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the screwdriver
+    *c = x < 150.0f ? Hex(0xC0302A) : Mix(Hex(0x7A8088), Hex(0xD0D6DE), Smooth(290.0f, 270.0f, y));
+    return std::min(Box(x, y, 60.0f, 266.0f, 150.0f, 294.0f, 10.0f), Box(x, y, 150.0f, 276.0f, 245.0f, 284.0f, 2.0f));
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the pliers: two handles crossing at a rivet
+    *c = Mix(Hex(0x5A6068), Hex(0xB8BEC6), Smooth(300.0f, 250.0f, y));
+    return std::min(Segment(x, y, 330.0f, 230.0f, 490.0f, 330.0f, 7.0f), Segment(x, y, 330.0f, 330.0f, 490.0f, 230.0f, 7.0f));
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.8f);
+    return Circle(x, y, 410.0f, 280.0f, 8.0f);
+  });
+  return k.Image(4);
+}
+
+// A small sea chest with a domed lid, iron bands and a brass lock plate.
+DrawnImage PaintChest(u32 width, u32 height) {
+  Canvas k(width, height, 160.0f, 120.0f);
+  LayContactShadow(k, 80.0f, 112.0f, 76.0f, 8.0f, 0.5f);
+  k.Lay([](float x, float y, Rgb* c) {  // the body and the lid
+    const float body = Box(x, y, 8.0f, 44.0f, 152.0f, 112.0f, 3.0f);
+    const float lid = std::min(Ellipse(x, y, 80.0f, 44.0f, 72.0f, 34.0f), Box(x, y, 8.0f, 30.0f, 152.0f, 48.0f));
+    const float d = std::min(body, std::max(lid, y - 48.0f));
+    Rgb wood = Oak(x * 1.5f, y * 3.0f, 421, 0.45f);
+    wood = Scale(wood, y < 48.0f ? 1.05f + 0.2f * Smooth(40.0f, 12.0f, y) : 0.8f);
+    *c = wood;
+    return d;
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the iron bands
+    *c = Mix(Hex(0x2A2A2E), Hex(0x5A5A62), Smooth(110.0f, 20.0f, y));
+    const float bands = std::min(std::abs(x - 34.0f), std::abs(x - 126.0f)) - 5.0f;
+    const float outline = std::max(Box(x, y, 8.0f, 10.0f, 152.0f, 112.0f), bands);
+    return std::min(std::max(outline, 10.0f - y), Box(x, y, 8.0f, 45.0f, 152.0f, 51.0f));
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the lock plate and its keyhole
+    *c = Brass(0.5f + 0.4f * Smooth(80.0f, 50.0f, y));
+    return Box(x, y, 70.0f, 44.0f, 90.0f, 70.0f, 3.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0x140C08);
+    return std::min(Circle(x, y, 80.0f, 54.0f, 3.0f), Box(x, y, 79.0f, 54.0f, 81.0f, 63.0f));
+  });
+  return k.Image(4);
+}
+
+// }===================================================================================
+
 }  // namespace
 
 const std::vector<std::string_view>& ScenePictureKinds() {
   static const std::vector<std::string_view> kinds = {"room", "key", "book", "candle", "watch", "vase", "flame",
                                                              "door", "door_open", "drawer", "drawer_box", "lamp", "lamp_light",
                                                              "pantry", "nook", "attic", "cellar", "abuse", "flashlight",
-                                                             "extra_text_buttons"};
+                                                             "extra_text_buttons", "popup_panel", "popup_band",
+                                                             "button_next", "button_prev", "button_close", "label",
+                                                             "toolbox", "chest"};
   return kinds;
 }
 
@@ -1392,6 +1603,9 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"lamp", PaintLamp},     {"lamp_light", PaintLampLight},
       {"pantry", PaintPantry}, {"nook", PaintNook},   {"attic", PaintAttic}, {"cellar", PaintCellar},
       {"abuse", PaintAbuse},   {"flashlight", PaintFlashlight}, {"extra_text_buttons", PaintExtraTextButtons},
+      {"popup_panel", PaintPopupPanel}, {"popup_band", PaintPopupBand}, {"button_next", PaintButtonNext},
+      {"button_prev", PaintButtonPrev}, {"button_close", PaintButtonClose}, {"label", PaintLabel},
+      {"toolbox", PaintToolbox}, {"chest", PaintChest},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

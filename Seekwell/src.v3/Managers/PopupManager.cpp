@@ -28,8 +28,9 @@
 
 namespace {
 
-constexpr u32 kKeySpace = 0x20;
-constexpr u32 kKeyEscape = 0x1B;
+// The key arrays are indexed by the world's internal key codes, not by virtual keys.
+constexpr u32 kKeySpace = 20;
+constexpr u32 kKeyEscape = 1;
 constexpr u32 kNone = 0xFFFFFFFFu;
 // A label picture stays loaded through this many sections that do not show it.
 constexpr u8 kImageSections = 3;

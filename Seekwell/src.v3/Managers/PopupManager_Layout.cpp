@@ -550,8 +550,12 @@ void CPopupManager::DrawOverObject(u32 objectIndex) {
   if (hasRef && m_nMessageItem >= 0 && static_cast<u32>(m_nMessageItem) < owner->m_nElementCount && owner->m_pElements) {
     const Box box = ElementBox(popups, popups->m_nItemRef, true, true);
     const u32 item = static_cast<u32>(m_nMessageItem);
-    owner->UpdateElementMatrix(item, 1.0f, true);
     ElementInfo* element = owner->GetElement(item);
+    // The item is drawn a second time inside the message; its own place in the scene, where the
+    // pointer finds it, is put back afterwards.
+    f32 sceneFinal[16];
+    std::memcpy(sceneFinal, element->m_mFinal, sizeof(sceneFinal));
+    owner->UpdateElementMatrix(item, 1.0f, true);
     // Final = local x the interface's base matrix, placed at the box's centre, 0.9 of its size.
     const f32* a = element->m_mLocal;
     const f32* b = ex->m_mUiScale;
@@ -569,6 +573,7 @@ void CPopupManager::DrawOverObject(u32 objectIndex) {
     product[14] = 0.0f;
     std::memcpy(element->m_mFinal, product, sizeof(product));
     owner->DrawElement(item);
+    std::memcpy(element->m_mFinal, sceneFinal, sizeof(sceneFinal));
   }
   CLumenFont* font = Font();
   if (hasRef && m_szMessage && font) {

@@ -175,7 +175,10 @@ u32 CObjectsManager::CurrentChapter() const {
 void CObjectsManager::ClearFocus() {
   for (void* item = m_listFocus.GetFirst(); item; item = m_listFocus.RemoveCurrent()) {
     auto* object = static_cast<CObjectsBase*>(item);
-    object->m_bScriptActive = 0;
+    // An object loaded for the whole run (the labels, the tutorial) stays active: otherwise it
+    // would be active in the first level only, and a game saved in a later level would resume
+    // with it active where the game never resumed had it inactive.
+    object->m_bScriptActive = AutoLoads(object) ? 1 : 0;
     object->m_bCovered = 0;
     object->m_bShown = 0;
     object->m_bHidden = 1;

@@ -2,6 +2,7 @@
 // replacing text popups, narrator lines, message popups, the pointer, and chunk 70000.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,22 @@ TEST_F(PopupManager, AMessageShowsForItsOwnerAndClosesOnItsKeys) {
   EXPECT_EQ(m_popups.m_nMessageOwner, -1);
   EXPECT_EQ(Completions(), 1u);
   EXPECT_EQ(m_popupsObject->events, std::vector<u32>{SCRIPT_EVENT_HIDE});
+}
+
+// The message draws its item a second time, in its own box: the item keeps its place in the
+// scene, where the pointer picks it and a drag takes it from.
+TEST_F(PopupManager, AMessageItemKeepsItsPlaceInTheScene) {
+  AddText("found", u"found it");
+  ElementInfo* ref = m_popupsObject->GetElement(3);
+  ref->m_rcDesign[0] = 200.0f;
+  ref->m_rcDesign[2] = 300.0f;
+  ASSERT_EQ(m_popups.ShowPopupMessage(0, "found", "book"), 0);
+  ElementInfo* book = m_level->GetElement(1);
+  for (u32 i = 0; i < 16; ++i) book->m_mFinal[i] = static_cast<f32>(i + 1);
+  f32 before[16];
+  std::memcpy(before, book->m_mFinal, sizeof(before));
+  m_popups.DrawOverObject(0);
+  for (u32 i = 0; i < 16; ++i) EXPECT_EQ(book->m_mFinal[i], before[i]) << i;
 }
 
 TEST_F(PopupManager, AlignmentCodesPlaceTheTextInItsBox) {

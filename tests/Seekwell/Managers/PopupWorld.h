@@ -17,6 +17,7 @@
 #include "Managers/Groups.h"
 #include "Managers/PopupManager.h"
 #include "Orvane3D/3DMath.h"
+#include "Orvane3D/3DWorld.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
@@ -150,10 +151,11 @@ class PopupWorld : public ::testing::Test, protected ManagerWorld<> {
   std::u16string Shown() const { return m_popups.m_szPage ? std::u16string(m_popups.m_szPage) : u"<none>"; }
   // One frame with the given keys released.
   void Frame(bool space = false, bool escape = false) {
-    s->m_abKeyUp[0x20] = space;
-    s->m_abKeyUp[0x1B] = escape;
+    // Indexed by the world's internal key codes: Space 20, Escape 1.
+    s->m_abKeyUp[WorldKeyCode(VK_SPACE)] = space;
+    s->m_abKeyUp[WorldKeyCode(VK_ESCAPE)] = escape;
     m_popups.Update();
-    s->m_abKeyUp[0x20] = s->m_abKeyUp[0x1B] = 0;
+    s->m_abKeyUp[WorldKeyCode(VK_SPACE)] = s->m_abKeyUp[WorldKeyCode(VK_ESCAPE)] = 0;
   }
   // A script of object 0 waiting on the popup manager: the handle added.
   void Wait(u32 record) {
