@@ -52,15 +52,6 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
   u32 m_nMenuState = 0;  // the screen the menu shows (MENU_STATE_EXIT: the quit confirmation)
 };
 
-// The score and timer monitor (type 261).
-class CObjectsInterfaceMonitor : public CObjectsInterface {
- public:
-  CObjectsInterfaceMonitor(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 261;
-  }
-};
-
 // The click effects (type 262).
 class CObjectsInterfaceEffects : public CObjectsInterface {
  public:

@@ -10,6 +10,7 @@
 
 #include "Objects/ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
+#include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Managers/ExtraTextManager.h"
 #include "Managers/ObjectiveManager.h"
 #include "Managers/PopupManager.h"
@@ -175,14 +176,28 @@ i32 CObjectsBase::_waitForImage(ScriptHostCall* call) {
   return ERR_FAILED;
 }
 
-i32 CObjectsBase::setMonitorParameters(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+// The named monitor (type 261, its model loaded), or null.
+static CObjectsInterfaceMonitor* FindMonitor(CSharedInfos* sharedInfos, const char* name) {
+  CObjectsManager* objects = WorldObjectsManager(sharedInfos);
+  const i32 found = objects ? objects->FindObjectByTypeAndName(name, 261) : -1;
+  CObjectsBase* object = found < 0 ? nullptr : objects->GetObject(static_cast<u32>(found));
+  return object && object->m_bModelLoaded ? dynamic_cast<CObjectsInterfaceMonitor*>(object) : nullptr;
 }
 
+// (monitor name, command, value): configures this scene's record in the named monitor.
+i32 CObjectsBase::setMonitorParameters(ScriptHostCall* call) {
+  CObjectsInterfaceMonitor* monitor = FindMonitor(m_pSharedInfos, ScriptArgText(call, 0));
+  if (!monitor) return ERR_FAILED;
+  return monitor->SetMonitorParameters(m_nIndex, ScriptArgText(call, 1), ScriptArgText(call, 2)) < 0 ? ERR_FAILED
+                                                                                                      : SCRIPT_DONE;
+}
+
+// (monitor name, command, float value): sets or adds to this scene's score in the named monitor.
 i32 CObjectsBase::onMonitorUpdate(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CObjectsInterfaceMonitor* monitor = FindMonitor(m_pSharedInfos, ScriptArgText(call, 0));
+  if (!monitor) return ERR_FAILED;
+  return monitor->OnMonitorUpdate(m_nIndex, ScriptArgText(call, 1), ScriptArgF32(call, 2)) < 0 ? ERR_FAILED
+                                                                                               : SCRIPT_DONE;
 }
 
 i32 CObjectsBase::_onToolbarList(ScriptHostCall* call) {

@@ -9,6 +9,7 @@
 #include "Interfaces/ObjectsInterface.h"
 #include "Interfaces/ObjectsInterfaceButtons.h"
 #include "Interfaces/ObjectsInterfaceLabels.h"
+#include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfacePopups.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "MiniGames/MiniGameLevels.h"

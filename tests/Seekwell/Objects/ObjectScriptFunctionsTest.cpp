@@ -232,8 +232,8 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       // Popups and toolbars, particles; the game over of a world without profiles.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
-      &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::setMonitorParameters,
-      &CObjectsBase::onMonitorUpdate, &CObjectsBase::_onToolbarList, &CObjectsBase::onAddInventoryItems,
+      &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::_onToolbarList,
+      &CObjectsBase::onAddInventoryItems,
       &CObjectsBase::_onAddInventoryItems, &CObjectsBase::onRemoveInventoryItems,
       &CObjectsBase::_onRemoveInventoryItems,
   };

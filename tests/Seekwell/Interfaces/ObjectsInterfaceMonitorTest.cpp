@@ -1,0 +1,312 @@
+// The score monitor: records per scene, the two script functions, the limits and their
+// callback, the text of each kind (with saturated numbers), the monitor item key and the saved
+// state with its checks.
+#include <cfloat>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Interfaces/ObjectsInterfaceMonitor.h"
+#include "Kest/ScriptHost.h"
+#include "Kest/ScriptRecords.h"
+#include "Kest/ScriptStatus.h"
+#include "Objects/ObjectsManager.h"
+#include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "Seekwell/ObjectsFixture.h"
+#include "World/SeekwellWorld.h"
+
+namespace {
+
+constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+
+// A scene whose script functions are noted ("function monitor event") and answer `answer`.
+class NotingScene : public TestObject {
+ public:
+  using TestObject::TestObject;
+  i32 CallScriptFunction(const char* name, u32 context, u8 resume, ScriptWord* args, u32 typeWord) override {
+    EXPECT_EQ(context, 0x0FFFFFDFu);
+    EXPECT_EQ(resume, 1);
+    EXPECT_EQ(typeWord, 0x30000441u);
+    EXPECT_EQ(args[0], ScriptWord{0});
+    calls.push_back(std::string(name) + " " + ScriptWordString(args[1]) + " " + ScriptWordString(args[2]));
+    return answer;
+  }
+  std::vector<std::string> calls;
+  i32 answer = 0;
+};
+
+// The word a script passes for a float argument: its bits.
+ScriptWord FloatWord(f32 value) {
+  u32 bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return ScriptWord{bits};
+}
+
+std::string Narrow(const wchar* text) {
+  std::string out;
+  for (; *text; ++text) out += static_cast<char>(*text);
+  return out;
+}
+
+// Object 0 is the monitor "score" (items item0..item2), objects 1 and 2 are scenes.
+class MonitorTest : public ObjectsFixtureOf<CSeekwellWorld> {
+ protected:
+  void SetUp() override {
+    ObjectsFixtureOf<CSeekwellWorld>::SetUp();
+    std::vector<PackerEntry> files;
+    const char* names[] = {"score", "hall", "desk"};
+    for (u32 i = 0; i < 3; ++i) {
+      for (PackerEntry& file : ObjectFiles(i, SimpleObject(3, names[i]))) files.push_back(std::move(file));
+    }
+    UsePacker(std::move(files));
+    manager.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(3, sizeof(CObjectsBase*)));
+    ASSERT_NE(manager.m_ppObjects, nullptr);
+    manager.m_nObjectCount = 3;
+    monitor = MakeMonitor();
+    manager.m_ppObjects[0] = monitor;
+    for (u32 i = 1; i < 3; ++i) {
+      objects.push_back(std::make_unique<NotingScene>(s, i, kTestLevelType));
+      scenes[i] = static_cast<NotingScene*>(objects.back().get());
+      ASSERT_EQ(scenes[i]->Load(), 0);
+      ASSERT_EQ(ReadElementFile(scenes[i], i), 0);
+      manager.m_ppObjects[i] = scenes[i];
+    }
+    ASSERT_EQ(manager.BuildNameIndex(), 0);
+    world.m_pObjectsManager = &manager;
+  }
+  void TearDown() override {
+    for (u32 i = 0; i < manager.m_nObjectCount; ++i) manager.m_ppObjects[i] = nullptr;  // the fixture's own
+    manager.Release();
+    world.m_pObjectsManager = nullptr;
+    ObjectsFixtureOf<CSeekwellWorld>::TearDown();
+  }
+  CObjectsInterfaceMonitor* MakeMonitor() {
+    objects.push_back(std::make_unique<CObjectsInterfaceMonitor>(s, 0, 0));
+    auto* made = static_cast<CObjectsInterfaceMonitor*>(objects.back().get());
+    EXPECT_EQ(made->m_nType, 261u);
+    EXPECT_EQ(made->Load(), 0);
+    EXPECT_EQ(ReadElementFile(made, 0), 0);
+    made->m_bModelLoaded = 1;
+    return made;
+  }
+  // A script call of `function` by `caller` with text arguments (a float third for the update).
+  i32 Call(u32 caller, bool update, const char* command, const char* value, f32 number = 0.0f) {
+    ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString("score"), ScriptWordFromString(command),
+                                              update ? FloatWord(number) : ScriptWordFromString(value)};
+    ScriptHostCall call{};
+    call.args = words;
+    call.argCount = 3;
+    return update ? scenes[caller]->onMonitorUpdate(&call) : scenes[caller]->setMonitorParameters(&call);
+  }
+  i32 Set(u32 caller, const char* command, const char* value) { return Call(caller, false, command, value); }
+  i32 Update(u32 caller, const char* command, f32 value) { return Call(caller, true, command, nullptr, value); }
+  std::string Text(u32 caller) {
+    MonitorRecord* record = monitor->GetRecord(caller);
+    return record ? Narrow(record->m_szText) : "(none)";
+  }
+  static std::vector<u8> Save(CObjectsBase* object) {
+    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+    stream.Open();
+    {
+      CUtilsStreamChunkTree tree(&stream, nullptr);
+      EXPECT_EQ(object->SaveState(&tree, tree.CreateChunk(20000, nullptr)), 0);
+      EXPECT_TRUE(tree.Write());
+    }
+    return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+  }
+  static i32 Load(CObjectsBase* object, const std::vector<u8>& file) {
+    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+    stream.Open();
+    stream.Write(file.data(), 1, static_cast<u32>(file.size()));
+    stream.Rewind();
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    CUtilsStreamChunk* chunk = tree.ReadFirst();
+    return chunk ? object->LoadState(chunk) : ERR_FAILED;
+  }
+
+  CObjectsManager manager{world.m_pSharedInfos};
+  CObjectsInterfaceMonitor* monitor = nullptr;
+  NotingScene* scenes[3] = {};
+};
+
+// The counting example: 3/10, 6/10, 9/10, then 12 is clamped to 10 and the scene hears of it;
+// the callback fires again while the score stays at the limit.
+TEST_F(MonitorTest, ScoreCountReachesItsLimit) {
+  ASSERT_EQ(Set(1, "monitor_type", "score_count"), SCRIPT_DONE);
+  ASSERT_EQ(Set(1, "set_score_to_win", "10"), SCRIPT_DONE);
+  ASSERT_EQ(Set(1, "callback_events", "onScore"), SCRIPT_DONE);
+  for (const char* expected : {"3/10", "6/10", "9/10"}) {
+    EXPECT_EQ(Update(1, "add_score", 3.0f), SCRIPT_DONE);
+    EXPECT_EQ(Text(1), expected);
+  }
+  EXPECT_TRUE(scenes[1]->calls.empty());
+  EXPECT_EQ(Update(1, "add_score", 3.0f), SCRIPT_DONE);
+  EXPECT_EQ(monitor->GetRecord(1)->m_fScore, 10.0f);
+  EXPECT_EQ(Text(1), "10/10");
+  EXPECT_EQ(Update(1, "add_score", 1.0f), SCRIPT_DONE);
+  EXPECT_EQ(scenes[1]->calls, (std::vector<std::string>{"onScore score on_max_score_reached",
+                                                        "onScore score on_max_score_reached"}));
+}
+
+// Each kind's text; the numbers saturate (the default score to win shows as the largest int
+// instead of an undefined conversion); the lower limit clamps to the smallest normal float.
+TEST_F(MonitorTest, TextsByKind) {
+  const struct {
+    const char* type;
+    const char* toWin;  // null: the default
+    const char* command;
+    f32 value;
+    const char* text;
+    const char* event;  // null: no callback
+  } cases[] = {
+      {"score", nullptr, "set_score", 7.9f, "7", nullptr},
+      {"score_multiply", nullptr, "set_score", 3.0f, "3x", nullptr},
+      {"score_countdown", "10", "set_score", 4.0f, "6/10", nullptr},
+      {"score_count", nullptr, "set_score", 5.0f, "5/2147483647", nullptr},
+      {"score", nullptr, "set_score", 0.0f, "0", "on_min_score_reached"},
+      {"score", nullptr, "set_score", -5.0f, "0", "on_min_score_reached"},
+      {"score", nullptr, "set_score", 1e30f, "2147483647", nullptr},
+      {"score_countdown", nullptr, "set_score", 2.0f, "2147483645/2147483647", nullptr},
+      {"timer_count", nullptr, "set_score", 4.0f, "", nullptr},
+      {"timer_countdown", nullptr, "set_score", -4.0f, "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.value));
+    monitor->m_records.clear();
+    scenes[2]->calls.clear();
+    ASSERT_EQ(Set(2, "monitor_type", c.type), SCRIPT_DONE);
+    ASSERT_EQ(Set(2, "callback_events", "cb"), SCRIPT_DONE);
+    if (c.toWin) ASSERT_EQ(Set(2, "set_score_to_win", c.toWin), SCRIPT_DONE);
+    EXPECT_EQ(Update(2, c.command, c.value), SCRIPT_DONE);
+    EXPECT_EQ(Text(2), c.text);
+    EXPECT_EQ(scenes[2]->calls,
+              c.event ? std::vector<std::string>{std::string("cb score ") + c.event} : std::vector<std::string>{});
+  }
+  // "add_score" -5 from 2 reaches the lower limit too.
+  ASSERT_EQ(Set(2, "monitor_type", "score"), SCRIPT_DONE);
+  ASSERT_EQ(Update(2, "set_score", 2.0f), SCRIPT_DONE);
+  ASSERT_EQ(Update(2, "add_score", -5.0f), SCRIPT_DONE);
+  EXPECT_EQ(monitor->GetRecord(2)->m_fScore, FLT_MIN);
+  EXPECT_EQ(Text(2), "0");
+}
+
+// Records are per scene; the refusals: unknown monitor, unknown type (kept), an update before
+// any record, a failing callback (after the clamp), while timer and unknown commands pass.
+TEST_F(MonitorTest, RecordsAndRefusals) {
+  EXPECT_EQ(Update(1, "set_score", 1.0f), ERR_FAILED);  // no table yet
+  EXPECT_EQ(Update(1, "start_timer", 1.0f), ERR_FAILED);
+  ASSERT_EQ(Set(1, "monitor_type", "score"), SCRIPT_DONE);
+  EXPECT_EQ(Set(1, "monitor_type", "scores"), ERR_FAILED);
+  EXPECT_EQ(monitor->GetRecord(1)->m_nMonitorType, u32{MONITOR_TYPE_SCORE});
+  EXPECT_EQ(Set(1, "whatever", "1"), SCRIPT_DONE);
+  EXPECT_EQ(Update(2, "set_score", 1.0f), ERR_FAILED);  // the other scene has no record
+  for (const char* command : {"set_timer", "start_timer", "stop_timer", "pause_timer", "other"}) {
+    EXPECT_EQ(Update(2, command, 1.0f), SCRIPT_DONE) << command;
+  }
+  EXPECT_EQ(monitor->GetRecord(2), nullptr);
+  EXPECT_EQ(Update(1, "set_score", 4.0f), SCRIPT_DONE);
+  EXPECT_EQ(Text(1), "4");
+
+  ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString("hall"), ScriptWordFromString("monitor_type"),
+                                            ScriptWordFromString("score")};
+  ScriptHostCall call{};
+  call.args = words;
+  call.argCount = 3;
+  EXPECT_EQ(scenes[1]->setMonitorParameters(&call), ERR_FAILED);  // "hall" is no monitor
+  monitor->m_bModelLoaded = 0;
+  EXPECT_EQ(Set(1, "monitor_type", "score"), ERR_FAILED);
+  monitor->m_bModelLoaded = 1;
+
+  ASSERT_EQ(Set(1, "callback_events", "cb"), SCRIPT_DONE);
+  ASSERT_EQ(Set(1, "set_score_to_win", "5"), SCRIPT_DONE);
+  scenes[1]->answer = ERR_FAILED;
+  EXPECT_EQ(Update(1, "add_score", 3.0f), ERR_FAILED);
+  EXPECT_EQ(Text(1), "5");
+  scenes[1]->answer = SCRIPT_SUSPEND;
+  EXPECT_EQ(Update(1, "add_score", 3.0f), SCRIPT_DONE);
+}
+
+// "monitor_item_name" names an element; an unknown one is refused; other keys are ignored.
+TEST_F(MonitorTest, MonitorItemKey) {
+  auto setParameter = [&](const char* key, const char* value) {
+    ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString(key), ScriptWordFromString(value)};
+    ScriptHostCall call{};
+    call.args = words;
+    call.argCount = 2;
+    return monitor->setObjectParameters(&call);
+  };
+  EXPECT_EQ(monitor->CheckParameters(), ERR_FAILED);
+  EXPECT_EQ(setParameter("monitor_item_name", "item2"), SCRIPT_DONE);
+  EXPECT_EQ(monitor->m_nMonitorItem, 2);
+  EXPECT_EQ(monitor->CheckParameters(), 0);
+  EXPECT_EQ(setParameter("monitor_item_name", "lid"), ERR_FAILED);
+  EXPECT_EQ(monitor->m_nMonitorItem, 2);
+  EXPECT_EQ(setParameter("font", "x"), SCRIPT_DONE);
+}
+
+// The records come back with the state; a damaged state is refused and the monitor keeps what
+// it had: an item it lacks, a table larger than the objects manager's, an unknown type.
+TEST_F(MonitorTest, SavedState) {
+  ASSERT_EQ(Set(2, "monitor_type", "score_count"), SCRIPT_DONE);
+  ASSERT_EQ(Set(2, "set_score_to_win", "10"), SCRIPT_DONE);
+  ASSERT_EQ(Set(2, "callback_events", "cb"), SCRIPT_DONE);
+  ASSERT_EQ(Update(2, "set_score", 6.0f), SCRIPT_DONE);
+  monitor->m_nMonitorItem = 1;
+  const std::vector<u8> file = Save(monitor);
+
+  CObjectsInterfaceMonitor* restored = MakeMonitor();
+  ASSERT_EQ(Load(restored, file), 0);
+  EXPECT_EQ(restored->m_nMonitorItem, 1);
+  ASSERT_EQ(restored->m_records.size(), 3u);
+  EXPECT_EQ(restored->GetRecord(1), nullptr);
+  MonitorRecord* record = restored->GetRecord(2);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->m_fScore, 6.0f);
+  EXPECT_EQ(record->m_fScoreToWin, 10.0f);
+  EXPECT_EQ(record->m_fScoreToLose, FLT_MIN);
+  EXPECT_EQ(record->m_strCallback, "cb");
+  EXPECT_EQ(record->m_nMonitorType, u32{MONITOR_TYPE_SCORE_COUNT});
+  EXPECT_EQ(Narrow(record->m_szText), "6/10");
+  EXPECT_EQ(Save(restored), file);
+
+  // The fields after the base state: item, size, then slot 0 (absent), 1 (absent), 2.
+  u32 dataLength = 0;
+  std::memcpy(&dataLength, file.data() + 16, 4);
+  const size_t end = UTILS_CHUNK_HEADER_SIZE + dataLength;
+  const size_t typeAt = end - 2 * MONITOR_TEXT_UNITS - 4;
+  // Record 2: 3 floats, the callback record (length word and "cb"), type, text.
+  const size_t itemAt = typeAt - 4 - 2 - 4 - 12 - 1 - 1 - 1 - 4 - 4;
+  const struct {
+    const char* name;
+    size_t at;
+    u32 word;
+  } damaged[] = {
+      {"item past the elements", itemAt, 3},
+      {"item below -1", itemAt, 0xFFFFFFFE},
+      {"table larger than the objects", itemAt + 4, 4},
+      {"huge table", itemAt + 4, 0xFFFFFFFF},
+      {"unknown type", typeAt, 7},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.name);
+    std::vector<u8> bad = file;
+    std::memcpy(bad.data() + c.at, &c.word, 4);
+    EXPECT_EQ(Load(restored, bad), ERR_FAILED);
+    EXPECT_EQ(restored->m_nMonitorItem, 1);
+    EXPECT_EQ(Narrow(restored->GetRecord(2)->m_szText), "6/10");
+  }
+  // An unterminated text is cut at its last unit.
+  std::vector<u8> full = file;
+  for (u32 i = 0; i < MONITOR_TEXT_UNITS; ++i) full[end - 2 * MONITOR_TEXT_UNITS + 2 * i] = '7';
+  ASSERT_EQ(Load(restored, full), 0);
+  EXPECT_EQ(Narrow(restored->GetRecord(2)->m_szText), std::string(MONITOR_TEXT_UNITS - 1, '7'));
+  // A short state.
+  std::vector<u8> shortFile = file;
+  const u32 shorter = dataLength - 2;
+  std::memcpy(shortFile.data() + 16, &shorter, 4);
+  shortFile.resize(shortFile.size() - 2);
+  EXPECT_EQ(Load(restored, shortFile), ERR_FAILED);
+}
+
+}  // namespace
