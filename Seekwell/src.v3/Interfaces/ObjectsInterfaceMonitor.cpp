@@ -9,11 +9,15 @@
 #include "Kest/ScriptStatus.h"
 #include "Objects/ItemFunctionSupport.h"
 #include "Objects/ObjectsManager.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 
@@ -144,6 +148,11 @@ i32 CObjectsInterfaceMonitor::UpdateMonitorText(MonitorRecord* record) {
       return 0;
   }
   SetText(record, text);
+  // A charset font draws codes, not characters.
+  auto* world = dynamic_cast<CManagedWorld*>(m_pSharedInfos->m_pWorld);
+  if (world && world->m_pFont && world->m_pFont->m_nType == FONT_TYPE_CHARSET && world->m_pStringsManager) {
+    world->m_pStringsManager->DecodeSymbols(record->m_szText);
+  }
   return 0;
 }
 
@@ -165,7 +174,67 @@ i32 CObjectsInterfaceMonitor::Release() {
 i32 CObjectsInterfaceMonitor::DrawElement(u32 item) {
   if (CObjectsBase::DrawElement(item) < 0) return ERR_FAILED;
   if (m_records.empty()) return ERR_FAILED;
+  DrawMonitorText(item);
   return 0;
+}
+
+void CObjectsInterfaceMonitor::DrawMonitorText(u32 item) {
+  CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
+  if (m_nMonitorItem < 0 || item != static_cast<u32>(m_nMonitorItem) || !objects || !objects->m_pCurrentLevel) return;
+  const MonitorRecord* record = GetRecord(objects->m_pCurrentLevel->m_nIndex);
+  auto* world = dynamic_cast<CManagedWorld*>(m_pSharedInfos->m_pWorld);
+  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  ElementInfo* e = GetElement(item);
+  if (!record || record->m_szText[0] == 0 || !world || !world->m_pFont || !ex || !e) return;
+
+  f32 box[4];
+  MonitorBox(item, box);
+  const f32 width = ex->m_fonts.monitorSize.fWidth * ex->m_fTextScale;
+  const f32 height = ex->m_fonts.monitorSize.fHeight * ex->m_fTextScale;
+  vec3 size{0.0f, 0.0f, 0.0f};
+  world->m_pFont->MeasureText(&size, record->m_szText, width, height);
+  f32 x = box[0], y = box[1];
+  PlaceMonitorText(e->m_nTextAlign, box, size.x, size.y, &x, &y);
+  const u32 colour = (static_cast<u32>(e->m_nDrawnAlpha) << 24) | (e->m_nTextColor & 0xFFFFFF);
+  vec3 end{0.0f, 0.0f, 0.0f};
+  world->m_pFont->DrawText(&end, record->m_szText, x, y, 0.0f, 0, colour, width, height, nullptr, nullptr, 0);
+}
+
+void CObjectsInterfaceMonitor::MonitorBox(u32 item, f32 box[4]) {
+  ElementInfo* e = GetElement(item);
+  if (e->m_nHitRect >= 0 && m_pRects && static_cast<u32>(e->m_nHitRect) < m_nRectCount) {
+    const HitRect& r = m_pRects[e->m_nHitRect];
+    box[0] = r.m_fLeft, box[1] = r.m_fTop, box[2] = r.m_fRight, box[3] = r.m_fBottom;
+  } else {
+    vec3 p;
+    GetElementWorldPosition(&p, item);
+    box[0] = e->m_rcDesign[0] + p.x, box[1] = e->m_rcDesign[1] + p.y;
+    box[2] = e->m_rcDesign[2] + p.x, box[3] = e->m_rcDesign[3] + p.y;
+  }
+  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  box[0] = (box[0] - e->m_vPivot[0]) * ex->m_fScaleX, box[2] = (box[2] - e->m_vPivot[0]) * ex->m_fScaleX;
+  box[1] = (box[1] - e->m_vPivot[1]) * ex->m_fScaleY, box[3] = (box[3] - e->m_vPivot[1]) * ex->m_fScaleY;
+}
+
+void PlaceMonitorText(u32 align, const f32 box[4], f32 textWidth, f32 textHeight, f32* x, f32* y) {
+  const f32 boxWidth = box[2] - box[0], boxHeight = box[3] - box[1];
+  *x = box[0], *y = box[1];
+  switch (align) {
+    case 1:
+    case 2:
+      *x = box[0] + (boxWidth - textWidth) * 0.5f;
+      break;
+    case 3:
+    case 4:
+      *x = box[0] + (boxWidth - textWidth) * 0.5f;
+      *y = box[1] + (boxHeight - textHeight) * 0.5f;
+      break;
+    case 5:
+      *x = box[0] + boxWidth - textWidth;
+      break;
+    default:
+      break;
+  }
 }
 
 i32 CObjectsInterfaceMonitor::LoadEventsFromParam(const char* key, const char* value) {

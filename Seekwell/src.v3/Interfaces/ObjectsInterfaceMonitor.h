@@ -72,6 +72,13 @@ class CObjectsInterfaceMonitor : public CObjectsInterface {
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
 
+  // For the monitor item: the current level's text, when it has one, placed in the item's box
+  // by the item's alignment code, in the item's text colour under its alpha.
+  void DrawMonitorText(u32 item);
+  // The monitor item's box in screen-fit units: its hit rectangle, else its rectangle where the
+  // item is; less its pivot.
+  void MonitorBox(u32 item, f32 box[4]);
+
   // The caller's record, null when it has none.
   MonitorRecord* GetRecord(u32 caller);
 
@@ -80,6 +87,10 @@ class CObjectsInterfaceMonitor : public CObjectsInterface {
   // the first "setMonitorParameters".
   std::vector<std::unique_ptr<MonitorRecord>> m_records;
 };
+
+// The text's top left in the box {left, top, right, bottom} by the item's alignment code: 1 and
+// 2 centre across, 3 and 4 centre both ways, 5 right; any other code the top left.
+void PlaceMonitorText(u32 align, const f32 box[4], f32 textWidth, f32 textHeight, f32* x, f32* y);
 
 // The float truncated toward zero, saturated at the i32 limits; NaN gives 0.
 i32 MonitorTruncate(f32 value);

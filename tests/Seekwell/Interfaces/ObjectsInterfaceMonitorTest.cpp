@@ -14,6 +14,8 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "Seekwell/ObjectsFixture.h"
+#include "Seekwell/Objects/ExtraDimTextFixture.h"
+#include "World/SharedInfosEx.h"
 #include "World/SeekwellWorld.h"
 
 namespace {
@@ -79,6 +81,7 @@ class MonitorTest : public ObjectsFixtureOf<CSeekwellWorld> {
     for (u32 i = 0; i < manager.m_nObjectCount; ++i) manager.m_ppObjects[i] = nullptr;  // the fixture's own
     manager.Release();
     world.m_pObjectsManager = nullptr;
+    world.m_pFont = nullptr;  // a test's own
     ObjectsFixtureOf<CSeekwellWorld>::TearDown();
   }
   CObjectsInterfaceMonitor* MakeMonitor() {
@@ -307,6 +310,63 @@ TEST_F(MonitorTest, SavedState) {
   std::memcpy(shortFile.data() + 16, &shorter, 4);
   shortFile.resize(shortFile.size() - 2);
   EXPECT_EQ(Load(restored, shortFile), ERR_FAILED);
+}
+
+// The text's place in a box from (10, 20) to (110, 70) for a text 40 x 10, by alignment code.
+TEST(MonitorPlacement, ByAlignmentCode) {
+  const f32 box[4] = {10.0f, 20.0f, 110.0f, 70.0f};
+  const struct {
+    u32 align;
+    f32 x, y;
+  } cases[] = {{0, 10, 20}, {1, 40, 20}, {2, 40, 20}, {3, 40, 40}, {4, 40, 40}, {5, 70, 20}, {6, 10, 20}, {99, 10, 20}};
+  for (const auto& c : cases) {
+    f32 x = -1.0f, y = -1.0f;
+    PlaceMonitorText(c.align, box, 40.0f, 10.0f, &x, &y);
+    EXPECT_EQ(x, c.x) << c.align;
+    EXPECT_EQ(y, c.y) << c.align;
+  }
+}
+
+// Only the monitor item gets a text, only that of the current level's record, and only once
+// the record has one; it is drawn at the monitor size times the text scale, in the item's own
+// text colour under its alpha.
+TEST_F(MonitorTest, DrawsTheCurrentLevelsText) {
+  MonoFont font(s);
+  world.m_pFont = &font;
+  ex->m_fonts.monitorSize = {10.0f, 20.0f};
+  ex->m_fTextScale = 2.0f;
+  ex->m_fScaleX = ex->m_fScaleY = 1.0f;
+  monitor->m_nMonitorItem = 1;
+  ElementInfo* e = monitor->GetElement(1);
+  e->m_nTextColor = 0x12345678;
+  e->m_nDrawnAlpha = 0x80;
+  e->m_nTextAlign = 0;
+
+  EXPECT_EQ(monitor->DrawElement(1), ERR_FAILED);  // no table yet
+  monitor->DrawMonitorText(1);
+  ASSERT_EQ(Set(1, "monitor_type", "score"), SCRIPT_DONE);
+  ASSERT_EQ(Set(2, "monitor_type", "score"), SCRIPT_DONE);
+  manager.m_pCurrentLevel = scenes[1];
+  monitor->DrawMonitorText(1);  // the record's text is still empty
+  ASSERT_EQ(Update(2, "set_score", 9.0f), SCRIPT_DONE);
+  monitor->DrawMonitorText(1);  // another scene's record
+  EXPECT_TRUE(font.drawn.empty());
+  ASSERT_EQ(Update(1, "set_score", 4.0f), SCRIPT_DONE);
+  monitor->DrawMonitorText(0);  // not the monitor item
+  EXPECT_TRUE(font.drawn.empty());
+  monitor->DrawMonitorText(1);
+  ASSERT_EQ(font.drawn.size(), 1u);
+  f32 box[4];
+  monitor->MonitorBox(1, box);
+  EXPECT_EQ(font.drawn[0].text, u"4");
+  EXPECT_EQ(font.drawn[0].x, box[0]);
+  EXPECT_EQ(font.drawn[0].y, box[1]);
+  EXPECT_EQ(font.drawn[0].flags, 0u);
+  EXPECT_EQ(font.drawn[0].colour, 0x80345678u);
+  EXPECT_EQ(font.drawn[0].size, 20.0f);
+  EXPECT_EQ(font.drawn[0].lineHeight, 40.0f);
+  manager.m_pCurrentLevel = nullptr;
+  world.m_pFont = nullptr;
 }
 
 }  // namespace
