@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
+#include "Managers/ManagerState.h"
 #include "Objects/ItemFunctionSupport.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -64,6 +66,14 @@ MonitorRecord* CObjectsInterfaceMonitor::GetRecord(u32 caller) {
 }
 
 i32 CObjectsInterfaceMonitor::SetMonitorParameters(u32 caller, const char* command, const char* value) {
+  try {
+    return ConfigureRecord(caller, command, value);
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(m_pSharedInfos);
+  }
+}
+
+i32 CObjectsInterfaceMonitor::ConfigureRecord(u32 caller, const char* command, const char* value) {
   if (m_records.empty()) m_records.resize(RecordSlots(m_pSharedInfos));
   if (caller >= m_records.size()) return ERR_FAILED;
   if (!m_records[caller]) m_records[caller] = std::make_unique<MonitorRecord>();
@@ -247,6 +257,14 @@ i32 CObjectsInterfaceMonitor::LoadEventsFromParam(const char* key, const char* v
 
 i32 CObjectsInterfaceMonitor::LoadState(CUtilsStreamChunk* chunk) {
   if (CObjectsBase::LoadState(chunk) < 0) return ERR_FAILED;
+  try {
+    return LoadRecords(chunk);
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(m_pSharedInfos);
+  }
+}
+
+i32 CObjectsInterfaceMonitor::LoadRecords(CUtilsStreamChunk* chunk) {
   i32 item = 0;
   u32 size = 0;
   if (!chunk->Read(&item, 4, 1) || !chunk->Read(&size, 4, 1)) return ERR_FAILED;

@@ -42,7 +42,8 @@ class CObjectsInterfaceMonitor : public CObjectsInterface {
 
   // Configures the caller's record (made on first use): "monitor_type", "callback_events",
   // "set_score_to_win", "set_score_to_lose"; other commands do nothing. 0; ERR_FAILED for an
-  // unknown type name (the type is kept) or a caller outside the objects manager.
+  // unknown type name (the type is kept) or a caller outside the objects manager;
+  // ERR_OUT_OF_MEMORY when the table or the record cannot be made.
   virtual i32 SetMonitorParameters(u32 caller, const char* command, const char* value);
   // "set_score" and "add_score" change the caller's score, check the limits and format the
   // text; timer and other commands do nothing. 0; ERR_FAILED without a record table, for a
@@ -78,6 +79,11 @@ class CObjectsInterfaceMonitor : public CObjectsInterface {
   // The monitor item's box in screen-fit units: its hit rectangle, else its rectangle where the
   // item is; less its pivot.
   void MonitorBox(u32 item, f32 box[4]);
+
+  // SetMonitorParameters and LoadState after the base state, without the out-of-memory answer
+  // (ERR_OUT_OF_MEMORY, also the world's last error) their callers give.
+  i32 ConfigureRecord(u32 caller, const char* command, const char* value);
+  i32 LoadRecords(CUtilsStreamChunk* chunk);
 
   // The caller's record, null when it has none.
   MonitorRecord* GetRecord(u32 caller);
