@@ -369,4 +369,48 @@ TEST_F(MonitorTest, DrawsTheCurrentLevelsText) {
   world.m_pFont = nullptr;
 }
 
+// The box is the hit rectangle when the item has one, else its rectangle where it is; both less
+// the pivot and scaled to the screen fit.
+TEST_F(MonitorTest, MonitorItemBox) {
+  ex->m_fScaleX = ex->m_fScaleY = 1.0f;
+  ElementInfo* e = monitor->GetElement(1);
+  e->m_vPivot[0] = e->m_vPivot[1] = 0.0f;
+  e->m_nHitRect = -1;
+  f32 plain[4];
+  monitor->MonitorBox(1, plain);
+  ex->m_fScaleX = 2.0f, ex->m_fScaleY = 3.0f;
+  e->m_vPivot[0] = 5.0f, e->m_vPivot[1] = 7.0f;
+  f32 box[4];
+  monitor->MonitorBox(1, box);
+  EXPECT_EQ(box[0], (plain[0] - 5.0f) * 2.0f);
+  EXPECT_EQ(box[1], (plain[1] - 7.0f) * 3.0f);
+  EXPECT_EQ(box[2], (plain[2] - 5.0f) * 2.0f);
+  EXPECT_EQ(box[3], (plain[3] - 7.0f) * 3.0f);
+
+  monitor->m_pRects = static_cast<HitRect*>(UTILS_CALLOC(1, sizeof(HitRect)));
+  ASSERT_NE(monitor->m_pRects, nullptr);
+  monitor->m_nRectCount = 1;
+  monitor->m_pRects[0].m_fLeft = 10.0f, monitor->m_pRects[0].m_fTop = 20.0f;
+  monitor->m_pRects[0].m_fRight = 110.0f, monitor->m_pRects[0].m_fBottom = 70.0f;
+  e->m_nHitRect = 0;
+  monitor->MonitorBox(1, box);
+  EXPECT_EQ(box[0], 10.0f);
+  EXPECT_EQ(box[1], 39.0f);
+  EXPECT_EQ(box[2], 210.0f);
+  EXPECT_EQ(box[3], 189.0f);
+}
+
+// A release forgets the item and every record; a reload of the items forgets the item.
+TEST_F(MonitorTest, ReleaseAndReload) {
+  ASSERT_EQ(Set(1, "monitor_type", "score"), SCRIPT_DONE);
+  monitor->m_nMonitorItem = 2;
+  monitor->ReloadElementInfos();
+  EXPECT_EQ(monitor->m_nMonitorItem, -1);
+  EXPECT_NE(monitor->GetRecord(1), nullptr);
+  monitor->m_nMonitorItem = 2;
+  monitor->Release();
+  EXPECT_EQ(monitor->m_nMonitorItem, -1);
+  EXPECT_TRUE(monitor->m_records.empty());
+}
+
 }  // namespace
