@@ -113,12 +113,18 @@ i32 CObjectsInterfaceMonitor::OnMonitorUpdate(u32 caller, const char* command, f
 }
 
 i32 CObjectsInterfaceMonitor::CallMonitorCallback(u32 caller, MonitorRecord* record, const char* event) {
-  if (!record || record->m_strCallback.empty()) return 0;
+  // A callback that changes the score again from inside itself is not called again: a score
+  // held at a limit would otherwise recurse without end.
+  if (!record || record->m_strCallback.empty() || record->m_bInCallback) return 0;
   CObjectsBase* scene = ObjectAt(this, caller);
   if (!scene) return ERR_FAILED;
+  // A copy: the callback may replace its own name.
+  const std::string callback = record->m_strCallback;
   ScriptWord args[3] = {0, ScriptWordFromString(m_szName ? m_szName : ""), ScriptWordFromString(event)};
-  const i32 result = scene->CallScriptFunction(record->m_strCallback.c_str(), MONITOR_CALLBACK_CONTEXT, 1, args,
-                                               MONITOR_CALLBACK_TYPE_WORD);
+  record->m_bInCallback = true;
+  const i32 result =
+      scene->CallScriptFunction(callback.c_str(), MONITOR_CALLBACK_CONTEXT, 1, args, MONITOR_CALLBACK_TYPE_WORD);
+  record->m_bInCallback = false;
   return result == SCRIPT_SUSPEND || result >= 0 ? 0 : ERR_FAILED;
 }
 

@@ -34,6 +34,7 @@ struct MonitorRecord {
   std::string m_strCallback;     // the scene's script function told about the limits; empty none
   u32 m_nMonitorType = MONITOR_TYPE_NONE;
   wchar m_szText[MONITOR_TEXT_UNITS] = {};  // always terminated
+  bool m_bInCallback = false;               // the callback runs (not saved)
 };
 
 class CObjectsInterfaceMonitor : public CObjectsInterface {
@@ -50,7 +51,8 @@ class CObjectsInterfaceMonitor : public CObjectsInterface {
   // score command without the caller's record, or when the callback fails.
   virtual i32 OnMonitorUpdate(u32 caller, const char* command, f32 value);
   // Calls the record's callback of the caller's script with (0, monitor name, event). 0 also
-  // without a callback and for a suspended call; ERR_FAILED for another failure.
+  // without a callback, from inside the callback itself, and for a suspended call; ERR_FAILED
+  // for another failure.
   virtual i32 CallMonitorCallback(u32 caller, MonitorRecord* record, const char* event);
   // For the score kinds: a score at or beyond a limit becomes that limit and the callback hears
   // "on_max_score_reached" or "on_min_score_reached". The callback's result.

@@ -3,6 +3,7 @@
 // state with its checks.
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,12 @@ class NotingScene : public TestObject {
     EXPECT_EQ(typeWord, 0x30000441u);
     EXPECT_EQ(args[0], ScriptWord{0});
     calls.push_back(std::string(name) + " " + ScriptWordString(args[1]) + " " + ScriptWordString(args[2]));
+    if (inside) inside();
     return answer;
   }
   std::vector<std::string> calls;
   i32 answer = 0;
+  std::function<void()> inside;  // what the callback does
 };
 
 // The word a script passes for a float argument: its bits.
@@ -230,7 +233,8 @@ TEST_F(MonitorTest, RecordsAndRefusals) {
   EXPECT_EQ(Update(1, "add_score", 3.0f), SCRIPT_DONE);
 }
 
-// "monitor_item_name" names an element; an unknown one is refused; other keys are ignored.
+// "monitor_item_name" names an element; an unknown one is refused; other keys are ignored;
+// the extra render is not handled.
 TEST_F(MonitorTest, MonitorItemKey) {
   auto setParameter = [&](const char* key, const char* value) {
     ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString(key), ScriptWordFromString(value)};
@@ -246,6 +250,12 @@ TEST_F(MonitorTest, MonitorItemKey) {
   EXPECT_EQ(setParameter("monitor_item_name", "lid"), ERR_FAILED);
   EXPECT_EQ(monitor->m_nMonitorItem, 2);
   EXPECT_EQ(setParameter("font", "x"), SCRIPT_DONE);
+  // The monitor has no render switch of its own.
+  ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString("shadow"), 1};
+  ScriptHostCall call{};
+  call.args = words;
+  call.argCount = 2;
+  EXPECT_EQ(monitor->setObjectExtraRender(&call), SCRIPT_DONE_NOVALUE);
 }
 
 // The records come back with the state; a damaged state is refused and the monitor keeps what
@@ -411,6 +421,25 @@ TEST_F(MonitorTest, ReleaseAndReload) {
   monitor->Release();
   EXPECT_EQ(monitor->m_nMonitorItem, -1);
   EXPECT_TRUE(monitor->m_records.empty());
+}
+
+// A callback that sets the score at the limit again from inside itself is not called again
+// (it would recurse without end); the next change from outside calls it again.
+TEST_F(MonitorTest, CallbackDoesNotRecurse) {
+  ASSERT_EQ(Set(1, "monitor_type", "score"), SCRIPT_DONE);
+  ASSERT_EQ(Set(1, "set_score_to_win", "3"), SCRIPT_DONE);
+  ASSERT_EQ(Set(1, "callback_events", "cb"), SCRIPT_DONE);
+  u32 nested = 0;
+  scenes[1]->inside = [&] {
+    ++nested;
+    EXPECT_EQ(Update(1, "add_score", 1.0f), SCRIPT_DONE);
+  };
+  EXPECT_EQ(Update(1, "set_score", 5.0f), SCRIPT_DONE);
+  EXPECT_EQ(nested, 1u);
+  EXPECT_EQ(Text(1), "3");
+  scenes[1]->inside = nullptr;
+  EXPECT_EQ(Update(1, "add_score", 1.0f), SCRIPT_DONE);
+  EXPECT_EQ(scenes[1]->calls.size(), 2u);
 }
 
 }  // namespace
