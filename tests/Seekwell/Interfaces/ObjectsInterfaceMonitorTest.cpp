@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,11 @@ TEST_F(MonitorTest, TextsByKind) {
       {"score", nullptr, "set_score", -5.0f, "0", "on_min_score_reached"},
       {"score", nullptr, "set_score", 1e30f, "2147483647", nullptr},
       {"score_countdown", nullptr, "set_score", 2.0f, "2147483645/2147483647", nullptr},
+      {"score_count", "1e300", "set_score", 5.0f, "5/2147483647", nullptr},
+      {"score_count", "-1e300", "set_score", 5.0f, "-2147483648/-2147483648", "on_max_score_reached"},
+      {"score_countdown", "-1e300", "add_score", -1e30f, "0/-2147483648", "on_max_score_reached"},
+      {"score_count", "nan", "set_score", 5.0f, "5/0", nullptr},
+      {"score", nullptr, "set_score", std::numeric_limits<f32>::quiet_NaN(), "0", nullptr},
       {"timer_count", nullptr, "set_score", 4.0f, "", nullptr},
       {"timer_countdown", nullptr, "set_score", -4.0f, "", nullptr},
   };
