@@ -16,8 +16,8 @@
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
-#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "World/SharedInfosEx.h"
 
