@@ -10,6 +10,7 @@
 #include "Interfaces/ObjectsInterfaceButtons.h"
 #include "Interfaces/ObjectsInterfaceLabels.h"
 #include "Interfaces/ObjectsInterfacePopups.h"
+#include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
