@@ -7,6 +7,9 @@
 
 #include "Interfaces/ObjectsInterfaceToolbar.h"
 
+// The type id of the inventory toolbar.
+constexpr u32 INVENTORY_TYPE = 268;
+
 // The number of slots of the inventory.
 constexpr u32 INVENTORY_SLOT_COUNT = 6;
 
@@ -18,8 +21,53 @@ struct InventorySlot {
 
 class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
  public:
-  CObjectsInterfaceToolbarInventory(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterfaceToolbar(sharedInfos, objectIndex, constructId) {
-    m_nType = 268;
-  }
+  CObjectsInterfaceToolbarInventory(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId);
+  ~CObjectsInterfaceToolbarInventory() override;
+
+  // The interface load, then six free slots. ERR_OUT_OF_MEMORY (also the world's last error).
+  i32 Load() override;
+  // Frees the slots, then the interface release.
+  i32 Release() override;
+  // The base reload, then every slot is free.
+  i32 ReloadElementInfos() override;
+  // The toolbar check, then the slots are laid out in one row inside the bounding box.
+  i32 CheckParameters() override;
+  // The toolbar keys; any other key naming an element is accepted and ignored (SCRIPT_DONE).
+  // A name no element bears: ERR_FAILED.
+  i32 LoadEventsFromParam(const char* key, const char* value) override;
+  // "is_empty": true; "is_prev_next": no value; anything else ERR_FAILED.
+  i32 getObjectParameters(ScriptHostCall* call) override;
+  // The previous and next buttons only play the click sound; other clicks go to the base.
+  i32 OnClick(f32 x, f32 y, u8 flag) override;
+  // A drop rule used the item up: one less in its slot; at 0 the slot is freed, the item locked
+  // and 0 answered. ERR_FAILED while some remain or when no slot holds the item.
+  i32 OnItemUsed(u32 item) override;
+  // The toolbar state, then the slot count, the slots and the cell size. 0 or ERR_FAILED.
+  i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
+  // Reads what SaveStateEx wrote. A short read, a slot count other than the inventory's, an
+  // item that is not one of the object's elements, a free slot with a count, a held item with
+  // none, or a position that is not a number answers ERR_FAILED and keeps the slots.
+  i32 LoadState(CUtilsStreamChunk* chunk) override;
+
+  // The first free slot takes the item with that count (a count below 1 counts as 1): the item
+  // becomes a child of the bounding box, moves to the slot, is unlocked and fades in.
+  // ERR_FAILED when no slot is free or the item is not one of the object's elements.
+  virtual i32 AddInventoryItems(u32 item, u32 count);
+  // The slot holding the item is freed; the item is consumed, locked and fades out. ERR_FAILED
+  // when no slot holds it.
+  virtual i32 RemoveInventoryItem(u32 item);
+
+  // The slot index holding the item, -1 none.
+  i32 FindSlot(u32 item) const;
+
+  InventorySlot* m_pSlots = nullptr;  // owned, m_nSlotCount entries
+  u32 m_nSlotCount = 0;
+  f32 m_fCellWidth = 0.0f;
+  f32 m_fCellHeight = 0.0f;
+
+ private:
+  void FreeSlots();
+  void LayoutSlots();
+  // Stops the item's running fade and starts one with those fade flags over the default time.
+  void StartItemFade(u32 item, u32 flags);
 };

@@ -233,9 +233,7 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
       &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::setMonitorParameters,
-      &CObjectsBase::onMonitorUpdate, &CObjectsBase::_onToolbarList, &CObjectsBase::onAddInventoryItems,
-      &CObjectsBase::_onAddInventoryItems, &CObjectsBase::onRemoveInventoryItems,
-      &CObjectsBase::_onRemoveInventoryItems,
+      &CObjectsBase::onMonitorUpdate, &CObjectsBase::_onToolbarList,
   };
   for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
 }
