@@ -133,9 +133,7 @@ i32 CObjectsInterfaceToolbarInventory::AddInventoryItems(u32 item, u32 count) {
   // A count of 0 (or a negative script value) could never be used up: it counts as one.
   slot.m_nItem = item;
   slot.m_nCount = count == 0 || count > 0x7FFFFFFFu ? 1 : count;
-  if (C3DObjectIndexEntry* entry = m_pMesh && m_pMesh->m_pIndex ? m_pMesh->m_pIndex->GetEntry(item) : nullptr) {
-    entry->nLink = m_nBoundingBox;
-  }
+  if (u32* parent = ParentWord(item)) *parent = m_nBoundingBox;
   ElementInfo* e = GetElement(item);
   if (e->m_pPositions && e->m_nPositionCount > 0) {
     e->m_pPositions[0].x = slot.m_fX;
@@ -211,5 +209,29 @@ i32 CObjectsInterfaceToolbarInventory::LoadState(CUtilsStreamChunk* chunk) {
   for (u32 i = 0; i < m_nSlotCount; ++i) m_pSlots[i] = read[i];
   m_fCellWidth = cell[0];
   m_fCellHeight = cell[1];
+  return 0;
+}
+
+u32* CObjectsInterfaceToolbarInventory::ParentWord(u32 item) {
+  C3DObjectIndexEntry* entry = m_pMesh && m_pMesh->m_pIndex ? m_pMesh->m_pIndex->GetEntry(item) : nullptr;
+  return entry ? &entry->nLink : nullptr;
+}
+
+i32 CObjectsInterfaceToolbarInventory::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk,
+                                                            ElementInfo* element) {
+  if (CObjectsBase::SaveElementToProfile(tree, chunk, element) < 0) return ERR_FAILED;
+  const u32* parent = ParentWord(element->m_nEntry);
+  const u32 word = parent ? *parent : kNone;
+  return chunk->Write(&word, 4, 1) ? 0 : ERR_FAILED;
+}
+
+i32 CObjectsInterfaceToolbarInventory::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
+  if (CObjectsBase::LoadElementFromProfile(chunk, element) < 0) return ERR_FAILED;
+  u32 word = kNone;
+  if (!chunk->Read(&word, 4, 1)) word = kNone;
+  // The word places the item relative to another element: it must name one, and not the item
+  // itself.
+  if (word != kNone && (word >= m_nElementCount || word == element->m_nEntry)) return ERR_FAILED;
+  if (u32* parent = ParentWord(element->m_nEntry)) *parent = word;
   return 0;
 }

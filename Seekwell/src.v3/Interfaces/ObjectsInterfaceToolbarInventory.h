@@ -49,6 +49,13 @@ class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
   // none, or a position that is not a number answers ERR_FAILED and keeps the slots.
   i32 LoadState(CUtilsStreamChunk* chunk) override;
 
+  // The base element state, then the parent word of the element's render-mesh entry (-1 when
+  // the state ends before it). A parent that is the element itself or not one of the object's
+  // elements answers ERR_FAILED.
+  i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) override;
+  // The base element state, then that parent word. 0 or ERR_FAILED.
+  i32 SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element) override;
+
   // The first free slot takes the item with that count (a count below 1 counts as 1): the item
   // becomes a child of the bounding box, moves to the slot, is unlocked and fades in.
   // ERR_FAILED when no slot is free or the item is not one of the object's elements.
@@ -66,6 +73,8 @@ class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
   f32 m_fCellHeight = 0.0f;
 
  private:
+  // The parent word of the item's render-mesh entry; null without a model.
+  u32* ParentWord(u32 item);
   void FreeSlots();
   void LayoutSlots();
   // Stops the item's running fade and starts one with those fade flags over the default time.

@@ -281,6 +281,61 @@ TEST_F(InventoryTest, SavedSlots) {
   EXPECT_EQ(Load(restored, shortFile), ERR_FAILED);
 }
 
+// The element chunks of the profile, as the profile writer makes them.
+std::vector<u8> SaveElements(CObjectsBase* object) {
+  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  {
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    EXPECT_EQ(object->SaveElementsToProfile(&tree, tree.CreateChunk(20000, nullptr)), 0);
+    EXPECT_TRUE(tree.Write());
+  }
+  return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+}
+
+i32 LoadElements(CObjectsBase* object, const std::vector<u8>& file) {
+  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  stream.Write(file.data(), 1, static_cast<u32>(file.size()));
+  stream.Rewind();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  return chunk ? object->LoadElementsFromProfile(chunk) : ERR_FAILED;
+}
+
+// A held item's place under the box comes back with its element state; a parent that is the
+// item itself or no element of the object is refused.
+TEST_F(InventoryTest, SavedParentWords) {
+  ASSERT_EQ(inventory->AddInventoryItems(Item(2), 1), 0);
+  const std::vector<u8> file = SaveElements(inventory);
+  CObjectsInterfaceToolbarInventory* restored = Make();
+  ASSERT_EQ(LoadElements(restored, file), 0);
+  for (u32 i = 0; i < inventory->m_nElementCount; ++i) {
+    EXPECT_EQ(restored->m_pMesh->m_pIndex->GetEntry(i)->nLink, i == Item(2) ? kBox : kNone) << i;
+  }
+
+  // Find the held item's word: the only saved word equal to the box index that turns into a
+  // refusal when it names the item itself.
+  const u32 bad[] = {Item(2), kFirstItem + kItems, 0xFFFFFFFEu};
+  bool found = false;
+  for (size_t at = 0; at + 4 <= file.size() && !found; ++at) {
+    u32 word = 0;
+    std::memcpy(&word, file.data() + at, 4);
+    if (word != kBox) continue;
+    std::vector<u8> broken = file;
+    std::memcpy(broken.data() + at, &bad[0], 4);
+    CObjectsInterfaceToolbarInventory* probe = Make();
+    if (LoadElements(probe, broken) != ERR_FAILED) continue;
+    found = true;
+    for (u32 b : bad) {
+      SCOPED_TRACE(b);
+      std::memcpy(broken.data() + at, &b, 4);
+      EXPECT_EQ(LoadElements(Make(), broken), ERR_FAILED);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
 // The script functions fill and empty the construction's inventory: shown items only, items of
 // the inventory object only, the first refusal ends the call and keeps what was done.
 TEST_F(InventoryTest, ScriptFunctions) {
