@@ -1,18 +1,25 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "Kest/ScriptStatus.h"
+#include "Managers/DragDropManager.h"
 #include "Managers/FadeManager.h"
 #include "Managers/SurroundManager.h"
 #include "Objects/ItemFunctionSupport.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DObjectIndex.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
+#include "Orvane3D_ToolBox/ManagedWorld.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsString.h"
+#include "World/SharedInfosEx.h"
 
 namespace {
 
@@ -234,4 +241,51 @@ i32 CObjectsInterfaceToolbarInventory::LoadElementFromProfile(CUtilsStreamChunk*
   if (word != kNone && (word >= m_nElementCount || word == element->m_nEntry)) return ERR_FAILED;
   if (u32* parent = ParentWord(element->m_nEntry)) *parent = word;
   return 0;
+}
+
+void CObjectsInterfaceToolbarInventory::Draw() {
+  CObjectsBase::Draw();
+  DrawFaintCopy();
+  DrawCounts();
+}
+
+// The dragged item follows the pointer; a faint copy stays in its slot.
+void CObjectsInterfaceToolbarInventory::DrawFaintCopy() {
+  i32 item = m_nPressedElement;
+  if (item < 0) {
+    const CDragDropManager* drops = WorldDragDropManager(m_pSharedInfos);
+    if (drops && drops->m_nBackObject == static_cast<i32>(m_nIndex)) item = drops->m_nBackItem;
+  }
+  if (item < 0 || static_cast<u32>(item) >= m_nElementCount) return;
+  ElementInfo* e = GetElement(static_cast<u32>(item));
+  f32 offset[3];
+  std::memcpy(offset, e->m_vDragOffset, sizeof(offset));
+  std::memset(e->m_vDragOffset, 0, sizeof(e->m_vDragOffset));
+  UpdateAndDrawElement(static_cast<u32>(item), 0.5f);
+  std::memcpy(e->m_vDragOffset, offset, sizeof(offset));
+}
+
+// "%d x " at the lower-left corner of every slot holding two or more.
+void CObjectsInterfaceToolbarInventory::DrawCounts() {
+  auto* world = dynamic_cast<CManagedWorld*>(m_pSharedInfos->m_pWorld);
+  CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  if (!world || !world->m_pFont || !ex || !m_pSlots) return;
+  vec3 object;
+  GetObjectPosition(&object);
+  const FontSize& size = ex->m_fonts.inventorySize;
+  const f32 height = size.fHeight * ex->m_fTextScale;
+  for (u32 i = 0; i < m_nSlotCount; ++i) {
+    const InventorySlot& slot = m_pSlots[i];
+    if (slot.m_nItem == kNone || slot.m_nCount < 2) continue;
+    wchar text[32];
+    UtilsSprintf(text, 32, u"%d x ", static_cast<i32>(slot.m_nCount));
+    if (world->m_pFont->m_nType == FONT_TYPE_CHARSET && world->m_pStringsManager) {
+      world->m_pStringsManager->DecodeSymbols(text);
+    }
+    const f32 x = (slot.m_fX - m_fCellWidth * 0.5f + object.x) * ex->m_xfFit[2];
+    const f32 y = (slot.m_fY + m_fCellHeight * 0.5f + object.y) * ex->m_xfFit[3] - height;
+    vec3 end;
+    world->m_pFont->DrawText(&end, text, x, y, slot.m_fZ + object.z, 0, ex->m_fonts.nInventoryColor,
+                             size.fWidth * ex->m_fTextScale, height, nullptr, nullptr, 0);
+  }
 }

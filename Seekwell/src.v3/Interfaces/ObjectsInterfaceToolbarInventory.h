@@ -56,6 +56,11 @@ class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
   // The base element state, then that parent word. 0 or ERR_FAILED.
   i32 SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element) override;
 
+  // The object's elements; then a faint copy (alpha 0.5) of the pressed item, or of the item
+  // the drag and drop manager moves when it is one of ours, in its own place; then "%d x "
+  // beside every slot holding two or more.
+  void Draw() override;
+
   // The first free slot takes the item with that count (a count below 1 counts as 1): the item
   // becomes a child of the bounding box, moves to the slot, is unlocked and fades in.
   // ERR_FAILED when no slot is free or the item is not one of the object's elements.
@@ -77,6 +82,8 @@ class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
   u32* ParentWord(u32 item);
   void FreeSlots();
   void LayoutSlots();
+  void DrawFaintCopy();
+  void DrawCounts();
   // Stops the item's running fade and starts one with those fade flags over the default time.
   void StartItemFade(u32 item, u32 flags);
 };

@@ -12,7 +12,9 @@
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
+#include "Managers/DragDropManager.h"
 #include "Managers/FadeManager.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DObjectIndex.h"
@@ -40,6 +42,42 @@ ObjectItemDesc Quad(const std::string& name, f32 x, f32 y, f32 w, f32 h, u32 dra
   item.scales = {{1.0f, ""}};
   return item;
 }
+
+// What the inventory draws over its elements: the items drawn at half opacity (with their drag
+// offset at that moment) and the texts.
+struct FaintCopy {
+  u32 item;
+  f32 offsetX, offsetY;
+  bool operator==(const FaintCopy&) const = default;
+};
+struct DrawnText {
+  std::u16string text;
+  f32 x, y, size, lineHeight;
+  u32 colour, flags;
+  bool operator==(const DrawnText&) const = default;
+};
+
+class RecordingInventory : public CObjectsInterfaceToolbarInventory {
+ public:
+  using CObjectsInterfaceToolbarInventory::CObjectsInterfaceToolbarInventory;
+  i32 UpdateAndDrawElement(u32 item, f32 alpha) override {
+    if (alpha == 0.5f) faint.push_back({item, GetElement(item)->m_vDragOffset[0], GetElement(item)->m_vDragOffset[1]});
+    return CObjectsInterfaceToolbarInventory::UpdateAndDrawElement(item, alpha);
+  }
+  std::vector<FaintCopy> faint;
+};
+
+class RecordingFont : public CLumenFont {
+ public:
+  explicit RecordingFont(CSharedInfos* s) : CLumenFont(s) {}
+  vec3* DrawText(vec3* out, const wchar* text, f32 x, f32 y, f32, u32 flags, u32 colour, f32 size, f32 lineHeight,
+                 const f32*, const void*, u32) override {
+    drawn.push_back({std::u16string(text), x, y, size, lineHeight, colour, flags});
+    *out = vec3{x, y, 0.0f};
+    return out;
+  }
+  std::vector<DrawnText> drawn;
+};
 
 class InventoryTest : public ObjectsFixtureOf<CSeekwellWorld> {
  protected:
@@ -75,7 +113,7 @@ class InventoryTest : public ObjectsFixtureOf<CSeekwellWorld> {
   }
   // A loaded, laid-out inventory whose three toolbar elements are set.
   CObjectsInterfaceToolbarInventory* Make() {
-    objects.push_back(std::make_unique<CObjectsInterfaceToolbarInventory>(s, 0, 0));
+    objects.push_back(std::make_unique<RecordingInventory>(s, 0, 0));
     auto* made = static_cast<CObjectsInterfaceToolbarInventory*>(objects.back().get());
     EXPECT_EQ(made->m_nType, 268u);
     EXPECT_EQ(made->Load(), 0);
@@ -279,6 +317,53 @@ TEST_F(InventoryTest, SavedSlots) {
   std::memcpy(shortFile.data() + 16, &shorter, 4);
   shortFile.resize(shortFile.size() - 4);
   EXPECT_EQ(Load(restored, shortFile), ERR_FAILED);
+}
+
+// A slot holding two or more shows "%d x " at its lower-left corner, raised by the text height,
+// in the inventory's font size and colour; the pressed item, or the one sliding back, leaves a
+// faint copy in its slot while its drag offset is kept for its own drawing.
+TEST_F(InventoryTest, DrawsCountsAndTheFaintCopy) {
+  RecordingFont font(s);
+  world.m_pFont = &font;
+  ex->m_fTextScale = 2.0f;
+  ex->m_fonts.inventorySize = {10.0f, 12.0f};
+  ex->m_fonts.nInventoryColor = 0xFF112233u;
+  CDragDropManager drops(s);
+  world.m_pDragDropManager = &drops;
+  auto* recording = static_cast<RecordingInventory*>(inventory);
+  ASSERT_EQ(inventory->AddInventoryItems(Item(0), 3), 0);
+  ASSERT_EQ(inventory->AddInventoryItems(Item(1), 1), 0);
+  ASSERT_EQ(inventory->AddInventoryItems(Item(2), 12), 0);
+  engine->BeginScene();
+  inventory->Draw();
+  const f32 y = 750.0f - 24.0f;
+  EXPECT_EQ(font.drawn, (std::vector<DrawnText>{{u"3 x ", 100.0f, y, 20.0f, 24.0f, 0xFF112233u, 0},
+                                                {u"12 x ", 300.0f, y, 20.0f, 24.0f, 0xFF112233u, 0}}));
+  EXPECT_TRUE(recording->faint.empty());
+
+  ElementInfo* dragged = inventory->GetElement(Item(1));
+  dragged->m_vDragOffset[0] = 40.0f;
+  dragged->m_vDragOffset[1] = -30.0f;
+  inventory->m_nPressedElement = static_cast<i32>(Item(1));
+  inventory->Draw();
+  EXPECT_EQ(recording->faint, (std::vector<FaintCopy>{{Item(1), 0.0f, 0.0f}}));
+  EXPECT_FLOAT_EQ(dragged->m_vDragOffset[0], 40.0f);
+  EXPECT_FLOAT_EQ(dragged->m_vDragOffset[1], -30.0f);
+
+  recording->faint.clear();
+  inventory->m_nPressedElement = -1;
+  drops.m_nBackObject = 0;
+  drops.m_nBackItem = static_cast<i32>(Item(2));
+  inventory->Draw();
+  EXPECT_EQ(recording->faint, (std::vector<FaintCopy>{{Item(2), 0.0f, 0.0f}}));
+  recording->faint.clear();
+  drops.m_nBackObject = 1;
+  inventory->Draw();
+  EXPECT_TRUE(recording->faint.empty());
+
+  drops.m_nBackObject = drops.m_nBackItem = -1;
+  world.m_pDragDropManager = nullptr;
+  world.m_pFont = nullptr;
 }
 
 // The element chunks of the profile, as the profile writer makes them.
