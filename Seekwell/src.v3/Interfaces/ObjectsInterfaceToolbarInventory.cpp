@@ -140,16 +140,22 @@ i32 CObjectsInterfaceToolbarInventory::AddInventoryItems(u32 item, u32 count) {
   // A count of 0 (or a negative script value) could never be used up: it counts as one.
   slot.m_nItem = item;
   slot.m_nCount = count == 0 || count > 0x7FFFFFFFu ? 1 : count;
-  if (u32* parent = ParentWord(item)) *parent = m_nBoundingBox;
+  PlaceInSlot(slot);
   ElementInfo* e = GetElement(item);
+  e->m_nState &= ~static_cast<u32>(ITEM_LOCKED);
+  StartItemFade(item, FADE_SHOW);
+  return 0;
+}
+
+void CObjectsInterfaceToolbarInventory::PlaceInSlot(const InventorySlot& slot) {
+  if (slot.m_nItem >= m_nElementCount) return;
+  if (u32* parent = ParentWord(slot.m_nItem)) *parent = m_nBoundingBox;
+  ElementInfo* e = GetElement(slot.m_nItem);
   if (e->m_pPositions && e->m_nPositionCount > 0) {
     e->m_pPositions[0].x = slot.m_fX;
     e->m_pPositions[0].y = slot.m_fY;
     e->m_pPositions[0].z = slot.m_fZ;
   }
-  e->m_nState &= ~static_cast<u32>(ITEM_LOCKED);
-  StartItemFade(item, FADE_SHOW);
-  return 0;
 }
 
 i32 CObjectsInterfaceToolbarInventory::RemoveInventoryItem(u32 item) {
@@ -216,6 +222,13 @@ i32 CObjectsInterfaceToolbarInventory::LoadState(CUtilsStreamChunk* chunk) {
   for (u32 i = 0; i < m_nSlotCount; ++i) m_pSlots[i] = read[i];
   m_fCellWidth = cell[0];
   m_fCellHeight = cell[1];
+  // The box may differ from the one the save was made with (another screen, another object
+  // file), and the items' positions are not part of their saved state: the slots follow the
+  // box of now and the held items go back into them.
+  if (m_nBoundingBox != kNone) {
+    LayoutSlots();
+    for (u32 i = 0; i < m_nSlotCount; ++i) PlaceInSlot(m_pSlots[i]);
+  }
   return 0;
 }
 

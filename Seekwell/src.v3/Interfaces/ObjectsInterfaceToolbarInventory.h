@@ -46,7 +46,8 @@ class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
   // Reads what SaveStateEx wrote. A short read, a slot count other than the inventory's, an
   // item that is not one of the object's elements, a free slot with a count, a held item with
-  // none, or a position that is not a number answers ERR_FAILED and keeps the slots.
+  // none, or a position that is not a number answers ERR_FAILED and keeps the slots. The slots
+  // are then laid out in the current box and the held items placed in them.
   i32 LoadState(CUtilsStreamChunk* chunk) override;
 
   // The base element state, then the parent word of the element's render-mesh entry (-1 when
@@ -82,6 +83,8 @@ class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
   u32* ParentWord(u32 item);
   void FreeSlots();
   void LayoutSlots();
+  // The slot's item becomes a child of the bounding box, at the slot's centre.
+  void PlaceInSlot(const InventorySlot& slot);
   void DrawFaintCopy();
   void DrawCounts();
   // Stops the item's running fade and starts one with those fade flags over the default time.

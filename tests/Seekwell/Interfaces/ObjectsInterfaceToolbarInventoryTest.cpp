@@ -319,6 +319,32 @@ TEST_F(InventoryTest, SavedSlots) {
   EXPECT_EQ(Load(restored, shortFile), ERR_FAILED);
 }
 
+// A save loaded where the box is smaller or larger (another screen, another object file) lays
+// the slots out in the box of now and puts the held items back into them, under the box.
+TEST_F(InventoryTest, LoadFollowsTheCurrentBox) {
+  ASSERT_EQ(inventory->AddInventoryItems(Item(0), 2), 0);
+  ASSERT_EQ(inventory->AddInventoryItems(Item(1), 1), 0);
+  ASSERT_EQ(inventory->RemoveInventoryItem(Item(0)), 0);
+  const std::vector<u8> file = Save(inventory);
+  for (f32 width : {300.0f, 900.0f}) {
+    SCOPED_TRACE(width);
+    CObjectsInterfaceToolbarInventory* restored = Make();
+    ElementInfo* box = restored->GetElement(kBox);
+    box->m_rcDesign[0] = -width * 0.5f;
+    box->m_rcDesign[2] = width * 0.5f;
+    ASSERT_EQ(Load(restored, file), 0);
+    const f32 cell = width / 6.0f;
+    EXPECT_FLOAT_EQ(restored->m_fCellWidth, cell);
+    EXPECT_EQ(restored->m_pSlots[1].m_nItem, Item(1));
+    for (u32 i = 0; i < INVENTORY_SLOT_COUNT; ++i) {
+      EXPECT_FLOAT_EQ(restored->m_pSlots[i].m_fX, 400.0f - width * 0.5f + cell * (static_cast<f32>(i) + 0.5f)) << i;
+    }
+    EXPECT_FLOAT_EQ(restored->GetElement(Item(1))->m_pPositions[0].x, restored->m_pSlots[1].m_fX);
+    EXPECT_EQ(restored->m_pMesh->m_pIndex->GetEntry(Item(1))->nLink, kBox);
+    EXPECT_FLOAT_EQ(restored->GetElement(Item(0))->m_pPositions[0].x, 0.0f);
+  }
+}
+
 // A slot holding two or more shows "%d x " at its lower-left corner, raised by the text height,
 // in the inventory's font size and colour; the pressed item, or the one sliding back, leaves a
 // faint copy in its slot while its drag offset is kept for its own drawing.
