@@ -246,14 +246,14 @@ i32 WaitForFades(CObjectsBase* caller, ScriptHostCall* call) {
 i32 CObjectsBase::onAddInventoryItems(ScriptHostCall* call) { return AddToInventory(m_pSharedInfos, call); }
 
 i32 CObjectsBase::_onAddInventoryItems(ScriptHostCall* call) {
-  if (AddToInventory(m_pSharedInfos, call) < 0) return ERR_FAILED;
+  if (AddToInventory(m_pSharedInfos, call) != SCRIPT_DONE) return ERR_FAILED;
   return WaitForFades(this, call);
 }
 
 i32 CObjectsBase::onRemoveInventoryItems(ScriptHostCall* call) { return RemoveFromInventory(m_pSharedInfos, call); }
 
 i32 CObjectsBase::_onRemoveInventoryItems(ScriptHostCall* call) {
-  if (RemoveFromInventory(m_pSharedInfos, call) < 0) return ERR_FAILED;
+  if (RemoveFromInventory(m_pSharedInfos, call) != SCRIPT_DONE) return ERR_FAILED;
   return WaitForFades(this, call);
 }
 

@@ -12,7 +12,9 @@
 #include "Kest/ScriptHost.h"
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
+#include "Managers/CommandList.h"
 #include "Managers/DragDropManager.h"
+#include "Managers/SurroundManager.h"
 #include "Managers/FadeManager.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Objects/ObjectsManager.h"
@@ -60,6 +62,15 @@ struct DrawnText {
 class RecordingInventory : public CObjectsInterfaceToolbarInventory {
  public:
   using CObjectsInterfaceToolbarInventory::CObjectsInterfaceToolbarInventory;
+  // The element under a point is the point's x (a negative x is on none).
+  i32 PickElement(f32 x, f32, PickRecord* pick, f32, i32, f32*, f32*) override {
+    if (x < 0.0f) return ERR_FAILED;
+    *pick = {m_nIndex, static_cast<u32>(x), 0, 0.0f, 0.0f, 0.0f};
+    return 0;
+  }
+  i32 HitTestPick(f32 x, f32, PickRecord* pick) override {
+    return x >= 0.0f && static_cast<u32>(x) == pick->m_nElement ? 0 : ERR_FAILED;
+  }
   i32 UpdateAndDrawElement(u32 item, f32 alpha) override {
     if (alpha == 0.5f) faint.push_back({item, GetElement(item)->m_vDragOffset[0], GetElement(item)->m_vDragOffset[1]});
     return CObjectsInterfaceToolbarInventory::UpdateAndDrawElement(item, alpha);
@@ -79,6 +90,16 @@ class RecordingFont : public CLumenFont {
   std::vector<DrawnText> drawn;
 };
 
+class CountingSounds : public CSurroundManager {
+ public:
+  using CSurroundManager::CSurroundManager;
+  i32 PlayDefaultClickSound() override {
+    ++clicks;
+    return 0;
+  }
+  u32 clicks = 0;
+};
+
 class InventoryTest : public ObjectsFixtureOf<CSeekwellWorld> {
  protected:
   void SetUp() override {
@@ -91,7 +112,10 @@ class InventoryTest : public ObjectsFixtureOf<CSeekwellWorld> {
     desc.items = {Quad("box", 400.0f, 700.0f, 600.0f, 100.0f, 0), Quad("prev", 50.0f, 700.0f, 40.0f, 40.0f, 1),
                   Quad("next", 750.0f, 700.0f, 40.0f, 40.0f, 2)};
     for (u32 i = 0; i < kItems; ++i) desc.items.push_back(Quad("thing" + std::to_string(i), 0.0f, 0.0f, 50.0f, 50.0f, 3 + i));
-    std::vector<PackerEntry> files = ObjectFiles(0, desc);
+    const std::string script =
+        "function take() { _onAddInventoryItems(\"thing0\", 2); return 1; }\n"
+        "function give() { _onRemoveInventoryItems(\"thing0\"); return 1; }\n";
+    std::vector<PackerEntry> files = ObjectFiles(0, desc, nullptr, {script});
     for (PackerEntry& file : ObjectFiles(1, SimpleObject(1, "shelf"))) files.push_back(std::move(file));
     UsePacker(files);
     manager.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(2, sizeof(CObjectsBase*)));
@@ -390,6 +414,47 @@ TEST_F(InventoryTest, DrawsCountsAndTheFaintCopy) {
   drops.m_nBackObject = drops.m_nBackItem = -1;
   world.m_pDragDropManager = nullptr;
   world.m_pFont = nullptr;
+}
+
+// The previous and next buttons only sound (the inventory has no pages); a release away from
+// the press, or on no element, does nothing.
+TEST_F(InventoryTest, ButtonsOnlySound) {
+  CountingSounds sounds(s);
+  world.m_pSurroundManager = &sounds;
+  const struct {
+    const char* name;
+    f32 press, release;
+    i32 result;
+    u32 clicks;
+  } cases[] = {
+      {"previous", 1.0f, 1.0f, 0, 1},
+      {"next", 2.0f, 2.0f, 0, 1},
+      {"pressed elsewhere", 0.0f, 2.0f, 0, 0},
+      {"on no element", 1.0f, -1.0f, ERR_FAILED, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sounds.clicks = 0;
+    s->m_fMouseDownX = c.press;
+    EXPECT_EQ(inventory->OnClick(c.release, 0.0f, 0), c.result);
+    EXPECT_EQ(sounds.clicks, c.clicks);
+  }
+  world.m_pSurroundManager = nullptr;
+}
+
+// The waiting forms suspend the script on the fade manager's list once the items are in or
+// out; a refused call does not wait.
+TEST_F(InventoryTest, WaitingFormsWaitForTheFades) {
+  ASSERT_EQ(commands.Load(), 0);
+  ASSERT_EQ(inventory->LoadReleaseScripts(0, 0), 0);
+  inventory->m_bScriptActive = 1;
+  ASSERT_NE(fades.m_pCommands, nullptr);
+  EXPECT_EQ(inventory->CallScriptFunction("give", 0x0FFFFFDF, 0, nullptr, 0), ERR_FAILED);
+  EXPECT_EQ(fades.m_pCommands->m_nHandles, 0u);
+  EXPECT_EQ(inventory->CallScriptFunction("take", 0x0FFFFFDF, 0, nullptr, 0), SCRIPT_SUSPEND);
+  EXPECT_EQ(SlotItems()[0], Item(0));
+  EXPECT_EQ(inventory->m_pSlots[0].m_nCount, 2u);
+  EXPECT_EQ(fades.m_pCommands->m_nHandles, 1u);
 }
 
 // The element chunks of the profile, as the profile writer makes them.
