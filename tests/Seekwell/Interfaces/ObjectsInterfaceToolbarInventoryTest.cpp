@@ -258,6 +258,29 @@ TEST_F(InventoryTest, DropsUseTheCountUp) {
   }
 }
 
+// The drag and drop manager hands every accepted drop of an inventory item to the inventory:
+// the item goes back while some remain and is used up with the last.
+TEST_F(InventoryTest, DropsThroughTheDropManager) {
+  CDragDropManager drops(s);
+  ASSERT_EQ(drops.Load(), 0);
+  world.m_pDragDropManager = &drops;
+  ASSERT_EQ(inventory->AddInventoryItems(Item(0), 3), 0);
+  const DropTargetItem target = {0, Item(6)};
+  ASSERT_EQ(drops.SetItemDroppable(0, "thing0", &target, 1, "none", nullptr, nullptr), 0);
+  const u32 rule = drops.FindRule(0, Item(0));
+  ASSERT_NE(rule, 0u);
+  for (const i32 expected : {ERR_FAILED, ERR_FAILED, 0}) {
+    DropMatch match{};
+    match.m_target = {0, Item(6), 0, 0.0f, 0.0f, 0.0f};
+    match.m_nRule = rule - 1;
+    EXPECT_EQ(drops.ApplyDrop(0, Item(0), &match), expected);
+  }
+  EXPECT_EQ(inventory->m_pSlots[0].m_nItem, kNone);
+  EXPECT_NE(inventory->GetElement(Item(0))->m_nState & ITEM_LOCKED, 0u);
+  drops.Release();
+  world.m_pDragDropManager = nullptr;
+}
+
 // The toolbar keys; other keys naming an element are accepted; the queries answer the same
 // whatever the contents.
 TEST_F(InventoryTest, KeysAndQueries) {
