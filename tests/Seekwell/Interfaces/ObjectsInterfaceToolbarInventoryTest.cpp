@@ -111,7 +111,9 @@ class InventoryTest : public ObjectsFixtureOf<CSeekwellWorld> {
     desc.positions = {{0.0f, 0.0f, 0.0f, ""}};
     desc.items = {Quad("box", 400.0f, 700.0f, 600.0f, 100.0f, 0), Quad("prev", 50.0f, 700.0f, 40.0f, 40.0f, 1),
                   Quad("next", 750.0f, 700.0f, 40.0f, 40.0f, 2)};
-    for (u32 i = 0; i < kItems; ++i) desc.items.push_back(Quad("thing" + std::to_string(i), 0.0f, 0.0f, 50.0f, 50.0f, 3 + i));
+    for (u32 i = 0; i < kItems; ++i) {
+      desc.items.push_back(Quad("thing" + std::to_string(i), 0.0f, 0.0f, 50.0f, 50.0f, kFirstItem + i));
+    }
     const std::string script =
         "function take() { _onAddInventoryItems(\"thing0\", 2); return 1; }\n"
         "function give() { _onRemoveInventoryItems(\"thing0\"); return 1; }\n";
