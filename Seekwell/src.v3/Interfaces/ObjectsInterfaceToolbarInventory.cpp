@@ -61,7 +61,11 @@ i32 CObjectsInterfaceToolbarInventory::Release() {
 
 i32 CObjectsInterfaceToolbarInventory::ReloadElementInfos() {
   const i32 result = CObjectsBase::ReloadElementInfos();
-  for (u32 i = 0; m_pSlots && i < m_nSlotCount; ++i) m_pSlots[i] = kFreeSlot;
+  // The slots keep their place in the box: an item added next goes where it belongs.
+  for (u32 i = 0; m_pSlots && i < m_nSlotCount; ++i) {
+    m_pSlots[i].m_nItem = kNone;
+    m_pSlots[i].m_nCount = 0;
+  }
   return result;
 }
 

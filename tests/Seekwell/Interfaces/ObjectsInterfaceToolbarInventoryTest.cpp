@@ -206,6 +206,18 @@ TEST_F(InventoryTest, SlotsFormOneRowAcrossTheBox) {
   }
 }
 
+// Reading the element file again empties every slot; the slots keep their place in the box.
+TEST_F(InventoryTest, ReloadEmptiesTheSlots) {
+  ASSERT_EQ(inventory->AddInventoryItems(Item(0), 2), 0);
+  ASSERT_EQ(inventory->AddInventoryItems(Item(1), 1), 0);
+  ASSERT_EQ(inventory->ReloadElementInfos(), 0);
+  EXPECT_EQ(SlotItems(), std::vector<u32>(INVENTORY_SLOT_COUNT, kNone));
+  EXPECT_EQ(inventory->m_pSlots[0].m_nCount, 0u);
+  EXPECT_FLOAT_EQ(inventory->m_pSlots[1].m_fX, 250.0f);
+  ASSERT_EQ(inventory->AddInventoryItems(Item(2), 1), 0);
+  EXPECT_FLOAT_EQ(inventory->GetElement(Item(2))->m_pPositions[0].x, 150.0f);
+}
+
 // An added item is held by the box, unlocked and fades in; a removed one is consumed, locked
 // and fades out; the freed slot is the next one filled; a seventh item finds no slot.
 TEST_F(InventoryTest, AddAndRemoveKeepSlotOrder) {
