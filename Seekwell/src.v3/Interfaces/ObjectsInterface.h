@@ -32,13 +32,6 @@ class CObjectsInterface : public CObjectsBase {
   i32 setObjectExtraRender(ScriptHostCall* call) override;
 };
 
-// The base of the two toolbars.
-class CObjectsInterfaceToolbar : public CObjectsInterface {
- public:
-  CObjectsInterfaceToolbar(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {}
-};
-
 // The main menu's state word: the quit-confirmation dialog.
 constexpr u32 MENU_STATE_EXIT = 14;
 
@@ -76,23 +69,5 @@ class CObjectsInterfaceTuto : public CObjectsInterface {
   CObjectsInterfaceTuto(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsInterface(sharedInfos, objectIndex, constructId) {
     m_nType = 264;
-  }
-};
-
-// The items-list toolbar (type 267).
-class CObjectsInterfaceToolbarItemsList : public CObjectsInterfaceToolbar {
- public:
-  CObjectsInterfaceToolbarItemsList(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterfaceToolbar(sharedInfos, objectIndex, constructId) {
-    m_nType = 267;
-  }
-};
-
-// The inventory toolbar (type 268).
-class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
- public:
-  CObjectsInterfaceToolbarInventory(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterfaceToolbar(sharedInfos, objectIndex, constructId) {
-    m_nType = 268;
   }
 };

@@ -5,13 +5,16 @@
 // music, timers and the mouse mode work, and some functions only accept their call. A game without
 // sound (no audio engine, or no surround manager) accepts every sound call and plays nothing.
 #include <cstring>
+#include <functional>
 
 #include "Objects/ObjectsBase.h"
 
+#include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Objects/ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Managers/ExtraTextManager.h"
+#include "Managers/FadeManager.h"
 #include "Managers/ObjectiveManager.h"
 #include "Managers/PopupManager.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
@@ -205,24 +208,68 @@ i32 CObjectsBase::_onToolbarList(ScriptHostCall* call) {
   return ERR_FAILED;
 }
 
-i32 CObjectsBase::onAddInventoryItems(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+namespace {
+
+// The first inventory toolbar of the construction, when it is loaded; null otherwise.
+CObjectsInterfaceToolbarInventory* LoadedInventory(CSharedInfos* sharedInfos) {
+  CObjectsManager* objects = WorldObjectsManager(sharedInfos);
+  for (u32 i = 0; objects && i < objects->m_nObjectCount; ++i) {
+    CObjectsBase* object = objects->m_ppObjects[i];
+    if (!object || object->m_nType != INVENTORY_TYPE) continue;
+    auto* inventory = dynamic_cast<CObjectsInterfaceToolbarInventory*>(object);
+    return inventory && inventory->m_bModelLoaded && inventory->m_pElements ? inventory : nullptr;
+  }
+  return nullptr;
 }
+
+// Visits the shown items of the list, resolved against the inventory: an item of another
+// object, or a refused item, stops the walk with ERR_FAILED (those done before stay done).
+i32 WalkInventoryItems(CObjectsInterfaceToolbarInventory* inventory, const char* list,
+                       const std::function<i32(u32)>& visit) {
+  const i32 result = WalkItemList(inventory, list, [&](const ListedItem& listed) {
+    if (listed.object != inventory) return ERR_FAILED;
+    if (listed.item->m_bHidden) return 0;
+    return visit(listed.element) < 0 ? ERR_FAILED : 0;
+  });
+  return result < 0 ? ERR_FAILED : SCRIPT_DONE;
+}
+
+i32 AddToInventory(CSharedInfos* sharedInfos, ScriptHostCall* call) {
+  CObjectsInterfaceToolbarInventory* inventory = LoadedInventory(sharedInfos);
+  if (!inventory) return ERR_FAILED;
+  const u32 count = ScriptArgU32(call, 1);
+  return WalkInventoryItems(inventory, ScriptArgText(call, 0),
+                            [&](u32 item) { return inventory->AddInventoryItems(item, count); });
+}
+
+i32 RemoveFromInventory(CSharedInfos* sharedInfos, ScriptHostCall* call) {
+  CObjectsInterfaceToolbarInventory* inventory = LoadedInventory(sharedInfos);
+  if (!inventory) return ERR_FAILED;
+  return WalkInventoryItems(inventory, ScriptArgText(call, 0),
+                            [&](u32 item) { return inventory->RemoveInventoryItem(item); });
+}
+
+// Suspends the calling script until the fades end.
+i32 WaitForFades(CObjectsBase* caller, ScriptHostCall* call) {
+  CFadeManager* fades = WorldFadeManager(caller->m_pSharedInfos);
+  if (!fades) return ERR_FAILED;
+  return SuspendCall(caller, call, 0, [fades](const CommandHandle& handle) { return fades->AddCommand(&handle); });
+}
+
+}  // namespace
+
+i32 CObjectsBase::onAddInventoryItems(ScriptHostCall* call) { return AddToInventory(m_pSharedInfos, call); }
 
 i32 CObjectsBase::_onAddInventoryItems(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  if (AddToInventory(m_pSharedInfos, call) != SCRIPT_DONE) return ERR_FAILED;
+  return WaitForFades(this, call);
 }
 
-i32 CObjectsBase::onRemoveInventoryItems(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
+i32 CObjectsBase::onRemoveInventoryItems(ScriptHostCall* call) { return RemoveFromInventory(m_pSharedInfos, call); }
 
 i32 CObjectsBase::_onRemoveInventoryItems(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  if (RemoveFromInventory(m_pSharedInfos, call) != SCRIPT_DONE) return ERR_FAILED;
+  return WaitForFades(this, call);
 }
 
 // Opens the named popup text and waits until it closes; a text that is not opened (an unknown

@@ -11,6 +11,7 @@
 #include "Interfaces/ObjectsInterfaceLabels.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfacePopups.h"
+#include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"

@@ -233,9 +233,6 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
       &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::_onToolbarList,
-      &CObjectsBase::onAddInventoryItems,
-      &CObjectsBase::_onAddInventoryItems, &CObjectsBase::onRemoveInventoryItems,
-      &CObjectsBase::_onRemoveInventoryItems,
   };
   for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
 }
