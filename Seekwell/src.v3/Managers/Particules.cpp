@@ -21,6 +21,7 @@
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsLog.h"
 #include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "World/SeekwellWorld.h"
 
@@ -412,7 +413,9 @@ i32 CParticules::AddParticuleText(const vec3* position, i32 value, const f32* si
   return 0;
 }
 
-i32 CParticules::LoadFromProfile(CUtilsStreamChunk*) {
+i32 CParticules::LoadFromProfile(CUtilsStreamChunk* chunk) {
+  // The chunk is always written empty: anything in it is not a saved particle state.
+  if (chunk && (chunk->GetDataLength() != 0 || chunk->GetChildCount() != 0)) return ERR_FAILED;
   m_listEmitters.clear();
   return 0;
 }

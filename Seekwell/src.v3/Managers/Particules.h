@@ -127,7 +127,8 @@ class CParticules : public CParticulesBase {
   void RemoveAll() override;
   void RemoveKinds(u32 mask) override;
 
-  // Chunk 170000: nothing is written; loading drops the emitters. 0.
+  // Chunk 170000: nothing is written; loading drops the emitters. 0; a chunk holding anything
+  // is refused with ERR_FAILED and changes nothing.
   virtual i32 LoadFromProfile(CUtilsStreamChunk* chunk);
   virtual i32 SaveToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk);
 

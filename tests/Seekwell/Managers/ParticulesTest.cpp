@@ -12,7 +12,10 @@
 #include "Orvane3D_ToolBox/ParticuleExplosion.h"
 #include "Orvane3D_ToolBox/ParticuleText.h"
 #include "OrvaneUtils/UtilsString.h"
+#include "Orvane3D/3DTexture.h"
+#include "Seekwell/ChunkFile.h"
 #include "Seekwell/OverlayFixture.h"
+#include "World/SeekwellWorld.h"
 
 namespace {
 
@@ -206,6 +209,47 @@ TEST_F(ParticulesTest, BurstOrbitsForItsLifeAndAProfileLoadStopsIt) {
   EXPECT_EQ(p->ParticleCount(), thrown) << "sparkles already thrown finish their lives";
   for (int i = 0; i < 60; ++i) p->Update();
   EXPECT_EQ(p->IsIdle(), 1);
+}
+
+TEST_F(ParticulesTest, AChunkWithContentIsRefused) {
+  CParticules* p = Load();
+  const vec3 centre{0.0f, 0.0f, 0.0f};
+  p->AddParticuleBurst(&centre, nullptr, 3.0f, 0xFFFFFFFF);
+  ChunkFile filled(PARTICULES_CHUNK, std::vector<u32>{7});
+  EXPECT_EQ(p->LoadFromProfile(filled.chunk), ERR_FAILED);
+  EXPECT_EQ(p->HasNoEmitters(), 0) << "a refused chunk changes nothing";
+  ChunkFile empty(PARTICULES_CHUNK, std::vector<u32>{});
+  EXPECT_EQ(p->LoadFromProfile(empty.chunk), 0);
+  EXPECT_EQ(p->HasNoEmitters(), 1);
+}
+
+// The world's set-up: the enabled kinds, the text drawing and the blend-one keys, each true by
+// default, which choose the textures' format word.
+TEST_F(ParticulesTest, TheWorldSetsItUpFromItsKeys) {
+  struct Case {
+    const char* text;
+    u32 star, pulse, extra;
+  } cases[] = {
+      {"", 0xD2, 0xD2, 0xD2},
+      {"[PARTICULES]\nBLEND_ONE_ON_STARS = 0\nBLEND_ONE_ON_EXTRA = 0\n", 0x52, 0xD2, 0x52},
+      {"[PARTICULES]\nBLEND_ONE_ON_PULSE = 0\n", 0xD2, 0x52, 0xD2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    UseParameters(c.text);
+    owned = std::make_unique<CParticules>(s);
+    world.m_pParticules = owned.get();
+    ASSERT_EQ(world.LoadParticules(), 0);
+    world.m_pParticules = nullptr;
+    EXPECT_EQ(owned->m_nEnabledKinds, 0x3Eu);
+    EXPECT_EQ(owned->m_owner.pTextContext, &world);
+    EXPECT_NE(owned->m_owner.pfnDrawText, nullptr);
+    EXPECT_EQ(owned->m_apTextures[0], nullptr);
+    EXPECT_EQ(owned->m_apTextures[1]->m_nOptions, c.star);
+    EXPECT_EQ(owned->m_apTextures[2]->m_nOptions, c.pulse);
+    EXPECT_EQ(owned->m_apTextures[3]->m_nOptions, c.extra);
+    owned->Release();
+  }
 }
 
 }  // namespace
