@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Managers/Particules.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "World/SeekwellWorld.h"
 
@@ -32,7 +33,10 @@ void BM_ParticulesFrame(benchmark::State& state) {
   }
   if (particles.ParticleCount() != kParticles) state.SkipWithError("particles were not made");
 
+  DeviceBlockNULL* device = DeviceNULL(s);
   for (auto _ : state) {
+    // The headless device records every draw; a frame's record is kept, not the run's.
+    if (device) device->drawLog.clear();
     particles.Update();
     particles.DrawKinds(PARTICULES_PULSE);
     particles.DrawKinds(~PARTICULES_PULSE);
