@@ -1,5 +1,5 @@
 // The manager states of a profile as `seekdata check` reads them: the objectives' and the
-// popups' and the toolbox's chunks.
+// popups' and the toolbox's chunks, and the particles' empty one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +51,15 @@ TEST(StateCheck, ToolboxIsReadByItsManager) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{80000, data, {ChunkNode{80001, badFade, {}}}}}), &ok),
             "damaged toolbox state (chunk 80000)");
+  EXPECT_FALSE(ok);
+}
+
+TEST(StateCheck, ParticlesSaveAnEmptyChunk) {
+  bool ok = false;
+  EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{170000, {}, {}}}), &ok), "");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{170000, {1, 2, 3, 4}, {}}}), &ok),
+            "damaged particle state (chunk 170000)");
   EXPECT_FALSE(ok);
 }
 

@@ -1047,6 +1047,26 @@ DrawnImage PaintFlashlight(u32 width, u32 height) {
   return image;
 }
 
+// The particle textures (star, pulse, extra): a soft white glow in each quarter, since the
+// particles draw either the whole picture or one of its quarters. White throughout; only the
+// alpha changes.
+DrawnImage PaintSparkles(u32 width, u32 height) {
+  DrawnImage image;
+  image.width = width;
+  image.height = height;
+  image.channels = 4;
+  image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 4.0f;
+      const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 4.0f;
+      const float r = std::hypot(dx - (dx < 2.0f ? 1.0f : 3.0f), dy - (dy < 2.0f ? 1.0f : 3.0f));
+      image.At(x, y)[3] = static_cast<u8>(std::lround((1.0f - Smooth(0.1f, 0.95f, r)) * 255.0f));
+    }
+  }
+  return image;
+}
+
 // }===================================================================================
 
 // {===================================================================================
@@ -1587,7 +1607,7 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "pantry", "nook", "attic", "cellar", "abuse", "flashlight",
                                                              "extra_text_buttons", "popup_panel", "popup_band",
                                                              "button_next", "button_prev", "button_close", "label",
-                                                             "toolbox", "chest"};
+                                                             "toolbox", "chest", "star", "pulse", "extra"};
   return kinds;
 }
 
@@ -1605,7 +1625,8 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"abuse", PaintAbuse},   {"flashlight", PaintFlashlight}, {"extra_text_buttons", PaintExtraTextButtons},
       {"popup_panel", PaintPopupPanel}, {"popup_band", PaintPopupBand}, {"button_next", PaintButtonNext},
       {"button_prev", PaintButtonPrev}, {"button_close", PaintButtonClose}, {"label", PaintLabel},
-      {"toolbox", PaintToolbox}, {"chest", PaintChest},
+      {"toolbox", PaintToolbox}, {"chest", PaintChest}, {"star", PaintSparkles}, {"pulse", PaintSparkles},
+      {"extra", PaintSparkles},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

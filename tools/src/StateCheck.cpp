@@ -5,6 +5,7 @@
 #include "Managers/DragDropManager.h"
 #include "Managers/FadeManager.h"
 #include "Managers/ObjectiveManager.h"
+#include "Managers/Particules.h"
 #include "Objects/ObjectsBase.h"
 #include "Managers/PopupManager.h"
 #include "Managers/PositionManager.h"
@@ -163,6 +164,17 @@ bool CheckPopupState(CUtilsStreamChunk* chunk, std::string* summary) {
   return true;
 }
 
+// The particle system saves an empty chunk: anything in it is damage.
+bool CheckParticleState(CUtilsStreamChunk* chunk, std::string* summary) {
+  auto shared = std::make_unique<CSharedInfos>();
+  CParticules particles(shared.get());
+  if (particles.LoadFromProfile(chunk) != 0) {
+    *summary = "damaged particle state (chunk 170000)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
@@ -176,6 +188,8 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   if (scalings && !CheckMotionState<CScalingManager>(scalings, "scaling", summary)) return false;
   CUtilsStreamChunk* timers = tree->FindChunk(TIMER_MANAGER_CHUNK);
   if (timers && !CheckTimerState(timers, summary)) return false;
+  CUtilsStreamChunk* particles = tree->FindChunk(PARTICULES_CHUNK);
+  if (particles && !CheckParticleState(particles, summary)) return false;
   CUtilsStreamChunk* sounds = tree->FindChunk(SURROUND_MANAGER_CHUNK);
   if (sounds && !CheckSurroundState(sounds, summary)) return false;
   CUtilsStreamChunk* objectives = tree->FindChunk(OBJECTIVE_MANAGER_CHUNK);

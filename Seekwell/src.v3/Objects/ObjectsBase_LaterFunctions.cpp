@@ -4,8 +4,12 @@
 // built yet answer ERR_FAILED, so a script relying on one stops at the call; popups, sounds,
 // music, timers and the mouse mode work, and some functions only accept their call. A game without
 // sound (no audio engine, or no surround manager) accepts every sound call and plays nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "Objects/ObjectsBase.h"
 
@@ -16,6 +20,7 @@
 #include "Managers/ExtraTextManager.h"
 #include "Managers/FadeManager.h"
 #include "Managers/ObjectiveManager.h"
+#include "Managers/Particules.h"
 #include "Managers/PopupManager.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "Orvane3D_ToolBox/MusicManager.h"
@@ -23,6 +28,8 @@
 #include "Managers/SurroundManager.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
+#include "Objects/ItemListIterator.h"
+#include "Objects/ObjectsLevel.h"
 #include "Objects/ObjectsManager.h"
 #include "World/GameServices.h"
 #include "World/SeekwellWorld.h"
@@ -450,9 +457,88 @@ i32 CObjectsBase::onItemsClickParticules(ScriptHostCall* call) {
   return SCRIPT_DONE;
 }
 
+namespace {
+// The options of "addParticulesOnItems" ("size=", "texture=", "quarter=", "seconds=",
+// "color="); an option the text does not give keeps its default.
+struct ParticuleOptions {
+  u32 size = 16;
+  u32 texture = 1;
+  u32 quarter = 0;
+  f32 seconds = 1.0f;
+  u32 color = 0xFFFFFFFF;
+};
+
+void ParseParticuleOptions(const char* text, bool withSize, ParticuleOptions* o) {
+  ListToken token;
+  const char* cursor = text;
+  while (ItemListNextToken(&cursor, &token)) {
+    const std::string word(token.m_pText, token.m_nLength);
+    auto value = [&word](const char* key) -> const char* {
+      const size_t n = std::strlen(key);
+      return word.compare(0, n, key) == 0 ? word.c_str() + n : nullptr;
+    };
+    if (const char* v = value("size=")) {
+      if (!withSize) continue;
+      const long n = std::strtol(v, nullptr, 10);
+      o->size = n == 1 ? 4 : n == 2 ? 8 : n == 3 ? 12 : 16;
+    } else if (const char* v = value("texture=")) {
+      static const char* const kNames[] = {"firework", "star", "pulse", "extra"};
+      for (u32 i = 0; i < 4; ++i)
+        if (std::strcmp(v, kNames[i]) == 0) o->texture = i;
+    } else if (const char* v = value("quarter=")) {
+      const long n = std::strtol(v, nullptr, 10);
+      o->quarter = n > 0 ? static_cast<u32>(std::min(n - 1, 3L)) : 0;
+    } else if (const char* v = value("seconds=")) {
+      const f32 seconds = static_cast<f32>(std::strtod(v, nullptr));
+      if (std::isfinite(seconds)) o->seconds = seconds;
+    } else if (const char* v = value("color=")) {
+      o->color = CObjectsLevel::ParseHexColor(v, 0xFFFFFFFF);
+    }
+  }
+}
+
+// A decimal text truncated to an integer; out of the integer range or not a number: 0.
+i32 ParticuleTextValue(const char* text) {
+  const f64 value = std::strtod(text, nullptr);
+  if (!std::isfinite(value) || value < -2147483648.0 || value >= 2147483648.0) return 0;
+  return static_cast<i32>(value);
+}
+}  // namespace
+
+// A particle effect over each listed item; an unknown effect name does nothing.
 i32 CObjectsBase::addParticulesOnItems(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  static const char* const kEffects[] = {"add_particule_text", "add_particule_star", "add_particule_pulse",
+                                         "add_particule_explosion_up", "add_particule_explosion_around"};
+  const char* effect = ScriptArgText(call, 1);
+  u32 kind = 0;
+  while (kind < 5 && std::strcmp(effect, kEffects[kind]) != 0) ++kind;
+  CParticules* particles = WorldParticules(m_pSharedInfos);
+  if (kind == 5 || !particles) return SCRIPT_DONE;
+  const char* options = ScriptArgText(call, 2);
+  ParticuleOptions o;
+  if (kind != 0) ParseParticuleOptions(options, kind <= 2, &o);
+  const i32 value = kind == 0 ? ParticuleTextValue(options) : 0;
+  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  const f32 textSize[2] = {ex ? ex->m_fTextScale * ex->m_fonts.monitorSize.fWidth : 0.0f,
+                           ex ? ex->m_fTextScale * ex->m_fonts.monitorSize.fHeight : 0.0f};
+  WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
+    // The item's place on the design screen: the origin of its final matrix.
+    const f32* m = listed.item->m_mFinal;
+    const vec3 at = {m[12], m[13], m[14]};
+    switch (kind) {
+      case 0: particles->AddParticuleText(&at, value, textSize, 1.0f); break;
+      case 1: particles->AddParticuleStar(&at, o.texture, o.size + o.quarter, 3, o.seconds, o.color, nullptr); break;
+      case 2:
+        particles->AddParticulePulse(&at, o.texture, o.size + o.quarter, 3, o.seconds, 0, o.color, nullptr);
+        break;
+      case 3: particles->AddParticuleExplosionUp(&at, o.texture, o.quarter + 4, 3, o.seconds, o.color, nullptr); break;
+      default:
+        particles->AddParticuleExplosionAround(&at, o.texture, o.quarter + 4, 3, o.seconds, o.color, nullptr);
+        break;
+    }
+    return 0;
+  });
+  return SCRIPT_DONE;
 }
 
 // The call waits; the timer manager resumes it when the time is over.

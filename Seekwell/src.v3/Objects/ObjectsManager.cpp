@@ -12,6 +12,7 @@
 #include "Managers/FadeManager.h"
 #include "Managers/PopupManager.h"
 #include "Objects/Flashlight.h"
+#include "Managers/Particules.h"
 #include "Managers/ObjectiveManager.h"
 #include "Profiles/ProfileManager.h"
 #include "Managers/PositionManager.h"
@@ -203,6 +204,7 @@ i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
   // A new level starts without a penalty and in the dark.
   if (CAbuse* penalty = WorldAbuse(m_pSharedInfos)) penalty->Reset();
   if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
+  if (CParticules* particles = WorldParticules(m_pSharedInfos)) particles->RemoveAll();
   opened->m_bScriptActive = 1;
   const bool scriptLoaded = opened->m_pScript && opened->m_pScript->m_bLoaded;
   if (!scriptLoaded && opened->LoadReleaseScripts(CurrentChapter(), 0) < 0) return ERR_FAILED;
@@ -264,9 +266,10 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
     m_pLastLevel = focus;
   }
 
-  // Nothing of the previous screen carries over: its fades, toolbox window and flashlight. The
-  // particles, popups and click effects are cleared here too once they exist.
+  // Nothing of the previous screen carries over: its fades, particles, toolbox window and
+  // flashlight. The popups and click effects are cleared here too once they exist.
   if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
+  if (CParticules* particles = WorldParticules(m_pSharedInfos)) particles->RemoveAll();
   if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->Close(false);
   if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
 
@@ -420,8 +423,8 @@ i32 CObjectsManager::PrepareFocusSounds() {
 }
 
 i32 CObjectsManager::ResetLevelManagers() {
-  // No fade of the previous chapter survives into the next one.
-  // The particles are cleared first once they exist.
+  // No particle or fade of the previous chapter survives into the next one.
+  if (CParticules* particles = WorldParticules(m_pSharedInfos)) particles->RemoveAll();
   if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
   if (CScalingManager* scalings = WorldScalingManager(m_pSharedInfos)) scalings->RemoveAll();
   if (CRotationManager* rotations = WorldRotationManager(m_pSharedInfos)) rotations->RemoveAll();

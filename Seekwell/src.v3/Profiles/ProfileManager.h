@@ -20,6 +20,7 @@ class CChaptersManager;
 class CCommandManager;
 class CDragDropManager;
 class CFadeManager;
+class CParticules;
 class CPopupManager;
 class CObjectiveManager;
 class CToolboxManager;
@@ -86,6 +87,7 @@ struct ProfileParts {
   CScalingManager* scalings = nullptr;
   CTimerManager* timers = nullptr;
   CFadeManager* fades = nullptr;
+  CParticules* particles = nullptr;
   CDragDropManager* drops = nullptr;
   CSurroundManager* sounds = nullptr;
   CObjectiveManager* objectives = nullptr;

@@ -11,6 +11,7 @@
 #include "Managers/FadeManager.h"
 #include "Managers/ManagerState.h"
 #include "Managers/ObjectiveManager.h"
+#include "Managers/Particules.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
@@ -185,10 +186,11 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 110000: r = SaveManager(m_parts.scalings, tree, c); break;
       case 120000: r = SaveManager(m_parts.timers, tree, c); break;
       case 130000: r = SaveManager(m_parts.fades, tree, c); break;
+      case 170000: r = m_parts.particles ? m_parts.particles->SaveToProfile(tree, c) : 0; break;
       case 180000: r = SaveManager(m_parts.sounds, tree, c); break;
       case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
       // Splash screens and tutorial join here as they are built;
-      // shaders, particles and cursors keep nothing.
+      // shaders and cursors keep nothing.
       default: break;
     }
     if (r < 0) return ERR_FAILED;
@@ -388,6 +390,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           case 120000: r = LoadManager(m_parts.timers, chunk); break;
           case 130000: r = LoadManager(m_parts.fades, chunk); break;
           case 150000: r = LoadManager(m_parts.drops, chunk); break;
+          case 170000: r = m_parts.particles ? m_parts.particles->LoadFromProfile(chunk) : 0; break;
           case 180000: r = LoadManager(m_parts.sounds, chunk); break;
           case 220000: r = LoadManager(m_parts.objectives, chunk); break;
           default: break;  // ids of no manager, or managers that keep nothing

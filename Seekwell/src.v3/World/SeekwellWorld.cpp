@@ -14,6 +14,7 @@
 #include "Managers/FadeManager.h"
 #include "Managers/PopupManager.h"
 #include "Objects/Flashlight.h"
+#include "Managers/Particules.h"
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
@@ -91,6 +92,7 @@ i32 CSeekwellWorld::Update() {
   CManagedWorld::Update();
   ex->m_fDebugLineY = 0.0f;
   if (m_pObjectsManager) m_pObjectsManager->UpdateCamera(CameraLock());
+  if (m_pParticules) m_pParticules->Update();
   if (m_pScriptManager) m_pScriptManager->Update();
 
   if (!IsTransitionTwoPhase()) {
@@ -123,11 +125,15 @@ i32 CSeekwellWorld::Update() {
 
 void CSeekwellWorld::Draw() {
   const CSharedInfosEx* ex = SharedEx();
+  // Pulses lie under the scene.
+  if (m_pParticules && !ex->m_bBusy) m_pParticules->DrawKinds(PARTICULES_PULSE);
   if (!IsTransitionFirstPhase()) DrawWorldState();
   // The script timers advance once per drawn frame.
   if (m_pTimerManager) m_pTimerManager->Countdown();
-  for (CWorldElement* element :
-       std::initializer_list<CWorldElement*>{m_pBorders, m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
+  if (m_pBorders) m_pBorders->Draw();
+  // Every other kind above levels and interfaces, below popups and the toolbox.
+  if (m_pParticules && !ex->m_bBusy) m_pParticules->DrawKinds(~PARTICULES_PULSE);
+  for (CWorldElement* element : std::initializer_list<CWorldElement*>{m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
     if (element) element->Draw();
   }
   if (!ex->m_bBusy) {
@@ -419,6 +425,7 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pCommandManager);
   ReleaseMember(m_pTimerManager);
   ReleaseMember(m_pFlashlight);
+  ReleaseMember(m_pParticules);
   ReleaseMember(m_pLoading);
   ReleaseMember(m_pBorders);
   ReleaseMember(m_pAbuse);

@@ -202,6 +202,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // their fixed order with a progress frame after each step, the construction, then the main
   // script's "main". Leaves world state 0 unless the script asked for more. 0 or ERR_FAILED.
   virtual i32 LoadWorld();
+  // The particle system's set-up of LoadWorld: text drawing, the enabled kinds 0x3E, the atlas
+  // and the textures with the "BLEND_ONE_ON_*" keys of section "PARTICULES".
+  i32 LoadParticules();
   // Runs before the managers are released; nothing to do. 0.
   virtual i32 OnPreRelease() { return 0; }
 
@@ -306,7 +309,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CWorldElement* m_pTutoManager = nullptr;
   CSplashscreens* m_pSplashscreens = nullptr;      // not built yet: always null
   CTransitions* m_pTransitions = nullptr;          // not built yet: always null
-  CParticules* m_pParticules = nullptr;            // not built yet: always null
+  CParticules* m_pParticules = nullptr;            // built by LoadWorld
   CFlashlight* m_pFlashlight = nullptr;            // built by LoadWorld
   CWorldElement* m_pLoading = nullptr;
   CWorldElement* m_pBorders = nullptr;

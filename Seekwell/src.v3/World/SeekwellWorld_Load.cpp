@@ -13,6 +13,7 @@
 #include "Managers/FadeManager.h"
 #include "Managers/Groups.h"
 #include "Objects/Flashlight.h"
+#include "Managers/Particules.h"
 #include "Managers/ObjectiveManager.h"
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
@@ -314,6 +315,8 @@ i32 CSeekwellWorld::LoadWorld() {
 
   // Particles, flashlight, borders, click-abuse penalty, cursors.
   step(u"CParticules");
+  if (!(m_pParticules = CreateManager<CParticules>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (LoadParticules() < 0 || RegisterElement(m_pParticules) < 0) return fail(ERR_FAILED);
   StepLoading();
   step(u"CFlashlight");
   if (!(m_pFlashlight = CreateManager<CFlashlight>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
@@ -542,4 +545,28 @@ void CSeekwellWorld::UpdateScreenTransforms() {
   ex->m_rcVisible[1] = -y / sy;
   ex->m_rcVisible[2] = (w - x) / sx;
   ex->m_rcVisible[3] = (h - y) / sy;
+}
+
+// ---- Particles ----------------------------------------------------------------------------
+
+namespace {
+// A score text of the particle system, in the world's main font.
+void DrawParticleText(const vec3* position, u32 color, const f32* size, u16 flags, const wchar* text, void* context) {
+  auto* world = static_cast<CSeekwellWorld*>(context);
+  if (!world || !world->m_pFont || !text || !position || !size) return;
+  vec3 end;
+  world->m_pFont->DrawText(&end, text, position->x, position->y, position->z, flags, color, size[0], size[1], nullptr,
+                           nullptr, 0);
+}
+}  // namespace
+
+i32 CSeekwellWorld::LoadParticules() {
+  CUtilsParameters* app = m_pSharedInfos->m_pParametersApp;
+  auto blendOne = [app](const wchar* key, u32 bit) { return (!app || app->GetBool(u"PARTICULES", key, 1)) ? bit : 0u; };
+  m_pParticules->SetTextDrawFunction(DrawParticleText);
+  m_pParticules->SetTextDrawContext(this);
+  m_pParticules->SetEnabledKinds(PARTICULES_WORLD_KINDS);
+  const u32 flags = blendOne(u"BLEND_ONE_ON_STARS", 0x02) | blendOne(u"BLEND_ONE_ON_PULSE", 0x04) |
+                    blendOne(u"BLEND_ONE_ON_EXTRA", 0x20);
+  return m_pParticules->LoadTextures(kParticuleAtlas, flags);
 }

@@ -32,6 +32,7 @@ i32 CSeekwellWorld::CreateProfileManager() {
   parts.scalings = m_pScalingManager;
   parts.timers = m_pTimerManager;
   parts.fades = m_pFadeManager;
+  parts.particles = m_pParticules;
   parts.drops = m_pDragDropManager;
   parts.sounds = m_pSurroundManager;
   parts.objectives = m_pObjectiveManager;

@@ -224,6 +224,7 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       {&CObjectsBase::_setItemTextScore, SCRIPT_DONE},
       {&CObjectsBase::setCursor, SCRIPT_DONE},
       {&CObjectsBase::onItemsClickParticules, SCRIPT_DONE},
+      {&CObjectsBase::addParticulesOnItems, SCRIPT_DONE},  // an unknown effect does nothing
   };
   for (const auto& row : final) EXPECT_EQ((object->*row.first)(&call), row.second);
 
@@ -232,7 +233,7 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       // Popups and toolbars, particles; the game over of a world without profiles.
       &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
-      &CObjectsBase::_waitForImage, &CObjectsBase::addParticulesOnItems, &CObjectsBase::_onToolbarList,
+      &CObjectsBase::_waitForImage, &CObjectsBase::_onToolbarList,
   };
   for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
 }

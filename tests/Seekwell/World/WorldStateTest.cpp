@@ -387,6 +387,7 @@ TEST(ScreenFit, ScalesOfTheFirstFit) {
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
 #include "Managers/ExtraTextManager.h"
+#include "Managers/Particules.h"
 #include "Seekwell/OverlayPictures.h"
 #include "tools/TestFolder.h"
 
@@ -443,8 +444,13 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  // The objects manager, the flashlight, the penalty, the popups, the toolbox, the extra texts.
-  EXPECT_EQ(m_world.m_nManagers, 6u);
+  // The objects manager, the particles, the flashlight, the penalty, the popups, the toolbox,
+  // the extra texts.
+  EXPECT_EQ(m_world.m_nManagers, 7u);
+  ASSERT_NE(m_world.m_pParticules, nullptr);
+  EXPECT_EQ(m_world.m_pParticules->m_nEnabledKinds, 0x3Eu);
+  EXPECT_NE(m_world.m_pParticules->m_pAtlas, nullptr);
+  EXPECT_EQ(m_world.m_pParticules->m_owner.pTextContext, &m_world);
   EXPECT_NE(dynamic_cast<CPopupManager*>(m_world.m_pPopupManager), nullptr);
   EXPECT_NE(m_world.m_pToolboxManager, nullptr);
   ASSERT_NE(m_world.m_pExtraTextManager, nullptr);
@@ -495,12 +501,13 @@ TEST_F(BulkLoad, AMissingConstructionEndsTheRun) {
   EXPECT_NE(m_world.m_pCommandManager, nullptr);
 }
 
-// Without the overlays' pictures the load stops at the flashlight's step.
+// Without the overlays' pictures the load stops at the particle system's step.
 TEST_F(BulkLoad, AMissingOverlayPictureEndsTheRun) {
   UsePacker("function main() { return 1; }", true, false);
   m_world.m_nWorldState = WORLD_STATE_LOAD;
   EXPECT_EQ(m_world.Update(), ERR_FAILED);
-  EXPECT_EQ(UtilsUtf16ToUtf8(m_world.m_pSharedInfos->m_szLastError), "Missing file: flashlight.png");
+  EXPECT_EQ(UtilsUtf16ToUtf8(m_world.m_pSharedInfos->m_szLastError), "Missing file: star.png");
+  EXPECT_EQ(m_world.m_pFlashlight, nullptr);
   EXPECT_EQ(m_world.m_pAbuse, nullptr);
 }
 
