@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
 struct ChunkFile {
@@ -43,4 +44,29 @@ std::vector<u8> SavedState(Manager& manager, u32 id) {
   EXPECT_TRUE(tree.Write());
   const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
   return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+}
+
+// A game object's state as the profile holds it: the whole file of its chunk 20000, headers
+// included; and an object loaded back from such a file (ERR_FAILED when it holds no chunk).
+template <class Object>
+std::vector<u8> SavedObjectFile(Object* object) {
+  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  {
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    EXPECT_EQ(object->SaveState(&tree, tree.CreateChunk(20000, nullptr)), 0);
+    EXPECT_TRUE(tree.Write());
+  }
+  return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+}
+
+template <class Object>
+i32 LoadObjectFile(Object* object, const std::vector<u8>& file) {
+  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  stream.Write(file.data(), 1, static_cast<u32>(file.size()));
+  stream.Rewind();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  return chunk ? object->LoadState(chunk) : ERR_FAILED;
 }

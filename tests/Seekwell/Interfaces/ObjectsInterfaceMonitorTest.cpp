@@ -19,10 +19,10 @@
 #include "Seekwell/Objects/ExtraDimTextFixture.h"
 #include "World/SharedInfosEx.h"
 #include "World/SeekwellWorld.h"
+#include "Seekwell/ChunkFile.h"
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 
 // A scene whose script functions are noted ("function monitor event") and answer `answer`.
 class NotingScene : public TestObject {
@@ -113,23 +113,10 @@ class MonitorTest : public ObjectsFixtureOf<CSeekwellWorld> {
     return record ? Narrow(record->m_szText) : "(none)";
   }
   static std::vector<u8> Save(CObjectsBase* object) {
-    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    {
-      CUtilsStreamChunkTree tree(&stream, nullptr);
-      EXPECT_EQ(object->SaveState(&tree, tree.CreateChunk(20000, nullptr)), 0);
-      EXPECT_TRUE(tree.Write());
-    }
-    return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+    return SavedObjectFile(object);
   }
   static i32 Load(CObjectsBase* object, const std::vector<u8>& file) {
-    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    stream.Write(file.data(), 1, static_cast<u32>(file.size()));
-    stream.Rewind();
-    CUtilsStreamChunkTree tree(&stream, nullptr);
-    CUtilsStreamChunk* chunk = tree.ReadFirst();
-    return chunk ? object->LoadState(chunk) : ERR_FAILED;
+    return LoadObjectFile(object, file);
   }
 
   CObjectsManager manager{world.m_pSharedInfos};

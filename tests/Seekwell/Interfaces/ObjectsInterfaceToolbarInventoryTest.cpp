@@ -24,10 +24,10 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "World/SeekwellWorld.h"
+#include "Seekwell/ChunkFile.h"
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kNone = 0xFFFFFFFFu;
 // Elements: 0 the box, 1 previous, 2 next, 3.. the items to hold.
 constexpr u32 kBox = 0, kFirstItem = 3, kItems = 7;
@@ -169,23 +169,10 @@ class InventoryTest : public ObjectsFixtureOf<CSeekwellWorld> {
     return (inventory->*method)(&call);
   }
   static std::vector<u8> Save(CObjectsBase* object) {
-    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    {
-      CUtilsStreamChunkTree tree(&stream, nullptr);
-      EXPECT_EQ(object->SaveState(&tree, tree.CreateChunk(20000, nullptr)), 0);
-      EXPECT_TRUE(tree.Write());
-    }
-    return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+    return SavedObjectFile(object);
   }
   static i32 Load(CObjectsBase* object, const std::vector<u8>& file) {
-    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    stream.Write(file.data(), 1, static_cast<u32>(file.size()));
-    stream.Rewind();
-    CUtilsStreamChunkTree tree(&stream, nullptr);
-    CUtilsStreamChunk* chunk = tree.ReadFirst();
-    return chunk ? object->LoadState(chunk) : ERR_FAILED;
+    return LoadObjectFile(object, file);
   }
 
   CObjectsManager manager{world.m_pSharedInfos};
@@ -496,7 +483,7 @@ TEST_F(InventoryTest, WaitingFormsWaitForTheFades) {
 
 // The element chunks of the profile, as the profile writer makes them.
 std::vector<u8> SaveElements(CObjectsBase* object) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   {
     CUtilsStreamChunkTree tree(&stream, nullptr);
@@ -507,7 +494,7 @@ std::vector<u8> SaveElements(CObjectsBase* object) {
 }
 
 i32 LoadElements(CObjectsBase* object, const std::vector<u8>& file) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   stream.Write(file.data(), 1, static_cast<u32>(file.size()));
   stream.Rewind();

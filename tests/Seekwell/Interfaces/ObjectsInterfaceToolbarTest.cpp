@@ -11,10 +11,10 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "World/SeekwellWorld.h"
+#include "Seekwell/ChunkFile.h"
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kNone = 0xFFFFFFFFu;
 
 class ToolbarTest : public ObjectsFixtureOf<CSeekwellWorld> {
@@ -41,23 +41,10 @@ class ToolbarTest : public ObjectsFixtureOf<CSeekwellWorld> {
     return toolbar->setObjectParameters(&call);
   }
   static std::vector<u8> Save(CObjectsBase* object) {
-    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    {
-      CUtilsStreamChunkTree tree(&stream, nullptr);
-      EXPECT_EQ(object->SaveState(&tree, tree.CreateChunk(20000, nullptr)), 0);
-      EXPECT_TRUE(tree.Write());
-    }
-    return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+    return SavedObjectFile(object);
   }
   static i32 Load(CObjectsBase* object, const std::vector<u8>& file) {
-    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    stream.Write(file.data(), 1, static_cast<u32>(file.size()));
-    stream.Rewind();
-    CUtilsStreamChunkTree tree(&stream, nullptr);
-    CUtilsStreamChunk* chunk = tree.ReadFirst();
-    return chunk ? object->LoadState(chunk) : ERR_FAILED;
+    return LoadObjectFile(object, file);
   }
 
   CObjectsInterfaceToolbar* toolbar = nullptr;

@@ -12,10 +12,10 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "World/SeekwellWorld.h"
+#include "Seekwell/ChunkFile.h"
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 
 // A toolbox window whose picking is a double: the item under a point is the point's x (a
 // negative x is on no item).
@@ -76,23 +76,10 @@ class ToolboxWindowTest : public ObjectsFixtureOf<CSeekwellWorld> {
   }
   // The object's chunk as the profile holds it.
   static std::vector<u8> Save(CObjectsBase* object) {
-    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    {
-      CUtilsStreamChunkTree tree(&stream, nullptr);
-      EXPECT_EQ(object->SaveState(&tree, tree.CreateChunk(20000, nullptr)), 0);
-      EXPECT_TRUE(tree.Write());
-    }
-    return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+    return SavedObjectFile(object);
   }
   static i32 Load(CObjectsBase* object, const std::vector<u8>& file) {
-    CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    stream.Write(file.data(), 1, static_cast<u32>(file.size()));
-    stream.Rewind();
-    CUtilsStreamChunkTree tree(&stream, nullptr);
-    CUtilsStreamChunk* chunk = tree.ReadFirst();
-    return chunk ? object->LoadState(chunk) : ERR_FAILED;
+    return LoadObjectFile(object, file);
   }
 
   PickingToolbox* window = nullptr;
