@@ -9,6 +9,18 @@
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
+// One plain value written to or read from a chunk as it lies in memory: the managers' states are
+// kept field by field this way.
+template <class T>
+bool ChunkPut(CUtilsStreamChunk* chunk, const T& value) {
+  return chunk->Write(&value, sizeof(T), 1);
+}
+
+template <class T>
+bool ChunkGet(CUtilsStreamChunk* chunk, T* value) {
+  return chunk->Read(value, sizeof(T), 1);
+}
+
 // Records ERR_OUT_OF_MEMORY as the world's last error and answers it.
 inline i32 ReportOutOfMemory(CSharedInfos* shared) {
   if (shared) shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);

@@ -8,6 +8,7 @@
 
 #include "Managers/CommandList.h"
 #include "Managers/Groups.h"
+#include "Managers/ManagerState.h"
 #include "Managers/PopupManager.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
@@ -17,16 +18,6 @@
 #include "World/SeekwellWorld.h"
 
 namespace {
-
-template <class T>
-bool Put(CUtilsStreamChunk* chunk, const T& value) {
-  return chunk->Write(&value, sizeof(T), 1);
-}
-
-template <class T>
-bool Get(CUtilsStreamChunk* chunk, T* value) {
-  return chunk->Read(value, sizeof(T), 1);
-}
 
 i32 Offset(const wchar* base, const wchar* at) { return base && at ? static_cast<i32>(at - base) : -1; }
 
@@ -87,8 +78,9 @@ struct SavedPopups {
 };
 
 bool ReadNarrator(CUtilsStreamChunk* c, SavedPopups* s) {
-  return c->ReadStringW(&s->narrator.p, false) && Get(c, &s->narratorRising) && c->Read(s->narratorValues, 4, 4) &&
-         Get(c, &s->narratorIndex) && Finite({s->narratorValues[0], s->narratorValues[1], s->narratorValues[2], s->narratorValues[3]});
+  return c->ReadStringW(&s->narrator.p, false) && ChunkGet(c, &s->narratorRising) && c->Read(s->narratorValues, 4, 4) &&
+         ChunkGet(c, &s->narratorIndex) &&
+         Finite({s->narratorValues[0], s->narratorValues[1], s->narratorValues[2], s->narratorValues[3]});
 }
 
 bool ReadText(CUtilsStreamChunk* c, SavedPopups* s) {
@@ -96,23 +88,26 @@ bool ReadText(CUtilsStreamChunk* c, SavedPopups* s) {
   const u32 textLength = Length(s->text.p);
   if (s->text.p) {
     i32 again = 0;
-    if (!Get(c, &s->section) || !Get(c, &again) || !Get(c, &s->sectionEnd) || !Get(c, &s->sectionChar)) return false;
+    if (!ChunkGet(c, &s->section) || !ChunkGet(c, &again) || !ChunkGet(c, &s->sectionEnd) ||
+        !ChunkGet(c, &s->sectionChar))
+      return false;
     // The section starts inside the text (or at its end); its separator follows it, is in the
     // text and is the character saved for it.
     if (again != s->section || s->section < -1 || s->section > static_cast<i32>(textLength)) return false;
-    if (s->sectionEnd != -1 && (s->section < 0 || s->sectionEnd < s->section || s->sectionEnd >= static_cast<i32>(textLength) ||
-                                s->text.p[s->sectionEnd] != s->sectionChar))
+    if (s->sectionEnd != -1 &&
+        (s->section < 0 || s->sectionEnd < s->section || s->sectionEnd >= static_cast<i32>(textLength) ||
+         s->text.p[s->sectionEnd] != s->sectionChar))
       return false;
   }
   if (!c->ReadStringW(&s->page.p, false)) return false;
   if (s->page.p) {
-    if (!Get(c, &s->reveal) || !Get(c, &s->revealChar)) return false;
+    if (!ChunkGet(c, &s->reveal) || !ChunkGet(c, &s->revealChar)) return false;
     const u32 pageLength = Length(s->page.p);
     if (s->reveal < -1 || s->reveal > static_cast<i32>(pageLength)) return false;
     if (s->reveal >= 0 && s->page.p[s->reveal] != s->revealChar) return false;
   }
   u32 count = 0;
-  if (!Get(c, &count) || !Get(c, &s->pageNumber)) return false;
+  if (!ChunkGet(c, &count) || !ChunkGet(c, &s->pageNumber)) return false;
   // Each page is at least a string record's length word.
   if (u64{count} * 4 > c->GetDataLength()) return false;
   if (count ? s->pageNumber >= count : s->pageNumber != 0) return false;
@@ -124,25 +119,27 @@ bool ReadText(CUtilsStreamChunk* c, SavedPopups* s) {
     s->pages.push_back(page);
     if (!page) return false;
   }
-  return c->Read(s->textOffset, 4, 3) && Get(c, &s->revealClock) && Get(c, &s->textIndex) &&
+  return c->Read(s->textOffset, 4, 3) && ChunkGet(c, &s->revealClock) && ChunkGet(c, &s->textIndex) &&
          Finite({s->textOffset[0], s->textOffset[1], s->textOffset[2], s->revealClock});
 }
 
 bool ReadMessage(CUtilsStreamChunk* c, SavedPopups* s) {
-  return Get(c, &s->owner) && Get(c, &s->item) && Get(c, &s->messageState) && Get(c, &s->messageFade) &&
-         c->ReadStringW(&s->message.p, false) && c->Read(s->messageOffset, 4, 3) && Get(c, &s->messageIndex) &&
-         s->messageState <= POPUP_FADE_GONE && s->owner >= -1 && s->item >= -1 && (s->owner != -1 || s->item == -1) &&
+  return ChunkGet(c, &s->owner) && ChunkGet(c, &s->item) && ChunkGet(c, &s->messageState) &&
+         ChunkGet(c, &s->messageFade) && c->ReadStringW(&s->message.p, false) && c->Read(s->messageOffset, 4, 3) &&
+         ChunkGet(c, &s->messageIndex) && s->messageState <= POPUP_FADE_GONE && s->owner >= -1 && s->item >= -1 &&
+         (s->owner != -1 || s->item == -1) &&
          Finite({s->messageFade, s->messageOffset[0], s->messageOffset[1], s->messageOffset[2]});
 }
 
 bool ReadGroups(CUtilsStreamChunk* c, SavedPopups* s) {
   u32 count = 0;
-  if (!Get(c, &s->fadeState) || !Get(c, &s->fade) || !Get(c, &s->labelGroup) || !Get(c, &count)) return false;
+  if (!ChunkGet(c, &s->fadeState) || !ChunkGet(c, &s->fade) || !ChunkGet(c, &s->labelGroup) || !ChunkGet(c, &count))
+    return false;
   if (s->fadeState > POPUP_FADE_GONE || !Finite({s->fade}) || s->labelGroup < -1) return false;
   if (u64{count} * 5 > c->GetDataLength()) return false;
   s->shown.resize(count);
   for (ShownLabelGroup& group : s->shown) {
-    if (!Get(c, &group.m_nGroup) || !Get(c, &group.m_bEmphasised)) return false;
+    if (!ChunkGet(c, &group.m_nGroup) || !ChunkGet(c, &group.m_bEmphasised)) return false;
   }
   return true;
 }
@@ -151,10 +148,11 @@ bool ReadGroups(CUtilsStreamChunk* c, SavedPopups* s) {
 
 i32 CPopupManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
   if (!tree || !chunk || !m_pCommands) return ERR_FAILED;
-  if (!Put(chunk, m_bPointerTaken) || m_pCommands->SaveState(tree, chunk) < 0) return ERR_FAILED;
+  if (!ChunkPut(chunk, m_bPointerTaken) || m_pCommands->SaveState(tree, chunk) < 0) return ERR_FAILED;
   CUtilsStreamChunk* c = tree->CreateChunk(POPUP_NARRATOR_CHUNK, chunk);
-  if (!c || !c->WriteStringW(m_szNarrator, false) || !Put(c, m_bNarratorRising) || !Put(c, m_fNarratorFade) ||
-      !Put(c, m_fNarratorSpeed) || !Put(c, m_fNarratorHold) || !Put(c, m_fNarratorLeft) || !Put(c, m_nNarratorIndex))
+  if (!c || !c->WriteStringW(m_szNarrator, false) || !ChunkPut(c, m_bNarratorRising) || !ChunkPut(c, m_fNarratorFade) ||
+      !ChunkPut(c, m_fNarratorSpeed) || !ChunkPut(c, m_fNarratorHold) || !ChunkPut(c, m_fNarratorLeft) ||
+      !ChunkPut(c, m_nNarratorIndex))
     return ERR_FAILED;
 
   if (!(c = tree->CreateChunk(POPUP_TEXT_CHUNK, chunk))) return ERR_FAILED;
@@ -164,29 +162,33 @@ i32 CPopupManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chu
   bool ok = c->WriteStringW(m_szText, false);
   if (ok && m_szText) {
     const i32 section = Offset(m_szText, m_pSection);
-    ok = Put(c, section) && Put(c, section) && Put(c, Offset(m_szText, m_pSectionEnd)) && Put(c, static_cast<u16>(m_cSectionEnd));
+    ok = ChunkPut(c, section) && ChunkPut(c, section) && ChunkPut(c, Offset(m_szText, m_pSectionEnd)) &&
+         ChunkPut(c, static_cast<u16>(m_cSectionEnd));
   }
   if (sectionCut) *m_pSectionEnd = 0;
   if (!ok) return ERR_FAILED;
   RestoreReveal();
   ok = c->WriteStringW(m_szPage, false) &&
-       (!m_szPage || (Put(c, Offset(m_szPage, m_pReveal)) && Put(c, static_cast<u16>(m_cReveal))));
+       (!m_szPage || (ChunkPut(c, Offset(m_szPage, m_pReveal)) && ChunkPut(c, static_cast<u16>(m_cReveal))));
   if (m_pReveal) *m_pReveal = 0;
-  if (!ok || !Put(c, m_nPageCount) || !Put(c, m_nPage)) return ERR_FAILED;
+  if (!ok || !ChunkPut(c, m_nPageCount) || !ChunkPut(c, m_nPage)) return ERR_FAILED;
   for (u32 i = 0; i < m_nPageCount; ++i) {
     if (!c->WriteStringW(m_ppPages[i], false)) return ERR_FAILED;
   }
-  if (!c->Write(m_vTextOffset, 4, 3) || !Put(c, m_fRevealClock) || !Put(c, m_nTextIndex)) return ERR_FAILED;
+  if (!c->Write(m_vTextOffset, 4, 3) || !ChunkPut(c, m_fRevealClock) || !ChunkPut(c, m_nTextIndex)) return ERR_FAILED;
 
   if (!(c = tree->CreateChunk(POPUP_MESSAGE_CHUNK, chunk))) return ERR_FAILED;
-  if (!Put(c, m_nMessageOwner) || !Put(c, m_nMessageItem) || !Put(c, m_nMessageState) || !Put(c, m_fMessageFade) ||
-      !c->WriteStringW(m_szMessage, false) || !c->Write(m_vMessageOffset, 4, 3) || !Put(c, m_nMessageIndex))
+  if (!ChunkPut(c, m_nMessageOwner) || !ChunkPut(c, m_nMessageItem) || !ChunkPut(c, m_nMessageState) ||
+      !ChunkPut(c, m_fMessageFade) || !c->WriteStringW(m_szMessage, false) || !c->Write(m_vMessageOffset, 4, 3) ||
+      !ChunkPut(c, m_nMessageIndex))
     return ERR_FAILED;
 
   if (!(c = tree->CreateChunk(POPUP_GROUPS_CHUNK, chunk))) return ERR_FAILED;
-  if (!Put(c, m_nFadeState) || !Put(c, m_fFade) || !Put(c, m_nLabelGroup) || !Put(c, m_nShownGroupCount)) return ERR_FAILED;
+  if (!ChunkPut(c, m_nFadeState) || !ChunkPut(c, m_fFade) || !ChunkPut(c, m_nLabelGroup) ||
+      !ChunkPut(c, m_nShownGroupCount))
+    return ERR_FAILED;
   for (u32 i = 0; i < m_nShownGroupCount; ++i) {
-    if (!Put(c, m_pShownGroups[i].m_nGroup) || !Put(c, m_pShownGroups[i].m_bEmphasised)) return ERR_FAILED;
+    if (!ChunkPut(c, m_pShownGroups[i].m_nGroup) || !ChunkPut(c, m_pShownGroups[i].m_bEmphasised)) return ERR_FAILED;
   }
   return 0;
 }
@@ -194,7 +196,7 @@ i32 CPopupManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chu
 i32 CPopupManager::LoadState(CUtilsStreamChunk* chunk) {
   if (!chunk) return ERR_FAILED;
   SavedPopups s;
-  if (!Get(chunk, &s.pointerTaken)) return ERR_FAILED;
+  if (!ChunkGet(chunk, &s.pointerTaken)) return ERR_FAILED;
   auto* commands = new (std::nothrow) CCommandList(m_pSharedInfos);
   if (!commands) {
     if (m_pSharedInfos) m_pSharedInfos->m_nLastError = ERR_OUT_OF_MEMORY;
@@ -230,7 +232,8 @@ i32 CPopupManager::LoadState(CUtilsStreamChunk* chunk) {
   CSeekwellWorld* world = m_pSharedInfos ? dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld) : nullptr;
   CObjectsManager* objects = world ? world->m_pObjectsManager : nullptr;
   if (objects && s.owner != -1) {
-    CObjectsBase* owner = static_cast<u32>(s.owner) < objects->m_nObjectCount ? objects->GetObject(static_cast<u32>(s.owner)) : nullptr;
+    CObjectsBase* owner =
+        static_cast<u32>(s.owner) < objects->m_nObjectCount ? objects->GetObject(static_cast<u32>(s.owner)) : nullptr;
     if (!owner || (s.item != -1 && static_cast<u32>(s.item) >= owner->m_nElementCount)) return ERR_FAILED;
   }
   if (CLabels* labels = world ? world->m_pLabels : nullptr) {
@@ -239,9 +242,12 @@ i32 CPopupManager::LoadState(CUtilsStreamChunk* chunk) {
       if (group.m_nGroup >= labels->m_nGroupCount) return ERR_FAILED;
     }
   }
-  auto* shown = s.shown.empty() ? nullptr
-                                : static_cast<ShownLabelGroup*>(UTILS_ALLOC(static_cast<u32>(s.shown.size() * sizeof(ShownLabelGroup))));
-  auto** pages = s.pages.empty() ? nullptr : static_cast<wchar**>(UTILS_ALLOC(static_cast<u32>(s.pages.size() * sizeof(wchar*))));
+  auto* shown =
+      s.shown.empty()
+          ? nullptr
+          : static_cast<ShownLabelGroup*>(UTILS_ALLOC(static_cast<u32>(s.shown.size() * sizeof(ShownLabelGroup))));
+  auto** pages =
+      s.pages.empty() ? nullptr : static_cast<wchar**>(UTILS_ALLOC(static_cast<u32>(s.pages.size() * sizeof(wchar*))));
   if ((!s.shown.empty() && !shown) || (!s.pages.empty() && !pages)) {
     UTILS_FREE(shown);
     UTILS_FREE(pages);

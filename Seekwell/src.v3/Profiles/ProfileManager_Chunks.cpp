@@ -50,22 +50,14 @@ u32 TypeStateNumber(u32 type) {
   return 1;
 }
 
-template <class T>
-bool Put(CUtilsStreamChunk* chunk, const T& value) {
-  return chunk->Write(&value, sizeof(T), 1);
-}
-
-template <class T>
-bool Get(CUtilsStreamChunk* chunk, T* value) {
-  return chunk->Read(value, sizeof(T), 1);
-}
-
 bool PutTime(CUtilsStreamChunk* chunk, const PlayTime& t) {
-  return Put(chunk, t.m_fUnits) && Put(chunk, t.m_nMinutes) && Put(chunk, t.m_nHours) && Put(chunk, t.m_nDays);
+  return ChunkPut(chunk, t.m_fUnits) && ChunkPut(chunk, t.m_nMinutes) && ChunkPut(chunk, t.m_nHours) &&
+         ChunkPut(chunk, t.m_nDays);
 }
 
 bool GetTime(CUtilsStreamChunk* chunk, PlayTime* t) {
-  if (!(Get(chunk, &t->m_fUnits) && Get(chunk, &t->m_nMinutes) && Get(chunk, &t->m_nHours) && Get(chunk, &t->m_nDays)))
+  if (!(ChunkGet(chunk, &t->m_fUnits) && ChunkGet(chunk, &t->m_nMinutes) && ChunkGet(chunk, &t->m_nHours) &&
+        ChunkGet(chunk, &t->m_nDays)))
     return false;
   // A time out of its ranges would make the displayed time wrong forever: start the minute
   // again rather than carry it.
@@ -76,13 +68,13 @@ bool GetTime(CUtilsStreamChunk* chunk, PlayTime* t) {
 }
 
 bool PutDate(CUtilsStreamChunk* chunk, const SaveDate& d) {
-  return Put(chunk, d.m_nSecond) && Put(chunk, d.m_nMinute) && Put(chunk, d.m_nHour) && Put(chunk, d.m_nDay) &&
-         Put(chunk, d.m_nMonth) && Put(chunk, d.m_nYear);
+  return ChunkPut(chunk, d.m_nSecond) && ChunkPut(chunk, d.m_nMinute) && ChunkPut(chunk, d.m_nHour) &&
+         ChunkPut(chunk, d.m_nDay) && ChunkPut(chunk, d.m_nMonth) && ChunkPut(chunk, d.m_nYear);
 }
 
 bool GetDate(CUtilsStreamChunk* chunk, SaveDate* d) {
-  return Get(chunk, &d->m_nSecond) && Get(chunk, &d->m_nMinute) && Get(chunk, &d->m_nHour) && Get(chunk, &d->m_nDay) &&
-         Get(chunk, &d->m_nMonth) && Get(chunk, &d->m_nYear);
+  return ChunkGet(chunk, &d->m_nSecond) && ChunkGet(chunk, &d->m_nMinute) && ChunkGet(chunk, &d->m_nHour) &&
+         ChunkGet(chunk, &d->m_nDay) && ChunkGet(chunk, &d->m_nMonth) && ChunkGet(chunk, &d->m_nYear);
 }
 
 // Reads a name record of 10005: u32 character count, u8 character size (1, 2 or 4), the
@@ -92,9 +84,9 @@ bool ReadProfileName(CUtilsStreamChunk* chunk, wchar** out) {
   *out = nullptr;
   u32 count = 0;
   u8 size = 0;
-  if (!Get(chunk, &count)) return false;
+  if (!ChunkGet(chunk, &count)) return false;
   if (count == 0) return true;
-  if (!Get(chunk, &size) || (size != 1 && size != 2 && size != 4) || count > PROFILE_NAME_MAX) return false;
+  if (!ChunkGet(chunk, &size) || (size != 1 && size != 2 && size != 4) || count > PROFILE_NAME_MAX) return false;
   wchar name[PROFILE_NAME_MAX];
   for (u32 i = 0; i < count; ++i) {
     u32 unit = 0;
@@ -136,21 +128,21 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
   CUtilsStreamChunk* c = tree->CreateChunk(10001, nullptr);
   const u32 header[5] = {PROFILE_FORMAT_VERSION, PROFILE_MAGIC_WORD, PROFILE_PROGRAM_VERSION,
                          PROFILE_CONSTRUCTION_VERSION, ex->m_nConstructionId};
-  if (!c || !c->Write(header, 4, 5) || !Put<u8>(c, 1) || !Put<u8>(c, 2)) return ERR_FAILED;
+  if (!c || !c->Write(header, 4, 5) || !ChunkPut<u8>(c, 1) || !ChunkPut<u8>(c, 2)) return ERR_FAILED;
   if (!(c = tree->CreateChunk(10003, nullptr)) || !c->WriteStringA(signature, false)) return ERR_FAILED;
   if (!(c = tree->CreateChunk(10004, nullptr)) || !c->WriteStringA(platformKey, false)) return ERR_FAILED;
   if (record->m_szName && record->m_szName[0]) {
     if (!(c = tree->CreateChunk(10005, nullptr)) || !c->WriteStringW(record->m_szName, true)) return ERR_FAILED;
   }
-  if (!(c = tree->CreateChunk(10002, nullptr)) || !Put(c, record->m_nLevel) || !Put(c, record->m_nChapter) ||
+  if (!(c = tree->CreateChunk(10002, nullptr)) || !ChunkPut(c, record->m_nLevel) || !ChunkPut(c, record->m_nChapter) ||
       !m_parts.chapters || m_parts.chapters->SaveState(tree, c, record->m_nChapter) < 0)
     return ERR_FAILED;
-  if (!(c = tree->CreateChunk(10006, nullptr)) || !Put(c, record->m_bPlaying) || !Put(c, record->m_nCompletions) ||
-      !Put(c, record->m_nFlags))
+  if (!(c = tree->CreateChunk(10006, nullptr)) || !ChunkPut(c, record->m_bPlaying) ||
+      !ChunkPut(c, record->m_nCompletions) || !ChunkPut(c, record->m_nFlags))
     return ERR_FAILED;
   if (!(c = tree->CreateChunk(10007, nullptr)) || !PutTime(c, record->m_PlayTime)) return ERR_FAILED;
   if (!(c = tree->CreateChunk(10008, nullptr)) || !PutDate(c, record->m_SaveDate)) return ERR_FAILED;
-  if (!(c = tree->CreateChunk(10009, nullptr)) || !Put(c, record->m_bMarked) || !Put(c, record->m_bSpare))
+  if (!(c = tree->CreateChunk(10009, nullptr)) || !ChunkPut(c, record->m_bMarked) || !ChunkPut(c, record->m_bSpare))
     return ERR_FAILED;
   if (!(c = tree->CreateChunk(150000, nullptr)) || SaveManager(m_parts.drops, tree, c) < 0) return ERR_FAILED;
 
@@ -159,9 +151,9 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
   for (u32 i = 0; i < objectCount; ++i) {
     CObjectsBase* object = objects->m_ppObjects[i];
     if (!object) return ERR_FAILED;
-    if (!(c = tree->CreateChunk(20000, nullptr)) || !Put(c, object->m_nType) || !Put(c, TypeStateNumber(object->m_nType)) ||
-        !c->WriteStringA(object->m_szName, true) || object->SaveState(tree, c) < 0 ||
-        object->SaveElementsToProfile(tree, c) < 0)
+    if (!(c = tree->CreateChunk(20000, nullptr)) || !ChunkPut(c, object->m_nType) ||
+        !ChunkPut(c, TypeStateNumber(object->m_nType)) || !c->WriteStringA(object->m_szName, true) ||
+        object->SaveState(tree, c) < 0 || object->SaveElementsToProfile(tree, c) < 0)
       return ERR_FAILED;
   }
   if (!tree->CreateChunk(40000, nullptr)) return ERR_FAILED;
@@ -169,7 +161,7 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
     for (u32 i = 0; i < objectCount; ++i) {
       CScriptBaseKest* script = objects->m_ppObjects[i]->m_pScript;
       if (!script || !script->m_bLoaded) continue;
-      if (!(c = tree->CreateChunk(id, nullptr)) || !Put(c, i)) return ERR_FAILED;
+      if (!(c = tree->CreateChunk(id, nullptr)) || !ChunkPut(c, i)) return ERR_FAILED;
       if ((id == 30001 ? script->SaveGlobals(tree, c) : script->SaveState(tree, c)) < 0) return ERR_FAILED;
     }
   }
@@ -246,7 +238,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
         break;
       }
       case 10002: {
-        if (!Get(chunk, &work.m_nLevel) || !Get(chunk, &work.m_nChapter)) {
+        if (!ChunkGet(chunk, &work.m_nLevel) || !ChunkGet(chunk, &work.m_nChapter)) {
           refuse(id, "short place to resume");
           break;
         }
@@ -259,7 +251,8 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           break;
         }
         if (identifier != ex->m_nConstructionId) {
-          incompatible(id, UtilsFormatA("saved for construction id %u, the game's is %u", identifier, ex->m_nConstructionId));
+          incompatible(
+              id, UtilsFormatA("saved for construction id %u, the game's is %u", identifier, ex->m_nConstructionId));
           break;
         }
         result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
@@ -302,7 +295,8 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
         break;
       }
       case 10006:
-        if (!Get(chunk, &work.m_bPlaying) || !Get(chunk, &work.m_nCompletions) || !Get(chunk, &work.m_nFlags))
+        if (!ChunkGet(chunk, &work.m_bPlaying) || !ChunkGet(chunk, &work.m_nCompletions) ||
+            !ChunkGet(chunk, &work.m_nFlags))
           refuse(id, "short game record");
         work.m_bPlaying = work.m_bPlaying ? 1 : 0;
         break;
@@ -313,7 +307,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
         if (!GetDate(chunk, &work.m_SaveDate)) refuse(id, "short save date");
         break;
       case 10009:
-        if (!Get(chunk, &work.m_bMarked) || !Get(chunk, &work.m_bSpare)) refuse(id, "short marks");
+        if (!ChunkGet(chunk, &work.m_bMarked) || !ChunkGet(chunk, &work.m_bSpare)) refuse(id, "short marks");
         break;
       case 20000: {
         u32 type = 0, state = 0;
@@ -321,7 +315,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           refuse(id, "an object before the place to resume (chunk 10002)");
           break;
         }
-        if (!Get(chunk, &type) || !Get(chunk, &state)) {
+        if (!ChunkGet(chunk, &type) || !ChunkGet(chunk, &state)) {
           refuse(id, "short object identification");
           break;
         }
@@ -362,7 +356,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
       case 30002: {
         if (headerOnly) break;
         u32 index = 0;
-        if (!havePlace || !objects || !Get(chunk, &index) || index >= objects->m_nObjectCount) {
+        if (!havePlace || !objects || !ChunkGet(chunk, &index) || index >= objects->m_nObjectCount) {
           refuse(id, "a script state of no object of the construction");
           break;
         }
@@ -430,8 +424,9 @@ i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* out) {
         break;
       }
       case 10002:
-        ok = Get(chunk, &summary.nLevel) && Get(chunk, &summary.nChapter) && Get(chunk, &summary.nChapterCount) &&
-             Get(chunk, &summary.nCurrentChapter) && Get(chunk, &summary.nChapterId);
+        ok = ChunkGet(chunk, &summary.nLevel) && ChunkGet(chunk, &summary.nChapter) &&
+             ChunkGet(chunk, &summary.nChapterCount) && ChunkGet(chunk, &summary.nCurrentChapter) &&
+             ChunkGet(chunk, &summary.nChapterId);
         place = ok;
         break;
       case 10003: {
@@ -453,7 +448,7 @@ i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* out) {
         break;
       }
       case 10006:
-        ok = Get(chunk, &summary.bPlaying) && Get(chunk, &summary.nCompletions);
+        ok = ChunkGet(chunk, &summary.bPlaying) && ChunkGet(chunk, &summary.nCompletions);
         break;
       case 20000: ++summary.nObjects; break;
       case 30001: ++summary.nScripts; break;
