@@ -182,13 +182,7 @@ class LevelHarness : public ObjectsFixtureOf<CSeekwellWorld> {
   // A script function of the level called as its script would, with text arguments.
   static i32 Call(CObjectsBase* level, i32 (CObjectsBase::*function)(ScriptHostCall*),
                   const std::vector<const char*>& texts, u32 callRecord = 0) {
-    std::vector<ScriptWord> words;
-    for (const char* text : texts) words.push_back(ScriptWordFromString(text));
-    ScriptHostCall call{};
-    call.callRecord = callRecord;
-    call.args = words.data();
-    call.argCount = static_cast<u32>(words.size());
-    return (level->*function)(&call);
+    return CallHostFunction(level, function, texts, callRecord);
   }
 
   RecordingFlashlight flashlight{world.m_pSharedInfos};

@@ -85,6 +85,18 @@ inline ObjectDescription SimpleObject(u32 items, const std::string& name = "room
 constexpr u32 kTestLevelType = 513;      // exploration scene
 constexpr u32 kTestInterfaceType = 257;  // main menu
 
+// A script function of a game object called as a script would, with text arguments.
+inline i32 CallHostFunction(CObjectsBase* object, i32 (CObjectsBase::*function)(ScriptHostCall*),
+                            const std::vector<const char*>& texts, u32 callRecord = 0) {
+  std::vector<ScriptWord> words;
+  for (const char* text : texts) words.push_back(ScriptWordFromString(text));
+  ScriptHostCall call{};
+  call.callRecord = callRecord;
+  call.args = words.data();
+  call.argCount = static_cast<u32>(words.size());
+  return (object->*function)(&call);
+}
+
 // World: the managed world the objects live in (a game world where a test needs its managers).
 template <class World>
 class ObjectsFixtureOf : public ::testing::Test {

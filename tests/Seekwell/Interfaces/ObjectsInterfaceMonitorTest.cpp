@@ -230,11 +230,7 @@ TEST_F(MonitorTest, RecordsAndRefusals) {
 // the extra render is not handled.
 TEST_F(MonitorTest, MonitorItemKey) {
   auto setParameter = [&](const char* key, const char* value) {
-    ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString(key), ScriptWordFromString(value)};
-    ScriptHostCall call{};
-    call.args = words;
-    call.argCount = 2;
-    return monitor->setObjectParameters(&call);
+    return CallHostFunction(monitor, &CObjectsBase::setObjectParameters, {key, value});
   };
   EXPECT_EQ(monitor->CheckParameters(), ERR_FAILED);
   EXPECT_EQ(setParameter("monitor_item_name", "item2"), SCRIPT_DONE);

@@ -34,11 +34,7 @@ class ToolbarTest : public ObjectsFixtureOf<CSeekwellWorld> {
     return made;
   }
   i32 SetParameter(const char* key, const char* value) {
-    ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString(key), ScriptWordFromString(value)};
-    ScriptHostCall call{};
-    call.args = words;
-    call.argCount = 2;
-    return toolbar->setObjectParameters(&call);
+    return CallHostFunction(toolbar, &CObjectsBase::setObjectParameters, {key, value});
   }
   static std::vector<u8> Save(CObjectsBase* object) {
     return SavedObjectFile(object);

@@ -68,11 +68,7 @@ class ToolboxWindowTest : public ObjectsFixtureOf<CSeekwellWorld> {
     return made;
   }
   i32 SetParameter(const char* key, const char* value) {
-    ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString(key), ScriptWordFromString(value)};
-    ScriptHostCall call{};
-    call.args = words;
-    call.argCount = 2;
-    return window->setObjectParameters(&call);
+    return CallHostFunction(window, &CObjectsBase::setObjectParameters, {key, value});
   }
   // The object's chunk as the profile holds it.
   static std::vector<u8> Save(CObjectsBase* object) {
