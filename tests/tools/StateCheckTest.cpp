@@ -1,9 +1,18 @@
 // The manager states of a profile as `seekdata check` reads them: the objectives' and the
-// popups' and the toolbox's chunks, and the particles' empty one.
+// popups' and the toolbox's chunks, and the particles' empty one; and the interface objects'
+// own saved fields, read by their classes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "Interfaces/ObjectsInterfaceMonitor.h"
+#include "Interfaces/ObjectsInterfaceToolbarInventory.h"
+#include "Interfaces/ObjectsInterfaceToolbox.h"
+#include "Objects/ObjectsBase.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsString.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/ChunkWriter.h"
 #include "SeekData/StateCheck.h"
@@ -98,6 +107,131 @@ TEST(StateCheck, PopupsAreReadByTheirManagerWithTheirOffsetsChecked) {
             "damaged popup state (chunk 70000)")
       << "a reveal offset outside the page";
   EXPECT_FALSE(ok);
+}
+
+// ---- The interface objects' own fields ----
+
+// Gives the object four blank items "i0".."i3", as its files would.
+void GiveItems(CObjectsBase* object) {
+  object->m_pElements = object->AllocElements(4);
+  object->m_nElementCount = 4;
+  for (u32 i = 0; i < 4; ++i) {
+    object->InitElement(i);
+    object->GetElement(i)->m_nEntry = i;
+    object->GetElement(i)->m_szName = UtilsStrDupA(("i" + std::to_string(i)).c_str(), 0);
+  }
+}
+
+// The object's chunk 20000 as the profile writer makes it: type, state number 1, name "obj",
+// then its record, its class's fields and its items.
+Bytes SavedObject(CObjectsBase* object) {
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  EXPECT_EQ(stream.Open(), 0);
+  {
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
+    const u32 words[2] = {object->m_nType, 1};
+    EXPECT_TRUE(chunk->Write(words, 4, 2) && chunk->WriteStringA("obj", true));
+    EXPECT_EQ(object->SaveState(&tree, chunk), 0);
+    EXPECT_EQ(object->SaveElementsToProfile(&tree, chunk), 0);
+    EXPECT_TRUE(tree.Write());
+  }
+  return Bytes(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+}
+
+// The byte offset of the first class field: just after the record's end marker.
+size_t ClassFields(const Bytes& file) {
+  for (size_t i = 0; i + 4 <= file.size(); ++i) {
+    if (file[i] == 0xBE && file[i + 1] == 0xBA && file[i + 2] == 0xFE && file[i + 3] == 0xCA) return i + 4;
+  }
+  ADD_FAILURE() << "no end marker";
+  return 0;
+}
+
+// The byte offset of the last word of the first item record's data (a chunk header starts with
+// its own file position).
+size_t LastItemWord(const Bytes& file) {
+  const auto word = [&file](size_t at) {
+    return u32{file[at]} | u32{file[at + 1]} << 8 | u32{file[at + 2]} << 16 | u32{file[at + 3]} << 24;
+  };
+  for (size_t i = 0; i + 20 <= file.size(); ++i) {
+    if (word(i) == i && word(i + 8) == ELEMENT_STATE_CHUNK) return i + 20 + word(i + 16) - 4;
+  }
+  ADD_FAILURE() << "no item record";
+  return 0;
+}
+
+// What CheckObjectState says about the object chunk of that file ("" when it passes).
+std::string ObjectCheck(Bytes file) {
+  CUtilsStreamStatic stream(UTILS_STREAM_READ, file.data(), static_cast<u32>(file.size()), nullptr);
+  EXPECT_EQ(stream.Open(), 0);
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  if (!chunk) return "no chunk";
+  SavedObjectSummary saved{};
+  std::string reason;
+  return CheckObjectState(chunk, &saved, &reason) ? std::string() : reason;
+}
+
+struct Released {
+  void operator()(CObjectsBase* object) const {
+    object->Release();
+    delete object;
+  }
+};
+
+TEST(StateCheck, InterfaceObjectsFieldsAreReadByTheirClasses) {
+  CSharedInfos shared{};
+  std::unique_ptr<CObjectsInterfaceToolbarInventory, Released> inventory(
+      new CObjectsInterfaceToolbarInventory(&shared, 0, 0));
+  GiveItems(inventory.get());
+  inventory->m_nPrevButton = 0, inventory->m_nNextButton = 1, inventory->m_nBoundingBox = 3;
+  inventory->m_pSlots = new InventorySlot[INVENTORY_SLOT_COUNT];
+  inventory->m_nSlotCount = INVENTORY_SLOT_COUNT;
+  inventory->m_pSlots[0] = {2, 3, 1.0f, 2.0f, 0.0f};  // three of item 2
+  for (u32 i = 1; i < INVENTORY_SLOT_COUNT; ++i) inventory->m_pSlots[i] = {0xFFFFFFFFu, 0, 0.0f, 0.0f, 0.0f};
+  std::unique_ptr<CObjectsInterfaceMonitor, Released> monitor(new CObjectsInterfaceMonitor(&shared, 0, 0));
+  GiveItems(monitor.get());
+  monitor->m_nMonitorItem = 2;
+  monitor->m_records.resize(2);
+  monitor->m_records[1] = std::make_unique<MonitorRecord>();
+  monitor->m_records[1]->m_nMonitorType = MONITOR_TYPE_SCORE_COUNT;
+  std::unique_ptr<CObjectsInterfaceToolbox, Released> toolbox(new CObjectsInterfaceToolbox(&shared, 0, 0));
+  GiveItems(toolbox.get());
+  toolbox->m_nCloseButton = 1;
+
+  const Bytes inventoryFile = SavedObject(inventory.get());
+  const Bytes monitorFile = SavedObject(monitor.get());
+  const Bytes toolboxFile = SavedObject(toolbox.get());
+  for (const Bytes* intact : {&inventoryFile, &monitorFile, &toolboxFile}) EXPECT_EQ(ObjectCheck(*intact), "");
+
+  struct Case {
+    const char* what;
+    const Bytes* file;
+    std::function<size_t(const Bytes&)> at;  // the word to damage
+    u32 value;
+  };
+  const auto field = [](size_t word) { return [word](const Bytes& f) { return ClassFields(f) + 4 * word; }; };
+  const Case cases[] = {
+      {"a toolbar button past the items", &inventoryFile, field(1), 4},
+      {"an inventory of five slots", &inventoryFile, field(3), 5},
+      {"a held item that is the box", &inventoryFile, field(4), 3},
+      {"an item placed under itself", &inventoryFile, LastItemWord, 0},
+      {"a monitor item past the items", &monitorFile, field(0), 9},
+      {"a monitor table larger than its bytes", &monitorFile, field(1), 0x7FFFFFFF},
+      // Item, table size, an absent record, a present one: three floats, no callback, the type.
+      {"a monitor type past the last", &monitorFile, [](const Bytes& f) { return ClassFields(f) + 26; }, 7},
+      {"a close button past the items", &toolboxFile, field(0), 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = *c.file;
+    const size_t at = c.at(damaged);
+    for (u32 i = 0; i < 4; ++i) damaged[at + i] = static_cast<u8>(c.value >> (8 * i));
+    const std::string reason = ObjectCheck(damaged);
+    EXPECT_NE(reason.find("damaged object state of \"obj\""), std::string::npos) << reason;
+    EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Managers/ObjectiveManager.h"
 #include "Managers/Particules.h"
 #include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "Managers/PopupManager.h"
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
@@ -175,6 +176,24 @@ bool CheckParticleState(CUtilsStreamChunk* chunk, std::string* summary) {
   return true;
 }
 
+// The fields a class saves after the base record, read by the class itself on an object the
+// factory makes, without a world (stream: a copy of the object's chunk alone). Types without a
+// class keep the base check. 0 or the class's code.
+i32 CheckClassState(CSharedInfos* shared, u32 type, CUtilsStream* stream, const SavedObjectSummary& saved) {
+  CObjectsBase* object = MakeObjectOfType(shared, type, 0, 0);
+  if (!object) return 0;
+  CUtilsStreamChunkTree tree(stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  u32 words[2];
+  char* name = nullptr;
+  const bool identified = chunk && chunk->Read(words, 4, 2) && chunk->ReadStringA(&name, true);
+  UTILS_FREE(name);
+  const i32 result = identified ? object->CheckSavedClassState(chunk, saved) : ERR_FAILED;
+  object->Release();
+  delete object;
+  return result;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
@@ -203,20 +222,29 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
 }
 
 bool CheckObjectState(CUtilsStreamChunk* chunk, SavedObjectSummary* saved, std::string* reason) {
+  // The class's readers take the chunk from its start again: a copy of it, read afresh.
+  CUtilsStreamStatic copy(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  const bool copied = copy.Open() == 0 && chunk->WriteTo(&copy, 0) && copy.Seek(0, 0);
   u32 words[2];
   char* name = nullptr;
   const bool identified = chunk->Read(words, 4, 2) && chunk->ReadStringA(&name, true);
   const std::string objectName = name ? name : "";
   UTILS_FREE(name);
-  if (!identified) {
+  if (!identified || !copied) {
     *reason = "damaged object state (chunk 20000): no identification";
     return false;
   }
   auto shared = std::make_unique<CSharedInfos>();
-  const i32 result = CObjectsBase::CheckSavedState(shared.get(), chunk, saved);
+  i32 result = CObjectsBase::CheckSavedState(shared.get(), chunk, saved);
   if (result < 0) {
     *reason = UtilsFormatA("damaged object state of \"%s\" (type %u, chunk 20000): code 0x%08X", objectName.c_str(),
                            words[0], static_cast<u32>(result));
+    return false;
+  }
+  result = CheckClassState(shared.get(), words[0], &copy, *saved);
+  if (result < 0) {
+    *reason = UtilsFormatA("damaged object state of \"%s\" (type %u, chunk 20000): its class's fields: code 0x%08X",
+                           objectName.c_str(), words[0], static_cast<u32>(result));
     return false;
   }
   return true;

@@ -275,8 +275,9 @@ i32 CObjectsInterfaceMonitor::LoadRecords(CUtilsStreamChunk* chunk) {
   u32 size = 0;
   if (!chunk->Read(&item, 4, 1) || !chunk->Read(&size, 4, 1)) return ERR_FAILED;
   if (item != -1 && (item < 0 || static_cast<u32>(item) >= m_nElementCount)) return ERR_FAILED;
-  // A table for more objects than the construction has now belongs to another game.
-  const u32 slots = RecordSlots(m_pSharedInfos);
+  // A table for more objects than the construction has now belongs to another game. Without an
+  // objects manager (the file checked alone) the saved size stands, bounded by the bytes.
+  const u32 slots = WorldObjectsManager(m_pSharedInfos) ? RecordSlots(m_pSharedInfos) : size;
   if (size > slots || size > chunk->GetDataLength()) return ERR_FAILED;
   std::vector<std::unique_ptr<MonitorRecord>> records(slots);
   for (u32 i = 0; i < size; ++i) {

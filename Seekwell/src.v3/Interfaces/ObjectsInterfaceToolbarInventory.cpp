@@ -250,7 +250,10 @@ i32 CObjectsInterfaceToolbarInventory::SaveElementToProfile(CUtilsStreamChunkTre
 }
 
 i32 CObjectsInterfaceToolbarInventory::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
-  if (CObjectsBase::LoadElementFromProfile(chunk, element) < 0) return ERR_FAILED;
+  return CObjectsBase::LoadElementFromProfile(chunk, element) < 0 ? ERR_FAILED : 0;
+}
+
+i32 CObjectsInterfaceToolbarInventory::LoadElementStateEx(CUtilsStreamChunk* chunk, ElementInfo* element) {
   u32 word = kNone;
   if (!chunk->Read(&word, 4, 1)) word = kNone;
   // The word places the item relative to another element: it must name one, and not the item

@@ -50,10 +50,11 @@ class CObjectsInterfaceToolbarInventory : public CObjectsInterfaceToolbar {
   // are then laid out in the current box and the held items placed in them.
   i32 LoadState(CUtilsStreamChunk* chunk) override;
 
-  // The base element state, then the parent word of the element's render-mesh entry (-1 when
-  // the state ends before it). A parent that is the element itself or not one of the object's
-  // elements answers ERR_FAILED.
+  // The base element state, then LoadElementStateEx. ERR_FAILED for any failure.
   i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) override;
+  // The parent word of the element's render-mesh entry (-1 when the state ends before it). A
+  // parent that is the element itself or not one of the object's elements answers ERR_FAILED.
+  i32 LoadElementStateEx(CUtilsStreamChunk* chunk, ElementInfo* element) override;
   // The base element state, then that parent word. 0 or ERR_FAILED.
   i32 SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element) override;
 

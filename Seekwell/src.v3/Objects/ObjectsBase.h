@@ -234,6 +234,7 @@ struct SavedObjectSummary {
   u32 m_nSteps;           // tutorial steps
   u32 m_nEffects;
   u32 m_nRunState;        // 0: the object's start had not run when it was saved
+  u32 m_nConstructPosition;  // the construct position row the object stood at
 };
 
 // The seven modifier slots of one item, in kind order: scale, position, rotation, direct
@@ -537,6 +538,12 @@ class CObjectsBase : public CWorldElement {
   // state of its modifiers from the child 20002, then restarts its animation. The same codes
   // as LoadState; the item is unchanged on failure.
   virtual i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element);
+  // The class's own fields after an item's record, read last by LoadElementFromProfile (the
+  // item's record already taken). 0; the inventory toolbar reads its parent word.
+  virtual i32 LoadElementStateEx(CUtilsStreamChunk* chunk, ElementInfo* element) {
+    (void)chunk, (void)element;
+    return 0;
+  }
   // Appends one item's record to the element chunk and makes its child 20002. 0 or ERR_FAILED.
   virtual i32 SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, ElementInfo* element);
   // The profile writer's part for the items: one element chunk per item, in index order, a
@@ -553,6 +560,13 @@ class CObjectsBase : public CWorldElement {
   // need no object files (item rows and modifier slots are not known). The codes of LoadState;
   // on success the summary is filled.
   static i32 CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objectChunk, SavedObjectSummary* summary);
+  // The class's own share of a saved object chunk, for an object just made by the factory and
+  // never loaded: it takes the saved item count (blank items) and construct position, then its
+  // own LoadState reads the chunk (positioned after the identification fields) and each item
+  // record in turn is read up to and through LoadElementStateEx, the k-th record by item k.
+  // saved is what CheckSavedState found in the same chunk. The codes of LoadState; ERR_INVALID_DATA
+  // for fewer item records than items (the game writes one per item).
+  i32 CheckSavedClassState(CUtilsStreamChunk* objectChunk, const SavedObjectSummary& saved);
 
   // Clears the run-time state and reads "%s_object_%d.raw" again. 0 or ERR_FAILED.
   virtual i32 ReloadElementInfos();

@@ -785,7 +785,7 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
                           e.m_bTextureAnimMode && e.m_bTextureAnimModeEnable, e.m_bAnimation[1] != 0, 0);
     if (e.m_bAnimation[2]) RandomizeElementAnimation(e.m_nEntry);
   }
-  return 0;
+  return LoadElementStateEx(chunk, element);
 }
 
 // ---- All items ----
@@ -840,6 +840,7 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
   summary->m_nSteps = loaded.steps.GetCount();
   summary->m_nEffects = loaded.effects ? loaded.effects->GetEffectCount() : 0;
   summary->m_nRunState = loaded.head.runState;
+  summary->m_nConstructPosition = loaded.head.constructPosition;
   for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
     char* text = nullptr;
@@ -850,6 +851,43 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
     result = ReadElementState(shared, chunk, loaded.elementCount, &element);
     if (result < 0) return result;
     ++summary->m_nElementChunks;
+  }
+  return 0;
+}
+
+i32 CObjectsBase::CheckSavedClassState(CUtilsStreamChunk* objectChunk, const SavedObjectSummary& saved) {
+  if (!objectChunk || m_pElements) return ERR_FAILED;
+  // Blank items, one per saved record: a count beyond the records cannot come from the game,
+  // and would size the items from the file alone.
+  const u32 count = saved.m_nElementCount;
+  if (count > saved.m_nElementChunks) return ERR_INVALID_DATA;
+  if (count) {
+    m_pElements = AllocElements(count);
+    if (!m_pElements) return ReportOutOfMemory(m_pSharedInfos);
+    m_nElementCount = count;
+    for (u32 i = 0; i < count; ++i) {
+      InitElement(i);
+      GetElement(i)->m_nEntry = i;
+    }
+  }
+  // The rows themselves are not known without the files: only the saved one is taken to exist
+  // (0 rows past the last u32 cannot, and is refused by LoadState).
+  m_nConstructPositionCount = saved.m_nConstructPosition + 1;
+  const i32 result = LoadState(objectChunk);
+  if (result < 0) return result;
+  u32 k = 0;
+  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk && k < count;
+       chunk = objectChunk->ReadNextChild()) {
+    if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
+    char* text = nullptr;
+    const bool read = chunk->ReadStringA(&text, true);
+    UTILS_FREE(text);
+    if (!read) return ERR_FAILED;
+    LoadedElementState element;
+    i32 own = ReadElementState(m_pSharedInfos, chunk, count, &element);
+    if (own >= 0) own = LoadElementStateEx(chunk, GetElement(k));
+    if (own < 0) return own;
+    ++k;
   }
   return 0;
 }

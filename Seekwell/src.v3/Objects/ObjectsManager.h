@@ -43,6 +43,10 @@ enum class ListOrder { FirstLast, LastFirst };
 // was, so a walk over the copy may call objects that walk or change the list themselves.
 std::vector<CObjectsBase*> ListObjects(CFIFOList& list, ListOrder order);
 
+// The object factory: a new object of the class of that type id, built with (world data, object
+// index, construct id); null for a type id without a class or a failed allocation.
+CObjectsBase* MakeObjectOfType(CSharedInfos* sharedInfos, u32 type, u32 objectIndex, u32 constructId);
+
 class CObjectsManager : public CWorldElement {
  public:
   // Every object index -1, no objects, no budget, zoom 1.0.
@@ -114,9 +118,8 @@ class CObjectsManager : public CWorldElement {
   virtual void CountMisclick();
 
   // ---- Construction (ObjectsManager_Load.cpp) ----
-  // The factory: a new object of the class of the type row's id, built with (world data,
-  // object index, construct id); null for a null row, a type id without a class (266 and 512
-  // are bases) or a failed allocation.
+  // MakeObjectOfType for the type row's id; null for a null row, a type id without a class (266
+  // and 512 are bases) or a failed allocation.
   CObjectsBase* CreateObject(const CObjectTypeInfo* row, u32 objectIndex, u32 constructId);
   // Reads {u32 object count N, seven u32 object indices, N x {u32 type id, u32 object index, u32
   // construct id}} and creates every object. Checked before use: N against the bytes left,

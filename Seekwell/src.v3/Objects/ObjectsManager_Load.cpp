@@ -92,12 +92,15 @@ const char* NameOf(CObjectsBase* object) { return object->m_szName ? object->m_s
 
 }  // namespace
 
-CObjectsBase* CObjectsManager::CreateObject(const CObjectTypeInfo* row, u32 objectIndex, u32 constructId) {
-  if (!row) return nullptr;
+CObjectsBase* MakeObjectOfType(CSharedInfos* sharedInfos, u32 type, u32 objectIndex, u32 constructId) {
   for (const ObjectClassRow& c : kObjectClasses) {
-    if (c.type == row->m_nType) return c.make(m_pSharedInfos, objectIndex, constructId);
+    if (c.type == type) return c.make(sharedInfos, objectIndex, constructId);
   }
   return nullptr;
+}
+
+CObjectsBase* CObjectsManager::CreateObject(const CObjectTypeInfo* row, u32 objectIndex, u32 constructId) {
+  return row ? MakeObjectOfType(m_pSharedInfos, row->m_nType, objectIndex, constructId) : nullptr;
 }
 
 i32 CObjectsManager::ReadObjectRows(CUtilsStream* stream) {

@@ -16,6 +16,9 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary);
 
 // Reads one object chunk of a profile (id 20000): the identification fields that the profile
 // writer puts first (u32 type, u32 state number, the object's name), then the object's record
-// and item records as the game reads them, without the object's files. false when the game
-// would refuse it, with the reason in reason; otherwise saved tells what it holds.
+// and item records as the game reads them, without the object's files; then, on an object of
+// the type's class made for the check, the class's own fields through its LoadState and item
+// readers (no world: a table sized by the objects manager is bounded by the bytes instead).
+// false when the game would refuse it, with the reason in reason; otherwise saved tells what
+// it holds.
 bool CheckObjectState(CUtilsStreamChunk* chunk, SavedObjectSummary* saved, std::string* reason);
