@@ -497,6 +497,18 @@ void ParseParticuleOptions(const char* text, bool withSize, ParticuleOptions* o)
   }
 }
 
+// The item's place on the screen: the origin of its final matrix through the screen view and
+// projection, in virtual pixels (y down). Without the world's math object: the matrix's origin.
+vec3 ItemScreenPosition(CSharedInfos* s, const ElementInfo* item) {
+  const f32* m = item->m_mFinal;
+  if (!s->m_p3DMath) return vec3{m[12], m[13], m[14]};
+  const vec3 origin = {0.0f, 0.0f, 0.0f};
+  vec3 at;
+  s->m_p3DMath->Project(&at, s->m_nVirtualWidth, s->m_nVirtualHeight, s->m_matViewScreen, s->m_matProjectionScreen,
+                        &origin, m);
+  return at;
+}
+
 // A decimal text truncated to an integer; out of the integer range or not a number: 0.
 i32 ParticuleTextValue(const char* text) {
   const f64 value = std::strtod(text, nullptr);
@@ -522,9 +534,7 @@ i32 CObjectsBase::addParticulesOnItems(ScriptHostCall* call) {
   const f32 textSize[2] = {ex ? ex->m_fTextScale * ex->m_fonts.monitorSize.fWidth : 0.0f,
                            ex ? ex->m_fTextScale * ex->m_fonts.monitorSize.fHeight : 0.0f};
   WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
-    // The item's place on the design screen: the origin of its final matrix.
-    const f32* m = listed.item->m_mFinal;
-    const vec3 at = {m[12], m[13], m[14]};
+    const vec3 at = ItemScreenPosition(m_pSharedInfos, listed.item);
     switch (kind) {
       case 0: particles->AddParticuleText(&at, value, textSize, 1.0f); break;
       case 1: particles->AddParticuleStar(&at, o.texture, o.size + o.quarter, 3, o.seconds, o.color, nullptr); break;

@@ -28,6 +28,13 @@ class ParticulesScript : public LevelHarness {
     manager.m_nObjectCount = 1;
     manager.m_ppObjects[0] = level;
     world.m_pObjectsManager = &manager;
+    // The screen transform the view makes for the 1024 x 768 virtual screen, upright.
+    s->m_fViewNearScreen = -1000.0f;
+    s->m_fViewFarScreen = 1000.0f;
+    math.Identity(s->m_matViewScreen);
+    math.Identity(s->m_matProjectionScreen);
+    math.Ortho(s->m_matProjectionScreen, 0.0f, 1024.0f, 768.0f, 0.0f, -1000.0f, 1000.0f);
+    math.Translate(s->m_matProjectionScreen, -512.0f, -384.0f, 0.0f);
   }
   void TearDown() override {
     world.m_pObjectsManager = nullptr;
@@ -69,8 +76,8 @@ TEST_F(ParticulesScript, EachEffectReachesEveryListedItem) {
       EXPECT_EQ(p->m_nEntry, c.entry);
       EXPECT_EQ(p->m_nFadeProfile, c.profile);
       const f32* m = WorldMatrix(level, i + 1);
-      EXPECT_EQ(p->m_vPosition.x, m[12]);
-      EXPECT_EQ(p->m_vPosition.y, m[13]);
+      EXPECT_NEAR(p->m_vPosition.x, m[12], 1e-3);
+      EXPECT_NEAR(p->m_vPosition.y, m[13], 1e-3);
     }
   }
   // The explosions step through the sizes of one quarter: entries 4 + q, 8 + q, 12 + q.
@@ -80,6 +87,22 @@ TEST_F(ParticulesScript, EachEffectReachesEveryListedItem) {
   ASSERT_EQ(Add("key", "add_particule_explosion_around", "color=0xFF00FF00"), SCRIPT_DONE);
   ASSERT_GE(particles.ParticleCount(), 15u);
   EXPECT_EQ(particles.ParticleAt(0)->m_nColor, 0xFFFFFFFFu) << "sparkles are white";
+}
+
+TEST_F(ParticulesScript, ItemsArePlacedAtTheirScreenPosition) {
+  // A screen view that moves the picture by (40, -30): the items show there, and so do their
+  // particles, away from the origin of their final matrix.
+  math.Translate(s->m_matViewScreen, 40.0f, -30.0f, 0.0f);
+  for (const char* effect : {"add_particule_star", "add_particule_text"}) {
+    SCOPED_TRACE(effect);
+    ASSERT_EQ(Add("key,vase", effect, "3"), SCRIPT_DONE);
+    ASSERT_EQ(particles.ParticleCount(), 2u);
+    for (u32 i = 0; i < 2; ++i) {
+      const f32* m = WorldMatrix(level, i + 1);
+      EXPECT_NEAR(particles.ParticleAt(i)->m_vPosition.x, m[12] + 40.0f, 1e-3);
+      EXPECT_NEAR(particles.ParticleAt(i)->m_vPosition.y, m[13] - 30.0f, 1e-3);
+    }
+  }
 }
 
 TEST_F(ParticulesScript, TextsAndUnknownEffects) {
