@@ -1,0 +1,130 @@
+// Fuzz target: any bytes as the saved chunk of an interface object with fields of its own. The
+// first byte picks the class (toolbar base, inventory, monitor, toolbox window), the rest is the
+// object's chunk, loaded into an object of four items: its record, its class's fields, then the
+// item records. Whatever loads must save, load into a fresh object and save again to the same
+// bytes.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzObjects.h"
+#include "FuzzSeed.h"
+#include "Interfaces/ObjectsInterfaceMonitor.h"
+#include "Interfaces/ObjectsInterfaceToolbar.h"
+#include "Interfaces/ObjectsInterfaceToolbarInventory.h"
+#include "Interfaces/ObjectsInterfaceToolbox.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
+
+namespace {
+
+constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+constexpr u32 kItems = 4;
+constexpr u32 kClasses = 4;
+
+CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
+  switch (kind) {
+    case 0: return new CObjectsInterfaceToolbar(shared, 0, 0);
+    case 1: return new CObjectsInterfaceToolbarInventory(shared, 0, 0);
+    case 2: return new CObjectsInterfaceMonitor(shared, 0, 0);
+    default: return new CObjectsInterfaceToolbox(shared, 0, 0);
+  }
+}
+
+struct Room {
+  CObjectsBase* object;
+  Room(CSharedInfos* shared, u32 kind) : object(Make(shared, kind)) {
+    object->Load();
+    object->m_pElements = object->AllocElements(kItems);
+    object->m_nElementCount = kItems;
+    for (u32 i = 0; i < kItems; ++i) {
+      object->InitElement(i);
+      ElementInfo* e = object->GetElement(i);
+      e->m_nEntry = i;
+      e->m_szName = UtilsStrDupA(("item" + std::to_string(i)).c_str(), 0);
+    }
+    object->BuildElementNameIndex();
+    object->AllocWaiterArrays();
+  }
+  ~Room() {
+    object->Release();
+    delete object;
+  }
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+};
+
+std::vector<u8> Save(CObjectsBase* object) {
+  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
+  if (!chunk || object->SaveState(&tree, chunk) != 0 || object->SaveElementsToProfile(&tree, chunk) != 0 ||
+      !tree.Write()) {
+    __builtin_trap();
+  }
+  return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+}
+
+i32 Load(CObjectsBase* object, const u8* data, size_t size) {
+  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+  stream.Open();
+  if (size) stream.Write(data, 1, static_cast<u32>(size));
+  stream.Rewind();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  if (!chunk) return ERR_FAILED;
+  const i32 result = object->LoadState(chunk);
+  return result < 0 ? result : object->LoadElementsFromProfile(chunk);
+}
+
+// A state of each class as the game leaves it in play: buttons and box set, an item held three
+// times, a score record, a close button.
+std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
+  Room room(shared, kind);
+  CObjectsBase* o = room.object;
+  if (auto* toolbar = dynamic_cast<CObjectsInterfaceToolbar*>(o)) {
+    toolbar->m_nPrevButton = 0, toolbar->m_nNextButton = 1, toolbar->m_nBoundingBox = 3;
+  }
+  if (auto* inventory = dynamic_cast<CObjectsInterfaceToolbarInventory*>(o)) {
+    inventory->m_pSlots = new InventorySlot[INVENTORY_SLOT_COUNT];
+    inventory->m_nSlotCount = INVENTORY_SLOT_COUNT;
+    inventory->m_pSlots[0] = {2, 3, 1.0f, 2.0f, 0.0f};
+    for (u32 i = 1; i < INVENTORY_SLOT_COUNT; ++i) inventory->m_pSlots[i] = {0xFFFFFFFFu, 0, 0.0f, 0.0f, 0.0f};
+  }
+  if (auto* monitor = dynamic_cast<CObjectsInterfaceMonitor*>(o)) {
+    monitor->m_nMonitorItem = 2;
+    monitor->m_records.resize(2);
+    monitor->m_records[1] = std::make_unique<MonitorRecord>();
+    monitor->m_records[1]->m_nMonitorType = MONITOR_TYPE_SCORE_COUNT;
+    monitor->m_records[1]->m_fScore = 6.0f;
+    monitor->m_records[1]->m_fScoreToWin = 10.0f;
+    monitor->m_records[1]->m_strCallback = "OnScore";
+  }
+  if (auto* toolbox = dynamic_cast<CObjectsInterfaceToolbox*>(o)) toolbox->m_nCloseButton = 1;
+  std::vector<u8> input = {static_cast<u8>(kind)};
+  const std::vector<u8> saved = Save(o);
+  input.insert(input.end(), saved.begin(), saved.end());
+  return input;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static fuzz::ObjectsHeadless* headless = [] {
+    auto* h = new fuzz::ObjectsHeadless();
+    const char* kind = std::getenv("SEEKWELL_FUZZ_SEED_CLASS");
+    fuzz::WriteSeed(Seed(h->s, kind ? static_cast<u32>(std::atoi(kind)) % kClasses : 0));
+    return h;
+  }();
+  if (size < 1 || size > 1 << 20) return 0;
+  const u32 kind = data[0] % kClasses;
+  Room first(headless->s, kind);
+  if (Load(first.object, data + 1, size - 1) != 0) return 0;
+  const std::vector<u8> saved = Save(first.object);
+  Room second(headless->s, kind);
+  if (Load(second.object, saved.data(), saved.size()) != 0) __builtin_trap();
+  if (Save(second.object) != saved) __builtin_trap();
+  return 0;
+}
