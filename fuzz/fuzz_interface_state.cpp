@@ -88,7 +88,7 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
     toolbar->m_nPrevButton = 0, toolbar->m_nNextButton = 1, toolbar->m_nBoundingBox = 3;
   }
   if (auto* inventory = dynamic_cast<CObjectsInterfaceToolbarInventory*>(o)) {
-    inventory->m_pSlots = new InventorySlot[INVENTORY_SLOT_COUNT];
+    if (!inventory->m_pSlots) inventory->m_pSlots = new InventorySlot[INVENTORY_SLOT_COUNT];
     inventory->m_nSlotCount = INVENTORY_SLOT_COUNT;
     inventory->m_pSlots[0] = {2, 3, 1.0f, 2.0f, 0.0f};
     for (u32 i = 1; i < INVENTORY_SLOT_COUNT; ++i) inventory->m_pSlots[i] = {0xFFFFFFFFu, 0, 0.0f, 0.0f, 0.0f};
