@@ -11,6 +11,7 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -232,6 +233,26 @@ TEST(StateCheck, InterfaceObjectsFieldsAreReadByTheirClasses) {
     EXPECT_NE(reason.find("damaged object state of \"obj\""), std::string::npos) << reason;
     EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
   }
+}
+
+TEST(StateCheck, EveryClassChecksItsOwnSaveWithoutAWorld) {
+  CSharedInfos shared{};
+  u32 classes = 0;
+  for (u32 type = 257; type <= 525; ++type) {
+    std::unique_ptr<CObjectsBase, Released> object(MakeObjectOfType(&shared, type, 0, 0));
+    if (!object) continue;
+    SCOPED_TRACE(type);
+    ++classes;
+    GiveItems(object.get());
+    if (auto* inventory = dynamic_cast<CObjectsInterfaceToolbarInventory*>(object.get())) {
+      // Six free slots, as its Load leaves them.
+      inventory->m_pSlots = new InventorySlot[INVENTORY_SLOT_COUNT];
+      inventory->m_nSlotCount = INVENTORY_SLOT_COUNT;
+      for (u32 i = 0; i < INVENTORY_SLOT_COUNT; ++i) inventory->m_pSlots[i] = {0xFFFFFFFFu, 0, 0.0f, 0.0f, 0.0f};
+    }
+    EXPECT_EQ(ObjectCheck(SavedObject(object.get())), "");
+  }
+  EXPECT_EQ(classes, 24u);
 }
 
 }  // namespace

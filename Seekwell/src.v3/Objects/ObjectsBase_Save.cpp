@@ -871,7 +871,7 @@ i32 CObjectsBase::CheckSavedClassState(CUtilsStreamChunk* objectChunk, const Sav
     }
   }
   // The rows themselves are not known without the files: only the saved one is taken to exist
-  // (0 rows past the last u32 cannot, and is refused by LoadState).
+  // (a saved row 0xFFFFFFFF leaves 0 rows, which LoadState refuses).
   m_nConstructPositionCount = saved.m_nConstructPosition + 1;
   const i32 result = LoadState(objectChunk);
   if (result < 0) return result;
