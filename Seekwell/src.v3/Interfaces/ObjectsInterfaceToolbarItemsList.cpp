@@ -309,8 +309,9 @@ i32 CObjectsInterfaceToolbarItemsList::LayoutPages(ToolbarItemsListRecord* recor
 }
 
 // A new layout may hold more or fewer positions than the entries had. The page on screen stays
-// one of the pages; without paging, a position that now holds a waiting entry brings it in, and
-// an entry shown before that lost its position waits again, unclickable.
+// one of the pages; without paging, a position that now holds a waiting entry brings it in, an
+// entry shown before that lost its position waits again, unclickable, and a found one fading out
+// there is simply found.
 i32 CObjectsInterfaceToolbarItemsList::RelayoutList(ToolbarItemsListRecord* record) {
   const i32 laid = LayoutPages(record);
   if (laid < 0) return laid;
@@ -326,7 +327,11 @@ i32 CObjectsInterfaceToolbarItemsList::RelayoutList(ToolbarItemsListRecord* reco
       ShowEntryItems(owner, entry);
       entry.m_nState = ENTRY_SHOWN;
       entry.m_fAlpha = 1.0f;
-    } else if (p >= placed && entry.m_nState != ENTRY_PENDING && entry.m_nState != ENTRY_FOUND) {
+    } else if (p >= placed && entry.m_nState == ENTRY_VANISHING) {
+      // Found already: its fade out would never be drawn.
+      entry.m_nState = ENTRY_FOUND;
+      entry.m_fAlpha = 0.0f;
+    } else if (p >= placed && (entry.m_nState == ENTRY_APPEARING || entry.m_nState == ENTRY_SHOWN)) {
       ConsumeEntryItems(owner, entry);
       entry.m_nState = ENTRY_PENDING;
       entry.m_fAlpha = 1.0f;

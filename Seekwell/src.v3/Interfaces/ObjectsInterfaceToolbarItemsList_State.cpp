@@ -33,6 +33,9 @@ bool WriteEntry(CUtilsStreamChunk* chunk, const ToolbarItemEntry& entry) {
   return true;
 }
 
+// Found entries: ticked off, or fading out to make room.
+bool IsFound(u32 state) { return state == ENTRY_FOUND || state == ENTRY_VANISHING; }
+
 // An entry naming elements of an object of `elements` items, in a state it can be in: a found
 // entry has nothing left to find and no members, any other one has a find left for its item
 // and at most one per member.
@@ -44,7 +47,7 @@ bool ReadEntry(CUtilsStreamChunk* chunk, u32 elements, ToolbarItemEntry* entry) 
   }
   if (entry->m_nState > ENTRY_FOUND || entry->m_nItem >= elements || !Fits(chunk, subCount, kSubItemBytes)) return false;
   if (!(entry->m_fAlpha >= 0.0f && entry->m_fAlpha <= 1.0f)) return false;
-  const bool found = entry->m_nState == ENTRY_FOUND;
+  const bool found = IsFound(entry->m_nState);
   if (found ? entry->m_nRemaining != 0 || subCount != 0
             : entry->m_nRemaining == 0 || entry->m_nRemaining - 1 > subCount) {
     return false;
@@ -139,7 +142,7 @@ i32 CObjectsInterfaceToolbarItemsList::ReadRecord(CUtilsStreamChunk* chunk, u32 
   u32 waiting = 0;
   for (ToolbarItemEntry& entry : record->m_entries) {
     if (!ReadEntry(chunk, elements, &entry)) return ERR_FAILED;
-    if (entry.m_nState != ENTRY_FOUND) ++waiting;
+    if (!IsFound(entry.m_nState)) ++waiting;
   }
   // The order is a permutation of the entries: every position names a different one.
   record->m_order.resize(count);
