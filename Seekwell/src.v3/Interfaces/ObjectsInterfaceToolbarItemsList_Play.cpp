@@ -25,9 +25,10 @@ bool Names(const ToolbarItemEntry& entry, u32 element) {
 }  // namespace
 
 i32 CObjectsInterfaceToolbarItemsList::OnCommandCompleted(const CommandHandle* handle, u32 a, u32 b, u32 element) {
+  // The object's own waits (its script's) complete as every object's do, list or no list.
+  if (!handle || handle->kind != 0) return CObjectsBase::OnCommandCompleted(handle, a, b, element);
   CObjectsBase* level = ObjectOf(CurrentLevel());
   if (m_records.empty() || !level || element >= level->m_nElementCount) return ERR_FAILED;
-  if (!handle || handle->kind != 0) return CObjectsBase::OnCommandCompleted(handle, a, b, element);
 
   ToolbarItemsListRecord* record = GetRecord(b);
   if (b != level->m_nIndex || !record || !level->m_pElements) return ERR_FAILED;

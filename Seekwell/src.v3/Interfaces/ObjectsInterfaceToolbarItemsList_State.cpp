@@ -103,9 +103,10 @@ bool CObjectsInterfaceToolbarItemsList::WriteRecord(CUtilsStreamChunk* chunk, co
 
 i32 CObjectsInterfaceToolbarItemsList::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
   if (CObjectsInterfaceToolbar::SaveStateEx(tree, chunk) < 0) return ERR_FAILED;
-  // No tick is saved half done.
+  // No tick of the list on screen is saved half done. (A tick of another list is saved as it is:
+  // its position names an entry of that list, not of this one.)
   ToolbarItemsListRecord* displayed = GetRecord(m_nDisplayedObject);
-  if (m_nTickObject != kNone && displayed) {
+  if (m_nTickObject != kNone && m_nTickObject == m_nDisplayedObject && displayed) {
     if (m_nTickPosition < displayed->m_order.size()) {
       RefillListEntry(displayed, displayed->m_order[m_nTickPosition]);
     } else {

@@ -321,7 +321,7 @@ TEST_F(ItemsListTest, GroupItemCountsEachMemberOnce) {
 }
 
 // Extra items, drop targets and waiting items do not count; a click on another object's item
-// is refused.
+// is refused; the toolbar's other commands are not the list's.
 TEST_F(ItemsListTest, ClicksThatDoNotConcernTheList) {
   ASSERT_EQ(MakeList(Names(0, 13), "", "item14"), SCRIPT_SUSPEND);
   level->GetElement(Record()->m_entries[Record()->m_order[0]].m_nItem)->m_nState |= ITEM_DROP_TARGET;
@@ -330,6 +330,10 @@ TEST_F(ItemsListTest, ClicksThatDoNotConcernTheList) {
   Click(Record()->m_entries[Record()->m_order[12]].m_nItem);  // waiting for a place
   EXPECT_EQ(Record()->m_nRemaining, 13u);
   EXPECT_EQ(MakeList("@OBJ002@box", ""), ERR_FAILED);
+  // The toolbar's own waits complete as every object's do, before any list exists too.
+  CommandHandle wait{};
+  ASSERT_EQ(commands.AddCommand(1, 3, 0, 5, 5, 0, &wait), 0);
+  EXPECT_EQ(NewList()->OnCommandCompleted(&wait, 0, 0, 0), 0);
 }
 
 // Without pages: the found name is ticked, then fades out over 20 frame units, and the next
