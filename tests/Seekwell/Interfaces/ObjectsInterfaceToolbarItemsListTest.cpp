@@ -42,20 +42,22 @@ ObjectItemDesc Quad(const std::string& name, f32 x, f32 y, f32 w, f32 h, u32 dra
 class RecordingFont : public CLumenFont {
  public:
   explicit RecordingFont(CSharedInfos* s) : CLumenFont(s) {}
-  vec3* DrawText(vec3* out, const wchar* text, f32 x, f32 y, f32, u32, u32 colour, f32, f32, const f32*, const void*,
-                 u32) override {
-    drawn.push_back({std::u16string(text), x, y, colour});
+  vec3* DrawText(vec3* out, const wchar* text, f32 x, f32 y, f32, u32, u32 colour, f32 size, f32 lineHeight,
+                 const f32*, const void*, u32) override {
+    drawn.push_back({std::u16string(text), x, y, colour, size, lineHeight});
     *out = vec3{x, y, 0.0f};
     return out;
   }
-  vec3* MeasureText(vec3* out, const wchar*, f32, f32 lineHeight) override {
-    *out = vec3{1.0f, lineHeight, 0.0f};
+  // A text is as wide as its glyphs.
+  vec3* MeasureText(vec3* out, const wchar* text, f32 size, f32 lineHeight) override {
+    *out = vec3{size * static_cast<f32>(std::u16string(text).size()), lineHeight, 0.0f};
     return out;
   }
   struct Text {
     std::u16string text;
     f32 x, y;
     u32 colour;
+    f32 size, lineHeight;
   };
   std::vector<Text> drawn;
 };
@@ -270,6 +272,57 @@ TEST_F(ItemsListTest, CellsFillTheBoxRowByRow) {
   ASSERT_EQ(list->LayoutPages(Record()), 0);
   EXPECT_EQ(Record()->m_pages[0].m_nRows, 1u);
   EXPECT_EQ(Record()->m_pages[0].m_nColumns, 2u);
+}
+
+// Each name in its cell: the toolbar colour, the drop-target colour or the item's own, with the
+// fade's alpha byte; a name wider than its cell shrinks to fit; a found one carries the check
+// mark's picture in the check mark's colour.
+TEST_F(ItemsListTest, NamesAreDrawnInTheirCells) {
+  level->GetElement(1)->m_nState |= ITEM_DROP_TARGET;
+  level->GetElement(2)->m_bTextColor = 1;
+  level->GetElement(2)->m_nTextColor = 0xFF00FF00u;
+  list->GetElement(kCheck)->m_nColor = 0x80FF0000u;
+  ASSERT_EQ(MakeList(Names(0, 5), ""), SCRIPT_SUSPEND);  // 2 x 3 cells of 133.3 x 30
+  Frame();
+  const ToolbarItemsPage& page = Record()->m_pages[0];
+  ASSERT_EQ(font.drawn.size(), 5u);
+  const u32 colours[5] = {0xFF102030u, 0xFF405060u, 0xFF00FF00u, 0xFF102030u, 0xFF102030u};
+  for (u32 p = 0; p < 5; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(font.drawn[p].text, u"item" + std::u16string(1, static_cast<char16_t>(u'0' + p)));
+    EXPECT_FLOAT_EQ(font.drawn[p].x, page.m_positions[p].x);
+    EXPECT_FLOAT_EQ(font.drawn[p].y, page.m_positions[p].y);
+    EXPECT_EQ(font.drawn[p].colour, colours[p]);
+    EXPECT_FLOAT_EQ(font.drawn[p].size, 10.0f);
+  }
+  ex->m_fonts.toolbarSize.fWidth = 40.0f;  // "item0" 200 wide in a cell of 133.3
+  Frame();
+  EXPECT_FLOAT_EQ(font.drawn[0].size, 40.0f * page.m_fCellWidth / 200.0f);
+  EXPECT_FLOAT_EQ(font.drawn[0].lineHeight, 20.0f * page.m_fCellWidth / 200.0f);
+
+  Click(3);
+  Frame();
+  Frame();
+  u32 sprites = 0;
+  for (const DrawRecordNULL& r : engine->Device()->drawLog) {
+    if (r.pObject != list->m_pCheckSprite) continue;
+    ++sprites;
+    EXPECT_EQ(r.nColor, 0x80FF0000u);
+    EXPECT_FLOAT_EQ(r.matWorld[12], page.m_positions[3].x);
+    EXPECT_FLOAT_EQ(r.matWorld[13], page.m_positions[3].y);
+  }
+  EXPECT_EQ(sprites, 1u);
+  list->m_nCheckMark = kNone;  // without a check mark, a found name is struck out
+  Frame();
+  EXPECT_EQ(font.drawn[3].text, u"---");
+  list->m_nCheckMark = kCheck;
+  // While a name fades in, its alpha byte follows.
+  ASSERT_EQ(MakeList(Names(0, 14), ""), SCRIPT_SUSPEND);
+  Click(Record()->m_entries[Record()->m_order[0]].m_nItem);
+  for (u32 f = 0; f < 25; ++f) Frame();  // gone, and the next one coming in
+  ASSERT_EQ(State(Record()->m_order[0]), ENTRY_APPEARING);
+  const f32 alpha = Record()->m_entries[Record()->m_order[0]].m_fAlpha;
+  EXPECT_EQ(font.drawn[0].colour >> 24, static_cast<u32>(alpha * 255.0f));
 }
 
 // The order of a random list: for each position i, j = r x n / 2^32 of the next value of the
