@@ -14,6 +14,7 @@
 #include "Managers/CommandList.h"
 #include "Managers/FadeManager.h"
 #include "Objects/ObjectsManager.h"
+#include "Orvane3D/3DObjectModifier.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "Seekwell/ChunkFile.h"
@@ -93,6 +94,10 @@ class ItemsListTest : public LevelHarness {
     ex->m_fonts.nToolbarColor = 0xFF102030u;
     ex->m_fonts.nToolbarDroppableColor = 0xFF405060u;
     std::vector<PackerEntry> files = ObjectFiles(1, ListObject());
+    // Object 2: the same list whose check mark plays an animation.
+    std::vector<ModifierSlots> slots(4);
+    slots[kCheck][MODIFIER_POSITION] = MakeSampleModifier(MODIFIER_POSITION);
+    for (PackerEntry& file : ObjectFiles(2, ListObject(), &slots)) files.push_back(std::move(file));
     packed.insert(packed.end(), files.begin(), files.end());
     std::vector<LevelItem> items;
     for (u32 i = 0; i < kLevelItems; ++i) items.push_back({"item" + std::to_string(i), 0, 0, 50, 50});
@@ -136,13 +141,13 @@ class ItemsListTest : public LevelHarness {
   }
 
   // A loaded list object with its four elements named.
-  CObjectsInterfaceToolbarItemsList* NewList() {
-    objects.push_back(std::make_unique<PickingList>(s, 1, 0));
+  CObjectsInterfaceToolbarItemsList* NewList(u32 index = 1) {
+    objects.push_back(std::make_unique<PickingList>(s, index, 0));
     auto* made = static_cast<CObjectsInterfaceToolbarItemsList*>(objects.back().get());
     EXPECT_EQ(made->m_nType, 267u);
     EXPECT_EQ(made->Load(), 0);
-    EXPECT_EQ(ReadElementFile(made, 1), 0);
-    EXPECT_EQ(made->LoadReleaseModel(1), 0);
+    EXPECT_EQ(ReadElementFile(made, index), 0);
+    EXPECT_EQ(made->LoadReleaseModel(index), 0);
     levelObjects.push_back(made);  // completions of the list's command reach it
     for (const auto& [key, value] : {std::pair{"toolbar_boundingbox", "box"}, {"toolbar_click_prev", "prev"},
                                      {"toolbar_click_next", "next"}}) {
@@ -323,6 +328,55 @@ TEST_F(ItemsListTest, NamesAreDrawnInTheirCells) {
   ASSERT_EQ(State(Record()->m_order[0]), ENTRY_APPEARING);
   const f32 alpha = Record()->m_entries[Record()->m_order[0]].m_fAlpha;
   EXPECT_EQ(font.drawn[0].colour >> 24, static_cast<u32>(alpha * 255.0f));
+}
+
+// The found name under the tick shows the check mark itself, playing its animation, until the
+// animation ends.
+TEST_F(ItemsListTest, TheTickPlaysTheCheckMarkOverTheFoundName) {
+  CObjectsInterfaceToolbarItemsList* animated = NewList(2);
+  ASSERT_EQ(animated->SetListOptions(0, ""), 0);
+  for (u32 i = 0; i < 5; ++i) ASSERT_EQ(animated->AddListItem(0, i), 0);
+  ASSERT_EQ(animated->StartList(0, 7), 0);
+  ToolbarItemsListRecord* record = animated->GetRecord(0);
+  const ToolbarItemsPage& page = record->m_pages[0];
+  Click(record->m_entries[record->m_order[4]].m_nItem);
+  ASSERT_EQ(animated->m_nTickPosition, 4u);
+  u32 frames = 0, marks = 0;
+  while (animated->m_nTickPosition != kNone && frames < 200) {
+    engine->BeginScene();
+    animated->Update();
+    animated->Draw();
+    ++frames;
+    for (const DrawRecordNULL& r : engine->Device()->drawLog) {
+      if (r.pObject != animated->m_pMesh || r.nEntry != kCheck) continue;
+      ++marks;
+      EXPECT_FLOAT_EQ(r.matWorld[12], page.m_positions[4].x);
+      EXPECT_FLOAT_EQ(r.matWorld[13], page.m_positions[4].y);
+    }
+  }
+  EXPECT_GT(frames, 1u);
+  EXPECT_EQ(marks, frames - 1);
+  EXPECT_EQ(animated->m_nTickPosition, kNone);
+}
+
+// The list on screen is the current level's, except while the toolbar moves away with the old
+// one.
+TEST_F(ItemsListTest, DisplayedListFollowsTheCurrentLevel) {
+  ASSERT_EQ(MakeList(Names(0, 3), ""), SCRIPT_SUSPEND);
+  list->m_nDisplayedObject = kNone;
+  Frame();
+  EXPECT_EQ(list->m_nDisplayedObject, 0u);
+  manager.m_pCurrentLevel = list;  // another object, without a list
+  list->m_nMoveHandle = 3;
+  Frame();
+  EXPECT_EQ(list->m_nDisplayedObject, 0u);
+  EXPECT_EQ(font.drawn.size(), 3u);
+  list->m_nMoveHandle = 0;
+  Frame();
+  EXPECT_EQ(list->m_nDisplayedObject, 1u);
+  EXPECT_TRUE(font.drawn.empty());
+  EXPECT_EQ(Query("is_empty"), SCRIPT_DONE);
+  manager.m_pCurrentLevel = level;
 }
 
 // The order of a random list: for each position i, j = r x n / 2^32 of the next value of the
