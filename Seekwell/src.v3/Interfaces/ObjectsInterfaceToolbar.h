@@ -32,12 +32,3 @@ class CObjectsInterfaceToolbar : public CObjectsInterface {
   u32 m_nNextButton = 0xFFFFFFFFu;   // next-button element, -1 unset
   u32 m_nBoundingBox = 0xFFFFFFFFu;  // element whose rectangle holds the contents, -1 unset
 };
-
-// The items-list toolbar (type 267). Not built yet: the toolbar base under its final name.
-class CObjectsInterfaceToolbarItemsList : public CObjectsInterfaceToolbar {
- public:
-  CObjectsInterfaceToolbarItemsList(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterfaceToolbar(sharedInfos, objectIndex, constructId) {
-    m_nType = 267;
-  }
-};

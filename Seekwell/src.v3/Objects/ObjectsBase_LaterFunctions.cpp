@@ -14,6 +14,7 @@
 #include "Objects/ObjectsBase.h"
 
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
+#include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Objects/ItemFunctionSupport.h"
 #include "Kest/ScriptStatus.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
@@ -210,9 +211,40 @@ i32 CObjectsBase::onMonitorUpdate(ScriptHostCall* call) {
                                                                                                : SCRIPT_DONE;
 }
 
+namespace {
+
+// The first items-list toolbar of the construction, when it is loaded; null otherwise.
+CObjectsInterfaceToolbarItemsList* LoadedItemsList(CSharedInfos* sharedInfos) {
+  CObjectsManager* objects = WorldObjectsManager(sharedInfos);
+  for (u32 i = 0; objects && i < objects->m_nObjectCount; ++i) {
+    CObjectsBase* object = objects->m_ppObjects[i];
+    if (!object || object->m_nType != ITEMS_LIST_TYPE) continue;
+    auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(object);
+    return list && list->m_bModelLoaded && list->m_pElements ? list : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// (items, extra items, options): this object's list in the items-list toolbar, then the call
+// waits until every item is found. Hidden items are left out; an item of another object fails
+// the call. A list that ends up without an entry has nothing to wait for: the call is done.
 i32 CObjectsBase::_onToolbarList(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CObjectsInterfaceToolbarItemsList* list = LoadedItemsList(m_pSharedInfos);
+  if (!list || list->SetListOptions(m_nIndex, ScriptArgText(call, 2)) < 0) return ERR_FAILED;
+  auto add = [&](const char* items, bool extra) {
+    return WalkItemList(this, items, [&](const ListedItem& listed) {
+      if (listed.object != this) return ERR_FAILED;
+      if (listed.item->m_bHidden || (listed.item->m_nState & ITEM_HIDDEN)) return 0;
+      const i32 added = extra ? list->AddListItemEx(m_nIndex, listed.element) : list->AddListItem(m_nIndex, listed.element);
+      return added < 0 ? ERR_FAILED : 0;
+    });
+  };
+  if (add(ScriptArgText(call, 0), false) < 0 || add(ScriptArgText(call, 1), true) < 0) return ERR_FAILED;
+  const ToolbarItemsListRecord* record = list->GetRecord(m_nIndex);
+  if (!record || record->m_entries.empty()) return SCRIPT_DONE;
+  return list->StartList(m_nIndex, call ? call->callRecord : 0) < 0 ? ERR_FAILED : SCRIPT_SUSPEND;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfacePopups.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
+#include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
