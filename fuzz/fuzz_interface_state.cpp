@@ -1,5 +1,5 @@
 // Fuzz target: any bytes as the saved chunk of an interface object with fields of its own. The
-// first byte picks the class (toolbar base, inventory, monitor, toolbox window), the rest is the
+// first byte picks the class (toolbar base, inventory, monitor, toolbox window, items list), the rest is the
 // object's chunk, loaded into an object of four items: its record, its class's fields, then the
 // item records. Whatever loads must save, load into a fresh object and save again to the same
 // bytes.
@@ -13,6 +13,7 @@
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbar.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
+#include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
@@ -21,14 +22,15 @@ namespace {
 
 constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kItems = 4;
-constexpr u32 kClasses = 4;
+constexpr u32 kClasses = 5;
 
 CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
   switch (kind) {
     case 0: return new CObjectsInterfaceToolbar(shared, 0, 0);
     case 1: return new CObjectsInterfaceToolbarInventory(shared, 0, 0);
     case 2: return new CObjectsInterfaceMonitor(shared, 0, 0);
-    default: return new CObjectsInterfaceToolbox(shared, 0, 0);
+    case 3: return new CObjectsInterfaceToolbox(shared, 0, 0);
+    default: return new CObjectsInterfaceToolbarItemsList(shared, 0, 0);
   }
 }
 
@@ -80,7 +82,8 @@ i32 Load(CObjectsBase* object, const u8* data, size_t size) {
 }
 
 // A state of each class as the game leaves it in play: buttons and box set, an item held three
-// times, a score record, a close button.
+// times, a score record, a close button, a list of two names (one of them a group of two, the
+// other found) on one page.
 std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
   Room room(shared, kind);
   CObjectsBase* o = room.object;
@@ -103,6 +106,25 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
     monitor->m_records[1]->m_strCallback = "OnScore";
   }
   if (auto* toolbox = dynamic_cast<CObjectsInterfaceToolbox*>(o)) toolbox->m_nCloseButton = 1;
+  if (auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(o)) {
+    list->m_nCheckMark = 2;
+    auto record = std::make_unique<ToolbarItemsListRecord>();
+    record->m_nObject = 1;
+    record->m_nOptions = LIST_RANDOM;
+    record->m_nListState = LIST_STARTED;
+    record->m_entries.resize(2);
+    record->m_entries[0] = {ENTRY_SHOWN, 1.0f, 0, ITEM_IN_TOOLBAR, 2, {{1, ITEM_IN_TOOLBAR}}};
+    record->m_entries[1] = {ENTRY_FOUND, 1.0f, 2, ITEM_IN_TOOLBAR, 0, {}};
+    record->m_order = {1, 0};
+    record->m_nRemaining = 1;
+    ToolbarItemsPage page;
+    page.m_nRows = 1, page.m_nColumns = 2, page.m_fCellWidth = 10.0f, page.m_fCellHeight = 5.0f;
+    page.m_positions = {{5.0f, 2.5f, 0.0f}, {15.0f, 2.5f, 0.0f}};
+    record->m_pages.push_back(page);
+    record->m_hCommand = {0, 0, 1, 0, 0};
+    list->m_records.resize(2);
+    list->m_records[1] = std::move(record);
+  }
   std::vector<u8> input = {static_cast<u8>(kind)};
   const std::vector<u8> saved = Save(o);
   input.insert(input.end(), saved.begin(), saved.end());

@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "Interfaces/ObjectsInterfaceMonitor.h"
+#include "Interfaces/ObjectsInterfaceToolbarInventory.h"
+#include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
 #include "Profiles/ProfileManager.h"
@@ -283,15 +286,13 @@ constexpr int kDragToWatch = 110;
 constexpr int kDragToDoor = 160;
 constexpr int kPlayFrames = 240;
 
-// Drags the key from its centre to the target's in kDragSteps moves, one a frame, starting at
+// Drags from g_play.dragFrom to g_play.dragTo in kDragSteps moves, one a frame, starting at
 // frame start: press at start, release after the last move.
-void DragKey(CSeekwellWorld* world, CObjectsBase* study, int frame, int start, const char* target) {
+void DragBetween(int frame, int start) {
   HWND window = g_run.window;
-  std::pair<int, int>* from = &g_play.dragFrom;
-  std::pair<int, int>* to = &g_play.dragTo;
+  const std::pair<int, int>* from = &g_play.dragFrom;
+  const std::pair<int, int>* to = &g_play.dragTo;
   if (frame == start) {
-    *from = WindowPoint(world, StudyItem(study, "key"));
-    *to = WindowPoint(world, StudyItem(study, target));
     PlatformFake::MouseMove(window, from->first, from->second);
     PlatformFake::MouseButton(window, 1, true, from->first, from->second);
   } else if (frame > start && frame <= start + kDragSteps) {
@@ -301,6 +302,15 @@ void DragKey(CSeekwellWorld* world, CObjectsBase* study, int frame, int start, c
   } else if (frame == start + kDragSteps + 1) {
     PlatformFake::MouseButton(window, 1, false, to->first, to->second);
   }
+}
+
+// The key dragged from where it lies onto the target item.
+void DragKey(CSeekwellWorld* world, CObjectsBase* study, int frame, int start, const char* target) {
+  if (frame == start) {
+    g_play.dragFrom = WindowPoint(world, StudyItem(study, "key"));
+    g_play.dragTo = WindowPoint(world, StudyItem(study, target));
+  }
+  DragBetween(frame, start);
 }
 
 void PlayStudy(CSeekwellWorld* world, int frame) {
@@ -450,9 +460,11 @@ struct Room {
   u32 index;
   u32 type;
   u32 items;  // drawn items: the background, the things lying about and the door
+  u32 list;   // draws of the list along the bottom: its bar, its buttons, two names of two sheets each
   const char* picture;
 };
-constexpr Room kRooms[] = {{1, 519, 5, "pantry"}, {2, 518, 4, "nook"}, {3, 515, 4, "attic"}, {4, 513, 5, "cellar"}};
+constexpr Room kRooms[] = {
+    {1, 519, 5, 0, "pantry"}, {2, 518, 4, 0, "nook"}, {3, 515, 4, 0, "attic"}, {4, 513, 5, 7, "cellar"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -570,7 +582,7 @@ constexpr int kWalkFrames = kFirstDoor + kDoors * kDoorFrames + 2;
 
 void WalkThroughDoors(CSeekwellWorld* world, int frame) {
   if (frame <= kPlayFrames) PlayStudy(world, frame);
-  if (frame < kFirstDoor || (frame - kFirstDoor) % kDoorFrames != 0) return;
+  if (frame < kFirstDoor || frame > kWalkFrames || (frame - kFirstDoor) % kDoorFrames != 0) return;
   CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
   if (!level || !world->m_pChaptersManager) return;
   g_walk.seen.emplace_back(static_cast<i32>(level->m_nIndex), world->m_pChaptersManager->m_nCurrentChapter);
@@ -741,10 +753,13 @@ Bytes SaveNow(CSeekwellWorld* world) {
 // the message naming the key, the key fading in, the lamp's timer waiting, the message closed
 // by its button, the key refused and sliding back, the toolbox window opening, open and
 // closing, the door opening, the rooms behind the doors,
-// the cellar with its flashlight lit, the penalty under way. The flashlight's spot (it follows
-// the pointer held down) and the penalty's overlay and count are not part of a saved game: there
-// only the state is compared. Nor is a press under way: no save is taken while the key is
-// dragged. The resumed game's first frame shows the saved one, but in the cellar (the spot lies
+// the cellar with its flashlight lit, the penalty under way; in the second chapter's study the
+// search: names ticked off and fading out, the next ones fading in, a group half found, the list
+// done and its script resumed, the owner's last words, a coin dropped from the inventory into the
+// chest. The flashlight's spot (it follows the pointer held down), the penalty's overlay and
+// count and the particles (the sparkles and points of each find) are not part of a saved game:
+// there only the state is compared. Nor is a press under way: no save is taken while the key or
+// a coin is dragged. The resumed game's first frame shows the saved one, but in the cellar (the spot lies
 // where the new run's pointer is, until the pointer moves) and for the key just refused (its
 // slide-back offset, set by the drop manager's update, reaches its matrix only with the objects'
 // next update).
@@ -760,11 +775,12 @@ constexpr SavedFrame kSavedFrames[] = {
     {275, true, true},   {310, true, true},   {370, true, true},   {430, true, false},  {434, false, false},
     {437, false, false}, {445, false, false}, {470, false, false}, {490, true, true},   {497, false, false},
     {501, false, false}, {503, false, false}, {520, false, false}, {101, true, true},   {127, true, true},
-    {132, true, true},   {141, true, true}};
+    {132, true, true},   {141, true, true},   {707, false, false}, {713, false, false}, {730, false, false},
+    {749, false, false}, {793, false, false}, {811, false, false}, {836, false, false}, {840, false, false},
+    {885, true, true},   {899, true, true},   {905, true, true}};
 constexpr int kCellarLight = kFirstDoor + 3 * kDoorFrames + kCellarClick;
 constexpr int kFloorClicks[] = {kFirstDoor + 4 * kDoorFrames + 10, kFirstDoor + 4 * kDoorFrames + 12,
                                 kFirstDoor + 4 * kDoorFrames + 14};
-constexpr int kRoundTripFrames = kWalkFrames;
 
 // The study's words and windows, played between the puzzle's steps: the message naming the key
 // is closed by its button, then the chest opens the toolbox window and its button closes it.
@@ -788,10 +804,115 @@ void PlayTheStudysWords(CSeekwellWorld* world, int frame) {
   if (frame == kCloseChest) ClickAt(InterfacePoint(world, objects->m_nToolboxObject, "close"));
 }
 
+// {===================================================================================
+// The study's search, played in the second chapter once the penalty is over: the welcome is
+// closed, the names on the list are found one after the other (the list shows two at a time and
+// brings the next in as a found one fades out), the three coins go to the inventory, the owner's
+// last words are closed, and a coin is dragged from the inventory into the chest.
+
+constexpr int kSearchStart = 700;  // the welcome is closed and the list starts
+constexpr int kSearchEvery = 6;    // a find is tried every so many frames
+constexpr int kSearchEnd = 860;
+constexpr int kCloseAllFound = 880;
+constexpr int kDragCoin = 890;
+constexpr int kSearchFrames = kDragCoin + kDragSteps + 20;
+constexpr int kRoundTripFrames = kSearchFrames;
+
+struct SearchPlay {
+  std::vector<std::string> found;  // the finds in order, by item name
+  std::string scoreText;        // the score plate's text at the end
+  u32 coinsHeld = 0;            // the inventory's coin count, before and after the drop
+  u32 coinsAfterDrop = 0;
+  bool allFoundPopup = false;   // the owner's last words opened
+  u32 listState = LIST_NEW;     // the study's list at the end
+};
+SearchPlay g_search;
+
+CObjectsInterfaceToolbarItemsList* ItemsList(CSeekwellWorld* world) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  for (u32 i = 0; objects && i < objects->m_nObjectCount; ++i) {
+    if (auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(objects->m_ppObjects[i])) return list;
+  }
+  return nullptr;
+}
+
+CObjectsInterfaceToolbarInventory* Inventory(CSeekwellWorld* world) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  for (u32 i = 0; objects && i < objects->m_nObjectCount; ++i) {
+    if (auto* inventory = dynamic_cast<CObjectsInterfaceToolbarInventory*>(objects->m_ppObjects[i])) return inventory;
+  }
+  return nullptr;
+}
+
+// The item of the study a player would click next: an element of a name shown on the list's
+// page that is still to be found.
+const ElementInfo* NextFind(CSeekwellWorld* world, CObjectsBase* study) {
+  CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
+  ToolbarItemsListRecord* record = list ? list->GetRecord(study->m_nIndex) : nullptr;
+  if (!record || record->m_pages.empty() || record->m_nListState != LIST_STARTED) return nullptr;
+  const ToolbarItemsPage& page = record->m_pages[record->m_nCurrentPage];
+  for (u32 p = 0; p < page.m_positions.size(); ++p) {
+    const ToolbarItemEntry& entry = record->m_entries[record->m_order[page.m_nFirst + p]];
+    if (entry.m_nState != ENTRY_APPEARING && entry.m_nState != ENTRY_SHOWN) continue;
+    std::vector<u32> elements{entry.m_nItem};
+    for (const ToolbarSubItem& member : entry.m_subItems) elements.push_back(member.m_nElement);
+    for (u32 element : elements) {
+      const ElementInfo* item = study->GetElement(element);
+      if (item->m_nState & ITEM_IN_TOOLBAR) return item;
+    }
+  }
+  return nullptr;
+}
+
+u32 CoinsHeld(CSeekwellWorld* world) {
+  CObjectsInterfaceToolbarInventory* inventory = Inventory(world);
+  const i32 coin = inventory ? inventory->FindItemByName("coin") : -1;
+  const i32 slot = coin >= 0 ? inventory->FindSlot(static_cast<u32>(coin)) : -1;
+  return slot >= 0 ? inventory->m_pSlots[slot].m_nCount : 0;
+}
+
+void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  CObjectsBase* study = objects ? objects->GetObject(0) : nullptr;
+  if (!study || objects->m_pCurrentLevel != study || frame < kSearchStart) return;
+  if (frame == kSearchStart) PressEscape();
+  if (frame > kSearchStart && frame <= kSearchEnd && (frame - kSearchStart) % kSearchEvery == 0) {
+    if (const ElementInfo* item = NextFind(world, study)) {
+      g_search.found.emplace_back(item->m_szName);
+      ClickAt(WindowPoint(world, item));
+    }
+  }
+  const CPopupManager* popups = WorldPopupManager(world->m_pSharedInfos);
+  if (frame > kSearchEnd && popups && popups->m_szText) g_search.allFoundPopup = true;
+  if (frame == kCloseAllFound) PressEscape();
+  if (frame == kDragCoin) g_search.coinsHeld = CoinsHeld(world);
+  CObjectsInterfaceToolbarInventory* inventory = Inventory(world);
+  const i32 coin = inventory ? inventory->FindItemByName("coin") : -1;
+  if (coin >= 0 && frame == kDragCoin) {
+    g_play.dragFrom = WindowPoint(world, inventory->GetElement(static_cast<u32>(coin)));
+    g_play.dragTo = WindowPoint(world, StudyItem(study, "chest"));
+  }
+  DragBetween(frame, kDragCoin);
+  if (frame == kSearchFrames - 1) {
+    g_search.coinsAfterDrop = CoinsHeld(world);
+    const i32 score = objects->FindObjectByTypeAndName("score", 261);
+    auto* monitor = score >= 0 ? dynamic_cast<CObjectsInterfaceMonitor*>(objects->GetObject(static_cast<u32>(score))) : nullptr;
+    if (const MonitorRecord* record = monitor ? monitor->GetRecord(study->m_nIndex) : nullptr) {
+      for (const wchar* c = record->m_szText; *c; ++c) g_search.scoreText.push_back(static_cast<char>(*c));
+    }
+    CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
+    const ToolbarItemsListRecord* record = list ? list->GetRecord(study->m_nIndex) : nullptr;
+    g_search.listState = record ? record->m_nListState : LIST_NEW;
+  }
+}
+
+// }===================================================================================
+
 // The play, by scene frame.
 void PlayAcrossTheGame(CSeekwellWorld* world, int frame) {
   WalkThroughDoors(world, frame);
   PlayTheStudysWords(world, frame);
+  PlayTheStudysSearch(world, frame);
   if (frame == kCellarLight) ClickAt(SceneWindowPoint(world, kCellarSpot[0], kCellarSpot[1]));
   for (int click : kFloorClicks)
     if (frame == click) ClickAt(SceneWindowPoint(world, 200.0f, 650.0f));
@@ -985,13 +1106,14 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   StoredOptions saved;
   EXPECT_EQ(ReadOptionsFile(m_folder.WidePath(kOptionsFile).c_str(), &saved), 0);
   EXPECT_EQ(saved.bFullscreen, 0);
-  // The study's fifteen items, each with its picture, but for the four its script hides at the
+  // The study's eighteen items, each with its picture, but for the four its script hides at the
   // start (the drawer's inside, the key, the open door and the lamp's light, whose first blink
-  // is half a second away): eleven; the book's caption, one draw per sheet of the charset font
-  // (two); and the welcome popup, still open: its panel, its lower band, the portrait beside
-  // it, its next button and its text (two draws again).
-  EXPECT_EQ(g_run.sceneDraws, 19u);
-  EXPECT_EQ(g_run.texturedSceneDraws, 19u);
+  // is half a second away): fourteen; the book's caption, one draw per sheet of the charset font
+  // (two); the welcome popup, still open: its panel, its lower band, the portrait beside it, its
+  // next button and its text (two draws again); the list's bar and buttons (its names come once
+  // the welcome is closed), the score plate (empty as yet) and the inventory's bar and buttons.
+  EXPECT_EQ(g_run.sceneDraws, 29u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 29u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
@@ -1070,8 +1192,8 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
     // The cellar's flashlight draws over the scene: its dark frame, its textured spot and its
     // shutter.
     const bool lit = room.type == 513;
-    EXPECT_EQ(view.draws, room.items + (lit ? 3 : 0));
-    EXPECT_EQ(view.texturedDraws, room.items + (lit ? 1 : 0));
+    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 3 : 0));
+    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 1 : 0));
     EXPECT_EQ(view.countsMisclicks, 1);
     if (lit) {
       // The cellar's script switched the flashlight on.
@@ -1246,6 +1368,7 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   g_play = StudyPlay{};
   g_walk = DoorWalk{};
   g_trip = RoundTrip{};
+  g_search = SearchPlay{};
   g_crash = CrashRun{};
   g_crash.save = m_folder.Path(kSaveFile);
   g_run.sceneFramesWanted = kRoundTripFrames;
@@ -1256,6 +1379,15 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   // The play went where it should: through every door, back to the study's second chapter.
   const std::vector<std::pair<i32, u32>> walked = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
   ASSERT_EQ(g_walk.seen, walked);
+  // And the search in the study of the second chapter: five things and three coins found, the
+  // score full, the list done and the script gone on to the owner's last words; the coins held
+  // in the inventory, one of them dropped into the chest.
+  EXPECT_EQ(g_search.found.size(), 8u);
+  EXPECT_EQ(g_search.scoreText, "80/80");
+  EXPECT_EQ(g_search.listState, LIST_RESUMED);
+  EXPECT_TRUE(g_search.allFoundPopup);
+  EXPECT_EQ(g_search.coinsHeld, 3u);
+  EXPECT_EQ(g_search.coinsAfterDrop, 2u);
   // Saves were taken with the welcome popup appearing, the narrator speaking, the message open
   // and the toolbox window open; and the message and the toolbox closed by their buttons.
   const auto savedWith = [](bool Shown::*what) {
@@ -1264,10 +1396,15 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
       if (shown.*what && IsSavedFrame(frame)) frames.insert(frame);
     return frames;
   };
-  // (The welcome opens again with the second chapter, at frame 490; the narrator and the message
+  // (The welcome opens again with the second chapter, at frame 490, and the owner's last words once
+  // its list is done and no fade runs any more, by frame 840: the coins' fading follows the game's
+  // time, which a loaded machine makes pass in fewer frames; the narrator and the message
   // come once the drawer is open and the key has faded in; the narrator's line goes on into the
   // rooms.)
-  EXPECT_EQ(savedWith(&Shown::revealing), (std::set<int>{1, 2, 490}));
+  std::set<int> revealing = savedWith(&Shown::revealing);
+  EXPECT_TRUE(revealing.count(840));
+  revealing.erase(revealing.lower_bound(800), revealing.end());
+  EXPECT_EQ(revealing, (std::set<int>{1, 2, 490}));
   EXPECT_EQ(savedWith(&Shown::message), (std::set<int>{90}));
   EXPECT_EQ(savedWith(&Shown::toolbox), (std::set<int>{127, 132, 135}));
   const std::set<int> narrated = savedWith(&Shown::narrator);
@@ -1428,7 +1565,7 @@ TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
     return image.At(static_cast<u32>(x * static_cast<f32>(image.width) / 1024.0f),
                     static_cast<u32>(y * static_cast<f32>(image.height) / 768.0f));
   };
-  for (const auto& [x, y] : {std::pair{200.0f, 150.0f}, {900.0f, 120.0f}, {300.0f, 450.0f}, {512.0f, 700.0f}}) {
+  for (const auto& [x, y] : {std::pair{200.0f, 150.0f}, {900.0f, 120.0f}, {300.0f, 450.0f}, {512.0f, 650.0f}}) {
     for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(at(frame, x, y)[c], at(room, x, y)[c], 12) << x << ", " << y << " channel " << c;
   }
   const u8* dial = at(frame, 789.0f, 440.0f);
@@ -1641,7 +1778,7 @@ class StudyOnAScreen : public SampleGame {
     const ScreenPlay& p = g_screen;
     DrawnImage room;
     ASSERT_TRUE(PaintScenePicture("room", 1024, 768, &room));
-    for (const auto& [vx, vy] : {std::pair{200.0f, 150.0f}, {900.0f, 120.0f}, {300.0f, 450.0f}, {512.0f, 700.0f}}) {
+    for (const auto& [vx, vy] : {std::pair{200.0f, 150.0f}, {900.0f, 120.0f}, {300.0f, 450.0f}, {512.0f, 650.0f}}) {
       const auto [x, y] = OnClient(vx, vy, p.width, p.height);
       const u8* shown = p.screen.At(static_cast<u32>(p.x + x), static_cast<u32>(p.y + y));
       const u8* painted = room.At(static_cast<u32>(vx), static_cast<u32>(vy));

@@ -1597,6 +1597,81 @@ DrawnImage PaintChest(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// A bar of dark oak with a paper strip inset along it: the toolbars at the bottom of the scene
+// write the names to find and hold the picked-up items on it. Painted for its own size, so the
+// wood's grain and the rounded ends keep their proportions on a long or a short bar.
+DrawnImage PaintToolbar(u32 width, u32 height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Canvas k(width, height, w, h);
+  k.Lay([&](float x, float y, Rgb* c) {  // the wood
+    Rgb wood = Scale(Oak(x * 0.6f, y * 5.0f, 509, 0.3f), 0.75f);
+    *c = Scale(wood, 1.15f - 0.4f * Smooth(0.0f, h, y));
+    return Box(x, y, 1.0f, 1.0f, w - 1.0f, h - 1.0f, h * 0.25f);
+  }, 0.97f);
+  k.Lay([&](float x, float y, Rgb* c) {  // the paper
+    const float d = Box(x, y, h * 0.55f, h * 0.14f, w - h * 0.55f, h * 0.86f, 6.0f);
+    const Rgb paper = Mix(Hex(0xE4D0A4), Hex(0xF4E8CA), Fbm(x * 0.03f, y * 0.03f, 61, 3));
+    *c = Scale(paper, 0.8f + 0.2f * Smooth(-2.0f, -12.0f, d));
+    return d;
+  });
+  return k.Image(4);
+}
+
+// A green tick, drawn with a brush, with a dark rim so that it reads on the paper.
+DrawnImage PaintCheckMark(u32 width, u32 height) {
+  Canvas k(width, height, 64.0f, 64.0f);
+  auto tick = [](float x, float y) {
+    return std::min(Segment(x, y, 12.0f, 34.0f, 26.0f, 50.0f, 5.0f), Segment(x, y, 26.0f, 50.0f, 54.0f, 12.0f, 5.0f));
+  };
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0x0E2A10);
+    return tick(x, y) - 2.5f;
+  }, 0.8f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0x2E8A2E), Hex(0x7ED87A), Smooth(56.0f, 10.0f, y));
+    return tick(x, y);
+  });
+  return k.Image(4);
+}
+
+// The score plate in the corner: a dark enamel face in a brass frame.
+DrawnImage PaintScorePlate(u32 width, u32 height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Canvas k(width, height, w, h);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Brass(0.35f + 0.55f * Smooth(h, 0.0f, y));
+    return Box(x, y, 1.0f, 1.0f, w - 1.0f, h - 1.0f, h * 0.3f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0x1A1410), Hex(0x3A2C22), Smooth(h, 0.0f, y));
+    return Box(x, y, 6.0f, 6.0f, w - 6.0f, h - 6.0f, h * 0.22f);
+  });
+  return k.Image(4);
+}
+
+// An old gold coin with a raised rim and a crowned face.
+DrawnImage PaintCoin(u32 width, u32 height) {
+  Canvas k(width, height, 64.0f, 64.0f);
+  LayContactShadow(k, 33.0f, 58.0f, 24.0f, 4.0f, 0.4f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.4f + 0.55f * Smooth(60.0f, 4.0f, y + x * 0.3f));
+    return Circle(x, y, 32.0f, 30.0f, 26.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.75f - 0.4f * Smooth(10.0f, 50.0f, y - x * 0.2f));
+    return Circle(x, y, 32.0f, 30.0f, 20.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the crown
+    *c = Brass(0.2f);
+    const float band = Box(x, y, 22.0f, 34.0f, 42.0f, 38.0f);
+    const float body = Convex(x, y, {{22.0f, 34.0f}, {24.0f, 27.0f}, {40.0f, 27.0f}, {42.0f, 34.0f}});
+    const float jewels = std::min({Circle(x, y, 24.0f, 24.0f, 2.5f), Circle(x, y, 32.0f, 21.0f, 2.5f),
+                                   Circle(x, y, 40.0f, 24.0f, 2.5f)});
+    return std::min({band, body, jewels});
+  }, 0.8f);
+  return k.Image(4);
+}
+
 // }===================================================================================
 
 }  // namespace
@@ -1607,7 +1682,8 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "pantry", "nook", "attic", "cellar", "abuse", "flashlight",
                                                              "extra_text_buttons", "popup_panel", "popup_band",
                                                              "button_next", "button_prev", "button_close", "label",
-                                                             "toolbox", "chest", "star", "pulse", "extra"};
+                                                             "toolbox", "chest", "star", "pulse", "extra", "toolbar",
+                                                             "inventory_bar", "check", "score_plate", "coin"};
   return kinds;
 }
 
@@ -1626,7 +1702,9 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"popup_panel", PaintPopupPanel}, {"popup_band", PaintPopupBand}, {"button_next", PaintButtonNext},
       {"button_prev", PaintButtonPrev}, {"button_close", PaintButtonClose}, {"label", PaintLabel},
       {"toolbox", PaintToolbox}, {"chest", PaintChest}, {"star", PaintSparkles}, {"pulse", PaintSparkles},
-      {"extra", PaintSparkles},
+      {"extra", PaintSparkles}, {"toolbar", PaintToolbar}, {"inventory_bar", PaintToolbar},
+      {"check", PaintCheckMark},
+      {"score_plate", PaintScorePlate}, {"coin", PaintCoin},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

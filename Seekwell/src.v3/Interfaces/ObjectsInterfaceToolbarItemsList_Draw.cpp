@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
+#include "Managers/ExtraTextManager.h"
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -154,11 +155,14 @@ void CObjectsInterfaceToolbarItemsList::DrawPosition(ToolbarItemsListRecord* rec
       const CStringsManager* strings = world->m_pStringsManager;
       CStringsRaw* table = strings ? strings->m_pStrings : nullptr;
       if (item->m_nTextId >= 0) {
-        // The level strings come before the commons in the table.
+        // The item's text is one of the extra texts, as its caption draws it; the level strings
+        // come before the commons in the table.
+        const CExtraTextManager* texts = WorldExtraTextManager(m_pSharedInfos);
+        const u32 first = texts && texts->m_nExtraTextBase != 0xFFFFFFFFu ? texts->m_nExtraTextBase : 0;
         const u32 count = table ? table->GetCount() : 0;
         const u32 commons = strings && strings->m_nCommonsCount <= count ? strings->m_nCommonsCount : 0;
-        const u32 id = static_cast<u32>(item->m_nTextId);
-        text += id < count - commons ? table->Get(id) : u"MISSING STRING !!!";
+        const u64 id = u64{first} + static_cast<u32>(item->m_nTextId);
+        text += id < count - commons ? table->Get(static_cast<u32>(id)) : u"MISSING STRING !!!";
       } else {
         for (const char* c = item->m_szName; c && *c; ++c) text += static_cast<wchar>(static_cast<u8>(*c));
       }

@@ -128,8 +128,12 @@ i32 CObjectsInterfaceToolbarItemsList::SaveStateEx(CUtilsStreamChunkTree* tree, 
 
 // One record of slot `slot`, checked against that object's elements. 0 or ERR_FAILED.
 i32 CObjectsInterfaceToolbarItemsList::ReadRecord(CUtilsStreamChunk* chunk, u32 slot, ToolbarItemsListRecord* record) {
+  // Without an objects manager (the file checked alone) the items cannot be weighed against
+  // their objects; any index but "none" stands.
   CObjectsBase* owner = ObjectOf(slot);
-  const u32 elements = owner && owner->m_pElements ? owner->m_nElementCount : 0;
+  const u32 elements = !WorldObjectsManager(m_pSharedInfos) ? kNone
+                       : owner && owner->m_pElements      ? owner->m_nElementCount
+                                                          : 0;
   u32 count = 0;
   if (!ChunkGet(chunk, &record->m_nObject) || !ChunkGet(chunk, &record->m_nCallRecord) ||
       !ChunkGet(chunk, &record->m_nOptions) || !ChunkGet(chunk, &record->m_nListState) || !ChunkGet(chunk, &count)) {
@@ -194,16 +198,17 @@ i32 CObjectsInterfaceToolbarItemsList::ReadRecord(CUtilsStreamChunk* chunk, u32 
 
 i32 CObjectsInterfaceToolbarItemsList::LoadState(CUtilsStreamChunk* chunk) {
   if (CObjectsInterfaceToolbar::LoadState(chunk) < 0) return ERR_FAILED;
+  // A table for more objects than the construction has now belongs to another game. Without an
+  // objects manager (the file checked alone) the saved size stands, bounded by the bytes.
   CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
-  const u32 slots = objects ? objects->m_nObjectCount : 0;
-  auto isObjectOrNone = [slots](u32 index) { return index == kNone || index < slots; };
   u32 words[6];
   for (u32& word : words) {
     if (!ChunkGet(chunk, &word)) return ERR_FAILED;
   }
+  const u32 slots = objects ? objects->m_nObjectCount : words[5];
+  auto isObjectOrNone = [slots](u32 index) { return index == kNone || index < slots; };
   const u32 checkMark = words[0], tickObject = words[1], tickElement = words[2], tickPosition = words[3];
   const u32 displayed = words[4], size = words[5];
-  // A table for more objects than the construction has now belongs to another game.
   if (!IsElementIndexOrNone(checkMark) || !isObjectOrNone(tickObject) || !isObjectOrNone(displayed) || size > slots ||
       !Fits(chunk, size, 1)) {
     return ERR_FAILED;

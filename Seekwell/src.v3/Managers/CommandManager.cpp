@@ -98,7 +98,8 @@ i32 CCommandManager::LoadState(CUtilsStreamChunk* chunk) {
     bool valid = chunk->Read(records, sizeof(u32), count * 5);
     for (u32 i = 0; valid && i < count; ++i) {
       const CommandRecord& r = records[i];
-      if (r.serial != 0 && (r.kind < 1 || r.kind > 3 || r.subKind > 1)) valid = false;
+      // Kinds 1 to 3 are the objects' own; kind 0 is the items list's persistent command.
+      if (r.serial != 0 && (r.kind > 3 || r.subKind > 1)) valid = false;
     }
     if (!valid) {
       UTILS_FREE(records);

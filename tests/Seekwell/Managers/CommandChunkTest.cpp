@@ -53,11 +53,13 @@ TEST(CommandChunk, TableRoundTripsAndSerialsContinue) {
   saved.AddCommand(4, 1, 1, COMMAND_PERMANENT, 0, 0, &handle);
   saved.AddCommand(5, 3, 0, 7, 7, 0, &handle);
   saved.AddCommand(6, 2, 1, 8, 8, 0, &handle);
+  saved.AddCommand(8, 0, 1, COMMAND_PERMANENT, 0, 0, &handle);  // the items list's own
   saved.ClearCommands(5, 3, 0, 7);
-  const std::vector<u32> expected{4, 2, 3,  //
+  const std::vector<u32> expected{5, 3, 4,  //
                                   1, 4, COMMAND_PERMANENT, 1, 1,
                                   0, 5, 7, 3, 0,  // freed: its fields stay
-                                  3, 6, 8, 2, 1};
+                                  3, 6, 8, 2, 1,
+                                  4, 8, COMMAND_PERMANENT, 0, 1};
   ASSERT_EQ(Saved(saved), expected);
 
   CCommandManager loaded(nullptr);
@@ -67,14 +69,14 @@ TEST(CommandChunk, TableRoundTripsAndSerialsContinue) {
   EXPECT_EQ(Records(loaded), expected);
   EXPECT_EQ(loaded.CancelLastCommand(), 0) << "the last added record survives the load";
   EXPECT_EQ(loaded.AddCommand(9, 3, 0, 1, 1, 0, &handle), 0);
-  EXPECT_EQ(handle.serial, 4u) << "serials continue from the saved one";
-  EXPECT_EQ(handle.recordIndex, 2u);
+  EXPECT_EQ(handle.serial, 5u) << "serials continue from the saved one";
+  EXPECT_EQ(handle.recordIndex, 3u);
 
   // An emptied table keeps its last added index in memory but saves it as "none".
   loaded.Release();
   ChunkFile empty(COMMAND_MANAGER_CHUNK, Saved(loaded));
   ASSERT_EQ(loaded.LoadState(empty.chunk), 0);
-  EXPECT_EQ(Records(loaded), (std::vector<u32>{5, 0, 0}));
+  EXPECT_EQ(Records(loaded), (std::vector<u32>{6, 0, 0}));
 }
 
 TEST(CommandChunk, DamagedTableIsRefusedAndChangesNothing) {
@@ -96,7 +98,6 @@ TEST(CommandChunk, DamagedTableIsRefusedAndChangesNothing) {
       {"next serial 0", table(0, 0, 1, record)},
       {"last added beyond the table", table(2, 1, 1, record)},
       {"last added in an empty table", table(2, 1, 0, {})},
-      {"live record of kind 0", table(2, 0, 1, {1, 0, 7, 0, 0})},
       {"live record of kind 4", table(2, 0, 1, {1, 0, 7, 4, 0})},
       {"live record of sub-kind 2", table(2, 0, 1, {1, 0, 7, 3, 2})},
   };
