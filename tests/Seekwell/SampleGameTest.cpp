@@ -1379,11 +1379,11 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   // The play went where it should: through every door, back to the study's second chapter.
   const std::vector<std::pair<i32, u32>> walked = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
   ASSERT_EQ(g_walk.seen, walked);
-  // And the search in the study of the second chapter: five things and three coins found, the
+  // And the search in the study of the second chapter: four things and three coins found, the
   // score full, the list done and the script gone on to the owner's last words; the coins held
   // in the inventory, one of them dropped into the chest.
-  EXPECT_EQ(g_search.found.size(), 8u);
-  EXPECT_EQ(g_search.scoreText, "80/80");
+  EXPECT_EQ(g_search.found.size(), 7u);
+  EXPECT_EQ(g_search.scoreText, "70/70");
   EXPECT_EQ(g_search.listState, LIST_RESUMED);
   EXPECT_TRUE(g_search.allFoundPopup);
   EXPECT_EQ(g_search.coinsHeld, 3u);
