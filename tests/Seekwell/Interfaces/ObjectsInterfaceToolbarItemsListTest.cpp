@@ -12,10 +12,12 @@
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Kest/ScriptStatus.h"
 #include "Managers/CommandList.h"
+#include "Managers/ExtraTextManager.h"
 #include "Managers/FadeManager.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DObjectModifier.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/LevelHarness.h"
@@ -328,6 +330,30 @@ TEST_F(ItemsListTest, NamesAreDrawnInTheirCells) {
   ASSERT_EQ(State(Record()->m_order[0]), ENTRY_APPEARING);
   const f32 alpha = Record()->m_entries[Record()->m_order[0]].m_fAlpha;
   EXPECT_EQ(font.drawn[0].colour >> 24, static_cast<u32>(alpha * 255.0f));
+}
+
+// An item with a text is listed by that text, the string its caption shows: the extra text's,
+// past the item texts of the table. A text beyond the table shows as missing.
+TEST_F(ItemsListTest, AnItemWithATextIsListedByItsCaptionsString) {
+  auto* strings = new CStringsManager(s);
+  ASSERT_EQ(strings->Load(), 0);
+  for (const char16_t* t : {u"item text 0", u"item text 1", u"A brass key", u"An old map"})
+    ASSERT_GE(strings->m_pStrings->Append(t, -1), 0);
+  CExtraTextManager texts(s);
+  texts.m_nExtraTextBase = 2;
+  world.m_pStringsManager = strings;
+  world.m_pExtraTextManager = &texts;
+  level->GetElement(0)->m_nTextId = 1;
+  level->GetElement(1)->m_nTextId = 2;
+  ASSERT_EQ(MakeList(Names(0, 3), ""), SCRIPT_SUSPEND);
+  Frame();
+  std::vector<std::u16string> drawn;
+  for (const auto& text : font.drawn) drawn.push_back(text.text);
+  EXPECT_EQ(drawn, (std::vector<std::u16string>{u"An old map", u"MISSING STRING !!!", u"item2"}));
+  world.m_pExtraTextManager = nullptr;
+  world.m_pStringsManager = nullptr;
+  strings->Release();
+  delete strings;
 }
 
 // The found name under the tick shows the check mark itself, playing its animation, until the
