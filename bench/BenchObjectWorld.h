@@ -15,9 +15,11 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "World/SharedInfosEx.h"
 
-class BenchObjectWorld {
+// The world, the "NULL" renderer and the extension block, with identity views on a 1024 x 768
+// virtual screen.
+class BenchHeadless {
  public:
-  BenchObjectWorld(u32 items, f32 itemSize, bool collision) : m_nItems(items), m_fItemSize(itemSize) {
+  BenchHeadless() {
     CSharedInfos* s = m_world.m_pSharedInfos;
     m_world.m_p3DMath = s->m_p3DMath = &m_math;
     m_engine = new C3DEngineNULL(s);
@@ -32,8 +34,33 @@ class BenchObjectWorld {
     m_math.Identity(m_ex->m_mSceneView);
     m_math.Identity(m_ex->m_mScreenView);
     m_math.Identity(m_ex->m_mUiScale);
+  }
+  ~BenchHeadless() {
+    m_world.m_pSharedInfos->m_pSharedInfosEx = nullptr;
+    UTILS_FREE(m_ex);
+    m_engine->Release();
+    delete m_engine;
+    m_world.m_p3DEngine = nullptr;
+    m_world.m_p3DMath = nullptr;
+  }
+  BenchHeadless(const BenchHeadless&) = delete;
+  BenchHeadless& operator=(const BenchHeadless&) = delete;
 
-    m_object = std::make_unique<CObjectsBase>(s, 0, 0);
+  CSharedInfos* Shared() { return m_world.m_pSharedInfos; }
+  CSharedInfosEx* Ex() { return m_ex; }
+  C3DEngineNULL* Engine() { return m_engine; }
+
+ private:
+  CWorld m_world;
+  C3DMath m_math;
+  C3DEngineNULL* m_engine = nullptr;
+  CSharedInfosEx* m_ex = nullptr;
+};
+
+class BenchObjectWorld : public BenchHeadless {
+ public:
+  BenchObjectWorld(u32 items, f32 itemSize, bool collision) : m_nItems(items), m_fItemSize(itemSize) {
+    m_object = std::make_unique<CObjectsBase>(Shared(), 0, 0);
     m_object->m_nType = 513;
     m_object->Load();
     BuildQuads(m_object->m_pMesh);
@@ -44,12 +71,6 @@ class BenchObjectWorld {
   ~BenchObjectWorld() {
     m_object->Release();
     m_object.reset();
-    m_world.m_pSharedInfos->m_pSharedInfosEx = nullptr;
-    UTILS_FREE(m_ex);
-    m_engine->Release();
-    delete m_engine;
-    m_world.m_p3DEngine = nullptr;
-    m_world.m_p3DMath = nullptr;
   }
 
   // Item i in its initial state, then: its own entry and draw position, white, no references,
@@ -69,8 +90,6 @@ class BenchObjectWorld {
   }
 
   CObjectsBase* Object() { return m_object.get(); }
-  CSharedInfos* Shared() { return m_world.m_pSharedInfos; }
-  C3DEngineNULL* Engine() { return m_engine; }
 
  private:
   void BuildQuads(C3DObject* mesh) {
@@ -89,9 +108,5 @@ class BenchObjectWorld {
 
   u32 m_nItems;
   f32 m_fItemSize;
-  CWorld m_world;
-  C3DMath m_math;
-  C3DEngineNULL* m_engine = nullptr;
-  CSharedInfosEx* m_ex = nullptr;
   std::unique_ptr<CObjectsBase> m_object;
 };

@@ -4,32 +4,19 @@
 
 #include <memory>
 
+#include "BenchObjectWorld.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
-#include "Orvane3D/3DMath.h"
-#include "Orvane3D/3DWorld.h"
-#include "Orvane3D_NULL/3DEngineNULL.h"
-#include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsMemory.h"
-#include "World/SharedInfosEx.h"
 
 namespace {
 
-class LayoutWorld {
+class LayoutWorld : public BenchHeadless {
  public:
   LayoutWorld() {
-    CSharedInfos* s = m_world.m_pSharedInfos;
-    m_world.m_p3DMath = s->m_p3DMath = &m_math;
-    m_engine = new C3DEngineNULL(s);
-    m_world.m_p3DEngine = m_engine;
-    m_engine->Load(nullptr);
-    m_ex = static_cast<CSharedInfosEx*>(UTILS_CALLOC(1, sizeof(CSharedInfosEx)));
-    SetSharedInfosExDefaults(m_ex);
-    s->m_pSharedInfosEx = m_ex;
-    m_ex->m_xfFit[2] = m_ex->m_xfFit[3] = 1.0f;
-    m_ex->m_fTextScale = 1.0f;
-    m_ex->m_fonts.toolbarSize = {10.0f, 20.0f};
-
-    m_list = std::make_unique<CObjectsInterfaceToolbarItemsList>(s, 0, 0);
+    Ex()->m_xfFit[2] = Ex()->m_xfFit[3] = 1.0f;
+    Ex()->m_fTextScale = 1.0f;
+    Ex()->m_fonts.toolbarSize = {10.0f, 20.0f};
+    m_list = std::make_unique<CObjectsInterfaceToolbarItemsList>(Shared(), 0, 0);
     m_list->Load();
     m_list->m_pElements = m_list->AllocElements(1);
     m_list->m_nElementCount = 1;
@@ -46,20 +33,10 @@ class LayoutWorld {
   ~LayoutWorld() {
     m_list->Release();
     m_list.reset();
-    m_world.m_pSharedInfos->m_pSharedInfosEx = nullptr;
-    UTILS_FREE(m_ex);
-    m_engine->Release();
-    delete m_engine;
-    m_world.m_p3DEngine = nullptr;
-    m_world.m_p3DMath = nullptr;
   }
   CObjectsInterfaceToolbarItemsList* List() { return m_list.get(); }
 
  private:
-  CWorld m_world;
-  C3DMath m_math;
-  C3DEngineNULL* m_engine = nullptr;
-  CSharedInfosEx* m_ex = nullptr;
   std::unique_ptr<CObjectsInterfaceToolbarItemsList> m_list;
 };
 

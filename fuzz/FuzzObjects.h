@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Objects/ObjectsBase.h"
+#include "OrvaneUtils/UtilsStream.h"
+#include "OrvaneUtils/UtilsStreamChunk.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
@@ -73,5 +75,31 @@ struct ObjectsHeadless {
     s->m_pSharedInfosEx = nullptr;
   }
 };
+
+// The object's chunk of a profile as the game writes it: its state, then its items' states.
+inline std::vector<u8> SaveObjectChunk(CObjectsBase* object) {
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  stream.Open();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
+  if (!chunk || object->SaveState(&tree, chunk) != 0 || object->SaveElementsToProfile(&tree, chunk) != 0 ||
+      !tree.Write()) {
+    __builtin_trap();
+  }
+  return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+}
+
+// Bytes read back as an object's chunk; the loader's answer.
+inline i32 LoadObjectChunk(CObjectsBase* object, const u8* data, size_t size) {
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  stream.Open();
+  if (size) stream.Write(data, 1, static_cast<u32>(size));
+  stream.Rewind();
+  CUtilsStreamChunkTree tree(&stream, nullptr);
+  CUtilsStreamChunk* chunk = tree.ReadFirst();
+  if (!chunk) return ERR_FAILED;
+  const i32 result = object->LoadState(chunk);
+  return result < 0 ? result : object->LoadElementsFromProfile(chunk);
+}
 
 }  // namespace fuzz

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 constexpr u32 kItems = 4;
 constexpr u32 kClasses = 5;
 
@@ -56,30 +55,6 @@ struct Room {
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
 };
-
-std::vector<u8> Save(CObjectsBase* object) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
-  if (!chunk || object->SaveState(&tree, chunk) != 0 || object->SaveElementsToProfile(&tree, chunk) != 0 ||
-      !tree.Write()) {
-    __builtin_trap();
-  }
-  return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
-}
-
-i32 Load(CObjectsBase* object, const u8* data, size_t size) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  if (size) stream.Write(data, 1, static_cast<u32>(size));
-  stream.Rewind();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.ReadFirst();
-  if (!chunk) return ERR_FAILED;
-  const i32 result = object->LoadState(chunk);
-  return result < 0 ? result : object->LoadElementsFromProfile(chunk);
-}
 
 // A state of each class as the game leaves it in play: buttons and box set, an item held three
 // times, a score record, a close button, a list of two names (one of them a group of two, the
@@ -126,7 +101,7 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
     list->m_records[1] = std::move(record);
   }
   std::vector<u8> input = {static_cast<u8>(kind)};
-  const std::vector<u8> saved = Save(o);
+  const std::vector<u8> saved = fuzz::SaveObjectChunk(o);
   input.insert(input.end(), saved.begin(), saved.end());
   return input;
 }
@@ -143,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 20) return 0;
   const u32 kind = data[0] % kClasses;
   Room first(headless->s, kind);
-  if (Load(first.object, data + 1, size - 1) != 0) return 0;
-  const std::vector<u8> saved = Save(first.object);
+  if (fuzz::LoadObjectChunk(first.object, data + 1, size - 1) != 0) return 0;
+  const std::vector<u8> saved = fuzz::SaveObjectChunk(first.object);
   Room second(headless->s, kind);
-  if (Load(second.object, saved.data(), saved.size()) != 0) __builtin_trap();
-  if (Save(second.object) != saved) __builtin_trap();
+  if (fuzz::LoadObjectChunk(second.object, saved.data(), saved.size()) != 0) __builtin_trap();
+  if (fuzz::SaveObjectChunk(second.object) != saved) __builtin_trap();
   return 0;
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 
 struct Room {
   fuzz::Object object;
@@ -34,30 +33,6 @@ struct Room {
   ~Room() { object.Release(); }
 };
 
-std::vector<u8> Save(CObjectsBase* object) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
-  if (!chunk || object->SaveState(&tree, chunk) != 0 || object->SaveElementsToProfile(&tree, chunk) != 0 ||
-      !tree.Write()) {
-    __builtin_trap();
-  }
-  return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
-}
-
-i32 Load(CObjectsBase* object, const u8* data, size_t size) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  if (size) stream.Write(data, 1, static_cast<u32>(size));
-  stream.Rewind();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.ReadFirst();
-  if (!chunk) return ERR_FAILED;
-  const i32 result = object->LoadState(chunk);
-  return result < 0 ? result : object->LoadElementsFromProfile(chunk);
-}
-
 std::vector<u8> Seed(CSharedInfos* shared) {
   Room room(shared);
   CObjectsBase& o = room.object;
@@ -74,7 +49,7 @@ std::vector<u8> Seed(CSharedInfos* shared) {
   e->m_nGroupCount = 1;
   e->m_nFadeSpec = ITEM_FADE_Y_ONLY;
   e->m_vDragOffset[1] = 3.0f;
-  return Save(&o);
+  return fuzz::SaveObjectChunk(&o);
 }
 
 }  // namespace
@@ -87,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (size > 1 << 20) return 0;
   Room first(headless->s);
-  if (Load(&first.object, data, size) != 0) return 0;
-  const std::vector<u8> saved = Save(&first.object);
+  if (fuzz::LoadObjectChunk(&first.object, data, size) != 0) return 0;
+  const std::vector<u8> saved = fuzz::SaveObjectChunk(&first.object);
   Room second(headless->s);
-  if (Load(&second.object, saved.data(), saved.size()) != 0) __builtin_trap();
-  if (Save(&second.object) != saved) __builtin_trap();
+  if (fuzz::LoadObjectChunk(&second.object, saved.data(), saved.size()) != 0) __builtin_trap();
+  if (fuzz::SaveObjectChunk(&second.object) != saved) __builtin_trap();
   return 0;
 }

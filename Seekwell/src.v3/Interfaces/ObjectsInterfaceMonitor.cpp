@@ -218,15 +218,7 @@ void CObjectsInterfaceMonitor::DrawMonitorText(u32 item) {
 
 void CObjectsInterfaceMonitor::MonitorBox(u32 item, f32 box[4]) {
   ElementInfo* e = GetElement(item);
-  if (e->m_nHitRect >= 0 && m_pRects && static_cast<u32>(e->m_nHitRect) < m_nRectCount) {
-    const HitRect& r = m_pRects[e->m_nHitRect];
-    box[0] = r.m_fLeft, box[1] = r.m_fTop, box[2] = r.m_fRight, box[3] = r.m_fBottom;
-  } else {
-    vec3 p;
-    GetElementWorldPosition(&p, item);
-    box[0] = e->m_rcDesign[0] + p.x, box[1] = e->m_rcDesign[1] + p.y;
-    box[2] = e->m_rcDesign[2] + p.x, box[3] = e->m_rcDesign[3] + p.y;
-  }
+  GetElementRect(item, e->m_nHitRect, box);
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   box[0] = (box[0] - e->m_vPivot[0]) * ex->m_fScaleX, box[2] = (box[2] - e->m_vPivot[0]) * ex->m_fScaleX;
   box[1] = (box[1] - e->m_vPivot[1]) * ex->m_fScaleY, box[3] = (box[3] - e->m_vPivot[1]) * ex->m_fScaleY;

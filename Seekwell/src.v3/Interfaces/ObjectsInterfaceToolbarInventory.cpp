@@ -79,17 +79,8 @@ i32 CObjectsInterfaceToolbarInventory::CheckParameters() {
 // design rectangle moved by its world position.
 void CObjectsInterfaceToolbarInventory::LayoutSlots() {
   if (!m_pSlots || m_nSlotCount == 0 || m_nBoundingBox >= m_nElementCount) return;
-  const ElementInfo* box = GetElement(m_nBoundingBox);
   f32 rect[4];
-  if (box->m_nHitRect >= 0 && static_cast<u32>(box->m_nHitRect) < m_nRectCount && m_pRects) {
-    const HitRect& r = m_pRects[box->m_nHitRect];
-    rect[0] = r.m_fLeft, rect[1] = r.m_fTop, rect[2] = r.m_fRight, rect[3] = r.m_fBottom;
-  } else {
-    vec3 at;
-    GetElementWorldPosition(&at, m_nBoundingBox);
-    rect[0] = box->m_rcDesign[0] + at.x, rect[1] = box->m_rcDesign[1] + at.y;
-    rect[2] = box->m_rcDesign[2] + at.x, rect[3] = box->m_rcDesign[3] + at.y;
-  }
+  GetElementRect(m_nBoundingBox, GetElement(m_nBoundingBox)->m_nHitRect, rect);
   m_fCellWidth = (rect[2] - rect[0]) / static_cast<f32>(m_nSlotCount);
   m_fCellHeight = rect[3] - rect[1];
   for (u32 i = 0; i < m_nSlotCount; ++i) {

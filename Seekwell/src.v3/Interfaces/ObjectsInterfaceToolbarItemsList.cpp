@@ -247,15 +247,7 @@ i32 CObjectsInterfaceToolbarItemsList::LayoutPages(ToolbarItemsListRecord* recor
   // pivot; on the screen.
   ElementInfo* box = GetElement(m_nBoundingBox);
   f32 rect[4];
-  if (box->m_nHitRect >= 0 && static_cast<u32>(box->m_nHitRect) < m_nRectCount && m_pRects) {
-    const HitRect& r = m_pRects[box->m_nHitRect];
-    rect[0] = r.m_fLeft, rect[1] = r.m_fTop, rect[2] = r.m_fRight, rect[3] = r.m_fBottom;
-  } else {
-    vec3 at;
-    GetElementWorldPosition(&at, m_nBoundingBox);
-    rect[0] = box->m_rcDesign[0] + at.x, rect[1] = box->m_rcDesign[1] + at.y;
-    rect[2] = box->m_rcDesign[2] + at.x, rect[3] = box->m_rcDesign[3] + at.y;
-  }
+  GetElementRect(m_nBoundingBox, box->m_nHitRect, rect);
   rect[0] = (rect[0] - box->m_vPivot[0]) * ex->m_xfFit[2];
   rect[2] = (rect[2] - box->m_vPivot[0]) * ex->m_xfFit[2];
   rect[1] = (rect[1] - box->m_vPivot[1]) * ex->m_xfFit[3];

@@ -726,6 +726,9 @@ class CObjectsBase : public CWorldElement {
   // (nothing for an item without position rows).
   void GetElementWorldPosition(vec3* out, u32 item);
   void SetElementWorldPosition(u32 item, const vec3* position);
+  // {left, top, right, bottom}: the row of the rectangle table when `row` names one, else the
+  // item's design rectangle moved to its world position.
+  void GetElementRect(u32 item, i32 row, f32 rect[4]);
   // Puts the item at the reference's world position less its base plus its anchor.
   void AlignElementToAnchor(u32 item, u32 reference);
   // A screen point through the inverse of the item's view matrix, less its world position.

@@ -201,6 +201,19 @@ void CObjectsBase::GetElementWorldPosition(vec3* out, u32 item) {
   }
 }
 
+void CObjectsBase::GetElementRect(u32 item, i32 row, f32 rect[4]) {
+  if (row >= 0 && m_pRects && static_cast<u32>(row) < m_nRectCount) {
+    const HitRect& r = m_pRects[row];
+    rect[0] = r.m_fLeft, rect[1] = r.m_fTop, rect[2] = r.m_fRight, rect[3] = r.m_fBottom;
+    return;
+  }
+  const ElementInfo* e = GetElement(item);
+  vec3 at;
+  GetElementWorldPosition(&at, item);
+  rect[0] = e->m_rcDesign[0] + at.x, rect[1] = e->m_rcDesign[1] + at.y;
+  rect[2] = e->m_rcDesign[2] + at.x, rect[3] = e->m_rcDesign[3] + at.y;
+}
+
 void CObjectsBase::SetElementWorldPosition(u32 item, const vec3* position) {
   ElementInfo* e = GetElement(item);
   if (!e->m_pPositions || e->m_nPositionCount == 0) return;  // no row to hold it

@@ -78,16 +78,7 @@ namespace {
 // The box an item's overlays are laid out in: its text-box row of the rectangle table, or its
 // own rectangle moved to where the item is.
 void OverlayBox(CObjectsBase* object, u32 item, f32 box[4]) {
-  ElementInfo* e = object->GetElement(item);
-  if (e->m_nTextBox >= 0 && object->m_pRects && static_cast<u32>(e->m_nTextBox) < object->m_nRectCount) {
-    const HitRect& r = object->m_pRects[e->m_nTextBox];
-    box[0] = r.m_fLeft, box[1] = r.m_fTop, box[2] = r.m_fRight, box[3] = r.m_fBottom;
-    return;
-  }
-  vec3 p;
-  object->GetElementWorldPosition(&p, item);
-  box[0] = e->m_rcDesign[0] + p.x, box[1] = e->m_rcDesign[1] + p.y;
-  box[2] = e->m_rcDesign[2] + p.x, box[3] = e->m_rcDesign[3] + p.y;
+  object->GetElementRect(item, object->GetElement(item)->m_nTextBox, box);
 }
 
 CManagedWorld* ManagedWorldOf(CSharedInfos* s) { return s ? dynamic_cast<CManagedWorld*>(s->m_pWorld) : nullptr; }

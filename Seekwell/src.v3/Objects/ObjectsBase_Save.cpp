@@ -827,6 +827,16 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
   return 0;
 }
 
+namespace {
+// Reads past the item name that opens an item's chunk; false when it cannot be read.
+bool SkipElementName(CUtilsStreamChunk* chunk) {
+  char* text = nullptr;
+  const bool read = chunk->ReadStringA(&text, true);
+  UTILS_FREE(text);
+  return read;
+}
+}  // namespace
+
 i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objectChunk, SavedObjectSummary* summary) {
   if (!objectChunk || !summary) return ERR_FAILED;
   LoadedObjectState loaded;
@@ -843,10 +853,7 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
   summary->m_nConstructPosition = loaded.head.constructPosition;
   for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
-    char* text = nullptr;
-    const bool read = chunk->ReadStringA(&text, true);
-    UTILS_FREE(text);
-    if (!read) return ERR_FAILED;
+    if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;
     result = ReadElementState(shared, chunk, loaded.elementCount, &element);
     if (result < 0) return result;
@@ -879,10 +886,7 @@ i32 CObjectsBase::CheckSavedClassState(CUtilsStreamChunk* objectChunk, const Sav
   for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk && k < count;
        chunk = objectChunk->ReadNextChild()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
-    char* text = nullptr;
-    const bool read = chunk->ReadStringA(&text, true);
-    UTILS_FREE(text);
-    if (!read) return ERR_FAILED;
+    if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;
     i32 own = ReadElementState(m_pSharedInfos, chunk, count, &element);
     if (own >= 0) own = LoadElementStateEx(chunk, GetElement(k));
