@@ -82,6 +82,20 @@ inline ObjectDescription SimpleObject(u32 items, const std::string& name = "room
   return object;
 }
 
+// One item of an object description: a w x h quad centred on (x, y), drawn at position `draw`.
+inline ObjectItemDesc QuadItem(const std::string& name, f32 x, f32 y, f32 w, f32 h, u32 draw) {
+  ObjectItemDesc item;
+  item.name = name;
+  item.drawIndex = draw;
+  item.width = w;
+  item.height = h;
+  item.design = {-w * 0.5f, -h * 0.5f, w * 0.5f, h * 0.5f};
+  item.positions = {{x, y, 0.0f, ""}};
+  item.rotations = {{0.0f, ""}};
+  item.scales = {{1.0f, ""}};
+  return item;
+}
+
 constexpr u32 kTestLevelType = 513;      // exploration scene
 constexpr u32 kTestInterfaceType = 257;  // main menu
 

@@ -32,19 +32,6 @@ constexpr u32 kNone = 0xFFFFFFFFu;
 // Elements: 0 the box, 1 previous, 2 next, 3.. the items to hold.
 constexpr u32 kBox = 0, kFirstItem = 3, kItems = 7;
 
-ObjectItemDesc Quad(const std::string& name, f32 x, f32 y, f32 w, f32 h, u32 draw) {
-  ObjectItemDesc item;
-  item.name = name;
-  item.drawIndex = draw;
-  item.width = w;
-  item.height = h;
-  item.design = {-w * 0.5f, -h * 0.5f, w * 0.5f, h * 0.5f};
-  item.positions = {{x, y, 0.0f, ""}};
-  item.rotations = {{0.0f, ""}};
-  item.scales = {{1.0f, ""}};
-  return item;
-}
-
 // What the inventory draws over its elements: the items drawn at half opacity (with their drag
 // offset at that moment) and the texts.
 struct FaintCopy {
@@ -109,10 +96,10 @@ class InventoryTest : public ObjectsFixtureOf<CSeekwellWorld> {
     desc.name = "inventory";
     desc.chapters = {1};
     desc.positions = {{0.0f, 0.0f, 0.0f, ""}};
-    desc.items = {Quad("box", 400.0f, 700.0f, 600.0f, 100.0f, 0), Quad("prev", 50.0f, 700.0f, 40.0f, 40.0f, 1),
-                  Quad("next", 750.0f, 700.0f, 40.0f, 40.0f, 2)};
+    desc.items = {QuadItem("box", 400.0f, 700.0f, 600.0f, 100.0f, 0), QuadItem("prev", 50.0f, 700.0f, 40.0f, 40.0f, 1),
+                  QuadItem("next", 750.0f, 700.0f, 40.0f, 40.0f, 2)};
     for (u32 i = 0; i < kItems; ++i) {
-      desc.items.push_back(Quad("thing" + std::to_string(i), 0.0f, 0.0f, 50.0f, 50.0f, kFirstItem + i));
+      desc.items.push_back(QuadItem("thing" + std::to_string(i), 0.0f, 0.0f, 50.0f, 50.0f, kFirstItem + i));
     }
     const std::string script =
         "function take() { _onAddInventoryItems(\"thing0\", 2); return 1; }\n"

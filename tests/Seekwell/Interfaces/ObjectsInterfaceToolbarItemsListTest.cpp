@@ -29,19 +29,6 @@ constexpr u32 kLevelItems = 16;
 // Elements of the list object.
 constexpr u32 kBox = 0, kPrev = 1, kNext = 2, kCheck = 3;
 
-ObjectItemDesc Quad(const std::string& name, f32 x, f32 y, f32 w, f32 h, u32 draw) {
-  ObjectItemDesc item;
-  item.name = name;
-  item.drawIndex = draw;
-  item.width = w;
-  item.height = h;
-  item.design = {-w * 0.5f, -h * 0.5f, w * 0.5f, h * 0.5f};
-  item.positions = {{x, y, 0.0f, ""}};
-  item.rotations = {{0.0f, ""}};
-  item.scales = {{1.0f, ""}};
-  return item;
-}
-
 class RecordingFont : public CLumenFont {
  public:
   explicit RecordingFont(CSharedInfos* s) : CLumenFont(s) {}
@@ -137,8 +124,8 @@ class ItemsListTest : public LevelHarness {
     desc.name = "list";
     desc.chapters = {1};
     desc.positions = {{0.0f, 0.0f, 0.0f, ""}};
-    desc.items = {Quad("box", 400.0f, 700.0f, 400.0f, 60.0f, 0), Quad("prev", 150.0f, 700.0f, 40.0f, 40.0f, 1),
-                  Quad("next", 650.0f, 700.0f, 40.0f, 40.0f, 2), Quad("check", 0.0f, 0.0f, 16.0f, 16.0f, 3)};
+    desc.items = {QuadItem("box", 400.0f, 700.0f, 400.0f, 60.0f, 0), QuadItem("prev", 150.0f, 700.0f, 40.0f, 40.0f, 1),
+                  QuadItem("next", 650.0f, 700.0f, 40.0f, 40.0f, 2), QuadItem("check", 0.0f, 0.0f, 16.0f, 16.0f, 3)};
     return desc;
   }
 
