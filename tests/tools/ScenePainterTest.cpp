@@ -28,15 +28,17 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     EXPECT_EQ(image.width, width);
     EXPECT_EQ(image.height, height);
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width) * height * image.channels);
-    if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar") {
-      EXPECT_EQ(image.channels, 3u);  // the backgrounds are opaque
+    if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar" ||
+        kind == "switch_picture" || kind == "jigsaw_picture") {
+      EXPECT_EQ(image.channels, 3u);  // the backgrounds and the puzzles' pictures are opaque
       continue;
     }
     // Items stand on transparent ground: clear corners, something solid inside. The doorway is
-    // set into the wall and fills its frame; the penalty's picture covers the whole screen and
-    // the flashlight's spot is dark at its rim.
+    // set into the wall and fills its frame; the penalty's picture covers the whole screen, the
+    // flashlight's spot is dark at its rim and the sliding blocks' tiles lie on their floor.
     ASSERT_EQ(image.channels, 4u);
-    const bool framed = kind == "door" || kind == "door_open" || kind == "abuse" || kind == "flashlight";
+    const bool framed = kind == "door" || kind == "door_open" || kind == "abuse" || kind == "flashlight" ||
+                        kind == "sliding_tiles";
     EXPECT_EQ(Alpha(image, 0, 0), framed ? 255 : 0);
     EXPECT_EQ(Alpha(image, width - 1, 0), framed ? 255 : 0);
     u8 most = 0;
