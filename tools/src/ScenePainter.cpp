@@ -1781,13 +1781,10 @@ DrawnImage PaintGems(u32 width, u32 height) {
 // and an empty inlaid floor cell; the lower row the same with a brass target ring.
 DrawnImage PaintSlidingTiles(u32 width, u32 height) {
   Canvas k(width, height, 256.0f, 128.0f);
+  k.Fill([](float x, float y) { return Scale(Oak(x * 2.0f, y * 0.5f, 613, 0.2f), 0.45f); });  // the floor
   for (int t = 0; t < 8; ++t) {
     const float x0 = 64.0f * static_cast<float>(t % 4), y0 = 64.0f * static_cast<float>(t / 4);
     const int kind = t % 4;
-    k.Lay([&](float x, float y, Rgb* c) {  // the floor
-      *c = Scale(Oak(x * 2.0f, y * 0.5f, 613, 0.2f), 0.45f);
-      return Box(x, y, x0, y0, x0 + 64.0f, y0 + 64.0f);
-    });
     if (t >= 4) {
       k.Lay([&](float x, float y, Rgb* c) {
         *c = Brass(0.6f);
