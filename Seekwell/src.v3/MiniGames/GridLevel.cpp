@@ -121,6 +121,8 @@ i32 CGridLevel::DrawElement(u32 item) {
   if (m_cells.empty() || m_nGamePlayElement < 0 || item != static_cast<u32>(m_nGamePlayElement)) {
     return CObjectsLevel::DrawElement(item);
   }
+  // A state loaded before the level was started has cells but no mesh yet.
+  if (m_pGridMesh && m_pGridMesh->m_nEntryCount != m_cells.size()) BuildGridMesh();
   const bool animating = m_nAnimKind == GRID_ANIM_SWAP || m_nAnimKind == GRID_ANIM_TURN;
   const auto colorOf = [this](u32 cell) { return cell == m_nSelectedCell ? m_nSelectedColor : 0xFFFFFFFFu; };
   const auto isAnimated = [this](u32 cell) {

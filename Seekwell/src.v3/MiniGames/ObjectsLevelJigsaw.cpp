@@ -242,12 +242,6 @@ i32 CObjectsLevelJigsaw::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamCh
 }
 
 i32 CObjectsLevelJigsaw::LoadState(CUtilsStreamChunk* chunk) {
-  ClearPointerState();
-  m_nAnimCellA = m_nAnimCellB = -1;
-  m_nGameMode = GRID_MODE_NONE;
-  m_nAnimKind = GRID_ANIM_NONE;
-  m_fAnimProgress = 0.0f;
-  m_cells.clear();
   if (CObjectsBase::LoadState(chunk) < 0) return ERR_FAILED;
   // Read whole and checked before anything is kept. The animation cells are not saved: a move
   // that was running ends after loading without moving a piece, then the win test runs.
@@ -261,6 +255,7 @@ i32 CObjectsLevelJigsaw::LoadState(CUtilsStreamChunk* chunk) {
       ReadCells(chunk, s.m_nColumns, s.m_nRows, &s.m_cells) && s.ValidGrid(m_nElementCount) &&
       (s.m_nGameFlags & ~kJigsawFlags) == 0;
   if (!read) return ERR_FAILED;
+  ClearPointerState();
   TakeGrid(&s);
   return LoadFinishedWaiter(chunk);
 }

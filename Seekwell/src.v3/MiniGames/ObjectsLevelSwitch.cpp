@@ -171,9 +171,6 @@ i32 CObjectsLevelSwitch::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamCh
 }
 
 i32 CObjectsLevelSwitch::LoadState(CUtilsStreamChunk* chunk) {
-  ClearPointerState();
-  m_linkLists.clear();
-  m_cells.clear();
   if (CObjectsBase::LoadState(chunk) < 0) return ERR_FAILED;
   // Read whole and checked before anything is kept.
   CObjectsLevelSwitch s(m_pSharedInfos, m_nIndex, m_nConstructId);
@@ -195,6 +192,7 @@ i32 CObjectsLevelSwitch::LoadState(CUtilsStreamChunk* chunk) {
   read = read && ReadCells(chunk, s.m_nColumns, s.m_nRows, &s.m_cells) && s.ValidGrid(m_nElementCount) &&
          s.m_nLinkListsRead <= s.m_nLinkCount && (s.m_nGameFlags & ~kSwitchFlags) == 0 && std::isfinite(s.m_fAnimProgress);
   if (!read) return ERR_FAILED;
+  ClearPointerState();
   TakeGrid(&s);
   m_nLinkListsRead = s.m_nLinkListsRead;
   m_nLinkCount = s.m_nLinkCount;

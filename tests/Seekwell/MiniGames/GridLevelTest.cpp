@@ -346,6 +346,36 @@ TEST_F(GridTest, ASwapIsDrawnAfterTheStaticCells) {
   EXPECT_EQ(mesh->drawn[8].entry, 1u);
 }
 
+TEST_F(GridTest, TheDebugOverlayShowsThePlayersLayoutInGreen) {
+  auto* level = Dealt<CObjectsLevelSwitch>(kSwitchKeys, {1, 0, 2, 3, 4, 5, 6, 7, 8});
+  RecordingMesh* mesh = Record(level);
+  const u32 flags = mesh->m_nRenderFlags;
+  ex->m_bDebugMode = ex->m_bDebugLevelName = 1;
+  Frame(level);
+  EXPECT_EQ(mesh->drawn.size(), 9u);  // both switches are needed
+  ex->m_bDebugExtraText = 1;
+  mesh->drawn.clear();
+  Frame(level);
+  ASSERT_EQ(mesh->drawn.size(), 18u);
+  for (u32 i = 9; i < 18; ++i) EXPECT_EQ(mesh->drawn[i].color, 0xFF00FF00u);
+  EXPECT_EQ(mesh->drawn[9].entry, 1u);  // cell order, as laid out
+  EXPECT_EQ(mesh->m_nRenderFlags & 0x4800u, (flags & ~0x4000u) | 0x800u);
+}
+
+TEST_F(GridTest, AClickDuringAMoveStartsTheNextAtOnce) {
+  auto* level = Dealt<CObjectsLevelSwitch>(
+      {{"switch_game_play", "picture"}, {"switch_row_col", "3x3"}, {"switch_game_type", "rotate"}, {"switch_random_count", "1"}},
+      kSolved);
+  Click(level, 0, 0);
+  level->Update();
+  level->Update();
+  Click(level, 1, 0);
+  EXPECT_EQ(level->m_nAnimCellA, 1);
+  EXPECT_FLOAT_EQ(level->m_fAnimProgress, 0.3f);  // the progress goes on
+  for (u32 frame = 0; frame < 5; ++frame) level->Update();
+  EXPECT_EQ(level->m_nAnimKind, GRID_ANIM_NONE);
+}
+
 TEST_F(GridTest, SkipFinishesWithoutTouchingTheCells) {
   auto* level = Dealt<CObjectsLevelSwitch>(kSwitchKeys);
   const std::vector<u16> pieces = Pieces(level);
@@ -353,6 +383,14 @@ TEST_F(GridTest, SkipFinishesWithoutTouchingTheCells) {
   EXPECT_EQ(level->OnExtraRender("event", "skip"), SCRIPT_DONE);
   EXPECT_EQ(level->m_bFinished, 1);
   EXPECT_EQ(Pieces(level), pieces);
+  // The end of a later move sets the flag from the win test again.
+  level->m_cells[0] = GridCell{2, 0, 0}, level->m_cells[2] = GridCell{0, 0, 0};
+  Click(level, 1, 0);
+  Click(level, 2, 0);
+  for (u32 frame = 0; frame < 7; ++frame) level->Update();
+  EXPECT_EQ(level->m_bFinished, 0);
+  EXPECT_EQ(level->OnSkip(), 0);
+  EXPECT_EQ(level->m_bFinished, 1);
   // A new deal clears the flag.
   EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
   EXPECT_EQ(level->m_bFinished, 0);
@@ -581,7 +619,10 @@ TEST_F(GridTest, JigsawStateIsShorterAndEndsARunningMoveWithoutMovingAPiece) {
   EXPECT_EQ(copy->m_nAnimKind, GRID_ANIM_SWAP);
   EXPECT_EQ(copy->m_nAnimCellA, -1);
   EXPECT_EQ(copy->m_fAnimProgress, 0.0f);
-  for (u32 frame = 0; frame < 7; ++frame) copy->Update();
+  // Drawn on the next frame from a mesh built for it.
+  Frame(copy);
+  EXPECT_EQ(copy->m_pGridMesh->m_nEntryCount, 9u);
+  for (u32 frame = 0; frame < 6; ++frame) copy->Update();
   EXPECT_EQ(Pieces(copy), kSolved);
   EXPECT_EQ(copy->m_bFinished, 1);
 
