@@ -93,6 +93,11 @@ class CGridLevel : public CObjectsLevel {
   // Every cell holds its own piece unturned (a grid of no cells is solved).
   bool IsSolved() const;
   u32 CellCount() const { return static_cast<u32>(m_nColumns) * m_nRows; }
+  // Cells are dealt and the game-play item is one of the items: the grid is played and drawn.
+  // The cells are always columns x rows records or none.
+  bool HasGrid() const;
+  // No cells any more (a new grid size), no move, press or selection.
+  void DropCells();
   // ⌊r x n / 2^32⌋ of the world random source's next value.
   u32 RandomBelow(u32 n);
 

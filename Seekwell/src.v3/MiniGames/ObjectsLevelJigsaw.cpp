@@ -120,12 +120,12 @@ void CObjectsLevelJigsaw::TurnRow(u32 row, i64 n) {
 // ---- Slide play ----
 
 i32 CObjectsLevelJigsaw::OnPointerDown(f32 x, f32 y, u8 flag) {
-  if (!m_cells.empty() && PressCell(x, y) == 0 && m_nGameMode == GRID_MODE_SLIDE) return 0;
+  if (HasGrid() && PressCell(x, y) == 0 && m_nGameMode == GRID_MODE_SLIDE) return 0;
   return CObjectsLevel::OnPointerDown(x, y, flag);
 }
 
 i32 CObjectsLevelJigsaw::OnPointerMove(f32 x, f32 y, u8 flag) {
-  if (m_cells.empty()) return CObjectsLevel::OnPointerMove(x, y, flag);
+  if (!HasGrid()) return CObjectsLevel::OnPointerMove(x, y, flag);
   f32 px, py;
   LocalPoint(x, y, &px, &py);
   const f32 dx = px - m_vPointer[0], dy = py - m_vPointer[1];
@@ -164,7 +164,7 @@ f64 CObjectsLevelJigsaw::ReleaseCells(f32 offset, f32 size) {
 }
 
 i32 CObjectsLevelJigsaw::OnPointerUp(f32 x, f32 y, u8 flag) {
-  if (m_cells.empty()) return CObjectsLevel::OnPointerUp(x, y, flag);
+  if (!HasGrid()) return CObjectsLevel::OnPointerUp(x, y, flag);
   bool turned = false;
   if (m_nGameFlags & GRID_SLIDE_REPEAT) {
     // The column comes first. A turn of whole line lengths leaves the line as it was.

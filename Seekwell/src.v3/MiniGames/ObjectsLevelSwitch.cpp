@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Kest/ScriptStatus.h"
 #include "Managers/ManagerState.h"
@@ -69,8 +70,13 @@ i32 CObjectsLevelSwitch::LoadEventsFromParam(const char* key, const char* value)
   if (UtilsStrEqualA(name, "link_count") == 0) {
     const i32 n = ParseInt(value);
     m_nLinkCount = static_cast<u8>(n >= 1 ? n : 1);
-    m_linkLists.assign(static_cast<size_t>(m_nLinkCount) * CellCount(), 0);
     m_nLinkListsRead = 0;
+    try {
+      m_linkLists.assign(static_cast<size_t>(m_nLinkCount) * CellCount(), 0);
+    } catch (const std::bad_alloc&) {
+      m_linkLists.clear();
+      return ReportOutOfMemory(m_pSharedInfos);
+    }
     return SCRIPT_DONE;
   }
   if (UtilsStrEqualA(name, "link_list") == 0) {

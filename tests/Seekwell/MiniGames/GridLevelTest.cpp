@@ -37,6 +37,28 @@ TEST_F(GridLevelTest, TheGridStartsOnlyWhenItCanBeDealt) {
   EXPECT_EQ(level->CheckParameters(), ERR_FAILED);
 }
 
+TEST_F(GridLevelTest, WithoutCellsOfItsSizeOrAPictureThereIsNoGridToPlay) {
+  // A new size after the deal drops the cells until the next "reset".
+  auto* level = Dealt<CObjectsLevelSwitch>(
+      {{"switch_game_play", "picture"}, {"switch_row_col", "3x3"}, {"switch_game_type", "rotate"}, {"switch_random_count", "2"}});
+  Call(level, &CObjectsBase::setObjectParameters, {"switch_row_col", "4x4"});
+  EXPECT_TRUE(level->m_cells.empty());
+  EXPECT_EQ(level->OnPointerDown(X(2), Y(2), 0), ERR_FAILED);
+  level->OnClick(X(2), Y(2), 0);  // the picture's own click
+  EXPECT_EQ(level->m_nAnimKind, GRID_ANIM_NONE);
+  EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
+  EXPECT_EQ(level->m_cells.size(), 16u);
+  // Cells dealt without a picture: the pointer goes to the items as usual.
+  auto* bare = Make<CObjectsLevelJigsaw>({{"jigsaw_row_col", "3x3"}, {"jigsaw_game_type", "slide_x,slide_repeat"},
+                                          {"jigsaw_random_count", "2"}}, 1);
+  EXPECT_EQ(Call(bare, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
+  EXPECT_EQ(bare->OnPointerDown(X(1), Y(1), 0), ERR_FAILED);
+  bare->OnPointerMove(X(2), Y(1), 0);
+  bare->OnPointerUp(X(2), Y(1), 0);
+  ex->m_bDebugMode = ex->m_bDebugLevelName = ex->m_bDebugExtraText = 1;
+  Frame(bare);
+}
+
 TEST_F(GridLevelTest, TheMeshCutsThePictureIntoOneQuadPerCell) {
   auto* level = Make<CObjectsLevelSwitch>(kSwitchKeys);
   ASSERT_EQ(level->CheckParameters(), 0);
