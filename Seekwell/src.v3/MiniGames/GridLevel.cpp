@@ -27,9 +27,8 @@ constexpr u32 kLocalizedFlag = 0x800;
 constexpr u32 kDebugColor = 0xFF00FF00u;
 // A move animates for about 6.7 frame units (0.22 s).
 constexpr f64 kAnimRate = 0.15;
-// The deal's bounds: shuffle rounds while the grid stays solved, and random values in all.
+// Shuffle rounds while the grid stays solved before the deal gives up.
 constexpr u32 kMaxDealRounds = 100;
-constexpr u32 kMaxDealDraws = 1000000;
 constexpr f32 kQuarter = std::numbers::pi_v<f32> / 2.0f;
 
 bool PositiveFinite(f32 v) { return std::isfinite(v) && v > 0.0f; }
@@ -347,7 +346,8 @@ i32 CGridLevel::PrepareDatas() {
   m_cells.assign(CellCount(), GridCell{0, 0, 0});
   for (u32 cell = 0; cell < m_cells.size(); ++cell) m_cells[cell].m_nPiece = static_cast<u16>(cell);
   i32 result = 0;
-  if (m_nGameFlags != 0 && !CanShuffle()) {
+  // A grid without a size has no cell to move and is always solved.
+  if (m_cells.empty() || (m_nGameFlags != 0 && !CanShuffle())) {
     result = ERR_FAILED;
   } else {
     u32 draws = 0;
@@ -358,7 +358,7 @@ i32 CGridLevel::PrepareDatas() {
       }
       for (u32 move = 0; move < m_nRandomCount && result == 0; ++move) {
         result = RandomMove(&draws);
-        if (draws > kMaxDealDraws) result = ERR_FAILED;
+        if (draws > GRID_MAX_DEAL_DRAWS) result = ERR_FAILED;
       }
     }
   }

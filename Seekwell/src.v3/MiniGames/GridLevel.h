@@ -40,6 +40,9 @@ enum GridGameFlags : u16 {
 };
 
 constexpr u16 GRID_NO_CELL = 0xFFFF;
+// The random values a deal may draw in all: a deal whose moves keep failing to unsolve the grid
+// (a list that rarely holds a drawn pair) fails after them.
+constexpr u32 GRID_MAX_DEAL_DRAWS = 1000000;
 
 class CGridLevel : public CObjectsLevel {
  public:

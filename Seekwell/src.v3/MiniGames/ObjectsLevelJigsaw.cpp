@@ -63,7 +63,7 @@ const char16_t* CObjectsLevelJigsaw::DealFailedLine() const {
 
 i32 CObjectsLevelJigsaw::RandomMove(u32* draws) {
   const u32 cells = CellCount();
-  for (; *draws <= 1000000;) {
+  while (*draws <= GRID_MAX_DEAL_DRAWS) {
     ++*draws;
     const u32 k = RandomBelow(3);
     if (k == 1 && (m_nGameFlags & GRID_SWITCH)) {
@@ -72,7 +72,8 @@ i32 CObjectsLevelJigsaw::RandomMove(u32* draws) {
         a = RandomBelow(cells);
         b = RandomBelow(cells);
         *draws += 2;
-      } while (a == b);
+      } while (a == b && *draws <= GRID_MAX_DEAL_DRAWS);
+      if (a == b) return ERR_FAILED;
       SwapCells(a, b);
       return 0;
     }

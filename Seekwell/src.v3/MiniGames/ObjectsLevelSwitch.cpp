@@ -130,25 +130,21 @@ const char16_t* CObjectsLevelSwitch::DealFailedLine() const {
 
 i32 CObjectsLevelSwitch::RandomMove(u32* draws) {
   const u32 cells = CellCount();
-  for (;;) {
-    if (*draws > 1000000) return ERR_FAILED;
+  while (*draws <= GRID_MAX_DEAL_DRAWS) {
     ++*draws;
     const u32 k = RandomBelow(3);
     if (k == 1 && (m_nGameFlags & GRID_SWITCH)) {
       if (!HasPairList()) return ERR_FAILED;
-      for (;;) {
-        if (*draws > 1000000) return ERR_FAILED;
-        u32 a, b;
-        do {
-          a = RandomBelow(cells);
-          b = RandomBelow(cells);
-          *draws += 2;
-        } while (static_cast<u16>(a) == static_cast<u16>(b) && *draws <= 1000000);
+      // Pairs of distinct cells until a list holds both.
+      while (*draws <= GRID_MAX_DEAL_DRAWS) {
+        const u32 a = RandomBelow(cells), b = RandomBelow(cells);
+        *draws += 2;
         if (a != b && ListHolding(a, b) >= 0) {
           SwapCells(a, b);
           return 0;
         }
       }
+      return ERR_FAILED;
     }
     if (k == 2 && (m_nGameFlags & GRID_ROTATE)) {
       ++*draws;
@@ -156,6 +152,7 @@ i32 CObjectsLevelSwitch::RandomMove(u32* draws) {
       return 0;
     }
   }
+  return ERR_FAILED;
 }
 
 // ---- Saved state ----

@@ -107,6 +107,12 @@ TEST_F(GridLevelTest, TheDealUnsolvesTheGridOrFailsWithoutHanging) {
   EXPECT_EQ(jigsaw->m_nGameFlags, GRID_SLIDE_REPEAT);
   EXPECT_EQ(jigsaw->CheckParameters(), 0);
   EXPECT_EQ(Call(jigsaw, &CObjectsBase::_waitForEvent, {"reset"}), ERR_FAILED);
+  // No grid size: no cell to turn or swap.
+  auto* rotate = Make<CObjectsLevelSwitch>({{"switch_game_type", "rotate"}, {"switch_random_count", "2"}}, 2);
+  EXPECT_EQ(Call(rotate, &CObjectsBase::_waitForEvent, {"reset"}), ERR_FAILED);
+  auto* free = Make<CObjectsLevelJigsaw>(
+      {{"jigsaw_game_type", "switch,rotate,slide_x,slide_repeat"}, {"jigsaw_random_count", "2"}}, 3);
+  EXPECT_EQ(Call(free, &CObjectsBase::_waitForEvent, {"reset"}), ERR_FAILED);
 }
 
 TEST_F(GridLevelTest, TheSelectedCellIsDrawnInItsTintWhichIsInvisibleByDefault) {
