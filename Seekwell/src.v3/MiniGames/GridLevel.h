@@ -6,6 +6,10 @@
 // reads and writes the cells of the saved state. The two classes add their keys, their
 // shuffle moves, their click rule and their saved layout.
 //
+// The game-play item must be an entry of the object's render mesh, with a texture and a
+// rectangle of positive size, and clickable: presses and clicks reach the grid through the
+// item picked under the pointer.
+//
 // Cells and pieces are numbered row by row (cell = row x columns + column, column 0 at the
 // grid's left, row 0 at its top); piece p belongs in cell p, unturned.
 #pragma once
