@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Orvane3D_ToolBox/LumenFont.h"
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/LevelHarness.h"
 #include "MiniGames/MiniGameLevels.h"
@@ -58,6 +59,25 @@ bool HasRun(const CObjectsLevelMatch3* level) {
     }
   return false;
 }
+
+// A font that records the texts drawn: text, position, flags, colour and size.
+class TextFont : public CLumenFont {
+ public:
+  explicit TextFont(CSharedInfos* s) : CLumenFont(s) {}
+  vec3* DrawText(vec3* out, const wchar* text, f32 x, f32 y, f32, u32 flags, u32 colour, f32 size, f32 lineHeight,
+                 const f32*, const void*, u32) override {
+    drawn.push_back({std::u16string(text), x, y, flags, colour, size, lineHeight});
+    *out = vec3{x, y, 0.0f};
+    return out;
+  }
+  struct Text {
+    std::u16string text;
+    f32 x, y;
+    u32 flags, colour;
+    f32 width, height;
+  };
+  std::vector<Text> drawn;
+};
 
 class Match3Test : public LevelHarness {
  protected:
@@ -232,6 +252,10 @@ TEST_F(Match3Test, TheDealMakesNoRunAndFallsInFromAboveTheBoard) {
 TEST_F(Match3Test, TheSameClockDealsTheSameBoard) {
   Match3* level = Dealt();
   const std::string first = Kinds(level);
+  // The first cell is the first number of the reseeded source scaled in 64 bits to 5 kinds.
+  UtilsRandomSeed(s, 777);
+  const u64 r = UtilsRandom(s);
+  EXPECT_EQ(level->m_pGrid[0].m_nKind, 1 + ((r * 5) >> 32));
   level->m_nScore = 70;
   level->m_popups.push_back({0.5f, {0, 0, 0}, 30});
   ASSERT_EQ(level->OnWaitForEvent("reset", nullptr), 0);
@@ -563,6 +587,54 @@ TEST_F(Match3Test, TheBoardIsDrawnAsItsItemUntilTheFirstDeal) {
     EXPECT_FLOAT_EQ(log[i].matWorld[12], X(static_cast<i32>(i / 4)));
     EXPECT_FLOAT_EQ(log[i].matWorld[13], Y(static_cast<i32>(i % 4)));
   }
+}
+
+TEST_F(Match3Test, TheScoreAndItsPopupsAreDrawnInTheMainFont) {
+  Match3* level = Dealt();
+  TextFont font(s);
+  world.m_pFont = &font;
+  ex->m_fonts.infosSize = {10.0f, 12.0f};
+  ex->m_fonts.nInfosColor = 0xFF112233u;
+  ex->m_fTextScale = 2.0f;
+  level->m_nScore = 40;
+  level->AddScorePopup(30);  // rises from one text height above the anchor
+  level->AddScorePopup(0);   // never drawn
+  level->AddScorePopup(-20);
+  level->m_popups[0].m_fLife = 0.5f;
+  level->m_popups[2].m_fLife = 0.001f;  // alpha 0 shows as 1
+  level->DrawElement(0);
+  world.m_pFont = nullptr;
+  ASSERT_EQ(font.drawn.size(), 3u);
+  EXPECT_EQ(font.drawn[0].text, u"40/1000");
+  EXPECT_EQ(font.drawn[0].flags, 3u);
+  EXPECT_EQ(font.drawn[0].colour, 0xFF112233u);
+  EXPECT_EQ(font.drawn[0].width, 20.0f);
+  EXPECT_EQ(font.drawn[0].height, 24.0f);
+  EXPECT_EQ(font.drawn[1].text, u"+30");
+  EXPECT_EQ(font.drawn[1].colour, 0x7F00FF00u);
+  EXPECT_EQ(font.drawn[1].flags, 0x100u);
+  EXPECT_FLOAT_EQ(font.drawn[1].y, -12.0f - 0.5f * 12.0f * 0.5f);
+  EXPECT_EQ(font.drawn[1].width, 15.0f);
+  EXPECT_EQ(font.drawn[2].text, u"-20");
+  EXPECT_EQ(font.drawn[2].colour, 0x01FF0000u);
+}
+
+TEST_F(Match3Test, TheDebugOverlayDrawsEveryPieceInGreenAndRestoresTheFlags) {
+  Match3* level = Dealt();
+  UpdatesUntil(level, MATCH3_IDLE);
+  const u32 flags = level->m_pieces.m_pMesh->m_nRenderFlags;
+  ex->m_bDebugMode = ex->m_bDebugExtraText = ex->m_bDebugLevelName = 1;
+  engine->BeginScene();
+  level->Draw();
+  ex->m_bDebugMode = ex->m_bDebugExtraText = ex->m_bDebugLevelName = 0;
+  u32 green = 0;
+  for (const DrawRecordNULL& r : engine->Device()->drawLog) {
+    if (r.pObject != level->m_pieces.m_pMesh || r.nColor != 0xFF00FF00u) continue;
+    ++green;
+    EXPECT_EQ(r.nRenderFlags & 0x4800u, 0x4000u);
+  }
+  EXPECT_EQ(green, 16u);
+  EXPECT_EQ(level->m_pieces.m_pMesh->m_nRenderFlags, (flags & ~0x4000u) | 0x800u);
 }
 
 TEST_F(Match3Test, EachPhaseDrawsItsMovingPieces) {
