@@ -637,6 +637,33 @@ TEST_F(Match3Test, TheDebugOverlayDrawsEveryPieceInGreenAndRestoresTheFlags) {
   EXPECT_EQ(level->m_pieces.m_pMesh->m_nRenderFlags, (flags & ~0x4000u) | 0x800u);
 }
 
+TEST_F(Match3Test, PiecesAreDrawnWhereThePointerFindsThemWhereverTheBoardStands) {
+  Match3* level = MakeLevel<CObjectsLevelMatch3>(0, {{"board", -80, -80, 80, 80, 100.0f, 50.0f}});
+  ASSERT_EQ(level->LoadReleaseModel(0), 0);
+  const f32 rect[4] = {-80, -80, 80, 80};
+  std::memcpy(level->GetElement(0)->m_rcDesign, rect, sizeof(rect));
+  level->m_pfnReseedClock = FixedClock;
+  for (auto [key, value] : {std::pair{"match3_game_play", "board"}, {"match3_game_type", "switch"},
+                            {"match3_row_col", "4x2"}, {"match3_grid_row_col", "4x4"},
+                            {"match3_elem_used_count", "5"}}) {
+    level->LoadEventsFromParam(key, value);
+  }
+  ASSERT_EQ(level->OnWaitForEvent("reset", nullptr), 0);
+  UpdatesUntil(level, MATCH3_IDLE);
+  engine->BeginScene();
+  level->Draw();
+  std::vector<DrawRecordNULL> pieces;
+  for (const DrawRecordNULL& r : engine->Device()->drawLog)
+    if (r.pObject == level->m_pieces.m_pMesh) pieces.push_back(r);
+  ASSERT_EQ(pieces.size(), 16u);
+  // Draw 9 is cell (2, 1); a press at its drawn centre finds that cell.
+  EXPECT_FLOAT_EQ(pieces[9].matWorld[12], X(2) + 100.0f);
+  EXPECT_FLOAT_EQ(pieces[9].matWorld[13], Y(1) + 50.0f);
+  level->OnPointerDown(pieces[9].matWorld[12], pieces[9].matWorld[13], 0);
+  EXPECT_EQ(level->m_nPressedColumn, 2);
+  EXPECT_EQ(level->m_nPressedRow, 1);
+}
+
 TEST_F(Match3Test, EachPhaseDrawsItsMovingPieces) {
   Match3* level = Dealt();
   UpdatesUntil(level, MATCH3_IDLE);
