@@ -70,21 +70,25 @@ void CPieceMesh::ReleaseDeviceData() {
 
 i32 CPieceMesh::Build(CObjectsBase* level, u32 board, u32 atlasColumns, u32 atlasRows, u32 columns, u32 rows,
                       const u8* used) {
-  if (!m_pMesh || !level || board >= level->m_nElementCount || !level->m_pMesh ||
-      board >= level->m_pMesh->m_nEntryCount || atlasColumns == 0 || atlasRows == 0 || columns == 0 || rows == 0) {
+  if (!level || board >= level->m_nElementCount || !level->m_pMesh || board >= level->m_pMesh->m_nEntryCount) {
     return ERR_FAILED;
   }
-  const ElementInfo* element = level->GetElement(board);
-  const f32* rc = element->m_rcDesign;
-  const f32 cellWidth = (rc[2] - rc[0]) / static_cast<f32>(columns);
-  const f32 cellHeight = (rc[3] - rc[1]) / static_cast<f32>(rows);
+  f32 uv[4];
+  EntryTextureRect(level->m_pMesh, board, uv);
+  return Build(level->GetElement(board)->m_rcDesign, uv, level->m_pMesh->GetEntryTexture(board, 0), atlasColumns,
+               atlasRows, columns, rows, used);
+}
+
+i32 CPieceMesh::Build(const f32 rect[4], const f32 uv[4], C3DTexture* texture, u32 atlasColumns, u32 atlasRows,
+                      u32 columns, u32 rows, const u8* used) {
+  if (!m_pMesh || atlasColumns == 0 || atlasRows == 0 || columns == 0 || rows == 0) return ERR_FAILED;
+  const f32 cellWidth = (rect[2] - rect[0]) / static_cast<f32>(columns);
+  const f32 cellHeight = (rect[3] - rect[1]) / static_cast<f32>(rows);
   if (!PositiveFinite(cellWidth) || !PositiveFinite(cellHeight)) return ERR_FAILED;
 
   const u32 images = atlasColumns * atlasRows;
   ReleaseDeviceData();
   if (m_pMesh->InitConstruct(images, 4 * images, 4 * images) < 0) return ERR_FAILED;
-  f32 uv[4];
-  EntryTextureRect(level->m_pMesh, board, uv);
   const f32 du = (uv[2] - uv[0]) / static_cast<f32>(atlasColumns);
   const f32 dv = (uv[3] - uv[1]) / static_cast<f32>(atlasRows);
   const f32 hw = cellWidth / 2.0f, hh = cellHeight / 2.0f;
@@ -104,15 +108,15 @@ i32 CPieceMesh::Build(CObjectsBase* level, u32 board, u32 atlasColumns, u32 atla
     m_pMesh->SetIndexSequence(4 * k, 4);
   }
   m_pMesh->Update(1);
-  m_pMesh->SetTexture(level->m_pMesh->GetEntryTexture(board, 0), 0);
+  if (texture) m_pMesh->SetTexture(texture, 0);
 
   m_nImageCount = images;
   m_nColumns = columns;
   m_nRows = rows;
   m_fCellWidth = cellWidth;
   m_fCellHeight = cellHeight;
-  m_fOriginX = rc[0];
-  m_fOriginY = rc[1];
+  m_fOriginX = rect[0];
+  m_fOriginY = rect[1];
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "OrvaneUtils/Types.h"
 
 class C3DObject;
+class C3DTexture;
 class CObjectsBase;
 struct CSharedInfos;
 
@@ -48,6 +49,10 @@ class CPieceMesh {
   // be counted in cells of size 0).
   i32 Build(CObjectsBase* level, u32 board, u32 atlasColumns, u32 atlasRows, u32 columns, u32 rows,
             const u8* used = nullptr);
+  // The same for a board rectangle (left, top, right, bottom, local units), the picture's
+  // texture rectangle (u0, v0, u1, v1) and its texture (may be null), however they were found.
+  i32 Build(const f32 rect[4], const f32 uv[4], C3DTexture* texture, u32 atlasColumns, u32 atlasRows, u32 columns,
+            u32 rows, const u8* used = nullptr);
 
   // The cell under the local point: hit only strictly inside a cell, cells tried column by
   // column, each from row 0 down; a point on a border hits nothing. false when none.
