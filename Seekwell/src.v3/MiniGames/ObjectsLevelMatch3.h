@@ -188,6 +188,11 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
 
  private:
   i32 Cell(i32 column, i32 row) const { return row * static_cast<i32>(m_nCellColumns) + column; }
+  // A dealt board measured for the grid it was dealt with: the pointer's cells index the grid.
+  // Settings changed after the deal (and measured by CheckParameters) wait for the next deal.
+  bool BoardReady() const {
+    return m_pGrid && m_pieces.m_nColumns == m_nCellColumns && m_pieces.m_nRows == m_nCellRows;
+  }
   bool PressOnBoard(f32 x, f32 y);
   u32 RandomKind();
 };

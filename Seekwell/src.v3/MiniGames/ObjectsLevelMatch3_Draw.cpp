@@ -33,7 +33,7 @@ i32 CObjectsLevelMatch3::BuildPieceMesh() {
 }
 
 i32 CObjectsLevelMatch3::DrawElement(u32 item) {
-  if (!m_pGrid || static_cast<i32>(item) != m_nBoardElement) return CObjectsLevel::DrawElement(item);
+  if (!BoardReady() || static_cast<i32>(item) != m_nBoardElement) return CObjectsLevel::DrawElement(item);
   DrawBoard();
   DrawScoreTexts();
   return 0;
@@ -168,7 +168,7 @@ void CObjectsLevelMatch3::Draw() {
   CObjectsLevel::Draw();
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   C3DObject* mesh = m_pieces.m_pMesh;
-  if (!m_pGrid || !mesh || !ex || !ex->m_bDebugMode || !ex->m_bDebugExtraText || !ex->m_bDebugLevelName) return;
+  if (!BoardReady() || !mesh || !ex || !ex->m_bDebugMode || !ex->m_bDebugExtraText || !ex->m_bDebugLevelName) return;
   const f32* board = GetElement(static_cast<u32>(m_nBoardElement))->m_mFinal;
   mesh->m_nRenderFlags = (mesh->m_nRenderFlags | RENDER_DEBUG_OVERLAY) & ~RENDER_LOCALIZED;
   for (i32 c = 0; c < static_cast<i32>(m_nCellColumns); ++c) {

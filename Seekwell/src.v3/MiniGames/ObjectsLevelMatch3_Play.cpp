@@ -41,7 +41,7 @@ bool CObjectsLevelMatch3::PressOnBoard(f32 x, f32 y) {
 }
 
 i32 CObjectsLevelMatch3::OnPointerDown(f32 x, f32 y, u8 flag) {
-  if (!m_pGrid || m_nPhase != MATCH3_IDLE || !PressOnBoard(x, y)) return CObjectsLevel::OnPointerDown(x, y, flag);
+  if (!BoardReady() || m_nPhase != MATCH3_IDLE || !PressOnBoard(x, y)) return CObjectsLevel::OnPointerDown(x, y, flag);
   vec3 local{};
   ScreenToElementLocal(&local, x, y, 0.0f, static_cast<u32>(m_nBoardElement));
   m_nPressedColumn = m_nPressedRow = -1;
@@ -56,7 +56,7 @@ i32 CObjectsLevelMatch3::OnPointerDown(f32 x, f32 y, u8 flag) {
 }
 
 i32 CObjectsLevelMatch3::OnClick(f32 x, f32 y, u8 flag) {
-  if (!m_pGrid || m_nPhase != MATCH3_IDLE || !PressOnBoard(x, y)) return CObjectsLevel::OnClick(x, y, flag);
+  if (!BoardReady() || m_nPhase != MATCH3_IDLE || !PressOnBoard(x, y)) return CObjectsLevel::OnClick(x, y, flag);
   vec3 local{};
   ScreenToElementLocal(&local, x, y, 0.0f, static_cast<u32>(m_nBoardElement));
   i32 column = -1, row = -1;
@@ -102,7 +102,7 @@ void CObjectsLevelMatch3::StartSlideBack(i32 a, i32 b, f32 offset) {
 }
 
 i32 CObjectsLevelMatch3::OnPointerMove(f32 x, f32 y, u8 flag) {
-  if (!m_pGrid || m_nPhase != MATCH3_IDLE) return CObjectsLevel::OnPointerMove(x, y, flag);
+  if (!BoardReady() || m_nPhase != MATCH3_IDLE) return CObjectsLevel::OnPointerMove(x, y, flag);
   vec3 local{};
   ScreenToElementLocal(&local, x, y, 0.0f, static_cast<u32>(m_nBoardElement));
   const f32 dx = local.x - m_vLastPoint[0], dy = local.y - m_vLastPoint[1];
@@ -132,7 +132,7 @@ i32 CObjectsLevelMatch3::OnPointerMove(f32 x, f32 y, u8 flag) {
 }
 
 i32 CObjectsLevelMatch3::OnPointerUp(f32 x, f32 y, u8 flag) {
-  if (!m_pGrid || m_nPhase != MATCH3_IDLE) return CObjectsLevel::OnPointerUp(x, y, flag);
+  if (!BoardReady() || m_nPhase != MATCH3_IDLE) return CObjectsLevel::OnPointerUp(x, y, flag);
   const i32 columns = static_cast<i32>(m_nCellColumns), rows = static_cast<i32>(m_nCellRows);
   const f32 w = m_pieces.m_fCellWidth, h = m_pieces.m_fCellHeight;
   const bool slide = (m_nPlayFlags & MATCH3_SLIDE) != 0;

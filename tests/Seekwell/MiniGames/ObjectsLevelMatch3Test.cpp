@@ -419,6 +419,21 @@ TEST_F(Match3Test, WithBothPlayKindsThePressIsNotTakenSoOnlySwapsWork) {
   EXPECT_EQ(slider->OnPointerDown(X(1), Y(1), 0), 0);
 }
 
+TEST_F(Match3Test, ABoardMeasuredForAnotherGridWaitsForTheNextDeal) {
+  Match3* level = Dealt("slide");
+  UpdatesUntil(level, MATCH3_IDLE);
+  level->LoadEventsFromParam("match3_grid_row_col", "8x8");
+  ASSERT_EQ(level->CheckParameters(), 0);
+  // Cell (7, 7) of the new measure lies beyond the 4 x 4 board dealt: the level base takes it.
+  EXPECT_NE(level->OnPointerDown(75.0f, 75.0f, 0), 0);
+  EXPECT_EQ(level->m_nPressedColumn, -1);
+  ASSERT_EQ(level->OnWaitForEvent("reset", nullptr), 0);
+  EXPECT_EQ(level->m_nGridCells, 64u);
+  UpdatesUntil(level, MATCH3_IDLE);
+  EXPECT_EQ(level->OnPointerDown(75.0f, 75.0f, 0), 0);
+  EXPECT_EQ(level->m_nPressedColumn, 7);
+}
+
 // ---- Slide play ------------------------------------------------------------------------------
 
 TEST_F(Match3Test, ADragMovesTheLineByTheNearestWholeCells) {
