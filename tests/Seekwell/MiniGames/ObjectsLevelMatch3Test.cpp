@@ -366,6 +366,12 @@ TEST_F(Match3Test, ASettledBoardWithoutMovesIsDealtAnewKeepingTheScore) {
   EXPECT_EQ(level->m_bRegeneratePending, 0);
   EXPECT_EQ(level->m_bFinished, 0);
   EXPECT_EQ(level->m_nScore, 40);
+  // Kept: with the score at the target the next match reports the win again.
+  level->m_nPointsToWin = 40;
+  UpdatesUntil(level, MATCH3_IDLE);
+  SetBoard(level, {"aaab", "cdcd", "abab", "cdcd"});
+  level->MarkMatches();
+  EXPECT_EQ(level->m_bFinished, 1);
 }
 
 // ---- Switch play -----------------------------------------------------------------------------
@@ -463,6 +469,19 @@ TEST_F(Match3Test, ADragMovesTheLineByTheNearestWholeCells) {
     EXPECT_EQ(level->m_nPressedColumn, -1);
     EXPECT_EQ(level->m_fDragX, 0.0f);
   }
+}
+
+TEST_F(Match3Test, ADragBackToExactlyNothingTakesNoFurtherMovement) {
+  Match3* level = Dealt("slide");
+  UpdatesUntil(level, MATCH3_IDLE);
+  level->OnPointerDown(X(1), Y(1), 0);
+  level->OnPointerMove(X(1, 10.0f), Y(1), 0);
+  EXPECT_EQ(level->m_fDragX, 10.0f);
+  EXPECT_EQ(level->m_nPressedColumn, -1);
+  level->OnPointerMove(X(1), Y(1), 0);
+  level->OnPointerMove(X(1, 30.0f), Y(1, 5.0f), 0);
+  EXPECT_EQ(level->m_fDragX, 0.0f);
+  EXPECT_EQ(level->m_fDragY, 0.0f);
 }
 
 // ---- Popups and the win ----------------------------------------------------------------------
