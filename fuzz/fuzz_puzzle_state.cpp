@@ -2,6 +2,9 @@
 // class from the table below, the rest is the object's chunk, loaded into a level of that class
 // with four items: its record, its class's fields, then the item records. Whatever loads must
 // save, load into a fresh level and save again to the same bytes.
+//
+// A class gets one row of kClasses and a seed in corpus/fuzz_puzzle_state/, written by the row's
+// in-play state: SEEKWELL_FUZZ_SEED=<seed file> SEEKWELL_FUZZ_SEED_CLASS=<row> fuzz_puzzle_state -runs=1
 #include <cstdlib>
 #include <memory>
 #include <string>

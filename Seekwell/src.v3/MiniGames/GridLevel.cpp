@@ -27,9 +27,8 @@ constexpr u32 kLocalizedFlag = 0x800;
 constexpr u32 kDebugColor = 0xFF00FF00u;
 // A move animates for about 6.7 frame units (0.22 s).
 constexpr f64 kAnimRate = 0.15;
-// The deal's bounds: shuffle rounds while the grid stays solved, and random values in all.
+// Shuffle rounds while the grid stays solved before the deal gives up.
 constexpr u32 kMaxDealRounds = 100;
-constexpr u32 kMaxDealDraws = 1000000;
 constexpr f32 kQuarter = std::numbers::pi_v<f32> / 2.0f;
 
 bool PositiveFinite(f32 v) { return std::isfinite(v) && v > 0.0f; }
@@ -85,7 +84,7 @@ void CGridLevel::Draw() {
   CObjectsLevel::Draw();
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   if (!ex || !ex->m_bDebugMode || !ex->m_bDebugLevelName || !ex->m_bDebugExtraText) return;
-  if (!m_pGridMesh || m_cells.empty()) return;
+  if (!m_pGridMesh || !HasGrid()) return;
   m_pGridMesh->m_nRenderFlags = (m_pGridMesh->m_nRenderFlags | kDebugOverlayFlag) & ~kLocalizedFlag;
   for (u32 cell = 0; cell < m_cells.size(); ++cell) {
     if (m_cells[cell].m_nPiece == m_nEmptyPiece) continue;
@@ -118,9 +117,11 @@ void CGridLevel::DrawPiece(const GridCell& cell, f32 x, f32 y, f32 extraAngle, u
 }
 
 i32 CGridLevel::DrawElement(u32 item) {
-  if (m_cells.empty() || m_nGamePlayElement < 0 || item != static_cast<u32>(m_nGamePlayElement)) {
+  if (!HasGrid() || item != static_cast<u32>(m_nGamePlayElement)) {
     return CObjectsLevel::DrawElement(item);
   }
+  // A state loaded before the level was started has cells but no mesh yet.
+  if (m_pGridMesh && m_pGridMesh->m_nEntryCount != m_cells.size()) BuildGridMesh();
   const bool animating = m_nAnimKind == GRID_ANIM_SWAP || m_nAnimKind == GRID_ANIM_TURN;
   const auto colorOf = [this](u32 cell) { return cell == m_nSelectedCell ? m_nSelectedColor : 0xFFFFFFFFu; };
   const auto isAnimated = [this](u32 cell) {
@@ -216,12 +217,12 @@ i32 CGridLevel::PressCell(f32 x, f32 y) {
 }
 
 i32 CGridLevel::OnPointerDown(f32 x, f32 y, u8 flag) {
-  if (!m_cells.empty()) PressCell(x, y);
+  if (HasGrid()) PressCell(x, y);
   return CObjectsLevel::OnPointerDown(x, y, flag);
 }
 
 i32 CGridLevel::OnPointerMove(f32 x, f32 y, u8 flag) {
-  if (m_cells.empty()) return CObjectsLevel::OnPointerMove(x, y, flag);
+  if (!HasGrid()) return CObjectsLevel::OnPointerMove(x, y, flag);
   LocalPoint(x, y, &m_vPointer[0], &m_vPointer[1]);
   m_vPointer[2] = 0.0f;
   ClampDragOffset();
@@ -234,7 +235,7 @@ void CGridLevel::ClampDragOffset() {
 }
 
 i32 CGridLevel::OnPointerUp(f32 x, f32 y, u8 flag) {
-  if (m_cells.empty()) return CObjectsLevel::OnPointerUp(x, y, flag);
+  if (!HasGrid()) return CObjectsLevel::OnPointerUp(x, y, flag);
   if (m_nDragColumn >= 0 || m_nDragRow >= 0) PlayMoveSound();
   EndPress();
   return 0;
@@ -263,7 +264,7 @@ void CGridLevel::PlayMoveSound() {
 }
 
 i32 CGridLevel::OnClick(f32 x, f32 y, u8 flag) {
-  if (m_cells.empty() || !GamePlayUnder(x, y)) return CObjectsLevel::OnClick(x, y, flag);
+  if (!HasGrid() || !GamePlayUnder(x, y)) return CObjectsLevel::OnClick(x, y, flag);
   f32 lx, ly;
   LocalPoint(x, y, &lx, &ly);
   i32 column, row;
@@ -298,6 +299,18 @@ i32 CGridLevel::OnClick(f32 x, f32 y, u8 flag) {
 
 // ---- Moves ----
 
+bool CGridLevel::HasGrid() const {
+  return !m_cells.empty() && m_nGamePlayElement >= 0 && static_cast<u32>(m_nGamePlayElement) < m_nElementCount;
+}
+
+void CGridLevel::DropCells() {
+  m_cells.clear();
+  ClearPointerState();
+  m_nAnimKind = GRID_ANIM_NONE;
+  m_nAnimCellA = m_nAnimCellB = -1;
+  m_fAnimProgress = 0.0f;
+}
+
 bool CGridLevel::SwapCells(u32 a, u32 b) {
   std::swap(m_cells[a], m_cells[b]);
   m_nAnimCellA = static_cast<i32>(a);
@@ -329,11 +342,12 @@ u32 CGridLevel::RandomBelow(u32 n) {
 
 i32 CGridLevel::PrepareDatas() {
   m_bFinished = 0;
-  m_nSelectedCell = GRID_NO_CELL;
+  ClearPointerState();
   m_cells.assign(CellCount(), GridCell{0, 0, 0});
   for (u32 cell = 0; cell < m_cells.size(); ++cell) m_cells[cell].m_nPiece = static_cast<u16>(cell);
   i32 result = 0;
-  if (m_nGameFlags != 0 && !CanShuffle()) {
+  // A grid without a size has no cell to move and is always solved.
+  if (m_cells.empty() || (m_nGameFlags != 0 && !CanShuffle())) {
     result = ERR_FAILED;
   } else {
     u32 draws = 0;
@@ -344,7 +358,7 @@ i32 CGridLevel::PrepareDatas() {
       }
       for (u32 move = 0; move < m_nRandomCount && result == 0; ++move) {
         result = RandomMove(&draws);
-        if (draws > kMaxDealDraws) result = ERR_FAILED;
+        if (draws > GRID_MAX_DEAL_DRAWS) result = ERR_FAILED;
       }
     }
   }
@@ -436,8 +450,11 @@ i32 CGridLevel::SetSharedKey(const char* key, const char* value) {
   } else if (UtilsStrEqualA(key, "row_col") == 0) {
     i32 columns, rows;
     ParseColRow(value, &columns, &rows);
+    const u32 cells = CellCount();
     m_nColumns = ColRowByte(columns);
     m_nRows = ColRowByte(rows);
+    // Cells dealt for another size are dropped: the grid waits for the next "reset".
+    if (CellCount() != cells) DropCells();
   } else if (UtilsStrEqualA(key, "selected_color") == 0) {
     m_nSelectedColor = ParseHexColor(value, 0xFFFFFFFFu);
   } else if (UtilsStrEqualA(key, "random_count") == 0) {
@@ -479,7 +496,7 @@ void CGridLevel::SetGameType(const char* value, bool slide) {
 // ---- Saved state ----
 
 bool CGridLevel::WriteCells(CUtilsStreamChunk* chunk) const {
-  const u32 count = m_cells.empty() ? 0 : CellCount();
+  const u32 count = static_cast<u32>(m_cells.size());
   if (!ChunkPut(chunk, count)) return false;
   for (u32 i = 0; i < count; ++i) {
     const GridCell& c = m_cells[i];

@@ -6,6 +6,10 @@
 // reads and writes the cells of the saved state. The two classes add their keys, their
 // shuffle moves, their click rule and their saved layout.
 //
+// The game-play item must be an entry of the object's render mesh, with a texture and a
+// rectangle of positive size, and clickable: presses and clicks reach the grid through the
+// item picked under the pointer.
+//
 // Cells and pieces are numbered row by row (cell = row x columns + column, column 0 at the
 // grid's left, row 0 at its top); piece p belongs in cell p, unturned.
 #pragma once
@@ -40,6 +44,9 @@ enum GridGameFlags : u16 {
 };
 
 constexpr u16 GRID_NO_CELL = 0xFFFF;
+// The random values a deal may draw in all: a deal whose moves keep failing to unsolve the grid
+// (a list that rarely holds a drawn pair) fails after them.
+constexpr u32 GRID_MAX_DEAL_DRAWS = 1000000;
 
 class CGridLevel : public CObjectsLevel {
  public:
@@ -93,6 +100,11 @@ class CGridLevel : public CObjectsLevel {
   // Every cell holds its own piece unturned (a grid of no cells is solved).
   bool IsSolved() const;
   u32 CellCount() const { return static_cast<u32>(m_nColumns) * m_nRows; }
+  // Cells are dealt and the game-play item is one of the items: the grid is played and drawn.
+  // The cells are always columns x rows records or none.
+  bool HasGrid() const;
+  // No cells any more (a new grid size), no move, press or selection.
+  void DropCells();
   // ⌊r x n / 2^32⌋ of the world random source's next value.
   u32 RandomBelow(u32 n);
 

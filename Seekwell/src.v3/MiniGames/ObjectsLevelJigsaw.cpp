@@ -63,7 +63,7 @@ const char16_t* CObjectsLevelJigsaw::DealFailedLine() const {
 
 i32 CObjectsLevelJigsaw::RandomMove(u32* draws) {
   const u32 cells = CellCount();
-  for (; *draws <= 1000000;) {
+  while (*draws <= GRID_MAX_DEAL_DRAWS) {
     ++*draws;
     const u32 k = RandomBelow(3);
     if (k == 1 && (m_nGameFlags & GRID_SWITCH)) {
@@ -72,7 +72,8 @@ i32 CObjectsLevelJigsaw::RandomMove(u32* draws) {
         a = RandomBelow(cells);
         b = RandomBelow(cells);
         *draws += 2;
-      } while (a == b);
+      } while (a == b && *draws <= GRID_MAX_DEAL_DRAWS);
+      if (a == b) return ERR_FAILED;
       SwapCells(a, b);
       return 0;
     }
@@ -120,12 +121,12 @@ void CObjectsLevelJigsaw::TurnRow(u32 row, i64 n) {
 // ---- Slide play ----
 
 i32 CObjectsLevelJigsaw::OnPointerDown(f32 x, f32 y, u8 flag) {
-  if (!m_cells.empty() && PressCell(x, y) == 0 && m_nGameMode == GRID_MODE_SLIDE) return 0;
+  if (HasGrid() && PressCell(x, y) == 0 && m_nGameMode == GRID_MODE_SLIDE) return 0;
   return CObjectsLevel::OnPointerDown(x, y, flag);
 }
 
 i32 CObjectsLevelJigsaw::OnPointerMove(f32 x, f32 y, u8 flag) {
-  if (m_cells.empty()) return CObjectsLevel::OnPointerMove(x, y, flag);
+  if (!HasGrid()) return CObjectsLevel::OnPointerMove(x, y, flag);
   f32 px, py;
   LocalPoint(x, y, &px, &py);
   const f32 dx = px - m_vPointer[0], dy = py - m_vPointer[1];
@@ -164,7 +165,7 @@ f64 CObjectsLevelJigsaw::ReleaseCells(f32 offset, f32 size) {
 }
 
 i32 CObjectsLevelJigsaw::OnPointerUp(f32 x, f32 y, u8 flag) {
-  if (m_cells.empty()) return CObjectsLevel::OnPointerUp(x, y, flag);
+  if (!HasGrid()) return CObjectsLevel::OnPointerUp(x, y, flag);
   bool turned = false;
   if (m_nGameFlags & GRID_SLIDE_REPEAT) {
     // The column comes first. A turn of whole line lengths leaves the line as it was.
@@ -242,12 +243,6 @@ i32 CObjectsLevelJigsaw::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamCh
 }
 
 i32 CObjectsLevelJigsaw::LoadState(CUtilsStreamChunk* chunk) {
-  ClearPointerState();
-  m_nAnimCellA = m_nAnimCellB = -1;
-  m_nGameMode = GRID_MODE_NONE;
-  m_nAnimKind = GRID_ANIM_NONE;
-  m_fAnimProgress = 0.0f;
-  m_cells.clear();
   if (CObjectsBase::LoadState(chunk) < 0) return ERR_FAILED;
   // Read whole and checked before anything is kept. The animation cells are not saved: a move
   // that was running ends after loading without moving a piece, then the win test runs.
@@ -261,6 +256,7 @@ i32 CObjectsLevelJigsaw::LoadState(CUtilsStreamChunk* chunk) {
       ReadCells(chunk, s.m_nColumns, s.m_nRows, &s.m_cells) && s.ValidGrid(m_nElementCount) &&
       (s.m_nGameFlags & ~kJigsawFlags) == 0;
   if (!read) return ERR_FAILED;
+  ClearPointerState();
   TakeGrid(&s);
   return LoadFinishedWaiter(chunk);
 }

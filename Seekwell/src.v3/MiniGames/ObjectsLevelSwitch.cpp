@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Kest/ScriptStatus.h"
 #include "Managers/ManagerState.h"
@@ -69,8 +70,13 @@ i32 CObjectsLevelSwitch::LoadEventsFromParam(const char* key, const char* value)
   if (UtilsStrEqualA(name, "link_count") == 0) {
     const i32 n = ParseInt(value);
     m_nLinkCount = static_cast<u8>(n >= 1 ? n : 1);
-    m_linkLists.assign(static_cast<size_t>(m_nLinkCount) * CellCount(), 0);
     m_nLinkListsRead = 0;
+    try {
+      m_linkLists.assign(static_cast<size_t>(m_nLinkCount) * CellCount(), 0);
+    } catch (const std::bad_alloc&) {
+      m_linkLists.clear();
+      return ReportOutOfMemory(m_pSharedInfos);
+    }
     return SCRIPT_DONE;
   }
   if (UtilsStrEqualA(name, "link_list") == 0) {
@@ -124,25 +130,21 @@ const char16_t* CObjectsLevelSwitch::DealFailedLine() const {
 
 i32 CObjectsLevelSwitch::RandomMove(u32* draws) {
   const u32 cells = CellCount();
-  for (;;) {
-    if (*draws > 1000000) return ERR_FAILED;
+  while (*draws <= GRID_MAX_DEAL_DRAWS) {
     ++*draws;
     const u32 k = RandomBelow(3);
     if (k == 1 && (m_nGameFlags & GRID_SWITCH)) {
       if (!HasPairList()) return ERR_FAILED;
-      for (;;) {
-        if (*draws > 1000000) return ERR_FAILED;
-        u32 a, b;
-        do {
-          a = RandomBelow(cells);
-          b = RandomBelow(cells);
-          *draws += 2;
-        } while (static_cast<u16>(a) == static_cast<u16>(b) && *draws <= 1000000);
+      // Pairs of distinct cells until a list holds both.
+      while (*draws <= GRID_MAX_DEAL_DRAWS) {
+        const u32 a = RandomBelow(cells), b = RandomBelow(cells);
+        *draws += 2;
         if (a != b && ListHolding(a, b) >= 0) {
           SwapCells(a, b);
           return 0;
         }
       }
+      return ERR_FAILED;
     }
     if (k == 2 && (m_nGameFlags & GRID_ROTATE)) {
       ++*draws;
@@ -150,6 +152,7 @@ i32 CObjectsLevelSwitch::RandomMove(u32* draws) {
       return 0;
     }
   }
+  return ERR_FAILED;
 }
 
 // ---- Saved state ----
@@ -171,9 +174,6 @@ i32 CObjectsLevelSwitch::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamCh
 }
 
 i32 CObjectsLevelSwitch::LoadState(CUtilsStreamChunk* chunk) {
-  ClearPointerState();
-  m_linkLists.clear();
-  m_cells.clear();
   if (CObjectsBase::LoadState(chunk) < 0) return ERR_FAILED;
   // Read whole and checked before anything is kept.
   CObjectsLevelSwitch s(m_pSharedInfos, m_nIndex, m_nConstructId);
@@ -195,6 +195,7 @@ i32 CObjectsLevelSwitch::LoadState(CUtilsStreamChunk* chunk) {
   read = read && ReadCells(chunk, s.m_nColumns, s.m_nRows, &s.m_cells) && s.ValidGrid(m_nElementCount) &&
          s.m_nLinkListsRead <= s.m_nLinkCount && (s.m_nGameFlags & ~kSwitchFlags) == 0 && std::isfinite(s.m_fAnimProgress);
   if (!read) return ERR_FAILED;
+  ClearPointerState();
   TakeGrid(&s);
   m_nLinkListsRead = s.m_nLinkListsRead;
   m_nLinkCount = s.m_nLinkCount;
