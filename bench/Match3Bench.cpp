@@ -23,7 +23,9 @@ class Board : public BenchHeadless {
     mesh->InitConstruct(1, 4, 4);
     mesh->LockIndices();
     const f32 corners[4][2] = {{-320, -320}, {320, -320}, {-320, 320}, {320, 320}};
-    for (u32 v = 0; v < 4; ++v) mesh->SetVertex(v, corners[v][0], corners[v][1], 0, ~0u, v & 1 ? 1.0f : 0.0f, v & 2 ? 1.0f : 0.0f);
+    for (u32 v = 0; v < 4; ++v) {
+      mesh->SetVertex(v, corners[v][0], corners[v][1], 0, ~0u, v & 1 ? 1.0f : 0.0f, v & 2 ? 1.0f : 0.0f);
+    }
     mesh->SetEntry(0, 0, 4, 0, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
     mesh->SetIndexSequence(0, 4);
     mesh->Update(1);
@@ -61,7 +63,11 @@ void BM_CountPossibleMoves(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
 // Switch play (neighbour swaps), then free ring slides (every pair of a line).
-BENCHMARK(BM_CountPossibleMoves)->Args({8, MATCH3_SWITCH})->Args({16, MATCH3_SWITCH})->Args({8, MATCH3_SLIDE})->Args({16, MATCH3_SLIDE});
+BENCHMARK(BM_CountPossibleMoves)
+    ->Args({8, MATCH3_SWITCH})
+    ->Args({16, MATCH3_SWITCH})
+    ->Args({8, MATCH3_SLIDE})
+    ->Args({16, MATCH3_SLIDE});
 
 void BM_CollapseAndRefill(benchmark::State& state) {
   Board board(static_cast<u32>(state.range(0)), MATCH3_SWITCH);

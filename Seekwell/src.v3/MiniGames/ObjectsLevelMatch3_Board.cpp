@@ -65,7 +65,8 @@ i32 CObjectsLevelMatch3::ResetGrid(bool resetScore) {
 }
 
 bool CObjectsLevelMatch3::HasRunLeft(i32 column, i32 row, u32 kind) const {
-  return column >= 2 && m_pGrid[Cell(column - 1, row)].m_nKind == kind && m_pGrid[Cell(column - 2, row)].m_nKind == kind;
+  return column >= 2 && m_pGrid[Cell(column - 1, row)].m_nKind == kind &&
+         m_pGrid[Cell(column - 2, row)].m_nKind == kind;
 }
 
 bool CObjectsLevelMatch3::HasRunAbove(i32 column, i32 row, u32 kind) const {
@@ -139,7 +140,8 @@ bool CObjectsLevelMatch3::SlideMakesMatch(i32 column, i32 row, i32 shift, i32 ne
   for (i32 i = 0; i < columns; ++i) {
     const i32 p = Cell(Wrap(i + shift, columns), row);
     const u32 k = m_pGrid[p].m_nKind;
-    if (CountRowRun(i, row, shift, need, k, p, MATCH3_NO_CELL) || CountColumnRun(i, row, 0, need, k, p, MATCH3_NO_CELL)) {
+    if (CountRowRun(i, row, shift, need, k, p, MATCH3_NO_CELL) ||
+        CountColumnRun(i, row, 0, need, k, p, MATCH3_NO_CELL)) {
       return true;
     }
   }

@@ -58,7 +58,9 @@ class CPieceMesh {
   // column, each from row 0 down; a point on a border hits nothing. false when none.
   bool CellFromPoint(f32 x, f32 y, i32* column, i32* row) const;
   // The local centre of cell (column, row).
-  f32 CellCentreX(i32 column) const { return m_fOriginX + static_cast<f32>(column) * m_fCellWidth + m_fCellWidth / 2.0f; }
+  f32 CellCentreX(i32 column) const {
+    return m_fOriginX + static_cast<f32>(column) * m_fCellWidth + m_fCellWidth / 2.0f;
+  }
   f32 CellCentreY(i32 row) const { return m_fOriginY + static_cast<f32>(row) * m_fCellHeight + m_fCellHeight / 2.0f; }
 
   // Draws image `image` through the board's matrix (16 floats, row vectors), scaled by `scale`
