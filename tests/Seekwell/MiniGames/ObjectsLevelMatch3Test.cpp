@@ -139,6 +139,7 @@ TEST_F(Match3Test, KeysStoreTheirValuesWithTheirFallbacks) {
   Match3* level = Level();
   EXPECT_EQ(level->m_nBoardElement, -1);
   EXPECT_EQ(level->m_fPopupSpeed, 1.0f);
+  EXPECT_EQ(level->m_nSelectedColor, 0u);  // kept: a selection without the key is drawn in colour 0
   EXPECT_EQ(level->LoadEventsFromParam("match3_game_play", "nothing"), ERR_FAILED);
   EXPECT_EQ(level->m_nBoardElement, -1);
   EXPECT_EQ(level->LoadEventsFromParam("match3_game_play", "frame"), SCRIPT_DONE);
