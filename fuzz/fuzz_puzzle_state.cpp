@@ -13,7 +13,9 @@
 #include "FuzzObjects.h"
 #include "FuzzSeed.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
+#include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 
 namespace {
@@ -62,6 +64,18 @@ const PuzzleClass kClasses[] = {
        GridInPlay(level);
        level->m_nGameMode = GRID_MODE_SLIDE;
        level->m_nGameFlags = GRID_SLIDE | GRID_SLIDE_X | GRID_SLIDE_Y | GRID_SLIDE_REPEAT;
+     }},
+    // A board in play whose runs are being removed; none of it is saved, the script deals anew.
+    {"match3", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelMatch3(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       auto* level = static_cast<CObjectsLevelMatch3*>(object);
+       level->m_nBoardElement = 1;
+       level->m_pGrid = static_cast<Match3Cell*>(UTILS_CALLOC(16, sizeof(Match3Cell)));
+       level->m_nGridCells = 16;
+       level->m_nCellColumns = level->m_nCellRows = 4;
+       level->m_nPhase = MATCH3_REMOVING;
+       level->m_nScore = 120;
+       level->m_bFinishedWaiter = 1;
      }},
 };
 constexpr u32 kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);

@@ -11,10 +11,12 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
+#include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "SeekData/ChunkWriter.h"
@@ -293,6 +295,26 @@ TEST(StateCheck, EveryClassChecksItsOwnSaveWithoutAWorld) {
     EXPECT_EQ(ObjectCheck(SavedObject(object.get())), "");
   }
   EXPECT_EQ(classes, 24u);
+}
+
+TEST(StateCheck, AMatchThreeLevelInPlaySavesOnlyWhatAFreshOneDoes) {
+  // The board, score and phase are dealt anew at each level entry: a save in the middle of a
+  // game holds the level's waiter and nothing of the board.
+  CSharedInfos shared{};
+  std::unique_ptr<CObjectsLevelMatch3, Released> level(new CObjectsLevelMatch3(&shared, 0, 0));
+  GiveItems(level.get());
+  const Bytes fresh = SavedObject(level.get());
+  level->m_pGrid = static_cast<Match3Cell*>(UTILS_CALLOC(16, sizeof(Match3Cell)));
+  level->m_nGridCells = 16;
+  level->m_nCellColumns = level->m_nCellRows = 4;
+  level->m_nPhase = MATCH3_REMOVING;
+  level->m_nScore = 120;
+  level->m_popups.push_back({0.5f, {0, 0, 0}, 30});
+  level->m_bFinishedWaiter = 1;
+  const Bytes midGame = SavedObject(level.get());
+  EXPECT_EQ(ObjectCheck(fresh), "");
+  EXPECT_EQ(ObjectCheck(midGame), "");
+  EXPECT_EQ(midGame.size(), fresh.size());
 }
 
 }  // namespace

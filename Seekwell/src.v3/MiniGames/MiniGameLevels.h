@@ -6,6 +6,7 @@
 #include "Objects/ObjectsLevel.h"
 #include "Objects/ObjectsLevelExploration.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
+#include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelMemory.h"
 #include "MiniGames/ObjectsLevelPair.h"
 #include "MiniGames/ObjectsLevelShoot.h"
@@ -17,15 +18,6 @@ class CObjectsLevelSliding : public CObjectsLevel {
   CObjectsLevelSliding(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsLevel(sharedInfos, objectIndex, constructId) {
     m_nType = 516;
-  }
-};
-
-// The match-three level (type 517).
-class CObjectsLevelMatch3 : public CObjectsLevel {
- public:
-  CObjectsLevelMatch3(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 517;
   }
 };
 
