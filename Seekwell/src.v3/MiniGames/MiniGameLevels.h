@@ -8,6 +8,7 @@
 #include "MiniGames/ObjectsLevelMemory.h"
 #include "MiniGames/ObjectsLevelPair.h"
 #include "MiniGames/ObjectsLevelShoot.h"
+#include "MiniGames/ObjectsLevelSliding.h"
 
 // The jigsaw grid (type 514).
 class CObjectsLevelJigsaw : public CObjectsLevel {
@@ -15,15 +16,6 @@ class CObjectsLevelJigsaw : public CObjectsLevel {
   CObjectsLevelJigsaw(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsLevel(sharedInfos, objectIndex, constructId) {
     m_nType = 514;
-  }
-};
-
-// The sliding blocks (type 516).
-class CObjectsLevelSliding : public CObjectsLevel {
- public:
-  CObjectsLevelSliding(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 516;
   }
 };
 
