@@ -329,4 +329,44 @@ TEST_F(SlidingTest, ASkipFinishesTheLevelAndTellsTheScript) {
   EXPECT_EQ(levelServices.completions, completions + 1);
 }
 
+// A tile drawn: its atlas image and the screen point of its centre.
+struct Tile {
+  u32 image;
+  f32 x, y;
+  bool operator==(const Tile& o) const { return image == o.image && x == o.x && y == o.y; }
+};
+
+TEST_F(SlidingTest, TilesAreDrawnWhereTheyArePressedWhereverTheBoardStands) {
+  auto* level = MakeSliding(Room(300.0f, 200.0f));
+  const auto tiles = [&] {
+    Frame(level);
+    std::vector<Tile> out;
+    for (const DrawRecordNULL& r : engine->Device()->drawLog) {
+      if (r.pObject == level->m_Pieces.m_pMesh) out.push_back({r.nEntry, r.matWorld[12], r.matWorld[13]});
+    }
+    return out;
+  };
+  // Before the first deal the board item is drawn as itself.
+  Describe(level, kPuzzle);
+  ASSERT_EQ(level->CheckParameters(), 0);
+  EXPECT_EQ(tiles().size(), 0u);
+  EXPECT_EQ(Frame(level), (std::vector<u32>{0, 1, 2}));
+  ASSERT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
+  // Column by column, each from row 0 down; cell (c, r) centred at (175 + 50c, 75 + 50r).
+  EXPECT_EQ(tiles(), (std::vector<Tile>{{0, 225, 175}, {1, 275, 175}, {2, 325, 125}, {3, 325, 175}}));
+
+  // The press at B's drawn top tile takes B, whose tiles follow the drag.
+  ASSERT_EQ(level->OnPointerDown(325.0f, 125.0f, 0), 0);
+  EXPECT_EQ(level->m_nPressedColumn, 2);
+  EXPECT_EQ(level->m_nPressedRow, 0);
+  ASSERT_EQ(level->OnPointerMove(325.0f, 155.0f, 0), 0);
+  EXPECT_EQ(tiles(), (std::vector<Tile>{{0, 225, 175}, {1, 275, 175}, {2, 325, 155}, {3, 325, 205}}));
+  ASSERT_EQ(level->OnPointerUp(325.0f, 155.0f, 0), 0);
+  EXPECT_EQ(tiles(), (std::vector<Tile>{{0, 225, 175}, {1, 275, 175}, {2, 325, 175}, {3, 325, 225}}));
+
+  // Once skipped, the key block is no longer drawn.
+  ASSERT_EQ(Call(level, &CObjectsBase::setObjectExtraRender, {"event", "skip"}), SCRIPT_DONE);
+  EXPECT_EQ(tiles(), (std::vector<Tile>{{2, 325, 175}, {3, 325, 225}}));
+}
+
 }  // namespace
