@@ -98,7 +98,10 @@ i32 CObjectsLevelSliding::BuildPieceMesh() {
 }
 
 i32 CObjectsLevelSliding::ResetGrid() {
-  if (!PrepareBoard() || !m_Board.Reset()) return ERR_FAILED;
+  if (!PrepareBoard()) return ERR_FAILED;
+  // A board described anew after the start is measured and cut anew for its own sizes.
+  if (m_Pieces.m_nImageCount != 0 && BuildPieceMesh() < 0) return ERR_FAILED;
+  if (!m_Board.Reset()) return ERR_FAILED;
   m_bFinished = 0;
   m_bExiting = 0;
   return 0;

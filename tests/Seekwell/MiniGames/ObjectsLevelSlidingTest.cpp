@@ -159,6 +159,13 @@ TEST_F(SlidingTest, TheLevelStartsOnlyWithAWholeBoardOnAMeasurableItem) {
   EXPECT_EQ(level->m_aImageTable, (std::vector<u8>{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
   EXPECT_TRUE(level->m_Board.HasGrid());
+  // A board described anew once started is measured for its own size at its deal.
+  Describe(level, {{"sliding_grid_row_col", "2x1"}, {"sliding_shape", "x,0:0"}, {"sliding_row", "5/0/1,."}});
+  EXPECT_FALSE(level->m_Board.HasGrid());
+  EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
+  EXPECT_EQ(level->m_Pieces.m_fCellWidth, 100.0f);
+  EXPECT_EQ(level->m_Pieces.m_fCellHeight, 200.0f);
+  EXPECT_EQ(level->m_aImageTable[5], 1u);
 }
 
 TEST_F(SlidingTest, ADragMovesTheBlockByTheWholeCellsWithinItsFreeLine) {
