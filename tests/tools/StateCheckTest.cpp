@@ -12,7 +12,9 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "Kest/ScriptStatus.h"
+#include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelSliding.h"
+#include "MiniGames/ObjectsLevelSwitch.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -234,6 +236,44 @@ TEST(StateCheck, InterfaceObjectsFieldsAreReadByTheirClasses) {
     for (u32 i = 0; i < 4; ++i) damaged[at + i] = static_cast<u8>(c.value >> (8 * i));
     const std::string reason = ObjectCheck(damaged);
     EXPECT_NE(reason.find("damaged object state of \"obj\""), std::string::npos) << reason;
+    EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
+  }
+}
+
+// A grid of 3 x 3 cells in play: pieces moved and turned, item 1 the picture, a swap running.
+void GridInPlay(CGridLevel* grid) {
+  grid->m_nGamePlayElement = 1;
+  grid->m_nColumns = grid->m_nRows = 3;
+  grid->m_fCellWidth = grid->m_fCellHeight = 100.0f;
+  grid->m_nRandomCount = 4;
+  grid->m_cells.assign(9, GridCell{0, 0, 0});
+  for (u16 i = 0; i < 9; ++i) grid->m_cells[i] = GridCell{static_cast<u16>((i + 4) % 9), static_cast<u8>(i % 4), 0};
+  grid->m_nAnimKind = GRID_ANIM_SWAP;
+  grid->m_nAnimCellA = 2;
+  grid->m_nAnimCellB = 5;
+}
+
+TEST(StateCheck, PuzzleLevelsInPlayAreReadByTheirClasses) {
+  CSharedInfos shared{};
+  std::unique_ptr<CObjectsLevelSwitch, Released> grid(new CObjectsLevelSwitch(&shared, 0, 0));
+  GiveItems(grid.get());
+  GridInPlay(grid.get());
+  grid->m_nGameMode = GRID_MODE_SWITCH;
+  grid->m_nGameFlags = GRID_SWITCH;
+  grid->m_nSelectedCell = 7;
+  grid->m_nLinkCount = grid->m_nLinkListsRead = 1;
+  grid->m_linkLists = {1, 1, 0, 0, 1, 0, 0, 0, 0};
+  std::unique_ptr<CObjectsLevelJigsaw, Released> jigsaw(new CObjectsLevelJigsaw(&shared, 0, 0));
+  GiveItems(jigsaw.get());
+  GridInPlay(jigsaw.get());
+  jigsaw->m_nGameMode = GRID_MODE_SLIDE;
+  jigsaw->m_nGameFlags = GRID_SLIDE | GRID_SLIDE_X | GRID_SLIDE_REPEAT;
+  for (CObjectsBase* level : std::initializer_list<CObjectsBase*>{grid.get(), jigsaw.get()}) {
+    SCOPED_TRACE(level->m_nType);
+    Bytes file = SavedObject(level);
+    EXPECT_EQ(ObjectCheck(file), "");
+    file[ClassFields(file) + 4] = 7;  // a game mode past the last
+    const std::string reason = ObjectCheck(file);
     EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
   }
 }

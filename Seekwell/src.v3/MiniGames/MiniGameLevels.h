@@ -5,19 +5,12 @@
 
 #include "Objects/ObjectsLevel.h"
 #include "Objects/ObjectsLevelExploration.h"
+#include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelMemory.h"
 #include "MiniGames/ObjectsLevelPair.h"
 #include "MiniGames/ObjectsLevelShoot.h"
 #include "MiniGames/ObjectsLevelSliding.h"
-
-// The jigsaw grid (type 514).
-class CObjectsLevelJigsaw : public CObjectsLevel {
- public:
-  CObjectsLevelJigsaw(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 514;
-  }
-};
+#include "MiniGames/ObjectsLevelSwitch.h"
 
 // The match-three level (type 517).
 class CObjectsLevelMatch3 : public CObjectsLevel {
@@ -34,15 +27,6 @@ class CObjectsLevelPuzzle : public CObjectsLevel {
   CObjectsLevelPuzzle(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsLevel(sharedInfos, objectIndex, constructId) {
     m_nType = 520;
-  }
-};
-
-// The switch grid (type 521).
-class CObjectsLevelSwitch : public CObjectsLevel {
- public:
-  CObjectsLevelSwitch(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 521;
   }
 };
 

@@ -1,0 +1,116 @@
+// Fuzz target: any bytes as the saved chunk of a puzzle level. The first byte picks the level
+// class from the table below, the rest is the object's chunk, loaded into a level of that class
+// with four items: its record, its class's fields, then the item records. Whatever loads must
+// save, load into a fresh level and save again to the same bytes.
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzObjects.h"
+#include "FuzzSeed.h"
+#include "MiniGames/ObjectsLevelJigsaw.h"
+#include "MiniGames/ObjectsLevelSwitch.h"
+#include "OrvaneUtils/UtilsString.h"
+
+namespace {
+
+constexpr u32 kItems = 4;
+
+// A grid of 3 x 3 cells in play: pieces moved and turned, item 1 the picture, a swap running.
+void GridInPlay(CGridLevel* grid) {
+  grid->m_nGamePlayElement = 1;
+  grid->m_nColumns = grid->m_nRows = 3;
+  grid->m_fCellWidth = grid->m_fCellHeight = 100.0f;
+  grid->m_fGridLeft = grid->m_fGridTop = -150.0f;
+  grid->m_nRandomCount = 4;
+  grid->m_nSelectedColor = 0x80FFFF00u;
+  grid->m_cells.assign(9, GridCell{0, 0, 0});
+  for (u16 i = 0; i < 9; ++i) grid->m_cells[i] = GridCell{static_cast<u16>((i + 4) % 9), static_cast<u8>(i % 4), 0};
+  grid->m_nAnimKind = GRID_ANIM_SWAP;
+  grid->m_nAnimCellA = 2;
+  grid->m_nAnimCellB = 5;
+  grid->m_fAnimProgress = 0.45f;
+}
+
+// One row per level class: how it is made and a state of it in the middle of a game.
+struct PuzzleClass {
+  const char* name;
+  CObjectsBase* (*make)(CSharedInfos* shared);
+  void (*inPlay)(CObjectsBase* object);
+};
+
+const PuzzleClass kClasses[] = {
+    {"switch", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelSwitch(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       auto* level = static_cast<CObjectsLevelSwitch*>(object);
+       GridInPlay(level);
+       level->m_nGameMode = GRID_MODE_SWITCH;
+       level->m_nGameFlags = GRID_SWITCH | GRID_ROTATE;
+       level->m_nSelectedCell = 7;
+       level->m_nLinkCount = 2;
+       level->m_nLinkListsRead = 2;
+       level->m_linkLists.assign(18, 0);
+       for (u32 i : {0u, 1u, 2u, 12u, 13u}) level->m_linkLists[i] = 1;
+     }},
+    {"jigsaw", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelJigsaw(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       auto* level = static_cast<CObjectsLevelJigsaw*>(object);
+       GridInPlay(level);
+       level->m_nGameMode = GRID_MODE_SLIDE;
+       level->m_nGameFlags = GRID_SLIDE | GRID_SLIDE_X | GRID_SLIDE_Y | GRID_SLIDE_REPEAT;
+     }},
+};
+constexpr u32 kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
+
+struct Room {
+  CObjectsBase* object;
+  Room(CSharedInfos* shared, u32 kind) : object(kClasses[kind].make(shared)) {
+    object->Load();
+    object->m_pElements = object->AllocElements(kItems);
+    object->m_nElementCount = kItems;
+    for (u32 i = 0; i < kItems; ++i) {
+      object->InitElement(i);
+      ElementInfo* e = object->GetElement(i);
+      e->m_nEntry = i;
+      e->m_szName = UtilsStrDupA(("item" + std::to_string(i)).c_str(), 0);
+    }
+    object->BuildElementNameIndex();
+    object->AllocWaiterArrays();
+  }
+  ~Room() {
+    object->Release();
+    delete object;
+  }
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+};
+
+std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
+  Room room(shared, kind);
+  kClasses[kind].inPlay(room.object);
+  std::vector<u8> input = {static_cast<u8>(kind)};
+  const std::vector<u8> saved = fuzz::SaveObjectChunk(room.object);
+  input.insert(input.end(), saved.begin(), saved.end());
+  return input;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static fuzz::ObjectsHeadless* headless = [] {
+    auto* h = new fuzz::ObjectsHeadless();
+    const char* kind = std::getenv("SEEKWELL_FUZZ_SEED_CLASS");
+    fuzz::WriteSeed(Seed(h->s, kind ? static_cast<u32>(std::atoi(kind)) % kClassCount : 0));
+    return h;
+  }();
+  if (size < 1 || size > 1 << 20) return 0;
+  const u32 kind = data[0] % kClassCount;
+  Room first(headless->s, kind);
+  if (fuzz::LoadObjectChunk(first.object, data + 1, size - 1) != 0) return 0;
+  const std::vector<u8> saved = fuzz::SaveObjectChunk(first.object);
+  Room second(headless->s, kind);
+  if (fuzz::LoadObjectChunk(second.object, saved.data(), saved.size()) != 0) __builtin_trap();
+  if (fuzz::SaveObjectChunk(second.object) != saved) __builtin_trap();
+  return 0;
+}
