@@ -10,6 +10,7 @@
 #include "FuzzObjects.h"
 #include "FuzzSeed.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
+#include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "OrvaneUtils/UtilsString.h"
 
@@ -59,6 +60,19 @@ const PuzzleClass kClasses[] = {
        GridInPlay(level);
        level->m_nGameMode = GRID_MODE_SLIDE;
        level->m_nGameFlags = GRID_SLIDE | GRID_SLIDE_X | GRID_SLIDE_Y | GRID_SLIDE_REPEAT;
+     }},
+    {"sliding", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelSliding(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       // A board dealt, its key block moved onto the target and a call waiting for the end.
+       auto* level = static_cast<CObjectsLevelSliding*>(object);
+       const char* keys[][2] = {{"sliding_game_play", "item1"}, {"sliding_row_col", "2x1"},
+                                {"sliding_grid_row_col", "3x1"}, {"sliding_shape", "x,0:0,1:0"},
+                                {"sliding_row", "0/0/1k,1/0/1k,.t"}};
+       for (const auto& key : keys) level->LoadEventsFromParam(key[0], key[1]);
+       level->ResetGrid();
+       level->m_Board.MoveBlock(0, 0, 1, 0);
+       level->m_bExiting = 1;
+       level->m_bFinishedWaiter = 1;
      }},
 };
 constexpr u32 kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
