@@ -97,6 +97,8 @@ class CObjectsLevelSliding : public CObjectsLevel {
   f32 m_vLastPoint[3] = {0.0f, 0.0f, 0.0f};  // last pointer point, local
 
  private:
+  // Dealt, with a board item among the level's items: the pointer plays the board.
+  bool BoardReady() const;
   // The pointer's point in the board item's local plane.
   void LocalPoint(f32 x, f32 y, f32* lx, f32* ly);
   // Whether an item other than the board lies under the pointer.

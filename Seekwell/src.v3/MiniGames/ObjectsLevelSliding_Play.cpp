@@ -13,6 +13,10 @@ f32 Clamp(f32 value, f32 low, f32 high) { return value < low ? low : value > hig
 
 }  // namespace
 
+bool CObjectsLevelSliding::BoardReady() const {
+  return m_Board.HasGrid() && m_nBoardElement >= 0 && static_cast<u32>(m_nBoardElement) < m_nElementCount;
+}
+
 void CObjectsLevelSliding::LocalPoint(f32 x, f32 y, f32* lx, f32* ly) {
   // Through the inverse of the matrix the tiles are drawn with, so that the cell pressed is the
   // cell shown under the pointer wherever the board stands.
@@ -41,7 +45,7 @@ void CObjectsLevelSliding::EndDrag() {
 }
 
 i32 CObjectsLevelSliding::OnPointerDown(f32 x, f32 y, u8 flag) {
-  if (!m_Board.HasGrid() || m_nBoardElement < 0 || OverOtherItem(x, y)) return CObjectsBase::OnPointerDown(x, y, flag);
+  if (!BoardReady() || OverOtherItem(x, y)) return CObjectsBase::OnPointerDown(x, y, flag);
   f32 lx = 0.0f, ly = 0.0f;
   LocalPoint(x, y, &lx, &ly);
   m_nDragCellX = m_nDragCellY = -1;
@@ -67,7 +71,7 @@ i32 CObjectsLevelSliding::OnPointerDown(f32 x, f32 y, u8 flag) {
 }
 
 i32 CObjectsLevelSliding::OnPointerMove(f32 x, f32 y, u8 flag) {
-  if (!m_Board.HasGrid() || m_nBoardElement < 0) return CObjectsBase::OnPointerMove(x, y, flag);
+  if (!BoardReady()) return CObjectsBase::OnPointerMove(x, y, flag);
   f32 lx = 0.0f, ly = 0.0f;
   LocalPoint(x, y, &lx, &ly);
   const f32 dx = lx - m_vLastPoint[0], dy = ly - m_vLastPoint[1];
@@ -88,7 +92,7 @@ i32 CObjectsLevelSliding::OnPointerMove(f32 x, f32 y, u8 flag) {
 }
 
 i32 CObjectsLevelSliding::OnPointerUp(f32 x, f32 y, u8 flag) {
-  if (!m_Board.HasGrid() || m_nBoardElement < 0) return CObjectsBase::OnPointerUp(x, y, flag);
+  if (!BoardReady()) return CObjectsBase::OnPointerUp(x, y, flag);
   // Rows first: a drag beyond half a cell down or up decides before one across.
   i32 columns = 0;
   const i32 rows = CPieceMesh::DragCells(m_fDragY, m_Pieces.m_fCellHeight);
@@ -102,6 +106,6 @@ i32 CObjectsLevelSliding::OnPointerUp(f32 x, f32 y, u8 flag) {
 }
 
 i32 CObjectsLevelSliding::OnClick(f32 x, f32 y, u8 flag) {
-  if (!m_Board.HasGrid() || m_nBoardElement < 0 || OverOtherItem(x, y)) return CObjectsBase::OnClick(x, y, flag);
+  if (!BoardReady() || OverOtherItem(x, y)) return CObjectsBase::OnClick(x, y, flag);
   return 0;
 }
