@@ -7,12 +7,17 @@
 
 namespace {
 
-// The comma-separated tokens of a text, blanks around each dropped.
+// The comma-separated tokens of a text, blanks around each dropped (blanks inside stay, and
+// make the token unreadable).
 std::vector<std::string> Tokens(const char* text) {
   std::vector<std::string> tokens(1);
   for (const char* p = text; *p; ++p) {
     if (*p == ',') tokens.emplace_back();
-    else if (*p != ' ' && *p != '\t') tokens.back() += *p;
+    else tokens.back() += *p;
+  }
+  for (std::string& token : tokens) {
+    const size_t first = token.find_first_not_of(" \t");
+    token = first == std::string::npos ? std::string() : token.substr(first, token.find_last_not_of(" \t") - first + 1);
   }
   return tokens;
 }

@@ -26,7 +26,8 @@ TEST(SlidingBoard, TextsAreReadWholeOrRefusedWithoutChange) {
   };
   const Case shapes[] = {
       {"x,0:0,1:0", true},     {"y,0:0,0:1", true},   {"xy,0:0", true},      {"none,0:0", true},
-      {" xy , -1:0 , 0:0", true},                      {"x,1:0,2:0", false},  // the anchor is no cell
+      {" xy , -1:0 , 0:0", true},                      {"x,0:0,1 0:0", false},
+      {"x,1:0,2:0", false},    // the anchor is none of the block's cells
       {"x,0:0,0:0", false},    {"z,0:0", false},      {"x", false},          {"x,0:0,1", false},
       {"x,0:0,64:0", false},   {"x,0:0,1:0x", false}, {"", false},           {"X,0:0", false},
   };
