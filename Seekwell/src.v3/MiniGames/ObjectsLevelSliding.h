@@ -89,7 +89,7 @@ class CObjectsLevelSliding : public CObjectsLevel {
 
   // ---- Play ----
   u8 m_bFinished = 0;  // skipped: the key block is no longer drawn
-  u8 m_bExiting = 0;   // a move solved the puzzle
+  u8 m_bExiting = 0;   // the last move left the puzzle solved
   i32 m_nPressedColumn = -1, m_nPressedRow = -1;
   i32 m_nDragCellX = -1, m_nDragCellY = -1;  // the pressed cell's index while it may go that way
   f32 m_fDragX = 0.0f, m_fDragY = 0.0f;      // displacement of the dragged block, local units
