@@ -45,11 +45,11 @@ class CObjectsLevelSliding : public CObjectsLevel {
   CObjectsLevelSliding(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId);
   ~CObjectsLevelSliding() override;
 
-  // The level base's load, then the piece mesh; ERR_FAILED without one.
+  // The level base's load, then the tiles' mesh; ERR_FAILED without one.
   i32 Load() override;
-  // The piece mesh and the board go, then the level base's release.
+  // The tiles' mesh and the board go, then the level base's release.
   i32 Release() override;
-  // The piece mesh's quads go with the model; CheckParameters builds them again.
+  // The tiles' quads go with the model; CheckParameters builds them again.
   i32 ReleaseModel(bool force) override;
   // ERR_FAILED without the board item, the sizes and a valid board; otherwise BuildPieceMesh.
   i32 CheckParameters() override;
