@@ -14,6 +14,7 @@
 #include "FuzzSeed.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelMatch3.h"
+#include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
@@ -75,6 +76,19 @@ const PuzzleClass kClasses[] = {
        level->m_nCellColumns = level->m_nCellRows = 4;
        level->m_nPhase = MATCH3_REMOVING;
        level->m_nScore = 120;
+       level->m_bFinishedWaiter = 1;
+     }},
+    {"sliding", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelSliding(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       // A board dealt, its key block moved onto the target and a call waiting for the end.
+       auto* level = static_cast<CObjectsLevelSliding*>(object);
+       const char* keys[][2] = {{"sliding_game_play", "item1"}, {"sliding_row_col", "2x1"},
+                                {"sliding_grid_row_col", "3x1"}, {"sliding_shape", "x,0:0,1:0"},
+                                {"sliding_row", "0/0/1k,1/0/1k,.t"}};
+       for (const auto& key : keys) level->LoadEventsFromParam(key[0], key[1]);
+       level->ResetGrid();
+       level->m_Board.MoveBlock(0, 0, 1, 0);
+       level->m_bExiting = 1;
        level->m_bFinishedWaiter = 1;
      }},
 };

@@ -126,6 +126,7 @@ class LevelHarness : public ObjectsFixtureOf<CSeekwellWorld> {
       item.drawIndex = i;
       item.width = items[i].right - items[i].left;
       item.height = items[i].bottom - items[i].top;
+      item.design = {items[i].left, items[i].top, items[i].right, items[i].bottom};
       item.positions = {{items[i].x, items[i].y, 0.0f, ""}};
       item.rotations = {{0.0f, ""}};
       item.scales = {{1.0f, ""}};

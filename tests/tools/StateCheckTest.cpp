@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
+#include "Kest/ScriptStatus.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelMatch3.h"
+#include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
@@ -315,6 +318,21 @@ TEST(StateCheck, AMatchThreeLevelInPlaySavesOnlyWhatAFreshOneDoes) {
   EXPECT_EQ(ObjectCheck(fresh), "");
   EXPECT_EQ(ObjectCheck(midGame), "");
   EXPECT_EQ(midGame.size(), fresh.size());
+}
+
+TEST(StateCheck, ASlidingLevelSavedMidGameChecksWithoutAWorld) {
+  CSharedInfos shared{};
+  std::unique_ptr<CObjectsLevelSliding, Released> level(new CObjectsLevelSliding(&shared, 0, 0));
+  GiveItems(level.get());
+  const std::pair<const char*, const char*> keys[] = {
+      {"sliding_game_play", "i1"}, {"sliding_row_col", "2x1"}, {"sliding_grid_row_col", "3x1"},
+      {"sliding_shape", "x,0:0,1:0"}, {"sliding_row", "0/0/1k,1/0/1k,.t"}};
+  for (const auto& [key, value] : keys) ASSERT_EQ(level->LoadEventsFromParam(key, value), SCRIPT_DONE) << key;
+  ASSERT_EQ(level->ResetGrid(), 0);
+  ASSERT_TRUE(level->m_Board.MoveBlock(0, 0, 1, 0));
+  level->m_bExiting = 1;
+  level->m_bFinishedWaiter = 1;
+  EXPECT_EQ(ObjectCheck(SavedObject(level.get())), "");
 }
 
 }  // namespace

@@ -10,16 +10,8 @@
 #include "MiniGames/ObjectsLevelMemory.h"
 #include "MiniGames/ObjectsLevelPair.h"
 #include "MiniGames/ObjectsLevelShoot.h"
+#include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
-
-// The sliding blocks (type 516).
-class CObjectsLevelSliding : public CObjectsLevel {
- public:
-  CObjectsLevelSliding(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 516;
-  }
-};
 
 // The puzzle of loose tiles put back in place (type 520).
 class CObjectsLevelPuzzle : public CObjectsLevel {

@@ -1,0 +1,265 @@
+// CSlidingBoard: the board texts, their check, the free lines, the moves and the win test.
+#include "MiniGames/SlidingBoard.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The comma-separated tokens of a text, blanks around each dropped (blanks inside stay, and
+// make the token unreadable).
+std::vector<std::string> Tokens(const char* text) {
+  std::vector<std::string> tokens(1);
+  for (const char* p = text; *p; ++p) {
+    if (*p == ',') tokens.emplace_back();
+    else tokens.back() += *p;
+  }
+  for (std::string& token : tokens) {
+    const size_t first = token.find_first_not_of(" \t");
+    token = first == std::string::npos ? std::string() : token.substr(first, token.find_last_not_of(" \t") - first + 1);
+  }
+  return tokens;
+}
+
+// A whole decimal number of *p with an optional '-', at most `limit` in size; *p moves past it.
+bool ReadNumber(const char** p, i32 limit, i32* out) {
+  const char* q = *p;
+  const bool negative = *q == '-';
+  if (negative) ++q;
+  if (*q < '0' || *q > '9') return false;
+  i32 value = 0;
+  for (; *q >= '0' && *q <= '9'; ++q) {
+    value = value * 10 + (*q - '0');
+    if (value > limit) return false;
+  }
+  *out = negative ? -value : value;
+  *p = q;
+  return true;
+}
+
+// "dx:dy", each within the grid's size.
+bool ReadOffset(const std::string& token, i16* dx, i16* dy) {
+  const char* p = token.c_str();
+  i32 x = 0, y = 0;
+  constexpr i32 kLimit = SLIDING_MAX_GRID - 1;
+  if (!ReadNumber(&p, kLimit, &x) || *p++ != ':' || !ReadNumber(&p, kLimit, &y) || *p) return false;
+  *dx = static_cast<i16>(x);
+  *dy = static_cast<i16>(y);
+  return true;
+}
+
+// "." or "image/shape/block", then the marks "k" and "t".
+bool ReadCell(const std::string& token, SlidingCell* cell) {
+  const char* p = token.c_str();
+  *cell = SlidingCell{};
+  if (*p == '.') {
+    ++p;
+  } else {
+    i32 image = 0, shape = 0, block = 0;
+    if (*p == '-' || !ReadNumber(&p, 0x7FFF, &image) || *p++ != '/' || *p == '-' ||
+        !ReadNumber(&p, SLIDING_MAX_SHAPES - 1, &shape) || *p++ != '/' || *p == '-' ||
+        !ReadNumber(&p, 0x7FFF, &block)) {
+      return false;
+    }
+    cell->m_nImage = static_cast<i16>(image);
+    cell->m_nShape = static_cast<u16>(shape);
+    cell->m_nBlock = static_cast<i16>(block);
+  }
+  for (; *p; ++p) {
+    if (*p == 'k' && !cell->IsEmpty()) cell->m_nFlags |= SLIDING_KEY;
+    else if (*p == 't') cell->m_nFlags |= SLIDING_TARGET;
+    else return false;
+  }
+  return true;
+}
+
+// Row-major order of offsets and cells: the row first, then the column.
+bool Before(i32 c1, i32 r1, i32 c2, i32 r2) { return r1 != r2 ? r1 < r2 : c1 < c2; }
+
+}  // namespace
+
+// ---- The board a script describes ----
+
+bool CSlidingBoard::SetGridSize(i32 columns, i32 rows) {
+  if (columns < 1 || rows < 1 || columns > static_cast<i32>(SLIDING_MAX_GRID) ||
+      rows > static_cast<i32>(SLIDING_MAX_GRID)) {
+    return false;
+  }
+  m_nColumns = static_cast<u16>(columns);
+  m_nRows = static_cast<u16>(rows);
+  m_nRowsRead = 0;
+  m_bValid = false;
+  m_aShapes.clear();
+  m_aLayout.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), SlidingCell{});
+  m_aGrid.clear();
+  return true;
+}
+
+bool CSlidingBoard::AddShape(const char* text) {
+  if (!text || m_nColumns == 0 || m_aShapes.size() >= SLIDING_MAX_SHAPES) return false;
+  const std::vector<std::string> tokens = Tokens(text);
+  SlidingShape shape;
+  if (tokens[0] == "x") shape.m_nMoveFlags = SLIDING_MOVE_X;
+  else if (tokens[0] == "y") shape.m_nMoveFlags = SLIDING_MOVE_Y;
+  else if (tokens[0] == "xy") shape.m_nMoveFlags = SLIDING_MOVE_X | SLIDING_MOVE_Y;
+  else if (tokens[0] != "none") return false;
+  if (tokens.size() < 2 || tokens.size() - 1 > static_cast<size_t>(m_nColumns) * m_nRows) return false;
+  bool hasAnchor = false;
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    i16 dx = 0, dy = 0;
+    if (!ReadOffset(tokens[i], &dx, &dy)) return false;
+    for (size_t j = 0; j < shape.m_aOffsets.size(); j += 2) {
+      if (shape.m_aOffsets[j] == dx && shape.m_aOffsets[j + 1] == dy) return false;
+    }
+    hasAnchor = hasAnchor || (dx == 0 && dy == 0);
+    shape.m_aOffsets.push_back(dx);
+    shape.m_aOffsets.push_back(dy);
+  }
+  if (!hasAnchor) return false;
+  m_aShapes.push_back(std::move(shape));
+  m_bValid = false;
+  return true;
+}
+
+bool CSlidingBoard::AddRow(const char* text) {
+  if (!text || m_nRowsRead >= m_nRows) return false;
+  const std::vector<std::string> tokens = Tokens(text);
+  if (tokens.size() != m_nColumns) return false;
+  std::vector<SlidingCell> row(m_nColumns);
+  for (u16 c = 0; c < m_nColumns; ++c) {
+    if (!ReadCell(tokens[c], &row[c])) return false;
+  }
+  std::copy(row.begin(), row.end(), m_aLayout.begin() + static_cast<size_t>(m_nRowsRead) * m_nColumns);
+  ++m_nRowsRead;
+  m_bValid = false;
+  return true;
+}
+
+bool CSlidingBoard::Validate(u32 atlasImages) {
+  m_bValid = false;
+  if (m_nColumns == 0 || m_nRowsRead != m_nRows) return false;
+  // Each block's first cell in row-major order lies on its shape's first offset in that order.
+  std::vector<u8> seen(0x8000, 0);
+  for (size_t i = 0; i < m_aLayout.size(); ++i) {
+    SlidingCell& cell = m_aLayout[i];
+    if (cell.IsEmpty()) continue;
+    if (static_cast<u32>(cell.m_nImage) >= atlasImages || cell.m_nShape >= m_aShapes.size()) return false;
+    if (seen[static_cast<u16>(cell.m_nBlock)]) continue;
+    seen[static_cast<u16>(cell.m_nBlock)] = 1;
+    const i32 column = static_cast<i32>(i % m_nColumns), row = static_cast<i32>(i / m_nColumns);
+    const SlidingShape& shape = m_aShapes[cell.m_nShape];
+    i32 fx = shape.m_aOffsets[0], fy = shape.m_aOffsets[1];
+    for (size_t k = 2; k < shape.m_aOffsets.size(); k += 2) {
+      if (Before(shape.m_aOffsets[k], shape.m_aOffsets[k + 1], fx, fy)) fx = shape.m_aOffsets[k], fy = shape.m_aOffsets[k + 1];
+    }
+    const i32 ax = column - fx, ay = row - fy;
+    if (ax < 0 || ay < 0 || ax >= m_nColumns || ay >= m_nRows) return false;
+    // The shape at the anchor covers cells of this block only, alike in shape and key mark...
+    for (size_t k = 0; k < shape.m_aOffsets.size(); k += 2) {
+      const i32 c = ax + shape.m_aOffsets[k], r = ay + shape.m_aOffsets[k + 1];
+      if (c < 0 || r < 0 || c >= m_nColumns || r >= m_nRows) return false;
+      SlidingCell& part = m_aLayout[static_cast<size_t>(r) * m_nColumns + static_cast<size_t>(c)];
+      if (part.IsEmpty() || part.m_nBlock != cell.m_nBlock || part.m_nShape != cell.m_nShape ||
+          (part.m_nFlags & SLIDING_KEY) != (cell.m_nFlags & SLIDING_KEY)) {
+        return false;
+      }
+      part.m_nAnchorColumn = static_cast<u16>(ax);
+      part.m_nAnchorRow = static_cast<u16>(ay);
+    }
+    // ...and the block has no other cell.
+    size_t cells = 0;
+    for (const SlidingCell& other : m_aLayout) cells += !other.IsEmpty() && other.m_nBlock == cell.m_nBlock;
+    if (cells != shape.OffsetCount()) return false;
+  }
+  m_bValid = true;
+  return true;
+}
+
+std::vector<u8> CSlidingBoard::ImageTable(u32 atlasImages) const {
+  std::vector<u8> table(atlasImages, 0);
+  for (const SlidingCell& cell : m_aLayout) {
+    if (!cell.IsEmpty() && static_cast<u32>(cell.m_nImage) < atlasImages) table[static_cast<u32>(cell.m_nImage)] = 1;
+  }
+  return table;
+}
+
+// ---- Play ----
+
+bool CSlidingBoard::Reset() {
+  if (!m_bValid) return false;
+  m_aGrid = m_aLayout;
+  return true;
+}
+
+const SlidingCell* CSlidingBoard::GridCell(i32 column, i32 row) const {
+  if (m_aGrid.empty() || column < 0 || row < 0 || column >= m_nColumns || row >= m_nRows) return nullptr;
+  return &m_aGrid[static_cast<size_t>(row) * m_nColumns + static_cast<size_t>(column)];
+}
+
+const SlidingCell* CSlidingBoard::LayoutCell(i32 column, i32 row) const {
+  if (m_aLayout.empty() || column < 0 || row < 0 || column >= m_nColumns || row >= m_nRows) return nullptr;
+  return &m_aLayout[static_cast<size_t>(row) * m_nColumns + static_cast<size_t>(column)];
+}
+
+bool CSlidingBoard::CanPlaceBlockAt(u16 shape, i16 block, i32 column, i32 row) const {
+  if (shape >= m_aShapes.size()) return false;
+  const std::vector<i16>& offsets = m_aShapes[shape].m_aOffsets;
+  for (size_t k = 0; k < offsets.size(); k += 2) {
+    const SlidingCell* cell = GridCell(column + offsets[k], row + offsets[k + 1]);
+    if (!cell || (!cell->IsEmpty() && cell->m_nBlock != block)) return false;
+  }
+  return true;
+}
+
+SlidingLimits CSlidingBoard::DragLimits(i32 column, i32 row) const {
+  SlidingLimits limits;
+  const SlidingCell* cell = GridCell(column, row);
+  if (!cell || cell->IsEmpty() || cell->m_nShape >= m_aShapes.size()) return limits;
+  const i32 ax = cell->m_nAnchorColumn, ay = cell->m_nAnchorRow;
+  const u8 moves = m_aShapes[cell->m_nShape].m_nMoveFlags;
+  auto fits = [&](i32 c, i32 r) { return CanPlaceBlockAt(cell->m_nShape, cell->m_nBlock, c, r); };
+  if (moves & SLIDING_MOVE_X) {
+    for (i32 s = ax - 1; s >= 0 && fits(s, ay); --s) --limits.minX;
+    for (i32 s = ax + 1; s < m_nColumns && fits(s, ay); ++s) ++limits.maxX;
+  }
+  if (moves & SLIDING_MOVE_Y) {
+    for (i32 s = ay - 1; s >= 0 && fits(ax, s); --s) --limits.minY;
+    for (i32 s = ay + 1; s < m_nRows && fits(ax, s); ++s) ++limits.maxY;
+  }
+  return limits;
+}
+
+bool CSlidingBoard::MoveBlock(i32 column, i32 row, i32 columns, i32 rows) {
+  const SlidingCell* pressed = GridCell(column, row);
+  if (!pressed || pressed->IsEmpty() || (columns == 0 && rows == 0)) return false;
+  const SlidingCell moved = *pressed;
+  // A deal between the press and the release may have changed the grid: the block moves only
+  // where it fits now.
+  if (!CanPlaceBlockAt(moved.m_nShape, moved.m_nBlock, moved.m_nAnchorColumn + columns, moved.m_nAnchorRow + rows)) {
+    return false;
+  }
+  const std::vector<SlidingCell> copy = m_aGrid;
+  for (SlidingCell& cell : m_aGrid) {
+    if (cell.IsEmpty() || cell.m_nBlock != moved.m_nBlock) continue;
+    const u16 flags = static_cast<u16>(cell.m_nFlags & ~SLIDING_KEY);
+    cell = SlidingCell{};
+    cell.m_nFlags = flags;
+  }
+  for (size_t i = 0; i < copy.size(); ++i) {
+    if (copy[i].IsEmpty() || copy[i].m_nBlock != moved.m_nBlock) continue;
+    const i32 c = static_cast<i32>(i % m_nColumns) + columns, r = static_cast<i32>(i / m_nColumns) + rows;
+    SlidingCell& target = m_aGrid[static_cast<size_t>(r) * m_nColumns + static_cast<size_t>(c)];
+    target = copy[i];
+    target.m_nAnchorColumn = static_cast<u16>(target.m_nAnchorColumn + columns);
+    target.m_nAnchorRow = static_cast<u16>(target.m_nAnchorRow + rows);
+  }
+  return true;
+}
+
+bool CSlidingBoard::IsSolved() const {
+  for (size_t i = 0; i < m_aLayout.size() && i < m_aGrid.size(); ++i) {
+    if ((m_aLayout[i].m_nFlags & SLIDING_TARGET) && !(m_aGrid[i].m_nFlags & SLIDING_KEY)) return false;
+  }
+  return true;
+}
