@@ -10,6 +10,7 @@
 #include "Objects/ObjectsBase.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
+#include "OrvaneUtils/UtilsString.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
@@ -74,6 +75,31 @@ struct ObjectsHeadless {
     world.m_p3DMath = s->m_p3DMath = nullptr;
     s->m_pSharedInfosEx = nullptr;
   }
+};
+
+// An object, loaded, with `items` blank items named "item0".., its name index and its waiter
+// arrays; released and deleted with this.
+struct ObjectWithItems {
+  CObjectsBase* object;
+  ObjectWithItems(CObjectsBase* made, u32 items) : object(made) {
+    object->Load();
+    object->m_pElements = object->AllocElements(items);
+    object->m_nElementCount = items;
+    for (u32 i = 0; i < items; ++i) {
+      object->InitElement(i);
+      ElementInfo* e = object->GetElement(i);
+      e->m_nEntry = i;
+      e->m_szName = UtilsStrDupA(("item" + std::to_string(i)).c_str(), 0);
+    }
+    object->BuildElementNameIndex();
+    object->AllocWaiterArrays();
+  }
+  ~ObjectWithItems() {
+    object->Release();
+    delete object;
+  }
+  ObjectWithItems(const ObjectWithItems&) = delete;
+  ObjectWithItems& operator=(const ObjectWithItems&) = delete;
 };
 
 // The object's chunk of a profile as the game writes it: its state, then its items' states.

@@ -33,27 +33,8 @@ CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
   }
 }
 
-struct Room {
-  CObjectsBase* object;
-  Room(CSharedInfos* shared, u32 kind) : object(Make(shared, kind)) {
-    object->Load();
-    object->m_pElements = object->AllocElements(kItems);
-    object->m_nElementCount = kItems;
-    for (u32 i = 0; i < kItems; ++i) {
-      object->InitElement(i);
-      ElementInfo* e = object->GetElement(i);
-      e->m_nEntry = i;
-      e->m_szName = UtilsStrDupA(("item" + std::to_string(i)).c_str(), 0);
-    }
-    object->BuildElementNameIndex();
-    object->AllocWaiterArrays();
-  }
-  ~Room() {
-    object->Release();
-    delete object;
-  }
-  Room(const Room&) = delete;
-  Room& operator=(const Room&) = delete;
+struct Room : fuzz::ObjectWithItems {
+  Room(CSharedInfos* shared, u32 kind) : fuzz::ObjectWithItems(Make(shared, kind), kItems) {}
 };
 
 // A state of each class as the game leaves it in play: buttons and box set, an item held three

@@ -94,27 +94,8 @@ const PuzzleClass kClasses[] = {
 };
 constexpr u32 kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 
-struct Room {
-  CObjectsBase* object;
-  Room(CSharedInfos* shared, u32 kind) : object(kClasses[kind].make(shared)) {
-    object->Load();
-    object->m_pElements = object->AllocElements(kItems);
-    object->m_nElementCount = kItems;
-    for (u32 i = 0; i < kItems; ++i) {
-      object->InitElement(i);
-      ElementInfo* e = object->GetElement(i);
-      e->m_nEntry = i;
-      e->m_szName = UtilsStrDupA(("item" + std::to_string(i)).c_str(), 0);
-    }
-    object->BuildElementNameIndex();
-    object->AllocWaiterArrays();
-  }
-  ~Room() {
-    object->Release();
-    delete object;
-  }
-  Room(const Room&) = delete;
-  Room& operator=(const Room&) = delete;
+struct Room : fuzz::ObjectWithItems {
+  Room(CSharedInfos* shared, u32 kind) : fuzz::ObjectWithItems(kClasses[kind].make(shared), kItems) {}
 };
 
 std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {

@@ -101,18 +101,6 @@ inline const KeyList kJigsawKeys = {{"jigsaw_game_play", "picture"},
                                     {"jigsaw_random_count", "4"}};
 inline const std::vector<u16> kSolved = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-// A level's saved file (SavedObjectFile) read back by its LoadState.
-template <class Level>
-i32 LoadFile(Level* level, const std::vector<u8>& file) {
-  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  stream.Write(file.data(), 1, static_cast<u32>(file.size()));
-  stream.Rewind();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.ReadFirst();
-  return chunk ? level->LoadState(chunk) : ERR_FAILED;
-}
-
 // Where the bytes first appear in the file.
 inline size_t Find(const std::vector<u8>& file, const std::vector<u8>& bytes) {
   const auto at = std::search(file.begin(), file.end(), bytes.begin(), bytes.end());

@@ -156,7 +156,7 @@ TEST_F(JigsawGridTest, StateIsShorterAndEndsARunningMoveWithoutMovingAPiece) {
   level->Update();
   const std::vector<u8> file = SavedObjectFile(level);
   auto* copy = Make<CObjectsLevelJigsaw>({}, 1);
-  ASSERT_EQ(LoadFile(copy, file), 0);
+  ASSERT_EQ(LoadObjectFile(copy, file), 0);
   EXPECT_EQ(SavedObjectFile(copy), file);
   EXPECT_EQ(copy->m_nAnimKind, GRID_ANIM_SWAP);
   EXPECT_EQ(copy->m_nAnimCellA, -1);
@@ -174,7 +174,7 @@ TEST_F(JigsawGridTest, StateIsShorterAndEndsARunningMoveWithoutMovingAPiece) {
   std::vector<u8> damaged = file;
   damaged[count + 2] = 1;  // count 0x10009
   auto* target = Make<CObjectsLevelJigsaw>({}, 2);
-  EXPECT_EQ(LoadFile(target, damaged), ERR_FAILED);
+  EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(SwitchGridTest, StateRoundTripsAndRefusesDamage) {
   Click(level, 0, 2);  // a selection
   const std::vector<u8> file = SavedObjectFile(level);
   auto* copy = Make<CObjectsLevelSwitch>({}, 1);
-  ASSERT_EQ(LoadFile(copy, file), 0);
+  ASSERT_EQ(LoadObjectFile(copy, file), 0);
   EXPECT_EQ(SavedObjectFile(copy), file);
   EXPECT_EQ(Pieces(copy), kSolved);
   EXPECT_EQ(copy->m_cells[4].m_nTurns, 2);
@@ -174,7 +174,7 @@ TEST_F(SwitchGridTest, StateRoundTripsAndRefusesDamage) {
     std::vector<u8> damaged = file;
     std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + static_cast<long>(c.at));
     auto* target = Make<CObjectsLevelSwitch>({}, index++);
-    EXPECT_EQ(LoadFile(target, damaged), ERR_FAILED) << c.name;
+    EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED) << c.name;
   }
 }
 
