@@ -66,16 +66,29 @@ const PuzzleClass kClasses[] = {
        level->m_nGameMode = GRID_MODE_SLIDE;
        level->m_nGameFlags = GRID_SLIDE | GRID_SLIDE_X | GRID_SLIDE_Y | GRID_SLIDE_REPEAT;
      }},
-    // A board in play whose runs are being removed; none of it is saved, the script deals anew.
+    // A board in play whose runs are being removed, a popup rising and a call waiting for the end.
     {"match3", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelMatch3(shared, 0, 0); },
      [](CObjectsBase* object) {
        auto* level = static_cast<CObjectsLevelMatch3*>(object);
-       level->m_nBoardElement = 1;
+       const char* keys[][2] = {{"match3_game_play", "item1"}, {"match3_game_type", "slide,switch"},
+                                {"match3_row_col", "4x2"},        {"match3_grid_row_col", "4x4"},
+                                {"match3_elem_used_count", "5"},  {"match3_elem_used_offset", "1"},
+                                {"match3_points_per_match", "10"}, {"match3_points_to_win", "300"}};
+       for (const auto& key : keys) level->LoadEventsFromParam(key[0], key[1]);
        level->m_pGrid = static_cast<Match3Cell*>(UTILS_CALLOC(16, sizeof(Match3Cell)));
        level->m_nGridCells = 16;
        level->m_nCellColumns = level->m_nCellRows = 4;
+       for (u32 i = 0; i < 16; ++i) {
+         level->m_pGrid[i] = Match3Cell{i < 4 ? 40.0f : 0.0f, static_cast<u16>(1 + i % 5),
+                                        i < 3 ? MATCH3_MATCHED : MATCH3_SETTLED, 0};
+       }
        level->m_nPhase = MATCH3_REMOVING;
+       level->m_fPhaseProgress = 0.375f;
+       level->m_nOperandA = 2;
+       level->m_nOperandB = 3;
        level->m_nScore = 120;
+       level->m_nSelectedCell = 6;
+       level->m_popups.push_back({0.5f, {10.0f, -20.0f, 0.0f}, 30});
        level->m_bFinishedWaiter = 1;
      }},
     {"sliding", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelSliding(shared, 0, 0); },

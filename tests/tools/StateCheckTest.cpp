@@ -300,13 +300,16 @@ TEST(StateCheck, EveryClassChecksItsOwnSaveWithoutAWorld) {
   EXPECT_EQ(classes, 24u);
 }
 
-TEST(StateCheck, AMatchThreeLevelInPlaySavesOnlyWhatAFreshOneDoes) {
-  // The board, score and phase are dealt anew at each level entry: a save in the middle of a
-  // game holds the level's waiter and nothing of the board.
+TEST(StateCheck, AMatchThreeLevelSavedMidGameChecksWithoutAWorld) {
+  // A resumed room does not run "OnStart" again: the settings and the board in play are saved
+  // and read by the level's class; a damaged board is refused.
   CSharedInfos shared{};
   std::unique_ptr<CObjectsLevelMatch3, Released> level(new CObjectsLevelMatch3(&shared, 0, 0));
   GiveItems(level.get());
   const Bytes fresh = SavedObject(level.get());
+  level->m_nBoardElement = 1;
+  level->m_nAtlasColumns = 4;
+  level->m_nAtlasRows = level->m_nGridColumns = level->m_nGridRows = 4;
   level->m_pGrid = static_cast<Match3Cell*>(UTILS_CALLOC(16, sizeof(Match3Cell)));
   level->m_nGridCells = 16;
   level->m_nCellColumns = level->m_nCellRows = 4;
@@ -314,10 +317,14 @@ TEST(StateCheck, AMatchThreeLevelInPlaySavesOnlyWhatAFreshOneDoes) {
   level->m_nScore = 120;
   level->m_popups.push_back({0.5f, {0, 0, 0}, 30});
   level->m_bFinishedWaiter = 1;
-  const Bytes midGame = SavedObject(level.get());
+  Bytes midGame = SavedObject(level.get());
   EXPECT_EQ(ObjectCheck(fresh), "");
   EXPECT_EQ(ObjectCheck(midGame), "");
-  EXPECT_EQ(midGame.size(), fresh.size());
+  EXPECT_GT(midGame.size(), fresh.size() + 16 * 10);
+  // The waiter (5 bytes), the settings (31), the grid's size (8) and its cells: the phase.
+  midGame[ClassFields(midGame) + 5 + 31 + 8 + 160] = 9;
+  const std::string reason = ObjectCheck(midGame);
+  EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
 }
 
 TEST(StateCheck, ASlidingLevelSavedMidGameChecksWithoutAWorld) {

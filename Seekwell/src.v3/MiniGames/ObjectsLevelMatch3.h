@@ -32,8 +32,19 @@
 //   SwapRefused 0.075  a swap without a run plays there and back        -> Idle
 //   Removing    0.125  matched pieces shrink away                       -> Falling (collapse)
 //   Falling     0.05   pieces drop in with a bounce                     -> Removing / Idle
-// The grid, score and phase are not part of the saved state: a level entry runs "OnStart"
-// again, and its script deals a new board.
+// Saved state: a saved game resumes in the room without running "OnStart" again, so the level
+// saves its settings and its game after the level base's state (the game object's record and the
+// finished waiter, u8 + u32), each value as it lies in memory (little-endian):
+//   i32 board element (-1: none), u8 atlas columns, u8 atlas rows, u8 grid columns, u8 grid rows,
+//   u8 kind count, u8 kind offset, u8 play flags, u32 selected colour, i32 points per match,
+//   i32 points to win, i32 points on hint, f32 popup speed;
+//   u32 dealt columns, u32 dealt rows (0 x 0 before the first deal), then per cell, row-major:
+//   f32 fall offset, u16 kind, u32 state;
+//   i32 phase, f32 phase progress, i32 operand a, i32 operand b, f32 slide-back offset, i32 score,
+//   u8 finished, u8 regenerate pending, u16 selected cell, u32 popup count, then per popup:
+//   f32 life, f32 x, f32 y, f32 z, i32 points.
+// A press or drag is not saved (none is going on after a load). A state that ends after the
+// waiter (saved before the board was) loads as a level whose script has not set it up.
 #pragma once
 
 #include <vector>
@@ -96,6 +107,14 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   i32 OnPointerMove(f32 x, f32 y, u8 flag) override;
   i32 OnPointerUp(f32 x, f32 y, u8 flag) override;
   i32 OnClick(f32 x, f32 y, u8 flag) override;
+  // The level base's state, then the settings and the game (see the header comment). 0 or
+  // ERR_FAILED.
+  i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
+  // The reverse, every value checked (items, flags, kinds within the atlas, states, phases,
+  // cells, finite numbers, counts within the chunk) before anything is kept: 0, or ERR_FAILED
+  // with the level's game and waiter unchanged. A state that ends after the waiter loads as
+  // before the board was saved.
+  i32 LoadState(CUtilsStreamChunk* chunk) override;
   // The base skip (ERR_FAILED when it fails), then finished and NotifyFinished.
   i32 OnSkip() override;
   // "reset": a new board with the score at 0 (0, or ERR_FAILED when the board cannot be made);
@@ -194,5 +213,11 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
     return m_pGrid && m_pieces.m_nColumns == m_nCellColumns && m_pieces.m_nRows == m_nCellRows;
   }
   bool PressOnBoard(f32 x, f32 y);
+  // The saved state's parts (ObjectsLevelMatch3_Save.cpp); false when a value is refused.
+  bool WriteSettings(CUtilsStreamChunk* chunk) const;
+  bool ReadSettings(CUtilsStreamChunk* chunk, u32 elementCount);
+  bool WriteBoard(CUtilsStreamChunk* chunk) const;
+  bool ReadBoard(CUtilsStreamChunk* chunk);
+  void TakeSavedState(CObjectsLevelMatch3* s);
   u32 RandomKind();
 };

@@ -1,6 +1,7 @@
 // CObjectsLevelMatch3: the board's rules: dealing, runs, removal, collapse and refill, and the
 // search for a move. Every walk stays inside the grid that was dealt (m_nCellColumns x
 // m_nCellRows), whatever the settings say later.
+#include <cstdint>
 #include <utility>
 
 #include "MiniGames/ObjectsLevelMatch3.h"
@@ -209,7 +210,9 @@ u32 CObjectsLevelMatch3::MarkMatches() {
   for (i32 r = 0; r < rows; ++r) marked += MarkLine(m_pGrid, columns, Cell(0, r), 1);
   for (i32 c = 0; c < columns; ++c) marked += MarkLine(m_pGrid, rows, c, columns);
   if (marked != 0) {
-    AddScorePopup(m_nPointsPerMatch * static_cast<i32>(marked));
+    // In 64 bits: large points per match would overflow; the popup pays at most the i32 range.
+    const i64 points = static_cast<i64>(m_nPointsPerMatch) * marked;
+    AddScorePopup(points > INT32_MAX ? INT32_MAX : points < INT32_MIN ? INT32_MIN : static_cast<i32>(points));
     CheckWin();
   }
   return marked;

@@ -3,6 +3,7 @@
 // win, and the drawing of the phases.
 #include "MiniGames/ObjectsLevelMatch3.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -59,6 +60,38 @@ bool HasRun(const CObjectsLevelMatch3* level) {
     }
   return false;
 }
+
+// The offset in a saved level's file of the level's own fields: after the game object's record
+// (which ends with its marker) and the level's finished waiter (5 bytes).
+size_t Match3Fields(const std::vector<u8>& file) {
+  for (size_t i = 0; i + 4 <= file.size(); ++i) {
+    if (file[i] == 0xBE && file[i + 1] == 0xBA && file[i + 2] == 0xFE && file[i + 3] == 0xCA) return i + 4 + 5;
+  }
+  ADD_FAILURE() << "no end marker";
+  return 0;
+}
+
+std::vector<u8> Word(u32 value) {
+  std::vector<u8> out(4);
+  std::memcpy(out.data(), &value, 4);
+  return out;
+}
+
+std::vector<u8> Float(f32 value) {
+  std::vector<u8> out(4);
+  std::memcpy(out.data(), &value, 4);
+  return out;
+}
+
+// A match-three level that saves only what the level base saves, as the level did before its
+// board was saved.
+class SavedBeforeTheBoard : public CObjectsLevelMatch3 {
+ public:
+  using CObjectsLevelMatch3::CObjectsLevelMatch3;
+  i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override {
+    return CObjectsLevel::SaveStateEx(tree, chunk);
+  }
+};
 
 // A font that records the texts drawn: text, position, flags, colour and size.
 class TextFont : public CLumenFont {
@@ -124,6 +157,31 @@ class Match3Test : public LevelHarness {
       if (level->m_nPhase == phase) return n;
     }
     return 0;
+  }
+
+  // A dealt board in play: a run swapped in and being removed, its popup rising, score 70.
+  Match3* InPlay() {
+    Match3* level = Dealt();
+    UpdatesUntil(level, MATCH3_IDLE);
+    SetBoard(level, {"aaba", "cdcd", "abab", "cdcd"});
+    level->m_nScore = 70;
+    level->StartSwap(2, 3, true);
+    EXPECT_NE(UpdatesUntil(level, MATCH3_REMOVING), 0u);
+    level->Update();
+    level->m_nSelectedCell = 6;
+    return level;
+  }
+
+  // The pieces the board draws: image, colour, scale and place.
+  std::vector<std::vector<f32>> Pieces(Match3* level) {
+    engine->BeginScene();
+    level->DrawElement(0);
+    std::vector<std::vector<f32>> out;
+    for (const DrawRecordNULL& r : engine->Device()->drawLog) {
+      out.push_back({static_cast<f32>(r.nEntry), static_cast<f32>(r.nColor), r.matWorld[0], r.matWorld[12],
+                     r.matWorld[13]});
+    }
+    return out;
   }
 
   void Drag(Match3* level, f32 x0, f32 y0, f32 x1, f32 y1) {
@@ -535,18 +593,107 @@ TEST_F(Match3Test, SkipFinishesThroughEitherWay) {
 
 // ---- Saved state -----------------------------------------------------------------------------
 
-TEST_F(Match3Test, TheBoardIsNotPartOfTheSavedState) {
-  // Kept: only the level's "finished" waiter follows the game object's fields; a level entry
-  // runs "OnStart" again and its script deals anew.
+// A board in play saved and loaded into a fresh level: the same bytes saved again, the same
+// pieces drawn once the start's check has measured the board, and the game goes on.
+TEST_F(Match3Test, AGameSavedInPlayLoadsIntoAFreshLevelThatDrawsAndPlaysOn) {
+  Match3* level = InPlay();
+  const std::vector<u8> file = SavedObjectFile(level);
+  Match3* loaded = Level();
+  loaded->m_nPressedColumn = 1;  // a press going on is not part of the game
+  ASSERT_EQ(LoadObjectFile(loaded, file), 0);
+  EXPECT_EQ(SavedObjectFile(loaded), file);
+  EXPECT_EQ(loaded->m_nPressedColumn, -1);
+  EXPECT_EQ(Kinds(loaded), Kinds(level));
+  EXPECT_EQ(States(loaded), States(level));
+  ASSERT_EQ(loaded->m_popups.size(), 1u);
+  ASSERT_EQ(loaded->CheckParameters(), 0);
+  const auto drawn = Pieces(loaded);
+  EXPECT_EQ(drawn.size(), 13u + 3u);  // the settled pieces, and the matched ones shrinking
+  EXPECT_EQ(drawn, Pieces(level));
+  ASSERT_NE(UpdatesUntil(loaded, MATCH3_IDLE), 0u);
+  // The saved selection (cell 6) and a click on a cell that is not its neighbour: the new one.
+  loaded->OnPointerDown(X(0), Y(3), 0);
+  EXPECT_EQ(loaded->OnClick(X(0), Y(3), 0), 0);
+  EXPECT_EQ(loaded->m_nSelectedCell, 12);
+}
+
+TEST_F(Match3Test, ADamagedSavedGameIsRefusedAndChangesNothing) {
+  const std::vector<u8> good = SavedObjectFile(InPlay());
+  // Offsets in the level's own fields (see the header); the board is 4 x 4 cells of 10 bytes.
+  constexpr size_t kCells = 39, kPlay = kCells + 160;
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<u8> bytes;
+  };
+  const Case cases[] = {
+      {"a board element past the items", 0, Word(2)},
+      {"a board element below none", 0, Word(0xFFFFFFFEu)},
+      {"an unknown play flag", 10, {0x8}},
+      {"slides of one cell without slide play", 10, {0x2}},
+      {"negative points to win", 19, Word(0xFFFFFFFFu)},
+      {"a popup speed of 0", 27, Float(0.0f)},
+      {"a popup speed that is no number", 27, Float(NAN)},
+      {"a grid side past a size byte", 31, Word(256)},
+      {"a grid with columns and no rows", 31, Word(0)},
+      {"a grid larger than the chunk", 31, Word(255)},
+      {"a fall offset without end", kCells, Float(INFINITY)},
+      {"a kind without an atlas image", kCells + 4, {8, 0}},
+      {"a cell state past matched", kCells + 6, Word(3)},
+      {"a phase past the last", kPlay, Word(6)},
+      {"a phase below idle", kPlay, Word(0xFFFFFFFFu)},
+      {"a progress that is no number", kPlay + 4, Float(NAN)},
+      {"an operand past the cells", kPlay + 8, Word(16)},
+      {"a slide-back offset without end", kPlay + 16, Float(INFINITY)},
+      {"finished neither 0 nor 1", kPlay + 24, {2}},
+      {"a regeneration neither 0 nor 1", kPlay + 25, {2}},
+      {"a selected cell past the cells", kPlay + 26, {16, 0}},
+      {"more popups than the chunk holds", kPlay + 28, Word(0x7FFFFFFFu)},
+      {"a popup life that is no number", kPlay + 32, Float(NAN)},
+  };
   Match3* level = Dealt();
   UpdatesUntil(level, MATCH3_IDLE);
-  level->m_nScore = 70;
-  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
-  EXPECT_EQ(level->SaveStateEx(&tree, chunk), 0);
-  EXPECT_EQ(chunk->GetDataLength(), 5u);
+  level->m_nScore = 40;
+  level->m_bFinishedWaiter = 1;
+  level->m_hScriptResume.word1 = 9;
+  const std::vector<u8> before = SavedObjectFile(level);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<u8> damaged = good;
+    std::memcpy(&damaged[Match3Fields(damaged) + c.at], c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(LoadObjectFile(level, damaged), ERR_FAILED);
+    // The level's waiter and game are as they were (the game object's record precedes them).
+    const std::vector<u8> after = SavedObjectFile(level);
+    const size_t waiter = Match3Fields(before) - 5;
+    EXPECT_EQ(std::vector<u8>(after.begin() + static_cast<long>(waiter), after.end()),
+              std::vector<u8>(before.begin() + static_cast<long>(waiter), before.end()));
+  }
+}
+
+// A state saved before the board was ends after the level's waiter: the waiter is taken and
+// the level keeps its settings and game, as such a load always did.
+TEST_F(Match3Test, AStateSavedBeforeTheBoardWasStillLoads) {
+  auto* old = MakeLevel<SavedBeforeTheBoard>(0, {{"board", -80, -80, 80, 80}, {"frame", -10, -10, 10, 10}});
+  old->m_bFinishedWaiter = 1;
+  old->m_hScriptResume.word1 = 7;
+  Match3* level = InPlay();
+  const std::string kinds = Kinds(level);
+  ASSERT_EQ(LoadObjectFile(level, SavedObjectFile(old)), 0);
+  EXPECT_EQ(level->m_bFinishedWaiter, 1);
+  EXPECT_EQ(level->m_hScriptResume.word1, 7u);
+  EXPECT_EQ(Kinds(level), kinds);
+  EXPECT_EQ(level->m_nScore, 70);
+  EXPECT_EQ(level->m_nBoardElement, 0);
+}
+
+TEST_F(Match3Test, LargePointsPerMatchPayAtMostTheLargestScore) {
+  Match3* level = Dealt();
+  UpdatesUntil(level, MATCH3_IDLE);
+  level->m_nPointsPerMatch = 0x7FFFFFFF;
+  SetBoard(level, {"aaab", "cdcd", "abab", "cdcd"});
+  EXPECT_EQ(level->MarkMatches(), 3u);
+  ASSERT_FALSE(level->m_popups.empty());
+  EXPECT_EQ(level->m_popups.back().m_nPoints, 0x7FFFFFFF);
 }
 
 // The usual script: keys in "OnStart", a deal, then the wait for the end.
