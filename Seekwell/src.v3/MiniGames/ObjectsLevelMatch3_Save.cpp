@@ -106,8 +106,9 @@ bool CObjectsLevelMatch3::ReadBoard(CUtilsStreamChunk* chunk) {
   if (popups > chunk->GetDataLength() / kPopupBytes) return false;
   m_popups.resize(popups);
   for (Match3ScorePopup& popup : m_popups) {
-    if (!ChunkGet(chunk, &popup.m_fLife) || !chunk->Read(popup.m_vPosition, 4, 3) || !ChunkGet(chunk, &popup.m_nPoints) ||
-        !Finite(popup.m_fLife) || !Finite(popup.m_vPosition[0]) || !Finite(popup.m_vPosition[1]) ||
+    const bool popupRead = ChunkGet(chunk, &popup.m_fLife) && chunk->Read(popup.m_vPosition, 4, 3) &&
+                           ChunkGet(chunk, &popup.m_nPoints);
+    if (!popupRead || !Finite(popup.m_fLife) || !Finite(popup.m_vPosition[0]) || !Finite(popup.m_vPosition[1]) ||
         !Finite(popup.m_vPosition[2])) {
       return false;
     }
