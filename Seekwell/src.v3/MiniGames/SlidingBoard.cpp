@@ -380,7 +380,9 @@ bool CSlidingBoard::GridMatchesLayout() const {
   size_t filled = 0;
   for (size_t i = 0; i < m_aGrid.size(); ++i) {
     const SlidingCell& layout = m_aLayout[i];
-    if (!layout.IsEmpty() && first[static_cast<u16>(layout.m_nBlock)] < 0) first[static_cast<u16>(layout.m_nBlock)] = static_cast<i32>(i);
+    if (!layout.IsEmpty() && first[static_cast<u16>(layout.m_nBlock)] < 0) {
+      first[static_cast<u16>(layout.m_nBlock)] = static_cast<i32>(i);
+    }
     const SlidingCell& grid = m_aGrid[i];
     if (grid.IsEmpty()) {
       const SlidingCell empty;

@@ -354,7 +354,8 @@ size_t BoardAt(const std::vector<u8>& file) {
 }
 std::vector<u8> BoardBytes(const std::vector<u8>& file) {
   const size_t at = BoardAt(file);
-  return std::vector<u8>(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + kPuzzleBoardBytes));
+  const auto first = file.begin() + static_cast<long>(at);
+  return std::vector<u8>(first, first + static_cast<long>(kPuzzleBoardBytes));
 }
 
 // A grid cell's bytes: anchor, image, shape, block, marks.
@@ -465,7 +466,9 @@ TEST_F(SlidingTest, ADamagedSavedBoardIsRefusedWithoutChange) {
   const std::vector<u8> before = BoardBytes(SavedObjectFile(target));
   for (const Case& c : cases) {
     std::vector<u8> damaged = file;
-    for (const auto& [at, bytes] : c.patches) std::copy(bytes.begin(), bytes.end(), damaged.begin() + static_cast<long>(BoardAt(file) + at));
+    for (const auto& [at, bytes] : c.patches) {
+      std::copy(bytes.begin(), bytes.end(), damaged.begin() + static_cast<long>(BoardAt(file) + at));
+    }
     EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED) << c.what;
     EXPECT_EQ(BoardBytes(SavedObjectFile(target)), before) << c.what;
   }
