@@ -339,7 +339,13 @@ TEST(StateCheck, ASlidingLevelSavedMidGameChecksWithoutAWorld) {
   ASSERT_TRUE(level->m_Board.MoveBlock(0, 0, 1, 0));
   level->m_bExiting = 1;
   level->m_bFinishedWaiter = 1;
-  EXPECT_EQ(ObjectCheck(SavedObject(level.get())), "");
+  Bytes saved = SavedObject(level.get());
+  EXPECT_EQ(ObjectCheck(saved), "");
+  // The board is read by its class: its dealt flag, before the three grid cells of 12 bytes
+  // that end the chunk's data, damaged.
+  const u32 dataLength = saved[16] | saved[17] << 8 | saved[18] << 16 | static_cast<u32>(saved[19]) << 24;
+  saved[UTILS_CHUNK_HEADER_SIZE + dataLength - 37] = 2;
+  EXPECT_NE(ObjectCheck(saved), "");
 }
 
 }  // namespace

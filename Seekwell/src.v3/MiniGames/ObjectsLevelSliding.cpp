@@ -2,6 +2,7 @@
 #include "MiniGames/ObjectsLevelSliding.h"
 
 #include "Kest/ScriptStatus.h"
+#include "Managers/ManagerState.h"
 #include "OrvaneUtils/UtilsString.h"
 
 CObjectsLevelSliding::CObjectsLevelSliding(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
@@ -28,6 +29,47 @@ i32 CObjectsLevelSliding::Release() {
 i32 CObjectsLevelSliding::ReleaseModel(bool force) {
   m_Pieces.ReleaseDeviceData();
   return CObjectsLevel::ReleaseModel(force);
+}
+
+// ---- Saved state ----
+
+i32 CObjectsLevelSliding::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
+  if (CObjectsLevel::SaveStateEx(tree, chunk) < 0) return ERR_FAILED;
+  const bool written = ChunkPut(chunk, m_bFinished) && ChunkPut(chunk, m_bExiting) &&
+                       ChunkPut(chunk, m_nBoardElement) && ChunkPut(chunk, m_nAtlasColumns) &&
+                       ChunkPut(chunk, m_nAtlasRows) && m_Board.SaveState(chunk);
+  return written ? 0 : ERR_FAILED;
+}
+
+i32 CObjectsLevelSliding::LoadState(CUtilsStreamChunk* chunk) {
+  const u8 waiter = m_bFinishedWaiter;
+  const u32 callRecord = m_hScriptResume.word1;
+  if (CObjectsLevel::LoadState(chunk) < 0) return ERR_FAILED;
+  u8 finished = 0, exiting = 0;
+  // A save written before the board was kept ends here.
+  if (!ChunkGet(chunk, &finished)) return 0;
+  i32 element = -1;
+  u16 atlasColumns = 0, atlasRows = 0;
+  const bool read = ChunkGet(chunk, &exiting) && ChunkGet(chunk, &element) && ChunkGet(chunk, &atlasColumns) &&
+                    ChunkGet(chunk, &atlasRows);
+  const bool valid = read && finished <= 1 && exiting <= 1 && element >= -1 &&
+                     (element < 0 || static_cast<u32>(element) < m_nElementCount) &&
+                     (atlasColumns == 0) == (atlasRows == 0) && atlasColumns <= SLIDING_MAX_ATLAS &&
+                     atlasRows <= SLIDING_MAX_ATLAS;
+  if (!valid || !m_Board.LoadState(chunk, static_cast<u32>(atlasColumns) * atlasRows)) {
+    m_bFinishedWaiter = waiter;
+    m_hScriptResume.word1 = callRecord;
+    return ERR_FAILED;
+  }
+  m_bFinished = finished;
+  m_bExiting = exiting;
+  m_nBoardElement = element;
+  m_nAtlasColumns = atlasColumns;
+  m_nAtlasRows = atlasRows;
+  // The images shown are taken again by the start's check, with the tiles' mesh.
+  m_aImageTable.clear();
+  EndDrag();
+  return 0;
 }
 
 // ---- Requests ----

@@ -32,8 +32,9 @@
 // level starts (CheckParameters) only with the board item, the atlas and grid sizes, a board
 // that passes the same check and a board item of positive size.
 //
-// Nothing of the board or the play is saved with the profile: the script describes and deals
-// the board again at every entry of the level.
+// The board and its play are saved with the profile, after the level base's state: a saved game
+// resumes in the room without the script's "OnStart", which described the board. A drag in
+// progress is not kept.
 #pragma once
 
 #include "MiniGames/PieceMesh.h"
@@ -51,6 +52,13 @@ class CObjectsLevelSliding : public CObjectsLevel {
   i32 Release() override;
   // The tiles' quads go with the model; CheckParameters builds them again.
   i32 ReleaseModel(bool force) override;
+  // The level base's state, then the finished and exiting flags, the board item, the atlas
+  // sizes and the board (CSlidingBoard::SaveState).
+  i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
+  // Reads them back, all checked before anything is kept (ERR_FAILED, nothing changed, when
+  // refused); the drag ends. A state ending after the level base's bytes leaves the board as
+  // it is. CheckParameters measures the loaded board at the start as usual.
+  i32 LoadState(CUtilsStreamChunk* chunk) override;
   // ERR_FAILED without the board item, the sizes and a valid board; otherwise BuildPieceMesh.
   i32 CheckParameters() override;
   // The board item as the tile grid once dealt; any other item through the level base.

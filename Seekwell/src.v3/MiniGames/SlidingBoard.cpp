@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "Managers/ManagerState.h"
+
 namespace {
 
 // The comma-separated tokens of a text, blanks around each dropped (blanks inside stay, and
@@ -262,4 +264,156 @@ bool CSlidingBoard::IsSolved() const {
     if ((m_aLayout[i].m_nFlags & SLIDING_TARGET) && !(m_aGrid[i].m_nFlags & SLIDING_KEY)) return false;
   }
   return true;
+}
+
+// ---- Saved state ----
+
+namespace {
+
+constexpr u16 kCellFlags = SLIDING_KEY | SLIDING_TARGET;
+constexpr u32 kLayoutCellBytes = 8;
+
+// A cell's numbers and marks; a grid cell carries its anchor first.
+bool PutCell(CUtilsStreamChunk* chunk, const SlidingCell& cell, bool anchor) {
+  return (!anchor || (ChunkPut(chunk, cell.m_nAnchorColumn) && ChunkPut(chunk, cell.m_nAnchorRow))) &&
+         ChunkPut(chunk, cell.m_nImage) && ChunkPut(chunk, cell.m_nShape) && ChunkPut(chunk, cell.m_nBlock) &&
+         ChunkPut(chunk, cell.m_nFlags);
+}
+
+bool GetCell(CUtilsStreamChunk* chunk, SlidingCell* cell, bool anchor) {
+  return (!anchor || (ChunkGet(chunk, &cell->m_nAnchorColumn) && ChunkGet(chunk, &cell->m_nAnchorRow))) &&
+         ChunkGet(chunk, &cell->m_nImage) && ChunkGet(chunk, &cell->m_nShape) && ChunkGet(chunk, &cell->m_nBlock) &&
+         ChunkGet(chunk, &cell->m_nFlags);
+}
+
+// A layout cell as a row's text makes it: empty without a key mark, or a block's cell whose
+// numbers the text could hold.
+bool PlainCell(const SlidingCell& cell) {
+  if (cell.m_nFlags & ~kCellFlags) return false;
+  if (cell.IsEmpty()) return cell.m_nShape == 0xFFFF && cell.m_nBlock == -1 && !(cell.m_nFlags & SLIDING_KEY);
+  return cell.m_nImage >= 0 && cell.m_nShape < SLIDING_MAX_SHAPES && cell.m_nBlock >= 0;
+}
+
+// A shape as "sliding_shape" takes it: 1 to `cells` offsets within the grid's reach, none twice,
+// 0:0 among them.
+bool GetShape(CUtilsStreamChunk* chunk, size_t cells, SlidingShape* shape) {
+  u16 count = 0;
+  if (!ChunkGet(chunk, &shape->m_nMoveFlags) || !ChunkGet(chunk, &count)) return false;
+  if ((shape->m_nMoveFlags & ~(SLIDING_MOVE_X | SLIDING_MOVE_Y)) || count == 0 || count > cells ||
+      u64{count} * 4 > chunk->GetDataLength()) {
+    return false;
+  }
+  shape->m_aOffsets.resize(size_t{count} * 2);
+  if (!chunk->Read(shape->m_aOffsets.data(), 2, u32{count} * 2)) return false;
+  constexpr i32 kReach = SLIDING_MAX_GRID - 1;
+  bool hasAnchor = false;
+  for (size_t k = 0; k < shape->m_aOffsets.size(); k += 2) {
+    const i16 dx = shape->m_aOffsets[k], dy = shape->m_aOffsets[k + 1];
+    if (dx < -kReach || dx > kReach || dy < -kReach || dy > kReach) return false;
+    for (size_t j = 0; j < k; j += 2) {
+      if (shape->m_aOffsets[j] == dx && shape->m_aOffsets[j + 1] == dy) return false;
+    }
+    hasAnchor = hasAnchor || (dx == 0 && dy == 0);
+  }
+  return hasAnchor;
+}
+
+}  // namespace
+
+bool CSlidingBoard::SaveState(CUtilsStreamChunk* chunk) const {
+  const u16 shapes = ShapeCount();
+  bool written = chunk && ChunkPut(chunk, m_nColumns) && ChunkPut(chunk, m_nRows) && ChunkPut(chunk, m_nRowsRead) &&
+                 ChunkPut(chunk, shapes);
+  for (const SlidingShape& shape : m_aShapes) {
+    const u16 count = shape.OffsetCount();
+    written = written && ChunkPut(chunk, shape.m_nMoveFlags) && ChunkPut(chunk, count) &&
+              chunk->Write(shape.m_aOffsets.data(), 2, u32{count} * 2);
+  }
+  for (const SlidingCell& cell : m_aLayout) written = written && PutCell(chunk, cell, false);
+  const u8 dealt = HasGrid() ? 1 : 0;
+  written = written && ChunkPut(chunk, dealt);
+  for (const SlidingCell& cell : m_aGrid) written = written && PutCell(chunk, cell, true);
+  return written;
+}
+
+bool CSlidingBoard::LoadState(CUtilsStreamChunk* chunk, u32 atlasImages) {
+  // Read whole into a board of its own and checked before anything is kept.
+  CSlidingBoard board;
+  u16 columns = 0, rows = 0, rowsRead = 0, shapes = 0;
+  if (!chunk || !ChunkGet(chunk, &columns) || !ChunkGet(chunk, &rows) || !ChunkGet(chunk, &rowsRead) ||
+      !ChunkGet(chunk, &shapes)) {
+    return false;
+  }
+  const size_t cells = size_t{columns} * rows;
+  if ((columns == 0) != (rows == 0) || rowsRead > rows || shapes > (cells ? SLIDING_MAX_SHAPES : 0) ||
+      cells * kLayoutCellBytes + size_t{shapes} * 3 > chunk->GetDataLength()) {
+    return false;
+  }
+  if (cells != 0 && !board.SetGridSize(columns, rows)) return false;
+  board.m_nRowsRead = rowsRead;
+  board.m_aShapes.resize(shapes);
+  for (SlidingShape& shape : board.m_aShapes) {
+    if (!GetShape(chunk, cells, &shape)) return false;
+  }
+  for (SlidingCell& cell : board.m_aLayout) {
+    if (!GetCell(chunk, &cell, false) || !PlainCell(cell)) return false;
+  }
+  u8 dealt = 0;
+  if (!ChunkGet(chunk, &dealt) || dealt > 1) return false;
+  if (dealt) {
+    // A dealt board passed the check of the deal: the grid stands on a valid layout.
+    if (!board.Validate(atlasImages)) return false;
+    board.m_aGrid.resize(cells);
+    for (SlidingCell& cell : board.m_aGrid) {
+      if (!GetCell(chunk, &cell, true)) return false;
+    }
+    if (!board.GridMatchesLayout()) return false;
+  }
+  *this = std::move(board);
+  return true;
+}
+
+bool CSlidingBoard::GridMatchesLayout() const {
+  // A block's move: from its first cell in the layout to its first cell in the grid (row-major
+  // order, which a whole move keeps).
+  std::vector<i32> first(0x8000, -1), moved(0x8000, -1);
+  size_t filled = 0;
+  for (size_t i = 0; i < m_aGrid.size(); ++i) {
+    const SlidingCell& layout = m_aLayout[i];
+    if (!layout.IsEmpty() && first[static_cast<u16>(layout.m_nBlock)] < 0) {
+      first[static_cast<u16>(layout.m_nBlock)] = static_cast<i32>(i);
+    }
+    const SlidingCell& grid = m_aGrid[i];
+    if (grid.IsEmpty()) {
+      const SlidingCell empty;
+      if (grid.m_nAnchorColumn != empty.m_nAnchorColumn || grid.m_nAnchorRow != empty.m_nAnchorRow ||
+          grid.m_nShape != empty.m_nShape || grid.m_nBlock != empty.m_nBlock || (grid.m_nFlags & ~SLIDING_TARGET)) {
+        return false;
+      }
+      continue;
+    }
+    if (grid.m_nBlock < 0 || (grid.m_nFlags & ~kCellFlags)) return false;
+    ++filled;
+    if (moved[static_cast<u16>(grid.m_nBlock)] < 0) moved[static_cast<u16>(grid.m_nBlock)] = static_cast<i32>(i);
+  }
+  // Each layout cell is found moved alike with its block; then no other grid cell is filled.
+  size_t blockCells = 0;
+  const i32 columns = m_nColumns;
+  for (size_t i = 0; i < m_aLayout.size(); ++i) {
+    const SlidingCell& layout = m_aLayout[i];
+    if (layout.IsEmpty()) continue;
+    ++blockCells;
+    const i32 from = first[static_cast<u16>(layout.m_nBlock)], to = moved[static_cast<u16>(layout.m_nBlock)];
+    if (to < 0) return false;
+    const i32 dx = to % columns - from % columns, dy = to / columns - from / columns;
+    const u8 moves = m_aShapes[layout.m_nShape].m_nMoveFlags;
+    if ((dx != 0 && !(moves & SLIDING_MOVE_X)) || (dy != 0 && !(moves & SLIDING_MOVE_Y))) return false;
+    const SlidingCell* grid = GridCell(static_cast<i32>(i) % columns + dx, static_cast<i32>(i) / columns + dy);
+    if (!grid || grid->m_nImage != layout.m_nImage || grid->m_nShape != layout.m_nShape ||
+        grid->m_nBlock != layout.m_nBlock || (grid->m_nFlags & SLIDING_KEY) != (layout.m_nFlags & SLIDING_KEY) ||
+        grid->m_nAnchorColumn != layout.m_nAnchorColumn + dx || grid->m_nAnchorRow != layout.m_nAnchorRow + dy) {
+      return false;
+    }
+  }
+  return filled == blockCells;
 }

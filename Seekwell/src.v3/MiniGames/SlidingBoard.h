@@ -11,6 +11,8 @@
 
 #include "OrvaneUtils/Types.h"
 
+class CUtilsStreamChunk;
+
 // Cell flags.
 constexpr u16 SLIDING_TARGET = 0x4000;  // read in the layout: the key block must cover it
 constexpr u16 SLIDING_KEY = 0x8000;     // read in the grid: a cell of the key block
@@ -97,6 +99,16 @@ class CSlidingBoard {
   // Every target cell of the layout holds a key-block cell in the grid (no targets: solved).
   bool IsSolved() const;
 
+  // ---- Saved state ----
+
+  // Writes the description (sizes, rows read, shapes, layout) and the grid when dealt.
+  bool SaveState(CUtilsStreamChunk* chunk) const;
+  // Reads what SaveState wrote and checks it: sizes and shapes within the script's limits, layout
+  // cells as the rows' texts make them, and a dealt grid only on a board that passes Validate
+  // against atlasImages, each of its blocks the layout's block moved whole along its axes. false
+  // (nothing changed) when refused.
+  bool LoadState(CUtilsStreamChunk* chunk, u32 atlasImages);
+
   u16 Columns() const { return m_nColumns; }
   u16 Rows() const { return m_nRows; }
   u16 RowsRead() const { return m_nRowsRead; }
@@ -110,4 +122,8 @@ class CSlidingBoard {
   std::vector<SlidingShape> m_aShapes;
   std::vector<SlidingCell> m_aLayout;  // columns x rows, row-major
   std::vector<SlidingCell> m_aGrid;    // empty before the first deal
+
+  // Whether the grid holds each block of the (validated) layout moved whole by one offset its
+  // shape's axes allow, with its anchor moved alike, and nothing else.
+  bool GridMatchesLayout() const;
 };

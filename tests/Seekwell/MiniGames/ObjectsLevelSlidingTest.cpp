@@ -1,5 +1,6 @@
 // The sliding blocks level: its board keys and checks, the drag of blocks under the pointer, the
 // end of the game told to a script that waits for it, and the tiles drawn where they are pressed.
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -296,13 +297,10 @@ TEST_F(SlidingTest, TheSolvingMoveTellsTheWaitingScriptAtOnce) {
   Frame(level);
   EXPECT_EQ(Global(level, "step"), 2u);
 
-  // The board and the play are not saved: the state is the level base's alone.
-  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
-  EXPECT_EQ(level->SaveStateEx(&tree, chunk), 0);
-  EXPECT_EQ(chunk->GetDataLength(), 5u);
+  // The solved board is saved as it stands.
+  auto* copy = MakeSliding();
+  ASSERT_EQ(LoadObjectFile(copy, SavedObjectFile(level)), 0);
+  EXPECT_EQ(copy->m_bExiting, 1);
 
   // A new deal clears the exiting flag.
   EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
@@ -342,6 +340,141 @@ struct Tile {
   f32 x, y;
   bool operator==(const Tile& o) const { return image == o.image && x == o.x && y == o.y; }
 };
+
+// The board's part of a saved level of kPuzzle: the flags, item and atlas (10 bytes), the sizes
+// and shape count (8), two shapes of two offsets (2 x 11), 16 layout cells (8 bytes each), the
+// dealt flag, 16 grid cells (12 bytes each). It ends the object chunk's data.
+constexpr size_t kPuzzleBoardBytes = 10 + 8 + 22 + 16 * 8 + 1 + 16 * 12;
+constexpr size_t kLayoutAt = 40, kDealtAt = kLayoutAt + 16 * 8, kGridAt = kDealtAt + 1;
+
+size_t BoardAt(const std::vector<u8>& file) {
+  u32 dataLength = 0;
+  std::memcpy(&dataLength, file.data() + 16, 4);
+  return UTILS_CHUNK_HEADER_SIZE + dataLength - kPuzzleBoardBytes;
+}
+std::vector<u8> BoardBytes(const std::vector<u8>& file) {
+  const size_t at = BoardAt(file);
+  const auto first = file.begin() + static_cast<long>(at);
+  return std::vector<u8>(first, first + static_cast<long>(kPuzzleBoardBytes));
+}
+
+// A grid cell's bytes: anchor, image, shape, block, marks.
+std::vector<u8> GridCellBytes(u16 anchorColumn, u16 anchorRow, i16 image, u16 shape, i16 block, u16 flags) {
+  std::vector<u8> bytes(12);
+  const u16 words[6] = {anchorColumn, anchorRow, static_cast<u16>(image), shape, static_cast<u16>(block), flags};
+  std::memcpy(bytes.data(), words, 12);
+  return bytes;
+}
+
+// A level that saves as the game did before the board was kept: the level base's state alone.
+struct BaseStateOnly : CObjectsLevelSliding {
+  using CObjectsLevelSliding::CObjectsLevelSliding;
+  i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override {
+    return CObjectsLevel::SaveStateEx(tree, chunk);
+  }
+};
+
+TEST_F(SlidingTest, AGameSavedMidWayLoadsIntoAFreshLevelThatDrawsAndPlaysOn) {
+  auto* level = MakeSliding();
+  Deal(level);
+  Press(level, 2, 0, {{0, 100}});  // B down two cells
+  Release(level);
+  Press(level, 0, 1, {{60, 0}});  // the key one cell right
+  Release(level);
+  Press(level, 1, 1, {{10, 0}});  // a drag in progress is not kept
+  const std::vector<u8> file = SavedObjectFile(level);
+  Release(level);
+  ASSERT_EQ(level->m_Board.GridCell(1, 1)->m_nAnchorColumn, 1u);
+
+  auto* copy = MakeSliding();
+  copy->m_nPressedColumn = copy->m_nDragCellX = 3;
+  ASSERT_EQ(LoadObjectFile(copy, file), 0);
+  EXPECT_EQ(SavedObjectFile(copy), file);
+  EXPECT_EQ(copy->m_nPressedColumn, -1);
+  EXPECT_EQ(copy->m_nDragCellX, -1);
+  ASSERT_EQ(copy->CheckParameters(), 0);
+  const auto tiles = [&](CObjectsLevelSliding* l) {
+    Frame(l);
+    std::vector<Tile> out;
+    for (const DrawRecordNULL& r : engine->Device()->drawLog) {
+      if (r.pObject == l->m_Pieces.m_pMesh) out.push_back({r.nEntry, r.matWorld[12], r.matWorld[13]});
+    }
+    return out;
+  };
+  const std::vector<Tile> drawn = tiles(level);
+  EXPECT_EQ(drawn.size(), 4u);
+  EXPECT_EQ(tiles(copy), drawn);
+  // The loaded board plays on: the key's last cell right solves it.
+  Press(copy, 2, 1, {{60, 0}});
+  Release(copy);
+  EXPECT_EQ(copy->m_Board.GridCell(3, 1)->m_nImage, 1);
+  EXPECT_EQ(copy->m_bExiting, 1);
+
+  // A save written when only the level base's state was kept loads as before: the board stays
+  // the one the script describes.
+  auto* before = MakeLevel<BaseStateOnly>(static_cast<u32>(levelObjects.size()), Room());
+  ASSERT_EQ(before->LoadReleaseModel(0), 0);
+  Deal(before);
+  ASSERT_EQ(Call(before, &CObjectsBase::_waitForEvent, {"finished"}), SCRIPT_SUSPEND);
+  auto* resumed = MakeSliding();
+  ASSERT_EQ(LoadObjectFile(resumed, SavedObjectFile(before)), 0);
+  EXPECT_EQ(resumed->m_bFinishedWaiter, 1);
+  EXPECT_FALSE(resumed->m_Board.HasGrid());
+  EXPECT_EQ(resumed->m_nBoardElement, -1);
+}
+
+TEST_F(SlidingTest, ADamagedSavedBoardIsRefusedWithoutChange) {
+  auto* level = MakeSliding();
+  Deal(level);
+  Press(level, 2, 0, {{0, 100}});  // B down two cells: rows 2 and 3
+  Release(level);
+  const std::vector<u8> file = SavedObjectFile(level);
+  ASSERT_EQ(file[BoardAt(file) + 10], 4u);  // the grid's columns
+  ASSERT_EQ(file[BoardAt(file) + kDealtAt], 1u);
+  using Patch = std::pair<size_t, std::vector<u8>>;  // at, from the board's first byte
+  const auto cell = [](size_t i) { return kGridAt + 12 * i; };
+  struct Case {
+    const char* what;
+    std::vector<Patch> patches;
+  } cases[] = {
+      {"finished 2", {{0, {2}}}},
+      {"board item beyond the items", {{2, {9, 0, 0, 0}}}},
+      {"atlas of 65 columns", {{6, {65, 0}}}},
+      {"atlas rows without columns", {{6, {0, 0}}}},
+      {"grid of 65 columns", {{10, {65, 0}}}},
+      {"rows read above the rows", {{14, {5, 0}}}},
+      {"a shape count above the limit", {{16, {0xFF, 0xFF}}}},
+      {"a move flag of 4", {{18, {4}}}},
+      {"a shape of no offset", {{19, {0, 0}}}},
+      {"an offset twice", {{25, {0, 0}}}},
+      {"an offset beyond the grid's reach", {{25, {64, 0}}}},
+      {"a key mark on an empty cell", {{kLayoutAt + 6, {0, 0x80}}}},
+      {"an image beyond the atlas", {{kLayoutAt + 8 * 4, {99, 0}}}},
+      {"a block cell apart from its shape", {{kLayoutAt + 8 * 4 + 4, {3, 0}}}},
+      {"dealt 2", {{kDealtAt, {2}}}},
+      {"a grid cell of another image", {{cell(5) + 4, {7, 0}}}},
+      {"an anchor left behind", {{cell(14) + 2, {0, 0}}}},
+      {"a cell filled outside the blocks", {{cell(0), GridCellBytes(0, 0, 0, 0, 5, 0)}}},
+      {"a block moved across its axis",
+       {{cell(4), GridCellBytes(0xFFFF, 0xFFFF, -1, 0xFFFF, -1, 0)},
+        {cell(5), GridCellBytes(0xFFFF, 0xFFFF, -1, 0xFFFF, -1, 0)},
+        {cell(8), GridCellBytes(0, 2, 0, 0, 1, SLIDING_KEY)},
+        {cell(9), GridCellBytes(0, 2, 1, 0, 1, SLIDING_KEY)}}},
+  };
+  auto* target = MakeSliding();
+  Deal(target);
+  const std::vector<u8> before = BoardBytes(SavedObjectFile(target));
+  for (const Case& c : cases) {
+    std::vector<u8> damaged = file;
+    for (const auto& [at, bytes] : c.patches) {
+      std::copy(bytes.begin(), bytes.end(), damaged.begin() + static_cast<long>(BoardAt(file) + at));
+    }
+    EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED) << c.what;
+    EXPECT_EQ(BoardBytes(SavedObjectFile(target)), before) << c.what;
+  }
+  EXPECT_EQ(LoadObjectFile(target, file), 0);
+  EXPECT_NE(BoardBytes(SavedObjectFile(target)), before);
+}
 
 TEST_F(SlidingTest, TilesAreDrawnWhereTheyArePressedWhereverTheBoardStands) {
   auto* level = MakeSliding(Room(300.0f, 200.0f));
