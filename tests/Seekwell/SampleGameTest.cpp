@@ -461,10 +461,17 @@ struct Room {
   u32 type;
   u32 items;  // drawn items: the background, the things lying about and the door
   u32 list;   // draws of the list along the bottom: its bar, its buttons, two names of two sheets each
-  const char* picture;
+  const char* picture;     // the room's name, for its picture under artifacts/
+  const char* background;  // the painted background it stands in
 };
+// The puzzle rooms stand in the games nook: the background, the puzzle drawn piece by piece (9 and
+// 16 cells, 64 gems on their panel with the score in two sheets of the charset font, 6 block
+// tiles on their tray) and the door.
 constexpr Room kRooms[] = {
-    {1, 519, 5, 0, "pantry"}, {2, 518, 4, 0, "nook"}, {3, 515, 4, 0, "attic"}, {4, 513, 5, 7, "cellar"}};
+    {1, 519, 5, 0, "pantry", "pantry"},         {2, 518, 4, 0, "nook", "nook"},
+    {3, 515, 4, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
+    {12, 514, 18, 0, "harbour", "nook"},        {13, 517, 69, 0, "gemroom", "nook"},
+    {14, 516, 9, 0, "blockroom", "nook"},      {4, 513, 5, 7, "cellar", "cellar"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -542,7 +549,7 @@ void ExpectRoomPictures(const std::string& artifacts) {
     ASSERT_TRUE(EncodePNG(frame, PngOptions{}, &png));
     EXPECT_TRUE(WriteFileBytes(artifacts + "/room_" + room.picture + ".png", png));
     DrawnImage painted;
-    ASSERT_TRUE(PaintScenePicture(room.picture, 512, 384, &painted));
+    ASSERT_TRUE(PaintScenePicture(room.background, 512, 384, &painted));
     const u8* shown = frame.At(frame.width / 2, frame.height / 8);
     const u8* expected = painted.At(256, 48);
     for (u32 c = 0; c < 3; ++c) {
@@ -1239,7 +1246,8 @@ TEST_F(SampleGame, WalksThroughTheDoorsBackToTheStudyInTheSecondChapter) {
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kWalkFrames) << "after " << g_run.frames << " frames";
   EXPECT_FALSE(g_play.moments["door open"]["door_open"].hidden);
-  const std::vector<std::pair<i32, u32>> expected = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
+  const std::vector<std::pair<i32, u32>> expected = {{0, 0},  {1, 0},  {2, 0},  {3, 0}, {11, 0},
+                                                     {12, 0}, {13, 0}, {14, 0}, {4, 0}, {0, 1}};
   EXPECT_EQ(g_walk.seen, expected);
 }
 
