@@ -461,10 +461,17 @@ struct Room {
   u32 type;
   u32 items;  // drawn items: the background, the things lying about and the door
   u32 list;   // draws of the list along the bottom: its bar, its buttons, two names of two sheets each
-  const char* picture;
+  const char* picture;     // the room's name, for its picture under artifacts/
+  const char* background;  // the painted background it stands in
 };
+// The puzzle rooms stand in the games nook: the background, the puzzle drawn piece by piece (9 and
+// 16 cells, 64 gems on their panel with the score in two sheets of the charset font, 6 block
+// tiles on their tray) and the door.
 constexpr Room kRooms[] = {
-    {1, 519, 5, 0, "pantry"}, {2, 518, 4, 0, "nook"}, {3, 515, 4, 0, "attic"}, {4, 513, 5, 7, "cellar"}};
+    {1, 519, 5, 0, "pantry", "pantry"},         {2, 518, 4, 0, "nook", "nook"},
+    {3, 515, 4, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
+    {12, 514, 18, 0, "harbour", "nook"},        {13, 517, 69, 0, "gemroom", "nook"},
+    {14, 516, 9, 0, "blockroom", "nook"},      {4, 513, 5, 7, "cellar", "cellar"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -542,7 +549,7 @@ void ExpectRoomPictures(const std::string& artifacts) {
     ASSERT_TRUE(EncodePNG(frame, PngOptions{}, &png));
     EXPECT_TRUE(WriteFileBytes(artifacts + "/room_" + room.picture + ".png", png));
     DrawnImage painted;
-    ASSERT_TRUE(PaintScenePicture(room.picture, 512, 384, &painted));
+    ASSERT_TRUE(PaintScenePicture(room.background, 512, 384, &painted));
     const u8* shown = frame.At(frame.width / 2, frame.height / 8);
     const u8* expected = painted.At(256, 48);
     for (u32 c = 0; c < 3; ++c) {
@@ -577,8 +584,13 @@ DoorWalk g_walk;
 
 constexpr int kFirstDoor = kPlayFrames + 5;
 constexpr int kDoorFrames = 60;  // scene frames spent in each room
-constexpr int kDoors = 5;
+constexpr int kPuzzleRooms = 4;  // between the attic and the cellar
+constexpr int kDoors = 5 + kPuzzleRooms;
 constexpr int kWalkFrames = kFirstDoor + kDoors * kDoorFrames + 2;
+// The cellar is entered through the last puzzle room's door, the second chapter through the
+// cellar's.
+constexpr int kCellarEntered = kFirstDoor + (3 + kPuzzleRooms) * kDoorFrames;
+constexpr int kSecondChapter = kCellarEntered + kDoorFrames;
 
 void WalkThroughDoors(CSeekwellWorld* world, int frame) {
   if (frame <= kPlayFrames) PlayStudy(world, frame);
@@ -752,13 +764,14 @@ Bytes SaveNow(CSeekwellWorld* world) {
 // appearing letter by letter, the drawer opening (an eased move) with the narrator's line and
 // the message naming the key, the key fading in, the lamp's timer waiting, the message closed
 // by its button, the key refused and sliding back, the toolbox window opening, open and
-// closing, the door opening, the rooms behind the doors,
-// the cellar with its flashlight lit, the penalty under way; in the second chapter's study the
-// search: names ticked off and fading out, the next ones fading in, a group half found, the list
-// done and its script resumed, the owner's last words, a coin dropped from the inventory into the
+// closing, the door opening, the rooms behind the doors, the puzzle rooms dealt, the cellar
+// with its flashlight lit, the penalty under way; in the second chapter's study the search:
+// names ticked off and fading out, the next ones fading in, a group half found, the list done
+// and its script resumed, the owner's last words, a coin dropped from the inventory into the
 // chest. The flashlight's spot (it follows the pointer held down), the penalty's overlay and
-// count and the particles (the sparkles and points of each find) are not part of a saved game:
-// there only the state is compared. Nor is a press under way: no save is taken while the key or
+// count, the particles (the sparkles and points of each find) and the boards of the gem and
+// block rooms (dealt anew at each entry) are not part of a saved game: there only the state is
+// compared. Nor is a press under way: no save is taken while the key or
 // a coin is dragged. The resumed game's first frame shows the saved one, but in the cellar (the spot lies
 // where the new run's pointer is, until the pointer moves) and for the key just refused (its
 // slide-back offset, set by the drop manager's update, reaches its matrix only with the objects'
@@ -768,19 +781,32 @@ struct SavedFrame {
   bool draws;  // the next frame's draws are compared
   bool first;  // and the first frame's with the saved one
 };
+constexpr int kPuzzlesEntered = kFirstDoor + 3 * kDoorFrames;  // the lighthouse room, the first
+constexpr int kSearchSaves = kSecondChapter + 215;              // the search's start
 constexpr SavedFrame kSavedFrames[] = {
     {1, true, true},     {2, true, true},     {6, true, true},     {12, true, true},    {17, true, true},
     {25, true, true},    {60, true, true},    {90, true, true},    {118, true, false},  {121, true, true},
     {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
-    {275, true, true},   {310, true, true},   {370, true, true},   {430, true, false},  {434, false, false},
-    {437, false, false}, {445, false, false}, {470, false, false}, {490, true, true},   {497, false, false},
-    {501, false, false}, {503, false, false}, {520, false, false}, {101, true, true},   {127, true, true},
-    {132, true, true},   {141, true, true},   {707, false, false}, {713, false, false}, {730, false, false},
-    {749, false, false}, {793, false, false}, {811, false, false}, {836, false, false}, {840, false, false},
-    {885, true, true},   {899, true, true},   {905, true, true}};
-constexpr int kCellarLight = kFirstDoor + 3 * kDoorFrames + kCellarClick;
-constexpr int kFloorClicks[] = {kFirstDoor + 4 * kDoorFrames + 10, kFirstDoor + 4 * kDoorFrames + 12,
-                                kFirstDoor + 4 * kDoorFrames + 14};
+    {275, true, true},   {310, true, true},   {370, true, true},   {101, true, true},   {127, true, true},
+    {132, true, true},   {141, true, true},
+    // The puzzle rooms: the switch and jigsaw grids dealt (their cells are saved), the gems
+    // falling in and the blocks (boards that are dealt anew and not saved: only the state).
+    {kPuzzlesEntered + 8, true, true}, {kPuzzlesEntered + 30, true, true},
+    {kPuzzlesEntered + kDoorFrames + 8, true, true}, {kPuzzlesEntered + kDoorFrames + 30, true, true},
+    {kPuzzlesEntered + 2 * kDoorFrames + 8, false, false}, {kPuzzlesEntered + 2 * kDoorFrames + 30, false, false},
+    {kPuzzlesEntered + 3 * kDoorFrames + 8, false, false},
+    // The cellar, the second chapter's study and its penalty.
+    {kCellarEntered + 5, true, false}, {kCellarEntered + 9, false, false}, {kCellarEntered + 12, false, false},
+    {kCellarEntered + 20, false, false}, {kCellarEntered + 45, false, false}, {kSecondChapter + 5, true, true},
+    {kSecondChapter + 12, false, false}, {kSecondChapter + 16, false, false}, {kSecondChapter + 18, false, false},
+    {kSecondChapter + 35, false, false},
+    // The search.
+    {kSearchSaves + 7, false, false}, {kSearchSaves + 13, false, false}, {kSearchSaves + 30, false, false},
+    {kSearchSaves + 49, false, false}, {kSearchSaves + 93, false, false}, {kSearchSaves + 111, false, false},
+    {kSearchSaves + 136, false, false}, {kSearchSaves + 140, false, false}, {kSearchSaves + 185, true, true},
+    {kSearchSaves + 199, true, true}, {kSearchSaves + 205, true, true}};
+constexpr int kCellarLight = kCellarEntered + kCellarClick;
+constexpr int kFloorClicks[] = {kSecondChapter + 10, kSecondChapter + 12, kSecondChapter + 14};
 
 // The study's words and windows, played between the puzzle's steps: the message naming the key
 // is closed by its button, then the chest opens the toolbox window and its button closes it.
@@ -810,11 +836,11 @@ void PlayTheStudysWords(CSeekwellWorld* world, int frame) {
 // brings the next in as a found one fades out), the three coins go to the inventory, the owner's
 // last words are closed, and a coin is dragged from the inventory into the chest.
 
-constexpr int kSearchStart = 700;  // the welcome is closed and the list starts
-constexpr int kSearchEvery = 6;    // a find is tried every so many frames
-constexpr int kSearchEnd = 860;
-constexpr int kCloseAllFound = 880;
-constexpr int kDragCoin = 890;
+constexpr int kSearchStart = kSearchSaves;  // the welcome is closed and the list starts
+constexpr int kSearchEvery = 6;                     // a find is tried every so many frames
+constexpr int kSearchEnd = kSearchStart + 160;
+constexpr int kCloseAllFound = kSearchStart + 180;
+constexpr int kDragCoin = kSearchStart + 190;
 constexpr int kSearchFrames = kDragCoin + kDragSteps + 20;
 constexpr int kRoundTripFrames = kSearchFrames;
 
@@ -1220,7 +1246,8 @@ TEST_F(SampleGame, WalksThroughTheDoorsBackToTheStudyInTheSecondChapter) {
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kWalkFrames) << "after " << g_run.frames << " frames";
   EXPECT_FALSE(g_play.moments["door open"]["door_open"].hidden);
-  const std::vector<std::pair<i32, u32>> expected = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
+  const std::vector<std::pair<i32, u32>> expected = {{0, 0},  {1, 0},  {2, 0},  {3, 0}, {11, 0},
+                                                     {12, 0}, {13, 0}, {14, 0}, {4, 0}, {0, 1}};
   EXPECT_EQ(g_walk.seen, expected);
 }
 
@@ -1377,7 +1404,8 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kRoundTripFrames);
   // The play went where it should: through every door, back to the study's second chapter.
-  const std::vector<std::pair<i32, u32>> walked = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}};
+  const std::vector<std::pair<i32, u32>> walked = {{0, 0},  {1, 0},  {2, 0},  {3, 0}, {11, 0},
+                                                   {12, 0}, {13, 0}, {14, 0}, {4, 0}, {0, 1}};
   ASSERT_EQ(g_walk.seen, walked);
   // And the search in the study of the second chapter: four things and three coins found, the
   // score full, the list done and the script gone on to the owner's last words; the coins held
@@ -1396,15 +1424,15 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
       if (shown.*what && IsSavedFrame(frame)) frames.insert(frame);
     return frames;
   };
-  // (The welcome opens again with the second chapter, at frame 490, and the owner's last words once
-  // its list is done and no fade runs any more, by frame 840: the coins' fading follows the game's
+  // (The welcome opens again with the second chapter, and the owner's last words once its list
+  // is done and no fade runs any more, by 140 frames into the search: the coins' fading follows the game's
   // time, which a loaded machine makes pass in fewer frames; the narrator and the message
   // come once the drawer is open and the key has faded in; the narrator's line goes on into the
   // rooms.)
   std::set<int> revealing = savedWith(&Shown::revealing);
-  EXPECT_TRUE(revealing.count(840));
-  revealing.erase(revealing.lower_bound(800), revealing.end());
-  EXPECT_EQ(revealing, (std::set<int>{1, 2, 490}));
+  EXPECT_TRUE(revealing.count(kSearchStart + 140));
+  revealing.erase(revealing.lower_bound(kSearchStart + 100), revealing.end());
+  EXPECT_EQ(revealing, (std::set<int>{1, 2, kSecondChapter + 5}));
   EXPECT_EQ(savedWith(&Shown::message), (std::set<int>{90}));
   EXPECT_EQ(savedWith(&Shown::toolbox), (std::set<int>{127, 132, 135}));
   const std::set<int> narrated = savedWith(&Shown::narrator);

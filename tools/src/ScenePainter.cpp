@@ -1779,6 +1779,22 @@ DrawnImage PaintGems(u32 width, u32 height) {
 
 // The sliding blocks' tiles on a 4 x 2 atlas: light and dark oak blocks, the red key block,
 // and an empty inlaid floor cell; the lower row the same with a brass target ring.
+// The tray the blocks lie in: five by four inlaid cells in a dark frame, a brass ring on the
+// cell the key block must reach (the right edge of the second row).
+DrawnImage PaintSlidingTray(u32 width, u32 height) {
+  Canvas k(width, height, 400.0f, 320.0f);
+  k.Fill([](float x, float y) {
+    const float dx = std::fmod(x, 80.0f), dy = std::fmod(y, 80.0f);
+    const float seam = std::min({dx, 80.0f - dx, dy, 80.0f - dy});
+    return Scale(Oak(x * 2.0f, y * 0.5f, 613, 0.2f), 0.45f * (0.75f + 0.25f * Smooth(0.0f, 3.0f, seam)));
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.6f);
+    return std::abs(Circle(x, y, 360.0f, 120.0f, 26.0f)) - 4.0f;
+  });
+  return k.Image(3);
+}
+
 DrawnImage PaintSlidingTiles(u32 width, u32 height) {
   Canvas k(width, height, 256.0f, 128.0f);
   k.Fill([](float x, float y) { return Scale(Oak(x * 2.0f, y * 0.5f, 613, 0.2f), 0.45f); });  // the floor
@@ -1815,7 +1831,8 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "button_next", "button_prev", "button_close", "label",
                                                              "toolbox", "chest", "star", "pulse", "extra", "toolbar",
                                                              "inventory_bar", "check", "score_plate", "coin",
-                                                             "switch_picture", "jigsaw_picture", "gems", "sliding_tiles"};
+                                                             "switch_picture", "jigsaw_picture", "gems", "sliding_tiles",
+                                                             "sliding_tray"};
   return kinds;
 }
 
@@ -1838,6 +1855,7 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"check", PaintCheckMark},
       {"score_plate", PaintScorePlate}, {"coin", PaintCoin}, {"switch_picture", PaintSwitchPicture},
       {"jigsaw_picture", PaintJigsawPicture}, {"gems", PaintGems}, {"sliding_tiles", PaintSlidingTiles},
+      {"sliding_tray", PaintSlidingTray},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

@@ -203,7 +203,7 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   f32 m_fDragX = 0.0f, m_fDragY = 0.0f;
   f32 m_vLastPoint[3] = {0, 0, 0};
   std::vector<Match3ScorePopup> m_popups;
-  f32 m_vScoreAnchor[3] = {0, 0, 0};
+  f32 m_vScoreAnchor[3] = {0, 0, 0};  // where the score text stands: over the board, once measured
 
  private:
   i32 Cell(i32 column, i32 row) const { return row * static_cast<i32>(m_nCellColumns) + column; }

@@ -787,6 +787,13 @@ TEST_F(Match3Test, TheScoreAndItsPopupsAreDrawnInTheMainFont) {
   level->DrawElement(0);
   world.m_pFont = nullptr;
   ASSERT_EQ(font.drawn.size(), 3u);
+  // The score stands centred a text height above the board, where it and its popups show.
+  f32 board[4];
+  level->GetElementRect(0, -1, board);
+  EXPECT_FLOAT_EQ(level->m_vScoreAnchor[0], (board[0] + board[2]) * 0.5f);
+  EXPECT_LE(level->m_vScoreAnchor[1], board[1]);
+  EXPECT_FLOAT_EQ(font.drawn[0].x, level->m_vScoreAnchor[0]);
+  EXPECT_FLOAT_EQ(font.drawn[0].y, level->m_vScoreAnchor[1]);
   EXPECT_EQ(font.drawn[0].text, u"40/1000");
   EXPECT_EQ(font.drawn[0].flags, 3u);
   EXPECT_EQ(font.drawn[0].colour, 0xFF112233u);
@@ -795,7 +802,7 @@ TEST_F(Match3Test, TheScoreAndItsPopupsAreDrawnInTheMainFont) {
   EXPECT_EQ(font.drawn[1].text, u"+30");
   EXPECT_EQ(font.drawn[1].colour, 0x7F00FF00u);
   EXPECT_EQ(font.drawn[1].flags, 0x100u);
-  EXPECT_FLOAT_EQ(font.drawn[1].y, -12.0f - 0.5f * 12.0f * 0.5f);
+  EXPECT_FLOAT_EQ(font.drawn[1].y, level->m_vScoreAnchor[1] - 12.0f - 0.5f * 12.0f * 0.5f);
   EXPECT_EQ(font.drawn[1].width, 15.0f);
   EXPECT_EQ(font.drawn[2].text, u"-20");
   EXPECT_EQ(font.drawn[2].colour, 0x01FF0000u);
