@@ -41,8 +41,9 @@ class CObjectsLevel : public CObjectsBase {
   // The finished waiter (SaveFinishedWaiter).
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
   // The optional tail of a level's saved state: u8 whether a call waits for "finished" and u32
-  // that call's record. A level class with fields of its own writes and reads them first and
-  // this tail last; a state that ends before it has no call waiting.
+  // that call's record; a state that ends before it has no call waiting. The grids write their
+  // own fields first and this tail last; match-three and sliding blocks append theirs after it,
+  // so that a state written before they kept their boards still reads.
   i32 SaveFinishedWaiter(CUtilsStreamChunk* chunk);
   i32 LoadFinishedWaiter(CUtilsStreamChunk* chunk);
   // The script's calls stop: no call waits for "finished" any more.
