@@ -769,9 +769,8 @@ Bytes SaveNow(CSeekwellWorld* world) {
 // names ticked off and fading out, the next ones fading in, a group half found, the list done
 // and its script resumed, the owner's last words, a coin dropped from the inventory into the
 // chest. The flashlight's spot (it follows the pointer held down), the penalty's overlay and
-// count, the particles (the sparkles and points of each find) and the boards of the gem and
-// block rooms (dealt anew at each entry) are not part of a saved game: there only the state is
-// compared. Nor is a press under way: no save is taken while the key or
+// count and the particles (the sparkles and points of each find) are not part of a saved game:
+// there only the state is compared. Nor is a press under way: no save is taken while the key or
 // a coin is dragged. The resumed game's first frame shows the saved one, but in the cellar (the spot lies
 // where the new run's pointer is, until the pointer moves) and for the key just refused (its
 // slide-back offset, set by the drop manager's update, reaches its matrix only with the objects'
@@ -789,12 +788,12 @@ constexpr SavedFrame kSavedFrames[] = {
     {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
     {275, true, true},   {310, true, true},   {370, true, true},   {101, true, true},   {127, true, true},
     {132, true, true},   {141, true, true},
-    // The puzzle rooms: the switch and jigsaw grids dealt (their cells are saved), the gems
-    // falling in and the blocks (boards that are dealt anew and not saved: only the state).
+    // The puzzle rooms: the switch and jigsaw grids dealt, the gems falling in and settled, the
+    // blocks.
     {kPuzzlesEntered + 8, true, true}, {kPuzzlesEntered + 30, true, true},
     {kPuzzlesEntered + kDoorFrames + 8, true, true}, {kPuzzlesEntered + kDoorFrames + 30, true, true},
-    {kPuzzlesEntered + 2 * kDoorFrames + 8, false, false}, {kPuzzlesEntered + 2 * kDoorFrames + 30, false, false},
-    {kPuzzlesEntered + 3 * kDoorFrames + 8, false, false},
+    {kPuzzlesEntered + 2 * kDoorFrames + 8, true, true}, {kPuzzlesEntered + 2 * kDoorFrames + 30, true, true},
+    {kPuzzlesEntered + 3 * kDoorFrames + 8, true, true},
     // The cellar, the second chapter's study and its penalty.
     {kCellarEntered + 5, true, false}, {kCellarEntered + 9, false, false}, {kCellarEntered + 12, false, false},
     {kCellarEntered + 20, false, false}, {kCellarEntered + 45, false, false}, {kSecondChapter + 5, true, true},
