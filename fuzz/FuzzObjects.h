@@ -3,6 +3,7 @@
 // mode), made fresh for every input.
 #pragma once
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,6 +127,35 @@ inline i32 LoadObjectChunk(CObjectsBase* object, const u8* data, size_t size) {
   if (!chunk) return ERR_FAILED;
   const i32 result = object->LoadState(chunk);
   return result < 0 ? result : object->LoadElementsFromProfile(chunk);
+}
+
+// The class a seed is written for: SEEKWELL_FUZZ_SEED_CLASS, 0 without it.
+inline u32 SeedClass(u32 classes) {
+  const char* kind = std::getenv("SEEKWELL_FUZZ_SEED_CLASS");
+  return kind ? static_cast<u32>(std::atoi(kind)) % classes : 0;
+}
+
+// An input of the targets that pick a class by their first byte: that byte, then the object's chunk.
+inline std::vector<u8> ClassInput(u32 kind, CObjectsBase* object) {
+  std::vector<u8> input = {static_cast<u8>(kind)};
+  const std::vector<u8> saved = SaveObjectChunk(object);
+  input.insert(input.end(), saved.begin(), saved.end());
+  return input;
+}
+
+// The first byte picks the class, the rest is loaded into an object of it (made by
+// `make(shared, kind)`, with `items` blank items); whatever loads must save, load into a fresh
+// object and save again to the same bytes.
+template <class Make>
+void RoundTripClassInput(CSharedInfos* shared, const uint8_t* data, size_t size, u32 classes, u32 items, Make make) {
+  if (size < 1 || size > 1 << 20) return;
+  const u32 kind = data[0] % classes;
+  ObjectWithItems first(make(shared, kind), items);
+  if (LoadObjectChunk(first.object, data + 1, size - 1) != 0) return;
+  const std::vector<u8> saved = SaveObjectChunk(first.object);
+  ObjectWithItems second(make(shared, kind), items);
+  if (LoadObjectChunk(second.object, saved.data(), saved.size()) != 0) __builtin_trap();
+  if (SaveObjectChunk(second.object) != saved) __builtin_trap();
 }
 
 }  // namespace fuzz

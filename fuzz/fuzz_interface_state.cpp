@@ -33,15 +33,12 @@ CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
   }
 }
 
-struct Room : fuzz::ObjectWithItems {
-  Room(CSharedInfos* shared, u32 kind) : fuzz::ObjectWithItems(Make(shared, kind), kItems) {}
-};
 
 // A state of each class as the game leaves it in play: buttons and box set, an item held three
 // times, a score record, a close button, a list of two names (one of them a group of two, the
 // other found) on one page.
 std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
-  Room room(shared, kind);
+  fuzz::ObjectWithItems room(Make(shared, kind), kItems);
   CObjectsBase* o = room.object;
   if (auto* toolbar = dynamic_cast<CObjectsInterfaceToolbar*>(o)) {
     toolbar->m_nPrevButton = 0, toolbar->m_nNextButton = 1, toolbar->m_nBoundingBox = 3;
@@ -81,10 +78,7 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
     list->m_records.resize(2);
     list->m_records[1] = std::move(record);
   }
-  std::vector<u8> input = {static_cast<u8>(kind)};
-  const std::vector<u8> saved = fuzz::SaveObjectChunk(o);
-  input.insert(input.end(), saved.begin(), saved.end());
-  return input;
+  return fuzz::ClassInput(kind, o);
 }
 
 }  // namespace
@@ -92,17 +86,9 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::ObjectsHeadless* headless = [] {
     auto* h = new fuzz::ObjectsHeadless();
-    const char* kind = std::getenv("SEEKWELL_FUZZ_SEED_CLASS");
-    fuzz::WriteSeed(Seed(h->s, kind ? static_cast<u32>(std::atoi(kind)) % kClasses : 0));
+    fuzz::WriteSeed(Seed(h->s, fuzz::SeedClass(kClasses)));
     return h;
   }();
-  if (size < 1 || size > 1 << 20) return 0;
-  const u32 kind = data[0] % kClasses;
-  Room first(headless->s, kind);
-  if (fuzz::LoadObjectChunk(first.object, data + 1, size - 1) != 0) return 0;
-  const std::vector<u8> saved = fuzz::SaveObjectChunk(first.object);
-  Room second(headless->s, kind);
-  if (fuzz::LoadObjectChunk(second.object, saved.data(), saved.size()) != 0) __builtin_trap();
-  if (fuzz::SaveObjectChunk(second.object) != saved) __builtin_trap();
+  fuzz::RoundTripClassInput(headless->s, data, size, kClasses, kItems, Make);
   return 0;
 }

@@ -107,17 +107,12 @@ const PuzzleClass kClasses[] = {
 };
 constexpr u32 kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 
-struct Room : fuzz::ObjectWithItems {
-  Room(CSharedInfos* shared, u32 kind) : fuzz::ObjectWithItems(kClasses[kind].make(shared), kItems) {}
-};
+CObjectsBase* Make(CSharedInfos* shared, u32 kind) { return kClasses[kind].make(shared); }
 
 std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
-  Room room(shared, kind);
+  fuzz::ObjectWithItems room(Make(shared, kind), kItems);
   kClasses[kind].inPlay(room.object);
-  std::vector<u8> input = {static_cast<u8>(kind)};
-  const std::vector<u8> saved = fuzz::SaveObjectChunk(room.object);
-  input.insert(input.end(), saved.begin(), saved.end());
-  return input;
+  return fuzz::ClassInput(kind, room.object);
 }
 
 }  // namespace
@@ -125,17 +120,9 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::ObjectsHeadless* headless = [] {
     auto* h = new fuzz::ObjectsHeadless();
-    const char* kind = std::getenv("SEEKWELL_FUZZ_SEED_CLASS");
-    fuzz::WriteSeed(Seed(h->s, kind ? static_cast<u32>(std::atoi(kind)) % kClassCount : 0));
+    fuzz::WriteSeed(Seed(h->s, fuzz::SeedClass(kClassCount)));
     return h;
   }();
-  if (size < 1 || size > 1 << 20) return 0;
-  const u32 kind = data[0] % kClassCount;
-  Room first(headless->s, kind);
-  if (fuzz::LoadObjectChunk(first.object, data + 1, size - 1) != 0) return 0;
-  const std::vector<u8> saved = fuzz::SaveObjectChunk(first.object);
-  Room second(headless->s, kind);
-  if (fuzz::LoadObjectChunk(second.object, saved.data(), saved.size()) != 0) __builtin_trap();
-  if (fuzz::SaveObjectChunk(second.object) != saved) __builtin_trap();
+  fuzz::RoundTripClassInput(headless->s, data, size, kClassCount, kItems, Make);
   return 0;
 }

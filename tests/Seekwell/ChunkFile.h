@@ -48,25 +48,38 @@ std::vector<u8> SavedState(Manager& manager, u32 id) {
 
 // A game object's state as the profile holds it: the whole file of its chunk 20000, headers
 // included; and an object loaded back from such a file (ERR_FAILED when it holds no chunk).
-template <class Object>
-std::vector<u8> SavedObjectFile(Object* object) {
+// The whole file of one chunk 20000 that `write` fills, and such a file handed to `read`
+// (ERR_FAILED when it holds no chunk).
+template <class Write>
+std::vector<u8> WrittenObjectChunk(Write write) {
   CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   {
     CUtilsStreamChunkTree tree(&stream, nullptr);
-    EXPECT_EQ(object->SaveState(&tree, tree.CreateChunk(20000, nullptr)), 0);
+    EXPECT_EQ(write(&tree, tree.CreateChunk(20000, nullptr)), 0);
     EXPECT_TRUE(tree.Write());
   }
   return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
 }
 
-template <class Object>
-i32 LoadObjectFile(Object* object, const std::vector<u8>& file) {
+template <class Read>
+i32 ReadObjectChunk(const std::vector<u8>& file, Read read) {
   CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   stream.Write(file.data(), 1, static_cast<u32>(file.size()));
   stream.Rewind();
   CUtilsStreamChunkTree tree(&stream, nullptr);
   CUtilsStreamChunk* chunk = tree.ReadFirst();
-  return chunk ? object->LoadState(chunk) : ERR_FAILED;
+  return chunk ? read(chunk) : ERR_FAILED;
+}
+
+template <class Object>
+std::vector<u8> SavedObjectFile(Object* object) {
+  return WrittenObjectChunk(
+      [object](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) { return object->SaveState(tree, chunk); });
+}
+
+template <class Object>
+i32 LoadObjectFile(Object* object, const std::vector<u8>& file) {
+  return ReadObjectChunk(file, [object](CUtilsStreamChunk* chunk) { return object->LoadState(chunk); });
 }

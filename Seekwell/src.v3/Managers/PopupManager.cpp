@@ -168,13 +168,7 @@ i32 CPopupManager::Release() {
   m_pShownGroups = nullptr;
   m_nShownGroupCount = 0;
   m_nLabelGroup = -1;
-  UTILS_FREE(m_pImageCountdown);
-  UTILS_FREE(m_pImageOfElement);
-  UTILS_FREE(m_pImages);
-  m_pImageCountdown = nullptr;
-  m_pImageOfElement = nullptr;
-  m_pImages = nullptr;
-  m_nImageCount = m_nLabelElementCount = 0;
+  FreeLabelImages();
   UTILS_FREE(m_szNarrator);
   m_szNarrator = nullptr;
   UTILS_FREE(m_szMessage);
@@ -615,7 +609,7 @@ i32 CPopupManager::ReloadLabelGroupImages() {
   return 0;
 }
 
-i32 CPopupManager::IndexLabelImages() {
+void CPopupManager::FreeLabelImages() {
   UTILS_FREE(m_pImageCountdown);
   UTILS_FREE(m_pImageOfElement);
   UTILS_FREE(m_pImages);
@@ -623,6 +617,10 @@ i32 CPopupManager::IndexLabelImages() {
   m_pImageOfElement = nullptr;
   m_pImages = nullptr;
   m_nImageCount = m_nLabelElementCount = 0;
+}
+
+i32 CPopupManager::IndexLabelImages() {
+  FreeLabelImages();
   CObjectsBase* labels = LabelsObject();
   if (!labels || !labels->m_pMesh || !labels->m_pElements) return 0;
   const u32 count = labels->m_nElementCount;

@@ -153,6 +153,8 @@ class CPopupManager : public CWorldElement {
   i32 ReloadLabelGroupImages();
   // The picture bookkeeping of the labels interface object (called when its model loads).
   i32 IndexLabelImages();
+  // The label images' tables go; none indexed.
+  void FreeLabelImages();
   i32 AddCommand(const CommandHandle* handle);
 
   // ---- Layout (PopupManager_Layout.cpp) ----

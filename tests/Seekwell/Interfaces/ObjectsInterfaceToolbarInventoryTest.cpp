@@ -470,24 +470,13 @@ TEST_F(InventoryTest, WaitingFormsWaitForTheFades) {
 
 // The element chunks of the profile, as the profile writer makes them.
 std::vector<u8> SaveElements(CObjectsBase* object) {
-  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  {
-    CUtilsStreamChunkTree tree(&stream, nullptr);
-    EXPECT_EQ(object->SaveElementsToProfile(&tree, tree.CreateChunk(20000, nullptr)), 0);
-    EXPECT_TRUE(tree.Write());
-  }
-  return std::vector<u8>(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+  return WrittenObjectChunk([object](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
+    return object->SaveElementsToProfile(tree, chunk);
+  });
 }
 
 i32 LoadElements(CObjectsBase* object, const std::vector<u8>& file) {
-  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  stream.Write(file.data(), 1, static_cast<u32>(file.size()));
-  stream.Rewind();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  CUtilsStreamChunk* chunk = tree.ReadFirst();
-  return chunk ? object->LoadElementsFromProfile(chunk) : ERR_FAILED;
+  return ReadObjectChunk(file, [object](CUtilsStreamChunk* chunk) { return object->LoadElementsFromProfile(chunk); });
 }
 
 // A held item's place under the box comes back with its element state; a parent that is the
