@@ -470,18 +470,8 @@ i32 CPopupManager::ShowLabelItem(u32 objectIndex, u32 elementIndex) {
   if (labels == object && elementIndex < m_nLabelElementCount && m_pImageOfElement) {
     const i32 image = m_pImageOfElement[elementIndex];
     if (image >= 0 && static_cast<u32>(image) < m_nImageCount) {
-      m_pImageCountdown[elementIndex] = kImageSections;
-      LabelImage& record = m_pImages[image];
-      ++record.m_nUsers;
       C3DTexture* texture = object->m_pMesh ? object->m_pMesh->GetEntryTexture(element->m_nEntry, 0) : nullptr;
-      if (texture && !texture->HasImage() && texture->m_szName) {
-        CSeekwellWorld* world = GameWorld(m_pSharedInfos);
-        const u8 mode = world ? ResourceModeTextures(world->m_nAppFlags) : 0;
-        m_pSharedInfos->m_nTextureShift = m_pSharedInfos->m_pSharedInfosEx->m_nScreenTextureShift;
-        const i32 loaded = AutoLoadTexture(mode, texture, texture->m_szName, m_pSharedInfos);
-        m_pSharedInfos->m_nTextureShift = 0;
-        if (loaded < 0) return ERR_FAILED;
-      }
+      if (UseLabelImage(elementIndex, static_cast<u32>(image), texture) < 0) return ERR_FAILED;
     }
   }
   if (element->m_nAnimationCount && element->m_nCurrentAnimation < element->m_nAnimationCount) {
@@ -593,20 +583,22 @@ i32 CPopupManager::ReloadLabelGroupImages() {
       if (object != LabelsObject() || member.m_nElement >= m_nLabelElementCount || !m_pImageOfElement) continue;
       const i32 image = m_pImageOfElement[member.m_nElement];
       if (image < 0 || static_cast<u32>(image) >= m_nImageCount) continue;
-      m_pImageCountdown[member.m_nElement] = kImageSections;
-      ++m_pImages[image].m_nUsers;
-      C3DTexture* texture = m_pImages[image].m_pTexture;
-      if (texture && !texture->HasImage() && texture->m_szName) {
-        CSeekwellWorld* world = GameWorld(m_pSharedInfos);
-        const u8 mode = world ? ResourceModeTextures(world->m_nAppFlags) : 0;
-        m_pSharedInfos->m_nTextureShift = m_pSharedInfos->m_pSharedInfosEx->m_nScreenTextureShift;
-        const i32 loaded = AutoLoadTexture(mode, texture, texture->m_szName, m_pSharedInfos);
-        m_pSharedInfos->m_nTextureShift = 0;
-        if (loaded < 0) return ERR_FAILED;
-      }
+      if (UseLabelImage(member.m_nElement, static_cast<u32>(image), m_pImages[image].m_pTexture) < 0) return ERR_FAILED;
     }
   }
   return 0;
+}
+
+i32 CPopupManager::UseLabelImage(u32 element, u32 image, C3DTexture* texture) {
+  m_pImageCountdown[element] = kImageSections;
+  ++m_pImages[image].m_nUsers;
+  if (!texture || texture->HasImage() || !texture->m_szName) return 0;
+  CSeekwellWorld* world = GameWorld(m_pSharedInfos);
+  const u8 mode = world ? ResourceModeTextures(world->m_nAppFlags) : 0;
+  m_pSharedInfos->m_nTextureShift = m_pSharedInfos->m_pSharedInfosEx->m_nScreenTextureShift;
+  const i32 loaded = AutoLoadTexture(mode, texture, texture->m_szName, m_pSharedInfos);
+  m_pSharedInfos->m_nTextureShift = 0;
+  return loaded < 0 ? ERR_FAILED : 0;
 }
 
 void CPopupManager::FreeLabelImages() {

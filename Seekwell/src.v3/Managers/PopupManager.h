@@ -155,6 +155,9 @@ class CPopupManager : public CWorldElement {
   i32 IndexLabelImages();
   // The label images' tables go; none indexed.
   void FreeLabelImages();
+  // The element's label image is in use for the next sections; its picture is loaded when it is
+  // not yet. ERR_FAILED when the load fails.
+  i32 UseLabelImage(u32 element, u32 image, C3DTexture* texture);
   i32 AddCommand(const CommandHandle* handle);
 
   // ---- Layout (PopupManager_Layout.cpp) ----
