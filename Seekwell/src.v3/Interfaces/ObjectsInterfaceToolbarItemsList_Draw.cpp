@@ -157,8 +157,7 @@ void CObjectsInterfaceToolbarItemsList::DrawPosition(ToolbarItemsListRecord* rec
       if (item->m_nTextId >= 0) {
         // The item's text is one of the extra texts, as its caption draws it; the level strings
         // come before the commons in the table.
-        const CExtraTextManager* texts = WorldExtraTextManager(m_pSharedInfos);
-        const u32 first = texts && texts->m_nExtraTextBase != 0xFFFFFFFFu ? texts->m_nExtraTextBase : 0;
+        const u32 first = ItemTextBase(WorldExtraTextManager(m_pSharedInfos));
         const u32 count = table ? table->GetCount() : 0;
         const u32 commons = strings && strings->m_nCommonsCount <= count ? strings->m_nCommonsCount : 0;
         const u64 id = u64{first} + static_cast<u32>(item->m_nTextId);

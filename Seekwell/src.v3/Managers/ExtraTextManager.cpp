@@ -56,6 +56,10 @@ CExtraTextManager* WorldExtraTextManager(CSharedInfos* sharedInfos) {
   return game ? game->m_pExtraTextManager : nullptr;
 }
 
+u32 ItemTextBase(const CExtraTextManager* texts) {
+  return texts && texts->m_nExtraTextBase != 0xFFFFFFFFu ? texts->m_nExtraTextBase : 0;
+}
+
 CExtraTextManager::CExtraTextManager(CSharedInfos* sharedInfos) : CWorldElement(sharedInfos) {}
 
 CExtraTextManager::~CExtraTextManager() { Release(); }

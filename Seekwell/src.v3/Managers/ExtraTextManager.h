@@ -35,6 +35,9 @@ struct ExtraTextRecord {
 class CExtraTextManager;
 // The world's extra text manager, or null (no game world, or before LoadWorld made it).
 CExtraTextManager* WorldExtraTextManager(CSharedInfos* sharedInfos);
+// The string-table index of extra text 0 for an item's text: the manager's base once its texts are
+// loaded, else 0.
+u32 ItemTextBase(const CExtraTextManager* texts);
 
 class CExtraTextManager : public CWorldElement {
  public:

@@ -599,8 +599,7 @@ i32 CObjectsBase::DrawElementMesh(u32 item) {
   i32 result = 0;
   const CSharedInfosEx* shared = m_pSharedInfos->m_pSharedInfosEx;
   if (e->m_nTextId != -1) {
-    const CExtraTextManager* texts = WorldExtraTextManager(m_pSharedInfos);
-    const u32 base = texts && texts->m_nExtraTextBase != 0xFFFFFFFFu ? texts->m_nExtraTextBase : 0;
+    const u32 base = ItemTextBase(WorldExtraTextManager(m_pSharedInfos));
     if (SetElementText(item, base + static_cast<u32>(e->m_nTextId), false) < 0) {
       result = ERR_FAILED;
     } else {
