@@ -9,6 +9,7 @@
 #include <new>
 
 #include "DirectSoundMixer.h"
+#include "OrvanePlatform/Backend.h"
 
 namespace platform {
 
@@ -47,7 +48,15 @@ class SoundDevice final : public IDirectSound8 {
     return true;
   }
 
-  bool IsManual() const { return m_device == 0; }
+  // Follows the back end's clock when the back end offers one (the test fake): what plays ends at
+  // the same clock time however loaded the machine is.
+  bool FollowClock() {
+    m_clockStartNs = PlatformGetBackend().NowNs();
+    m_clocked = PlatformGetBackend().AttachSoundClock(this, [this](int64_t nowNs) { MixUpTo(nowNs); });
+    return m_clocked;
+  }
+
+  bool IsManual() const { return m_device == 0 && !m_clocked; }
   SoundMixer& Mixer() { return *m_mixer; }
 
   HRESULT QueryInterface(const GUID&, void** out) override {
@@ -78,6 +87,7 @@ class SoundDevice final : public IDirectSound8 {
 
  private:
   ~SoundDevice() override {
+    if (m_clocked) PlatformGetBackend().DetachSoundClock(this);
     if (m_device != 0) {
       // Waits for a running callback; the buffers that outlive the device fall silent.
       SDL_CloseAudioDevice(m_device);
@@ -85,8 +95,27 @@ class SoundDevice final : public IDirectSound8 {
     }
   }
 
+  void MixUpTo(int64_t nowNs) {
+    // A clock that jumps far ahead mixes at most a minute: sounds longer than that are cut short
+    // rather than the program kept busy.
+    constexpr uint64_t kMaxFrames = 60 * kMixRate;
+    const uint64_t due = static_cast<uint64_t>(std::max<int64_t>(nowNs - m_clockStartNs, 0)) / 1000 * kMixRate / 1000000;
+    if (due <= m_clockFrames) return;
+    uint64_t frames = std::min(due - m_clockFrames, kMaxFrames);
+    m_clockFrames = due;
+    int16_t scratch[2 * 1024];
+    while (frames) {
+      const uint32_t step = static_cast<uint32_t>(std::min<uint64_t>(frames, 1024));
+      m_mixer->Mix(scratch, step);
+      frames -= step;
+    }
+  }
+
   SoundMixerPtr m_mixer;
   SDL_AudioDeviceID m_device = 0;
+  bool m_clocked = false;
+  int64_t m_clockStartNs = 0;
+  uint64_t m_clockFrames = 0;  // frames mixed since the clock was attached
   std::atomic<ULONG> m_references{1};
 };
 
@@ -111,7 +140,7 @@ HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** out, IUnknown* ou
   }
   auto* created = new (std::nothrow) SoundDevice(mixer);
   if (!created) return DSERR_OUTOFMEMORY;
-  if (output == DirectSoundOutput::Device && !created->OpenOutput()) {
+  if (output == DirectSoundOutput::Device && !created->FollowClock() && !created->OpenOutput()) {
     created->Release();
     return DSERR_NODRIVER;
   }

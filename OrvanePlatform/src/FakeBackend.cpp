@@ -36,8 +36,22 @@ class FakeBackend final : public PlatformBackend {
     for (int i = 0; i < 768; ++i) desktopRamp[i] = static_cast<uint16_t>((i % 256) * 257);
   }
 
+  std::map<void*, std::function<void(int64_t)>> soundClocks;
+
   int64_t NowNs() override { return now; }
-  void SleepMs(uint32_t ms) override { now += static_cast<int64_t>(ms) * 1000000; }
+  void SleepMs(uint32_t ms) override { Advance(static_cast<int64_t>(ms) * 1000000); }
+
+  // Every move of the clock goes through here: the sound attached to it plays up to the new time.
+  void Advance(int64_t ns) {
+    now += ns;
+    for (auto& [owner, mix] : soundClocks) mix(now);
+  }
+
+  bool AttachSoundClock(void* owner, std::function<void(int64_t)> mix) override {
+    soundClocks[owner] = std::move(mix);
+    return true;
+  }
+  void DetachSoundClock(void* owner) override { soundClocks.erase(owner); }
 
   void Pump(std::vector<PlatformEvent>& out) override {
     while (!events.empty()) {
@@ -49,7 +63,7 @@ class FakeBackend final : public PlatformBackend {
   bool WaitEvents(int64_t timeoutMs) override {
     if (!events.empty()) return true;
     if (timeoutMs < 0) return false;
-    now += timeoutMs * 1000000;
+    Advance(timeoutMs * 1000000);
     return true;
   }
 
@@ -154,7 +168,7 @@ int64_t NowNs() {
 }
 
 void AdvanceMs(int64_t ms) {
-  if (FakeBackend* f = Fake()) f->now += ms * 1000000;
+  if (FakeBackend* f = Fake()) f->Advance(ms * 1000000);
 }
 
 void SetScreenSize(int width, int height) {

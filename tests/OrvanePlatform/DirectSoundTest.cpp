@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "OrvanePlatform/Backend.h"
 #include "OrvanePlatform/DirectSound.h"
 
 namespace {
@@ -379,6 +380,36 @@ TEST(DirectSoundDeviceTest, SdlsDummyDriverPlaysSoundsThroughToTheEnd) {
   EXPECT_EQ(DirectSoundMix(device, nullptr, 1), DSERR_INVALIDCALL);  // the audio thread mixes
   EXPECT_TRUE(PlaysToTheEnd(device, 100, 4410));
   device->Release();
+}
+
+// Under the test back end the device plays by the back end's clock: a tenth of a second of sound
+// ends when the clock has moved a tenth of a second, whatever the machine is doing.
+TEST(DirectSoundDeviceTest, UnderTheTestBackEndSoundFollowsItsClock) {
+  PlatformFake::Install();
+  DirectSoundSetOutput(DirectSoundOutput::Device);
+  IDirectSound8* device = nullptr;
+  ASSERT_EQ(DirectSoundCreate8(nullptr, &device, nullptr), DS_OK);
+  EXPECT_EQ(DirectSoundMix(device, nullptr, 1), DSERR_INVALIDCALL);  // the clock mixes
+  WAVEFORMATEX format = Pcm(2, 16, 44100);
+  DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kAllControls, 4410 * 4, 0, &format, GUID_NULL};
+  IDirectSoundBuffer* buffer = nullptr;
+  ASSERT_EQ(device->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+  buffer->Play(0, 0, 0);
+  DWORD status = 0, cursor = 0;
+  PlatformFake::AdvanceMs(50);
+  buffer->GetStatus(&status);
+  buffer->GetCurrentPosition(&cursor, nullptr);
+  EXPECT_TRUE(status & DSBSTATUS_PLAYING);
+  EXPECT_EQ(cursor, 2205u * 4);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // wall time moves nothing
+  buffer->GetStatus(&status);
+  EXPECT_TRUE(status & DSBSTATUS_PLAYING);
+  PlatformGetBackend().SleepMs(60);
+  buffer->GetStatus(&status);
+  EXPECT_EQ(status, 0u);
+  buffer->Release();
+  device->Release();
+  PlatformFake::Uninstall();
 }
 
 TEST(DirectSoundDeviceTest, SdlsDiskDriverRecordsWhatWasMixed) {

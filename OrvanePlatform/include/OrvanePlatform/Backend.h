@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ class PlatformBackend {
   // ---- Clock: nanoseconds of a clock that never goes backwards.
   virtual int64_t NowNs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
+  // Sound that follows this clock instead of an audio device: a back end whose clock is not
+  // the wall clock (the test fake) takes the sound layer's mixing step and calls it with the
+  // clock's new time each time the clock advances, so that sounds end at the same clock time on
+  // any machine. False: the sound layer opens a real output. The owner detaches before it goes.
+  virtual bool AttachSoundClock(void* /*owner*/, std::function<void(int64_t nowNs)> /*mix*/) { return false; }
+  virtual void DetachSoundClock(void* /*owner*/) {}
 
   // ---- Events.
   // Appends the events that arrived since the last call.
