@@ -1649,6 +1649,29 @@ DrawnImage PaintScorePlate(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// The hint button: the round brass button with a magnifying glass on its face.
+DrawnImage PaintHintButton(u32 width, u32 height) {
+  return PaintRoundButton(width, height, [](float x, float y) {
+    const float lens = std::abs(Circle(x, y, 28.0f, 28.0f, 9.0f)) - 2.5f;
+    return std::min(lens, Segment(x, y, 35.0f, 35.0f, 44.0f, 44.0f, 3.5f));
+  });
+}
+
+// The hint's glow: a warm halo, brightest in a ring round its centre and fading out to the
+// edge, so that the item it lies over still shows through its middle.
+DrawnImage PaintHintGlow(u32 width, u32 height) {
+  Canvas k(width, height, 200.0f, 200.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0xFFD77A);
+    return Circle(x, y, 100.0f, 100.0f, 60.0f);
+  }, 0.55f, 70.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0xFFF2C8);
+    return std::abs(Circle(x, y, 100.0f, 100.0f, 62.0f)) - 3.0f;
+  }, 0.8f, 10.0f);
+  return k.Image(4);
+}
+
 // An old gold coin with a raised rim and a crowned face.
 DrawnImage PaintCoin(u32 width, u32 height) {
   Canvas k(width, height, 64.0f, 64.0f);
@@ -1832,7 +1855,7 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "toolbox", "chest", "star", "pulse", "extra", "toolbar",
                                                              "inventory_bar", "check", "score_plate", "coin",
                                                              "switch_picture", "jigsaw_picture", "gems", "sliding_tiles",
-                                                             "sliding_tray"};
+                                                             "sliding_tray", "hint_button", "hint_glow"};
   return kinds;
 }
 
@@ -1855,7 +1878,7 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"check", PaintCheckMark},
       {"score_plate", PaintScorePlate}, {"coin", PaintCoin}, {"switch_picture", PaintSwitchPicture},
       {"jigsaw_picture", PaintJigsawPicture}, {"gems", PaintGems}, {"sliding_tiles", PaintSlidingTiles},
-      {"sliding_tray", PaintSlidingTray},
+      {"sliding_tray", PaintSlidingTray}, {"hint_button", PaintHintButton}, {"hint_glow", PaintHintGlow},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;
