@@ -16,6 +16,7 @@
 #include "Managers/PopupManager.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "OrvaneUtils/UtilsParameters.h"
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/LevelHarness.h"
 
@@ -233,6 +234,37 @@ TEST_F(HintTest, KeysNameTheButtonsTheEffectAndTheTest) {
   EXPECT_FLOAT_EQ(fresh->m_fFadeInRate, 1.0f / 30.0f);
   EXPECT_FLOAT_EQ(fresh->m_fShownRate, 1.0f / 90.0f);
   EXPECT_FLOAT_EQ(fresh->m_fFadeOutRate, 1.0f / 30.0f);
+}
+
+// The three times come from section "HINT"; a time of 0 or below lasts one frame unit instead of
+// never ending (a negative rate) or ending at once with an infinite one.
+TEST_F(HintTest, TheTimesComeFromTheSettings) {
+  const struct {
+    const char* text;
+    f32 in, shown, out;
+  } cases[] = {
+      {"", 1.0f / 30.0f, 1.0f / 90.0f, 1.0f / 30.0f},
+      {"[HINT]\nHINT_FADE_IN_TIME_SEC = 2\nHINT_RENDERING_TIME_SEC = 0.5\nHINT_FADE_OUT_TIME_SEC = 4\n", 1.0f / 60.0f,
+       1.0f / 15.0f, 1.0f / 120.0f},
+      {"[HINT]\nHINT_FADE_IN_TIME_SEC = 0\nHINT_RENDERING_TIME_SEC = -3\nHINT_FADE_OUT_TIME_SEC = 0.01\n", 1.0f, 1.0f,
+       1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = c.text;
+    CUtilsParametersStatic app(reinterpret_cast<const u8*>(text.data()), static_cast<u32>(text.size()), 0);
+    s->m_pParametersApp = &app;
+    PickingHint* hint = MakeHint();
+    s->m_pParametersApp = nullptr;
+    EXPECT_FLOAT_EQ(hint->m_fFadeInRate, c.in);
+    EXPECT_FLOAT_EQ(hint->m_fShownRate, c.shown);
+    EXPECT_FLOAT_EQ(hint->m_fFadeOutRate, c.out);
+  }
+  // The shortest times: in, shown and out take two updates each (a state ends once past 1).
+  m_hint->m_fFadeInRate = m_hint->m_fShownRate = m_hint->m_fFadeOutRate = 1.0f;
+  ASSERT_EQ(Click(kHint), 0);
+  Updates(6);
+  EXPECT_EQ(m_hint->m_nEffectState, HINT_EFFECT_IDLE);
 }
 
 // The items the hint may show: hintable and clickable, draggable or rotatable, not consumed.
