@@ -292,6 +292,27 @@ TEST_F(HintTest, CandidatesAreHintableItemsThePlayerCanStillUse) {
   }
 }
 
+// A click needs an element under the pointer, pressed on the same element; elements other than
+// the buttons are the game object's.
+TEST_F(HintTest, OnlyAClickPressedAndReleasedOnAButtonActs) {
+  const struct {
+    const char* what;
+    f32 press, release;
+    i32 result;
+  } cases[] = {
+      {"no element under the pointer", 0.0f, -1.0f, ERR_FAILED},
+      {"pressed on another element", 1.0f, 0.0f, 0},
+      {"another element", 3.0f, 3.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s->m_fMouseDownX = c.press;
+    EXPECT_EQ(m_hint->OnClick(c.release, 0.0f, 0), c.result);
+    EXPECT_EQ(m_hint->m_nHintedObject, kNone);
+    EXPECT_EQ(m_hint->m_nEffectState, HINT_EFFECT_IDLE);
+  }
+}
+
 // j = floor(r x n / 2^32) with r the world's MT19937: with the seed 1234 (first draws 822569775,
 // 2137449171, 2671936806, 3512589365) the draws pick a, a, b, b among the two candidates. Each hint plays the default click sound and returns the zoom.
 TEST_F(HintTest, TheChoiceIsTheSeededDrawAmongTheCandidates) {
