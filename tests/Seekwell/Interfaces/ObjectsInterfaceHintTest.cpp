@@ -288,7 +288,9 @@ TEST_F(HintTest, CandidatesAreHintableItemsThePlayerCanStillUse) {
     EXPECT_EQ(count, c.candidate ? 3u : 2u);
     EXPECT_EQ(out[0], kA);
     EXPECT_EQ(out[1], kB);
-    if (c.candidate) EXPECT_EQ(out[2], kD);
+    if (c.candidate) {
+      EXPECT_EQ(out[2], kD);
+    }
   }
 }
 
@@ -495,8 +497,12 @@ TEST_F(HintTest, NothingLeftOpensTheHelpPopup) {
       ElementInfo* item = m_level->GetElement(i);
       item->m_nState = c.itemsLeft ? item->m_nState & ~ITEM_CONSUMED : item->m_nState | ITEM_CONSUMED;
     }
-    if (c.helpButton) ASSERT_EQ(hint->LoadEventsFromParam("help_click", "help"), SCRIPT_DONE);
-    if (c.named) ASSERT_EQ(hint->SetHintPopup("help"), 0);
+    if (c.helpButton) {
+      ASSERT_EQ(hint->LoadEventsFromParam("help_click", "help"), SCRIPT_DONE);
+    }
+    if (c.named) {
+      ASSERT_EQ(hint->SetHintPopup("help"), 0);
+    }
     texts.asked.clear();
     objectives.asked = 0;
     surround.calls.clear();
