@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as the saved chunk of an interface object with fields of its own. The
-// first byte picks the class (toolbar base, inventory, monitor, toolbox window, items list), the rest is the
-// object's chunk, loaded into an object of four items: its record, its class's fields, then the
-// item records. Whatever loads must save, load into a fresh object and save again to the same
-// bytes.
+// first byte picks the class (toolbar base, inventory, monitor, toolbox window, items list, hint
+// button), the rest is the object's chunk, loaded into an object of four items: its record, its
+// class's fields, then the item records. Whatever loads must save, load into a fresh object and
+// save again to the same bytes.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "FuzzObjects.h"
 #include "FuzzSeed.h"
+#include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbar.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr u32 kItems = 4;
-constexpr u32 kClasses = 5;
+constexpr u32 kClasses = 6;
 
 CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
   switch (kind) {
@@ -29,14 +30,15 @@ CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
     case 1: return new CObjectsInterfaceToolbarInventory(shared, 0, 0);
     case 2: return new CObjectsInterfaceMonitor(shared, 0, 0);
     case 3: return new CObjectsInterfaceToolbox(shared, 0, 0);
-    default: return new CObjectsInterfaceToolbarItemsList(shared, 0, 0);
+    case 4: return new CObjectsInterfaceToolbarItemsList(shared, 0, 0);
+    default: return new CObjectsInterfaceHint(shared, 0, 0);
   }
 }
 
 
 // A state of each class as the game leaves it in play: buttons and box set, an item held three
 // times, a score record, a close button, a list of two names (one of them a group of two, the
-// other found) on one page.
+// other found) on one page, a hint fading out over an item with its test function and popup.
 std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
   fuzz::ObjectWithItems room(Make(shared, kind), kItems);
   CObjectsBase* o = room.object;
@@ -77,6 +79,14 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
     record->m_hCommand = {0, 0, 1, 0, 0};
     list->m_records.resize(2);
     list->m_records[1] = std::move(record);
+  }
+  if (auto* hint = dynamic_cast<CObjectsInterfaceHint*>(o)) {
+    hint->m_nHintButton = 0, hint->m_nHelpButton = 1, hint->m_nHintEffect = 2;
+    hint->m_nEffectState = HINT_EFFECT_FADING_OUT;
+    hint->m_fEffectTime = 0.25f;
+    hint->m_strTestFunction = "CanHint";
+    hint->m_strHintPopup = "help";
+    hint->m_nHintedObject = 1, hint->m_nHintedElement = 3;
   }
   return fuzz::ClassInput(kind, o);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
@@ -207,11 +208,19 @@ TEST(StateCheck, InterfaceObjectsFieldsAreReadByTheirClasses) {
   std::unique_ptr<CObjectsInterfaceToolbox, Released> toolbox(new CObjectsInterfaceToolbox(&shared, 0, 0));
   GiveItems(toolbox.get());
   toolbox->m_nCloseButton = 1;
+  // A hint shown over item 1 of object 3 (not looked up without a world).
+  std::unique_ptr<CObjectsInterfaceHint, Released> hint(new CObjectsInterfaceHint(&shared, 0, 0));
+  GiveItems(hint.get());
+  hint->m_nHintButton = 0, hint->m_nHintEffect = 2;
+  hint->m_nEffectState = HINT_EFFECT_SHOWN;
+  hint->m_fEffectTime = 0.5f;
+  hint->m_nHintedObject = 3, hint->m_nHintedElement = 1;
 
   const Bytes inventoryFile = SavedObject(inventory.get());
   const Bytes monitorFile = SavedObject(monitor.get());
   const Bytes toolboxFile = SavedObject(toolbox.get());
-  for (const Bytes* intact : {&inventoryFile, &monitorFile, &toolboxFile}) EXPECT_EQ(ObjectCheck(*intact), "");
+  const Bytes hintFile = SavedObject(hint.get());
+  for (const Bytes* intact : {&inventoryFile, &monitorFile, &toolboxFile, &hintFile}) EXPECT_EQ(ObjectCheck(*intact), "");
 
   struct Case {
     const char* what;
@@ -230,6 +239,8 @@ TEST(StateCheck, InterfaceObjectsFieldsAreReadByTheirClasses) {
       // Item, table size, an absent record, a present one: three floats, no callback, the type.
       {"a monitor type past the last", &monitorFile, [](const Bytes& f) { return ClassFields(f) + 26; }, 7},
       {"a close button past the items", &toolboxFile, field(0), 4},
+      {"a hint effect state past the last", &hintFile, field(0), 4},
+      {"a hint button past the items", &hintFile, field(3), 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -54,15 +54,6 @@ class CObjectsInterfaceEffects : public CObjectsInterface {
   }
 };
 
-// The hint button (type 263).
-class CObjectsInterfaceHint : public CObjectsInterface {
- public:
-  CObjectsInterfaceHint(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 263;
-  }
-};
-
 // The tutorial bubble (type 264).
 class CObjectsInterfaceTuto : public CObjectsInterface {
  public:

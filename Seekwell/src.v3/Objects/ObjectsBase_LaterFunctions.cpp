@@ -13,6 +13,7 @@
 
 #include "Objects/ObjectsBase.h"
 
+#include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Objects/ItemFunctionSupport.h"
@@ -84,9 +85,13 @@ i32 CObjectsBase::setObjectExtraRender(ScriptHostCall* call) {
 
 // ---- Popups, tutorial, objectives and toolbars ----
 
+// (text name): the popup of the construction's hint object. ERR_FAILED without a hint object or
+// for a name that is not an extra text.
 i32 CObjectsBase::setHintPopup(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
+  auto* hint = objects ? dynamic_cast<CObjectsInterfaceHint*>(objects->GetObject(objects->m_nHintObject)) : nullptr;
+  if (!hint) return ERR_FAILED;
+  return hint->SetHintPopup(ScriptArgText(call, 0)) < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
 i32 CObjectsBase::pushTuto(ScriptHostCall* call) {
