@@ -198,9 +198,3 @@ i32 CCursors::SetCursor(const wchar* name) {
   }
   return ERR_FAILED;
 }
-
-void CCursors::GetHotSpot(f32* x, f32* y) const {
-  const bool any = m_nCount != 0;
-  if (x) *x = any ? static_cast<f32>(m_pCursors[m_nCurrent].nOffsetX) : 0.0f;
-  if (y) *y = any ? static_cast<f32>(m_pCursors[m_nCurrent].nOffsetY) : 0.0f;
-}

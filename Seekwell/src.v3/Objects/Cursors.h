@@ -11,8 +11,8 @@
 // its LoadWorld sequence and updates and draws it last, above everything else. Nothing of it is
 // saved: profile chunk 190000 is written empty and nothing is read from it.
 //
-// A data set without cursors (count 0) is allowed: nothing is drawn, the hot-spot is (0, 0),
-// SetCursor fails, and the system cursor stays shown over the window. Sheet divisions below 1
+// A data set without cursors (count 0) is allowed: nothing is drawn, SetCursor fails, and the
+// system cursor stays shown over the window. Sheet divisions below 1
 // and cell ranges outside the sheet are corrected when read, with a log line.
 #pragma once
 
@@ -68,8 +68,6 @@ class CCursors : public CWorldElement {
   // Asks for the first cursor of that exact name (null: cursor 0) at the next draw. 0, or
   // ERR_FAILED for a name no cursor has (an earlier request stays) and when there is no cursor.
   i32 SetCursor(const wchar* name);
-  // The current cursor's hot-spot (its offsets); (0, 0) without cursors.
-  void GetHotSpot(f32* x, f32* y) const;
 
   C3DObject* m_pSprite = nullptr;
   f32 m_fFrameTimer = 0.0f;

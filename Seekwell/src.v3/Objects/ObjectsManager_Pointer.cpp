@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Objects/Abuse.h"
-#include "Objects/Cursors.h"
 #include "Objects/DragInertia.h"
 #include "Objects/Flashlight.h"
 #include "Objects/ObjectsBase.h"
@@ -61,13 +60,11 @@ CFlashlight* LevelFlashlight(const CObjectsManager* manager) {
   return WorldFlashlight(manager->m_pSharedInfos);
 }
 
-// Touch feedback point `point` at the pointer less the current cursor's hot-spot.
+// Touch feedback point `point` centred where the pointer is. The pointer is already the
+// cursor's hot-spot (the cursor is drawn that far up and left of it), so the ring is not moved
+// by the hot-spot again: it shows where the press fell whatever the cursor.
 void TouchAtPointer(CSharedInfos* shared, f32 x, f32 y, u8 point) {
-  CTouchScreen* touch = WorldTouchScreen(shared);
-  if (!touch) return;
-  f32 hotX = 0.0f, hotY = 0.0f;
-  if (const CCursors* cursors = WorldCursors(shared)) cursors->GetHotSpot(&hotX, &hotY);
-  touch->AddTouchPoint(x - hotX, y - hotY, point);
+  if (CTouchScreen* touch = WorldTouchScreen(shared)) touch->AddTouchPoint(x, y, point);
 }
 
 }  // namespace
@@ -159,10 +156,8 @@ i32 CObjectsManager::OnTwoPointMove(f32 x1, f32 y1, f32 x2, f32 y2) {
   const f32 distance = std::sqrt(dx * dx + dy * dy);
   if (m_fPinchDistance != 0.0f) OnZoom((distance - m_fPinchDistance) * 0.005f);
   m_fPinchDistance = distance;
-  if (CTouchScreen* touch = WorldTouchScreen(m_pSharedInfos)) {
-    touch->AddTouchPoint(x1, y1, 0);
-    touch->AddTouchPoint(x2, y2, 1);
-  }
+  TouchAtPointer(m_pSharedInfos, x1, y1, 0);
+  TouchAtPointer(m_pSharedInfos, x2, y2, 1);
   return 0;
 }
 

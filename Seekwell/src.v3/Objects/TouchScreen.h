@@ -16,7 +16,7 @@ class CTouchScreen;
 struct TouchPoint {
   u8 bActive;
   f32 fAlpha;  // 1 when placed, falling to 0
-  f32 x, y, z;  // design coordinates, z = 0
+  f32 x, y, z;  // the pointer's coordinates, z = 0
 };
 
 // The world's touch feedback, or null (no game world, or before LoadWorld built it).

@@ -133,8 +133,8 @@ TEST_F(CursorsTest, KeysOutOfRangeAreCorrected) {
   }
 }
 
-// Without cursors nothing is built or drawn, the hot-spot is the pointer itself, every request
-// fails and the player keeps the system cursor.
+// Without cursors nothing is built or drawn, every request fails and the player keeps the
+// system cursor.
 TEST_F(CursorsTest, AnEmptyTableDrawsNothing) {
   for (const char* text : {"", "[CURSORS]\nCURSORS_COUNT = -3\n"}) {
     CCursors* c = Load(text);
@@ -146,10 +146,6 @@ TEST_F(CursorsTest, AnEmptyTableDrawsNothing) {
     EXPECT_EQ(DrawnCell(), -1);
     EXPECT_EQ(c->SetCursor(nullptr), ERR_FAILED);
     EXPECT_EQ(c->SetCursor(u"clickable"), ERR_FAILED);
-    f32 x = 5.0f, y = 5.0f;
-    c->GetHotSpot(&x, &y);
-    EXPECT_EQ(x, 0.0f);
-    EXPECT_EQ(y, 0.0f);
   }
   Load(kSheet);
   EXPECT_EQ(s->m_bClipCursorWindowed, 0);
@@ -222,10 +218,6 @@ TEST_F(CursorsTest, TheHotSpotLiesUnderThePointer) {
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].matWorld[12], 300.0f - k.x);
     EXPECT_EQ(draws[0].matWorld[13], 200.0f - k.y);
-    f32 x = 0.0f, y = 0.0f;
-    c->GetHotSpot(&x, &y);
-    EXPECT_EQ(x, k.x);
-    EXPECT_EQ(y, k.y);
   }
 }
 

@@ -122,9 +122,9 @@ TEST_F(TouchScreenTest, EachPointDrawsWithItsOwnAlpha) {
   EXPECT_NE(draws[0].nColor >> 24, draws[1].nColor >> 24);
 }
 
-// A press on empty scene shows the point at the pointer less the cursor's hot-spot, moves with
-// the button held carry it, a press an object takes shows none, and a two-point move shows both
-// points where they are.
+// A press on empty scene shows the point centred on the press whatever the cursor's hot-spot
+// (the pointer is the hot-spot), moves with the button held carry it, a press an object takes
+// shows none, and a two-point move shows both points where they are.
 TEST_F(TouchScreenTest, TheObjectsManagerPlacesThePoints) {
   class TakingObject : public TestObject {
    public:
@@ -141,14 +141,14 @@ TEST_F(TouchScreenTest, TheObjectsManagerPlacesThePoints) {
 
   manager.OnPointerDown(100.0f, 80.0f, 0);
   EXPECT_EQ(t->m_aPoints[0].bActive, 1);
-  EXPECT_EQ(t->m_aPoints[0].x, 94.0f);
-  EXPECT_EQ(t->m_aPoints[0].y, 76.0f);
+  EXPECT_EQ(t->m_aPoints[0].x, 100.0f);
+  EXPECT_EQ(t->m_aPoints[0].y, 80.0f);
   manager.OnPointerMove(120.0f, 90.0f, 0);
-  EXPECT_EQ(t->m_aPoints[0].x, 94.0f) << "the button is not held";
+  EXPECT_EQ(t->m_aPoints[0].x, 100.0f) << "the button is not held";
   s->m_bMouseLeftDown = 1;
   manager.OnPointerMove(120.0f, 90.0f, 0);
-  EXPECT_EQ(t->m_aPoints[0].x, 114.0f);
-  EXPECT_EQ(t->m_aPoints[0].y, 86.0f);
+  EXPECT_EQ(t->m_aPoints[0].x, 120.0f);
+  EXPECT_EQ(t->m_aPoints[0].y, 90.0f);
   s->m_bMouseLeftDown = 0;
   manager.OnPointerUp(120.0f, 90.0f, 0);
 
