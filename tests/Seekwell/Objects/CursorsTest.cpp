@@ -177,6 +177,19 @@ TEST_F(CursorsTest, FramesAdvanceWhenTheFrameTimeIsPassed) {
   EXPECT_EQ(DrawnCell(), 7);
 }
 
+// The default cursor shows its own cells from the start, also when they are not the sheet's
+// first: never the cells of another cursor.
+TEST_F(CursorsTest, TheDefaultCursorStartsAtItsFirstCell) {
+  CCursors* c = Load("[CURSORS]\nCURSORS_TEXTURE_DIV_X = 4\nCURSORS_COUNT = 1\nCURSOR_1_START = 3\nCURSOR_1_STOP = 4\n");
+  EXPECT_EQ(DrawnCell(), 2);
+  std::vector<i64> cells;
+  for (int i = 0; i < 40; ++i) {
+    c->Update();
+    cells.push_back(DrawnCell());
+  }
+  for (i64 cell : cells) EXPECT_TRUE(cell == 2 || cell == 3) << cell;
+}
+
 // The first cursor of a name is chosen; a name no cursor has changes nothing; the request
 // takes effect at the draw; asking for the current cursor does not restart it.
 TEST_F(CursorsTest, RequestsByName) {
