@@ -25,9 +25,11 @@
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
 #include "Profiles/ProfileManager.h"
+#include "Objects/Cursors.h"
 #include "Objects/Flashlight.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "Objects/TouchScreen.h"
 #include "World/OptionsFile.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DObjectIndex.h"
@@ -695,10 +697,15 @@ std::string Hex(f32 value) {
   return text;
 }
 
+// The game's picture without the pointer's own overlays: the cursor and the touch rings follow
+// the player's hand, not the game, and no save holds them.
 std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
   std::vector<std::string> lines;
   std::map<const C3DObject*, size_t> objects;  // by first draw: pointers differ from run to run
+  const C3DObject* cursor = world->m_pCursors ? world->m_pCursors->m_pSprite : nullptr;
+  const C3DObject* ring = world->m_pTouchScreen ? world->m_pTouchScreen->m_pRing : nullptr;
   for (const DrawRecordNULL& d : DeviceNULL(world->m_pSharedInfos)->drawLog) {
+    if (d.pObject && (d.pObject == cursor || d.pObject == ring)) continue;
     const size_t id = objects.emplace(d.pObject, objects.size()).first->second;
     std::string line = "object " + std::to_string(id) + " entry " + std::to_string(d.nEntry) + "/" +
                        std::to_string(d.nSourceEntry) + " " + std::to_string(d.nStartIndex) + "+" +
@@ -1136,9 +1143,10 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   // is half a second away): fourteen; the book's caption, one draw per sheet of the charset font
   // (two); the welcome popup, still open: its panel, its lower band, the portrait beside it, its
   // next button and its text (two draws again); the list's bar and buttons (its names come once
-  // the welcome is closed), the score plate (empty as yet) and the inventory's bar and buttons.
-  EXPECT_EQ(g_run.sceneDraws, 29u);
-  EXPECT_EQ(g_run.texturedSceneDraws, 29u);
+  // the welcome is closed), the score plate (empty as yet) and the inventory's bar and buttons;
+  // over it all the bars beside the scene (no picture) and the cursor.
+  EXPECT_EQ(g_run.sceneDraws, 31u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 30u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
@@ -1215,10 +1223,10 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
     EXPECT_EQ(view.current, static_cast<i32>(room.index));
     EXPECT_EQ(view.type, room.type);
     // The cellar's flashlight draws over the scene: its dark frame, its textured spot and its
-    // shutter.
+    // shutter. Over everything the bars beside the scene (no picture) and the cursor.
     const bool lit = room.type == 513;
-    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 3 : 0));
-    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 1 : 0));
+    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 3 : 0) + 2);
+    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 1 : 0) + 1);
     EXPECT_EQ(view.countsMisclicks, 1);
     if (lit) {
       // The cellar's script switched the flashlight on.

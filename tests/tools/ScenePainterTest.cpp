@@ -80,6 +80,25 @@ TEST(ScenePainter, OverlayPictures) {
   for (u32 c = 0; c < 3; ++c) EXPECT_EQ(spot.At(128, 40)[c], 0);
 }
 
+// Each cell of the cursor sheet is clear at its corners and solid just beside the hot-spot that
+// the sample's settings give its cursor (arrow, pointing hand, open hand, target, two frames
+// each); the touch ring is clear in the middle and strongest on its rim.
+TEST(ScenePainter, CursorSheetAndTouchRing) {
+  DrawnImage sheet, ring;
+  ASSERT_TRUE(PaintScenePicture("cursors", 256, 128, &sheet));
+  const u32 nearHotSpot[4][2] = {{7, 9}, {26, 9}, {32, 32}, {32, 30}};
+  for (u32 cell = 0; cell < 8; ++cell) {
+    const u32 x0 = cell % 4 * 64, y0 = cell / 4 * 64, kind = cell / 2;
+    EXPECT_GT(Alpha(sheet, x0 + nearHotSpot[kind][0], y0 + nearHotSpot[kind][1]), 200) << cell;
+    for (const auto& [cx, cy] : {std::pair{0u, 0u}, {63u, 0u}, {0u, 63u}, {63u, 63u}}) EXPECT_EQ(Alpha(sheet, x0 + cx, y0 + cy), 0) << cell;
+  }
+  EXPECT_GT(Alpha(sheet, 64 + 17, 9), Alpha(sheet, 17, 9) + 100) << "the arrow's second frame twinkles";
+  ASSERT_TRUE(PaintScenePicture("touch", 64, 64, &ring));
+  EXPECT_LT(Alpha(ring, 32, 32), 60);
+  EXPECT_GT(Alpha(ring, 32 + 23, 32), 240);
+  EXPECT_EQ(Alpha(ring, 0, 0), 0);
+}
+
 TEST(ScenePainter, PaintingIsTheSameEveryTime) {
   DrawnImage first, second;
   ASSERT_TRUE(PaintScenePicture("room", 64, 48, &first));

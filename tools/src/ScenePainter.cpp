@@ -1047,6 +1047,141 @@ DrawnImage PaintFlashlight(u32 width, u32 height) {
   return image;
 }
 
+// The cursors' sheet: 4 x 2 cells of 64 design units, two frames of each cursor side by side:
+// the arrow (its frame 2 twinkles at the tip), the pointing hand over clickable items (frame 2
+// taps), the open hand over draggable items (frame 2 grips) and the target ring over drop
+// targets (frame 2 widens). Each shape has a soft shadow down-right and a dark outline, and is
+// lit from the top left. Transparent around the shapes. The hot-spots the parameters give:
+// the arrow's tip (6, 4), the fingertip (26, 4), the palm's middle (32, 32), the ring's centre
+// (32, 30).
+namespace cursor {
+
+// Distances in a cell's own units (0..64), from a point of the cell.
+using Shape = float (*)(float x, float y, int frame);
+
+float Arrow(float x, float y, int) {
+  constexpr float s = 2.2f, tipX = 6.0f, tipY = 4.0f;
+  const float u = (x - tipX) / s, v = (y - tipY) / s;
+  const float head = Convex(u, v, {{0.0f, 0.0f}, {12.0f, 12.2f}, {0.0f, 17.0f}});
+  const float tail = Segment(u, v, 5.0f, 12.6f, 8.0f, 19.0f, 1.8f);
+  return std::min(head, tail) * s;
+}
+
+float PointingHand(float x, float y, int frame) {
+  const float dy = frame ? 2.0f : 0.0f, reach = frame ? 1.5f : 0.0f;
+  y -= dy;
+  float d = Box(x, y, 18.0f, 30.0f, 46.0f, 54.0f, 8.0f);                    // palm
+  d = std::min(d, Segment(x, y, 26.0f, 34.0f, 26.0f, 8.5f + reach, 4.5f));  // index finger
+  for (const auto& k : {std::array<float, 3>{32.0f, 33.0f, 3.4f}, {38.0f, 34.0f, 3.3f}, {43.5f, 36.0f, 3.0f}})
+    d = std::min(d, Segment(x, y, k[0], k[1], k[0], k[1] + 6.0f, k[2]));  // folded fingers
+  d = std::min(d, Segment(x, y, 20.0f, 45.0f, 11.0f, 36.0f, 4.0f));        // thumb
+  return d;
+}
+
+float OpenHand(float x, float y, int frame) {
+  const bool grip = frame != 0;
+  float d = Box(x, y, 18.0f, 27.0f, 46.0f, 51.0f, 8.5f);  // palm
+  const float tips[4][2] = {{21.5f, 12.0f}, {28.5f, 8.0f}, {35.5f, 9.0f}, {42.5f, 14.0f}};
+  for (const auto& f : tips) {
+    const float top = grip ? f[1] + 9.0f : f[1];
+    d = std::min(d, Segment(x, y, f[0], 30.0f, f[0], top, 3.4f));
+  }
+  const float thumbX = grip ? 14.0f : 9.0f, thumbY = grip ? 36.0f : 31.0f;
+  d = std::min(d, Segment(x, y, 19.0f, 43.0f, thumbX, thumbY, 3.8f));  // thumb
+  return d;
+}
+
+float Target(float x, float y, int frame) {
+  const float r = frame ? 16.0f : 13.0f;
+  float d = std::abs(Circle(x, y, 32.0f, 30.0f, r)) - 2.6f;
+  d = std::min(d, Circle(x, y, 32.0f, 30.0f, 3.2f));
+  for (const auto& t : {std::array<float, 4>{32.0f, 30.0f - r - 8.0f, 32.0f, 30.0f - r + 2.0f},
+                        {32.0f, 30.0f + r - 2.0f, 32.0f, 30.0f + r + 8.0f},
+                        {32.0f - r - 8.0f, 30.0f, 32.0f - r + 2.0f, 30.0f},
+                        {32.0f + r - 2.0f, 30.0f, 32.0f + r + 8.0f, 30.0f}})
+    d = std::min(d, Segment(x, y, t[0], t[1], t[2], t[3], 1.8f));
+  return d;
+}
+
+// The four-pointed glint of the arrow's second frame, near its tip.
+float Glint(float x, float y) {
+  constexpr float cx = 17.0f, cy = 9.0f;
+  return std::min(Segment(x, y, cx - 6.0f, cy, cx + 6.0f, cy, 1.0f), Segment(x, y, cx, cy - 6.0f, cx, cy + 6.0f, 1.0f));
+}
+
+struct Kind {
+  Shape shape;
+  u32 light, dark;  // the body, lit and in shade
+};
+
+}  // namespace cursor
+
+DrawnImage PaintCursors(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 128.0f);
+  const cursor::Kind kinds[4] = {{cursor::Arrow, 0xFFFBF0, 0xC9BBA2},
+                                 {cursor::PointingHand, 0xFCE6CC, 0xC98F68},
+                                 {cursor::OpenHand, 0xFCE6CC, 0xC98F68},
+                                 {cursor::Target, 0x8CF08A, 0x2E9A3A}};
+  for (int cell = 0; cell < 8; ++cell) {
+    const cursor::Kind& kind = kinds[cell / 2 % 2 + (cell / 4) * 2];
+    const int frame = cell % 2;
+    const float ox = static_cast<float>(cell % 4) * 64.0f, oy = static_cast<float>(cell / 4) * 64.0f;
+    auto at = [&](float x, float y) { return kind.shape(x - ox, y - oy, frame); };
+    // Nothing of a cell reaches into the next one.
+    auto inCell = [&](float x, float y, float d) {
+      return std::max(d, Box(x, y, ox + 1.0f, oy + 1.0f, ox + 63.0f, oy + 63.0f));
+    };
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = Hex(0x000000);
+      return inCell(x, y, at(x - 2.0f, y - 2.5f));
+    }, 0.4f, 3.0f);
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = Hex(0x1E140C);
+      return inCell(x, y, at(x, y) - 1.6f);
+    });
+    k.Lay([&](float x, float y, Rgb* c) {
+      const float shade = Clamp01(((x - ox) + (y - oy)) / 96.0f);
+      *c = Mix(Hex(kind.light), Hex(kind.dark), shade * shade);
+      return at(x, y);
+    });
+    // A rim of light along the body's upper left edges.
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = Hex(0xFFFFFF);
+      return std::max(at(x, y), -at(x - 1.2f, y - 1.2f) - 0.4f);
+    }, 0.55f);
+    if (kind.shape == cursor::Arrow && frame == 1) {
+      k.Lay([&](float x, float y, Rgb* c) {
+        *c = Hex(0xFFF2B0);
+        return cursor::Glint(x - ox, y - oy);
+      }, 0.9f, 1.5f);
+    }
+  }
+  return k.Image(4);
+}
+
+// The touch feedback's ring: white, so that the tint colours it; a bright ring with a soft
+// glow on both sides and a faint fill inside. Only the alpha changes.
+DrawnImage PaintTouch(u32 width, u32 height) {
+  DrawnImage image;
+  image.width = width;
+  image.height = height;
+  image.channels = 4;
+  image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
+      const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+      const float r = std::hypot(dx, dy);
+      const float ring = std::exp(-std::pow((r - 0.72f) / 0.09f, 2.0f));
+      const float glow = 0.35f * std::exp(-std::pow((r - 0.72f) / 0.22f, 2.0f));
+      const float fill = 0.12f * (1.0f - Smooth(0.5f, 0.72f, r));
+      const float a = Clamp01(ring + glow + fill) * (1.0f - Smooth(0.94f, 1.0f, r));
+      image.At(x, y)[3] = static_cast<u8>(std::lround(a * 255.0f));
+    }
+  }
+  return image;
+}
+
 // The particle textures (star, pulse, extra): a soft white glow in each quarter, since the
 // particles draw either the whole picture or one of its quarters. White throughout; only the
 // alpha changes.
@@ -1855,7 +1990,8 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "toolbox", "chest", "star", "pulse", "extra", "toolbar",
                                                              "inventory_bar", "check", "score_plate", "coin",
                                                              "switch_picture", "jigsaw_picture", "gems", "sliding_tiles",
-                                                             "sliding_tray", "hint_button", "hint_glow"};
+                                                             "sliding_tray", "cursors", "touch", "hint_button",
+                                                             "hint_glow"};
   return kinds;
 }
 
@@ -1878,7 +2014,8 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"check", PaintCheckMark},
       {"score_plate", PaintScorePlate}, {"coin", PaintCoin}, {"switch_picture", PaintSwitchPicture},
       {"jigsaw_picture", PaintJigsawPicture}, {"gems", PaintGems}, {"sliding_tiles", PaintSlidingTiles},
-      {"sliding_tray", PaintSlidingTray}, {"hint_button", PaintHintButton}, {"hint_glow", PaintHintGlow},
+      {"sliding_tray", PaintSlidingTray}, {"cursors", PaintCursors}, {"touch", PaintTouch},
+      {"hint_button", PaintHintButton}, {"hint_glow", PaintHintGlow},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

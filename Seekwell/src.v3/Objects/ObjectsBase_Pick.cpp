@@ -22,6 +22,7 @@
 #include "Objects/ObjectsBase.h"
 
 #include "Objects/Abuse.h"
+#include "Objects/Cursors.h"
 #include "Managers/CommandList.h"
 #include "Managers/DragDropManager.h"
 #include "Managers/EffectManager.h"
@@ -488,23 +489,36 @@ static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) 
   return false;
 }
 
+// Asks the world's cursors for the named cursor; a data set without it keeps the cursor.
+static void AskCursor(CSharedInfos* shared, const wchar* name) {
+  if (CCursors* cursors = WorldCursors(shared)) cursors->SetCursor(name);
+}
+
 i32 CObjectsBase::UpdateCursor(f32 x, f32 y, PickRecord* pick) {
   if (!pick) return ERR_FAILED;
-  if (HitDropTarget(this, x, y, pick)) return 0;
+  if (HitDropTarget(this, x, y, pick)) {
+    AskCursor(m_pSharedInfos, u"droppable");
+    return 0;
+  }
   // Each round goes further down the draw order, so the walk ends.
   for (;;) {
     if (PickElement(x, y, pick, 0.0f, -1, nullptr, nullptr) != 0) return ERR_FAILED;
     const ElementInfo* e = GetElement(pick->m_nElement);
     if (e->m_bNoCursor) return 0;
-    const bool consumed = (e->m_nState & ITEM_CONSUMED) != 0;
-    if ((e->m_nState & ITEM_DRAGGABLE) && !consumed) {
-      // Cursor "draggable" for an item that is not locked. While the button is held the item
-      // under the dragged one decides.
+    const u32 state = e->m_nState;
+    const bool consumed = (state & ITEM_CONSUMED) != 0;
+    if ((state & ITEM_DRAGGABLE) && !consumed) {
+      if (!(state & ITEM_LOCKED)) AskCursor(m_pSharedInfos, u"draggable");
+      // While the button is held the item under the dragged one decides.
       if (!m_pSharedInfos->m_bMouseLeftDown) return 0;
       continue;
     }
-    // A drop target sets the cursor "droppable"; a clickable item that is not consumed and not
-    // in the items toolbar "clickable" (the tutorial may refuse either).
+    // The tutorial may refuse either of these.
+    if (state & ITEM_DROP_TARGET) {
+      AskCursor(m_pSharedInfos, u"droppable");
+    } else if ((state & ITEM_CLICKABLE) && !consumed && !(state & ITEM_IN_TOOLBAR)) {
+      AskCursor(m_pSharedInfos, u"clickable");
+    }
     return 0;
   }
 }

@@ -8,6 +8,7 @@
 #include "Objects/Flashlight.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "Objects/TouchScreen.h"
 #include "Managers/PopupManager.h"
 #include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -59,6 +60,13 @@ CFlashlight* LevelFlashlight(const CObjectsManager* manager) {
   return WorldFlashlight(manager->m_pSharedInfos);
 }
 
+// Touch feedback point `point` centred where the pointer is. The pointer is already the
+// cursor's hot-spot (the cursor is drawn that far up and left of it), so the ring is not moved
+// by the hot-spot again: it shows where the press fell whatever the cursor.
+void TouchAtPointer(CSharedInfos* shared, f32 x, f32 y, u8 point) {
+  if (CTouchScreen* touch = WorldTouchScreen(shared)) touch->AddTouchPoint(x, y, point);
+}
+
 }  // namespace
 
 CSeekwellWorld* CObjectsManager::GameWorld() const { return dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld); }
@@ -83,8 +91,7 @@ i32 CObjectsManager::OnPointerDown(f32 x, f32 y, u8 flag) {
   });
   if (!taken) {
     StartPan(x, y);
-    // The touch feedback shows point flag at the pointer less the cursor's hot-spot here,
-    // once the touch feedback and the cursors exist.
+    TouchAtPointer(m_pSharedInfos, x, y, flag);
   }
   return 0;
 }
@@ -99,8 +106,7 @@ i32 CObjectsManager::OnPointerMove(f32 x, f32 y, u8 flag) {
   } else {
     PanMove(x, y);
   }
-  // While the left button is held the touch feedback moves point flag with the pointer, once
-  // it exists.
+  if (m_pSharedInfos->m_bMouseLeftDown) TouchAtPointer(m_pSharedInfos, x, y, flag);
   return 0;
 }
 
@@ -150,7 +156,8 @@ i32 CObjectsManager::OnTwoPointMove(f32 x1, f32 y1, f32 x2, f32 y2) {
   const f32 distance = std::sqrt(dx * dx + dy * dy);
   if (m_fPinchDistance != 0.0f) OnZoom((distance - m_fPinchDistance) * 0.005f);
   m_fPinchDistance = distance;
-  // The touch feedback shows points 0 and 1 at the two pointers here, once it exists.
+  TouchAtPointer(m_pSharedInfos, x1, y1, 0);
+  TouchAtPointer(m_pSharedInfos, x2, y2, 1);
   return 0;
 }
 

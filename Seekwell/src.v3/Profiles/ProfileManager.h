@@ -18,6 +18,7 @@
 struct CSharedInfos;
 class CChaptersManager;
 class CCommandManager;
+class CCursors;
 class CDragDropManager;
 class CFadeManager;
 class CParticules;
@@ -93,6 +94,7 @@ struct ProfileParts {
   CObjectiveManager* objectives = nullptr;
   CPopupManager* popups = nullptr;
   CToolboxManager* toolbox = nullptr;
+  CCursors* cursors = nullptr;
 };
 
 // Header words of chunk 10001.

@@ -27,6 +27,7 @@
 #include "Profiles/ProfileManager.h"
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
+#include "Objects/Cursors.h"
 #include "Script/ScriptBaseKest.h"
 #include "Script/ScriptManager.h"
 #include "World/SharedInfosEx.h"
@@ -181,8 +182,9 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 170000: r = m_parts.particles ? m_parts.particles->SaveToProfile(tree, c) : 0; break;
       case 180000: r = SaveManager(m_parts.sounds, tree, c); break;
       case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
+      case 190000: r = m_parts.cursors ? m_parts.cursors->SaveToProfile(tree, c) : 0; break;
       // Splash screens and tutorial join here as they are built;
-      // shaders and cursors keep nothing.
+      // shaders keep nothing.
       default: break;
     }
     if (r < 0) return ERR_FAILED;
@@ -387,6 +389,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           case 170000: r = m_parts.particles ? m_parts.particles->LoadFromProfile(chunk) : 0; break;
           case 180000: r = LoadManager(m_parts.sounds, chunk); break;
           case 220000: r = LoadManager(m_parts.objectives, chunk); break;
+          case 190000: r = m_parts.cursors ? m_parts.cursors->LoadFromProfile(chunk) : 0; break;
           default: break;  // ids of no manager, or managers that keep nothing
         }
         if (r < 0) refuse(id, "the saved state of its manager cannot be restored");

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "Objects/Abuse.h"
+#include "Objects/Borders.h"
+#include "Objects/Cursors.h"
+#include "Objects/TouchScreen.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/ObjectiveManager.h"
 #include "Managers/CommandManager.h"

@@ -22,8 +22,10 @@
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
 class CAbuse;
+class CBorders;
 class CChaptersManager;
 class CCommandManager;
+class CCursors;
 class CFadeManager;
 class CFlashlight;
 class CGroups;
@@ -42,6 +44,7 @@ class CSplashscreens;
 class CSurroundManager;
 class CTimerManager;
 class CToolboxManager;
+class CTouchScreen;
 class CTransitions;
 class CUtilsStream;
 class CDragDropManager;
@@ -205,6 +208,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // The particle system's set-up of LoadWorld: text drawing, the enabled kinds 0x3E, the atlas
   // and the textures with the "BLEND_ONE_ON_*" keys of section "PARTICULES".
   i32 LoadParticules();
+  // The touch feedback's set-up of LoadWorld: its "TOUCH_SCREEN" settings handed to its Load.
+  // Load's answer.
+  i32 LoadTouchScreen();
   // Runs before the managers are released; nothing to do. 0.
   virtual i32 OnPreRelease() { return 0; }
 
@@ -312,10 +318,10 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CParticules* m_pParticules = nullptr;            // built by LoadWorld
   CFlashlight* m_pFlashlight = nullptr;            // built by LoadWorld
   CWorldElement* m_pLoading = nullptr;
-  CWorldElement* m_pBorders = nullptr;
+  CBorders* m_pBorders = nullptr;                  // bars beside the design screen; built by LoadWorld
   CAbuse* m_pAbuse = nullptr;                      // click-abuse penalty; built by LoadWorld
-  CWorldElement* m_pTouchScreen = nullptr;
-  CWorldElement* m_pCursors = nullptr;
+  CTouchScreen* m_pTouchScreen = nullptr;          // touch feedback; built by LoadWorld
+  CCursors* m_pCursors = nullptr;                  // the game's cursor; built by LoadWorld
   CProgressBar* m_pProgressBar = nullptr;          // not built yet: always null
   CWorldElement* m_pObstruction = nullptr;
   CGroups* m_pGroups = nullptr;                    // item groups; built by LoadWorld
@@ -336,6 +342,8 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 UpdateLevelChange();
   i32 UpdateEnterLevel();
   void DrawWorldState();
+  // Asks the cursors for the default cursor (cursor 0).
+  void SelectDefaultCursor();
   // Asks the object under the pointer (or the open popup or toolbox) for the cursor.
   void RecheckHover(f32 x, f32 y);
   void DrawDebugOverlay();

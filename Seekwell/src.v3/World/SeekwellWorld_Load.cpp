@@ -5,6 +5,9 @@
 #include <new>
 
 #include "Objects/Abuse.h"
+#include "Objects/Borders.h"
+#include "Objects/Cursors.h"
+#include "Objects/TouchScreen.h"
 #include "Managers/PopupManager.h"
 #include "Profiles/ProfileManager.h"
 #include "Managers/CommandManager.h"
@@ -323,14 +326,20 @@ i32 CSeekwellWorld::LoadWorld() {
   if (m_pFlashlight->Load() < 0 || RegisterElement(m_pFlashlight) < 0) return fail(ERR_FAILED);
   StepLoading();
   step(u"CBorders");
+  if (!(m_pBorders = CreateManager<CBorders>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pBorders->Load() < 0 || RegisterElement(m_pBorders) < 0) return fail(ERR_FAILED);
   StepLoading();
   step(u"CAbuse");
   if (!(m_pAbuse = CreateManager<CAbuse>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
   if (m_pAbuse->Load() < 0 || RegisterElement(m_pAbuse) < 0) return fail(ERR_FAILED);
   StepLoading();
   step(u"CCursors");
+  if (!(m_pCursors = CreateManager<CCursors>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (m_pCursors->Load() < 0 || RegisterElement(m_pCursors) < 0) return fail(ERR_FAILED);
   StepLoading();
   step(u"CTouchScreen");
+  if (!(m_pTouchScreen = CreateManager<CTouchScreen>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
+  if (LoadTouchScreen() != 0 || RegisterElement(m_pTouchScreen) < 0) return fail(ERR_FAILED);
   for (u32 i = 0; i < 3; ++i) StepLoading();
   // Obstruction, extra texts, objectives.
   step(u"CObstruction");
@@ -401,6 +410,17 @@ i32 CSeekwellWorld::LoadWorld() {
   step(u"ENDED.");
   SkipLoadTime();
   return 0;
+}
+
+// The touch feedback's settings, read here and handed to its Load.
+i32 CSeekwellWorld::LoadTouchScreen() {
+  CUtilsParameters* app = m_pSharedInfos->m_pParametersApp;
+  constexpr const wchar* kSection = u"TOUCH_SCREEN";
+  auto low = [&](const wchar* key, i32 def) { return static_cast<u32>(static_cast<u8>(app ? app->GetInt(kSection, key, def) : def)); };
+  const f32 width = app ? app->GetFloat(kSection, u"TOUCH_WIDTH", 32.0f) : 32.0f;
+  const u32 tint = low(u"TOUCH_COLOR_A", 255) << 24 | low(u"TOUCH_COLOR_R", 255) << 16 | low(u"TOUCH_COLOR_G", 255) << 8 |
+                   low(u"TOUCH_COLOR_B", 0);
+  return m_pTouchScreen->Load(width * 0.5f, tint, kSection, u"TOUCH_TEXTURE_FILE_NAME");
 }
 
 // ---- Language strings and partners ---------------------------------------------------------

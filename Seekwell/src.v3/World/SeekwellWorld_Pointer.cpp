@@ -3,6 +3,7 @@
 // covers the screen, the game scene, the click-abuse penalty, an open text popup), hands each
 // event to that layer and keeps the hover cursor up to date.
 #include "Objects/Abuse.h"
+#include "Objects/Cursors.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "World/SeekwellWorld.h"
@@ -61,7 +62,7 @@ i32 CSeekwellWorld::OnPointerMove(f32 x, f32 y, u32 pointer) {
       m_fHoverCheckX = x;
       m_fHoverCheckY = y;
       recheck = true;
-      // The cursors manager selects its default cursor here once it exists.
+      SelectDefaultCursor();
     }
   }
   if (m_nPointerLayer == POINTER_LAYER_GAME && m_pObjectsManager) {
@@ -99,7 +100,10 @@ i32 CSeekwellWorld::OnPointerUp(f32 x, f32 y, u32 pointer) {
     default:
       break;
   }
-  if (!IsAbuseActive()) RecheckHover(x, y);
+  if (!IsAbuseActive()) {
+    SelectDefaultCursor();
+    RecheckHover(x, y);
+  }
   return 0;
 }
 
@@ -126,6 +130,11 @@ i32 CSeekwellWorld::OnTwoPointUp(f32 x, f32 y, u8 flag) {
 i32 CSeekwellWorld::OnWheel(f32 step) {
   if (m_pObjectsManager) m_pObjectsManager->OnZoom(step);
   return 0;
+}
+
+// Each re-check starts from the default cursor; what lies under the pointer may ask for another.
+void CSeekwellWorld::SelectDefaultCursor() {
+  if (m_pCursors) m_pCursors->SetCursor(nullptr);
 }
 
 void CSeekwellWorld::RecheckHover(f32 x, f32 y) {

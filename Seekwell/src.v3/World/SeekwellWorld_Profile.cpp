@@ -37,6 +37,7 @@ i32 CSeekwellWorld::CreateProfileManager() {
   parts.sounds = m_pSurroundManager;
   parts.objectives = m_pObjectiveManager;
   parts.toolbox = m_pToolboxManager;
+  parts.cursors = m_pCursors;
   return m_pProfileManager->LoadProfiles();
 }
 

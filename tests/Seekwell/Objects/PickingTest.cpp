@@ -10,10 +10,12 @@
 #include "OrvaneUtils/UtilsMemory.h"
 
 #include "Managers/CommandList.h"
+#include "Objects/Cursors.h"
 #include "Managers/DragDropManager.h"
 #include "Managers/EffectManager.h"
 #include "Managers/FadeManager.h"
 #include "Eases/ItemEase.h"
+#include "Seekwell/CursorTable.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "Objects/ObjectsManager.h"
 #include "World/SeekwellWorld.h"
@@ -514,6 +516,42 @@ TEST_F(PickingTest, TheCursorWalkLooksUnderADraggableItemOnlyWhileTheButtonIsHel
   EXPECT_EQ(object->UpdateCursor(200, 200, &pick), ERR_FAILED);
   pick = PickRecord{0, 0, -1, 0, 0, 0};
   EXPECT_EQ(object->UpdateCursor(600, 600, &pick), ERR_FAILED);
+}
+
+// The item under the pointer asks the world's cursors for its cursor; items that are not
+// there for the player's hand leave the cursor alone.
+TEST_F(PickingTest, TheItemUnderThePointerAsksForItsCursor) {
+  auto* cursors = new CCursors(s);
+  world.m_pCursors = cursors;
+  FillCursorTable(cursors, {u"arrow", u"clickable", u"draggable", u"droppable"});
+  CObjectsBase* object = Build({Quad(200, 200, 50, 50)}, kClickable);
+  const struct {
+    u32 state;
+    bool held, noCursor;
+    i32 request;
+  } cases[] = {
+      {ITEM_CLICKABLE, false, false, 1},
+      {ITEM_CLICKABLE | ITEM_IN_TOOLBAR, false, false, -1},
+      {ITEM_CLICKABLE, false, true, -1},
+      {ITEM_DRAGGABLE, false, false, 2},
+      {ITEM_DRAGGABLE | ITEM_LOCKED, false, false, -1},
+      {ITEM_DRAGGABLE | ITEM_CLICKABLE, true, false, 2},  // held: nothing lies under it
+      {ITEM_DROP_TARGET, false, false, 3},
+      {ITEM_DROP_TARGET | ITEM_CLICKABLE, false, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    object->GetElement(0)->m_nState = c.state;
+    object->GetElement(0)->m_bNoCursor = c.noCursor;
+    s->m_bMouseLeftDown = c.held;
+    cursors->m_nRequested = -1;
+    PickRecord pick{0, 0, -1, 0, 0, 0};
+    object->UpdateCursor(200, 200, &pick);
+    EXPECT_EQ(cursors->m_nRequested, c.request);
+  }
+  s->m_bMouseLeftDown = 0;
+  world.m_pCursors = nullptr;
+  delete cursors;
 }
 
 TEST_F(PickingTest, TheDebugSkipFindsTheItemsScriptsWaitFor) {

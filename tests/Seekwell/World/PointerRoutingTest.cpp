@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Objects/Cursors.h"
 #include "Objects/ObjectsBase.h"
 #include "Managers/ToolboxManager.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "Seekwell/CursorTable.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
 #include "WinMain.h"
@@ -82,6 +84,7 @@ class CursorObject : public CObjectsBase {
   CursorObject(CSharedInfos* shared, u32 index, const char* name, Log* log)
       : CObjectsBase(shared, index, 0), m_name(name), m_log(log) {}
   i32 UpdateCursor(f32 x, f32 y, PickRecord* pick) override {
+    if (ask) WorldCursors(m_pSharedInfos)->SetCursor(ask);
     const bool fresh =
         !checkPick || (pick->m_nObject == 0xFFFFFFFF && pick->m_nElement == 0xFFFFFFFF && pick->m_nDrawPosition == -1);
     m_log->push_back(m_name + ".cursor " + At(x, y) + (fresh ? "" : " (stale pick)"));
@@ -91,6 +94,7 @@ class CursorObject : public CObjectsBase {
   Log* m_log;
   i32 answer = 0;
   bool checkPick = false;  // the world asks with a record in which nothing is picked yet
+  const wchar* ask = nullptr;  // the cursor it asks for
 };
 
 class PointerRouting : public ::testing::Test {
@@ -246,6 +250,41 @@ TEST_F(PointerRouting, HoverIsRecheckedEveryTenthOfASecondOfMoving) {
   EXPECT_EQ(m_log.back(), "objects.move 59,0");
   m_world.OnPointerUp(60, 0, 0);
   EXPECT_EQ(m_log.back(), Hover(60, 0));
+}
+
+// Each re-check (after a tenth of a second of moving, after a release) asks for the default
+// cursor before the object under the pointer asks for its own; none while the penalty runs.
+TEST_F(PointerRouting, TheReCheckAsksForTheDefaultCursorFirst) {
+  auto* cursors = new CCursors(m_world.m_pSharedInfos);
+  m_world.m_pCursors = cursors;
+  FillCursorTable(cursors, {u"arrow", u"clickable"});
+  const struct {
+    const char* name;
+    const wchar* objectAsks;
+    bool release, abuse;
+    i32 request;
+  } cases[] = {
+      {"move over nothing clickable", nullptr, false, false, 0},
+      {"move over a clickable item", u"clickable", false, false, 1},
+      {"release over nothing clickable", nullptr, true, false, 0},
+      {"release over a clickable item", u"clickable", true, false, 1},
+      {"release during the penalty", nullptr, true, true, -1},
+  };
+  f32 y = 0.0f;  // a new row each time, so that no move lands on the last re-check position
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_world.abuse = c.abuse;
+    m_cursor[0]->ask = c.objectAsks;
+    m_world.OnPointerDown(0, 0, 0);
+    cursors->m_nRequested = -1;
+    y += 1.0f;
+    if (c.release) {
+      m_world.OnPointerUp(1, y, 0);
+    } else {
+      for (int x = 1; x <= 4; ++x) m_world.OnPointerMove(static_cast<f32>(x), y, 0);
+    }
+    EXPECT_EQ(cursors->m_nRequested, c.request);
+  }
 }
 
 TEST_F(PointerRouting, AGameReleaseOverNoObjectIsOfferedToAnOpenMessagePopupOrToolboxFirst) {

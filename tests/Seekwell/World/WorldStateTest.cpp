@@ -13,8 +13,11 @@
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
 #include "Managers/ToolboxManager.h"
+#include "Objects/Borders.h"
+#include "Objects/Cursors.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "Objects/TouchScreen.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D_ToolBox/WorldElement.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -94,16 +97,20 @@ class WorldFrame : public ::testing::Test {
   void TearDown() override { m_world.Release(); }
 
   CWorldElement* Element(const char* name) { return new RecordingElement(m_world.m_pSharedInfos, name, &m_log); }
+  template <class T>
+  T* ElementOf(const char* name) {
+    return new RecordingElementOf<T>(m_world.m_pSharedInfos, name, &m_log);
+  }
   // Every member that can record: scripts, objects and the overlays.
   void InstallAll() {
     m_world.m_pScriptManager = new RecordingScripts(m_world.m_pSharedInfos, &m_log);
     m_world.m_pObjectsManager = new RecordingObjects(m_world.m_pSharedInfos, &m_log);
-    m_world.m_pBorders = Element("borders");
+    m_world.m_pBorders = ElementOf<CBorders>("borders");
     m_world.m_pPopupManager = Element("popups");
     m_world.m_pToolboxManager = new RecordingElementOf<CToolboxManager>(m_world.m_pSharedInfos, "toolbox", &m_log);
     m_world.m_pTutoManager = Element("tuto");
-    m_world.m_pTouchScreen = Element("touch");
-    m_world.m_pCursors = Element("cursors");
+    m_world.m_pTouchScreen = ElementOf<CTouchScreen>("touch");
+    m_world.m_pCursors = ElementOf<CCursors>("cursors");
   }
   CSharedInfosEx* Ex() { return m_world.SharedEx(); }
   void PressKey(WPARAM key) {
@@ -146,8 +153,8 @@ TEST_F(WorldFrame, UpdateAndDrawFollowTheFixedOrders) {
 }
 
 TEST_F(WorldFrame, AbsentMembersAreSkipped) {
-  m_world.m_pBorders = Element("borders");
-  m_world.m_pCursors = Element("cursors");
+  m_world.m_pBorders = ElementOf<CBorders>("borders");
+  m_world.m_pCursors = ElementOf<CCursors>("cursors");
   m_world.m_nWorldState = WORLD_STATE_GAME;
   ASSERT_EQ(m_world.Update(), 0);
   m_world.Draw();
@@ -227,7 +234,7 @@ TEST_F(WorldFrame, LevelChangeStates) {
 // The bulk load runs from state 5 with the busy flag set and a progress frame after each step;
 // a missing main script stops it at the script manager and ends the run, keeping what was made.
 TEST_F(WorldFrame, BulkLoadStepsUntilItsFirstFailure) {
-  m_world.m_pBorders = Element("borders");
+  m_world.m_pBorders = ElementOf<CBorders>("borders");
   m_world.m_nWorldState = WORLD_STATE_LOAD;
   EXPECT_EQ(m_world.Update(), ERR_FAILED);
   EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LOAD);
@@ -380,6 +387,7 @@ TEST(ScreenFit, ScalesOfTheFirstFit) {
 
 #include "Managers/CommandManager.h"
 #include "Orvane3D/3DMath.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/UtilsString.h"
@@ -404,7 +412,9 @@ class BulkLoad : public WorldFrame {
     s->m_nVirtualHeight = 768;
     m_world.m_p3DEngine = new C3DEngineNULL(s);
     ASSERT_EQ(m_world.m_p3DEngine->Load(nullptr), 0);
+    s->m_nRunState = 1;  // the progress frames are drawn, and so counted
   }
+  u32 DrawnFrames() { return DeviceNULL(m_world.m_pSharedInfos)->nBeginScenes; }
   // A packer with a construction of one scene "room", its element file and the main script.
   void UsePacker(const std::string& mainScript, bool withConstruction = true, bool withOverlays = true) {
     ConstructDescription construction;
@@ -435,18 +445,20 @@ class BulkLoad : public WorldFrame {
 // and without a level request the game idles in state 0 with every made manager in place.
 TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   UsePacker("function main() { return 1; }");
-  m_world.m_pBorders = Element("borders");
   m_world.m_nWorldState = WORLD_STATE_LOAD;
   ASSERT_EQ(m_world.Update(), 0) << UtilsUtf16ToUtf8(m_world.m_pSharedInfos->m_szLastError) << " after "
-                                 << m_log.size();
-  EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "borders.Update"), 39 + 1);
+                                 << DrawnFrames() << " frames";
+  EXPECT_EQ(DrawnFrames(), 39u);
   EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_IDLE);
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  // The objects manager, the particles, the flashlight, the penalty, the popups, the toolbox,
-  // the extra texts.
-  EXPECT_EQ(m_world.m_nManagers, 7u);
+  // The objects manager, the particles, the flashlight, the borders, the penalty, the cursors,
+  // the touch feedback, the popups, the toolbox, the extra texts.
+  EXPECT_EQ(m_world.m_nManagers, 10u);
+  EXPECT_NE(m_world.m_pBorders, nullptr);
+  EXPECT_NE(m_world.m_pCursors, nullptr);
+  EXPECT_NE(m_world.m_pTouchScreen, nullptr);
   ASSERT_NE(m_world.m_pParticules, nullptr);
   EXPECT_EQ(m_world.m_pParticules->m_nEnabledKinds, 0x3Eu);
   EXPECT_NE(m_world.m_pParticules->m_pAtlas, nullptr);
@@ -491,11 +503,10 @@ TEST_F(BulkLoad, TheMainScriptRequestsTheFirstLevel) {
 // Release.
 TEST_F(BulkLoad, AMissingConstructionEndsTheRun) {
   UsePacker("function main() { return 1; }", false);
-  m_world.m_pBorders = Element("borders");
   m_world.m_nWorldState = WORLD_STATE_LOAD;
   EXPECT_EQ(m_world.Update(), ERR_FAILED);
   // Frames up to the chapters manager's step: 28.
-  EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "borders.Update"), 28);
+  EXPECT_EQ(DrawnFrames(), 28u);
   EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LOAD);
   EXPECT_NE(m_world.m_pScriptManager, nullptr);
   EXPECT_NE(m_world.m_pCommandManager, nullptr);

@@ -20,8 +20,8 @@
 const std::vector<std::string_view>& ScenePictureKinds();
 
 // A picture of a kind ("room", "key", "book", "candle", "watch", "vase", "flame", "door",
-// "door_open", "drawer", "drawer_box", "lamp", "lamp_light", and the world's overlays "abuse"
-// and "flashlight") at the size
+// "door_open", "drawer", "drawer_box", "lamp", "lamp_light", and the world's overlays "abuse",
+// "flashlight", "cursors" (a 4 x 2 sheet of cursor frames) and "touch") at the size
 // (each 8 to 4096 pixels). The flame is a strip of frames side by side, each as wide as the
 // picture is high divided by two (height / 2 x height); the width is cut down to whole frames.
 // false (out untouched) for an unknown kind or a size out of range.
