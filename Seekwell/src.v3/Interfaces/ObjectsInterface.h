@@ -62,12 +62,3 @@ class CObjectsInterfaceHint : public CObjectsInterface {
     m_nType = 263;
   }
 };
-
-// The tutorial bubble (type 264).
-class CObjectsInterfaceTuto : public CObjectsInterface {
- public:
-  CObjectsInterfaceTuto(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 264;
-  }
-};
