@@ -12,7 +12,7 @@ const char* const CObjectsInterfaceTuto::kPieceKeys[TUTO_PIECE_COUNT] = {
 
 CObjectsInterfaceTuto::CObjectsInterfaceTuto(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
     : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-  m_nType = 264;
+  m_nType = TUTO_BUBBLE_TYPE;
   for (i32& piece : m_anPieces) piece = -1;
 }
 

@@ -36,6 +36,9 @@ class CExtraDimTextString;
 class CObjectsManager;
 class CTutoManager;
 
+// The type id of the tutorial bubble object.
+constexpr u32 TUTO_BUBBLE_TYPE = 264;
+
 // The profile chunk of the tutorial.
 constexpr u32 TUTO_MANAGER_CHUNK = 210000;
 
@@ -194,3 +197,8 @@ class CTutoManager : public CWorldElement {
 // The state of the shown step, for the game objects' pointer handling: the tutorial manager
 // when a step is in force, else null.
 CTutoManager* TutoInForce(CSharedInfos* sharedInfos);
+
+// Whether the step names that item of that object as its target.
+inline bool IsTutoStepItem(const TutoStep& step, u32 objectIndex, u32 item) {
+  return step.m_nTargetObject == objectIndex && step.m_nTargetItem >= 0 && static_cast<u32>(step.m_nTargetItem) == item;
+}

@@ -24,6 +24,7 @@ class CParticules;
 class CPopupManager;
 class CObjectiveManager;
 class CToolboxManager;
+class CTutoManager;
 class CObjectsManager;
 class CPositionManager;
 class CRotationManager;
@@ -93,6 +94,7 @@ struct ProfileParts {
   CObjectiveManager* objectives = nullptr;
   CPopupManager* popups = nullptr;
   CToolboxManager* toolbox = nullptr;
+  CTutoManager* tuto = nullptr;
 };
 
 // Header words of chunk 10001.

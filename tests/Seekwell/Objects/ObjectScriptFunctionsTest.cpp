@@ -231,8 +231,7 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
       // Popups and toolbars, particles; the game over of a world without profiles.
-      &CObjectsBase::setHintPopup, &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
-      &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
+      &CObjectsBase::setHintPopup, &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
       &CObjectsBase::_waitForImage,
   };
   for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
