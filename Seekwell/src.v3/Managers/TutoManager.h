@@ -198,6 +198,10 @@ class CTutoManager : public CWorldElement {
 // when a step is in force, else null.
 CTutoManager* TutoInForce(CSharedInfos* sharedInfos);
 
+// The arrow's angle: the direction from the bubble's centre (cx, cy) to the target (ix, iy) on
+// screen, in [0, 2 pi) radians (y downwards: pi / 2 points down).
+f32 TutoArrowAngle(f32 cx, f32 cy, f32 ix, f32 iy);
+
 // Whether the step names that item of that object as its target.
 inline bool IsTutoStepItem(const TutoStep& step, u32 objectIndex, u32 item) {
   return step.m_nTargetObject == objectIndex && step.m_nTargetItem >= 0 && static_cast<u32>(step.m_nTargetItem) == item;

@@ -56,6 +56,11 @@ void TutoFontSize(CSharedInfos* s, f32 size[2]) {
 
 }  // namespace
 
+f32 TutoArrowAngle(f32 cx, f32 cy, f32 ix, f32 iy) {
+  const f32 angle = std::atan2(iy - cy, ix - cx);
+  return angle < 0.0f ? angle + 2.0f * std::numbers::pi_v<f32> : angle;
+}
+
 // ---- Layout ------------------------------------------------------------------------------------
 
 void CTutoManager::TextBox(i32 row, f32 box[4]) {
@@ -148,8 +153,7 @@ void CTutoManager::DrawArrow() {
   if (e->m_nDrawState == 0) target->UpdateElementMatrix(item, 1.0f, false);
   math->GetTranslation(&i, e->m_mLocal);
   math->Vec3TransformCoord(&iv, &i, target->GetObjectViewMatrix());
-  f32 angle = std::atan2(iv.y - c.y, iv.x - c.x);
-  if (angle < 0.0f) angle += 2.0f * std::numbers::pi_v<f32>;
+  const f32 angle = TutoArrowAngle(c.x, c.y, iv.x, iv.y);
 
   // The arrow keeps its own turn and scale, loses its own placement, and stands next to the
   // target item, turned towards the bubble, in the target's space.
