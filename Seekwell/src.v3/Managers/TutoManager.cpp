@@ -313,7 +313,6 @@ void CTutoManager::UpdateBubble(u32 objectIndex) {
   if (m_nState == TUTO_NONE || m_Step.m_nTargetObject == OBJECT_NONE || m_Step.m_nTargetObject != objectIndex) return;
   const f32 f = static_cast<f32>(m_pSharedInfos->m_dFrameFactor);
   const f32 v = FadeSpeed();
-  f32 alpha = 0.0f;
   switch (m_nState) {
     case TUTO_DELAY:
       m_fValue -= f;
@@ -328,10 +327,8 @@ void CTutoManager::UpdateBubble(u32 objectIndex) {
         m_nState = TUTO_SHOWN;
         m_fValue = 1.0f;
       }
-      alpha = m_fValue;
       break;
     case TUTO_SHOWN:
-      alpha = 1.0f;
       break;
     default:
       m_fValue -= v * f;
@@ -340,10 +337,21 @@ void CTutoManager::UpdateBubble(u32 objectIndex) {
         m_nState = TUTO_NONE;
         m_bStepEnded = 1;
       }
-      alpha = m_fValue;
       break;
   }
-  if (CObjectsBase* bubble = Bubble()) bubble->m_fAlpha = alpha;
+  ApplyBubbleAlpha();
+}
+
+void CTutoManager::ApplyBubbleAlpha() {
+  CObjectsBase* bubble = Bubble();
+  if (!bubble) return;
+  if (m_nState == TUTO_DELAY) {
+    bubble->m_fAlpha = 0.0f;
+  } else if (m_nState == TUTO_SHOWN) {
+    bubble->m_fAlpha = 1.0f;
+  } else {
+    bubble->m_fAlpha = m_fValue;
+  }
 }
 
 void CTutoManager::FadeBubbleIn() {

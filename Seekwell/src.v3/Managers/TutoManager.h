@@ -188,6 +188,8 @@ class CTutoManager : public CWorldElement {
   bool CopyShownStep(const TutoStep& step);
   void ClearShownStep();
   void ConsumePress();
+  // The bubble object's alpha for the state: 0 in the delay, the value while fading, 1 shown.
+  void ApplyBubbleAlpha();
   f32 FadeSpeed() const;
   // The font, size and colour the texts use; the centre piece's text boxes.
   void TextBox(i32 row, f32 box[4]);

@@ -91,6 +91,8 @@ i32 CTutoManager::LoadState(CUtilsStreamChunk* chunk) {
   m_fValue = value;
   m_bQuestion = 0;
   m_bStepEnded = 0;
+  // The bubble stands as it stood when the game was saved, before its next update.
+  if (m_nState != TUTO_NONE) ApplyBubbleAlpha();
   // The texts are laid out again with this world's font and screen (the records hold no font).
   if (m_nState != TUTO_NONE && m_Step.m_nTargetObject != OBJECT_NONE) {
     SetStepText(m_Step);
