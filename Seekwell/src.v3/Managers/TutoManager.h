@@ -97,9 +97,10 @@ class CTutoManager : public CWorldElement {
 
   // ================= Profile chunk 210000 =================
   // disabled (u8), state (u32), value (f32), the three texts' records, the shown step (the
-  // object's step record), closed (u8), the command list's record. Every index is checked
-  // against the objects, the target object's items, the bubble's positions and the string
-  // table: ERR_FAILED for any bad value or a short chunk, the manager then empty (state 4).
+  // object's step record), closed (u8), the command list's record. In a world every index is
+  // checked against the objects, the target object's items, the bubble's positions and the
+  // string table (without one, only the chunk's own values): ERR_FAILED for any bad value or a
+  // short chunk, the manager then empty (state 4).
   // The stored state is kept, so that the game resumes with the bubble where it was.
   virtual i32 LoadState(CUtilsStreamChunk* chunk);
   // An open question is dropped first (the step is closed and the next one chosen). ERR_FAILED

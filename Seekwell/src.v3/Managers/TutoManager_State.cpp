@@ -66,8 +66,9 @@ i32 CTutoManager::LoadState(CUtilsStreamChunk* chunk) {
   CObjectsBase* bubble = Bubble();
   bool valid = read && disabled <= 1 && closed <= 1 && state <= TUTO_NONE && std::isfinite(value) &&
                std::isfinite(step.m_fDelay);
-  if (valid && step.m_nTargetObject != OBJECT_NONE) {
-    const u32 count = objects ? objects->m_nObjectCount : 0;
+  // Without a world (the data tool) only the chunk's own consistency is checked.
+  if (valid && objects && step.m_nTargetObject != OBJECT_NONE) {
+    const u32 count = objects->m_nObjectCount;
     CObjectsBase* target = step.m_nTargetObject < count ? objects->GetObject(step.m_nTargetObject) : nullptr;
     u32 strings = 0;
     valid = step.m_nPusher < count && target && bubble &&
