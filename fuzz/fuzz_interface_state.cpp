@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as the saved chunk of an interface object with fields of its own. The
-// first byte picks the class (toolbar base, inventory, monitor, toolbox window, items list), the rest is the
+// first byte picks the class (toolbar base, inventory, monitor, toolbox window, items list,
+// tutorial bubble), the rest is the
 // object's chunk, loaded into an object of four items: its record, its class's fields, then the
 // item records. Whatever loads must save, load into a fresh object and save again to the same
 // bytes.
@@ -15,13 +16,14 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
+#include "Interfaces/ObjectsInterfaceTuto.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 
 namespace {
 
 constexpr u32 kItems = 4;
-constexpr u32 kClasses = 5;
+constexpr u32 kClasses = 6;
 
 CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
   switch (kind) {
@@ -29,7 +31,8 @@ CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
     case 1: return new CObjectsInterfaceToolbarInventory(shared, 0, 0);
     case 2: return new CObjectsInterfaceMonitor(shared, 0, 0);
     case 3: return new CObjectsInterfaceToolbox(shared, 0, 0);
-    default: return new CObjectsInterfaceToolbarItemsList(shared, 0, 0);
+    case 4: return new CObjectsInterfaceToolbarItemsList(shared, 0, 0);
+    default: return new CObjectsInterfaceTuto(shared, 0, 0);
   }
 }
 
@@ -59,6 +62,9 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
     monitor->m_records[1]->m_strCallback = "OnScore";
   }
   if (auto* toolbox = dynamic_cast<CObjectsInterfaceToolbox*>(o)) toolbox->m_nCloseButton = 1;
+  if (auto* bubble = dynamic_cast<CObjectsInterfaceTuto*>(o)) {
+    for (u32 i = 0; i < TUTO_PIECE_COUNT; ++i) bubble->m_anPieces[i] = static_cast<i32>(i % kItems);
+  }
   if (auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(o)) {
     list->m_nCheckMark = 2;
     auto record = std::make_unique<ToolbarItemsListRecord>();
