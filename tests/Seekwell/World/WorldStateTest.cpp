@@ -444,9 +444,9 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  // The objects manager, the particles, the flashlight, the penalty, the popups, the toolbox,
-  // the extra texts.
-  EXPECT_EQ(m_world.m_nManagers, 7u);
+  // The objects manager, the tutorial, the particles, the flashlight, the penalty, the popups,
+  // the toolbox, the extra texts.
+  EXPECT_EQ(m_world.m_nManagers, 8u);
   ASSERT_NE(m_world.m_pParticules, nullptr);
   EXPECT_EQ(m_world.m_pParticules->m_nEnabledKinds, 0x3Eu);
   EXPECT_NE(m_world.m_pParticules->m_pAtlas, nullptr);
