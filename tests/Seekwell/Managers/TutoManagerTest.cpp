@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "Interfaces/ObjectsInterfaceTuto.h"
+#include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
 #include "Managers/CommandList.h"
 #include "Managers/ExtraTextManager.h"
@@ -190,6 +192,19 @@ TEST_F(TutoWorld, AStepShowsOnlyWhenItsItemIsUsableForWhatEndsIt) {
     m_tuto.PopTuto(0, "*");
     m_tuto.CloseStep(0);
   }
+  // A step on show whose item stops being usable goes from the screen and waits again; a
+  // refresh with the step still ready leaves the bubble as it is.
+  m_level->GetElement(0)->m_nState = ITEM_CLICKABLE;
+  ASSERT_EQ(Push(m_level, "key", "exit_click_item"), 0);
+  Frames(20);
+  ASSERT_EQ(m_tuto.m_nState, TUTO_SHOWN);
+  EXPECT_EQ(m_tuto.Refresh(), 0);
+  EXPECT_EQ(m_tuto.m_nState, TUTO_SHOWN);
+  m_level->GetElement(0)->m_nState |= ITEM_CONSUMED;
+  EXPECT_EQ(m_tuto.Refresh(), ERR_FAILED);
+  EXPECT_EQ(m_tuto.m_nState, TUTO_NONE);
+  EXPECT_EQ(Steps(m_level), 1u);
+  EXPECT_NE(m_level->GetElement(0)->m_nState & ITEM_TUTO_WAITING, 0u);
 }
 
 TEST_F(TutoWorld, ClosingTheShownStepDependsOnHowFarTheBubbleIs) {
@@ -345,6 +360,40 @@ TEST_F(TutoWorld, PopTutoRemovesByNameOrAllAndRunsTheCallbacks) {
     m_tuto.PopTuto(0, "*");
     m_tuto.CloseStep(0);
   }
+}
+
+// The script functions: a push, a waiting push (suspended, or done at once while the tutorial is
+// off, since no step would ever end), a pop.
+TEST_F(TutoWorld, TheScriptFunctionsPushWaitAndPop) {
+  const f32 seconds = 0.0f;
+  u32 bits;
+  std::memcpy(&bits, &seconds, sizeof(bits));
+  ScriptWord args[7] = {ScriptWordFromString(""),  ScriptWordFromString("drawer"), ScriptWordFromString(""),
+                        static_cast<ScriptWord>(bits), ScriptWordFromString(""), ScriptWordFromString(""),
+                        ScriptWordFromString("")};
+  ScriptHostCall call{};
+  call.callRecord = 3;
+  call.args = args;
+  call.argCount = 7;
+  EXPECT_EQ(m_level->pushTuto(&call), SCRIPT_DONE);
+  EXPECT_EQ(m_level->_pushTuto(&call), SCRIPT_SUSPEND);
+  EXPECT_EQ(Steps(m_level), 2u);
+  ASSERT_NE(m_tuto.m_pCommands, nullptr);
+  EXPECT_EQ(m_tuto.m_pCommands->m_nHandles, 1u);
+  m_tuto.m_bDisabled = 1;
+  EXPECT_EQ(m_level->_pushTuto(&call), SCRIPT_DONE);
+  EXPECT_EQ(Steps(m_level), 2u);
+  EXPECT_EQ(m_tuto.m_pCommands->m_nHandles, 1u);
+  ScriptWord all[1] = {ScriptWordFromString("*")};
+  call.args = all;
+  call.argCount = 1;
+  EXPECT_EQ(m_level->popTuto(&call), SCRIPT_DONE);
+  EXPECT_EQ(Steps(m_level), 0u);
+  args[1] = ScriptWordFromString("unknown");
+  call.args = args;
+  call.argCount = 7;
+  m_tuto.m_bDisabled = 0;
+  EXPECT_EQ(m_level->pushTuto(&call), ERR_FAILED);
 }
 
 // Kept as the tutorial's rule: a refresh that finds nothing switches the tutorial on again (the
