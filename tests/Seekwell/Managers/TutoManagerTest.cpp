@@ -14,6 +14,7 @@
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
 #include "Managers/CommandList.h"
+#include "Managers/DragDropManager.h"
 #include "Managers/ExtraTextManager.h"
 #include "Managers/TutoManager.h"
 #include "Objects/ExtraDimTextString.h"
@@ -39,9 +40,18 @@ class NamedTexts : public CExtraTextManager {
 };
 
 // An object whose script functions the tutorial calls are recorded: "function(argument)".
+// Its pointer finds item `under` (-1 none), pressed and released on the same item.
 class PushingObject : public EnterableTestObject {
  public:
   using EnterableTestObject::EnterableTestObject;
+  i32 PickElement(f32, f32, PickRecord* pick, f32, i32, f32*, f32*) override {
+    if (under < 0) return ERR_FAILED;
+    pick->m_nObject = m_nIndex;
+    pick->m_nElement = static_cast<u32>(under);
+    return 0;
+  }
+  i32 HitTestPick(f32, f32, PickRecord*) override { return under < 0 ? ERR_FAILED : 0; }
+  i32 under = -1;
   i32 CallScriptFunction(const char* name, u32, u8, ScriptWord* args, u32) override {
     calls.push_back(std::string(name) + "(" + reinterpret_cast<const char*>(args[0]) + ")");
     return 0;
@@ -300,6 +310,91 @@ TEST_F(TutoWorld, EndingAStepTouchesOnlyTheShownStepsRecord) {
   EndShownStep();
   EXPECT_STREQ(ShownText(), "drawer");
   EXPECT_EQ(Steps(m_level), 1u);
+}
+
+// ---- The step's hold on the player's input ----------------------------------------------------
+
+// A press on a draggable item: refused (taken, nothing dragged) while a step forces another item
+// to be used, unless the drag or a drop is what ends the step; a drag of the step's item ends it.
+TEST_F(TutoWorld, PressesOnDraggableItemsFollowTheStepsOptions) {
+  struct Row {
+    i32 target;
+    const char* options;
+    i32 pressed;
+    bool drags;
+    bool closes;
+  } rows[] = {
+      {0, "force_consume_item,exit_click_item", 1, false, false},
+      {1, "force_consume_item,exit_click_item", 1, false, false},
+      {1, "force_consume_item,exit_drag_item", 1, true, true},
+      {0, "force_consume_item,exit_drop_item", 1, true, false},
+      {1, "arrow_item", 1, true, true},
+      {0, "arrow_item", 1, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.options << " on item " << row.target);
+    for (u32 i = 0; i < 3; ++i) m_level->GetElement(i)->m_nState = ITEM_DRAGGABLE;
+    m_level->GetElement(0)->m_nState |= ITEM_CLICKABLE | ITEM_DROP_TARGET;
+    ASSERT_EQ(Push(m_level, row.target == 0 ? "key" : "book", row.options), 0);
+    ASSERT_TRUE(m_tuto.IsStepInForce());
+    m_level->under = row.pressed;
+    EXPECT_EQ(m_level->OnPointerDown(0.0f, 0.0f, 0), 0);
+    EXPECT_EQ(m_level->m_nPressedElement, row.drags ? row.pressed : -1);
+    EXPECT_EQ(m_tuto.GetShownStep().m_bClosed != 0, row.closes);
+    m_level->OnPointerUp(0.0f, 0.0f, 0);
+    m_tuto.PopTuto(0, "*");
+    m_tuto.CloseStep(0);
+  }
+}
+
+// A click on an item: refused (the null click, nothing else) while a step forces another item to
+// be used; a click on the step's item ends the step once handled.
+TEST_F(TutoWorld, ClicksOnItemsFollowTheStepsOptions) {
+  struct Row {
+    const char* options;
+    i32 clicked;
+    bool taken;  // the item's click ran (it fades out: consumed)
+    bool closes;
+  } rows[] = {
+      {"force_consume_item,exit_click_item", 2, false, false},
+      {"force_consume_item,exit_click_item", 0, true, true},
+      {"force_consume_item,exit_drag_item", 0, false, false},
+      {"arrow_item", 2, true, false},
+      {"arrow_item", 0, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.options << " clicking item " << row.clicked);
+    for (u32 i = 0; i < 3; ++i) {
+      m_level->GetElement(i)->m_nState = ITEM_CLICKABLE | ITEM_DRAGGABLE;
+      m_level->GetElement(i)->m_nFadeSpec = ITEM_FADE_HIDE;
+    }
+    ASSERT_EQ(Push(m_level, "key", row.options), 0);
+    m_level->under = row.clicked;
+    EXPECT_EQ(m_level->OnClick(0.0f, 0.0f, 0), 0);
+    EXPECT_EQ((m_level->GetElement(static_cast<u32>(row.clicked))->m_nState & ITEM_CONSUMED) != 0, row.taken);
+    EXPECT_EQ(m_tuto.GetShownStep().m_bClosed != 0, row.closes);
+    m_tuto.PopTuto(0, "*");
+    m_tuto.CloseStep(0);
+  }
+}
+
+// A drop accepted onto the step's item ends the step.
+TEST_F(TutoWorld, ADropOntoTheStepsItemEndsTheStep) {
+  CDragDropManager drops(s);
+  ASSERT_EQ(drops.Load(), 0);
+  m_world.m_pDragDropManager = &drops;
+  const DropTargetItem target{0, 0};
+  ASSERT_EQ(drops.SetItemDroppable(1, "slot", &target, 1, "none", "", ""), 0);
+  ASSERT_EQ(Push(m_level, "key", "force_consume_item,exit_drop_item"), 0);
+  ASSERT_TRUE(m_tuto.IsStepInForce());
+  DropMatch match{};
+  match.m_target.m_nObject = 0;
+  match.m_target.m_nElement = 0;
+  match.m_nRule = drops.FindRule(1, 0) - 1;
+  drops.ApplyDrop(1, 0, &match);
+  EXPECT_TRUE(m_tuto.GetShownStep().m_bClosed);
+  m_world.m_pDragDropManager = nullptr;
+  drops.Release();
 }
 
 // ---- Pushing and popping -----------------------------------------------------------------------
