@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as the saved chunk of an interface object with fields of its own. The
 // first byte picks the class (toolbar base, inventory, monitor, toolbox window, items list, hint
-// button), the rest is the object's chunk, loaded into an object of four items: its record, its
-// class's fields, then the item records. Whatever loads must save, load into a fresh object and
-// save again to the same bytes.
+// button, tutorial bubble), the rest is the object's chunk, loaded into an object of four items:
+// its record, its class's fields, then the item records. Whatever loads must save, load into a
+// fresh object and save again to the same bytes.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,13 +16,14 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
+#include "Interfaces/ObjectsInterfaceTuto.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 
 namespace {
 
 constexpr u32 kItems = 4;
-constexpr u32 kClasses = 6;
+constexpr u32 kClasses = 7;
 
 CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
   switch (kind) {
@@ -31,7 +32,8 @@ CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
     case 2: return new CObjectsInterfaceMonitor(shared, 0, 0);
     case 3: return new CObjectsInterfaceToolbox(shared, 0, 0);
     case 4: return new CObjectsInterfaceToolbarItemsList(shared, 0, 0);
-    default: return new CObjectsInterfaceHint(shared, 0, 0);
+    case 5: return new CObjectsInterfaceHint(shared, 0, 0);
+    default: return new CObjectsInterfaceTuto(shared, 0, 0);
   }
 }
 
@@ -61,6 +63,9 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
     monitor->m_records[1]->m_strCallback = "OnScore";
   }
   if (auto* toolbox = dynamic_cast<CObjectsInterfaceToolbox*>(o)) toolbox->m_nCloseButton = 1;
+  if (auto* bubble = dynamic_cast<CObjectsInterfaceTuto*>(o)) {
+    for (u32 i = 0; i < TUTO_PIECE_COUNT; ++i) bubble->m_anPieces[i] = static_cast<i32>(i % kItems);
+  }
   if (auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(o)) {
     list->m_nCheckMark = 2;
     auto record = std::make_unique<ToolbarItemsListRecord>();

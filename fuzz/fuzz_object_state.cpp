@@ -37,9 +37,9 @@ std::vector<u8> Seed(CSharedInfos* shared) {
   Room room(shared);
   CObjectsBase& o = room.object;
   o.PostObjectMessage(UtilsStrDupA("hello", 0), 1, 2);
-  auto* step = static_cast<PendingRecord*>(UTILS_CALLOC(1, sizeof(PendingRecord)));
-  step->m_szText1 = UtilsStrDupA("step", 0);
-  o.m_listPending.AddTail(step, false);
+  auto* step = static_cast<TutoStep*>(UTILS_CALLOC(1, sizeof(TutoStep)));
+  step->m_szTextName = UtilsStrDupA("step", 0);
+  o.m_listTutoSteps.AddTail(step, false);
   o.SetElementEffect(1, EFFECT_KIND_PULSE);
   CommandHandle handle{3, 1, 7, 4, 0};
   o.AddItemClickedWaiter(2, &handle);

@@ -24,6 +24,8 @@
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
+#include "Managers/TutoManager.h"
+#include "Objects/ExtraDimTextString.h"
 #include "Profiles/ProfileManager.h"
 #include "Objects/Cursors.h"
 #include "Objects/Flashlight.h"
@@ -227,8 +229,17 @@ struct ItemView {
 // The items the puzzle changes, by name, at one moment of the play.
 using Moment = std::map<std::string, ItemView>;
 
+// The tutorial at the end of a frame: the bubble's state and the text and target of its step.
+struct TutoView {
+  u32 state = TUTO_NONE;
+  std::string text;
+  i32 targetObject = -1;
+  i32 targetItem = -1;
+};
+
 struct StudyPlay {
   std::map<std::string, Moment> moments;  // by the name of the moment
+  std::map<int, TutoView> tuto;           // the tutorial by scene frame
   int lampChanges = 0;                    // times the lamp's light went on or off
   bool lampLit = false;
   bool objectFound = false;
@@ -258,6 +269,9 @@ std::pair<int, int> WindowPoint(CSeekwellWorld* world, const ElementInfo* e) {
   return {s->m_nPictureLeft + static_cast<int>(std::lround(e->m_mFinal[12] * s->m_fFactorX)),
           s->m_nPictureTop + static_cast<int>(std::lround(e->m_mFinal[13] * s->m_fFactorY))};
 }
+
+std::pair<int, int> InterfacePoint(CSeekwellWorld* world, u32 object, const char* name);
+void ClickAt(std::pair<int, int> point);
 
 // Entering the study opens its welcome popup, which takes every click until it closes: each
 // play of the study closes it with Escape first, at the end of this scene frame (it is gone
@@ -315,10 +329,38 @@ void DragKey(CSeekwellWorld* world, CObjectsBase* study, int frame, int start, c
   DragBetween(frame, start);
 }
 
+TutoView LookAtTheTutorial(CSeekwellWorld* world) {
+  const CTutoManager* tuto = WorldTutoManager(world->m_pSharedInfos);
+  if (!tuto) return {};
+  const TutoStep& step = tuto->GetShownStep();
+  const bool inHand = step.m_nTargetObject != 0xFFFFFFFFu;
+  return {tuto->m_nState, inHand && step.m_szTextName ? step.m_szTextName : "",
+          inHand ? static_cast<i32>(step.m_nTargetObject) : -1, inHand ? step.m_nTargetItem : -1};
+}
+
+// The window point over an item of the tutorial's bubble.
+std::pair<int, int> BubblePoint(CSeekwellWorld* world, const char* name) {
+  return InterfacePoint(world, world->m_pObjectsManager->m_nTutoObject, name);
+}
+
+// The study's tutorial, followed: the click on the drawer ends its first note (below); the
+// second, on the inventory, is clicked once it has faded in, on its paper beside the writing (a
+// click on the writing itself only turns its lines), and fades out.
+constexpr int kCloseInventoryNote = 62;
+
+std::pair<int, int> BesideTheNotesWriting(CSeekwellWorld* world) {
+  const auto [leftX, leftY] = BubblePoint(world, "left");
+  const auto [backX, backY] = BubblePoint(world, "back");
+  // The paper's left margin: 20 of the 206 design units from the left edge's middle to the
+  // paper's centre.
+  return {leftX + (backX - leftX) * 20 / 206, backY};
+}
+
 void PlayStudy(CSeekwellWorld* world, int frame) {
   CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
   if (!study || !StudyItem(study, "drawer")) return;
   CloseTheWelcome(frame);
+  if (frame == kCloseInventoryNote) ClickAt(BesideTheNotesWriting(world));
   g_play.objectFound = true;
   const ElementInfo* light = StudyItem(study, "lamp_light");
   const bool lit = !(light->m_nState & ITEM_HIDDEN);
@@ -340,6 +382,8 @@ void PlayStudy(CSeekwellWorld* world, int frame) {
   if (frame == kDragToDoor - 1) g_play.moments["key back"] = Look(study);
   DragKey(world, study, frame, kDragToDoor, "door");
   if (frame == kPlayFrames) g_play.moments["door open"] = Look(study);
+  if (world->m_pChaptersManager && world->m_pChaptersManager->m_nCurrentChapter == 0)
+    g_play.tuto[frame] = LookAtTheTutorial(world);
 }
 
 // {===================================================================================
@@ -392,6 +436,67 @@ void PlayPenalty(CSeekwellWorld* world, int frame) {
   if (frame == kBlockedDrawerClick + 12) g_penalty.afterBlockedClick = Look(study);
   if (g_penalty.ended >= 0 && frame == g_penalty.ended + 5) ClickAt(WindowPoint(world, StudyItem(study, "drawer")));
   if (g_penalty.ended >= 0 && frame == g_penalty.ended + 17) g_penalty.afterLaterClick = Look(study);
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The study's tutorial: its first note holds every click but the drawer's; the second, on the
+// inventory, offers to skip the tutorial, and the player does.
+
+struct TutorialPlay {
+  bool toolboxAfterRefusedClick = true;  // the chest's click, refused, opened the toolbox
+  TutoView beforeDrawer, afterDrawer, question, skipped;
+  bool asked = false;                    // the question showed
+  u8 disabled = 0;                       // the tutorial is off once skipped
+  u32 profileFlags = 0;
+};
+TutorialPlay g_tutorial;
+
+constexpr int kClickChest = 4;
+constexpr int kTutorialDrawer = 8;
+constexpr int kClickSkip = 70;
+constexpr int kClickYes = 74;
+constexpr int kTutorialFrames = 90;
+
+// The window point over the middle of line `line` of one of the tutorial's texts.
+std::pair<int, int> TutoTextPoint(CSeekwellWorld* world, const CExtraDimTextBase* text, u32 line) {
+  CObjectsBase* bubble = world->m_pObjectsManager->GetObject(world->m_pObjectsManager->m_nTutoObject);
+  const ExtraDimTextLine* l = text ? text->GetLine(line) : nullptr;
+  if (!bubble || !l) return {-1, -1};
+  vec3 p;
+  world->m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&p, (l->m_rcRect[0] + l->m_rcRect[2]) * 0.5f,
+                                                       (l->m_rcRect[1] + l->m_rcRect[3]) * 0.5f, 0.0f,
+                                                       bubble->GetObjectViewMatrix());
+  const CSharedInfos* s = world->m_pSharedInfos;
+  return {s->m_nPictureLeft + static_cast<int>(std::lround(p.x * s->m_fFactorX)),
+          s->m_nPictureTop + static_cast<int>(std::lround(p.y * s->m_fFactorY))};
+}
+
+void PlayTheTutorial(CSeekwellWorld* world, int frame) {
+  CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
+  CTutoManager* tuto = WorldTutoManager(world->m_pSharedInfos);
+  if (!study || !tuto || !StudyItem(study, "drawer")) return;
+  CloseTheWelcome(frame);
+  if (frame == kClickChest) {
+    g_tutorial.beforeDrawer = LookAtTheTutorial(world);
+    ClickAt(WindowPoint(world, StudyItem(study, "chest")));
+  }
+  if (frame == kClickChest + 2) g_tutorial.toolboxAfterRefusedClick = world->IsToolboxOpen();
+  if (frame == kTutorialDrawer) ClickAt(WindowPoint(world, StudyItem(study, "drawer")));
+  if (frame == kTutorialDrawer + 2) g_tutorial.afterDrawer = LookAtTheTutorial(world);
+  if (frame == kClickSkip) ClickAt(TutoTextPoint(world, tuto->m_pSkipText, 0));
+  if (frame == kClickYes - 1) {
+    g_tutorial.asked = tuto->m_bQuestion != 0;
+    g_tutorial.question = LookAtTheTutorial(world);
+  }
+  if (frame == kClickYes) ClickAt(TutoTextPoint(world, tuto->m_pQuestionText, 1));
+  if (frame == kTutorialFrames) {
+    g_tutorial.skipped = LookAtTheTutorial(world);
+    g_tutorial.disabled = tuto->m_bDisabled;
+    const ProfileRecord* record = world->m_pProfileManager ? world->m_pProfileManager->GetCurrentProfile() : nullptr;
+    g_tutorial.profileFlags = record ? record->m_nFlags : 0;
+  }
 }
 
 // }===================================================================================
@@ -793,6 +898,7 @@ constexpr SavedFrame kSavedFrames[] = {
     {1, true, true},     {2, true, true},     {6, true, true},     {12, true, true},    {17, true, true},
     {25, true, true},    {60, true, true},    {90, true, true},    {118, true, false},  {121, true, true},
     {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
+    {40, true, true},    {66, true, true},
     {275, true, true},   {310, true, true},   {370, true, true},   {101, true, true},   {127, true, true},
     {132, true, true},   {141, true, true},
     // The puzzle rooms: the switch and jigsaw grids dealt, the gems falling in and settled, the
@@ -1205,6 +1311,17 @@ TEST_F(SampleGame, PlaysTheStudysPuzzleFromTheWindowsMouseEvents) {
 
   // The lamp blinked on its timer all along: on and off every half second.
   EXPECT_GE(g_play.lampChanges, 6);
+
+  // The tutorial, followed: the note on the drawer until its click, then the one on the
+  // inventory, waiting, fading in, shown, and fading out after its click.
+  EXPECT_EQ(g_play.tuto[kClickDrawer].text, "tuto_drawer");
+  EXPECT_EQ(g_play.tuto[kClickDrawer + 2].text, "tuto_inventory");
+  std::set<u32> states;
+  for (int frame = kClickDrawer + 2; frame < kCloseInventoryNote + 40; ++frame) states.insert(g_play.tuto[frame].state);
+  EXPECT_EQ(states, (std::set<u32>{TUTO_DELAY, TUTO_FADING_IN, TUTO_SHOWN, TUTO_FADING_OUT, TUTO_NONE}));
+  EXPECT_EQ(g_play.tuto[kCloseInventoryNote - 1].state, TUTO_SHOWN);
+  EXPECT_EQ(g_play.tuto[kCloseInventoryNote + 1].state, TUTO_FADING_OUT);
+  EXPECT_EQ(g_play.tuto[kPlayFrames].state, TUTO_NONE);
 }
 
 TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
@@ -1414,6 +1531,13 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   const std::vector<std::pair<i32, u32>> walked = {{0, 0},  {1, 0},  {2, 0},  {3, 0}, {11, 0},
                                                    {12, 0}, {13, 0}, {14, 0}, {4, 0}, {0, 1}};
   ASSERT_EQ(g_walk.seen, walked);
+  // Saves were taken with the tutorial's note waiting, fading in, shown and fading out.
+  std::set<u32> tutoSaved;
+  for (const SavedFrame& saved : kSavedFrames) {
+    const auto it = g_play.tuto.find(saved.frame);
+    if (it != g_play.tuto.end() && it->second.state != TUTO_NONE) tutoSaved.insert(it->second.state);
+  }
+  EXPECT_EQ(tutoSaved, (std::set<u32>{TUTO_DELAY, TUTO_FADING_IN, TUTO_SHOWN, TUTO_FADING_OUT}));
   // And the search in the study of the second chapter: four things and three coins found, the
   // score full, the list done and the script gone on to the owner's last words; the coins held
   // in the inventory, one of them dropped into the chest.
@@ -1513,6 +1637,32 @@ TEST_F(SampleGame, ClicksOnNothingBringThePenalty) {
   ASSERT_LT(g_penalty.ended, kPenaltyFrames - 20);
   EXPECT_TRUE(g_penalty.afterLaterClick["drawer"].moving);
   EXPECT_FALSE(g_penalty.afterLaterClick["drawer_box"].hidden);
+}
+
+TEST_F(SampleGame, TheStudysTutorialHoldsClicksToTheDrawerAndCanBeSkipped) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_tutorial = TutorialPlay{};
+  g_run.sceneFramesWanted = kTutorialFrames;
+  g_run.play = PlayTheTutorial;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kTutorialFrames);
+  // The first note points at the drawer; the chest's click is refused.
+  EXPECT_EQ(g_tutorial.beforeDrawer.text, "tuto_drawer");
+  EXPECT_EQ(g_tutorial.beforeDrawer.targetObject, 0);
+  EXPECT_GE(g_tutorial.beforeDrawer.targetItem, 0);
+  EXPECT_FALSE(g_tutorial.toolboxAfterRefusedClick);
+  // The drawer's click ends it; the next note is about the inventory.
+  EXPECT_EQ(g_tutorial.afterDrawer.text, "tuto_inventory");
+  EXPECT_EQ(g_tutorial.afterDrawer.targetObject, 10);
+  // The skip link asks; "yes" ends the tutorial for this player.
+  EXPECT_TRUE(g_tutorial.asked);
+  EXPECT_EQ(g_tutorial.question.text, "tuto_inventory");
+  EXPECT_EQ(g_tutorial.skipped.state, TUTO_NONE);
+  EXPECT_EQ(g_tutorial.skipped.targetObject, -1);
+  EXPECT_EQ(g_tutorial.disabled, 1);
+  EXPECT_EQ(g_tutorial.profileFlags & PROFILE_FLAG_NO_TUTORIAL, PROFILE_FLAG_NO_TUTORIAL);
 }
 
 // On an 800 x 600 screen the window is fitted into it (about 720 x 540), smaller than the room is

@@ -37,6 +37,21 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     // set into the wall and fills its frame; the penalty's picture covers the whole screen, the
     // flashlight's spot is dark at its rim and the sliding blocks' tiles lie on their floor.
     ASSERT_EQ(image.channels, 4u);
+    // The tutorial note's frame pieces are windows onto one framed note: solid somewhere, their
+    // corners clear or not by where they lie on the note; the paper under its text is a faint
+    // sheen.
+    const bool notePiece = kind.starts_with("tuto_") && kind != "tuto_arrow";
+    if (notePiece) {
+      u8 solid = 0;
+      for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x) solid = std::max(solid, Alpha(image, x, y));
+      if (kind == "tuto_center") {
+        EXPECT_GT(solid, 0);
+      } else {
+        EXPECT_EQ(solid, 255);
+      }
+      continue;
+    }
     const bool framed = kind == "door" || kind == "door_open" || kind == "abuse" || kind == "flashlight" ||
                         kind == "sliding_tiles";
     EXPECT_EQ(Alpha(image, 0, 0), framed ? 255 : 0);

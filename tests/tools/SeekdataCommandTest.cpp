@@ -160,6 +160,21 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
   const Bytes surroundProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{180000, surround, {}}}}});
   const Bytes badSurroundProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{180000, strayIndex, {}}}}});
 
+  // A tutorial state with no step in hand (three texts without lines, an empty step, no
+  // waiting script), and the same with a bubble state past the last.
+  Bytes tuto = {0, 4, 0, 0, 0, 0, 0, 0, 0};
+  for (u32 text = 0; text < 3; ++text) {
+    for (u32 word : {1u, 0u, 0xFFFFFFFFu}) AppendU32(tuto, word);
+    AppendU8(tuto, 0);
+  }
+  for (u32 word : {0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) AppendU32(tuto, word);
+  AppendU8(tuto, 0);
+  AppendU32(tuto, 0);
+  Bytes lostBubble = tuto;
+  lostBubble[1] = 9;
+  const Bytes tutoProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{210000, tuto, {}}}}});
+  const Bytes badTutoProfile = BuildChunkFile({ChunkNode{10001, {}, {ChunkNode{210000, lostBubble, {}}}}});
+
   // A profile's header as the game writes it: 10001, 10003, 10005 and 10002.
   auto words = [](std::initializer_list<u32> list) {
     Bytes b;
@@ -268,6 +283,10 @@ TEST_F(SeekdataCommand, CheckReadsEachFileWithItsReader) {
        "click sounds of the settings), 1 objects with sounds, 0 ambient sounds"},
       {"state_9.chunks", badSurroundProfile, false,
        "chunk tree: error: damaged surround sound state (chunk 180000)"},
+      {"state_12.chunks", tutoProfile, true,
+       "chunk tree: 1 top-level chunks, 2 chunks in all, depth 2, 133 bytes; tutorial state: on, bubble state 4, no step, 0 "
+       "waiting scripts"},
+      {"state_13.chunks", badTutoProfile, false, "chunk tree: error: damaged tutorial state (chunk 210000)"},
       {"SIG.v3.profile_full_0.sav", savedProfile, true,
        "profile: profile \"Ann\" of \"SIG\", construction id 42, level 1 in chapter 0 (1 chapters), playing, 2 "
        "completed, 0 objects, 0 scripts; 5 top-level chunks, 5 chunks in all, depth 1, 173 bytes"},

@@ -1617,6 +1617,83 @@ DrawnImage PaintButtonClose(u32 width, u32 height) {
   });
 }
 
+// The tutorial bubble: a parchment note in a thin oak frame with rounded corners, cut into nine
+// pieces so that the game can stretch it to any size (the corners stay whole, the edges and the
+// paper stretch), and an arrow that points from the bubble at an item. Every piece is a window
+// onto one note of 256 x 256 design units whose frame is 32 wide.
+constexpr float kNote = 256.0f, kNoteFrame = 32.0f;
+
+Rgb NotePixel(float x, float y, float* cover) {
+  const float outer = Box(x, y, 3.0f, 3.0f, kNote - 3.0f, kNote - 3.0f, 26.0f);
+  const float paper = Box(x, y, 18.0f, 18.0f, kNote - 18.0f, kNote - 18.0f, 12.0f);
+  if (outer > 0.0f) {
+    *cover = 0.0f;
+    return Hex(0);
+  }
+  *cover = 1.0f;
+  if (paper > 0.0f) {
+    // Oak, lit from the top left; a gilt bead along the paper's edge.
+    Rgb wood = Scale(Oak(x * 0.9f + y * 0.3f, y * 3.0f, 211, 0.4f), 0.75f);
+    wood = Scale(wood, 1.15f - 0.35f * Smooth(0.0f, kNote, x + y - kNote * 0.5f));
+    if (paper < 3.0f) wood = Brass(0.75f);
+    return wood;
+  }
+  const float mottle = Fbm(x * 0.03f, y * 0.03f, 59, 4);
+  const Rgb sheet = Mix(Hex(0xE6D3A6), Hex(0xF7EDD2), mottle);
+  return Scale(sheet, 0.8f + 0.2f * Smooth(-2.0f, -26.0f, paper));
+}
+
+// A window (x0, y0)-(x1, y1) of the note.
+DrawnImage PaintNoteWindow(u32 width, u32 height, float x0, float y0, float x1, float y1) {
+  Canvas k(width, height, x1 - x0, y1 - y0);
+  k.Lay([=](float x, float y, Rgb* c) {
+    float cover = 0.0f;
+    *c = NotePixel(x + x0, y + y0, &cover);
+    return cover > 0.0f ? -1.0f : 1.0f;
+  });
+  return k.Image(4);
+}
+
+template <int Col, int Row>
+DrawnImage PaintNotePiece(u32 width, u32 height) {
+  // Columns and rows: 0 the frame's left or top, 1 a thin middle slice, 2 the right or bottom.
+  static constexpr float from[3] = {0.0f, kNote * 0.5f - 8.0f, kNote - kNoteFrame};
+  static constexpr float to[3] = {kNoteFrame, kNote * 0.5f + 8.0f, kNote};
+  return PaintNoteWindow(width, height, from[Col], from[Row], to[Col], to[Row]);
+}
+
+// The paper under the text, a shade lighter at its heart, with a faint ruled line near the
+// bottom where the skip link sits.
+DrawnImage PaintNoteCenter(u32 width, u32 height) {
+  Canvas k(width, height, 384.0f, 114.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0xFFF8E6);
+    return Box(x, y, 6.0f, 6.0f, 378.0f, 108.0f, 10.0f);
+  }, 0.35f, 14.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0xA08060);
+    return Box(x, y, 24.0f, 84.0f, 360.0f, 85.0f);
+  }, 0.35f);
+  return k.Image(4);
+}
+
+// The arrow: a parchment dart with an oak rim, its point at the top.
+DrawnImage PaintNoteArrow(u32 width, u32 height) {
+  Canvas k(width, height, 48.0f, 80.0f);
+  auto dart = [](float x, float y) {
+    return std::min(Convex(x, y, {{24.0f, 2.0f}, {46.0f, 34.0f}, {2.0f, 34.0f}}), Box(x, y, 15.0f, 30.0f, 33.0f, 78.0f, 3.0f));
+  };
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Scale(Oak(y * 2.0f, x, 223, 0.4f), 0.7f);
+    return dart(x, y);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0xE6D3A6), Hex(0xF7EDD2), Smooth(80.0f, 0.0f, y));
+    return dart(x, y) + 3.5f;
+  });
+  return k.Image(4);
+}
+
 // The label picture beside the popup's text: the study's owner in an oval gilt frame, a scholar
 // in a dark coat with white hair and round spectacles, against a green ground.
 DrawnImage PaintLabel(u32 width, u32 height) {
@@ -1991,7 +2068,10 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "inventory_bar", "check", "score_plate", "coin",
                                                              "switch_picture", "jigsaw_picture", "gems", "sliding_tiles",
                                                              "sliding_tray", "cursors", "touch", "hint_button",
-                                                             "hint_glow"};
+                                                             "hint_glow", "tuto_top_left", "tuto_top", "tuto_top_right",
+                                                             "tuto_right", "tuto_bottom_right", "tuto_bottom",
+                                                             "tuto_bottom_left", "tuto_left", "tuto_back", "tuto_center",
+                                                             "tuto_arrow"};
   return kinds;
 }
 
@@ -2016,6 +2096,10 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"jigsaw_picture", PaintJigsawPicture}, {"gems", PaintGems}, {"sliding_tiles", PaintSlidingTiles},
       {"sliding_tray", PaintSlidingTray}, {"cursors", PaintCursors}, {"touch", PaintTouch},
       {"hint_button", PaintHintButton}, {"hint_glow", PaintHintGlow},
+      {"tuto_top_left", PaintNotePiece<0, 0>}, {"tuto_top", PaintNotePiece<1, 0>}, {"tuto_top_right", PaintNotePiece<2, 0>},
+      {"tuto_right", PaintNotePiece<2, 1>}, {"tuto_bottom_right", PaintNotePiece<2, 2>}, {"tuto_bottom", PaintNotePiece<1, 2>},
+      {"tuto_bottom_left", PaintNotePiece<0, 2>}, {"tuto_left", PaintNotePiece<0, 1>}, {"tuto_back", PaintNotePiece<1, 1>},
+      {"tuto_center", PaintNoteCenter}, {"tuto_arrow", PaintNoteArrow},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

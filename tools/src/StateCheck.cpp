@@ -15,6 +15,7 @@
 #include "Managers/SurroundManager.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
+#include "Managers/TutoManager.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -165,6 +166,25 @@ bool CheckPopupState(CUtilsStreamChunk* chunk, std::string* summary) {
   return true;
 }
 
+bool CheckTutoState(CUtilsStreamChunk* chunk, std::string* summary) {
+  // No world: the step's objects, item, position and text are not looked up, only the chunk's
+  // own records and values.
+  auto shared = std::make_unique<CSharedInfos>();
+  CTutoManager tuto(shared.get());
+  const bool loaded = tuto.LoadState(chunk) == 0;
+  if (!loaded) {
+    *summary = "damaged tutorial state (chunk 210000)";
+  } else {
+    const TutoStep& step = tuto.GetShownStep();
+    *summary += UtilsFormatA("; tutorial state: %s, bubble state %u, %s, %u waiting scripts",
+                             tuto.m_bDisabled ? "off" : "on", tuto.m_nState,
+                             step.m_nTargetObject == OBJECT_NONE ? "no step" : (step.m_bClosed ? "a closed step" : "a step"),
+                             tuto.m_pCommands ? tuto.m_pCommands->m_nHandles : 0u);
+  }
+  tuto.Release();
+  return loaded;
+}
+
 // The particle system saves an empty chunk: anything in it is damage.
 bool CheckParticleState(CUtilsStreamChunk* chunk, std::string* summary) {
   auto shared = std::make_unique<CSharedInfos>();
@@ -217,6 +237,8 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   if (popups && !CheckPopupState(popups, summary)) return false;
   CUtilsStreamChunk* toolbox = tree->FindChunk(TOOLBOX_MANAGER_CHUNK);
   if (toolbox && !CheckToolboxState(toolbox, summary)) return false;
+  CUtilsStreamChunk* tuto = tree->FindChunk(TUTO_MANAGER_CHUNK);
+  if (tuto && !CheckTutoState(tuto, summary)) return false;
   CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
   return !drops || CheckDropState(drops, summary);
 }

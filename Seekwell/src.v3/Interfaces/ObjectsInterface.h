@@ -54,11 +54,3 @@ class CObjectsInterfaceEffects : public CObjectsInterface {
   }
 };
 
-// The tutorial bubble (type 264).
-class CObjectsInterfaceTuto : public CObjectsInterface {
- public:
-  CObjectsInterfaceTuto(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 264;
-  }
-};

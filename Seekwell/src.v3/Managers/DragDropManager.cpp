@@ -9,6 +9,7 @@
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
 #include "Managers/ManagerState.h"
+#include "Managers/TutoManager.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -260,8 +261,11 @@ bool CDragDropManager::AddTarget(DropRule* rule, u32 objectIndex, u32 itemIndex,
 
   if (ElementInfo* item = ItemAt(m_pSharedInfos, objectIndex, itemIndex)) {
     item->m_nState |= ITEM_DROP_TARGET;
-    // A target watched by the tutorial refreshes its step here.
     ++item->m_nDropTargetRefs;
+    // A step waiting for this target may show now.
+    if (item->m_nState & ITEM_TUTO_WAITING) {
+      if (CTutoManager* tuto = WorldTutoManager(m_pSharedInfos)) tuto->Refresh();
+    }
   }
   return true;
 }
@@ -373,6 +377,13 @@ i32 CDragDropManager::ApplyDrop(u32 sourceObject, u32 sourceItem, const DropMatc
   if (!rule || rule->m_nObject != sourceObject || rule->m_nItem != sourceItem || match->m_nTarget >= rule->m_nTargetCount) {
     StartDragBack(sourceObject, sourceItem);
     return ERR_FAILED;
+  }
+
+  // A drop accepted onto the item of the step on show ends the step.
+  if (CTutoManager* tuto = TutoInForce(m_pSharedInfos)) {
+    const TutoStep& step = tuto->GetShownStep();
+    if (step.m_nTargetObject == match->m_target.m_nObject && step.m_nTargetItem == static_cast<i32>(match->m_target.m_nElement))
+      tuto->CloseCurrent();
   }
 
   bool done = true;

@@ -174,7 +174,7 @@ void CObjectsBase::FreeSoundNames() {
 // rows.
 void CObjectsBase::FreeObjectData() {
   ClearWaiters();
-  ClearPendingRecords();
+  ClearTutoSteps();
 
   FreeElementModifiers(m_pModifiers, m_nModifierCount);
   m_pModifiers = nullptr;
@@ -309,14 +309,16 @@ void CObjectsBase::RestartEffectPulse() {
   if (m_pEffects && m_pEffects->GetEffectCount() > 0) m_pEffects->RestartPulse();
 }
 
-void CObjectsBase::ClearPendingRecords() {
-  for (void* data = m_listPending.GetFirst(); data; data = m_listPending.GetNext()) {
-    auto* record = static_cast<PendingRecord*>(data);
-    UTILS_FREE(record->m_szText1);
-    UTILS_FREE(record->m_szText2);
-    UTILS_FREE(record);
-  }
-  m_listPending.RemoveAll();
+void FreeTutoStep(TutoStep* step) {
+  if (!step) return;
+  UTILS_FREE(step->m_szTextName);
+  UTILS_FREE(step->m_szCallback);
+  UTILS_FREE(step);
+}
+
+void CObjectsBase::ClearTutoSteps() {
+  for (void* data = m_listTutoSteps.GetFirst(); data; data = m_listTutoSteps.GetNext()) FreeTutoStep(static_cast<TutoStep*>(data));
+  m_listTutoSteps.RemoveAll();
 }
 
 // ---- Sounds ----

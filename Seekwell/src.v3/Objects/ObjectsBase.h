@@ -68,7 +68,7 @@ enum ItemStateFlags : u32 {
   ITEM_LOCKED = 0x80,           // no press takes it, a click runs no response
   ITEM_MARKED = 0x100,          // the debug overlay draws it magenta
   ITEM_IN_TOOLBAR = 0x200,      // listed by the items-list toolbar
-  ITEM_TUTORIAL_DROP = 0x400,   // its drop rule is watched by the tutorial
+  ITEM_TUTO_WAITING = 0x400,    // a pushed tutorial step waits for the item to become usable
   ITEM_CONSUMED = 0x10000000,   // found or used: no longer interactive
 };
 
@@ -196,17 +196,48 @@ enum ScriptEvent : u32 {
 };
 extern const ScriptEventRow ScriptEventTable[SCRIPT_EVENT_COUNT];
 
-// One tutorial step of the object, kept in m_listPending in the order pushed and saved with the
-// object state. The six words are: the object that pushed the step, the target object, the
-// target item (-1 none), the bubble position index, the text id and the step flags.
-struct PendingRecord {
-  u32 m_anWords[6];
-  f32 m_fValue;     // delay, frame units
-  u32 m_nWord;      // item flags
-  char* m_szText1;  // owned: the text name
-  char* m_szText2;  // owned: the callback
-  u8 m_bDone;       // closed: left out of the next save
+// Tutorial step flags (TutoStep::m_nStepFlags).
+enum TutoStepFlags : u32 {
+  TUTO_SKIPPABLE = 0x1,       // "skippable": the bubble offers the skip link and its question
+  TUTO_EXIT_CLICK_IN = 0x2,   // "exit_click_in": a click inside the bubble closes the step
+  TUTO_EXIT_CLICK_OUT = 0x4,  // "exit_click_out": a click that nothing takes closes the step
 };
+// Tutorial item flags (TutoStep::m_nItemFlags). The four words with 0x10000000 count as given
+// only when all their bits are set.
+enum TutoItemFlags : u32 {
+  TUTO_ARROW_ITEM = 0x1,
+  TUTO_ITEM_RULE = 0x10000000,
+  TUTO_FORCE_CONSUME_ITEM = 0x10000002,
+  TUTO_EXIT_CLICK_ITEM = 0x10000004,
+  TUTO_EXIT_DRAG_ITEM = 0x10000008,
+  TUTO_EXIT_DROP_ITEM = 0x10000010,
+};
+inline bool HasTutoFlags(u32 flags, u32 wanted) { return (flags & wanted) == wanted; }
+
+// One tutorial step an object pushed (CTutoManager::PushTuto), kept in the pusher's
+// m_listTutoSteps in the order the tutorial takes them and saved with the object's state (the
+// closed byte is not saved: a closed step is on its way out and is left out of the save).
+struct TutoStep {
+  u32 m_nPusher;        // the object whose list holds the step
+  u32 m_nTargetObject;  // the target item's object; the pusher without an item
+  i32 m_nTargetItem;    // -1 none
+  u32 m_nPosition;      // construct position of the bubble object while the step shows
+  u32 m_nTextId;        // level string id of the text
+  u32 m_nStepFlags;     // TutoStepFlags
+  f32 m_fDelay;         // frame units before the bubble fades in
+  u32 m_nItemFlags;     // TutoItemFlags
+  char* m_szTextName;   // owned: the text name pushed (popTuto removes steps by it)
+  char* m_szCallback;   // owned or null: the pusher's script function run when the step goes
+  u8 m_bClosed;         // the step has been closed (CloseCurrent)
+};
+// Frees the step and its strings; null does nothing.
+void FreeTutoStep(TutoStep* step);
+// The saved fields of a step: eight words (pusher, target object, target item, position, text
+// id, step flags, f32 delay, item flags), then the text name and the callback as inverted
+// narrow string records. Reading fills a zeroed step (strings owned by it); false on a short
+// record.
+bool ReadTutoStep(CUtilsStreamChunk* chunk, TutoStep* step);
+bool WriteTutoStep(CUtilsStreamChunk* chunk, const TutoStep& step);
 
 // Chunk ids of one object's saved state in the player's profile. The profile writer makes the
 // object chunk and one element chunk per item, each starting with the name it is matched by;
@@ -779,7 +810,7 @@ class CObjectsBase : public CWorldElement {
   void StopElementScaling(u32 item);
   // Replaces the item's effect in the object's effect manager. 0.
   i32 SetElementEffect(u32 item, u32 kind);
-  void ClearPendingRecords();
+  void ClearTutoSteps();
   // The sound names of the element file.
   void FreeSoundNames();
   // The memory Release and the destructor both give back.
@@ -925,7 +956,7 @@ class CObjectsBase : public CWorldElement {
   CCommandList* m_pLoadedWaiters = nullptr;
   CEffectManager* m_pEffects = nullptr;
   u32 m_nLevelFlags = 0;                   // LevelFlags; kept with the object state
-  CFIFOList m_listPending;                 // PendingRecord*
+  CFIFOList m_listTutoSteps;               // TutoStep*, owned
   CFIFOList m_listSounds;                  // char*, owned
   CFIFOList m_listMessages;                // ObjectMessage*
   // The last view matrix inverted for a hit rectangle test and its inverse: a pick tests every

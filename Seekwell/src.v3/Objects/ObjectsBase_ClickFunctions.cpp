@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Managers/TutoManager.h"
 #include "Managers/CommandList.h"
 #include "Managers/DragDropManager.h"
 #include "Managers/FadeManager.h"
@@ -58,15 +59,24 @@ bool PushOutOfFirstPeriod(f32* offset, f32 period) {
 
 }  // namespace
 
-// The tutorial watches items with a drop rule; its manager is not part of the game yet, so
-// the refresh the functions below would ask of it has nobody to run.
+// An item a tutorial step waits for (ITEM_TUTO_WAITING) that becomes usable lets the step
+// show: the functions below that change such an item's state ask the tutorial once, at their
+// end, to choose its step again.
+static bool TutoWaitsFor(const ElementInfo* item) { return (item->m_nState & ITEM_TUTO_WAITING) != 0; }
+static void RefreshTutoWhen(CSharedInfos* shared, bool waited) {
+  if (!waited) return;
+  if (CTutoManager* tuto = WorldTutoManager(shared)) tuto->Refresh();
+}
 
 i32 CObjectsBase::setItemsClickable(ScriptHostCall* call) {
   const u32 flags = CFadeManager::GetFadeFlags(ScriptArgText(call, 1));
+  bool waited = false;
   WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
     MakeClickable(listed, flags);
+    waited = waited || TutoWaitsFor(listed.item);
     return 0;
   });
+  RefreshTutoWhen(m_pSharedInfos, waited);
   return SCRIPT_DONE;
 }
 
@@ -75,6 +85,7 @@ i32 CObjectsBase::_waitItemClicked(ScriptHostCall* call) {
   const ListedItem first = FirstItem(this, ScriptArgText(call, 0));
   if (!first.object) return ERR_FAILED;
   MakeClickable(first, flags);
+  RefreshTutoWhen(m_pSharedInfos, TutoWaitsFor(first.item));
   // The item's own object completes its clicked list; the resumed call is this object's.
   return SuspendCall(this, call, 1, [&](const CommandHandle& handle) {
     return first.object->AddItemClickedWaiter(first.element, &handle);
@@ -87,13 +98,16 @@ i32 CObjectsBase::setItemsClickableAndLoad(ScriptHostCall* call) {
   CObjectsBase* target = index >= 0 ? objects->GetObject(static_cast<u32>(index)) : nullptr;
   if (!target) return ERR_FAILED;
   if (!(target->m_nType & 0x200) && target->m_nType != MENU_TYPE) return ERR_FAILED;
+  bool waited = false;
   const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
     // The click is reported by the item's own object; only this object's items load.
     if (listed.object != this) return ERR_FAILED;
     MakeClickable(listed, 0);
     listed.item->m_bClickLoads = 1;
+    waited = waited || TutoWaitsFor(listed.item);
     return AddItemClickedWaiter(listed.element, &target->m_hLevelChange) < 0 ? ERR_FAILED : 0;
   });
+  RefreshTutoWhen(m_pSharedInfos, waited);
   return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
@@ -103,10 +117,12 @@ i32 CObjectsBase::setItemsDraggable(ScriptHostCall* call) {
   // The step sizes grids and random starts: one that is not a finite fraction is refused.
   if (!std::isfinite(snap) || snap < 0.0f) return ERR_FAILED;
   const f32 step = (flags & ITEM_FADE_LOOPED) ? snap : 0.0f;
+  bool waited = false;
   const i32 result = WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
     if (listed.object != this) return ERR_FAILED;
     ElementInfo* item = listed.item;
     item->m_nState = (item->m_nState & ~DRAGGABLE_CLEARS) | ITEM_DRAGGABLE;
+    waited = waited || TutoWaitsFor(item);
     StopElementFade(listed.element);
     item->m_nFadeSpec = flags;
     item->m_fGridStep = step;
@@ -123,6 +139,7 @@ i32 CObjectsBase::setItemsDraggable(ScriptHostCall* call) {
     }
     return 0;
   });
+  RefreshTutoWhen(m_pSharedInfos, waited);
   return result < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
@@ -145,6 +162,7 @@ i32 CObjectsBase::setItemDraggable(ScriptHostCall* call) {
   if (item->m_nFadeSpec & ITEM_FADE_Y_ONLY) RandomizeElementOffset(item, 0, 1, item->m_fGridStep);
   SnapElementToGrid(item);
   WrapElementScroll(item);
+  RefreshTutoWhen(m_pSharedInfos, TutoWaitsFor(item));
   return SCRIPT_DONE;
 }
 
@@ -172,10 +190,13 @@ i32 CObjectsBase::_setItemDroppable(ScriptHostCall* call) {
 }
 
 i32 CObjectsBase::setItemsRotable(ScriptHostCall* call) {
-  WalkItemList(this, ScriptArgText(call, 0), [](const ListedItem& listed) {
+  bool waited = false;
+  WalkItemList(this, ScriptArgText(call, 0), [&](const ListedItem& listed) {
     listed.item->m_nState = (listed.item->m_nState & ~ROTATABLE_CLEARS) | ITEM_ROTATABLE;
+    waited = waited || TutoWaitsFor(listed.item);
     return 0;
   });
+  RefreshTutoWhen(m_pSharedInfos, waited);
   return SCRIPT_DONE;
 }
 
@@ -183,6 +204,7 @@ i32 CObjectsBase::_waitItemTurned(ScriptHostCall* call) {
   const ListedItem first = FirstItem(this, ScriptArgText(call, 0));
   if (!first.object) return ERR_FAILED;
   first.item->m_nState = (first.item->m_nState & ~ROTATABLE_CLEARS) | ITEM_ROTATABLE;
+  RefreshTutoWhen(m_pSharedInfos, TutoWaitsFor(first.item));
   // Turns are reported by the object that owns the item.
   return SuspendCall(this, call, 1, [&](const CommandHandle& handle) { return first.object->AddTurnedWaiter(&handle); });
 }

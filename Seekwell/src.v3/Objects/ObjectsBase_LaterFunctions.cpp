@@ -30,6 +30,7 @@
 #include "Managers/SurroundManager.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
+#include "Managers/TutoManager.h"
 #include "Objects/ItemListIterator.h"
 #include "Objects/ObjectsLevel.h"
 #include "Objects/ObjectsManager.h"
@@ -94,19 +95,35 @@ i32 CObjectsBase::setHintPopup(ScriptHostCall* call) {
   return hint->SetHintPopup(ScriptArgText(call, 0)) < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
-i32 CObjectsBase::pushTuto(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+namespace {
+
+// PushTuto with the call's seven values for the calling object.
+i32 PushStep(CObjectsBase* caller, ScriptHostCall* call, u8 wait) {
+  CTutoManager* tuto = WorldTutoManager(caller->m_pSharedInfos);
+  if (!tuto) return ERR_FAILED;
+  return tuto->PushTuto(caller->m_nIndex, ScriptArgText(call, 0), ScriptArgText(call, 1), ScriptArgText(call, 2),
+                        ScriptArgF32(call, 3), ScriptArgText(call, 4), ScriptArgText(call, 5), ScriptArgText(call, 6),
+                        wait);
 }
 
+}  // namespace
+
+i32 CObjectsBase::pushTuto(ScriptHostCall* call) { return PushStep(this, call, 0) < 0 ? ERR_FAILED : SCRIPT_DONE; }
+
+// The script goes on when a step ends (any step: the tutorial resumes all its waiters at once).
+// With the tutorial off nothing is pushed, so nothing would end: the script goes on at once.
 i32 CObjectsBase::_pushTuto(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CTutoManager* tuto = WorldTutoManager(m_pSharedInfos);
+  const bool off = tuto && tuto->m_bDisabled;
+  if (PushStep(this, call, 1) < 0) return ERR_FAILED;
+  if (off) return SCRIPT_DONE;
+  return SuspendCall(this, call, 0, [tuto](const CommandHandle& handle) { return tuto->AddCommand(&handle); });
 }
 
 i32 CObjectsBase::popTuto(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+  CTutoManager* tuto = WorldTutoManager(m_pSharedInfos);
+  if (!tuto) return ERR_FAILED;
+  return tuto->PopTuto(m_nIndex, ScriptArgText(call, 0)) < 0 ? ERR_FAILED : SCRIPT_DONE;
 }
 
 namespace {

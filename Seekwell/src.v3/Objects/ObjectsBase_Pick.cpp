@@ -13,8 +13,9 @@
 // indexes before use, so no damaged file or stale record reaches past an array.
 //
 // The managers that take part in a click (tutorial, drag and drop, surround sound, cursors,
-// click-abuse penalty, rotation, click effects, extra texts) join the world later: while the
-// world has none of them their share of the work is skipped, at the places marked below.
+// click-abuse penalty, rotation, click effects, extra texts): while the world has one of them
+// not, its share of the work is skipped. A tutorial step in force may refuse a press or a click
+// elsewhere than on its item, and ends when its item is clicked, dragged or dropped on.
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -35,6 +36,7 @@
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
 #include "Managers/SurroundManager.h"
+#include "Managers/TutoManager.h"
 
 namespace {
 
@@ -261,13 +263,20 @@ i32 CObjectsBase::OnPointerDown(f32 x, f32 y, u8 flag) {
   if ((e->m_nState & ITEM_DRAGGABLE) && !consumed) {
     // The press is taken, but an object on the move lets nothing be dragged.
     if (m_nMoveHandle) return 0;
-    // A tutorial step that forces an item to be used refuses the press here.
+    // A tutorial step that forces an item to be used takes the press and lets nothing be
+    // dragged, unless the drag is what ends it.
+    CTutoManager* tuto = TutoInForce(m_pSharedInfos);
+    const bool stepItem = tuto && IsTutoStepItem(tuto->GetShownStep(), m_nIndex, item);
+    if (tuto && HasTutoFlags(tuto->GetShownStep().m_nItemFlags, TUTO_FORCE_CONSUME_ITEM)) {
+      const u32 flags = tuto->GetShownStep().m_nItemFlags;
+      if (!(stepItem && HasTutoFlags(flags, TUTO_EXIT_DRAG_ITEM)) && !HasTutoFlags(flags, TUTO_EXIT_DROP_ITEM)) return 0;
+    }
     if ((e->m_nState & ITEM_DRAG_AND_DROP) && e->m_nDropRule) {
       e->m_vDragOffset[0] = pick.x;
       e->m_vDragOffset[1] = pick.y;
       e->m_vDragOffset[2] = 0.0f;
     }
-    // The tutorial step naming this item closes here.
+    if (stepItem) tuto->CloseCurrent();
     // An item still sliding back from an earlier drop lands at once.
     if (CDragDropManager* drops = WorldDragDropManager(m_pSharedInfos)) drops->CancelDrag();
     m_nPressedElement = static_cast<i32>(item);
@@ -373,10 +382,14 @@ i32 CObjectsBase::OnClick(f32 x, f32 y, u8 flag) {
   PickRecord pick{m_nIndex, 0, -1, 0.0f, 0.0f, 0.0f};
   if (PickElement(x, y, &pick, 0.0f, -1, nullptr, nullptr) != 0) {
     // A click on none of the items: an object without pulsing effects lets it pass to the next
-    // object; one with them takes it, answers with the default click sound, restarts their
-    // pulse and, when it counts misclicks, counts one for the click-abuse penalty. (The
-    // tutorial step left by a click outside closes here once the tutorial exists.)
+    // object; one with them takes it (and ends the tutorial step on it that asks so), answers
+    // with the default click sound, restarts their pulse and, when it counts misclicks, counts
+    // one for the click-abuse penalty.
     if (!m_pEffects || m_pEffects->GetPulseCount() == 0) return ERR_FAILED;
+    if (CTutoManager* tuto = TutoInForce(m_pSharedInfos)) {
+      const TutoStep& step = tuto->GetShownStep();
+      if (step.m_nTargetObject == m_nIndex && (step.m_nStepFlags & TUTO_EXIT_CLICK_OUT)) tuto->CloseCurrent();
+    }
     if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayDefaultClickSound();
     RestartEffectPulse();
     if (m_bNotInterface) {
@@ -384,9 +397,20 @@ i32 CObjectsBase::OnClick(f32 x, f32 y, u8 flag) {
     }
     return 0;
   }
-  // A tutorial step that forces another item to be used refuses the click here, with the null
-  // click sound and, for an object that counts misclicks, a misclick.
+  // A tutorial step that forces another item to be used refuses the click, with the null click
+  // sound and, for an object that counts misclicks, a misclick.
   const u32 item = pick.m_nElement;
+  if (const CTutoManager* tuto = TutoInForce(m_pSharedInfos); tuto && m_nType != TUTO_BUBBLE_TYPE) {
+    const TutoStep& step = tuto->GetShownStep();
+    if (HasTutoFlags(step.m_nItemFlags, TUTO_FORCE_CONSUME_ITEM) &&
+        !(IsTutoStepItem(step, m_nIndex, item) && HasTutoFlags(step.m_nItemFlags, TUTO_EXIT_CLICK_ITEM))) {
+      if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayNullClickSound();
+      if (m_bNotInterface) {
+        if (CAbuse* abuse = WorldAbuse(m_pSharedInfos)) abuse->CountMisclick();
+      }
+      return 0;
+    }
+  }
   const u32 state = GetElement(item)->m_nState;
   const bool dragDrop = (state & ITEM_DRAG_AND_DROP) && !(state & ITEM_CONSUMED);
   if (!(state & (ITEM_DROP_TARGET | ITEM_LOCKED)) && !dragDrop) {
@@ -409,7 +433,13 @@ i32 CObjectsBase::OnClick(f32 x, f32 y, u8 flag) {
   if (m_ppItemClickedWaiters && item < m_nWaiterArrayCount && m_ppItemClickedWaiters[item]) {
     m_ppItemClickedWaiters[item]->CompleteAll(1, m_nIndex, item);
   }
-  // The tutorial step naming this item closes here.
+  // The click on the step's item ends the step; an item a step waits for may let it show now
+  // (the completions above may have changed the lists: the item is looked up again).
+  if (CTutoManager* tuto = TutoInForce(m_pSharedInfos); tuto && IsTutoStepItem(tuto->GetShownStep(), m_nIndex, item))
+    tuto->CloseCurrent();
+  if (m_pElements && item < m_nElementCount && (GetElement(item)->m_nState & ITEM_TUTO_WAITING)) {
+    if (CTutoManager* tuto = WorldTutoManager(m_pSharedInfos)) tuto->Refresh();
+  }
   return 0;
 }
 

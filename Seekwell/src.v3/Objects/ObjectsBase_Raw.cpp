@@ -772,7 +772,7 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
 i32 CObjectsBase::ReloadElementInfos() {
   ClearObjectMessages();
   ClearWaiters();
-  ClearPendingRecords();
+  ClearTutoSteps();
   if (ReleaseModel(false) < 0 || ReleaseParam() < 0 || ReleaseObjectSounds() < 0) return ERR_FAILED;
   if (AllocWaiterArrays() < 0) return ERR_FAILED;
   wchar* path = m_pSharedInfos->m_szPathBuffer;

@@ -162,12 +162,7 @@ void FreeMessages(CFIFOList* list) {
 }
 
 void FreeSteps(CFIFOList* list) {
-  for (void* item = list->GetFirst(); item; item = list->GetNext()) {
-    auto* step = static_cast<PendingRecord*>(item);
-    UTILS_FREE(step->m_szText1);
-    UTILS_FREE(step->m_szText2);
-    UTILS_FREE(step);
-  }
+  for (void* item = list->GetFirst(); item; item = list->GetNext()) FreeTutoStep(static_cast<TutoStep*>(item));
   list->RemoveAll();
 }
 
@@ -249,16 +244,11 @@ i32 ReadSteps(CSharedInfos* shared, CUtilsStreamChunk* chunk, CFIFOList* out) {
   // Eight words and two string record lengths at least.
   if (u64{count} * 40 > chunk->GetDataLength()) return ERR_FAILED;
   for (u32 i = 0; i < count; ++i) {
-    auto* step = static_cast<PendingRecord*>(UTILS_CALLOC(1, sizeof(PendingRecord)));
+    auto* step = static_cast<TutoStep*>(UTILS_CALLOC(1, sizeof(TutoStep)));
     if (!step) return ReportOutOfMemory(shared);
-    const bool read = chunk->Read(step->m_anWords, 4, 6) && chunk->Read(&step->m_fValue, 4, 1) &&
-                      chunk->Read(&step->m_nWord, 4, 1) && chunk->ReadStringA(&step->m_szText1, true) &&
-                      chunk->ReadStringA(&step->m_szText2, true);
-    const bool valid = read && Finite(step->m_fValue) && step->m_fValue >= 0.0f;
+    const bool valid = ReadTutoStep(chunk, step) && Finite(step->m_fDelay) && step->m_fDelay >= 0.0f;
     if (!valid || out->AddTail(step, false) != 0) {
-      UTILS_FREE(step->m_szText1);
-      UTILS_FREE(step->m_szText2);
-      UTILS_FREE(step);
+      FreeTutoStep(step);
       return valid ? ReportOutOfMemory(shared) : ERR_FAILED;
     }
   }
@@ -531,18 +521,14 @@ i32 CObjectsBase::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chun
   // count always matches the records that follow.
   CUtilsStreamChunk* steps = tree->CreateChunk(OBJECT_STEPS_CHUNK, chunk);
   u32 open = 0;
-  for (void* item = m_listPending.GetFirst(); item; item = m_listPending.GetNext()) {
-    if (!static_cast<const PendingRecord*>(item)->m_bDone) ++open;
+  for (void* item = m_listTutoSteps.GetFirst(); item; item = m_listTutoSteps.GetNext()) {
+    if (!static_cast<const TutoStep*>(item)->m_bClosed) ++open;
   }
   if (!steps || !steps->Write(&open, 4, 1)) return ERR_FAILED;
-  for (void* item = m_listPending.GetFirst(); item; item = m_listPending.GetNext()) {
-    const auto* step = static_cast<const PendingRecord*>(item);
-    if (step->m_bDone) continue;
-    if (!steps->Write(step->m_anWords, 4, 6) || !steps->Write(&step->m_fValue, 4, 1) ||
-        !steps->Write(&step->m_nWord, 4, 1) || !steps->WriteStringA(step->m_szText1, true) ||
-        !steps->WriteStringA(step->m_szText2, true)) {
-      return ERR_FAILED;
-    }
+  for (void* item = m_listTutoSteps.GetFirst(); item; item = m_listTutoSteps.GetNext()) {
+    const auto* step = static_cast<const TutoStep*>(item);
+    if (step->m_bClosed) continue;
+    if (!WriteTutoStep(steps, *step)) return ERR_FAILED;
   }
   return 0;
 }
@@ -573,8 +559,8 @@ i32 CObjectsBase::LoadState(CUtilsStreamChunk* chunk) {
   for (CCommandList*& list : loaded.objectLists) list = nullptr;
   ClearObjectMessages();
   m_listMessages.Swap(loaded.messages);
-  ClearPendingRecords();
-  m_listPending.Swap(loaded.steps);
+  ClearTutoSteps();
+  m_listTutoSteps.Swap(loaded.steps);
   if (loaded.effects) {
     CEffectManager* previous = m_pEffects;
     m_pEffects = loaded.effects;
@@ -894,4 +880,26 @@ i32 CObjectsBase::CheckSavedClassState(CUtilsStreamChunk* objectChunk, const Sav
     ++k;
   }
   return 0;
+}
+
+// ---- Tutorial steps ----
+
+bool ReadTutoStep(CUtilsStreamChunk* chunk, TutoStep* step) {
+  u32 words[5];
+  if (!chunk->Read(words, 4, 5) || !chunk->Read(&step->m_nStepFlags, 4, 1) || !chunk->Read(&step->m_fDelay, 4, 1) ||
+      !chunk->Read(&step->m_nItemFlags, 4, 1))
+    return false;
+  step->m_nPusher = words[0];
+  step->m_nTargetObject = words[1];
+  step->m_nTargetItem = static_cast<i32>(words[2]);
+  step->m_nPosition = words[3];
+  step->m_nTextId = words[4];
+  return chunk->ReadStringA(&step->m_szTextName, true) && chunk->ReadStringA(&step->m_szCallback, true);
+}
+
+bool WriteTutoStep(CUtilsStreamChunk* chunk, const TutoStep& step) {
+  const u32 words[6] = {step.m_nPusher, step.m_nTargetObject, static_cast<u32>(step.m_nTargetItem),
+                        step.m_nPosition, step.m_nTextId, step.m_nStepFlags};
+  return chunk->Write(words, 4, 6) && chunk->Write(&step.m_fDelay, 4, 1) && chunk->Write(&step.m_nItemFlags, 4, 1) &&
+         chunk->WriteStringA(step.m_szTextName, true) && chunk->WriteStringA(step.m_szCallback, true);
 }

@@ -51,7 +51,7 @@ class CallContextScope {
 
 i32 CObjectsBase::StopScripts() {
   ClearWaiters();
-  ClearPendingRecords();
+  ClearTutoSteps();
   if (AllocWaiterArrays() < 0) return ERR_FAILED;
   if (CTimerManager* timers = WorldTimerManager(m_pSharedInfos)) {
     if (timers->KillObjectTimers(m_nIndex) < 0) return ERR_FAILED;

@@ -20,6 +20,7 @@
 #include "Managers/ScalingManager.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
+#include "Managers/TutoManager.h"
 #include "World/GameServices.h"
 #include "Kest/ScriptStatus.h"
 #include "Objects/ObjectsBase.h"
@@ -107,12 +108,14 @@ i32 CObjectsManager::Release() {
 
 void CObjectsManager::Update() {
   bool countsMisclicks = false;
+  CTutoManager* tuto = WorldTutoManager(m_pSharedInfos);
   for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
     if (!object->m_bShown || !object->m_bScriptActive) continue;
     object->Update();
     // Here the click-effects interface (when the construction has one) updates the object's
-    // click effects, and, unless the object lies under an alternate view (m_bCovered), the
-    // tutorial manager its steps; neither exists yet.
+    // click effects; unless the object lies under an alternate view, the tutorial times the
+    // bubble of a step that targets it.
+    if (tuto && !object->m_bCovered) tuto->UpdateBubble(object->m_nIndex);
     if (object->m_bNotInterface) countsMisclicks = true;
   }
   // A penalty under way always runs to its end: were it to wait for a counting object (the
@@ -125,6 +128,7 @@ void CObjectsManager::Update() {
 
 void CObjectsManager::Draw() {
   bool countsMisclicks = false;
+  CTutoManager* tuto = WorldTutoManager(m_pSharedInfos);
   for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
     if (!object->m_bShown || !object->m_bScriptActive) continue;
     object->Draw();
@@ -134,6 +138,7 @@ void CObjectsManager::Draw() {
     // (tutorial manager), each with the object's index; the others join as they are built.
     if (CPopupManager* popups = WorldPopupManager(m_pSharedInfos)) popups->DrawOverObject(object->m_nIndex);
     if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->DrawOverObject(object->m_nIndex);
+    if (tuto && !object->m_bCovered) tuto->DrawBubble(object->m_nIndex);
     if (object->m_bNotInterface) countsMisclicks = true;
   }
   CSeekwellWorld* world = GameWorld();
@@ -203,6 +208,8 @@ i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
   ClearFocus();
   // A new level starts without a penalty and in the dark.
   if (CAbuse* penalty = WorldAbuse(m_pSharedInfos)) penalty->Reset();
+  // The step on show belonged to the level left.
+  if (CTutoManager* tuto = WorldTutoManager(m_pSharedInfos)) tuto->CloseStep(1);
   if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
   if (CParticules* particles = WorldParticules(m_pSharedInfos)) particles->RemoveAll();
   opened->m_bScriptActive = 1;
@@ -356,6 +363,8 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
       if (object != focus && IsLevel(object)) object->m_bCovered = 1;
     });
   }
+  // The objects of the level are active: the tutorial shows the step they pushed, if any.
+  if (CTutoManager* tuto = WorldTutoManager(m_pSharedInfos)) tuto->Refresh();
   return 0;
 }
 
@@ -429,8 +438,7 @@ i32 CObjectsManager::ResetLevelManagers() {
   if (CScalingManager* scalings = WorldScalingManager(m_pSharedInfos)) scalings->RemoveAll();
   if (CRotationManager* rotations = WorldRotationManager(m_pSharedInfos)) rotations->RemoveAll();
   if (CPositionManager* moves = WorldPositionManager(m_pSharedInfos)) moves->RemoveAll();
-  // No popup of the previous chapter either, the toolbox closes; the tutorial is reset here
-  // once built.
+  // No popup of the previous chapter either, the toolbox closes; the tutorial starts afresh.
   if (CPopupManager* popups = WorldPopupManager(m_pSharedInfos)) {
     popups->ClearLabelGroups();
     popups->StopNarrator();
@@ -438,6 +446,9 @@ i32 CObjectsManager::ResetLevelManagers() {
     popups->CloseMessage(false);
   }
   if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->Close(false);
+  if (CTutoManager* tuto = WorldTutoManager(m_pSharedInfos)) {
+    if (tuto->Release() < 0 || tuto->Load() < 0) return ERR_FAILED;
+  }
   // Then no timer of the previous chapter survives either, and the drop rules, which belong to
   // the level left, go: each level declares its own.
   if (CTimerManager* timers = WorldTimerManager(m_pSharedInfos)) {

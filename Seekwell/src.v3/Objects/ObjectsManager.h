@@ -110,7 +110,8 @@ class CObjectsManager : public CWorldElement {
   virtual bool IsPopupShown();
   // The toolbox window is open.
   virtual bool IsToolboxOpen();
-  // The tutorial shows a step (neither hidden nor closing) whose target is that object.
+  // The tutorial bubble is visible (fading in, shown or fading out) for a step that targets the
+  // object: the bubble then hears the object's pointer events first.
   virtual bool IsTutoTarget(const CObjectsBase* object);
   // What a release nobody took costs: the null click sound, and a misclick for the penalty when
   // the current level counts them. Nothing while the surround manager and the penalty are absent.

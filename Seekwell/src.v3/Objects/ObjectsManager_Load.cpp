@@ -15,6 +15,7 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
+#include "Interfaces/ObjectsInterfaceTuto.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "OrvaneUtils/Dichotomy.h"

@@ -15,6 +15,7 @@
 #include "OrvaneUtils/SharedInfos.h"
 #include "World/SeekwellWorld.h"
 #include "Managers/SurroundManager.h"
+#include "Managers/TutoManager.h"
 
 namespace {
 
@@ -124,8 +125,9 @@ i32 CObjectsManager::OnPointerUp(f32 x, f32 y, u8 flag) {
     });
   }
   if (!taken) {
-    // A shown tutorial step with "exit_click_out" that is not already closing is closed here,
-    // once the tutorial manager exists.
+    // A click that nothing took ends a step that asks so, unless it is closing already.
+    CTutoManager* tuto = TutoInForce(m_pSharedInfos);
+    if (tuto && (tuto->GetShownStep().m_nStepFlags & TUTO_EXIT_CLICK_OUT)) tuto->CloseCurrent();
     if (!(IsPopupShown() && IsToolboxOpen())) {
       PlayNullClickSound();
       if (m_pCurrentLevel && m_pCurrentLevel->m_bNotInterface) CountMisclick();
@@ -184,8 +186,6 @@ void CObjectsManager::PanMove(f32 x, f32 y) {
 }
 
 // ---- The state of the managers the walks consult ---------------------------------------------
-// The tutorial manager has no class yet: while the world's member is absent the
-// answer is "none" and the cost is nothing.
 
 // A popup is shown while the popup manager has a text popup open.
 bool CObjectsManager::IsPopupShown() {
@@ -199,10 +199,8 @@ bool CObjectsManager::IsToolboxOpen() {
 }
 
 bool CObjectsManager::IsTutoTarget(const CObjectsBase* object) {
-  // The tutorial manager's state is neither 0 (hidden) nor 4 (closing) and its shown step
-  // targets the object.
-  (void)object;
-  return false;
+  const CTutoManager* tuto = WorldTutoManager(m_pSharedInfos);
+  return tuto && object && tuto->IsBubbleTarget(object->m_nIndex);
 }
 
 void CObjectsManager::PlayNullClickSound() {

@@ -1,4 +1,5 @@
 #include "Managers/ChaptersManager.h"
+#include "Managers/TutoManager.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "Profiles/ProfileManager.h"
@@ -46,6 +47,9 @@ i32 CObjectsManager::PlayProfile(u8 newGame) {
   const u8 previousEntered = m_bGameEntered;
   m_bGameEntered = 0;
   CScriptManager* scripts = world->m_pScriptManager;
+  // The player's choice holds from the start of play: the pushes of a tutorial switched off
+  // are ignored.
+  if (CTutoManager* tuto = WorldTutoManager(m_pSharedInfos)) tuto->m_bDisabled = (record->m_nFlags & PROFILE_FLAG_NO_TUTORIAL) ? 1 : 0;
   if (scripts) {
     scripts->OnStart();
     if (record->m_nFlags & PROFILE_FLAG_NO_TUTORIAL)

@@ -25,6 +25,7 @@ class CParticules;
 class CPopupManager;
 class CObjectiveManager;
 class CToolboxManager;
+class CTutoManager;
 class CObjectsManager;
 class CPositionManager;
 class CRotationManager;
@@ -95,6 +96,7 @@ struct ProfileParts {
   CPopupManager* popups = nullptr;
   CToolboxManager* toolbox = nullptr;
   CCursors* cursors = nullptr;
+  CTutoManager* tuto = nullptr;
 };
 
 // Header words of chunk 10001.

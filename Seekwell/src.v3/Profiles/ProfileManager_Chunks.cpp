@@ -22,6 +22,7 @@
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
+#include "Managers/TutoManager.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "Managers/PositionManager.h"
 #include "Profiles/ProfileManager.h"
@@ -181,9 +182,10 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 130000: r = SaveManager(m_parts.fades, tree, c); break;
       case 170000: r = m_parts.particles ? m_parts.particles->SaveToProfile(tree, c) : 0; break;
       case 180000: r = SaveManager(m_parts.sounds, tree, c); break;
+      case 210000: r = SaveManager(m_parts.tuto, tree, c); break;
       case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
       case 190000: r = m_parts.cursors ? m_parts.cursors->SaveToProfile(tree, c) : 0; break;
-      // Splash screens and tutorial join here as they are built;
+      // Splash screens join here once built;
       // shaders keep nothing.
       default: break;
     }
@@ -388,6 +390,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           case 150000: r = LoadManager(m_parts.drops, chunk); break;
           case 170000: r = m_parts.particles ? m_parts.particles->LoadFromProfile(chunk) : 0; break;
           case 180000: r = LoadManager(m_parts.sounds, chunk); break;
+          case 210000: r = LoadManager(m_parts.tuto, chunk); break;
           case 220000: r = LoadManager(m_parts.objectives, chunk); break;
           case 190000: r = m_parts.cursors ? m_parts.cursors->LoadFromProfile(chunk) : 0; break;
           default: break;  // ids of no manager, or managers that keep nothing

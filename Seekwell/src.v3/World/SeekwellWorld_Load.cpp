@@ -23,6 +23,7 @@
 #include "Managers/ScalingManager.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
+#include "Managers/TutoManager.h"
 #include "Orvane3D/Random.h"
 #include "Orvane3D/TimerFactor.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -304,6 +305,9 @@ i32 CSeekwellWorld::LoadWorld() {
 
   // Tutorial.
   step(u"CTutoManager");
+  auto* tuto = CreateManager<CTutoManager>(m_pSharedInfos);
+  if (!(m_pTutoManager = tuto)) return fail(ERR_OUT_OF_MEMORY);
+  if (tuto->Load() < 0 || RegisterElement(tuto) < 0) return fail(ERR_FAILED);
   StepLoading();
 
   step(u"LoadMusicManager");

@@ -2,6 +2,7 @@
 // state a saved game holds, and the save of the current profile.
 #include <new>
 
+#include "Managers/TutoManager.h"
 #include "Managers/ChaptersManager.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
@@ -38,6 +39,7 @@ i32 CSeekwellWorld::CreateProfileManager() {
   parts.objectives = m_pObjectiveManager;
   parts.toolbox = m_pToolboxManager;
   parts.cursors = m_pCursors;
+  parts.tuto = dynamic_cast<CTutoManager*>(m_pTutoManager);
   return m_pProfileManager->LoadProfiles();
 }
 

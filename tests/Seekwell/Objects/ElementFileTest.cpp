@@ -337,11 +337,11 @@ TEST_F(ElementFileTest, ReloadReadsTheFileAgainAndForgetsTheRunTimeState) {
   CObjectsBase* object = MakeObject(0);
   ASSERT_EQ(ReadElementFile(object, 0), 0);
   object->GetElement(1)->m_nState = ITEM_CONSUMED;
-  auto* record = static_cast<PendingRecord*>(UTILS_CALLOC(1, sizeof(PendingRecord)));
-  object->m_listPending.AddTail(record, false);
+  auto* record = static_cast<TutoStep*>(UTILS_CALLOC(1, sizeof(TutoStep)));
+  object->m_listTutoSteps.AddTail(record, false);
   EXPECT_EQ(object->ReloadElementInfos(), 0);
   EXPECT_EQ(object->GetElement(1)->m_nState, 0u);
-  EXPECT_TRUE(object->m_listPending.IsEmpty());
+  EXPECT_TRUE(object->m_listTutoSteps.IsEmpty());
   EXPECT_EQ(object->m_nElementCount, 2u);
 
   CObjectsBase* missing = MakeObject(7);

@@ -231,7 +231,6 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
       // Popups and toolbars, particles; the game over of a world without profiles.
-      &CObjectsBase::pushTuto, &CObjectsBase::_pushTuto, &CObjectsBase::popTuto,
       &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
       &CObjectsBase::_waitForImage,
   };

@@ -116,14 +116,19 @@ class ObjectStateTest : public ObjectsFixture {
     }
     return texts;
   }
-  static PendingRecord* Step(u32 word, const char* name, u8 closed) {
-    auto* step = static_cast<PendingRecord*>(UTILS_CALLOC(1, sizeof(PendingRecord)));
-    for (u32 i = 0; i < 6; ++i) step->m_anWords[i] = word + i;
-    step->m_fValue = 2.5f;
-    step->m_nWord = 9;
-    step->m_szText1 = UtilsStrDupA(name, 0);
-    step->m_szText2 = UtilsStrDupA("done", 0);
-    step->m_bDone = closed;
+  static TutoStep* Step(u32 word, const char* name, u8 closed) {
+    auto* step = static_cast<TutoStep*>(UTILS_CALLOC(1, sizeof(TutoStep)));
+    step->m_nPusher = word;
+    step->m_nTargetObject = word + 1;
+    step->m_nTargetItem = static_cast<i32>(word + 2);
+    step->m_nPosition = word + 3;
+    step->m_nTextId = word + 4;
+    step->m_nStepFlags = word + 5;
+    step->m_fDelay = 2.5f;
+    step->m_nItemFlags = 9;
+    step->m_szTextName = UtilsStrDupA(name, 0);
+    step->m_szCallback = UtilsStrDupA("done", 0);
+    step->m_bClosed = closed;
     return step;
   }
 };
@@ -185,9 +190,9 @@ TEST_F(ObjectStateTest, APopulatedObjectComesBackWhole) {
   ASSERT_EQ(o->AddLoadedWaiter(Handle(3)), 0);
   ASSERT_EQ(o->PostObjectMessage(UtilsStrDupA("A", 0), 1, 2), 0);
   ASSERT_EQ(o->PostObjectMessage(UtilsStrDupA("B", 0), 3, 4), 0);
-  o->m_listPending.AddTail(Step(10, "first", 0), false);
-  o->m_listPending.AddTail(Step(20, "closing", 1), false);
-  o->m_listPending.AddTail(Step(30, "last", 0), false);
+  o->m_listTutoSteps.AddTail(Step(10, "first", 0), false);
+  o->m_listTutoSteps.AddTail(Step(20, "closing", 1), false);
+  o->m_listTutoSteps.AddTail(Step(30, "last", 0), false);
   ASSERT_EQ(o->SetElementEffect(1, EFFECT_KIND_PULSE), 0);
   ElementInfo* a = o->GetElement(0);
   a->m_nState = ITEM_CLICKABLE | ITEM_CONSUMED;
@@ -230,13 +235,13 @@ TEST_F(ObjectStateTest, APopulatedObjectComesBackWhole) {
   EXPECT_EQ(back->m_ppItemAnimationWaiters[0]->m_pHandles[0].word1, 2u);
   EXPECT_EQ(Messages(back), (std::vector<std::string>{"A", "B"}));
   // The closed step is not saved; the others come back open, in order.
-  ASSERT_EQ(back->m_listPending.GetCount(), 2u);
-  auto* step = static_cast<PendingRecord*>(back->m_listPending.GetLast());
-  EXPECT_EQ(step->m_anWords[5], 35u);
-  EXPECT_STREQ(step->m_szText1, "last");
-  EXPECT_STREQ(step->m_szText2, "done");
-  EXPECT_EQ(step->m_fValue, 2.5f);
-  EXPECT_EQ(step->m_bDone, 0);
+  ASSERT_EQ(back->m_listTutoSteps.GetCount(), 2u);
+  auto* step = static_cast<TutoStep*>(back->m_listTutoSteps.GetLast());
+  EXPECT_EQ(step->m_nStepFlags, 35u);
+  EXPECT_STREQ(step->m_szTextName, "last");
+  EXPECT_STREQ(step->m_szCallback, "done");
+  EXPECT_EQ(step->m_fDelay, 2.5f);
+  EXPECT_EQ(step->m_bClosed, 0);
   EXPECT_EQ(back->m_pEffects->GetPulseCount(), 1u);
   EXPECT_EQ(back->GetElement(1)->m_nEffectHandle, o->GetElement(1)->m_nEffectHandle);
 

@@ -453,9 +453,9 @@ TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pObjectsManager->m_nObjectCount, 1u);
-  // The objects manager, the particles, the flashlight, the borders, the penalty, the cursors,
-  // the touch feedback, the popups, the toolbox, the extra texts.
-  EXPECT_EQ(m_world.m_nManagers, 10u);
+  // The objects manager, the tutorial, the particles, the flashlight, the borders, the penalty,
+  // the cursors, the touch feedback, the popups, the toolbox, the extra texts.
+  EXPECT_EQ(m_world.m_nManagers, 11u);
   EXPECT_NE(m_world.m_pBorders, nullptr);
   EXPECT_NE(m_world.m_pCursors, nullptr);
   EXPECT_NE(m_world.m_pTouchScreen, nullptr);
