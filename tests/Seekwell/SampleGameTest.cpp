@@ -1249,10 +1249,11 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   // is half a second away): fourteen; the book's caption, one draw per sheet of the charset font
   // (two); the welcome popup, still open: its panel, its lower band, the portrait beside it, its
   // next button and its text (two draws again); the list's bar and buttons (its names come once
-  // the welcome is closed), the score plate (empty as yet) and the inventory's bar and buttons;
-  // over it all the bars beside the scene (no picture) and the cursor.
-  EXPECT_EQ(g_run.sceneDraws, 31u);
-  EXPECT_EQ(g_run.texturedSceneDraws, 30u);
+  // the welcome is closed), the score plate (empty as yet), the inventory's bar and buttons and
+  // the hint button (its glow hidden); over it all the bars beside the scene (no picture) and
+  // the cursor.
+  EXPECT_EQ(g_run.sceneDraws, 32u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 31u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
@@ -1340,10 +1341,11 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
     EXPECT_EQ(view.current, static_cast<i32>(room.index));
     EXPECT_EQ(view.type, room.type);
     // The cellar's flashlight draws over the scene: its dark frame, its textured spot and its
-    // shutter. Over everything the bars beside the scene (no picture) and the cursor.
+    // shutter; the cellar has the hint button too. Over everything the bars beside the scene (no
+    // picture) and the cursor.
     const bool lit = room.type == 513;
-    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 3 : 0) + 2);
-    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 1 : 0) + 1);
+    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 4 : 0) + 2);
+    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 2 : 0) + 1);
     EXPECT_EQ(view.countsMisclicks, 1);
     if (lit) {
       // The cellar's script switched the flashlight on.

@@ -59,7 +59,13 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     u8 most = 0;
     for (u32 y = 0; y < height; ++y)
       for (u32 x = 0; x < width; ++x) most = std::max(most, Alpha(image, x, y));
-    EXPECT_EQ(most, 255);
+    // The hint's glow is a halo the item shows through.
+    if (kind == "hint_glow") {
+      EXPECT_GT(most, 128);
+      EXPECT_LT(most, 255);
+    } else {
+      EXPECT_EQ(most, 255);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "Managers/Particules.h"
 #include "Managers/PopupManager.h"
 #include "Managers/SurroundManager.h"
+#include "Managers/TutoManager.h"
 #include "Objects/ItemFunctionSupport.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DMath.h"
@@ -232,9 +233,9 @@ void CObjectsInterfaceHint::ShowHelpPopup() {
 }
 
 void CObjectsInterfaceHint::CloseTutoStep() {
-  // Closes the tutorial manager's shown step when it belongs to this hint object and is not
-  // already closing: the step that points at the hint button ends with the click. Filled in
-  // with the tutorial manager.
+  // The step that points at the hint button ends with the click, unless it is closing already.
+  CTutoManager* tuto = TutoInForce(m_pSharedInfos);
+  if (tuto && tuto->GetShownStep().m_nTargetObject == m_nIndex) tuto->CloseCurrent();
 }
 
 // ---- The effect ----------------------------------------------------------------------------------

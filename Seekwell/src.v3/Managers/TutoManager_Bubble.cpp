@@ -8,6 +8,7 @@
 
 #include "Interfaces/ObjectsInterfaceTuto.h"
 #include "Managers/TutoManager.h"
+#include "Objects/Cursors.h"
 #include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DMath.h"
@@ -212,6 +213,7 @@ i32 CTutoManager::UpdateBubbleCursor(f32 x, f32 y, PickRecord* pick) {
   if (!m_bQuestion && bubble->CObjectsBase::UpdateCursor(x, y, pick) >= 0 &&
       static_cast<i32>(pick->m_nElement) == PieceItem(bubble, TUTO_PIECE_CLOSE))
     return 0;
+  if (CCursors* cursors = WorldCursors(m_pSharedInfos)) cursors->SetCursor(nullptr);
   const vec3 p = BubblePoint(bubble, x, y);
   if (!m_bQuestion || !skippable) {
     if (m_pStepText && m_pStepText->OnHover(p.x, p.y, 0) >= 0) return 0;

@@ -524,6 +524,22 @@ static void AskCursor(CSharedInfos* shared, const wchar* name) {
   if (CCursors* cursors = WorldCursors(shared)) cursors->SetCursor(name);
 }
 
+// Under a tutorial step that forces its item to be used, the cursor changes only over what the
+// step lets the player use: its own item when the step holds one of ownExits, another item when
+// it holds otherExit (0: none).
+static bool TutoLetsUse(CSharedInfos* shared, u32 objectIndex, u32 objectType, u32 item,
+                        std::initializer_list<u32> ownExits, u32 otherExit) {
+  const CTutoManager* tuto = TutoInForce(shared);
+  if (!tuto || objectType == TUTO_BUBBLE_TYPE) return true;
+  const TutoStep& step = tuto->GetShownStep();
+  if (!HasTutoFlags(step.m_nItemFlags, TUTO_FORCE_CONSUME_ITEM)) return true;
+  if (!IsTutoStepItem(step, objectIndex, item)) return otherExit && HasTutoFlags(step.m_nItemFlags, otherExit);
+  for (u32 exit : ownExits) {
+    if (HasTutoFlags(step.m_nItemFlags, exit)) return true;
+  }
+  return false;
+}
+
 i32 CObjectsBase::UpdateCursor(f32 x, f32 y, PickRecord* pick) {
   if (!pick) return ERR_FAILED;
   if (HitDropTarget(this, x, y, pick)) {
@@ -537,17 +553,25 @@ i32 CObjectsBase::UpdateCursor(f32 x, f32 y, PickRecord* pick) {
     if (e->m_bNoCursor) return 0;
     const u32 state = e->m_nState;
     const bool consumed = (state & ITEM_CONSUMED) != 0;
+    const u32 item = pick->m_nElement;
     if ((state & ITEM_DRAGGABLE) && !consumed) {
+      if (!TutoLetsUse(m_pSharedInfos, m_nIndex, m_nType, item, {TUTO_EXIT_DRAG_ITEM, TUTO_EXIT_DROP_ITEM},
+                       TUTO_EXIT_DROP_ITEM)) {
+        return 0;
+      }
       if (!(state & ITEM_LOCKED)) AskCursor(m_pSharedInfos, u"draggable");
       // While the button is held the item under the dragged one decides.
       if (!m_pSharedInfos->m_bMouseLeftDown) return 0;
       continue;
     }
-    // The tutorial may refuse either of these.
     if (state & ITEM_DROP_TARGET) {
-      AskCursor(m_pSharedInfos, u"droppable");
+      if (TutoLetsUse(m_pSharedInfos, m_nIndex, m_nType, item, {TUTO_EXIT_DROP_ITEM}, 0)) {
+        AskCursor(m_pSharedInfos, u"droppable");
+      }
     } else if ((state & ITEM_CLICKABLE) && !consumed && !(state & ITEM_IN_TOOLBAR)) {
-      AskCursor(m_pSharedInfos, u"clickable");
+      if (TutoLetsUse(m_pSharedInfos, m_nIndex, m_nType, item, {TUTO_EXIT_CLICK_ITEM}, 0)) {
+        AskCursor(m_pSharedInfos, u"clickable");
+      }
     }
     return 0;
   }

@@ -14,6 +14,7 @@
 #include "Managers/ObjectiveManager.h"
 #include "Managers/Particules.h"
 #include "Managers/PopupManager.h"
+#include "Managers/TutoManager.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
@@ -471,6 +472,29 @@ TEST_F(HintTest, TheTestFunctionMayRefuseTheHint) {
 // With nothing left the popup button (the help button when set, else the hint button) shows the
 // named popup or, without one, the current objective; the other button does nothing. With items
 // left, the help button does nothing.
+// A hint ends the tutorial step shown on the hint object; a step on another object, or one
+// closing already, is left alone.
+TEST_F(HintTest, AHintEndsTheTutorialStepOnTheHintButton) {
+  CTutoManager tuto(s);
+  world.m_pTutoManager = &tuto;
+  const struct {
+    u32 target;
+    u8 closed;
+    u32 state;  // the bubble's after the click
+  } cases[] = {{1, 0, TUTO_FADING_OUT}, {0, 0, TUTO_SHOWN}, {1, 1, TUTO_SHOWN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    tuto.m_Step.m_nTargetObject = c.target;
+    tuto.m_Step.m_bClosed = c.closed;
+    tuto.m_nState = TUTO_SHOWN;
+    tuto.m_fValue = 1.0f;
+    EXPECT_EQ(Click(kHint), 0);
+    EXPECT_EQ(tuto.m_nState, c.state);
+  }
+  tuto.m_Step.m_nTargetObject = OBJECT_NONE;
+  world.m_pTutoManager = nullptr;
+}
+
 TEST_F(HintTest, NothingLeftOpensTheHelpPopup) {
   const struct {
     const char* what;

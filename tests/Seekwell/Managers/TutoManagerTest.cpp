@@ -17,6 +17,7 @@
 #include "Managers/DragDropManager.h"
 #include "Managers/ExtraTextManager.h"
 #include "Managers/TutoManager.h"
+#include "Objects/Cursors.h"
 #include "Objects/ExtraDimTextString.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
@@ -25,6 +26,7 @@
 #include "Orvane3D_ToolBox/StringsRaw.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "Seekwell/ChunkFile.h"
+#include "Seekwell/CursorTable.h"
 #include "Seekwell/ManagerWorld.h"
 
 namespace {
@@ -376,6 +378,43 @@ TEST_F(TutoWorld, ClicksOnItemsFollowTheStepsOptions) {
     m_tuto.PopTuto(0, "*");
     m_tuto.CloseStep(0);
   }
+}
+
+// The cursor shows what the item under the pointer is for only where the step lets the player
+// use it: a step that forces its item keeps the plain cursor over the others.
+TEST_F(TutoWorld, TheCursorShowsOnlyWhatTheStepLetsBeUsed) {
+  CCursors cursors(s);
+  m_world.m_pCursors = &cursors;
+  FillCursorTable(&cursors, {u"arrow", u"clickable", u"draggable", u"droppable"});
+  struct Row {
+    const char* options;
+    u32 state;   // of the item under the pointer
+    i32 under;   // 0: the step's item "key"
+    i32 cursor;  // asked for, -1 none
+  } rows[] = {
+      {"force_consume_item,exit_click_item", ITEM_CLICKABLE, 0, 1},
+      {"force_consume_item,exit_click_item", ITEM_CLICKABLE, 2, -1},
+      {"arrow_item", ITEM_CLICKABLE, 2, 1},
+      {"force_consume_item,exit_drag_item", ITEM_DRAGGABLE, 0, 2},
+      {"force_consume_item,exit_drag_item", ITEM_DRAGGABLE, 2, -1},
+      {"force_consume_item,exit_drop_item", ITEM_DRAGGABLE, 2, 2},
+      {"force_consume_item,exit_drop_item", ITEM_DROP_TARGET, 0, 3},
+      {"force_consume_item,exit_click_item", ITEM_DROP_TARGET | ITEM_CLICKABLE, 0, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.options << " over item " << row.under);
+    for (u32 i = 0; i < 3; ++i) m_level->GetElement(i)->m_nState = row.state;
+    ASSERT_EQ(Push(m_level, "key", row.options), 0);
+    m_level->under = row.under;
+    cursors.m_nRequested = -1;
+    PickRecord pick{0, 0, -1, 0.0f, 0.0f, 0.0f};
+    m_level->UpdateCursor(0.0f, 0.0f, &pick);
+    EXPECT_EQ(cursors.m_nRequested, row.cursor);
+    m_tuto.PopTuto(0, "*");
+    m_tuto.CloseStep(0);
+  }
+  m_world.m_pCursors = nullptr;
+  cursors.Release();
 }
 
 // A drop accepted onto the step's item ends the step.
