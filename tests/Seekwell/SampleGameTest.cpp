@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
@@ -954,6 +955,7 @@ constexpr int kSearchEnd = kSearchStart + 160;
 constexpr int kCloseAllFound = kSearchStart + 180;
 constexpr int kDragCoin = kSearchStart + 190;
 constexpr int kSearchFrames = kDragCoin + kDragSteps + 20;
+constexpr int kAskHint = kSearchStart + 3;  // between two finds: its glow lasts the whole search
 constexpr int kRoundTripFrames = kSearchFrames;
 
 struct SearchPlay {
@@ -963,6 +965,7 @@ struct SearchPlay {
   u32 coinsAfterDrop = 0;
   bool allFoundPopup = false;   // the owner's last words opened
   u32 listState = LIST_NEW;     // the study's list at the end
+  std::map<int, u32> hint;      // the hint's effect state, frame by frame once asked for
 };
 SearchPlay g_search;
 
@@ -1014,6 +1017,9 @@ void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
   CObjectsBase* study = objects ? objects->GetObject(0) : nullptr;
   if (!study || objects->m_pCurrentLevel != study || frame < kSearchStart) return;
   if (frame == kSearchStart) PressEscape();
+  if (frame == kAskHint) ClickAt(InterfacePoint(world, objects->m_nHintObject, "button"));
+  if (auto* hint = dynamic_cast<CObjectsInterfaceHint*>(objects->GetObject(objects->m_nHintObject)); hint && frame >= kAskHint)
+    g_search.hint[frame] = hint->m_nEffectState;
   if (frame > kSearchStart && frame <= kSearchEnd && (frame - kSearchStart) % kSearchEvery == 0) {
     if (const ElementInfo* item = NextFind(world, study)) {
       g_search.found.emplace_back(item->m_szName);
@@ -1540,6 +1546,12 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     if (it != g_play.tuto.end() && it->second.state != TUTO_NONE) tutoSaved.insert(it->second.state);
   }
   EXPECT_EQ(tutoSaved, (std::set<u32>{TUTO_DELAY, TUTO_FADING_IN, TUTO_SHOWN, TUTO_FADING_OUT}));
+  // And with the hint's glow fading in and shown over an item of the search.
+  std::set<u32> hintSaved;
+  for (const SavedFrame& saved : kSavedFrames) {
+    if (const auto it = g_search.hint.find(saved.frame); it != g_search.hint.end()) hintSaved.insert(it->second);
+  }
+  EXPECT_EQ(hintSaved, (std::set<u32>{HINT_EFFECT_FADING_IN, HINT_EFFECT_SHOWN}));
   // And the search in the study of the second chapter: four things and three coins found, the
   // score full, the list done and the script gone on to the owner's last words; the coins held
   // in the inventory, one of them dropped into the chest.
