@@ -60,8 +60,8 @@ void BM_OverlaysFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlaysFrame)->Unit(benchmark::kMicrosecond);
 
-// The tutorial bubble's frame (its Update and its per-object draw) is measured in a row of its
-// own here.
+// The tutorial bubble's frame (its timing and its draw over its target) needs the objects of a
+// game world: bench/TutoBench.cpp measures it.
 
 }  // namespace
 
