@@ -1047,6 +1047,45 @@ DrawnImage PaintFlashlight(u32 width, u32 height) {
   return image;
 }
 
+// The transition dissolve's noise: grey value noise of a few octaves, opaque.
+DrawnImage PaintTransitionNoise(u32 width, u32 height) {
+  DrawnImage image;
+  image.width = width;
+  image.height = height;
+  image.channels = 4;
+  image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      const float u = static_cast<float>(x) / static_cast<float>(width) * 8.0f;
+      const float v = static_cast<float>(y) / static_cast<float>(height) * 8.0f;
+      const u8 grey = static_cast<u8>(std::lround(Fbm(u, v, 91, 4) * 255.0f));
+      u8* p = image.At(x, y);
+      p[0] = p[1] = p[2] = grey;
+    }
+  }
+  return image;
+}
+
+// The transition dissolve's control: bright in the middle, dark at the rim, opaque, so that an
+// item dissolves from its edges inwards.
+DrawnImage PaintTransitionControl(u32 width, u32 height) {
+  DrawnImage image;
+  image.width = width;
+  image.height = height;
+  image.channels = 4;
+  image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
+      const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+      const float value = 1.0f - std::min(1.0f, std::hypot(dx, dy) / std::sqrt(2.0f));
+      u8* p = image.At(x, y);
+      p[0] = p[1] = p[2] = static_cast<u8>(std::lround(value * 255.0f));
+    }
+  }
+  return image;
+}
+
 // The cursors' sheet: 4 x 2 cells of 64 design units, two frames of each cursor side by side:
 // the arrow (its frame 2 twinkles at the tip), the pointing hand over clickable items (frame 2
 // taps), the open hand over draggable items (frame 2 grips) and the target ring over drop
@@ -2071,7 +2110,7 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "hint_glow", "tuto_top_left", "tuto_top", "tuto_top_right",
                                                              "tuto_right", "tuto_bottom_right", "tuto_bottom",
                                                              "tuto_bottom_left", "tuto_left", "tuto_back", "tuto_center",
-                                                             "tuto_arrow"};
+                                                             "tuto_arrow", "transition_noise", "transition_con_b"};
   return kinds;
 }
 
@@ -2100,6 +2139,7 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"tuto_right", PaintNotePiece<2, 1>}, {"tuto_bottom_right", PaintNotePiece<2, 2>}, {"tuto_bottom", PaintNotePiece<1, 2>},
       {"tuto_bottom_left", PaintNotePiece<0, 2>}, {"tuto_left", PaintNotePiece<0, 1>}, {"tuto_back", PaintNotePiece<1, 1>},
       {"tuto_center", PaintNoteCenter}, {"tuto_arrow", PaintNoteArrow},
+      {"transition_noise", PaintTransitionNoise}, {"transition_con_b", PaintTransitionControl},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

@@ -13,6 +13,7 @@
 #include "OrvaneUtils/Types.h"
 
 class C3DObject;
+class C3DShader;
 class C3DTexture;
 class CUtilsParameters;
 
@@ -38,3 +39,12 @@ i32 AutoLoad3DObjectTextureFromParam(u8 mode, C3DObject* object, u32 flags, u32 
 i32 AutoLoad3DObjectOneTextureFromParam(u8 mode, C3DObject* object, u32 flags, u32 format, i32 entry, u32 stage,
                                         const wchar* section, const wchar* key, const wchar* def,
                                         CUtilsParameters* params, CSharedInfos* sharedInfos);
+
+// One texture named by the string (section, key, default) of params (memory and packer), or by
+// its path under the data path (file): MakeTextureFromAddress / LoadTextureFromPacker /
+// LoadTextureFromFile. Failure lines with the log off; error text and ERR_FAILED as above.
+i32 AutoLoadTextureFromParam(u8 mode, C3DTexture* texture, const wchar* section, const wchar* key, const wchar* def,
+                             CUtilsParameters* params, CSharedInfos* sharedInfos);
+// The same for a shader: MakeShaderFromAddress / LoadShaderFromPacker / LoadShaderFromFile.
+i32 AutoLoadShaderFromParam(u8 mode, C3DShader* shader, const wchar* section, const wchar* key, const wchar* def,
+                            CUtilsParameters* params, CSharedInfos* sharedInfos);

@@ -2,6 +2,7 @@
 #include "Orvane3D_ToolBox/AutoLoad.h"
 
 #include "Orvane3D/3DObject.h"
+#include "Orvane3D/3DShader.h"
 #include "Orvane3D/3DTexture.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsFormat.h"
@@ -136,4 +137,61 @@ i32 AutoLoad3DObjectTextureFromParam(u8 mode, C3DObject* object, u32 flags, u32 
                     name.text, kLogOff);
       return 0;
   }
+}
+
+namespace {
+// One resource named by a parameter: the memory, packer and file loaders of the object, each
+// with its own failure line (issued with the log off).
+template <class MakeFromAddress, class LoadFromPacker, class LoadFromFile>
+i32 AutoLoadFromParam(u8 mode, const wchar* section, const wchar* key, const wchar* def, CUtilsParameters* params,
+                      CSharedInfos* s, const wchar* const lines[3], MakeFromAddress fromAddress,
+                      LoadFromPacker fromPacker, LoadFromFile fromFile) {
+  if (mode != kMemory && mode != kPacker && mode != kFile) return 0;
+  constexpr u8 kLogOff = 0;
+  const ParamName name = ResolveParam(mode, params, section, key, def, s);
+  bool loaded = false;
+  switch (mode) {
+    case kMemory:
+      loaded = name.fits && FindBlock(s, name.text) && fromAddress(name.text) >= 0;
+      return loaded ? 0 : Fail(s, lines[0], name.text, name.text, kLogOff);
+    case kPacker:
+      loaded = name.fits && OpenEntry(s, name.text) && fromPacker() >= 0;
+      return loaded ? 0 : Fail(s, lines[1], name.text, name.text, kLogOff);
+    default:
+      loaded = name.fits && fromFile(name.text) >= 0;
+      return loaded ? 0 : Fail(s, lines[2], name.text, name.text, kLogOff);
+  }
+}
+}  // namespace
+
+i32 AutoLoadTextureFromParam(u8 mode, C3DTexture* texture, const wchar* section, const wchar* key, const wchar* def,
+                             CUtilsParameters* params, CSharedInfos* s) {
+  static const wchar* const kLines[3] = {u"# AutoLoadTextureFromParam::MakeTextureFromAddress failed! (\"%s\")\n",
+                                         u"# AutoLoadTextureFromParam::LoadTextureFromPacker failed! (\"%s\")\n",
+                                         u"# AutoLoadTextureFromParam::LoadTextureFromFile failed! (\"%s\")\n"};
+  if (!texture) return ERR_FAILED;
+  return AutoLoadFromParam(
+      mode, section, key, def, params, s, kLines,
+      [&](const wchar* name) {
+        return texture->MakeTextureFromAddress(static_cast<const u8*>(s->m_memResource.pAddress),
+                                               s->m_memResource.nSize, name);
+      },
+      [&] { return texture->LoadTextureFromPacker(&s->m_packer); },
+      [&](const wchar* path) { return texture->LoadTextureFromFile(path); });
+}
+
+i32 AutoLoadShaderFromParam(u8 mode, C3DShader* shader, const wchar* section, const wchar* key, const wchar* def,
+                            CUtilsParameters* params, CSharedInfos* s) {
+  static const wchar* const kLines[3] = {u"# AutoLoadShaderFromParam::MakeShaderFromAddress failed! (\"%s\")\n",
+                                         u"# AutoLoadShaderFromParam::LoadShaderFromPacker failed! (\"%s\")\n",
+                                         u"# AutoLoadShaderFromParam::LoadShaderFromFile failed! (\"%s\")\n"};
+  if (!shader) return ERR_FAILED;
+  return AutoLoadFromParam(
+      mode, section, key, def, params, s, kLines,
+      [&](const wchar* name) {
+        return shader->MakeShaderFromAddress(static_cast<const char*>(s->m_memResource.pAddress),
+                                             s->m_memResource.nSize, name);
+      },
+      [&] { return shader->LoadShaderFromPacker(&s->m_packer); },
+      [&](const wchar* path) { return shader->LoadShaderFromFile(path); });
 }

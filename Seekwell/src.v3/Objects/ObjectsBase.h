@@ -50,6 +50,7 @@ class CEffectManager;
 class CExtraDimTextNumber;
 class CExtraDimTextString;
 class CScriptBaseKest;
+class CShaderTransition;
 class CUtilsStream;
 class CUtilsStreamChunk;
 class CUtilsStreamChunkTree;
@@ -444,7 +445,16 @@ class CObjectsBase : public CWorldElement {
   // 1), ERR_FAILED invisible (2); force draws a faded-out item.
   virtual i32 UpdateElementMatrix(u32 item, f32 alpha, bool force);
   // Draws the item's entry with the matrix, colour and alpha of the frame; draw state 3. 0.
+  // An item under a transition fade is drawn through the transition shader, dissolving by the
+  // fade's progress (an item whose on-screen rectangle is empty is then not drawn).
   virtual i32 DrawElement(u32 item);
+  // The progress of the item's transition fade and the effect that dissolves it (null when the
+  // item has no such fade or no transition shader is loaded).
+  f32 TransitionProgress(const ElementInfo* e, CShaderTransition** effect) const;
+  // Hands the transition shader the progress and the item's on-screen rectangle (fractions of
+  // the screen, y downwards): its position, plus its design rectangle scaled by the camera
+  // zoom. False when the shader was not begun.
+  bool BeginDissolve(const ElementInfo* e, CShaderTransition* effect, f32 progress) const;
   virtual i32 OnClick(f32 x, f32 y, u8 flag);
   virtual i32 UpdateCursor(f32 x, f32 y, PickRecord* pick);
 

@@ -25,6 +25,12 @@
 #include "Objects/ExtraDimTextString.h"
 
 #include "Managers/CommandList.h"
+#include "Managers/FadeManager.h"
+#include "Managers/ShaderEffect.h"
+#include "Managers/ShaderManager.h"
+#include "Eases/TransitionFadeItemEase.h"
+#include "Objects/ItemFunctionSupport.h"
+#include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
@@ -671,10 +677,49 @@ i32 CObjectsBase::DrawElement(u32 item) {
   // The mesh draws with the item's matrix only for this call: it never keeps a pointer into the
   // item records, which a reload replaces.
   m_pMesh->SetMatrixPointer(e->m_mFinal);
-  m_pMesh->RenderEntry(item);
+  CShaderTransition* dissolve = nullptr;
+  const f32 progress = TransitionProgress(e, &dissolve);
+  if (!dissolve) {
+    m_pMesh->RenderEntry(item);
+  } else if (BeginDissolve(e, dissolve, progress)) {
+    m_pMesh->RenderEntry(item);
+    dissolve->Apply();
+  }
   m_pMesh->ResetMatrixPointer();
   e->m_nDrawState = 3;
   return 0;
+}
+
+f32 CObjectsBase::TransitionProgress(const ElementInfo* e, CShaderTransition** effect) const {
+  *effect = nullptr;
+  if (!e->m_nFadeHandle) return 0.0f;
+  CFadeManager* fades = WorldFadeManager(m_pSharedInfos);
+  CItemEase* ease = fades ? fades->GetFade(e->m_nFadeHandle) : nullptr;
+  if (!ease || ease->m_nKind != FADE_EASE_TRANSITION) return 0.0f;
+  CShaderManager* shaders = WorldShaderManager(m_pSharedInfos);
+  CShaderTransition* transition = shaders ? shaders->GetTransitionShader() : nullptr;
+  // Without a loaded shader the item is drawn as it is until the fade hides it.
+  if (!transition || !transition->GetShader()) return 0.0f;
+  *effect = transition;
+  return static_cast<CTransitionFadeItemEase*>(ease)->m_fProgress;
+}
+
+bool CObjectsBase::BeginDissolve(const ElementInfo* e, CShaderTransition* effect, f32 progress) const {
+  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  const f32 vw = static_cast<f32>(m_pSharedInfos->m_nVirtualWidth);
+  const f32 vh = static_cast<f32>(m_pSharedInfos->m_nVirtualHeight);
+  const f32 dw = ex ? ex->m_fDefaultAppWidth : 0.0f;
+  const f32 dh = ex ? ex->m_fDefaultAppHeight : 0.0f;
+  if (!(vw > 0.0f) || !(vh > 0.0f) || !(dw > 0.0f) || !(dh > 0.0f)) return false;
+  const CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
+  f32 zoom = objects ? objects->m_fZoom : 1.0f;
+  if (m_bAlternateView && ex->m_bSmallScreen && ex->m_xfFit[2] != 0.0f)
+    zoom *= ex->m_xfFitReduced[2] / ex->m_xfFit[2] * 1.1f;
+  const f32 u = e->m_mFinal[12] / vw;
+  const f32 v = e->m_mFinal[13] / vh;
+  const f32 minCorner[2] = {u + zoom * e->m_rcDesign[0] / dw, v + zoom * e->m_rcDesign[1] / dh};
+  const f32 maxCorner[2] = {u + zoom * e->m_rcDesign[2] / dw, v + zoom * e->m_rcDesign[3] / dh};
+  return effect->SetUniforms(progress, minCorner, maxCorner);
 }
 
 i32 CObjectsBase::UpdateAndDrawElement(u32 item, f32 alpha) {

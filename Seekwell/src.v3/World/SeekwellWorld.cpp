@@ -21,6 +21,7 @@
 #include "Managers/PositionManager.h"
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
+#include "Managers/ShaderManager.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
 #include "Objects/ObjectsBase.h"
@@ -128,6 +129,7 @@ i32 CSeekwellWorld::Update() {
 
 void CSeekwellWorld::Draw() {
   const CSharedInfosEx* ex = SharedEx();
+  if (m_pShaderManager) m_pShaderManager->EnableDefaultShader();
   // Pulses lie under the scene.
   if (m_pParticules && !ex->m_bBusy) m_pParticules->DrawKinds(PARTICULES_PULSE);
   if (!IsTransitionFirstPhase()) DrawWorldState();
@@ -145,6 +147,7 @@ void CSeekwellWorld::Draw() {
   }
   if (ex->m_bDebugMode && m_pFont && m_pStringsManager) DrawDebugOverlay();
   if (m_pSurroundManager) m_pSurroundManager->Draw();
+  if (m_pShaderManager) m_pShaderManager->DisableDefaultShader();
 }
 
 void CSeekwellWorld::DrawWorldState() {
@@ -407,7 +410,8 @@ i32 CSeekwellWorld::Release() {
   m_nManagers = 0;
   // The fades go first: stopping them still reaches their items.
   ReleaseMember(m_pFadeManager);
-  // The shader manager comes here once it exists.
+  // The effects' shaders go before the engine that made them.
+  ReleaseMember(m_pShaderManager);
   ReleaseMember(m_pPositionManager);
   ReleaseMember(m_pRotationManager);
   ReleaseMember(m_pScalingManager);

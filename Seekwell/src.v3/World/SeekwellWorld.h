@@ -307,7 +307,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CRotationManager* m_pRotationManager = nullptr;  // rotation handles; built by LoadWorld
   CScalingManager* m_pScalingManager = nullptr;    // item scalings; built by LoadWorld
   CFadeManager* m_pFadeManager = nullptr;          // item fades; built by LoadWorld
-  CShaderManager* m_pShaderManager = nullptr;      // not built yet: always null
+  CShaderManager* m_pShaderManager = nullptr;      // the full-screen shader effects
   CDragDropManager* m_pDragDropManager = nullptr;  // drop rules; built by LoadWorld
   CChaptersManager* m_pChaptersManager = nullptr;
   CTimerManager* m_pTimerManager = nullptr;        // script timers; built by LoadWorld

@@ -9,6 +9,7 @@
 #include "Objects/Cursors.h"
 #include "Objects/TouchScreen.h"
 #include "Managers/PopupManager.h"
+#include "Managers/ShaderManager.h"
 #include "Profiles/ProfileManager.h"
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
@@ -232,6 +233,14 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
   // screen and progress bar are created here once they exist.
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CSplashscreens");
   m_nWorldState = WORLD_STATE_LOAD;
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CShaderManager");
+  if (!(m_pShaderManager = new (std::nothrow) CShaderManager(m_pSharedInfos))) {
+    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_FAILED;
+  }
+  if (m_pShaderManager->Load() < 0) return ERR_FAILED;
+
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"ENDED.");
   return 0;
 }
