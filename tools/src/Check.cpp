@@ -366,6 +366,7 @@ const CheckKind kCheckKinds[] = {
     {"image", IsImageFile, CheckImageFile},
     {"sound", IsSoundFile, CheckSoundFile},
     {"shader text", IsShaderTextFile, CheckShaderTextFile},
+    {"shader", IsGlShaderFile, CheckGlShaderFile},
     {"glyph file", IsGlyphFile, CheckGlyphFile},
     {"glyph description", IsGlyphDescription, CheckGlyphDescription},
     {"charset", IsCharsetFile, CheckCharsetFile},

@@ -1,8 +1,11 @@
 #include "SeekData/ShaderCheck.h"
 
+#include <cstdlib>
+
 #include "OrvanePlatform/D3DX9.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "SeekData/Check.h"
+#include "SeekData/ShaderCompile.h"
 
 namespace {
 
@@ -37,6 +40,24 @@ StageResult CompileStage(const std::string& path, const char* entry, const char*
 }  // namespace
 
 bool IsShaderTextFile(std::string_view fileName) { return HasExtensionNoCase(fileName, ".dx.frag"); }
+bool IsGlShaderFile(std::string_view fileName) { return HasExtensionNoCase(fileName, ".gl.frag"); }
+
+bool CheckGlShaderFile(const std::string& path, std::string* found) {
+  return CompileWithRenderer(ShaderFamily::OpenGL, path, found);
+}
+
+namespace {
+// With a display the renderer compiles the text as the game loads it; its refusal fails the
+// check. Without one the dialect check stands alone.
+bool RendererAccepts(const std::string& path, std::string* found) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return true;
+  std::string compiled;
+  const bool ok = CompileWithRenderer(ShaderFamily::Direct3D9, path, &compiled);
+  *found = ok ? *found + "; " + compiled : "Direct3D 9 renderer: " + compiled;
+  return ok;
+}
+}  // namespace
 
 bool CheckShaderTextFile(const std::string& path, std::string* found) {
   const StageResult pixel = CompileStage(path, "ps_main", "ps_2_0");
@@ -47,5 +68,5 @@ bool CheckShaderTextFile(const std::string& path, std::string* found) {
   const StageResult vertex = CompileStage(path, "vs_main", "vs_2_0");
   *found = UtilsFormatA("pixel stage, %u constants; ", pixel.constants) +
            (vertex.compiled ? UtilsFormatA("vertex stage, %u constants", vertex.constants) : "no vertex stage");
-  return true;
+  return RendererAccepts(path, found);
 }
