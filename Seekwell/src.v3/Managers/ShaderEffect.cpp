@@ -1,6 +1,7 @@
 #include "Managers/ShaderEffect.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Managers/ShaderManager.h"
 #include "Orvane3D/3DEngine.h"
