@@ -22,6 +22,7 @@
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
 #include "Managers/ShaderManager.h"
+#include "World/Transitions.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
 #include "Objects/ObjectsBase.h"
@@ -108,7 +109,7 @@ i32 CSeekwellWorld::Update() {
   }
 
   if (m_pBorders) m_pBorders->Update();
-  // Transitions come before drag and drop once they exist.
+  if (m_pTransitions) m_pTransitions->Update();
   if (m_pDragDropManager) m_pDragDropManager->Update();
   if (m_pFadeManager) m_pFadeManager->Update();
   if (m_pTimerManager) m_pTimerManager->Update();
@@ -141,6 +142,7 @@ void CSeekwellWorld::Draw() {
   for (CWorldElement* element : std::initializer_list<CWorldElement*>{m_pPopupManager, m_pToolboxManager, m_pTutoManager}) {
     if (element) element->Draw();
   }
+  if (m_pTransitions) m_pTransitions->Draw();
   if (!ex->m_bBusy) {
     if (m_pTouchScreen) m_pTouchScreen->Draw();
     if (m_pCursors) m_pCursors->Draw();
@@ -202,13 +204,14 @@ void CSeekwellWorld::DrawDebugExtraText() {
 
 // ---- World state ---------------------------------------------------------------------------
 
-bool CSeekwellWorld::IsTransitionIdle() const { return true; }
-bool CSeekwellWorld::IsTransitionTwoPhase() const { return false; }
-bool CSeekwellWorld::IsTransitionFirstPhase() const { return false; }
+bool CSeekwellWorld::IsTransitionIdle() const { return !m_pTransitions || m_pTransitions->IsIdle(); }
+bool CSeekwellWorld::IsTransitionTwoPhase() const { return m_pTransitions && m_pTransitions->IsTwoPhase(); }
+bool CSeekwellWorld::IsTransitionFirstPhase() const { return m_pTransitions && m_pTransitions->IsFirstPhase(); }
 
 i32 CSeekwellWorld::SetWorldState(u32 state, u32, u32) {
   m_nWorldState = state;
-  // The transitions manager starts the requested transition here once it exists.
+  // The requested transition is not started yet: the states that wait for an idle screen and
+  // the pointer's hold during a transition are still to be played through with the sample.
   return 0;
 }
 
@@ -412,6 +415,7 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pFadeManager);
   // The effects' shaders go before the engine that made them.
   ReleaseMember(m_pShaderManager);
+  ReleaseMember(m_pTransitions);
   ReleaseMember(m_pPositionManager);
   ReleaseMember(m_pRotationManager);
   ReleaseMember(m_pScalingManager);

@@ -314,7 +314,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CSurroundManager* m_pSurroundManager = nullptr;  // every short sound; built by LoadWorld
   CWorldElement* m_pTutoManager = nullptr;
   CSplashscreens* m_pSplashscreens = nullptr;      // not built yet: always null
-  CTransitions* m_pTransitions = nullptr;          // not built yet: always null
+  CTransitions* m_pTransitions = nullptr;          // the screen transitions
   CParticules* m_pParticules = nullptr;            // built by LoadWorld
   CFlashlight* m_pFlashlight = nullptr;            // built by LoadWorld
   CWorldElement* m_pLoading = nullptr;

@@ -10,6 +10,7 @@
 #include "Objects/TouchScreen.h"
 #include "Managers/PopupManager.h"
 #include "Managers/ShaderManager.h"
+#include "World/Transitions.h"
 #include "Profiles/ProfileManager.h"
 #include "Managers/CommandManager.h"
 #include "Managers/DragDropManager.h"
@@ -240,6 +241,13 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
     return ERR_FAILED;
   }
   if (m_pShaderManager->Load() < 0) return ERR_FAILED;
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CTransitions");
+  if (!(m_pTransitions = new (std::nothrow) CTransitions(m_pSharedInfos, m_pScreenshot))) {
+    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_FAILED;
+  }
+  if (m_pTransitions->Load() < 0 || RegisterElement(m_pTransitions) < 0) return ERR_FAILED;
 
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"ENDED.");
   return 0;
