@@ -29,8 +29,10 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     EXPECT_EQ(image.height, height);
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width) * height * image.channels);
     if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar" ||
-        kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray") {
-      EXPECT_EQ(image.channels, 3u);  // the backgrounds and the puzzles' pictures are opaque
+        kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray" ||
+        kind == "transition_noise" || kind == "transition_con_b") {
+      // The backgrounds, the puzzles' pictures and the dissolve's noise and control are opaque.
+      EXPECT_EQ(image.channels, 3u);
       continue;
     }
     // Items stand on transparent ground: clear corners, something solid inside. The doorway is

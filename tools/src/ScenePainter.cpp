@@ -1052,8 +1052,8 @@ DrawnImage PaintTransitionNoise(u32 width, u32 height) {
   DrawnImage image;
   image.width = width;
   image.height = height;
-  image.channels = 4;
-  image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+  image.channels = 3;
+  image.pixels.assign(static_cast<size_t>(width) * height * 3, 0);
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const float u = static_cast<float>(x) / static_cast<float>(width) * 8.0f;
@@ -1072,8 +1072,8 @@ DrawnImage PaintTransitionControl(u32 width, u32 height) {
   DrawnImage image;
   image.width = width;
   image.height = height;
-  image.channels = 4;
-  image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+  image.channels = 3;
+  image.pixels.assign(static_cast<size_t>(width) * height * 3, 0);
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
