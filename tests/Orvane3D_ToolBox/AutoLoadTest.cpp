@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Orvane3D/3DObject.h"
+#include "Orvane3D/3DShader.h"
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DWorld.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -76,6 +77,17 @@ class RecordingObject : public C3DObject {
   i32 LoadTextureFromFile(u32 flags, u32 format, const wchar* path, u32 stage) override {
     return m_reached.Call(UtilsUtf16ToUtf8(UtilsFormat(u"file %x %d all %d ", flags, format, stage)) + Narrow(path));
   }
+  Reached& m_reached;
+};
+
+class RecordingShader : public C3DShader {
+ public:
+  RecordingShader(CSharedInfos* s, Reached& reached) : C3DShader(s), m_reached(reached) {}
+  i32 MakeShaderFromAddress(const char* text, u32 size, const wchar* name) override {
+    return m_reached.Call("make " + Narrow(name) + " " + std::string(text, text + size));
+  }
+  i32 LoadShaderFromPacker(ResPacker* packer) override { return m_reached.Call("packer " + Narrow(packer->m_szEntryName)); }
+  i32 LoadShaderFromFile(const wchar* path) override { return m_reached.Call("file " + Narrow(path)); }
   Reached& m_reached;
 };
 
@@ -254,6 +266,43 @@ TEST_F(AutoLoadTest, NamesLongerThanTheirBufferAreRefused) {
   const std::u16string longName(300, u'y');
   for (u8 mode : {1, 2, 4}) EXPECT_EQ(AutoLoadTexture(mode, &texture, longName.c_str(), s), ERR_FAILED);
   EXPECT_TRUE(reached.calls.empty());
+}
+
+// A texture and a shader named by a parameter (or its default), from each source; failures
+// leave the error text and write nothing.
+TEST_F(AutoLoadTest, TextureAndShaderFromParamByMode) {
+  const Case cases[] = {
+      {1, "KEY", false, 0, {"make obj.png O"}, "", ""},
+      {2, "KEY", false, 0, {"packer obj.png"}, "", ""},
+      {4, "KEY", false, 0, {"file Data/obj.png"}, "", ""},
+      {2, "ABSENT", false, 0, {"packer tex.png"}, "", ""},
+      {0, "KEY", false, 0, {}, "", ""},
+      {2, "KEY", true, ERR_FAILED, {"packer obj.png"}, "", "Missing file: obj.png"},
+      {4, "KEY", true, ERR_FAILED, {"file Data/obj.png"}, "", "Missing file: Data/obj.png"},
+      // A value longer than a name is refused; the error text keeps what its buffer holds.
+      {1, "LONG", false, ERR_FAILED, {}, "", ("Missing file: " + std::string(300, 'x')).substr(0, 259)},
+  };
+  for (bool shader : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(shader ? "shader " : "texture ") + std::to_string(c.mode) + " " + c.name +
+                   (c.objectFails ? " failing" : ""));
+      TearDown();
+      SetUp();
+      Reached reached;
+      reached.fails = c.objectFails;
+      const std::u16string key = UtilsUtf8ToUtf16(c.name);
+      if (shader) {
+        RecordingShader loaded(s, reached);
+        EXPECT_EQ(AutoLoadShaderFromParam(c.mode, &loaded, u"TEX", key.c_str(), u"tex.png", params.get(), s), c.result);
+      } else {
+        RecordingTexture loaded(s, reached);
+        EXPECT_EQ(AutoLoadTextureFromParam(c.mode, &loaded, u"TEX", key.c_str(), u"tex.png", params.get(), s), c.result);
+      }
+      EXPECT_EQ(reached.calls, c.calls);
+      EXPECT_EQ(Log(), c.logLine);
+      EXPECT_EQ(UtilsUtf16ToUtf8(s->m_szLastError), c.lastError);
+    }
+  }
 }
 
 }  // namespace
