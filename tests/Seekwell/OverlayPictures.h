@@ -21,3 +21,16 @@ inline std::vector<PackerEntry> OverlayPictures() {
           WhitePicture("star.png", 16),    WhitePicture("pulse.png", 16),
           WhitePicture("extra.png", 16),   WhitePicture("cursors.png", 64), WhitePicture("touch.png", 16)};
 }
+
+// The shader manager's files at their default names: the four sources (texts any headless
+// shader takes) and the dissolve's noise and control pictures.
+inline std::vector<PackerEntry> ShaderFiles() {
+  std::vector<PackerEntry> files;
+  for (const char* name : {"default.gl.frag", "default.dx.frag", "transition.gl.frag", "transition.dx.frag"}) {
+    const std::string text = std::string("// ") + name + "\n";
+    files.push_back({name, Bytes(text.begin(), text.end())});
+  }
+  files.push_back(WhitePicture("transition_noise.png", 16));
+  files.push_back(WhitePicture("transition_con_b.png", 16));
+  return files;
+}

@@ -179,6 +179,7 @@ class EntryPoint : public ::testing::Test {
                              {"_raw.full.Win32/_object_0.raw", WriteObjectFile(room)},
                              {"Seekwell.External.ini", ScrambleParameterText("[EXTERNAL]\nKEY = 1\n")}};
     for (PackerEntry& picture : OverlayPictures()) entries.push_back(std::move(picture));
+    for (PackerEntry& file : ShaderFiles()) entries.push_back(std::move(file));
     for (PackerEntry& entry : entries) {
       if (m_replaced.count(entry.name)) entry.data = m_replaced[entry.name];
     }

@@ -89,11 +89,7 @@ class ShaderEffects : public ::testing::Test {
     s->m_module3D.pDescriptor = nullptr;
   }
 
-  static PackerEntry Text(const std::string& name) { return {name, Bytes(name.begin(), name.end())}; }
-  static std::vector<PackerEntry> AllFiles() {
-    return {Text("default.gl.frag"), Text("default.dx.frag"), Text("transition.gl.frag"), Text("transition.dx.frag"),
-            WhitePicture("transition_noise.png", 16), WhitePicture("transition_con_b.png", 16)};
-  }
+  static std::vector<PackerEntry> AllFiles() { return ShaderFiles(); }
   void UsePacker(std::vector<PackerEntry> entries) {
     Bytes packer;
     ASSERT_TRUE(BuildPacker(std::move(entries), &packer));
