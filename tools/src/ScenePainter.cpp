@@ -2096,13 +2096,17 @@ DrawnImage PaintSparkle(u32 width, u32 height) {
     const float arm = 6.0f + 20.0f * std::sin(3.14159265f * std::min(t * 1.4f, 1.0f));
     k.Lay([&](float x, float y, Rgb* c) {  // the ring
       *c = Hex(0xFFE9A8);
-      return std::abs(Circle(x, y, cx, cy, 8.0f + 20.0f * t)) - 1.5f;
+      return std::abs(Circle(x, y, cx, cy, 8.0f + 20.0f * t)) - 2.5f;
     }, 1.0f - 0.9f * t, 2.0f);
+    k.Lay([&](float x, float y, Rgb* c) {  // the glow round the star
+      *c = Hex(0xFFD86A);
+      return Circle(x, y, cx, cy, 0.45f * arm);
+    }, 0.6f, 8.0f);
     k.Lay([&](float x, float y, Rgb* c) {  // the star
       *c = Hex(0xFFFBEA);
       const float u = std::abs(x - cx), v = std::abs(y - cy);
-      return std::min(Convex(u, v, {{0.0f, 0.0f}, {arm, 0.0f}, {0.0f, 3.0f}}) - 0.5f,
-                      Convex(u, v, {{0.0f, 0.0f}, {3.0f, 0.0f}, {0.0f, arm}}) - 0.5f);
+      return std::min(Convex(u, v, {{0.0f, 0.0f}, {arm, 0.0f}, {0.0f, 6.0f}}) - 0.5f,
+                      Convex(u, v, {{0.0f, 0.0f}, {6.0f, 0.0f}, {0.0f, arm}}) - 0.5f);
     });
   }
   return k.Image(4);
