@@ -110,7 +110,8 @@ void CObjectsInterfaceEffects::DrawElements(u32 objectIndex) {
 }
 
 bool CObjectsInterfaceEffects::DrawEffect(ClickEffectRecord& effect, CObjectsBase* clicked) {
-  if (effect.m_nElement >= clicked->m_nElementCount) return true;  // the clicked object changed
+  // The clicked object lost the item (its items were read again): the effect ends.
+  if (!clicked->m_pElements || effect.m_nElement >= clicked->m_nElementCount) return true;
   C3DObjectModifier* const* modifiers = TemplateModifiers();
   const u32 item = m_nTemplateElement;
   // The template animates on this effect's own state for the length of the draw.
