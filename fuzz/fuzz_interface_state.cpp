@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as the saved chunk of an interface object with fields of its own. The
 // first byte picks the class (toolbar base, inventory, monitor, toolbox window, items list, hint
-// button, tutorial bubble), the rest is the object's chunk, loaded into an object of four items:
-// its record, its class's fields, then the item records. Whatever loads must save, load into a
-// fresh object and save again to the same bytes.
+// button, tutorial bubble, click effects), the rest is the object's chunk, loaded into an object
+// of four items: its record, its class's fields, then the item records. Whatever loads must
+// save, load into a fresh object and save again to the same bytes.
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "FuzzObjects.h"
 #include "FuzzSeed.h"
+#include "Interfaces/ObjectsInterfaceEffects.h"
 #include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbar.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr u32 kItems = 4;
-constexpr u32 kClasses = 7;
+constexpr u32 kClasses = 8;
 
 CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
   switch (kind) {
@@ -33,14 +34,16 @@ CObjectsBase* Make(CSharedInfos* shared, u32 kind) {
     case 3: return new CObjectsInterfaceToolbox(shared, 0, 0);
     case 4: return new CObjectsInterfaceToolbarItemsList(shared, 0, 0);
     case 5: return new CObjectsInterfaceHint(shared, 0, 0);
-    default: return new CObjectsInterfaceTuto(shared, 0, 0);
+    case 6: return new CObjectsInterfaceTuto(shared, 0, 0);
+    default: return new CObjectsInterfaceEffects(shared, 0, 0);
   }
 }
 
 
 // A state of each class as the game leaves it in play: buttons and box set, an item held three
 // times, a score record, a close button, a list of two names (one of them a group of two, the
-// other found) on one page, a hint fading out over an item with its test function and popup.
+// other found) on one page, a hint fading out over an item with its test function and popup,
+// a click-effects template registered on item 2.
 std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
   fuzz::ObjectWithItems room(Make(shared, kind), kItems);
   CObjectsBase* o = room.object;
@@ -93,6 +96,7 @@ std::vector<u8> Seed(CSharedInfos* shared, u32 kind) {
     hint->m_strHintPopup = "help";
     hint->m_nHintedObject = 1, hint->m_nHintedElement = 3;
   }
+  if (auto* effects = dynamic_cast<CObjectsInterfaceEffects*>(o)) effects->m_nTemplateElement = 2;
   return fuzz::ClassInput(kind, o);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Interfaces/ObjectsInterfaceEffects.h"
 #include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
@@ -576,7 +577,7 @@ struct Room {
 // 16 cells, 64 gems on their panel with the score in two sheets of the charset font, 6 block
 // tiles on their tray) and the door.
 constexpr Room kRooms[] = {
-    {1, 519, 5, 0, "pantry", "pantry"},         {2, 518, 4, 0, "nook", "nook"},
+    {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 4, 0, "nook", "nook"},
     {3, 515, 4, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
     {12, 514, 18, 0, "harbour", "nook"},        {13, 517, 69, 0, "gemroom", "nook"},
     {14, 516, 9, 0, "blockroom", "nook"},      {4, 513, 5, 7, "cellar", "cellar"}};
@@ -895,6 +896,7 @@ struct SavedFrame {
 };
 constexpr int kPuzzlesEntered = kFirstDoor + 3 * kDoorFrames;  // the lighthouse room, the first
 constexpr int kSearchSaves = kSecondChapter + 215;              // the search's start
+constexpr int kClickCrystal = kFirstDoor + 7;                   // in the pantry, before its first save
 constexpr SavedFrame kSavedFrames[] = {
     {1, true, true},     {2, true, true},     {6, true, true},     {12, true, true},    {17, true, true},
     {25, true, true},    {60, true, true},    {90, true, true},    {118, true, false},  {121, true, true},
@@ -917,7 +919,9 @@ constexpr SavedFrame kSavedFrames[] = {
     {kSearchSaves + 7, false, false}, {kSearchSaves + 13, false, false}, {kSearchSaves + 30, false, false},
     {kSearchSaves + 49, false, false}, {kSearchSaves + 93, false, false}, {kSearchSaves + 111, false, false},
     {kSearchSaves + 136, false, false}, {kSearchSaves + 140, false, false}, {kSearchSaves + 185, true, true},
-    {kSearchSaves + 199, true, true}, {kSearchSaves + 205, true, true}};
+    {kSearchSaves + 199, true, true}, {kSearchSaves + 205, true, true},
+    // The pantry's crystal dissolving, its sparkle under way (not part of a saved game).
+    {kClickCrystal + 3, false, false}, {kClickCrystal + 8, false, false}};
 constexpr int kCellarLight = kCellarEntered + kCellarClick;
 constexpr int kFloorClicks[] = {kSecondChapter + 10, kSecondChapter + 12, kSecondChapter + 14};
 
@@ -1052,9 +1056,29 @@ void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
 
 // }===================================================================================
 
+// The pantry's crystal, clicked once the pantry shows: it dissolves and leaves a sparkle.
+struct CrystalPlay {
+  bool clicked = false;
+  std::set<int> sparkling;  // frames with a click effect under way
+};
+CrystalPlay g_crystal;
+
+void ClickTheCrystal(CSeekwellWorld* world, int frame) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  CObjectsBase* level = objects ? objects->m_pCurrentLevel : nullptr;
+  if (frame == kClickCrystal && level && level->m_nIndex == 1) {
+    const i32 crystal = level->FindItemByName("crystal");
+    if (crystal >= 0) ClickAt(WindowPoint(world, level->GetElement(static_cast<u32>(crystal))));
+    g_crystal.clicked = crystal >= 0;
+  }
+  const CObjectsInterfaceEffects* effects = WorldClickEffects(world->m_pSharedInfos);
+  if (effects && !effects->m_effects.empty()) g_crystal.sparkling.insert(frame);
+}
+
 // The play, by scene frame.
 void PlayAcrossTheGame(CSeekwellWorld* world, int frame) {
   WalkThroughDoors(world, frame);
+  ClickTheCrystal(world, frame);
   PlayTheStudysWords(world, frame);
   PlayTheStudysSearch(world, frame);
   if (frame == kCellarLight) ClickAt(SceneWindowPoint(world, kCellarSpot[0], kCellarSpot[1]));
@@ -1528,6 +1552,7 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   g_walk = DoorWalk{};
   g_trip = RoundTrip{};
   g_search = SearchPlay{};
+  g_crystal = CrystalPlay{};
   g_crash = CrashRun{};
   g_crash.save = m_folder.Path(kSaveFile);
   g_run.sceneFramesWanted = kRoundTripFrames;
@@ -1552,6 +1577,11 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     if (const auto it = g_search.hint.find(saved.frame); it != g_search.hint.end()) hintSaved.insert(it->second);
   }
   EXPECT_EQ(hintSaved, (std::set<u32>{HINT_EFFECT_FADING_IN, HINT_EFFECT_SHOWN}));
+  // And with the pantry's crystal dissolving under its sparkle, which is over by the next save
+  // whose draws are compared.
+  EXPECT_TRUE(g_crystal.clicked);
+  for (int frame : {kClickCrystal + 3, kClickCrystal + 8}) EXPECT_TRUE(g_crystal.sparkling.count(frame)) << frame;
+  EXPECT_FALSE(g_crystal.sparkling.count(kFirstDoor + 30));
   // And the search in the study of the second chapter: four things and three coins found, the
   // score full, the list done and the script gone on to the owner's last words; the coins held
   // in the inventory, one of them dropped into the chest.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Interfaces/ObjectsInterfaceEffects.h"
 #include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
@@ -216,11 +217,18 @@ TEST(StateCheck, InterfaceObjectsFieldsAreReadByTheirClasses) {
   hint->m_fEffectTime = 0.5f;
   hint->m_nHintedObject = 3, hint->m_nHintedElement = 1;
 
+  // A click-effects template on item 2 (the object's index is not known without a world).
+  std::unique_ptr<CObjectsInterfaceEffects, Released> effects(new CObjectsInterfaceEffects(&shared, 0, 0));
+  GiveItems(effects.get());
+  effects->m_nTemplateObject = 17, effects->m_nTemplateElement = 2;
+
   const Bytes inventoryFile = SavedObject(inventory.get());
   const Bytes monitorFile = SavedObject(monitor.get());
   const Bytes toolboxFile = SavedObject(toolbox.get());
   const Bytes hintFile = SavedObject(hint.get());
-  for (const Bytes* intact : {&inventoryFile, &monitorFile, &toolboxFile, &hintFile}) EXPECT_EQ(ObjectCheck(*intact), "");
+  const Bytes effectsFile = SavedObject(effects.get());
+  for (const Bytes* intact : {&inventoryFile, &monitorFile, &toolboxFile, &hintFile, &effectsFile})
+    EXPECT_EQ(ObjectCheck(*intact), "");
 
   struct Case {
     const char* what;
@@ -241,6 +249,7 @@ TEST(StateCheck, InterfaceObjectsFieldsAreReadByTheirClasses) {
       {"a close button past the items", &toolboxFile, field(0), 4},
       {"a hint effect state past the last", &hintFile, field(0), 4},
       {"a hint button past the items", &hintFile, field(3), 4},
+      {"a click-effects template past the items", &effectsFile, field(1), 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -53,7 +53,7 @@ int Usage(FILE* stream, int status) {
       "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n"
       "       seekdata image WIDTH HEIGHT RRGGBB[AA][:RRGGBB[AA]] OUT.png|.jpg|.tga|.raw\n"
       "       seekdata paint room|key|book|candle|watch|vase|flame|door|door_open|drawer|drawer_box|lamp|lamp_light|\n"
-      "                      pantry|nook|attic|cellar|abuse|flashlight|cursors|touch|\n"
+      "                      pantry|nook|attic|cellar|abuse|flashlight|cursors|touch|obstruction|crystal|sparkle|\n"
       "                      extra_text_buttons (the four buttons of item texts)\n"
       "                      WIDTH HEIGHT OUT.png\n"
       "       seekdata paint caption WIDTH HEIGHT OUT.png FACE.ttf TITLE\n"

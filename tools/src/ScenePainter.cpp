@@ -2093,6 +2093,64 @@ DrawnImage PaintSlidingTiles(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// The obstruction overlay: a grey cloud of dust, dense at its heart, that an object lays over
+// an area it hides.
+DrawnImage PaintObstruction(u32 width, u32 height) {
+  Canvas k(width, height, 128.0f, 128.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0x8A8478), Hex(0xCFC8BA), Fbm(x / 18.0f, y / 18.0f, 57, 3));
+    return Circle(x, y, 64.0f, 64.0f, 34.0f) + 6.0f * Fbm(x / 9.0f, y / 9.0f, 58, 2);
+  }, 1.0f, 24.0f);
+  return k.Image(4);
+}
+
+// A violet crystal: three faceted columns rising from a shared foot, lit from the top left.
+DrawnImage PaintCrystal(u32 width, u32 height) {
+  Canvas k(width, height, 96.0f, 128.0f);
+  LayContactShadow(k, 48.0f, 118.0f, 34.0f, 6.0f, 0.5f);
+  const float columns[3][4] = {{30.0f, 40.0f, 10.0f, 0.75f}, {62.0f, 48.0f, 10.0f, 0.8f}, {46.0f, 14.0f, 13.0f, 1.0f}};
+  for (const auto& col : columns) {
+    const float cx = col[0], top = col[1], half = col[2], light = col[3];
+    k.Lay([&](float x, float y, Rgb* c) {  // the column's two faces, the left one lit
+      *c = Scale(x < cx ? Hex(0xB77CF0) : Hex(0x6A34B8), light);
+      return Convex(x, y, {{cx, top}, {cx + half, top + 2.0f * half}, {cx + half, 116.0f}, {cx - half, 116.0f},
+                           {cx - half, top + 2.0f * half}});
+    });
+    k.Lay([&](float x, float y, Rgb* c) {  // the glint down the lit face
+      *c = Hex(0xF2E6FF);
+      return Segment(x, y, cx - 0.45f * half, top + 2.4f * half, cx - 0.45f * half, 104.0f, 1.2f);
+    }, 0.7f);
+  }
+  return k.Image(4);
+}
+
+// The click effect's sparkle: frames side by side, square, a four-pointed star that opens and
+// then shrinks inside a widening, fading ring.
+DrawnImage PaintSparkle(u32 width, u32 height) {
+  const u32 frames = std::max<u32>(width / height, 1);
+  Canvas k(width, height, 64.0f * static_cast<float>(width) / static_cast<float>(height), 64.0f);
+  for (u32 f = 0; f < frames; ++f) {
+    const float t = frames > 1 ? static_cast<float>(f) / static_cast<float>(frames - 1) : 0.5f;
+    const float cx = 32.0f + 64.0f * static_cast<float>(f), cy = 32.0f;
+    const float arm = 6.0f + 20.0f * std::sin(3.14159265f * std::min(t * 1.4f, 1.0f));
+    k.Lay([&](float x, float y, Rgb* c) {  // the ring
+      *c = Hex(0xFFE9A8);
+      return std::abs(Circle(x, y, cx, cy, 8.0f + 20.0f * t)) - 2.5f;
+    }, 1.0f - 0.9f * t, 2.0f);
+    k.Lay([&](float x, float y, Rgb* c) {  // the glow round the star
+      *c = Hex(0xFFD86A);
+      return Circle(x, y, cx, cy, 0.45f * arm);
+    }, 0.6f, 8.0f);
+    k.Lay([&](float x, float y, Rgb* c) {  // the star
+      *c = Hex(0xFFFBEA);
+      const float u = std::abs(x - cx), v = std::abs(y - cy);
+      return std::min(Convex(u, v, {{0.0f, 0.0f}, {arm, 0.0f}, {0.0f, 6.0f}}) - 0.5f,
+                      Convex(u, v, {{0.0f, 0.0f}, {6.0f, 0.0f}, {0.0f, arm}}) - 0.5f);
+    });
+  }
+  return k.Image(4);
+}
+
 // }===================================================================================
 
 }  // namespace
@@ -2110,7 +2168,8 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "hint_glow", "tuto_top_left", "tuto_top", "tuto_top_right",
                                                              "tuto_right", "tuto_bottom_right", "tuto_bottom",
                                                              "tuto_bottom_left", "tuto_left", "tuto_back", "tuto_center",
-                                                             "tuto_arrow", "transition_noise", "transition_con_b"};
+                                                             "tuto_arrow", "transition_noise", "transition_con_b",
+                                                             "obstruction", "crystal", "sparkle"};
   return kinds;
 }
 
@@ -2140,6 +2199,7 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"tuto_bottom_left", PaintNotePiece<0, 2>}, {"tuto_left", PaintNotePiece<0, 1>}, {"tuto_back", PaintNotePiece<1, 1>},
       {"tuto_center", PaintNoteCenter}, {"tuto_arrow", PaintNoteArrow},
       {"transition_noise", PaintTransitionNoise}, {"transition_con_b", PaintTransitionControl},
+      {"obstruction", PaintObstruction}, {"crystal", PaintCrystal}, {"sparkle", PaintSparkle},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

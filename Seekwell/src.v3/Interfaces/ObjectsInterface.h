@@ -45,12 +45,3 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
   u32 m_nMenuState = 0;  // the screen the menu shows (MENU_STATE_EXIT: the quit confirmation)
 };
 
-// The click effects (type 262).
-class CObjectsInterfaceEffects : public CObjectsInterface {
- public:
-  CObjectsInterfaceEffects(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsInterface(sharedInfos, objectIndex, constructId) {
-    m_nType = 262;
-  }
-};
-

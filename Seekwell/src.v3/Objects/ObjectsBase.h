@@ -778,6 +778,23 @@ class CObjectsBase : public CWorldElement {
   // ERR_FAILED when an overlay cannot be set up.
   i32 DrawElementMesh(u32 item);
 
+  // ---- Highlight and obstruction (ObjectsBase_Highlight.cpp) ----
+  // An item's highlight item, or the obstruction overlay over one of the object's rectangles,
+  // is drawn a second time in a blend pass over what is on screen. The extension block
+  // remembers what was drawn last (m_pHighlightObject, m_nHighlightElement,
+  // m_nHighlightElement2), so that the same highlight is drawn once until the next reset.
+  // The highlight item of that index (nothing when it was the last drawn, or out of range).
+  void DrawHighlightedElement(u32 item);
+  // The same for an item record: its entry drawn with its final matrix, render flags 0x8000 and
+  // 0x10000 on for the pass and then put back as they were.
+  void DrawHighlightedElementEx(ElementInfo* element);
+  // The obstruction overlay laid over rectangle row r (nothing when it was the last drawn, or
+  // for a row the table lacks); on a small screen an alternate-view object's position is taken
+  // off the rectangle.
+  void DrawElementObstruction(u32 r);
+  // Clears the depth buffer and forgets the last highlight.
+  void ResetHighlightedElement();
+
   // ---- Item records ----
   // The run-time fields of item i take their initial values.
   void InitElement(u32 item);

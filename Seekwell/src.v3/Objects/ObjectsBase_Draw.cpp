@@ -59,6 +59,11 @@ constexpr u32 TEXTURE_EFFECT_FLAGS = 0x3000;
 constexpr u32 EFFECT_KIND_TEXTURE = 5;
 // Depth compare indexes of the engine: the items' own pass and the pass after a highlight.
 constexpr u32 DEPTH_COMPARE_ITEMS = 1;
+constexpr u32 DEPTH_COMPARE_HIGHLIGHTED = 6;
+
+bool HighlightIsCurrent(const CSharedInfos* shared) {
+  return shared->m_pSharedInfosEx && shared->m_pSharedInfosEx->m_pHighlightObject;
+}
 
 // The screen quantities of the layout, in design units: visible width and height and their
 // halves, the design size and its halves.
@@ -549,6 +554,7 @@ void CObjectsBase::DrawElements(u32 layerMask) {
     if (!held) DrawElementMesh(item);
   }
   if (heldBack >= 0) DrawElementMesh(static_cast<u32>(heldBack));
+  if (HighlightIsCurrent(m_pSharedInfos)) ResetHighlightedElement();
 }
 
 i32 CObjectsBase::DrawElementMesh(u32 item) {
@@ -572,8 +578,27 @@ i32 CObjectsBase::DrawElementMesh(u32 item) {
     if (top < 0) break;
     UpdateElementMatrix(static_cast<u32>(top), GetElement(static_cast<u32>(top))->m_fAlpha, false);
   }
+  C3DEngine* engine = EngineOf(m_pSharedInfos);
   m_pMesh->m_nRenderFlags &= ~RENDER_HIGHLIGHT_PASS;
-  if (C3DEngine* engine = EngineOf(m_pSharedInfos)) engine->SetDepthFunc(DEPTH_COMPARE_ITEMS);
+  if (engine) engine->SetDepthFunc(DEPTH_COMPARE_ITEMS);
+
+  // The item's obstruction area and highlight item go first; the item itself then draws in the
+  // depth-tested pass over them. An item that is its own highlight ends the current highlight.
+  const i32 highlight = e->m_nHighlightRef;
+  const bool obstructed = e->m_nObstructionRef >= 0;
+  const bool highlighted = highlight >= 0 && static_cast<u32>(highlight) != item && static_cast<u32>(highlight) < count;
+  if (obstructed) DrawElementObstruction(static_cast<u32>(e->m_nObstructionRef));
+  if (highlighted) {
+    ElementInfo* h = GetElement(static_cast<u32>(highlight));
+    if (h->m_nDrawState == 0) UpdateElementMatrix(static_cast<u32>(highlight), e->m_fAlpha, false);
+    DrawHighlightedElement(static_cast<u32>(highlight));
+  }
+  if (obstructed || highlighted) {
+    m_pMesh->m_nRenderFlags |= RENDER_HIGHLIGHT_PASS;
+    if (engine) engine->SetDepthFunc(DEPTH_COMPARE_HIGHLIGHTED);
+  } else if (highlight >= 0 && static_cast<u32>(highlight) == item && HighlightIsCurrent(m_pSharedInfos)) {
+    ResetHighlightedElement();
+  }
 
   if (e->m_nDrawState == 0) {
     if (!e->m_bFrozen) {

@@ -23,6 +23,8 @@
 #include "Objects/ObjectsBase.h"
 
 #include "Objects/Abuse.h"
+#include "Eases/ItemEase.h"
+#include "Interfaces/ObjectsInterfaceEffects.h"
 #include "Objects/Cursors.h"
 #include "Managers/CommandList.h"
 #include "Managers/DragDropManager.h"
@@ -451,10 +453,16 @@ i32 CObjectsBase::OnItemClicked(u32 item) {
     e->m_nState |= ITEM_CONSUMED;
     StopElementFade(item);
     GetElement(item)->m_nFadeHandle = AddItemFade(m_pSharedInfos, fadeFlags, m_nIndex, item);
+    // An item that vanishes through the transition fade leaves a click effect over it.
+    const u32 handle = GetElement(item)->m_nFadeHandle;
+    CFadeManager* fades = WorldFadeManager(m_pSharedInfos);
+    const CItemEase* fade = fades && handle ? fades->GetFade(handle) : nullptr;
+    if (fade && fade->m_nKind == FADE_EASE_TRANSITION) {
+      if (CObjectsInterfaceEffects* effects = WorldClickEffects(m_pSharedInfos)) effects->AddClickEffect(m_nIndex, item);
+    }
   } else if (m_pClickedWaiters) {
     m_pClickedWaiters->CompleteAll(1, m_nIndex, item);
   }
-  // The click-effects interface gets an effect for an item with a transition fade here.
   PlayClickSound(m_pSharedInfos, m_nIndex, GetElement(item));
   return 0;
 }

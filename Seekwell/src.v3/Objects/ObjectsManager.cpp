@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Objects/Abuse.h"
+#include "Interfaces/ObjectsInterfaceEffects.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/CommandList.h"
 #include "Managers/DragDropManager.h"
@@ -112,9 +113,9 @@ void CObjectsManager::Update() {
   for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
     if (!object->m_bShown || !object->m_bScriptActive) continue;
     object->Update();
-    // Here the click-effects interface (when the construction has one) updates the object's
-    // click effects; unless the object lies under an alternate view, the tutorial times the
-    // bubble of a step that targets it.
+    // The click effects have no update of their own: each advances as it is drawn. Unless the
+    // object lies under an alternate view, the tutorial times the bubble of a step that
+    // targets it.
     if (tuto && !object->m_bCovered) tuto->UpdateBubble(object->m_nIndex);
     if (object->m_bNotInterface) countsMisclicks = true;
   }
@@ -129,6 +130,7 @@ void CObjectsManager::Update() {
 void CObjectsManager::Draw() {
   bool countsMisclicks = false;
   CTutoManager* tuto = WorldTutoManager(m_pSharedInfos);
+  CObjectsInterfaceEffects* effects = WorldClickEffects(m_pSharedInfos);
   for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
     if (!object->m_bShown || !object->m_bScriptActive) continue;
     object->Draw();
@@ -136,6 +138,7 @@ void CObjectsManager::Draw() {
     // click effects (click-effects interface), its popup (popup manager), its toolbox window
     // (toolbox manager) and, unless it lies under an alternate view, its tutorial bubble
     // (tutorial manager), each with the object's index; the others join as they are built.
+    if (effects) effects->DrawElements(object->m_nIndex);
     if (CPopupManager* popups = WorldPopupManager(m_pSharedInfos)) popups->DrawOverObject(object->m_nIndex);
     if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->DrawOverObject(object->m_nIndex);
     if (tuto && !object->m_bCovered) tuto->DrawBubble(object->m_nIndex);
@@ -432,12 +435,13 @@ i32 CObjectsManager::PrepareFocusSounds() {
 }
 
 i32 CObjectsManager::ResetLevelManagers() {
-  // No particle or fade of the previous chapter survives into the next one.
+  // No particle, fade or click effect of the previous chapter survives into the next one.
   if (CParticules* particles = WorldParticules(m_pSharedInfos)) particles->RemoveAll();
   if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
   if (CScalingManager* scalings = WorldScalingManager(m_pSharedInfos)) scalings->RemoveAll();
   if (CRotationManager* rotations = WorldRotationManager(m_pSharedInfos)) rotations->RemoveAll();
   if (CPositionManager* moves = WorldPositionManager(m_pSharedInfos)) moves->RemoveAll();
+  if (CObjectsInterfaceEffects* effects = WorldClickEffects(m_pSharedInfos)) effects->ClearClickEffects();
   // No popup of the previous chapter either, the toolbox closes; the tutorial starts afresh.
   if (CPopupManager* popups = WorldPopupManager(m_pSharedInfos)) {
     popups->ClearLabelGroups();

@@ -8,6 +8,7 @@
 #include "Objects/ObjectsManager.h"
 #include "Interfaces/ObjectsInterface.h"
 #include "Interfaces/ObjectsInterfaceButtons.h"
+#include "Interfaces/ObjectsInterfaceEffects.h"
 #include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceLabels.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"

@@ -7,6 +7,7 @@
 #include "Objects/Abuse.h"
 #include "Objects/Borders.h"
 #include "Objects/Cursors.h"
+#include "Objects/Obstruction.h"
 #include "Objects/TouchScreen.h"
 #include "Managers/PopupManager.h"
 #include "Managers/ShaderManager.h"
@@ -364,6 +365,9 @@ i32 CSeekwellWorld::LoadWorld() {
   for (u32 i = 0; i < 3; ++i) StepLoading();
   // Obstruction, extra texts, objectives.
   step(u"CObstruction");
+  auto* obstruction = CreateManager<CObstruction>(m_pSharedInfos);
+  if (!(m_pObstruction = obstruction)) return fail(ERR_OUT_OF_MEMORY);
+  if (obstruction->Load() < 0) return fail(ERR_FAILED);
   StepLoading();
   step(u"CExtraTextManager");
   if (!(m_pExtraTextManager = CreateManager<CExtraTextManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);

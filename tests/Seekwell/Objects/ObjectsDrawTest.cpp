@@ -472,6 +472,31 @@ TEST_F(ObjectDrawing, AnimationWaitersCompleteOnTheFirstFinishedFrame) {
   m_ex->m_pCommandManager = nullptr;
 }
 
+// Two items share a highlight item (hidden itself): the first draws it in the highlight pass,
+// the second finds it drawn already; both then draw in the depth-tested pass, and the pass ends
+// by clearing the depth buffer, so the next frame draws the highlight again.
+TEST_F(ObjectDrawing, AHighlightIsDrawnOncePerPass) {
+  MakeItems(4);
+  Item(0)->m_nHighlightRef = 2;
+  Item(1)->m_nHighlightRef = 2;
+  Item(2)->m_bHidden = 1;
+  constexpr u32 kPass = 0x18000;
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    Log().clear();
+    const u32 clears = m_engine->Device()->nClearBuffers;
+    EXPECT_EQ(DrawFrame(), (std::vector<u32>{2, 0, 1, 3}));
+    EXPECT_EQ(Log()[0].nRenderFlags & kPass, kPass);
+    EXPECT_EQ(Log()[1].nRenderFlags & kPass, 0x8000u);
+    EXPECT_EQ(Log()[2].nRenderFlags & kPass, 0x8000u);
+    EXPECT_EQ(Log()[3].nRenderFlags & kPass, 0u);
+    EXPECT_EQ(m_engine->Device()->nClearBuffers, clears + 1);
+    EXPECT_EQ(m_ex->m_pHighlightObject, nullptr);
+  }
+  // The highlight item's matrix is built for the pass with the highlighted item's alpha.
+  EXPECT_EQ(Item(2)->m_nDrawState, 2u);
+}
+
 TEST_F(ObjectDrawing, TheDebugOverlayDrawsItemsAgainInFlatColours) {
   MakeItems(3);
   Item(0)->m_nState = ITEM_CLICKABLE | ITEM_MARKED;
