@@ -29,8 +29,8 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     EXPECT_EQ(image.height, height);
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width) * height * image.channels);
     if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar" ||
-        kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray") {
-      EXPECT_EQ(image.channels, 3u);  // the backgrounds and the puzzles' pictures are opaque
+        kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray" || kind == "loading") {
+      EXPECT_EQ(image.channels, 3u);  // the backgrounds, the puzzles' and the loading pictures are opaque
       continue;
     }
     // Items stand on transparent ground: clear corners, something solid inside. The doorway is

@@ -1000,6 +1000,56 @@ DrawnImage PaintAbuse(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// The loading picture: the study at dusk, dimmed under a deep vignette, so that its edges (and
+// its first pixel, whose colour fills the screen around it) fade to the same dark brown.
+DrawnImage PaintLoading(u32 width, u32 height) {
+  Canvas k(width, height, 1024.0f, 768.0f);
+  k.Fill([&](float x, float y) {
+    const float r = std::hypot((x - 512.0f) / 560.0f, (y - 360.0f) / 420.0f);
+    return Mix(Scale(RoomPixel(x, y), 0.55f), Hex(0x140C06), Smooth(0.35f, 1.05f, r));
+  });
+  return k.Image(3);
+}
+
+// The progress bar's three plates, each the bar's whole size: a dark groove framed in wood
+// (back), a warm lamp-oil glow uncovered from the left (fill), and a brass rim with a glint,
+// clear inside so the fill shows through (front).
+DrawnImage PaintProgressBack(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 32.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Scale(Hex(0x4A2E18), 0.85f + 0.2f * Fbm(x / 12.0f, y / 3.0f, 17, 3));
+    return Box(x, y, 0.0f, 0.0f, 256.0f, 32.0f, 10.0f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0x140C06);
+    return Box(x, y, 8.0f, 8.0f, 248.0f, 24.0f, 6.0f);
+  });
+  return k.Image(4);
+}
+
+DrawnImage PaintProgressFill(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 32.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float across = 1.0f - std::abs(y - 16.0f) / 8.0f;
+    *c = Mix(Hex(0xB8561A), Hex(0xFFE08A), Clamp01(across * 0.8f + 0.2f * Noise(x / 9.0f, y / 4.0f, 5)));
+    return Box(x, y, 8.0f, 8.0f, 248.0f, 24.0f, 6.0f);
+  });
+  return k.Image(4);
+}
+
+DrawnImage PaintProgressFront(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 32.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Brass(0.4f + 0.6f * (1.0f - y / 32.0f));
+    return std::abs(Box(x, y, 6.0f, 6.0f, 250.0f, 26.0f, 8.0f)) - 2.0f;
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0xFFF6D8);
+    return Segment(x, y, 24.0f, 11.0f, 80.0f, 11.0f, 1.2f);
+  }, 0.6f, 2.0f);
+  return k.Image(4);
+}
+
 // The buttons of the texts drawn on items, one in each quarter: next (top right), previous
 // (top left), previous page (bottom left) and next page (bottom right). A dark disc with light
 // chevrons pointing the way; transparent around the discs.
@@ -2071,7 +2121,8 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "hint_glow", "tuto_top_left", "tuto_top", "tuto_top_right",
                                                              "tuto_right", "tuto_bottom_right", "tuto_bottom",
                                                              "tuto_bottom_left", "tuto_left", "tuto_back", "tuto_center",
-                                                             "tuto_arrow"};
+                                                             "tuto_arrow", "loading", "progress_back", "progress_fill",
+                                                             "progress_front"};
   return kinds;
 }
 
@@ -2100,6 +2151,8 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"tuto_right", PaintNotePiece<2, 1>}, {"tuto_bottom_right", PaintNotePiece<2, 2>}, {"tuto_bottom", PaintNotePiece<1, 2>},
       {"tuto_bottom_left", PaintNotePiece<0, 2>}, {"tuto_left", PaintNotePiece<0, 1>}, {"tuto_back", PaintNotePiece<1, 1>},
       {"tuto_center", PaintNoteCenter}, {"tuto_arrow", PaintNoteArrow},
+      {"loading", PaintLoading}, {"progress_back", PaintProgressBack}, {"progress_fill", PaintProgressFill},
+      {"progress_front", PaintProgressFront},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

@@ -43,6 +43,8 @@
 #include "Script/ScriptManager.h"
 #include "Managers/Groups.h"
 #include "Managers/SurroundManager.h"
+#include "World/Loading.h"
+#include "World/ProgressBar.h"
 #include "World/SharedInfosEx.h"
 
 namespace {
@@ -101,6 +103,7 @@ i32 CSeekwellWorld::Update() {
   if (!IsTransitionTwoPhase()) {
     if (ex->m_bBusy) {
       // Only the progress bar moves in a frame run from inside a load.
+      if (m_pProgressBar) m_pProgressBar->Update();
     } else if (UpdateWorldState() < 0) {
       return ERR_FAILED;
     }
@@ -148,9 +151,12 @@ void CSeekwellWorld::Draw() {
 }
 
 void CSeekwellWorld::DrawWorldState() {
-  // The splash screens (states 1 to 3) and the progress bar (states 4 to 7, and whenever a load
-  // runs) draw here once they exist.
-  if (SharedEx()->m_bBusy) return;
+  // The splash screens (states 1 to 3) draw here once they exist.
+  const bool loading = m_nWorldState >= WORLD_STATE_LANGUAGE && m_nWorldState <= WORLD_STATE_ENTER_LEVEL;
+  if (SharedEx()->m_bBusy || loading) {
+    if (m_pProgressBar) m_pProgressBar->Draw();
+    return;
+  }
   if (m_nWorldState == WORLD_STATE_GAME && m_pObjectsManager) DrawObjects();
 }
 
@@ -434,6 +440,7 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pAbuse);
   ReleaseMember(m_pTouchScreen);
   ReleaseMember(m_pCursors);
+  ReleaseMember(m_pProgressBar);
   ReleaseMember(m_pObstruction);
   if (SharedEx()->m_pGameServices == this) SharedEx()->m_pGameServices = nullptr;
 

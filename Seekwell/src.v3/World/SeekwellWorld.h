@@ -30,6 +30,7 @@ class CFadeManager;
 class CFlashlight;
 class CGroups;
 class CLabels;
+class CLoading;
 class CObjectiveManager;
 class CObjectsManager;
 class CParticules;
@@ -317,12 +318,12 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CTransitions* m_pTransitions = nullptr;          // not built yet: always null
   CParticules* m_pParticules = nullptr;            // built by LoadWorld
   CFlashlight* m_pFlashlight = nullptr;            // built by LoadWorld
-  CWorldElement* m_pLoading = nullptr;
+  CLoading* m_pLoading = nullptr;                  // loading screen; built by Load
   CBorders* m_pBorders = nullptr;                  // bars beside the design screen; built by LoadWorld
   CAbuse* m_pAbuse = nullptr;                      // click-abuse penalty; built by LoadWorld
   CTouchScreen* m_pTouchScreen = nullptr;          // touch feedback; built by LoadWorld
   CCursors* m_pCursors = nullptr;                  // the game's cursor; built by LoadWorld
-  CProgressBar* m_pProgressBar = nullptr;          // not built yet: always null
+  CProgressBar* m_pProgressBar = nullptr;          // loading progress; built by Load
   CWorldElement* m_pObstruction = nullptr;
   CGroups* m_pGroups = nullptr;                    // item groups; built by LoadWorld
   CLabels* m_pLabels = nullptr;                    // label groups; built by LoadWorld

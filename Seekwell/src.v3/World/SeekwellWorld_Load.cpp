@@ -41,6 +41,8 @@
 #include "Profiles/ProfileManager.h"
 #include "Script/ScriptManager.h"
 #include "World/SeekwellWorld.h"
+#include "World/Loading.h"
+#include "World/ProgressBar.h"
 #include "World/SharedInfosEx.h"
 #include "Managers/SurroundManager.h"
 
@@ -228,10 +230,18 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
   if (LoadScreenshot() < 0) return ERR_FAILED;
   if (RegisterElement(m_pScreenshot) < 0) return ERR_FAILED;
 
-  // Without splash screens the bulk load comes next. The shader manager, transitions, loading
-  // screen and progress bar are created here once they exist.
+  // Without splash screens the bulk load comes next. The shader manager and transitions are
+  // created here once they exist.
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CSplashscreens");
   m_nWorldState = WORLD_STATE_LOAD;
+
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CLoading");
+  if (!(m_pLoading = CreateManager<CLoading>(m_pSharedInfos))) return ERR_FAILED;
+  if (m_pLoading->Load() < 0 || RegisterElement(m_pLoading) < 0) return ERR_FAILED;
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CProgressBar");
+  if (!(m_pProgressBar = CreateManager<CProgressBar>(m_pSharedInfos))) return ERR_FAILED;
+  m_pProgressBar->m_pLoading = m_pLoading;
+  if (m_pProgressBar->Load() < 0 || RegisterElement(m_pProgressBar) < 0) return ERR_FAILED;
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"ENDED.");
   return 0;
 }
@@ -454,12 +464,13 @@ i32 CSeekwellWorld::OnLoadPartners() {
 
 // ---- Loading progress ----------------------------------------------------------------------
 
-void CSeekwellWorld::SetLoadingRange(u32, u32) {
-  // The progress bar takes its range here once it exists.
+void CSeekwellWorld::SetLoadingRange(u32 step, u32 total) {
+  if (m_pProgressBar) m_pProgressBar->SetRange(step, total);
 }
 
 void CSeekwellWorld::StepLoading() {
-  // The progress bar steps here once it exists; the frame draws the loading screen.
+  if (m_pProgressBar) m_pProgressBar->Step();
+  // The frame draws the loading screen with its bar.
   RunFrame();
 }
 
