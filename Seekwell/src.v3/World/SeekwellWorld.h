@@ -314,7 +314,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CTimerManager* m_pTimerManager = nullptr;        // script timers; built by LoadWorld
   CSurroundManager* m_pSurroundManager = nullptr;  // every short sound; built by LoadWorld
   CWorldElement* m_pTutoManager = nullptr;
-  CSplashscreens* m_pSplashscreens = nullptr;      // not built yet: always null
+  CSplashscreens* m_pSplashscreens = nullptr;      // splash screens and full-screen pictures; built by Load
   CTransitions* m_pTransitions = nullptr;          // not built yet: always null
   CParticules* m_pParticules = nullptr;            // built by LoadWorld
   CFlashlight* m_pFlashlight = nullptr;            // built by LoadWorld
@@ -343,6 +343,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 UpdateLevelChange();
   i32 UpdateEnterLevel();
   void DrawWorldState();
+  void DrawSplashscreens();
   // Asks the cursors for the default cursor (cursor 0).
   void SelectDefaultCursor();
   // Asks the object under the pointer (or the open popup or toolbox) for the cursor.

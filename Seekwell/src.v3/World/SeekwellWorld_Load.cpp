@@ -44,6 +44,7 @@
 #include "World/Loading.h"
 #include "World/ProgressBar.h"
 #include "World/SharedInfosEx.h"
+#include "World/Splashscreens.h"
 #include "Managers/SurroundManager.h"
 
 namespace {
@@ -230,10 +231,14 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
   if (LoadScreenshot() < 0) return ERR_FAILED;
   if (RegisterElement(m_pScreenshot) < 0) return ERR_FAILED;
 
-  // Without splash screens the bulk load comes next. The shader manager and transitions are
-  // created here once they exist.
+  // Without a splash screen to show the bulk load comes next. The shader manager and
+  // transitions are created here once they exist.
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CSplashscreens");
-  m_nWorldState = WORLD_STATE_LOAD;
+  m_nWorldState = WORLD_STATE_SPLASH;
+  if (!(m_pSplashscreens = CreateManager<CSplashscreens>(m_pSharedInfos)) || m_pSplashscreens->Load() < 0)
+    return ERR_FAILED;
+  if (m_nWorldState == WORLD_STATE_SPLASH && m_pSplashscreens->ShowNextSplash() < 0) m_nWorldState = WORLD_STATE_LOAD;
+  if (RegisterElement(m_pSplashscreens) < 0) return ERR_FAILED;
 
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CLoading");
   if (!(m_pLoading = CreateManager<CLoading>(m_pSharedInfos))) return ERR_FAILED;
