@@ -166,6 +166,33 @@ TEST(ScenePainter, CaptionSetsItsTitleOnTheRibbon) {
   EXPECT_EQ(untouched.width, 0u);
 }
 
+// The splash cards are opaque pictures with their title set in light or brass letters; the
+// introduction video's candle is dark at the start and lit in the middle.
+TEST(ScenePainter, SplashCardsAndTheIntroduction) {
+  Bytes face;
+  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  std::string error;
+  for (const char* kind : {"title_card", "studio_card"}) {
+    DrawnImage card;
+    ASSERT_TRUE(PaintCard(face, kind, "Seekwell", 256, 192, &card, &error)) << kind << ": " << error;
+    EXPECT_EQ(card.channels, 3u);
+    // Letters lighter than the ground along the title's row.
+    const u32 row = std::string(kind) == "title_card" ? 77 : 134;
+    int light = 0;
+    for (u32 x = 0; x < card.width; ++x) light += card.At(x, row)[0] > 180;
+    EXPECT_GT(light, 5) << kind;
+  }
+  DrawnImage untouched;
+  EXPECT_FALSE(PaintCard(face, "poster", "Seekwell", 256, 192, &untouched, &error));
+  EXPECT_FALSE(PaintCard(face, "title_card", "", 256, 192, &untouched, &error));
+  EXPECT_EQ(untouched.width, 0u);
+  u8 first[3], middle[3];
+  PaintIntroPixel(0, 60, 512, 384, 256, 210, first);
+  PaintIntroPixel(30, 60, 512, 384, 256, 210, middle);
+  EXPECT_LT(first[0], 20);
+  EXPECT_GT(middle[0], 200);
+}
+
 TEST(SceneQuads, ListRefusals) {
   const char* bad[] = {
       "",                                     // no item

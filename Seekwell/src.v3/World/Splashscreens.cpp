@@ -189,10 +189,18 @@ void CSplashscreens::Draw() {
   if (!m_bDone && m_pPicture && m_nMode < SPLASH_NONE) m_pPicture->RenderEntry(m_nMode);
 }
 
+// A picture shown across a change of resolution (Alt+Enter, a window fitted to the screen)
+// would keep the old screen's fit.
+i32 CSplashscreens::Resize() {
+  if (m_fImageWidth > 0.0f && m_fImageHeight > 0.0f) SetImageSize(m_fImageWidth, m_fImageHeight);
+  return 0;
+}
+
 i32 CSplashscreens::SetImageSize(f32 w, f32 h) {
   CSharedInfos* s = m_pSharedInfos;
   const CSharedInfosEx* ex = s->m_pSharedInfosEx;
   if (!m_pPicture || !ex) return ERR_FAILED;
+  m_fImageWidth = w, m_fImageHeight = h;
   const f32 dw = ex->m_fDefaultAppWidth, dh = ex->m_fDefaultAppHeight;
   const u8 extra = GetQualityShift(static_cast<u16>(w), static_cast<u16>(h), static_cast<u16>(dw), static_cast<u16>(dh));
   f32 fit[4];

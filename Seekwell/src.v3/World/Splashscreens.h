@@ -52,6 +52,8 @@ class CSplashscreens : public CWorldElement {
   i32 Load() override;
   // Releases the quads, the texture, the video and the command list. 0.
   i32 Release() override;
+  // Fits the shown picture to the new screen again (its design size is kept). 0.
+  i32 Resize() override;
   // The shown picture, unless the show has ended.
   void Draw() override;
 
@@ -101,6 +103,8 @@ class CSplashscreens : public CWorldElement {
   CCommandList* m_pCommands = nullptr;
   // The names the shown image and video were asked by: a saved game shows them again.
   std::u16string m_sImage, m_sVideo;
+  // The design size of the last SetImageSize, fitted again after a change of resolution.
+  f32 m_fImageWidth = 0.0f, m_fImageHeight = 0.0f;
 
  private:
   i32 ShowImageFrom(u8 mode, const wchar* name, u8 whole);

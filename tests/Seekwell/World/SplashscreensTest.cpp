@@ -13,6 +13,7 @@
 #include "SeekData/VideoWriter.h"
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/OverlayFixture.h"
+#include "tools/TestFolder.h"
 #include "World/PictureNames.h"
 #include "World/SharedInfosEx.h"
 #include "World/Splashscreens.h"
@@ -177,6 +178,17 @@ TEST_F(SplashSequence, AScriptImageStaysUntilSkipped) {
   EXPECT_EQ(splash.ShowImage(u"textures/none.png", 1), ERR_FAILED);
 }
 
+// A change of resolution fits the shown picture to the new screen.
+TEST_F(SplashSequence, APictureFollowsAChangeOfResolution) {
+  Load("");
+  ASSERT_EQ(splash.ShowImage(u"textures/logo_1024x768.png", 1), 0);
+  const f32 before = splash.m_pPicture->m_pMatrix[0];
+  s->m_nVirtualWidth = 512;
+  s->m_nVirtualHeight = 384;
+  EXPECT_EQ(splash.Resize(), 0);
+  EXPECT_EQ(splash.m_pPicture->m_pMatrix[0], before * 0.5f);
+}
+
 // The picture's language variant is shown when the resource exists; the saved name stays the
 // one asked for.
 TEST_F(SplashSequence, TheLanguageVariantIsShownWhenPresent) {
@@ -274,6 +286,28 @@ TEST_F(SplashSequence, TheWorldMovesOnWhenThePictureEnds) {
   ex->m_pCommandManager = nullptr;
   world.m_pSplashscreens = nullptr;
   commands.Release();
+}
+
+// On the desktop the first two splashes are looked for as files named with the design size
+// beside the packers ("splashscreen_1_1024x768.jpg"), shown whole, before the settings' texts.
+TEST_F(SplashSequence, TheFirstTwoSplashesAreFilesNamedWithTheDesignSize) {
+  TestFolder folder;
+  const u8 blue[3] = {20, 40, 160};
+  Bytes jpeg;
+  ASSERT_TRUE(EncodeJPEG(DrawSolid(64, 48, 3, blue), JpegOptions{}, &jpeg));
+  folder.Write("splashscreen_2_1024x768.jpg", jpeg);
+  const std::string path = folder.Path("");
+  UtilsStrCopyAtoW(path.c_str(), s->m_szDataPath, UTILS_PATH_MAX);
+  s->m_nPlatformIndex = 0;  // the desktop
+  Load("SPLASHSCREENS_COUNT = 3\nSPLASHSCREENS_1_TEXTURE_PATH = textures/plain.png\n");
+  ASSERT_EQ(splash.ShowNextSplash(), 0) << UtilsUtf16ToUtf8(s->m_szLastError);  // no file 1: the first text
+  EXPECT_EQ(splash.m_nNext, 1u);
+  EXPECT_EQ(splash.m_sImage, u"textures/plain.png");
+  ASSERT_EQ(splash.ShowNextSplash(), 0) << UtilsUtf16ToUtf8(s->m_szLastError);
+  EXPECT_EQ(splash.m_nNext, 2u);
+  EXPECT_EQ(splash.m_nMode, SPLASH_IMAGE_WHOLE);
+  EXPECT_EQ(splash.m_sImage, u"splashscreen_2_1024x768.jpg");
+  EXPECT_EQ(splash.ShowNextSplash(), ERR_FAILED);  // nothing for the third
 }
 
 }  // namespace
