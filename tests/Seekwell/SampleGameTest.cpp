@@ -87,6 +87,7 @@ struct SampleRun {
   HWND window = nullptr;
   int frames = 0;
   int sceneFrames = 0;
+  int splashFrames = 0;
   u32 lastState = 0;
   size_t sceneDraws = 0;          // draws of the last scene frame (headless)
   size_t texturedSceneDraws = 0;  // of which with a texture
@@ -110,6 +111,11 @@ void AfterFrame(HWND window, ReadScene readScene) {
   if (!world || world->SharedEx()->m_bBusy) return;  // frames drawn inside a load step
   ++g_run.frames;
   g_run.lastState = world->m_nWorldState;
+  // The splash screens are skipped at once, as a player in a hurry does.
+  if (g_run.lastState == WORLD_STATE_SPLASH) {
+    ++g_run.splashFrames;
+    world->Skip();
+  }
   if (g_run.lastState == WORLD_STATE_GAME) {
     ++g_run.sceneFrames;
     readScene();
@@ -1232,8 +1238,13 @@ class SampleGame : public testing::Test {
     // in the test's own folder.
     const std::filesystem::path data = m_folder.Path("Data_full_Win32");
     std::filesystem::create_directories(data);
-    for (const auto& entry : std::filesystem::directory_iterator(SEEKWELL_SAMPLE_DATA))
+    // The start-up splash screens are left out but where a test asks for them: the runs start
+    // straight on the loading screen, as a player who skips them.
+    for (const auto& entry : std::filesystem::directory_iterator(SEEKWELL_SAMPLE_DATA)) {
+      const std::string name = entry.path().filename().string();
+      if (!m_bSplash && (name.starts_with("splashscreen_") || name == "videos")) continue;
       std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
+    }
     setenv("APPDATA", m_folder.Path("user").c_str(), 1);
     // The player chose a window: the game keeps to it (without the file it starts fullscreen).
     const std::string options = FormatOptions(OptionsLines{0, 17, 0, 100, 100});
@@ -1259,7 +1270,24 @@ class SampleGame : public testing::Test {
   static constexpr char kOptionsFile[] = "user/Seekwell Seekwell/Seekwell.v3.options.sav";
   TestFolder m_folder;
   std::string m_previousDirectory;
+  bool m_bSplash = false;  // the splash screens' files in the data folder
 };
+
+// The sample starts on its splash screens (two cards and a video); a skip goes on to the
+// loading screen and the first scene.
+class SampleGameWithSplash : public SampleGame {
+ protected:
+  SampleGameWithSplash() { m_bSplash = true; }
+};
+
+TEST_F(SampleGameWithSplash, StartsOnItsSplashScreens) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  EXPECT_EQ(g_run.splashFrames, 1);
+  EXPECT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";
+}
 
 TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   PlatformFake::Install();

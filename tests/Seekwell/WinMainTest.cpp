@@ -98,7 +98,8 @@ class EntryPoint : public ::testing::Test {
     m_appText =
         "\n[PATH]\nAPP_NAME = Test\n[CAMERA]\nDEFAULT_WIN32_FULLSCREEN = 0\n"
         "[DESKTOP_FONT]\nMAIN_FONT_CHARSET_FILE_PATH = main.charset\nMAIN_FONT_CHARSET_TEXTURE_PATH = charset.%d.png\n"
-        "[EXTRA_FONT]\nMAIN_FONT_GLYPH_TEXTURE_PATH = main.png\nMAIN_FONT_GLYPH_FILE_PATH = main.glyph\n";
+        "[EXTRA_FONT]\nMAIN_FONT_GLYPH_TEXTURE_PATH = main.png\nMAIN_FONT_GLYPH_FILE_PATH = main.glyph\n"
+        "[LOADING]\nLOADING_TEXTURE_PATH = textures/loading_1024x768.png\n";
   }
   void TearDown() override {
     EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);

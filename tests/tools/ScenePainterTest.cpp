@@ -30,8 +30,9 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width) * height * image.channels);
     if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar" ||
         kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray" ||
-        kind == "transition_noise" || kind == "transition_con_b") {
-      // The backgrounds, the puzzles' pictures and the dissolve's noise and control are opaque.
+        kind == "transition_noise" || kind == "transition_con_b" || kind == "loading") {
+      // The backgrounds, the puzzles' pictures, the dissolve's noise and control and the loading
+      // picture are opaque.
       EXPECT_EQ(image.channels, 3u);
       continue;
     }
@@ -166,6 +167,33 @@ TEST(ScenePainter, CaptionSetsItsTitleOnTheRibbon) {
   EXPECT_FALSE(PaintCaption(Bytes{1, 2, 3}, "Title", 256, 64, &untouched, &error));
   EXPECT_FALSE(PaintCaption(face, "Title", 4, 64, &untouched, &error));
   EXPECT_EQ(untouched.width, 0u);
+}
+
+// The splash cards are opaque pictures with their title set in light or brass letters; the
+// introduction video's candle is dark at the start and lit in the middle.
+TEST(ScenePainter, SplashCardsAndTheIntroduction) {
+  Bytes face;
+  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  std::string error;
+  for (const char* kind : {"title_card", "studio_card"}) {
+    DrawnImage card;
+    ASSERT_TRUE(PaintCard(face, kind, "Seekwell", 256, 192, &card, &error)) << kind << ": " << error;
+    EXPECT_EQ(card.channels, 3u);
+    // Letters lighter than the ground along the title's row.
+    const u32 row = std::string(kind) == "title_card" ? 77 : 134;
+    int light = 0;
+    for (u32 x = 0; x < card.width; ++x) light += card.At(x, row)[0] > 180;
+    EXPECT_GT(light, 5) << kind;
+  }
+  DrawnImage untouched;
+  EXPECT_FALSE(PaintCard(face, "poster", "Seekwell", 256, 192, &untouched, &error));
+  EXPECT_FALSE(PaintCard(face, "title_card", "", 256, 192, &untouched, &error));
+  EXPECT_EQ(untouched.width, 0u);
+  u8 first[3], middle[3];
+  PaintIntroPixel(0, 60, 512, 384, 256, 210, first);
+  PaintIntroPixel(30, 60, 512, 384, 256, 210, middle);
+  EXPECT_LT(first[0], 20);
+  EXPECT_GT(middle[0], 200);
 }
 
 TEST(SceneQuads, ListRefusals) {

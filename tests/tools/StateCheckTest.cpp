@@ -82,6 +82,20 @@ TEST(StateCheck, ParticlesSaveAnEmptyChunk) {
   EXPECT_FALSE(ok);
 }
 
+// The splash screens' chunk is empty in games saved before it was kept; a mode beyond the four
+// pictures or a short record is damage.
+TEST(StateCheck, SplashScreenState) {
+  bool ok = false;
+  EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{160000, {}, {}}}), &ok), "");
+  EXPECT_TRUE(ok);
+  Bytes badMode(25, 0);
+  badMode[0] = 9;
+  for (const Bytes& data : {badMode, Bytes{1, 0, 0, 0, 0}}) {
+    EXPECT_EQ(Summary(BuildChunkFile({ChunkNode{160000, data, {}}}), &ok), "damaged splash screen state (chunk 160000)");
+    EXPECT_FALSE(ok);
+  }
+}
+
 // Little-endian words and wide string records of a chunk's data.
 void Word(Bytes* b, u32 v) {
   for (u32 i = 0; i < 4; ++i) b->push_back(static_cast<u8>(v >> (8 * i)));

@@ -27,6 +27,7 @@
 #include "SeekData/ScenePainter.h"
 #include "SeekData/ScriptWriter.h"
 #include "SeekData/StringsWriter.h"
+#include "SeekData/VideoWriter.h"
 #include "SeekData/WavWriter.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,8 @@ int Usage(FILE* stream, int status) {
       "                      pantry|nook|attic|cellar|abuse|flashlight|cursors|touch|obstruction|crystal|sparkle|\n"
       "                      extra_text_buttons (the four buttons of item texts)\n"
       "                      WIDTH HEIGHT OUT.png\n"
-      "       seekdata paint caption WIDTH HEIGHT OUT.png FACE.ttf TITLE\n"
+      "       seekdata paint caption|title_card|studio_card WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"
+      "       seekdata video intro WIDTH HEIGHT SECONDS OUT.ogv\n"
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
       "       seekdata wav silence|tone|noise|tick SECONDS HZ AMPLITUDE OUT.wav\n"
       "       seekdata construct IN.txt OUT.raw\n"
@@ -421,21 +423,50 @@ int Paint(int argc, const char* const* argv, FILE* err) {
   if (!ParsePictureSize(argv[3], &width) || !ParsePictureSize(argv[4], &height)) return Fail(err, "sizes are 8 to 4096");
   const std::string out = argv[5];
   DrawnImage image;
-  if (kind == "caption") {
+  if (kind == "caption" || kind == "title_card" || kind == "studio_card") {
     if (argc != 8) return Usage(err, kUsage);
     Bytes face;
     if (!ReadFileBytes(argv[6], &face)) return Fail(err, std::string(argv[6]) + ": cannot be read");
     std::string error;
-    if (!PaintCaption(face, argv[7], width, height, &image, &error)) return Fail(err, error);
+    const bool painted = kind == "caption" ? PaintCaption(face, argv[7], width, height, &image, &error)
+                                           : PaintCard(face, kind, argv[7], width, height, &image, &error);
+    if (!painted) return Fail(err, error);
   } else {
     if (argc != 6) return Usage(err, kUsage);
     const auto& kinds = ScenePictureKinds();
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return Fail(err, kind + ": no such picture");
     if (!PaintScenePicture(kind, width, height, &image)) return Fail(err, kind + ": cannot be painted at that size");
   }
-  Bytes png;
-  if (!EncodePNG(image, PngOptions{}, &png)) return Fail(err, out + ": cannot be encoded");
-  if (!WriteFileBytes(out, png)) return Fail(err, out + ": cannot be written");
+  // Opaque pictures may be written as JPEG (the splash screens' files).
+  const std::string extension = std::filesystem::path(out).extension().string();
+  Bytes encoded;
+  const bool jpeg = extension == ".jpg" || extension == ".jpeg";
+  const bool ok = jpeg ? image.channels == 3 && EncodeJPEG(image, JpegOptions{}, &encoded)
+                       : EncodePNG(image, PngOptions{}, &encoded);
+  if (!ok) return Fail(err, out + ": cannot be encoded");
+  if (!WriteFileBytes(out, encoded)) return Fail(err, out + ": cannot be written");
+  return kOk;
+}
+
+bool ParseNumber(const char* text, double low, double high, double* out);
+
+// The introduction video: painted frames at 30 a second, no sound.
+int Video(const char* const* argv, FILE* err) {
+  if (std::string(argv[2]) != "intro") return Fail(err, std::string(argv[2]) + ": no such video");
+  u32 width = 0, height = 0;
+  double seconds = 0.0;
+  if (!ParsePictureSize(argv[3], &width) || !ParsePictureSize(argv[4], &height) || width % 2 || height % 2)
+    return Fail(err, "sizes are even, 8 to 4096");
+  if (!ParseNumber(argv[5], 0.1, 30.0, &seconds)) return Fail(err, "SECONDS is 0.1 to 30");
+  VideoDesc video;
+  video.width = width;
+  video.height = height;
+  video.frames = static_cast<u32>(seconds * 30.0);
+  const u32 frames = video.frames;
+  video.paint = [=](u32 frame, u32 x, u32 y, u8* rgb) { PaintIntroPixel(frame, frames, width, height, x, y, rgb); };
+  const Bytes ogg = BuildOggVideo(video);
+  if (ogg.empty()) return Fail(err, std::string(argv[6]) + ": cannot be encoded");
+  if (!WriteFileBytes(argv[6], ogg)) return Fail(err, std::string(argv[6]) + ": cannot be written");
   return kOk;
 }
 
@@ -614,5 +645,6 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "paint" && (argc == 6 || argc == 8)) return Paint(argc, argv, err);
   if (command == "quads" && argc == 6) return Quads(argv, err);
   if (command == "wav" && argc == 7) return Wav(argv, err);
+  if (command == "video" && argc == 7) return Video(argv, err);
   return Usage(err, kUsage);
 }

@@ -1000,6 +1000,56 @@ DrawnImage PaintAbuse(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// The loading picture: the study at dusk, dimmed under a deep vignette, so that its edges (and
+// its first pixel, whose colour fills the screen around it) fade to the same dark brown.
+DrawnImage PaintLoading(u32 width, u32 height) {
+  Canvas k(width, height, 1024.0f, 768.0f);
+  k.Fill([&](float x, float y) {
+    const float r = std::hypot((x - 512.0f) / 560.0f, (y - 360.0f) / 420.0f);
+    return Mix(Scale(RoomPixel(x, y), 0.55f), Hex(0x140C06), Smooth(0.35f, 1.05f, r));
+  });
+  return k.Image(3);
+}
+
+// The progress bar's three plates, each the bar's whole size: a dark groove framed in wood
+// (back), a warm lamp-oil glow uncovered from the left (fill), and a brass rim with a glint,
+// clear inside so the fill shows through (front).
+DrawnImage PaintProgressBack(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 32.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Scale(Hex(0x4A2E18), 0.85f + 0.2f * Fbm(x / 12.0f, y / 3.0f, 17, 3));
+    return Box(x, y, 0.0f, 0.0f, 256.0f, 32.0f, 10.0f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0x140C06);
+    return Box(x, y, 8.0f, 8.0f, 248.0f, 24.0f, 6.0f);
+  });
+  return k.Image(4);
+}
+
+DrawnImage PaintProgressFill(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 32.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float across = 1.0f - std::abs(y - 16.0f) / 8.0f;
+    *c = Mix(Hex(0xB8561A), Hex(0xFFE08A), Clamp01(across * 0.8f + 0.2f * Noise(x / 9.0f, y / 4.0f, 5)));
+    return Box(x, y, 8.0f, 8.0f, 248.0f, 24.0f, 6.0f);
+  });
+  return k.Image(4);
+}
+
+DrawnImage PaintProgressFront(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 32.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Brass(0.4f + 0.6f * (1.0f - y / 32.0f));
+    return std::abs(Box(x, y, 6.0f, 6.0f, 250.0f, 26.0f, 8.0f)) - 2.0f;
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0xFFF6D8);
+    return Segment(x, y, 24.0f, 11.0f, 80.0f, 11.0f, 1.2f);
+  }, 0.6f, 2.0f);
+  return k.Image(4);
+}
+
 // The buttons of the texts drawn on items, one in each quarter: next (top right), previous
 // (top left), previous page (bottom left) and next page (bottom right). A dark disc with light
 // chevrons pointing the way; transparent around the discs.
@@ -2169,7 +2219,8 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "tuto_right", "tuto_bottom_right", "tuto_bottom",
                                                              "tuto_bottom_left", "tuto_left", "tuto_back", "tuto_center",
                                                              "tuto_arrow", "transition_noise", "transition_con_b",
-                                                             "obstruction", "crystal", "sparkle"};
+                                                             "obstruction", "crystal", "sparkle", "loading",
+                                                             "progress_back", "progress_fill", "progress_front"};
   return kinds;
 }
 
@@ -2200,6 +2251,8 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"tuto_center", PaintNoteCenter}, {"tuto_arrow", PaintNoteArrow},
       {"transition_noise", PaintTransitionNoise}, {"transition_con_b", PaintTransitionControl},
       {"obstruction", PaintObstruction}, {"crystal", PaintCrystal}, {"sparkle", PaintSparkle},
+      {"loading", PaintLoading}, {"progress_back", PaintProgressBack}, {"progress_fill", PaintProgressFill},
+      {"progress_front", PaintProgressFront},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;
@@ -2278,4 +2331,129 @@ bool PaintCaption(const Bytes& face, std::string_view title, u32 width, u32 heig
   FreeGlyphSheet(&line.sheet);
   *out = k.Image(4);
   return true;
+}
+
+namespace {
+// The title, centred at (cx, cy) in ink, set at a size that fits `room` pixels across.
+bool LayTitle(Canvas& k, const Bytes& face, std::string_view title, float size, float room, float cx, float cy,
+              Rgb ink) {
+  SetLine line;
+  u8 points = static_cast<u8>(std::clamp(size, 6.0f, 200.0f));
+  if (!SetTitle(face, title, points, &line)) return false;
+  if (line.width > room) {
+    const float wide = line.width;
+    FreeGlyphSheet(&line.sheet);
+    line = SetLine{};
+    points = static_cast<u8>(std::clamp(size * room / wide, 6.0f, 200.0f));
+    if (!SetTitle(face, title, points, &line)) return false;
+  }
+  const float top = cy - line.height * 0.5f;
+  float pen = cx - line.width * 0.5f;
+  for (const GlyphRect& r : line.rects) {
+    const float gw = (r.uRight - r.uLeft) * static_cast<float>(GLYPH_SHEET_WIDTH);
+    const float sx0 = r.uLeft * static_cast<float>(GLYPH_SHEET_WIDTH), sy0 = r.vTop * static_cast<float>(line.sheet.nHeight);
+    const float x0 = pen;
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = ink;
+      if (x < x0 || x >= x0 + gw || y < top || y >= top + line.height) return 1.0f;
+      return 0.5f - SheetCoverage(line.sheet, sx0 + (x - x0), sy0 + (y - top));
+    });
+    pen += gw;
+  }
+  FreeGlyphSheet(&line.sheet);
+  return true;
+}
+}  // namespace
+
+bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title, u32 width, u32 height,
+               DrawnImage* out, std::string* error) {
+  if (width < kMinSize || height < kMinSize || width > kMaxSize || height > kMaxSize) {
+    *error = "sizes are 8 to 4096";
+    return false;
+  }
+  if (title.empty()) {
+    *error = "the title is empty";
+    return false;
+  }
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Canvas k(width, height, w, h);
+  bool set = false;
+  if (kind == "title_card") {
+    // The game's title in brass letters on deep green cloth, inside a brass frame, with a
+    // magnifying glass over the lower corner.
+    k.Fill([&](float x, float y) {
+      const float r = std::hypot((x - 0.5f * w) / (0.6f * w), (y - 0.45f * h) / (0.6f * h));
+      return Mix(Scale(Hex(0x1E4A32), 0.9f + 0.12f * Fbm(x * 0.02f, y * 0.02f, 61, 4)), Hex(0x081610),
+                 Smooth(0.3f, 1.2f, r));
+    });
+    k.Lay([&](float x, float y, Rgb* c) {
+      *c = Brass(0.35f + 0.65f * (1.0f - y / h));
+      return std::abs(Box(x, y, 0.05f * w, 0.07f * h, 0.95f * w, 0.93f * h, 0.02f * w)) - 0.008f * w;
+    });
+    const float gx = 0.74f * w, gy = 0.68f * h, gr = 0.09f * h;
+    k.Lay([&](float x, float y, Rgb* c) {  // the handle
+      *c = Hex(0x3A2210);
+      return Segment(x, y, gx + 0.7f * gr, gy + 0.7f * gr, gx + 1.9f * gr, gy + 1.9f * gr, 0.16f * gr);
+    });
+    k.Lay([&](float x, float y, Rgb* c) {  // the lens
+      *c = Mix(Hex(0xCFE8F0), Hex(0x6F9FB0), Clamp01((y - gy + gr) / (2.0f * gr)));
+      return Circle(x, y, gx, gy, gr);
+    }, 0.45f);
+    k.Lay([&](float x, float y, Rgb* c) {  // its rim
+      *c = Brass(0.8f);
+      return std::abs(Circle(x, y, gx, gy, gr)) - 0.1f * gr;
+    });
+    set = LayTitle(k, face, title, 0.16f * h, 0.7f * w, 0.5f * w, 0.4f * h, Brass(0.95f));
+  } else if (kind == "studio_card") {
+    // The studio's name in warm light letters under a lit oil lamp, on black.
+    k.Fill([&](float x, float y) {
+      const float glow = std::exp(-std::hypot(x - 0.5f * w, y - 0.36f * h) / (0.18f * h));
+      return Add(Hex(0x050302), Scale(Hex(0xFFB050), 0.5f * glow));
+    });
+    const float cx = 0.5f * w, base = 0.5f * h;
+    k.Lay([&](float x, float y, Rgb* c) {  // the lamp's body
+      *c = Brass(0.3f + 0.5f * (1.0f - std::abs(x - cx) / (0.07f * h)));
+      return Ellipse(x, y, cx, base - 0.03f * h, 0.07f * h, 0.035f * h);
+    });
+    k.Lay([&](float x, float y, Rgb* c) {  // the chimney
+      *c = Hex(0xFFE7B0);
+      return Box(x, y, cx - 0.025f * h, base - 0.2f * h, cx + 0.025f * h, base - 0.05f * h, 0.012f * h);
+    }, 0.55f);
+    k.Lay([&](float x, float y, Rgb* c) {  // the flame
+      *c = Hex(0xFFF4C8);
+      return Ellipse(x, y, cx, base - 0.11f * h, 0.012f * h, 0.035f * h);
+    });
+    set = LayTitle(k, face, title, 0.08f * h, 0.8f * w, 0.5f * w, 0.7f * h, Hex(0xF6E6C0));
+  } else {
+    *error = std::string(kind) + ": no such card";
+    return false;
+  }
+  if (!set) {
+    *error = "the face is refused or cannot set every character of the title";
+    return false;
+  }
+  *out = k.Image(3);
+  return true;
+}
+
+void PaintIntroPixel(u32 frame, u32 frames, u32 width, u32 height, u32 x, u32 y, u8* rgb) {
+  // The study's candle in the dark: lit at the start, its flame flickering as the light swells,
+  // then the room fading out. Design space 1024 x 768.
+  const float fx = (static_cast<float>(x) + 0.5f) * 1024.0f / static_cast<float>(width);
+  const float fy = (static_cast<float>(y) + 0.5f) * 768.0f / static_cast<float>(height);
+  const float t = frames > 1 ? static_cast<float>(frame) / static_cast<float>(frames - 1) : 1.0f;
+  const float light = Smooth(0.0f, 0.35f, t) * (1.0f - Smooth(0.8f, 1.0f, t));
+  const float flicker = 1.0f + 0.08f * std::sin(static_cast<float>(frame) * 1.7f) + 0.05f * std::sin(static_cast<float>(frame) * 4.3f);
+  const float cx = 512.0f, cy = 420.0f;
+  const float glow = std::exp(-std::hypot(fx - cx, fy - cy) / (220.0f * flicker));
+  Rgb c = Scale(Hex(0xFFA040), 0.9f * glow * light);
+  // The candle: a cream stick under the flame.
+  if (std::abs(fx - cx) < 18.0f && fy > cy + 30.0f && fy < cy + 190.0f) c = Scale(Hex(0xF0E2BE), 0.25f + 0.7f * light);
+  // The flame: a teardrop that sways.
+  const float sway = 4.0f * std::sin(static_cast<float>(frame) * 0.9f);
+  const float fl = Ellipse(fx, fy, cx + sway, cy, 11.0f * flicker, 30.0f * flicker);
+  if (fl < 0.0f && light > 0.02f) c = Mix(Hex(0xFFF6D0), Hex(0xFF9A30), Clamp01((fy - cy + 30.0f) / 60.0f));
+  rgb[0] = static_cast<u8>(std::lround(Clamp01(c.r) * 255.0f));
+  rgb[1] = static_cast<u8>(std::lround(Clamp01(c.g) * 255.0f));
+  rgb[2] = static_cast<u8>(std::lround(Clamp01(c.b) * 255.0f));
 }

@@ -20,6 +20,7 @@
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
+#include "World/Splashscreens.h"
 
 namespace {
 
@@ -214,6 +215,21 @@ i32 CheckClassState(CSharedInfos* shared, u32 type, CUtilsStream* stream, const 
   return result;
 }
 
+// The full-screen picture and the scripts waiting for it (empty in games saved before it was
+// kept).
+bool CheckSplashState(CUtilsStreamChunk* chunk, std::string* summary) {
+  if (chunk->GetDataLength() == 0) return true;
+  auto shared = std::make_unique<CSharedInfos>();
+  SplashState state;
+  CCommandList waiting(shared.get());
+  if (CSplashscreens::ReadState(chunk, &state) < 0 || waiting.LoadState(chunk) < 0) {
+    *summary = "damaged splash screen state (chunk 160000)";
+    return false;
+  }
+  waiting.Release();
+  return true;
+}
+
 }  // namespace
 
 bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
@@ -239,6 +255,8 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   if (toolbox && !CheckToolboxState(toolbox, summary)) return false;
   CUtilsStreamChunk* tuto = tree->FindChunk(TUTO_MANAGER_CHUNK);
   if (tuto && !CheckTutoState(tuto, summary)) return false;
+  CUtilsStreamChunk* splash = tree->FindChunk(SPLASH_SCREENS_CHUNK);
+  if (splash && !CheckSplashState(splash, summary)) return false;
   CUtilsStreamChunk* drops = tree->FindChunk(DRAG_DROP_MANAGER_CHUNK);
   return !drops || CheckDropState(drops, summary);
 }

@@ -43,7 +43,34 @@ struct Planes {
   std::vector<u8> y, cb, cr;
 };
 
+// The painted picture in full-range BT.601 Y Cb Cr, the chroma of each block taken from the
+// mean of its pixels; outside the picture the frame stays black.
+void PaintFrame(const VideoDesc& v, u32 index, Planes* p) {
+  std::fill(p->y.begin(), p->y.end(), 16);
+  std::fill(p->cb.begin(), p->cb.end(), 128);
+  std::fill(p->cr.begin(), p->cr.end(), 128);
+  const u32 sx = p->width / p->chromaWidth, sy = p->height / p->chromaHeight;
+  std::vector<f32> cb(p->cb.size(), 0.0f), cr(p->cr.size(), 0.0f);
+  for (u32 row = 0; row < v.height && v.pictureY + row < p->height; ++row) {
+    for (u32 col = 0; col < v.width && v.pictureX + col < p->width; ++col) {
+      u8 rgb[3] = {};
+      v.paint(index, col, row, rgb);
+      const f32 r = rgb[0], g = rgb[1], b = rgb[2];
+      const u32 fx = v.pictureX + col, fy = v.pictureY + row;
+      p->y[fy * p->width + fx] = static_cast<u8>(std::lround(16.0f + 0.257f * r + 0.504f * g + 0.098f * b));
+      const size_t c = (fy / sy) * p->chromaWidth + fx / sx;
+      cb[c] += (-0.148f * r - 0.291f * g + 0.439f * b) / static_cast<f32>(sx * sy);
+      cr[c] += (0.439f * r - 0.368f * g - 0.071f * b) / static_cast<f32>(sx * sy);
+    }
+  }
+  for (size_t i = 0; i < cb.size(); ++i) {
+    p->cb[i] = static_cast<u8>(std::clamp(std::lround(128.0f + cb[i]), 0L, 255L));
+    p->cr[i] = static_cast<u8>(std::clamp(std::lround(128.0f + cr[i]), 0L, 255L));
+  }
+}
+
 void DrawFrame(const VideoDesc& v, u32 index, Planes* p) {
+  if (v.paint) return PaintFrame(v, index, p);
   if (!v.moving) {
     const std::array<u8, 3>& c = v.colors.empty() ? std::array<u8, 3>{16, 128, 128} : v.colors[index % v.colors.size()];
     std::fill(p->y.begin(), p->y.end(), c[0]);

@@ -28,6 +28,8 @@
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Script/ScriptBaseKest.h"
 #include "Managers/SurroundManager.h"
+#include "World/SeekwellWorld.h"
+#include "World/Splashscreens.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
 #include "Managers/TutoManager.h"
@@ -199,15 +201,35 @@ i32 CObjectsBase::_showCurrentObjective(ScriptHostCall* call) {
   return SuspendCall(this, call, 0, [popups](const CommandHandle& handle) { return popups->AddCommand(&handle); });
 }
 
-i32 CObjectsBase::_waitForVideo(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
+namespace {
+// A full-screen picture named by the script's first argument ("*" first: cropped, else whole),
+// shown by the splash manager; the call waits in world state `state` until it ends. A picture
+// that cannot be shown answers `refused`.
+i32 WaitForPicture(CObjectsBase* caller, ScriptHostCall* call, u32 state, i32 refused) {
+  auto* game = dynamic_cast<CSeekwellWorld*>(caller->m_pSharedInfos->m_pWorld);
+  CSplashscreens* splash = game ? game->m_pSplashscreens : nullptr;
+  const char* text = ScriptArgText(call, 0);
+  if (!splash || !text) return ERR_FAILED;
+  const u8 whole = text[0] == '*' ? 0 : 1;
+  if (!whole) ++text;
+  // Widened byte by byte; a longer name is no picture's.
+  wchar name[260];
+  u32 n = 0;
+  for (; text[n] && n < 259; ++n) name[n] = static_cast<u8>(text[n]);
+  if (text[n]) return refused;
+  name[n] = 0;
+  const i32 shown = state == WORLD_STATE_VIDEO ? splash->ShowVideo(name, whole) : splash->ShowImage(name, whole);
+  if (shown < 0) return refused;
+  game->SetWorldState(state, TRANSITION_FADE, 0);
+  return SuspendCall(caller, call, 0, [splash](const CommandHandle& handle) { return splash->AddCommand(&handle); });
 }
+}  // namespace
 
-i32 CObjectsBase::_waitForImage(ScriptHostCall* call) {
-  (void)call;
-  return ERR_FAILED;
-}
+// A video that cannot be played is skipped: the script goes on at once.
+i32 CObjectsBase::_waitForVideo(ScriptHostCall* call) { return WaitForPicture(this, call, WORLD_STATE_VIDEO, SCRIPT_DONE); }
+
+// An image that cannot be shown fails the call.
+i32 CObjectsBase::_waitForImage(ScriptHostCall* call) { return WaitForPicture(this, call, WORLD_STATE_IMAGE, ERR_FAILED); }
 
 // The named monitor (type 261, its model loaded), or null.
 static CObjectsInterfaceMonitor* FindMonitor(CSharedInfos* sharedInfos, const char* name) {

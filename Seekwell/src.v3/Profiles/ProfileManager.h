@@ -16,6 +16,7 @@
 #include "OrvaneUtils/Types.h"
 
 struct CSharedInfos;
+class CSplashscreens;
 class CChaptersManager;
 class CCommandManager;
 class CCursors;
@@ -96,6 +97,7 @@ struct ProfileParts {
   CPopupManager* popups = nullptr;
   CToolboxManager* toolbox = nullptr;
   CCursors* cursors = nullptr;
+  CSplashscreens* splash = nullptr;
   CTutoManager* tuto = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "Managers/ManagerState.h"
 #include "Managers/ObjectiveManager.h"
 #include "Managers/Particules.h"
+#include "World/Splashscreens.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
@@ -26,6 +27,7 @@
 #include "OrvaneUtils/UtilsString.h"
 #include "Managers/PositionManager.h"
 #include "Profiles/ProfileManager.h"
+#include "World/Splashscreens.h"
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
 #include "Objects/Cursors.h"
@@ -185,8 +187,8 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 210000: r = SaveManager(m_parts.tuto, tree, c); break;
       case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
       case 190000: r = m_parts.cursors ? m_parts.cursors->SaveToProfile(tree, c) : 0; break;
-      // Splash screens join here once built;
-      // shaders keep nothing.
+      case 160000: r = m_parts.splash ? m_parts.splash->SaveToProfile(tree, c) : 0; break;
+      // Shaders keep nothing.
       default: break;
     }
     if (r < 0) return ERR_FAILED;
@@ -393,6 +395,7 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           case 210000: r = LoadManager(m_parts.tuto, chunk); break;
           case 220000: r = LoadManager(m_parts.objectives, chunk); break;
           case 190000: r = m_parts.cursors ? m_parts.cursors->LoadFromProfile(chunk) : 0; break;
+          case 160000: r = m_parts.splash ? m_parts.splash->LoadFromProfile(chunk) : 0; break;
           default: break;  // ids of no manager, or managers that keep nothing
         }
         if (r < 0) refuse(id, "the saved state of its manager cannot be restored");

@@ -45,7 +45,10 @@
 #include "Script/ScriptManager.h"
 #include "Managers/Groups.h"
 #include "Managers/SurroundManager.h"
+#include "World/Loading.h"
+#include "World/ProgressBar.h"
 #include "World/SharedInfosEx.h"
+#include "World/Splashscreens.h"
 
 namespace {
 // Virtual keys the world reads.
@@ -103,6 +106,7 @@ i32 CSeekwellWorld::Update() {
   if (!IsTransitionTwoPhase()) {
     if (ex->m_bBusy) {
       // Only the progress bar moves in a frame run from inside a load.
+      if (m_pProgressBar) m_pProgressBar->Update();
     } else if (UpdateWorldState() < 0) {
       return ERR_FAILED;
     }
@@ -153,10 +157,32 @@ void CSeekwellWorld::Draw() {
 }
 
 void CSeekwellWorld::DrawWorldState() {
-  // The splash screens (states 1 to 3) and the progress bar (states 4 to 7, and whenever a load
-  // runs) draw here once they exist.
-  if (SharedEx()->m_bBusy) return;
+  if (m_nWorldState >= WORLD_STATE_SPLASH && m_nWorldState <= WORLD_STATE_IMAGE && !SharedEx()->m_bBusy) {
+    DrawSplashscreens();
+    return;
+  }
+  const bool loading = m_nWorldState >= WORLD_STATE_LANGUAGE && m_nWorldState <= WORLD_STATE_ENTER_LEVEL;
+  if (SharedEx()->m_bBusy || loading) {
+    if (m_pProgressBar) m_pProgressBar->Draw();
+    return;
+  }
   if (m_nWorldState == WORLD_STATE_GAME && m_pObjectsManager) DrawObjects();
+}
+
+// The splash sequence goes on to the bulk load once it is over; a script's picture back to the
+// game.
+void CSeekwellWorld::DrawSplashscreens() {
+  CSplashscreens* splash = m_pSplashscreens;
+  if (!splash) return;
+  splash->Draw();
+  if (!splash->m_bDone) return;
+  if (m_nWorldState == WORLD_STATE_SPLASH) {
+    if (m_pSurroundManager) m_pSurroundManager->PlayNegativeClickSound();
+    SetWorldState(WORLD_STATE_LOAD, TRANSITION_FADE, 0);
+  } else {
+    SetWorldState(WORLD_STATE_GAME, TRANSITION_FADE, 0);
+  }
+  splash->Stop();
 }
 
 // The level-name line (F2), then the extra text of the construction's extra-text object (F3).
@@ -220,10 +246,12 @@ void CSeekwellWorld::SetWorldState(u32 state) { SetWorldState(state, TRANSITION_
 void CSeekwellWorld::Skip() {
   switch (m_nWorldState) {
     case WORLD_STATE_SPLASH:
+      if (m_pSplashscreens) m_pSplashscreens->Stop();
       SetWorldState(WORLD_STATE_LOAD, TRANSITION_NONE, 0);
       break;
     case WORLD_STATE_VIDEO:
     case WORLD_STATE_IMAGE:
+      if (m_pSplashscreens) m_pSplashscreens->Stop();
       SetWorldState(WORLD_STATE_GAME, TRANSITION_NONE, 0);
       break;
     case WORLD_STATE_GAME:
@@ -237,6 +265,14 @@ void CSeekwellWorld::Skip() {
 i32 CSeekwellWorld::UpdateWorldState() {
   CSharedInfosEx* ex = SharedEx();
   switch (m_nWorldState) {
+    case WORLD_STATE_SPLASH:
+      // The end of the sequence or of a picture shows in m_bDone, which the draw acts on.
+      if (m_pSplashscreens) m_pSplashscreens->UpdateSplash();
+      return 0;
+    case WORLD_STATE_VIDEO:
+    case WORLD_STATE_IMAGE:
+      if (m_pSplashscreens) m_pSplashscreens->UpdateShow();
+      return 0;
     case WORLD_STATE_LANGUAGE:
       return IsTransitionIdle() ? UpdateLanguageChange() : 0;
     case WORLD_STATE_LOAD:
@@ -253,7 +289,6 @@ i32 CSeekwellWorld::UpdateWorldState() {
       if (m_pObjectsManager) UpdateObjects();
       return 0;
     default:
-      // Idle; the splash sequence and full-screen pictures step here once they exist.
       return 0;
   }
 }
@@ -435,6 +470,7 @@ i32 CSeekwellWorld::Release() {
   if (m_pCommandManager && SharedEx()->m_pCommandManager == m_pCommandManager) SharedEx()->m_pCommandManager = nullptr;
   ReleaseMember(m_pCommandManager);
   ReleaseMember(m_pTimerManager);
+  ReleaseMember(m_pSplashscreens);
   ReleaseMember(m_pFlashlight);
   ReleaseMember(m_pParticules);
   ReleaseMember(m_pLoading);
@@ -442,6 +478,7 @@ i32 CSeekwellWorld::Release() {
   ReleaseMember(m_pAbuse);
   ReleaseMember(m_pTouchScreen);
   ReleaseMember(m_pCursors);
+  ReleaseMember(m_pProgressBar);
   ReleaseMember(m_pObstruction);
   if (SharedEx()->m_pGameServices == this) SharedEx()->m_pGameServices = nullptr;
 

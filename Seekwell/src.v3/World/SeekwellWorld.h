@@ -30,6 +30,7 @@ class CFadeManager;
 class CFlashlight;
 class CGroups;
 class CLabels;
+class CLoading;
 class CObjectiveManager;
 class CObjectsManager;
 class CParticules;
@@ -313,16 +314,16 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CTimerManager* m_pTimerManager = nullptr;        // script timers; built by LoadWorld
   CSurroundManager* m_pSurroundManager = nullptr;  // every short sound; built by LoadWorld
   CWorldElement* m_pTutoManager = nullptr;
-  CSplashscreens* m_pSplashscreens = nullptr;      // not built yet: always null
+  CSplashscreens* m_pSplashscreens = nullptr;      // splash screens and full-screen pictures; built by Load
   CTransitions* m_pTransitions = nullptr;          // the screen transitions
   CParticules* m_pParticules = nullptr;            // built by LoadWorld
   CFlashlight* m_pFlashlight = nullptr;            // built by LoadWorld
-  CWorldElement* m_pLoading = nullptr;
+  CLoading* m_pLoading = nullptr;                  // loading screen; built by Load
   CBorders* m_pBorders = nullptr;                  // bars beside the design screen; built by LoadWorld
   CAbuse* m_pAbuse = nullptr;                      // click-abuse penalty; built by LoadWorld
   CTouchScreen* m_pTouchScreen = nullptr;          // touch feedback; built by LoadWorld
   CCursors* m_pCursors = nullptr;                  // the game's cursor; built by LoadWorld
-  CProgressBar* m_pProgressBar = nullptr;          // not built yet: always null
+  CProgressBar* m_pProgressBar = nullptr;          // loading progress; built by Load
   CWorldElement* m_pObstruction = nullptr;
   CGroups* m_pGroups = nullptr;                    // item groups; built by LoadWorld
   CLabels* m_pLabels = nullptr;                    // label groups; built by LoadWorld
@@ -342,6 +343,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 UpdateLevelChange();
   i32 UpdateEnterLevel();
   void DrawWorldState();
+  void DrawSplashscreens();
   // Asks the cursors for the default cursor (cursor 0).
   void SelectDefaultCursor();
   // Asks the object under the pointer (or the open popup or toolbox) for the cursor.

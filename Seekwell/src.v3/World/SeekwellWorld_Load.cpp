@@ -44,7 +44,10 @@
 #include "Profiles/ProfileManager.h"
 #include "Script/ScriptManager.h"
 #include "World/SeekwellWorld.h"
+#include "World/Loading.h"
+#include "World/ProgressBar.h"
 #include "World/SharedInfosEx.h"
+#include "World/Splashscreens.h"
 #include "Managers/SurroundManager.h"
 
 namespace {
@@ -231,10 +234,13 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
   if (LoadScreenshot() < 0) return ERR_FAILED;
   if (RegisterElement(m_pScreenshot) < 0) return ERR_FAILED;
 
-  // Without splash screens the bulk load comes next. The shader manager, transitions, loading
-  // screen and progress bar are created here once they exist.
+  // Without a splash screen to show the bulk load comes next.
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CSplashscreens");
-  m_nWorldState = WORLD_STATE_LOAD;
+  m_nWorldState = WORLD_STATE_SPLASH;
+  if (!(m_pSplashscreens = CreateManager<CSplashscreens>(m_pSharedInfos)) || m_pSplashscreens->Load() < 0)
+    return ERR_FAILED;
+  if (m_nWorldState == WORLD_STATE_SPLASH && m_pSplashscreens->ShowNextSplash() < 0) m_nWorldState = WORLD_STATE_LOAD;
+  if (RegisterElement(m_pSplashscreens) < 0) return ERR_FAILED;
 
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CShaderManager");
   if (!(m_pShaderManager = new (std::nothrow) CShaderManager(m_pSharedInfos))) {
@@ -250,6 +256,13 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
   }
   if (m_pTransitions->Load() < 0 || RegisterElement(m_pTransitions) < 0) return ERR_FAILED;
 
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CLoading");
+  if (!(m_pLoading = CreateManager<CLoading>(m_pSharedInfos))) return ERR_FAILED;
+  if (m_pLoading->Load() < 0 || RegisterElement(m_pLoading) < 0) return ERR_FAILED;
+  UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"CProgressBar");
+  if (!(m_pProgressBar = CreateManager<CProgressBar>(m_pSharedInfos))) return ERR_FAILED;
+  m_pProgressBar->m_pLoading = m_pLoading;
+  if (m_pProgressBar->Load() < 0 || RegisterElement(m_pProgressBar) < 0) return ERR_FAILED;
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"ENDED.");
   return 0;
 }
@@ -475,12 +488,13 @@ i32 CSeekwellWorld::OnLoadPartners() {
 
 // ---- Loading progress ----------------------------------------------------------------------
 
-void CSeekwellWorld::SetLoadingRange(u32, u32) {
-  // The progress bar takes its range here once it exists.
+void CSeekwellWorld::SetLoadingRange(u32 step, u32 total) {
+  if (m_pProgressBar) m_pProgressBar->SetRange(step, total);
 }
 
 void CSeekwellWorld::StepLoading() {
-  // The progress bar steps here once it exists; the frame draws the loading screen.
+  if (m_pProgressBar) m_pProgressBar->Step();
+  // The frame draws the loading screen with its bar.
   RunFrame();
 }
 

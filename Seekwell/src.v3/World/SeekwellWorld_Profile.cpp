@@ -39,6 +39,7 @@ i32 CSeekwellWorld::CreateProfileManager() {
   parts.objectives = m_pObjectiveManager;
   parts.toolbox = m_pToolboxManager;
   parts.cursors = m_pCursors;
+  parts.splash = m_pSplashscreens;
   parts.tuto = dynamic_cast<CTutoManager*>(m_pTutoManager);
   return m_pProfileManager->LoadProfiles();
 }

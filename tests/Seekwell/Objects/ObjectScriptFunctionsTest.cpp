@@ -225,14 +225,15 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
       {&CObjectsBase::setCursor, SCRIPT_DONE},
       {&CObjectsBase::onItemsClickParticules, SCRIPT_DONE},
       {&CObjectsBase::addParticulesOnItems, SCRIPT_DONE},  // an unknown effect does nothing
+      {&CObjectsBase::_waitForVideo, ERR_FAILED},          // a world without splash screens
+      {&CObjectsBase::_waitForImage, ERR_FAILED},
   };
   for (const auto& row : final) EXPECT_EQ((object->*row.first)(&call), row.second);
 
   // Not built yet: refused, so a script relying on one stops there.
   const Method pending[] = {
       // Popups and toolbars, particles; the game over of a world without profiles.
-      &CObjectsBase::_onGameOver, &CObjectsBase::_waitForVideo,
-      &CObjectsBase::_waitForImage,
+      &CObjectsBase::_onGameOver,
   };
   for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
 }

@@ -23,6 +23,8 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "Script/ScriptManager.h"
+#include "World/Loading.h"
+#include "World/ProgressBar.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
 
@@ -161,15 +163,34 @@ TEST_F(WorldFrame, AbsentMembersAreSkipped) {
   EXPECT_EQ(m_log, (Log{"borders.Update", "cursors.Update", "borders.Draw", "cursors.Draw"}));
 }
 
-// A frame run from inside a load moves no state, and touch feedback and cursors rest.
+// A frame run from inside a load moves no state but the progress bar, draws the bar in place of
+// the game, and touch feedback and cursors rest.
 TEST_F(WorldFrame, BusyFramesSkipTheStateStepAndTheQuietMembers) {
   InstallAll();
+  m_world.m_pProgressBar = ElementOf<CProgressBar>("bar");
   m_world.m_nWorldState = WORLD_STATE_GAME;
   Ex()->m_bBusy = 1;
   ASSERT_EQ(m_world.Update(), 0);
   m_world.Draw();
-  EXPECT_EQ(m_log, (Log{"scripts.Update", "borders.Update", "popups.Update", "toolbox.Update", "tuto.Update",
-                        "borders.Draw", "popups.Draw", "toolbox.Draw", "tuto.Draw"}));
+  EXPECT_EQ(m_log, (Log{"scripts.Update", "bar.Update", "borders.Update", "popups.Update", "toolbox.Update",
+                        "tuto.Update", "bar.Draw", "borders.Draw", "popups.Draw", "toolbox.Draw", "tuto.Draw"}));
+}
+
+// The loading states (language change, bulk load, level change and entry) show the progress bar
+// over the loading screen; the game shows its objects.
+TEST_F(WorldFrame, LoadingStatesDrawTheProgressBar) {
+  InstallAll();
+  m_world.m_pProgressBar = ElementOf<CProgressBar>("bar");
+  for (u32 state = WORLD_STATE_IDLE; state <= WORLD_STATE_GAME; ++state) {
+    m_log.clear();
+    m_world.m_nWorldState = state;
+    m_world.Draw();
+    const bool loading = state >= WORLD_STATE_LANGUAGE && state <= WORLD_STATE_ENTER_LEVEL;
+    const std::string first = loading ? "bar.Draw" : state == WORLD_STATE_GAME ? "objects.Draw" : "borders.Draw";
+    ASSERT_FALSE(m_log.empty());
+    EXPECT_EQ(m_log.front(), first) << "state " << state;
+    EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "bar.Draw"), loading ? 1 : 0) << "state " << state;
+  }
 }
 
 TEST_F(WorldFrame, TheExitFlagEndsTheRunBeforeAnythingUpdates) {
@@ -181,14 +202,15 @@ TEST_F(WorldFrame, TheExitFlagEndsTheRunBeforeAnythingUpdates) {
 
 TEST_F(WorldFrame, ReleaseGoesThroughTheMembersInOrder) {
   InstallAll();
-  m_world.m_pLoading = Element("loading");
+  m_world.m_pLoading = ElementOf<CLoading>("loading");
+  m_world.m_pProgressBar = ElementOf<CProgressBar>("bar");
   m_world.m_pObstruction = Element("obstruction");
   m_world.Release();
   EXPECT_EQ(m_log, (Log{"tuto.Release",       "tuto.delete",        "objects.Release", "popups.Release",
                         "popups.delete",      "toolbox.Release",    "toolbox.delete",  "scripts.Release",
                         "loading.Release",    "loading.delete",     "borders.Release", "borders.delete",
                         "touch.Release",      "touch.delete",       "cursors.Release", "cursors.delete",
-                        "obstruction.Release", "obstruction.delete"}));
+                        "bar.Release",        "bar.delete",         "obstruction.Release", "obstruction.delete"}));
   EXPECT_EQ(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_pCursors, nullptr);
 }

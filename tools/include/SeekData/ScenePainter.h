@@ -35,3 +35,14 @@ u32 FlameFrameCount(u32 width, u32 height);
 // the title is empty or holds characters the face cannot set, or the size is out of range.
 bool PaintCaption(const Bytes& face, std::string_view title, u32 width, u32 height, DrawnImage* out,
                   std::string* error);
+
+// A splash card 'kind' with its title set in the face: "title_card" (the game's title in brass
+// on green cloth, a magnifying glass beside it) or "studio_card" (the studio's name under a lit
+// lamp, on black). R G B. false (error says why) as PaintCaption.
+bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title, u32 width, u32 height,
+               DrawnImage* out, std::string* error);
+
+// One pixel (R G B) of frame `frame` of `frames` of the introduction video, a picture of
+// width x height with row 0 at the top: the study's candle lit in the dark, flickering, then
+// fading out.
+void PaintIntroPixel(u32 frame, u32 frames, u32 width, u32 height, u32 x, u32 y, u8* rgb);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "SeekData/Bytes.h"
@@ -20,6 +21,9 @@ struct VideoDesc {
   // fixed noise instead, which costs the decoder what real footage does.
   std::vector<std::array<u8, 3>> colors = {{16, 128, 128}};
   bool moving = false;
+  // When set, frame i is painted instead: paint(i, x, y, rgb) gives the R G B of the picture's
+  // pixel (x, y), row 0 at the top.
+  std::function<void(u32 frame, u32 x, u32 y, u8* rgb)> paint;
   u32 quality = 48;  // 0..63
 
   // Sound track: channels 0 writes none. A sine of `toneHz` at half scale, the same on every
