@@ -226,9 +226,10 @@ TEST_F(ObjectsBaseTest, ItemEffects) {
   object->SetElementEffect(1, 4);
   s->m_dFrameFactor = 3.0;
   object->Update();
-  EXPECT_GT(effects->GetPulseTime(), 0.0f);
+  EXPECT_GT(WorldPulseCycle(s)->fPosition, 0.0f);
+  EXPECT_EQ(WorldPulseCycle(s)->nPhase, 0u);
   object->RestartEffectPulse();
-  EXPECT_EQ(effects->GetPulseTime(), 0.0f);
+  EXPECT_EQ(WorldPulseCycle(s)->nPhase, 1u);
 }
 
 TEST_F(ObjectsBaseTest, ConstructPositionsAndTheElementIdRange) {
