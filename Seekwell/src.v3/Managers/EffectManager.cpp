@@ -61,7 +61,7 @@ i32 CEffectManager::Update() {
 
 i32 CEffectManager::RequestSounds() {
   if (!m_nStormEffects) return 0;
-  if (CEffectStorm::RegisterStormSound(m_pSharedInfos) < 0) return ERR_FAILED;
+  if (CEffectStorm::RegisterStormSound(m_pSharedInfos, true) < 0) return ERR_FAILED;
   const StormCycle* storm = WorldStormCycle(m_pSharedInfos);
   CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos);
   if (!storm || storm->nSound < 0 || !sounds) return 0;

@@ -34,8 +34,9 @@ class CEffectManager : public CRootObject {
   virtual i32 Update();
   // Every effect released (its item's effect alpha back to 1.0) and deleted. 0.
   virtual i32 Release();
-  // When the manager holds storm effects: the thunder registered again when a loaded game
-  // left it unregistered, and requested for the next sound preparation. ERR_FAILED when it
+  // When the manager holds storm effects: the thunder found again by name in the surround
+  // manager's table (a loaded game's index may name another place) and requested for the next
+  // sound preparation. ERR_FAILED when it
   // cannot be; else 0.
   virtual i32 RequestSounds();
 

@@ -87,6 +87,13 @@ i32 CEffectPulseFlicker::LoadState(CUtilsStreamChunk* chunk) {
   }
   if (read.nPhase > 3 || !std::isfinite(read.fLevel) || !std::isfinite(read.fPosition)) return ERR_INVALID_DATA;
   if (PulseCycle* c = WorldPulseCycle(m_pSharedInfos)) *c = read;
+  // The flicker's own fields are not in the record: it goes on between the item's own levels
+  // rather than over the whole range, so a steady glow (equal levels) resumes as it was.
+  const ElementInfo* item = Item();
+  if (item && item->m_pEffectRecord) {
+    m_nLow = item->m_pEffectRecord->m_nLowAlpha;
+    m_nHigh = item->m_pEffectRecord->m_nHighAlpha;
+  }
   return 0;
 }
 

@@ -4,7 +4,8 @@
 // that hold pulsing effects advance the cycle (UpdatePulse), once per update each.
 //
 // Its state record holds, after the base, the shared pulse state (u32 phase, f32 level,
-// f32 position) and not the flicker's own fields: loading one sets the world's pulse cycle.
+// f32 position) and not the flicker's own fields: loading one sets the world's pulse cycle, and
+// the flicker resumes between the item's own low and high levels.
 #pragma once
 
 #include "Managers/EffectFlicker.h"

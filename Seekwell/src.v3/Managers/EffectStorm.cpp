@@ -24,23 +24,26 @@ bool HasAudioEngine(const CSharedInfos* s) { return s && s->m_pWorld && s->m_pWo
 
 }  // namespace
 
-i32 CEffectStorm::RegisterStormSound(CSharedInfos* s) {
+i32 CEffectStorm::RegisterStormSound(CSharedInfos* s, bool findAgain) {
   StormCycle* c = WorldStormCycle(s);
-  if (!c || c->nSound != -1 || !HasAudioEngine(s)) return 0;
+  if (!c || (!findAgain && c->nSound != -1) || !HasAudioEngine(s)) return 0;
   CSurroundManager* sounds = WorldSurroundManager(s);
   if (!sounds) return 0;
   wchar value[STORM_NAME_MAX] = {};
   if (s->m_pParametersApp) s->m_pParametersApp->GetString(u"EFFECT_STORM", u"STORM_SOUND_FILE_NAME", u"", value, STORM_NAME_MAX);
-  if (value[0] == 0) return 0;
+  if (value[0] == 0) {
+    c->nSound = -1;
+    return 0;
+  }
   char name[STORM_NAME_MAX];
   UtilsStrCopyWtoA(value, name, STORM_NAME_MAX);
-  const i32 sound = sounds->AddSound(name, 0);
+  const i32 sound = findAgain ? sounds->FindOrAddSound(name) : sounds->AddSound(name, 0);
   if (sound < 0) return ERR_FAILED;
   c->nSound = sound;
   return 0;
 }
 
-i32 CEffectStorm::Init() { return RegisterStormSound(m_pSharedInfos); }
+i32 CEffectStorm::Init() { return RegisterStormSound(m_pSharedInfos, false); }
 
 void CEffectStorm::SetLevels(u8 random) {
   const ElementInfo* item = Item();
@@ -136,10 +139,8 @@ i32 CEffectStorm::LoadState(CUtilsStreamChunk* chunk) {
                      read.nFlashTarget >= 1 && read.nFlashTarget <= 2 && read.nFlashCounter <= read.nFlashTarget &&
                      std::isfinite(read.fFlashLevel);
   if (!valid) return ERR_INVALID_DATA;
-  if (StormCycle* c = WorldStormCycle(m_pSharedInfos)) {
-    read.nSound = -1;
-    *c = read;
-  }
+  if (read.nSound < -1) return ERR_INVALID_DATA;
+  if (StormCycle* c = WorldStormCycle(m_pSharedInfos)) *c = read;
   m_nLow = levels[0];
   m_nHigh = levels[1];
   return 0;

@@ -7,9 +7,9 @@
 //
 // State after the base: the shared storm state (u32 phase, f32 position, f32 period, i32 storm
 // sound, f32 speed, u32 flash target, u32 flash counter, f32 flash level), then u8 low, u8 high.
-// Loading one sets the world's storm cycle; the sound index read is not trusted (it names a
-// place in the table of the game that wrote it): the thunder is registered again by name when
-// the next level is entered (CEffectManager::RequestSounds).
+// Loading one sets the world's storm cycle. The sound index read names a place in the table of
+// the game that wrote it: it is not played before the thunder is found again by name, when a
+// level holding storms is entered (CEffectManager::RequestSounds).
 #pragma once
 
 #include "Managers/ScreenEffect.h"
@@ -31,9 +31,11 @@ class CEffectStorm : public CScreenEffect {
   // One step of the world's storm cycle: ERR_FAILED when the flashes have just begun or ended
   // (the caller then sets its storm items' levels again), else 0.
   static i32 UpdateStorm(CSharedInfos* sharedInfos);
-  // The registration of Init: 0 when the thunder is registered or none is named, or without an
-  // audio engine or surround manager; ERR_FAILED when the sound named cannot be registered.
-  static i32 RegisterStormSound(CSharedInfos* sharedInfos);
+  // The registration of Init when the thunder is not registered yet; with findAgain, the index
+  // found again by name in the surround manager's table (uses unchanged), whatever the cycle
+  // held: 0 when done, when none is named (the storm is silent) or without an audio engine or a
+  // surround manager; ERR_FAILED when the sound named cannot be registered.
+  static i32 RegisterStormSound(CSharedInfos* sharedInfos, bool findAgain);
 
   u8 m_nLow = 0;
   u8 m_nHigh = 255;

@@ -552,7 +552,7 @@ class CObjectsBase : public CWorldElement {
   // another object or an item out of range.
   virtual i32 HitTestPick(f32 x, f32 y, PickRecord* pick);
 
-  // Restarts the shared pulse of the object's effects when it has any.
+  // Restarts the game's pulse when the object holds pulsing effects.
   virtual void RestartEffectPulse();
 
   // ---- Saved state (ObjectsBase_Save.cpp) ----

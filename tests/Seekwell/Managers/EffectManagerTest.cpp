@@ -76,6 +76,10 @@ class ThunderSurround : public CSurroundManager {
     calls.push_back("add " + std::string(name) + " " + std::to_string(keep));
     return 7;
   }
+  i32 FindOrAddSound(const char* name) override {
+    calls.push_back("find " + std::string(name));
+    return 9;
+  }
   i32 RequestSound(u32 sound) override {
     calls.push_back("request " + std::to_string(sound));
     return 0;
@@ -430,8 +434,8 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   EXPECT_TRUE(back.Addresses(0, kItems));
   EXPECT_FALSE(back.Addresses(1, kItems));
   EXPECT_FALSE(back.Addresses(0, 5));
-  // The shared cycles come back, but for the thunder's index: it names a place in the table
-  // of the game that wrote it, and is registered again by name when a level is entered.
+  // The shared cycles come back; the thunder's index names a place in the table of the game
+  // that wrote it and is found again by name when a level is entered.
   const StormCycle& c = ex->m_stormCycle;
   EXPECT_EQ(c.nPhase, storm.nPhase);
   EXPECT_EQ(c.fPosition, storm.fPosition);
@@ -440,14 +444,15 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   EXPECT_EQ(c.nFlashTarget, storm.nFlashTarget);
   EXPECT_EQ(c.nFlashCounter, storm.nFlashCounter);
   EXPECT_EQ(c.fFlashLevel, storm.fFlashLevel);
-  EXPECT_EQ(c.nSound, -1);
+  EXPECT_EQ(c.nSound, 7);
   EXPECT_EQ(ex->m_pulseCycle.nPhase, pulse.nPhase);
   EXPECT_EQ(ex->m_pulseCycle.fLevel, pulse.fLevel);
   EXPECT_EQ(ex->m_pulseCycle.fPosition, pulse.fPosition);
   m_surround.calls.clear();
   EXPECT_EQ(back.RequestSounds(), 0);
-  EXPECT_EQ(m_surround.calls, (std::vector<std::string>{"add thunder.wav 0", "request 7"}));
-  EXPECT_EQ(c.nSound, 7);
+  EXPECT_EQ(m_surround.calls, (std::vector<std::string>{"find thunder.wav", "request 9"}));
+  EXPECT_EQ(c.nSound, 9);
+  ex->m_stormCycle.nSound = 7;
   // The same record again, and the same next frame for the storm, flicker and oscillation.
   EXPECT_EQ(Saved(back), saved);
   ex->m_stormCycle = storm;
@@ -455,6 +460,10 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   UtilsRandomSeed(s, 5);
   back.Update();
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(Item(i)->m_fEffectAlpha, next[i]) << i;
+  // The pulsing item resumes between its own levels.
+  auto* pulsing = static_cast<CEffectPulseFlicker*>(back.GetEffect(5));
+  EXPECT_EQ(pulsing->m_nLow, 20);
+  EXPECT_EQ(pulsing->m_nHigh, 220);
   // A new effect takes the free slot.
   EXPECT_EQ(back.AddEffect(EFFECT_TYPE_OSCILLATE, 0, 3), 4u);
 }
