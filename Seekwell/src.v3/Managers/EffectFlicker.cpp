@@ -25,7 +25,7 @@ bool CEffectFlicker::Flicker() {
   if (!item || !item->m_pEffectRecord) return false;
   const EffectRecord* p = AnimatedParams();
   if (!p) {
-    item->m_fEffectAlpha = static_cast<f32>(item->m_pEffectRecord->m_nHighAlpha) / 255.0f;
+    ShowFlicker();
     return false;
   }
   const f32 step = 2.0f * EffectFrameFactor(m_pSharedInfos) / (p->m_fPeriod * 30.0f) * (0.9f + 0.2f * RandomUnit());
@@ -44,9 +44,21 @@ bool CEffectFlicker::Flicker() {
       m_bRising = 1;
     }
   }
+  return ShowFlicker();
+}
+
+bool CEffectFlicker::ShowFlicker() {
+  ElementInfo* item = Item();
+  if (!item || !item->m_pEffectRecord) return false;
+  if (!AnimatedParams()) {
+    item->m_fEffectAlpha = static_cast<f32>(item->m_pEffectRecord->m_nHighAlpha) / 255.0f;
+    return true;
+  }
   item->m_fEffectAlpha = (m_nLow + (m_nHigh - m_nLow) * inSin(m_fPosition)) / 255.0f;
   return true;
 }
+
+void CEffectFlicker::Show() { ShowFlicker(); }
 
 i32 CEffectFlicker::Update() {
   Flicker();

@@ -12,6 +12,7 @@ class CEffectFlicker : public CScreenEffect {
 
   i32 Init() override;
   i32 Update() override;
+  void Show() override;
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
 
@@ -24,4 +25,7 @@ class CEffectFlicker : public CScreenEffect {
   // One step of the swing, with the item's effect alpha set from it; false (nothing done) when
   // the item is gone or its period animates nothing (the item then shows its high level).
   bool Flicker();
+  // The item's effect alpha from the levels and the position (its high level when the period
+  // animates nothing); false when the item is gone.
+  bool ShowFlicker();
 };

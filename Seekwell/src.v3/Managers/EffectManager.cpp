@@ -140,7 +140,37 @@ i32 CEffectManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* ch
   return chunk->Write(counts, 4, 2) ? 0 : ERR_FAILED;
 }
 
+namespace {
+
+// Keeps the world's cycles while a record is read (its effects set them as they load) and puts
+// them back after.
+struct KeptCycles {
+  explicit KeptCycles(CSharedInfos* s) : storm(WorldStormCycle(s)), pulse(WorldPulseCycle(s)) {
+    if (storm) stormBefore = *storm;
+    if (pulse) pulseBefore = *pulse;
+  }
+  ~KeptCycles() {
+    if (storm) *storm = stormBefore;
+    if (pulse) *pulse = pulseBefore;
+  }
+  StormCycle* storm;
+  PulseCycle* pulse;
+  StormCycle stormBefore{};
+  PulseCycle pulseBefore{};
+};
+
+}  // namespace
+
+void CEffectManager::ApplyLoadedCycles() {
+  if (StormCycle* storm = WorldStormCycle(m_pSharedInfos); storm && m_bLoadedStorm) *storm = m_loadedStorm;
+  if (PulseCycle* pulse = WorldPulseCycle(m_pSharedInfos); pulse && m_bLoadedPulse) *pulse = m_loadedPulse;
+  for (u32 i = 0; i < m_nEffectSlots; ++i) {
+    if (m_apEffects[i]) m_apEffects[i]->Show();
+  }
+}
+
 i32 CEffectManager::LoadState(CUtilsStreamChunk* chunk) {
+  KeptCycles kept(m_pSharedInfos);
   u32 slots = 0;
   if (!chunk || !chunk->Read(&slots, 4, 1)) return ERR_FAILED;
   // Every slot takes at least its type word: a count beyond the bytes is damage, not a size.
@@ -175,6 +205,10 @@ i32 CEffectManager::LoadState(CUtilsStreamChunk* chunk) {
   // Counts that disagree with the slots would freeze a cycle or drive it without effects.
   if (counts[0] != read.m_nStormEffects || counts[1] != read.m_nPulseEffects) return ERR_FAILED;
   DeleteAll(false);
+  m_bLoadedStorm = read.m_nStormEffects && kept.storm;
+  m_bLoadedPulse = read.m_nPulseEffects && kept.pulse;
+  if (m_bLoadedStorm) m_loadedStorm = *kept.storm;
+  if (m_bLoadedPulse) m_loadedPulse = *kept.pulse;
   m_apEffects = read.m_apEffects;
   m_nEffectSlots = read.m_nEffectSlots;
   m_nStormEffects = read.m_nStormEffects;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Managers/ScreenEffect.h"
+#include "World/SharedInfosEx.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/RootObject.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -58,9 +59,14 @@ class CEffectManager : public CRootObject {
   // Release, so that the items keep their alphas). A slot count beyond the chunk's bytes, a
   // short record, an unknown type (its size is unknown), counts that disagree with the slots
   // or a state no effect can hold are refused (ERR_FAILED, ERR_INVALID_DATA) and leave the
-  // effects as they were; ERR_OUT_OF_MEMORY (also the world's last error) likewise. Shared
-  // cycles read before a refusal keep their new values.
+  // effects as they were; ERR_OUT_OF_MEMORY (also the world's last error) likewise. The shared
+  // cycles the record holds (those of the last storm and pulse effects read) are kept aside,
+  // the world's left as they are: a saved game only looked at changes nothing.
   i32 LoadState(CUtilsStreamChunk* chunk);
+  // The world's storm and pulse cycles become those the last LoadState read, when it read any,
+  // and every item shows what its effect's state gives (the object that takes the loaded
+  // effects over calls it, before they next update).
+  void ApplyLoadedCycles();
 
   // Whether every effect held animates an item of that object (elements: its item count).
   bool Addresses(u32 objectIndex, u32 elements) const;
@@ -80,6 +86,11 @@ class CEffectManager : public CRootObject {
   void Count(u32 type, i32 by);
 
   CScreenEffect** m_apEffects = nullptr;
+  // The cycles of the last LoadState, and whether it read a storm and a pulse.
+  StormCycle m_loadedStorm{};
+  PulseCycle m_loadedPulse{};
+  bool m_bLoadedStorm = false;
+  bool m_bLoadedPulse = false;
   u32 m_nEffectSlots = 0;
   u32 m_nStormEffects = 0;
   u32 m_nPulseEffects = 0;

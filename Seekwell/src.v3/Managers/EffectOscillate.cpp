@@ -37,9 +37,20 @@ i32 CEffectOscillate::Update() {
       m_bRising = 1;
     }
   }
+  Show();
+  return 0;
+}
+
+void CEffectOscillate::Show() {
+  ElementInfo* item = Item();
+  if (!item || !item->m_pEffectRecord) return;
+  const EffectRecord* p = AnimatedParams();
+  if (!p) {
+    item->m_fEffectAlpha = static_cast<f32>(item->m_pEffectRecord->m_nHighAlpha) / 255.0f;
+    return;
+  }
   const i32 low = p->m_nLowAlpha;
   item->m_fEffectAlpha = (low + (p->m_nHighAlpha - low) * inSin(m_fPosition)) / 255.0f;
-  return 0;
 }
 
 i32 CEffectOscillate::LoadState(CUtilsStreamChunk* chunk) {

@@ -11,6 +11,7 @@ class CEffectOscillate : public CScreenEffect {
 
   i32 Init() override;
   i32 Update() override;
+  void Show() override;
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
 

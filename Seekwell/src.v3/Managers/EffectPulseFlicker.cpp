@@ -18,10 +18,19 @@ constexpr f32 PULSE_FAST_RATE = 0.05f;
 
 i32 CEffectPulseFlicker::Update() {
   Flicker();
+  ShowPulse();
+  return 0;
+}
+
+void CEffectPulseFlicker::Show() {
+  ShowFlicker();
+  ShowPulse();
+}
+
+void CEffectPulseFlicker::ShowPulse() {
   ElementInfo* item = Item();
   const PulseCycle* pulse = WorldPulseCycle(m_pSharedInfos);
   if (item && item->m_pEffectRecord && pulse) item->m_fEffectAlpha *= pulse->fLevel;
-  return 0;
 }
 
 void CEffectPulseFlicker::UpdatePulse(CSharedInfos* s) {

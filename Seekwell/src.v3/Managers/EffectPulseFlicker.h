@@ -15,6 +15,7 @@ class CEffectPulseFlicker : public CEffectFlicker {
   using CEffectFlicker::CEffectFlicker;
 
   i32 Update() override;
+  void Show() override;
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
 
@@ -23,4 +24,8 @@ class CEffectPulseFlicker : public CEffectFlicker {
   // The glow comes back: a rest or a fall turns into a rise (from where the level is), a hold
   // starts over; a rise goes on.
   static void RestartPulse(CSharedInfos* sharedInfos);
+
+ private:
+  // The flicker's alpha, set by the caller, times the pulse's level.
+  void ShowPulse();
 };

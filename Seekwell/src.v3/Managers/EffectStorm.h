@@ -22,6 +22,7 @@ class CEffectStorm : public CScreenEffect {
   // ERR_FAILED when the sound named cannot be registered; an empty name leaves the storm silent.
   i32 Init() override;
   i32 Update() override;
+  void Show() override { Update(); }
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
 

@@ -47,6 +47,9 @@ class CScreenEffect : public CRootObject {
   virtual i32 Release();
   // One step of the animation. 0.
   virtual i32 Update() { return 0; }
+  // The item's effect alpha as the effect's state gives it, without a step: what a loaded
+  // effect shows before its first Update.
+  virtual void Show() {}
   // The state record: u32 object index, u32 item index, u32 type, then the type's own fields.
   // ERR_FAILED on a short read; ERR_INVALID_DATA for values no effect can hold (the type read
   // differs from the effect's, a shared phase above 3, a number that is not finite).

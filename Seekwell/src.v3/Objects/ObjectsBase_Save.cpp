@@ -566,6 +566,7 @@ i32 CObjectsBase::LoadState(CUtilsStreamChunk* chunk) {
     CEffectManager* previous = m_pEffects;
     m_pEffects = loaded.effects;
     loaded.effects = previous;
+    m_pEffects->ApplyLoadedCycles();
   }
 
   m_nMouseMode = head.mouseMode;

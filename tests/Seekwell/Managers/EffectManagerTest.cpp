@@ -414,6 +414,8 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   const StormCycle storm = ex->m_stormCycle;
   const PulseCycle pulse = ex->m_pulseCycle;
   const std::vector<u8> saved = Saved(effects);
+  std::vector<f32> shown;
+  for (u32 i = 0; i < 3; ++i) shown.push_back(Item(i)->m_fEffectAlpha);
   // 6 slots: storm 46, flicker 19, oscillate 17, free 0, pulse 24, scroll 28; the two counts.
   EXPECT_EQ(saved.size(), 4u + 6 * 4 + 46 + 19 + 17 + 24 + 28 + 8);
 
@@ -424,9 +426,16 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   for (u32 i = 0; i < 3; ++i) next.push_back(Item(i)->m_fEffectAlpha);
 
   ResetEffectCycles(&ex->m_stormCycle, &ex->m_pulseCycle);
+  for (u32 i = 0; i < kItems; ++i) Item(i)->m_fEffectAlpha = 0.5f;
   CEffectManager back(s);
   ChunkFile file(20004, saved);
   ASSERT_EQ(back.LoadState(file.chunk), 0);
+  // The record's cycles wait for the object that takes the effects over.
+  EXPECT_EQ(ex->m_stormCycle.nPhase, 0u);
+  EXPECT_EQ(ex->m_pulseCycle.nPhase, 0u);
+  back.ApplyLoadedCycles();
+  // And the items show what the game showed when it saved, before any step.
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(Item(i)->m_fEffectAlpha, shown[i]) << i;
   EXPECT_EQ(back.GetStormCount(), 1u);
   EXPECT_EQ(back.GetPulseCount(), 1u);
   EXPECT_EQ(back.GetEffectCount(), 5u);
@@ -503,9 +512,12 @@ TEST_F(EffectManagerTest, DamagedRecordsAreRefusedAndChangeNothing) {
     SCOPED_TRACE(c.what);
     std::vector<u8> damaged = good;
     std::memcpy(&damaged[c.offset], &c.value, 4);
-    ResetEffectCycles(&ex->m_stormCycle, &ex->m_pulseCycle);
+    ex->m_stormCycle.fPeriod = 33.0f;
+    ex->m_pulseCycle.fPosition = 0.25f;
     ChunkFile file(20004, damaged);
     EXPECT_EQ(effects.LoadState(file.chunk), c.expected);
+    EXPECT_EQ(ex->m_stormCycle.fPeriod, 33.0f);  // the world's cycles untouched
+    EXPECT_EQ(ex->m_pulseCycle.fPosition, 0.25f);
     EXPECT_EQ(effects.GetEffectCount(), 2u);
     EXPECT_EQ(effects.GetStormCount(), 1u);
     EXPECT_EQ(effects.GetPulseCount(), 1u);
