@@ -134,6 +134,7 @@ class ObjectsFixtureOf : public ::testing::Test {
     ex->m_pGameServices = &services;
     ex->m_pCommandManager = &commands;
     ex->m_pScriptManager = &scripts;
+    ResetEffectCycles(&ex->m_stormCycle, &ex->m_pulseCycle);
     UtilsRandomSeed(s, 1234);
   }
 

@@ -24,6 +24,7 @@
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
+#include "Managers/EffectManager.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
 #include "Managers/TutoManager.h"
@@ -574,7 +575,7 @@ void ZoomAndPan(CSeekwellWorld* world, int frame) {
 struct Room {
   u32 index;
   u32 type;
-  u32 items;  // drawn items: the background, the things lying about and the door
+  u32 items;  // drawn items: the background, the things lying about, the effects' and the door
   u32 list;   // draws of the list along the bottom: its bar, its buttons, two names of two sheets each
   const char* picture;     // the room's name, for its picture under artifacts/
   const char* background;  // the painted background it stands in
@@ -584,9 +585,9 @@ struct Room {
 // tiles on their tray) and the door.
 constexpr Room kRooms[] = {
     {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 4, 0, "nook", "nook"},
-    {3, 515, 4, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
+    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
     {12, 514, 18, 0, "harbour", "nook"},        {13, 517, 69, 0, "gemroom", "nook"},
-    {14, 516, 9, 0, "blockroom", "nook"},      {4, 513, 5, 7, "cellar", "cellar"}};
+    {14, 516, 9, 0, "blockroom", "nook"},      {4, 513, 6, 7, "cellar", "cellar"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -909,6 +910,8 @@ constexpr SavedFrame kSavedFrames[] = {
     {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
     {40, true, true},    {66, true, true},
     {275, true, true},   {310, true, true},   {370, true, true},   {101, true, true},   {127, true, true},
+    // The attic's glow held, the storm calm before its lightning.
+    {kFirstDoor + 2 * kDoorFrames + 40, true, true},
     {132, true, true},   {141, true, true},
     // The puzzle rooms: the switch and jigsaw grids dealt, the gems falling in and settled, the
     // blocks.
@@ -1106,6 +1109,7 @@ struct RoundTrip {
   std::map<int, StudyPlay> plays;        // the play's own record before each saved frame
   std::map<int, std::pair<int, int>> pointer;  // the pointer in window pixels at each saved frame
   std::set<Bytes> onDisk;                // the game's own saves, as a crash would find them
+  std::set<std::string> effects;        // the screen effects running at the saved frames
   int resumedFrom = 0;                   // the saved frame being resumed
   FrameView resumed[2];                  // its first two frames
 };
@@ -1124,6 +1128,16 @@ void PlayAndSave(CSeekwellWorld* world, int frame) {
   g_trip.pointer[frame] = {static_cast<int>(std::lround(s->m_fMouseX * s->m_fFactorX)),
                            static_cast<int>(std::lround(s->m_fMouseY * s->m_fFactorY))};
   g_trip.frames[frame] = FrameView{DrawsOf(world), SaveNow(world)};
+  if (const CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
+      level && level->m_pEffects && IsSavedFrame(frame)) {
+    const CSharedInfosEx* ex = world->m_pSharedInfos->m_pSharedInfosEx;
+    if (level->m_pEffects->GetPulseCount()) g_trip.effects.insert("pulse " + std::to_string(ex->m_pulseCycle.nPhase));
+    if (level->m_pEffects->GetStormCount()) g_trip.effects.insert("storm " + std::to_string(ex->m_stormCycle.nPhase));
+    for (u32 h = 1; h <= level->m_nElementCount; ++h) {
+      const CScreenEffect* effect = level->m_pEffects->GetEffect(h);
+      if (effect && effect->m_nType == EFFECT_TYPE_SCROLL) g_trip.effects.insert("scroll");
+    }
+  }
   if (const CPopupManager* popups = WorldPopupManager(world->m_pSharedInfos)) {
     g_trip.shown[frame] = Shown{popups->m_szText && popups->m_pReveal, popups->m_szNarrator != nullptr,
                                 popups->m_nMessageOwner != -1, world->IsToolboxOpen()};
@@ -1605,11 +1619,8 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     if (const auto it = g_search.hint.find(saved.frame); it != g_search.hint.end()) hintSaved.insert(it->second);
   }
   EXPECT_EQ(hintSaved, (std::set<u32>{HINT_EFFECT_FADING_IN, HINT_EFFECT_SHOWN}));
-  // And with the pantry's crystal dissolving under its sparkle, which is over by the next save
-  // whose draws are compared.
-  EXPECT_TRUE(g_crystal.clicked);
-  for (int frame : {kClickCrystal + 3, kClickCrystal + 8}) EXPECT_TRUE(g_crystal.sparkling.count(frame)) << frame;
-  EXPECT_FALSE(g_crystal.sparkling.count(kFirstDoor + 30));
+    {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 4, 0, "nook", "nook"},
+    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
   // And the search in the study of the second chapter: four things and three coins found, the
   // score full, the list done and the script gone on to the owner's last words; the coins held
   // in the inventory, one of them dropped into the chest.

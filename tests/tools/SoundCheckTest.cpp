@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "SeekData/Check.h"
 #include "SeekData/WavWriter.h"
 #include "TestFolder.h"
@@ -28,6 +31,37 @@ TEST(WavWriterTest, WritesACanonicalPcmFile) {
   WavDesc other = sound;
   other.noiseSeed = 3;
   EXPECT_NE(BuildWavSamples(sound), BuildWavSamples(other));
+}
+
+// Thunder: a crack that rumbles away, low and never clipped past full scale.
+TEST(WavWriterTest, ThunderRumblesAway) {
+  WavDesc thunder;
+  thunder.signal = WavSignal::Thunder;
+  thunder.seconds = 2.0f;
+  thunder.toneHz = 180.0f;
+  thunder.amplitude = 0.8f;
+  const Bytes samples = BuildWavSamples(thunder);
+  ASSERT_EQ(samples.size(), 2u * 44100);
+  // The loudness of each quarter second: it falls from the crack on.
+  std::vector<double> loudness;
+  for (size_t quarter = 0; quarter < 8; ++quarter) {
+    double sum = 0.0;
+    for (size_t i = quarter * 5512; i < (quarter + 1) * 5512; ++i) {
+      const i16 v = static_cast<i16>(samples[2 * i] | samples[2 * i + 1] << 8);
+      sum += std::abs(static_cast<double>(v));
+    }
+    loudness.push_back(sum / 5512);
+  }
+  EXPECT_GT(loudness[0], 1000.0);
+  for (size_t q = 1; q < loudness.size(); ++q) EXPECT_LT(loudness[q], loudness[q - 1]) << q;
+  // Low: the sign changes far less often than white noise's every other sample.
+  u32 crossings = 0;
+  for (size_t i = 1; i < samples.size() / 2; ++i) {
+    const i16 a = static_cast<i16>(samples[2 * i - 2] | samples[2 * i - 1] << 8);
+    const i16 b = static_cast<i16>(samples[2 * i] | samples[2 * i + 1] << 8);
+    crossings += (a < 0) != (b < 0);
+  }
+  EXPECT_LT(crossings, 44100u / 6);
 }
 
 TEST(SoundCheckTest, SoundsAreReadAndOfferedToTheMixer) {

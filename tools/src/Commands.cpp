@@ -60,7 +60,7 @@ int Usage(FILE* stream, int status) {
       "       seekdata paint caption|title_card|studio_card WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"
       "       seekdata video intro WIDTH HEIGHT SECONDS OUT.ogv\n"
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
-      "       seekdata wav silence|tone|noise|tick SECONDS HZ AMPLITUDE OUT.wav\n"
+      "       seekdata wav silence|tone|noise|tick|thunder SECONDS HZ AMPLITUDE OUT.wav\n"
       "       seekdata construct IN.txt OUT.raw\n"
       "       seekdata groups items|labels|popups IN.txt OUT.raw\n"
       "       seekdata options FULLSCREEN COUNTRY PROFILE MUSICS SOUNDS OUT\n"
@@ -508,8 +508,11 @@ int Wav(const char* const* argv, FILE* err) {
   sound.toneHz = static_cast<f32>(hz);
   sound.amplitude = static_cast<f32>(amplitude);
   Bytes wav;
-  if (kind == "silence" || kind == "tone" || kind == "noise") {
-    sound.signal = kind == "silence" ? WavSignal::Silence : kind == "tone" ? WavSignal::Tone : WavSignal::Noise;
+  if (kind == "silence" || kind == "tone" || kind == "noise" || kind == "thunder") {
+    sound.signal = kind == "silence" ? WavSignal::Silence
+                   : kind == "tone"  ? WavSignal::Tone
+                   : kind == "noise" ? WavSignal::Noise
+                                     : WavSignal::Thunder;
     wav = BuildWav(sound);
   } else if (kind == "tick") {
     WavDesc burst = sound;

@@ -23,7 +23,7 @@ const char ObjectTextSyntax[] =
     "           color = 0xAARRGGBB   id = N   value = N   text_align = N   word = N  word2 = N\n"
     "           parent, collision, highlight, obstruction = ITEM (name or index, default -1)\n"
     "           hit_rect, text_box, drag_area = RECT (name or row, default -1)\n"
-    "           effect = KIND [PERIOD LOW HIGH DIRECTION]\n"
+    "           effect = KIND [PERIOD LOW HIGH DIRECTION] (seconds, alphas 0..255, degrees)\n"
     "           position = X Y Z [NAME]   rotation = RADIANS [NAME]   scale = S [NAME]\n"
     "               (rows in order; an item without rows gets position 0 0 0, rotation 0, scale 1)\n"
     "           animation = MODE DURATION FIRST LAST [NAME] [flag F]\n"
@@ -56,10 +56,10 @@ void AppendItem(Bytes& out, const ObjectItemDesc& item) {
   AppendU32(out, item.color);
   AppendU32(out, item.effectKind);
   if (item.effectKind != 0) {
-    AppendU32(out, item.effect.period);
+    AppendF32(out, item.effect.period);
     AppendU8(out, item.effect.lowAlpha);
     AppendU8(out, item.effect.highAlpha);
-    AppendU32(out, item.effect.direction);
+    AppendF32(out, item.effect.direction);
   }
   AppendI32(out, item.id);
   AppendU32(out, item.textAlign);
@@ -296,8 +296,8 @@ bool ParseItemKey(const std::string& key, LineReader& in, ObjectDescription* obj
   if (key == "effect") {
     if (!in.Need(1, 5) || !in.Integer(0, &item->effectKind)) return false;
     if (in.Size() == 1) return true;
-    return in.Need(5, 5) && in.Integer(1, &item->effect.period) && in.Integer(2, &item->effect.lowAlpha) &&
-           in.Integer(3, &item->effect.highAlpha) && in.Integer(4, &item->effect.direction);
+    return in.Need(5, 5) && in.Float(1, &item->effect.period) && in.Integer(2, &item->effect.lowAlpha) &&
+           in.Integer(3, &item->effect.highAlpha) && in.Float(4, &item->effect.direction);
   }
   if (key == "position") {
     ObjectPositionRow row;

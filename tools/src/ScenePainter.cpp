@@ -1973,6 +1973,35 @@ DrawnImage PaintHintGlow(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// Lightning seen through the attic's round window: its four panes white-blue behind the dark
+// cross, with a halo spilling onto the gable; drawn over the window, lit by the storm.
+DrawnImage PaintLightning(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 256.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0xC8D8FF);
+    return Circle(x, y, 128.0f, 128.0f, 64.0f);
+  }, 0.45f, 60.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    const bool bar = std::abs(x - 128.0f) < 6.0f || std::abs(y - 128.0f) < 6.0f;
+    *c = Mix(Hex(0xF4F8FF), Hex(0xA8C0F0), Smooth(0.0f, 62.0f, std::hypot(x - 128.0f, y - 128.0f)));
+    return bar ? 1.0f : Circle(x, y, 128.0f, 128.0f, 62.0f);
+  }, 0.95f, 2.0f);
+  return k.Image(4);
+}
+
+// Water running along a gutter in the cellar's floor: ripples across it that repeat every 64
+// texels, and an edge that depends on the height only, so that the texture travels sideways
+// without a seam.
+DrawnImage PaintGutterWater(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 64.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    const float ripple = 0.5f + 0.5f * std::sin((y + 5.0f * std::sin(x / 64.0f * 6.2831853f)) * 0.45f);
+    *c = Mix(Hex(0x14222C), Hex(0x7890A4), 0.2f + 0.55f * ripple * ripple);
+    return std::abs(y - 32.0f) - 24.0f;
+  }, 0.85f, 6.0f);
+  return k.Image(4);
+}
+
 // An old gold coin with a raised rim and a crowned face.
 DrawnImage PaintCoin(u32 width, u32 height) {
   Canvas k(width, height, 64.0f, 64.0f);
@@ -2220,7 +2249,8 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "tuto_bottom_left", "tuto_left", "tuto_back", "tuto_center",
                                                              "tuto_arrow", "transition_noise", "transition_con_b",
                                                              "obstruction", "crystal", "sparkle", "loading",
-                                                             "progress_back", "progress_fill", "progress_front"};
+                                                             "progress_back", "progress_fill", "progress_front", "lightning",
+                                                             "gutter_water"};
   return kinds;
 }
 
@@ -2244,7 +2274,8 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"score_plate", PaintScorePlate}, {"coin", PaintCoin}, {"switch_picture", PaintSwitchPicture},
       {"jigsaw_picture", PaintJigsawPicture}, {"gems", PaintGems}, {"sliding_tiles", PaintSlidingTiles},
       {"sliding_tray", PaintSlidingTray}, {"cursors", PaintCursors}, {"touch", PaintTouch},
-      {"hint_button", PaintHintButton}, {"hint_glow", PaintHintGlow},
+      {"hint_button", PaintHintButton}, {"hint_glow", PaintHintGlow}, {"lightning", PaintLightning},
+      {"gutter_water", PaintGutterWater},
       {"tuto_top_left", PaintNotePiece<0, 0>}, {"tuto_top", PaintNotePiece<1, 0>}, {"tuto_top_right", PaintNotePiece<2, 0>},
       {"tuto_right", PaintNotePiece<2, 1>}, {"tuto_bottom_right", PaintNotePiece<2, 2>}, {"tuto_bottom", PaintNotePiece<1, 2>},
       {"tuto_bottom_left", PaintNotePiece<0, 2>}, {"tuto_left", PaintNotePiece<0, 1>}, {"tuto_back", PaintNotePiece<1, 1>},

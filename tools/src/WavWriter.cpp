@@ -1,5 +1,6 @@
 #include "SeekData/WavWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,13 +15,20 @@ Bytes BuildWavSamples(const WavDesc& sound) {
   Bytes out;
   const u32 frames = static_cast<u32>(static_cast<f64>(sound.rate) * sound.seconds);
   u32 noise = sound.noiseSeed;
+  f64 rumble = 0.0;
+  const f64 lowPass = 1.0 - std::exp(-2.0 * 3.14159265358979323846 * sound.toneHz / sound.rate);
   for (u32 frame = 0; frame < frames; ++frame) {
     f64 value = 0.0;
     if (sound.signal == WavSignal::Tone) {
       value = sound.amplitude * std::sin(2.0 * 3.14159265358979323846 * sound.toneHz * frame / sound.rate);
-    } else if (sound.signal == WavSignal::Noise) {
+    } else if (sound.signal == WavSignal::Noise || sound.signal == WavSignal::Thunder) {
       noise = noise * 1664525u + 1013904223u;
       value = sound.amplitude * (static_cast<f64>(noise >> 8) / 8388608.0 - 1.0);
+    }
+    if (sound.signal == WavSignal::Thunder) {
+      const f64 t = static_cast<f64>(frame) / sound.rate;
+      rumble += lowPass * (value - rumble);
+      value = std::clamp(3.0 * rumble * std::exp(-5.5 * t / sound.seconds) * std::min(1.0, t * 40.0), -1.0, 1.0);
     }
     for (u16 channel = 0; channel < sound.channels; ++channel) {
       if (sound.bits == 8) {

@@ -305,8 +305,10 @@ i32 CObjectsBase::SetElementEffect(u32 item, u32 kind) {
   return 0;
 }
 
+// The pulse is the whole game's: an object whose effects do not pulse leaves the glow of the
+// others alone.
 void CObjectsBase::RestartEffectPulse() {
-  if (m_pEffects && m_pEffects->GetEffectCount() > 0) m_pEffects->RestartPulse();
+  if (m_pEffects && m_pEffects->GetPulseCount() > 0) m_pEffects->RestartPulse();
 }
 
 void FreeTutoStep(TutoStep* step) {

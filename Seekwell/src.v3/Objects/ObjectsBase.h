@@ -154,13 +154,13 @@ struct SubRect {
   u32 m_anValues[4];
 };
 
-// The screen effect of an item (period, alpha range, direction), read when its effect kind is
-// not 0.
+// The screen effect parameters of an item, read when its effect kind is not 0: the period in
+// seconds, the alpha range 0..255 and the scrolling direction in degrees.
 struct EffectRecord {
-  u32 m_nPeriod;
+  f32 m_fPeriod;
   u8 m_nLowAlpha;
   u8 m_nHighAlpha;
-  u32 m_nDirection;
+  f32 m_fAngle;
 };
 
 // The result of picking: the item hit and the hit point in the item's local space.
@@ -339,6 +339,7 @@ struct ElementInfo {
   u32 m_nFadeHandle;        // fade manager handle, 0 none
   f32 m_fAlpha;             // 0 with ITEM_HIDDEN: faded out
   u32 m_nEffectHandle;      // handle in the object's effect manager, 0 none
+  f32 m_fEffectAlpha;       // factor of the drawn alpha set by the item's screen effect, 1.0 none
   f32 m_fAlphaFactor;
   i32 m_nDragImage;         // item drawn in this item's place while dragged, -1 none
   i32 m_nDragProxy;         // item drawn in this item's draw position while dragged, -1 none
@@ -561,7 +562,7 @@ class CObjectsBase : public CWorldElement {
   // another object or an item out of range.
   virtual i32 HitTestPick(f32 x, f32 y, PickRecord* pick);
 
-  // Restarts the shared pulse of the object's effects when it has any.
+  // Restarts the game's pulse when the object holds pulsing effects.
   virtual void RestartEffectPulse();
 
   // ---- Saved state (ObjectsBase_Save.cpp) ----

@@ -503,7 +503,7 @@ i32 CObjectsBase::UpdateElementMatrix(u32 item, f32 alpha, bool force) {
     finished = mod->IsFinished() && finished;
   }
   e->m_nDrawnAlpha =
-      ClampByte(static_cast<f32>(a) * (1.0f / 255.0f) * e->m_fAlphaFactor * m_fAlpha * alpha * 255.0f);
+      ClampByte(static_cast<f32>(a) * (1.0f / 255.0f) * e->m_fAlphaFactor * e->m_fEffectAlpha * m_fAlpha * alpha * 255.0f);
 
   if (finished && m_ppItemAnimationWaiters && item < m_nWaiterArrayCount && m_ppItemAnimationWaiters[item]) {
     m_ppItemAnimationWaiters[item]->CompleteAll(1, m_nIndex, item);

@@ -380,6 +380,7 @@ void CObjectsBase::InitElementRecord(ElementInfo* element) {
   element->m_nGroupCount = 0;
   element->m_bGrouped = 0;
   element->m_nDrawnAlpha = 255;
+  element->m_fEffectAlpha = 1.0f;
   element->m_nDrawnColor = 0xFFFFFFFFu;
   SetIdentity(element->m_mLocal);
   SetIdentity(element->m_mFinal);
@@ -560,10 +561,10 @@ void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 cou
     e->m_pEffectRecord = in.Rows<EffectRecord>(1);
     if (!e->m_pEffectRecord) return;
     FieldBytes effect(bytes);
-    e->m_pEffectRecord->m_nPeriod = effect.U32();
+    e->m_pEffectRecord->m_fPeriod = effect.F32();
     e->m_pEffectRecord->m_nLowAlpha = effect.U8();
     e->m_pEffectRecord->m_nHighAlpha = effect.U8();
-    e->m_pEffectRecord->m_nDirection = effect.U32();
+    e->m_pEffectRecord->m_fAngle = effect.F32();
   }
   if (!(bytes = in.Take(ITEM_REFERENCE_BYTES))) return;
   FieldBytes references(bytes);

@@ -184,10 +184,9 @@ struct LoadedObjectState {
     for (CCommandList*& list : objectLists) DeleteCommandList(list);
     FreeMessages(&messages);
     FreeSteps(&steps);
-    if (effects) {
-      effects->Release();
-      delete effects;
-    }
+    // Effects that go unused, or that a load replaced, are deleted without their Release: the
+    // items keep the alphas the effects in use gave them.
+    delete effects;
   }
   LoadedObjectState(const LoadedObjectState&) = delete;
   LoadedObjectState& operator=(const LoadedObjectState&) = delete;
@@ -544,6 +543,8 @@ i32 CObjectsBase::LoadState(CUtilsStreamChunk* chunk) {
   if (head.elementCount != m_nElementCount || !RowOf(head.constructPosition, m_nConstructPositionCount)) {
     return ERR_INVALID_DATA;
   }
+  // Effects animate items of their own object only.
+  if (loaded.effects && !loaded.effects->Addresses(m_nIndex, m_nElementCount)) return ERR_INVALID_DATA;
 
   // Everything was read and checked: the object takes it over. Lists the record marks absent
   // stay absent; the queue and the steps are replaced, never merged.
@@ -565,6 +566,7 @@ i32 CObjectsBase::LoadState(CUtilsStreamChunk* chunk) {
     CEffectManager* previous = m_pEffects;
     m_pEffects = loaded.effects;
     loaded.effects = previous;
+    m_pEffects->ApplyLoadedCycles();
   }
 
   m_nMouseMode = head.mouseMode;

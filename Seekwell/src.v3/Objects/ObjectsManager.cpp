@@ -34,6 +34,7 @@
 #include "OrvaneUtils/UtilsMemory.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "Managers/EffectManager.h"
 #include "Managers/SurroundManager.h"
 
 namespace {
@@ -366,6 +367,8 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
       if (object != focus && IsLevel(object)) object->m_bCovered = 1;
     });
   }
+  // The level's glow starts with the level.
+  if (focus->m_pEffects && focus->m_pEffects->GetPulseCount() > 0) focus->m_pEffects->RestartPulse();
   // The objects of the level are active: the tutorial shows the step they pushed, if any.
   if (CTutoManager* tuto = WorldTutoManager(m_pSharedInfos)) tuto->Refresh();
   return 0;
@@ -429,8 +432,12 @@ i32 CObjectsManager::EnterLevel() {
 i32 CObjectsManager::PrepareFocusSounds() {
   CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos);
   if (!sounds) return 0;
-  // The effect manager's sound request comes here once effects hold sounds.
-  WalkList(m_listFocus, [sounds](CObjectsBase* object) { sounds->RequestObjectSounds(object->m_nIndex); });
+  i32 result = 0;
+  WalkList(m_listFocus, [sounds, &result](CObjectsBase* object) {
+    sounds->RequestObjectSounds(object->m_nIndex);
+    if (object->m_pEffects && object->m_pEffects->RequestSounds() < 0) result = ERR_FAILED;
+  });
+  if (result < 0) return ERR_FAILED;
   return sounds->PrepareAllSounds() < 0 ? ERR_FAILED : 0;
 }
 

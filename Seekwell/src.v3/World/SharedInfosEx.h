@@ -47,6 +47,31 @@ struct FontSettings {
   FontSize menuSize;
 };
 
+// The storm cycle every storm effect of the game follows (lightning with thunder): phase 0 calm,
+// 1 rise, 2 flashes, 3 fade.
+struct StormCycle {
+  u32 nPhase;
+  f32 fPosition;
+  f32 fPeriod;  // seconds of calm at speed 1
+  i32 nSound;   // the thunder in the surround manager's table, -1 none
+  f32 fSpeed;
+  u32 nFlashTarget;
+  u32 nFlashCounter;
+  f32 fFlashLevel;
+};
+
+// The pulse cycle every pulsing effect of the game follows: phase 0 rest, 1 rise, 2 hold, 3 fall.
+struct PulseCycle {
+  u32 nPhase;
+  f32 fLevel;
+  f32 fPosition;
+};
+
+inline void ResetEffectCycles(StormCycle* storm, PulseCycle* pulse) {
+  *storm = StormCycle{0, 0.0f, 10.0f, -1, 1.0f, 1, 0, 0.0f};
+  *pulse = PulseCycle{0, 0.0f, 0.0f};
+}
+
 struct CSharedInfosEx {
   // A load runs inside the frame (world states 5 to 7): nested frames update and draw only
   // the progress bar, and characters, pointer input, music, touch feedback and cursors rest.
@@ -112,6 +137,10 @@ struct CSharedInfosEx {
   // The world's script manager, through which game objects create and release their script
   // holders; null until the world builds it.
   CScriptManager* m_pScriptManager;
+  // The two animation cycles the screen effects of every object share, one of each per world;
+  // the effect managers that hold such effects advance them.
+  StormCycle m_stormCycle;
+  PulseCycle m_pulseCycle;
 };
 
 // The defaults the game world's constructor gives the zeroed block.
@@ -123,4 +152,5 @@ inline void SetSharedInfosExDefaults(CSharedInfosEx* ex) {
   ex->m_vUiScale[0] = ex->m_vUiScale[1] = ex->m_vUiScale[2] = 1.0f;
   ex->m_nHighlightElement = -1;
   ex->m_nHighlightElement2 = -1;
+  ResetEffectCycles(&ex->m_stormCycle, &ex->m_pulseCycle);
 }

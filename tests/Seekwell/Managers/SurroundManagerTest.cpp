@@ -29,6 +29,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "SeekData/WavWriter.h"
+#include "Managers/EffectManager.h"
 #include "Managers/SurroundManager.h"
 
 namespace {
@@ -729,6 +730,26 @@ TEST_F(SurroundLevelTest, EnteringALevelRequestsItsSoundsThenPrepares) {
   m_log.clear();
   m_objects.OnPointerUp(5.0f, 5.0f, 0);
   EXPECT_EQ(m_log, (std::vector<std::string>{"null click"}));
+}
+
+// A level holding a storm requests its thunder when entered, and its glow rises again.
+TEST_F(SurroundLevelTest, EnteringALevelRequestsItsThunderAndRestartsItsGlow) {
+  ASSERT_EQ(m_sounds.PrepareForRun(), 0);
+  const i32 thunder = m_sounds.FindOrAddSound("thunder.wav");
+  ASSERT_GE(thunder, 0);
+  ex->m_stormCycle.nSound = thunder;
+  ex->m_pulseCycle = PulseCycle{0, 0.0f, 0.5f};
+  CObjectsBase* level = m_objects.m_ppObjects[1];
+  level->m_pEffects = new CEffectManager(s);
+  ElementInfo* item = level->GetElement(0);
+  item->m_pEffectRecord = static_cast<EffectRecord*>(UTILS_CALLOC(1, sizeof(EffectRecord)));
+  *item->m_pEffectRecord = EffectRecord{1.0f, 0, 255, 0.0f};
+  ASSERT_EQ(level->m_pEffects->AddEffect(EFFECT_TYPE_STORM, 1, 0), 1u);
+  ASSERT_EQ(level->m_pEffects->AddEffect(EFFECT_TYPE_PULSE, 1, 0), 2u);
+  ASSERT_EQ(m_objects.EnterLevel(), 0);
+  EXPECT_EQ(m_sounds.m_apSounds[thunder]->m_nLoadState, SURROUND_LOAD_REQUESTED);
+  EXPECT_EQ(ex->m_pulseCycle.nPhase, 1u);
+  EXPECT_EQ(ex->m_pulseCycle.fPosition, 0.5f);
 }
 
 // ---- The real audio engine --------------------------------------------------------------------------

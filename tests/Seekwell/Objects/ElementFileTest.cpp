@@ -32,7 +32,7 @@ ObjectDescription RichObject() {
   a.parent = 0;  // a parent reference to itself stays
   a.color = 0x80102030;
   a.effectKind = 5;
-  a.effect = {12, 10, 200, 90};
+  a.effect = {12.5f, 10, 200, 90.0f};
   a.id = 7;
   a.textAlign = 4;
   a.textBox = 1;
@@ -107,9 +107,9 @@ TEST_F(ElementFileTest, EveryFieldLandsInTheObjectAndItsItems) {
   EXPECT_EQ(a->m_nColor, 0x80102030u);
   EXPECT_EQ(a->m_nEffectKind, 5u);
   ASSERT_NE(a->m_pEffectRecord, nullptr);
-  EXPECT_EQ(a->m_pEffectRecord->m_nPeriod, 12u);
+  EXPECT_EQ(a->m_pEffectRecord->m_fPeriod, 12.5f);
   EXPECT_EQ(a->m_pEffectRecord->m_nHighAlpha, 200);
-  EXPECT_EQ(a->m_pEffectRecord->m_nDirection, 90u);
+  EXPECT_EQ(a->m_pEffectRecord->m_fAngle, 90.0f);
   EXPECT_EQ(a->m_nId, 7);
   EXPECT_EQ(a->m_nTextAlign, 4u);
   EXPECT_EQ(a->m_nTextBox, 1);

@@ -420,7 +420,8 @@ TEST_F(ObjectStateTest, EffectManagerRecord) {
   CEffectManager effects(s);
   ASSERT_EQ(effects.AddEffect(1, 2, 3), 1u);
   ASSERT_EQ(effects.AddEffect(EFFECT_KIND_PULSE, 2, 4), 2u);
-  ASSERT_EQ(effects.AddEffect(9, 2, 5), 3u);
+  EXPECT_EQ(effects.AddEffect(9, 2, 5), 0u);  // no such effect
+  ASSERT_EQ(effects.AddEffect(2, 2, 5), 3u);
   effects.RemoveEffect(3);
   CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();

@@ -222,13 +222,17 @@ TEST_F(ObjectsBaseTest, ItemEffects) {
   EXPECT_EQ(e->m_nEffectKind, 0u);
   EXPECT_EQ(effects->GetEffectCount(), 0u);
 
-  // The shared pulse restarts only when the object has effects.
+  // The shared pulse restarts only when the object has pulsing effects: it is the whole game's.
+  object->SetElementEffect(0, 2);
+  object->RestartEffectPulse();
+  EXPECT_EQ(WorldPulseCycle(s)->nPhase, 0u);
   object->SetElementEffect(1, 4);
   s->m_dFrameFactor = 3.0;
   object->Update();
-  EXPECT_GT(effects->GetPulseTime(), 0.0f);
+  EXPECT_GT(WorldPulseCycle(s)->fPosition, 0.0f);
+  EXPECT_EQ(WorldPulseCycle(s)->nPhase, 0u);
   object->RestartEffectPulse();
-  EXPECT_EQ(effects->GetPulseTime(), 0.0f);
+  EXPECT_EQ(WorldPulseCycle(s)->nPhase, 1u);
 }
 
 TEST_F(ObjectsBaseTest, ConstructPositionsAndTheElementIdRange) {

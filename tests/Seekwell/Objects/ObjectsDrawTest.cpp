@@ -303,18 +303,21 @@ TEST_F(ObjectDrawing, ColourAndAlphaTakeEveryFactorAndStayWithinAByte) {
   MakeItems(1);
   const struct {
     u32 color;
-    f32 itemBrightness, alphaFactor, objectAlpha;
+    f32 itemBrightness, alphaFactor, objectAlpha, effectAlpha;
     u32 expected;
   } cases[] = {
-      {0xFF804020, 1.0f, 1.0f, 1.0f, 0xFF804020},
-      {0x80FF8040, 2.0f, 0.5f, 1.0f, 0x40FFFF80},  // brighter than white stays white
-      {0xFF102030, 0.5f, 1.0f, 0.5f, 0x7F081018},
-      {0xFF000000, 1.0f, 3.0f, 2.0f, 0xFF000000},  // alpha above 1 stays opaque
+      {0xFF804020, 1.0f, 1.0f, 1.0f, 1.0f, 0xFF804020},
+      {0x80FF8040, 2.0f, 0.5f, 1.0f, 1.0f, 0x40FFFF80},  // brighter than white stays white
+      {0xFF102030, 0.5f, 1.0f, 0.5f, 1.0f, 0x7F081018},
+      {0xFF000000, 1.0f, 3.0f, 2.0f, 1.0f, 0xFF000000},  // alpha above 1 stays opaque
+      {0xFF804020, 1.0f, 1.0f, 1.0f, 0.5f, 0x7F804020},  // a screen effect's alpha
+      {0xFF804020, 1.0f, 0.5f, 1.0f, 0.0f, 0x00804020},
   };
   for (const auto& c : cases) {
     Item(0)->m_nColor = c.color;
     Item(0)->m_fBrightness = c.itemBrightness;
     Item(0)->m_fAlphaFactor = c.alphaFactor;
+    Item(0)->m_fEffectAlpha = c.effectAlpha;
     m_object->m_fAlpha = c.objectAlpha;
     DrawFrame();
     ASSERT_EQ(Log().size(), 1u);

@@ -352,9 +352,9 @@ TEST_F(PickingTest, AClickOnNothingIsTakenOnlyByAnObjectWithEffects) {
   ASSERT_EQ(object->SetElementEffect(0, EFFECT_KIND_PULSE), 0);
   s->m_dFrameFactor = 1.0;
   object->m_pEffects->Update();
-  ASSERT_GT(object->m_pEffects->GetPulseTime(), 0.0f);
+  ASSERT_EQ(WorldPulseCycle(s)->nPhase, 0u);  // the glow rests
   EXPECT_EQ(object->OnClick(700, 500, 0), 0);
-  EXPECT_EQ(object->m_pEffects->GetPulseTime(), 0.0f);
+  EXPECT_EQ(WorldPulseCycle(s)->nPhase, 1u);  // and rises again
 }
 
 TEST_F(PickingTest, WhileTheObjectMovesPressesAndClicksAreTakenButChangeNothing) {

@@ -339,10 +339,10 @@ TEST_F(SoundFunctions, AClickOnNoItemOfAnObjectWithPulsesPlaysTheDefaultSoundAnd
     room->m_bNotInterface = static_cast<u8>(counts);
     abuse.misclicks = 0;
     surround.calls.clear();
+    *WorldPulseCycle(s) = PulseCycle{0, 0.0f, 0.0f};  // the glow rests
     room->m_pEffects->Update();
-    ASSERT_GT(room->m_pEffects->GetPulseTime(), 0.0f);
     EXPECT_EQ(room->OnClick(900.0f, 700.0f, 0), 0);
-    EXPECT_EQ(room->m_pEffects->GetPulseTime(), 0.0f);
+    EXPECT_EQ(WorldPulseCycle(s)->nPhase, 1u);  // and rises again
     EXPECT_EQ(surround.calls, (std::vector<std::string>{"play default"}));
     EXPECT_EQ(abuse.misclicks, counts);
   }

@@ -45,10 +45,10 @@ struct ObjectRectRow {
 };
 
 struct ObjectEffectRecord {
-  u32 period = 0;
+  f32 period = 0.0f;  // seconds
   u8 lowAlpha = 0;
   u8 highAlpha = 255;
-  u32 direction = 0;
+  f32 direction = 0.0f;  // degrees
 };
 
 // One item record, in the file's field order.

@@ -8,7 +8,9 @@
 
 #include "SeekData/Bytes.h"
 
-enum class WavSignal : u8 { Silence, Tone, Noise };
+// Thunder: noise through a low-pass filter whose cut-off is the tone (Hz), with a sharp crack
+// that rumbles away over the length.
+enum class WavSignal : u8 { Silence, Tone, Noise, Thunder };
 
 struct WavDesc {
   u16 channels = 1;
