@@ -1619,8 +1619,17 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     if (const auto it = g_search.hint.find(saved.frame); it != g_search.hint.end()) hintSaved.insert(it->second);
   }
   EXPECT_EQ(hintSaved, (std::set<u32>{HINT_EFFECT_FADING_IN, HINT_EFFECT_SHOWN}));
-    {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 4, 0, "nook", "nook"},
-    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
+  // And with the pantry's crystal dissolving under its sparkle, which is over by the next save
+  // whose draws are compared.
+  EXPECT_TRUE(g_crystal.clicked);
+  for (int frame : {kClickCrystal + 3, kClickCrystal + 8}) EXPECT_TRUE(g_crystal.sparkling.count(frame)) << frame;
+  EXPECT_FALSE(g_crystal.sparkling.count(kFirstDoor + 30));
+  // And with the attic's glow lit (rising or held: how far it got follows the game's time), its
+  // storm calm, the cellar's water running.
+  EXPECT_TRUE(g_trip.effects.count("pulse 1") || g_trip.effects.count("pulse 2"));
+  EXPECT_FALSE(g_trip.effects.count("pulse 0") || g_trip.effects.count("pulse 3"));
+  EXPECT_TRUE(g_trip.effects.count("storm 0"));
+  EXPECT_TRUE(g_trip.effects.count("scroll"));
   // And the search in the study of the second chapter: four things and three coins found, the
   // score full, the list done and the script gone on to the owner's last words; the coins held
   // in the inventory, one of them dropped into the chest.
