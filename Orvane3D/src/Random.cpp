@@ -39,6 +39,10 @@ u32 UtilsRandom(CSharedInfos* sharedInfos) {
   return y;
 }
 
+u32 UtilsRandomBelow(CSharedInfos* sharedInfos, u32 n) {
+  return static_cast<u32>((static_cast<u64>(UtilsRandom(sharedInfos)) * n) >> 32);
+}
+
 i32 UtilsRandomTime() {
   crt_srand(GetTickCount());
   return crt_rand();

@@ -9,5 +9,8 @@ struct CSharedInfos;
 void UtilsRandomSeed(CSharedInfos* sharedInfos, u32 seed);
 // The next 32-bit number.
 u32 UtilsRandom(CSharedInfos* sharedInfos);
+// A number below n (0 for n = 0): the next number scaled to n in 64-bit integers, so that the
+// answer never reaches n whatever n is.
+u32 UtilsRandomBelow(CSharedInfos* sharedInfos, u32 n);
 // A clock-seeded value in 0..32767.
 i32 UtilsRandomTime();

@@ -125,8 +125,7 @@ i32 CObjectsInterfaceHint::OnClick(f32 x, f32 y, u8 flag) {
       const i32 test = RunHintTest();
       if (test < 0) return ERR_FAILED;
       if (test > 0) return 0;
-      // j = floor(r x n / 2^32), in integers so that it never reaches n.
-      const u32 j = static_cast<u32>((static_cast<u64>(UtilsRandom(m_pSharedInfos)) * count) >> 32);
+      const u32 j = UtilsRandomBelow(m_pSharedInfos, count);
       ShowHint(level, candidates.get()[j]);
       PlayHintSound();
       if (objects) objects->ResetZoom();

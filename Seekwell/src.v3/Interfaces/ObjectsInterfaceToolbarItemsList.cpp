@@ -186,9 +186,9 @@ i32 CObjectsInterfaceToolbarItemsList::StartList(u32 caller, u32 callRecord) {
   }
   for (u32 i = 0; i < n; ++i) record->m_order[i] = i;
   if (record->m_nOptions & LIST_RANDOM) {
-    // j = trunc(r x n / 2^32), in 64-bit integers so that every j is below n.
+    // Each position swaps with one drawn among all of them.
     for (u32 i = 0; i < n; ++i) {
-      const u32 j = static_cast<u32>((static_cast<u64>(UtilsRandom(m_pSharedInfos)) * n) >> 32);
+      const u32 j = UtilsRandomBelow(m_pSharedInfos, n);
       if (j != i) std::swap(record->m_order[i], record->m_order[j]);
     }
   }

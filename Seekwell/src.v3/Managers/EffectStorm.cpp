@@ -105,7 +105,7 @@ i32 CEffectStorm::UpdateStorm(CSharedInfos* s) {
       }
       c->nPhase = 3;
       c->fSpeed = 0.5f + 0.5f * static_cast<f32>(static_cast<f64>(UtilsRandom(s)) / 4294967296.0);
-      c->nFlashTarget = (static_cast<u64>(UtilsRandom(s)) * 100 >> 32) > 80 ? 2 : 1;
+      c->nFlashTarget = UtilsRandomBelow(s, 100) > 80 ? 2 : 1;
       c->nFlashCounter = 0;
       return ERR_FAILED;
     }

@@ -13,7 +13,6 @@
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
-#include "Orvane3D/Random.h"
 #include "OrvaneUtils/UtilsLog.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "World/SharedInfosEx.h"
@@ -336,9 +335,6 @@ bool CGridLevel::IsSolved() const {
   return true;
 }
 
-u32 CGridLevel::RandomBelow(u32 n) {
-  return static_cast<u32>((static_cast<u64>(UtilsRandom(m_pSharedInfos)) * n) >> 32);
-}
 
 i32 CGridLevel::PrepareDatas() {
   m_bFinished = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Objects/ObjectsLevel.h"
+#include "Orvane3D/Random.h"
 
 class C3DObject;
 class CUtilsStreamChunk;
@@ -105,8 +106,8 @@ class CGridLevel : public CObjectsLevel {
   bool HasGrid() const;
   // No cells any more (a new grid size), no move, press or selection.
   void DropCells();
-  // ⌊r x n / 2^32⌋ of the world random source's next value.
-  u32 RandomBelow(u32 n);
+  // A number below n from the world's random source.
+  u32 RandomBelow(u32 n) { return UtilsRandomBelow(m_pSharedInfos, n); }
 
   // ---- What the two classes add ----
   // One random move of the shuffle; ERR_FAILED when it cannot be made. *draws counts the random

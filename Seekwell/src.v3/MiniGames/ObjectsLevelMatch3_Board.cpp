@@ -17,9 +17,7 @@ i32 Wrap(i32 a, i32 n) { return ((a % n) + n) % n; }
 }  // namespace
 
 u32 CObjectsLevelMatch3::RandomKind() {
-  // 64-bit product: the kind is uniform over the count whatever the count.
-  const u64 r = UtilsRandom(m_pSharedInfos);
-  return m_nKindOffset + static_cast<u32>((r * m_nKindCount) >> 32);
+  return m_nKindOffset + UtilsRandomBelow(m_pSharedInfos, m_nKindCount);
 }
 
 i32 CObjectsLevelMatch3::ResetGrid(bool resetScore) {
