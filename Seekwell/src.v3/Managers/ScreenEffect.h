@@ -69,8 +69,8 @@ class CScreenEffect : public CRootObject {
   // The next world random number, and as a fraction 0..1.
   u32 Random();
   f32 RandomUnit();
-  // A level byte drawn between two levels (either order): from + r x (to - from) / 2^32,
-  // truncated towards zero.
+  // A level byte drawn between two levels (either order): from, plus the random fraction of the
+  // way to `to`, truncated towards zero.
   u8 RandomLevel(u8 from, u8 to);
   // Notes once in the log that the item's period animates nothing.
   void LogStillPeriod();

@@ -316,8 +316,9 @@ TEST_F(HintTest, OnlyAClickPressedAndReleasedOnAButtonActs) {
   }
 }
 
-// j = floor(r x n / 2^32) with r the world's MT19937: with the seed 1234 (first draws 822569775,
-// 2137449171, 2671936806, 3512589365) the draws pick a, a, b, b among the two candidates. Each hint plays the default click sound and returns the zoom.
+// The hinted item is drawn from the world's random source among the two candidates: seeded with
+// 1234 (first numbers 822569775, 2137449171, 2671936806, 3512589365) it picks a, a, b, b. Each
+// hint plays the default click sound and returns the zoom.
 TEST_F(HintTest, TheChoiceIsTheSeededDrawAmongTheCandidates) {
   Seed(1234);
   std::vector<u32> chosen;

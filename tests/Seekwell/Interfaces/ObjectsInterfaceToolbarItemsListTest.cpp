@@ -392,8 +392,8 @@ TEST_F(ItemsListTest, DisplayedListFollowsTheCurrentLevel) {
   manager.m_pCurrentLevel = level;
 }
 
-// The order of a random list: for each position i, j = r x n / 2^32 of the next value of the
-// world's MT19937 source, and the two swap.
+// The order of a random list: each position in turn swaps with one drawn below the entry count
+// from the world's random source.
 TEST_F(ItemsListTest, RandomOrderFollowsTheSeededSource) {
   Seed(99);
   ASSERT_EQ(MakeList(Names(0, 14), "random"), SCRIPT_SUSPEND);

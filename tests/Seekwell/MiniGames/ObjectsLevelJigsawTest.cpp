@@ -128,8 +128,8 @@ TEST_F(JigsawGridTest, SwitchPlaySwapsAnyTwoCells) {
 }
 
 TEST_F(JigsawGridTest, RingShiftsAreDrawnFromTheOtherDimension) {
-  // Four columns, two rows, columns only: a column shift of 1 + ⌊r x 3 / 2^32⌋ turns a line of
-  // two cells, so a shift of 2 is a move that changes nothing.
+  // Four columns, two rows, columns only: a column shift of 1 to 3 drawn from the random source
+  // turns a line of two cells, so a shift of 2 is a move that changes nothing.
   auto* level = Make<CObjectsLevelJigsaw>({{"jigsaw_game_play", "picture"}, {"jigsaw_row_col", "4x2"},
                                            {"jigsaw_game_type", "slide_y,slide_repeat"}, {"jigsaw_random_count", "1"}});
   ASSERT_EQ(level->CheckParameters(), 0);
