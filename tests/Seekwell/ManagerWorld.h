@@ -12,6 +12,7 @@
 #include "World/GameServices.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "World/SeekwellWorld.h"
@@ -46,6 +47,17 @@ class EnterableTestObject : public ManagedTestObject {
   i32 ReloadElementInfos() override { return 0; }
   i32 Resize() override { return 0; }
 };
+
+// Makes a glyph font monospace: every printable character is one 32-unit cell of a 1024 x 256
+// sheet, so that the width of a text laid out by a manager follows its length. false when the
+// font cannot start.
+inline bool InitMonospaceFont(CLumenFont* font) {
+  if (font->Init(FONT_TYPE_GLYPH, FONT_KIND_SCREEN, 1024) != 0) return false;
+  *font->m_pSheetInfo = GlyphSheetInfo{32, 1024.0f, 256.0f};
+  const GlyphRect rect{0.0f, 0.0f, 32.0f / 1024.0f, 0.125f};
+  for (u16 c = 32; c < 127; ++c) font->SetGlyph(c, &rect);
+  return true;
+}
 
 // Services: the game services double (CompletionRecorder unless a test records otherwise).
 template <class Services = CompletionRecorder>

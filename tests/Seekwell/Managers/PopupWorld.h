@@ -61,10 +61,7 @@ class PopupWorld : public ::testing::Test, protected ManagerWorld<> {
     m_world.m_p3DEngine = m_engine;
     ASSERT_EQ(m_engine->Load(nullptr), 0);
     m_font = new CLumenFont(s);
-    ASSERT_EQ(m_font->Init(FONT_TYPE_GLYPH, FONT_KIND_SCREEN, 1024), 0);
-    *m_font->m_pSheetInfo = GlyphSheetInfo{32, 1024.0f, 256.0f};
-    const GlyphRect rect{0.0f, 0.0f, 32.0f / 1024.0f, 0.125f};
-    for (u16 c = 32; c < 127; ++c) m_font->SetGlyph(c, &rect);
+    ASSERT_TRUE(InitMonospaceFont(m_font));
     m_world.m_pFont = m_font;
     m_world.m_pStringsManager = &m_strings;
     m_strings.m_pStrings = new CStringsRaw(s);
