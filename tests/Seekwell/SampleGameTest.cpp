@@ -59,6 +59,8 @@
 #include "Script/ScriptBaseKest.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "World/Transitions.h"
+#include "Orvane3D_ToolBox/Screenshot.h"
 #include "WinMain.h"
 #include "tools/SeekdataRun.h"
 #include "tools/TestFolder.h"
@@ -95,10 +97,24 @@ struct SampleRun {
   std::set<f32> flameFrames;      // left edges of the flame's texture frames seen (headless)
   int sceneFramesWanted = kSceneFrames;
   DrawnImage picture;             // the last scene frame (real renderer)
+  // A game resumed from a save is compared with the game never resumed from its first frame on:
+  // the fades that bring it in (the loading screen's, the scene's) end at once, so that its
+  // timers wait for no fade and the pointer reaches it.
+  bool endStartingFades = false;
+  // A run that only looks at the rooms ends every transition at once: their frames would only
+  // cost drawing time.
+  bool endFades = false;
   // Called after each scene frame (headless) with the world and the scene frame's number.
   std::function<void(CSeekwellWorld*, int)> play;
 };
 SampleRun g_run;
+
+// Ends the transition under way at once, as though its time had passed.
+void EndTransition(CSeekwellWorld* world) {
+  if (!world->m_pTransitions) return;
+  world->m_pTransitions->m_nTransition = 0;
+  if (world->m_pScreenshot) world->m_pScreenshot->m_fFade = 0.0f;
+}
 
 CSeekwellWorld* WorldOf(HWND window) {
   return static_cast<CSeekwellWorld*>(static_cast<CWorld*>(GetPropW(window, u"pWorld")));
@@ -117,7 +133,10 @@ void AfterFrame(HWND window, ReadScene readScene) {
     ++g_run.splashFrames;
     world->Skip();
   }
-  if (g_run.lastState == WORLD_STATE_GAME) {
+  if (g_run.endFades || (g_run.endStartingFades && g_run.sceneFrames == 0)) EndTransition(world);
+  // The play counts the frames where the player can act: none while a transition covers the
+  // screen and holds the pointer.
+  if (g_run.lastState == WORLD_STATE_GAME && world->IsTransitionIdle()) {
     ++g_run.sceneFrames;
     readScene();
   }
@@ -811,15 +830,20 @@ std::string Hex(f32 value) {
   return text;
 }
 
-// The game's picture without the pointer's own overlays: the cursor and the touch rings follow
-// the player's hand, not the game, and no save holds them.
+// The game's picture without the pointer's own overlays and the transition over it: the cursor
+// and the touch rings follow the player's hand, not the game, a resumed game fades its scene in,
+// and no save holds them.
 std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
   std::vector<std::string> lines;
   std::map<const C3DObject*, size_t> objects;  // by first draw: pointers differ from run to run
-  const C3DObject* cursor = world->m_pCursors ? world->m_pCursors->m_pSprite : nullptr;
-  const C3DObject* ring = world->m_pTouchScreen ? world->m_pTouchScreen->m_pRing : nullptr;
+  const std::set<const C3DObject*> overlays = {
+      world->m_pCursors ? world->m_pCursors->m_pSprite : nullptr,
+      world->m_pTouchScreen ? world->m_pTouchScreen->m_pRing : nullptr,
+      world->m_pScreenshot ? world->m_pScreenshot->m_pScreenObject : nullptr,
+      world->m_pTransitions ? world->m_pTransitions->m_pQuad : nullptr,
+      world->m_pTransitions ? world->m_pTransitions->m_pFrame : nullptr};
   for (const DrawRecordNULL& d : DeviceNULL(world->m_pSharedInfos)->drawLog) {
-    if (d.pObject && (d.pObject == cursor || d.pObject == ring)) continue;
+    if (d.pObject && overlays.count(d.pObject)) continue;
     const size_t id = objects.emplace(d.pObject, objects.size()).first->second;
     std::string line = "object " + std::to_string(id) + " entry " + std::to_string(d.nEntry) + "/" +
                        std::to_string(d.nSourceEntry) + " " + std::to_string(d.nStartIndex) + "+" +
@@ -910,8 +934,9 @@ constexpr SavedFrame kSavedFrames[] = {
     {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
     {40, true, true},    {66, true, true},
     {275, true, true},   {310, true, true},   {370, true, true},   {101, true, true},   {127, true, true},
-    // The attic's glow held, the storm calm before its lightning.
-    {kFirstDoor + 2 * kDoorFrames + 40, true, true},
+    // The attic's glow rising, the storm calm before its lightning. (A level opened restarts its
+    // glow's hold: a game saved while the glow is held resumes with the hold started over.)
+    {kFirstDoor + 2 * kDoorFrames + 8, true, true},
     {132, true, true},   {141, true, true},
     // The puzzle rooms: the switch and jigsaw grids dealt, the gems falling in and settled, the
     // blocks.
@@ -921,7 +946,7 @@ constexpr SavedFrame kSavedFrames[] = {
     {kPuzzlesEntered + 3 * kDoorFrames + 8, true, true},
     // The cellar, the second chapter's study and its penalty.
     {kCellarEntered + 5, true, false}, {kCellarEntered + 9, false, false}, {kCellarEntered + 12, false, false},
-    {kCellarEntered + 20, false, false}, {kCellarEntered + 45, false, false}, {kSecondChapter + 5, true, true},
+    {kCellarEntered + 20, false, false}, {kCellarEntered + 45, false, false}, {kSecondChapter + 6, true, true},
     {kSecondChapter + 12, false, false}, {kSecondChapter + 16, false, false}, {kSecondChapter + 18, false, false},
     {kSecondChapter + 35, false, false},
     // The search.
@@ -968,7 +993,7 @@ constexpr int kSearchEnd = kSearchStart + 160;
 constexpr int kCloseAllFound = kSearchStart + 180;
 constexpr int kDragCoin = kSearchStart + 190;
 constexpr int kSearchFrames = kDragCoin + kDragSteps + 20;
-constexpr int kAskHint = kSearchStart + 3;  // between two finds: its glow lasts the whole search
+constexpr int kAskHint = kSearchStart + 3;  // between two finds
 constexpr int kRoundTripFrames = kSearchFrames;
 
 struct SearchPlay {
@@ -1316,16 +1341,16 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   StoredOptions saved;
   EXPECT_EQ(ReadOptionsFile(m_folder.WidePath(kOptionsFile).c_str(), &saved), 0);
   EXPECT_EQ(saved.bFullscreen, 0);
-  // The study's eighteen items, each with its picture, but for the four its script hides at the
-  // start (the drawer's inside, the key, the open door and the lamp's light, whose first blink
-  // is half a second away): fourteen; the book's caption, one draw per sheet of the charset font
+  // The study's eighteen items, each with its picture, but for the three its script hides at the
+  // start (the drawer's inside, the key and the open door; the lamp's light has come on with its
+  // first blink, half a second in, while the scene faded in): fifteen; the book's caption, one draw per sheet of the charset font
   // (two); the welcome popup, still open: its panel, its lower band, the portrait beside it, its
   // next button and its text (two draws again); the list's bar and buttons (its names come once
   // the welcome is closed), the score plate (empty as yet), the inventory's bar and buttons and
   // the hint button (its glow hidden); over it all the bars beside the scene (no picture) and
   // the cursor.
-  EXPECT_EQ(g_run.sceneDraws, 32u);
-  EXPECT_EQ(g_run.texturedSceneDraws, 31u);
+  EXPECT_EQ(g_run.sceneDraws, 33u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 32u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
@@ -1613,12 +1638,12 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     if (it != g_play.tuto.end() && it->second.state != TUTO_NONE) tutoSaved.insert(it->second.state);
   }
   EXPECT_EQ(tutoSaved, (std::set<u32>{TUTO_DELAY, TUTO_FADING_IN, TUTO_SHOWN, TUTO_FADING_OUT}));
-  // And with the hint's glow fading in and shown over an item of the search.
+  // And with the hint's glow fading in, shown and fading out over an item of the search.
   std::set<u32> hintSaved;
   for (const SavedFrame& saved : kSavedFrames) {
     if (const auto it = g_search.hint.find(saved.frame); it != g_search.hint.end()) hintSaved.insert(it->second);
   }
-  EXPECT_EQ(hintSaved, (std::set<u32>{HINT_EFFECT_FADING_IN, HINT_EFFECT_SHOWN}));
+  EXPECT_EQ(hintSaved, (std::set<u32>{HINT_EFFECT_FADING_IN, HINT_EFFECT_SHOWN, HINT_EFFECT_FADING_OUT}));
   // And with the pantry's crystal dissolving under its sparkle, which is over by the next save
   // whose draws are compared.
   EXPECT_TRUE(g_crystal.clicked);
@@ -1655,11 +1680,11 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   std::set<int> revealing = savedWith(&Shown::revealing);
   EXPECT_TRUE(revealing.count(kSearchStart + 140));
   revealing.erase(revealing.lower_bound(kSearchStart + 100), revealing.end());
-  EXPECT_EQ(revealing, (std::set<int>{1, 2, kSecondChapter + 5}));
+  EXPECT_EQ(revealing, (std::set<int>{1, 2, kSecondChapter + 6}));
   EXPECT_EQ(savedWith(&Shown::message), (std::set<int>{90}));
   EXPECT_EQ(savedWith(&Shown::toolbox), (std::set<int>{127, 132, 135}));
   const std::set<int> narrated = savedWith(&Shown::narrator);
-  for (int frame : {90, 101, 127, 250, 310}) EXPECT_TRUE(narrated.count(frame)) << frame;
+  for (int frame : {90, 101, 127, 250}) EXPECT_TRUE(narrated.count(frame)) << frame;
 
   for (const auto [saved, draws, first] : kSavedFrames) {
     SCOPED_TRACE("saved at frame " + std::to_string(saved));
@@ -1672,6 +1697,7 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     g_trip.resumedFrom = saved;
     g_trip.resumed[0] = g_trip.resumed[1] = FrameView{};
     g_run.sceneFramesWanted = 2;
+    g_run.endStartingFades = true;
     g_run.play = ResumeAndLook;
     EXPECT_EQ(Run(kHeadless), 0);
     EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
@@ -1823,6 +1849,7 @@ TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   g_firstScene = DrawnImage{};
   g_run.sceneFramesWanted = kRoomsEnd;
   g_run.play = VisitRooms;
+  g_run.endFades = true;
   EXPECT_EQ(Run(kPicture), 0);
   PinOpenGLDriver();
   ASSERT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";

@@ -145,10 +145,17 @@ void CScreenshot::DrawFaded(u32 alpha) {
   if (orientation >= 1 && orientation <= 4) m_pScreenObject->RenderEntry(static_cast<u32>(kEntryOfOrientation[orientation]));
 }
 
+// The next frame's time starts now, so that the capture's own cost is not counted; the frame
+// under way keeps its factor, or everything updated after a capture would stand still for a
+// frame.
 void CScreenshot::RestartTimer() {
   if (CTimerFactor* timer = m_pSharedInfos->m_pTimerFactor) {
+    const f64 factor = m_pSharedInfos->m_dFrameFactor;
+    const f64 framesPerSecond = m_pSharedInfos->m_dFramesPerSecond;
     timer->Update();
     timer->Update();
+    m_pSharedInfos->m_dFrameFactor = factor;
+    m_pSharedInfos->m_dFramesPerSecond = framesPerSecond;
   }
 }
 

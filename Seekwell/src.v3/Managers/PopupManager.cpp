@@ -235,13 +235,14 @@ i32 CPopupManager::ShowPopupText(u32 number) {
   m_nTextIndex = static_cast<i32>(index);
   m_szText = copy;
   NextPage(nullptr, false);
+  if (world) world->StartTransition(TRANSITION_FADE);
   return 0;
 }
 
 void CPopupManager::FinishClose(bool transition) {
-  // The screen fade of the transitions manager starts here when transition is set; the world
-  // has no transitions manager yet.
-  (void)transition;
+  if (transition) {
+    if (CSeekwellWorld* world = GameWorld(m_pSharedInfos)) world->StartTransition(TRANSITION_FADE);
+  }
   if (m_pCommands) m_pCommands->CompleteAll(0, 0, 0);
   CObjectsManager* objects = Objects(m_pSharedInfos);
   if (objects && objects->m_pCurrentLevel) objects->m_pCurrentLevel->RestartEffectPulse();

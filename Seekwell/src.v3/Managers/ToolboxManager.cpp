@@ -123,9 +123,10 @@ i32 CToolboxManager::Close(bool transition) {
     if (CObjectsInterfaceToolbox* toolbox = ToolboxObject()) toolbox->RunScriptEvent(SCRIPT_EVENT_HIDE);
   }
   m_nOwner = m_nItem = -1;
-  // The screen's fade transition (with transition) or none starts here once the world has
-  // transitions.
-  (void)transition;
+  if (transition) {
+    if (auto* world = m_pSharedInfos ? dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld) : nullptr)
+      world->StartTransition(TRANSITION_FADE);
+  }
   if (m_pCommands) m_pCommands->CompleteAll(0, 0, 0);
   CObjectsManager* objects = ObjectsOf(m_pSharedInfos);
   if (objects && objects->m_pCurrentLevel) objects->m_pCurrentLevel->RestartEffectPulse();

@@ -234,11 +234,14 @@ bool CSeekwellWorld::IsTransitionIdle() const { return !m_pTransitions || m_pTra
 bool CSeekwellWorld::IsTransitionTwoPhase() const { return m_pTransitions && m_pTransitions->IsTwoPhase(); }
 bool CSeekwellWorld::IsTransitionFirstPhase() const { return m_pTransitions && m_pTransitions->IsFirstPhase(); }
 
-i32 CSeekwellWorld::SetWorldState(u32 state, u32, u32) {
+i32 CSeekwellWorld::SetWorldState(u32 state, u32 transition, u32 argument) {
   m_nWorldState = state;
-  // The requested transition is not started yet: the states that wait for an idle screen and
-  // the pointer's hold during a transition are still to be played through with the sample.
+  StartTransition(transition, static_cast<u8>(argument));
   return 0;
+}
+
+void CSeekwellWorld::StartTransition(u32 type, u8 reuse) {
+  if (m_pTransitions) m_pTransitions->StartTransition(static_cast<i32>(type), reuse);
 }
 
 void CSeekwellWorld::SetWorldState(u32 state) { SetWorldState(state, TRANSITION_NONE, 0); }

@@ -220,6 +220,13 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // transition's answer (0 without a transitions manager). The new state acts when the
   // transition lets it.
   i32 SetWorldState(u32 state, u32 transition, u32 argument);
+  // Starts a transition (TransitionType) over the next frames; reuse fades the frame captured
+  // earlier again. Nothing without a transitions manager.
+  void StartTransition(u32 type, u8 reuse = 0);
+  // Whether a transition covers the screen (none without a transitions manager).
+  virtual bool IsTransitionIdle() const;
+  bool IsTransitionTwoPhase() const;
+  bool IsTransitionFirstPhase() const;
   // Skips what the world is waiting for (debug keys, Return in debug mode).
   void Skip();
 
@@ -352,10 +359,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // The extra text of the construction's extra-text object (the hint interface), centred at the
   // top of the screen; nothing while that object names no extra text.
   void DrawDebugExtraText();
-  // Whether a transition covers the screen (none without a transitions manager).
-  virtual bool IsTransitionIdle() const;
-  bool IsTransitionTwoPhase() const;
-  bool IsTransitionFirstPhase() const;
   // Load steps (SeekwellWorld_Load.cpp).
   void ReadFontSettings();
   i32 LoadFonts();

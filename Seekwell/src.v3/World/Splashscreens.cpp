@@ -337,7 +337,7 @@ i32 CSplashscreens::UpdateSplash() {
   ReleaseVideo();
   m_sVideo.clear();
   if (ShowNextSplash() >= 0) {
-    // The transition between two splashes starts here once the world has transitions.
+    if (auto* world = dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld)) world->StartTransition(m_nTransition);
     m_fClock = 0.0f;
     return 0;
   }
