@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Orvane3D/TimerFactor.h"
+#include "OrvanePlatform/Backend.h"
+
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DTexture.h"
 #include "Orvane3D/3DView.h"
@@ -106,6 +109,29 @@ TEST_F(ScreenshotTest, FadeAndDrawnAlpha) {
   EXPECT_FLOAT_EQ(shot->m_fFade, 1.0f - 4.0f * 0.075f);
   for (int i = 0; i < 10; ++i) shot->Update();
   EXPECT_EQ(shot->m_fFade, 0.0f) << "never below 0";
+}
+
+// A capture restarts the frame timer so that its own cost is not counted, but the frame under
+// way keeps its factor: what updates after it moves as far as everything before it.
+TEST_F(ScreenshotTest, ACaptureRestartsTheTimerButKeepsTheFrameUnderWay) {
+  PlatformFake::Install();
+  Make(800, 600, 800, 600);
+  CTimerFactor timer(s);
+  ASSERT_EQ(timer.Init(), 0);
+  s->m_pTimerFactor = &timer;
+  PlatformFake::AdvanceMs(100);
+  timer.Update();  // the frame's start
+  const f64 factor = s->m_dFrameFactor;
+  EXPECT_NEAR(factor, 3.0, 1e-9);
+  PlatformFake::AdvanceMs(50);  // the capture's own time
+  shot->Capture(0, 0, 0, 0);
+  EXPECT_EQ(s->m_dFrameFactor, factor);
+  EXPECT_EQ(shot->m_fFade, 1.0f);
+  PlatformFake::AdvanceMs(100);
+  timer.Update();  // the next frame counts from the capture on
+  EXPECT_NEAR(s->m_dFrameFactor, 3.0, 1e-9);
+  s->m_pTimerFactor = nullptr;
+  PlatformFake::Uninstall();
 }
 
 TEST_F(ScreenshotTest, DrawsTheEntryOfTheViewOrientation) {

@@ -27,6 +27,8 @@
 #include "World/ProgressBar.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "World/Transitions.h"
+#include "Orvane3D_ToolBox/Screenshot.h"
 
 namespace {
 using Log = std::vector<std::string>;
@@ -251,6 +253,34 @@ TEST_F(WorldFrame, LevelChangeStates) {
   EXPECT_EQ(m_world.Update(), ERR_FAILED);  // the objects manager has no level to enter
   EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_ENTER_LEVEL);
   EXPECT_EQ(Ex()->m_bBusy, 1);
+}
+
+// A state change starts the transition it names; entering a level waits while the captured
+// frame still covers the screen, and goes on once the transition has ended.
+TEST_F(WorldFrame, AStateChangeStartsItsTransitionAndEnteringALevelWaitsForIt) {
+  auto* shot = new CScreenshot(m_world.m_pSharedInfos);
+  m_world.m_pScreenshot = shot;
+  m_world.m_pTransitions = new CTransitions(m_world.m_pSharedInfos, shot);
+  m_world.m_pObjectsManager = new RecordingObjects(m_world.m_pSharedInfos, &m_log);
+  m_world.SetWorldState(WORLD_STATE_ENTER_LEVEL, TRANSITION_FADE, 0);
+  EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_ENTER_LEVEL);
+  EXPECT_EQ(m_world.m_pTransitions->m_nTransition, 2u);
+  shot->m_fFade = 1.0f;  // what a capture leaves
+  m_world.m_pSharedInfos->m_dFrameFactor = 1.0;
+  m_world.m_pTransitions->m_afDuration[1] = 3.0f;
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_EQ(m_world.Update(), 0);
+    EXPECT_EQ(Ex()->m_bBusy, 0) << frame;  // the level is not entered yet
+  }
+  // The transition ends on its fourth update, and the wait with it.
+  EXPECT_EQ(m_world.Update(), 0);
+  EXPECT_EQ(m_world.m_pTransitions->m_nTransition, 0u);
+  EXPECT_EQ(m_world.Update(), ERR_FAILED);  // entering: the objects manager has no level
+  EXPECT_EQ(Ex()->m_bBusy, 1);
+  // Types 0 and outside 1 to 4 start nothing.
+  m_world.SetWorldState(WORLD_STATE_GAME, TRANSITION_NONE, 0);
+  m_world.SetWorldState(WORLD_STATE_GAME, 7, 0);
+  EXPECT_EQ(m_world.m_pTransitions->m_nTransition, 0u);
 }
 
 // The bulk load runs from state 5 with the busy flag set and a progress frame after each step;
