@@ -603,7 +603,7 @@ struct Room {
 // 16 cells, 64 gems on their panel with the score in two sheets of the charset font, 6 block
 // tiles on their tray) and the door.
 constexpr Room kRooms[] = {
-    {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 4, 0, "nook", "nook"},
+    {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 5, 0, "nook", "nook"},
     {3, 515, 6, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
     {12, 514, 18, 0, "harbour", "nook"},        {13, 517, 69, 0, "gemroom", "nook"},
     {14, 516, 9, 0, "blockroom", "nook"},      {4, 513, 6, 7, "cellar", "cellar"}};
@@ -1161,6 +1161,7 @@ void PlayAndSave(CSeekwellWorld* world, int frame) {
     for (u32 h = 1; h <= level->m_nElementCount; ++h) {
       const CScreenEffect* effect = level->m_pEffects->GetEffect(h);
       if (effect && effect->m_nType == EFFECT_TYPE_SCROLL) g_trip.effects.insert("scroll");
+      if (effect && effect->m_nType == EFFECT_TYPE_FLICKER) g_trip.effects.insert("flicker");
     }
   }
   if (const CPopupManager* popups = WorldPopupManager(world->m_pSharedInfos)) {
@@ -1649,8 +1650,9 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   EXPECT_TRUE(g_crystal.clicked);
   for (int frame : {kClickCrystal + 3, kClickCrystal + 8}) EXPECT_TRUE(g_crystal.sparkling.count(frame)) << frame;
   EXPECT_FALSE(g_crystal.sparkling.count(kFirstDoor + 30));
-  // And with the attic's glow lit (rising or held: how far it got follows the game's time), its
-  // storm calm, the cellar's water running.
+  // And with the nook's lamp flickering, the attic's glow lit (rising or held: how far it got
+  // follows the game's time), its storm calm, the cellar's water running.
+  EXPECT_TRUE(g_trip.effects.count("flicker"));
   EXPECT_TRUE(g_trip.effects.count("pulse 1") || g_trip.effects.count("pulse 2"));
   EXPECT_FALSE(g_trip.effects.count("pulse 0") || g_trip.effects.count("pulse 3"));
   EXPECT_TRUE(g_trip.effects.count("storm 0"));

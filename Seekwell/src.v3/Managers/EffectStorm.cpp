@@ -104,8 +104,9 @@ i32 CEffectStorm::UpdateStorm(CSharedInfos* s) {
         return 0;
       }
       c->nPhase = 3;
-      c->fSpeed = 0.5f + 0.5f * static_cast<f32>(static_cast<f64>(UtilsRandom(s)) / 4294967296.0);
-      c->nFlashTarget = UtilsRandomBelow(s, 100) > 80 ? 2 : 1;
+      c->fSpeed = 0.5f + 0.5f * static_cast<f32>(static_cast<f64>(EffectRandom(s)) / 4294967296.0);
+      // Two flashes after this storm, or three with odds of 19 in 100.
+      c->nFlashTarget = RandomScaledBelow(EffectRandom(s), 100) > 80 ? 2 : 1;
       c->nFlashCounter = 0;
       return ERR_FAILED;
     }

@@ -59,7 +59,7 @@ const EffectRecord* CScreenEffect::AnimatedParams() {
   return params && std::isfinite(params->m_fPeriod) && params->m_fPeriod > 0.0f ? params : nullptr;
 }
 
-u32 CScreenEffect::Random() { return UtilsRandom(m_pSharedInfos); }
+u32 CScreenEffect::Random() { return EffectRandom(m_pSharedInfos); }
 
 f32 CScreenEffect::RandomUnit() { return static_cast<f32>(static_cast<f64>(Random()) / 4294967296.0); }
 
@@ -80,6 +80,10 @@ StormCycle* WorldStormCycle(CSharedInfos* s) {
 
 PulseCycle* WorldPulseCycle(CSharedInfos* s) {
   return s && s->m_pSharedInfosEx ? &s->m_pSharedInfosEx->m_pulseCycle : nullptr;
+}
+
+u32 EffectRandom(CSharedInfos* s) {
+  return s->m_pSharedInfosEx ? RandomSourceNext(&s->m_pSharedInfosEx->m_effectRandom) : UtilsRandom(s);
 }
 
 f32 EffectFrameFactor(const CSharedInfos* s) {

@@ -66,7 +66,7 @@ class CScreenEffect : public CRootObject {
   ElementInfo* Item();
   // The item's parameters when it has them and their period can animate, else null.
   const EffectRecord* AnimatedParams();
-  // The next world random number, and as a fraction 0..1.
+  // The next number of the effects' random source, and as a fraction 0..1.
   u32 Random();
   f32 RandomUnit();
   // A level byte drawn between two levels (either order): from, plus the random fraction of the
@@ -79,6 +79,9 @@ class CScreenEffect : public CRootObject {
 // The world's shared cycles (null without the game's extension block).
 StormCycle* WorldStormCycle(CSharedInfos* sharedInfos);
 PulseCycle* WorldPulseCycle(CSharedInfos* sharedInfos);
+// The next number of the effects' own random source (the world's without the game's extension
+// block).
+u32 EffectRandom(CSharedInfos* sharedInfos);
 // The frame factor as the cycles step with it: a factor that is not a finite non-negative
 // number counts as 0.
 f32 EffectFrameFactor(const CSharedInfos* sharedInfos);

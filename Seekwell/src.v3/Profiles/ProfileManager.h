@@ -10,6 +10,8 @@
 // "<file>.damaged-<n>", and the refusal and the move are logged.
 #pragma once
 
+#include "Orvane3D/Random.h"
+
 #include <string>
 
 #include "OrvaneUtils/RootObject.h"
@@ -192,6 +194,11 @@ class CProfileManager : public CRootObject {
   void RefuseSavedGame(u32 index, const std::string& why);
   virtual i32 WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree);
 
+  // The screen effects' random source as the loaded game saved it, taken up once the game's
+  // level has been entered and shown: the draws of the load leave the saved sequence where it
+  // was.
+  void ResumeRandomSource();
+
   // The save file of a slot, "profile_full_<n>.sav" in the per-user folder (its folders made
   // when createFolders is set); empty when there is no such folder.
   std::u16string GetSavePath(u32 index, u8 createFolders = 0) const;
@@ -209,6 +216,10 @@ class CProfileManager : public CRootObject {
   // write that succeeds.
   i32 m_nSaveError = 0;
   std::string m_sSaveError;
+  // The effects' random source read from the last loaded game, until ResumeRandomSource takes
+  // it up.
+  bool m_bRandomPending = false;
+  RandomSource m_pendingRandom{};
 
  private:
   void FreeRecords();

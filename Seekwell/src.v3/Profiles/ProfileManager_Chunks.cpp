@@ -1,7 +1,9 @@
 // The save file's layout: the profile's own chunks 10001 to 10009, one chunk 20000 per game
 // object with a child 20001 per item, the object scripts' 30001 and 30002, then one chunk per
-// manager. The header chunks come first so that a save that no longer fits the construction is
-// refused before any state of the game is touched.
+// manager and the screen effects' random source. The header chunks come first so that a save
+// that no longer fits the construction is refused before any state of the game is touched.
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -27,6 +29,9 @@
 #include "OrvaneUtils/UtilsString.h"
 #include "Managers/PositionManager.h"
 #include "Profiles/ProfileManager.h"
+
+#include <algorithm>
+#include <iterator>
 #include "World/Splashscreens.h"
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
@@ -41,9 +46,31 @@
 
 namespace {
 
-// The managers' chunks after the script chunks, in the order they are written.
-constexpr u32 kManagerChunks[] = {50000, 60000, 70000, 80000, 90000, 100000, 110000, 120000, 130000,
-                                  140000, 160000, 170000, 180000, 210000, 220000, 190000};
+// The managers' chunks after the script chunks, in the order they are written; the screen
+// effects' random source comes last.
+constexpr u32 kEffectRandomChunk = 230000;
+constexpr u32 kManagerChunks[] = {50000,  60000,  70000,  80000,  90000,  100000, 110000, 120000,          130000,
+                                  140000, 160000, 170000, 180000, 210000, 220000, 190000, kEffectRandomChunk};
+
+// The effects' random source goes on after a load as it would have: storms and flickers draw
+// the same numbers in a resumed game as in the game never left.
+i32 SaveRandomSource(const RandomSource& source, CUtilsStreamChunk* chunk) {
+  const u32 index = source.nIndex;
+  return ChunkPut(chunk, index) && chunk->Write(source.anState, 4, 624) ? 0 : ERR_FAILED;
+}
+
+// A saved source is taken only whole: its index within the state, and a state that is not all
+// zero (which would draw nothing but zeros). A save without one keeps the current source.
+i32 LoadRandomSource(CUtilsStreamChunk* chunk, RandomSource* source) {
+  u32 index = 0;
+  RandomSource read{};
+  if (!ChunkGet(chunk, &index) || !chunk->Read(read.anState, 4, 624) || index > 624) return ERR_FAILED;
+  if (std::all_of(std::begin(read.anState), std::end(read.anState), [](u32 word) { return word == 0; }))
+    return ERR_FAILED;
+  read.nIndex = static_cast<u16>(index);
+  *source = read;
+  return 0;
+}
 
 // The state number a saved object of that type carries: a changed number means the type's
 // saved state changed shape.
@@ -188,12 +215,19 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
       case 190000: r = m_parts.cursors ? m_parts.cursors->SaveToProfile(tree, c) : 0; break;
       case 160000: r = m_parts.splash ? m_parts.splash->SaveToProfile(tree, c) : 0; break;
+      case kEffectRandomChunk: r = SaveRandomSource(ex->m_effectRandom, c); break;
       // Shaders keep nothing.
       default: break;
     }
     if (r < 0) return ERR_FAILED;
   }
   return 0;
+}
+
+void CProfileManager::ResumeRandomSource() {
+  if (!m_bRandomPending || !m_pSharedInfos || !m_pSharedInfos->m_pSharedInfosEx) return;
+  m_pSharedInfos->m_pSharedInfosEx->m_effectRandom = m_pendingRandom;
+  m_bRandomPending = false;
 }
 
 i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly) {
@@ -396,6 +430,10 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
           case 220000: r = LoadManager(m_parts.objectives, chunk); break;
           case 190000: r = m_parts.cursors ? m_parts.cursors->LoadFromProfile(chunk) : 0; break;
           case 160000: r = m_parts.splash ? m_parts.splash->LoadFromProfile(chunk) : 0; break;
+          case kEffectRandomChunk:
+            r = LoadRandomSource(chunk, &m_pendingRandom);
+            m_bRandomPending = r == 0;
+            break;
           default: break;  // ids of no manager, or managers that keep nothing
         }
         if (r < 0) refuse(id, "the saved state of its manager cannot be restored");

@@ -98,6 +98,9 @@ i32 CSeekwellWorld::Update() {
   CSharedInfosEx* ex = SharedEx();
   if (ex->m_bExitRequested) return ERR_FAILED;
   CManagedWorld::Update();
+  // A resumed game's first frame shows it as it was saved; its random source goes on from the
+  // next frame as the game never left would have.
+  if (m_nWorldState == WORLD_STATE_GAME && m_pProfileManager) m_pProfileManager->ResumeRandomSource();
   ex->m_fDebugLineY = 0.0f;
   if (m_pObjectsManager) m_pObjectsManager->UpdateCamera(CameraLock());
   if (m_pParticules) m_pParticules->Update();

@@ -216,7 +216,9 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
     ex->m_bTwitterEnabled = external->GetBool(u"TWITTER", u"ENABLE_TWITTER", 0);
     external->GetString(u"TWITTER", u"TWITTER_URL", u"", ex->m_szTwitterUrl, SHARED_EX_TEXT_MAX);
   }
-  UtilsRandomSeed(m_pSharedInfos, static_cast<u32>(UtilsRandomTime()));
+  const u32 seed = static_cast<u32>(UtilsRandomTime());
+  UtilsRandomSeed(m_pSharedInfos, seed);
+  RandomSourceSeed(&ex->m_effectRandom, seed);
 
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"LoadFont infos");
   ReadFontSettings();

@@ -5,6 +5,7 @@
 // and the per-frame busy and exit flags. Only the game world allocates and frees it.
 #pragma once
 
+#include "Orvane3D/Random.h"
 #include "OrvaneUtils/Types.h"
 
 class CCommandManager;
@@ -141,6 +142,9 @@ struct CSharedInfosEx {
   // the effect managers that hold such effects advance them.
   StormCycle m_stormCycle;
   PulseCycle m_pulseCycle;
+  // The screen effects' random source, apart from the world's and saved with the game, so
+  // that a resumed game's flickers and storms draw what they would have drawn.
+  RandomSource m_effectRandom;
 };
 
 // The defaults the game world's constructor gives the zeroed block.
@@ -153,4 +157,5 @@ inline void SetSharedInfosExDefaults(CSharedInfosEx* ex) {
   ex->m_nHighlightElement = -1;
   ex->m_nHighlightElement2 = -1;
   ResetEffectCycles(&ex->m_stormCycle, &ex->m_pulseCycle);
+  RandomSourceSeed(&ex->m_effectRandom, 5489);
 }

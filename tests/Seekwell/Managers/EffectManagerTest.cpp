@@ -96,7 +96,7 @@ class EffectManagerTest : public ::testing::Test, protected ManagerWorld<> {
   void SetUp() override {
     AttachWorld(1);
     ResetEffectCycles(&ex->m_stormCycle, &ex->m_pulseCycle);
-    UtilsRandomSeed(s, 99);
+    RandomSourceSeed(&ex->m_effectRandom, 99);
     m_object = new ManagedTestObject(s, 0);
     PlaceObject(m_object, kItems);
     for (u32 i = 0; i < kItems; ++i) {
@@ -420,7 +420,7 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   EXPECT_EQ(saved.size(), 4u + 6 * 4 + 46 + 19 + 17 + 24 + 28 + 8);
 
   // What the next frame shows, from the same random numbers.
-  UtilsRandomSeed(s, 5);
+  RandomSourceSeed(&ex->m_effectRandom, 5);
   effects.Update();
   std::vector<f32> next;
   for (u32 i = 0; i < 3; ++i) next.push_back(Item(i)->m_fEffectAlpha);
@@ -466,7 +466,7 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   EXPECT_EQ(Saved(back), saved);
   ex->m_stormCycle = storm;
   ex->m_pulseCycle = pulse;
-  UtilsRandomSeed(s, 5);
+  RandomSourceSeed(&ex->m_effectRandom, 5);
   back.Update();
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(Item(i)->m_fEffectAlpha, next[i]) << i;
   // The pulsing item resumes between its own levels.

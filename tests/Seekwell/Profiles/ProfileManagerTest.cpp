@@ -2,6 +2,8 @@
 // loses the previous file, and damaged save files refused without harm.
 #include <gtest/gtest.h>
 
+#include "Orvane3D/Random.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -185,7 +187,7 @@ TEST_F(ProfileManagerTest, HeaderChunksAreWrittenByteForByteInTheirOrder) {
 
   const std::vector<u32> order = {10001, 10003, 10004, 10005, 10002, 10006, 10007, 10008, 10009, 150000,
                                   20000, 20000, 40000, 50000, 60000, 70000, 80000, 90000, 100000, 110000,
-                                  120000, 130000, 140000, 160000, 170000, 180000, 210000, 220000, 190000};
+                                  120000, 130000, 140000, 160000, 170000, 180000, 210000, 220000, 190000, 230000};
   EXPECT_EQ(TopIds(file), order);
 }
 
@@ -275,6 +277,46 @@ TEST_F(ProfileManagerTest, SavedGameRoundTripsThroughHeaderScanAndFullLoad) {
   EXPECT_EQ(m_profiles.GetProfile(1)->m_bLoadFailed, 1);
   EXPECT_EQ(m_profiles.GetProfile(1)->m_nChapter, 1u);
   EXPECT_EQ(m_profiles.LoadGame(1), static_cast<i32>(0x00010000u | PROFILE_INCOMPATIBLE));
+}
+
+// The screen effects' random source comes back with the game, but only once the game is shown:
+// the draws of the load in between leave the saved sequence where it was. A damaged source
+// refuses the save.
+TEST_F(ProfileManagerTest, TheEffectsRandomSourceComesBackWithTheGame) {
+  Playing(0, u"Ann");
+  RandomSourceSeed(&ex->m_effectRandom, 42);
+  for (int i = 0; i < 3; ++i) RandomSourceNext(&ex->m_effectRandom);
+  const RandomSource saved = ex->m_effectRandom;
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const u32 next = RandomSourceNext(&ex->m_effectRandom);
+
+  RandomSourceSeed(&ex->m_effectRandom, 7);
+  ASSERT_EQ(m_profiles.LoadGame(0), 0);
+  RandomSourceNext(&ex->m_effectRandom);  // a draw of the load
+  m_profiles.ResumeRandomSource();
+  EXPECT_EQ(ex->m_effectRandom.nIndex, saved.nIndex);
+  EXPECT_EQ(RandomSourceNext(&ex->m_effectRandom), next);
+  m_profiles.ResumeRandomSource();  // taken up once
+  EXPECT_NE(ex->m_effectRandom.nIndex, saved.nIndex);
+
+  // The source is the last chunk: its index, then the 624 words of its state.
+  const std::vector<u8> good = ReadAll(SavePath(0));
+  const size_t index = good.size() - 4 * 625;
+  for (const auto& [what, bytes] : std::vector<std::pair<const char*, std::vector<u8>>>{
+           {"index past the state", [&] {
+              std::vector<u8> b = good;
+              b[index] = 113, b[index + 1] = 2;  // 625
+              return b;
+            }()},
+           {"a state of zeros", [&] {
+              std::vector<u8> b = good;
+              std::fill(b.begin() + static_cast<long>(index) + 4, b.end(), 0);
+              return b;
+            }()}}) {
+    SCOPED_TRACE(what);
+    WriteAll(SavePath(0), bytes);
+    EXPECT_LT(m_profiles.LoadGame(0), 0);
+  }
 }
 
 // Each damaged file is refused: the slot stays empty and a full load fails, without a crash.
