@@ -933,7 +933,7 @@ constexpr SavedFrame kSavedFrames[] = {
     {25, true, true},    {60, true, true},    {90, true, true},    {118, true, false},  {121, true, true},
     {135, true, true},   {200, true, true},   {240, true, true},   {244, true, true},   {250, true, true},
     {40, true, true},    {66, true, true},
-    {275, true, true},   {310, true, true},   {370, true, true},   {101, true, true},   {127, true, true},
+    {295, true, true},   {310, true, true},   {370, true, true},   {101, true, true},   {127, true, true},
     // The attic's glow rising, the storm calm before its lightning. (A level opened restarts its
     // glow's hold: a game saved while the glow is held resumes with the hold started over.)
     {kFirstDoor + 2 * kDoorFrames + 8, true, true},
@@ -1649,7 +1649,7 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   // whose draws are compared.
   EXPECT_TRUE(g_crystal.clicked);
   for (int frame : {kClickCrystal + 3, kClickCrystal + 8}) EXPECT_TRUE(g_crystal.sparkling.count(frame)) << frame;
-  EXPECT_FALSE(g_crystal.sparkling.count(kFirstDoor + 30));
+  EXPECT_FALSE(g_crystal.sparkling.count(kFirstDoor + 50));
   // And with the nook's lamp flickering, the attic's glow lit (rising or held: how far it got
   // follows the game's time), its storm calm, the cellar's water running.
   EXPECT_TRUE(g_trip.effects.count("flicker"));

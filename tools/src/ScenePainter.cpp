@@ -2211,15 +2211,15 @@ DrawnImage PaintSparkle(u32 width, u32 height) {
   for (u32 f = 0; f < frames; ++f) {
     const float t = frames > 1 ? static_cast<float>(f) / static_cast<float>(frames - 1) : 0.5f;
     const float cx = 32.0f + 64.0f * static_cast<float>(f), cy = 32.0f;
-    const float arm = 6.0f + 20.0f * std::sin(3.14159265f * std::min(t * 1.4f, 1.0f));
+    const float arm = 8.0f + 22.0f * std::sin(3.14159265f * std::min(t * 1.4f, 1.0f));
     k.Lay([&](float x, float y, Rgb* c) {  // the ring
       *c = Hex(0xFFE9A8);
       return std::abs(Circle(x, y, cx, cy, 8.0f + 20.0f * t)) - 2.5f;
     }, 1.0f - 0.9f * t, 2.0f);
     k.Lay([&](float x, float y, Rgb* c) {  // the glow round the star
       *c = Hex(0xFFD86A);
-      return Circle(x, y, cx, cy, 0.45f * arm);
-    }, 0.6f, 8.0f);
+      return Circle(x, y, cx, cy, 0.5f * arm);
+    }, 0.9f, 8.0f);
     k.Lay([&](float x, float y, Rgb* c) {  // the star
       *c = Hex(0xFFFBEA);
       const float u = std::abs(x - cx), v = std::abs(y - cy);
