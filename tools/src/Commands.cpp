@@ -55,6 +55,7 @@ int Usage(FILE* stream, int status) {
       "       seekdata image WIDTH HEIGHT RRGGBB[AA][:RRGGBB[AA]] OUT.png|.jpg|.tga|.raw\n"
       "       seekdata paint room|key|book|candle|watch|vase|flame|door|door_open|drawer|drawer_box|lamp|lamp_light|\n"
       "                      pantry|nook|attic|cellar|abuse|flashlight|cursors|touch|obstruction|crystal|sparkle|\n"
+      "                      hanging_light|warm_glow|\n"
       "                      extra_text_buttons (the four buttons of item texts)\n"
       "                      WIDTH HEIGHT OUT.png\n"
       "       seekdata paint caption|title_card|studio_card WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"

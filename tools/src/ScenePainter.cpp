@@ -1973,6 +1973,32 @@ DrawnImage PaintHintGlow(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// The light of the nook's hanging lamp: a warm cone spreading from under the shade to the table,
+// brightest just below the shade; drawn over the painted room, it flickers like the flame.
+DrawnImage PaintHangingLight(u32 width, u32 height) {
+  Canvas k(width, height, 256.0f, 160.0f);
+  k.Lay([](float x, float y, Rgb* c) {  // the cone, fading out before the table
+    *c = Hex(0xFFD890);
+    const float half = 44.0f + (y / 160.0f) * 84.0f;
+    return std::max({std::abs(x - 128.0f) - half, 6.0f - y, y - 110.0f});
+  }, 0.3f, 40.0f);
+  k.Lay([](float x, float y, Rgb* c) {  // the bright mouth of the shade
+    *c = Hex(0xFFF0C8);
+    return std::hypot((x - 128.0f) / 2.2f, y - 4.0f) - 14.0f;
+  }, 0.7f, 22.0f);
+  return k.Image(4);
+}
+
+// A soft warm glow, brightest at its centre, with no edge: the attic's book in the window's light.
+DrawnImage PaintWarmGlow(u32 width, u32 height) {
+  Canvas k(width, height, 200.0f, 200.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0xFFD98A);
+    return Circle(x, y, 100.0f, 100.0f, 30.0f);
+  }, 0.7f, 60.0f);
+  return k.Image(4);
+}
+
 // Lightning seen through the attic's round window: its four panes white-blue behind the dark
 // cross, with a halo spilling onto the gable; drawn over the window, lit by the storm.
 DrawnImage PaintLightning(u32 width, u32 height) {
@@ -2248,7 +2274,7 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "tuto_right", "tuto_bottom_right", "tuto_bottom",
                                                              "tuto_bottom_left", "tuto_left", "tuto_back", "tuto_center",
                                                              "tuto_arrow", "transition_noise", "transition_con_b",
-                                                             "obstruction", "crystal", "sparkle", "loading",
+                                                             "obstruction", "crystal", "sparkle", "hanging_light", "warm_glow", "loading",
                                                              "progress_back", "progress_fill", "progress_front", "lightning",
                                                              "gutter_water"};
   return kinds;
@@ -2282,6 +2308,7 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"tuto_center", PaintNoteCenter}, {"tuto_arrow", PaintNoteArrow},
       {"transition_noise", PaintTransitionNoise}, {"transition_con_b", PaintTransitionControl},
       {"obstruction", PaintObstruction}, {"crystal", PaintCrystal}, {"sparkle", PaintSparkle},
+      {"hanging_light", PaintHangingLight}, {"warm_glow", PaintWarmGlow},
       {"loading", PaintLoading}, {"progress_back", PaintProgressBack}, {"progress_fill", PaintProgressFill},
       {"progress_front", PaintProgressFront},
   };
