@@ -62,9 +62,10 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     u8 most = 0;
     for (u32 y = 0; y < height; ++y)
       for (u32 x = 0; x < width; ++x) most = std::max(most, Alpha(image, x, y));
-    // The hint's glow is a halo the item shows through; the lightning and the gutter's water
-    // let the room show through them too.
-    if (kind == "hint_glow" || kind == "lightning" || kind == "gutter_water") {
+    // The hint's glow is a halo the item shows through; the lightning, the gutter's water and
+    // the lights of the nook's lamp and the attic's book let the room show through them too.
+    if (kind == "hint_glow" || kind == "lightning" || kind == "gutter_water" || kind == "hanging_light" ||
+        kind == "warm_glow") {
       EXPECT_GT(most, 128);
       EXPECT_LT(most, 255);
     } else {
