@@ -2,6 +2,8 @@
 // replacing text popups, narrator lines, message popups, the pointer, and chunk 70000.
 #include <gtest/gtest.h>
 
+#include "World/Transitions.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -273,6 +275,21 @@ TEST_F(PopupManager, ClosingCompletesEveryWaiterAndReplacingCompletesNone) {
   EXPECT_EQ(Completions(), 3u);
   EXPECT_EQ(m_popups.m_szText, nullptr);
   EXPECT_EQ(m_popups.m_nLabelGroup, -1);
+}
+
+// A text popup fades in over the scene, and a popup closed with its transition fades out.
+TEST_F(PopupManager, OpeningAndClosingStartTheSimpleFade) {
+  AddText("plain", u"plain");
+  CTransitions transitions(s, nullptr);
+  m_world.m_pTransitions = &transitions;
+  ASSERT_EQ(m_popups.ShowPopupTextByName("plain"), 0);
+  EXPECT_EQ(transitions.m_nTransition, 2u);
+  for (bool fade : {false, true}) {
+    transitions.m_nTransition = 0;
+    m_popups.CloseTextPopup(fade);
+    EXPECT_EQ(transitions.m_nTransition, fade ? 2u : 0u) << fade;
+  }
+  m_world.m_pTransitions = nullptr;
 }
 
 TEST_F(PopupManager, RefusedOpensChangeNothing) {
