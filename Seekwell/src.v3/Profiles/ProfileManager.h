@@ -10,10 +10,9 @@
 // "<file>.damaged-<n>", and the refusal and the move are logged.
 #pragma once
 
-#include "Orvane3D/Random.h"
-
 #include <string>
 
+#include "Orvane3D/Random.h"
 #include "OrvaneUtils/RootObject.h"
 #include "OrvaneUtils/Types.h"
 

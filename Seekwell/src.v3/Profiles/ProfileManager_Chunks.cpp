@@ -29,9 +29,6 @@
 #include "OrvaneUtils/UtilsString.h"
 #include "Managers/PositionManager.h"
 #include "Profiles/ProfileManager.h"
-
-#include <algorithm>
-#include <iterator>
 #include "World/Splashscreens.h"
 #include "Managers/RotationManager.h"
 #include "Managers/ScalingManager.h"
@@ -49,14 +46,14 @@ namespace {
 // The managers' chunks after the script chunks, in the order they are written; the screen
 // effects' random source comes last.
 constexpr u32 kEffectRandomChunk = 230000;
-constexpr u32 kManagerChunks[] = {50000,  60000,  70000,  80000,  90000,  100000, 110000, 120000,          130000,
+constexpr u32 kManagerChunks[] = {50000,  60000,  70000,  80000,  90000,  100000, 110000, 120000, 130000,
                                   140000, 160000, 170000, 180000, 210000, 220000, 190000, kEffectRandomChunk};
 
 // The effects' random source goes on after a load as it would have: storms and flickers draw
 // the same numbers in a resumed game as in the game never left.
 i32 SaveRandomSource(const RandomSource& source, CUtilsStreamChunk* chunk) {
   const u32 index = source.nIndex;
-  return ChunkPut(chunk, index) && chunk->Write(source.anState, 4, 624) ? 0 : ERR_FAILED;
+  return ChunkPut(chunk, index) && chunk->Write(source.anState, 4, std::size(source.anState)) ? 0 : ERR_FAILED;
 }
 
 // A saved source is taken only whole: its index within the state, and a state that is not all
@@ -64,7 +61,8 @@ i32 SaveRandomSource(const RandomSource& source, CUtilsStreamChunk* chunk) {
 i32 LoadRandomSource(CUtilsStreamChunk* chunk, RandomSource* source) {
   u32 index = 0;
   RandomSource read{};
-  if (!ChunkGet(chunk, &index) || !chunk->Read(read.anState, 4, 624) || index > 624) return ERR_FAILED;
+  constexpr u32 kWords = std::size(RandomSource{}.anState);
+  if (!ChunkGet(chunk, &index) || !chunk->Read(read.anState, 4, kWords) || index > kWords) return ERR_FAILED;
   if (std::all_of(std::begin(read.anState), std::end(read.anState), [](u32 word) { return word == 0; }))
     return ERR_FAILED;
   read.nIndex = static_cast<u16>(index);
