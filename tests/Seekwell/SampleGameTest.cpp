@@ -1344,12 +1344,12 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   EXPECT_EQ(saved.bFullscreen, 0);
   // The study's eighteen items, each with its picture, but for the three its script hides at the
   // start (the drawer's inside, the key and the open door; the lamp's light has come on with its
-  // first blink, half a second in, while the scene faded in): fifteen; the book's caption, one draw per sheet of the charset font
-  // (two); the welcome popup, still open: its panel, its lower band, the portrait beside it, its
-  // next button and its text (two draws again); the list's bar and buttons (its names come once
-  // the welcome is closed), the score plate (empty as yet), the inventory's bar and buttons and
-  // the hint button (its glow hidden); over it all the bars beside the scene (no picture) and
-  // the cursor.
+  // first blink, half a second in, while the scene faded in): fifteen; the book's caption, one
+  // draw per sheet of the charset font (two); the welcome popup, still open: its panel, its
+  // lower band, the portrait beside it, its next button and its text (two draws again); the
+  // list's bar and buttons (its names come once the welcome is closed), the score plate (empty
+  // as yet), the inventory's bar and buttons and the hint button (its glow hidden); over it all
+  // the bars beside the scene (no picture) and the cursor.
   EXPECT_EQ(g_run.sceneDraws, 33u);
   EXPECT_EQ(g_run.texturedSceneDraws, 32u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
