@@ -7,6 +7,7 @@
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "Interfaces/ObjectsInterface.h"
+#include "Interfaces/ObjectsInterfaceMenu.h"
 #include "Interfaces/ObjectsInterfaceButtons.h"
 #include "Interfaces/ObjectsInterfaceEffects.h"
 #include "Interfaces/ObjectsInterfaceHint.h"

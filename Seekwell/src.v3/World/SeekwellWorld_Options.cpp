@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Interfaces/ObjectsInterface.h"
+#include "Interfaces/ObjectsInterfaceMenu.h"
 #include "Objects/ObjectsManager.h"
 #include "World/OptionsFile.h"
 #include "Profiles/ProfileManager.h"

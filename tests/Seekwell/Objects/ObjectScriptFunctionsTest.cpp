@@ -10,6 +10,7 @@
 #include "Kest/ScriptStatus.h"
 #include "Objects/ObjectScriptFunctions.h"
 #include "Interfaces/ObjectsInterface.h"
+#include "Interfaces/ObjectsInterfaceMenu.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "Script/ScriptBaseKest.h"

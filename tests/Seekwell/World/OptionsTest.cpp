@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Interfaces/ObjectsInterface.h"
+#include "Interfaces/ObjectsInterfaceMenu.h"
 #include "Objects/ObjectsManager.h"
 #include "World/OptionsFile.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
