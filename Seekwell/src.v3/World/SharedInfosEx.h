@@ -42,10 +42,11 @@ struct FontSettings {
   FontSize tutoSize;
   u32 nTutoColor;
   // The extra font's size and colour (the numbers shown on items) and the menu font's size
-  // (the debug display's extra text).
+  // (the debug display's extra text) and colour (the menu's texts and the credits).
   FontSize extraSize;
   u32 nExtraColor;
   FontSize menuSize;
+  u32 nMenuColor;
 };
 
 // The storm cycle every storm effect of the game follows (lightning with thunder): phase 0 calm,
