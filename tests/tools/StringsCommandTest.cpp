@@ -80,4 +80,55 @@ TEST(StringsCommand, WritesTablesTheCheckReads) {
   EXPECT_EQ(Seekdata({"strings", text}).status, 2);
 }
 
+TEST(CreditsCommand, WritesCreditsTheCheckReadsAsTheMenuDoes) {
+  TestFolder folder;
+  const std::string text = folder.Write("credits.txt", BytesOf("Made by\nthe sample|team\nThanks\n"));
+  const std::string main = folder.Path("_strings.en.credits_main.utf8.ucs2.raw");
+  const std::string extra = folder.Path("_strings.en.steam.utf8.ucs2.raw");
+  ASSERT_EQ(Seekdata({"credits", text, main}).status, 0);
+  ASSERT_EQ(Seekdata({"credits", text, extra}).status, 0);
+  Bytes bytes;
+  ASSERT_TRUE(ReadFileBytes(main, &bytes));
+  EXPECT_EQ(bytes[5], 2) << "2-byte offsets, which the menu requires";
+  const CommandRun run = Seekdata({"check", main, extra});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(main + ": credits: 30 units, 4 lines"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(extra + ": credits: 30 units, 4 lines"), std::string::npos) << run.out;
+
+  // More text than the menu reads is refused by the command, and by the check.
+  const std::string longText = folder.Write("long.txt", BytesOf(std::string(4096, 'x') + "\n"));
+  const CommandRun refused = Seekdata({"credits", longText, folder.Path("out.raw")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("4096"), std::string::npos) << refused.err;
+  const std::string tooBig = folder.Path("_strings.fr.credits_main.utf8.ucs2.raw");
+  ASSERT_EQ(Seekdata({"strings", longText, tooBig}).status, 0);
+  const CommandRun big = Seekdata({"check", tooBig});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_NE(big.out.find(tooBig + ": credits: error: more than 4096 units"), std::string::npos) << big.out;
+}
+
+TEST(CreditsCommand, CheckWarnsOnAShortCommonsTable) {
+  TestFolder folder;
+  std::string lines;
+  for (int i = 0; i < 122; ++i) lines += "text\n";
+  const std::string shortText = folder.Write("short.txt", BytesOf(lines));
+  const std::string fullText = folder.Write("full.txt", BytesOf(lines + "last\n"));
+  const std::string shortTable = folder.Path("_strings.en.commons.utf8.ucs2.raw");
+  const std::string language = folder.Path("_strings.en.utf8.ucs2.raw");
+  ASSERT_EQ(Seekdata({"strings", shortText, shortTable}).status, 0);
+  ASSERT_EQ(Seekdata({"strings", shortText, language}).status, 0);
+  const CommandRun run = Seekdata({"check", shortTable, language});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find(shortTable + ": string table: 122 strings, 610 units, 2-byte offsets, warning: fewer than 123 "
+                                      "commons strings"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(language + ": string table: 122 strings, 610 units, 2-byte offsets\n"), std::string::npos)
+      << run.out;
+  ASSERT_EQ(Seekdata({"strings", fullText, shortTable}).status, 0);
+  const CommandRun full = Seekdata({"check", shortTable});
+  EXPECT_NE(full.out.find(shortTable + ": string table: 123 strings, 615 units, 2-byte offsets\n"), std::string::npos)
+      << full.out;
+}
+
 }  // namespace

@@ -354,6 +354,7 @@ const CheckKind kCheckKinds[] = {
     {"groups", IsGroupsFile, CheckGroupsFile},
     {"popups_groups", IsPopupsGroupsFile, CheckPopupsGroupsFile},
     {"symbols", IsSymbolsFile, CheckSymbolsFile},
+    {"credits", IsCreditsFile, CheckCreditsFile},
     {"string table", IsStringTableFile, CheckStringTableFile},
     {"packer", IsPackerFile, CheckPacker},
     {"parameters", IsParameterFile, CheckParameters},

@@ -49,6 +49,7 @@ int Usage(FILE* stream, int status) {
       "       seekdata script IN.script OUT [MAIN.script]\n"
       "       seekdata strings IN.txt OUT [SYMBOLS]\n"
       "       seekdata symbols OUT [MAP.txt]\n"
+      "       seekdata credits IN.txt OUT [SYMBOLS]\n"
       "       seekdata object IN.txt OUT.raw\n"
       "       seekdata glyphs FACE.ttf SIZE SPACE OUT.glyph OUT.png\n"
       "       seekdata charset FACE.ttf SIZE SPACE OUT.charset PAGE_FOLDER PAGE...\n"
@@ -632,6 +633,10 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "strings" && (argc == 4 || argc == 5)) {
     std::string error;
     return WriteStringsFile(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, &error) ? kOk : Fail(err, error);
+  }
+  if (command == "credits" && (argc == 4 || argc == 5)) {
+    std::string error;
+    return WriteCreditsFile(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, &error) ? kOk : Fail(err, error);
   }
   if (command == "symbols" && (argc == 3 || argc == 4)) {
     std::string error;

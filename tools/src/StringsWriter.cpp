@@ -1,5 +1,6 @@
 #include "SeekData/StringsWriter.h"
 
+#include "Interfaces/ObjectsInterfaceMenu.h"
 #include "Orvane3D_ToolBox/StringsRaw.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -174,8 +175,11 @@ std::u16string EncodeIndexedText(const std::u16string& text, const std::vector<u
   return codes;
 }
 
-bool WriteStringsFile(const std::string& inPath, const std::string& outPath, const char* symbolsPath,
-                      std::string* error) {
+namespace {
+
+// The table of a strings text, each string in the codes of the symbols file when one is given.
+bool BuildTableFromText(const std::string& inPath, const char* symbolsPath, Bytes* table, u32* units,
+                        std::string* error) {
   Bytes source;
   if (!ReadFileBytes(inPath, &source)) {
     *error = inPath + ": cannot be read";
@@ -193,9 +197,36 @@ bool WriteStringsFile(const std::string& inPath, const std::string& outPath, con
     if (!ReadSymbols(symbolsPath, &symbols, error)) return false;
     for (std::u16string& s : strings) s = EncodeIndexedText(s, symbols);
   }
-  Bytes table;
-  if (!BuildStringTable(strings, SEEKDATA_STRINGS_WIDTH, &table, &reason)) {
+  if (!BuildStringTable(strings, SEEKDATA_STRINGS_WIDTH, table, &reason)) {
     *error = inPath + ": " + reason;
+    return false;
+  }
+  *units = PeekU32(*table, 1);
+  return true;
+}
+
+}  // namespace
+
+bool WriteStringsFile(const std::string& inPath, const std::string& outPath, const char* symbolsPath,
+                      std::string* error) {
+  Bytes table;
+  u32 units = 0;
+  if (!BuildTableFromText(inPath, symbolsPath, &table, &units, error)) return false;
+  if (!WriteFileBytes(outPath, table)) {
+    *error = outPath + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool WriteCreditsFile(const std::string& inPath, const std::string& outPath, const char* symbolsPath,
+                      std::string* error) {
+  Bytes table;
+  u32 units = 0;
+  if (!BuildTableFromText(inPath, symbolsPath, &table, &units, error)) return false;
+  if (units > CREDITS_TEXT_MAX) {
+    *error = inPath + UtilsFormatA(": %u units of text, the menu reads credits of at most %u", units,
+                                   CREDITS_TEXT_MAX);
     return false;
   }
   if (!WriteFileBytes(outPath, table)) {

@@ -36,3 +36,10 @@ std::u16string EncodeIndexedText(const std::u16string& text, const std::vector<u
 bool WriteStringsFile(const std::string& inPath, const std::string& outPath, const char* symbolsPath,
                       std::string* error);
 bool WriteSymbolsFile(const std::string& outPath, const char* mapPath, std::string* error);
+
+// The menu's credits files ("_strings.<code>.credits_main.utf8[.indexed].ucs2.raw" and the
+// platforms' extra files): string tables of the same source text, one credits line per line
+// ("|" also breaks a line when the menu shows them), refused beyond the units the menu reads
+// (CREDITS_TEXT_MAX). "seekdata credits IN.txt OUT [SYMBOLS]".
+bool WriteCreditsFile(const std::string& inPath, const std::string& outPath, const char* symbolsPath,
+                      std::string* error);
