@@ -135,6 +135,7 @@ void CSeekwellWorld::ReadFontSettings() {
   f.extraSize = ReadSize(app, u"EXTRA", 60, 60, ratio);
   f.nExtraColor = ReadColor(app, u"EXTRA", 255, 255, 255, 255);
   f.menuSize = ReadSize(app, u"MENU", 60, 60, ratio);
+  f.nMenuColor = ReadColor(app, u"MENU", 255, 255, 255, 255);
 }
 
 i32 CSeekwellWorld::LoadFonts() {

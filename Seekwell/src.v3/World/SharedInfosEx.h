@@ -42,10 +42,11 @@ struct FontSettings {
   FontSize tutoSize;
   u32 nTutoColor;
   // The extra font's size and colour (the numbers shown on items) and the menu font's size
-  // (the debug display's extra text).
+  // and colour (the main menu's lists; the size also for the debug display's extra text).
   FontSize extraSize;
   u32 nExtraColor;
   FontSize menuSize;
+  u32 nMenuColor;
 };
 
 // The storm cycle every storm effect of the game follows (lightning with thunder): phase 0 calm,
