@@ -12,8 +12,10 @@
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "Seekwell/CursorTable.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "Seekwell/Objects/ExtraDimTextFixture.h"
+#include "World/SeekwellWorld.h"
 
 namespace {
 
@@ -36,10 +38,12 @@ class HoverFont : public MonoFont {
 // Commons ids 0..5 of the test's table.
 enum : u32 { kYes = 0, kNo = 1, kQuestion = 2, kLongQuestion = 3, kOn = 4, kOff = 5, kMissing = 40 };
 
-class MenuItems : public ObjectsFixture {
+class MenuItems : public ObjectsFixtureOf<CSeekwellWorld> {
  protected:
   void SetUp() override {
-    ObjectsFixture::SetUp();
+    ObjectsFixtureOf<CSeekwellWorld>::SetUp();
+    world.m_pCursors = &cursors;
+    FillCursorTable(&cursors, {u"arrow", u"clickable"});
     world.m_pFont = &font;
     ex->m_fonts.menuSize = {10.0f, 20.0f};
     ex->m_fonts.nMenuColor = 0xFFEEDDCC;
@@ -54,10 +58,12 @@ class MenuItems : public ObjectsFixture {
   }
   void TearDown() override {
     world.m_pFont = nullptr;
+    world.m_pCursors = nullptr;
+    cursors.Release();
     strings->Release();
     delete strings;
     world.m_pStringsManager = nullptr;
-    ObjectsFixture::TearDown();
+    ObjectsFixtureOf<CSeekwellWorld>::TearDown();
   }
   void Lay(CMenuItemList* list, const std::vector<MenuItemDef>& defs, vec3 topLeft, vec3 bottomRight, f32 margin,
            f32 minWidth = 1.0f) {
@@ -67,6 +73,7 @@ class MenuItems : public ObjectsFixture {
 
   HoverFont font{world.m_pSharedInfos};
   CStringsManager* strings = nullptr;
+  CCursors cursors{world.m_pSharedInfos};
 };
 
 TEST_F(MenuItems, TextsComeFromTheCommonsById) {
@@ -242,7 +249,8 @@ TEST_F(MenuItems, AButtonIsDrawnBehindItsItemAtTheListsButtonSize) {
 }
 
 // One release over two overlapping hovered items: the first in list order takes it, clearing the
-// release, so the second sees none; an item not hovered leaves the release alone.
+// release, so the second sees none; an item not hovered leaves the release alone. A hovered item
+// asks for the "clickable" cursor, released or not.
 TEST_F(MenuItems, AReleaseIsTakenOnce) {
   struct Case {
     bool released;
@@ -255,10 +263,12 @@ TEST_F(MenuItems, AReleaseIsTakenOnce) {
                         {false, {true, true}, {false, false}, false}};
   for (const Case& c : cases) {
     s->m_bMouseLeftUp = c.released ? 1 : 0;
+    cursors.m_nRequested = -1;
     std::vector<bool> taken;
     for (const bool hovered : c.hovered) taken.push_back(TakeMenuItemClick(s, hovered));
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(s->m_bMouseLeftUp != 0, c.left);
+    EXPECT_EQ(cursors.m_nRequested, c.hovered[0] || c.hovered[1] ? 1 : -1);
   }
 }
 
