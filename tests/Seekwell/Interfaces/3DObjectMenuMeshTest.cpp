@@ -224,6 +224,20 @@ TEST_F(MenuMesh, RatiosAreReadAndKeptFinite) {
   }
 }
 
+// The sample's painted slices stand in its packer at the default names.
+TEST_F(MenuMesh, TheSampleSlicesLoadByTheirDefaultNames) {
+  CloseResPacker(&s->m_packer);
+  const std::string pak = std::string(SEEKWELL_SAMPLE_DATA) + "/Seekwell_full_Win32.HD.pak";
+  ASSERT_EQ(OpenResPacker(&s->m_packer, UtilsUtf8ToUtf16(pak).c_str(), 0), 0);
+  C3DObjectMenuButton button(s);
+  C3DObjectMenuDialog dialog(s);
+  MenuSliceSettings settings;
+  ASSERT_EQ(LoadMenuMesh(&button, C3DObjectMenuButton::kSlices, &settings), 0);
+  ASSERT_EQ(LoadMenuMesh(&dialog, C3DObjectMenuDialog::kSlices, &settings), 0);
+  EXPECT_EQ(button.m_pObject->GetEntryTexture(1, 0)->m_nWidth, 32u);
+  EXPECT_EQ(dialog.m_pObject->GetEntryTexture(4, 0)->m_nWidth, 64u);
+}
+
 TEST_F(MenuMesh, DrawUsesTheMeshColourAndPlacementAndReleaseGivesAllBack) {
   const u32 before = engine->m_plistTextures.GetCount();
   std::unique_ptr<C3DObjectMenuButton> button = Button();
