@@ -44,6 +44,10 @@ inline C3DTexture* MakeTexture(C3DEngine* engine, u16 width, u16 height, u8 bits
 
 class DX90WindowTest : public GlTest {
  protected:
+  // A window of width x height pixels (kSize x kSize unless a derived fixture asks).
+  explicit DX90WindowTest(int width = kSize, int height = kSize)
+      : GlTest(width, height), m_nWidth(width), m_nHeight(height) {}
+
   void SetUp() override {
     GlTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -62,7 +66,7 @@ class DX90WindowTest : public GlTest {
     if (dx->Load(window) < 0) GTEST_SKIP() << "the device layer cannot draw into a window here";
     dx->m_pView->RefreshView();
     dx->m_pView->UpdateProjection();
-    dx->m_pView->SetViewport(0, 0, kSize, kSize);
+    dx->m_pView->SetViewport(0, 0, m_nWidth, m_nHeight);
   }
 
   void TearDown() override {
@@ -96,4 +100,5 @@ class DX90WindowTest : public GlTest {
   }
 
   C3DEngineDX90* dx = nullptr;
+  int m_nWidth, m_nHeight;
 };

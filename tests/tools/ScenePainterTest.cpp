@@ -43,7 +43,9 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     // The tutorial note's frame pieces are windows onto one framed note: solid somewhere, their
     // corners clear or not by where they lie on the note; the paper under its text is a faint
     // sheen.
-    const bool notePiece = kind.starts_with("tuto_") && kind != "tuto_arrow";
+    // The menu's button and dialog slices are windows onto one button or one frame the same way.
+    const bool notePiece = (kind.starts_with("tuto_") && kind != "tuto_arrow") || kind.starts_with("btn_") ||
+                           kind.starts_with("dlg_");
     if (notePiece) {
       u8 solid = 0;
       for (u32 y = 0; y < height; ++y)
@@ -72,6 +74,29 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
       EXPECT_EQ(most, 255);
     }
   }
+}
+
+// The menu's slices join: the button's ends are rounded off (clear outer corners) and meet its
+// body, whose columns are all alike so that it repeats without a seam; the dialog's corner is
+// rounded and its paper solid.
+TEST(ScenePainter, MenuSlicesJoin) {
+  DrawnImage left, body, right, corner, paper;
+  ASSERT_TRUE(PaintScenePicture("btn_left", 24, 48, &left));
+  ASSERT_TRUE(PaintScenePicture("btn_body", 32, 48, &body));
+  ASSERT_TRUE(PaintScenePicture("btn_right", 24, 48, &right));
+  ASSERT_TRUE(PaintScenePicture("dlg_up_left", 40, 40, &corner));
+  ASSERT_TRUE(PaintScenePicture("dlg_body", 64, 64, &paper));
+  EXPECT_EQ(Alpha(left, 0, 0), 0);
+  EXPECT_EQ(Alpha(right, 23, 47), 0);
+  EXPECT_EQ(Alpha(corner, 0, 0), 0);
+  for (u32 y = 0; y < 48; ++y) {
+    for (u32 c = 0; c < 4; ++c) {
+      EXPECT_EQ(body.At(0, y)[c], body.At(31, y)[c]) << y;
+      EXPECT_NEAR(left.At(23, y)[c], body.At(0, y)[c], 3) << y;
+      EXPECT_NEAR(right.At(0, y)[c], body.At(31, y)[c], 3) << y;
+    }
+  }
+  for (const auto& [x, y] : {std::pair{0u, 0u}, {32u, 32u}, {63u, 63u}}) EXPECT_EQ(Alpha(paper, x, y), 255);
 }
 
 // The item texts' buttons: a disc in each quarter, its chevrons pointing the way (next and next

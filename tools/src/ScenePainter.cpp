@@ -1783,6 +1783,76 @@ DrawnImage PaintNoteArrow(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// The main menu's button: an oak plate in a brass rim with rounded ends, cut into three slices
+// so that the game can fit it to any text (the ends stay whole, the body stretches or repeats).
+// The grain runs along the button and changes only across it, so the body repeats seamlessly.
+constexpr float kMenuButtonWidth = 128.0f, kMenuButtonHeight = 48.0f, kMenuButtonEnd = 24.0f;
+
+// The button's colour at (x, y); its outline's distance is MenuButtonEdge.
+Rgb MenuButtonColour(float x, float y) {
+  const float inner = Box(x, y, 5.0f, 5.0f, kMenuButtonWidth - 5.0f, kMenuButtonHeight - 5.0f, 18.0f);
+  const float light = Smooth(kMenuButtonHeight, 0.0f, y);
+  if (inner > 0.0f) return Brass(0.35f + 0.55f * light);
+  return Scale(Oak(0.0f, y * 3.0f, 331, 0.45f), 0.62f + 0.3f * light);
+}
+
+float MenuButtonEdge(float x, float y) {
+  return Box(x, y, 1.0f, 1.0f, kMenuButtonWidth - 1.0f, kMenuButtonHeight - 1.0f, 22.0f);
+}
+
+// A window (x0, x1) of the button across its whole height.
+DrawnImage PaintMenuButtonWindow(u32 width, u32 height, float x0, float x1) {
+  Canvas k(width, height, x1 - x0, kMenuButtonHeight);
+  k.Lay([=](float x, float y, Rgb* c) {
+    *c = MenuButtonColour(x + x0, y);
+    return MenuButtonEdge(x + x0, y);
+  });
+  return k.Image(4);
+}
+
+template <int Slice>
+DrawnImage PaintMenuButtonSlice(u32 width, u32 height) {
+  // 0 the left end, 1 a thin middle slice, 2 the right end.
+  static constexpr float from[3] = {0.0f, kMenuButtonWidth * 0.5f - 8.0f, kMenuButtonWidth - kMenuButtonEnd};
+  static constexpr float to[3] = {kMenuButtonEnd, kMenuButtonWidth * 0.5f + 8.0f, kMenuButtonWidth};
+  return PaintMenuButtonWindow(width, height, from[Slice], to[Slice]);
+}
+
+// The main menu's dialog frame: the popups' paper in a dark oak frame with a brass bead, cut
+// into nine slices (corners whole, edges and paper stretched). The frame's grain follows its
+// edges, the same all the way round.
+constexpr float kMenuDialog = 256.0f, kMenuDialogFrame = 40.0f;
+
+Rgb MenuDialogColour(float x, float y) {
+  const float outer = Box(x, y, 2.0f, 2.0f, kMenuDialog - 2.0f, kMenuDialog - 2.0f, 26.0f);
+  const float paper = Box(x, y, 24.0f, 24.0f, kMenuDialog - 24.0f, kMenuDialog - 24.0f, 10.0f);
+  if (paper > 0.0f) {
+    if (paper < 3.5f) return Brass(0.7f);
+    const Rgb wood = Scale(Oak(0.0f, -outer * 4.0f, 307, 0.35f), 0.7f);
+    // Lit from above: the upper frame lighter than the lower.
+    return Scale(wood, 1.15f - 0.35f * Smooth(0.0f, kMenuDialog, y));
+  }
+  const Rgb sheet = Mix(Hex(0xE9D8B0), Hex(0xF6EBCF), Fbm(x * 0.02f, y * 0.02f, 41, 4));
+  return Scale(sheet, 0.8f + 0.2f * Smooth(-2.0f, -30.0f, paper));
+}
+
+// A window (x0, y0)-(x1, y1) of the dialog.
+DrawnImage PaintMenuDialogWindow(u32 width, u32 height, float x0, float y0, float x1, float y1) {
+  Canvas k(width, height, x1 - x0, y1 - y0);
+  k.Lay([=](float x, float y, Rgb* c) {
+    *c = MenuDialogColour(x + x0, y + y0);
+    return Box(x + x0, y + y0, 2.0f, 2.0f, kMenuDialog - 2.0f, kMenuDialog - 2.0f, 26.0f);
+  });
+  return k.Image(4);
+}
+
+template <int Col, int Row>
+DrawnImage PaintMenuDialogSlice(u32 width, u32 height) {
+  static constexpr float from[3] = {0.0f, kMenuDialog * 0.5f - 16.0f, kMenuDialog - kMenuDialogFrame};
+  static constexpr float to[3] = {kMenuDialogFrame, kMenuDialog * 0.5f + 16.0f, kMenuDialog};
+  return PaintMenuDialogWindow(width, height, from[Col], from[Row], to[Col], to[Row]);
+}
+
 // The label picture beside the popup's text: the study's owner in an oval gilt frame, a scholar
 // in a dark coat with white hair and round spectacles, against a green ground.
 DrawnImage PaintLabel(u32 width, u32 height) {
@@ -2276,6 +2346,9 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "tuto_arrow", "transition_noise", "transition_con_b",
                                                              "obstruction", "crystal", "sparkle", "hanging_light", "warm_glow", "loading",
                                                              "progress_back", "progress_fill", "progress_front", "lightning",
+                                                             "btn_left", "btn_body", "btn_right", "dlg_up_left", "dlg_up",
+                                                             "dlg_up_right", "dlg_left", "dlg_body", "dlg_right",
+                                                             "dlg_bottom_left", "dlg_bottom", "dlg_bottom_right",
                                                              "gutter_water"};
   return kinds;
 }
@@ -2311,6 +2384,13 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"hanging_light", PaintHangingLight}, {"warm_glow", PaintWarmGlow},
       {"loading", PaintLoading}, {"progress_back", PaintProgressBack}, {"progress_fill", PaintProgressFill},
       {"progress_front", PaintProgressFront},
+      {"btn_left", PaintMenuButtonSlice<0>}, {"btn_body", PaintMenuButtonSlice<1>},
+      {"btn_right", PaintMenuButtonSlice<2>},
+      {"dlg_up_left", PaintMenuDialogSlice<0, 0>}, {"dlg_up", PaintMenuDialogSlice<1, 0>},
+      {"dlg_up_right", PaintMenuDialogSlice<2, 0>}, {"dlg_left", PaintMenuDialogSlice<0, 1>},
+      {"dlg_body", PaintMenuDialogSlice<1, 1>}, {"dlg_right", PaintMenuDialogSlice<2, 1>},
+      {"dlg_bottom_left", PaintMenuDialogSlice<0, 2>}, {"dlg_bottom", PaintMenuDialogSlice<1, 2>},
+      {"dlg_bottom_right", PaintMenuDialogSlice<2, 2>},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;

@@ -40,6 +40,14 @@ i32 AutoLoad3DObjectOneTextureFromParam(u8 mode, C3DObject* object, u32 flags, u
                                         const wchar* section, const wchar* key, const wchar* def,
                                         CUtilsParameters* params, CSharedInfos* sharedInfos);
 
+// A new engine texture (flags, format) named by the string (section, key, default) of params
+// (memory and packer), or by its path under the data path (file), through the engine's
+// MakeTextureFromAddress / LoadTextureFromPacker / LoadTextureFromFile. Null when it cannot be
+// loaded (the failure line with the log on, the error text as above) or for any other mode (no
+// line). The caller gives the texture back with the engine's ReleaseTexture.
+C3DTexture* AutoLoadTextureFromParamEx(u8 mode, u32 flags, u32 format, const wchar* section, const wchar* key,
+                                       const wchar* def, CUtilsParameters* params, CSharedInfos* sharedInfos);
+
 // One texture named by the string (section, key, default) of params (memory and packer), or by
 // its path under the data path (file): MakeTextureFromAddress / LoadTextureFromPacker /
 // LoadTextureFromFile. Failure lines with the log off; error text and ERR_FAILED as above.

@@ -1,6 +1,7 @@
 // The AutoLoad functions for textures and single object textures.
 #include "Orvane3D_ToolBox/AutoLoad.h"
 
+#include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DShader.h"
 #include "Orvane3D/3DTexture.h"
@@ -137,6 +138,34 @@ i32 AutoLoad3DObjectTextureFromParam(u8 mode, C3DObject* object, u32 flags, u32 
                     name.text, kLogOff);
       return 0;
   }
+}
+
+C3DTexture* AutoLoadTextureFromParamEx(u8 mode, u32 flags, u32 format, const wchar* section, const wchar* key,
+                                       const wchar* def, CUtilsParameters* params, CSharedInfos* s) {
+  if (mode != kMemory && mode != kPacker && mode != kFile) return nullptr;
+  C3DEngine* engine = EngineOf(s);
+  const ParamName name = ResolveParam(mode, params, section, key, def, s);
+  C3DTexture* texture = nullptr;
+  const wchar* line = nullptr;
+  switch (mode) {
+    case kMemory:
+      if (engine && name.fits && FindBlock(s, name.text))
+        texture = engine->MakeTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
+                                                 s->m_memResource.nSize, name.text);
+      line = u"# AutoLoadTextureFromParamEx::eMakeTextureFromAddress failed! (\"%s\")\n";
+      break;
+    case kPacker:
+      if (engine && name.fits && OpenEntry(s, name.text))
+        texture = engine->LoadTextureFromPacker(flags, format, &s->m_packer);
+      line = u"# AutoLoadTextureFromParamEx::eLoadTextureFromPacker failed! (\"%s\")\n";
+      break;
+    default:
+      if (engine && name.fits) texture = engine->LoadTextureFromFile(flags, format, name.text);
+      line = u"# AutoLoadTextureFromParamEx::eLoadTextureFromFile failed! (\"%s\")\n";
+      break;
+  }
+  if (!texture) Fail(s, line, name.text, name.text);
+  return texture;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/Random.h"
+#include "Orvane3D_ToolBox/AutoLoad.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 #include "Orvane3D_ToolBox/ParticuleExplosion.h"
@@ -49,50 +50,6 @@ constexpr f32 kCells[5][4] = {
     {0.0f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 1.0f, 1.0f},
 };
 
-// A texture by the name the parameter set gives (section, key, default), from the source the
-// mode names; null (logged, and the world's last error set) when it cannot be loaded.
-C3DTexture* LoadTextureFromParam(u8 mode, u32 flags, u32 format, const wchar* key, const wchar* def,
-                                 CSharedInfos* s) {
-  C3DEngine* engine = EngineOf(s);
-  if (!engine) return nullptr;
-  wchar name[UTILS_PARAM_LINE_MAX] = {};
-  CUtilsParameters* app = s->m_pParametersApp;
-  if (mode == 4) {
-    if (app) app->GetPath(kSection, key, def, name, UTILS_PARAM_LINE_MAX, s->m_szDataPath);
-    else UtilsSprintf(name, u"%s%s", s->m_szDataPath, def);
-  } else if (app) {
-    app->GetString(kSection, key, def, name, UTILS_PARAM_LINE_MAX);
-  } else {
-    UtilsStrCopyW(name, UTILS_PARAM_LINE_MAX, def);
-  }
-  const bool fits = UtilsStrLenW(name) < 260;
-  C3DTexture* texture = nullptr;
-  const wchar* line = nullptr;
-  switch (mode) {
-    case 1:
-      if (fits && s->m_pfnFindStatic && s->m_pfnFindStatic(name, &s->m_memResource) >= 0)
-        texture = engine->MakeTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
-                                                 s->m_memResource.nSize, name);
-      line = u"# AutoLoadTextureFromParamEx::eMakeTextureFromAddress failed! (\"%s\")\n";
-      break;
-    case 2:
-      if (fits && s->m_pfnOpenPacked && s->m_pfnOpenPacked(name, &s->m_packer) >= 0)
-        texture = engine->LoadTextureFromPacker(flags, format, &s->m_packer);
-      line = u"# AutoLoadTextureFromParamEx::eLoadTextureFromPacker failed! (\"%s\")\n";
-      break;
-    case 4:
-      if (fits) texture = engine->LoadTextureFromFile(flags, format, name);
-      line = u"# AutoLoadTextureFromParamEx::eLoadTextureFromFile failed! (\"%s\")\n";
-      break;
-    default:
-      return nullptr;
-  }
-  if (!texture) {
-    UtilsLog(s->m_szLogPath, 1, line, name);
-    UtilsSprintf(s->m_szLastError, u"Missing file: %s", name);
-  }
-  return texture;
-}
 }  // namespace
 
 const ParticuleAtlasRow kParticuleAtlas[PARTICULES_ATLAS_ENTRIES] = {
@@ -178,7 +135,8 @@ i32 CParticulesBase::LoadTextures(const ParticuleAtlasRow* table, u32 flags) {
   for (u32 t = 0; t < PARTICULES_TEXTURES; ++t) {
     const TextureParam& p = kTextures[t];
     if (!(m_nEnabledKinds & p.kinds) || m_apTextures[t]) continue;
-    m_apTextures[t] = LoadTextureFromParam(mode, 1, (flags & p.blendBit) ? 0xD2 : 0x52, p.key, p.def, s);
+    m_apTextures[t] = AutoLoadTextureFromParamEx(mode, 1, (flags & p.blendBit) ? 0xD2 : 0x52, kSection, p.key, p.def,
+                                                 s->m_pParametersApp, s);
     if (!m_apTextures[t]) return ERR_FAILED;
   }
   return 0;

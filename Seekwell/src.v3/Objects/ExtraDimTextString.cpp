@@ -11,7 +11,11 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
 const wchar* CExtraDimTextString::LookUp(u32 stringId, u8 commons) const {
-  auto* world = m_pSharedInfos ? dynamic_cast<CManagedWorld*>(m_pSharedInfos->m_pWorld) : nullptr;
+  return LookUpTableString(m_pSharedInfos, stringId, commons);
+}
+
+const wchar* LookUpTableString(CSharedInfos* sharedInfos, u32 stringId, u8 commons) {
+  auto* world = sharedInfos ? dynamic_cast<CManagedWorld*>(sharedInfos->m_pWorld) : nullptr;
   const CStringsManager* strings = world ? world->m_pStringsManager : nullptr;
   CStringsRaw* table = strings ? strings->m_pStrings : nullptr;
   const u32 count = table ? table->GetCount() : 0;

@@ -20,6 +20,11 @@ struct ExtraDimTextEntry {
 // No string shown.
 constexpr u32 EXTRA_NO_STRING = 0xFFFFFFFF;
 
+// The text of a level string (commons 0) or a common string (commons 1) of the world's strings
+// manager: never null; an id beyond its part of the table gives "MISSING STRING !!!" or
+// "MISSING COMMONS STRING !!!".
+const wchar* LookUpTableString(CSharedInfos* sharedInfos, u32 stringId, u8 commons);
+
 class CExtraDimTextString : public CExtraDimTextBase {
  public:
   explicit CExtraDimTextString(CSharedInfos* sharedInfos) : CExtraDimTextBase(sharedInfos) {}

@@ -42,7 +42,8 @@ struct FontSettings {
   FontSize tutoSize;
   u32 nTutoColor;
   // The extra font's size and colour (the numbers shown on items) and the menu font's size
-  // (the debug display's extra text) and colour (the menu's texts and the credits).
+  // and colour (the main menu's lists and the credits; the size also for the debug display's
+  // extra text).
   FontSize extraSize;
   u32 nExtraColor;
   FontSize menuSize;
