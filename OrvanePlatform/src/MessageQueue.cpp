@@ -131,15 +131,23 @@ BOOL TranslateMessage(const MSG* msg) {
     QueueCharacters(msg->hwnd, charMessage, pending.text, msg->lParam);
     return TRUE;
   }
-  // Keys that type a control character but no text.
+  // Keys that type a control character but no text; with Ctrl held, Enter types a line feed
+  // and Backspace a delete, as on Windows.
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  char16_t typed = 0;
   switch (msg->wParam) {
     case VK_BACK:
-    case VK_TAB:
+      typed = control ? 127 : 8;
+      break;
     case VK_RETURN:
+      typed = control ? 10 : 13;
+      break;
+    case VK_TAB:
     case VK_ESCAPE:
-      QueueCharacters(msg->hwnd, charMessage, std::u16string(1, static_cast<char16_t>(msg->wParam)), msg->lParam);
+      typed = static_cast<char16_t>(msg->wParam);
       break;
   }
+  if (typed) QueueCharacters(msg->hwnd, charMessage, std::u16string(1, typed), msg->lParam);
   return TRUE;
 }
 

@@ -132,12 +132,38 @@ TEST_F(ManagedWorldWindowTest, WheelStepsAndTheInputLock) {
   EXPECT_EQ(world.wheel.size(), 3u);
   EXPECT_EQ(s->m_nKeyPressedCount, keyDowns);
   EXPECT_EQ(s->m_bMouseRightDown, 0);
-  // Key releases and characters still reach the engine world.
+  // Key releases and characters still reach the engine world (a character with the next frame).
   Send(WM_CHAR, 'x');
+  world.Update();
   EXPECT_EQ(s->m_wLastChar, 'x');
   const u32 keyUps = s->m_nKeyUpCount;
   Send(WM_KEYUP, 'A');
   EXPECT_EQ(s->m_nKeyUpCount, keyUps + 1);
+}
+
+// A paste arrives as one text between two frames; each frame reads one character, so they are
+// handed on one per frame, none lost. Enter and Backspace type 13 and 8, with Ctrl 10 and 127.
+TEST_F(ManagedWorldWindowTest, TypedCharactersReachTheWorldOnePerFrame) {
+  const HWND hwnd = Open(0);
+  PlatformFake::Text(hwnd, u"Alice");
+  auto press = [&](int vk) {
+    PlatformFake::Key(hwnd, vk, true);
+    PlatformFake::Key(hwnd, vk, false);
+  };
+  PlatformFake::Key(hwnd, VK_CONTROL, true);
+  press(VK_RETURN);
+  press(VK_BACK);
+  PlatformFake::Key(hwnd, VK_CONTROL, false);
+  press(VK_BACK);
+  press(VK_RETURN);
+  Drain();
+  std::vector<u16> frames;
+  for (int frame = 0; frame < 10; ++frame) {
+    world.Update();
+    frames.push_back(s->m_wLastChar);
+    s->m_wLastChar = 0;  // the frame's end clears it
+  }
+  EXPECT_EQ(frames, (std::vector<u16>{'A', 'l', 'i', 'c', 'e', 10, 127, 8, 13, 0}));
 }
 
 TEST_F(ManagedWorldWindowTest, SizeMessagesSetTheFactorsButNotWhenMinimised) {

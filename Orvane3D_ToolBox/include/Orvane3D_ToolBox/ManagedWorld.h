@@ -97,8 +97,8 @@ class CManagedWorld : public CWorld {
   // (the window procedure answers -1) only when the engine cannot give up its display mode on
   // deactivation.
   i32 OnMessage(const WindowMessage* message) override;
-  // Scales the frame factor by the speed factor, runs the engine world's frame update, unlocks
-  // the input and updates the mouse cursor. 0.
+  // Hands the next typed character on (OnChar), scales the frame factor by the speed factor,
+  // runs the engine world's frame update, unlocks the input and updates the mouse cursor. 0.
   i32 Update() override;
   // Draws the mouse cursor when there is one.
   void Draw() override;
@@ -115,6 +115,8 @@ class CManagedWorld : public CWorld {
   virtual void Reserved10(u32) {}
   virtual void Reserved11(u32, u32, u32) {}
   virtual i32 OnNotify(u32 code, u32 value);
+  // One typed character (WM_CHAR), handed on at the start of a frame: the engine world keeps
+  // it as the frame's last character (m_wLastChar). 0.
   virtual i32 OnChar(u16 character);
   virtual i32 Reserved14(u32, u32);
   virtual i32 SaveAll();
@@ -241,6 +243,13 @@ class CManagedWorld : public CWorld {
   WorldEventHook m_pfnTitleHook;
   WindowStartInfo* m_pWindowInfo = nullptr;
   GameWindowState m_windowState;
+  // Typed characters (WM_CHAR) not yet handed on. A frame reads one character, but a paste, an
+  // input method or a fast typist at a low frame rate brings several between two frames: they
+  // wait here and each Update hands the oldest on. Characters beyond the capacity are dropped.
+  static constexpr u32 TYPED_CHARACTERS_MAX = 256;
+  u16 m_awTyped[TYPED_CHARACTERS_MAX] = {};
+  u32 m_nTypedFirst = 0;
+  u32 m_nTypedCount = 0;
 
  protected:
   HWND MainWindow() const { return m_pWindowInfo ? m_pWindowInfo->hWnd : nullptr; }
@@ -254,6 +263,8 @@ class CManagedWorld : public CWorld {
   i32 OnActivate(WPARAM wParam);
   void OnSetCursor(LPARAM lParam);
   void DispatchPointer(const WindowMessage* message);
+  void QueueTypedCharacter(u16 character);
+  void HandOnTypedCharacter();
   bool IsDirect3DRenderer() const;
   // ManagedWorld_Members.cpp / ManagedWorld_Fonts.cpp: the parts that need the member classes.
   void ReleaseMembers();

@@ -58,6 +58,7 @@ i32 CManagedWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 s
 }
 
 i32 CManagedWorld::Update() {
+  HandOnTypedCharacter();
   m_pSharedInfos->m_dFrameFactor *= m_fSpeedFactor;
   FollowClientSize();
   CWorld::Update();
@@ -82,7 +83,11 @@ i32 CManagedWorld::Release() {
 }
 
 i32 CManagedWorld::OnNotify(u32, u32) { return 0; }
-i32 CManagedWorld::OnChar(u16) { return 0; }
+i32 CManagedWorld::OnChar(u16 character) {
+  const WindowMessage record{MainWindow(), WM_CHAR, character, 0, {0, 0, 0}};
+  CWorld::OnMessage(&record);
+  return 0;
+}
 i32 CManagedWorld::Reserved14(u32, u32) { return ERR_FAILED; }
 i32 CManagedWorld::SaveAll() { return ERR_FAILED; }
 i32 CManagedWorld::Reserved35(u32) { return ERR_FAILED; }

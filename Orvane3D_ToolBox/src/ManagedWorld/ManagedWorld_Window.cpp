@@ -330,6 +330,20 @@ void CManagedWorld::DispatchPointer(const WindowMessage* message) {
   }
 }
 
+void CManagedWorld::QueueTypedCharacter(u16 character) {
+  if (m_nTypedCount == TYPED_CHARACTERS_MAX) return;
+  m_awTyped[(m_nTypedFirst + m_nTypedCount) % TYPED_CHARACTERS_MAX] = character;
+  ++m_nTypedCount;
+}
+
+void CManagedWorld::HandOnTypedCharacter() {
+  if (m_nTypedCount == 0) return;
+  const u16 character = m_awTyped[m_nTypedFirst];
+  m_nTypedFirst = (m_nTypedFirst + 1) % TYPED_CHARACTERS_MAX;
+  --m_nTypedCount;
+  OnChar(character);
+}
+
 i32 CManagedWorld::OnMessage(const WindowMessage* message) {
   CSharedInfos* s = m_pSharedInfos;
   const UINT id = message->message;
@@ -382,6 +396,9 @@ i32 CManagedWorld::OnMessage(const WindowMessage* message) {
       return 0;
     case WM_SYSKEYUP:
       m_windowState.bAltEnterArmed = 0;
+      return 0;
+    case WM_CHAR:
+      QueueTypedCharacter(static_cast<u16>(message->wParam & 0xFFFF));
       return 0;
     case WM_MOUSEWHEEL:
       CWorld::OnMessage(message);

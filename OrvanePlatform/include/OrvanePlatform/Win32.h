@@ -360,7 +360,8 @@ BOOL GetMessageW(MSG* msg, HWND filter, UINT filterMin, UINT filterMax);
 BOOL WaitMessage();
 // A taken key-down queues, right behind itself, WM_CHAR (WM_SYSCHAR after WM_SYSKEYDOWN) for
 // each UTF-16 unit it typed (two for a surrogate pair), with the key-down's lParam;
-// Backspace, Tab, Enter and Escape type their control character. TRUE for key-downs.
+// Backspace, Tab, Enter and Escape type their control character (with Ctrl held, Enter types
+// 10 and Backspace 127). TRUE for key-downs.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 LRESULT SendMessageW(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

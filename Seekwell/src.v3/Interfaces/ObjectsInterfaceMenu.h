@@ -2,17 +2,15 @@
 // its dialogs (options, languages, profiles, credits) and the quit confirmation.
 #pragma once
 
+#include <string>
+
 #include "Interfaces/ObjectsInterface.h"
 
 class CExtraDimTextString;
 class CObjectsInterfacePopups;
 class CUtilsStream;
 struct ResPacker;
-
-// The main menu's state word.
-constexpr u32 MENU_STATE_OPTIONS = 3;
-constexpr u32 MENU_STATE_CREDITS = 5;
-constexpr u32 MENU_STATE_EXIT = 14;  // the quit confirmation
+struct ProfileRecord;
 
 // Units of text one credits file may hold; a credits buffer has one unit more, so that the
 // text is always terminated.
@@ -25,6 +23,37 @@ constexpr u32 CREDITS_TEXT_MAX = 4096;
 // feeds. n = 0 gives an empty text. 0, or ERR_FAILED for a short read, another size or width,
 // or n beyond CREDITS_TEXT_MAX (*tooBig then set); the buffer then holds no text.
 i32 ReadCreditsText(CUtilsStream* stream, wchar* buffer, wchar bar, bool* tooBig);
+
+// The main menu's state word (m_nMenuState): the screen it shows.
+constexpr u32 MENU_STATE_MAIN = 0;
+constexpr u32 MENU_STATE_PROFILES = 1;         // the profile list
+constexpr u32 MENU_STATE_NEW_PROFILE = 2;      // the profile-name entry
+constexpr u32 MENU_STATE_OPTIONS = 3;
+constexpr u32 MENU_STATE_CREDITS = 5;
+constexpr u32 MENU_STATE_EXIT = 14;            // the quit confirmation
+constexpr u32 MENU_STATE_DELETE_PROFILE = 15;  // the delete-profile confirmation
+
+// The characters a profile name is typed from, and its length at most.
+constexpr wchar MENU_PROFILE_NAME_CHARACTERS[] = u" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr u8 MENU_PROFILE_NAME_MAX = 12;
+constexpr u32 MENU_PROFILE_NAME_SIZE = 260;
+
+// Cells of the profile-icon sheet.
+constexpr u32 MENU_ICON_UNCHECKED = 0;  // not the current profile (or a slot not in use)
+constexpr u32 MENU_ICON_CHECKED = 1;    // the current profile
+constexpr u32 MENU_ICON_DELETE = 2;
+constexpr u32 MENU_ICON_RENAME = 3;
+
+// What one slot of the profile list shows; the drawing places it.
+struct MenuProfileRow {
+  u32 nIcon = MENU_ICON_UNCHECKED;  // the profile icon: checked for the current slot in use
+  u8 bInUse = 0;                    // a slot in use also shows the rename and delete icons
+  // The profile's name, or its slot's default name (commons 53 + slot) while it has none; the
+  // text of a slot not in use (commons 12). In the font's form: symbols for a charset font.
+  std::u16string sText;
+  // Below the name of a slot in use: commons 13, a space and the play time "(hh:mm:ss)".
+  std::u16string sPlayTime;
+};
 
 class CObjectsInterfaceMenu : public CObjectsInterface {
  public:
@@ -60,11 +89,59 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
   // The version line's text (decoded for the charset font) into out.
   void FormatVersionLine(wchar* out, u32 capacity);
 
-  u32 m_nMenuState = 0;         // the screen the menu shows (MENU_STATE_*)
-  i32 m_nPopupObject = -1;      // the popups object framing the dialogs, -1 none
+  // ---- Profile screens and profile-name entry (ObjectsInterfaceMenu_Profiles.cpp) ----
+  // The menu's own operations take their sound and their click consumption from the caller
+  // (the screen that took the click); each sets the state word as its screen leads.
+
+  // Edits m_szProfileName with the character typed this frame (the world's m_wLastChar):
+  // Backspace (8) or delete (127) removes the last character; a character of accepted is
+  // appended while the name is shorter than maxLength (in symbols for a charset font). 0 only
+  // when the name is accepted (line feed 10 or carriage return 13); ERR_FAILED otherwise: no
+  // character, no accepted set, a character outside it, a full or an empty name, every edit.
+  virtual i32 OnProfileNameChar(u8 maxLength, const wchar* accepted);
+  // Gives an accepted name (in the font's form) to the current profile, without the spaces
+  // around it; a blank name changes nothing, and the slot's own default name is not stored.
+  // Two reserved names name nothing: both turn the debug mode on and saving off and enter the
+  // world's state again with the double-squares transition; "zoveruzoz*" first completes the
+  // profile's game at a play time of 11:21:56 (not saved). 0, or ERR_FAILED without a current
+  // profile, for a name another profile bears or that cannot be stored, and for "zoveruzoz*".
+  virtual i32 ApplyProfileName(const wchar* name);
+
+  // The name entry's acceptance of m_szProfileName: a refused name goes back to the profile
+  // list; otherwise the menu is laid out again, and the renaming of a game in progress goes
+  // back to the list (taken: the current profile's record when the frame began, may be null)
+  // while a new profile's game starts, the menu then on its main screen (in the name entry
+  // still when the game cannot start). 0, or ERR_FAILED when the name was refused or the game
+  // did not start.
+  i32 AcceptProfileName(const ProfileRecord* taken);
+  // The name entry for the slot (a new profile, or the renaming of one): the slot becomes the
+  // current profile and the name starts empty.
+  void StartProfileName(u32 slot);
+  // A click on a slot's name: the slot becomes the current profile; a slot not in use asks for
+  // a name, one in use starts or resumes its game (then the main screen). 0, or ERR_FAILED when
+  // the game did not start or the slot does not exist.
+  i32 ChooseProfile(u32 slot);
+  // A click on a slot's delete icon: the slot becomes the current profile and the menu asks
+  // whether to delete it.
+  void AskDeleteProfile(u32 slot);
+  // The delete confirmation's answer: yes deletes the current profile (when there is one);
+  // either answer leads back to the profile list, or to the options when there is one slot
+  // only, and the menu lays itself out again.
+  void ConfirmDeleteProfile(u8 yes);
+  // Starts or resumes the current profile's game (the objects manager's PlayProfile, not as a
+  // new game). Its answer; ERR_FAILED without an objects manager.
+  i32 PlayCurrentProfile();
+  // What the profile list shows for the slot. 0, or ERR_FAILED (row unchanged) for a slot out
+  // of range or without a profile manager.
+  i32 GetProfileRow(u32 slot, MenuProfileRow* row);
+
+  u32 m_nMenuState = MENU_STATE_MAIN;  // the screen the menu shows (MENU_STATE_*)
+  i32 m_nPopupObject = -1;             // the popups object framing the dialogs, -1 none
+  // The name being typed (name entry), in the font's form.
+  wchar m_szProfileName[MENU_PROFILE_NAME_SIZE] = {};
   CExtraDimTextString* m_pCreditsText = nullptr;  // owned
-  f32 m_vCreditsExtent[3] = {};  // width, height, depth of the laid-out credits
-  f32 m_fCreditsScroll = 0.0f;   // vertical offset of the credits text
+  f32 m_vCreditsExtent[3] = {};                   // width, height, depth of the laid-out credits
+  f32 m_fCreditsScroll = 0.0f;                    // vertical offset of the credits text
 
  private:
   // The popups object with a valid item reference element, or null.

@@ -317,12 +317,23 @@ i32 CProfileManager::RenameProfile(u32 index, const wchar* name) {
   if (length + 1 > PROFILE_NAME_MAX) return ERR_FAILED;
   wchar* copy = UtilsStrDupW(name, length);
   if (!copy) return ReportOutOfMemory(m_pSharedInfos);
+  // The record takes the name only when its file could take it too: a failed rewrite leaves
+  // both as they were.
+  const i32 r = RewriteSavedName(index, copy);
+  if (r < 0) {
+    UTILS_FREE(copy);
+    return r;
+  }
   if (record->m_szName) UTILS_FREE(record->m_szName);
   record->m_szName = copy;
+  return 0;
+}
 
+i32 CProfileManager::RewriteSavedName(u32 index, const wchar* name) {
   // A refused file is not rewritten: the name reaches the slot with the next save, which keeps
   // the refused file aside first.
-  if (record->m_bRefused) return 0;
+  const ProfileRecord* record = GetProfile(index);
+  if (!record || record->m_bRefused) return 0;
   // The file keeps every chunk as it was but the name: read it whole, replace chunk 10005 and
   // write it back through a temporary file.
   const std::u16string path = GetSavePath(index);
@@ -351,7 +362,7 @@ i32 CProfileManager::RenameProfile(u32 index, const wchar* name) {
   }
   if (r == 0 && (!name10005 || name10005->Close() != 0 ||
                  name10005->Open(UTILS_STREAM_READ | UTILS_STREAM_WRITE, nullptr) != 0 ||
-                 !name10005->WriteStringW(copy, true)))
+                 !name10005->WriteStringW(name, true)))
     r = ERR_FAILED;
   if (r == 0) {
     CUtilsStreamStatic out(kMemoryFlags, nullptr, 0, nullptr);

@@ -176,8 +176,9 @@ class CProfileManager : public CRootObject {
   // "(%02d:%02d:%02d)": the running play time, or the completion time of a finished game.
   virtual void FormatPlayTime(u32 index, wchar* out);
   virtual bool IsEmpty();
-  // Renames the profile and its save file's name chunk. 0, or ERR_FAILED for a name another
-  // slot bears or a failed rewrite (the old file then stays).
+  // Renames the profile and its save file's name chunk (the file rewritten through a temporary
+  // file). 0, or ERR_FAILED for a name another slot bears or a failed rewrite: the profile and
+  // its file then keep the old name.
   virtual i32 RenameProfile(u32 index, const wchar* name);
   // The save file's chunks (ProfileManager_Chunks.cpp). A refusal leaves its reason in
   // m_sRefusal. A game in progress whose level had not started when it was saved (its run
@@ -226,6 +227,10 @@ class CProfileManager : public CRootObject {
   // moved aside first. false when any step fails (the old file is then untouched); the
   // failure is logged and kept in m_nSaveError and m_sSaveError.
   bool WriteSaveFile(u32 index, const u8* bytes, u32 size);
+  // Puts the name in the slot's save file, every other chunk kept (WriteSaveFile). 0 also when
+  // there is no file yet or the file is refused (the next save writes the name); ERR_FAILED
+  // when the file is damaged or cannot be written (it is then unchanged).
+  i32 RewriteSavedName(u32 index, const wchar* name);
   // Reads the slot's whole file and its chunks (ReadSaveBytes); ERR_FAILED when the file
   // cannot be read or its chunks do not fill it exactly.
   i32 ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record);

@@ -416,6 +416,23 @@ TEST_F(ProfileManagerTest, RenameDeleteAndMarkKeepTheFileConsistent) {
   EXPECT_EQ(m_profiles.GetProfile(0)->m_bUsed, 0);
 }
 
+// Renaming rewrites the save file through its temporary file: when that cannot be made, the
+// file and the profile both keep the old name.
+TEST_F(ProfileManagerTest, ARenameThatCannotBeWrittenKeepsTheOldName) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> before = ReadAll(SavePath(0));
+  std::filesystem::create_directories(SavePath(0) + ".tmp/inside");
+  EXPECT_EQ(m_profiles.RenameProfile(0, u"Carla"), ERR_FAILED);
+  EXPECT_EQ(std::u16string(m_profiles.GetProfile(0)->m_szName), u"Ann");
+  EXPECT_EQ(ReadAll(SavePath(0)), before);
+  std::filesystem::remove_all(SavePath(0) + ".tmp");
+  EXPECT_EQ(m_profiles.RenameProfile(0, u"Carla"), 0);
+  EXPECT_FALSE(std::filesystem::exists(SavePath(0) + ".tmp"));
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(std::u16string(m_profiles.GetProfile(0)->m_szName), u"Carla");
+}
+
 TEST_F(ProfileManagerTest, GameStartResumesOrRestartsAndGameOverCompletes) {
   ProfileRecord& r = m_profiles.m_pRecords[0];
   m_profiles.SetCurrentProfile(0);

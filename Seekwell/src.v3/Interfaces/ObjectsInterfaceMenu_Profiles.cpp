@@ -1,0 +1,204 @@
+// CObjectsInterfaceMenu: the profile screens and the profile-name entry. Names are typed one
+// character per frame from a fixed set, kept in the font's form while typed (symbols for a
+// charset font) and stored in characters.
+#include <string>
+
+#include "Interfaces/ObjectsInterfaceMenu.h"
+#include "Objects/ObjectsManager.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
+#include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsString.h"
+#include "Profiles/ProfileManager.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
+
+namespace {
+
+// Commons string ids of the profile screens.
+constexpr u32 kTextSlotNotInUse = 12;
+constexpr u32 kTextPlayTime = 13;
+constexpr u32 kTextDefaultName = 53;  // + slot
+
+// The names that turn the debug mode on; the second also completes the profile's game.
+constexpr wchar kDebugName[] = u"zoveruzoz";
+constexpr wchar kDebugCompletedName[] = u"zoveruzoz*";
+
+CSeekwellWorld* GameWorld(CSharedInfos* shared) {
+  return shared ? dynamic_cast<CSeekwellWorld*>(shared->m_pWorld) : nullptr;
+}
+
+CProfileManager* Profiles(CSharedInfos* shared) {
+  CSeekwellWorld* world = GameWorld(shared);
+  return world ? world->m_pProfileManager : nullptr;
+}
+
+// The symbol table, when the menu's font is the charset font (its texts are symbols).
+const CStringsManager* CharsetSymbols(CSharedInfos* shared) {
+  CSeekwellWorld* world = GameWorld(shared);
+  if (!world || !world->m_pFont || world->m_pFont->m_nType != FONT_TYPE_CHARSET) return nullptr;
+  return world->m_pStringsManager;
+}
+
+// Commons string id; "MISSING COMMONS STRING !!!" beyond the commons.
+const wchar* CommonsText(CSharedInfos* shared, u32 id) {
+  CSeekwellWorld* world = GameWorld(shared);
+  const CStringsManager* strings = world ? world->m_pStringsManager : nullptr;
+  CStringsRaw* table = strings ? strings->m_pStrings : nullptr;
+  const u32 count = table ? table->GetCount() : 0;
+  const u32 commons = strings && strings->m_nCommonsCount <= count ? strings->m_nCommonsCount : 0;
+  return id < commons ? table->Get(count - commons + id) : u"MISSING COMMONS STRING !!!";
+}
+
+// Symbols to characters (decode's reverse) of a copy; the text itself without a table.
+std::u16string Encoded(const CStringsManager* symbols, const wchar* text) {
+  std::u16string copy = text;
+  if (symbols) symbols->EncodeSymbols(copy.data());
+  return copy;
+}
+
+std::u16string Decoded(const CStringsManager* symbols, const wchar* text) {
+  std::u16string copy = text;
+  if (symbols) symbols->DecodeSymbols(copy.data());
+  return copy;
+}
+
+}  // namespace
+
+i32 CObjectsInterfaceMenu::OnProfileNameChar(u8 maxLength, const wchar* accepted) {
+  const u16 c = m_pSharedInfos->m_wLastChar;
+  if (c == 0 || !accepted) return ERR_FAILED;
+  const u32 length = UtilsStrLenW(m_szProfileName);
+  if (c == 8 || c == 127) {
+    if (length > 0) m_szProfileName[length - 1] = 0;
+    return ERR_FAILED;
+  }
+  if (c == 10 || c == 13) return 0;
+  if (length >= maxLength || length + 1 >= MENU_PROFILE_NAME_SIZE || !accepted[0]) return ERR_FAILED;
+  bool known = false;
+  for (const wchar* a = accepted; *a && !known; ++a) known = *a == c;
+  if (!known) return ERR_FAILED;
+  const CStringsManager* symbols = CharsetSymbols(m_pSharedInfos);
+  m_szProfileName[length] = symbols ? symbols->SymbolFor(c) : c;
+  m_szProfileName[length + 1] = 0;
+  return ERR_FAILED;
+}
+
+i32 CObjectsInterfaceMenu::ApplyProfileName(const wchar* name) {
+  CSeekwellWorld* world = GameWorld(m_pSharedInfos);
+  CProfileManager* profiles = world ? world->m_pProfileManager : nullptr;
+  ProfileRecord* record = profiles ? profiles->GetCurrentProfile() : nullptr;
+  // The name goes to the current profile: without one (-1 while a game resumes) it is refused.
+  if (!record || !name) return ERR_FAILED;
+  const u32 current = static_cast<u32>(profiles->m_nCurrent);
+  const CStringsManager* symbols = CharsetSymbols(m_pSharedInfos);
+  std::u16string text = Encoded(symbols, name);
+  const size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string::npos) return 0;  // blank: nothing changes
+  text = text.substr(first, text.find_last_not_of(u' ') - first + 1);
+
+  CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  const bool debug = text == kDebugName;
+  const bool completed = text == kDebugCompletedName;
+  if (debug || completed) {
+    // Debug mode, and no saving for the rest of the run; the profile keeps its name.
+    ex->m_bDebugMode = 1;
+    ex->m_bDebugNoSave = 1;
+    if (completed) {
+      PlayTime& time = record->m_PlayTime;
+      time.m_nHours = 11;
+      time.m_nMinutes = 21;
+      time.m_fUnits = 1680.0f;  // 56 seconds
+      profiles->OnGameCompleted(current, 0);
+    }
+    world->SetWorldState(world->m_nWorldState, TRANSITION_DOUBLE_SQUARES, 0);
+    return completed ? ERR_FAILED : 0;
+  }
+  // The slot's default name is what the list shows without a name: it is not stored. It is
+  // compared in characters, as the typed name is.
+  if (text == Encoded(symbols, CommonsText(m_pSharedInfos, kTextDefaultName + current))) return 0;
+  return profiles->RenameProfile(current, text.c_str()) < 0 ? ERR_FAILED : 0;
+}
+
+i32 CObjectsInterfaceMenu::AcceptProfileName(const ProfileRecord* taken) {
+  if (ApplyProfileName(m_szProfileName) < 0) {
+    m_nMenuState = MENU_STATE_PROFILES;
+    return ERR_FAILED;
+  }
+  Resize();
+  // A game in progress was renamed from the list: back to it.
+  if (taken && taken->m_bPlaying) {
+    m_nMenuState = MENU_STATE_PROFILES;
+    return 0;
+  }
+  if (PlayCurrentProfile() < 0) return ERR_FAILED;
+  m_nMenuState = MENU_STATE_MAIN;
+  return 0;
+}
+
+void CObjectsInterfaceMenu::StartProfileName(u32 slot) {
+  if (CProfileManager* profiles = Profiles(m_pSharedInfos)) profiles->SetCurrentProfile(static_cast<i32>(slot));
+  m_nMenuState = MENU_STATE_NEW_PROFILE;
+  m_szProfileName[0] = 0;
+}
+
+i32 CObjectsInterfaceMenu::ChooseProfile(u32 slot) {
+  CProfileManager* profiles = Profiles(m_pSharedInfos);
+  const ProfileRecord* record = profiles ? profiles->GetProfile(slot) : nullptr;
+  if (!record) return ERR_FAILED;
+  if (!record->m_bUsed) {
+    StartProfileName(slot);
+    return 0;
+  }
+  profiles->SetCurrentProfile(static_cast<i32>(slot));
+  if (PlayCurrentProfile() < 0) return ERR_FAILED;
+  m_nMenuState = MENU_STATE_MAIN;
+  return 0;
+}
+
+void CObjectsInterfaceMenu::AskDeleteProfile(u32 slot) {
+  if (CProfileManager* profiles = Profiles(m_pSharedInfos)) profiles->SetCurrentProfile(static_cast<i32>(slot));
+  m_nMenuState = MENU_STATE_DELETE_PROFILE;
+}
+
+void CObjectsInterfaceMenu::ConfirmDeleteProfile(u8 yes) {
+  CProfileManager* profiles = Profiles(m_pSharedInfos);
+  if (yes && profiles && profiles->m_nCurrent != -1) profiles->DeleteProfile(static_cast<u32>(profiles->m_nCurrent));
+  m_nMenuState = profiles && profiles->m_nCount == 1 ? MENU_STATE_OPTIONS : MENU_STATE_PROFILES;
+  Resize();
+}
+
+i32 CObjectsInterfaceMenu::PlayCurrentProfile() {
+  CSeekwellWorld* world = GameWorld(m_pSharedInfos);
+  CObjectsManager* objects = world ? world->m_pObjectsManager : nullptr;
+  return objects ? objects->PlayProfile(0) : ERR_FAILED;
+}
+
+i32 CObjectsInterfaceMenu::GetProfileRow(u32 slot, MenuProfileRow* row) {
+  CProfileManager* profiles = Profiles(m_pSharedInfos);
+  const ProfileRecord* record = profiles ? profiles->GetProfile(slot) : nullptr;
+  if (!record || !row) return ERR_FAILED;
+  const CStringsManager* symbols = CharsetSymbols(m_pSharedInfos);
+  row->bInUse = record->m_bUsed;
+  row->nIcon = record->m_bUsed && profiles->m_nCurrent == static_cast<i32>(slot) ? MENU_ICON_CHECKED : MENU_ICON_UNCHECKED;
+  row->sPlayTime.clear();
+  if (!record->m_bUsed) {
+    row->sText = CommonsText(m_pSharedInfos, kTextSlotNotInUse);
+    return 0;
+  }
+  if (record->m_szName && record->m_szName[0])
+    row->sText = Decoded(symbols, record->m_szName);
+  else
+    row->sText = CommonsText(m_pSharedInfos, kTextDefaultName + slot);
+  // The play time is made of characters: a charset font shows it through the symbol table, as
+  // it does the space before it.
+  wchar time[16];
+  profiles->FormatPlayTime(slot, time);
+  CSeekwellWorld* world = GameWorld(m_pSharedInfos);
+  const CStringsManager* strings = world ? world->m_pStringsManager : nullptr;
+  row->sPlayTime = CommonsText(m_pSharedInfos, kTextPlayTime);
+  row->sPlayTime += strings ? strings->SymbolFor(u' ') : u' ';
+  row->sPlayTime += Decoded(symbols, time);
+  return 0;
+}
