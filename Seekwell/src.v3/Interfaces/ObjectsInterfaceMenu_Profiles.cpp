@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Interfaces/ObjectsInterfaceMenu.h"
+
+#include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
@@ -42,14 +44,7 @@ const CStringsManager* CharsetSymbols(CSharedInfos* shared) {
 }
 
 // Commons string id; "MISSING COMMONS STRING !!!" beyond the commons.
-const wchar* CommonsText(CSharedInfos* shared, u32 id) {
-  CSeekwellWorld* world = GameWorld(shared);
-  const CStringsManager* strings = world ? world->m_pStringsManager : nullptr;
-  CStringsRaw* table = strings ? strings->m_pStrings : nullptr;
-  const u32 count = table ? table->GetCount() : 0;
-  const u32 commons = strings && strings->m_nCommonsCount <= count ? strings->m_nCommonsCount : 0;
-  return id < commons ? table->Get(count - commons + id) : u"MISSING COMMONS STRING !!!";
-}
+const wchar* CommonsText(CSharedInfos* shared, u32 id) { return LookUpTableString(shared, id, 1); }
 
 // Symbols to characters (decode's reverse) of a copy; the text itself without a table.
 std::u16string Encoded(const CStringsManager* symbols, const wchar* text) {
