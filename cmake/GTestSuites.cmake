@@ -1,6 +1,7 @@
 # Run by CTest when it starts: registers one test per GoogleTest suite of a test executable, so
 # that each suite runs in a process of its own (a sanitizer build spends most of a short test's
-# time starting the process). The list is read from the executable and kept until it is rebuilt.
+# time starting the process). The list is read from the executable and kept until it is rebuilt;
+# the environment is the caller's of each run.
 # Set by the caller: SUITE_EXECUTABLE, SUITE_WORKING_DIRECTORY, SUITE_ENVIRONMENT, SUITE_TIMEOUT,
 # SUITE_LIST (the file that keeps the registrations).
 
@@ -39,7 +40,7 @@ if(NOT EXISTS "${SUITE_LIST}" OR "${SUITE_EXECUTABLE}" IS_NEWER_THAN "${SUITE_LI
     string(APPEND registrations
       "add_test([==[${suite}]==] [==[${SUITE_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${SUITE_WORKING_DIRECTORY}]==]"
-      " TIMEOUT ${SUITE_TIMEOUT} COST ${count_${suite}} ENVIRONMENT [==[${SUITE_ENVIRONMENT}]==])\n")
+      " TIMEOUT ${SUITE_TIMEOUT} COST ${count_${suite}} ENVIRONMENT \"\${SUITE_ENVIRONMENT}\")\n")
   endforeach()
   file(WRITE "${SUITE_LIST}" "${registrations}")
 endif()
