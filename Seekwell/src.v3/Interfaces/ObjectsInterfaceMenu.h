@@ -4,8 +4,13 @@
 
 #include <string>
 
+#include "Interfaces/3DObjectMenuMesh.h"
+#include "Interfaces/MenuItemList.h"
 #include "Interfaces/ObjectsInterface.h"
 
+class C3DObject;
+class C3DObjectMenuButton;
+class C3DObjectMenuDialog;
 class CExtraDimTextString;
 class CObjectsInterfacePopups;
 class CUtilsStream;
@@ -55,6 +60,12 @@ struct MenuProfileRow {
   std::u16string sPlayTime;
 };
 
+// The flags of the language sheet (one quad per language row) and its quad count.
+constexpr u32 MENU_SHEET_CREATION_FLAGS = 0x28011;
+constexpr u32 MENU_LANGUAGE_FLAGS = 17;
+// The profile screens draw cells 0 to 3 of the profile-icon sheet.
+constexpr u32 MENU_PROFILE_ICONS = 4;
+
 class CObjectsInterfaceMenu : public CObjectsInterface {
  public:
   CObjectsInterfaceMenu(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
@@ -62,6 +73,37 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
     m_nType = 257;
   }
   ~CObjectsInterfaceMenu() override;
+
+  // ---- Object (ObjectsInterfaceMenu.cpp) ----
+  // The base load, the dialog and button meshes, the language-flag and profile-icon sheets and
+  // the item lists made from the world (profiles, audio, window, languages). ERR_FAILED (a sheet
+  // with fewer than 1 line or cell, a profile sheet of fewer than 4 cells, a missing texture),
+  // or ERR_OUT_OF_MEMORY (also the world's last error).
+  i32 Load() override;
+  // Gives back the meshes, the sheets, the lists and the credits, then the base release.
+  i32 Release() override;
+  // The popup object first (once), the base, then every list in the popup's text rectangle;
+  // the credits are built again while they show.
+  i32 Resize() override;
+  // The main screen's elements: all hidden, then the social buttons and, on the main screen,
+  // the play (or continue), options and exit texts on buttons 1 to 3 inside the frame.
+  void Update() override;
+  // The clickable cursor over the main texts (main screen) or the popup's close button (other
+  // screens); otherwise the base choice.
+  i32 UpdateCursor(f32 x, f32 y, PickRecord* pick) override;
+  // 0 when the popup object and the play and exit texts are set, else ERR_FAILED.
+  i32 CheckParameters() override;
+  // "menu_popup_name" names a popups object (type 259); every other key names an element of
+  // the menu. SCRIPT_DONE, or ERR_FAILED for an unknown name or key.
+  i32 LoadEventsFromParam(const char* key, const char* value) override;
+  // -1 the default click sound, 0 the negative one, n the menu's item click sound n.
+  virtual void PlayMenuSound(i32 sound);
+  // The popup's text rectangle, where the lists and the credits are laid out: the box in which
+  // the popup manager shows a message's item. 0, or ERR_FAILED (corners unchanged) without the
+  // popup object or its item reference.
+  virtual i32 GetPopupTextRect(vec3* topLeft, vec3* bottomRight);
+  // The popups object, or null.
+  CObjectsInterfacePopups* Popup();
 
   // ---- Credits (ObjectsInterfaceMenu_Credits.cpp) ----
   // While the credits show, a press takes nothing (0) and a release on the popup's close
@@ -137,6 +179,26 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
 
   u32 m_nMenuState = MENU_STATE_MAIN;  // the screen the menu shows (MENU_STATE_*)
   i32 m_nPopupObject = -1;             // the popups object framing the dialogs, -1 none
+  // Elements of the main screen, -1 when their key was not set.
+  i32 m_nTextPlay = -1;
+  i32 m_nTextContinue = -1;
+  i32 m_nTextOptions = -1;
+  i32 m_nTextExtras = -1;
+  i32 m_nTextExit = -1;
+  i32 m_aButtons[5] = {-1, -1, -1, -1, -1};
+  i32 m_nButtonParent = -1;                   // the frame around the buttons
+  i32 m_aSocialButtons[4] = {-1, -1, -1, -1};  // facebook, facebook publish, twitter, game center
+  C3DObject* m_pLanguageMesh = nullptr;       // quad k: the flag of language row k
+  C3DObject* m_pProfileMesh = nullptr;        // MENU_ICON_* cells
+  C3DObjectMenuDialog* m_pDialogMesh = nullptr;  // owned
+  MenuSliceSettings m_DialogSettings;
+  C3DObjectMenuButton* m_pButtonMesh = nullptr;  // owned
+  MenuSliceSettings m_ButtonSettings;
+  CMenuItemList m_ProfileItems;
+  CMenuItemList m_NameItems;
+  CMenuItemList m_OptionItems;
+  CMenuItemList m_LanguageItems;
+  CMenuItemList m_ConfirmItems;
   // The name being typed (name entry), in the font's form.
   wchar m_szProfileName[MENU_PROFILE_NAME_SIZE] = {};
   CExtraDimTextString* m_pCreditsText = nullptr;  // owned
@@ -146,4 +208,12 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
  private:
   // The popups object with a valid item reference element, or null.
   CObjectsInterfacePopups* CreditsPopup();
+  // The element field a key of LoadEventsFromParam names, null for another key.
+  i32* ElementField(const char* key);
+  // The language-flag / profile-icon sheet; the item lists.
+  i32 LoadLanguageSheet();
+  i32 LoadProfileSheet();
+  i32 AllocateItemLists();
+  // Every list in the rectangle.
+  i32 LayoutItemLists(const vec3& topLeft, const vec3& bottomRight);
 };

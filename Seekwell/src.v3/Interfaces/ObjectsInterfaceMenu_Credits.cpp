@@ -175,8 +175,6 @@ i32 ReadCreditsText(CUtilsStream* stream, wchar* buffer, wchar bar, bool* tooBig
   return 0;
 }
 
-CObjectsInterfaceMenu::~CObjectsInterfaceMenu() { ReleaseCreditsText(); }
-
 CObjectsInterfacePopups* CObjectsInterfaceMenu::CreditsPopup() {
   CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
   if (!objects || m_nPopupObject < 0) return nullptr;

@@ -56,6 +56,13 @@ enum PopupFadeState : u32 {
 };
 
 class CPopupManager;
+class CObjectsBase;
+
+// The box of an item of a popups object on the screen, {left, top, right, bottom}, in which a
+// message shows its item: its hit rectangle row (else its own rectangle), moved by its fit
+// displacement and scaled by the screen fit, items of kinds 7 and 21 moved up by the fit's
+// bottom offset.
+void PopupElementBox(CObjectsBase* object, u32 item, f32 box[4]);
 
 // A tag of the tag block: its key ("L=", "A="), the key as displayed text carries it (decoded
 // through the symbol table for a charset font) and the handler given the tag's value.

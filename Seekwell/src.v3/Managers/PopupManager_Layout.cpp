@@ -110,6 +110,11 @@ std::vector<size_t> LineEnds(const std::u16string& wrapped, const std::u16string
 
 }  // namespace
 
+void PopupElementBox(CObjectsBase* object, u32 item, f32 box[4]) {
+  const Box b = ElementBox(object, item, true, true);
+  box[0] = b.left, box[1] = b.top, box[2] = b.right, box[3] = b.bottom;
+}
+
 std::vector<std::u16string> PopupPaginate(const PopupPageBox& box, const std::u16string& prefix, const wchar* text) {
   std::vector<std::u16string> pages;
   const std::u16string all = text ? text : u"";
