@@ -226,8 +226,8 @@ void CObjectsInterfaceMenu::PlayMenuSound(i32 sound) {
 
 i32 CObjectsInterfaceMenu::LoadLanguageSheet() {
   u32 lines = 0, cells = 0;
-  if (!SheetCounts(m_pSharedInfos, u"BUTTONS_LANGS_TEXTURE_LINE_COUNT", 4, u"BUTTONS_LANGS_TEXTURE_ROW_COUNT", 8, &lines,
-                   &cells))
+  if (!SheetCounts(m_pSharedInfos, u"BUTTONS_LANGS_TEXTURE_LINE_COUNT", 4, u"BUTTONS_LANGS_TEXTURE_ROW_COUNT", 8,
+                   &lines, &cells))
     return ERR_FAILED;
   m_pLanguageMesh = MakeSheet(m_pSharedInfos, MENU_LANGUAGE_FLAGS, lines, cells, u"BUTTONS_LANGS_TEXTURE_FILE_NAME",
                               u"buttons.langs.png");
@@ -355,8 +355,11 @@ i32 CObjectsInterfaceMenu::LayoutItemLists(const vec3& topLeft, const vec3& bott
     f32 margin;
     f32 minWidth;
   } lists[] = {
-      {&m_ProfileItems, 4.0f * character, widest}, {&m_NameItems, 0.0f, 1.0f},    {&m_OptionItems, 2.0f * character, 1.0f},
-      {&m_LanguageItems, 2.0f * character, 1.0f},  {&m_ConfirmItems, 0.0f, 1.0f},
+      {&m_ProfileItems, 4.0f * character, widest},
+      {&m_NameItems, 0.0f, 1.0f},
+      {&m_OptionItems, 2.0f * character, 1.0f},
+      {&m_LanguageItems, 2.0f * character, 1.0f},
+      {&m_ConfirmItems, 0.0f, 1.0f},
   };
   for (const auto& l : lists) {
     if (l.list->Layout(s, topLeft, bottomRight, l.margin, l.minWidth) < 0) return ERR_FAILED;
@@ -384,10 +387,10 @@ i32 CObjectsInterfaceMenu::Resize() {
 void CObjectsInterfaceMenu::Update() {
   CObjectsInterface::Update();
   if (!m_pElements) return;
-  const i32 named[] = {m_nTextPlay,      m_nTextContinue,    m_nTextOptions,     m_nTextExtras,      m_nTextExit,
-                       m_aButtons[0],    m_aButtons[1],      m_aButtons[2],      m_aButtons[3],      m_aButtons[4],
-                       m_nButtonParent,  m_aSocialButtons[0], m_aSocialButtons[1], m_aSocialButtons[2],
-                       m_aSocialButtons[3]};
+  const i32 named[] = {m_nTextPlay,         m_nTextContinue,     m_nTextOptions,     m_nTextExtras,
+                       m_nTextExit,         m_aButtons[0],       m_aButtons[1],      m_aButtons[2],
+                       m_aButtons[3],       m_aButtons[4],       m_nButtonParent,    m_aSocialButtons[0],
+                       m_aSocialButtons[1], m_aSocialButtons[2], m_aSocialButtons[3]};
   for (i32 item : named) {
     if (item < 0 || static_cast<u32>(item) >= m_nElementCount) continue;
     ElementInfo* e = GetElement(static_cast<u32>(item));
