@@ -22,6 +22,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "Profiles/ProfileManager.h"
 #include "Seekwell/CursorTable.h"
+#include "Seekwell/LevelHarness.h"
 #include "Seekwell/Objects/ExtraDimTextFixture.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "Seekwell/OverlayPictures.h"
@@ -224,7 +225,7 @@ class MainMenu : public ObjectsFixtureOf<CSeekwellWorld> {
   CStringsManager* strings = nullptr;
   CMusicManager music{world.m_pSharedInfos};
   SilentAudio audio{world.m_pSharedInfos};
-  CSurroundManager surround{world.m_pSharedInfos};
+  RecordingSurround surround{world.m_pSharedInfos};
   TestPopups* m_popup = nullptr;
 };
 
@@ -309,6 +310,15 @@ TEST_F(MainMenu, ListsFollowTheAudioTheProfilesAndTheLanguages) {
     world.m_pAudioEngine = nullptr;
     world.m_pSurroundManager = nullptr;
   }
+}
+
+TEST_F(MainMenu, MenuSoundsAreTheClickSounds) {
+  UseAudio();
+  TestMenu* menu = MakeMenu(false);
+  for (i32 sound : {-1, 0, 3}) menu->PlayMenuSound(sound);
+  EXPECT_EQ(surround.calls, (std::vector<std::string>{"default:0:", "negative:0:", "item:0:3"}));
+  world.m_pSurroundManager = nullptr;
+  menu->PlayMenuSound(-1);
 }
 
 TEST_F(MainMenu, SheetCountsBelowOneOrTooFewIconsAreRefused) {
