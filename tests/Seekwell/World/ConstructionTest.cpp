@@ -480,13 +480,14 @@ class ConstructionLoadTest : public ::testing::Test {
 TEST_F(ConstructionLoadTest, EachObjectReadsTheElementFileOfItsPosition) {
   ConstructDescription d;
   d.chapters = {{1, 0}};
-  d.objects = {{513, 0, 0}, {257, 1, 0}, {514, 2, 0}};
-  UsePacker(d, {"hall", "menu", "attic"});
+  // An interface between two levels (one whose load needs no picture of its own).
+  d.objects = {{513, 0, 0}, {261, 1, 0}, {514, 2, 0}};
+  UsePacker(d, {"hall", "score", "attic"});
   ASSERT_EQ(m_world.LoadRelease(), 0);
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m_objects.m_ppObjects[i]->m_nElementCount, i + 1);
   EXPECT_EQ(m_objects.FindObjectByName("attic"), 2);
   EXPECT_EQ(m_objects.FindObjectByName("hall"), 0);
-  EXPECT_EQ(m_objects.FindObjectByName("menu"), 1);
+  EXPECT_EQ(m_objects.FindObjectByName("score"), 1);
 }
 
 TEST_F(ConstructionLoadTest, AMissingElementFileFailsTheLoad) {
