@@ -10,7 +10,7 @@
 #include "Kest/ScriptStatus.h"
 #include "Objects/ObjectScriptFunctions.h"
 #include "Interfaces/ObjectsInterface.h"
-#include "Interfaces/ObjectsInterfaceMenu.h"
+#include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "MiniGames/MiniGameLevels.h"
 #include "Seekwell/ObjectsFixture.h"
 #include "Script/ScriptBaseKest.h"
@@ -157,7 +157,7 @@ class ObjectScriptFunctions : public ObjectsFixture {
 TEST_F(ObjectScriptFunctions, EveryHolderHasTheManagerFunctionsThenTheTableInOrder) {
   UsePacker(ObjectFiles(0, SimpleObject(1)));
   objects.push_back(std::make_unique<CObjectsLevelExploration>(s, 0, 0));
-  objects.push_back(std::make_unique<CObjectsInterfaceMenu>(s, 1, 0));
+  objects.push_back(std::make_unique<CObjectsInterfaceMonitor>(s, 1, 0));
   objects.push_back(std::make_unique<TestObject>(s, 2, kTestLevelType));
   for (auto& object : objects) {
     ASSERT_EQ(object->Load(), 0);
