@@ -37,26 +37,6 @@ constexpr u32 kSheetRenderFlags = 0x20c29;
 constexpr u32 kSheetTextureFlags = 1;
 constexpr u32 kSheetTextureFormat = 100;
 
-// Commons ids of the lists.
-enum : u32 {
-  kTextSlotNotInUse = 12,
-  kTextNameField = 40,
-  kTextMusic = 41,
-  kTextSounds = 44,
-  kTextLanguages = 48,
-  kTextCredits = 49,
-  kTextFullscreen = 52,
-  kTextDefaultName = 53,  // + slot
-  kTextNameTitle = 57,
-  kTextQuit = 58,
-  kTextDeleteProfile = 59,
-  kTextYes = 70,
-  kTextNo = 71,
-  kTextLanguage = 74,  // + language row
-  kTextOk = 109,
-  kTextCancel = 110,
-};
-
 // A shown social button takes clicks and nothing else.
 constexpr u32 kShownOffFlags = ITEM_CONSUMED | ITEM_ROTATABLE | ITEM_DRAG_AND_DROP | ITEM_DRAGGABLE;
 
@@ -254,13 +234,13 @@ i32 CObjectsInterfaceMenu::AllocateItemLists() {
 
   MenuItemDef profileDefs[PROFILES_MAX] = {};
   const u32 rows = std::min<u32>(profileCount, PROFILES_MAX);
-  for (u32 n = 0; n < rows; ++n) profileDefs[n] = {kTextDefaultName + n, kTextSlotNotInUse, MENU_ITEM_TEXT};
+  for (u32 n = 0; n < rows; ++n) profileDefs[n] = {MENU_TEXT_DEFAULT_NAME + n, MENU_TEXT_SLOT_NOT_IN_USE, MENU_ITEM_TEXT};
   if (const i32 r = m_ProfileItems.Allocate(s, profileDefs, rows); r < 0) return r;
 
-  const MenuItemDef nameDefs[] = {{kTextNameTitle, 0, MENU_ITEM_TEXT},
-                                  {kTextNameField, 0, MENU_ITEM_TEXT},
-                                  {kTextOk, 0, MENU_ITEM_LEFT_BUTTON},
-                                  {kTextCancel, 0, MENU_ITEM_RIGHT_BUTTON}};
+  const MenuItemDef nameDefs[] = {{MENU_TEXT_NAME_TITLE, 0, MENU_ITEM_TEXT},
+                                  {MENU_TEXT_NAME_FIELD, 0, MENU_ITEM_TEXT},
+                                  {MENU_TEXT_OK, 0, MENU_ITEM_LEFT_BUTTON},
+                                  {MENU_TEXT_CANCEL, 0, MENU_ITEM_RIGHT_BUTTON}};
   if (const i32 r = m_NameItems.Allocate(s, nameDefs, 4); r < 0) return r;
 
   // The options, with the alternate flag of each switch that is off.
@@ -269,18 +249,18 @@ i32 CObjectsInterfaceMenu::AllocateItemLists() {
   u32 options = 0;
   if (world && world->m_pMusicManager) {
     off[options] = ex && ex->m_fMusicsVolume == 0.0f;
-    optionDefs[options++] = {kTextMusic, kTextMusic, MENU_ITEM_TEXT};
+    optionDefs[options++] = {MENU_TEXT_MUSIC, MENU_TEXT_MUSIC, MENU_ITEM_TEXT};
   }
   if (world && world->m_pAudioEngine && world->m_pSurroundManager) {
     off[options] = ex && ex->m_fSoundsVolume == 0.0f;
-    optionDefs[options++] = {kTextSounds, kTextSounds, MENU_ITEM_TEXT};
+    optionDefs[options++] = {MENU_TEXT_SOUNDS, MENU_TEXT_SOUNDS, MENU_ITEM_TEXT};
   }
-  if (profileCount == 1) optionDefs[options++] = {kTextDeleteProfile, 0, MENU_ITEM_TEXT};
+  if (profileCount == 1) optionDefs[options++] = {MENU_TEXT_DELETE_PROFILE, 0, MENU_ITEM_TEXT};
   off[options] = s->m_bFullscreen == 0;
-  optionDefs[options++] = {kTextFullscreen, kTextFullscreen, MENU_ITEM_TEXT};
+  optionDefs[options++] = {MENU_TEXT_FULLSCREEN, MENU_TEXT_FULLSCREEN, MENU_ITEM_TEXT};
   const bool languages = LanguageCount(s) > 1;
-  if (languages) optionDefs[options++] = {kTextLanguages, 0, MENU_ITEM_TEXT};
-  optionDefs[options++] = {kTextCredits, 0, MENU_ITEM_TEXT};
+  if (languages) optionDefs[options++] = {MENU_TEXT_LANGUAGES, 0, MENU_ITEM_TEXT};
+  optionDefs[options++] = {MENU_TEXT_CREDITS, 0, MENU_ITEM_TEXT};
   if (const i32 r = m_OptionItems.Allocate(s, optionDefs, options); r < 0) return r;
   for (u32 i = 0; i < options; ++i) m_OptionItems.m_pItems[i].bAlternate = off[i];
 
@@ -288,12 +268,12 @@ i32 CObjectsInterfaceMenu::AllocateItemLists() {
   u32 languageRows = 0;
   const CStringsManager* strings = Strings(s);
   for (u32 row = 0; languages && row < LANGUAGE_COUNT && row < MENU_LANGUAGE_FLAGS; ++row)
-    if (strings->m_abLanguageAvailable[row]) languageDefs[languageRows++] = {kTextLanguage + row, 0, MENU_ITEM_TEXT};
+    if (strings->m_abLanguageAvailable[row]) languageDefs[languageRows++] = {MENU_TEXT_LANGUAGE + row, 0, MENU_ITEM_TEXT};
   if (const i32 r = m_LanguageItems.Allocate(s, languageDefs, languageRows); r < 0) return r;
 
-  const MenuItemDef confirmDefs[] = {{kTextQuit, kTextDeleteProfile, MENU_ITEM_TEXT},
-                                     {kTextYes, 0, MENU_ITEM_LEFT_BUTTON},
-                                     {kTextNo, 0, MENU_ITEM_RIGHT_BUTTON}};
+  const MenuItemDef confirmDefs[] = {{MENU_TEXT_QUIT, MENU_TEXT_DELETE_PROFILE, MENU_ITEM_TEXT},
+                                     {MENU_TEXT_YES, 0, MENU_ITEM_LEFT_BUTTON},
+                                     {MENU_TEXT_NO, 0, MENU_ITEM_RIGHT_BUTTON}};
   return m_ConfirmItems.Allocate(s, confirmDefs, 3);
 }
 

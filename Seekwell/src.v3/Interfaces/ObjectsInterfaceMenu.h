@@ -38,6 +38,27 @@ constexpr u32 MENU_STATE_CREDITS = 5;
 constexpr u32 MENU_STATE_EXIT = 14;            // the quit confirmation
 constexpr u32 MENU_STATE_DELETE_PROFILE = 15;  // the delete-profile confirmation
 
+// The commons texts of the menu's screens.
+enum MenuText : u32 {
+  MENU_TEXT_SLOT_NOT_IN_USE = 12,
+  MENU_TEXT_PLAY_TIME = 13,  // the label before a profile's play time
+  MENU_TEXT_NAME_FIELD = 40,
+  MENU_TEXT_MUSIC = 41,
+  MENU_TEXT_SOUNDS = 44,
+  MENU_TEXT_LANGUAGES = 48,
+  MENU_TEXT_CREDITS = 49,
+  MENU_TEXT_FULLSCREEN = 52,
+  MENU_TEXT_DEFAULT_NAME = 53,  // + slot
+  MENU_TEXT_NAME_TITLE = 57,
+  MENU_TEXT_QUIT = 58,
+  MENU_TEXT_DELETE_PROFILE = 59,
+  MENU_TEXT_YES = 70,
+  MENU_TEXT_NO = 71,
+  MENU_TEXT_LANGUAGE = 74,  // + language row
+  MENU_TEXT_OK = 109,
+  MENU_TEXT_CANCEL = 110,
+};
+
 // The characters a profile name is typed from, and its length at most.
 constexpr wchar MENU_PROFILE_NAME_CHARACTERS[] = u" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr u8 MENU_PROFILE_NAME_MAX = 12;

@@ -18,11 +18,6 @@
 
 namespace {
 
-// Commons string ids of the profile screens.
-constexpr u32 kTextSlotNotInUse = 12;
-constexpr u32 kTextPlayTime = 13;
-constexpr u32 kTextDefaultName = 53;  // + slot
-
 // The names that turn the debug mode on; the second also completes the profile's game.
 constexpr wchar kDebugName[] = u"zoveruzoz";
 constexpr wchar kDebugCompletedName[] = u"zoveruzoz*";
@@ -112,7 +107,7 @@ i32 CObjectsInterfaceMenu::ApplyProfileName(const wchar* name) {
   }
   // The slot's default name is what the list shows without a name: it is not stored. It is
   // compared in characters, as the typed name is.
-  if (text == Encoded(symbols, CommonsText(m_pSharedInfos, kTextDefaultName + current))) return 0;
+  if (text == Encoded(symbols, CommonsText(m_pSharedInfos, MENU_TEXT_DEFAULT_NAME + current))) return 0;
   return profiles->RenameProfile(current, text.c_str()) < 0 ? ERR_FAILED : 0;
 }
 
@@ -179,20 +174,20 @@ i32 CObjectsInterfaceMenu::GetProfileRow(u32 slot, MenuProfileRow* row) {
   row->nIcon = record->m_bUsed && profiles->m_nCurrent == static_cast<i32>(slot) ? MENU_ICON_CHECKED : MENU_ICON_UNCHECKED;
   row->sPlayTime.clear();
   if (!record->m_bUsed) {
-    row->sText = CommonsText(m_pSharedInfos, kTextSlotNotInUse);
+    row->sText = CommonsText(m_pSharedInfos, MENU_TEXT_SLOT_NOT_IN_USE);
     return 0;
   }
   if (record->m_szName && record->m_szName[0])
     row->sText = Decoded(symbols, record->m_szName);
   else
-    row->sText = CommonsText(m_pSharedInfos, kTextDefaultName + slot);
+    row->sText = CommonsText(m_pSharedInfos, MENU_TEXT_DEFAULT_NAME + slot);
   // The play time is made of characters: a charset font shows it through the symbol table, as
   // it does the space before it.
   wchar time[16];
   profiles->FormatPlayTime(slot, time);
   CSeekwellWorld* world = GameWorld(m_pSharedInfos);
   const CStringsManager* strings = world ? world->m_pStringsManager : nullptr;
-  row->sPlayTime = CommonsText(m_pSharedInfos, kTextPlayTime);
+  row->sPlayTime = CommonsText(m_pSharedInfos, MENU_TEXT_PLAY_TIME);
   row->sPlayTime += strings ? strings->SymbolFor(u' ') : u' ';
   row->sPlayTime += Decoded(symbols, time);
   return 0;
