@@ -22,13 +22,6 @@ bool WriteValue(CUtilsStream* s, const ModifierKeyColor& k) { return s->Write(&k
 template <class Key>
 constexpr u64 kStreamKeyBytes = sizeof(Key) - sizeof(u32);
 
-// The integer part of v as an i32 (0 for a value that is not a number; saturated beyond).
-i32 IntegerPart(f32 v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483520.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<i32>(v);
-}
 
 f32 Lerp(f32 a, f32 b, f32 f) { return a + (b - a) * f; }
 
@@ -188,7 +181,7 @@ u32 C3DObjectModifierDirectAlpha::Apply() {
   const ModifierKeyAlpha *k, *n;
   const f32 f = Advance(&k, &n);
   // Alphas outside 0..1 in the keys still give a byte.
-  const i32 alpha = IntegerPart(Lerp(k->fAlpha, n->fAlpha, f) * 255.0f);
+  const i32 alpha = TruncateToI32(Lerp(k->fAlpha, n->fAlpha, f) * 255.0f);
   return static_cast<u32>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
 }
 
@@ -207,7 +200,7 @@ u32 C3DObjectModifierDirectColor::Apply() {
   for (u32 shift = 0; shift < 32; shift += 8) {
     const i32 a = static_cast<i32>((k->nColor >> shift) & 0xFF);
     const i32 b = static_cast<i32>((n->nColor >> shift) & 0xFF);
-    const i32 byte = IntegerPart(static_cast<f32>(a) + static_cast<f32>(b - a) * f);
+    const i32 byte = TruncateToI32(static_cast<f32>(a) + static_cast<f32>(b - a) * f);
     color |= (static_cast<u32>(byte) & 0xFF) << shift;
   }
   return color;

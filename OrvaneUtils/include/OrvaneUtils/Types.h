@@ -22,5 +22,15 @@ using wchar = char16_t;
 // stored layouts and the world data keep.
 constexpr u32 UTILS_PATH_MAX = 260;
 
+// A float's integer part as an i32, as the stored layouts and the settings truncate: 0 for a
+// value that is not a number, saturated beyond the i32 range (a plain cast is undefined there).
+// 2^31 is exact in a float, and every float below it truncates into range.
+constexpr i32 TruncateToI32(f32 v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return static_cast<i32>(v);
+}
+
 static_assert(sizeof(f32) == 4 && sizeof(f64) == 8);
 static_assert(sizeof(wchar) == 2);

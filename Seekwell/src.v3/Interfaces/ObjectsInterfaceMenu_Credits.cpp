@@ -46,14 +46,6 @@ constexpr u32 kVersionBuild = 52;
 constexpr u32 kVersionColour = 0xFF808080u;
 constexpr u32 kVersionFlags = 0x100;
 
-// A float of the settings as a whole number: truncated, NaN 0, saturated at the limits.
-i32 ToInt(f32 v) {
-  if (std::isnan(v)) return 0;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  if (v >= 2147483647.0f) return INT32_MAX;
-  return static_cast<i32>(v);
-}
-
 // The assembled credits: one buffer that always keeps its terminator. What does not fit is
 // dropped, so that a main file, an extra file and the information lines together can never
 // run past it.
@@ -122,8 +114,8 @@ void AppendInformation(CreditsBuffer* credits, CManagedWorld* world) {
   credits->Append(u"\n");
 
   wchar line[128];
-  UtilsSprintf(line, u"%dx%d (%dx%d) /%d", s->m_nVirtualWidth, s->m_nVirtualHeight, ToInt(ex->m_fDefaultAppWidth),
-               ToInt(ex->m_fDefaultAppHeight), ex->m_nScreenTextureShift);
+  UtilsSprintf(line, u"%dx%d (%dx%d) /%d", s->m_nVirtualWidth, s->m_nVirtualHeight, TruncateToI32(ex->m_fDefaultAppWidth),
+               TruncateToI32(ex->m_fDefaultAppHeight), ex->m_nScreenTextureShift);
   AppendLine(credits, world, line);
   // The project's formatter prints floats with '.' whatever the user's locale.
   char narrow[128];

@@ -48,14 +48,6 @@ bool IsScoreType(u32 type) { return type <= MONITOR_TYPE_SCORE_COUNTDOWN; }
 
 }  // namespace
 
-i32 MonitorTruncate(f32 value) {
-  if (std::isnan(value)) return 0;
-  // 2^31 is exactly representable; every float below it truncates into range.
-  if (value >= 2147483648.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<i32>(value);
-}
-
 CObjectsInterfaceMonitor::CObjectsInterfaceMonitor(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
     : CObjectsInterface(sharedInfos, objectIndex, constructId) {
   m_nType = 261;
@@ -143,8 +135,8 @@ i32 CObjectsInterfaceMonitor::CheckScoreLimits(u32 caller, MonitorRecord* record
 
 i32 CObjectsInterfaceMonitor::UpdateMonitorText(MonitorRecord* record) {
   // Numbers saturate instead of overflowing: the default score to win shows as 2147483647.
-  const i32 score = MonitorTruncate(record->m_fScore);
-  const i32 toWin = MonitorTruncate(record->m_fScoreToWin);
+  const i32 score = TruncateToI32(record->m_fScore);
+  const i32 toWin = TruncateToI32(record->m_fScoreToWin);
   char text[64];
   switch (record->m_nMonitorType) {
     case MONITOR_TYPE_SCORE:

@@ -99,6 +99,3 @@ class CObjectsInterfaceMonitor : public CObjectsInterface {
 // The text's top left in the box {left, top, right, bottom} by the item's alignment code: 1 and
 // 2 centre across, 3 and 4 centre both ways, 5 right; any other code the top left.
 void PlaceMonitorText(u32 align, const f32 box[4], f32 textWidth, f32 textHeight, f32* x, f32* y);
-
-// The float truncated toward zero, saturated at the i32 limits; NaN gives 0.
-i32 MonitorTruncate(f32 value);
