@@ -1078,15 +1078,21 @@ DrawnImage PaintExtraTextButtons(u32 width, u32 height) {
   return k.Image(4);
 }
 
+// A picture of width x height pixels of `channels` bytes, every byte `fill`.
+DrawnImage FilledImage(u32 width, u32 height, u32 channels, u8 fill) {
+  DrawnImage image;
+  image.width = width;
+  image.height = height;
+  image.channels = channels;
+  image.pixels.assign(static_cast<size_t>(width) * height * channels, fill);
+  return image;
+}
+
 // The flashlight's spot: the darkness around the light goes on over the spot's square and
 // clears softly towards its middle, where the scene shows untouched. Black throughout; only
 // the alpha changes, so that the square's rim meets the black frame around it without a seam.
 DrawnImage PaintFlashlight(u32 width, u32 height) {
-  DrawnImage image;
-  image.width = width;
-  image.height = height;
-  image.channels = 4;
-  image.pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+  DrawnImage image = FilledImage(width, height, 4, 0);
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
@@ -1099,11 +1105,7 @@ DrawnImage PaintFlashlight(u32 width, u32 height) {
 
 // The transition dissolve's noise: grey value noise of a few octaves, opaque.
 DrawnImage PaintTransitionNoise(u32 width, u32 height) {
-  DrawnImage image;
-  image.width = width;
-  image.height = height;
-  image.channels = 3;
-  image.pixels.assign(static_cast<size_t>(width) * height * 3, 0);
+  DrawnImage image = FilledImage(width, height, 3, 0);
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const float u = static_cast<float>(x) / static_cast<float>(width) * 8.0f;
@@ -1119,11 +1121,7 @@ DrawnImage PaintTransitionNoise(u32 width, u32 height) {
 // The transition dissolve's control: bright in the middle, dark at the rim, opaque, so that an
 // item dissolves from its edges inwards.
 DrawnImage PaintTransitionControl(u32 width, u32 height) {
-  DrawnImage image;
-  image.width = width;
-  image.height = height;
-  image.channels = 3;
-  image.pixels.assign(static_cast<size_t>(width) * height * 3, 0);
+  DrawnImage image = FilledImage(width, height, 3, 0);
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
@@ -1251,11 +1249,7 @@ DrawnImage PaintCursors(u32 width, u32 height) {
 // The touch feedback's ring: white, so that the tint colours it; a bright ring with a soft
 // glow on both sides and a faint fill inside. Only the alpha changes.
 DrawnImage PaintTouch(u32 width, u32 height) {
-  DrawnImage image;
-  image.width = width;
-  image.height = height;
-  image.channels = 4;
-  image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+  DrawnImage image = FilledImage(width, height, 4, 255);
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 2.0f - 1.0f;
@@ -1275,11 +1269,7 @@ DrawnImage PaintTouch(u32 width, u32 height) {
 // particles draw either the whole picture or one of its quarters. White throughout; only the
 // alpha changes.
 DrawnImage PaintSparkles(u32 width, u32 height) {
-  DrawnImage image;
-  image.width = width;
-  image.height = height;
-  image.channels = 4;
-  image.pixels.assign(static_cast<size_t>(width) * height * 4, 255);
+  DrawnImage image = FilledImage(width, height, 4, 255);
   for (u32 y = 0; y < height; ++y) {
     for (u32 x = 0; x < width; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * 4.0f;
