@@ -16,10 +16,10 @@
 #include "SeekData/Bytes.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "BenchFontWorld.h"
 
 namespace {
 
-const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Lines of words of 2 to 9 letters, a line break about every 40 characters.
 std::u16string CreditsText(size_t length) {
@@ -44,30 +44,11 @@ class BenchMenu : public CObjectsInterfaceMenu {
   std::u16string text = CreditsText(4000);
 };
 
-struct CreditsBenchWorld {
-  CSeekwellWorld world;
-  CSharedInfos* s = world.m_pSharedInfos;
-  C3DMath math;
-  C3DEngineNULL* engine;
-  CLumenFont* font;
-  Bytes face;
+struct CreditsBenchWorld : BenchFontWorld {
   CObjectsManager objects{s};
   BenchMenu* menu;
-  bool fontLoaded = false;
 
   CreditsBenchWorld() {
-    world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nRealWidth = 1024;
-    s->m_nVirtualHeight = s->m_nRealHeight = 768;
-    s->m_dFrameFactor = 1.0;
-    engine = new C3DEngineNULL(s);
-    world.m_p3DEngine = engine;
-    engine->Load(nullptr);
-    ReadFileBytes(kFace, &face);
-    font = new CLumenFont(s);
-    font->Init(FONT_TYPE_TRUETYPE, FONT_KIND_SCREEN, 1024);
-    fontLoaded = font->MakeFontTTFFromAddress(u"face", face.data(), static_cast<u32>(face.size()), 30, 3) == 0;
-    world.m_pFont = font;
     world.m_pObjectsManager = &objects;
     CSharedInfosEx* ex = s->m_pSharedInfosEx;
     ex->m_fTextScale = ex->m_fScaleX = ex->m_fScaleY = 1.0f;
@@ -87,15 +68,8 @@ struct CreditsBenchWorld {
     popup->m_nItemRef = 0;
   }
   ~CreditsBenchWorld() {
-    world.m_pFont = nullptr;
     objects.Release();
     world.m_pObjectsManager = nullptr;
-    font->Release();
-    delete font;
-    engine->Release();
-    delete engine;
-    world.m_p3DEngine = nullptr;
-    world.m_p3DMath = nullptr;
   }
 };
 

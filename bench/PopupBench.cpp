@@ -20,10 +20,10 @@
 #include "SeekData/Bytes.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "BenchFontWorld.h"
 
 namespace {
 
-const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class BenchObject : public CObjectsBase {
  public:
@@ -50,13 +50,7 @@ std::u16string PopupText(size_t length, u32 sections) {
   return text;
 }
 
-struct PopupBenchWorld {
-  CSeekwellWorld world;
-  CSharedInfos* s = world.m_pSharedInfos;
-  C3DMath math;
-  C3DEngineNULL* engine;
-  CLumenFont* font;
-  Bytes face;
+struct PopupBenchWorld : BenchFontWorld {
   CStringsManager strings{s};
   Texts texts{s};
   CLabels labels{s};
@@ -66,21 +60,8 @@ struct PopupBenchWorld {
   CObjectsManager objects{s};
   CPopupManager popups{s};
   u32 number = 0;
-  bool fontLoaded = false;
 
   PopupBenchWorld() {
-    world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nRealWidth = 1024;
-    s->m_nVirtualHeight = s->m_nRealHeight = 768;
-    s->m_dFrameFactor = 1.0;
-    engine = new C3DEngineNULL(s);
-    world.m_p3DEngine = engine;
-    engine->Load(nullptr);
-    ReadFileBytes(kFace, &face);
-    font = new CLumenFont(s);
-    font->Init(FONT_TYPE_TRUETYPE, FONT_KIND_SCREEN, 1024);
-    fontLoaded = font->MakeFontTTFFromAddress(u"face", face.data(), static_cast<u32>(face.size()), 30, 3) == 0;
-    world.m_pFont = font;
     world.m_pStringsManager = &strings;
     strings.m_pStrings = new CStringsRaw(s);
     strings.m_pStrings->Append(u"item", -1);
@@ -120,15 +101,8 @@ struct PopupBenchWorld {
     labels.m_nGroupCount = 0;
     world.m_pExtraTextManager = nullptr;
     world.m_pStringsManager = nullptr;
-    world.m_pFont = nullptr;
     objects.Release();
     world.m_pObjectsManager = nullptr;
-    font->Release();
-    delete font;
-    engine->Release();
-    delete engine;
-    world.m_p3DEngine = nullptr;
-    world.m_p3DMath = nullptr;
   }
   void Place(CObjectsBase* object, u32 items) {
     objects.m_ppObjects[object->m_nIndex] = object;

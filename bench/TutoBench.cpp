@@ -19,10 +19,10 @@
 #include "SeekData/Bytes.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "BenchFontWorld.h"
 
 namespace {
 
-const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr u32 kObjects = 20;
 constexpr u32 kSteps = 50;
 constexpr u32 kItems = 3;
@@ -33,33 +33,14 @@ class Texts : public CExtraTextManager {
   i32 FindText(const char* name) override { return name ? 0 : -1; }
 };
 
-struct TutoBenchWorld {
-  CSeekwellWorld world;
-  CSharedInfos* s = world.m_pSharedInfos;
-  C3DMath math;
-  C3DEngineNULL* engine;
-  CLumenFont* font;
-  Bytes face;
+struct TutoBenchWorld : BenchFontWorld {
   CStringsManager strings{s};
   Texts texts{s};
   CObjectsManager objects{s};
   CTutoManager tuto{s};
   CObjectsInterfaceTuto* bubble = nullptr;
-  bool fontLoaded = false;
 
   TutoBenchWorld() {
-    world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nRealWidth = 1024;
-    s->m_nVirtualHeight = s->m_nRealHeight = 768;
-    s->m_dFrameFactor = 1.0;
-    engine = new C3DEngineNULL(s);
-    world.m_p3DEngine = engine;
-    engine->Load(nullptr);
-    ReadFileBytes(kFace, &face);
-    font = new CLumenFont(s);
-    font->Init(FONT_TYPE_TRUETYPE, FONT_KIND_SCREEN, 1024);
-    fontLoaded = font->MakeFontTTFFromAddress(u"face", face.data(), static_cast<u32>(face.size()), 30, 3) == 0;
-    world.m_pFont = font;
     world.m_pStringsManager = &strings;
     strings.m_pStrings = new CStringsRaw(s);
     strings.m_pStrings->Append(u"The drawer of the table sticks a little: click it to pull it open.", -1);
@@ -96,16 +77,9 @@ struct TutoBenchWorld {
     world.m_pTutoManager = nullptr;
     world.m_pExtraTextManager = nullptr;
     world.m_pStringsManager = nullptr;
-    world.m_pFont = nullptr;
     objects.m_listFocus.RemoveAll();
     objects.Release();
     world.m_pObjectsManager = nullptr;
-    font->Release();
-    delete font;
-    engine->Release();
-    delete engine;
-    world.m_p3DEngine = nullptr;
-    world.m_p3DMath = nullptr;
   }
 
   // The object at its place with items, each a quad of its own entry at (100 i, 100).
