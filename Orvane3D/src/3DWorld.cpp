@@ -480,6 +480,7 @@ i32 CWorld::RunFrame() {
   }
   if (UpdateFrame() < 0) return ERR_FAILED;
   if (s->m_nRunState > 0 && DrawFrame() >= 0) EndFrame();
+  AfterFrame();
   ClearFrameInput();
   return 0;
 }

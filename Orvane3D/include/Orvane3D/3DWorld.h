@@ -54,6 +54,9 @@ class CWorld : public CRootObject {
   virtual i32 Resize(u16 realWidth, u16 realHeight, bool applyViewport);
   virtual i32 Update();
   virtual void Draw() {}
+  // Once the frame is presented (or was not drawn), before its input is cleared: what may not
+  // happen while a frame is drawn happens here.
+  virtual void AfterFrame() {}
 
   // One frame: timer; update; draw and present once the world can draw; per-frame input cleared.
   // ERR_FAILED when the update failed (the caller stops). Re-entrant: a frame may run inside

@@ -127,6 +127,13 @@ class CManagedWorld : public CWorld {
   // ERR_FAILED when any step fails (the desktop mode is then put back; when no window is left,
   // the quit message is posted).
   virtual i32 ChangeDisplayMode(const wchar* className, const wchar* titlePart, u8 fullscreen, HMENU menu);
+  // Asks for the window mode (fullscreen or not) from inside a frame: the window and its
+  // drawing surface cannot be replaced while the frame is drawn, so the change runs once the
+  // frame is presented, as Alt+Enter's does (a failure then posts the quit message). A later
+  // request of the same frame replaces an earlier one.
+  void RequestDisplayMode(u8 fullscreen);
+  // Runs the requested display-mode change, if any.
+  void AfterFrame() override;
   // Writes the window title "%s - %s" into out (260 characters); always 0.
   virtual i32 BuildTitle(const wchar* first, const wchar* second, wchar* out);
 
@@ -243,6 +250,7 @@ class CManagedWorld : public CWorld {
   WorldEventHook m_pfnTitleHook;
   WindowStartInfo* m_pWindowInfo = nullptr;
   GameWindowState m_windowState;
+  i8 m_nRequestedFullscreen = -1;  // the mode RequestDisplayMode asked for, -1 none
   // Typed characters (WM_CHAR) not yet handed on. A frame reads one character, but a paste, an
   // input method or a fast typist at a low frame rate brings several between two frames: they
   // wait here and each Update hands the oldest on. Characters beyond the capacity are dropped.

@@ -229,6 +229,15 @@ i32 CManagedWorld::ChangeDisplayMode(const wchar* className, const wchar* titleP
   return 0;
 }
 
+void CManagedWorld::RequestDisplayMode(u8 fullscreen) { m_nRequestedFullscreen = fullscreen ? 1 : 0; }
+
+void CManagedWorld::AfterFrame() {
+  if (m_nRequestedFullscreen < 0) return;
+  const u8 fullscreen = static_cast<u8>(m_nRequestedFullscreen);
+  m_nRequestedFullscreen = -1;
+  if (ChangeDisplayMode(m_szAppKey, m_szRawSignature, fullscreen, nullptr) < 0) PostQuitMessage(0);
+}
+
 void CManagedWorld::FollowClientSize() {
   RECT client;
   if (!GetClientRect(MainWindow(), &client)) return;

@@ -40,24 +40,6 @@ constexpr u32 kSheetTextureFormat = 100;
 // A shown social button takes clicks and nothing else.
 constexpr u32 kShownOffFlags = ITEM_CONSUMED | ITEM_ROTATABLE | ITEM_DRAG_AND_DROP | ITEM_DRAGGABLE;
 
-CSeekwellWorld* GameWorld(CSharedInfos* s) { return dynamic_cast<CSeekwellWorld*>(s->m_pWorld); }
-
-CProfileManager* Profiles(CSharedInfos* s) {
-  CSeekwellWorld* world = GameWorld(s);
-  return world ? world->m_pProfileManager : nullptr;
-}
-
-CStringsManager* Strings(CSharedInfos* s) {
-  CSeekwellWorld* world = GameWorld(s);
-  return world ? world->m_pStringsManager : nullptr;
-}
-
-// How many languages the data has.
-u32 LanguageCount(CSharedInfos* s) {
-  const CStringsManager* strings = Strings(s);
-  return strings ? strings->m_nLanguageCount : 0;
-}
-
 // The three display bytes: matrix update, draw and cursor suppressed (1) or not (0).
 void SetDisplay(ElementInfo* e, u8 frozen, u8 noDraw, u8 noCursor) {
   e->m_bFrozen = frozen;
@@ -132,6 +114,20 @@ CObjectsInterfaceMenu::~CObjectsInterfaceMenu() {
   ReleaseSheet(m_pSharedInfos, &m_pLanguageMesh);
   ReleaseSheet(m_pSharedInfos, &m_pProfileMesh);
   ReleaseCreditsText();
+}
+
+CSeekwellWorld* CObjectsInterfaceMenu::GameWorld() const {
+  return dynamic_cast<CSeekwellWorld*>(m_pSharedInfos->m_pWorld);
+}
+
+CProfileManager* CObjectsInterfaceMenu::Profiles() const {
+  CSeekwellWorld* world = GameWorld();
+  return world ? world->m_pProfileManager : nullptr;
+}
+
+CStringsManager* CObjectsInterfaceMenu::Strings() const {
+  CSeekwellWorld* world = GameWorld();
+  return world ? world->m_pStringsManager : nullptr;
 }
 
 CObjectsInterfacePopups* CObjectsInterfaceMenu::Popup() {
@@ -227,9 +223,9 @@ i32 CObjectsInterfaceMenu::LoadProfileSheet() {
 
 i32 CObjectsInterfaceMenu::AllocateItemLists() {
   CSharedInfos* s = m_pSharedInfos;
-  CSeekwellWorld* world = GameWorld(s);
+  CSeekwellWorld* world = GameWorld();
   const CSharedInfosEx* ex = s->m_pSharedInfosEx;
-  CProfileManager* profiles = Profiles(s);
+  CProfileManager* profiles = Profiles();
   const u32 profileCount = profiles ? profiles->m_nCount : 0;
 
   MenuItemDef profileDefs[PROFILES_MAX] = {};
@@ -258,7 +254,8 @@ i32 CObjectsInterfaceMenu::AllocateItemLists() {
   if (profileCount == 1) optionDefs[options++] = {MENU_TEXT_DELETE_PROFILE, 0, MENU_ITEM_TEXT};
   off[options] = s->m_bFullscreen == 0;
   optionDefs[options++] = {MENU_TEXT_FULLSCREEN, MENU_TEXT_FULLSCREEN, MENU_ITEM_TEXT};
-  const bool languages = LanguageCount(s) > 1;
+  const CStringsManager* strings = Strings();
+  const bool languages = strings && strings->m_nLanguageCount > 1;
   if (languages) optionDefs[options++] = {MENU_TEXT_LANGUAGES, 0, MENU_ITEM_TEXT};
   optionDefs[options++] = {MENU_TEXT_CREDITS, 0, MENU_ITEM_TEXT};
   if (const i32 r = m_OptionItems.Allocate(s, optionDefs, options); r < 0) return r;
@@ -266,7 +263,6 @@ i32 CObjectsInterfaceMenu::AllocateItemLists() {
 
   MenuItemDef languageDefs[LANGUAGE_COUNT] = {};
   u32 languageRows = 0;
-  const CStringsManager* strings = Strings(s);
   for (u32 row = 0; languages && row < LANGUAGE_COUNT && row < MENU_LANGUAGE_FLAGS; ++row)
     if (strings->m_abLanguageAvailable[row]) languageDefs[languageRows++] = {MENU_TEXT_LANGUAGE + row, 0, MENU_ITEM_TEXT};
   if (const i32 r = m_LanguageItems.Allocate(s, languageDefs, languageRows); r < 0) return r;
@@ -321,7 +317,7 @@ i32 CObjectsInterfaceMenu::LayoutItemLists(const vec3& topLeft, const vec3& bott
   const MenuFont font = MenuFontOf(s);
   // The profile rows are at least as wide as the widest name.
   f32 widest = 1.0f;
-  CProfileManager* profiles = Profiles(s);
+  CProfileManager* profiles = Profiles();
   for (u32 n = 0; profiles && font.pFont && n < profiles->m_nCount; ++n) {
     const ProfileRecord* record = profiles->GetProfile(n);
     if (!record || !record->m_szName || !record->m_szName[0]) continue;
@@ -353,9 +349,14 @@ i32 CObjectsInterfaceMenu::Resize() {
   if (CObjectsInterface::Resize() < 0) return ERR_FAILED;
   vec3 topLeft, bottomRight;
   if (GetPopupTextRect(&topLeft, &bottomRight) == 0 && LayoutItemLists(topLeft, bottomRight) < 0) return ERR_FAILED;
+  // The fullscreen switch follows the window, whichever way its mode changed (Alt+Enter too).
+  for (u32 i = 0; i < m_OptionItems.m_nCount; ++i) {
+    if (m_OptionItems.m_pItems[i].nTextId == MENU_TEXT_FULLSCREEN)
+      m_OptionItems.m_pItems[i].bAlternate = m_pSharedInfos->m_bFullscreen == 0;
+  }
   ReleaseCreditsText();
   if (m_nMenuState == MENU_STATE_CREDITS) {
-    const CStringsManager* strings = Strings(m_pSharedInfos);
+    const CStringsManager* strings = Strings();
     const u32 language = strings ? strings->m_nLanguage : 0;
     if (LoadCreditsText(language) < 0 && LoadCreditsText(0) < 0) return ERR_FAILED;
   }
@@ -400,7 +401,7 @@ void CObjectsInterfaceMenu::Update() {
     show(text);
   };
   // A profile's game goes on only when it is the single profile; no current profile is no game.
-  CProfileManager* profiles = Profiles(m_pSharedInfos);
+  CProfileManager* profiles = Profiles();
   const ProfileRecord* current = profiles && profiles->m_nCurrent >= 0 ? profiles->GetCurrentProfile() : nullptr;
   const bool goesOn = profiles && profiles->m_nCount == 1 && current && (current->m_bPlaying || current->m_bLoadFailed);
   place(goesOn ? m_nTextContinue : m_nTextPlay, m_aButtons[0]);

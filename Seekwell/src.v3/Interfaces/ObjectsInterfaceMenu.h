@@ -13,6 +13,9 @@ class C3DObjectMenuButton;
 class C3DObjectMenuDialog;
 class CExtraDimTextString;
 class CObjectsInterfacePopups;
+class CProfileManager;
+class CSeekwellWorld;
+class CStringsManager;
 class CUtilsStream;
 struct ResPacker;
 struct ProfileRecord;
@@ -34,9 +37,36 @@ constexpr u32 MENU_STATE_MAIN = 0;
 constexpr u32 MENU_STATE_PROFILES = 1;         // the profile list
 constexpr u32 MENU_STATE_NEW_PROFILE = 2;      // the profile-name entry
 constexpr u32 MENU_STATE_OPTIONS = 3;
+constexpr u32 MENU_STATE_LANGUAGES = 4;        // the language picker
 constexpr u32 MENU_STATE_CREDITS = 5;
 constexpr u32 MENU_STATE_EXIT = 14;            // the quit confirmation
 constexpr u32 MENU_STATE_DELETE_PROFILE = 15;  // the delete-profile confirmation
+// States 6 to 13 show no screen of their own: the main screen's elements stay hidden and the
+// popup's close button leads back to the main screen.
+
+// What moves the menu from one screen to another (MenuTransitionTarget).
+enum MenuEvent : u32 {
+  MENU_EVENT_CLOSE,           // the popup's close button
+  MENU_EVENT_PLAY_NEW,        // play, no profile in use yet: a name for the first slot
+  MENU_EVENT_PLAY_CHOOSE,     // play, profiles to choose from
+  MENU_EVENT_OPTIONS,
+  MENU_EVENT_EXIT,
+  MENU_EVENT_WEB_PAGE,        // the world was asked to open a web page
+  MENU_EVENT_LANGUAGES,
+  MENU_EVENT_CREDITS,         // the credits were built
+  MENU_EVENT_DELETE_PROFILE,  // the options' delete item, or a slot's delete icon
+  MENU_EVENT_LANGUAGE,        // a language was chosen
+  MENU_EVENT_NO,              // the quit confirmation's no
+  MENU_EVENT_NAME,            // a slot not in use, or a slot's rename icon: the name entry
+  MENU_EVENT_PLAYING,         // a profile's game started
+  MENU_EVENT_BACK,            // the name entry's cancel, a refused name, a renamed game in progress
+  MENU_EVENT_ANSWERED,        // the delete confirmation answered
+};
+
+// The screen the menu goes to from the screen `from` on event, -1 when the event leaves it
+// where it is. The delete confirmation leads back to the options rather than to the profile
+// list when there is one profile only (profileCount).
+i32 MenuTransitionTarget(u32 from, MenuEvent event, u32 profileCount);
 
 // The commons texts of the menu's screens.
 enum MenuText : u32 {
@@ -126,6 +156,18 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
   // The popups object, or null.
   CObjectsInterfacePopups* Popup();
 
+  // ---- Screens (ObjectsInterfaceMenu_States.cpp) ----
+  // The menu's elements, then the screen of the state: every screen but the main one over the
+  // popup's dialog frame, with its list; items act on the frame's left-button release, which
+  // the acting item takes.
+  void Draw() override;
+  // The main screen: the play (or continue), options and exit texts and the social buttons,
+  // picked under both the press and the release. The other screens: the popup's close button.
+  // Always 0.
+  i32 OnClick(f32 x, f32 y, u8 flag) override;
+  // Moves to MenuTransitionTarget's screen; false (state unchanged) when the table has none.
+  bool TakeTransition(MenuEvent event);
+
   // ---- Credits (ObjectsInterfaceMenu_Credits.cpp) ----
   // While the credits show, a press takes nothing (0) and a release on the popup's close
   // button goes back to the options (0); otherwise the base operations.
@@ -178,8 +220,9 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
   // did not start.
   i32 AcceptProfileName(const ProfileRecord* taken);
   // The name entry for the slot (a new profile, or the renaming of one): the slot becomes the
-  // current profile and the name starts empty.
-  void StartProfileName(u32 slot);
+  // current profile and the name starts empty. event: what leads there (MENU_EVENT_PLAY_NEW
+  // from the main screen).
+  void StartProfileName(u32 slot, MenuEvent event = MENU_EVENT_NAME);
   // A click on a slot's name: the slot becomes the current profile; a slot not in use asks for
   // a name, one in use starts or resumes its game (then the main screen). 0, or ERR_FAILED when
   // the game did not start or the slot does not exist.
@@ -197,6 +240,9 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
   // What the profile list shows for the slot. 0, or ERR_FAILED (row unchanged) for a slot out
   // of range or without a profile manager.
   i32 GetProfileRow(u32 slot, MenuProfileRow* row);
+  // The profile list and the name entry, each frame over the dialog frame.
+  void DrawProfiles();
+  void DrawNameEntry();
 
   u32 m_nMenuState = MENU_STATE_MAIN;  // the screen the menu shows (MENU_STATE_*)
   i32 m_nPopupObject = -1;             // the popups object framing the dialogs, -1 none
@@ -227,8 +273,23 @@ class CObjectsInterfaceMenu : public CObjectsInterface {
   f32 m_fCreditsScroll = 0.0f;                    // vertical offset of the credits text
 
  private:
-  // The popups object with a valid item reference element, or null.
+  CSeekwellWorld* GameWorld() const;
+  CProfileManager* Profiles() const;
+  CStringsManager* Strings() const;
+  // The popups object with a valid item reference element, or null: without it no dialog
+  // draws or takes anything.
   CObjectsInterfacePopups* CreditsPopup();
+  // Screens (ObjectsInterfaceMenu_States.cpp).
+  void ClickMainScreen(f32 x, f32 y);
+  void DrawDialogFrame();
+  void DrawOptions();
+  void ChooseOption(MenuItem* item);
+  void DrawLanguages();
+  // The quit confirmation, or the delete confirmation (deleting).
+  void DrawConfirmation(bool deleting);
+  void DrawCreditsScreen();
+  // Cell of a sheet as a square of half side s centred at (x, y), in colour.
+  void DrawSheetCell(C3DObject* sheet, u32 cell, f32 x, f32 y, f32 s, u32 colour);
   // The element field a key of LoadEventsFromParam names, null for another key.
   i32* ElementField(const char* key);
   // The language-flag / profile-icon sheet; the item lists.

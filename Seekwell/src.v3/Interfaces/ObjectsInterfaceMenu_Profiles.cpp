@@ -1,9 +1,10 @@
 // CObjectsInterfaceMenu: the profile screens and the profile-name entry. Names are typed one
 // character per frame from a fixed set, kept in the font's form while typed (symbols for a
 // charset font) and stored in characters.
-#include <string>
-
 #include "Interfaces/ObjectsInterfaceMenu.h"
+
+#include <cmath>
+#include <string>
 
 #include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsManager.h"
@@ -22,18 +23,9 @@ namespace {
 constexpr wchar kDebugName[] = u"zoveruzoz";
 constexpr wchar kDebugCompletedName[] = u"zoveruzoz*";
 
-CSeekwellWorld* GameWorld(CSharedInfos* shared) {
-  return shared ? dynamic_cast<CSeekwellWorld*>(shared->m_pWorld) : nullptr;
-}
-
-CProfileManager* Profiles(CSharedInfos* shared) {
-  CSeekwellWorld* world = GameWorld(shared);
-  return world ? world->m_pProfileManager : nullptr;
-}
-
 // The symbol table, when the menu's font is the charset font (its texts are symbols).
 const CStringsManager* CharsetSymbols(CSharedInfos* shared) {
-  CSeekwellWorld* world = GameWorld(shared);
+  auto* world = dynamic_cast<CSeekwellWorld*>(shared->m_pWorld);
   if (!world || !world->m_pFont || world->m_pFont->m_nType != FONT_TYPE_CHARSET) return nullptr;
   return world->m_pStringsManager;
 }
@@ -76,7 +68,7 @@ i32 CObjectsInterfaceMenu::OnProfileNameChar(u8 maxLength, const wchar* accepted
 }
 
 i32 CObjectsInterfaceMenu::ApplyProfileName(const wchar* name) {
-  CSeekwellWorld* world = GameWorld(m_pSharedInfos);
+  CSeekwellWorld* world = GameWorld();
   CProfileManager* profiles = world ? world->m_pProfileManager : nullptr;
   ProfileRecord* record = profiles ? profiles->GetCurrentProfile() : nullptr;
   // The name goes to the current profile: without one (-1 while a game resumes) it is refused.
@@ -113,28 +105,28 @@ i32 CObjectsInterfaceMenu::ApplyProfileName(const wchar* name) {
 
 i32 CObjectsInterfaceMenu::AcceptProfileName(const ProfileRecord* taken) {
   if (ApplyProfileName(m_szProfileName) < 0) {
-    m_nMenuState = MENU_STATE_PROFILES;
+    TakeTransition(MENU_EVENT_BACK);
     return ERR_FAILED;
   }
   Resize();
   // A game in progress was renamed from the list: back to it.
   if (taken && taken->m_bPlaying) {
-    m_nMenuState = MENU_STATE_PROFILES;
+    TakeTransition(MENU_EVENT_BACK);
     return 0;
   }
   if (PlayCurrentProfile() < 0) return ERR_FAILED;
-  m_nMenuState = MENU_STATE_MAIN;
+  TakeTransition(MENU_EVENT_PLAYING);
   return 0;
 }
 
-void CObjectsInterfaceMenu::StartProfileName(u32 slot) {
-  if (CProfileManager* profiles = Profiles(m_pSharedInfos)) profiles->SetCurrentProfile(static_cast<i32>(slot));
-  m_nMenuState = MENU_STATE_NEW_PROFILE;
+void CObjectsInterfaceMenu::StartProfileName(u32 slot, MenuEvent event) {
+  if (CProfileManager* profiles = Profiles()) profiles->SetCurrentProfile(static_cast<i32>(slot));
+  TakeTransition(event);
   m_szProfileName[0] = 0;
 }
 
 i32 CObjectsInterfaceMenu::ChooseProfile(u32 slot) {
-  CProfileManager* profiles = Profiles(m_pSharedInfos);
+  CProfileManager* profiles = Profiles();
   const ProfileRecord* record = profiles ? profiles->GetProfile(slot) : nullptr;
   if (!record) return ERR_FAILED;
   if (!record->m_bUsed) {
@@ -143,30 +135,30 @@ i32 CObjectsInterfaceMenu::ChooseProfile(u32 slot) {
   }
   profiles->SetCurrentProfile(static_cast<i32>(slot));
   if (PlayCurrentProfile() < 0) return ERR_FAILED;
-  m_nMenuState = MENU_STATE_MAIN;
+  TakeTransition(MENU_EVENT_PLAYING);
   return 0;
 }
 
 void CObjectsInterfaceMenu::AskDeleteProfile(u32 slot) {
-  if (CProfileManager* profiles = Profiles(m_pSharedInfos)) profiles->SetCurrentProfile(static_cast<i32>(slot));
-  m_nMenuState = MENU_STATE_DELETE_PROFILE;
+  if (CProfileManager* profiles = Profiles()) profiles->SetCurrentProfile(static_cast<i32>(slot));
+  TakeTransition(MENU_EVENT_DELETE_PROFILE);
 }
 
 void CObjectsInterfaceMenu::ConfirmDeleteProfile(u8 yes) {
-  CProfileManager* profiles = Profiles(m_pSharedInfos);
+  CProfileManager* profiles = Profiles();
   if (yes && profiles && profiles->m_nCurrent != -1) profiles->DeleteProfile(static_cast<u32>(profiles->m_nCurrent));
-  m_nMenuState = profiles && profiles->m_nCount == 1 ? MENU_STATE_OPTIONS : MENU_STATE_PROFILES;
+  TakeTransition(MENU_EVENT_ANSWERED);
   Resize();
 }
 
 i32 CObjectsInterfaceMenu::PlayCurrentProfile() {
-  CSeekwellWorld* world = GameWorld(m_pSharedInfos);
+  CSeekwellWorld* world = GameWorld();
   CObjectsManager* objects = world ? world->m_pObjectsManager : nullptr;
   return objects ? objects->PlayProfile(0) : ERR_FAILED;
 }
 
 i32 CObjectsInterfaceMenu::GetProfileRow(u32 slot, MenuProfileRow* row) {
-  CProfileManager* profiles = Profiles(m_pSharedInfos);
+  CProfileManager* profiles = Profiles();
   const ProfileRecord* record = profiles ? profiles->GetProfile(slot) : nullptr;
   if (!record || !row) return ERR_FAILED;
   const CStringsManager* symbols = CharsetSymbols(m_pSharedInfos);
@@ -185,10 +177,85 @@ i32 CObjectsInterfaceMenu::GetProfileRow(u32 slot, MenuProfileRow* row) {
   // it does the space before it.
   wchar time[16];
   profiles->FormatPlayTime(slot, time);
-  CSeekwellWorld* world = GameWorld(m_pSharedInfos);
+  CSeekwellWorld* world = GameWorld();
   const CStringsManager* strings = world ? world->m_pStringsManager : nullptr;
   row->sPlayTime = CommonsText(m_pSharedInfos, MENU_TEXT_PLAY_TIME);
   row->sPlayTime += strings ? strings->SymbolFor(u' ') : u' ';
   row->sPlayTime += Decoded(symbols, time);
   return 0;
+}
+
+// ---- Drawing ----
+
+void CObjectsInterfaceMenu::DrawProfiles() {
+  CProfileManager* profiles = Profiles();
+  if (!profiles) return;
+  const MenuFont font = MenuFontOf(m_pSharedInfos);
+  const f32 px = m_pSharedInfos->m_fMouseX, py = m_pSharedInfos->m_fMouseY;
+  const u32 colour = font.nColor;
+  for (u32 n = 0; n < m_ProfileItems.m_nCount; ++n) {
+    const MenuItem& item = m_ProfileItems.m_pItems[n];
+    MenuProfileRow row;
+    if (GetProfileRow(n, &row) < 0) continue;
+    const f32 s = 0.5f * font.fHeight * item.fScale;
+    const f32 half = 0.5f * item.fListWidth * item.fScale;
+    const f32 left = item.fX - half;
+    const f32 iconY = item.fY + s;
+    DrawSheetCell(m_pProfileMesh, row.nIcon, left - 1.5f * s, iconY, s, 0xFFFFFFFF);
+    const f32 renameX = item.fX + half + 1.5f * s, deleteX = item.fX + half + 3.5f * s;
+    DrawMenuItemText(m_pSharedInfos, item, row.sText.c_str(), left, item.fY, 0.0f, 0x400, colour);
+    if (row.bInUse) {
+      DrawSheetCell(m_pProfileMesh, MENU_ICON_RENAME, renameX, iconY, s, 0xFFFFFFFF);
+      DrawSheetCell(m_pProfileMesh, MENU_ICON_DELETE, deleteX, iconY, s, 0xFFFFFFFF);
+      MenuItem small = item;
+      small.fScale = 0.65f * item.fScale;
+      DrawMenuItemText(m_pSharedInfos, small, row.sPlayTime.c_str(), left, item.fY + 2.0f * s, 0.0f, 0x400, colour);
+    }
+    const bool onName = px > left - 2.0f * s && px < left + item.fListWidth * item.fScale && py > item.fY &&
+                        py < item.fY + 4.0f * s;
+    auto onIcon = [&](f32 cx) { return std::fabs(px - cx) < s && std::fabs(py - iconY) < s; };
+    if (TakeMenuItemClick(m_pSharedInfos, onName)) {
+      PlayMenuSound(0);
+      ChooseProfile(n);
+    } else if (row.bInUse && TakeMenuItemClick(m_pSharedInfos, onIcon(deleteX))) {
+      AskDeleteProfile(n);
+      PlayMenuSound(0);
+    } else if (row.bInUse && TakeMenuItemClick(m_pSharedInfos, onIcon(renameX))) {
+      StartProfileName(n);
+      PlayMenuSound(0);
+    }
+    // A slot's action may have left the list.
+    if (m_nMenuState != MENU_STATE_PROFILES) return;
+  }
+}
+
+void CObjectsInterfaceMenu::DrawNameEntry() {
+  CProfileManager* profiles = Profiles();
+  const ProfileRecord* taken = profiles && profiles->m_nCurrent >= 0 ? profiles->GetCurrentProfile() : nullptr;
+  const MenuFont font = MenuFontOf(m_pSharedInfos);
+  const f32 px = m_pSharedInfos->m_fMouseX, py = m_pSharedInfos->m_fMouseY;
+  const CStringsManager* strings = Strings();
+  // The typed name and its "_" cursor, in the font's form.
+  std::u16string field = m_szProfileName;
+  field += strings ? strings->SymbolFor(u'_') : u'_';
+  bool accept = false;
+  for (u32 i = 0; i < m_NameItems.m_nCount; ++i) {
+    const MenuItem& item = m_NameItems.m_pItems[i];
+    if (item.nKind == MENU_ITEM_LEFT_BUTTON || item.nKind == MENU_ITEM_RIGHT_BUTTON)
+      DrawMenuItemButton(m_pButtonMesh, item, m_ButtonSettings);
+    const wchar* text = item.nTextId == MENU_TEXT_NAME_FIELD ? field.c_str() : item.szText;
+    const bool overText = DrawMenuItemText(m_pSharedInfos, item, text, item.fX, item.fY, item.fZ, 0x403, font.nColor);
+    if (!TakeMenuItemClick(m_pSharedInfos, IsOverMenuButton(item, overText, px, py))) continue;
+    if (item.nTextId == MENU_TEXT_OK || item.nTextId == MENU_TEXT_YES) {
+      accept = true;
+    } else if (item.nTextId == MENU_TEXT_CANCEL || item.nTextId == MENU_TEXT_NO) {
+      PlayMenuSound(0);
+      TakeTransition(MENU_EVENT_BACK);
+      return;
+    }
+  }
+  if (OnProfileNameChar(MENU_PROFILE_NAME_MAX, MENU_PROFILE_NAME_CHARACTERS) == 0) accept = true;
+  if (!accept) return;
+  AcceptProfileName(taken);
+  PlayMenuSound(0);
 }

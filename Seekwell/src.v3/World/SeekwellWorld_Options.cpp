@@ -180,5 +180,5 @@ void CSeekwellWorld::OpenURL(const wchar* address) {
   UtilsStrCopyW(ex->m_szPendingUrl, SHARED_EX_TEXT_MAX, address);
   if (!address[0] || !m_pObjectsManager || m_pObjectsManager->m_nStartLevel == OBJECT_NONE) return;
   if (auto* menu = dynamic_cast<CObjectsInterfaceMenu*>(m_pObjectsManager->GetObject(m_pObjectsManager->m_nStartLevel)))
-    menu->m_nMenuState = MENU_STATE_EXIT;
+    menu->TakeTransition(MENU_EVENT_WEB_PAGE);
 }

@@ -200,6 +200,7 @@ TEST_F(MenuProfiles, AcceptedNamesAreTrimmedAndMustBeFree) {
     ProfileRecord& record = m_profiles.m_pRecords[0];
     record.m_bPlaying = c.playing;
     record.m_bUsed = c.playing;
+    m_menu.m_nMenuState = MENU_STATE_PROFILES;
     m_menu.StartProfileName(0);
     UtilsStrCopyW(m_menu.m_szProfileName, c.typed);
     const int resizes = m_menu.resizes;
@@ -245,6 +246,7 @@ TEST_F(MenuProfiles, TheReservedNamesTurnTheDebugModeOn) {
   ex->m_bDebugMode = ex->m_bDebugNoSave = 0;
   m_world.m_pTransitions->m_nTransition = 0;
   record.m_bDirty = 1;
+  m_menu.m_nMenuState = MENU_STATE_NEW_PROFILE;
   UtilsStrCopyW(m_menu.m_szProfileName, u"zoveruzoz*");
   EXPECT_EQ(m_menu.AcceptProfileName(&record), ERR_FAILED);
   EXPECT_EQ(m_menu.m_nMenuState, MENU_STATE_PROFILES);
@@ -269,6 +271,7 @@ TEST_F(MenuProfiles, TheReservedNamesTurnTheDebugModeOn) {
 TEST_F(MenuProfiles, DeletingAProfileGoesBackToWhereItWasAsked) {
   Used(0, u"Ann");
   Used(1, u"Bea");
+  m_menu.m_nMenuState = MENU_STATE_PROFILES;
   m_menu.AskDeleteProfile(1);
   EXPECT_EQ(m_menu.m_nMenuState, MENU_STATE_DELETE_PROFILE);
   EXPECT_EQ(m_profiles.m_nCurrent, 1);
@@ -291,6 +294,7 @@ TEST_F(MenuProfiles, DeletingAProfileGoesBackToWhereItWasAsked) {
   // One slot: asked from the options, back to the options.
   Slots(1);
   Used(0, u"Ann");
+  m_menu.m_nMenuState = MENU_STATE_OPTIONS;
   m_menu.AskDeleteProfile(0);
   m_menu.ConfirmDeleteProfile(1);
   EXPECT_EQ(m_menu.m_nMenuState, MENU_STATE_OPTIONS);
