@@ -483,6 +483,31 @@ TEST_F(ManagedWorldWindowTest, AFailedAltEnterEndsTheProgram) {
   EXPECT_EQ(queued.back(), WM_QUIT);
 }
 
+// A mode asked for while a frame is drawn changes nothing until the frame is over; then the
+// last request of the frame runs once, and a failure ends the program.
+TEST_F(ManagedWorldWindowTest, ADisplayModeAskedForInAFrameChangesAfterIt) {
+  HWND old = Open(0);
+  Drain();
+  world.RequestDisplayMode(0);
+  world.RequestDisplayMode(1);
+  EXPECT_EQ(info.hWnd, old);
+  EXPECT_TRUE(engine->calls.empty());
+  world.AfterFrame();
+  EXPECT_EQ(s->m_bFullscreen, 1);
+  EXPECT_NE(info.hWnd, old);
+  EXPECT_EQ(engine->calls, (std::vector<EngineCall>{{'R', 1}, {'C', 1}}));
+  world.AfterFrame();
+  EXPECT_EQ(engine->calls.size(), 2u);
+  Drain();
+
+  engine->changeFails = true;
+  world.RequestDisplayMode(0);
+  world.AfterFrame();
+  const std::vector<UINT> queued = Drain();
+  ASSERT_FALSE(queued.empty());
+  EXPECT_EQ(queued.back(), WM_QUIT);
+}
+
 TEST_F(ManagedWorldWindowTest, OtherSystemKeysAreSwallowed) {
   Open(0);
   const u32 keyDowns = s->m_nKeyPressedCount;
