@@ -12,109 +12,37 @@
 #include <memory>
 #include <string>
 
+#include "BenchScreen.h"
 #include "Managers/ShaderEffect.h"
-#include "Orvane3D/3DEngine.h"
-#include "Orvane3D/3DMath.h"
-#include "Orvane3D/3DObject.h"
-#include "Orvane3D/3DTexture.h"
-#include "Orvane3D/3DView.h"
-#include "Orvane3D/3DWorld.h"
-#include "Orvane3D_DX90/3DEngine_DX90.h"
-#include "Orvane3D_GL/3DEngine_GL.h"
-#include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
 
 namespace {
 
-constexpr u16 kWidth = 1024, kHeight = 768;
+using namespace bench_screen;
+
 constexpr u32 kItems = 100;
 constexpr u16 kSide = 64;
 // The render flags of the game's item meshes.
 constexpr u32 kItemRender = 0x20C29;
 
-LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-struct BenchWindow {
-  BenchWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = kClass;
-    RegisterClassW(&wc);
-    handle = CreateWindowExW(0, kClass, u"dissolve bench", 0x06CA0000, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                             nullptr, nullptr);
-    if (handle) ShowWindow(handle, SW_SHOW);
-  }
-  ~BenchWindow() {
-    if (handle) DestroyWindow(handle);
-    UnregisterClassW(kClass, nullptr);
-  }
-  static constexpr const char16_t* kClass = u"SeekwellDissolveBench";
-  HWND handle = nullptr;
-};
-
-struct Scene {
-  Scene() {
-    s = world.m_pSharedInfos;
-    world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nRealWidth = kWidth;
-    s->m_nVirtualHeight = s->m_nRealHeight = kHeight;
-    s->m_fFactorX = s->m_fFactorY = 1.0f;
-    s->m_nOrientation = 1;
-    s->m_fViewNear = 1.0f;
-    s->m_fViewFar = 20000.0f;
-    s->m_fViewNearScreen = -1000.0f;
-    s->m_fViewFarScreen = 1000.0f;
-    s->m_fViewFieldDeg = 45.0f;
-    s->m_bAlphaBlend = {1, 1};
-    s->m_bDepthWrite = {1, 1};
-    s->m_nColorClear = 0xFF202020;
-    math.Identity(s->m_matCamera);
-    math.Identity(s->m_matViewScreen);
-  }
+struct Scene : BenchScreenWorld {
   ~Scene() {
     if (effect) effect->Release();
     effect.reset();
-    if (engine) {
-      engine->Release();
-      delete engine;
-    }
-    world.m_p3DEngine = nullptr;
-    world.m_p3DMath = nullptr;
     CloseResPacker(&s->m_packer);
   }
   // The renderer on the window, the items and (for a dissolve) the transition effect; the
   // reason when something cannot be made.
   std::string Build(i64 renderer, HWND window, bool dissolve) {
-    s->m_module3D.pDescriptor = &g_aRendererDescriptors[renderer ? RENDERER_DX9 : RENDERER_GL];
-    engine = renderer ? static_cast<C3DEngine*>(new C3DEngineDX90(s)) : new C3DEngine_GL(s);
-    world.m_p3DEngine = engine;
-    if (engine->Load(window) < 0) return "the renderer could not be loaded";
-    engine->m_pView->RefreshView();
-    engine->m_pView->UpdateProjection();
-    engine->m_pView->SetViewport(0, 0, kWidth, kHeight);
-    std::unique_ptr<u8[]> pixels(new u8[kSide * kSide * 4]);
-    for (u32 i = 0; i < kSide * kSide * 4; ++i) pixels[i] = static_cast<u8>(i * 7);
-    C3DTexture* texture = engine->CreateTexture(0x8, 0x40);
-    if (!texture || texture->CreateTexture(kSide, kSide, 32, pixels.get(), nullptr) < 0) return "no texture";
+    if (!LoadEngine(MakeEngine(renderer, s), window)) return "the renderer could not be loaded";
+    C3DTexture* texture = PatternTexture(kSide);
+    if (!texture) return "no texture";
     for (u32 q = 0; q < kItems; ++q) {
-      C3DObject* quad = engine->CreateObject(OBJECT_SCREEN, kItemRender);
-      if (!quad || quad->InitConstruct(1, 4, 6) < 0) return "no item";
-      const f32 x = static_cast<f32>((q * 97) % (kWidth - kSide)), y = static_cast<f32>((q * 53) % (kHeight - kSide));
-      quad->LockIndices();
-      quad->SetVertex(0, x, y, 0, 0xFFFFFFFF, 0, 0);
-      quad->SetVertex(1, x + kSide, y, 0, 0xFFFFFFFF, 1, 0);
-      quad->SetVertex(2, x, y + kSide, 0, 0xFFFFFFFF, 0, 1);
-      quad->SetVertex(3, x + kSide, y + kSide, 0, 0xFFFFFFFF, 1, 1);
-      const u32 indexes[6] = {0, 1, 2, 2, 1, 3};
-      for (u32 i = 0; i < 6; ++i) quad->SetIndex(i, indexes[i]);
-      quad->SetEntry(0, 0, 4, 0, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
-      quad->Update(1);
-      quad->SetTexture(texture, 0);
-      items[q] = quad;
+      f32 x, y;
+      items[q] = ScatteredQuad(q, kSide, kItemRender, texture, &x, &y);
+      if (!items[q]) return "no item";
       corners[q][0] = x / kWidth;
       corners[q][1] = y / kHeight;
       corners[q][2] = (x + kSide) / kWidth;
@@ -147,10 +75,6 @@ struct Scene {
     engine->EndScene();
   }
 
-  CWorld world;
-  C3DMath math;
-  CSharedInfos* s = nullptr;
-  C3DEngine* engine = nullptr;
   C3DObject* items[kItems] = {};
   f32 corners[kItems][4] = {};
   std::unique_ptr<CShaderTransition> effect;
@@ -161,7 +85,7 @@ void BM_FadingItems(benchmark::State& state) {
     state.SkipWithError("no X display (run under xvfb-run)");
     return;
   }
-  BenchWindow window;
+  BenchWindow window(u"SeekwellDissolveBench");
   Scene scene;
   const std::string why = window.handle ? scene.Build(state.range(0), window.handle, state.range(1) != 0) : "no window";
   if (!why.empty()) {

@@ -21,14 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include "BenchScreen.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
-#include "Orvane3D/3DMath.h"
-#include "Orvane3D/3DObject.h"
-#include "Orvane3D/3DTexture.h"
-#include "Orvane3D/3DView.h"
-#include "Orvane3D/3DWorld.h"
-#include "Orvane3D_DX90/3DEngine_DX90.h"
-#include "Orvane3D_GL/3DEngine_GL.h"
 #include "OrvanePlatform/D3D9.h"
 #include "OrvanePlatform/D3DX9.h"
 #include "OrvanePlatform/Win32.h"
@@ -36,70 +30,24 @@
 
 namespace {
 
-constexpr u16 kWidth = 1024, kHeight = 768;
+using namespace bench_screen;
+
 constexpr u32 kQuads = 500;
 constexpr u16 kTextureSize = 64;
 
-LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// A world data block with its math object, sized 1024 x 768.
-struct BenchWorld {
-  BenchWorld() {
-    s = world.m_pSharedInfos;
-    world.m_p3DMath = s->m_p3DMath = &math;
-    s->m_nVirtualWidth = s->m_nRealWidth = kWidth;
-    s->m_nVirtualHeight = s->m_nRealHeight = kHeight;
-    s->m_fFactorX = s->m_fFactorY = 1.0f;
-    s->m_nOrientation = 1;
-    s->m_fViewNear = 1.0f;
-    s->m_fViewFar = 20000.0f;
-    s->m_fViewNearScreen = -1000.0f;
-    s->m_fViewFarScreen = 1000.0f;
-    s->m_fViewFieldDeg = 45.0f;
-    s->m_bAlphaBlend = {1, 1};
-    s->m_bDepthWrite = {1, 1};
-    s->m_nColorClear = 0xFF202020;
-    math.Identity(s->m_matCamera);
-  }
-  ~BenchWorld() {
-    if (engine) {
-      engine->Release();
-      delete engine;
-    }
-    world.m_p3DEngine = nullptr;
-    world.m_p3DMath = nullptr;
-  }
-  // Loads the engine on the window and builds the scene: one texture, kQuads quad objects
-  // scattered over the screen. False when the engine cannot be loaded.
+// The world with kQuads quad objects scattered over the screen.
+struct BenchWorld : BenchScreenWorld {
+  // Loads the engine on the window and builds the scene: one texture, the quads. False when
+  // the engine cannot be loaded.
   bool Build(C3DEngine* made, HWND window, bool directColor) {
-    engine = made;
-    world.m_p3DEngine = engine;
-    if (engine->Load(window) < 0) return false;
-    engine->m_pView->RefreshView();
-    engine->m_pView->UpdateProjection();
-    engine->m_pView->SetViewport(0, 0, kWidth, kHeight);
-    std::unique_ptr<u8[]> pixels(new u8[kTextureSize * kTextureSize * 4]);
-    for (u32 i = 0; i < kTextureSize * kTextureSize * 4; ++i) pixels[i] = static_cast<u8>(i * 7);
-    C3DTexture* texture = engine->CreateTexture(0x8, 0x40);
-    if (!texture || texture->CreateTexture(kTextureSize, kTextureSize, 32, pixels.get(), nullptr) < 0) return false;
+    if (!LoadEngine(made, window)) return false;
+    C3DTexture* texture = PatternTexture(kTextureSize);
+    if (!texture) return false;
     const u32 renderFlags = 0x800 | 0x8 | (directColor ? 0x20000 : 0);
     for (u32 q = 0; q < kQuads; ++q) {
-      C3DObject* quad = engine->CreateObject(OBJECT_SCREEN, renderFlags);
-      if (!quad || quad->InitConstruct(1, 4, 6) < 0) return false;
-      const f32 x = static_cast<f32>((q * 97) % (kWidth - 64)), y = static_cast<f32>((q * 53) % (kHeight - 64));
-      quad->LockIndices();
-      quad->SetVertex(0, x, y, 0, 0xFFFFFFFF, 0, 0);
-      quad->SetVertex(1, x + 64, y, 0, 0xFFFFFFFF, 1, 0);
-      quad->SetVertex(2, x, y + 64, 0, 0xFFFFFFFF, 0, 1);
-      quad->SetVertex(3, x + 64, y + 64, 0, 0xFFFFFFFF, 1, 1);
-      const u32 indexes[6] = {0, 1, 2, 2, 1, 3};
-      for (u32 i = 0; i < 6; ++i) quad->SetIndex(i, indexes[i]);
-      quad->SetEntry(0, 0, 4, 0, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
-      quad->Update(1);
-      quad->SetTexture(texture, 0);
-      quads[q] = quad;
+      f32 x, y;
+      quads[q] = ScatteredQuad(q, kTextureSize, renderFlags, texture, &x, &y);
+      if (!quads[q]) return false;
     }
     return true;
   }
@@ -112,21 +60,9 @@ struct BenchWorld {
     engine->EndScene();
   }
 
-  CWorld world;
-  C3DMath math;
-  CSharedInfos* s = nullptr;
-  C3DEngine* engine = nullptr;
   C3DObject* quads[kQuads] = {};
 };
 
-// The renderer of a benchmark argument (0 OpenGL, 1 Direct3D 9), with its descriptor set.
-C3DEngine* MakeEngine(i64 renderer, CSharedInfos* s) {
-  s->m_module3D.pDescriptor = &g_aRendererDescriptors[renderer ? RENDERER_DX9 : RENDERER_GL];
-  if (renderer) return new C3DEngineDX90(s);
-  return new C3DEngine_GL(s);
-}
-
-struct BenchWindow;
 void RunEngineQuads(benchmark::State& state, i64 renderer, bool directColor, bool recording);
 
 void BM_EngineQuads(benchmark::State& state) { RunEngineQuads(state, state.range(0), state.range(1) != 0, false); }
@@ -149,25 +85,6 @@ void BM_HeadlessQuads(benchmark::State& state) {
 BENCHMARK(BM_HeadlessQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // ---- The Direct3D 9 layer ---------------------------------------------------------------------
-
-// A shown window of the benchmark's size, and its class.
-struct BenchWindow {
-  explicit BenchWindow(const char16_t* name) : className(name) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = className;
-    RegisterClassW(&wc);
-    handle = CreateWindowExW(0, className, u"D3D9 bench", 0x06CA0000, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr,
-                             nullptr);
-    if (handle) ShowWindow(handle, SW_SHOW);
-  }
-  ~BenchWindow() {
-    if (handle) DestroyWindow(handle);
-    UnregisterClassW(className, nullptr);
-  }
-  const char16_t* className;
-  HWND handle = nullptr;
-};
 
 void RunEngineQuads(benchmark::State& state, i64 renderer, bool directColor, bool recording) {
   if (!std::getenv("DISPLAY")) {
@@ -410,15 +327,9 @@ void BM_EngineMesh(benchmark::State& state) {
     light.nType = 0;
     light.fPosX = 0.3f, light.fPosY = 0.5f, light.fPosZ = -1.0f;
     light.fDiffuse = 1.0f;
-    scene.engine = MakeEngine(state.range(0), s);
-    scene.world.m_p3DEngine = scene.engine;
     C3DObject* mesh = nullptr;
-    if (window.handle && scene.engine->Load(window.handle) >= 0) {
-      scene.engine->m_pView->RefreshView();
-      scene.engine->m_pView->UpdateProjection();
-      scene.engine->m_pView->SetViewport(0, 0, kWidth, kHeight);
+    if (window.handle && scene.LoadEngine(MakeEngine(state.range(0), s), window.handle))
       mesh = scene.engine->CreateObject(OBJECT_LIT, 0x1 | 0x2 | 0x20 | 0x8000 | 0x10000);
-    }
     if (!mesh || mesh->InitConstruct(1, kGridVertices, kGrid * kGrid * 6) < 0) {
       state.SkipWithError("the renderer could not be loaded");
       return;
