@@ -66,8 +66,9 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
       for (u32 x = 0; x < width; ++x) most = std::max(most, Alpha(image, x, y));
     // The hint's glow is a halo the item shows through; the lightning, the gutter's water and
     // the lights of the nook's lamp and the attic's book let the room show through them too.
+    // The main menu's board lets the dusk behind it show through.
     if (kind == "hint_glow" || kind == "lightning" || kind == "gutter_water" || kind == "hanging_light" ||
-        kind == "warm_glow") {
+        kind == "warm_glow" || kind == "menu_frame") {
       EXPECT_GT(most, 128);
       EXPECT_LT(most, 255);
     } else {
@@ -194,6 +195,82 @@ TEST(ScenePainter, CaptionSetsItsTitleOnTheRibbon) {
   EXPECT_FALSE(PaintCaption(Bytes{1, 2, 3}, "Title", 256, 64, &untouched, &error));
   EXPECT_FALSE(PaintCaption(face, "Title", 4, 64, &untouched, &error));
   EXPECT_EQ(untouched.width, 0u);
+}
+
+// The title screen's pictures. The flags stand in the menu's sheet in the strings manager's
+// language rows (8 cells a line): a point of each flag shows the colour the flag has there; the
+// cells after the seventeenth stay empty. The profile icons: the empty box's paper, the tick's
+// green in the second box, the red cross, the pencil's yellow.
+TEST(ScenePainter, TitleScreenFlagsAndIcons) {
+  DrawnImage flags, icons;
+  ASSERT_TRUE(PaintScenePicture("language_flags", 512, 256, &flags));
+  ASSERT_EQ(flags.channels, 4u);
+  struct Point {
+    u32 row;
+    float u, v;  // across and down the flag
+    u32 rgb;
+  };
+  const Point points[] = {
+      {0, 0.5f, 0.5f, 0xC8102E},  {0, 0.3f, 0.1f, 0x012169},  {0, 0.5f, 0.1f, 0xFFFFFF},   // en
+      {1, 0.15f, 0.5f, 0x0055A4}, {1, 0.5f, 0.5f, 0xFFFFFF},  {1, 0.85f, 0.5f, 0xEF4135},  // fr
+      {3, 0.5f, 0.15f, 0x000000}, {3, 0.5f, 0.5f, 0xDD0000},  {3, 0.5f, 0.85f, 0xFFCE00},  // de
+      {5, 0.5f, 0.5f, 0xBC002D},  {5, 0.1f, 0.1f, 0xFFFFFF},                               // jp
+      {8, 0.5f, 0.15f, 0xFFFFFF}, {8, 0.5f, 0.5f, 0x0039A6},  {8, 0.5f, 0.85f, 0xD52B1E},  // ru
+      {16, 0.1f, 0.1f, 0xE30A17},                                                           // tr
+  };
+  for (const Point& p : points) {
+    const u32 x = 64 * (p.row % 8) + 5 + static_cast<u32>(p.u * 54.0f);
+    const u32 y = 64 * (p.row / 8) + 12 + static_cast<u32>(p.v * 36.0f);
+    const u8* shown = flags.At(x, y);
+    EXPECT_EQ(shown[3], 255) << "row " << p.row;
+    for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], (p.rgb >> (16 - 8 * c)) & 0xFF, 24) << "row " << p.row << " channel " << c;
+  }
+  for (u32 cell = 17; cell < 32; ++cell) EXPECT_EQ(Alpha(flags, 64 * (cell % 8) + 32, 64 * (cell / 8) + 32), 0) << cell;
+
+  ASSERT_TRUE(PaintScenePicture("profile_icons", 128, 128, &icons));
+  ASSERT_EQ(icons.channels, 4u);
+  const u8* paper = icons.At(32, 32);
+  EXPECT_GT(paper[0], 200);
+  EXPECT_GT(paper[2], 150);
+  const u8* tick = icons.At(64 + 29, 40);
+  EXPECT_GT(tick[1], tick[0] + 30);
+  const u8* cross = icons.At(32, 96);
+  EXPECT_GT(cross[0], 2 * std::max(cross[1], cross[2]));
+  const u8* pencil = icons.At(64 + 32, 96);
+  EXPECT_GT(pencil[0], 150);
+  EXPECT_GT(pencil[1], 100);
+  EXPECT_LT(pencil[2], 80);
+  for (const auto& [x, y] : {std::pair{0u, 0u}, {127u, 0u}, {0u, 127u}, {127u, 127u}}) EXPECT_EQ(Alpha(icons, x, y), 0);
+}
+
+// The title screen is opaque: the game's name in brass letters across the darker sky, the
+// study's window lit below; a word of the menu is light letters on clear ground.
+TEST(ScenePainter, TitleScreenAndMenuWords) {
+  Bytes face;
+  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  std::string error;
+  DrawnImage title, word;
+  ASSERT_TRUE(PaintCard(face, "title_screen", "Seekwell", 512, 384, &title, &error)) << error;
+  ASSERT_EQ(title.channels, 3u);
+  int brass = 0;
+  for (u32 x = 0; x < title.width; ++x) {
+    const u8* p = title.At(x, 58);
+    brass += p[0] > 170 && p[1] > 130 && p[2] < 150;
+  }
+  EXPECT_GT(brass, 20);
+  const u8* sky = title.At(20, 20);
+  EXPECT_LT(sky[0] + sky[1] + sky[2], 200);
+  const u8* window = title.At(static_cast<u32>(0.65f * 512 + 8), static_cast<u32>(0.62f * 384 + 8));
+  EXPECT_GT(window[0], 220);
+  EXPECT_GT(window[1], 140);
+  EXPECT_LT(window[2], 140);
+
+  ASSERT_TRUE(PaintCard(face, "menu_word", "Options", 240, 52, &word, &error)) << error;
+  ASSERT_EQ(word.channels, 4u);
+  for (const auto& [x, y] : {std::pair{0u, 0u}, {239u, 0u}, {0u, 51u}, {239u, 51u}}) EXPECT_EQ(Alpha(word, x, y), 0);
+  int light = 0;
+  for (u32 x = 0; x < word.width; ++x) light += word.At(x, 26)[0] > 200 && Alpha(word, x, 26) == 255;
+  EXPECT_GT(light, 10);
 }
 
 // The splash cards are opaque pictures with their title set in light or brass letters; the

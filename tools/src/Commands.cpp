@@ -56,10 +56,11 @@ int Usage(FILE* stream, int status) {
       "       seekdata image WIDTH HEIGHT RRGGBB[AA][:RRGGBB[AA]] OUT.png|.jpg|.tga|.raw\n"
       "       seekdata paint room|key|book|candle|watch|vase|flame|door|door_open|drawer|drawer_box|lamp|lamp_light|\n"
       "                      pantry|nook|attic|cellar|abuse|flashlight|cursors|touch|obstruction|crystal|sparkle|\n"
-      "                      hanging_light|warm_glow|\n"
+      "                      hanging_light|warm_glow|menu_plate|menu_frame|menu_dialog_panel|credits_window|\n"
+      "                      language_flags (8 x 4 cells)|profile_icons (2 x 2 cells)|\n"
       "                      extra_text_buttons (the four buttons of item texts)\n"
       "                      WIDTH HEIGHT OUT.png\n"
-      "       seekdata paint caption|title_card|studio_card WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"
+      "       seekdata paint caption|title_card|studio_card|title_screen|menu_word WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"
       "       seekdata video intro WIDTH HEIGHT SECONDS OUT.ogv\n"
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
       "       seekdata wav silence|tone|noise|tick|thunder SECONDS HZ AMPLITUDE OUT.wav\n"
@@ -425,7 +426,8 @@ int Paint(int argc, const char* const* argv, FILE* err) {
   if (!ParsePictureSize(argv[3], &width) || !ParsePictureSize(argv[4], &height)) return Fail(err, "sizes are 8 to 4096");
   const std::string out = argv[5];
   DrawnImage image;
-  if (kind == "caption" || kind == "title_card" || kind == "studio_card") {
+  if (kind == "caption" || kind == "title_card" || kind == "studio_card" || kind == "title_screen" ||
+      kind == "menu_word") {
     if (argc != 8) return Usage(err, kUsage);
     Bytes face;
     if (!ReadFileBytes(argv[6], &face)) return Fail(err, std::string(argv[6]) + ": cannot be read");

@@ -1773,16 +1773,19 @@ DrawnImage PaintNoteArrow(u32 width, u32 height) {
   return k.Image(4);
 }
 
-// The main menu's button: an oak plate in a brass rim with rounded ends, cut into three slices
+// The main menu's button: a plate in a brass rim with rounded ends, cut into three slices
 // so that the game can fit it to any text (the ends stay whole, the body stretches or repeats).
 // The grain runs along the button and changes only across it, so the body repeats seamlessly.
 constexpr float kMenuButtonWidth = 128.0f, kMenuButtonHeight = 48.0f, kMenuButtonEnd = 24.0f;
 
-// The button's colour at (x, y); its outline's distance is MenuButtonEdge.
-Rgb MenuButtonColour(float x, float y) {
+// The button's colour at (x, y); its outline's distance is MenuButtonEdge. The dialogs' buttons
+// have a face of pale paper, which the menu's dark ink reads on; the main screen's plates an
+// oak one under light words.
+Rgb MenuButtonColour(float x, float y, bool paper) {
   const float inner = Box(x, y, 5.0f, 5.0f, kMenuButtonWidth - 5.0f, kMenuButtonHeight - 5.0f, 18.0f);
   const float light = Smooth(kMenuButtonHeight, 0.0f, y);
   if (inner > 0.0f) return Brass(0.35f + 0.55f * light);
+  if (paper) return Scale(Mix(Hex(0xE2CFA4), Hex(0xF7EDD2), light), 0.9f + 0.1f * Smooth(-1.0f, -8.0f, inner));
   return Scale(Oak(0.0f, y * 3.0f, 331, 0.45f), 0.62f + 0.3f * light);
 }
 
@@ -1794,7 +1797,7 @@ float MenuButtonEdge(float x, float y) {
 DrawnImage PaintMenuButtonWindow(u32 width, u32 height, float x0, float x1) {
   Canvas k(width, height, x1 - x0, kMenuButtonHeight);
   k.Lay([=](float x, float y, Rgb* c) {
-    *c = MenuButtonColour(x + x0, y);
+    *c = MenuButtonColour(x + x0, y, true);
     return MenuButtonEdge(x + x0, y);
   });
   return k.Image(4);
@@ -2318,6 +2321,251 @@ DrawnImage PaintSparkle(u32 width, u32 height) {
 
 // }===================================================================================
 
+// {===================================================================================
+// The title screen's pictures: the button plates and their frame, the dialog's panel and the
+// credits' window, the language flags and the profile icons
+
+// A main-screen button plate: the menu button's oak and brass at any width, its rounded ends
+// kept whole and its body drawn from the button's middle (the grain runs along it).
+DrawnImage PaintMenuPlate(u32 width, u32 height) {
+  const float w = kMenuButtonHeight * static_cast<float>(width) / static_cast<float>(height);
+  Canvas k(width, height, w, kMenuButtonHeight);
+  // The plate's x as a point of the 128-unit button: the ends from its ends, the body its middle.
+  auto onButton = [w](float x) {
+    if (x < kMenuButtonEnd) return x;
+    if (x > w - kMenuButtonEnd) return kMenuButtonWidth - (w - x);
+    return kMenuButtonWidth * 0.5f;
+  };
+  k.Lay([&](float x, float y, Rgb* c) {  // a soft shadow below it
+    *c = Hex(0x0A0604);
+    return Box(x, y, 3.0f, 6.0f, w - 3.0f, kMenuButtonHeight, 20.0f);
+  }, 0.45f, 4.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float bx = onButton(x);
+    *c = MenuButtonColour(bx, y, false);
+    return x < kMenuButtonEnd || x > w - kMenuButtonEnd ? MenuButtonEdge(bx, y)
+                                                         : Box(x, y, 1.0f, 1.0f, w - 1.0f, kMenuButtonHeight - 1.0f, 0.0f);
+  });
+  return k.Image(4);
+}
+
+// The frame behind the main screen's buttons: a dark walnut board with rounded corners and a
+// brass bead, a little transparent so that the dusk shows through, lit from above.
+DrawnImage PaintMenuFrame(u32 width, u32 height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Canvas k(width, height, w, h);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0x050302);
+    return Box(x, y, 6.0f, 10.0f, w - 2.0f, h - 1.0f, 24.0f);
+  }, 0.5f, 8.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float d = Box(x, y, 2.0f, 2.0f, w - 6.0f, h - 8.0f, 22.0f);
+    Rgb wood = Scale(Oak(x * 0.5f, y * 3.0f, 347, 0.2f), 0.42f);
+    wood = Scale(wood, 1.2f - 0.5f * Smooth(0.0f, h, y));
+    if (-d < 6.0f) wood = Brass(0.3f + 0.6f * Smooth(h, 0.0f, y));  // the bead
+    *c = wood;
+    return d;
+  }, 0.88f);
+  return k.Image(4);
+}
+
+// The menu dialog's panel: the dialog frame's oak with its brass bead round the paper, at any
+// size (the frame keeps its width, the paper fills the rest).
+DrawnImage PaintMenuDialogPanel(u32 width, u32 height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  constexpr float kFrame = 30.0f;
+  Canvas k(width, height, w, h);
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0x0A0604);
+    return Box(x, y, 8.0f, 12.0f, w - 2.0f, h - 1.0f, 28.0f);
+  }, 0.55f, 10.0f);
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float outer = Box(x, y, 2.0f, 2.0f, w - 8.0f, h - 10.0f, 26.0f);
+    const float paper = Box(x, y, kFrame, kFrame, w - 8.0f - kFrame + 2.0f, h - 10.0f - kFrame + 2.0f, 10.0f);
+    if (paper > 0.0f) {
+      // The grain follows the frame round: it runs with the distance to the outer edge.
+      const Rgb wood = Scale(Oak(0.0f, -outer * 4.0f, 307, 0.35f), 0.7f);
+      *c = paper < 3.5f ? Brass(0.7f) : Scale(wood, 1.15f - 0.35f * Smooth(0.0f, h, y));
+    } else {
+      const Rgb sheet = Mix(Hex(0xE9D8B0), Hex(0xF6EBCF), Fbm(x * 0.02f, y * 0.02f, 41, 4));
+      *c = Scale(sheet, 0.8f + 0.2f * Smooth(-2.0f, -30.0f, paper));
+    }
+    return outer;
+  });
+  return k.Image(4);
+}
+
+// The credits' window: a rounded pane of paper a shade darker than the panel's, shadowed under
+// its upper edge as though set into it; the credits show only where it lies.
+DrawnImage PaintCreditsWindow(u32 width, u32 height) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Canvas k(width, height, w, h);
+  k.Lay([&](float x, float y, Rgb* c) {
+    const float d = Box(x, y, 1.0f, 1.0f, w - 1.0f, h - 1.0f, 24.0f);
+    const Rgb sheet = Mix(Hex(0xDCC89C), Hex(0xE8D8B4), Fbm(x * 0.03f, y * 0.03f, 71, 3));
+    // The inner shadow: dark along the top, fading down, and faint round the other edges.
+    *c = Scale(sheet, 0.72f + 0.28f * Smooth(0.0f, 18.0f, y) * Smooth(-1.0f, -10.0f, d));
+    return d;
+  });
+  return k.Image(4);
+}
+
+// {-----------------------------------------------------------------------------------
+// The language flags: one square cell per language row of the strings manager, in its order
+// (en, fr, es, de, it, jp, ch, ko, ru, nl, pt, sv, th, vi, id, br, tr), each flag a 3 x 2 cloth
+// in the middle of its cell with a thin dark edge and a soft light from the top.
+
+// A flag's colour at (u, v), both 0..1 across and down the cloth.
+using FlagPaint = Rgb (*)(float u, float v);
+
+Rgb Stripes3(float t, u32 a, u32 b, u32 c) { return Hex(t < 1.0f / 3.0f ? a : t < 2.0f / 3.0f ? b : c); }
+
+// Red St George's cross with a white edge over the white-edged red saltire on blue.
+Rgb FlagEn(float u, float v) {
+  const float x = (u - 0.5f) * 3.0f, y = (v - 0.5f) * 2.0f;  // 3 x 2 units
+  const float cross = std::min(std::abs(x), std::abs(y));
+  if (cross < 0.2f) return Hex(0xC8102E);
+  if (cross < 0.33f) return Hex(0xFFFFFF);
+  // The saltire along both diagonals of the cloth.
+  const float d1 = std::abs(x * 2.0f - y * 3.0f) / std::hypot(2.0f, 3.0f);
+  const float d2 = std::abs(x * 2.0f + y * 3.0f) / std::hypot(2.0f, 3.0f);
+  const float saltire = std::min(d1, d2);
+  if (saltire < 0.12f) return Hex(0xC8102E);
+  if (saltire < 0.24f) return Hex(0xFFFFFF);
+  return Hex(0x012169);
+}
+Rgb FlagFr(float u, float) { return Stripes3(u, 0x0055A4, 0xFFFFFF, 0xEF4135); }
+Rgb FlagEs(float, float v) { return Hex(v < 0.25f || v > 0.75f ? 0xAA151B : 0xF1BF00); }
+Rgb FlagDe(float, float v) { return Stripes3(v, 0x000000, 0xDD0000, 0xFFCE00); }
+Rgb FlagIt(float u, float) { return Stripes3(u, 0x009246, 0xFFFFFF, 0xCE2B37); }
+Rgb FlagJp(float u, float v) { return std::hypot((u - 0.5f) * 3.0f, (v - 0.5f) * 2.0f) < 0.6f ? Hex(0xBC002D) : Hex(0xFFFFFF); }
+// Whether (x, y) lies in a five-pointed star of outer radius r centred at (cx, cy), one point
+// up (3 x 2 units).
+bool InStar(float x, float y, float cx, float cy, float r) {
+  const float d = std::hypot(x - cx, y - cy);
+  if (d >= r) return false;
+  const float fifth = 2.0f * kPi / 5.0f;
+  // The angle from the nearest point's direction, folded to 0..fifth / 2.
+  const float a = std::atan2(x - cx, cy - y) + 2.0f * kPi;
+  const float phi = std::abs(std::fmod(a + fifth * 0.5f, fifth) - fifth * 0.5f);
+  // Inside when on the centre's side of the edge from the point (r, 0) to the notch.
+  const float inner = 0.382f * r;
+  const float nx = inner * std::cos(fifth * 0.5f) - r, ny = inner * std::sin(fifth * 0.5f);
+  const float px = d * std::cos(phi) - r, py = d * std::sin(phi);
+  return nx * py - ny * px >= 0.0f;
+}
+Rgb FlagCh(float u, float v) { return InStar(u * 3.0f, v * 2.0f, 0.5f, 0.5f, 0.3f) ? Hex(0xFFDE00) : Hex(0xDE2910); }
+Rgb FlagKo(float u, float v) {
+  const float x = (u - 0.5f) * 3.0f, y = (v - 0.5f) * 2.0f;
+  if (std::hypot(x, y) >= 0.5f) return Hex(0xFFFFFF);
+  // Red above, blue below, along a gentle S.
+  return y + 0.15f * std::sin(x * kPi * 2.0f) < 0.0f ? Hex(0xCD2E3A) : Hex(0x0047A0);
+}
+Rgb FlagRu(float, float v) { return Stripes3(v, 0xFFFFFF, 0x0039A6, 0xD52B1E); }
+Rgb FlagNl(float, float v) { return Stripes3(v, 0xAE1C28, 0xFFFFFF, 0x21468B); }
+Rgb FlagPt(float u, float v) {
+  if (std::abs(std::hypot(u * 3.0f - 1.2f, v * 2.0f - 1.0f) - 0.38f) < 0.07f) return Hex(0xFFE000);
+  return Hex(u < 0.4f ? 0x046A38 : 0xDA291C);
+}
+Rgb FlagSv(float u, float v) {
+  const float x = u * 3.0f, y = v * 2.0f;
+  return std::abs(x - 1.1f) < 0.2f || std::abs(y - 1.0f) < 0.2f ? Hex(0xFECC02) : Hex(0x006AA7);
+}
+Rgb FlagTh(float, float v) {
+  const float t = v * 6.0f;
+  return Hex(t < 1.0f || t >= 5.0f ? 0xA51931 : (t < 2.0f || t >= 4.0f) ? 0xF4F5F8 : 0x2D2A4A);
+}
+Rgb FlagVi(float u, float v) { return InStar(u * 3.0f, v * 2.0f, 1.5f, 1.0f, 0.6f) ? Hex(0xFFCD00) : Hex(0xDA251D); }
+Rgb FlagId(float, float v) { return Hex(v < 0.5f ? 0xCE1126 : 0xFFFFFF); }
+Rgb FlagBr(float u, float v) {
+  const float x = (u - 0.5f) * 3.0f, y = (v - 0.5f) * 2.0f;
+  if (std::hypot(x, y) < 0.42f) return Hex(0x002776);
+  if (std::abs(x) / 1.3f + std::abs(y) / 0.85f < 1.0f) return Hex(0xFEDF00);
+  return Hex(0x009C3B);
+}
+Rgb FlagTr(float u, float v) {
+  const float x = u * 3.0f, y = v * 2.0f;
+  const bool crescent = std::hypot(x - 1.1f, y - 1.0f) < 0.5f && std::hypot(x - 1.24f, y - 1.0f) >= 0.4f;
+  return crescent || InStar(x, y, 1.78f, 1.0f, 0.2f) ? Hex(0xFFFFFF) : Hex(0xE30A17);
+}
+
+constexpr FlagPaint kFlags[] = {FlagEn, FlagFr, FlagEs, FlagDe, FlagIt, FlagJp, FlagCh, FlagKo, FlagRu,
+                                FlagNl, FlagPt, FlagSv, FlagTh, FlagVi, FlagId, FlagBr, FlagTr};
+constexpr u32 kFlagColumns = 8, kFlagLines = 4;
+
+// The sheet of 8 x 4 cells (the menu's default layout); the cells after the 17th stay empty.
+DrawnImage PaintLanguageFlags(u32 width, u32 height) {
+  Canvas k(width, height, 64.0f * kFlagColumns, 64.0f * kFlagLines);
+  for (u32 n = 0; n < std::size(kFlags); ++n) {
+    const float x0 = 64.0f * static_cast<float>(n % kFlagColumns) + 5.0f;
+    const float y0 = 64.0f * static_cast<float>(n / kFlagColumns) + 12.0f;
+    const float x1 = x0 + 54.0f, y1 = y0 + 36.0f;
+    const FlagPaint flag = kFlags[n];
+    k.Lay([=](float x, float y, Rgb* c) {  // its shadow
+      *c = Hex(0x000000);
+      return Box(x, y, x0 + 1.0f, y0 + 2.0f, x1 + 1.0f, y1 + 2.0f, 3.0f);
+    }, 0.4f, 2.0f);
+    k.Lay([=](float x, float y, Rgb* c) {
+      const float u = Clamp01((x - x0) / (x1 - x0)), v = Clamp01((y - y0) / (y1 - y0));
+      const float d = Box(x, y, x0, y0, x1, y1, 3.0f);
+      // A thin dark edge, the cloth lit a little from the top.
+      *c = -d < 1.0f ? Hex(0x202020) : Scale(flag(u, v), 1.05f - 0.12f * v);
+      return d;
+    });
+  }
+  return k.Image(4);
+}
+
+// }-----------------------------------------------------------------------------------
+
+// The profile screens' icons, 2 x 2 cells: an empty check box, the box ticked, a red cross
+// (delete) and a pencil (rename), each on transparent ground.
+DrawnImage PaintProfileIcons(u32 width, u32 height) {
+  Canvas k(width, height, 128.0f, 128.0f);
+  for (u32 cell = 0; cell < 2; ++cell) {  // the boxes
+    const float x0 = 64.0f * static_cast<float>(cell);
+    k.Lay([=](float x, float y, Rgb* c) {
+      *c = Brass(0.4f + 0.5f * Smooth(56.0f, 8.0f, y));
+      return Box(x, y, x0 + 10.0f, 10.0f, x0 + 54.0f, 54.0f, 6.0f);
+    });
+    k.Lay([=](float x, float y, Rgb* c) {
+      *c = Mix(Hex(0xE9D8B0), Hex(0xF8F0DC), Smooth(50.0f, 14.0f, y));
+      return Box(x, y, x0 + 15.0f, 15.0f, x0 + 49.0f, 49.0f, 3.0f);
+    });
+  }
+  k.Lay([](float x, float y, Rgb* c) {  // the tick
+    *c = Hex(0x2E6B2E);
+    return std::min(Segment(x, y, 64.0f + 20.0f, 32.0f, 64.0f + 29.0f, 42.0f, 4.0f),
+                    Segment(x, y, 64.0f + 29.0f, 42.0f, 64.0f + 46.0f, 18.0f, 4.0f));
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // the cross
+    *c = Mix(Hex(0xE03020), Hex(0x9A1A10), Smooth(68.0f, 124.0f, y));
+    return std::min(Segment(x, y, 16.0f, 80.0f, 48.0f, 112.0f, 6.0f), Segment(x, y, 48.0f, 80.0f, 16.0f, 112.0f, 6.0f));
+  });
+  // The pencil, lying from the lower left to the upper right: its point, its yellow body, its
+  // rubber.
+  const float ax = 64.0f + 14.0f, ay = 114.0f, bx = 64.0f + 50.0f, by = 78.0f;
+  k.Lay([=](float x, float y, Rgb* c) {  // the wood of the point
+    *c = Hex(0xE8C89A);
+    return Segment(x, y, ax, ay, ax + 8.0f, ay - 8.0f, 4.5f);
+  });
+  k.Lay([=](float x, float y, Rgb* c) {  // the lead
+    *c = Hex(0x303030);
+    return Circle(x, y, ax + 1.0f, ay - 1.0f, 2.6f);
+  });
+  k.Lay([=](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0xF2B705), Hex(0xB07A00), Clamp01((x - y + 36.0f) / 30.0f));
+    return Segment(x, y, ax + 9.0f, ay - 9.0f, bx - 6.0f, by + 6.0f, 5.5f);
+  });
+  k.Lay([=](float x, float y, Rgb* c) {
+    *c = Hex(0xE98C9A);
+    return Segment(x, y, bx - 4.0f, by + 4.0f, bx, by, 5.5f);
+  });
+  return k.Image(4);
+}
+
+// }===================================================================================
+
 }  // namespace
 
 const std::vector<std::string_view>& ScenePictureKinds() {
@@ -2339,7 +2587,9 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "btn_left", "btn_body", "btn_right", "dlg_up_left", "dlg_up",
                                                              "dlg_up_right", "dlg_left", "dlg_body", "dlg_right",
                                                              "dlg_bottom_left", "dlg_bottom", "dlg_bottom_right",
-                                                             "gutter_water"};
+                                                             "gutter_water", "menu_plate", "menu_frame",
+                                                             "menu_dialog_panel", "credits_window", "language_flags",
+                                                             "profile_icons"};
   return kinds;
 }
 
@@ -2381,6 +2631,9 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
       {"dlg_body", PaintMenuDialogSlice<1, 1>}, {"dlg_right", PaintMenuDialogSlice<2, 1>},
       {"dlg_bottom_left", PaintMenuDialogSlice<0, 2>}, {"dlg_bottom", PaintMenuDialogSlice<1, 2>},
       {"dlg_bottom_right", PaintMenuDialogSlice<2, 2>},
+      {"menu_plate", PaintMenuPlate}, {"menu_frame", PaintMenuFrame}, {"menu_dialog_panel", PaintMenuDialogPanel},
+      {"credits_window", PaintCreditsWindow}, {"language_flags", PaintLanguageFlags},
+      {"profile_icons", PaintProfileIcons},
   };
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;
@@ -2464,7 +2717,7 @@ bool PaintCaption(const Bytes& face, std::string_view title, u32 width, u32 heig
 namespace {
 // The title, centred at (cx, cy) in ink, set at a size that fits `room` pixels across.
 bool LayTitle(Canvas& k, const Bytes& face, std::string_view title, float size, float room, float cx, float cy,
-              Rgb ink) {
+              Rgb ink, float alpha = 1.0f) {
   SetLine line;
   u8 points = static_cast<u8>(std::clamp(size, 6.0f, 200.0f));
   if (!SetTitle(face, title, points, &line)) return false;
@@ -2485,11 +2738,132 @@ bool LayTitle(Canvas& k, const Bytes& face, std::string_view title, float size, 
       *c = ink;
       if (x < x0 || x >= x0 + gw || y < top || y >= top + line.height) return 1.0f;
       return 0.5f - SheetCoverage(line.sheet, sx0 + (x - x0), sy0 + (y - top));
-    });
+    }, alpha);
     pen += gw;
   }
   FreeGlyphSheet(&line.sheet);
   return true;
+}
+
+// The title screen: the study's house at dusk, seen across its garden, its study window lit;
+// the sky glows where the sun has set behind the hills, the first stars are out, and the
+// game's name stands in brass letters across the sky. Design space w x h, y down.
+bool PaintTitleScreen(Canvas& k, const Bytes& face, std::string_view title, float w, float h) {
+  const float horizon = 0.64f * h;
+  const float sunX = 0.36f * w;
+  k.Fill([&](float x, float y) {
+    // The sky: indigo above, violet, then the afterglow over the hills.
+    const float t = Clamp01(y / horizon);
+    Rgb sky = Mix(Hex(0x141838), Hex(0x4A3868), Smooth(0.0f, 0.65f, t));
+    sky = Mix(sky, Hex(0xE0884A), Smooth(0.55f, 1.0f, t));
+    const float glow = std::exp(-std::hypot((x - sunX) / (0.5f * w), (y - horizon) / (0.22f * h)));
+    sky = Add(sky, Scale(Hex(0xFFB060), 0.45f * glow));
+    // The first stars, high up.
+    const i32 cx = static_cast<i32>(x / 12.0f), cy = static_cast<i32>(y / 12.0f);
+    if (Random(cx, cy, 83) > 0.985f && y < 0.45f * h) {
+      const float sx = (static_cast<float>(cx) + 0.2f + 0.6f * Random(cx, cy, 89)) * 12.0f;
+      const float sy = (static_cast<float>(cy) + 0.2f + 0.6f * Random(cx, cy, 97)) * 12.0f;
+      const float twinkle = std::exp(-std::hypot(x - sx, y - sy) * 1.4f);
+      sky = Add(sky, Scale(Hex(0xFFF4D8), twinkle * (1.0f - t) * (0.5f + 0.5f * Random(cx, cy, 101))));
+    }
+    // The hills: a dark ridge along the horizon, the far one bluer.
+    const float far = horizon - 0.02f * h - 0.12f * h * Fbm(x * 0.006f, 1.0f, 19, 3);
+    const float near = horizon + 0.04f * h - 0.1f * h * Fbm(x * 0.004f + 7.0f, 2.0f, 23, 3);
+    if (y > far) sky = Mix(Hex(0x3A3258), Hex(0x2A2440), Smooth(far, far + 0.08f * h, y));
+    if (y > near) {
+      // The garden: dark grass, lit a little by the afterglow on its crest.
+      const Rgb grass = Mix(Hex(0x2A3422), Hex(0x10160E), Smooth(near, h, y));
+      sky = Scale(grass, 0.85f + 0.3f * Fbm(x * 0.03f, y * 0.06f, 29, 3));
+    }
+    // A vignette closes the picture's corners.
+    const float r = std::hypot((x - 0.5f * w) / (0.7f * w), (y - 0.5f * h) / (0.7f * h));
+    return Scale(sky, 1.0f - 0.45f * Smooth(0.55f, 1.2f, r));
+  });
+  // The house: a two-storey stone house with a steep roof and a chimney, at the right.
+  const float hx0 = 0.58f * w, hx1 = 0.9f * w, top = 0.44f * h, base = 0.8f * h;
+  const float apex = 0.25f * h, mid = 0.5f * (hx0 + hx1);
+  k.Lay([&](float x, float y, Rgb* c) {  // the lit window's light on the grass
+    *c = Hex(0xFFB850);
+    return Ellipse(x, y, hx0 + 0.07f * w, base + 0.05f * h, 0.12f * w, 0.035f * h);
+  }, 0.35f, 0.06f * w);
+  k.Lay([&](float x, float y, Rgb* c) {  // the chimney
+    *c = Scale(Hex(0x3A3040), 0.9f);
+    return Box(x, y, hx1 - 0.09f * w, apex + 0.02f * h, hx1 - 0.05f * w, top, 1.0f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {  // its smoke, drifting off to the left
+    *c = Hex(0x8A7C9A);
+    const float s = (apex + 0.02f * h - y) / (0.2f * h);
+    const float drift = hx1 - 0.07f * w - s * 0.08f * w + 0.01f * w * std::sin(s * 7.0f);
+    return y > apex + 0.02f * h || s > 1.0f ? 1e6f : Circle(x, y, drift, y, (0.012f * w + s * 0.02f * w) * (1.0f - s));
+  }, 0.25f, 0.02f * w);
+  k.Lay([&](float x, float y, Rgb* c) {  // the walls, their right side lit by the afterglow
+    *c = Mix(Hex(0x2C2838), Hex(0x4A3E50), Smooth(hx0, hx1, x));
+    *c = Scale(*c, 0.9f + 0.15f * Fbm(x * 0.05f, y * 0.08f, 37, 3));
+    return Box(x, y, hx0, top, hx1, base);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {  // the roof
+    *c = Mix(Hex(0x1C1824), Hex(0x2E2636), Smooth(apex, top, y));
+    return Convex(x, y, {{mid, apex}, {hx1 + 0.02f * w, top + 0.005f * h}, {hx0 - 0.02f * w, top + 0.005f * h}});
+  });
+  // The windows: the study's below at the left, brightly lit; a dimmer one above it; the others
+  // dark. Each has its cross of glazing bars.
+  struct Pane {
+    float x, y, lit;
+  };
+  const Pane panes[] = {{hx0 + 0.07f * w, 0.62f * h, 1.0f}, {hx0 + 0.07f * w, 0.5f * h, 0.55f},
+                        {hx1 - 0.08f * w, 0.5f * h, 0.0f}, {hx1 - 0.08f * w, 0.62f * h, 0.2f}};
+  for (const Pane& p : panes) {
+    const float hw = 0.03f * w, hh = 0.045f * h;
+    k.Lay([&](float x, float y, Rgb* c) {  // the glow round a lit window
+      *c = Hex(0xFFC060);
+      return Box(x, y, p.x - hw, p.y - hh, p.x + hw, p.y + hh);
+    }, 0.5f * p.lit, 0.05f * w);
+    k.Lay([&](float x, float y, Rgb* c) {
+      const Rgb lamp = Mix(Hex(0xFFD888), Hex(0xF09838), Smooth(p.y - hh, p.y + hh, y));
+      *c = Mix(Hex(0x161420), lamp, p.lit);
+      const float bars = std::min(std::abs(x - p.x), std::abs(y - p.y));
+      if (bars < 0.003f * w) *c = Hex(0x1A1410);
+      return Box(x, y, p.x - hw, p.y - hh, p.x + hw, p.y + hh);
+    });
+  }
+  k.Lay([&](float x, float y, Rgb* c) {  // the door, a line of light under it
+    *c = y > base - 0.006f * h ? Hex(0xE8A050) : Hex(0x241A18);
+    return Box(x, y, mid - 0.025f * w, base - 0.11f * h, mid + 0.025f * w, base, 0.01f * w);
+  });
+  // The old tree at the left, bare against the sky: a trunk that forks, each branch forking
+  // again, thinner each time.
+  struct Limb {
+    float x0, y0, x1, y1, r;
+  };
+  std::vector<Limb> limbs = {{0.07f * w, h, 0.09f * w, 0.64f * h, 0.016f * w}};
+  for (size_t at = 0; at < limbs.size() && limbs.size() < 63; ++at) {
+    const Limb l = limbs[at];
+    if (l.r < 0.004f * w) continue;
+    const float dx = l.x1 - l.x0, dy = l.y1 - l.y0, len = std::hypot(dx, dy);
+    const float angle = std::atan2(dy, dx);
+    for (const float turn : {-0.45f, 0.5f}) {
+      const float a = angle + turn + 0.2f * (Random(static_cast<i32>(at), turn > 0 ? 1 : 0, 113) - 0.5f);
+      const float grow = len * (0.42f + 0.12f * Random(static_cast<i32>(at), turn > 0 ? 3 : 2, 127));
+      limbs.push_back({l.x1, l.y1, l.x1 + grow * std::cos(a), l.y1 + grow * std::sin(a), l.r * 0.62f});
+    }
+  }
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0x0E0C14);
+    float d = 1e6f;
+    for (const Limb& l : limbs) d = std::min(d, Segment(x, y, l.x0, l.y0, l.x1, l.y1, l.r));
+    return d;
+  });
+  // The name: a dark shadow, then brass letters lit from above.
+  const float size = 0.2f * h, room = 0.7f * w, cx = 0.5f * w, cy = 0.15f * h;
+  if (!LayTitle(k, face, title, size, room, cx + 0.004f * w, cy + 0.008f * h, Hex(0x08060C), 0.7f)) return false;
+  return LayTitle(k, face, title, size, room, cx, cy, Brass(0.9f));
+}
+
+// A word of the main screen: cream letters with a dark shadow on transparent ground, centred.
+bool PaintMenuWord(Canvas& k, const Bytes& face, std::string_view title, float w, float h) {
+  const float size = 0.62f * h, room = 0.9f * w;
+  if (!LayTitle(k, face, title, size, room, 0.5f * w + 1.5f, 0.5f * h + 2.0f, Hex(0x140C06), 0.75f)) return false;
+  return LayTitle(k, face, title, size, room, 0.5f * w, 0.5f * h, Hex(0xF6E6C0));
 }
 }  // namespace
 
@@ -2532,6 +2906,10 @@ bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title,
       return std::abs(Circle(x, y, gx, gy, gr)) - 0.1f * gr;
     });
     set = LayTitle(k, face, title, 0.16f * h, 0.7f * w, 0.5f * w, 0.4f * h, Brass(0.95f));
+  } else if (kind == "title_screen") {
+    set = PaintTitleScreen(k, face, title, w, h);
+  } else if (kind == "menu_word") {
+    set = PaintMenuWord(k, face, title, w, h);
   } else if (kind == "studio_card") {
     // The studio's name in warm light letters under a lit oil lamp, on black.
     k.Fill([&](float x, float y) {
@@ -2560,7 +2938,8 @@ bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title,
     *error = "the face is refused or cannot set every character of the title";
     return false;
   }
-  *out = k.Image(3);
+  // A word lies over the buttons: it keeps its transparent ground.
+  *out = k.Image(kind == "menu_word" ? 4 : 3);
   return true;
 }
 
