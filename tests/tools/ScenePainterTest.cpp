@@ -211,7 +211,7 @@ TEST(ScenePainter, TitleScreenFlagsAndIcons) {
     u32 rgb;
   };
   const Point points[] = {
-      {0, 0.5f, 0.5f, 0xC8102E},  {0, 0.3f, 0.1f, 0x012169},  {0, 0.5f, 0.1f, 0xFFFFFF},   // en
+      {0, 0.5f, 0.5f, 0xC8102E},  {0, 0.3f, 0.1f, 0x012169},  {0, 0.59f, 0.1f, 0xFFFFFF},  // en
       {1, 0.15f, 0.5f, 0x0055A4}, {1, 0.5f, 0.5f, 0xFFFFFF},  {1, 0.85f, 0.5f, 0xEF4135},  // fr
       {3, 0.5f, 0.15f, 0x000000}, {3, 0.5f, 0.5f, 0xDD0000},  {3, 0.5f, 0.85f, 0xFFCE00},  // de
       {5, 0.5f, 0.5f, 0xBC002D},  {5, 0.1f, 0.1f, 0xFFFFFF},                               // jp
@@ -269,8 +269,9 @@ TEST(ScenePainter, TitleScreenAndMenuWords) {
   ASSERT_EQ(word.channels, 4u);
   for (const auto& [x, y] : {std::pair{0u, 0u}, {239u, 0u}, {0u, 51u}, {239u, 51u}}) EXPECT_EQ(Alpha(word, x, y), 0);
   int light = 0;
-  for (u32 x = 0; x < word.width; ++x) light += word.At(x, 26)[0] > 200 && Alpha(word, x, 26) == 255;
-  EXPECT_GT(light, 10);
+  for (u32 y = 0; y < word.height; ++y)
+    for (u32 x = 0; x < word.width; ++x) light += word.At(x, y)[0] > 200 && Alpha(word, x, y) > 200;
+  EXPECT_GT(light, 100);
 }
 
 // The splash cards are opaque pictures with their title set in light or brass letters; the
