@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -292,10 +293,30 @@ class SdlBackend final : public PlatformBackend {
                                                    (e.control ? KMOD_LCTRL : 0));
         break;
       }
+      case PlatformEvent::Kind::Text:
+        return PushText(id, Utf16ToUtf8(e.text));
       default:
         return false;
     }
     return SDL_PushEvent(&event) == 1;
+  }
+
+  // Typed text as the keyboard gives it: text input events of whole characters, each within the
+  // event's room.
+  static bool PushText(Uint32 window, const std::string& utf8) {
+    constexpr size_t kRoom = sizeof(SDL_TextInputEvent::text) - 1;
+    for (size_t at = 0; at < utf8.size();) {
+      size_t end = std::min(at + kRoom, utf8.size());
+      // A character is not cut: its continuation bytes stay with it.
+      while (end < utf8.size() && end > at + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+      SDL_Event event{};
+      event.type = SDL_TEXTINPUT;
+      event.text.windowID = window;
+      utf8.copy(event.text.text, end - at, at);
+      if (SDL_PushEvent(&event) != 1) return false;
+      at = end;
+    }
+    return true;
   }
 
   // SEEKWELL_NO_GAMMA=1 keeps tests and CI away from the display's gamma.

@@ -12,9 +12,11 @@
 namespace {
 
 std::vector<UINT> g_messages;
+std::u16string g_typed;
 
 LRESULT SmokeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   g_messages.push_back(message);
+  if (message == WM_CHAR) g_typed += static_cast<char16_t>(wParam);
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -53,6 +55,23 @@ TEST_F(SdlBackendTest, WindowLifeUnderARealDisplay) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     Sleep(5);
   }
+  // Text injected through the display reaches the window as typed characters, in order, a
+  // text longer than one input event of the display included.
+  const std::u16string text = u"Name \u00e9\u20ac " + std::u16string(40, u'x') + u"\r";
+  g_typed.clear();
+  PlatformEvent typed;
+  typed.kind = PlatformEvent::Kind::Text;
+  typed.hwnd = hwnd;
+  typed.text = text;
+  ASSERT_TRUE(PlatformInjectEvent(typed));
+  for (int i = 0; i < 20 && g_typed.size() < text.size(); ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  }
+  EXPECT_EQ(g_typed, text);
   HDC screen = GetDC(nullptr);
   WORD ramp[3][256];
   EXPECT_FALSE(GetDeviceGammaRamp(screen, ramp));  // turned off for tests

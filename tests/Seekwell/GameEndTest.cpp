@@ -2,9 +2,9 @@
 // its window (an X protocol error), it is sent a termination signal while a scene script loops
 // for ever, or there is no display at all. The sample game runs in a child process started
 // through the program's own entry, on a virtual display of the test; it tells the test through a
-// pipe once it plays its first scene. Whatever ends it, it saves first (its options file, absent
-// until then, is written, and its profile holds the time played since) and ends with the status
-// the end always had.
+// pipe once it plays its first scene (entered from its title screen as a player enters it).
+// Whatever ends it, it saves first (its options file, absent until then, is written, and its
+// profile holds the time played since) and ends with the status the end always had.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -31,6 +31,7 @@
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
 #include "WinMain.h"
+#include "Seekwell/SampleMenu.h"
 #include "tools/SeekdataRun.h"
 #include "tools/TestFolder.h"
 
@@ -67,6 +68,11 @@ class ReadyProbe : public C3DEngineDX90 {
     const i32 result = C3DEngineDX90::EndScene();
     CSeekwellWorld* world = WorldOf(m_window);
     if (m_told || !world || world->SharedEx()->m_bBusy || world->m_nWorldState != WORLD_STATE_GAME) return result;
+    // The title screen is walked into the game as a player walks it; its frames are no scene's.
+    if (ShownMenu(world)) {
+      if (world->IsTransitionIdle()) WalkIntoTheGame(world, m_window, &m_walk);
+      return result;
+    }
     if (++m_frames >= kSceneFrames && (!g_waitForTheLoop || LoopRan(world))) {
       m_told = true;
       const char ready = 'r';
@@ -77,6 +83,7 @@ class ReadyProbe : public C3DEngineDX90 {
 
  private:
   HWND m_window = nullptr;
+  MenuWalk m_walk;
   int m_frames = 0;
   bool m_told = false;
 };

@@ -5,7 +5,9 @@
 // study's puzzle played headless from the window's own mouse events, frame by frame: the drawer,
 // the key dropped on the wrong item and then on the door, and the blinking lamp. And the rooms
 // after the study, entered one after the other as a door would open them, each kept as a
-// picture too: build-test/artifacts/room_<name>.png.
+// picture too: build-test/artifacts/room_<name>.png. Each run starts on the title screen and
+// goes into the game as a player does (Play, a name typed for a new player, or the row of the
+// player whose game goes on); the frames on the menu are not frames of play.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,13 +23,18 @@
 
 #include "Interfaces/ObjectsInterfaceEffects.h"
 #include "Interfaces/ObjectsInterfaceHint.h"
+#include "Interfaces/ObjectsInterfaceMenu.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
+#include "Interfaces/ObjectsInterfacePopups.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Managers/EffectManager.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
 #include "Managers/TutoManager.h"
+#include "Orvane3D_ToolBox/MusicManager.h"
+#include "Orvane3D_ToolBox/StringsManager.h"
+#include "Orvane3D/AudioObject.h"
 #include "Objects/ExtraDimTextString.h"
 #include "Profiles/ProfileManager.h"
 #include "Objects/Cursors.h"
@@ -62,6 +69,7 @@
 #include "World/Transitions.h"
 #include "Orvane3D_ToolBox/Screenshot.h"
 #include "WinMain.h"
+#include "Seekwell/SampleMenu.h"
 #include "tools/SeekdataRun.h"
 #include "tools/TestFolder.h"
 #include "OrvanePlatform/SdlWindow.h"
@@ -90,6 +98,7 @@ struct SampleRun {
   HWND window = nullptr;
   int frames = 0;
   int sceneFrames = 0;
+  int menuFrames = 0;  // frames on the title screen, where no play is counted
   int splashFrames = 0;
   u32 lastState = 0;
   size_t sceneDraws = 0;          // draws of the last scene frame (headless)
@@ -106,6 +115,10 @@ struct SampleRun {
   bool endFades = false;
   // Called after each scene frame (headless) with the world and the scene frame's number.
   std::function<void(CSeekwellWorld*, int)> play;
+  // Called after each frame on the title screen with the world and the menu frame's number;
+  // without it the run goes into the game as a player does.
+  std::function<void(CSeekwellWorld*, int)> menu;
+  MenuWalk walk;
 };
 SampleRun g_run;
 
@@ -135,10 +148,19 @@ void AfterFrame(HWND window, ReadScene readScene) {
   }
   if (g_run.endFades || (g_run.endStartingFades && g_run.sceneFrames == 0)) EndTransition(world);
   // The play counts the frames where the player can act: none while a transition covers the
-  // screen and holds the pointer.
+  // screen and holds the pointer, nor on the title screen.
   if (g_run.lastState == WORLD_STATE_GAME && world->IsTransitionIdle()) {
-    ++g_run.sceneFrames;
-    readScene();
+    if (ShownMenu(world)) {
+      ++g_run.menuFrames;
+      if (g_run.menu) g_run.menu(world, g_run.menuFrames);
+      else WalkIntoTheGame(world, window, &g_run.walk);
+    } else {
+      // Once in the game the hand leaves the menu's button: the pointer goes back to the corner,
+      // where a game that starts without the menu has it.
+      if (g_run.sceneFrames == 0 && g_run.menuFrames > 0) InjectMove(window, {0, 0});
+      ++g_run.sceneFrames;
+      readScene();
+    }
   }
   if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == kFrameLimit) PostMessageW(window, WM_CLOSE, 0, 0);
 }
@@ -1836,6 +1858,233 @@ TEST_F(SampleGame, InTheCellarTheFirstClickAfterThePenaltyOrAfterResumingReaches
   EXPECT_EQ(g_cellar.resumedIn, (std::pair<i32, u32>{kCellar, 0}));
   EXPECT_EQ(g_cellar.afterDoorClick, (std::pair<i32, u32>{0, 1}));
 }
+
+// {===================================================================================
+// The title screen walked as a player walks it: Play asks a new player's name, typed, and the
+// study opens; back on the title screen (the world's return to its start level) the options:
+// the music switched off, French chosen among the languages, the credits rising and closed;
+// Quit answered No; Play again lists the players, and the first one's game goes on.
+
+// One step of the walk: on the screen `state`, once it has shown for two frames, act.
+struct MenuStep {
+  u32 state;
+  std::function<void(CSeekwellWorld*, CObjectsInterfaceMenu*)> act;
+};
+
+struct TitleWalk {
+  std::vector<MenuStep> steps;
+  size_t next = 0;
+  u32 shownState = 0xFFFFFFFFu;
+  int steady = 0;
+  std::vector<u32> states;  // the menu's screens in the order they showed
+  // What was seen on the way.
+  bool playShownFirst = false, continueHiddenFirst = false;
+  u32 profileRows = 0;
+  std::u16string typedName;
+  u32 levelAfterName = 0xFFFFFFFFu;
+  bool playShownAgain = false, continueHiddenAgain = false;
+  u8 musicOffFlag = 0;
+  f32 musicVolume = -1.0f;
+  bool musicStopped = false;
+  u32 language = 0;
+  std::u16string musicText;           // the music option's text in the new language
+  std::u16string playPicture;         // the play word's picture after the change
+  f32 creditsScrollFirst = 0.0f, creditsScrollLater = 0.0f;
+  bool creditsReleased = false;
+  u8 exitRequested = 1;
+  std::pair<i32, i32> resumed{-1, -1};  // level and profile once the game goes on
+  int backToMenu = 0;                    // scene frames played before going back
+};
+TitleWalk g_title;
+
+// The window point over a menu list item: a line's text (drawn from its top), or a button
+// (centred on its position).
+std::pair<int, int> ListItemPoint(CSeekwellWorld* world, const MenuItem& item) {
+  if (item.nKind == MENU_ITEM_TEXT) return MenuItemWindowPoint(world, item);
+  return VirtualWindowPoint(world, item.fX, item.fY);
+}
+
+const MenuItem* FindItem(const CMenuItemList& list, u32 textId) {
+  for (u32 i = 0; i < list.m_nCount; ++i)
+    if (list.m_pItems[i].nTextId == textId) return &list.m_pItems[i];
+  return nullptr;
+}
+
+void ClickItem(CSeekwellWorld* world, const CMenuItemList& list, u32 textId) {
+  if (const MenuItem* item = FindItem(list, textId)) InjectClick(g_run.window, ListItemPoint(world, *item));
+}
+
+void ClickElement(CSeekwellWorld* world, CObjectsBase* object, i32 element) {
+  InjectClick(g_run.window, ElementWindowPoint(world, object, element));
+}
+
+void ClickClose(CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+  CObjectsInterfacePopups* popup = menu->Popup();
+  ClickElement(world, popup, popup ? static_cast<i32>(popup->m_nCloseButton) : -1);
+}
+
+bool Drawn(CObjectsInterfaceMenu* menu, i32 element) {
+  return element >= 0 && !menu->GetElement(static_cast<u32>(element))->m_bNoDraw;
+}
+
+std::u16string TextureOf(CObjectsBase* object, i32 element) {
+  const C3DTexture* texture = element >= 0 && object->m_pMesh ? object->m_pMesh->GetEntryTexture(static_cast<u32>(element), 0) : nullptr;
+  return texture && texture->m_szName ? std::u16string(texture->m_szName) : u"";
+}
+
+std::vector<MenuStep> TitleSteps() {
+  std::vector<MenuStep> steps;
+  // The first visit: Play, then the name.
+  steps.push_back({MENU_STATE_MAIN, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     g_title.playShownFirst = Drawn(menu, menu->m_nTextPlay);
+                     g_title.continueHiddenFirst = !Drawn(menu, menu->m_nTextContinue);
+                     ClickElement(world, menu, menu->m_nTextPlay);
+                   }});
+  steps.push_back({MENU_STATE_NEW_PROFILE, [](CSeekwellWorld*, CObjectsInterfaceMenu* menu) {
+                     g_title.profileRows = menu->m_ProfileItems.m_nCount;
+                     InjectText(g_run.window, std::u16string(kSamplePlayerName) + u"\r");
+                   }});
+  // The second visit: the options.
+  steps.push_back({MENU_STATE_MAIN, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     g_title.playShownAgain = Drawn(menu, menu->m_nTextPlay);
+                     g_title.continueHiddenAgain = !Drawn(menu, menu->m_nTextContinue);
+                     ClickElement(world, menu, menu->m_nTextOptions);
+                   }});
+  steps.push_back({MENU_STATE_OPTIONS, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     ClickItem(world, menu->m_OptionItems, MENU_TEXT_MUSIC);
+                   }});
+  steps.push_back({MENU_STATE_OPTIONS, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     if (const MenuItem* music = FindItem(menu->m_OptionItems, MENU_TEXT_MUSIC)) g_title.musicOffFlag = music->bAlternate;
+                     g_title.musicVolume = world->SharedEx()->m_fMusicsVolume;
+                     const CMusicManager* music = world->m_pMusicManager;
+                     g_title.musicStopped = music && music->m_pAudio && !music->m_pAudio->IsPlaying();
+                     ClickItem(world, menu->m_OptionItems, MENU_TEXT_LANGUAGES);
+                   }});
+  steps.push_back({MENU_STATE_LANGUAGES, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     ClickItem(world, menu->m_LanguageItems, MENU_TEXT_LANGUAGE + 1);
+                   }});
+  // Back on the options in French, once the strings are reloaded.
+  steps.push_back({MENU_STATE_OPTIONS, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     g_title.language = world->m_pStringsManager->m_nLanguage;
+                     if (const MenuItem* music = FindItem(menu->m_OptionItems, MENU_TEXT_MUSIC))
+                       g_title.musicText = MenuItemText(*music);
+                     g_title.playPicture = TextureOf(menu, menu->m_nTextPlay);
+                     ClickItem(world, menu->m_OptionItems, MENU_TEXT_CREDITS);
+                   }});
+  steps.push_back({MENU_STATE_CREDITS, [](CSeekwellWorld*, CObjectsInterfaceMenu* menu) {
+                     g_title.creditsScrollFirst = menu->m_fCreditsScroll;
+                   }});
+  steps.push_back({MENU_STATE_CREDITS, nullptr});  // a frame more of the credits
+  steps.push_back({MENU_STATE_CREDITS, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     g_title.creditsScrollLater = menu->m_fCreditsScroll;
+                     ClickClose(world, menu);
+                   }});
+  steps.push_back({MENU_STATE_OPTIONS, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     g_title.creditsReleased = menu->m_pCreditsText == nullptr;
+                     ClickClose(world, menu);
+                   }});
+  steps.push_back({MENU_STATE_MAIN, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     ClickElement(world, menu, menu->m_nTextExit);
+                   }});
+  steps.push_back({MENU_STATE_EXIT, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     ClickItem(world, menu->m_ConfirmItems, MENU_TEXT_NO);
+                   }});
+  // Play again: the list of players, the first one's row.
+  steps.push_back({MENU_STATE_MAIN, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     g_title.exitRequested = world->SharedEx()->m_bExitRequested;
+                     ClickElement(world, menu, menu->m_nTextPlay);
+                   }});
+  steps.push_back({MENU_STATE_PROFILES, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     if (menu->m_ProfileItems.m_nCount) InjectClick(g_run.window, MenuItemWindowPoint(world, menu->m_ProfileItems.m_pItems[0]));
+                   }});
+  return steps;
+}
+
+// Each menu frame: the next step when its screen has shown for two frames (a step without an
+// action only lets a frame pass).
+void WalkTheTitleScreen(CSeekwellWorld* world, int) {
+  CObjectsInterfaceMenu* menu = ShownMenu(world);
+  if (g_title.states.empty() || g_title.states.back() != menu->m_nMenuState) g_title.states.push_back(menu->m_nMenuState);
+  if (menu->m_nMenuState != g_title.shownState) {
+    g_title.shownState = menu->m_nMenuState;
+    g_title.steady = 0;
+  }
+  ++g_title.steady;
+  if (g_title.next >= g_title.steps.size() || g_title.steady < 2) return;
+  const MenuStep& step = g_title.steps[g_title.next];
+  if (step.state != menu->m_nMenuState) return;
+  ++g_title.next;
+  g_title.steady = 0;
+  if (step.act) step.act(world, menu);
+}
+
+// In the study: after its first visit the player goes back to the title screen; after the
+// second the game has gone on.
+constexpr int kTitleSceneFrames = 5;
+void PlayBetweenTheMenus(CSeekwellWorld* world, int frame) {
+  const CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
+  if (frame == 1 && g_title.backToMenu == 0) {
+    CProfileManager* profiles = world->m_pProfileManager;
+    const ProfileRecord* record = profiles->GetCurrentProfile();
+    if (record && record->m_szName) g_title.typedName = record->m_szName;
+    g_title.levelAfterName = level ? level->m_nIndex : 0xFFFFFFFFu;
+  }
+  if (frame == kTitleSceneFrames && g_title.backToMenu == 0) {
+    g_title.backToMenu = frame;
+    // As the world returns to its start level (after a language change or a game's end).
+    CObjectsManager* objects = world->m_pObjectsManager;
+    objects->RequestLevelChange(static_cast<i32>(objects->m_nStartLevel), -1, 1);
+  }
+  if (frame > kTitleSceneFrames && g_title.resumed.first < 0) {
+    g_title.resumed = {level ? static_cast<i32>(level->m_nIndex) : -1, world->m_pProfileManager->m_nCurrent};
+    g_run.sceneFramesWanted = frame + 2;
+  }
+}
+
+TEST_F(SampleGame, APlayerWalksTheTitleScreen) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_title = TitleWalk{};
+  g_title.steps = TitleSteps();
+  g_run.sceneFramesWanted = kFrameLimit;
+  g_run.menu = WalkTheTitleScreen;
+  g_run.play = PlayBetweenTheMenus;
+  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  PlatformFake::Uninstall();
+  EXPECT_EQ(g_title.next, g_title.steps.size()) << "the walk stopped before step " << g_title.next;
+  // Play on a fresh folder asks the name of the first of three players; typed, it names the
+  // player and the study opens.
+  EXPECT_TRUE(g_title.playShownFirst);
+  EXPECT_TRUE(g_title.continueHiddenFirst);
+  EXPECT_EQ(g_title.profileRows, 3u);
+  EXPECT_EQ(g_title.typedName, kSamplePlayerName);
+  EXPECT_EQ(g_title.levelAfterName, 0u);
+  // With three players the title screen offers Play again, never Continue.
+  EXPECT_TRUE(g_title.playShownAgain);
+  EXPECT_TRUE(g_title.continueHiddenAgain);
+  // The music switched off: its box unticked, its volume 0, the tune stopped.
+  EXPECT_EQ(g_title.musicOffFlag, 1);
+  EXPECT_EQ(g_title.musicVolume, 0.0f);
+  EXPECT_TRUE(g_title.musicStopped);
+  // French: the lists and the main screen's words in French.
+  EXPECT_EQ(g_title.language, 1u);
+  EXPECT_EQ(g_title.musicText, u"Musique");
+  EXPECT_TRUE(g_title.playPicture.ends_with(u"menu_play.fr.png")) << std::string(g_title.playPicture.begin(), g_title.playPicture.end());
+  // The credits rose and were released on closing.
+  EXPECT_LT(g_title.creditsScrollLater, g_title.creditsScrollFirst);
+  EXPECT_TRUE(g_title.creditsReleased);
+  // No to the question: the game goes on, and the first player's game resumes in the study.
+  EXPECT_EQ(g_title.exitRequested, 0);
+  EXPECT_EQ(g_title.resumed, (std::pair<i32, i32>{0, 0}));
+  const std::vector<u32> screens = {MENU_STATE_MAIN,      MENU_STATE_NEW_PROFILE, MENU_STATE_MAIN,
+                                    MENU_STATE_OPTIONS,   MENU_STATE_LANGUAGES,   MENU_STATE_OPTIONS,
+                                    MENU_STATE_CREDITS,   MENU_STATE_OPTIONS,     MENU_STATE_MAIN,
+                                    MENU_STATE_EXIT,      MENU_STATE_MAIN,        MENU_STATE_PROFILES};
+  EXPECT_EQ(g_title.states, screens);
+}
+
+// }===================================================================================
 
 // The real window system of the X display the tests run under, and the default renderer.
 void UseTheDisplay() {

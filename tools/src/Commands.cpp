@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -63,7 +64,7 @@ int Usage(FILE* stream, int status) {
       "       seekdata paint caption|title_card|studio_card|title_screen|menu_word WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"
       "       seekdata video intro WIDTH HEIGHT SECONDS OUT.ogv\n"
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
-      "       seekdata wav silence|tone|noise|tick|thunder SECONDS HZ AMPLITUDE OUT.wav\n"
+      "       seekdata wav silence|tone|noise|tick|thunder|tune SECONDS HZ AMPLITUDE OUT.wav\n"
       "       seekdata construct IN.txt OUT.raw\n"
       "       seekdata groups items|labels|popups IN.txt OUT.raw\n"
       "       seekdata options FULLSCREEN COUNTRY PROFILE MUSICS SOUNDS OUT\n"
@@ -499,6 +500,35 @@ bool ParseNumber(const char* text, double low, double high, double* out) {
   return true;
 }
 
+// A music-box tune that loops: a phrase of eight plucked notes of the pentatonic scale on the
+// tone, each dying away, repeated over the length.
+Bytes BuildTune(const WavDesc& sound) {
+  constexpr f32 kNote = 0.4f;
+  constexpr f32 kSteps[] = {1.0f, 1.125f, 1.25f, 1.5f, 1.6667f, 1.5f, 1.25f, 1.125f};
+  Bytes samples;
+  const u32 notes = std::max(1u, static_cast<u32>(sound.seconds / kNote));
+  for (u32 n = 0; n < notes; ++n) {
+    WavDesc note = sound;
+    note.signal = WavSignal::Tone;
+    note.seconds = kNote;
+    note.toneHz = sound.toneHz * kSteps[n % std::size(kSteps)];
+    Bytes plucked = BuildWavSamples(note);
+    // 16-bit samples, little-endian: each note dies away from its pluck.
+    const size_t count = plucked.size() / 2;
+    for (size_t i = 0; i < count; ++i) {
+      const f32 t = static_cast<f32>(i) / static_cast<f32>(note.rate);
+      const i16 v = static_cast<i16>(plucked[2 * i] | (plucked[2 * i + 1] << 8));
+      const i16 out = static_cast<i16>(std::lround(v * std::exp(-5.0f * t)));
+      plucked[2 * i] = static_cast<u8>(out & 0xFF);
+      plucked[2 * i + 1] = static_cast<u8>((out >> 8) & 0xFF);
+    }
+    samples.insert(samples.end(), plucked.begin(), plucked.end());
+  }
+  RiffChunk format{"fmt ", BuildWavFormat(sound)};
+  RiffChunk data{"data", samples};
+  return BuildRiff("WAVE", {format, data});
+}
+
 // A sound of the sample made by code: 16-bit mono PCM at 22050 Hz. A tick is a clock's: a
 // 15 ms burst of the tone every half second, silence between.
 int Wav(const char* const* argv, FILE* err) {
@@ -534,6 +564,8 @@ int Wav(const char* const* argv, FILE* err) {
     RiffChunk format{"fmt ", BuildWavFormat(sound)};
     RiffChunk data{"data", samples};
     wav = BuildRiff("WAVE", {format, data});
+  } else if (kind == "tune") {
+    wav = BuildTune(sound);
   } else {
     return Fail(err, kind + ": no such sound");
   }

@@ -231,9 +231,13 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   void Skip();
 
   // ---- Profiles (SeekwellWorld_Profile.cpp) ----
-  // Creates the profile manager (current slot from the options), hands it the managers whose
-  // state a saved game holds and reads every slot's header. 0, ERR_FAILED or ERR_OUT_OF_MEMORY.
+  // Creates the profile manager with its slot count and the current slot from the options,
+  // before the construction's objects load: the main menu makes one row per slot. 0, ERR_FAILED
+  // or ERR_OUT_OF_MEMORY.
   i32 CreateProfileManager();
+  // Hands the profile manager the managers whose state a saved game holds and reads every
+  // slot's header, once the construction is read. 0, ERR_FAILED or ERR_OUT_OF_MEMORY.
+  i32 LoadProfiles();
   // Saves the current profile when there is one. A failure is logged and answered; the game
   // goes on (the profile stays changed, so the next save tries again). 0 or ERR_FAILED.
   i32 SaveCurrentProfile();

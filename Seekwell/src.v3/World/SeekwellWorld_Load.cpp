@@ -398,10 +398,12 @@ i32 CSeekwellWorld::LoadWorld() {
   StepLoading();
 
   step(u"LoadRelease");
+  // The slots are counted before the construction's objects load (the main menu lists them);
+  // the profiles' headers are checked against the construction once it is read.
+  if (const i32 created = CreateProfileManager(); created < 0) return fail(created);
   if (LoadConstructionFile() < 0) return fail(ERR_FAILED);
   StepLoading();
-  // The profiles' headers are checked against the construction just read.
-  if (const i32 created = CreateProfileManager(); created < 0) return fail(created);
+  if (const i32 loaded = LoadProfiles(); loaded < 0) return fail(loaded);
 
   // Groups and labels name items of the construction's objects.
   step(u"LoadGroups");

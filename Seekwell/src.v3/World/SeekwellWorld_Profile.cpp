@@ -22,7 +22,11 @@ i32 CSeekwellWorld::CreateProfileManager() {
     }
   }
   m_pProfileManager->m_nCurrent = static_cast<i32>(SharedEx()->m_nProfileIndex);
-  if (m_pProfileManager->Load() < 0) return ERR_FAILED;
+  return m_pProfileManager->Load() < 0 ? ERR_FAILED : 0;
+}
+
+i32 CSeekwellWorld::LoadProfiles() {
+  if (!m_pProfileManager) return ERR_FAILED;
   ProfileParts& parts = m_pProfileManager->m_parts;
   parts.objects = m_pObjectsManager;
   parts.chapters = m_pChaptersManager;
