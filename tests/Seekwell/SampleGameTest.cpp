@@ -140,6 +140,7 @@ void AfterFrame(HWND window, ReadScene readScene) {
   CSeekwellWorld* world = WorldOf(window);
   if (!world || world->SharedEx()->m_bBusy) return;  // frames drawn inside a load step
   ++g_run.frames;
+  LeaveTheMenu(window, &g_run.walk);
   g_run.lastState = world->m_nWorldState;
   // The splash screens are skipped at once, as a player in a hurry does.
   if (g_run.lastState == WORLD_STATE_SPLASH) {
@@ -155,9 +156,6 @@ void AfterFrame(HWND window, ReadScene readScene) {
       if (g_run.menu) g_run.menu(world, g_run.menuFrames);
       else WalkIntoTheGame(world, window, &g_run.walk);
     } else {
-      // Once in the game the hand leaves the menu's button: the pointer goes back to the corner,
-      // where a game that starts without the menu has it.
-      if (g_run.sceneFrames == 0 && g_run.menuFrames > 0) InjectMove(window, {0, 0});
       ++g_run.sceneFrames;
       readScene();
     }
@@ -1020,6 +1018,7 @@ constexpr int kRoundTripFrames = kSearchFrames;
 
 struct SearchPlay {
   std::vector<std::string> found;  // the finds in order, by item name
+  int lastFind = 0;                // the frame of the last find's click
   std::string scoreText;        // the score plate's text at the end
   u32 coinsHeld = 0;            // the inventory's coin count, before and after the drop
   u32 coinsAfterDrop = 0;
@@ -1083,6 +1082,7 @@ void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
   if (frame > kSearchStart && frame <= kSearchEnd && (frame - kSearchStart) % kSearchEvery == 0) {
     if (const ElementInfo* item = NextFind(world, study)) {
       g_search.found.emplace_back(item->m_szName);
+      g_search.lastFind = frame;
       ClickAt(WindowPoint(world, item));
     }
   }
@@ -1159,6 +1159,9 @@ struct RoundTrip {
   std::set<std::string> effects;        // the screen effects running at the saved frames
   int resumedFrom = 0;                   // the saved frame being resumed
   FrameView resumed[2];                  // its first two frames
+  std::map<int, FrameView> menuFrames;   // on the title screen, at the saved menu frames and the next
+  std::map<int, u32> menuStates;         // the menu's screen at the saved menu frames
+  int resumedFromMenu = 0;               // the saved menu frame being resumed (0: none)
 };
 RoundTrip g_trip;
 
@@ -1635,6 +1638,38 @@ TEST_F(SampleGame, ACrashBeforeTheFirstDoorStartsTheStudyAgain) {
   }
 }
 
+// On the way into the game the player looks at the options first: the title screen's frames
+// are saved as well, on the main screen and in the options dialog. A save of a menu frame is
+// resumed by a fresh start walked the same way, and compared at the same menu frame.
+constexpr int kOpenOptions = 2;
+constexpr int kCloseOptions = 6;
+constexpr int kSavedMenuFrames[] = {1, kOpenOptions + 2, kCloseOptions - 1};
+
+bool IsSavedMenuFrame(int frame) {
+  return std::find(std::begin(kSavedMenuFrames), std::end(kSavedMenuFrames), frame) != std::end(kSavedMenuFrames);
+}
+
+void ClickElement(CSeekwellWorld* world, CObjectsBase* object, i32 element);
+void ClickClose(CSeekwellWorld* world, CObjectsInterfaceMenu* menu);
+
+void OptionsOnTheWayIn(CSeekwellWorld* world, int frame) {
+  CObjectsInterfaceMenu* menu = ShownMenu(world);
+  const int saved = g_trip.resumedFromMenu;
+  if (saved > 0 && (frame == saved || frame == saved + 1)) {
+    g_trip.resumed[frame - saved] = FrameView{DrawsOf(world), SaveNow(world)};
+    if (frame == saved + 1) {
+      PostMessageW(g_run.window, WM_CLOSE, 0, 0);
+      return;
+    }
+  } else if (saved == 0 && (IsSavedMenuFrame(frame) || IsSavedMenuFrame(frame - 1))) {
+    g_trip.menuFrames[frame] = FrameView{DrawsOf(world), SaveNow(world)};
+    g_trip.menuStates[frame] = menu->m_nMenuState;
+  }
+  if (frame == kOpenOptions) ClickElement(world, menu, menu->m_nTextOptions);
+  if (frame == kCloseOptions) ClickClose(world, menu);
+  if (frame > kCloseOptions + 1) WalkIntoTheGame(world, g_run.window, &g_run.walk);
+}
+
 TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
@@ -1647,6 +1682,7 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   g_crash.save = m_folder.Path(kSaveFile);
   g_run.sceneFramesWanted = kRoundTripFrames;
   g_run.play = PlayAndSave;
+  g_run.menu = OptionsOnTheWayIn;
   EXPECT_EQ(Run(kHeadless), 0);
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kRoundTripFrames);
@@ -1697,13 +1733,15 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     return frames;
   };
   // (The welcome opens again with the second chapter, and the owner's last words once its list
-  // is done and no fade runs any more, by 140 frames into the search: the coins' fading follows the game's
-  // time, which a loaded machine makes pass in fewer frames; the narrator and the message
-  // come once the drawer is open and the key has faded in; the narrator's line goes on into the
-  // rooms.)
+  // is done (after the last find) and no fade runs any more, by 140 frames into the search: the
+  // coins' fading follows the game's time, which a loaded machine makes pass in fewer frames,
+  // and the order the list shows its names in follows the game's random draws; the narrator and
+  // the message come once the drawer is open and the key has faded in; the narrator's line goes
+  // on into the rooms.)
   std::set<int> revealing = savedWith(&Shown::revealing);
   EXPECT_TRUE(revealing.count(kSearchStart + 140));
-  revealing.erase(revealing.lower_bound(kSearchStart + 100), revealing.end());
+  ASSERT_GT(g_search.lastFind, kSearchStart);
+  revealing.erase(revealing.lower_bound(g_search.lastFind), revealing.end());
   EXPECT_EQ(revealing, (std::set<int>{1, 2, kSecondChapter + 6}));
   EXPECT_EQ(savedWith(&Shown::message), (std::set<int>{90}));
   EXPECT_EQ(savedWith(&Shown::toolbox), (std::set<int>{127, 132, 135}));
@@ -1737,6 +1775,31 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
     }
     EXPECT_TRUE(g_trip.resumed[1].save == next.save) << "chunks " << DifferingChunks(next.save, g_trip.resumed[1].save);
   }
+
+  // The title screen's frames: the main screen and the options dialog, drawn and saved the
+  // same after a fresh start walked the same way.
+  EXPECT_EQ(g_trip.menuStates[1], MENU_STATE_MAIN);
+  EXPECT_EQ(g_trip.menuStates[kOpenOptions + 2], MENU_STATE_OPTIONS);
+  EXPECT_EQ(g_trip.menuStates[kCloseOptions - 1], MENU_STATE_OPTIONS);
+  for (const int saved : kSavedMenuFrames) {
+    SCOPED_TRACE("saved at menu frame " + std::to_string(saved));
+    const FrameView& then = g_trip.menuFrames[saved];
+    const FrameView& next = g_trip.menuFrames[saved + 1];
+    ASSERT_FALSE(then.save.empty());
+    ASSERT_TRUE(WriteFileBytes(g_crash.save, then.save));
+    PlatformFake::Install();
+    g_run = SampleRun{};
+    g_trip.resumedFromMenu = saved;
+    g_trip.resumed[0] = g_trip.resumed[1] = FrameView{};
+    g_run.menu = OptionsOnTheWayIn;
+    EXPECT_EQ(Run(kHeadless), 0);
+    PlatformFake::Uninstall();
+    ASSERT_EQ(g_run.menuFrames, saved + 1);
+    EXPECT_TRUE(g_trip.resumed[0].draws == then.draws) << FirstDifference(then.draws, g_trip.resumed[0].draws);
+    EXPECT_TRUE(g_trip.resumed[1].draws == next.draws) << FirstDifference(next.draws, g_trip.resumed[1].draws);
+    EXPECT_TRUE(g_trip.resumed[1].save == next.save) << "chunks " << DifferingChunks(next.save, g_trip.resumed[1].save);
+  }
+  g_trip.resumedFromMenu = 0;
 
   // And whatever the game itself had saved when a crash could have come resumes into a level
   // that plays. (Without a save the game starts afresh.)

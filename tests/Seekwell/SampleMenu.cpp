@@ -79,6 +79,7 @@ void WalkIntoTheGame(CSeekwellWorld* world, HWND window, MenuWalk* walk) {
     }
     case MENU_STATE_NEW_PROFILE:
       InjectText(window, std::u16string(kSamplePlayerName) + u"\r");
+      walk->leaving = true;
       break;
     case MENU_STATE_PROFILES: {
       // The player in use: the current one, or the first slot that has a game.
@@ -92,9 +93,16 @@ void WalkIntoTheGame(CSeekwellWorld* world, HWND window, MenuWalk* walk) {
         }
       }
       if (slot < menu->m_ProfileItems.m_nCount) InjectClick(window, MenuItemWindowPoint(world, menu->m_ProfileItems.m_pItems[slot]));
+      walk->leaving = true;
       break;
     }
     default:
       break;
   }
+}
+
+void LeaveTheMenu(HWND window, MenuWalk* walk) {
+  if (!walk->leaving) return;
+  walk->leaving = false;
+  InjectMove(window, {0, 0});
 }

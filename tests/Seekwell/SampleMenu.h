@@ -39,5 +39,10 @@ struct MenuWalk {
   u32 state = 0xFFFFFFFFu;  // the menu's screen at the last frame
   int steady = 0;           // frames it has shown
   bool acted = false;       // this screen was acted on
+  bool leaving = false;     // the click that starts the game was given
 };
 void WalkIntoTheGame(CSeekwellWorld* world, HWND window, MenuWalk* walk);
+// Once the game is started, at the next frame whatever it shows: the hand leaves the menu, the
+// pointer goes back to the window's corner, where a game that starts without the menu has it
+// (so that the game's first frames see no pointer over a scene's item).
+void LeaveTheMenu(HWND window, MenuWalk* walk);
