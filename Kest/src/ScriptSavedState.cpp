@@ -275,8 +275,10 @@ u8* ScriptSaveFrames(ScriptEngine* engine, ScriptInstance* instance, u32* size) 
     const ScriptFrame* frame = instance->frames[order[n]];
     const bool live = frame->table != nullptr;
     out.U32(n);
-    out.U32(frame->callRecord);
-    out.U32(frame->pc);
+    // A spare frame keeps the numbers of the last call it ran, which mean nothing any more:
+    // saved as 0, so that two equal states save the same bytes.
+    out.U32(live ? frame->callRecord : 0);
+    out.U32(live ? frame->pc : 0);
     if (live) {
       out.U32(frame->function->instance->index);
       WriteAncestors(out, frame->function);

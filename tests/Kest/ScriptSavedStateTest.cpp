@@ -80,6 +80,18 @@ TEST_F(SavedState, ReleasedFramesAreSavedWithoutTables) {
   EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)), 0);
 }
 
+// Frames left spare by finished calls keep nothing of those calls in a save: the same state
+// reached by calls with other call records saves the same bytes.
+TEST_F(SavedState, SpareFramesSaveTheSameWhateverCallRanInThem) {
+  m_wait.answer = SCRIPT_DONE;
+  ScriptWord args[2] = {0, 3};
+  const u32 types = ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG);
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 7, args, types), 0);
+  const std::vector<u8> afterRecord7 = Save(ScriptSaveFrames);
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 3, args, types), 0);
+  EXPECT_EQ(Save(ScriptSaveFrames), afterRecord7);
+}
+
 // Truncated or damaged buffers are refused (or read safely) and a refusal changes nothing.
 TEST_F(SavedState, DamagedBuffersNeverCrash) {
   ScriptWord args[2] = {0, 4};
