@@ -111,7 +111,7 @@ struct SampleRun {
   // timers wait for no fade and the pointer reaches it.
   bool endStartingFades = false;
   // A run that only looks at the rooms ends every transition at once: their frames would only
-  // cost drawing time.
+  // cost drawing time; and the touch rings, which are no part of a room's picture.
   bool endFades = false;
   // Called after each scene frame (headless) with the world and the scene frame's number.
   std::function<void(CSeekwellWorld*, int)> play;
@@ -127,6 +127,13 @@ void EndTransition(CSeekwellWorld* world) {
   if (!world->m_pTransitions) return;
   world->m_pTransitions->m_nTransition = 0;
   if (world->m_pScreenshot) world->m_pScreenshot->m_fFade = 0.0f;
+}
+
+// Ends the touch rings at once: they follow the player's hand (the title screen's clicks), not
+// the game, and fade on the real clock through a real renderer.
+void EndTouchRings(CSeekwellWorld* world) {
+  if (CTouchScreen* touch = WorldTouchScreen(world->m_pSharedInfos))
+    for (TouchPoint& point : touch->m_aPoints) point.bActive = 0;
 }
 
 CSeekwellWorld* WorldOf(HWND window) {
@@ -148,6 +155,7 @@ void AfterFrame(HWND window, ReadScene readScene) {
     world->Skip();
   }
   if (g_run.endFades || (g_run.endStartingFades && g_run.sceneFrames == 0)) EndTransition(world);
+  if (g_run.endFades) EndTouchRings(world);
   // The play counts the frames where the player can act: none while a transition covers the
   // screen and holds the pointer, nor on the title screen.
   if (g_run.lastState == WORLD_STATE_GAME && world->IsTransitionIdle()) {
