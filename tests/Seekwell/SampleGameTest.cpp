@@ -1949,6 +1949,7 @@ struct TitleWalk {
   int steady = 0;
   std::vector<u32> states;  // the menu's screens in the order they showed
   // What was seen on the way.
+  bool keysSet = false;  // the menu and its dialog frame pass their parameter checks
   bool playShownFirst = false, continueHiddenFirst = false;
   u32 profileRows = 0;
   std::u16string typedName;
@@ -2007,6 +2008,8 @@ std::vector<MenuStep> TitleSteps() {
   std::vector<MenuStep> steps;
   // The first visit: Play, then the name.
   steps.push_back({MENU_STATE_MAIN, [](CSeekwellWorld* world, CObjectsInterfaceMenu* menu) {
+                     CObjectsInterfacePopups* frame = menu->Popup();
+                     g_title.keysSet = menu->CheckParameters() == 0 && frame && frame->CheckParameters() == 0;
                      g_title.playShownFirst = Drawn(menu, menu->m_nTextPlay);
                      g_title.continueHiddenFirst = !Drawn(menu, menu->m_nTextContinue);
                      ClickElement(world, menu, menu->m_nTextPlay);
@@ -2124,8 +2127,9 @@ TEST_F(SampleGame, APlayerWalksTheTitleScreen) {
   EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
   PlatformFake::Uninstall();
   EXPECT_EQ(g_title.next, g_title.steps.size()) << "the walk stopped before step " << g_title.next;
-  // Play on a fresh folder asks the name of the first of three players; typed, it names the
-  // player and the study opens.
+  // The title screen's keys are all set by its scripts. Play on a fresh folder asks the name of
+  // the first of three players; typed, it names the player and the study opens.
+  EXPECT_TRUE(g_title.keysSet);
   EXPECT_TRUE(g_title.playShownFirst);
   EXPECT_TRUE(g_title.continueHiddenFirst);
   EXPECT_EQ(g_title.profileRows, 3u);
