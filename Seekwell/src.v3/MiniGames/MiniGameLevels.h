@@ -9,18 +9,10 @@
 #include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelMemory.h"
 #include "MiniGames/ObjectsLevelPair.h"
+#include "MiniGames/ObjectsLevelPuzzle.h"
 #include "MiniGames/ObjectsLevelShoot.h"
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
-
-// The puzzle of loose tiles put back in place (type 520).
-class CObjectsLevelPuzzle : public CObjectsLevel {
- public:
-  CObjectsLevelPuzzle(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 520;
-  }
-};
 
 // The wheels (type 522).
 class CObjectsLevelWheels : public CObjectsLevel {
