@@ -14,6 +14,7 @@
 #include "FuzzSeed.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelMatch3.h"
+#include "MiniGames/ObjectsLevelPuzzle.h"
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -102,6 +103,28 @@ const PuzzleClass kClasses[] = {
        level->ResetGrid();
        level->m_Board.MoveBlock(0, 0, 1, 0);
        level->m_bExiting = 1;
+       level->m_bFinishedWaiter = 1;
+     }},
+    // Three pieces: two joined and turned once, one home, the first being dragged; a call waiting.
+    {"puzzle", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelPuzzle(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       auto* level = static_cast<CObjectsLevelPuzzle*>(object);
+       const char* keys[][2] = {{"puzzle_game_play", "item0"}, {"puzzle_number_element", "3"},
+                                {"puzzle_rotate", "1"},         {"puzzle_snap_range", "12"},
+                                {"puzzle_snap", "3"},           {"snap_piece", "2"},
+                                {"snap_piece", "1,3"},          {"snap_piece", "2"}};
+       for (const auto& key : keys) level->LoadEventsFromParam(key[0], key[1]);
+       for (u32 k = 0; k < level->m_pieces.size(); ++k) {
+         level->m_pieces[k] = PuzzlePiece{static_cast<i32>(k + 1), 2 - k, static_cast<u8>(k < 2), static_cast<u8>(k == 0),
+                                          {10.0f * static_cast<f32>(k), 0, 0}, {100.0f + static_cast<f32>(k), 50.0f, 0},
+                                          static_cast<u8>(k == 2), static_cast<u8>(k < 2), 0.5f};
+       }
+       if (level->m_nPieceCount == 3) {
+         for (u32 k : {0u, 1u}) {
+           for (u32 m : {0u, 1u}) level->Cell(level->m_joins, k, m) = 1;
+         }
+       }
+       level->m_permissions = level->m_joinTable;
        level->m_bFinishedWaiter = 1;
      }},
 };

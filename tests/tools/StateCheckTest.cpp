@@ -16,6 +16,7 @@
 #include "Kest/ScriptStatus.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelMatch3.h"
+#include "MiniGames/ObjectsLevelPuzzle.h"
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "Objects/ObjectsBase.h"
@@ -380,6 +381,34 @@ TEST(StateCheck, ASlidingLevelSavedMidGameChecksWithoutAWorld) {
   const u32 dataLength = saved[16] | saved[17] << 8 | saved[18] << 16 | static_cast<u32>(saved[19]) << 24;
   saved[UTILS_CHUNK_HEADER_SIZE + dataLength - 37] = 2;
   EXPECT_NE(ObjectCheck(saved), "");
+}
+
+TEST(StateCheck, APiecePuzzleSavedMidGameChecksWithoutAWorld) {
+  CSharedInfos shared{};
+  std::unique_ptr<CObjectsLevelPuzzle, Released> level(new CObjectsLevelPuzzle(&shared, 0, 0));
+  GiveItems(level.get());
+  const std::pair<const char*, const char*> keys[] = {{"puzzle_game_play", "i0"}, {"puzzle_number_element", "3"},
+                                                      {"puzzle_rotate", "1"},      {"puzzle_snap_range", "12"},
+                                                      {"puzzle_snap", "3"},        {"snap_piece", "2"},
+                                                      {"snap_piece", "1,3"},       {"snap_piece", "2"}};
+  for (const auto& [key, value] : keys) ASSERT_EQ(level->LoadEventsFromParam(key, value), SCRIPT_DONE) << key;
+  // Pieces 1 and 2 joined and turned once, piece 3 home, piece 1 being dragged.
+  for (u32 k = 0; k < 3; ++k) {
+    PuzzlePiece& p = level->m_pieces[k];
+    p = PuzzlePiece{static_cast<i32>(k + 1), 2 - k, static_cast<u8>(k < 2), static_cast<u8>(k == 0),
+                    {10.0f * k, 0, 0}, {100.0f + k, 50.0f, 0}, static_cast<u8>(k == 2), static_cast<u8>(k < 2), 0.5f};
+  }
+  for (u32 k : {0u, 1u}) {
+    for (u32 m : {0u, 1u}) level->Cell(level->m_joins, k, m) = 1;
+  }
+  level->m_permissions = level->m_joinTable;
+  level->m_bFinishedWaiter = 1;
+  Bytes saved = SavedObject(level.get());
+  EXPECT_EQ(ObjectCheck(saved), "");
+  // Board, finished, count, then the first piece's item, layer and quarter turns: a fifth turn.
+  saved[ClassFields(saved) + 9 + 8] = 4;
+  const std::string reason = ObjectCheck(saved);
+  EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
 }
 
 }  // namespace
