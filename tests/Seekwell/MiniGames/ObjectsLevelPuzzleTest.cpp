@@ -394,6 +394,34 @@ TEST_F(PuzzleTest, PiecesAreDrawnByLayersUntilTheEnd) {
   EXPECT_EQ(Frame(level), (std::vector<u32>{0, 1}));
 }
 
+TEST_F(PuzzleTest, SkippingFinishesTheLevelAndOtherEventsAreNotItsOwn) {
+  struct Case {
+    const char* key;
+    const char* value;
+    i32 answer;
+    u8 finished;
+  } cases[] = {
+      {"event", "other", SCRIPT_DONE_NOVALUE, 0},
+      {"other", "skip", SCRIPT_DONE_NOVALUE, 0},
+      {"event", "skip", SCRIPT_DONE, 1},
+  };
+  u32 index = 0;
+  for (const Case& c : cases) {
+    auto* level = Dealt(kKeys, index++);
+    EXPECT_EQ(Call(level, &CObjectsBase::setObjectExtraRender, {c.key, c.value}), c.answer) << c.key << " " << c.value;
+    EXPECT_EQ(level->m_bFinished, c.finished) << c.key << " " << c.value;
+  }
+  auto* level = Dealt(kKeys, index++);
+  EXPECT_EQ(level->OnWaitForEvent("other", nullptr), ERR_FAILED);
+  EXPECT_EQ(level->OnSkip(), 0);
+  EXPECT_EQ(level->m_bFinished, 1);
+  EXPECT_EQ(Frame(level), (std::vector<u32>{0, 1}));  // the pieces are gone
+  // A new deal brings them back.
+  EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
+  EXPECT_EQ(level->m_bFinished, 0);
+  EXPECT_EQ(Frame(level).size(), 6u);
+}
+
 const char kPuzzleScript[] =
     "export var step = 0;\n"
     "function OnStart() {\n"
