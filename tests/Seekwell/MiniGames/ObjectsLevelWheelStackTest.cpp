@@ -37,6 +37,12 @@ class WheelStackTest : public LevelHarness {
     LevelHarness::SetUp();
     s->m_dFrameFactor = 1.0;
   }
+  // A frame of one frame unit: a click reads the world's frame clock, which must not decide
+  // how far an animation runs here.
+  std::vector<u32> Frame(CObjectsBase* level) {
+    s->m_dFrameFactor = 1.0;
+    return LevelHarness::Frame(level);
+  }
 
   static std::vector<LevelItem> Room() {
     std::vector<LevelItem> items = {{"wheel", -60, -60, 60, 60, 200.0f, 0.0f, 3}};
