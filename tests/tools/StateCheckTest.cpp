@@ -399,7 +399,10 @@ TEST(StateCheck, AWheelStackSavedMidGameChecksWithoutAWorld) {
     }
     level->m_nWheelItem = 0;
     level->m_pieces = {1, 2, 3};
-    for (u32 i = 0; i < 4; ++i) level->m_row[i] = {i < 2 ? static_cast<i32>(i) : -1, i < 3 ? static_cast<i32>(i) : -1, -400.0f + 100.0f * i, 0.0f, 0.0f};
+    for (u32 i = 0; i < 4; ++i) {
+      const i32 piece = static_cast<i32>(i);
+      level->m_row[i] = {i < 2 ? piece : -1, i < 3 ? piece : -1, -400.0f + 100.0f * i, 0.0f, 0.0f};
+    }
     level->m_arms[0][0].m_nPiece = 2;
     level->m_levelDistances = {50.0f, 100.0f};
     level->m_nQuarter = 3;

@@ -23,7 +23,9 @@ constexpr ArmPose kArmPoses[WHEEL_STACK_ARMS] = {
 
 constexpr HorizontalStack kEmptySlot{-1, -1, 0.0f, 0.0f, 0.0f};
 
-bool IsPieceOrNone(i32 piece, size_t pieceCount) { return piece == -1 || (piece >= 0 && static_cast<size_t>(piece) < pieceCount); }
+bool IsPieceOrNone(i32 piece, size_t pieceCount) {
+  return piece == -1 || (piece >= 0 && static_cast<size_t>(piece) < pieceCount);
+}
 
 }  // namespace
 

@@ -151,8 +151,7 @@ i32 CObjectsLevelWheelStack::MoveWheelPieceToRow(u32 arm, u32 level) {
   vec3 wheel;
   GetElementWorldPosition(&wheel, static_cast<u32>(m_nWheelItem));
   const HorizontalStack& target = m_row[j];
-  m_vMoveVector =
-      vec3{wheel.x - m_levelDistances[level] - target.m_fX, wheel.y - target.m_fY, wheel.z - target.m_fZ};
+  m_vMoveVector = vec3{wheel.x - m_levelDistances[level] - target.m_fX, wheel.y - target.m_fY, wheel.z - target.m_fZ};
   m_vOffset = m_vMoveVector;
   m_row[j].m_nPiece = piece;
   m_arms[arm][level].m_nPiece = -1;

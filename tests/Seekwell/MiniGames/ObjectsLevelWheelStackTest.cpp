@@ -46,7 +46,8 @@ class WheelStackTest : public LevelHarness {
 
   static std::vector<LevelItem> Room() {
     std::vector<LevelItem> items = {{"wheel", -60, -60, 60, 60, 200.0f, 0.0f, 3}};
-    for (u32 i = 1; i <= 4; ++i) items.push_back({"p" + std::to_string(i), -20, -20, 20, 20, -300.0f + 100.0f * i, 300.0f});
+    for (u32 i = 1; i <= 4; ++i)
+      items.push_back({"p" + std::to_string(i), -20, -20, 20, 20, -300.0f + 100.0f * i, 300.0f});
     for (u32 i = 1; i <= 4; ++i) items.push_back({"s" + std::to_string(i), -5, -5, 5, 5, -500.0f + 100.0f * i, 0.0f});
     items.push_back({"l1", -5, -5, 5, 5, 150.0f, 0.0f});
     items.push_back({"l2", -5, -5, 5, 5, 100.0f, 0.0f});
@@ -134,21 +135,21 @@ TEST_F(WheelStackTest, KeysArrangeTheGameInTheirOrderOfNeed) {
     i32 answer;
   } cases[] = {
       {"wheel_item_name", "nothing", ERR_FAILED},
-      {"horizontal_stack_ref_start", "p1", ERR_FAILED},  // no pieces yet
-      {"wheel_stack_sub_ref_pos", "l1", ERR_FAILED},     // no wheel yet
+      {"horizontal_stack_ref_start", "p1", ERR_FAILED},   // no pieces yet
+      {"wheel_stack_sub_ref_pos", "l1", ERR_FAILED},      // no wheel yet
       {"item_list_name", "p1, nothing, p2", ERR_FAILED},  // p1 stays
       {"item_list_name", "p1,p2, p3, p4", SCRIPT_DONE},   // p1 is not listed twice
       {"wheel_item_name", "wheel", SCRIPT_DONE},
-      {"wheel_stack_ref_start", "p3", ERR_FAILED},  // no row yet
-      {"horizontal_stack_count", "3", SCRIPT_DONE},  // still four slots
-      {"wheel_stack_ref_start", "p3", ERR_FAILED},  // no arms yet
-      {"wheel_stack_sub_count", "2", ERR_FAILED},   // no arms yet
+      {"wheel_stack_ref_start", "p3", ERR_FAILED},                     // no row yet
+      {"horizontal_stack_count", "3", SCRIPT_DONE},                    // still four slots
+      {"wheel_stack_ref_start", "p3", ERR_FAILED},                     // no arms yet
+      {"wheel_stack_sub_count", "2", ERR_FAILED},                      // no arms yet
       {"horizontal_stack_ref_pos", "s1, s2, s3, s4, l1", ERR_FAILED},  // the first four are set
-      {"horizontal_stack_ref_start", "p1, s2", ERR_FAILED},  // s2 is no piece; p1 stays
+      {"horizontal_stack_ref_start", "p1, s2", ERR_FAILED},            // s2 is no piece; p1 stays
       {"horizontal_stack_ref_finished", "p1, p2, p3, p4, p1", ERR_FAILED},
       {"wheel_stack_count", "9", SCRIPT_DONE},
-      {"wheel_stack_ref_start", "p3", ERR_FAILED},  // arms without levels
-      {"wheel_stack_sub_count", "5", SCRIPT_DONE},  // still two levels
+      {"wheel_stack_ref_start", "p3", ERR_FAILED},            // arms without levels
+      {"wheel_stack_sub_count", "5", SCRIPT_DONE},            // still two levels
       {"wheel_stack_sub_ref_pos", "l1, l2, s1", ERR_FAILED},  // two levels: the distances are set
       {"wheel_stack_ref_start", "p3, wheel", ERR_FAILED},
       {"something_else", "1", SCRIPT_DONE},
@@ -168,7 +169,8 @@ TEST_F(WheelStackTest, KeysArrangeTheGameInTheirOrderOfNeed) {
   EXPECT_EQ(level->m_levelDistances, (std::vector<f32>{50.0f, 100.0f}));
   EXPECT_EQ(Arms(level), (std::vector<i32>{2, -1, -1, -1, -1, -1, -1, -1}));
   // Each arm's levels hold its direction and angle.
-  const f32 poses[4][3] = {{-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 4.712389f}, {1.0f, 0.0f, 3.1415927f}, {0.0f, -1.0f, 1.5707964f}};
+  const f32 poses[4][3] = {
+      {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 4.712389f}, {1.0f, 0.0f, 3.1415927f}, {0.0f, -1.0f, 1.5707964f}};
   ASSERT_EQ(level->m_arms.size(), 4u);
   for (u32 arm = 0; arm < 4; ++arm) {
     ASSERT_EQ(level->m_arms[arm].size(), 2u);
@@ -179,8 +181,9 @@ TEST_F(WheelStackTest, KeysArrangeTheGameInTheirOrderOfNeed) {
     }
   }
   // The arm start fills level 0 of every arm, then level 1, then level 0 again.
-  EXPECT_EQ(Call(level, &CObjectsBase::setObjectParameters, {"wheel_stack_ref_start", "p1, p2, p3, p4, p4, p3, p2, p1, p2"}),
-            SCRIPT_DONE);
+  EXPECT_EQ(
+      Call(level, &CObjectsBase::setObjectParameters, {"wheel_stack_ref_start", "p1, p2, p3, p4, p4, p3, p2, p1, p2"}),
+      SCRIPT_DONE);
   EXPECT_EQ(Arms(level), (std::vector<i32>{1, 3, 1, 2, 2, 1, 3, 0}));
 }
 
@@ -213,28 +216,94 @@ TEST_F(WheelStackTest, ClickRules) {
     const char* sound;
     std::vector<i32> rowAfter, armsAfter;
   } cases[] = {
-      {"a row piece with a later piece", {0, 1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}, kP1, 0, "null:0:",
-       {0, 1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}},
-      {"the last row piece", {0, 1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}, kP2, 0, "default:0:",
-       {0, -1, -1, -1}, {1, -1, -1, -1, -1, -1, -1, -1}},
-      {"onto the outer level", {0, 1, -1, -1}, {2, -1, -1, -1, -1, -1, -1, -1}, kP2, 0, "default:0:",
-       {0, -1, -1, -1}, {2, 1, -1, -1, -1, -1, -1, -1}},
-      {"onto a full arm", {0, 1, -1, -1}, {2, 3, -1, -1, -1, -1, -1, -1}, kP2, 0, "null:0:",
-       {0, 1, -1, -1}, {2, 3, -1, -1, -1, -1, -1, -1}},
-      {"the inner piece of an arm", {0, 1, -1, -1}, {2, 3, -1, -1, -1, -1, -1, -1}, kP3, 0, "null:0:",
-       {0, 1, -1, -1}, {2, 3, -1, -1, -1, -1, -1, -1}},
-      {"the outer piece of the facing arm", {0, 1, -1, -1}, {2, 3, -1, -1, -1, -1, -1, -1}, kP4, 0, "default:0:",
-       {0, 1, 3, -1}, {2, -1, -1, -1, -1, -1, -1, -1}},
-      {"the outermost piece of another arm", {0, -1, -1, -1}, {-1, -1, 2, -1, -1, -1, -1, -1}, kP3, 0, "null:0:",
-       {0, -1, -1, -1}, {-1, -1, 2, -1, -1, -1, -1, -1}},
-      {"into a row whose last slot is taken", {0, -1, -1, 1}, {2, -1, -1, -1, -1, -1, -1, -1}, kP3, 0, "null:0:",
-       {0, -1, -1, 1}, {2, -1, -1, -1, -1, -1, -1, -1}},
-      {"into the first empty slot", {-1, 0, -1, -1}, {1, -1, -1, -1, -1, -1, -1, -1}, kP2, 0, "default:0:",
-       {1, 0, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}},
-      {"the wheel", {0, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}, kWheel, 0, "item",
-       {0, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}},
-      {"a level place, which is no piece", {0, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}, kL2, ERR_FAILED, "",
-       {0, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {"a row piece with a later piece",
+       {0, 1, -1, -1},
+       {-1, -1, -1, -1, -1, -1, -1, -1},
+       kP1,
+       0,
+       "null:0:",
+       {0, 1, -1, -1},
+       {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {"the last row piece",
+       {0, 1, -1, -1},
+       {-1, -1, -1, -1, -1, -1, -1, -1},
+       kP2,
+       0,
+       "default:0:",
+       {0, -1, -1, -1},
+       {1, -1, -1, -1, -1, -1, -1, -1}},
+      {"onto the outer level",
+       {0, 1, -1, -1},
+       {2, -1, -1, -1, -1, -1, -1, -1},
+       kP2,
+       0,
+       "default:0:",
+       {0, -1, -1, -1},
+       {2, 1, -1, -1, -1, -1, -1, -1}},
+      {"onto a full arm",
+       {0, 1, -1, -1},
+       {2, 3, -1, -1, -1, -1, -1, -1},
+       kP2,
+       0,
+       "null:0:",
+       {0, 1, -1, -1},
+       {2, 3, -1, -1, -1, -1, -1, -1}},
+      {"the inner piece of an arm",
+       {0, 1, -1, -1},
+       {2, 3, -1, -1, -1, -1, -1, -1},
+       kP3,
+       0,
+       "null:0:",
+       {0, 1, -1, -1},
+       {2, 3, -1, -1, -1, -1, -1, -1}},
+      {"the outer piece of the facing arm",
+       {0, 1, -1, -1},
+       {2, 3, -1, -1, -1, -1, -1, -1},
+       kP4,
+       0,
+       "default:0:",
+       {0, 1, 3, -1},
+       {2, -1, -1, -1, -1, -1, -1, -1}},
+      {"the outermost piece of another arm",
+       {0, -1, -1, -1},
+       {-1, -1, 2, -1, -1, -1, -1, -1},
+       kP3,
+       0,
+       "null:0:",
+       {0, -1, -1, -1},
+       {-1, -1, 2, -1, -1, -1, -1, -1}},
+      {"into a row whose last slot is taken",
+       {0, -1, -1, 1},
+       {2, -1, -1, -1, -1, -1, -1, -1},
+       kP3,
+       0,
+       "null:0:",
+       {0, -1, -1, 1},
+       {2, -1, -1, -1, -1, -1, -1, -1}},
+      {"into the first empty slot",
+       {-1, 0, -1, -1},
+       {1, -1, -1, -1, -1, -1, -1, -1},
+       kP2,
+       0,
+       "default:0:",
+       {1, 0, -1, -1},
+       {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {"the wheel",
+       {0, -1, -1, -1},
+       {-1, -1, -1, -1, -1, -1, -1, -1},
+       kWheel,
+       0,
+       "item",
+       {0, -1, -1, -1},
+       {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {"a level place, which is no piece",
+       {0, -1, -1, -1},
+       {-1, -1, -1, -1, -1, -1, -1, -1},
+       kL2,
+       ERR_FAILED,
+       "",
+       {0, -1, -1, -1},
+       {-1, -1, -1, -1, -1, -1, -1, -1}},
   };
   u32 index = 0;
   for (const Case& c : cases) {
@@ -250,7 +319,9 @@ TEST_F(WheelStackTest, ClickRules) {
     EXPECT_EQ(Row(level), c.rowAfter);
     EXPECT_EQ(Arms(level), c.armsAfter);
     const bool moved = Row(level) != c.row;
-    EXPECT_EQ(level->m_nAnimState, c.clicked == kWheel ? WHEEL_STACK_TURN : moved ? WHEEL_STACK_MOVE : WHEEL_STACK_IDLE);
+    EXPECT_EQ(level->m_nAnimState, c.clicked == kWheel ? WHEEL_STACK_TURN
+                                   : moved             ? WHEEL_STACK_MOVE
+                                                       : WHEEL_STACK_IDLE);
     // Any click while something moves is refused, with the null click sound.
     if (level->m_nAnimState != WHEEL_STACK_IDLE) {
       surround.calls.clear();
@@ -264,7 +335,8 @@ TEST_F(WheelStackTest, ClickRules) {
 TEST_F(WheelStackTest, FourTurnsBringTheWheelBackToItsStartingPicture) {
   Level* level = Game();
   std::vector<std::vector<f32>> start;
-  for (u32 item : {kP3, kP4}) start.emplace_back(level->GetElement(item)->m_mFinal, level->GetElement(item)->m_mFinal + 16);
+  for (u32 item : {kP3, kP4})
+    start.emplace_back(level->GetElement(item)->m_mFinal, level->GetElement(item)->m_mFinal + 16);
   // At quarter 0, arm 0 holds p3 one level distance (50) left of the centre, arm 1 holds p4 50
   // along +y.
   EXPECT_NEAR(At(level, kP3).x, 150.0f, 1e-4f);
@@ -286,7 +358,8 @@ TEST_F(WheelStackTest, FourTurnsBringTheWheelBackToItsStartingPicture) {
   }
   Frame(level);
   for (u32 i = 0; i < 2; ++i) {
-    for (u32 k = 0; k < 16; ++k) EXPECT_NEAR(level->GetElement(kP3 + i)->m_mFinal[k], start[i][k], 1e-4f) << i << " " << k;
+    for (u32 k = 0; k < 16; ++k)
+      EXPECT_NEAR(level->GetElement(kP3 + i)->m_mFinal[k], start[i][k], 1e-4f) << i << " " << k;
   }
 }
 
@@ -415,10 +488,14 @@ TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
   // 2 x 4 distances, then the level base's 5 bytes.
   const std::vector<u8> fields = ClassFields(level);
   ASSERT_EQ(fields.size(), 4u + 20 + 84 + 4 + 8 + 128 + 8 + 5);
-  const size_t at = static_cast<size_t>(std::search(file.begin(), file.end(), fields.begin(), fields.end()) - file.begin());
+  const size_t at =
+      static_cast<size_t>(std::search(file.begin(), file.end(), fields.begin(), fields.end()) - file.begin());
   ASSERT_LT(at, file.size());
   const size_t rowCount = at + 24, row = rowCount + 4, quarter = rowCount + 84, arms = quarter + 12;
-  auto word = [](u32 v) { return std::vector<u8>{static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16), static_cast<u8>(v >> 24)}; };
+  auto word = [](u32 v) {
+    return std::vector<u8>{static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16),
+                           static_cast<u8>(v >> 24)};
+  };
   f32 nan = NAN;
   std::vector<u8> nanBytes(4);
   std::memcpy(nanBytes.data(), &nan, 4);
