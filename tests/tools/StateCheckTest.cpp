@@ -18,6 +18,7 @@
 #include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
+#include "MiniGames/ObjectsLevelTubing.h"
 #include "MiniGames/ObjectsLevelWheelStack.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
@@ -392,6 +393,8 @@ TEST(StateCheck, AWheelStackSavedMidGameChecksWithoutAWorld) {
     std::unique_ptr<CObjectsBase, Released> object(MakeObjectOfType(&shared, type, 0, 0));
     auto* level = dynamic_cast<CObjectsLevelWheelStack*>(object.get());
     ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->m_nType, type);
+    EXPECT_EQ(dynamic_cast<CObjectsLevelTubing*>(level) != nullptr, type == 525u);
     GiveItems(level);
     const Bytes fresh = SavedObject(level);
     for (const char* key : {"horizontal_stack_count", "wheel_stack_count", "wheel_stack_sub_count"}) {
