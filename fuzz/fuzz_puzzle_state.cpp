@@ -17,6 +17,7 @@
 #include "MiniGames/ObjectsLevelPuzzle.h"
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
+#include "MiniGames/ObjectsLevelWheelStack.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 
@@ -125,6 +126,27 @@ const PuzzleClass kClasses[] = {
          }
        }
        level->m_permissions = level->m_joinTable;
+       level->m_bFinishedWaiter = 1;
+     }},
+    // The wheel (item 0) a quarter on, pieces in the row and on two arms, a move running and a
+    // call waiting for the end.
+    {"wheelstack", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelWheelStack(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       auto* level = static_cast<CObjectsLevelWheelStack*>(object);
+       for (const char* key : {"horizontal_stack_count", "wheel_stack_count", "wheel_stack_sub_count"}) {
+         level->LoadEventsFromParam(key, "4");
+       }
+       level->m_nWheelItem = 0;
+       level->m_pieces = {1, 2, 3};
+       for (u32 i = 0; i < 4; ++i) {
+         level->m_row[i] = {i == 0 ? 0 : -1, i < 3 ? static_cast<i32>(i) : -1, -400.0f + 100.0f * i, 10.0f, 0.0f};
+       }
+       level->m_arms[1][0].m_nPiece = 1;
+       level->m_arms[1][1].m_nPiece = 2;
+       level->m_levelDistances = {50.0f, 100.0f};
+       level->m_nQuarter = 1;
+       level->m_nAnimState = WHEEL_STACK_MOVE;
+       level->m_fAnimTime = 0.5f;
        level->m_bFinishedWaiter = 1;
      }},
 };

@@ -19,6 +19,8 @@
 #include "MiniGames/ObjectsLevelPuzzle.h"
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
+#include "MiniGames/ObjectsLevelTubing.h"
+#include "MiniGames/ObjectsLevelWheelStack.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -409,6 +411,44 @@ TEST(StateCheck, APiecePuzzleSavedMidGameChecksWithoutAWorld) {
   saved[ClassFields(saved) + 9 + 8] = 4;
   const std::string reason = ObjectCheck(saved);
   EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
+}
+
+TEST(StateCheck, AWheelStackSavedMidGameChecksWithoutAWorld) {
+  // Both type ids of the game, through the factory: the wheel is item 0, the pieces items 1 to
+  // 3, one piece on the wheel's arm 0 and a move running (not saved).
+  CSharedInfos shared{};
+  for (u32 type : {523u, 525u}) {
+    SCOPED_TRACE(type);
+    std::unique_ptr<CObjectsBase, Released> object(MakeObjectOfType(&shared, type, 0, 0));
+    auto* level = dynamic_cast<CObjectsLevelWheelStack*>(object.get());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->m_nType, type);
+    EXPECT_EQ(dynamic_cast<CObjectsLevelTubing*>(level) != nullptr, type == 525u);
+    GiveItems(level);
+    const Bytes fresh = SavedObject(level);
+    for (const char* key : {"horizontal_stack_count", "wheel_stack_count", "wheel_stack_sub_count"}) {
+      ASSERT_EQ(level->LoadEventsFromParam(key, "4"), SCRIPT_DONE) << key;
+    }
+    level->m_nWheelItem = 0;
+    level->m_pieces = {1, 2, 3};
+    for (u32 i = 0; i < 4; ++i) {
+      const i32 piece = static_cast<i32>(i);
+      level->m_row[i] = {i < 2 ? piece : -1, i < 3 ? piece : -1, -400.0f + 100.0f * i, 0.0f, 0.0f};
+    }
+    level->m_arms[0][0].m_nPiece = 2;
+    level->m_levelDistances = {50.0f, 100.0f};
+    level->m_nQuarter = 3;
+    level->m_nAnimState = WHEEL_STACK_MOVE;
+    level->m_fAnimTime = 0.5f;
+    level->m_bFinishedWaiter = 1;
+    Bytes midGame = SavedObject(level);
+    EXPECT_EQ(ObjectCheck(fresh), "");
+    EXPECT_EQ(ObjectCheck(midGame), "");
+    // The wheel item, the first of the class's fields, beyond the four items.
+    midGame[ClassFields(midGame)] = 4;
+    const std::string reason = ObjectCheck(midGame);
+    EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
+  }
 }
 
 }  // namespace

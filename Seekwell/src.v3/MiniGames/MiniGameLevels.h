@@ -13,6 +13,8 @@
 #include "MiniGames/ObjectsLevelShoot.h"
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
+#include "MiniGames/ObjectsLevelTubing.h"
+#include "MiniGames/ObjectsLevelWheelStack.h"
 
 // The wheels (type 522).
 class CObjectsLevelWheels : public CObjectsLevel {
@@ -23,29 +25,11 @@ class CObjectsLevelWheels : public CObjectsLevel {
   }
 };
 
-// The wheel stack (type 523).
-class CObjectsLevelWheelStack : public CObjectsLevel {
- public:
-  CObjectsLevelWheelStack(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 523;
-  }
-};
-
 // The maze (type 524).
 class CObjectsLevelLabyrinthe : public CObjectsLevel {
  public:
   CObjectsLevelLabyrinthe(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsLevel(sharedInfos, objectIndex, constructId) {
     m_nType = 524;
-  }
-};
-
-// The tubing (the wheel stack's game under another id) (type 525).
-class CObjectsLevelTubing : public CObjectsLevel {
- public:
-  CObjectsLevelTubing(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 525;
   }
 };
