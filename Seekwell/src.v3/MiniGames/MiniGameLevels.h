@@ -12,6 +12,7 @@
 #include "MiniGames/ObjectsLevelShoot.h"
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
+#include "MiniGames/ObjectsLevelWheels.h"
 
 // The puzzle of loose tiles put back in place (type 520).
 class CObjectsLevelPuzzle : public CObjectsLevel {
@@ -19,15 +20,6 @@ class CObjectsLevelPuzzle : public CObjectsLevel {
   CObjectsLevelPuzzle(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsLevel(sharedInfos, objectIndex, constructId) {
     m_nType = 520;
-  }
-};
-
-// The wheels (type 522).
-class CObjectsLevelWheels : public CObjectsLevel {
- public:
-  CObjectsLevelWheels(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 522;
   }
 };
 
