@@ -205,6 +205,12 @@ i32 CObjectsLevelWheels::BuildWheelMesh() {
   return 0;
 }
 
+f32 CObjectsLevelWheels::DealSnap(f32 angle, u32 s) {
+  const f32 q = angle / static_cast<f32>(s);
+  const f32 n = std::trunc(q);
+  return (q - n) * 10.0f > static_cast<f32>(s / 2) ? (n + 1.0f) * static_cast<f32>(s) : n * static_cast<f32>(s);
+}
+
 i32 CObjectsLevelWheels::ResetWheels() {
   if (!Playable()) return ERR_FAILED;
   m_bFinished = 0;
@@ -218,13 +224,7 @@ i32 CObjectsLevelWheels::ResetWheels() {
     w.m_bSelected = 0;
     // A whole number of steps, 0 .. steps - 2.
     f32 angle = static_cast<f32>(UtilsRandomBelow(m_pSharedInfos, steps - 1));
-    if (m_bDragMode) {
-      const u32 s = SnapStep();
-      const f32 q = angle / static_cast<f32>(s);
-      const f32 n = std::trunc(q);
-      angle = (q - n) * 10.0f > static_cast<f32>(s / 2) ? (n + 1.0f) * static_cast<f32>(s) : n * static_cast<f32>(s);
-      angle = WrapAngle(angle, steps);
-    }
+    if (m_bDragMode) angle = WrapAngle(DealSnap(angle, SnapStep()), steps);
     w.m_fAngle = angle;
     w.m_fRadius = width * static_cast<f32>(m_sizes[i]) * 0.005f;
     w.m_nReserved0 = 0;

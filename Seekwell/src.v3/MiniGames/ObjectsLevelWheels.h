@@ -120,6 +120,9 @@ class CObjectsLevelWheels : public CObjectsLevel {
   // The drag snap of a wheel's angle: to the nearer multiple of the snap step as the release
   // rounds it, a full turn brought back to 0.
   f32 SnapAngle(f32 angle, u32 steps) const;
+  // The deal's rounding of a whole angle to the snap step s: up when the fraction of a step
+  // of s, times 10, exceeds s div 2 (so 5 goes to 8 with s = 4), else down.
+  static f32 DealSnap(f32 angle, u32 s);
   // The snap step, 0 read as 1.
   u32 SnapStep() const { return m_nSnapStep ? m_nSnapStep : 1u; }
   // Whether wheel i's row marks wheel j.
