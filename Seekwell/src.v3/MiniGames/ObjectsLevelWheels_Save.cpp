@@ -44,8 +44,9 @@ bool GetWheel(CUtilsStreamChunk* chunk, WheelRecord* w) {
 
 i32 CObjectsLevelWheels::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
   if (!chunk) return ERR_FAILED;
-  bool written = ChunkPut(chunk, m_nGamePlayElement) && ChunkPut(chunk, m_bFinished) && ChunkPut(chunk, m_nWheelCount) &&
-                 ChunkPut(chunk, m_nStepsAdded) && ChunkPut(chunk, m_nMarginsAdded) && ChunkPut(chunk, m_nSizesAdded) &&
+  bool written = ChunkPut(chunk, m_nGamePlayElement) && ChunkPut(chunk, m_bFinished) &&
+                 ChunkPut(chunk, m_nWheelCount) && ChunkPut(chunk, m_nStepsAdded) &&
+                 ChunkPut(chunk, m_nMarginsAdded) && ChunkPut(chunk, m_nSizesAdded) &&
                  ChunkPut(chunk, m_nLinksAdded) && ChunkPut(chunk, m_nRandomCount) && ChunkPut(chunk, m_nSnapStep) &&
                  ChunkPut(chunk, m_bDragMode) && ChunkPut(chunk, m_nWheelCountByte) && PutValues(chunk, m_sizes) &&
                  PutValues(chunk, m_steps) && PutValues(chunk, m_margins) &&
@@ -65,7 +66,8 @@ bool CObjectsLevelWheels::ReadState(CUtilsStreamChunk* chunk) {
   // One count sizes and walks every array: the word must say what the byte says.
   if (m_nWheelCount != m_nWheelCountByte) return false;
   const u32 count = m_nWheelCount;
-  if (!GetValues(chunk, count, &m_sizes) || !GetValues(chunk, count, &m_steps) || !GetValues(chunk, count, &m_margins)) {
+  if (!GetValues(chunk, count, &m_sizes) || !GetValues(chunk, count, &m_steps) ||
+      !GetValues(chunk, count, &m_margins)) {
     return false;
   }
   m_links.assign(static_cast<size_t>(count) * count, 0);

@@ -315,7 +315,9 @@ TEST_F(WheelsTest, APressSelectsTheInnermostWheelUnderIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(level->OnPointerDown(c.x, c.y, 0) == 0, c.selected >= 0);
-    for (u32 i = 0; i < 2; ++i) EXPECT_EQ(level->m_wheels[i].m_bSelected, static_cast<i32>(i) == c.selected ? 1 : 0) << i;
+    for (u32 i = 0; i < 2; ++i) {
+      EXPECT_EQ(level->m_wheels[i].m_bSelected, static_cast<i32>(i) == c.selected ? 1 : 0) << i;
+    }
   }
 
   // Click play: a click off every wheel, or a press while a wheel still turns, goes to the game
