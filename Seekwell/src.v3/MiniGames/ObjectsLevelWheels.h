@@ -129,7 +129,8 @@ class CObjectsLevelWheels : public CObjectsLevel {
   bool Linked(u32 i, u32 j) const { return m_links[static_cast<size_t>(i) * m_nWheelCount + j] != 0; }
   // Degrees of one step of a wheel of that many steps (360 div steps; 0 for none).
   static u32 StepDegrees(u32 steps) { return steps ? 360u / steps : 0u; }
-  // An angle brought into 0 .. steps by whole turns (anything not finite becomes 0).
+  // An angle brought below a full turn and not below 0 by whole turns, a full turn itself
+  // becoming 0 (anything not finite, or a wheel of no steps, gives 0).
   static f32 WrapAngle(f32 angle, u32 steps);
 
   // ---- Helpers ----
