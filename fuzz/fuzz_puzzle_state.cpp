@@ -18,6 +18,7 @@
 #include "MiniGames/ObjectsLevelSliding.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "MiniGames/ObjectsLevelWheelStack.h"
+#include "MiniGames/ObjectsLevelWheels.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 
@@ -147,6 +148,25 @@ const PuzzleClass kClasses[] = {
        level->m_nQuarter = 1;
        level->m_nAnimState = WHEEL_STACK_MOVE;
        level->m_fAnimTime = 0.5f;
+       level->m_bFinishedWaiter = 1;
+     }},
+    // Three wheels, the outer one's row turning the middle one, a click step under way and a
+    // call waiting for the end.
+    {"wheels", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelWheels(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       auto* level = static_cast<CObjectsLevelWheels*>(object);
+       const char* keys[][2] = {{"wheel_game_play", "item1"}, {"wheel_nb_count", "3"},   {"wheel_angle", "8"},
+                                {"wheel_angle", "4"},         {"wheel_angle", "7"},      {"wheel_pourcent", "100"},
+                                {"wheel_pourcent", "60"},     {"wheel_pourcent", "30"},  {"wheel_finish_marge", "1"},
+                                {"wheel_attached", "2"},      {"wheel_text_name", "rings"}};
+       for (const auto& key : keys) level->LoadEventsFromParam(key[0], key[1]);
+       const f32 angles[] = {0.0f, 3.0f, 5.0f};
+       for (u32 i = 0; i < 3; ++i) level->m_wheels[i].m_fAngle = angles[i];
+       level->m_wheels[0].m_bSelected = level->m_wheels[0].m_bCheckWhenDone = 1;
+       level->m_wheels[0].m_bTurningForward = level->m_wheels[1].m_bTurningForward = 1;
+       level->m_wheels[0].m_fStepTime = level->m_wheels[1].m_fStepTime = 0.45f;
+       level->m_wheels[0].m_fStepRatio = 1.0f;
+       level->m_wheels[1].m_fStepRatio = 2.0f;
        level->m_bFinishedWaiter = 1;
      }},
 };

@@ -21,6 +21,7 @@
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "MiniGames/ObjectsLevelTubing.h"
 #include "MiniGames/ObjectsLevelWheelStack.h"
+#include "MiniGames/ObjectsLevelWheels.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -409,6 +410,39 @@ TEST(StateCheck, APiecePuzzleSavedMidGameChecksWithoutAWorld) {
   EXPECT_EQ(ObjectCheck(saved), "");
   // Board, finished, count, then the first piece's item, layer and quarter turns: a fifth turn.
   saved[ClassFields(saved) + 9 + 8] = 4;
+  const std::string reason = ObjectCheck(saved);
+  EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
+}
+
+TEST(StateCheck, AWheelsLevelSavedMidGameChecksWithoutAWorld) {
+  // Two wheels turning a click step, the first one's row turning the second, and a call
+  // waiting for the end: read by the class without a world (no mesh, no pictures to load).
+  CSharedInfos shared{};
+  std::unique_ptr<CObjectsLevelWheels, Released> level(new CObjectsLevelWheels(&shared, 0, 0));
+  GiveItems(level.get());
+  level->m_nGamePlayElement = 1;
+  level->m_nWheelCount = level->m_nWheelCountByte = 2;
+  level->m_nStepsAdded = level->m_nSizesAdded = level->m_nMarginsAdded = 2;
+  level->m_nLinksAdded = 1;
+  level->m_steps = {8, 4};
+  level->m_sizes = {100, 50};
+  level->m_margins = {1, 1};
+  level->m_links = {0, 1, 0, 0};
+  level->m_wheels.resize(2);
+  for (u32 i = 0; i < 2; ++i) {
+    WheelRecord& w = level->m_wheels[i];
+    w.m_sTextureName = "levels/rings_0" + std::to_string(i + 1) + ".png";
+    w.m_fAngle = static_cast<f32>(i + 1);
+    w.m_bTurningForward = 1;
+    w.m_fStepTime = 0.3f;
+    w.m_fStepRatio = static_cast<f32>(i + 1);
+  }
+  level->m_bFinishedWaiter = 1;
+  Bytes saved = SavedObject(level.get());
+  EXPECT_EQ(ObjectCheck(saved), "");
+  // The wheel count's byte (after the play item, finished, the count and four counters, and
+  // three bytes) made to disagree with its word.
+  saved[ClassFields(saved) + 28] = 3;
   const std::string reason = ObjectCheck(saved);
   EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
 }

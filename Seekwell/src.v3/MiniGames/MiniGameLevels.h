@@ -15,15 +15,7 @@
 #include "MiniGames/ObjectsLevelSwitch.h"
 #include "MiniGames/ObjectsLevelTubing.h"
 #include "MiniGames/ObjectsLevelWheelStack.h"
-
-// The wheels (type 522).
-class CObjectsLevelWheels : public CObjectsLevel {
- public:
-  CObjectsLevelWheels(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 522;
-  }
-};
+#include "MiniGames/ObjectsLevelWheels.h"
 
 // The maze (type 524).
 class CObjectsLevelLabyrinthe : public CObjectsLevel {
