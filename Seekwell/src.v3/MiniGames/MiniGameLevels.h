@@ -6,6 +6,7 @@
 #include "Objects/ObjectsLevel.h"
 #include "Objects/ObjectsLevelExploration.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
+#include "MiniGames/ObjectsLevelLabyrinthe.h"
 #include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelMemory.h"
 #include "MiniGames/ObjectsLevelPair.h"
@@ -37,15 +38,6 @@ class CObjectsLevelWheelStack : public CObjectsLevel {
   CObjectsLevelWheelStack(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
       : CObjectsLevel(sharedInfos, objectIndex, constructId) {
     m_nType = 523;
-  }
-};
-
-// The maze (type 524).
-class CObjectsLevelLabyrinthe : public CObjectsLevel {
- public:
-  CObjectsLevelLabyrinthe(CSharedInfos* sharedInfos, u32 objectIndex, u32 constructId)
-      : CObjectsLevel(sharedInfos, objectIndex, constructId) {
-    m_nType = 524;
   }
 };
 
