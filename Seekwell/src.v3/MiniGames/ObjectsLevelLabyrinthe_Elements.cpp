@@ -148,11 +148,13 @@ i32 CLabyrintheElementItem::Layout() {
   m_nSpanColumns = static_cast<u32>(maxColumn - minColumn + 1);
   m_nSpanRows = static_cast<u32>(maxRow - minRow + 1);
   const f32 cellWidth = m_pLevel->m_fCellWidth, cellHeight = m_pLevel->m_fCellHeight;
-  f32 unitX = 1.0f, unitY = 1.0f;
+  // A picture of no size is drawn at no size rather than with a scale that is not a number,
+  // which no saved maze may hold.
+  f32 unitX = 0.0f, unitY = 0.0f;
   if (m_pLevel->ValidItem(m_nOnItem)) {
     const f32* r = m_pLevel->GetElement(static_cast<u32>(m_nOnItem))->m_rcDesign;
-    unitX = cellWidth / (r[2] - r[0]);
-    unitY = cellHeight / (r[3] - r[1]);
+    if (r[2] - r[0] > 0.0f) unitX = cellWidth / (r[2] - r[0]);
+    if (r[3] - r[1] > 0.0f) unitY = cellHeight / (r[3] - r[1]);
   }
   m_fScaleX = static_cast<f32>(m_nSpanColumns) * unitX;
   m_fScaleY = static_cast<f32>(m_nSpanRows) * unitY;
