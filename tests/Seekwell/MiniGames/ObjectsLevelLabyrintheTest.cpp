@@ -158,6 +158,7 @@ TEST_F(LabyrintheTest, TheKeysAreTakenOrRefused) {
                                               "item_switch_on=switch_on, mode=sometimes", ERR_FAILED},
       {"labyrinthe_register_switch_and_gate", "char_gate=D, char_switch=S, item_switch_on=switch_on", ERR_FAILED},
       {"labyrinthe_register_wall", "char=#", SCRIPT_DONE},
+      {"labyrinthe_register_wall", "char=#", SCRIPT_DONE},
       {"labyrinthe_add_row", "TG#T", ERR_FAILED},  // four characters in three columns
       {"labyrinthe_add_row", " T G ", SCRIPT_DONE},
       {"labyrinthe_add_row", "#", SCRIPT_DONE},
@@ -170,13 +171,13 @@ TEST_F(LabyrintheTest, TheKeysAreTakenOrRefused) {
   EXPECT_EQ(level->m_nColumns, 3u);
   EXPECT_EQ(level->m_nRows, 2u);
   EXPECT_EQ(level->m_nRowsAdded, 2u);
-  ASSERT_EQ(level->m_elements.size(), 3u);
+  ASSERT_EQ(level->m_elements.size(), 4u);
   EXPECT_EQ(level->m_pToken, level->m_elements[0].get());
   EXPECT_EQ(level->m_pGoal, level->m_elements[1].get());
   // Spaces are skipped; the last registered element of a character wins; an unknown character
   // is floor.
   const u8 characters[6] = {'T', 'G', 0, '#', 0, 0};
-  const i32 elements[6] = {0, 1, -1, 2, -1, -1};
+  const i32 elements[6] = {0, 1, -1, 3, -1, -1};
   for (u32 i = 0; i < 6; ++i) {
     EXPECT_EQ(level->m_startGrid[i].character, characters[i]) << i;
     EXPECT_EQ(level->m_startGrid[i].element, elements[i]) << i;
@@ -432,6 +433,17 @@ TEST_F(LabyrintheTest, ThePicturesAreDrawnOnTheBoardOnceEach) {
   level->m_pToken->m_fOffsetX = 2.0f;  // two frame units to run: after this frame's one, a cell behind
   Frame(level);
   EXPECT_EQ(drawn(kTokenItem), at(-80, -25));
+
+  // A gate that starts open shows its closed picture until a switch changes it; a block in no
+  // row is never drawn.
+  auto* opened = MakeMaze();
+  Build(opened, {"T.D.G"}, "slide_xy", "switch_opened");
+  ASSERT_EQ(Gate(opened)->m_bOpen, 1);
+  level = opened;
+  Frame(opened);
+  EXPECT_EQ(drawn(kGateOn), at(0, 0));  // cells of 40 x 100: the middle one
+  EXPECT_TRUE(drawn(kGateOff).empty());
+  EXPECT_TRUE(drawn(kBlockItem).empty());
 }
 
 TEST_F(LabyrintheTest, ASavedMazeLoadsAsItWasSaved) {
