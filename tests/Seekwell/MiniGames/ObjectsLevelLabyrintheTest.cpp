@@ -246,6 +246,7 @@ TEST_F(LabyrintheTest, SmallMazesMoveTheTokenAsTheirRulesSay) {
       {"a block held on the push switch", {"#.#", "#S#", "#B#", "#T#", "#.#", "D#G"}, "slide_y", "push", {U, D, U},
        {{1, 2}}, {{1, 1}}, 1, 0, 0},
       {"toggle switch: through to the goal", {"TS.D.G"}, "slide_xy", "switch_closed", {R}, {{5, 0}}, {}, 1, 1, 0},
+      {"a block on a toggle switch changes nothing", {"TBS.D"}, "slide_xy", "switch_closed", {R}, {{1, 0}}, {{2, 0}}, 0, 0, 0},
       {"toggle switch flips back", {"TS.D.", "####G"}, "slide_xy", "switch_closed", {R, L}, {{0, 0}}, {}, 0, 0, 0},
       {"switch_opened is passable", {"T.D.G"}, "slide_xy", "switch_opened", {R}, {{4, 0}}, {}, 1, 1, 0},
       {"goal", {"T..G"}, "slide_xy", "push", {R}, {{3, 0}}, {}, 0, 1, 0},
@@ -266,6 +267,24 @@ TEST_F(LabyrintheTest, SmallMazesMoveTheTokenAsTheirRulesSay) {
     EXPECT_EQ(NullClicks() - nullBefore, c.refused);
     EXPECT_EQ(level->m_nBusy, 0u);
   }
+}
+
+TEST_F(LabyrintheTest, ReloadingTheItemsAtLevelEntryStartsAnEmptyMaze) {
+  auto* level = MakeMaze();
+  Build(level, {"T..G"});
+  Move(level, R);
+  ASSERT_EQ(level->m_bFinished, 1);
+  ASSERT_EQ(level->ReloadElementInfos(), 0);
+  EXPECT_TRUE(level->m_elements.empty());
+  EXPECT_EQ(level->m_pToken, nullptr);
+  EXPECT_EQ(level->m_nColumns, 0u);
+  EXPECT_EQ(level->m_nBoardItem, -1);
+  EXPECT_FALSE(level->IsOwnerDrawn(kTokenItem));
+  EXPECT_EQ(level->m_bFinished, 1);  // kept until the next "reset"
+  // The script's "OnStart" of the next entry builds the maze again, one token and all.
+  Build(level, {"T..G"});
+  EXPECT_EQ(level->m_elements.size(), 6u);
+  EXPECT_EQ(level->m_bFinished, 0);
 }
 
 TEST_F(LabyrintheTest, TheArrowsFollowTheWaysOpenAndTheKeysTakeTheFirstOne) {
