@@ -176,8 +176,11 @@ i32 CObjectsLevelLabyrinthe::MoveToken(CLabyrintheElement* token, u32 direction)
   u32 previous = openMask(false);
   if (previous == 0) return ERR_FAILED;
   const LabyrintheArrow& travel = m_aArrows[direction];
-  // Each step moves the token one cell along one line: the grid's side bounds the slide.
-  for (;;) {
+  // Each step moves the token one cell along one line, so a slide ends within the grid's longer
+  // side; the bound also ends the slide of a token that covers no cell (a loaded maze without a
+  // goal would otherwise let it slide for ever).
+  const u32 longest = m_nColumns > m_nRows ? m_nColumns : m_nRows;
+  for (u32 steps = 0; steps < longest; ++steps) {
     StepElement(token, direction);
     m_nBusy = 1;
     m_bFinished = IsSolved() ? 1 : 0;

@@ -491,6 +491,20 @@ TEST_F(LabyrintheTest, ASavedMazeLoadsAsItWasSaved) {
   EXPECT_EQ(Gate(copy)->m_bOpen, 0);
 }
 
+TEST_F(LabyrintheTest, ATokenOnNoCellOfALoadedMazeWithoutAGoalStopsAtTheGridsSide) {
+  auto* level = MakeMaze();
+  Build(level, {"T...."});
+  level->m_pToken->m_positions.clear();
+  level->Slots(0)[0] = -1;
+  level->m_pGoal = nullptr;
+  auto* copy = MakeMaze();
+  ASSERT_EQ(LoadObjectFile(copy, SavedObjectFile(level)), 0);
+  ASSERT_EQ(copy->m_pGoal, nullptr);
+  EXPECT_EQ(copy->MoveToken(copy->m_pToken, R), 0);
+  EXPECT_EQ(copy->m_pToken->m_fOffsetX, 5.0f);  // one step for each column
+  EXPECT_EQ(copy->m_bFinished, 0);
+}
+
 u32 DataLength(const std::vector<u8>& file) {
   u32 dataLength = 0;
   std::memcpy(&dataLength, file.data() + 16, 4);
