@@ -97,6 +97,11 @@ bool CObjectsLevelLabyrinthe::CanMove(CLabyrintheElement* element, u32 direction
 
 void CObjectsLevelLabyrinthe::StepElement(CLabyrintheElement* element, u32 direction) {
   const LabyrintheStep step = g_aLabyrintheDirections[direction];
+  // Play asks CanMove first; a loaded maze whose token shares a cell with a block could still
+  // push that block twice in one step, and no step may leave the grid.
+  for (const LabyrinthePosition& p : element->m_positions) {
+    if (!Inside(p.column + step.dx, p.row + step.dy)) return;
+  }
   for (size_t i = 0; i < element->m_positions.size(); ++i) {
     LabyrinthePosition& p = element->m_positions[i];
     LeaveCell(element, CellIndex(p.column, p.row), direction);

@@ -505,6 +505,19 @@ TEST_F(LabyrintheTest, ATokenOnNoCellOfALoadedMazeWithoutAGoalStopsAtTheGridsSid
   EXPECT_EQ(copy->m_bFinished, 0);
 }
 
+TEST_F(LabyrintheTest, ALoadedTokenSharingABlocksCellPushesItNoFurtherThanTheGridsSide) {
+  auto* level = MakeMaze();
+  Build(level, {"TB."});
+  level->m_pToken->m_positions.push_back({1, 0});
+  level->Slots(1)[1] = static_cast<i32>(level->m_pToken->m_nIndex);
+  auto* copy = MakeMaze();
+  ASSERT_EQ(LoadObjectFile(copy, SavedObjectFile(level)), 0);
+  // Both token cells enter a cell of the block: the second push would leave the grid.
+  EXPECT_EQ(copy->MoveToken(copy->m_pToken, R), 0);
+  EXPECT_EQ(Cells(Kind(copy, LABYRINTHE_SLIDING_BLOCK)), (std::vector<LabyrinthePosition>{{2, 0}}));
+  EXPECT_EQ(Cells(copy->m_pToken), (std::vector<LabyrinthePosition>{{1, 0}, {2, 0}}));
+}
+
 u32 DataLength(const std::vector<u8>& file) {
   u32 dataLength = 0;
   std::memcpy(&dataLength, file.data() + 16, 4);
