@@ -13,6 +13,7 @@
 #include "FuzzObjects.h"
 #include "FuzzSeed.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
+#include "MiniGames/ObjectsLevelLabyrinthe.h"
 #include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelPuzzle.h"
 #include "MiniGames/ObjectsLevelSliding.h"
@@ -167,6 +168,26 @@ const PuzzleClass kClasses[] = {
        level->m_wheels[0].m_fStepTime = level->m_wheels[1].m_fStepTime = 0.45f;
        level->m_wheels[0].m_fStepRatio = 1.0f;
        level->m_wheels[1].m_fStepRatio = 2.0f;
+       level->m_bFinishedWaiter = 1;
+     }},
+    {"maze", [](CSharedInfos* shared) -> CObjectsBase* { return new CObjectsLevelLabyrinthe(shared, 0, 0); },
+     [](CObjectsBase* object) {
+       // A token moved onto a push switch that opened its gate, a block beside it, a flashlight.
+       auto* level = static_cast<CObjectsLevelLabyrinthe*>(object);
+       const char* keys[][2] = {
+           {"labyrinthe_item_name", "item1"},        {"labyrinthe_register_arrow_up", "item0"},
+           {"labyrinthe_register_arrow_down", "item0"}, {"labyrinthe_register_arrow_left", "item0"},
+           {"labyrinthe_register_arrow_right", "item0"}, {"labyrinthe_register_arrow_reset", "item3"},
+           {"labyrinthe_add_col_row", "5x2"},        {"labyrinthe_register_token", "char=T, item=item2, function_name=moved"},
+           {"labyrinthe_register_goal", "char=G"},   {"labyrinthe_register_wall", "char=#"},
+           {"labyrinthe_register_sliding_block", "char=B, item=item3, mode=slide_x"},
+           {"labyrinthe_register_switch_and_gate",
+            "char_gate=D, item_gate_on=item0, item_gate_off=item1, char_switch=S, item_switch_on=item2, mode=push"},
+           {"labyrinthe_add_row", "TS.DG"},          {"labyrinthe_add_row", "#.B.."}};
+       for (const auto& key : keys) level->LoadEventsFromParam(key[0], key[1]);
+       level->OnExtraRender("flashlight", "on");
+       level->ResetLayout();
+       level->MoveToken(level->m_pToken, LABYRINTHE_RIGHT);
        level->m_bFinishedWaiter = 1;
      }},
 };

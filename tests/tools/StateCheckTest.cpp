@@ -15,6 +15,7 @@
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "Kest/ScriptStatus.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
+#include "MiniGames/ObjectsLevelLabyrinthe.h"
 #include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelPuzzle.h"
 #include "MiniGames/ObjectsLevelSliding.h"
@@ -483,6 +484,30 @@ TEST(StateCheck, AWheelStackSavedMidGameChecksWithoutAWorld) {
     const std::string reason = ObjectCheck(midGame);
     EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
   }
+}
+
+TEST(StateCheck, AMazeSavedMidGameChecksWithoutAWorld) {
+  CSharedInfos shared{};
+  std::unique_ptr<CObjectsLevelLabyrinthe, Released> level(new CObjectsLevelLabyrinthe(&shared, 0, 0));
+  GiveItems(level.get());
+  const std::pair<const char*, const char*> keys[] = {
+      {"labyrinthe_item_name", "i1"},
+      {"labyrinthe_add_col_row", "4x1"},
+      {"labyrinthe_register_token", "char=T, item=i2"},
+      {"labyrinthe_register_goal", "char=G"},
+      {"labyrinthe_register_switch_and_gate", "char_gate=D, item_gate_on=i0, char_switch=S, item_switch_on=i3, mode=push"},
+      {"labyrinthe_add_row", "TSDG"}};
+  for (const auto& [key, value] : keys) ASSERT_EQ(level->LoadEventsFromParam(key, value), SCRIPT_DONE) << key;
+  ASSERT_EQ(level->ResetLayout(), 0);
+  ASSERT_EQ(level->MoveToken(level->m_pToken, LABYRINTHE_RIGHT), 0);  // onto the switch: the gate opens
+  level->m_bFinishedWaiter = 1;
+  Bytes saved = SavedObject(level.get());
+  EXPECT_EQ(ObjectCheck(saved), "");
+  // The maze is read by its class: the token's index, before the goal's and the level base's
+  // tail that end the chunk's data, naming the gate.
+  const u32 dataLength = saved[16] | saved[17] << 8 | saved[18] << 16 | static_cast<u32>(saved[19]) << 24;
+  saved[UTILS_CHUNK_HEADER_SIZE + dataLength - 13] = 2;
+  EXPECT_NE(ObjectCheck(saved), "");
 }
 
 }  // namespace
