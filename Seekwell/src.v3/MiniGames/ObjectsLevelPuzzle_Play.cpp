@@ -28,15 +28,7 @@ std::vector<u32> CObjectsLevelPuzzle::ByLayer(bool topFirst) const {
 }
 
 bool CObjectsLevelPuzzle::HitTestPiece(const PuzzlePiece& piece, f32 x, f32 y) {
-  if (piece.m_nElement < 0 || static_cast<u32>(piece.m_nElement) >= m_nElementCount) return false;
-  const u32 item = static_cast<u32>(piece.m_nElement);
-  C3DMath* math = m_pSharedInfos->m_p3DMath;
-  f32 inverse[16];
-  std::memcpy(inverse, GetElement(item)->m_mFinal, sizeof(inverse));
-  math->InvertInPlace(inverse);
-  vec3 local;
-  math->Vec3TransformCoord(&local, x, y, 1.0f, inverse);
-  return RayHitsSubMesh(m_pCollisionMesh, item, &local, nullptr, nullptr) == 0;
+  return piece.m_nElement >= 0 && RayHitsItem(static_cast<u32>(piece.m_nElement), x, y);
 }
 
 // ---- Pointer ----

@@ -90,8 +90,6 @@ class CObjectsLevelWheelStack : public CObjectsLevel {
   i32 MoveWheelPieceToRow(u32 arm, u32 level);
   // Every slot holds its finished piece (also with no slots).
   bool IsSolved() const;
-  // Whether the screen point hits the item's collision entry, seen through the item's matrix.
-  bool HitsItem(u32 item, f32 x, f32 y);
   // The element index of piece p.
   u32 PieceElement(i32 piece) const { return static_cast<u32>(m_pieces[static_cast<u32>(piece)]); }
   // The piece's or the wheel's click sound, else the default one.

@@ -40,16 +40,6 @@ void CObjectsLevelWheelStack::PlayNullClickSound() {
   if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayNullClickSound();
 }
 
-bool CObjectsLevelWheelStack::HitsItem(u32 item, f32 x, f32 y) {
-  if (!m_pElements || item >= m_nElementCount) return false;
-  C3DMath* math = m_pSharedInfos->m_p3DMath;
-  f32 inverse[16];
-  std::memcpy(inverse, GetElement(item)->m_mFinal, sizeof(inverse));
-  math->InvertInPlace(inverse);
-  vec3 local;
-  math->Vec3TransformCoord(&local, x, y, 1.0f, inverse);
-  return RayHitsSubMesh(m_pCollisionMesh, item, &local, nullptr, nullptr) == 0;
-}
 
 // ---- Clicks ----
 
@@ -66,19 +56,19 @@ i32 CObjectsLevelWheelStack::OnClick(f32 x, f32 y, u8 flag) {
   // the null click sound then).
   for (u32 slot = 0; slot < m_row.size(); ++slot) {
     const i32 piece = m_row[slot].m_nPiece;
-    if (piece < 0 || !HitsItem(PieceElement(piece), x, y)) continue;
+    if (piece < 0 || !RayHitsItem(PieceElement(piece), x, y)) continue;
     MoveRowPieceToWheel(slot);
     return 0;
   }
   for (u32 arm = 0; arm < m_arms.size(); ++arm) {
     for (u32 level = 0; level < m_arms[arm].size(); ++level) {
       const i32 piece = m_arms[arm][level].m_nPiece;
-      if (piece < 0 || !HitsItem(PieceElement(piece), x, y)) continue;
+      if (piece < 0 || !RayHitsItem(PieceElement(piece), x, y)) continue;
       MoveWheelPieceToRow(arm, level);
       return 0;
     }
   }
-  if (m_nWheelItem >= 0 && HitsItem(static_cast<u32>(m_nWheelItem), x, y)) {
+  if (m_nWheelItem >= 0 && RayHitsItem(static_cast<u32>(m_nWheelItem), x, y)) {
     TurnWheel();
     return 0;
   }

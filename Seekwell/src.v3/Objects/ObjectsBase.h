@@ -867,6 +867,9 @@ class CObjectsBase : public CWorldElement {
   // first hit, with the hit point's texture coordinates in u and v when both are given;
   // ERR_FAILED for no hit, an entry out of range or an origin that is not finite.
   i32 RayHitsSubMesh(C3DObject* mesh, u32 entry, const vec3* origin, f32* u, f32* v);
+  // Whether the point (x, y) falls on the item's own collision entry, the item placed as it was
+  // last drawn (its final matrix). False for an item out of range.
+  bool RayHitsItem(u32 item, f32 x, f32 y);
   // Whether point (design units) lies strictly inside rectangle row `row`, moved by the item's
   // fit (screen less design offset). 0 inside; ERR_FAILED outside or for a row or item out of
   // range.

@@ -175,6 +175,12 @@ i32 CObjectsBase::PickElement(f32 x, f32 y, PickRecord* pick, f32 radius, i32 ex
   return ERR_FAILED;
 }
 
+bool CObjectsBase::RayHitsItem(u32 item, f32 x, f32 y) {
+  if (!m_pElements || item >= m_nElementCount) return false;
+  const vec3 local = ToItemLocal(m_pSharedInfos->m_p3DMath, GetElement(item), x, y);
+  return RayHitsSubMesh(m_pCollisionMesh, item, &local, nullptr, nullptr) == 0;
+}
+
 i32 CObjectsBase::HitTestPick(f32 x, f32 y, PickRecord* pick) {
   // A record of another object names none of this object's items.
   if (!pick || pick->m_nObject != m_nIndex || !m_pElements || pick->m_nElement >= m_nElementCount) return ERR_FAILED;
