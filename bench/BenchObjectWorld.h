@@ -57,6 +57,37 @@ class BenchHeadless {
   CSharedInfosEx* m_ex = nullptr;
 };
 
+// Item i of object in its initial state, then: its own entry and draw position, white, no
+// references, one position row at (x, y).
+inline ElementInfo* InitBenchItem(CObjectsBase* object, u32 i, f32 x, f32 y) {
+  object->InitElement(i);
+  ElementInfo* e = object->GetElement(i);
+  e->m_nEntry = e->m_nDrawIndex = i;
+  e->m_nColor = 0xFFFFFFFF;
+  e->m_nParent = e->m_nId = e->m_nTextBox = e->m_nCollisionRef = e->m_nHitRect = -1;
+  e->m_nHighlightRef = e->m_nObstructionRef = e->m_nDragArea = -1;
+  e->m_pPositions = static_cast<ConstructPosition*>(UTILS_CALLOC(1, sizeof(ConstructPosition)));
+  e->m_nPositionCount = 1;
+  e->m_pPositions[0] = {x, y, 0.0f, nullptr};
+  return e;
+}
+
+// count square quads centred on the origin, one entry each; quad i of half side halfSide(i).
+template <class HalfSide>
+void BuildBenchQuads(C3DObject* mesh, u32 count, HalfSide halfSide) {
+  mesh->InitConstruct(count, 4 * count, 6 * count);
+  mesh->LockIndices();
+  for (u32 i = 0; i < count; ++i) {
+    const f32 h = halfSide(i);
+    const f32 corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    for (u32 v = 0; v < 4; ++v) mesh->SetVertex(4 * i + v, corners[v][0], corners[v][1], 0, ~0u, 0, 0);
+    const u32 quad[6] = {0, 1, 2, 0, 2, 3};
+    for (u32 k = 0; k < 6; ++k) mesh->SetIndex(6 * i + k, quad[k]);
+    mesh->SetEntry(i, 4 * i, 4, 6 * i, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
+  }
+  mesh->Update(1);
+}
+
 class BenchObjectWorld : public BenchHeadless {
  public:
   BenchObjectWorld(u32 items, f32 itemSize, bool collision) : m_nItems(items), m_fItemSize(itemSize) {
@@ -76,15 +107,7 @@ class BenchObjectWorld : public BenchHeadless {
   // Item i in its initial state, then: its own entry and draw position, white, no references,
   // one position row at (x, y), the quad's size.
   ElementInfo* InitItem(u32 i, f32 x, f32 y) {
-    m_object->InitElement(i);
-    ElementInfo* e = m_object->GetElement(i);
-    e->m_nEntry = e->m_nDrawIndex = i;
-    e->m_nColor = 0xFFFFFFFF;
-    e->m_nParent = e->m_nId = e->m_nTextBox = e->m_nCollisionRef = e->m_nHitRect = -1;
-    e->m_nHighlightRef = e->m_nObstructionRef = e->m_nDragArea = -1;
-    e->m_pPositions = static_cast<ConstructPosition*>(UTILS_CALLOC(1, sizeof(ConstructPosition)));
-    e->m_nPositionCount = 1;
-    e->m_pPositions[0] = {x, y, 0.0f, nullptr};
+    ElementInfo* e = InitBenchItem(m_object.get(), i, x, y);
     e->m_fWidth = e->m_fHeight = m_fItemSize;
     return e;
   }
@@ -93,17 +116,7 @@ class BenchObjectWorld : public BenchHeadless {
 
  private:
   void BuildQuads(C3DObject* mesh) {
-    mesh->InitConstruct(m_nItems, 4 * m_nItems, 6 * m_nItems);
-    mesh->LockIndices();
-    const f32 h = m_fItemSize / 2.0f;
-    for (u32 i = 0; i < m_nItems; ++i) {
-      const f32 corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
-      for (u32 v = 0; v < 4; ++v) mesh->SetVertex(4 * i + v, corners[v][0], corners[v][1], 0, ~0u, 0, 0);
-      const u32 quad[6] = {0, 1, 2, 0, 2, 3};
-      for (u32 k = 0; k < 6; ++k) mesh->SetIndex(6 * i + k, quad[k]);
-      mesh->SetEntry(i, 4 * i, 4, 6 * i, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
-    }
-    mesh->Update(1);
+    BuildBenchQuads(mesh, m_nItems, [this](u32) { return m_fItemSize / 2.0f; });
   }
 
   u32 m_nItems;

@@ -27,17 +27,7 @@ class PuzzleBoard : public BenchHeadless {
     BuildQuads(m_level->m_pCollisionMesh);
     m_level->m_pElements = m_level->AllocElements(kItems);
     m_level->m_nElementCount = kItems;
-    for (u32 i = 0; i < kItems; ++i) {
-      m_level->InitElement(i);
-      ElementInfo* e = m_level->GetElement(i);
-      e->m_nEntry = e->m_nDrawIndex = i;
-      e->m_nColor = 0xFFFFFFFF;
-      e->m_nParent = e->m_nId = e->m_nTextBox = e->m_nCollisionRef = e->m_nHitRect = -1;
-      e->m_nHighlightRef = e->m_nObstructionRef = e->m_nDragArea = -1;
-      e->m_pPositions = static_cast<ConstructPosition*>(UTILS_CALLOC(1, sizeof(ConstructPosition)));
-      e->m_nPositionCount = 1;
-      e->m_pPositions[0] = {0.0f, 0.0f, 0.0f, nullptr};
-    }
+    for (u32 i = 0; i < kItems; ++i) InitBenchItem(m_level.get(), i, 0.0f, 0.0f);
     const f32 visible[4] = {-512, -384, 512, 384};
     for (u32 i = 0; i < 4; ++i) Ex()->m_rcVisible[i] = visible[i];
     m_level->m_nBoardElement = 0;
@@ -68,19 +58,9 @@ class PuzzleBoard : public BenchHeadless {
   static vec3 Stack(u32 k) { return {-300.0f + 60.0f * static_cast<f32>(k % 5), -300.0f + 60.0f * static_cast<f32>(k / 5), 0}; }
 
  private:
+  // Item 0, the board, covers the screen; the others are the pieces.
   static void BuildQuads(C3DObject* mesh) {
-    mesh->InitConstruct(kItems, 4 * kItems, 6 * kItems);
-    mesh->LockIndices();
-    const f32 h = kPieceSize / 2.0f;
-    for (u32 i = 0; i < kItems; ++i) {
-      const f32 size = i == 0 ? 1024.0f : h;
-      const f32 corners[4][2] = {{-size, -size}, {size, -size}, {size, size}, {-size, size}};
-      for (u32 v = 0; v < 4; ++v) mesh->SetVertex(4 * i + v, corners[v][0], corners[v][1], 0, ~0u, 0, 0);
-      const u32 quad[6] = {0, 1, 2, 0, 2, 3};
-      for (u32 k = 0; k < 6; ++k) mesh->SetIndex(6 * i + k, quad[k]);
-      mesh->SetEntry(i, 4 * i, 4, 6 * i, 6, 2, PRIMITIVE_TRIANGLE_LIST, 1, -1);
-    }
-    mesh->Update(1);
+    BuildBenchQuads(mesh, kItems, [](u32 i) { return i == 0 ? 1024.0f : kPieceSize / 2.0f; });
   }
 
   std::unique_ptr<CObjectsLevelPuzzle> m_level;
