@@ -629,12 +629,12 @@ struct Room {
 };
 // The puzzle rooms stand in the games nook: the background, the puzzle drawn piece by piece (9 and
 // 16 cells, 64 gems on their panel with the score in two sheets of the charset font, 6 block
-// tiles on their tray) and the door.
+// tiles on their tray), the door and the plate that passes the puzzle.
 constexpr Room kRooms[] = {
     {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 5, 0, "nook", "nook"},
-    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 11, 0, "lighthouse", "nook"},
-    {12, 514, 18, 0, "harbour", "nook"},        {13, 517, 69, 0, "gemroom", "nook"},
-    {14, 516, 9, 0, "blockroom", "nook"},      {4, 513, 6, 7, "cellar", "cellar"}};
+    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 12, 0, "lighthouse", "nook"},
+    {12, 514, 19, 0, "harbour", "nook"},        {13, 517, 70, 0, "gemroom", "nook"},
+    {14, 516, 10, 0, "blockroom", "nook"},     {4, 513, 6, 7, "cellar", "cellar"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;

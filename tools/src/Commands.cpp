@@ -61,7 +61,7 @@ int Usage(FILE* stream, int status) {
       "                      language_flags (8 x 4 cells)|profile_icons (2 x 2 cells)|\n"
       "                      extra_text_buttons (the four buttons of item texts)\n"
       "                      WIDTH HEIGHT OUT.png\n"
-      "       seekdata paint caption|title_card|studio_card|title_screen|menu_word WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"
+      "       seekdata paint caption|title_card|studio_card|title_screen|menu_word|skip_plate WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"
       "       seekdata video intro WIDTH HEIGHT SECONDS OUT.ogv\n"
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
       "       seekdata wav silence|tone|noise|tick|thunder|tune SECONDS HZ AMPLITUDE OUT.wav\n"
@@ -428,7 +428,7 @@ int Paint(int argc, const char* const* argv, FILE* err) {
   const std::string out = argv[5];
   DrawnImage image;
   if (kind == "caption" || kind == "title_card" || kind == "studio_card" || kind == "title_screen" ||
-      kind == "menu_word") {
+      kind == "menu_word" || kind == "skip_plate") {
     if (argc != 8) return Usage(err, kUsage);
     Bytes face;
     if (!ReadFileBytes(argv[6], &face)) return Fail(err, std::string(argv[6]) + ": cannot be read");

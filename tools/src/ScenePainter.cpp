@@ -2865,6 +2865,20 @@ bool PaintMenuWord(Canvas& k, const Bytes& face, std::string_view title, float w
   if (!LayTitle(k, face, title, size, room, 0.5f * w + 1.5f, 0.5f * h + 2.0f, Hex(0x140C06), 0.75f)) return false;
   return LayTitle(k, face, title, size, room, 0.5f * w, 0.5f * h, Hex(0xF6E6C0));
 }
+
+// The plate a puzzle room offers to pass its puzzle by: a small walnut plate in a brass rim with
+// the word in cream letters.
+bool PaintSkipPlate(Canvas& k, const Bytes& face, std::string_view title, float w, float h) {
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0x5A3418), Hex(0x2A160A), Clamp01(y / h));
+    return Box(x, y, 0.04f * h, 0.06f * h, w - 0.04f * h, h - 0.06f * h, 0.3f * h);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Brass(0.4f + 0.6f * (1.0f - y / h));
+    return std::abs(Box(x, y, 0.08f * h, 0.1f * h, w - 0.08f * h, h - 0.1f * h, 0.26f * h)) - 0.035f * h;
+  });
+  return PaintMenuWord(k, face, title, w, h);
+}
 }  // namespace
 
 bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title, u32 width, u32 height,
@@ -2910,6 +2924,8 @@ bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title,
     set = PaintTitleScreen(k, face, title, w, h);
   } else if (kind == "menu_word") {
     set = PaintMenuWord(k, face, title, w, h);
+  } else if (kind == "skip_plate") {
+    set = PaintSkipPlate(k, face, title, w, h);
   } else if (kind == "studio_card") {
     // The studio's name in warm light letters under a lit oil lamp, on black.
     k.Fill([&](float x, float y) {
@@ -2939,7 +2955,7 @@ bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title,
     return false;
   }
   // A word lies over the buttons: it keeps its transparent ground.
-  *out = k.Image(kind == "menu_word" ? 4 : 3);
+  *out = k.Image(kind == "menu_word" || kind == "skip_plate" ? 4 : 3);
   return true;
 }
 

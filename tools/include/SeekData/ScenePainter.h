@@ -39,8 +39,9 @@ bool PaintCaption(const Bytes& face, std::string_view title, u32 width, u32 heig
 // A card 'kind' with its title set in the face: the splash cards "title_card" (the game's title
 // in brass on green cloth, a magnifying glass beside it) and "studio_card" (the studio's name
 // under a lit lamp, on black), the main menu's "title_screen" (the study's house at dusk under
-// the game's name), all R G B; and "menu_word" (a word of the main menu in light letters with a
-// shadow, R G B A on transparent ground). false (error says why) as PaintCaption.
+// the game's name), all R G B; "menu_word" (a word of the main menu in light letters with a
+// shadow) and "skip_plate" (the word on a small walnut plate in a brass rim, the button a puzzle
+// room is passed by), both R G B A on transparent ground. false (error says why) as PaintCaption.
 bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title, u32 width, u32 height,
                DrawnImage* out, std::string* error);
 
