@@ -96,9 +96,9 @@ int Pack(const std::string& folder, const std::string& outPath, u32 shift, FILE*
     if (error || !ReadFileBytes(it->path().string(), &entry.data)) {
       return Fail(err, it->path().string() + ": cannot be read");
     }
-    std::string error;
-    if (shift != 0 && IsScaledForQuality(entry.name) && !ShrinkPictureFile(entry.name, shift, &entry.data, &error)) {
-      return Fail(err, it->path().string() + ": " + error);
+    std::string why;
+    if (shift != 0 && IsScaledForQuality(entry.name) && !ShrinkPictureFile(entry.name, shift, &entry.data, &why)) {
+      return Fail(err, it->path().string() + ": " + why);
     }
     if (entry.data.size() > 0xFFFFFFFFu) return Fail(err, it->path().string() + ": too large for a packer");
     entries.push_back(std::move(entry));

@@ -94,13 +94,12 @@ DrawnImage ShrinkImage(const DrawnImage& image, u32 shift) {
 }
 
 bool ShrinkPictureFile(std::string_view name, u32 shift, Bytes* data, std::string* error) {
-  const std::string label(name);
   // The game's own decoder, without the game's size rules: the picture as the file holds it.
   auto shared = std::make_unique<CSharedInfos>();
   C3DTextureRaw raw(shared.get());
   if (data->size() > 0xFFFFFFFFu ||
       raw.MakeFromAddress(data->data(), static_cast<u32>(data->size()), UtilsUtf8ToUtf16(name).c_str()) < 0) {
-    *error = label + ": not a picture the game can read";
+    *error = "not a picture the game can read";
     return false;
   }
   DrawnImage image;
@@ -125,7 +124,7 @@ bool ShrinkPictureFile(std::string_view name, u32 shift, Bytes* data, std::strin
     ok = !encoded.empty();
   }
   if (!ok) {
-    *error = label + ": the shrunk picture cannot be encoded";
+    *error = "the shrunk picture cannot be encoded";
     return false;
   }
   *data = std::move(encoded);

@@ -30,5 +30,5 @@ DrawnImage ShrinkImage(const DrawnImage& image, u32 shift);
 
 // Decodes the encoded picture (format by the name's extension, with the game's decoder),
 // shrinks it by shift and encodes it again in the same format. false (data untouched, error
-// set) when it cannot be decoded or encoded.
+// set to why) when it cannot be decoded or encoded.
 bool ShrinkPictureFile(std::string_view name, u32 shift, Bytes* data, std::string* error);
