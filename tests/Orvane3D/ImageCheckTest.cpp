@@ -1,4 +1,4 @@
-// "seekdata check" on image files: the engine's decoder under the game's size rule.
+// "seekdata check" on image files: the engine's decoder as the game loads them.
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
@@ -20,7 +20,8 @@ TEST(ImageCheck, ReportsSizeOrTheReason) {
       {"b.jpg", Jpeg(TwoBands(16, 16, 1)), true, "image: 16 x 16, 8 bits"},
       {"c.tga", EncodeTGA(DrawPattern(2, 2, 3), true), true, "image: 2 x 2, 24 bits"},
       {"d.raw", EncodeRAW(DrawPattern(256, 256, 3)), true, "image: 256 x 256, 24 bits"},
-      {"e.png", Png(DrawPattern(3, 5, 3)), false, "image: error: 3 x 5, 24 bits: the sides are not powers of two"},
+      // The game takes any size (the splash cards are 1024 x 768).
+      {"e.png", Png(DrawPattern(3, 5, 3)), true, "image: 3 x 5, 24 bits"},
       {"f.jpg", Bytes(10, 0), false, "image: error: damaged, truncated"},
       {"g.ani.raw", Bytes(3, 0), false, "modifiers: error: "},  // item modifiers keep their own reader
   };

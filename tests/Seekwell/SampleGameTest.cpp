@@ -1389,6 +1389,55 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   EXPECT_GE(g_run.flameFrames.size(), 3u);
 }
 
+// {===================================================================================
+// The ".MD" asset quality: a 512 x 384 screen picks it; its packer holds the scene's pictures at
+// half their sides, and the game shrinks them no further.
+
+struct QualityPlay {
+  u32 assetQuality = 0;
+  u32 screenShift = 0xFF;
+  u16 virtualWidth = 0;
+  u32 roomWidth = 0, roomHeight = 0;
+};
+QualityPlay g_quality;
+
+void ReadTheQuality(CSeekwellWorld* world, int frame) {
+  if (frame != 1) return;
+  const CSharedInfosEx* ex = world->SharedEx();
+  g_quality.assetQuality = ex->m_nAssetQuality;
+  g_quality.screenShift = ex->m_nScreenTextureShift;
+  g_quality.virtualWidth = world->m_pSharedInfos->m_nVirtualWidth;
+  CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
+  if (C3DTexture* room = study && study->m_pMesh ? study->m_pMesh->GetEntryTexture(0, 0) : nullptr) {
+    g_quality.roomWidth = room->m_nWidth;
+    g_quality.roomHeight = room->m_nHeight;
+  }
+}
+
+TEST_F(SampleGame, OnAHalfSizeScreenTheMDPackerShowsTheFirstScene) {
+  PlatformFake::Install();
+  PlatformFake::SetScreenSize(512, 384);
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_quality = QualityPlay{};
+  g_run.sceneFramesWanted = kHeadlessSceneFrames;
+  g_run.play = ReadTheQuality;
+  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kHeadlessSceneFrames) << "after " << g_run.frames << " frames";
+  EXPECT_EQ(g_quality.assetQuality, 2u) << "the \".MD\" row";
+  EXPECT_LT(g_quality.virtualWidth, 512u);
+  // The screen needs one halving, which the packer's pictures already have.
+  EXPECT_EQ(g_quality.screenShift, 0u);
+  EXPECT_EQ(g_quality.roomWidth, 512u) << "the study's room, painted 1024 x 768";
+  EXPECT_EQ(g_quality.roomHeight, 384u);
+  // The same scene as on a large screen (BootsHeadlessIntoItsFirstScene says what is drawn).
+  EXPECT_EQ(g_run.sceneDraws, 33u);
+  EXPECT_EQ(g_run.texturedSceneDraws, 32u);
+}
+
+// }===================================================================================
+
 TEST_F(SampleGame, PlaysTheStudysPuzzleFromTheWindowsMouseEvents) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);

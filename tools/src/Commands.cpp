@@ -23,6 +23,7 @@
 #include "SeekData/ImageWriter.h"
 #include "SeekData/ObjectWriter.h"
 #include "SeekData/PackerWriter.h"
+#include "SeekData/QualityScale.h"
 #include "SeekData/ParamsWriter.h"
 #include "SeekData/SceneQuads.h"
 #include "SeekData/ScenePainter.h"
@@ -43,7 +44,7 @@ constexpr int kUsage = 2;
 // kUsage.
 int Usage(FILE* stream, int status) {
   std::fputs(
-      "usage: seekdata pack FOLDER OUT.pak\n"
+      "usage: seekdata pack FOLDER OUT.pak [--quality HD|MD|SD]\n"
       "       seekdata list PAK\n"
       "       seekdata unpack PAK FOLDER\n"
       "       seekdata params IN.ini OUT\n"
@@ -82,7 +83,9 @@ int Fail(FILE* err, const std::string& message) {
   return kFailed;
 }
 
-int Pack(const std::string& folder, const std::string& outPath, FILE* err) {
+// shift: the asset quality's (0 ".HD", 1 ".MD", 2 ".SD"); the pictures it applies to are
+// shrunk by 2^shift per side as they are packed (the staged files stay as they are).
+int Pack(const std::string& folder, const std::string& outPath, u32 shift, FILE* err) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) return Fail(err, folder + ": not a folder");
   std::vector<PackerEntry> entries;
@@ -92,6 +95,10 @@ int Pack(const std::string& folder, const std::string& outPath, FILE* err) {
     entry.name = fs::relative(it->path(), folder, error).generic_string();
     if (error || !ReadFileBytes(it->path().string(), &entry.data)) {
       return Fail(err, it->path().string() + ": cannot be read");
+    }
+    std::string why;
+    if (shift != 0 && IsScaledForQuality(entry.name) && !ShrinkPictureFile(entry.name, shift, &entry.data, &why)) {
+      return Fail(err, it->path().string() + ": " + why);
     }
     if (entry.data.size() > 0xFFFFFFFFu) return Fail(err, it->path().string() + ": too large for a packer");
     entries.push_back(std::move(entry));
@@ -659,7 +666,12 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (argc < 2) return Usage(out, kOk);
   const std::string command = argv[1];
   if ((command == "--help" || command == "-h") && argc == 2) return Usage(out, kOk);
-  if (command == "pack" && argc == 4) return Pack(argv[2], argv[3], err);
+  if (command == "pack" && argc == 4) return Pack(argv[2], argv[3], 0, err);
+  if (command == "pack" && argc == 6 && std::string(argv[4]) == "--quality") {
+    const u32 shift = QualityShift(argv[5]);
+    if (shift == kNoQuality) return Fail(err, std::string(argv[5]) + ": not HD, MD or SD");
+    return Pack(argv[2], argv[3], shift, err);
+  }
   if (command == "list" && argc == 3) return List(argv[2], out, err);
   if (command == "unpack" && argc == 4) return Unpack(argv[2], argv[3], err);
   if (command == "params" && argc == 4) return Params(argv[2], argv[3], err);

@@ -16,16 +16,15 @@ bool IsImageFile(std::string_view fileName) {
 }
 
 bool CheckImageFile(const std::string& path, std::string* found) {
+  // The game world leaves m_bPow2Textures clear: its renderers take pictures of any size, and
+  // the splash cards and loading pictures are named with the design size they fill whole.
   auto shared = std::make_unique<CSharedInfos>();
-  shared->m_bPow2Textures = 1;  // as the game world sets it
   C3DTextureRaw image(shared.get());
   const i32 result = image.LoadFromFile(UtilsUtf8ToUtf16(path).c_str());
   const std::string size = UtilsFormatA("%u x %u, %u bits", image.m_nWidth, image.m_nHeight, image.m_nBitsPerPixel);
   image.Release();
   if (result >= 0) {
     *found = size;
-  } else if (result == ERR_NOT_POWER_OF_TWO) {
-    *found = size + ": the sides are not powers of two, which the game requires";
   } else {
     const char* why = result == ERR_FILE_NOT_FOUND   ? "cannot be opened"
                       : result == ERR_OUT_OF_MEMORY ? "out of memory"
