@@ -14,7 +14,7 @@
 //   own frame timer, as `./dev play` runs (run it under xvfb-run with the screen playtest uses:
 //   xvfb-run -a -s "-screen 0 1280x1024x24"); each iteration is one frame's wall time, and the
 //   counter fps is the frames shown per second of that scene.
-// The counters of both: cpu_ms, the main thread's CPU time of a frame, and its worst frame;
+// The counters of both: cpu_ms, the main thread's CPU time of a frame, its median and its worst;
 // all_threads_cpu_ms, every thread's (with the default renderer the software rasteriser's threads
 // draw the frame); draws, the draws of the last frame (headless).
 // A scene that cannot be entered gives its row as an error; a run that ends early gives the
@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -55,8 +56,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kEnterFrames = 900;
 // Frames shown at rest before the measure: the scene's own fades and first animations.
 constexpr int kSettleFrames = 60;
-// Headless: frames measured per scene (5 s of game time).
-constexpr int kHeadlessFrames = 300;
+// Headless: frames measured per scene (20 s of game time).
+constexpr int kHeadlessFrames = 1200;
 // Default renderer: wall seconds measured per scene, and at most that many frames.
 constexpr double kShownSeconds = 3.0;
 constexpr int kShownFramesLimit = 600;
@@ -341,6 +342,9 @@ void RegisterRows(const std::string& run, bool headless, const std::vector<Scene
       const f64 frames = static_cast<f64>(scene.cpu.size());
       state.counters["cpu_ms"] = 1e3 * cpu / frames;
       state.counters["all_threads_cpu_ms"] = 1e3 * processCpu / frames;
+      std::vector<f64> sorted = scene.cpu;
+      std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+      state.counters["median_cpu_ms"] = 1e3 * sorted[sorted.size() / 2];
       state.counters["worst_cpu_ms"] = 1e3 * worst;
       if (headless) state.counters["draws"] = static_cast<f64>(scene.draws);
       else state.counters["fps"] = static_cast<f64>(scene.wall.size()) / wall;
