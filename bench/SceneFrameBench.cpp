@@ -11,9 +11,10 @@
 //   each iteration is one frame, timed by the main thread's CPU clock from the end of the previous
 //   frame to the end of this one (messages, the world's update, its draw).
 // - SceneFrame/DefaultRenderer/NAME: the default renderer on a real window, paced by the game's
-//   own frame timer, as `./dev play` runs (run it under xvfb-run with the screen playtest uses:
-//   xvfb-run -a -s "-screen 0 1280x1024x24"); each iteration is one frame's wall time, and the
-//   counter fps is the frames shown per second of that scene.
+//   own frame timer, as `./dev play` runs: a first start, so fullscreen over the whole display (run
+//   it under xvfb-run with the screen playtest uses: xvfb-run -a -s "-screen 0 1280x1024x24");
+//   each iteration is one frame's wall time, and the counter fps is the frames shown per second
+//   of that scene.
 // The counters of both: cpu_ms, the main thread's CPU time of a frame, its median and its worst;
 // all_threads_cpu_ms, every thread's (with the default renderer the software rasteriser's threads
 // draw the frame); draws, the draws of the last frame (headless).
