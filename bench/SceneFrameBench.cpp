@@ -1,0 +1,388 @@
+// The time of a frame (update and draw) in every scene of the sample game, started as the program
+// starts it (built-in parameters, the sample data set of this build, the title screen walked as a
+// player walks it). The scenes are the construction's objects that can be the current level,
+// read from the objects manager once the game runs: every object of level type and the start
+// level (the main menu). The game shows each in turn (the menu first, the others by a level
+// change request, as a door asks for one), lets it settle past its transition, then measures.
+//
+// Two runs, one row per scene each, named after the object:
+// - SceneFrame/Headless/NAME: the headless renderer on the scripted platform back end, whose
+//   clock advances by the frame timer's interval at each frame (60 frames a second of game time);
+//   each iteration is one frame, timed by the main thread's CPU clock from the end of the previous
+//   frame to the end of this one (messages, the world's update, its draw).
+// - SceneFrame/DefaultRenderer/NAME: the default renderer on a real window, paced by the game's
+//   own frame timer, as `./dev play` runs: a first start, so fullscreen over the whole display (run
+//   it under xvfb-run with the screen playtest uses: xvfb-run -a -s "-screen 0 1280x1024x24");
+//   each iteration is one frame's wall time, and the counter fps is the frames shown per second
+//   of that scene.
+// The counters of both: cpu_ms, the main thread's CPU time of a frame, its median and its worst;
+// all_threads_cpu_ms, every thread's (with the default renderer the software rasteriser's threads
+// draw the frame); draws, the draws of the last frame (headless).
+// A scene that cannot be entered gives its row as an error; a run that ends early gives the
+// scenes it did not reach as errors. A filter naming one of the two runs starts only that run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
+#include "Orvane3D/3DWorld.h"
+#include "Orvane3D_DX90/3DEngine_DX90.h"
+#include "Orvane3D_NULL/3DDeviceNULL.h"
+#include "Orvane3D_NULL/3DEngineNULL.h"
+#include "OrvaneAudio/RegisterModuleAudioDX81.h"
+#include "OrvaneNetwork/RegisterModuleNetworkOS.h"
+#include "OrvanePlatform/Backend.h"
+#include "OrvaneUtils/ObjectTypes.h"
+#include "OrvaneUtils/RegisterModules.h"
+#include "Seekwell/SampleMenu.h"
+#include "WinMain.h"
+#include "World/SeekwellWorld.h"
+#include "World/SharedInfosEx.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames a scene may take from its request to being shown at rest before it counts as not entered.
+constexpr int kEnterFrames = 900;
+// Frames shown at rest before the measure: the scene's own fades and first animations.
+constexpr int kSettleFrames = 60;
+// Headless: frames measured per scene (20 s of game time).
+constexpr int kHeadlessFrames = 1200;
+// Default renderer: wall seconds measured per scene, and at most that many frames.
+constexpr double kShownSeconds = 3.0;
+constexpr int kShownFramesLimit = 600;
+// Frames a run may take in all (the title screen, loads and every scene) before it is closed.
+constexpr int kRunFramesLimit = 100000;
+
+f64 CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<f64>(t.tv_sec) + static_cast<f64>(t.tv_nsec) * 1e-9;
+}
+// The main thread's CPU time: the game's loop, update and draw.
+f64 ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+// Every thread's: with the default renderer, the software rasteriser's threads draw the frame.
+f64 ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+struct SceneFrames {
+  std::string name;
+  u32 index = 0;
+  std::vector<f64> cpu;   // seconds of main-thread CPU per frame
+  std::vector<f64> processCpu;  // seconds of CPU of every thread per frame
+  std::vector<f64> wall;  // seconds between the ends of two frames
+  size_t draws = 0;       // draws of the last frame (headless)
+  std::string error;      // why the scene was not measured (or not to its end)
+};
+
+enum class Phase { Listing, Entering, IntoGame, Settling, Measuring, Done };
+
+// One run of the game through the scenes; the renderer probe calls Frame after each frame.
+struct SceneWalk {
+  bool headless = true;
+  HWND window = nullptr;
+  MenuWalk menu;
+  std::vector<SceneFrames> scenes;
+  size_t next = 0;  // the scene being visited
+  Phase phase = Phase::Listing;
+  int phaseFrames = 0;
+  int frames = 0;
+  bool requested = false;
+  f64 cpuMark = 0.0;
+  f64 processCpuMark = 0.0;
+  Clock::time_point wallMark{};
+  Clock::time_point measureStart{};
+};
+SceneWalk g_walk;
+
+CSeekwellWorld* WorldOf(HWND window) {
+  return static_cast<CSeekwellWorld*>(static_cast<CWorld*>(GetPropW(window, u"pWorld")));
+}
+
+// The objects that can be the current level, the start level first (the game opens on it).
+std::vector<SceneFrames> ListScenes(CObjectsManager* objects) {
+  std::vector<SceneFrames> scenes;
+  for (u32 i = 0; i < objects->m_nObjectCount; ++i) {
+    const CObjectsBase* object = objects->GetObject(i);
+    if (!object || !((object->m_nType & OBJECT_TYPE_LEVEL) || i == objects->m_nStartLevel)) continue;
+    SceneFrames scene;
+    scene.name = object->m_szName ? object->m_szName : "object_" + std::to_string(i);
+    scene.index = i;
+    if (i == objects->m_nStartLevel) scenes.insert(scenes.begin(), scene);
+    else scenes.push_back(scene);
+  }
+  return scenes;
+}
+
+bool ShownAtRest(CSeekwellWorld* world, u32 index) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  return world->m_nWorldState == WORLD_STATE_GAME && world->IsTransitionIdle() &&
+         objects->m_pCurrentLevel && objects->m_pCurrentLevel == objects->GetObject(index);
+}
+
+std::string WhereItIs(CSeekwellWorld* world) {
+  const CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
+  return "world state " + std::to_string(world->m_nWorldState) + ", current level " +
+         (level && level->m_szName ? level->m_szName : "none");
+}
+
+void StartPhase(Phase phase) {
+  g_walk.phase = phase;
+  g_walk.phaseFrames = 0;
+}
+
+void NextScene() {
+  ++g_walk.next;
+  g_walk.requested = false;
+  StartPhase(g_walk.next < g_walk.scenes.size() ? Phase::Entering : Phase::Done);
+}
+
+// One frame of the walk, after the frame's end has been timed.
+void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  ++g_walk.phaseFrames;
+  switch (g_walk.phase) {
+    case Phase::Listing:
+      if (world->m_nWorldState != WORLD_STATE_GAME || !objects || !objects->m_pCurrentLevel) return;
+      g_walk.scenes = ListScenes(objects);
+      StartPhase(g_walk.scenes.empty() ? Phase::Done : Phase::Entering);
+      return;
+    case Phase::Entering: {
+      SceneFrames& scene = g_walk.scenes[g_walk.next];
+      const bool menuShown = ShownMenu(world) != nullptr;
+      // Leaving the title screen is the player's walk into the game: the other scenes follow it.
+      if (menuShown && scene.index != objects->m_nStartLevel) return StartPhase(Phase::IntoGame);
+      if (ShownAtRest(world, scene.index)) return StartPhase(Phase::Settling);
+      if (!g_walk.requested && world->m_nWorldState == WORLD_STATE_GAME && world->IsTransitionIdle()) {
+        objects->RequestLevelChange(static_cast<i32>(scene.index), -1, 0);
+        g_walk.requested = true;
+      }
+      if (g_walk.phaseFrames >= kEnterFrames) {
+        scene.error = "not entered after " + std::to_string(kEnterFrames) + " frames (" + WhereItIs(world) + ")";
+        NextScene();
+      }
+      return;
+    }
+    case Phase::IntoGame:
+      if (ShownMenu(world)) WalkIntoTheGame(world, g_walk.window, &g_walk.menu);
+      else if (world->m_nWorldState == WORLD_STATE_GAME && world->IsTransitionIdle()) StartPhase(Phase::Entering);
+      if (g_walk.phase == Phase::IntoGame && g_walk.phaseFrames >= kEnterFrames) {
+        g_walk.scenes[g_walk.next].error = "the title screen led nowhere (" + WhereItIs(world) + ")";
+        StartPhase(Phase::Done);
+      }
+      return;
+    case Phase::Settling:
+      if (g_walk.phaseFrames < kSettleFrames) return;
+      StartPhase(Phase::Measuring);
+      g_walk.measureStart = Clock::now();
+      return;
+    case Phase::Measuring: {
+      SceneFrames& scene = g_walk.scenes[g_walk.next];
+      scene.cpu.push_back(cpu);
+      scene.processCpu.push_back(processCpu);
+      scene.wall.push_back(wall);
+      scene.draws = draws;
+      if (!ShownAtRest(world, scene.index)) {
+        scene.error = "left after " + std::to_string(scene.cpu.size()) + " frames (" + WhereItIs(world) + ")";
+        return NextScene();
+      }
+      const bool full = g_walk.headless ? static_cast<int>(scene.cpu.size()) >= kHeadlessFrames
+                                        : std::chrono::duration<f64>(Clock::now() - g_walk.measureStart).count() >= kShownSeconds ||
+                                              static_cast<int>(scene.cpu.size()) >= kShownFramesLimit;
+      if (full) NextScene();
+      return;
+    }
+    case Phase::Done:
+      return;
+  }
+}
+
+// After each presented frame: times it, then walks on; the run closes once every scene is done.
+void Frame(size_t draws) {
+  const f64 cpuEnd = ThreadCpuSeconds();
+  const f64 processCpuEnd = ProcessCpuSeconds();
+  const Clock::time_point wallEnd = Clock::now();
+  const f64 cpu = cpuEnd - g_walk.cpuMark;
+  const f64 processCpu = processCpuEnd - g_walk.processCpuMark;
+  const f64 wall = std::chrono::duration<f64>(wallEnd - g_walk.wallMark).count();
+  g_walk.wallMark = wallEnd;
+  CSeekwellWorld* world = WorldOf(g_walk.window);
+  // Frames drawn inside a load step are no frames of a scene.
+  if (world && !world->SharedEx()->m_bBusy) {
+    ++g_walk.frames;
+    LeaveTheMenu(g_walk.window, &g_walk.menu);
+    // The splash screens are skipped at once, as a player in a hurry does.
+    if (world->m_nWorldState == WORLD_STATE_SPLASH) world->Skip();
+    if (world->m_pObjectsManager) Walk(world, cpu, processCpu, wall, draws);
+    if (g_walk.phase == Phase::Done || g_walk.frames == kRunFramesLimit) PostMessageW(g_walk.window, WM_CLOSE, 0, 0);
+  }
+  // The walk's own work is no part of the next frame.
+  g_walk.cpuMark = ThreadCpuSeconds();
+  g_walk.processCpuMark = ProcessCpuSeconds();
+}
+
+class HeadlessProbe : public C3DEngineNULL {
+ public:
+  using C3DEngineNULL::C3DEngineNULL;
+  i32 Load(HWND__* window) override {
+    g_walk.window = window;
+    return C3DEngineNULL::Load(window);
+  }
+  i32 EndScene() override {
+    const size_t draws = DeviceNULL(m_pSharedInfos)->drawLog.size();
+    const i32 result = C3DEngineNULL::EndScene();
+    Frame(draws);
+    return result;
+  }
+};
+
+class DisplayProbe : public C3DEngineDX90 {
+ public:
+  using C3DEngineDX90::C3DEngineDX90;
+  i32 Load(HWND__* window) override {
+    g_walk.window = window;
+    return C3DEngineDX90::Load(window);
+  }
+  i32 EndScene() override {
+    const i32 result = C3DEngineDX90::EndScene();
+    // A display-mode change makes the window anew.
+    if (m_pSharedInfos->m_hWnd) g_walk.window = m_pSharedInfos->m_hWnd;
+    Frame(0);
+    return result;
+  }
+};
+
+// The headless renderer under its own name ("NULL"), the default one as the program registers it.
+i32 RegisterHeadless(CWorld* world) {
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_rendererDescriptorNULL,
+                         [](CSharedInfos* s) -> CModuleObject* { return new HeadlessProbe(s); });
+}
+i32 RegisterDisplay(CWorld* world) {
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_DX9],
+                         [](CSharedInfos* s) -> CModuleObject* { return new DisplayProbe(s); });
+}
+constexpr ModuleRegistrar kHeadless[] = {RegisterHeadless, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
+constexpr ModuleRegistrar kDisplay[] = {RegisterDisplay, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
+
+// One run of the game from its first start (no player, no options: a fresh user folder) through
+// every scene. The error is empty when the game ran and closed normally.
+std::vector<SceneFrames> RunThroughScenes(bool headless, std::string* error) {
+  const std::filesystem::path user = std::filesystem::temp_directory_path() / "seekwell-scene-bench";
+  std::filesystem::remove_all(user);
+  setenv("APPDATA", user.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SEEKWELL_NO_GAMMA", "1", 1);
+  if (headless) setenv("SEEKWELL_RENDERER", "NULL", 1);
+  else unsetenv("SEEKWELL_RENDERER");
+  const std::string previous = std::filesystem::current_path().string();
+  if (chdir(std::filesystem::path(SEEKWELL_SAMPLE_DATA).parent_path().c_str()) != 0) {
+    *error = "the sample data set is not built";
+    return {};
+  }
+  if (headless) PlatformFake::Install();
+  else PlatformSetBackend(nullptr);
+  g_walk = SceneWalk{};
+  g_walk.headless = headless;
+  g_walk.cpuMark = ThreadCpuSeconds();
+  g_walk.processCpuMark = ProcessCpuSeconds();
+  g_walk.wallMark = Clock::now();
+  StartupData startup = BuiltinStartupData();
+  startup.registrars = headless ? std::span<const ModuleRegistrar>(kHeadless) : std::span<const ModuleRegistrar>(kDisplay);
+  std::u16string commandLine = u"bench";  // not empty: no single-instance check
+  const int result = RunGame(startup, reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+  if (headless) PlatformFake::Uninstall();
+  if (chdir(previous.c_str()) != 0) std::perror("chdir");
+  std::filesystem::remove_all(user);
+  if (result != 0) *error = "the game ended on a failure (see Seekwell.log beside the data folder)";
+  else if (g_walk.scenes.empty()) *error = "the game never showed a scene";
+  // The scenes the run did not get to.
+  for (size_t i = g_walk.next; i < g_walk.scenes.size(); ++i)
+    if (g_walk.scenes[i].error.empty() && g_walk.scenes[i].cpu.empty())
+      g_walk.scenes[i].error = "not reached: the run ended after " + std::to_string(g_walk.frames) + " frames";
+  return g_walk.scenes;
+}
+
+// One row per scene; each iteration is one frame measured in the run.
+void RegisterRows(const std::string& run, bool headless, const std::vector<SceneFrames>& scenes,
+                  const std::string& error) {
+  if (!error.empty() && scenes.empty()) {
+    benchmark::RegisterBenchmark(("SceneFrame/" + run).c_str(), [error](benchmark::State& state) {
+      for (auto _ : state) state.SkipWithError(error.c_str());
+    })->Iterations(1);
+    return;
+  }
+  for (const SceneFrames& scene : scenes) {
+    auto row = [scene, headless](benchmark::State& state) {
+      size_t frame = 0;
+      for (auto _ : state) {
+        if (scene.cpu.empty()) {
+          state.SkipWithError(scene.error.c_str());
+          break;
+        }
+        state.SetIterationTime(headless ? scene.cpu[frame] : scene.wall[frame]);
+        ++frame;
+      }
+      if (scene.cpu.empty()) return;
+      f64 cpu = 0.0, processCpu = 0.0, wall = 0.0, worst = 0.0;
+      for (size_t i = 0; i < scene.cpu.size(); ++i) {
+        cpu += scene.cpu[i];
+        processCpu += scene.processCpu[i];
+        wall += scene.wall[i];
+        worst = std::max(worst, scene.cpu[i]);
+      }
+      const f64 frames = static_cast<f64>(scene.cpu.size());
+      state.counters["cpu_ms"] = 1e3 * cpu / frames;
+      state.counters["all_threads_cpu_ms"] = 1e3 * processCpu / frames;
+      std::vector<f64> sorted = scene.cpu;
+      std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+      state.counters["median_cpu_ms"] = 1e3 * sorted[sorted.size() / 2];
+      state.counters["worst_cpu_ms"] = 1e3 * worst;
+      if (headless) state.counters["draws"] = static_cast<f64>(scene.draws);
+      else state.counters["fps"] = static_cast<f64>(scene.wall.size()) / wall;
+      if (!scene.error.empty()) state.SetLabel(scene.error);
+    };
+    const int frames = scene.cpu.empty() ? 1 : static_cast<int>(scene.cpu.size());
+    benchmark::RegisterBenchmark(("SceneFrame/" + run + "/" + scene.name).c_str(), row)
+        ->UseManualTime()
+        ->Iterations(frames)
+        ->Unit(headless ? benchmark::kMicrosecond : benchmark::kMillisecond);
+  }
+}
+
+// A run is started unless the filter names only the other one.
+bool Wanted(const std::string& filter, const char* run, const char* other) {
+  return filter.find(run) != std::string::npos || filter.find(other) == std::string::npos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::string filter = benchmark::GetBenchmarkFilter();
+  if (Wanted(filter, "Headless", "DefaultRenderer")) {
+    std::string error;
+    const std::vector<SceneFrames> scenes = RunThroughScenes(true, &error);
+    RegisterRows("Headless", true, scenes, error);
+  }
+  if (Wanted(filter, "DefaultRenderer", "Headless")) {
+    std::string error;
+    std::vector<SceneFrames> scenes;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) error = "no display: run under xvfb-run";
+    else scenes = RunThroughScenes(false, &error);
+    RegisterRows("DefaultRenderer", false, scenes, error);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
