@@ -7,7 +7,9 @@
 // after the study, entered one after the other as a door would open them, each kept as a
 // picture too: build-test/artifacts/room_<name>.png. Each run starts on the title screen and
 // goes into the game as a player does (Play, a name typed for a new player, or the row of the
-// player whose game goes on); the frames on the menu are not frames of play.
+// player whose game goes on); the frames on the menu are not frames of play. And the game played
+// from end to end through the real window, by injected pointer and key input alone, quit and
+// resumed (the suite EndToEnd).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -2456,8 +2458,9 @@ TEST_F(StudyOnAScreen, AWindowOfAnotherShapeKeepsThePicturesProportions) {
 // chest. Then the doors to the lighthouse room, whose puzzle the Skip plate passes, and on to
 // the harbour room, where the player closes the window: the game saves. Started again, the
 // title screen's Continue goes on in the harbour room, with the lighthouse finished and the
-// study as it was left. The animations and fades run on the real clock: each step waits for
-// the state it acts on and for its effect, within a bounded number of frames.
+// study as it was left. The game runs on the real clock: each step waits for the state it acts
+// on and for its effect, within a bounded number of frames; the fades between screens end at
+// once (their frames would only cost time), and no scene frame is read back.
 
 // One step of the play: called every scene frame (the game idle, no fade over it) from the
 // step's start on, with the frames since; it acts and tells whether its effect shows.
@@ -2475,7 +2478,6 @@ struct EndToEndPlay {
   bool acted = false;      // the step's action was given (the ones that wait before acting)
   const ElementInfo* clicked = nullptr;  // the find clicked last
   int listFound = -1;      // the study's list entries found when the window was closed
-  std::vector<std::string> found;  // the finds clicked, by item name
   int dragStart = 0;       // the step's frame the drag began at
   std::pair<int, int> dragFrom, dragTo;
   i32 harbour = -1;        // the harbour room's object index
@@ -2521,15 +2523,28 @@ std::pair<int, int> ItemPoint(CSeekwellWorld* world, CObjectsBase* object, const
   return ElementWindowPoint(world, object, object ? object->FindItemByName(name) : -1);
 }
 
-// Whether an item shows at rest: fully faded in, no move under way.
-bool AtRest(const ElementInfo* e) { return e && !(e->m_nState & ITEM_HIDDEN) && e->m_fAlpha == 1.0f && !e->m_nMoveHandle; }
+// Whether an item shows at rest, fully faded in, no move under way, and takes a press: a drag
+// (draggable) or a click (clickable).
+bool Takes(const ElementInfo* e, u32 flag) {
+  return e && (e->m_nState & flag) && !(e->m_nState & (ITEM_HIDDEN | ITEM_LOCKED | ITEM_CONSUMED)) &&
+         e->m_fAlpha == 1.0f && !e->m_nMoveHandle;
+}
+
+// Clicks the item once it takes a click; true once clicked.
+bool ClickOnceClickable(CSeekwellWorld* world, CObjectsBase* object, const char* item) {
+  if (!g_e2e.acted && object && Takes(LevelItem(object, item), ITEM_CLICKABLE)) {
+    InjectClick(g_run.window, ItemPoint(world, object, item));
+    g_e2e.acted = true;
+  }
+  return g_e2e.acted;
+}
 
 // The item of one object dragged onto the target item of another once it rests, one event a
 // frame: pressed, moved in kDragSteps, released. True once released.
 bool DragOnto(CSeekwellWorld* world, int at, CObjectsBase* object, const char* item, CObjectsBase* targetObject,
               const char* target) {
   if (!g_e2e.acted) {
-    if (!object || !AtRest(LevelItem(object, item))) return false;
+    if (!object || !Takes(LevelItem(object, item), ITEM_DRAGGABLE)) return false;
     g_e2e.acted = true;
     g_e2e.dragStart = at;
     g_e2e.dragFrom = ItemPoint(world, object, item);
@@ -2549,17 +2564,17 @@ bool DragOnto(CSeekwellWorld* world, int at, CObjectsBase* object, const char* i
   return at > kDragSteps + 1;
 }
 
-// Clicks the named item of the level shown once it shows; true once the next room shows.
-bool ThroughTheDoor(CSeekwellWorld* world, int at, const char* door, const char* next) {
-  if (at == 0) InjectClick(g_run.window, ItemPoint(world, world->m_pObjectsManager->m_pCurrentLevel, door));
-  return Shows(world, next);
+// Clicks the door of the level shown once it takes the click; true once the next room shows.
+bool ThroughTheDoor(CSeekwellWorld* world, const char* door, const char* next) {
+  return ClickOnceClickable(world, world->m_pObjectsManager->m_pCurrentLevel, door) && Shows(world, next);
 }
 
-void CloseTheWindow() {
+// The window's close, as its frame's close button asks it; false when it cannot be given.
+bool CloseTheWindow() {
   PlatformEvent close;
   close.kind = PlatformEvent::Kind::Close;
   close.hwnd = g_run.window;
-  PlatformInjectEvent(close);
+  return PlatformInjectEvent(close);
 }
 
 bool IntoTheStudy(CSeekwellWorld* world, int) {
@@ -2578,9 +2593,9 @@ bool TheNoteOnTheDrawer(CSeekwellWorld* world, int) {
   return tuto.state == TUTO_SHOWN && tuto.text == "tuto_drawer";
 }
 
-bool OpenTheDrawer(CSeekwellWorld* world, int at) {
+bool OpenTheDrawer(CSeekwellWorld* world, int) {
   CObjectsBase* study = Study(world);
-  if (at == 0) InjectClick(g_run.window, ItemPoint(world, study, "drawer"));
+  if (!ClickOnceClickable(world, study, "drawer")) return false;
   const Moment m = Look(study);
   return m.at("drawer").row == 1 && !m.at("drawer").moving && !m.at("key").hidden && world->IsMessagePopupOpen() &&
          LookAtTheTutorial(world).text == "tuto_inventory";
@@ -2626,7 +2641,6 @@ int ListEntriesFound(CSeekwellWorld* world, size_t* entries = nullptr) {
 bool FindUntilTheCoinsAreHeld(CSeekwellWorld* world, int) {
   const ElementInfo* item = NextFind(world, Study(world));
   if (item && item != g_e2e.clicked) {
-    g_e2e.found.emplace_back(item->m_szName);
     InjectClick(g_run.window, WindowPoint(world, item));
     g_e2e.clicked = item;
   }
@@ -2648,29 +2662,28 @@ bool DragACoinOntoTheChest(CSeekwellWorld* world, int at) {
   return DragOnto(world, at, Inventory(world), "coin", Study(world), "chest") && CoinsHeld(world) == 2;
 }
 
-bool StudyToPantry(CSeekwellWorld* world, int at) { return ThroughTheDoor(world, at, "door_open", "pantry"); }
-bool PantryToNook(CSeekwellWorld* world, int at) { return ThroughTheDoor(world, at, "door", "nook"); }
-bool NookToAttic(CSeekwellWorld* world, int at) { return ThroughTheDoor(world, at, "door", "attic"); }
-bool AtticToLighthouse(CSeekwellWorld* world, int at) {
-  return ThroughTheDoor(world, at, "door", "lighthouse") && ScriptLong(NamedObject(world, "lighthouse"), "dealt") == 1;
+bool StudyToPantry(CSeekwellWorld* world, int) { return ThroughTheDoor(world, "door_open", "pantry"); }
+bool PantryToNook(CSeekwellWorld* world, int) { return ThroughTheDoor(world, "door", "nook"); }
+bool NookToAttic(CSeekwellWorld* world, int) { return ThroughTheDoor(world, "door", "attic"); }
+bool AtticToLighthouse(CSeekwellWorld* world, int) {
+  return ThroughTheDoor(world, "door", "lighthouse") && ScriptLong(NamedObject(world, "lighthouse"), "dealt") == 1;
 }
 
-bool SkipTheLighthouse(CSeekwellWorld* world, int at) {
-  if (at == 0) InjectClick(g_run.window, ItemPoint(world, NamedObject(world, "lighthouse"), "skip"));
-  return Shows(world, "harbour") && ScriptLong(NamedObject(world, "harbour"), "dealt") == 1;
+bool SkipTheLighthouse(CSeekwellWorld* world, int) {
+  return ClickOnceClickable(world, NamedObject(world, "lighthouse"), "skip") && Shows(world, "harbour") &&
+         ScriptLong(NamedObject(world, "harbour"), "dealt") == 1;
 }
 
 bool QuitInTheHarbour(CSeekwellWorld* world, int) {
   g_e2e.harbour = world->m_pObjectsManager->FindObjectByName("harbour");
   g_e2e.listFound = ListEntriesFound(world);
-  CloseTheWindow();
-  g_e2e.closed = true;
+  g_e2e.closed = CloseTheWindow();
   return true;
 }
 
 constexpr int kStepFrames = 600;  // a step's bound: far more frames than any of its effects takes
 constexpr PlayStep kFirstRun[] = {
-    {"the title screen's Play and a new name lead into the study, its welcome open", kFrameLimit, IntoTheStudy},
+    {"the title screen's Play and a new name lead into the study, its welcome open", kStepFrames, IntoTheStudy},
     {"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
     {"the tutorial's first note shows on the drawer", kStepFrames, TheNoteOnTheDrawer},
     {"the drawer, clicked as the note asks, opens on the key, the message names it and the next note is on the "
@@ -2707,13 +2720,12 @@ bool LookAtTheResumedGame(CSeekwellWorld* world, int) {
     const ElementInfo* item = StudyItem(study, coin);
     r.coinsHidden = r.coinsHidden && item && (item->m_nState & ITEM_HIDDEN);
   }
-  CloseTheWindow();
-  g_e2e.closed = true;
+  g_e2e.closed = CloseTheWindow();
   return true;
 }
 
 constexpr PlayStep kSecondRun[] = {
-    {"the title screen's Continue goes on in the game", kFrameLimit, LookAtTheResumedGame}};
+    {"the title screen's Continue goes on in the game", kStepFrames, LookAtTheResumedGame}};
 
 // Plays the steps, one after the other; a step that does not happen within its bound ends the
 // run with the step named.
@@ -2744,6 +2756,7 @@ class EndToEnd : public SampleGame {
     g_run = SampleRun{};
     g_run.sceneFramesWanted = kFrameLimit;
     g_run.readPictures = false;
+    g_run.endFades = true;
     g_run.play = play;
     g_e2e.step = 0;
     g_e2e.at = 0;
@@ -2758,7 +2771,7 @@ class EndToEnd : public SampleGame {
 };
 
 TEST_F(EndToEnd, FromTheTitleScreenThroughTheStudyAndASkippedPuzzleToAResumedGame) {
-  VirtualDisplay display("1024x768x24");
+  VirtualDisplay display("640x480x24");
   ASSERT_FALSE(display.Name().empty()) << "Xvfb cannot be started";
   // A fresh player folder: no options (the first start is fullscreen), no profile.
   std::filesystem::remove_all(m_folder.Path("user"));
@@ -2767,8 +2780,9 @@ TEST_F(EndToEnd, FromTheTitleScreenThroughTheStudyAndASkippedPuzzleToAResumedGam
 
   EXPECT_EQ(RunOn(display.Name(), [](CSeekwellWorld* world, int) { PlaySteps(kFirstRun, world); }), 0);
   ASSERT_EQ(g_e2e.failure, "");
-  ASSERT_TRUE(g_e2e.closed) << "the run ended before the window was closed, after " << g_run.frames << " frames";
-  ASSERT_EQ(g_e2e.step, std::size(kFirstRun));
+  ASSERT_EQ(g_e2e.step, std::size(kFirstRun)) << "the run ended before the play did, after " << g_run.frames << " frames";
+  ASSERT_TRUE(g_e2e.closed) << "the window's close could not be given";
+  ASSERT_LT(g_run.frames, kFrameLimit) << "the window did not close at the player's close";
   // Closing the window saved the game in the harbour room, the first chapter.
   const CommandRun check = Seekdata({"check", m_folder.Path("user")});
   EXPECT_EQ(check.status, 0) << check.err;
@@ -2781,14 +2795,16 @@ TEST_F(EndToEnd, FromTheTitleScreenThroughTheStudyAndASkippedPuzzleToAResumedGam
 
   EXPECT_EQ(RunOn(display.Name(), [](CSeekwellWorld* world, int) { PlaySteps(kSecondRun, world); }), 0);
   ASSERT_EQ(g_e2e.failure, "");
-  ASSERT_TRUE(g_e2e.closed) << "the resumed game never showed, after " << g_run.frames << " frames";
+  ASSERT_EQ(g_e2e.step, std::size(kSecondRun)) << "the resumed game never showed, after " << g_run.frames << " frames";
+  ASSERT_TRUE(g_e2e.closed) << "the window's close could not be given";
+  ASSERT_LT(g_run.frames, kFrameLimit) << "the window did not close at the player's close";
   const ResumedGame& r = g_resumed;
   EXPECT_EQ(r.in, (std::pair<i32, u32>{g_e2e.harbour, 0}));
   EXPECT_EQ(r.player, "Alice");
   EXPECT_EQ(r.harbourDealt, 1u);
   EXPECT_EQ(r.lighthouseFinished, 1u);
-  // The study as it was left: the drawer open, the key used on the door, the finds made, two
-  // coins in the inventory.
+  // The study as it was left: the drawer open, the key used on the door, the names found ticked
+  // off the list, the coins picked up and two of them in the inventory.
   EXPECT_EQ(r.study.at("drawer").row, 1u);
   EXPECT_NE(r.study.at("key").state & ITEM_CONSUMED, 0u);
   EXPECT_TRUE(r.study.at("door").hidden);
