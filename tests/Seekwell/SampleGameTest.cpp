@@ -2632,9 +2632,10 @@ int ListEntriesFound(CSeekwellWorld* world, size_t* entries = nullptr) {
   const ToolbarItemsListRecord* record = list ? list->GetRecord(Study(world)->m_nIndex) : nullptr;
   if (!record) return -1;
   if (entries) *entries = record->m_entries.size();
-  return static_cast<int>(std::count_if(record->m_entries.begin(), record->m_entries.end(), [](const ToolbarItemEntry& e) {
-    return e.m_nState == ENTRY_VANISHING || e.m_nState == ENTRY_FOUND;
-  }));
+  return static_cast<int>(std::count_if(record->m_entries.begin(), record->m_entries.end(),
+                                       [](const ToolbarItemEntry& e) {
+                                         return e.m_nState == ENTRY_VANISHING || e.m_nState == ENTRY_FOUND;
+                                       }));
 }
 
 // A click on the next item the list names, once the item clicked last is no longer one to find.
@@ -2780,7 +2781,8 @@ TEST_F(EndToEnd, FromTheTitleScreenThroughTheStudyAndASkippedPuzzleToAResumedGam
 
   EXPECT_EQ(RunOn(display.Name(), [](CSeekwellWorld* world, int) { PlaySteps(kFirstRun, world); }), 0);
   ASSERT_EQ(g_e2e.failure, "");
-  ASSERT_EQ(g_e2e.step, std::size(kFirstRun)) << "the run ended before the play did, after " << g_run.frames << " frames";
+  ASSERT_EQ(g_e2e.step, std::size(kFirstRun))
+      << "the run ended before the play did, after " << g_run.frames << " frames";
   ASSERT_TRUE(g_e2e.closed) << "the window's close could not be given";
   ASSERT_LT(g_run.frames, kFrameLimit) << "the window did not close at the player's close";
   // Closing the window saved the game in the harbour room, the first chapter.
