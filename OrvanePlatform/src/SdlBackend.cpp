@@ -295,6 +295,12 @@ class SdlBackend final : public PlatformBackend {
       }
       case PlatformEvent::Kind::Text:
         return PushText(id, Utf16ToUtf8(e.text));
+      case PlatformEvent::Kind::Close:
+        // As the window manager's close button asks it.
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = id;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        break;
       default:
         return false;
     }

@@ -7,7 +7,9 @@
 // after the study, entered one after the other as a door would open them, each kept as a
 // picture too: build-test/artifacts/room_<name>.png. Each run starts on the title screen and
 // goes into the game as a player does (Play, a name typed for a new player, or the row of the
-// player whose game goes on); the frames on the menu are not frames of play.
+// player whose game goes on); the frames on the menu are not frames of play. And the game played
+// from end to end through the real window, by injected pointer and key input alone, quit and
+// resumed (the suite EndToEnd).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,6 +59,7 @@
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
 #include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/RegisterModules.h"
+#include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStream.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -106,6 +109,7 @@ struct SampleRun {
   std::set<f32> flameFrames;      // left edges of the flame's texture frames seen (headless)
   int sceneFramesWanted = kSceneFrames;
   DrawnImage picture;             // the last scene frame (real renderer)
+  bool readPictures = true;       // each scene frame is read back into picture (it costs time)
   // A game resumed from a save is compared with the game never resumed from its first frame on:
   // the fades that bring it in (the loading screen's, the scene's) end at once, so that its
   // timers wait for no fade and the pointer reaches it.
@@ -208,7 +212,7 @@ class PictureProbe : public C3DEngineDX90 {
     // A display-mode change makes the window anew.
     if (m_pSharedInfos->m_hWnd) g_run.window = m_pSharedInfos->m_hWnd;
     AfterFrame(g_run.window, [&] {
-      g_run.picture = PresentedFrame(m_device.m_pDevice);
+      if (g_run.readPictures) g_run.picture = PresentedFrame(m_device.m_pDevice);
       if (g_run.play) g_run.play(WorldOf(g_run.window), g_run.sceneFrames);
     });
     return presented;
@@ -335,16 +339,7 @@ void ClickAt(std::pair<int, int> point);
 // renderer press it as well.
 constexpr int kCloseWelcome = 2;
 
-void PressEscape() {
-  PlatformEvent key;
-  key.hwnd = g_run.window;
-  key.kind = PlatformEvent::Kind::Key;
-  key.vk = VK_ESCAPE;
-  key.down = true;
-  PlatformInjectEvent(key);
-  key.down = false;
-  PlatformInjectEvent(key);
-}
+void PressEscape() { InjectKey(g_run.window, VK_ESCAPE); }
 
 void CloseTheWelcome(int frame) {
   if (frame == kCloseWelcome) PressEscape();
@@ -2500,5 +2495,377 @@ TEST_F(StudyOnAScreen, AWindowOfAnotherShapeKeepsThePicturesProportions) {
   ExpectBlack(g_screen.x + 100, g_screen.y + 300);  // the bars beside the 800 x 600 picture
   ExpectBlack(g_screen.x + 1100, g_screen.y + 300);
 }
+
+// {===================================================================================
+// The game from end to end, played as a player plays it: started as the program starts it on a
+// fresh player folder (no options, no profile) on a display of its own, drawn by the default
+// renderer, and played by pointer and key input alone, injected into the window system's event
+// stream. The title screen: Play, a new player's name, Enter. The study: Escape closes the
+// welcome, the tutorial's note on the drawer is followed, its note on the inventory clicked
+// away, the message naming the key closed at its button, the key dragged onto the door, the
+// list's names found until the three coins wait in the inventory, and a coin dragged onto the
+// chest. Then the doors to the lighthouse room, whose puzzle the Skip plate passes, and on to
+// the harbour room, where the player closes the window: the game saves. Started again, the
+// title screen's Continue goes on in the harbour room, with the lighthouse finished and the
+// study as it was left. The game runs on the real clock: each step waits for the state it acts
+// on and for its effect, within a bounded number of frames; the fades between screens end at
+// once (their frames would only cost time), and no scene frame is read back.
+
+// One step of the play: called every scene frame (the game idle, no fade over it) from the
+// step's start on, with the frames since; it acts and tells whether its effect shows.
+struct PlayStep {
+  const char* what;  // what the player does and what it brings
+  int limit;         // scene frames its effect may take
+  bool (*play)(CSeekwellWorld* world, int at);
+};
+
+struct EndToEndPlay {
+  size_t step = 0;
+  int at = 0;              // scene frames since the step began
+  std::string failure;     // the step that did not happen
+  bool closed = false;     // the player closed the window
+  bool acted = false;      // the step's action was given (the ones that wait before acting)
+  const ElementInfo* clicked = nullptr;  // the find clicked last
+  int listFound = -1;      // the study's list entries found when the window was closed
+  int dragStart = 0;       // the step's frame the drag began at
+  std::pair<int, int> dragFrom, dragTo;
+  i32 harbour = -1;        // the harbour room's object index
+};
+EndToEndPlay g_e2e;
+
+// Where the game went on after the restart, and what it kept.
+struct ResumedGame {
+  std::pair<i32, u32> in{-1, 0};  // (current level, chapter)
+  std::string player;
+  u32 harbourDealt = 0;
+  u32 lighthouseFinished = 0;
+  int listFound = -1;
+  u32 coins = 0;
+  Moment study;
+  bool coinsHidden = false;  // the three coins, picked up, no longer lie in the study
+};
+ResumedGame g_resumed;
+
+constexpr u32 kUnread = 0xFFFFFFFFu;
+
+CObjectsBase* NamedObject(CSeekwellWorld* world, const char* name) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  const i32 index = objects ? objects->FindObjectByName(name) : -1;
+  return index >= 0 ? objects->GetObject(static_cast<u32>(index)) : nullptr;
+}
+
+// A global of an object's script, kUnread when it has none by that name.
+u32 ScriptLong(CObjectsBase* object, const char* name) {
+  u32 value = 0;
+  return object && object->m_pScript && object->m_pScript->GetGlobalLong(name, &value) == 0 ? value : kUnread;
+}
+
+CObjectsBase* Study(CSeekwellWorld* world) { return NamedObject(world, "study"); }
+
+// The named room is the level shown and has started.
+bool Shows(CSeekwellWorld* world, const char* name) {
+  const CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
+  return level && level == NamedObject(world, name) && level->m_nRunState != 0;
+}
+
+std::pair<int, int> ItemPoint(CSeekwellWorld* world, CObjectsBase* object, const char* name) {
+  return ElementWindowPoint(world, object, object ? object->FindItemByName(name) : -1);
+}
+
+// Whether an item shows at rest, fully faded in, no move under way, and takes a press: a drag
+// (draggable) or a click (clickable).
+bool Takes(const ElementInfo* e, u32 flag) {
+  return e && (e->m_nState & flag) && !(e->m_nState & (ITEM_HIDDEN | ITEM_LOCKED | ITEM_CONSUMED)) &&
+         e->m_fAlpha == 1.0f && !e->m_nMoveHandle;
+}
+
+// Clicks the item once it takes a click; true once clicked.
+bool ClickOnceClickable(CSeekwellWorld* world, CObjectsBase* object, const char* item) {
+  if (!g_e2e.acted && object && Takes(LevelItem(object, item), ITEM_CLICKABLE)) {
+    InjectClick(g_run.window, ItemPoint(world, object, item));
+    g_e2e.acted = true;
+  }
+  return g_e2e.acted;
+}
+
+// The item of one object dragged onto the target item of another once it rests, one event a
+// frame: pressed, moved in kDragSteps, released. True once released.
+bool DragOnto(CSeekwellWorld* world, int at, CObjectsBase* object, const char* item, CObjectsBase* targetObject,
+              const char* target) {
+  if (!g_e2e.acted) {
+    if (!object || !Takes(LevelItem(object, item), ITEM_DRAGGABLE)) return false;
+    g_e2e.acted = true;
+    g_e2e.dragStart = at;
+    g_e2e.dragFrom = ItemPoint(world, object, item);
+    g_e2e.dragTo = ItemPoint(world, targetObject, target);
+  }
+  at -= g_e2e.dragStart;
+  const auto [fromX, fromY] = g_e2e.dragFrom;
+  const auto [toX, toY] = g_e2e.dragTo;
+  if (at == 0) {
+    InjectMove(g_run.window, g_e2e.dragFrom);
+    InjectButton(g_run.window, g_e2e.dragFrom, true);
+  } else if (at <= kDragSteps) {
+    InjectMove(g_run.window, {fromX + (toX - fromX) * at / kDragSteps, fromY + (toY - fromY) * at / kDragSteps});
+  } else if (at == kDragSteps + 1) {
+    InjectButton(g_run.window, g_e2e.dragTo, false);
+  }
+  return at > kDragSteps + 1;
+}
+
+// Clicks the door of the level shown once it takes the click; true once the next room shows.
+bool ThroughTheDoor(CSeekwellWorld* world, const char* door, const char* next) {
+  return ClickOnceClickable(world, world->m_pObjectsManager->m_pCurrentLevel, door) && Shows(world, next);
+}
+
+// The window's close, as its frame's close button asks it; false when it cannot be given.
+bool CloseTheWindow() {
+  PlatformEvent close;
+  close.kind = PlatformEvent::Kind::Close;
+  close.hwnd = g_run.window;
+  return PlatformInjectEvent(close);
+}
+
+bool IntoTheStudy(CSeekwellWorld* world, int) {
+  const ProfileRecord* player = world->m_pProfileManager ? world->m_pProfileManager->GetCurrentProfile() : nullptr;
+  return Shows(world, "study") && world->IsTextPopupOpen() && player && player->m_szName &&
+         std::u16string(player->m_szName) == kSamplePlayerName;
+}
+
+bool CloseTheWelcomeWithEscape(CSeekwellWorld* world, int at) {
+  if (at == 0) InjectKey(g_run.window, VK_ESCAPE);
+  return !world->IsTextPopupOpen();
+}
+
+bool TheNoteOnTheDrawer(CSeekwellWorld* world, int) {
+  const TutoView tuto = LookAtTheTutorial(world);
+  return tuto.state == TUTO_SHOWN && tuto.text == "tuto_drawer";
+}
+
+bool OpenTheDrawer(CSeekwellWorld* world, int) {
+  CObjectsBase* study = Study(world);
+  if (!ClickOnceClickable(world, study, "drawer")) return false;
+  const Moment m = Look(study);
+  return m.at("drawer").row == 1 && !m.at("drawer").moving && !m.at("key").hidden && world->IsMessagePopupOpen() &&
+         LookAtTheTutorial(world).text == "tuto_inventory";
+}
+
+bool ClickTheNoteOnTheInventory(CSeekwellWorld* world, int) {
+  const TutoView tuto = LookAtTheTutorial(world);
+  if (!g_e2e.acted && tuto.state == TUTO_SHOWN && tuto.text == "tuto_inventory") {
+    InjectClick(g_run.window, BesideTheNotesWriting(world));
+    g_e2e.acted = true;
+  }
+  return g_e2e.acted && tuto.state == TUTO_NONE;
+}
+
+bool CloseTheMessage(CSeekwellWorld* world, int) {
+  const CPopupManager* popups = WorldPopupManager(world->m_pSharedInfos);
+  if (!g_e2e.acted && popups && popups->m_nMessageState == POPUP_FADE_SHOWN) {
+    InjectClick(g_run.window, InterfacePoint(world, world->m_pObjectsManager->m_nPopupsObject, "close"));
+    g_e2e.acted = true;
+  }
+  return g_e2e.acted && !world->IsMessagePopupOpen();
+}
+
+bool DragTheKeyOntoTheDoor(CSeekwellWorld* world, int at) {
+  CObjectsBase* study = Study(world);
+  if (!DragOnto(world, at, study, "key", study, "door")) return false;
+  const Moment m = Look(study);
+  return (m.at("key").state & ITEM_CONSUMED) && m.at("door").hidden && !m.at("door_open").hidden;
+}
+
+// The study's list entries found (or fading out, found), -1 without the study's list.
+int ListEntriesFound(CSeekwellWorld* world, size_t* entries = nullptr) {
+  CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
+  const ToolbarItemsListRecord* record = list ? list->GetRecord(Study(world)->m_nIndex) : nullptr;
+  if (!record) return -1;
+  if (entries) *entries = record->m_entries.size();
+  return static_cast<int>(std::count_if(record->m_entries.begin(), record->m_entries.end(),
+                                       [](const ToolbarItemEntry& e) {
+                                         return e.m_nState == ENTRY_VANISHING || e.m_nState == ENTRY_FOUND;
+                                       }));
+}
+
+// A click on the next item the list names, once the item clicked last is no longer one to find.
+bool FindUntilTheCoinsAreHeld(CSeekwellWorld* world, int) {
+  const ElementInfo* item = NextFind(world, Study(world));
+  if (item && item != g_e2e.clicked) {
+    InjectClick(g_run.window, WindowPoint(world, item));
+    g_e2e.clicked = item;
+  }
+  return CoinsHeld(world) == 3;
+}
+
+// With every name found the owner speaks again: Escape closes it.
+bool CloseTheLastWordsIfAllFound(CSeekwellWorld* world, int) {
+  size_t entries = 0;
+  if (ListEntriesFound(world, &entries) < static_cast<int>(entries)) return true;
+  if (!g_e2e.acted && world->IsTextPopupOpen()) {
+    InjectKey(g_run.window, VK_ESCAPE);
+    g_e2e.acted = true;
+  }
+  return g_e2e.acted && !world->IsTextPopupOpen();
+}
+
+bool DragACoinOntoTheChest(CSeekwellWorld* world, int at) {
+  return DragOnto(world, at, Inventory(world), "coin", Study(world), "chest") && CoinsHeld(world) == 2;
+}
+
+bool StudyToPantry(CSeekwellWorld* world, int) { return ThroughTheDoor(world, "door_open", "pantry"); }
+bool PantryToNook(CSeekwellWorld* world, int) { return ThroughTheDoor(world, "door", "nook"); }
+bool NookToAttic(CSeekwellWorld* world, int) { return ThroughTheDoor(world, "door", "attic"); }
+bool AtticToLighthouse(CSeekwellWorld* world, int) {
+  return ThroughTheDoor(world, "door", "lighthouse") && ScriptLong(NamedObject(world, "lighthouse"), "dealt") == 1;
+}
+
+bool SkipTheLighthouse(CSeekwellWorld* world, int) {
+  return ClickOnceClickable(world, NamedObject(world, "lighthouse"), "skip") && Shows(world, "harbour") &&
+         ScriptLong(NamedObject(world, "harbour"), "dealt") == 1;
+}
+
+bool QuitInTheHarbour(CSeekwellWorld* world, int) {
+  g_e2e.harbour = world->m_pObjectsManager->FindObjectByName("harbour");
+  g_e2e.listFound = ListEntriesFound(world);
+  g_e2e.closed = CloseTheWindow();
+  return true;
+}
+
+constexpr int kStepFrames = 600;  // a step's bound: far more frames than any of its effects takes
+constexpr PlayStep kFirstRun[] = {
+    {"the title screen's Play and a new name lead into the study, its welcome open", kStepFrames, IntoTheStudy},
+    {"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
+    {"the tutorial's first note shows on the drawer", kStepFrames, TheNoteOnTheDrawer},
+    {"the drawer, clicked as the note asks, opens on the key, the message names it and the next note is on the "
+     "inventory",
+     kStepFrames, OpenTheDrawer},
+    {"the note on the inventory, clicked on its paper, goes", kStepFrames, ClickTheNoteOnTheInventory},
+    {"the message naming the key closes at its close button", kStepFrames, CloseTheMessage},
+    {"the key dragged onto the door opens it", kStepFrames, DragTheKeyOntoTheDoor},
+    {"the list's names found one by one bring the three coins into the inventory", 4 * kStepFrames,
+     FindUntilTheCoinsAreHeld},
+    {"the owner's last words, with the list done, close with Escape", kStepFrames, CloseTheLastWordsIfAllFound},
+    {"a coin dragged from the inventory onto the chest goes into it", kStepFrames, DragACoinOntoTheChest},
+    {"the open door leads to the pantry", kStepFrames, StudyToPantry},
+    {"the pantry's door leads to the nook", kStepFrames, PantryToNook},
+    {"the nook's door leads to the attic", kStepFrames, NookToAttic},
+    {"the attic's door leads to the lighthouse room, its puzzle dealt", kStepFrames, AtticToLighthouse},
+    {"the Skip plate passes the lighthouse's puzzle and the way leads on to the harbour room", kStepFrames,
+     SkipTheLighthouse},
+    {"the window closed in the harbour room", kStepFrames, QuitInTheHarbour}};
+
+bool LookAtTheResumedGame(CSeekwellWorld* world, int) {
+  ResumedGame& r = g_resumed;
+  r.in = WhereAmI(world);
+  const ProfileRecord* player = world->m_pProfileManager ? world->m_pProfileManager->GetCurrentProfile() : nullptr;
+  if (player && player->m_szName) r.player = UtilsUtf16ToUtf8(player->m_szName);
+  r.harbourDealt = ScriptLong(NamedObject(world, "harbour"), "dealt");
+  r.lighthouseFinished = ScriptLong(NamedObject(world, "lighthouse"), "finished");
+  CObjectsBase* study = Study(world);
+  r.listFound = ListEntriesFound(world);
+  r.coins = CoinsHeld(world);
+  r.study = Look(study);
+  r.coinsHidden = true;
+  for (const char* coin : {"coins", "coin_2", "coin_3"}) {
+    const ElementInfo* item = StudyItem(study, coin);
+    r.coinsHidden = r.coinsHidden && item && (item->m_nState & ITEM_HIDDEN);
+  }
+  g_e2e.closed = CloseTheWindow();
+  return true;
+}
+
+constexpr PlayStep kSecondRun[] = {
+    {"the title screen's Continue goes on in the game", kStepFrames, LookAtTheResumedGame}};
+
+// Plays the steps, one after the other; a step that does not happen within its bound ends the
+// run with the step named.
+template <size_t N>
+void PlaySteps(const PlayStep (&steps)[N], CSeekwellWorld* world) {
+  if (g_e2e.step >= N || !g_e2e.failure.empty()) return;
+  const PlayStep& step = steps[g_e2e.step];
+  if (step.play(world, g_e2e.at++)) {
+    ++g_e2e.step;
+    g_e2e.at = 0;
+    g_e2e.acted = false;
+  } else if (g_e2e.at > step.limit) {
+    g_e2e.failure = "step " + std::to_string(g_e2e.step + 1) + ", " + step.what + ": not within " +
+                    std::to_string(step.limit) + " frames";
+    CloseTheWindow();
+  }
+}
+
+class EndToEnd : public SampleGame {
+ protected:
+  // Runs the game on the display until its window is closed, playing the steps.
+  int RunOn(const std::string& display, void (*play)(CSeekwellWorld*, int)) {
+    const std::string previousDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    // A back end of an earlier run keeps its own display: the game's starts on this one.
+    PlatformSetBackend(nullptr);
+    setenv("DISPLAY", display.c_str(), 1);
+    UseTheDisplay();
+    g_run = SampleRun{};
+    g_run.sceneFramesWanted = kFrameLimit;
+    g_run.readPictures = false;
+    g_run.endFades = true;
+    g_run.play = play;
+    g_e2e.step = 0;
+    g_e2e.at = 0;
+    g_e2e.acted = false;
+    g_e2e.closed = false;
+    const int result = Run(kPicture);
+    PinOpenGLDriver();
+    PlatformSetBackend(nullptr);
+    setenv("DISPLAY", previousDisplay.c_str(), 1);
+    return result;
+  }
+};
+
+TEST_F(EndToEnd, FromTheTitleScreenThroughTheStudyAndASkippedPuzzleToAResumedGame) {
+  VirtualDisplay display("640x480x24");
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb cannot be started";
+  // A fresh player folder: no options (the first start is fullscreen), no profile.
+  std::filesystem::remove_all(m_folder.Path("user"));
+  g_e2e = EndToEndPlay{};
+  g_resumed = ResumedGame{};
+
+  EXPECT_EQ(RunOn(display.Name(), [](CSeekwellWorld* world, int) { PlaySteps(kFirstRun, world); }), 0);
+  ASSERT_EQ(g_e2e.failure, "");
+  ASSERT_EQ(g_e2e.step, std::size(kFirstRun))
+      << "the run ended before the play did, after " << g_run.frames << " frames";
+  ASSERT_TRUE(g_e2e.closed) << "the window's close could not be given";
+  ASSERT_LT(g_run.frames, kFrameLimit) << "the window did not close at the player's close";
+  // Closing the window saved the game in the harbour room, the first chapter.
+  const CommandRun check = Seekdata({"check", m_folder.Path("user")});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("level " + std::to_string(g_e2e.harbour) + " in chapter 0 (2 chapters), playing"),
+            std::string::npos)
+      << check.out;
+  StoredOptions saved;
+  EXPECT_EQ(ReadOptionsFile(m_folder.WidePath(kOptionsFile).c_str(), &saved), 0);
+  EXPECT_EQ(saved.bFullscreen, 1);
+
+  EXPECT_EQ(RunOn(display.Name(), [](CSeekwellWorld* world, int) { PlaySteps(kSecondRun, world); }), 0);
+  ASSERT_EQ(g_e2e.failure, "");
+  ASSERT_EQ(g_e2e.step, std::size(kSecondRun)) << "the resumed game never showed, after " << g_run.frames << " frames";
+  ASSERT_TRUE(g_e2e.closed) << "the window's close could not be given";
+  ASSERT_LT(g_run.frames, kFrameLimit) << "the window did not close at the player's close";
+  const ResumedGame& r = g_resumed;
+  EXPECT_EQ(r.in, (std::pair<i32, u32>{g_e2e.harbour, 0}));
+  EXPECT_EQ(r.player, "Alice");
+  EXPECT_EQ(r.harbourDealt, 1u);
+  EXPECT_EQ(r.lighthouseFinished, 1u);
+  // The study as it was left: the drawer open, the key used on the door, the names found ticked
+  // off the list, the coins picked up and two of them in the inventory.
+  EXPECT_EQ(r.study.at("drawer").row, 1u);
+  EXPECT_NE(r.study.at("key").state & ITEM_CONSUMED, 0u);
+  EXPECT_TRUE(r.study.at("door").hidden);
+  EXPECT_FALSE(r.study.at("door_open").hidden);
+  EXPECT_GT(g_e2e.listFound, 0);
+  EXPECT_EQ(r.listFound, g_e2e.listFound);
+  EXPECT_TRUE(r.coinsHidden);
+  EXPECT_EQ(r.coins, 2u);
+}
+
+// }===================================================================================
 
 }  // namespace

@@ -41,13 +41,27 @@ void InjectMove(HWND window, std::pair<int, int> point) {
   PlatformInjectEvent(e);
 }
 
-void InjectClick(HWND window, std::pair<int, int> point) {
-  InjectMove(window, point);
+void InjectButton(HWND window, std::pair<int, int> point, bool down) {
   PlatformEvent e;
   e.hwnd = window;
   e.x = point.first, e.y = point.second;
   e.kind = PlatformEvent::Kind::MouseButton;
   e.button = 1;
+  e.down = down;
+  PlatformInjectEvent(e);
+}
+
+void InjectClick(HWND window, std::pair<int, int> point) {
+  InjectMove(window, point);
+  InjectButton(window, point, true);
+  InjectButton(window, point, false);
+}
+
+void InjectKey(HWND window, int vk) {
+  PlatformEvent e;
+  e.hwnd = window;
+  e.kind = PlatformEvent::Kind::Key;
+  e.vk = vk;
   for (const bool down : {true, false}) {
     e.down = down;
     PlatformInjectEvent(e);

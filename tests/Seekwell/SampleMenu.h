@@ -26,10 +26,13 @@ std::pair<int, int> VirtualWindowPoint(CSeekwellWorld* world, f32 x, f32 y);
 std::pair<int, int> ElementWindowPoint(CSeekwellWorld* world, CObjectsBase* object, i32 element);
 std::pair<int, int> MenuItemWindowPoint(CSeekwellWorld* world, const MenuItem& item);
 
-// A move to a window point, a press and release there, and typed text (one character reaches
-// the game a frame), through the back end in use.
+// A move to a window point, a press or a release of the left button there (a drag: pressed,
+// moved, released), a press and release there, a key pressed and released, and typed text
+// (one character reaches the game a frame), through the back end in use.
 void InjectMove(HWND window, std::pair<int, int> point);
+void InjectButton(HWND window, std::pair<int, int> point, bool down);
 void InjectClick(HWND window, std::pair<int, int> point);
+void InjectKey(HWND window, int vk);
 void InjectText(HWND window, const std::u16string& text);
 
 // The way from the title screen into the game, one menu frame at a time: Play (or Continue),

@@ -14,6 +14,8 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbox.h"
 #include "Kest/ScriptStatus.h"
+#include "Managers/EffectManager.h"
+#include "Managers/ScreenEffect.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelLabyrinthe.h"
 #include "MiniGames/ObjectsLevelMatch3.h"
@@ -190,8 +192,9 @@ size_t LastItemWord(const Bytes& file) {
   return 0;
 }
 
-// What CheckObjectState says about the object chunk of that file ("" when it passes).
-std::string ObjectCheck(Bytes file) {
+// What CheckObjectState says about the object chunk of that file, of the object at that index
+// ("" when it passes).
+std::string ObjectCheck(Bytes file, u32 objectIndex = 0) {
   CUtilsStreamStatic stream(UTILS_STREAM_READ, file.data(), static_cast<u32>(file.size()), nullptr);
   EXPECT_EQ(stream.Open(), 0);
   CUtilsStreamChunkTree tree(&stream, nullptr);
@@ -199,7 +202,7 @@ std::string ObjectCheck(Bytes file) {
   if (!chunk) return "no chunk";
   SavedObjectSummary saved{};
   std::string reason;
-  return CheckObjectState(chunk, &saved, &reason) ? std::string() : reason;
+  return CheckObjectState(chunk, objectIndex, &saved, &reason) ? std::string() : reason;
 }
 
 struct Released {
@@ -337,6 +340,23 @@ TEST(StateCheck, EveryClassChecksItsOwnSaveWithoutAWorld) {
     EXPECT_EQ(ObjectCheck(SavedObject(object.get())), "");
   }
   EXPECT_EQ(classes, 24u);
+}
+
+// A room with a screen effect (a flickering item) is checked as the object of its own index,
+// which its effect names: a room other than the construction's first one passes, as the game
+// loads it; the same record taken for another object's is refused.
+TEST(StateCheck, ALevelsScreenEffectsNameItsOwnIndex) {
+  CSharedInfos shared{};
+  constexpr u32 kNook = 2;
+  std::unique_ptr<CObjectsBase, Released> nook(MakeObjectOfType(&shared, 518, kNook, 0));
+  ASSERT_TRUE(nook);
+  GiveItems(nook.get());
+  nook->m_pEffects = new CEffectManager(&shared);
+  ASSERT_EQ(nook->m_pEffects->AddEffect(EFFECT_TYPE_FLICKER, kNook, 1), 1u);
+  const Bytes file = SavedObject(nook.get());
+  EXPECT_EQ(ObjectCheck(file, kNook), "");
+  const std::string reason = ObjectCheck(file, kNook + 1);
+  EXPECT_NE(reason.find("its class's fields"), std::string::npos) << reason;
 }
 
 TEST(StateCheck, AMatchThreeLevelSavedMidGameChecksWithoutAWorld) {

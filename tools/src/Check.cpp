@@ -169,7 +169,7 @@ bool CheckChunks(const std::string& path, std::string* found) {
   }
   CUtilsStreamChunkTree tree(&stream, nullptr);
   ChunkTally tally;
-  u32 topLevel = 0, objects = 0, items = 0;
+  u32 topLevel = 0, objects = 0, items = 0, objectChunks = 0;
   u64 goodBytes = 0;
   std::string damagedObject;
   CUtilsStreamChunk* first = tree.ReadFirst();
@@ -178,8 +178,9 @@ bool CheckChunks(const std::string& path, std::string* found) {
     goodBytes += chunk->GetTotalSize();
     CountChunks(chunk, 1, &tally);
     SavedObjectSummary saved{};
+    // The object chunks come in the order of the objects' indexes.
     if (chunk->GetId() == OBJECT_STATE_CHUNK && damagedObject.empty() &&
-        CheckObjectState(chunk, &saved, &damagedObject)) {
+        CheckObjectState(chunk, objectChunks++, &saved, &damagedObject)) {
       ++objects;
       items += saved.m_nElementChunks;
     }

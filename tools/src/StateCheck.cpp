@@ -200,8 +200,9 @@ bool CheckParticleState(CUtilsStreamChunk* chunk, std::string* summary) {
 // The fields a class saves after the base record, read by the class itself on an object the
 // factory makes, without a world (stream: a copy of the object's chunk alone). Types without a
 // class keep the base check. 0 or the class's code.
-i32 CheckClassState(CSharedInfos* shared, u32 type, CUtilsStream* stream, const SavedObjectSummary& saved) {
-  CObjectsBase* object = MakeObjectOfType(shared, type, 0, 0);
+i32 CheckClassState(CSharedInfos* shared, u32 type, u32 objectIndex, CUtilsStream* stream,
+                    const SavedObjectSummary& saved) {
+  CObjectsBase* object = MakeObjectOfType(shared, type, objectIndex, 0);
   if (!object) return 0;
   CUtilsStreamChunkTree tree(stream, nullptr);
   CUtilsStreamChunk* chunk = tree.ReadFirst();
@@ -261,7 +262,7 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary) {
   return !drops || CheckDropState(drops, summary);
 }
 
-bool CheckObjectState(CUtilsStreamChunk* chunk, SavedObjectSummary* saved, std::string* reason) {
+bool CheckObjectState(CUtilsStreamChunk* chunk, u32 objectIndex, SavedObjectSummary* saved, std::string* reason) {
   // The class's readers take the chunk from its start again: a copy of it, read afresh.
   CUtilsStreamStatic copy(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
   const bool copied = copy.Open() == 0 && chunk->WriteTo(&copy, 0) && copy.Seek(0, 0);
@@ -281,7 +282,7 @@ bool CheckObjectState(CUtilsStreamChunk* chunk, SavedObjectSummary* saved, std::
                            words[0], static_cast<u32>(result));
     return false;
   }
-  result = CheckClassState(shared.get(), words[0], &copy, *saved);
+  result = CheckClassState(shared.get(), words[0], objectIndex, &copy, *saved);
   if (result < 0) {
     *reason = UtilsFormatA("damaged object state of \"%s\" (type %u, chunk 20000): its class's fields: code 0x%08X",
                            objectName.c_str(), words[0], static_cast<u32>(result));

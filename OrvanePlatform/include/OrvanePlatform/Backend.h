@@ -111,7 +111,7 @@ class PlatformBackend {
   // ---- Synthetic input, for tests of whole programs: the event enters the back end's own
   // event stream (for SDL a pushed SDL event), so it takes the path real input takes.
   // Supported: mouse buttons and moves, keys (Return, Escape, Space, letters, digits) with
-  // their modifiers. False when the back end cannot inject it.
+  // their modifiers, typed text, and a window's close. False when the back end cannot inject it.
   virtual bool InjectEvent(const PlatformEvent&) { return false; }
 
   // ---- Mouse.

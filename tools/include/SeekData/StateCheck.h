@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "OrvaneUtils/Types.h"
+
 class CUtilsStreamChunk;
 class CUtilsStreamChunkTree;
 struct SavedObjectSummary;
@@ -19,6 +21,7 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary);
 // and item records as the game reads them, without the object's files; then, on an object of
 // the type's class made for the check, the class's own fields through its LoadState and item
 // readers (no world: a table sized by the objects manager is bounded by the bytes instead).
-// false when the game would refuse it, with the reason in reason; otherwise saved tells what
-// it holds.
-bool CheckObjectState(CUtilsStreamChunk* chunk, SavedObjectSummary* saved, std::string* reason);
+// objectIndex: the object's place in the construction, which the profile writer gives by the
+// order of the object chunks (the object's screen effects name it). false when the game would
+// refuse it, with the reason in reason; otherwise saved tells what it holds.
+bool CheckObjectState(CUtilsStreamChunk* chunk, u32 objectIndex, SavedObjectSummary* saved, std::string* reason);
