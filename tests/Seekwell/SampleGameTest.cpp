@@ -105,6 +105,7 @@ struct SampleRun {
   size_t texturedSceneDraws = 0;  // of which with a texture
   std::set<f32> flameFrames;      // left edges of the flame's texture frames seen (headless)
   int sceneFramesWanted = kSceneFrames;
+  int frameLimit = kFrameLimit;  // frames of every kind before the run gives up
   DrawnImage picture;             // the last scene frame (real renderer)
   // A game resumed from a save is compared with the game never resumed from its first frame on:
   // the fades that bring it in (the loading screen's, the scene's) end at once, so that its
@@ -168,7 +169,7 @@ void AfterFrame(HWND window, ReadScene readScene) {
       readScene();
     }
   }
-  if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == kFrameLimit) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == g_run.frameLimit) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 class HeadlessProbe : public C3DEngineNULL {
@@ -1815,6 +1816,7 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   g_crash = CrashRun{};
   g_crash.save = m_folder.Path(kSaveFile);
   g_run.sceneFramesWanted = kRoundTripFrames;
+  g_run.frameLimit = 2 * kFrameLimit;  // the whole game, with its level changes
   g_run.play = PlayAndSave;
   g_run.menu = OptionsOnTheWayIn;
   EXPECT_EQ(Run(kHeadless), 0);
