@@ -1322,7 +1322,8 @@ void ClickTheCellarDoorAtOnce(CSeekwellWorld* world, int frame) {
 // for nothing there; from the hall each puzzle's door opens its room, the room's Skip plate
 // passes the puzzle and the room leads back to the hall, where that door now carries its tick.
 // After the last puzzle the curtain falls and the credits rise over it; a click on the curtain
-// ends the game: the profile counts it completed and the title screen returns.
+// ends the game: the profile counts it completed and the title screen returns. Play there starts
+// a new game, whose rooms lead on through the first chapter again, not to the hall.
 
 // The puzzle rooms the hall waits for, in the order they are played.
 constexpr const char* kHubPuzzles[] = {"lighthouse", "harbour", "gemroom", "blockroom"};
@@ -1341,6 +1342,9 @@ struct HubPlay {
   f32 creditsRose = 0.0f;       // how far the credits rose before the click
   bool menuAfterTheEnd = false;
   u32 completions = 0, playing = 1;  // the profile's, on the title screen after the end
+  std::string save;                  // the save file's path, and its bytes there
+  Bytes saved;
+  i32 afterThePantry = -1;           // in the new game, the level the pantry's door opened
 };
 HubPlay g_hub;
 
@@ -1371,6 +1375,18 @@ void PlayTheHall(CSeekwellWorld* world, int frame) {
   g_hub.frames = arrived ? 0 : g_hub.frames + 1;
   g_hub.level = index;
   const u32 chapter = world->m_pChaptersManager->m_nCurrentChapter;
+  const i32 pantry = objects->FindObjectByName("pantry");
+  if (g_hub.menuAfterTheEnd) {
+    // The new game: its welcome closed, from the study to the pantry, and through its door.
+    if (index == 0 && g_hub.frames == kCloseWelcome) PressEscape();
+    if (index == 0 && g_hub.frames == kHubWait) objects->RequestLevelChange(pantry, -1, 0);
+    if (index == pantry && g_hub.frames == kHubWait) ClickItem(world, level, "door");
+    if (arrived && index != 0 && index != pantry) {
+      g_hub.afterThePantry = index;
+      PostMessageW(g_run.window, WM_CLOSE, 0, 0);
+    }
+    return;
+  }
   if (chapter == 0) {
     // The first chapter: from the study straight to the first puzzle room, solved there; the
     // room leads on to the next, and from there the second chapter opens.
@@ -1420,12 +1436,16 @@ void BackOnTheTitleScreen(CSeekwellWorld* world, int) {
     WalkIntoTheGame(world, g_run.window, &g_run.walk);
     return;
   }
-  g_hub.menuAfterTheEnd = true;
-  if (const ProfileRecord* profile = world->m_pProfileManager->GetCurrentProfile()) {
-    g_hub.completions = profile->m_nCompletions;
-    g_hub.playing = profile->m_bPlaying;
+  if (!g_hub.menuAfterTheEnd) {
+    g_hub.menuAfterTheEnd = true;
+    if (const ProfileRecord* profile = world->m_pProfileManager->GetCurrentProfile()) {
+      g_hub.completions = profile->m_nCompletions;
+      g_hub.playing = profile->m_bPlaying;
+    }
+    ReadFileBytes(g_hub.save, &g_hub.saved);
+    g_run.walk = MenuWalk{};
   }
-  PostMessageW(g_run.window, WM_CLOSE, 0, 0);
+  WalkIntoTheGame(world, g_run.window, &g_run.walk);
 }
 
 // }===================================================================================
@@ -2062,7 +2082,8 @@ TEST_F(SampleGame, TheHallTicksOffEachSolvedPuzzleAndTheLastEndsTheGame) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_hub = HubPlay{};
-  g_run.sceneFramesWanted = 600;  // a bound: the run ends on the title screen
+  g_hub.save = m_folder.Path(kSaveFile);
+  g_run.sceneFramesWanted = 600;  // a bound: the run ends in the new game's nook
   g_run.endFades = true;
   g_run.play = PlayTheHall;
   g_run.menu = BackOnTheTitleScreen;
@@ -2081,11 +2102,16 @@ TEST_F(SampleGame, TheHallTicksOffEachSolvedPuzzleAndTheLastEndsTheGame) {
   ASSERT_TRUE(g_hub.menuAfterTheEnd);
   EXPECT_EQ(g_hub.completions, 1u);
   EXPECT_EQ(g_hub.playing, 0u);
-  // The completed game is saved with the profile: the next Play starts a new game.
-  const CommandRun check = Seekdata({"check", m_folder.Path(kSaveFile)});
+  // The completed game is saved with the profile (the file as it was on the title screen).
+  const std::string completed = m_folder.Path("completed/Seekwell.v3.profile_full_0.sav");
+  std::filesystem::create_directories(m_folder.Path("completed"));
+  ASSERT_TRUE(WriteFileBytes(completed, g_hub.saved));
+  const CommandRun check = Seekdata({"check", completed});
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(check.out.find("level 0 in chapter 0 (2 chapters), not playing, 1 completed"), std::string::npos)
       << check.out;
+  // The next Play starts a new game: the pantry's door leads on to the games nook.
+  EXPECT_EQ(g_hub.afterThePantry, 2);
 }
 
 // {===================================================================================
