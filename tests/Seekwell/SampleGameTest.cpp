@@ -169,7 +169,8 @@ void AfterFrame(HWND window, ReadScene readScene) {
       readScene();
     }
   }
-  if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == g_run.frameLimit) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == g_run.frameLimit)
+    PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 class HeadlessProbe : public C3DEngineNULL {
@@ -1407,7 +1408,8 @@ void PlayTheHall(CSeekwellWorld* world, int frame) {
     std::vector<std::string> ticked;
     for (const char* room : kHubPuzzles)
       if (ItemShown(level, ("tick_" + std::string(room)).c_str())) ticked.emplace_back(room);
-    if (g_hub.ticked.empty()) g_hub.tickedOnArrival = !ticked.empty() || Finished(objects->GetObject(static_cast<u32>(lighthouse)));
+    if (g_hub.ticked.empty())
+      g_hub.tickedOnArrival = !ticked.empty() || Finished(objects->GetObject(static_cast<u32>(lighthouse)));
     g_hub.ticked.push_back(ticked);
   }
   if (g_hub.entered.size() < std::size(kHubPuzzles)) {
