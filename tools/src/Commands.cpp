@@ -436,7 +436,7 @@ bool ReadCreditsLines(const std::string& path, std::string* out, std::string* er
   }
   out->clear();
   for (const std::u16string& line : lines) {
-    if (!out->empty() || &line != &lines.front()) out->push_back('\n');
+    if (&line != &lines.front()) out->push_back('\n');
     for (char16_t c : line) {
       if (c > 0xFF || c == '\n') {
         *error = path + ": the credits hold a character the roll cannot set";
