@@ -108,6 +108,7 @@ struct SampleRun {
   size_t texturedSceneDraws = 0;  // of which with a texture
   std::set<f32> flameFrames;      // left edges of the flame's texture frames seen (headless)
   int sceneFramesWanted = kSceneFrames;
+  int frameLimit = kFrameLimit;  // frames of every kind before the run gives up
   DrawnImage picture;             // the last scene frame (real renderer)
   bool readPictures = true;       // each scene frame is read back into picture (it costs time)
   // A game resumed from a save is compared with the game never resumed from its first frame on:
@@ -172,7 +173,8 @@ void AfterFrame(HWND window, ReadScene readScene) {
       readScene();
     }
   }
-  if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == kFrameLimit) PostMessageW(window, WM_CLOSE, 0, 0);
+  if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == g_run.frameLimit)
+    PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 class HeadlessProbe : public C3DEngineNULL {
@@ -733,32 +735,42 @@ void ExpectRoomPictures(const std::string& artifacts) {
 
 // {===================================================================================
 // Through the doors: the study's, once the key opened it, leads to the pantry; each room's door
-// leads to the next, and the cellar's back to the study, where the second chapter begins.
+// leads to the next, and the cellar's opens the second chapter on the hall, whose door to the
+// study leads there.
 
 struct DoorWalk {
   std::vector<std::pair<i32, u32>> seen;  // (current level, current chapter) before each door
+  i32 hall = -1;                          // the hall's object index
 };
 DoorWalk g_walk;
 
 constexpr int kFirstDoor = kPlayFrames + 5;
 constexpr int kDoorFrames = 60;  // scene frames spent in each room
 constexpr int kPuzzleRooms = 4;  // between the attic and the cellar
-constexpr int kDoors = 5 + kPuzzleRooms;
+constexpr int kDoors = 5 + kPuzzleRooms + 1;
 constexpr int kWalkFrames = kFirstDoor + kDoors * kDoorFrames + 2;
-// The cellar is entered through the last puzzle room's door, the second chapter through the
-// cellar's.
+// The cellar is entered through the last puzzle room's door, the second chapter's hall through
+// the cellar's, and the second chapter's study through the hall's.
 constexpr int kCellarEntered = kFirstDoor + (3 + kPuzzleRooms) * kDoorFrames;
-constexpr int kSecondChapter = kCellarEntered + kDoorFrames;
+constexpr int kHallEntered = kCellarEntered + kDoorFrames;
+constexpr int kSecondChapter = kHallEntered + kDoorFrames;
 
 void WalkThroughDoors(CSeekwellWorld* world, int frame) {
   if (frame <= kPlayFrames) PlayStudy(world, frame);
   if (frame < kFirstDoor || frame > kWalkFrames || (frame - kFirstDoor) % kDoorFrames != 0) return;
   CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
   if (!level || !world->m_pChaptersManager) return;
+  g_walk.hall = world->m_pObjectsManager->FindObjectByName("hall");
   g_walk.seen.emplace_back(static_cast<i32>(level->m_nIndex), world->m_pChaptersManager->m_nCurrentChapter);
   if ((frame - kFirstDoor) / kDoorFrames >= kDoors) return;
-  const i32 door = level->FindItemByName(level->m_nIndex == 0 ? "door_open" : "door");
+  const bool hall = static_cast<i32>(level->m_nIndex) == g_walk.hall;
+  const i32 door = level->FindItemByName(level->m_nIndex == 0 ? "door_open" : hall ? "study" : "door");
   if (door >= 0) ClickAt(WindowPoint(world, level->GetElement(static_cast<u32>(door))));
+}
+
+// The walk's levels and chapters: the first chapter's rooms, the second chapter's hall and study.
+std::vector<std::pair<i32, u32>> TheWalk() {
+  return {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {4, 0}, {g_walk.hall, 1}, {0, 1}};
 }
 
 // {===================================================================================
@@ -836,9 +848,10 @@ void ExpectTheStudyPlayed() {
 // {===================================================================================
 // A save taken at any frame of play resumes into a world that draws and plays on the same: the
 // game is played once by pointer messages (the study's puzzle, its door and the rooms after it,
-// the cellar's flashlight, back in the study a penalty), saved at the end of chosen frames; each
-// save is then resumed by a fresh start of the game, given the same pointer messages, and its
-// first two frames are compared with the frames after the save in the game never resumed.
+// the cellar's flashlight, the hall, in the study again a penalty), saved at the end of chosen
+// frames; each save is then resumed by a fresh start of the game, given the same pointer
+// messages, and its first two frames are compared with the frames after the save in the game
+// never resumed.
 
 // What one frame drew (one line per draw: its entry, states, colour, matrix, textures and the
 // vertices of its object) and the game saved at its end.
@@ -933,8 +946,8 @@ Bytes SaveNow(CSeekwellWorld* world) {
 // the message naming the key, the key fading in, the lamp's timer waiting, the message closed
 // by its button, the key refused and sliding back, the toolbox window opening, open and
 // closing, the door opening, the rooms behind the doors, the puzzle rooms dealt, the cellar
-// with its flashlight lit, the penalty under way; in the second chapter's study the search:
-// names ticked off and fading out, the next ones fading in, a group half found, the list done
+// with its flashlight lit, the penalty under way, the second chapter's hall; in its study the
+// search: names ticked off and fading out, the next ones fading in, a group half found, the list done
 // and its script resumed, the owner's last words, a coin dropped from the inventory into the
 // chest. The flashlight's spot (it follows the pointer held down), the penalty's overlay and
 // count and the particles (the sparkles and points of each find) are not part of a saved game:
@@ -967,9 +980,10 @@ constexpr SavedFrame kSavedFrames[] = {
     {kPuzzlesEntered + kDoorFrames + 8, true, true}, {kPuzzlesEntered + kDoorFrames + 30, true, true},
     {kPuzzlesEntered + 2 * kDoorFrames + 8, true, true}, {kPuzzlesEntered + 2 * kDoorFrames + 30, true, true},
     {kPuzzlesEntered + 3 * kDoorFrames + 8, true, true},
-    // The cellar, the second chapter's study and its penalty.
+    // The cellar, the second chapter's hall, its study and its penalty.
     {kCellarEntered + 5, true, false}, {kCellarEntered + 9, false, false}, {kCellarEntered + 12, false, false},
-    {kCellarEntered + 20, false, false}, {kCellarEntered + 45, false, false}, {kSecondChapter + 6, true, true},
+    {kCellarEntered + 20, false, false}, {kCellarEntered + 45, false, false}, {kHallEntered + 8, true, true},
+    {kHallEntered + 30, true, true}, {kSecondChapter + 6, true, true},
     {kSecondChapter + 12, false, false}, {kSecondChapter + 16, false, false}, {kSecondChapter + 18, false, false},
     {kSecondChapter + 35, false, false},
     // The search.
@@ -1257,6 +1271,7 @@ struct CellarPlay {
   int penaltyStarted = -1, penaltyEnded = -1;
   u32 foundAfterPenalty = 0;  // the script's count, after the first click past the penalty
   std::pair<i32, u32> resumedIn{-1, 0}, afterDoorClick{-1, 0};
+  i32 hall = -1;  // the hall's object index
 };
 CellarPlay g_cellar;
 
@@ -1293,6 +1308,141 @@ void ClickTheCellarDoorAtOnce(CSeekwellWorld* world, int frame) {
     if (level && LevelItem(level, "door")) ClickAt(WindowPoint(world, LevelItem(level, "door")));
   }
   if (frame == kResumedFrames) g_cellar.afterDoorClick = WhereAmI(world);
+  g_cellar.hall = world->m_pObjectsManager->FindObjectByName("hall");
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The hall of the second chapter, played as its hub: a puzzle solved in the first chapter counts
+// for nothing there; from the hall each puzzle's door opens its room, the room's Skip plate
+// passes the puzzle and the room leads back to the hall, where that door now carries its tick.
+// After the last puzzle the curtain falls and the credits rise over it; a click on the curtain
+// ends the game: the profile counts it completed and the title screen returns. Play there starts
+// a new game, whose rooms lead on through the first chapter again, not to the hall.
+
+// The puzzle rooms the hall waits for, in the order they are played.
+constexpr const char* kHubPuzzles[] = {"lighthouse", "harbour", "gemroom", "blockroom"};
+constexpr int kHubWait = 6;        // frames in a level before the player acts there
+constexpr int kCreditsFrames = 30;  // frames the credits roll before the click on the curtain
+
+struct HubPlay {
+  i32 hall = -1;
+  i32 level = -1;               // the level shown, and for how many frames
+  int frames = 0;
+  bool solvedInTheFirstChapter = false;
+  bool tickedOnArrival = true;  // the first chapter's solved puzzle ticked on the hall's first frame
+  std::vector<std::string> entered;              // the rooms entered from the hall, in order
+  std::vector<std::vector<std::string>> ticked;  // the ticked doors, each time back in the hall
+  int curtain = -1;             // the frame in the hall the curtain showed at
+  f32 creditsRose = 0.0f;       // how far the credits rose before the click
+  bool menuAfterTheEnd = false;
+  u32 completions = 0, playing = 1;  // the profile's, on the title screen after the end
+  std::string save;                  // the save file's path, and its bytes there
+  Bytes saved;
+  i32 afterThePantry = -1;           // in the new game, the level the pantry's door opened
+};
+HubPlay g_hub;
+
+bool ItemShown(CObjectsBase* level, const char* name) {
+  const ElementInfo* item = LevelItem(level, name);
+  return item && !(item->m_nState & ITEM_HIDDEN);
+}
+
+void ClickItem(CSeekwellWorld* world, CObjectsBase* level, const char* name) {
+  if (const ElementInfo* item = LevelItem(level, name)) ClickAt(WindowPoint(world, item));
+}
+
+u32 Finished(CObjectsBase* room) {
+  u32 finished = 0;
+  if (room && room->m_pScript) room->m_pScript->GetGlobalLong("finished", &finished);
+  return finished;
+}
+
+void PlayTheHall(CSeekwellWorld* world, int frame) {
+  CloseTheWelcome(frame);
+  CObjectsManager* objects = world->m_pObjectsManager;
+  CObjectsBase* level = objects->m_pCurrentLevel;
+  if (!level) return;
+  g_hub.hall = objects->FindObjectByName("hall");
+  const i32 lighthouse = objects->FindObjectByName(kHubPuzzles[0]);
+  const i32 index = static_cast<i32>(level->m_nIndex);
+  const bool arrived = index != g_hub.level;
+  g_hub.frames = arrived ? 0 : g_hub.frames + 1;
+  g_hub.level = index;
+  const u32 chapter = world->m_pChaptersManager->m_nCurrentChapter;
+  const i32 pantry = objects->FindObjectByName("pantry");
+  if (g_hub.menuAfterTheEnd) {
+    // The new game: its welcome closed, from the study to the pantry, and through its door.
+    if (index == 0 && g_hub.frames == kCloseWelcome) PressEscape();
+    if (index == 0 && g_hub.frames == kHubWait) objects->RequestLevelChange(pantry, -1, 0);
+    if (index == pantry && g_hub.frames == kHubWait) ClickItem(world, level, "door");
+    if (arrived && index != 0 && index != pantry) {
+      g_hub.afterThePantry = index;
+      PostMessageW(g_run.window, WM_CLOSE, 0, 0);
+    }
+    return;
+  }
+  if (chapter == 0) {
+    // The first chapter: from the study straight to the first puzzle room, solved there; the
+    // room leads on to the next, and from there the second chapter opens.
+    if (g_hub.frames != kHubWait) return;
+    if (index == 0) objects->RequestLevelChange(lighthouse, -1, 0);
+    else if (index == lighthouse) ClickItem(world, level, "skip");
+    else if (Finished(objects->GetObject(static_cast<u32>(lighthouse))) == 1) {
+      g_hub.solvedInTheFirstChapter = true;
+      objects->RequestLevelChange(-1, 1, 0);
+    }
+    return;
+  }
+  if (index != g_hub.hall) {
+    if (g_hub.frames == kHubWait) ClickItem(world, level, "skip");
+    return;
+  }
+  if (arrived) {
+    std::vector<std::string> ticked;
+    for (const char* room : kHubPuzzles)
+      if (ItemShown(level, ("tick_" + std::string(room)).c_str())) ticked.emplace_back(room);
+    if (g_hub.ticked.empty())
+      g_hub.tickedOnArrival = !ticked.empty() || Finished(objects->GetObject(static_cast<u32>(lighthouse)));
+    g_hub.ticked.push_back(ticked);
+  }
+  if (g_hub.entered.size() < std::size(kHubPuzzles)) {
+    if (g_hub.frames != kHubWait) return;
+    const char* room = kHubPuzzles[g_hub.entered.size()];
+    g_hub.entered.emplace_back(room);
+    ClickItem(world, level, room);
+    return;
+  }
+  // Every puzzle solved: the end. Once the curtain shows, the credits rise over it until the
+  // click.
+  if (g_hub.curtain < 0 && ItemShown(level, "curtain")) g_hub.curtain = g_hub.frames;
+  const ElementInfo* credits = LevelItem(level, "credits");
+  if (!credits || g_hub.curtain < 0) return;
+  const int rolling = g_hub.frames - g_hub.curtain;
+  if (rolling == kHubWait) g_hub.creditsRose = credits->m_mFinal[13];
+  if (rolling == kCreditsFrames) {
+    g_hub.creditsRose = credits->m_mFinal[13] - g_hub.creditsRose;
+    ClickItem(world, level, "curtain");
+  }
+}
+
+// On the title screen: the way into the game at first, the end of the run once the game is over.
+void BackOnTheTitleScreen(CSeekwellWorld* world, int) {
+  if (g_hub.level < 0) {
+    WalkIntoTheGame(world, g_run.window, &g_run.walk);
+    return;
+  }
+  if (!g_hub.menuAfterTheEnd) {
+    g_hub.menuAfterTheEnd = true;
+    if (const ProfileRecord* profile = world->m_pProfileManager->GetCurrentProfile()) {
+      g_hub.completions = profile->m_nCompletions;
+      g_hub.playing = profile->m_bPlaying;
+    }
+    ReadFileBytes(g_hub.save, &g_hub.saved);
+    g_run.walk = MenuWalk{};
+  }
+  WalkIntoTheGame(world, g_run.window, &g_run.walk);
 }
 
 // }===================================================================================
@@ -1535,7 +1685,7 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
   }
 }
 
-TEST_F(SampleGame, WalksThroughTheDoorsBackToTheStudyInTheSecondChapter) {
+TEST_F(SampleGame, WalksThroughTheDoorsIntoTheHallOfTheSecondChapter) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_play = StudyPlay{};
@@ -1547,9 +1697,8 @@ TEST_F(SampleGame, WalksThroughTheDoorsBackToTheStudyInTheSecondChapter) {
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kWalkFrames) << "after " << g_run.frames << " frames";
   EXPECT_FALSE(g_play.moments["door open"]["door_open"].hidden);
-  const std::vector<std::pair<i32, u32>> expected = {{0, 0},  {1, 0},  {2, 0},  {3, 0}, {11, 0},
-                                                     {12, 0}, {13, 0}, {14, 0}, {4, 0}, {0, 1}};
-  EXPECT_EQ(g_walk.seen, expected);
+  ASSERT_GE(g_walk.hall, 0);
+  EXPECT_EQ(g_walk.seen, TheWalk());
 }
 
 // The first run plays the study and quits in the pantry; the second starts the game again and
@@ -1733,15 +1882,16 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   g_crash = CrashRun{};
   g_crash.save = m_folder.Path(kSaveFile);
   g_run.sceneFramesWanted = kRoundTripFrames;
+  g_run.frameLimit = 2 * kFrameLimit;  // the whole game, with its level changes
   g_run.play = PlayAndSave;
   g_run.menu = OptionsOnTheWayIn;
   EXPECT_EQ(Run(kHeadless), 0);
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kRoundTripFrames);
-  // The play went where it should: through every door, back to the study's second chapter.
-  const std::vector<std::pair<i32, u32>> walked = {{0, 0},  {1, 0},  {2, 0},  {3, 0}, {11, 0},
-                                                   {12, 0}, {13, 0}, {14, 0}, {4, 0}, {0, 1}};
-  ASSERT_EQ(g_walk.seen, walked);
+  // The play went where it should: through every door, into the second chapter's hall and from
+  // there into its study.
+  ASSERT_GE(g_walk.hall, 0);
+  ASSERT_EQ(g_walk.seen, TheWalk());
   // Saves were taken with the tutorial's note waiting, fading in, shown and fading out.
   std::set<u32> tutoSaved;
   for (const SavedFrame& saved : kSavedFrames) {
@@ -1948,7 +2098,7 @@ TEST_F(SampleGame, OnASmallScreenTheWheelZoomsTheStudyAndADragPansIt) {
 
 // In the dark cellar the flashlight sees each press first and lets it go on: the first click
 // once the penalty is over finds the candle, and the first click after the game resumed in the
-// cellar opens its door (back to the study, in the second chapter).
+// cellar opens its door (on the hall, in the second chapter).
 TEST_F(SampleGame, InTheCellarTheFirstClickAfterThePenaltyOrAfterResumingReachesTheRoom) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
@@ -1971,7 +2121,43 @@ TEST_F(SampleGame, InTheCellarTheFirstClickAfterThePenaltyOrAfterResumingReaches
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kResumedFrames) << "after " << g_run.frames << " frames";
   EXPECT_EQ(g_cellar.resumedIn, (std::pair<i32, u32>{kCellar, 0}));
-  EXPECT_EQ(g_cellar.afterDoorClick, (std::pair<i32, u32>{0, 1}));
+  EXPECT_EQ(g_cellar.afterDoorClick, (std::pair<i32, u32>{g_cellar.hall, 1}));
+}
+
+TEST_F(SampleGame, TheHallTicksOffEachSolvedPuzzleAndTheLastEndsTheGame) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_hub = HubPlay{};
+  g_hub.save = m_folder.Path(kSaveFile);
+  g_run.sceneFramesWanted = 600;  // a bound: the run ends in the new game's nook
+  g_run.endFades = true;
+  g_run.play = PlayTheHall;
+  g_run.menu = BackOnTheTitleScreen;
+  EXPECT_EQ(Run(kHeadless), 0);
+  EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
+  PlatformFake::Uninstall();
+  ASSERT_TRUE(g_hub.solvedInTheFirstChapter);
+  EXPECT_FALSE(g_hub.tickedOnArrival);
+  EXPECT_EQ(g_hub.entered, std::vector<std::string>(std::begin(kHubPuzzles), std::end(kHubPuzzles)));
+  // Back in the hall after each puzzle, one more door ticked.
+  ASSERT_EQ(g_hub.ticked.size(), std::size(kHubPuzzles) + 1);
+  for (size_t i = 0; i < g_hub.ticked.size(); ++i)
+    EXPECT_EQ(g_hub.ticked[i], std::vector<std::string>(std::begin(kHubPuzzles), std::begin(kHubPuzzles) + i));
+  EXPECT_GE(g_hub.curtain, 0);
+  EXPECT_NE(g_hub.creditsRose, 0.0f);
+  ASSERT_TRUE(g_hub.menuAfterTheEnd);
+  EXPECT_EQ(g_hub.completions, 1u);
+  EXPECT_EQ(g_hub.playing, 0u);
+  // The completed game is saved with the profile (the file as it was on the title screen).
+  const std::string completed = m_folder.Path("completed/Seekwell.v3.profile_full_0.sav");
+  std::filesystem::create_directories(m_folder.Path("completed"));
+  ASSERT_TRUE(WriteFileBytes(completed, g_hub.saved));
+  const CommandRun check = Seekdata({"check", completed});
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("level 0 in chapter 0 (2 chapters), not playing, 1 completed"), std::string::npos)
+      << check.out;
+  // The next Play starts a new game: the pantry's door leads on to the games nook.
+  EXPECT_EQ(g_hub.afterThePantry, 2);
 }
 
 // {===================================================================================

@@ -30,9 +30,10 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width) * height * image.channels);
     if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar" ||
         kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray" ||
-        kind == "transition_noise" || kind == "transition_con_b" || kind == "loading") {
-      // The backgrounds, the puzzles' pictures, the dissolve's noise and control and the loading
-      // picture are opaque.
+        kind == "transition_noise" || kind == "transition_con_b" || kind == "loading" || kind == "hall" ||
+        kind == "curtain") {
+      // The backgrounds, the puzzles' pictures, the dissolve's noise and control, the loading
+      // picture and the curtain of the game's end are opaque.
       EXPECT_EQ(image.channels, 3u);
       continue;
     }
@@ -272,6 +273,32 @@ TEST(ScenePainter, TitleScreenAndMenuWords) {
   for (u32 y = 0; y < word.height; ++y)
     for (u32 x = 0; x < word.width; ++x) light += word.At(x, y)[0] > 200 && Alpha(word, x, y) > 200;
   EXPECT_GT(light, 100);
+}
+
+// The credits that roll at the game's end: light letters on clear ground, the title in the top
+// rows, each line a row further down; a text longer than the picture holds is refused.
+TEST(ScenePainter, CreditsRoll) {
+  Bytes face;
+  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  std::string error;
+  DrawnImage roll;
+  ASSERT_TRUE(PaintCard(face, "credits_roll", "Seekwell\n\nStory|The study\nThanks", 512, 640, &roll, &error)) << error;
+  ASSERT_EQ(roll.channels, 4u);
+  EXPECT_EQ(Alpha(roll, 0, 0), 0);
+  // The rows that hold letters, from the top: the title, the heading, its words, the last line.
+  std::vector<u32> rows;
+  for (u32 y = 0; y < roll.height; ++y) {
+    bool inked = false;
+    for (u32 x = 0; x < roll.width && !inked; ++x) inked = Alpha(roll, x, y) > 128;
+    if (inked && (rows.empty() || rows.back() + 1 < y)) rows.push_back(y);
+    if (inked) rows.back() = y;
+  }
+  EXPECT_EQ(rows.size(), 4u) << ::testing::PrintToString(rows);
+  std::string many;
+  for (int line = 0; line < 40; ++line) many += "A line of the credits\n";
+  DrawnImage untouched;
+  EXPECT_FALSE(PaintCard(face, "credits_roll", many, 96, 64, &untouched, &error));
+  EXPECT_EQ(untouched.width, 0u);
 }
 
 // The splash cards are opaque pictures with their title set in light or brass letters; the

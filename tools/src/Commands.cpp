@@ -60,9 +60,10 @@ int Usage(FILE* stream, int status) {
       "                      pantry|nook|attic|cellar|abuse|flashlight|cursors|touch|obstruction|crystal|sparkle|\n"
       "                      hanging_light|warm_glow|menu_plate|menu_frame|menu_dialog_panel|credits_window|\n"
       "                      language_flags (8 x 4 cells)|profile_icons (2 x 2 cells)|\n"
-      "                      extra_text_buttons (the four buttons of item texts)\n"
+      "                      extra_text_buttons (the four buttons of item texts)|hall|curtain\n"
       "                      WIDTH HEIGHT OUT.png\n"
       "       seekdata paint caption|title_card|studio_card|title_screen|menu_word|skip_plate WIDTH HEIGHT OUT.png|.jpg FACE.ttf TITLE\n"
+      "       seekdata paint credits_roll WIDTH HEIGHT OUT.png FACE.ttf CREDITS.txt\n"
       "       seekdata video intro WIDTH HEIGHT SECONDS OUT.ogv\n"
       "       seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw\n"
       "       seekdata wav silence|tone|noise|tick|thunder|tune SECONDS HZ AMPLITUDE OUT.wav\n"
@@ -427,6 +428,33 @@ bool ParsePictureSize(const char* text, u32* out) {
   return true;
 }
 
+// The credits text of the menu (a strings text, one line per line) as the credits roll sets it:
+// its lines in Latin-1, the face's characters, one per row ('\n' between them).
+bool ReadCreditsLines(const std::string& path, std::string* out, std::string* error) {
+  Bytes text;
+  std::vector<std::u16string> lines;
+  if (!ReadFileBytes(path, &text)) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  if (!ParseStringsText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &lines, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  out->clear();
+  for (const std::u16string& line : lines) {
+    if (&line != &lines.front()) out->push_back('\n');
+    for (char16_t c : line) {
+      if (c > 0xFF || c == '\n') {
+        *error = path + ": the credits hold a character the roll cannot set";
+        return false;
+      }
+      out->push_back(static_cast<char>(c));
+    }
+  }
+  return true;
+}
+
 // A picture of the sample scenes painted by code (a caption also takes a face and a title).
 int Paint(int argc, const char* const* argv, FILE* err) {
   const std::string kind = argv[2];
@@ -435,13 +463,14 @@ int Paint(int argc, const char* const* argv, FILE* err) {
   const std::string out = argv[5];
   DrawnImage image;
   if (kind == "caption" || kind == "title_card" || kind == "studio_card" || kind == "title_screen" ||
-      kind == "menu_word" || kind == "skip_plate") {
+      kind == "menu_word" || kind == "skip_plate" || kind == "credits_roll") {
     if (argc != 8) return Usage(err, kUsage);
     Bytes face;
     if (!ReadFileBytes(argv[6], &face)) return Fail(err, std::string(argv[6]) + ": cannot be read");
-    std::string error;
-    const bool painted = kind == "caption" ? PaintCaption(face, argv[7], width, height, &image, &error)
-                                           : PaintCard(face, kind, argv[7], width, height, &image, &error);
+    std::string error, title = argv[7];
+    if (kind == "credits_roll" && !ReadCreditsLines(argv[7], &title, &error)) return Fail(err, error);
+    const bool painted = kind == "caption" ? PaintCaption(face, title, width, height, &image, &error)
+                                           : PaintCard(face, kind, title, width, height, &image, &error);
     if (!painted) return Fail(err, error);
   } else {
     if (argc != 6) return Usage(err, kUsage);

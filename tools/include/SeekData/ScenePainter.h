@@ -41,7 +41,10 @@ bool PaintCaption(const Bytes& face, std::string_view title, u32 width, u32 heig
 // under a lit lamp, on black), the main menu's "title_screen" (the study's house at dusk under
 // the game's name), all R G B; "menu_word" (a word of the main menu in light letters with a
 // shadow) and "skip_plate" (the word on a small walnut plate in a brass rim, the button a puzzle
-// room is passed by), both R G B A on transparent ground. false (error says why) as PaintCaption.
+// room is passed by), both R G B A on transparent ground; "credits_roll" (the credits that roll at
+// the game's end: the title's lines one per row, '\n' between them, "Heading|words" as a brass
+// heading over cream words, R G B A on transparent ground; refused when they do not fit). false
+// (error says why) as PaintCaption.
 bool PaintCard(const Bytes& face, std::string_view kind, std::string_view title, u32 width, u32 height,
                DrawnImage* out, std::string* error);
 
