@@ -2691,7 +2691,7 @@ DrawnImage PaintMazeToken(u32 width, u32 height) {
 // The wooden crate the ladybird pushes: planks in a frame, a brace across, seen from above.
 DrawnImage PaintMazeCrate(u32 width, u32 height) {
   Canvas k(width, height, 64.0f, 64.0f);
-  LayContactShadow(k, 36.0f, 38.0f, 28.0f, 26.0f, 0.6f);
+  LayContactShadow(k, 35.0f, 37.0f, 22.0f, 20.0f, 0.6f);
   k.Lay([](float x, float y, Rgb* c) {
     *c = Scale(Oak(x * 3.0f, y, 331, 0.7f), 0.8f + 0.3f * Smooth(60.0f, 4.0f, y));
     const float plank = Fract(y / 13.0f);
@@ -2871,7 +2871,7 @@ DrawnImage PaintMillRoom(u32 width, u32 height) {
     }
     // Light falls in from the window.
     const float light = std::exp(-std::pow(std::hypot((x - 760.0f) / 700.0f, (y - 330.0f) / 500.0f), 2.0f));
-    return Scale(c, 0.45f + 0.7f * light);
+    return Scale(c, 0.45f + 0.45f * light);
   });
   // The bench under the row: a thick plank on two trestles.
   for (float leg : {70.0f, 410.0f}) {
@@ -2889,16 +2889,8 @@ DrawnImage PaintMillRoom(u32 width, u32 height) {
     const float cx = kRowPlaces[place];
     k.Lay([=](float x, float y, Rgb* c) {
       *c = Hex(0xF4F0E4);
-      return Digit(x, y, place + 1, cx - 7.0f, 463.0f, 14.0f, 24.0f) + 1.0f;
+      return Digit(x, y, place + 1, cx - 7.0f, 463.0f, 14.0f, 24.0f) - 0.5f;
     }, 0.9f);
-  }
-  // Full sacks slumped in the corner below the window.
-  for (int sack = 0; sack < 3; ++sack) {
-    const float cx = 800.0f + 70.0f * static_cast<float>(sack), cy = 660.0f - 10.0f * static_cast<float>(sack % 2);
-    k.Lay([=](float x, float y, Rgb* c) {
-      *c = Scale(Hex(0xCDB68A), 0.65f + 0.4f * Smooth(cx + 40.0f, cx - 40.0f, x) + 0.1f * Fbm(x * 0.3f, y * 0.3f, 419, 2));
-      return Ellipse(x, y, cx, cy, 44.0f, 58.0f);
-    });
   }
   return k.Image(3);
 }
@@ -2967,14 +2959,15 @@ DrawnImage PaintMillSack(u32 width, u32 height) {
   });
   k.Lay([](float x, float y, Rgb* c) {
     *c = Hex(kPieceColours[kNumber - 1]);
-    return Digit(x, y, kNumber, 38.0f, 50.0f, 20.0f, 36.0f) + 1.0f;
+    return Digit(x, y, kNumber, 38.0f, 50.0f, 20.0f, 36.0f) - 0.5f;
   }, 0.9f);
   return k.Image(4);
 }
 
 // The boiler room: soot-dark brick, a riveted boiler glowing at its fire door on the right,
 // pipes along the walls, a concrete floor; along the left wall the header pipe whose four
-// sockets take the pipe pieces, each socket ringed in the colour and number of its piece.
+// sockets take the pipe pieces, each socket ringed in the colour of its piece, its number on a
+// tag above it.
 DrawnImage PaintBoilerRoom(u32 width, u32 height) {
   Canvas k(width, height, kRoomW, kRoomH);
   k.Fill([](float x, float y) {
@@ -3023,11 +3016,11 @@ DrawnImage PaintBoilerRoom(u32 width, u32 height) {
     });
     k.Lay([=](float x, float y, Rgb* c) {  // the tag the number is painted on
       *c = Scale(Hex(kPieceColours[place]), 0.8f);
-      return Box(x, y, cx - 16.0f, 492.0f, cx + 16.0f, 530.0f, 4.0f);
+      return Box(x, y, cx - 16.0f, 292.0f, cx + 16.0f, 330.0f, 4.0f);
     });
     k.Lay([=](float x, float y, Rgb* c) {
       *c = Hex(0xF2EEE0);
-      return Digit(x, y, place + 1, cx - 6.0f, 500.0f, 12.0f, 22.0f) + 1.0f;
+      return Digit(x, y, place + 1, cx - 6.0f, 300.0f, 12.0f, 22.0f) - 0.5f;
     });
   }
   return k.Image(3);
@@ -3094,7 +3087,7 @@ DrawnImage PaintBoilerPipe(u32 width, u32 height) {
   });
   k.Lay([](float x, float y, Rgb* c) {
     *c = Hex(0xF6F2E6);
-    return Digit(x, y, kNumber, 42.0f, 67.0f, 12.0f, 24.0f) + 1.0f;
+    return Digit(x, y, kNumber, 42.0f, 67.0f, 12.0f, 24.0f) - 0.5f;
   });
   k.Lay([](float x, float y, Rgb* c) {  // the valve's little wheel on its stem
     *c = Hex(0x2A2A2A);
