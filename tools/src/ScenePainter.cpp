@@ -2726,7 +2726,8 @@ DrawnImage PaintMazeGateImage(u32 width, u32 height, bool open) {
     if (open) {  // the two leaves folded back along the hedges
       return std::min(Segment(x, y, 12.0f, 26.0f, 12.0f, 60.0f, 1.8f), Segment(x, y, 52.0f, 26.0f, 52.0f, 60.0f, 1.8f));
     }
-    float d = std::min(Segment(x, y, 12.0f, 28.0f, 52.0f, 28.0f, 1.8f), Segment(x, y, 12.0f, 38.0f, 52.0f, 38.0f, 1.8f));
+    float d = std::min(Segment(x, y, 12.0f, 28.0f, 52.0f, 28.0f, 1.8f),
+                       Segment(x, y, 12.0f, 38.0f, 52.0f, 38.0f, 1.8f));
     for (int bar = 0; bar < 7; ++bar) {
       const float bx = 15.0f + 5.7f * static_cast<float>(bar);
       d = std::min(d, Segment(x, y, bx, 22.0f, bx, 42.0f, 1.3f));
@@ -2866,7 +2867,8 @@ DrawnImage PaintMillRoom(u32 width, u32 height) {
     // The window: daylight and a green hill.
     const float window = Box(x, y, 800.0f, 130.0f, 940.0f, 300.0f, 3.0f);
     if (window < 0.0f) {
-      c = y > 250.0f - 20.0f * std::sin(x * 0.03f) ? Hex(0x7AAE4A) : Mix(Hex(0x9CCCF0), Hex(0xE6F2FA), Smooth(130.0f, 260.0f, y));
+      const bool hill = y > 250.0f - 20.0f * std::sin(x * 0.03f);
+      c = hill ? Hex(0x7AAE4A) : Mix(Hex(0x9CCCF0), Hex(0xE6F2FA), Smooth(130.0f, 260.0f, y));
       if (std::abs(x - 870.0f) < 4.0f || std::abs(y - 215.0f) < 4.0f) c = Oak(y, x, 413, 0.2f);
     }
     // Light falls in from the window.
@@ -2877,7 +2879,8 @@ DrawnImage PaintMillRoom(u32 width, u32 height) {
   for (float leg : {70.0f, 410.0f}) {
     k.Lay([=](float x, float y, Rgb* c) {
       *c = Scale(Oak(y, x * 3.0f, 415, 0.3f), 0.6f);
-      return std::min(Segment(x, y, leg - 16.0f, 600.0f, leg, 470.0f, 7.0f), Segment(x, y, leg + 16.0f, 600.0f, leg, 470.0f, 7.0f));
+      return std::min(Segment(x, y, leg - 16.0f, 600.0f, leg, 470.0f, 7.0f),
+                      Segment(x, y, leg + 16.0f, 600.0f, leg, 470.0f, 7.0f));
     });
   }
   LayContactShadow(k, 240.0f, 610.0f, 220.0f, 12.0f, 0.5f);
@@ -2902,7 +2905,8 @@ DrawnImage PaintMillWheel(u32 width, u32 height) {
   constexpr float c0 = 270.0f;
   k.Lay([](float x, float y, Rgb* c) {  // the rim
     const float r = std::hypot(x - c0, y - c0);
-    *c = Scale(Oak(std::atan2(y - c0, x - c0) * 300.0f, r * 3.0f, 421, 0.45f), 0.7f + 0.4f * Smooth(500.0f, 40.0f, x + y));
+    *c = Scale(Oak(std::atan2(y - c0, x - c0) * 300.0f, r * 3.0f, 421, 0.45f),
+               0.7f + 0.4f * Smooth(500.0f, 40.0f, x + y));
     return std::abs(r - 252.0f) - 14.0f;
   });
   for (int arm = 0; arm < 4; ++arm) {  // the spokes, each with its two pegs
@@ -2942,7 +2946,8 @@ template <int kNumber>
 DrawnImage PaintMillSack(u32 width, u32 height) {
   Canvas k(width, height, 96.0f, 112.0f);
   auto sack = [](float x, float y) {
-    return std::min(Ellipse(x, y, 48.0f, 70.0f, 40.0f, 38.0f), Convex(x, y, {{30.0f, 18.0f}, {66.0f, 18.0f}, {82.0f, 62.0f}, {14.0f, 62.0f}}));
+    return std::min(Ellipse(x, y, 48.0f, 70.0f, 40.0f, 38.0f),
+                    Convex(x, y, {{30.0f, 18.0f}, {66.0f, 18.0f}, {82.0f, 62.0f}, {14.0f, 62.0f}}));
   };
   k.Lay([&](float x, float y, Rgb* c) {
     const float weave = 0.9f + 0.1f * (std::sin(x * 1.6f) * std::sin(y * 1.6f));
@@ -2972,7 +2977,10 @@ DrawnImage PaintBoilerRoom(u32 width, u32 height) {
   Canvas k(width, height, kRoomW, kRoomH);
   k.Fill([](float x, float y) {
     constexpr float kFloor = 610.0f;
-    if (y > kFloor) return Scale(Hex(0x6A665E), (0.55f + 0.3f * Fbm(x * 0.02f, y * 0.04f, 431, 4)) * (0.6f + 0.4f * Smooth(kFloor, kRoomH, y)));
+    if (y > kFloor) {
+      const float concrete = 0.55f + 0.3f * Fbm(x * 0.02f, y * 0.04f, 431, 4);
+      return Scale(Hex(0x6A665E), concrete * (0.6f + 0.4f * Smooth(kFloor, kRoomH, y)));
+    }
     const float row = y / 24.0f;
     const i32 course = static_cast<i32>(std::floor(row));
     const float col = (x + (course & 1) * 27.0f) / 54.0f;
