@@ -30,6 +30,8 @@
 #include "Interfaces/ObjectsInterfacePopups.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
+#include "MiniGames/ObjectsLevelLabyrinthe.h"
+#include "MiniGames/ObjectsLevelWheelStack.h"
 #include "Managers/EffectManager.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
@@ -631,7 +633,13 @@ constexpr Room kRooms[] = {
     {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 5, 0, "nook", "nook"},
     {3, 515, 6, 0, "attic", "attic"},           {11, 521, 12, 0, "lighthouse", "nook"},
     {12, 514, 19, 0, "harbour", "nook"},        {13, 517, 70, 0, "gemroom", "nook"},
-    {14, 516, 10, 0, "blockroom", "nook"},     {4, 513, 6, 7, "cellar", "cellar"}};
+    {14, 516, 10, 0, "blockroom", "nook"},     {4, 513, 6, 7, "cellar", "cellar"},
+    // The machine rooms: the garden maze (the garden, the board, the ladybird, the crate, the
+    // plate, the closed gate, four arrows and the restart button, the door, the plate that
+    // passes the puzzle); the mill and the boiler room (the room, the wheel, four pieces, the
+    // door and the plate).
+    {21, 524, 13, 0, "mazeroom", "maze_garden"}, {22, 523, 8, 0, "mill", "mill_room"},
+    {23, 525, 8, 0, "boiler", "boiler_room"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -656,9 +664,12 @@ struct RoomView {
 std::map<u32, RoomView> g_rooms;
 DrawnImage g_firstScene;  // the study's last frame before the rooms (real renderer)
 
+void PlayMachineRooms(CSeekwellWorld* world, int frame);
+
 void VisitRooms(CSeekwellWorld* world, int frame) {
   CObjectsManager* objects = world->m_pObjectsManager;
   CloseTheWelcome(frame);
+  PlayMachineRooms(world, frame);
   if (frame == kRoomsStart - 1) g_firstScene = g_run.picture;
   if (!objects || frame < kRoomsStart) return;
   const int step = (frame - kRoomsStart) / kRoomFrames, at = (frame - kRoomsStart) % kRoomFrames;
@@ -694,6 +705,69 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
   view.texturedDraws = g_run.texturedSceneDraws;
   view.picture = g_run.picture;
   g_rooms[room.index] = view;
+}
+
+// After the rooms, the machine rooms are played a little, each entered once more: one player's
+// move (the ladybird sent right by its arrow button, the wheel turned by a click), then the
+// plate that passes the puzzle.
+struct MachinePlay {
+  const char* name;
+  const char* clicked;  // the item the move clicks
+};
+constexpr MachinePlay kMachineRooms[] = {{"mazeroom", "right"}, {"mill", "wheel"}, {"boiler", "wheel"}};
+constexpr int kMachineFrames = 40;
+// The wheel's quarter turn takes some 21 frames of the fake clock: the plate is clicked once it
+// has come to rest (a click during a turn is refused).
+constexpr int kMachineMove = 10, kMachineSkip = 34;
+constexpr int kMachinesEnd = kRoomsEnd + kMachineFrames * static_cast<int>(std::size(kMachineRooms));
+
+struct MachineView {
+  u32 dealt = 0, finished = 0;
+  std::string before, after;  // the ladybird's cell or the wheel's quarter around the move
+};
+std::map<std::string, MachineView> g_machines;
+
+u32 ScriptLong(CObjectsBase* object, const char* name) {
+  u32 value = 0;
+  if (object && object->m_pScript) object->m_pScript->GetGlobalLong(name, &value);
+  return value;
+}
+
+// What the move changes: where the ladybird stands, or which spoke faces the row.
+std::string MachineState(CObjectsBase* level) {
+  if (level->m_nType == 524) {
+    const CLabyrintheElement* token = static_cast<CObjectsLevelLabyrinthe*>(level)->m_pToken;
+    if (!token || token->m_positions.empty()) return "none";
+    return std::to_string(token->m_positions[0].column) + "," + std::to_string(token->m_positions[0].row);
+  }
+  return "quarter " + std::to_string(static_cast<CObjectsLevelWheelStack*>(level)->m_nQuarter);
+}
+
+void PlayMachineRooms(CSeekwellWorld* world, int frame) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  if (!objects || frame < kRoomsEnd) return;
+  const int step = (frame - kRoomsEnd) / kMachineFrames, at = (frame - kRoomsEnd) % kMachineFrames;
+  if (step >= static_cast<int>(std::size(kMachineRooms))) return;
+  const MachinePlay& play = kMachineRooms[step];
+  const i32 index = objects->FindObjectByName(play.name);
+  if (index < 0) return;
+  CObjectsBase* room = objects->GetObject(static_cast<u32>(index));
+  if (at == 0) {
+    objects->RequestLevelChange(index, -1, 0);
+    return;
+  }
+  MachineView& view = g_machines[play.name];
+  CObjectsBase* level = objects->m_pCurrentLevel;
+  if (at == kMachineMove && level == room) {
+    view.dealt = ScriptLong(room, "dealt");
+    view.before = MachineState(level);
+    ClickAt(WindowPoint(world, StudyItem(level, play.clicked)));
+  }
+  if (at == kMachineSkip && level == room) {
+    view.after = MachineState(level);
+    ClickAt(WindowPoint(world, StudyItem(level, "skip")));
+  }
+  if (at == kMachineFrames - 1) view.finished = ScriptLong(room, "finished");
 }
 
 // Each room's picture, kept under artifacts/: the painted room fills the frame, a point where
@@ -1322,7 +1396,7 @@ void ClickTheCellarDoorAtOnce(CSeekwellWorld* world, int frame) {
 // a new game, whose rooms lead on through the first chapter again, not to the hall.
 
 // The puzzle rooms the hall waits for, in the order they are played.
-constexpr const char* kHubPuzzles[] = {"lighthouse", "harbour", "gemroom", "blockroom"};
+constexpr const char* kHubPuzzles[] = {"lighthouse", "harbour", "gemroom", "blockroom", "mazeroom", "mill", "boiler"};
 constexpr int kHubWait = 6;        // frames in a level before the player acts there
 constexpr int kCreditsFrames = 30;  // frames the credits roll before the click on the curtain
 
@@ -1654,7 +1728,8 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_rooms.clear();
-  g_run.sceneFramesWanted = kRoomsEnd;
+  g_machines.clear();
+  g_run.sceneFramesWanted = kMachinesEnd;
   g_run.play = VisitRooms;
   EXPECT_EQ(Run(kHeadless), 0);
   EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
@@ -1682,6 +1757,17 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
       EXPECT_EQ(view.globals.at("finished"), 0u);
       EXPECT_EQ(view.finishedWaiter, 1);
     }
+  }
+  // In the machine rooms a move plays and the Skip plate ends the puzzle.
+  const std::map<std::string, std::pair<std::string, std::string>> moves = {
+      {"mazeroom", {"1,1", "4,1"}}, {"mill", {"quarter 0", "quarter 1"}}, {"boiler", {"quarter 0", "quarter 1"}}};
+  for (const MachinePlay& play : kMachineRooms) {
+    SCOPED_TRACE(play.name);
+    const MachineView& view = g_machines[play.name];
+    EXPECT_EQ(view.dealt, 1u);
+    EXPECT_EQ(view.before, moves.at(play.name).first);
+    EXPECT_EQ(view.after, moves.at(play.name).second);
+    EXPECT_EQ(view.finished, 1u);
   }
 }
 

@@ -31,9 +31,10 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar" ||
         kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray" ||
         kind == "transition_noise" || kind == "transition_con_b" || kind == "loading" || kind == "hall" ||
-        kind == "curtain") {
-      // The backgrounds, the puzzles' pictures, the dissolve's noise and control, the loading
-      // picture and the curtain of the game's end are opaque.
+        kind == "curtain" || kind == "maze_garden" || kind == "maze_board" || kind == "mill_room" ||
+        kind == "boiler_room") {
+      // The backgrounds, the puzzles' pictures, the maze's board, the dissolve's noise and control,
+      // the loading picture and the curtain of the game's end are opaque.
       EXPECT_EQ(image.channels, 3u);
       continue;
     }
