@@ -727,10 +727,18 @@ struct MachineView {
 };
 std::map<std::string, MachineView> g_machines;
 
+constexpr u32 kUnread = 0xFFFFFFFFu;
+
+CObjectsBase* NamedObject(CSeekwellWorld* world, const char* name) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  const i32 index = objects ? objects->FindObjectByName(name) : -1;
+  return index >= 0 ? objects->GetObject(static_cast<u32>(index)) : nullptr;
+}
+
+// A global of an object's script, kUnread when it has none by that name.
 u32 ScriptLong(CObjectsBase* object, const char* name) {
   u32 value = 0;
-  if (object && object->m_pScript) object->m_pScript->GetGlobalLong(name, &value);
-  return value;
+  return object && object->m_pScript && object->m_pScript->GetGlobalLong(name, &value) == 0 ? value : kUnread;
 }
 
 // What the move changes: where the ladybird stands, or which spoke faces the row.
@@ -2818,19 +2826,6 @@ struct ResumedGame {
 };
 ResumedGame g_resumed;
 
-constexpr u32 kUnread = 0xFFFFFFFFu;
-
-CObjectsBase* NamedObject(CSeekwellWorld* world, const char* name) {
-  CObjectsManager* objects = world->m_pObjectsManager;
-  const i32 index = objects ? objects->FindObjectByName(name) : -1;
-  return index >= 0 ? objects->GetObject(static_cast<u32>(index)) : nullptr;
-}
-
-// A global of an object's script, kUnread when it has none by that name.
-u32 ScriptLong(CObjectsBase* object, const char* name) {
-  u32 value = 0;
-  return object && object->m_pScript && object->m_pScript->GetGlobalLong(name, &value) == 0 ? value : kUnread;
-}
 
 CObjectsBase* Study(CSeekwellWorld* world) { return NamedObject(world, "study"); }
 

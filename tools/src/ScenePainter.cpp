@@ -2566,100 +2566,6 @@ DrawnImage PaintProfileIcons(u32 width, u32 height) {
 
 // }===================================================================================
 
-
-// {===================================================================================
-// The hall of the second chapter and the end of the game: a two-storey gallery whose doors
-// (items of their own) open on every room, and the dark curtain the credits roll over.
-
-constexpr float kHallGallery = 324.0f;  // the gallery's floor: the upper doors stand on it
-constexpr float kHallFloor = 684.0f;    // the ground floor: the lower doors stand on it
-constexpr float kHallDoorStep = 140.0f, kHallFirstDoor = 92.0f;  // the doors' columns
-
-Rgb HallPixel(float x, float y) {
-  Rgb c;
-  if (y < 18.0f) {
-    c = Scale(Hex(0xD8CDB0), 0.75f + 0.3f * (y / 18.0f));  // cornice
-  } else if (y < kHallGallery) {
-    c = Wallpaper(x, y);
-  } else if (y < kHallGallery + 30.0f) {
-    // The gallery's edge: an oak beam with a lit moulding along its top.
-    const float t = (y - kHallGallery) / 30.0f;
-    c = Scale(Oak(x * 1.5f, y, 61, 0.5f), 1.25f - 0.7f * t);
-  } else if (y < kHallFloor) {
-    c = Scale(Oak(x * 1.5f, y * 0.3f, 41, 0.35f), 0.7f);  // the panelled ground-floor wall
-    const float px = Fract((x - kHallFirstDoor - 70.0f) / kHallDoorStep + 0.5f);
-    const float inset = std::min({px, 1.0f - px}) * kHallDoorStep;
-    if (inset > 6.0f && inset < 18.0f && y > kHallGallery + 60.0f && y < kHallFloor - 30.0f)
-      c = Scale(c, 0.8f);  // the panels' shadowed frames between the doors
-  } else {
-    // The boards of the hall's floor, running away from the viewer.
-    const float depth = (y - kHallFloor) / (kRoomH - kHallFloor);
-    const float across = (x - 512.0f) / (0.6f + 0.4f * depth) / 72.0f;
-    const i32 board = static_cast<i32>(std::floor(across));
-    const float seam = std::min(Fract(across), 1.0f - Fract(across));
-    c = Oak(y * 3.0f, across * 72.0f, static_cast<u32>(board * 13 + 7), 0.3f + 0.5f * Random(board, 3, 5));
-    c = Scale(c, (0.55f + 0.45f * Smooth(0.0f, 0.04f, seam)) * (0.6f + 0.5f * depth));
-  }
-  // Warm light from the wall lamps between the doors of each row, and shade under the gallery.
-  const float lampX = kHallFirstDoor + kHallDoorStep * (std::floor((x - kHallFirstDoor) / kHallDoorStep) + 0.5f);
-  const float upper = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - 150.0f) / 150.0f), 2.0f));
-  const float lower = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - 500.0f) / 150.0f), 2.0f));
-  c = Scale(c, 0.55f + 0.5f * std::max(upper, lower));
-  if (y > kHallGallery + 30.0f && y < kHallFloor) c = Scale(c, 0.75f + 0.25f * Smooth(kHallGallery + 30.0f, 420.0f, y));
-  return c;
-}
-
-DrawnImage PaintHall(u32 width, u32 height) {
-  Canvas k(width, height, kRoomW, kRoomH);
-  k.Fill(HallPixel);
-  // The gallery's railing: balusters between the upper doors under an oak handrail.
-  for (int i = 0; i < 6; ++i) {
-    const float gap = kHallFirstDoor + kHallDoorStep * (static_cast<float>(i) + 0.5f);
-    for (int b = -1; b <= 1; ++b) {
-      const float bx = gap + 12.0f * static_cast<float>(b);
-      k.Lay([=](float x, float y, Rgb* c) {
-        *c = Scale(Oak(y, x * 4.0f, 71, 0.6f), 0.8f + 0.4f * Smooth(bx + 4.0f, bx - 4.0f, x));
-        return Box(x, y, bx - 3.5f, kHallGallery - 64.0f, bx + 3.5f, kHallGallery, 2.0f);
-      });
-    }
-    k.Lay([=](float x, float y, Rgb* c) {
-      *c = Scale(Oak(x * 2.0f, y, 73, 0.7f), 1.1f - 0.5f * Smooth(kHallGallery - 72.0f, kHallGallery - 60.0f, y));
-      return Box(x, y, gap - 22.0f, kHallGallery - 74.0f, gap + 22.0f, kHallGallery - 62.0f, 3.0f);
-    });
-    // A brass wall lamp over each railing, and one on the ground floor below it.
-    for (float ly : {150.0f, 500.0f}) {
-      k.Lay([=](float x, float y, Rgb* c) {
-        *c = Hex(0xFFD890);
-        return Circle(x, y, gap, ly, 26.0f);
-      }, 0.35f, 22.0f);
-      k.Lay([=](float x, float y, Rgb* c) {
-        *c = Mix(Hex(0xFFF4D0), Hex(0xF0B050), Clamp01((y - ly + 10.0f) / 20.0f));
-        return Ellipse(x, y, gap, ly, 8.0f, 11.0f);
-      });
-      k.Lay([=](float x, float y, Rgb* c) {
-        *c = Brass(0.5f + 0.5f * Clamp01((ly + 20.0f - y) / 12.0f));
-        return Box(x, y, gap - 10.0f, ly + 9.0f, gap + 10.0f, ly + 16.0f, 2.0f);
-      });
-    }
-  }
-  // A runner down the middle of the ground floor.
-  k.Lay([](float x, float y, Rgb* c) {
-    const float depth = (y - kHallFloor) / (kRoomH - kHallFloor);
-    const float half = 90.0f + 110.0f * depth;
-    *c = Scale(Mix(Hex(0x7A1E22), Hex(0x4A1014), Smooth(half - 14.0f, half - 6.0f, std::abs(x - 512.0f))),
-               0.6f + 0.5f * depth);
-    return y < kHallFloor + 4.0f ? 1.0f : std::abs(x - 512.0f) - half;
-  });
-  return k.Image(3);
-}
-
-// The curtain the credits roll over: dark velvet folds, lit a little from above.
-DrawnImage PaintCurtain(u32 width, u32 height) {
-  Canvas k(width, height, kRoomW, kRoomH);
-  k.Fill([](float x, float y) {
-    const float fold = 0.5f + 0.5f * std::sin(x / 1024.0f * 2.0f * kPi * 9.0f + 0.6f * std::sin(y * 0.004f));
-    const Rgb velvet = Mix(Hex(0x14060A), Hex(0x3A0E18), fold);
-    return Scale(velvet, 0.6f + 0.6f * Smooth(768.0f, 0.0f, y));
 // {===================================================================================
 // The machine rooms: the garden maze, the mill's sack wheel and the boiler room's valve
 
@@ -2932,7 +2838,6 @@ DrawnImage PaintMazeGarden(u32 width, u32 height) {
   return k.Image(3);
 }
 
-// }===================================================================================
 
 // The row of four places left of the wheel (design x of each place's centre), as mill.object
 // and boiler.object place their markers; the pieces stand 400 units down.
@@ -3205,6 +3110,105 @@ DrawnImage PaintBoilerPipe(u32 width, u32 height) {
 
 // }===================================================================================
 
+
+// {===================================================================================
+// The hall of the second chapter and the end of the game: a two-storey gallery whose doors
+// (items of their own) open on every room, and the dark curtain the credits roll over.
+
+constexpr float kHallGallery = 324.0f;  // the gallery's floor: the upper doors stand on it
+constexpr float kHallFloor = 684.0f;    // the ground floor: the lower doors stand on it
+constexpr float kHallDoorStep = 140.0f, kHallFirstDoor = 92.0f;  // the doors' columns
+
+Rgb HallPixel(float x, float y) {
+  Rgb c;
+  if (y < 18.0f) {
+    c = Scale(Hex(0xD8CDB0), 0.75f + 0.3f * (y / 18.0f));  // cornice
+  } else if (y < kHallGallery) {
+    c = Wallpaper(x, y);
+  } else if (y < kHallGallery + 30.0f) {
+    // The gallery's edge: an oak beam with a lit moulding along its top.
+    const float t = (y - kHallGallery) / 30.0f;
+    c = Scale(Oak(x * 1.5f, y, 61, 0.5f), 1.25f - 0.7f * t);
+  } else if (y < kHallFloor) {
+    c = Scale(Oak(x * 1.5f, y * 0.3f, 41, 0.35f), 0.7f);  // the panelled ground-floor wall
+    const float px = Fract((x - kHallFirstDoor - 70.0f) / kHallDoorStep + 0.5f);
+    const float inset = std::min({px, 1.0f - px}) * kHallDoorStep;
+    if (inset > 6.0f && inset < 18.0f && y > kHallGallery + 60.0f && y < kHallFloor - 30.0f)
+      c = Scale(c, 0.8f);  // the panels' shadowed frames between the doors
+  } else {
+    // The boards of the hall's floor, running away from the viewer.
+    const float depth = (y - kHallFloor) / (kRoomH - kHallFloor);
+    const float across = (x - 512.0f) / (0.6f + 0.4f * depth) / 72.0f;
+    const i32 board = static_cast<i32>(std::floor(across));
+    const float seam = std::min(Fract(across), 1.0f - Fract(across));
+    c = Oak(y * 3.0f, across * 72.0f, static_cast<u32>(board * 13 + 7), 0.3f + 0.5f * Random(board, 3, 5));
+    c = Scale(c, (0.55f + 0.45f * Smooth(0.0f, 0.04f, seam)) * (0.6f + 0.5f * depth));
+  }
+  // Warm light from the wall lamps between the doors of each row, and shade under the gallery.
+  const float lampX = kHallFirstDoor + kHallDoorStep * (std::floor((x - kHallFirstDoor) / kHallDoorStep) + 0.5f);
+  const float upper = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - 150.0f) / 150.0f), 2.0f));
+  const float lower = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - 500.0f) / 150.0f), 2.0f));
+  c = Scale(c, 0.55f + 0.5f * std::max(upper, lower));
+  if (y > kHallGallery + 30.0f && y < kHallFloor) c = Scale(c, 0.75f + 0.25f * Smooth(kHallGallery + 30.0f, 420.0f, y));
+  return c;
+}
+
+DrawnImage PaintHall(u32 width, u32 height) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Fill(HallPixel);
+  // The gallery's railing: balusters between the upper doors under an oak handrail.
+  for (int i = 0; i < 6; ++i) {
+    const float gap = kHallFirstDoor + kHallDoorStep * (static_cast<float>(i) + 0.5f);
+    for (int b = -1; b <= 1; ++b) {
+      const float bx = gap + 12.0f * static_cast<float>(b);
+      k.Lay([=](float x, float y, Rgb* c) {
+        *c = Scale(Oak(y, x * 4.0f, 71, 0.6f), 0.8f + 0.4f * Smooth(bx + 4.0f, bx - 4.0f, x));
+        return Box(x, y, bx - 3.5f, kHallGallery - 64.0f, bx + 3.5f, kHallGallery, 2.0f);
+      });
+    }
+    k.Lay([=](float x, float y, Rgb* c) {
+      *c = Scale(Oak(x * 2.0f, y, 73, 0.7f), 1.1f - 0.5f * Smooth(kHallGallery - 72.0f, kHallGallery - 60.0f, y));
+      return Box(x, y, gap - 22.0f, kHallGallery - 74.0f, gap + 22.0f, kHallGallery - 62.0f, 3.0f);
+    });
+    // A brass wall lamp over each railing, and one on the ground floor below it.
+    for (float ly : {150.0f, 500.0f}) {
+      k.Lay([=](float x, float y, Rgb* c) {
+        *c = Hex(0xFFD890);
+        return Circle(x, y, gap, ly, 26.0f);
+      }, 0.35f, 22.0f);
+      k.Lay([=](float x, float y, Rgb* c) {
+        *c = Mix(Hex(0xFFF4D0), Hex(0xF0B050), Clamp01((y - ly + 10.0f) / 20.0f));
+        return Ellipse(x, y, gap, ly, 8.0f, 11.0f);
+      });
+      k.Lay([=](float x, float y, Rgb* c) {
+        *c = Brass(0.5f + 0.5f * Clamp01((ly + 20.0f - y) / 12.0f));
+        return Box(x, y, gap - 10.0f, ly + 9.0f, gap + 10.0f, ly + 16.0f, 2.0f);
+      });
+    }
+  }
+  // A runner down the middle of the ground floor.
+  k.Lay([](float x, float y, Rgb* c) {
+    const float depth = (y - kHallFloor) / (kRoomH - kHallFloor);
+    const float half = 90.0f + 110.0f * depth;
+    *c = Scale(Mix(Hex(0x7A1E22), Hex(0x4A1014), Smooth(half - 14.0f, half - 6.0f, std::abs(x - 512.0f))),
+               0.6f + 0.5f * depth);
+    return y < kHallFloor + 4.0f ? 1.0f : std::abs(x - 512.0f) - half;
+  });
+  return k.Image(3);
+}
+
+// The curtain the credits roll over: dark velvet folds, lit a little from above.
+DrawnImage PaintCurtain(u32 width, u32 height) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Fill([](float x, float y) {
+    const float fold = 0.5f + 0.5f * std::sin(x / 1024.0f * 2.0f * kPi * 9.0f + 0.6f * std::sin(y * 0.004f));
+    const Rgb velvet = Mix(Hex(0x14060A), Hex(0x3A0E18), fold);
+    return Scale(velvet, 0.6f + 0.6f * Smooth(768.0f, 0.0f, y));
+  });
+  return k.Image(3);
+}
+
+// }===================================================================================
 }  // namespace
 
 const std::vector<std::string_view>& ScenePictureKinds() {
@@ -3230,7 +3234,7 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "menu_dialog_panel", "credits_window", "language_flags",
                                                              "profile_icons",
                                                              // The hall and the end.
-                                                             "hall", "curtain"};
+                                                             "hall", "curtain",
                                                              // The machine rooms.
                                                              "maze_garden", "maze_board", "maze_token", "maze_crate",
                                                              "maze_gate", "maze_gate_open", "maze_plate", "maze_plate_down",
