@@ -32,6 +32,9 @@
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
 #include "Managers/TutoManager.h"
+#include "MiniGames/ObjectsLevelPuzzle.h"
+#include "MiniGames/ObjectsLevelWheels.h"
+#include "Orvane3D/Random.h"
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D/AudioObject.h"
@@ -634,7 +637,10 @@ constexpr Room kRooms[] = {
     {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 5, 0, "nook", "nook"},
     {3, 515, 6, 0, "attic", "attic"},           {11, 521, 12, 0, "lighthouse", "nook"},
     {12, 514, 19, 0, "harbour", "nook"},        {13, 517, 70, 0, "gemroom", "nook"},
-    {14, 516, 10, 0, "blockroom", "nook"},     {4, 513, 6, 7, "cellar", "cellar"}};
+    {14, 516, 10, 0, "blockroom", "nook"},     {4, 513, 6, 7, "cellar", "cellar"},
+    // The hall's puzzle rooms: the workshop (the frame and its twelve pieces) and the clock room
+    // (the dial and its four rings, one mesh entry each).
+    {20, 520, 16, 0, "workshop", "workshop"},   {21, 522, 8, 0, "clockroom", "clockroom"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -644,6 +650,24 @@ constexpr f32 kCellarSpot[2] = {420.0f, 540.0f};
 constexpr int kCellarClick = 8;
 constexpr int kRoomsStart = kSceneFrames + 1;
 constexpr int kRoomsEnd = kRoomsStart + kRoomFrames * static_cast<int>(std::size(kRooms));
+
+// The piece puzzle scatters its pieces and the wheels turn their rings from the clock's seed:
+// once its script has dealt, each is dealt again from one seed, so that its picture is the same
+// at every run.
+constexpr int kRedeal = 20;
+constexpr u32 kDealSeed = 20261214;
+void RedealFromOneSeed(CSeekwellWorld* world, CObjectsBase* level) {
+  u32 dealt = 0;
+  if (!level || !level->m_pScript || level->m_pScript->GetGlobalLong("dealt", &dealt) != 0 || dealt != 1) return;
+  if (auto* puzzle = dynamic_cast<CObjectsLevelPuzzle*>(level)) {
+    UtilsRandomSeed(world->m_pSharedInfos, kDealSeed);
+    EXPECT_EQ(puzzle->DealPieces(), 0);
+  }
+  if (auto* wheels = dynamic_cast<CObjectsLevelWheels*>(level)) {
+    UtilsRandomSeed(world->m_pSharedInfos, kDealSeed);
+    EXPECT_EQ(wheels->ResetWheels(), 0);
+  }
+}
 
 struct RoomView {
   i32 current = -1;
@@ -671,6 +695,7 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
     objects->RequestLevelChange(static_cast<i32>(room.index), -1, 0);
     return;
   }
+  if (at == kRedeal) RedealFromOneSeed(world, objects->m_pCurrentLevel);
   if (at == kCellarClick && room.type == 513) {
     // Straight to the world: the run through the real renderer has no platform fake to post
     // window events through.
@@ -732,6 +757,111 @@ void ExpectRoomPictures(const std::string& artifacts) {
     const f32 open = 1.0f - static_cast<f32>(static_cast<u8>((1.0f - g_rooms[room.index].openness) * 255.0f)) / 255.0f;
     for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(lit[c], paintedLit[c] * open, 24) << "lit channel " << c;
   }
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The hall's puzzle rooms played as a player does: each deals at its entry, takes one real move
+// (a piece turned upright and dragged home locks there; a click on a ring turns it a step) and
+// is passed by its Skip plate.
+
+struct HallRoomPlay {
+  u32 dealt = 0;           // the script's "dealt" once the room shows
+  u32 finished = 0;        // its "finished" after the Skip plate's click
+  u8 before = 0, after = 0;  // the piece placed, or the ring's angle in steps, before and after the move
+};
+std::map<std::string, HallRoomPlay> g_hallRooms;
+
+constexpr const char* kHallRooms[] = {"workshop", "clockroom"};
+constexpr int kHallRoomFrames = 80;
+constexpr int kHallLook = 20;      // the room shows: dealt is read, the move starts
+constexpr int kHallMoveEnd = 50;   // the move's outcome is read
+constexpr int kHallSkip = 55;      // the Skip plate is clicked
+constexpr int kHallFinished = 70;  // finished is read
+constexpr int kHallFrames = kSceneFrames + 1 + kHallRoomFrames * static_cast<int>(std::size(kHallRooms));
+// The clock room's second ring, which turns alone, right of the dial's centre (design units).
+constexpr f32 kSecondRing[2] = {430.0f + 150.0f, 400.0f};
+
+struct PieceDrag {
+  u32 piece = 0;
+  int turns = 0;  // clicks still to make before the drag
+  std::pair<int, int> from, to;
+};
+PieceDrag g_drag;
+
+u32 ScriptGlobal(CObjectsBase* level, const char* name) {
+  u32 value = 0;
+  if (level && level->m_pScript) level->m_pScript->GetGlobalLong(name, &value);
+  return value;
+}
+
+// The workshop: the topmost piece (no other lies over it) is clicked upright, then dragged
+// from where it lies to its home in the frame.
+void PlayWorkshop(CSeekwellWorld* world, CObjectsLevelPuzzle* puzzle, int at) {
+  if (at == kHallLook) {
+    const std::vector<u32> top = puzzle->ByLayer(true);
+    ASSERT_FALSE(top.empty());
+    const PuzzlePiece& piece = puzzle->m_pieces[top[0]];
+    g_drag.piece = top[0];
+    g_drag.turns = (4 - piece.m_nRotation) % 4;
+    g_drag.from = SceneWindowPoint(world, piece.m_vPosition[0], piece.m_vPosition[1]);
+    g_drag.to = SceneWindowPoint(world, piece.m_vHome[0], piece.m_vHome[1]);
+    g_hallRooms["workshop"].before = puzzle->m_pieces[top[0]].m_bPlaced;
+  }
+  // A click every other frame turns it a quarter turn, the press taking it to the top again.
+  const int turnAt = at - kHallLook - 1;
+  if (turnAt >= 0 && turnAt < 2 * g_drag.turns && turnAt % 2 == 0) ClickAt(g_drag.from);
+  constexpr int kDragAt = kHallLook + 8, kDragSteps = 6;
+  const auto [fx, fy] = g_drag.from;
+  const auto [tx, ty] = g_drag.to;
+  if (at == kDragAt) PlatformFake::MouseButton(g_run.window, 1, true, fx, fy);
+  if (at > kDragAt && at <= kDragAt + kDragSteps) {
+    const int k = at - kDragAt;
+    PlatformFake::MouseMove(g_run.window, fx + (tx - fx) * k / kDragSteps, fy + (ty - fy) * k / kDragSteps);
+  }
+  if (at == kDragAt + kDragSteps + 1) PlatformFake::MouseButton(g_run.window, 1, false, tx, ty);
+  if (at == kHallMoveEnd) g_hallRooms["workshop"].after = puzzle->m_pieces[g_drag.piece].m_bPlaced;
+}
+
+// The clock room: a click right of the dial's centre on the second ring turns it a step on.
+void PlayClockRoom(CSeekwellWorld* world, CObjectsLevelWheels* wheels, int at) {
+  ASSERT_EQ(wheels->m_wheels.size(), 4u);
+  if (at == kHallLook) {
+    g_hallRooms["clockroom"].before = static_cast<u8>(wheels->m_wheels[1].m_fAngle);
+    ClickAt(SceneWindowPoint(world, kSecondRing[0], kSecondRing[1]));
+  }
+  if (at == kHallMoveEnd) g_hallRooms["clockroom"].after = static_cast<u8>(wheels->m_wheels[1].m_fAngle);
+}
+
+void PlayHallRooms(CSeekwellWorld* world, int frame) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  CloseTheWelcome(frame);
+  if (!objects || frame <= kSceneFrames) return;
+  const int step = (frame - kSceneFrames - 1) / kHallRoomFrames, at = (frame - kSceneFrames - 1) % kHallRoomFrames;
+  if (step >= static_cast<int>(std::size(kHallRooms))) return;
+  const char* name = kHallRooms[step];
+  const i32 index = objects->FindObjectByName(name);
+  ASSERT_GE(index, 0) << name;
+  CObjectsBase* room = objects->GetObject(static_cast<u32>(index));
+  if (at == 0) {
+    objects->RequestLevelChange(index, -1, 0);
+    return;
+  }
+  HallRoomPlay& play = g_hallRooms[name];
+  // Dealt again from one seed: the same move each run, clear of the door and the plate.
+  if (at == kHallLook - 1) RedealFromOneSeed(world, room);
+  if (at == kHallLook) play.dealt = ScriptGlobal(room, "dealt");
+  if (at >= kHallLook && at <= kHallMoveEnd && objects->m_pCurrentLevel == room) {
+    if (auto* puzzle = dynamic_cast<CObjectsLevelPuzzle*>(room)) PlayWorkshop(world, puzzle, at);
+    if (auto* wheels = dynamic_cast<CObjectsLevelWheels*>(room)) PlayClockRoom(world, wheels, at);
+  }
+  if (at == kHallSkip) {
+    const i32 skip = room->FindItemByName("skip");
+    ASSERT_GE(skip, 0);
+    ClickAt(WindowPoint(world, room->GetElement(static_cast<u32>(skip))));
+  }
+  if (at == kHallFinished) play.finished = ScriptGlobal(room, "finished");
 }
 
 // }===================================================================================
@@ -1489,6 +1619,28 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
       EXPECT_EQ(view.finishedWaiter, 1);
     }
   }
+}
+
+TEST_F(SampleGame, HallPuzzleRoomsDealTakeAMoveAndArePassedBySkip) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_hallRooms.clear();
+  g_drag = PieceDrag{};
+  g_run.sceneFramesWanted = kHallFrames;
+  g_run.play = PlayHallRooms;
+  g_run.endFades = true;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_hallRooms.size(), std::size(kHallRooms)) << "after " << g_run.frames << " frames";
+  for (const char* name : kHallRooms) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(g_hallRooms[name].dealt, 1u);
+    EXPECT_EQ(g_hallRooms[name].finished, 1u);
+  }
+  // The piece, unplaced at the deal, locked at home; the ring one step on.
+  EXPECT_EQ(g_hallRooms["workshop"].before, 0);
+  EXPECT_EQ(g_hallRooms["workshop"].after, 1);
+  EXPECT_EQ(g_hallRooms["clockroom"].after, (g_hallRooms["clockroom"].before + 1) % 8);
 }
 
 TEST_F(SampleGame, WalksThroughTheDoorsBackToTheStudyInTheSecondChapter) {

@@ -30,9 +30,10 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width) * height * image.channels);
     if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar" ||
         kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray" ||
-        kind == "transition_noise" || kind == "transition_con_b" || kind == "loading") {
-      // The backgrounds, the puzzles' pictures, the dissolve's noise and control and the loading
-      // picture are opaque.
+        kind == "transition_noise" || kind == "transition_con_b" || kind == "loading" || kind == "workshop" ||
+        kind == "clockroom" || kind == "workshop_frame" || kind.starts_with("ship_piece_")) {
+      // The backgrounds, the puzzles' pictures (the workshop's frame and pieces too), the
+      // dissolve's noise and control and the loading picture are opaque.
       EXPECT_EQ(image.channels, 3u);
       continue;
     }
