@@ -638,8 +638,8 @@ constexpr Room kRooms[] = {
     {3, 515, 6, 0, "attic", "attic"},           {11, 521, 12, 0, "lighthouse", "nook"},
     {12, 514, 19, 0, "harbour", "nook"},        {13, 517, 70, 0, "gemroom", "nook"},
     {14, 516, 10, 0, "blockroom", "nook"},     {4, 513, 6, 7, "cellar", "cellar"},
-    // The hall's puzzle rooms: the workshop (the frame and its twelve pieces) and the clock room
-    // (the dial and its four rings, one mesh entry each).
+    // The hall's puzzle rooms: the workshop (the frame and its twelve pieces; the whole picture
+    // hidden until the end) and the clock room (the dial and its four rings, one mesh entry each).
     {20, 520, 16, 0, "workshop", "workshop"},   {21, 522, 8, 0, "clockroom", "clockroom"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
@@ -774,7 +774,9 @@ struct HallRoomPlay {
 std::map<std::string, HallRoomPlay> g_hallRooms;
 
 constexpr const char* kHallRooms[] = {"workshop", "clockroom"};
-constexpr int kHallRoomFrames = 80;
+// A room's frames: after the Skip plate its script shows the solved puzzle for a moment and goes
+// back to the hall, all before the next room is asked for.
+constexpr int kHallRoomFrames = 240;
 constexpr int kHallLook = 20;      // the room shows: dealt is read, the move starts
 constexpr int kHallMoveEnd = 50;   // the move's outcome is read
 constexpr int kHallSkip = 55;      // the Skip plate is clicked

@@ -31,7 +31,7 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
     if (kind == "room" || kind == "pantry" || kind == "nook" || kind == "attic" || kind == "cellar" ||
         kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray" ||
         kind == "transition_noise" || kind == "transition_con_b" || kind == "loading" || kind == "workshop" ||
-        kind == "clockroom" || kind == "workshop_frame" || kind.starts_with("ship_piece_")) {
+        kind == "clockroom" || kind == "workshop_frame" || kind.starts_with("ship_")) {
       // The backgrounds, the puzzles' pictures (the workshop's frame and pieces too), the
       // dissolve's noise and control and the loading picture are opaque.
       EXPECT_EQ(image.channels, 3u);

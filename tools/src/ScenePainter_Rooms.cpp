@@ -25,14 +25,20 @@ constexpr float kFrameBorder = 20.0f;                // the frame's moulding aro
 // A tall ship under sail off a cliff with its lighthouse, on the picture's own units (480 x 360).
 Rgb ShipScene(float x, float y) {
   constexpr float kHorizon = 232.0f;
-  Rgb c = Mix(Hex(0x2B5A96), Hex(0xC8DCEA), Smooth(0.0f, kHorizon, y));
+  Rgb c = Mix(Hex(0x1A4582), Hex(0xD8E8F2), Smooth(-40.0f, kHorizon, y));
   // The sun high on the right and its glow.
   const float sun = std::hypot(x - 395.0f, y - 64.0f);
-  c = Mix(c, Hex(0xFFF1C0), 0.55f * std::exp(-sun * sun / 5000.0f));
+  c = Mix(c, Hex(0xFFF1C0), 0.4f * std::exp(-sun * sun / 3000.0f));
   if (sun < 24.0f) c = Hex(0xFFF4C8);
-  // Clouds: soft puffs in the upper sky.
-  const float cloud = Smooth(0.55f, 0.75f, Fbm(x * 0.012f, y * 0.03f, 51, 4)) * Smooth(kHorizon, 40.0f, y);
-  c = Mix(c, Hex(0xF6F8FA), cloud * 0.85f);
+  // Fair-weather clouds in two rows: flat grey bases, white heaps thinning upwards, so that
+  // every piece of sky shows which way is up.
+  for (const float base : {58.0f, 148.0f}) {
+    const float bottom = base + 8.0f * Noise(x * 0.02f, base, 52);
+    const float heap = Fbm(x * 0.014f, (y - base) * 0.035f, 51 + static_cast<u32>(base), 4);
+    const float cloud = Smooth(0.58f, 0.68f, heap + 0.2f * Smooth(bottom - 50.0f, bottom - 6.0f, y)) *
+                        Smooth(bottom + 1.0f, bottom - 2.0f, y) * Smooth(bottom - 70.0f, bottom - 40.0f, y);
+    c = Mix(c, Mix(Hex(0xFFFFFF), Hex(0xB4C0CE), Smooth(bottom - 24.0f, bottom, y)), cloud * 0.9f);
+  }
   if (y > kHorizon) {
     const float deep = Smooth(kHorizon, kShipH, y);
     c = Mix(Hex(0x3C80AE), Hex(0x123456), deep);
@@ -75,7 +81,7 @@ Rgb ShipScene(float x, float y) {
     if (Convex(x, y, {{mast, top - 2.0f}, {mast + 24.0f, top + 4.0f}, {mast, top + 10.0f}}) < 0.0f) c = Hex(0xC8302C);
   }
   // Gulls.
-  for (const auto& [gx, gy] : {std::pair{150.0f, 60.0f}, {176.0f, 44.0f}, {340.0f, 130.0f}}) {
+  for (const auto& [gx, gy] : {std::pair{150.0f, 80.0f}, {176.0f, 64.0f}, {340.0f, 130.0f}, {440.0f, 104.0f}}) {
     if (std::min(Segment(x, y, gx - 9.0f, gy - 4.0f, gx, gy, 1.2f), Segment(x, y, gx, gy, gx + 9.0f, gy - 4.0f, 1.2f)) < 0.0f) {
       c = Hex(0x2A2A34);
     }
@@ -94,6 +100,13 @@ DrawnImage PaintShipPiece(u32 width, u32 height) {
     const float edge = std::min({x, y, kPieceSize - x, kPieceSize - y});
     return Scale(ShipScene(x0 + x, y0 + y), 0.55f + 0.45f * Smooth(0.0f, 2.5f, edge));
   });
+  return k.Image(3);
+}
+
+// The whole ship picture, shown in the frame once the pieces are all home (or the puzzle passed).
+DrawnImage PaintShipPicture(u32 width, u32 height) {
+  Canvas k(width, height, kShipW, kShipH);
+  k.Fill(ShipScene);
   return k.Image(3);
 }
 
@@ -324,14 +337,22 @@ DrawnImage PaintClockRing(u32 width, u32 height) {
   return k.Image(4);
 }
 
-// The dial item: a dark plate in a riveted brass bezel; the rings turn over it.
+// The dial item: the whole face upright in a riveted brass bezel. The rings turn over the face
+// and cover it; once they stand upright the level stops drawing them and the face stays.
 DrawnImage PaintClockDial(u32 width, u32 height) {
   const float half = kDial * 0.5f;
   Canvas k(width, height, kDial, kDial);
   k.Lay([=](float x, float y, Rgb* c) {
     const float dx = x - half, dy = y - half, r = std::hypot(dx, dy);
     const float ring = (r - RingRadius(0)) / (half - RingRadius(0));
-    *c = ring < 0.0f ? Hex(0x1A1410) : Brass(0.25f + 0.5f * std::sin(Clamp01(ring) * kPi) + 0.25f * Smooth(half, -half, dx + dy));
+    if (ring < 0.0f) {
+      // The rings' brass beads, as the rings draw them.
+      bool bead = false;
+      for (int i = 0; i < 4; ++i) bead = bead || (r > RingRadius(i) - 4.0f && r <= RingRadius(i));
+      *c = bead ? Brass(0.4f + 0.6f * Smooth(half, -half, dx + dy)) : DialFace(dx, dy);
+    } else {
+      *c = Brass(0.25f + 0.5f * std::sin(Clamp01(ring) * kPi) + 0.25f * Smooth(half, -half, dx + dy));
+    }
     return r - half;
   });
   for (int i = 0; i < 12; ++i) {
@@ -422,6 +443,7 @@ const std::vector<std::pair<std::string_view, RoomPainter>>& RoomPainters() {
   static const std::vector<std::pair<std::string_view, RoomPainter>> painters = {
       {"workshop", PaintWorkshop},
       {"workshop_frame", PaintWorkshopFrame},
+      {"ship_picture", PaintShipPicture},
       {"ship_piece_01", PaintShipPiece<1>},
       {"ship_piece_02", PaintShipPiece<2>},
       {"ship_piece_03", PaintShipPiece<3>},

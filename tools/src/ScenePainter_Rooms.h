@@ -11,7 +11,7 @@
 using RoomPainter = DrawnImage (*)(u32 width, u32 height);
 
 // The rooms' kinds and their painters, in the order the usage lists them: the workshop (its
-// room, the frame on the wall and the twelve pieces of the ship picture, "ship_piece_01" to
-// "ship_piece_12") and the clock room (its room, the dial's bezel and the four rings of its
+// room, the frame on the wall, the whole ship picture and its twelve pieces, "ship_piece_01"
+// to "ship_piece_12") and the clock room (its room, the dial's bezel and the four rings of its
 // face, "clock_ring_01" to "clock_ring_04").
 const std::vector<std::pair<std::string_view, RoomPainter>>& RoomPainters();
