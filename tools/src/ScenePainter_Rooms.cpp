@@ -56,8 +56,10 @@ Rgb ShipScene(float x, float y) {
     c = Scale(Mix(Hex(0x5A5248), Hex(0xA89880), 0.3f + 0.45f * strata), 0.75f + 0.35f * Smooth(face, 0.0f, x));
     if (y < cliffTop + 8.0f) c = Mix(Hex(0x4E7A34), Hex(0x6E9A44), Noise(x * 0.3f, y * 0.3f, 8));
   }
-  if (x < face + 6.0f && std::abs(y - kCliffFoot) < 4.0f && Noise(x * 0.2f, 1.0f, 9) > 0.35f) c = Hex(0xF2F6F8);
-  if (Box(x, y, 48.0f, 88.0f, 70.0f, 152.0f) < 0.0f) c = std::fmod(y - 88.0f, 22.0f) < 11.0f ? Hex(0xF2EEE6) : Hex(0xC03A32);
+  if (x < face + 6.0f && std::abs(y - kCliffFoot) < 4.0f) {
+    c = Mix(c, Hex(0xF2F6F8), 0.75f * Smooth(0.3f, 0.7f, Noise(x * 0.12f, y * 0.4f, 9)));
+  }
+  if (Box(x, y, 48.0f, 88.0f, 70.0f, 168.0f) < 0.0f) c = std::fmod(y - 88.0f, 22.0f) < 11.0f ? Hex(0xF2EEE6) : Hex(0xC03A32);
   if (Box(x, y, 45.0f, 72.0f, 73.0f, 88.0f) < 0.0f) c = Hex(0xFFE38A);
   if (Convex(x, y, {{42.0f, 72.0f}, {59.0f, 56.0f}, {76.0f, 72.0f}}) < 0.0f) c = Hex(0x2A2428);
   // The ship: wake, hull with its gold stripe, three masts of sails and red pennants.
