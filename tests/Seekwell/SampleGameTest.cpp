@@ -770,6 +770,7 @@ struct HallRoomPlay {
   u32 dealt = 0;           // the script's "dealt" once the room shows
   u32 finished = 0;        // its "finished" after the Skip plate's click
   u8 before = 0, after = 0;  // the piece placed, or the ring's angle in steps, before and after the move
+  std::vector<u32> joins;    // the workshop's piece 6 may join these (1-based), as dealt
 };
 std::map<std::string, HallRoomPlay> g_hallRooms;
 
@@ -810,6 +811,8 @@ void PlayWorkshop(CSeekwellWorld* world, CObjectsLevelPuzzle* puzzle, int at) {
     g_drag.from = SceneWindowPoint(world, piece.m_vPosition[0], piece.m_vPosition[1]);
     g_drag.to = SceneWindowPoint(world, piece.m_vHome[0], piece.m_vHome[1]);
     g_hallRooms["workshop"].before = puzzle->m_pieces[top[0]].m_bPlaced;
+    for (u32 j = 0; j < puzzle->m_nPieceCount; ++j)
+      if (puzzle->Cell(puzzle->m_permissions, 5, j)) g_hallRooms["workshop"].joins.push_back(j + 1);
   }
   // A click every other frame turns it a quarter turn, the press taking it to the top again.
   const int turnAt = at - kHallLook - 1;
@@ -1642,6 +1645,8 @@ TEST_F(SampleGame, HallPuzzleRoomsDealTakeAMoveAndArePassedBySkip) {
   // The piece, unplaced at the deal, locked at home; the ring one step on.
   EXPECT_EQ(g_hallRooms["workshop"].before, 0);
   EXPECT_EQ(g_hallRooms["workshop"].after, 1);
+  // The pieces join their neighbours in the picture (4 x 3): piece 6 those above, beside and below.
+  EXPECT_EQ(g_hallRooms["workshop"].joins, (std::vector<u32>{2, 5, 7, 10}));
   EXPECT_EQ(g_hallRooms["clockroom"].after, (g_hallRooms["clockroom"].before + 1) % 8);
 }
 
