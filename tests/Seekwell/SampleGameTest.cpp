@@ -36,6 +36,9 @@
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
 #include "Managers/TutoManager.h"
+#include "MiniGames/ObjectsLevelPuzzle.h"
+#include "MiniGames/ObjectsLevelWheels.h"
+#include "Orvane3D/Random.h"
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D/AudioObject.h"
@@ -639,7 +642,10 @@ constexpr Room kRooms[] = {
     // passes the puzzle); the mill and the boiler room (the room, the wheel, four pieces, the
     // door and the plate).
     {21, 524, 13, 0, "mazeroom", "maze_garden"}, {22, 523, 8, 0, "mill", "mill_room"},
-    {23, 525, 8, 0, "boiler", "boiler_room"}};
+    {23, 525, 8, 0, "boiler", "boiler_room"},
+    // The hall's puzzle rooms: the workshop (the frame and its twelve pieces; the whole picture
+    // hidden until the end) and the clock room (the dial and its four rings, one mesh entry each).
+    {24, 520, 16, 0, "workshop", "workshop"},   {25, 522, 8, 0, "clockroom", "clockroom"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -649,6 +655,24 @@ constexpr f32 kCellarSpot[2] = {420.0f, 540.0f};
 constexpr int kCellarClick = 8;
 constexpr int kRoomsStart = kSceneFrames + 1;
 constexpr int kRoomsEnd = kRoomsStart + kRoomFrames * static_cast<int>(std::size(kRooms));
+
+// The piece puzzle scatters its pieces and the wheels turn their rings from the clock's seed:
+// once its script has dealt, each is dealt again from one seed, so that its picture is the same
+// at every run.
+constexpr int kRedeal = 20;
+constexpr u32 kDealSeed = 20261214;
+void RedealFromOneSeed(CSeekwellWorld* world, CObjectsBase* level) {
+  u32 dealt = 0;
+  if (!level || !level->m_pScript || level->m_pScript->GetGlobalLong("dealt", &dealt) != 0 || dealt != 1) return;
+  if (auto* puzzle = dynamic_cast<CObjectsLevelPuzzle*>(level)) {
+    UtilsRandomSeed(world->m_pSharedInfos, kDealSeed);
+    EXPECT_EQ(puzzle->DealPieces(), 0);
+  }
+  if (auto* wheels = dynamic_cast<CObjectsLevelWheels*>(level)) {
+    UtilsRandomSeed(world->m_pSharedInfos, kDealSeed);
+    EXPECT_EQ(wheels->ResetWheels(), 0);
+  }
+}
 
 struct RoomView {
   i32 current = -1;
@@ -679,6 +703,7 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
     objects->RequestLevelChange(static_cast<i32>(room.index), -1, 0);
     return;
   }
+  if (at == kRedeal) RedealFromOneSeed(world, objects->m_pCurrentLevel);
   if (at == kCellarClick && room.type == 513) {
     // Straight to the world: the run through the real renderer has no platform fake to post
     // window events through.
@@ -811,6 +836,110 @@ void ExpectRoomPictures(const std::string& artifacts) {
     const f32 open = 1.0f - static_cast<f32>(static_cast<u8>((1.0f - g_rooms[room.index].openness) * 255.0f)) / 255.0f;
     for (u32 c = 0; c < 3; ++c) EXPECT_NEAR(lit[c], paintedLit[c] * open, 24) << "lit channel " << c;
   }
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The hall's puzzle rooms played as a player does: each deals at its entry, takes one real move
+// (a piece turned upright and dragged home locks there; a click on a ring turns it a step) and
+// is passed by its Skip plate.
+
+struct HallRoomPlay {
+  u32 dealt = 0;           // the script's "dealt" once the room shows
+  u32 finished = 0;        // its "finished" after the Skip plate's click
+  u8 before = 0, after = 0;  // the piece placed, or the ring's angle in steps, before and after the move
+  std::vector<u32> joins;    // the workshop's piece 6 may join these (1-based), as dealt
+};
+std::map<std::string, HallRoomPlay> g_hallRooms;
+
+constexpr const char* kHallRooms[] = {"workshop", "clockroom"};
+// A room's frames: after the Skip plate its script shows the solved puzzle for a moment and goes
+// back to the hall, all before the next room is asked for.
+constexpr int kHallRoomFrames = 240;
+constexpr int kHallLook = 20;      // the room shows: dealt is read, the move starts
+constexpr int kHallMoveEnd = 50;   // the move's outcome is read
+constexpr int kHallSkip = 55;      // the Skip plate is clicked
+constexpr int kHallFinished = 70;  // finished is read
+constexpr int kHallFrames = kSceneFrames + 1 + kHallRoomFrames * static_cast<int>(std::size(kHallRooms));
+// The clock room's second ring, which turns alone, right of the dial's centre (design units).
+constexpr f32 kSecondRing[2] = {430.0f + 150.0f, 400.0f};
+
+struct PieceDrag {
+  u32 piece = 0;
+  int turns = 0;  // clicks still to make before the drag
+  std::pair<int, int> from, to;
+};
+PieceDrag g_drag;
+
+// The workshop: the topmost piece (no other lies over it) is clicked upright, then dragged
+// from where it lies to its home in the frame.
+void PlayWorkshop(CSeekwellWorld* world, CObjectsLevelPuzzle* puzzle, int at) {
+  if (at == kHallLook) {
+    const std::vector<u32> top = puzzle->ByLayer(true);
+    ASSERT_FALSE(top.empty());
+    const PuzzlePiece& piece = puzzle->m_pieces[top[0]];
+    g_drag.piece = top[0];
+    g_drag.turns = (4 - piece.m_nRotation) % 4;
+    g_drag.from = SceneWindowPoint(world, piece.m_vPosition[0], piece.m_vPosition[1]);
+    g_drag.to = SceneWindowPoint(world, piece.m_vHome[0], piece.m_vHome[1]);
+    g_hallRooms["workshop"].before = puzzle->m_pieces[top[0]].m_bPlaced;
+    for (u32 j = 0; j < puzzle->m_nPieceCount; ++j)
+      if (puzzle->Cell(puzzle->m_permissions, 5, j)) g_hallRooms["workshop"].joins.push_back(j + 1);
+  }
+  // A click every other frame turns it a quarter turn, the press taking it to the top again.
+  const int turnAt = at - kHallLook - 1;
+  if (turnAt >= 0 && turnAt < 2 * g_drag.turns && turnAt % 2 == 0) ClickAt(g_drag.from);
+  constexpr int kDragAt = kHallLook + 8, kDragSteps = 6;
+  const auto [fx, fy] = g_drag.from;
+  const auto [tx, ty] = g_drag.to;
+  if (at == kDragAt) PlatformFake::MouseButton(g_run.window, 1, true, fx, fy);
+  if (at > kDragAt && at <= kDragAt + kDragSteps) {
+    const int k = at - kDragAt;
+    PlatformFake::MouseMove(g_run.window, fx + (tx - fx) * k / kDragSteps, fy + (ty - fy) * k / kDragSteps);
+  }
+  if (at == kDragAt + kDragSteps + 1) PlatformFake::MouseButton(g_run.window, 1, false, tx, ty);
+  if (at == kHallMoveEnd) g_hallRooms["workshop"].after = puzzle->m_pieces[g_drag.piece].m_bPlaced;
+}
+
+// The clock room: a click right of the dial's centre on the second ring turns it a step on.
+void PlayClockRoom(CSeekwellWorld* world, CObjectsLevelWheels* wheels, int at) {
+  ASSERT_EQ(wheels->m_wheels.size(), 4u);
+  if (at == kHallLook) {
+    g_hallRooms["clockroom"].before = static_cast<u8>(wheels->m_wheels[1].m_fAngle);
+    ClickAt(SceneWindowPoint(world, kSecondRing[0], kSecondRing[1]));
+  }
+  if (at == kHallMoveEnd) g_hallRooms["clockroom"].after = static_cast<u8>(wheels->m_wheels[1].m_fAngle);
+}
+
+void PlayHallRooms(CSeekwellWorld* world, int frame) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  CloseTheWelcome(frame);
+  if (!objects || frame <= kSceneFrames) return;
+  const int step = (frame - kSceneFrames - 1) / kHallRoomFrames, at = (frame - kSceneFrames - 1) % kHallRoomFrames;
+  if (step >= static_cast<int>(std::size(kHallRooms))) return;
+  const char* name = kHallRooms[step];
+  const i32 index = objects->FindObjectByName(name);
+  ASSERT_GE(index, 0) << name;
+  CObjectsBase* room = objects->GetObject(static_cast<u32>(index));
+  if (at == 0) {
+    objects->RequestLevelChange(index, -1, 0);
+    return;
+  }
+  HallRoomPlay& play = g_hallRooms[name];
+  // Dealt again from one seed: the same move each run, clear of the door and the plate.
+  if (at == kHallLook - 1) RedealFromOneSeed(world, room);
+  if (at == kHallLook) play.dealt = ScriptLong(room, "dealt");
+  if (at >= kHallLook && at <= kHallMoveEnd && objects->m_pCurrentLevel == room) {
+    if (auto* puzzle = dynamic_cast<CObjectsLevelPuzzle*>(room)) PlayWorkshop(world, puzzle, at);
+    if (auto* wheels = dynamic_cast<CObjectsLevelWheels*>(room)) PlayClockRoom(world, wheels, at);
+  }
+  if (at == kHallSkip) {
+    const i32 skip = room->FindItemByName("skip");
+    ASSERT_GE(skip, 0);
+    ClickAt(WindowPoint(world, room->GetElement(static_cast<u32>(skip))));
+  }
+  if (at == kHallFinished) play.finished = ScriptLong(room, "finished");
 }
 
 // }===================================================================================
@@ -1404,7 +1533,8 @@ void ClickTheCellarDoorAtOnce(CSeekwellWorld* world, int frame) {
 // a new game, whose rooms lead on through the first chapter again, not to the hall.
 
 // The puzzle rooms the hall waits for, in the order they are played.
-constexpr const char* kHubPuzzles[] = {"lighthouse", "harbour", "gemroom", "blockroom", "mazeroom", "mill", "boiler"};
+constexpr const char* kHubPuzzles[] = {"lighthouse", "harbour", "gemroom", "blockroom", "mazeroom",
+                                       "mill",       "boiler",  "workshop", "clockroom"};
 constexpr int kHubWait = 6;        // frames in a level before the player acts there
 constexpr int kCreditsFrames = 30;  // frames the credits roll before the click on the curtain
 
@@ -1777,6 +1907,30 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
     EXPECT_EQ(view.after, moves.at(play.name).second);
     EXPECT_EQ(view.finished, 1u);
   }
+}
+
+TEST_F(SampleGame, HallPuzzleRoomsDealTakeAMoveAndArePassedBySkip) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_hallRooms.clear();
+  g_drag = PieceDrag{};
+  g_run.sceneFramesWanted = kHallFrames;
+  g_run.play = PlayHallRooms;
+  g_run.endFades = true;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_hallRooms.size(), std::size(kHallRooms)) << "after " << g_run.frames << " frames";
+  for (const char* name : kHallRooms) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(g_hallRooms[name].dealt, 1u);
+    EXPECT_EQ(g_hallRooms[name].finished, 1u);
+  }
+  // The piece, unplaced at the deal, locked at home; the ring one step on.
+  EXPECT_EQ(g_hallRooms["workshop"].before, 0);
+  EXPECT_EQ(g_hallRooms["workshop"].after, 1);
+  // The pieces join their neighbours in the picture (4 x 3): piece 6 those above, beside and below.
+  EXPECT_EQ(g_hallRooms["workshop"].joins, (std::vector<u32>{2, 5, 7, 10}));
+  EXPECT_EQ(g_hallRooms["clockroom"].after, (g_hallRooms["clockroom"].before + 1) % 8);
 }
 
 TEST_F(SampleGame, WalksThroughTheDoorsIntoTheHallOfTheSecondChapter) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "Orvane3D/3DObjectModifier.h"
@@ -32,9 +33,11 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
         kind == "switch_picture" || kind == "jigsaw_picture" || kind == "sliding_tray" ||
         kind == "transition_noise" || kind == "transition_con_b" || kind == "loading" || kind == "hall" ||
         kind == "curtain" || kind == "maze_garden" || kind == "maze_board" || kind == "mill_room" ||
-        kind == "boiler_room") {
-      // The backgrounds, the puzzles' pictures, the maze's board, the dissolve's noise and control,
-      // the loading picture and the curtain of the game's end are opaque.
+        kind == "boiler_room" || kind == "workshop" || kind == "clockroom" || kind == "workshop_frame" ||
+        kind.starts_with("ship_")) {
+      // The backgrounds, the puzzles' pictures (the workshop's frame and pieces too), the maze's
+      // board, the dissolve's noise and control, the loading picture and the curtain of the game's
+      // end are opaque.
       EXPECT_EQ(image.channels, 3u);
       continue;
     }
@@ -327,6 +330,50 @@ TEST(ScenePainter, SplashCardsAndTheIntroduction) {
   PaintIntroPixel(30, 60, 512, 384, 256, 210, middle);
   EXPECT_LT(first[0], 20);
   EXPECT_GT(middle[0], 200);
+}
+
+// The workshop's pieces are cut from the whole ship picture (4 x 3 squares of 120), and the clock
+// room's rings from the dial's face (ring k on transparent ground inside the next one): each
+// shows what the whole picture shows at the same place.
+TEST(ScenePainter, PiecesAndRingsAreCutFromTheirWholePicture) {
+  auto near = [](const u8* a, const u8* b) {
+    return std::abs(a[0] - b[0]) <= 6 && std::abs(a[1] - b[1]) <= 6 && std::abs(a[2] - b[2]) <= 6;
+  };
+  DrawnImage ship;
+  ASSERT_TRUE(PaintScenePicture("ship_picture", 480, 360, &ship));
+  for (u32 n = 1; n <= 12; ++n) {
+    SCOPED_TRACE(n);
+    DrawnImage piece;
+    ASSERT_TRUE(PaintScenePicture("ship_piece_" + std::string(n < 10 ? "0" : "") + std::to_string(n), 120, 120, &piece));
+    const u32 x0 = (n - 1) % 4 * 120, y0 = (n - 1) / 4 * 120;
+    for (const auto& [x, y] : {std::pair{30u, 30u}, {60u, 60u}, {90u, 100u}}) {
+      EXPECT_TRUE(near(piece.At(x, y), ship.At(x0 + x, y0 + y))) << x << ", " << y;
+    }
+  }
+  // Ring sizes in percent of the dial (560 units), as the clock room's script gives them.
+  constexpr f32 kPercent[4] = {88.0f, 66.0f, 44.0f, 22.0f};
+  DrawnImage dial;
+  ASSERT_TRUE(PaintScenePicture("clock_dial", 560, 560, &dial));
+  for (u32 k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k + 1);
+    const f32 radius = 560.0f * kPercent[k] * 0.005f, inner = k < 3 ? 560.0f * kPercent[k + 1] * 0.005f : 0.0f;
+    const u32 size = static_cast<u32>(std::lround(2.0f * radius));
+    DrawnImage ring;
+    ASSERT_TRUE(PaintScenePicture("clock_ring_0" + std::to_string(k + 1), size, size, &ring));
+    // Half way across the ring: on the outer ring between XII and I, on the others straight down
+    // (the fields, the tower).
+    const f32 mid = (radius + inner) * 0.5f, dx = k == 0 ? std::sin(0.26f) : 0.0f, dy = k == 0 ? -std::cos(0.26f) : 1.0f;
+    const u8* onRing = ring.At(static_cast<u32>(radius + mid * dx), static_cast<u32>(radius + mid * dy));
+    EXPECT_EQ(onRing[3], 255);
+    EXPECT_TRUE(near(onRing, dial.At(static_cast<u32>(280.0f + mid * dx), static_cast<u32>(280.0f + mid * dy))));
+    EXPECT_EQ(ring.At(0, 0)[3], 0);
+    if (k == 3) continue;
+    // The ring ends a little inside the next one's edge, which covers the middle.
+    const u32 c = size / 2;
+    EXPECT_EQ(ring.At(c, c)[3], 0);
+    EXPECT_EQ(ring.At(c + static_cast<u32>(inner) + 6, c)[3], 255);
+    EXPECT_EQ(ring.At(c + static_cast<u32>(inner) - 10, c)[3], 0);
+  }
 }
 
 TEST(SceneQuads, ListRefusals) {

@@ -5,204 +5,15 @@
 #include <cmath>
 
 #include "Orvane3D_ToolBox/GlyphSheet.h"
+#include "ScenePaintKit.h"
+#include "ScenePainter_Rooms.h"
+
+using namespace scene_paint;
 
 namespace {
 
 constexpr u32 kMinSize = 8;
 constexpr u32 kMaxSize = 4096;
-constexpr float kPi = 3.14159265358979f;
-
-// {===================================================================================
-// Colours, shaping curves and noise
-
-struct Rgb {
-  float r, g, b;
-};
-
-Rgb Hex(u32 v) { return {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f}; }
-Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Rgb Scale(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-Rgb Add(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Smooth(float e0, float e1, float x) {
-  const float t = Clamp01((x - e0) / (e1 - e0));
-  return t * t * (3.0f - 2.0f * t);
-}
-float Fract(float x) { return x - std::floor(x); }
-
-u32 Hash(i32 x, i32 y, u32 seed) {
-  u32 h = static_cast<u32>(x) * 374761393u + static_cast<u32>(y) * 668265263u + seed * 2246822519u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return h ^ (h >> 16);
-}
-float Random(i32 x, i32 y, u32 seed) { return static_cast<float>(Hash(x, y, seed) & 0xFFFFFF) / 16777215.0f; }
-
-// Value noise, smooth between the lattice points, 0..1.
-float Noise(float x, float y, u32 seed) {
-  const float fx = std::floor(x), fy = std::floor(y);
-  const i32 ix = static_cast<i32>(fx), iy = static_cast<i32>(fy);
-  float tx = x - fx, ty = y - fy;
-  tx = tx * tx * (3.0f - 2.0f * tx);
-  ty = ty * ty * (3.0f - 2.0f * ty);
-  const float a = Random(ix, iy, seed), b = Random(ix + 1, iy, seed);
-  const float c = Random(ix, iy + 1, seed), d = Random(ix + 1, iy + 1, seed);
-  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
-}
-float Fbm(float x, float y, u32 seed, int octaves) {
-  float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
-  for (int i = 0; i < octaves; ++i) {
-    sum += Noise(x, y, seed + static_cast<u32>(i) * 31u) * amplitude;
-    total += amplitude;
-    x *= 2.03f;
-    y *= 2.03f;
-    amplitude *= 0.5f;
-  }
-  return sum / total;
-}
-
-// }===================================================================================
-
-// {===================================================================================
-// Distances to shapes, in the units of the coordinates given (negative inside)
-
-float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
-float Ellipse(float x, float y, float cx, float cy, float rx, float ry) {
-  // Scaled circle: close enough to a true distance for the soft edges it is used for.
-  const float k = std::min(rx, ry);
-  return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1.0f) * k;
-}
-float Box(float x, float y, float x0, float y0, float x1, float y1, float round = 0.0f) {
-  const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
-  const float hx = (x1 - x0) * 0.5f - round, hy = (y1 - y0) * 0.5f - round;
-  const float dx = std::abs(x - cx) - hx, dy = std::abs(y - cy) - hy;
-  return std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f) - round;
-}
-float Segment(float x, float y, float ax, float ay, float bx, float by, float r) {
-  const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
-  const float t = Clamp01((px * dx + py * dy) / (dx * dx + dy * dy));
-  return std::hypot(px - dx * t, py - dy * t) - r;
-}
-// A convex polygon whose corners run clockwise on screen (y down).
-float Convex(float x, float y, std::initializer_list<std::array<float, 2>> corners) {
-  float d = -1e9f;
-  const auto* c = corners.begin();
-  const size_t n = corners.size();
-  for (size_t i = 0; i < n; ++i) {
-    const auto& a = c[i];
-    const auto& b = c[(i + 1) % n];
-    const float ex = b[0] - a[0], ey = b[1] - a[1];
-    const float len = std::hypot(ex, ey);
-    d = std::max(d, ((x - a[0]) * ey - (y - a[1]) * ex) / len);
-  }
-  return d;
-}
-
-// }===================================================================================
-
-// {===================================================================================
-// A canvas of straight-alpha colour that shapes are laid over
-
-class Canvas {
- public:
-  Canvas(u32 width, u32 height, float designWidth, float designHeight)
-      : m_width(width),
-        m_height(height),
-        m_sx(designWidth / static_cast<float>(width)),
-        m_sy(designHeight / static_cast<float>(height)),
-        m_pixel(std::max(m_sx, m_sy)),
-        m_color(static_cast<size_t>(width) * height, Rgb{0, 0, 0}),
-        m_alpha(static_cast<size_t>(width) * height, 0.0f) {}
-
-  // One design unit in pixels: shapes widen their edges by it so that they stay smooth at
-  // every size.
-  float Pixel() const { return m_pixel; }
-
-  // Lays a shape over the canvas. shape(x, y, &colour) gets a pixel centre in design units and
-  // answers the shape's distance there (design units, negative inside) and its colour; alpha
-  // scales the coverage; soft widens the edge to a blur of that many design units.
-  template <class Shape>
-  void Lay(Shape shape, float alpha = 1.0f, float soft = 0.0f) {
-    const float edge = std::max(m_pixel, soft);
-    for (u32 py = 0; py < m_height; ++py) {
-      for (u32 px = 0; px < m_width; ++px) {
-        const float x = (static_cast<float>(px) + 0.5f) * m_sx, y = (static_cast<float>(py) + 0.5f) * m_sy;
-        Rgb colour{0, 0, 0};
-        const float d = shape(x, y, &colour);
-        const float cover = Clamp01(0.5f - d / edge) * alpha;
-        if (cover > 0.0f) Over(px, py, colour, cover);
-      }
-    }
-  }
-
-  // Multiplies the colour (not the alpha) of every pixel by factor(x, y).
-  template <class Factor>
-  void Shade(Factor factor) {
-    for (u32 py = 0; py < m_height; ++py) {
-      for (u32 px = 0; px < m_width; ++px) {
-        const float x = (static_cast<float>(px) + 0.5f) * m_sx, y = (static_cast<float>(py) + 0.5f) * m_sy;
-        Rgb& c = m_color[Index(px, py)];
-        c = Scale(c, factor(x, y));
-      }
-    }
-  }
-
-  // Every pixel set from paint(x, y), opaque.
-  template <class Paint>
-  void Fill(Paint paint) {
-    for (u32 py = 0; py < m_height; ++py) {
-      for (u32 px = 0; px < m_width; ++px) {
-        const float x = (static_cast<float>(px) + 0.5f) * m_sx, y = (static_cast<float>(py) + 0.5f) * m_sy;
-        m_color[Index(px, py)] = paint(x, y);
-        m_alpha[Index(px, py)] = 1.0f;
-      }
-    }
-  }
-
-  DrawnImage Image(u32 channels) const {
-    DrawnImage image;
-    image.width = m_width;
-    image.height = m_height;
-    image.channels = channels;
-    image.pixels.resize(static_cast<size_t>(m_width) * m_height * channels);
-    for (size_t i = 0; i < m_color.size(); ++i) {
-      const Rgb& c = m_color[i];
-      u8* out = image.pixels.data() + i * channels;
-      out[0] = Byte(c.r);
-      out[1] = Byte(c.g);
-      out[2] = Byte(c.b);
-      if (channels == 4) out[3] = Byte(m_alpha[i]);
-    }
-    return image;
-  }
-
- private:
-  size_t Index(u32 x, u32 y) const { return static_cast<size_t>(y) * m_width + x; }
-  static u8 Byte(float v) { return static_cast<u8>(std::lround(Clamp01(v) * 255.0f)); }
-  void Over(u32 x, u32 y, Rgb c, float a) {
-    const size_t i = Index(x, y);
-    const float below = m_alpha[i] * (1.0f - a);
-    const float out = a + below;
-    if (out <= 0.0f) return;
-    const Rgb& d = m_color[i];
-    m_color[i] = {(c.r * a + d.r * below) / out, (c.g * a + d.g * below) / out, (c.b * a + d.b * below) / out};
-    m_alpha[i] = out;
-  }
-
-  u32 m_width, m_height;
-  float m_sx, m_sy, m_pixel;
-  std::vector<Rgb> m_color;
-  std::vector<float> m_alpha;
-};
-
-// A soft shadow pool under an item.
-void LayContactShadow(Canvas& canvas, float cx, float cy, float rx, float ry, float strength) {
-  canvas.Lay([&](float x, float y, Rgb* c) {
-    *c = Hex(0x1A120C);
-    return Ellipse(x, y, cx, cy, rx, ry);
-  }, strength, ry * 1.6f);
-}
-
-// }===================================================================================
 
 // {===================================================================================
 // The room: design space 1024 x 768, y down
@@ -222,14 +33,6 @@ void FloorPoint(float x, float y, float* across, float* depth) {
   const float k = (y - kVanishY) / (kRoomH - kVanishY);
   *across = (x - kVanishX) / k;
   *depth = 1.0f / k;
-}
-
-Rgb Oak(float along, float across, u32 seed, float tone) {
-  const float grain = Fbm(across * 0.35f, along * 0.02f, seed, 4);
-  const float rings = 0.5f + 0.5f * std::sin(across * 0.9f + grain * 9.0f);
-  Rgb c = Mix(Hex(0x7A4A26), Hex(0xA86F3E), tone);
-  c = Mix(c, Scale(c, 0.78f), rings * 0.5f);
-  return Scale(c, 0.9f + 0.2f * grain);
 }
 
 Rgb Floor(float x, float y) {
@@ -541,7 +344,6 @@ DrawnImage PaintRoom(u32 width, u32 height) {
 // The items, each in its own design box, on transparent ground with a soft contact shadow
 
 // Brass, lit from the upper left: t runs 0 (shadow) to 1 (light).
-Rgb Brass(float t) { return Mix(Hex(0x6A4A14), Hex(0xF2D27A), Clamp01(t)); }
 
 DrawnImage PaintKey(u32 width, u32 height) {
   Canvas k(width, height, 160.0f, 64.0f);
@@ -3243,7 +3045,12 @@ const std::vector<std::string_view>& ScenePictureKinds() {
                                                              "mill_sack_3", "mill_sack_4", "boiler_room", "boiler_valve",
                                                              "boiler_pipe_1", "boiler_pipe_2", "boiler_pipe_3",
                                                              "boiler_pipe_4"};
-  return kinds;
+  static const std::vector<std::string_view> all = [] {
+    std::vector<std::string_view> list = kinds;
+    for (const auto& [name, paint] : RoomPainters()) list.push_back(name);
+    return list;
+  }();
+  return all;
 }
 
 u32 FlameFrameCount(u32 width, u32 height) { return height / 2 ? width / (height / 2) : 0; }
@@ -3303,6 +3110,11 @@ bool PaintScenePicture(std::string_view kind, u32 width, u32 height, DrawnImage*
   for (const auto& [name, paint] : painters) {
     if (name != kind) continue;
     if (kind == "flame" && FlameFrameCount(width, height) == 0) return false;
+    *out = paint(width, height);
+    return true;
+  }
+  for (const auto& [name, paint] : RoomPainters()) {
+    if (name != kind) continue;
     *out = paint(width, height);
     return true;
   }
