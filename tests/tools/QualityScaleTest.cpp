@@ -8,6 +8,7 @@
 #include "OrvaneUtils/SharedInfos.h"
 #include "SeekData/ImageWriter.h"
 #include "SeekData/QualityScale.h"
+#include "tools/PictureSize.h"
 #include "tools/SeekdataRun.h"
 #include "tools/TestFolder.h"
 
@@ -26,15 +27,6 @@ Bytes Png(const DrawnImage& image) {
   Bytes out;
   EXPECT_TRUE(EncodePNG(image, PngOptions{}, &out));
   return out;
-}
-
-// Width and height of a picture file as the game decodes it.
-std::pair<u32, u32> SizeOf(const std::string& path) {
-  auto shared = std::make_unique<CSharedInfos>();
-  C3DTextureRaw raw(shared.get());
-  if (raw.LoadFromFile(UtilsUtf8ToUtf16(path).c_str()) < 0) return {0, 0};
-  raw.Release();
-  return {raw.m_nWidth, raw.m_nHeight};
 }
 
 TEST(QualityScale, ShrinksByAreaWithColoursWeightedByAlpha) {
@@ -117,7 +109,7 @@ TEST(QualityScale, PackWithAQualityShrinksTheScenePicturesOnly) {
     ASSERT_EQ(Seekdata({"pack", folder.Path("in"), pak, "--quality", q.quality}).status, 0) << q.quality;
     ASSERT_EQ(Seekdata({"unpack", pak, out}).status, 0) << q.quality;
     for (const char* name : {"/textures/room.png", "/textures/wall.jpg"})
-      EXPECT_EQ(SizeOf(out + name), std::make_pair(q.width, q.height)) << q.quality << name;
+      EXPECT_EQ(PictureSize(out + name), std::make_pair(q.width, q.height)) << q.quality << name;
     for (const std::string& name : kept) {
       Bytes unpacked;
       ASSERT_TRUE(ReadFileBytes(out + "/" + name, &unpacked)) << name;
