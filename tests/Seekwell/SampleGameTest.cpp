@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -688,12 +689,9 @@ struct RoomView {
 std::map<u32, RoomView> g_rooms;
 DrawnImage g_firstScene;  // the study's last frame before the rooms (real renderer)
 
-void PlayMachineRooms(CSeekwellWorld* world, int frame);
-
 void VisitRooms(CSeekwellWorld* world, int frame) {
   CObjectsManager* objects = world->m_pObjectsManager;
   CloseTheWelcome(frame);
-  PlayMachineRooms(world, frame);
   if (frame == kRoomsStart - 1) g_firstScene = g_run.picture;
   if (!objects || frame < kRoomsStart) return;
   const int step = (frame - kRoomsStart) / kRoomFrames, at = (frame - kRoomsStart) % kRoomFrames;
@@ -732,26 +730,6 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
   g_rooms[room.index] = view;
 }
 
-// After the rooms, the machine rooms are played a little, each entered once more: one player's
-// move (the ladybird sent right by its arrow button, the wheel turned by a click), then the
-// plate that passes the puzzle.
-struct MachinePlay {
-  const char* name;
-  const char* clicked;  // the item the move clicks
-};
-constexpr MachinePlay kMachineRooms[] = {{"mazeroom", "right"}, {"mill", "wheel"}, {"boiler", "wheel"}};
-constexpr int kMachineFrames = 40;
-// The wheel's quarter turn takes some 21 frames of the fake clock: the plate is clicked once it
-// has come to rest (a click during a turn is refused).
-constexpr int kMachineMove = 10, kMachineSkip = 34;
-constexpr int kMachinesEnd = kRoomsEnd + kMachineFrames * static_cast<int>(std::size(kMachineRooms));
-
-struct MachineView {
-  u32 dealt = 0, finished = 0;
-  std::string before, after;  // the ladybird's cell or the wheel's quarter around the move
-};
-std::map<std::string, MachineView> g_machines;
-
 constexpr u32 kUnread = 0xFFFFFFFFu;
 
 CObjectsBase* NamedObject(CSeekwellWorld* world, const char* name) {
@@ -766,7 +744,7 @@ u32 ScriptLong(CObjectsBase* object, const char* name) {
   return object && object->m_pScript && object->m_pScript->GetGlobalLong(name, &value) == 0 ? value : kUnread;
 }
 
-// What the move changes: where the ladybird stands, or which spoke faces the row.
+// What a machine room's move changes: where the ladybird stands, or which spoke faces the row.
 std::string MachineState(CObjectsBase* level) {
   if (level->m_nType == 524) {
     const CLabyrintheElement* token = static_cast<CObjectsLevelLabyrinthe*>(level)->m_pToken;
@@ -774,33 +752,6 @@ std::string MachineState(CObjectsBase* level) {
     return std::to_string(token->m_positions[0].column) + "," + std::to_string(token->m_positions[0].row);
   }
   return "quarter " + std::to_string(static_cast<CObjectsLevelWheelStack*>(level)->m_nQuarter);
-}
-
-void PlayMachineRooms(CSeekwellWorld* world, int frame) {
-  CObjectsManager* objects = world->m_pObjectsManager;
-  if (!objects || frame < kRoomsEnd) return;
-  const int step = (frame - kRoomsEnd) / kMachineFrames, at = (frame - kRoomsEnd) % kMachineFrames;
-  if (step >= static_cast<int>(std::size(kMachineRooms))) return;
-  const MachinePlay& play = kMachineRooms[step];
-  const i32 index = objects->FindObjectByName(play.name);
-  if (index < 0) return;
-  CObjectsBase* room = objects->GetObject(static_cast<u32>(index));
-  if (at == 0) {
-    objects->RequestLevelChange(index, -1, 0);
-    return;
-  }
-  MachineView& view = g_machines[play.name];
-  CObjectsBase* level = objects->m_pCurrentLevel;
-  if (at == kMachineMove && level == room) {
-    view.dealt = ScriptLong(room, "dealt");
-    view.before = MachineState(level);
-    ClickAt(WindowPoint(world, StudyItem(level, play.clicked)));
-  }
-  if (at == kMachineSkip && level == room) {
-    view.after = MachineState(level);
-    ClickAt(WindowPoint(world, StudyItem(level, "skip")));
-  }
-  if (at == kMachineFrames - 1) view.finished = ScriptLong(room, "finished");
 }
 
 // Each room's picture, kept under artifacts/: the painted room fills the frame, a point where
@@ -842,18 +793,20 @@ void ExpectRoomPictures(const std::string& artifacts) {
 
 // {===================================================================================
 // The hall's puzzle rooms played as a player does: each deals at its entry, takes one real move
-// (a piece turned upright and dragged home locks there; a click on a ring turns it a step) and
-// is passed by its Skip plate.
+// (a piece turned upright and dragged home locks there; a click on a ring turns it a step; the
+// ladybird sent right by its arrow button; the wheel turned a quarter by a click) and is passed
+// by its Skip plate.
 
 struct HallRoomPlay {
   u32 dealt = 0;           // the script's "dealt" once the room shows
   u32 finished = 0;        // its "finished" after the Skip plate's click
   u8 before = 0, after = 0;  // the piece placed, or the ring's angle in steps, before and after the move
   std::vector<u32> joins;    // the workshop's piece 6 may join these (1-based), as dealt
+  std::array<std::string, 2> state;  // a machine room's state before and after the move
 };
 std::map<std::string, HallRoomPlay> g_hallRooms;
 
-constexpr const char* kHallRooms[] = {"workshop", "clockroom"};
+constexpr const char* kHallRooms[] = {"workshop", "clockroom", "mazeroom", "mill", "boiler"};
 // A room's frames: after the Skip plate its script shows the solved puzzle for a moment and goes
 // back to the hall, all before the next room is asked for.
 constexpr int kHallRoomFrames = 240;
@@ -912,6 +865,17 @@ void PlayClockRoom(CSeekwellWorld* world, CObjectsLevelWheels* wheels, int at) {
   if (at == kHallMoveEnd) g_hallRooms["clockroom"].after = static_cast<u8>(wheels->m_wheels[1].m_fAngle);
 }
 
+// The maze, the mill and the boiler room: a click on the right arrow or on the wheel. The wheel's
+// quarter turn takes some 21 frames of the fake clock, over before the Skip plate's click (a
+// click during a turn is refused).
+void PlayMachineRoom(CSeekwellWorld* world, CObjectsBase* level, HallRoomPlay* play, int at) {
+  if (at == kHallLook) {
+    play->state[0] = MachineState(level);
+    ClickAt(WindowPoint(world, StudyItem(level, level->m_nType == 524 ? "right" : "wheel")));
+  }
+  if (at == kHallMoveEnd) play->state[1] = MachineState(level);
+}
+
 void PlayHallRooms(CSeekwellWorld* world, int frame) {
   CObjectsManager* objects = world->m_pObjectsManager;
   CloseTheWelcome(frame);
@@ -933,6 +897,8 @@ void PlayHallRooms(CSeekwellWorld* world, int frame) {
   if (at >= kHallLook && at <= kHallMoveEnd && objects->m_pCurrentLevel == room) {
     if (auto* puzzle = dynamic_cast<CObjectsLevelPuzzle*>(room)) PlayWorkshop(world, puzzle, at);
     if (auto* wheels = dynamic_cast<CObjectsLevelWheels*>(room)) PlayClockRoom(world, wheels, at);
+    if (dynamic_cast<CObjectsLevelLabyrinthe*>(room) || dynamic_cast<CObjectsLevelWheelStack*>(room))
+      PlayMachineRoom(world, room, &play, at);
   }
   if (at == kHallSkip) {
     const i32 skip = room->FindItemByName("skip");
@@ -1866,8 +1832,7 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_rooms.clear();
-  g_machines.clear();
-  g_run.sceneFramesWanted = kMachinesEnd;
+  g_run.sceneFramesWanted = kRoomsEnd;
   g_run.play = VisitRooms;
   EXPECT_EQ(Run(kHeadless), 0);
   EXPECT_TRUE(PlatformFake::MessageBoxes().empty());
@@ -1896,17 +1861,6 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
       EXPECT_EQ(view.finishedWaiter, 1);
     }
   }
-  // In the machine rooms a move plays and the Skip plate ends the puzzle.
-  const std::map<std::string, std::pair<std::string, std::string>> moves = {
-      {"mazeroom", {"1,1", "4,1"}}, {"mill", {"quarter 0", "quarter 1"}}, {"boiler", {"quarter 0", "quarter 1"}}};
-  for (const MachinePlay& play : kMachineRooms) {
-    SCOPED_TRACE(play.name);
-    const MachineView& view = g_machines[play.name];
-    EXPECT_EQ(view.dealt, 1u);
-    EXPECT_EQ(view.before, moves.at(play.name).first);
-    EXPECT_EQ(view.after, moves.at(play.name).second);
-    EXPECT_EQ(view.finished, 1u);
-  }
 }
 
 TEST_F(SampleGame, HallPuzzleRoomsDealTakeAMoveAndArePassedBySkip) {
@@ -1931,6 +1885,10 @@ TEST_F(SampleGame, HallPuzzleRoomsDealTakeAMoveAndArePassedBySkip) {
   // The pieces join their neighbours in the picture (4 x 3): piece 6 those above, beside and below.
   EXPECT_EQ(g_hallRooms["workshop"].joins, (std::vector<u32>{2, 5, 7, 10}));
   EXPECT_EQ(g_hallRooms["clockroom"].after, (g_hallRooms["clockroom"].before + 1) % 8);
+  // The ladybird slid right along the top corridor; the wheels turned a quarter.
+  const std::map<std::string, std::array<std::string, 2>> machines = {
+      {"mazeroom", {"1,1", "4,1"}}, {"mill", {"quarter 0", "quarter 1"}}, {"boiler", {"quarter 0", "quarter 1"}}};
+  for (const auto& [name, state] : machines) EXPECT_EQ(g_hallRooms[name].state, state) << name;
 }
 
 TEST_F(SampleGame, WalksThroughTheDoorsIntoTheHallOfTheSecondChapter) {
