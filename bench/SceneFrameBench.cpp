@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Objects/ObjectsBase.h"
@@ -231,36 +232,27 @@ void Frame(size_t draws) {
   g_walk.processCpuMark = ProcessCpuSeconds();
 }
 
-class HeadlessProbe : public C3DEngineNULL {
+// The renderer with the walk after each frame; the headless one counts the frame's draws first.
+template <class Engine>
+class WalkProbe : public Engine {
  public:
-  using C3DEngineNULL::C3DEngineNULL;
+  using Engine::Engine;
   i32 Load(HWND__* window) override {
     g_walk.window = window;
-    return C3DEngineNULL::Load(window);
+    return Engine::Load(window);
   }
   i32 EndScene() override {
-    const size_t draws = DeviceNULL(m_pSharedInfos)->drawLog.size();
-    const i32 result = C3DEngineNULL::EndScene();
+    size_t draws = 0;
+    if constexpr (std::is_same_v<Engine, C3DEngineNULL>) draws = DeviceNULL(this->m_pSharedInfos)->drawLog.size();
+    const i32 result = Engine::EndScene();
+    // A display-mode change makes the window anew.
+    if (this->m_pSharedInfos->m_hWnd) g_walk.window = this->m_pSharedInfos->m_hWnd;
     Frame(draws);
     return result;
   }
 };
-
-class DisplayProbe : public C3DEngineDX90 {
- public:
-  using C3DEngineDX90::C3DEngineDX90;
-  i32 Load(HWND__* window) override {
-    g_walk.window = window;
-    return C3DEngineDX90::Load(window);
-  }
-  i32 EndScene() override {
-    const i32 result = C3DEngineDX90::EndScene();
-    // A display-mode change makes the window anew.
-    if (m_pSharedInfos->m_hWnd) g_walk.window = m_pSharedInfos->m_hWnd;
-    Frame(0);
-    return result;
-  }
-};
+using HeadlessProbe = WalkProbe<C3DEngineNULL>;
+using DisplayProbe = WalkProbe<C3DEngineDX90>;
 
 // The headless renderer under its own name ("NULL"), the default one as the program registers it.
 i32 RegisterHeadless(CWorld* world) {
