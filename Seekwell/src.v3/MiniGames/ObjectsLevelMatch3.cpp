@@ -87,10 +87,7 @@ i32 CObjectsLevelMatch3::OnWaitForEvent(const char* event, const CommandHandle* 
 i32 CObjectsLevelMatch3::OnExtraRender(const char* key, const char* value) {
   const i32 base = CObjectsLevel::OnExtraRender(key, value);
   if (base == SCRIPT_DONE) return base;
-  if (UtilsStrEqualA(key, "event") != 0 || UtilsStrEqualA(value, "skip") != 0) return SCRIPT_DONE_NOVALUE;
-  m_bFinished = 1;
-  NotifyFinished();
-  return SCRIPT_DONE;
+  return FinishOnSkipEvent(key, value, &m_bFinished);
 }
 
 i32 CObjectsLevelMatch3::LoadEventsFromParam(const char* key, const char* value) {

@@ -99,10 +99,7 @@ i32 CObjectsLevelPuzzle::OnWaitForEvent(const char* event, const CommandHandle* 
 
 i32 CObjectsLevelPuzzle::OnExtraRender(const char* key, const char* value) {
   if (CObjectsLevel::OnExtraRender(key, value) == SCRIPT_DONE) return SCRIPT_DONE;
-  if (UtilsStrEqualA(key, "event") != 0 || UtilsStrEqualA(value, "skip") != 0) return SCRIPT_DONE_NOVALUE;
-  m_bFinished = 1;
-  NotifyFinished();
-  return SCRIPT_DONE;
+  return FinishOnSkipEvent(key, value, &m_bFinished);
 }
 
 i32 CObjectsLevelPuzzle::LoadEventsFromParam(const char* key, const char* value) {

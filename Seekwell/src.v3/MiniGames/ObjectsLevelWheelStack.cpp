@@ -92,10 +92,7 @@ i32 CObjectsLevelWheelStack::OnWaitForEvent(const char* event, const CommandHand
 
 i32 CObjectsLevelWheelStack::OnExtraRender(const char* key, const char* value) {
   if (CObjectsLevel::OnExtraRender(key, value) == SCRIPT_DONE) return SCRIPT_DONE;
-  if (UtilsStrEqualA(key, "event") != 0 || UtilsStrEqualA(value, "skip") != 0) return SCRIPT_DONE_NOVALUE;
-  m_bFinished = 1;
-  NotifyFinished();
-  return SCRIPT_DONE;
+  return FinishOnSkipEvent(key, value, &m_bFinished);
 }
 
 // ---- Keys ----

@@ -259,8 +259,5 @@ i32 CObjectsLevelWheels::OnWaitForEvent(const char* event, const CommandHandle* 
 
 i32 CObjectsLevelWheels::OnExtraRender(const char* key, const char* value) {
   if (CObjectsLevel::OnExtraRender(key, value) == SCRIPT_DONE) return SCRIPT_DONE;
-  if (UtilsStrEqualA(key, "event") != 0 || UtilsStrEqualA(value, "skip") != 0) return SCRIPT_DONE_NOVALUE;
-  m_bFinished = 1;
-  NotifyFinished();
-  return SCRIPT_DONE;
+  return FinishOnSkipEvent(key, value, &m_bFinished);
 }

@@ -111,6 +111,13 @@ i32 CObjectsLevel::OnExtraRender(const char* key, const char* value) {
   return SCRIPT_DONE;
 }
 
+i32 CObjectsLevel::FinishOnSkipEvent(const char* key, const char* value, u8* finished) {
+  if (UtilsStrEqualA(key, "event") != 0 || UtilsStrEqualA(value, "skip") != 0) return SCRIPT_DONE_NOVALUE;
+  *finished = 1;
+  NotifyFinished();
+  return SCRIPT_DONE;
+}
+
 void CObjectsLevel::ResetFlashlight() {
   if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
 }

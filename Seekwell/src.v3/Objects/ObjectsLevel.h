@@ -60,6 +60,9 @@ class CObjectsLevel : public CObjectsBase {
   // "finished" goes on at its next statement on the script manager's next update. Nothing
   // happens when no call waits.
   void NotifyFinished();
+  // "event" = "skip" (the script's way past a game): the level's finished flag set and the script
+  // told (SCRIPT_DONE); SCRIPT_DONE_NOVALUE for any other key or value.
+  i32 FinishOnSkipEvent(const char* key, const char* value, u8* finished);
 
   // Puts the world's flashlight back in its initial state (none: nothing).
   virtual void ResetFlashlight();
