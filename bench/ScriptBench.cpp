@@ -126,7 +126,9 @@ const char kKestPrograms[] =
     "function intloop(n) { var i = 0; var s = 0; while (i < n) { s = s + i; i = i + 1; } return s; }\n"
     "function floats(n) { var i = 0; var x = 0.0; while (i < n) { x = x * 0.5 + 1.25; i = i + 1; } return i; }\n"
     "function fibA(n) { if (n < 2) return n; return fibB(n - 1) + fibB(n - 2); }\n"
-    "function fibB(n) { if (n < 2) return n; return fibA(n - 1) + fibA(n - 2); }\n";
+    "function fibB(n) { if (n < 2) return n; return fibA(n - 1) + fibA(n - 2); }\n"
+    "function mix(a, b, c) { return a + b - c; }\n"
+    "function calls3(n) { var i = 0; var s = 0; while (i < n) { s = mix(s, i, 1); i = i + 1; } return s; }\n";
 
 const char kLuaPrograms[] =
     "function arithmetic(n) local i = 0 local s = 0 while i < n do s = s + i * 3 i = i + 1 end return s end\n"
@@ -137,7 +139,9 @@ const char kLuaPrograms[] =
     "function intloop(n) local i = 0 local s = 0 while i < n do s = s + i i = i + 1 end return s end\n"
     "function floats(n) local i = 0 local x = 0.0 while i < n do x = x * 0.5 + 1.25 i = i + 1 end return i end\n"
     "function fibA(n) if n < 2 then return n end return fibB(n - 1) + fibB(n - 2) end\n"
-    "function fibB(n) if n < 2 then return n end return fibA(n - 1) + fibA(n - 2) end\n";
+    "function fibB(n) if n < 2 then return n end return fibA(n - 1) + fibA(n - 2) end\n"
+    "function mix(a, b, c) return a + b - c end\n"
+    "function calls3(n) local i = 0 local s = 0 while i < n do s = mix(s, i, 1) i = i + 1 end return s end\n";
 
 i32 KestAdd1(void*, ScriptHostCall* call) {
   ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
@@ -229,6 +233,8 @@ void Kest_MutualFib25(benchmark::State& s) { Run<Kest>(s, "fibA", 25); }
 void Lua_MutualFib25(benchmark::State& s) { Run<Lua>(s, "fibA", 25); }
 void Kest_Appends20k(benchmark::State& s) { Run<Kest>(s, "concat", 20000); }
 void Lua_Appends20k(benchmark::State& s) { Run<Lua>(s, "concat", 20000); }
+void Kest_Calls3Params1M(benchmark::State& s) { Run<Kest>(s, "calls3", 1000000); }
+void Lua_Calls3Params1M(benchmark::State& s) { Run<Lua>(s, "calls3", 1000000); }
 void Kest_HostCalls1M(benchmark::State& s) { Run<Kest>(s, "hosts", 1000000); }
 void Lua_HostCalls1M(benchmark::State& s) { Run<Lua>(s, "hosts", 1000000); }
 
@@ -339,6 +345,8 @@ BENCHMARK(Kest_MutualFib25)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lua_MutualFib25)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kest_Appends20k)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lua_Appends20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kest_Calls3Params1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lua_Calls3Params1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kest_HostCalls1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lua_HostCalls1M)->Unit(benchmark::kMillisecond);
 

@@ -214,6 +214,26 @@ struct Matcher {
     return true;
   }
 
+  // "return" of a statement on numbers, at k: a temporary pushed, made a reference to the
+  // result (slot 0, below it), given the first operand and the others, then the return.
+  bool MatchReturn(u32 k, ScriptBlockPlan* plan, u32* end) const {
+    const u32 t = slots.count;
+    if (!nested || t == 0 || !Temporary(k, t)) return false;
+    const ScriptInstruction* ref = At(k + 1);
+    if (!ref || ref->opcode != OP_REF || ref->a != t || ref->b != 0) return false;
+    ScriptPlanFused fused{1, kNone, nullptr, {}, 0, 0, 0, false};
+    k += 2;
+    if (!Operand(k, t, true, &fused.steps[0], &k)) return false;
+    ScriptPlanStep step{};
+    while (Operand(k, t, false, &step, &k)) {
+      if (fused.count == SCRIPT_PLAN_STEPS_MAX) return false;
+      fused.steps[fused.count++] = step;
+    }
+    if (!Is(k, OP_RETURN, 0)) return false;
+    *end = k + 1;
+    return plan->fused.Push(fused);
+  }
+
   // A fused statement starting at k: its record appended to the plan, *end the
   // instruction after it. false (plan unchanged) when the code there has another shape.
   bool Match(u32 k, ScriptBlockPlan* plan, u32* opcode, u32* end) const {
@@ -359,7 +379,8 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
   while (ok && k < n) {
     const Matcher matcher{function, function->enclosing != nullptr, slots, plan->code.items, n};
     u32 opcode = 0, end = 0;
-    if (matcher.Match(k, plan, &opcode, &end) || (opcode = SCRIPT_PLAN_RESULT, matcher.MatchResult(k, plan, &end))) {
+    if ((opcode = SCRIPT_PLAN_RETURN, matcher.MatchReturn(k, plan, &end)) || matcher.Match(k, plan, &opcode, &end) ||
+        (opcode = SCRIPT_PLAN_RESULT, matcher.MatchResult(k, plan, &end))) {
       ok = code.Push(ScriptInstruction{opcode, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
            pcs.Push(plan->pcs.items[k]);
       ++*fusedCount;

@@ -40,7 +40,12 @@ constexpr u32 SCRIPT_PLAN_RESULT = OP_COUNT + 4;
 //   the value number in op).
 constexpr u32 SCRIPT_PLAN_SLOTS = OP_COUNT + 5;
 constexpr u32 SCRIPT_PLAN_PARAMETERS = OP_COUNT + 6;
-constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 7;
+//   SCRIPT_PLAN_RETURN (a: fused record): "return" of a value computed on numbers: the value goes
+//   where the function's result slot leads (the caller's result slot, or the result itself), by
+//   the assignment rules of its first operand, then the function returns. The statement's
+//   temporary, a reference to the result that the return frees at once, is never pushed.
+constexpr u32 SCRIPT_PLAN_RETURN = OP_COUNT + 7;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 8;
 
 // One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
 // a slot position of the running table, or a literal ULONG or FLOAT.

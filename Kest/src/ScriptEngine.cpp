@@ -111,6 +111,14 @@ void ScriptParseCallSlot(ScriptVariable* variable) {
   }
 }
 
+bool ScriptIsCallSlotOfName(ScriptVariable* variable, const ScriptFunctionRecord* function, u32 number) {
+  if (variable->callParsed == 0) ScriptParseCallSlot(variable);
+  if (!ScriptIsCallSlot(variable, function->name, variable->callNumber)) return false;
+  variable->callOf = function;
+  variable->callOfGeneration = function->instance->generation;
+  return variable->callNumber == number;
+}
+
 f32 ScriptULongToFloat(u32 bits) {
   f32 value;
   std::memcpy(&value, &bits, 4);
@@ -126,18 +134,6 @@ u32 ScriptFloatToULong(f32 value) {
 void ScriptReleaseValue(ScriptValue* value) {
   if (value->type == SCRIPT_STRING) UTILS_FREE(value->string);
   *value = ScriptValue{};
-}
-
-void ScriptTableCut(ScriptSlotTable* table, u32 count) {
-  if (count > table->slots.count) count = table->slots.count;
-  ScriptValue* items = table->slots.items;
-  u32 top = table->slots.count;
-  for (u32 i = 0; i < count; ++i) {
-    ScriptValue& slot = items[--top];
-    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-    slot = ScriptValue{};
-  }
-  table->slots.count = top;
 }
 
 void ScriptTableFree(ScriptSlotTable* table) {

@@ -42,14 +42,7 @@ i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, c
 // The caller's call slot of that argument, searched from the top of the running frame's table.
 static const ScriptValue* ArgumentSlot(ScriptFunctionRecord* function, ScriptFrame* frame, u32 number) {
   if (!function || !frame || !frame->table) return nullptr;
-  const ScriptSlotTable* table = frame->table;
-  for (u32 i = table->slots.count; i-- > 0;) {
-    ScriptVariable* v = table->slots[i].variable;
-    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, function->name, number)) {
-      return &table->slots[i];
-    }
-  }
-  return nullptr;
+  return ScriptFindCallSlot(frame->table, function, number);
 }
 
 u32 ScriptGetArgLong(ScriptEngine*, ScriptInstance*, ScriptFunctionRecord* function, ScriptFrame* frame, u32 number) {

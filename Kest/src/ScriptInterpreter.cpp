@@ -358,7 +358,7 @@ i32 Bind(Exec& x) {
   ScriptSlotTable* callerTable = caller->table;
   for (u32 i = callerTable->slots.count; i-- > 0;) {
     ScriptVariable* v = callerTable->slots[i].variable;
-    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsCallSlot(v, name, number)) continue;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsCallSlotOf(v, x.function, number)) continue;
     if (number == 0) {
       slot->type = SCRIPT_EXTERN;
       slot->value = i;
@@ -396,16 +396,6 @@ i32 HostFailed(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* 
                     static_cast<u32>(status));
 }
 
-// The caller's call slot of that number for the function: the first from the top of the table.
-inline ScriptValue* CallSlot(ScriptSlotTable* table, const char* name, u32 number) {
-  for (u32 i = table->slots.count; i-- > 0;) {
-    ScriptValue* slot = &table->slots.items[i];
-    ScriptVariable* v = slot->variable;
-    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlot(v, name, number)) return slot;
-  }
-  return nullptr;
-}
-
 // What the object and manager trampolines do (ScriptHost.h), in place: the arguments by the
 // type word, the member, its result.
 i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, const ScriptHostFunction* host,
@@ -419,7 +409,7 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
     const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
     if (nibble == 0) break;
     if (nibble != SCRIPT_TYPE_ULONG && nibble != SCRIPT_TYPE_FLOAT && nibble != SCRIPT_TYPE_STRING) continue;
-    const ScriptValue* slot = record->name ? CallSlot(table, record->name, i) : nullptr;
+    const ScriptValue* slot = ScriptFindCallSlot(table, record, i);
     if (nibble == SCRIPT_TYPE_STRING) {
       if (!slot || slot->type != SCRIPT_STRING || !slot->string) return ERR_FAILED;
       args[i - 1] = ScriptWordFromString(slot->string);
@@ -452,7 +442,7 @@ i32 CallHost(Exec& x) {
     if (status == SCRIPT_DONE_NOVALUE || status >= 0) return 0;
     return status == SCRIPT_SUSPEND ? status : HostFailed(x, record, host, status);
   }
-  if (ScriptValue* slot = CallSlot(x.frame->table, record->name, 0)) {  // the member may have grown the table
+  if (ScriptValue* slot = ScriptFindCallSlot(x.frame->table, record, 0)) {  // the member may have grown the table
     ScriptVariable* keep = slot->variable;
     ScriptReleaseValue(slot);
     if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
@@ -592,6 +582,20 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   return PlanOperand(slots, steps[0], type, value) && PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
+// Where a function's "return" puts its value: the caller's result slot that the result slot (0)
+// refers to, or the result slot itself; null when either is anything else (the instructions
+// then decide).
+inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
+  if (table->slots.count == 0) return nullptr;
+  ScriptValue* result = &table->slots.items[0];
+  if (result->type < SCRIPT_POINTER) return result;
+  if (result->type != SCRIPT_EXTERN) return nullptr;
+  const ScriptFrame* body = BodyFrame(frame);
+  if (!body || !body->parent || !body->parent->table) return nullptr;
+  ScriptValue* target = SlotAt(body->parent->table, result->value);
+  return target && target->type < SCRIPT_POINTER ? target : nullptr;
+}
+
 // A function body's result and parameter slots pushed unassigned and bound as OP_BIND binds
 // them: the result to the caller's result slot, a parameter to a copy of the caller's argument.
 // Done only when the caller's arguments are plain numbers; everything is found before the
@@ -604,10 +608,21 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   const u32 count = fused.count < SCRIPT_PLAN_STEPS_MAX ? fused.count : SCRIPT_PLAN_STEPS_MAX;
   if (!caller || !caller->table || slots.count + count > slots.capacity) return false;
   ScriptSlotTable* callerTable = caller->table;
+  // The compiler pushes a call's slots last, in value order: when the caller's top slots are
+  // the function's call slots 0 to n-1, each is the first from the top with its number, the one
+  // the search finds.
+  const u32 values = function->paramCount;
+  const u32 base = callerTable->slots.count - values;
+  bool onTop = values <= callerTable->slots.count;
+  for (u32 i = 0; onTop && i < values; ++i) {
+    ScriptVariable* v = callerTable->slots.items[base + i].variable;
+    onTop = v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlotOf(v, function, i);
+  }
   ScriptValue bound[SCRIPT_PLAN_STEPS_MAX];
   for (u32 i = 0; i < count; ++i) {
     const u32 number = fused.steps[i].op;
-    const ScriptValue* source = CallSlot(callerTable, function->name, number);
+    const ScriptValue* source = onTop && number < values ? &callerTable->slots.items[base + number]
+                                                         : ScriptFindCallSlot(callerTable, function, number);
     bound[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
     if (number == 0) {
       if (source) {
@@ -739,7 +754,8 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
 #define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
   static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
                                                                  &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
-                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS};
+                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS,
+                                                                 &&L_PLAN_RETURN};
 #undef KEST_HANDLER_LABEL
   ScriptFrame* frame = *running;
   Exec x{engine, instance, frame, frame->function, nullptr};
@@ -958,7 +974,8 @@ L_OP_ENTER: {
   KEST_CHECKED(status);
 }
 
-L_OP_RETURN: {
+L_OP_RETURN:
+returned: {
   // Back to the caller when it is a frame of the chain: the returning function's frames are
   // released up to its body.
   ScriptFrame* body = frame;
@@ -1100,6 +1117,32 @@ L_PLAN_SLOTS: {
       slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
     }
     KEST_NEXT();
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
+
+L_PLAN_RETURN: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  ScriptValue* into = ReturnTarget(frame, table);
+  u8 type;
+  u32 value;
+  if (into && into->type <= SCRIPT_FLOAT && PlanValue(table->slots.items, fused.steps, fused.count, &type, &value)) {
+    // A FLOAT result slot converts the first operand, and the others then apply to a FLOAT:
+    // done here only when that is the value computed.
+    u8 firstType = type;
+    u32 firstValue = value;
+    if (into->type == SCRIPT_FLOAT && fused.count > 1) PlanOperand(table->slots.items, fused.steps[0], &firstType, &firstValue);
+    if (into->type != SCRIPT_FLOAT || firstType == SCRIPT_FLOAT) {
+      into->type = type;
+      into->value = value;
+      goto returned;
+    }
+    if (fused.count == 1) {
+      into->value = ScriptFloatBits(static_cast<f32>(value));
+      goto returned;
+    }
   }
   KEST_LEAVE_PLAN();
   KEST_DISPATCH();

@@ -250,67 +250,16 @@ bool ScriptParentExportsVariable(ScriptInstance* instance, const char* name, u32
 
 // ---- Frames ---------------------------------------------------------------------------------
 
-ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* function, ScriptBlock* block,
-                            ScriptFrame* parent, ScriptSlotTable* shared) {
-  ScriptFrame* frame = nullptr;
-  if (instance->freeFrames.count > 0) {
-    frame = instance->frames[instance->freeFrames[--instance->freeFrames.count]];
-  } else {
-    frame = static_cast<ScriptFrame*>(UTILS_CALLOC(1, sizeof(ScriptFrame)));
-    if (!frame) return nullptr;
-    // The free list must be able to take every frame back without allocating.
-    if (!instance->freeFrames.Reserve(instance->frames.count + 1) || !instance->frames.Push(frame)) {
-      UTILS_FREE(frame);
-      return nullptr;
-    }
-    frame->id = instance->frames.count - 1;
+ScriptFrame* ScriptAppendFrame(ScriptInstance* instance) {
+  auto* frame = static_cast<ScriptFrame*>(UTILS_CALLOC(1, sizeof(ScriptFrame)));
+  if (!frame) return nullptr;
+  // The free list must be able to take every frame back without allocating.
+  if (!instance->freeFrames.Reserve(instance->frames.count + 1) || !instance->frames.Push(frame)) {
+    UTILS_FREE(frame);
+    return nullptr;
   }
-  frame->callRecord = parent ? parent->callRecord : 0;
-  frame->pc = 0;
-  frame->block = block;
-  frame->function = function;
-  frame->parent = parent;
-  frame->child = nullptr;
-  frame->depth = parent ? parent->depth + 1 : 0;
-  frame->busy = 0;
-  frame->planned = 0;
-  if (parent) parent->child = frame;
-  if (shared) {
-    frame->table = shared;
-    frame->sharesSlots = 1;
-  } else if (!function->enclosing && block == &function->body) {
-    frame->table = &function->instance->globals;
-    frame->sharesSlots = 1;
-  } else {
-    if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
-    frame->ownTable.ownerFrame = frame->id;
-    frame->ownTable.ownerInstance = 0xFFFFFFFFu;
-    frame->table = &frame->ownTable;
-    frame->sharesSlots = 0;
-  }
+  frame->id = instance->frames.count - 1;
   return frame;
-}
-
-void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame) {
-  if (!frame->table) return;
-  if (frame->table == &frame->ownTable) {
-    if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
-  } else if (frame->block && frame->function && frame->block != &frame->function->body) {
-    // A block's slots end with it (also at the top level, where they live in the globals).
-    if (frame->table->slots.count > frame->block->entryCount) {
-      ScriptTableCut(frame->table, frame->table->slots.count - frame->block->entryCount);
-    }
-  }
-  if (frame->parent && frame->parent->child == frame) frame->parent->child = nullptr;
-  if (frame->child && frame->child->parent == frame) frame->child->parent = nullptr;
-  frame->parent = frame->child = nullptr;
-  frame->table = nullptr;
-  frame->block = nullptr;
-  frame->function = nullptr;
-  frame->sharesSlots = 0;
-  frame->pc = 0;
-  frame->planned = 0;
-  instance->freeFrames.Push(frame->id);  // capacity reserved when the frame was made
 }
 
 void ScriptReleaseBelow(ScriptInstance* instance, ScriptFrame* frame) {

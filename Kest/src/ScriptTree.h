@@ -2,6 +2,7 @@
 // the interpreter, the saved state and the engine share.
 #pragma once
 
+#include "Kest/ScriptEngine.h"
 #include "Kest/ScriptRecords.h"
 
 // Sets up an empty function record (no allocation).
@@ -47,15 +48,71 @@ bool ScriptParentExportsVariable(ScriptInstance* instance, const char* name, u32
 
 // ---- Frames -----------------------------------------------------------------------------------
 
+// A new frame appended to the instance's list (its id the position), zeroed; null when out of
+// memory.
+ScriptFrame* ScriptAppendFrame(ScriptInstance* instance);
+
 // A frame for the block of the function, child of parent, on the shared table (null: the
 // globals for the root's body, else the frame's own table). Reuses a released frame when there
-// is one (its id kept), else appends. Null when out of memory.
-ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* function, ScriptBlock* block,
-                            ScriptFrame* parent, ScriptSlotTable* shared);
+// is one (its id kept), else appends. Null when out of memory. Inline: every call and block
+// entry takes one.
+inline ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* function, ScriptBlock* block,
+                                   ScriptFrame* parent, ScriptSlotTable* shared) {
+  ScriptFrame* frame;
+  if (instance->freeFrames.count > 0) {
+    frame = instance->frames.items[instance->freeFrames.items[--instance->freeFrames.count]];
+  } else if (!(frame = ScriptAppendFrame(instance))) {
+    return nullptr;
+  }
+  frame->callRecord = parent ? parent->callRecord : 0;
+  frame->pc = 0;
+  frame->block = block;
+  frame->function = function;
+  frame->parent = parent;
+  frame->child = nullptr;
+  frame->depth = parent ? parent->depth + 1 : 0;
+  frame->busy = 0;
+  frame->planned = 0;
+  if (parent) parent->child = frame;
+  if (shared) {
+    frame->table = shared;
+    frame->sharesSlots = 1;
+  } else if (!function->enclosing && block == &function->body) {
+    frame->table = &function->instance->globals;
+    frame->sharesSlots = 1;
+  } else {
+    if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+    frame->ownTable.ownerFrame = frame->id;
+    frame->ownTable.ownerInstance = 0xFFFFFFFFu;
+    frame->table = &frame->ownTable;
+    frame->sharesSlots = 0;
+  }
+  return frame;
+}
 // Releases one frame: a block's table is cut back to its entry count and a function body's
 // own table emptied (the top level keeps its globals); unlinked from parent and child; its
 // id becomes free for reuse. Harmless on a released frame.
-void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame);
+inline void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame) {
+  if (!frame->table) return;
+  if (frame->table == &frame->ownTable) {
+    if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+  } else if (frame->block && frame->function && frame->block != &frame->function->body) {
+    // A block's slots end with it (also at the top level, where they live in the globals).
+    if (frame->table->slots.count > frame->block->entryCount) {
+      ScriptTableCut(frame->table, frame->table->slots.count - frame->block->entryCount);
+    }
+  }
+  if (frame->parent && frame->parent->child == frame) frame->parent->child = nullptr;
+  if (frame->child && frame->child->parent == frame) frame->child->parent = nullptr;
+  frame->parent = frame->child = nullptr;
+  frame->table = nullptr;
+  frame->block = nullptr;
+  frame->function = nullptr;
+  frame->sharesSlots = 0;
+  frame->pc = 0;
+  frame->planned = 0;
+  instance->freeFrames.Push(frame->id);  // capacity reserved when the frame was made
+}
 // Releases the frame and every frame below it (innermost first).
 void ScriptReleaseBelow(ScriptInstance* instance, ScriptFrame* frame);
 // Releases the whole chain the frame belongs to.

@@ -80,13 +80,41 @@ inline bool ScriptIsCallSlot(ScriptVariable* variable, const char* function, u32
   }
   return function[length] == 0;
 }
+// The same test against a function record: the name is compared once, then the record is
+// remembered by the variable.
+bool ScriptIsCallSlotOfName(ScriptVariable* variable, const ScriptFunctionRecord* function, u32 number);
+inline bool ScriptIsCallSlotOf(ScriptVariable* variable, const ScriptFunctionRecord* function, u32 number) {
+  if (variable->callOf == function && variable->callOfGeneration == function->instance->generation) {
+    return variable->callNumber == number;
+  }
+  return ScriptIsCallSlotOfName(variable, function, number);
+}
+// The call slot of that number for the function in the table: the first from the top.
+inline ScriptValue* ScriptFindCallSlot(ScriptSlotTable* table, const ScriptFunctionRecord* function, u32 number) {
+  for (u32 i = table->slots.count; i-- > 0;) {
+    ScriptValue* slot = &table->slots.items[i];
+    ScriptVariable* v = slot->variable;
+    if (v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlotOf(v, function, number)) return slot;
+  }
+  return nullptr;
+}
 // A float's bit pattern and back; no rounding.
 f32 ScriptULongToFloat(u32 bits);
 u32 ScriptFloatToULong(f32 value);
 // Frees a slot's string and clears it to UNKNOWN with no variable.
 void ScriptReleaseValue(ScriptValue* value);
 // Removes the top count slots (freeing their strings).
-void ScriptTableCut(ScriptSlotTable* table, u32 count);
+inline void ScriptTableCut(ScriptSlotTable* table, u32 count) {
+  if (count > table->slots.count) count = table->slots.count;
+  ScriptValue* items = table->slots.items;
+  u32 top = table->slots.count;
+  for (u32 i = 0; i < count; ++i) {
+    ScriptValue& slot = items[--top];
+    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+    slot = ScriptValue{};
+  }
+  table->slots.count = top;
+}
 void ScriptTableFree(ScriptSlotTable* table);
 
 // Keeps a heap copy of the formatted text as the last error text (capacity SCRIPT_ERROR_MAX).

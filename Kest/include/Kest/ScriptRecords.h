@@ -114,6 +114,10 @@ struct ScriptVariable {
   u8 callParsed;
   u32 callNumber;
   u32 callNameLength;
+  // The function whose name the call slot's name was last found to carry, valid while that
+  // function's instance keeps the generation (a reset frees the record and its name).
+  const ScriptFunctionRecord* callOf;
+  u32 callOfGeneration;
 };
 
 struct ScriptSlotTable {
