@@ -608,35 +608,44 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   const u32 count = fused.count < SCRIPT_PLAN_STEPS_MAX ? fused.count : SCRIPT_PLAN_STEPS_MAX;
   if (!caller || !caller->table || slots.count + count > slots.capacity) return false;
   ScriptSlotTable* callerTable = caller->table;
+  ScriptValue* callerSlots = callerTable->slots.items;
   // The compiler pushes a call's slots last, in value order: when the caller's top slots are
   // the function's call slots 0 to n-1, each is the first from the top with its number, the one
   // the search finds.
   const u32 values = function->paramCount;
-  const u32 base = callerTable->slots.count - values;
   bool onTop = values <= callerTable->slots.count;
+  const ScriptValue* top = onTop ? callerSlots + callerTable->slots.count - values : nullptr;
+  const u32 generation = function->instance->generation;
   for (u32 i = 0; onTop && i < values; ++i) {
-    ScriptVariable* v = callerTable->slots.items[base + i].variable;
-    onTop = v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlotOf(v, function, i);
+    ScriptVariable* v = top[i].variable;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL)) {
+      onTop = false;
+    } else if (v->callOf == function && v->callOfGeneration == generation) {
+      onTop = v->callNumber == i;
+    } else {
+      onTop = ScriptIsCallSlotOfName(v, function, i);
+    }
   }
-  ScriptValue bound[SCRIPT_PLAN_STEPS_MAX];
+  // Written above the table's top and counted only once every value is found.
+  ScriptValue* bound = slots.items + slots.count;
   for (u32 i = 0; i < count; ++i) {
     const u32 number = fused.steps[i].op;
-    const ScriptValue* source = onTop && number < values ? &callerTable->slots.items[base + number]
-                                                         : ScriptFindCallSlot(callerTable, function, number);
-    bound[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
+    const ScriptValue* source = onTop && number < values ? &top[number] : ScriptFindCallSlot(callerTable, function, number);
+    ScriptValue& slot = bound[i];
+    slot.string = nullptr;
+    slot.variable = variables[fused.steps[i].value];
     if (number == 0) {
-      if (source) {
-        bound[i].type = SCRIPT_EXTERN;
-        bound[i].value = static_cast<u32>(source - callerTable->slots.items);
-      }
+      slot.type = source ? SCRIPT_EXTERN : SCRIPT_UNKNOWN;
+      slot.value = source ? static_cast<u32>(source - callerSlots) : 0;
     } else if (source && (source->type == SCRIPT_ULONG || source->type == SCRIPT_FLOAT)) {
-      bound[i].type = source->type;
-      bound[i].value = source->value;
+      slot.type = source->type;
+      slot.value = source->value;
     } else {
+      for (u32 j = 0; j <= i; ++j) bound[j] = ScriptValue{};
       return false;
     }
   }
-  for (u32 i = 0; i < count; ++i) slots.items[slots.count++] = bound[i];
+  slots.count += count;
   return true;
 }
 
@@ -800,10 +809,14 @@ started:
   if (pc == 0) {
     KEST_USE_PLAN();
   } else if (frame->planned) {
-    // Back from a block or a call that the plan entered: on in the plan.
+    // Back from a block or a call that the plan entered: on in the plan (after a call, at the
+    // plan's next instruction when the table is as the call left it).
     frame->planned = 0;
     plan = ScriptPlanOf(x.function, block, table);
-    const u32 at = plan ? ScriptPlanResumeAt(plan, pc, table) : kNone;
+    const u32 at = !plan                             ? kNone
+                   : frame->resumeAt == kNone        ? ScriptPlanResumeAt(plan, pc, table)
+                   : table->slots.count == frame->resumeSlots ? frame->resumeAt
+                                                              : kNone;
     if (at != kNone) {
       code = plan->code.items;
       count = plan->code.count;
@@ -945,15 +958,34 @@ L_OP_CALLHOST: {
 
 L_OP_CALLSCRIPT: {
   const bool planned = map && nested;
+  const u32 resumeAt = pc + 1;
+  const u32 resumeSlots = table->slots.count;
   KEST_LEAVE_PLAN();
   frame->pc = pc;
   const i32 status = CallScript(x);
   pc = frame->pc;
-  if (status == SCRIPT_CALL) {
-    frame->planned = planned;
-    KEST_FOLLOW(ScriptInnermost(frame), false);
+  if (status != SCRIPT_CALL) KEST_CHECKED(status);
+  frame->planned = planned;
+  frame->resumeAt = resumeAt;
+  frame->resumeSlots = resumeSlots;
+  next = frame->child;
+  // A function body whose plan is built starts in it at once (its table is empty, as the plan
+  // expects): what the general move would do, without finding it out.
+  ScriptBlock* body = next->block;
+  ScriptBlockPlan* bodyPlan = body->planState == 1 && body->plan->sourceCount == body->code.count ? body->plan : nullptr;
+  if (!planned || !bodyPlan || body->entryCount != 0 || bodyPlan->checkSlots.count != 0 || !next->function->enclosing) {
+    KEST_FOLLOW(next, false);
   }
-  KEST_CHECKED(status);
+  frame = next;
+  x.frame = frame;
+  x.function = frame->function;
+  KEST_LOAD_FRAME();
+  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
+  plan = bodyPlan;
+  code = plan->code.items;
+  count = plan->code.count;
+  map = plan->pcs.items;
+  KEST_DISPATCH();
 }
 
 L_OP_ENTER: {
@@ -969,6 +1001,7 @@ L_OP_ENTER: {
   pc = frame->pc;
   if (status == SCRIPT_CALL) {
     frame->planned = planned;
+    frame->resumeAt = kNone;
     KEST_FOLLOW(ScriptInnermost(frame), false);
   }
   KEST_CHECKED(status);

@@ -212,6 +212,8 @@ struct ScriptFrame {
   u32 depth;                        // frames above it in its chain
   u8 busy;                          // the top frame of a call that is running now
   u8 planned;                       // left its block's plan for a block or a call it resumes after
+  u32 resumeAt;                     // a call's: the plan position it goes on at (-1: found by search)
+  u32 resumeSlots;                  // ... with the slot count of its table there
   ScriptSlotTable ownTable;         // storage of a function body's table, kept for reuse
 };
 
