@@ -1,5 +1,6 @@
 #include "ScriptBlockPlan.h"
 
+#include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
 
 void ScriptFreeBlockPlan(ScriptBlock* block) {
@@ -363,6 +364,28 @@ struct Matcher {
 
 namespace {
 
+// How many of a script call's slots, from its result on, are the top slots of the table in
+// value order (the plan's copy of the call carries it in b; 0 when unknown): the called body
+// binds them by position. The function the call reaches by name has the record's name.
+u32 CallSlotsOnTop(const ScriptFunctionRecord* function, const ScriptArray<PlanSlot>& slots, u32 position) {
+  if (position >= function->functions.count || slots.count == 0) return 0;
+  const char* name = function->functions.items[position]->name;
+  // The top slot is the last value's: its number + 1 values, numbered from 0 upward.
+  ScriptVariable* last = slots.items[slots.count - 1].variable;
+  if (!last || !(last->flags & SCRIPT_VAR_CALL)) return 0;
+  if (last->callParsed == 0) ScriptParseCallSlot(last);
+  if (last->callParsed != 1 || last->callNumber >= slots.count) return 0;
+  const u32 count = last->callNumber + 1;
+  for (u32 i = 0; i < count; ++i) {
+    const PlanSlot& slot = slots.items[slots.count - count + i];
+    if (!slot.known || !slot.plain || !slot.variable || !(slot.variable->flags & SCRIPT_VAR_CALL) ||
+        !ScriptIsCallSlot(slot.variable, name, i)) {
+      return 0;
+    }
+  }
+  return count;
+}
+
 // Replaces the statements of the plan's code that have the fused shape by one instruction each
 // (mapped to the statement's first instruction); false when memory runs out.
 bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan, u32* fusedCount) {
@@ -429,7 +452,9 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
       continue;
     } else {
       end = k + 1;
-      ok = code.Push(plan->code.items[k]) && pcs.Push(plan->pcs.items[k]);
+      ScriptInstruction in = plan->code.items[k];
+      if (in.opcode == OP_CALLSCRIPT) in.b = CallSlotsOnTop(function, slots, in.a);
+      ok = code.Push(in) && pcs.Push(plan->pcs.items[k]);
     }
     for (; ok && k < end; ++k) ok = Follow(function, slots, plan->code.items[k]);
   }

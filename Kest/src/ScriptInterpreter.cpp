@@ -167,6 +167,13 @@ inline ScriptValue* Left(Exec& x, ScriptSlotTable* table, u32 position) {
   if (slot->type == SCRIPT_COMMAND) {
     ScriptValue* target = SlotAt(table, slot->value);
     if (target && target->type < SCRIPT_POINTER) return target;
+    // The reference of a "return" statement: to the result, which refers to the caller's slot.
+    if (target && target->type == SCRIPT_EXTERN) {
+      const ScriptFrame* body = BodyFrame(x.frame);
+      ScriptValue* caller = body && body->parent && body->parent->table ? SlotAt(body->parent->table, target->value)
+                                                                        : nullptr;
+      if (caller && caller->type < SCRIPT_POINTER) return caller;
+    }
   }
   return Resolve(x, table, slot);
 }
@@ -611,26 +618,32 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   ScriptValue* callerSlots = callerTable->slots.items;
   // The compiler pushes a call's slots last, in value order: when the caller's top slots are
   // the function's call slots 0 to n-1, each is the first from the top with its number, the one
-  // the search finds.
-  const u32 values = function->paramCount;
-  bool onTop = values <= callerTable->slots.count;
-  const ScriptValue* top = onTop ? callerSlots + callerTable->slots.count - values : nullptr;
-  const u32 generation = function->instance->generation;
-  for (u32 i = 0; onTop && i < values; ++i) {
-    ScriptVariable* v = top[i].variable;
-    if (!v || !(v->flags & SCRIPT_VAR_CALL)) {
-      onTop = false;
-    } else if (v->callOf == function && v->callOfGeneration == generation) {
-      onTop = v->callNumber == i;
-    } else {
-      onTop = ScriptIsCallSlotOfName(v, function, i);
+  // the search finds. The caller's plan may have found that already.
+  const u32 callerCount = callerTable->slots.count;
+  u32 ordered = frame->argsOnTop <= callerCount ? frame->argsOnTop : 0;
+  if (ordered == 0 && function->paramCount <= callerCount) {
+    const u32 values = function->paramCount;
+    const ScriptValue* top = callerSlots + callerCount - values;
+    const u32 generation = function->instance->generation;
+    bool onTop = true;
+    for (u32 i = 0; onTop && i < values; ++i) {
+      ScriptVariable* v = top[i].variable;
+      if (!v || !(v->flags & SCRIPT_VAR_CALL)) {
+        onTop = false;
+      } else if (v->callOf == function && v->callOfGeneration == generation) {
+        onTop = v->callNumber == i;
+      } else {
+        onTop = ScriptIsCallSlotOfName(v, function, i);
+      }
     }
+    ordered = onTop ? values : 0;
   }
+  const ScriptValue* top = callerSlots + callerCount - ordered;
   // Written above the table's top and counted only once every value is found.
   ScriptValue* bound = slots.items + slots.count;
   for (u32 i = 0; i < count; ++i) {
     const u32 number = fused.steps[i].op;
-    const ScriptValue* source = onTop && number < values ? &top[number] : ScriptFindCallSlot(callerTable, function, number);
+    const ScriptValue* source = number < ordered ? &top[number] : ScriptFindCallSlot(callerTable, function, number);
     ScriptValue& slot = bound[i];
     slot.string = nullptr;
     slot.variable = variables[fused.steps[i].value];
@@ -646,6 +659,111 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
     }
   }
   slots.count += count;
+  return true;
+}
+
+// A fused "return" (its steps over slots) puts its value where the result goes (into) as the
+// instructions would; false (into unchanged) when they would do otherwise.
+inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots, const ScriptPlanFused& fused) {
+  u8 type;
+  u32 value;
+  if (!into || into->type > SCRIPT_FLOAT || !PlanValue(slots, fused.steps, fused.count, &type, &value)) return false;
+  // A FLOAT result slot converts the first operand, and the others then apply to a FLOAT: done
+  // here only when that is the value computed.
+  u8 firstType = type;
+  u32 firstValue = value;
+  if (into->type == SCRIPT_FLOAT && fused.count > 1) PlanOperand(slots, fused.steps[0], &firstType, &firstValue);
+  if (into->type != SCRIPT_FLOAT || firstType == SCRIPT_FLOAT) {
+    into->type = type;
+    into->value = value;
+    return true;
+  }
+  if (fused.count != 1) return false;
+  into->value = ScriptFloatBits(static_cast<f32>(value));
+  return true;
+}
+
+// A call (from frame, in a plan, its ordered call slots on top) of a function that returns at
+// once, done in place without its frames: a body that binds its values and returns an
+// expression of them, or one whose first statement is "if (condition) return expression;" with
+// the condition true. The body's slots are built aside; what the frames would leave behind is
+// left the same: the released frames the call would take (the top of the list) keep its call
+// record and depth, the budget loses the steps of the moves in and back, and the caller's
+// result slot takes the value. false (nothing changed) whenever the call could go otherwise.
+bool CalledAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptFunctionRecord* callee,
+                  u32 ordered, u32* budget) {
+  const ScriptBlock* body = &callee->body;
+  if (body->planState != 1 || body->plan->sourceCount != body->code.count || body->entryCount != 0) return false;
+  const ScriptBlockPlan* plan = body->plan;
+  if (plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS || plan->checkSlots.count != 0) {
+    return false;
+  }
+  const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
+  const u32 values = params.count;
+  if (values != callee->paramCount || values > ordered || values > SCRIPT_PLAN_STEPS_MAX) return false;
+  const ScriptInstruction& second = plan->code.items[1];
+  const ScriptBlock* guardBlock = nullptr;
+  const ScriptBlockPlan* guard = nullptr;
+  const ScriptPlanFused* returned;
+  if (second.opcode == SCRIPT_PLAN_RETURN) {
+    returned = &plan->fused.items[second.a];
+  } else if (second.opcode == OP_ENTER && second.b < callee->blocks.count) {
+    guardBlock = callee->blocks.items[second.b];
+    guard = guardBlock->planState == 1 && guardBlock->plan->sourceCount == guardBlock->code.count ? guardBlock->plan
+                                                                                                 : nullptr;
+    if (guardBlock->kind != SCRIPT_BLOCK_IF || guardBlock->entryCount != values || !guard || guard->code.count < 2 ||
+        guard->code.items[0].opcode != SCRIPT_PLAN_TEST || guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
+      return false;
+    }
+    returned = &guard->fused.items[guard->code.items[1].a];
+  } else {
+    return false;
+  }
+  const u32 frames = guard ? 2 : 1;
+  if (frame->depth + frames >= SCRIPT_FRAME_DEPTH_MAX || instance->freeFrames.count < frames ||
+      (engine->runBudget && *budget < frames + 1) || (engine->stopFlag && *engine->stopFlag)) {
+    return false;
+  }
+  // The body's slots: the result refers to the caller's result slot, the parameters copy the
+  // caller's numbers.
+  ScriptValue* callerSlots = frame->table->slots.items;
+  const u32 base = frame->table->slots.count - ordered;
+  ScriptValue slots[SCRIPT_PLAN_STEPS_MAX + 1];
+  for (u32 i = 0; i < values; ++i) {
+    const u32 number = params.steps[i].op;
+    if (number >= ordered || params.steps[i].value >= callee->variables.count) return false;
+    const ScriptValue& source = callerSlots[base + number];
+    slots[i] = ScriptValue{SCRIPT_EXTERN, base + number, nullptr, callee->variables.items[params.steps[i].value]};
+    if (number == 0) continue;
+    if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) return false;
+    slots[i].type = source.type;
+    slots[i].value = source.value;
+  }
+  u32 count = values;
+  if (guard) {
+    // The block runs in its plan only on the slots it expects; its condition must hold.
+    ScriptSlotTable view{};
+    view.slots.items = slots;
+    view.slots.count = view.slots.capacity = count;
+    if (!ScriptPlanFits(guard, guardBlock, &view)) return false;
+    const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
+    u8 type;
+    u32 value;
+    if (!PlanValue(slots, test.steps, test.count, &type, &value) ||
+        (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f)) {
+      return false;
+    }
+    if (test.temp) slots[count++] = ScriptValue{type, value, nullptr, test.temp};
+  }
+  ScriptValue* into = slots[0].type == SCRIPT_EXTERN ? &callerSlots[slots[0].value] : &slots[0];
+  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, slots, *returned)) return false;
+  for (u32 i = 0; i < frames; ++i) {
+    ScriptFrame* spare = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - i]];
+    spare->callRecord = frame->callRecord;
+    spare->depth = frame->depth + 1 + i;
+    spare->busy = 0;
+  }
+  if (engine->runBudget) *budget -= frames + 1;
   return true;
 }
 
@@ -958,6 +1076,11 @@ L_OP_CALLHOST: {
 
 L_OP_CALLSCRIPT: {
   const bool planned = map && nested;
+  if (planned && in->b > 0 && in->a < x.function->functions.count) {
+    ScriptFunctionRecord* callee = Callee(x, x.function->functions.items[in->a]);
+    if (callee && callee->hostIndex == kNone && CalledAtOnce(engine, instance, frame, callee, in->b, budget)) KEST_NEXT();
+  }
+  const u32 argsOnTop = planned ? in->b : 0;
   const u32 resumeAt = pc + 1;
   const u32 resumeSlots = table->slots.count;
   KEST_LEAVE_PLAN();
@@ -969,6 +1092,7 @@ L_OP_CALLSCRIPT: {
   frame->resumeAt = resumeAt;
   frame->resumeSlots = resumeSlots;
   next = frame->child;
+  next->argsOnTop = argsOnTop;
   // A function body whose plan is built starts in it at once (its table is empty, as the plan
   // expects): what the general move would do, without finding it out.
   ScriptBlock* body = next->block;
@@ -1155,31 +1279,11 @@ L_PLAN_SLOTS: {
   KEST_DISPATCH();
 }
 
-L_PLAN_RETURN: {
+L_PLAN_RETURN:
   if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptValue* into = ReturnTarget(frame, table);
-  u8 type;
-  u32 value;
-  if (into && into->type <= SCRIPT_FLOAT && PlanValue(table->slots.items, fused.steps, fused.count, &type, &value)) {
-    // A FLOAT result slot converts the first operand, and the others then apply to a FLOAT:
-    // done here only when that is the value computed.
-    u8 firstType = type;
-    u32 firstValue = value;
-    if (into->type == SCRIPT_FLOAT && fused.count > 1) PlanOperand(table->slots.items, fused.steps[0], &firstType, &firstValue);
-    if (into->type != SCRIPT_FLOAT || firstType == SCRIPT_FLOAT) {
-      into->type = type;
-      into->value = value;
-      goto returned;
-    }
-    if (fused.count == 1) {
-      into->value = ScriptFloatBits(static_cast<f32>(value));
-      goto returned;
-    }
-  }
+  if (ReturnValue(ReturnTarget(frame, table), table->slots.items, plan->fused.items[in->a])) goto returned;
   KEST_LEAVE_PLAN();
   KEST_DISPATCH();
-}
 
 L_PLAN_PARAMETERS:
   if (!map) KEST_STOP(InvalidOperand(x));

@@ -73,6 +73,7 @@ inline ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecor
   frame->depth = parent ? parent->depth + 1 : 0;
   frame->busy = 0;
   frame->planned = 0;
+  frame->argsOnTop = 0;
   if (parent) parent->child = frame;
   if (shared) {
     frame->table = shared;

@@ -214,6 +214,8 @@ struct ScriptFrame {
   u8 planned;                       // left its block's plan for a block or a call it resumes after
   u32 resumeAt;                     // a call's: the plan position it goes on at (-1: found by search)
   u32 resumeSlots;                  // ... with the slot count of its table there
+  u32 argsOnTop;                    // a called body's: the call's slots 0 to n-1 are its caller's
+                                    // top slots, in order, as its caller's plan found them
   ScriptSlotTable ownTable;         // storage of a function body's table, kept for reuse
 };
 
