@@ -496,10 +496,16 @@ i32 Push(Exec& x, ScriptFunctionRecord* function, ScriptBlock* block, ScriptSlot
   return SCRIPT_CALL;
 }
 
-i32 CallScript(Exec& x) {
+// The function at position a of the running function's list, as Callee finds it; null when
+// there is none.
+inline ScriptFunctionRecord* CalleeAt(Exec& x, u32 a) {
+  return a < x.function->functions.count ? Callee(x, x.function->functions.items[a]) : nullptr;
+}
+
+// Pushes the body frame of callee, the function the call instruction names (CalleeAt).
+i32 CallScript(Exec& x, ScriptFunctionRecord* callee) {
   if (x.in->a >= x.function->functions.count) return InvalidOperand(x);
   ScriptFunctionRecord* record = x.function->functions[x.in->a];
-  ScriptFunctionRecord* callee = Callee(x, record);
   if (!callee || callee->hostIndex != kNone) {
     ScriptFail(x.engine, ERR_FAILED, u"ERROR LINE %02d: The specified function is missing: \"%S\"", x.in->line,
                record->name ? record->name : "(null)");
@@ -946,9 +952,8 @@ started:
 
 L_OP_REF:
   if (!(left = SlotAt(table, in->a))) KEST_STOP(InvalidOperand(x));
-  ScriptReleaseValue(left);
-  left->type = SCRIPT_COMMAND;
-  left->value = in->b;
+  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  *left = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
   KEST_NEXT();
 
 L_OP_BIND:
@@ -1076,16 +1081,17 @@ L_OP_CALLHOST: {
 
 L_OP_CALLSCRIPT: {
   const bool planned = map && nested;
-  if (planned && in->b > 0 && in->a < x.function->functions.count) {
-    ScriptFunctionRecord* callee = Callee(x, x.function->functions.items[in->a]);
-    if (callee && callee->hostIndex == kNone && CalledAtOnce(engine, instance, frame, callee, in->b, budget)) KEST_NEXT();
+  ScriptFunctionRecord* callee = CalleeAt(x, in->a);
+  if (planned && in->b > 0 && callee && callee->hostIndex == kNone &&
+      CalledAtOnce(engine, instance, frame, callee, in->b, budget)) {
+    KEST_NEXT();
   }
   const u32 argsOnTop = planned ? in->b : 0;
   const u32 resumeAt = pc + 1;
   const u32 resumeSlots = table->slots.count;
   KEST_LEAVE_PLAN();
   frame->pc = pc;
-  const i32 status = CallScript(x);
+  const i32 status = CallScript(x, callee);
   pc = frame->pc;
   if (status != SCRIPT_CALL) KEST_CHECKED(status);
   frame->planned = planned;
