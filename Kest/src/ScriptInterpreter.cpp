@@ -689,24 +689,31 @@ inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots, const Scrip
   return true;
 }
 
-// A call (from frame, in a plan, its ordered call slots on top) of a function that returns at
-// once, done in place without its frames: a body that binds its values and returns an
-// expression of them, or one whose first statement is "if (condition) return expression;" with
-// the condition true. The body's slots are built aside; what the frames would leave behind is
-// left the same: the released frames the call would take (the top of the list) keep its call
-// record and depth, the budget loses the steps of the moves in and back, and the caller's
-// result slot takes the value. false (nothing changed) whenever the call could go otherwise.
-bool CalledAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptFunctionRecord* callee,
-                  u32 ordered, u32* budget) {
+// What CallAtOnce did.
+enum class AtOnce { No, Returned, Entered };
+
+// A call (from frame, in a plan, its ordered call slots on top; callPc and resumeAt: the call's
+// block position and the plan position after it) of a function whose plan shows how it starts:
+// a body that binds its values and returns an expression of them, or one whose first statement
+// is "if (condition) return expression;". The body's slots are built aside first:
+// - When the function returns at once, the call is done without its frames (Returned).
+// - When the condition is false, the body frame is pushed with those slots and the if block
+//   left unentered, as the plan would leave it; the run goes on at the body plan's third
+//   instruction in *entered (Entered).
+// What the frames would leave behind is left the same: the released frames the call takes or
+// would take (the top of the list) keep its call record and depth, and the budget loses the
+// steps of the moves. No (nothing changed) whenever the call could go otherwise.
+AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptFunctionRecord* callee,
+                  u32 ordered, u32 callPc, u32 resumeAt, u32* budget, ScriptFrame** entered) {
   const ScriptBlock* body = &callee->body;
-  if (body->planState != 1 || body->plan->sourceCount != body->code.count || body->entryCount != 0) return false;
+  if (body->planState != 1 || body->plan->sourceCount != body->code.count || body->entryCount != 0) return AtOnce::No;
   const ScriptBlockPlan* plan = body->plan;
   if (plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS || plan->checkSlots.count != 0) {
-    return false;
+    return AtOnce::No;
   }
   const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
   const u32 values = params.count;
-  if (values != callee->paramCount || values > ordered || values > SCRIPT_PLAN_STEPS_MAX) return false;
+  if (values != callee->paramCount || values > ordered || values > SCRIPT_PLAN_STEPS_MAX) return AtOnce::No;
   const ScriptInstruction& second = plan->code.items[1];
   const ScriptBlock* guardBlock = nullptr;
   const ScriptBlockPlan* guard = nullptr;
@@ -719,16 +726,18 @@ bool CalledAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
                                                                                                  : nullptr;
     if (guardBlock->kind != SCRIPT_BLOCK_IF || guardBlock->entryCount != values || !guard || guard->code.count < 2 ||
         guard->code.items[0].opcode != SCRIPT_PLAN_TEST || guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
-      return false;
+      return AtOnce::No;
     }
     returned = &guard->fused.items[guard->code.items[1].a];
   } else {
-    return false;
+    return AtOnce::No;
   }
+  // The frames: the body's and the block's; the steps: a move into each and one back (or the
+  // block's entry and leave).
   const u32 frames = guard ? 2 : 1;
   if (frame->depth + frames >= SCRIPT_FRAME_DEPTH_MAX || instance->freeFrames.count < frames ||
       (engine->runBudget && *budget < frames + 1) || (engine->stopFlag && *engine->stopFlag)) {
-    return false;
+    return AtOnce::No;
   }
   // The body's slots: the result refers to the caller's result slot, the parameters copy the
   // caller's numbers.
@@ -737,40 +746,58 @@ bool CalledAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
   ScriptValue slots[SCRIPT_PLAN_STEPS_MAX + 1];
   for (u32 i = 0; i < values; ++i) {
     const u32 number = params.steps[i].op;
-    if (number >= ordered || params.steps[i].value >= callee->variables.count) return false;
+    if (number >= ordered || params.steps[i].value >= callee->variables.count) return AtOnce::No;
     const ScriptValue& source = callerSlots[base + number];
     slots[i] = ScriptValue{SCRIPT_EXTERN, base + number, nullptr, callee->variables.items[params.steps[i].value]};
     if (number == 0) continue;
-    if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) return false;
+    if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) return AtOnce::No;
     slots[i].type = source.type;
     slots[i].value = source.value;
   }
+  ScriptFrame* const* spares = instance->frames.items;
+  const u32* freeIds = instance->freeFrames.items + instance->freeFrames.count;
   u32 count = values;
   if (guard) {
-    // The block runs in its plan only on the slots it expects; its condition must hold.
+    // The block runs in its plan only on the slots it expects.
     ScriptSlotTable view{};
     view.slots.items = slots;
     view.slots.count = view.slots.capacity = count;
-    if (!ScriptPlanFits(guard, guardBlock, &view)) return false;
+    if (!ScriptPlanFits(guard, guardBlock, &view)) return AtOnce::No;
     const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
     u8 type;
     u32 value;
-    if (!PlanValue(slots, test.steps, test.count, &type, &value) ||
-        (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f)) {
-      return false;
+    if (!PlanValue(slots, test.steps, test.count, &type, &value)) return AtOnce::No;
+    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) {
+      // The body runs: its frame takes the slots, the block is left unentered.
+      ScriptSlotTable& own = spares[freeIds[-1]]->ownTable;
+      if (!own.slots.Reserve(values)) return AtOnce::No;
+      frame->pc = callPc + 1;
+      frame->planned = 1;
+      frame->resumeAt = resumeAt;
+      frame->resumeSlots = frame->table->slots.count;
+      ScriptFrame* called = ScriptNewFrame(instance, callee, &callee->body, frame, nullptr);
+      called->argsOnTop = ordered;
+      for (u32 i = 0; i < values; ++i) own.slots.items[i] = slots[i];
+      own.slots.count = values;
+      ScriptFrame* spare = spares[freeIds[-2]];
+      spare->callRecord = called->callRecord;
+      spare->depth = called->depth + 1;
+      if (engine->runBudget) *budget -= 3;
+      *entered = called;
+      return AtOnce::Entered;
     }
     if (test.temp) slots[count++] = ScriptValue{type, value, nullptr, test.temp};
   }
   ScriptValue* into = slots[0].type == SCRIPT_EXTERN ? &callerSlots[slots[0].value] : &slots[0];
-  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, slots, *returned)) return false;
+  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, slots, *returned)) return AtOnce::No;
   for (u32 i = 0; i < frames; ++i) {
-    ScriptFrame* spare = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - i]];
+    ScriptFrame* spare = spares[freeIds[-1 - static_cast<i32>(i)]];
     spare->callRecord = frame->callRecord;
     spare->depth = frame->depth + 1 + i;
     spare->busy = 0;
   }
   if (engine->runBudget) *budget -= frames + 1;
-  return true;
+  return AtOnce::Returned;
 }
 
 // Whether the block (entered from frame, in a plan) would be left by its first instruction, a
@@ -1082,9 +1109,23 @@ L_OP_CALLHOST: {
 L_OP_CALLSCRIPT: {
   const bool planned = map && nested;
   ScriptFunctionRecord* callee = CalleeAt(x, in->a);
-  if (planned && in->b > 0 && callee && callee->hostIndex == kNone &&
-      CalledAtOnce(engine, instance, frame, callee, in->b, budget)) {
-    KEST_NEXT();
+  if (planned && in->b > 0 && callee && callee->hostIndex == kNone) {
+    ScriptFrame* called = nullptr;
+    const AtOnce how = CallAtOnce(engine, instance, frame, callee, in->b, map[pc], pc + 1, budget, &called);
+    if (how == AtOnce::Returned) KEST_NEXT();
+    if (how == AtOnce::Entered) {
+      // On in the body's plan after its block.
+      frame = called;
+      x.frame = frame;
+      x.function = callee;
+      KEST_LOAD_FRAME();
+      plan = block->plan;
+      code = plan->code.items;
+      count = plan->code.count;
+      map = plan->pcs.items;
+      pc = 2;
+      KEST_DISPATCH();
+    }
   }
   const u32 argsOnTop = planned ? in->b : 0;
   const u32 resumeAt = pc + 1;
