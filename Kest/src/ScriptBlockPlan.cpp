@@ -473,9 +473,10 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
   // ones between do nothing).
   for (u32 i = 0; i < plan->resumes.count; ++i) {
     ScriptPlanResume& resume = plan->resumes.items[i];
+    const ScriptArray<u32>& positions = plan->pcs;
     u32 at = 0;
-    while (at < pcs.count && pcs.items[at] < resume.pc) ++at;
-    resume.at = at < pcs.count ? at : kNone;
+    while (at < positions.count && positions.items[at] < resume.pc) ++at;
+    resume.at = at < positions.count ? at : kNone;
   }
   return true;
 }
@@ -500,7 +501,9 @@ ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlo
   plan->closed = plan->pcs.count > plan->code.count;
   for (u32 i = 0; i < plan->code.count; ++i) {
     const ScriptInstruction& in = plan->code.items[i];
-    if (in.opcode == OP_CALLHOST || in.opcode == OP_CALLSCRIPT || in.opcode == OP_ENTER ||
+    // A script call's body has a table of its own and writes only the call's result slot: a
+    // turn that comes back into the plan after it finds the slots below as it left them.
+    if (in.opcode == OP_CALLHOST || in.opcode == OP_ENTER ||
         (in.opcode == OP_REF && in.a < block->entryCount)) {
       plan->closed = false;
     }

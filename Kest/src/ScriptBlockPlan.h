@@ -73,6 +73,13 @@ struct ScriptPlanFused {
   bool reference;          // RESULT: the temporary refers to the slot that takes the value
 };
 
+// How a call of a function may be done at once (the body plan's, found on the first call that
+// asks once the plans it needs are built).
+constexpr u8 SCRIPT_AT_ONCE_UNKNOWN = 0;
+constexpr u8 SCRIPT_AT_ONCE_RETURN = 1;  // it binds its values and returns an expression of them
+constexpr u8 SCRIPT_AT_ONCE_GUARD = 2;   // its first statement is "if (condition) return expression;"
+constexpr u8 SCRIPT_AT_ONCE_NEVER = 3;
+
 // Where a run comes back into the plan after a block entry or a script call.
 struct ScriptPlanResume {
   u32 pc;     // the block's instruction after the entry or call
@@ -87,9 +94,12 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
   ScriptArray<ScriptPlanFused> fused;
   ScriptArray<ScriptPlanResume> resumes;
-  // The plan covers the whole block and enters no block or call, and nothing in it changes
-  // which variables the slots below the block's own hold: a turn that stays in the plan leaves
-  // the table fit for the next.
+  u8 atOnce;                               // a function body's (SCRIPT_AT_ONCE_*)
+  ScriptBlock* guard;                      // SCRIPT_AT_ONCE_GUARD: the if block
+  // The plan covers the whole block and enters no block or host call (a script call's body
+  // touches only the call's result slot), and nothing in it changes which variables the slots
+  // below the block's own hold: a turn that stays in the plan (or comes back into it after a
+  // call) leaves the table fit for the next.
   bool closed;
   u32 sourceCount;                         // the block's instruction count it was built from
 };

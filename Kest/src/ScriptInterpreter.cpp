@@ -670,7 +670,7 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
 
 // A fused "return" (its steps over slots) puts its value where the result goes (into) as the
 // instructions would; false (into unchanged) when they would do otherwise.
-inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots, const ScriptPlanFused& fused) {
+[[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots, const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
   if (!into || into->type > SCRIPT_FLOAT || !PlanValue(slots, fused.steps, fused.count, &type, &value)) return false;
@@ -687,6 +687,34 @@ inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots, const Scrip
   if (fused.count != 1) return false;
   into->value = ScriptFloatBits(static_cast<f32>(value));
   return true;
+}
+
+// Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce), from its body
+// plan (its first instruction binds the values) and the plan of the if block it may enter next;
+// left unknown while that block has no plan yet.
+void CallShape(const ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
+  const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
+  const u32 values = params.count;
+  const ScriptInstruction& second = plan->code.items[1];
+  plan->atOnce = SCRIPT_AT_ONCE_NEVER;
+  if (values != callee->paramCount || values > SCRIPT_PLAN_STEPS_MAX) return;
+  if (second.opcode == SCRIPT_PLAN_RETURN) {
+    plan->atOnce = SCRIPT_AT_ONCE_RETURN;
+  } else if (second.opcode == OP_ENTER && second.b < callee->blocks.count) {
+    ScriptBlock* block = callee->blocks.items[second.b];
+    if (block->kind != SCRIPT_BLOCK_IF || block->entryCount != values) return;
+    if (block->planState == 0) {
+      plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
+      return;
+    }
+    const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
+                                                                                                       : nullptr;
+    if (guard && guard->code.count >= 2 && guard->code.items[0].opcode == SCRIPT_PLAN_TEST &&
+        guard->code.items[1].opcode == SCRIPT_PLAN_RETURN) {
+      plan->atOnce = SCRIPT_AT_ONCE_GUARD;
+      plan->guard = block;
+    }
+  }
 }
 
 // What CallAtOnce did.
@@ -707,31 +735,20 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
                   u32 ordered, u32 callPc, u32 resumeAt, u32* budget, ScriptFrame** entered) {
   const ScriptBlock* body = &callee->body;
   if (body->planState != 1 || body->plan->sourceCount != body->code.count || body->entryCount != 0) return AtOnce::No;
-  const ScriptBlockPlan* plan = body->plan;
+  ScriptBlockPlan* plan = body->plan;
   if (plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS || plan->checkSlots.count != 0) {
     return AtOnce::No;
   }
   const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
   const u32 values = params.count;
-  if (values != callee->paramCount || values > ordered || values > SCRIPT_PLAN_STEPS_MAX) return AtOnce::No;
-  const ScriptInstruction& second = plan->code.items[1];
-  const ScriptBlock* guardBlock = nullptr;
-  const ScriptBlockPlan* guard = nullptr;
-  const ScriptPlanFused* returned;
-  if (second.opcode == SCRIPT_PLAN_RETURN) {
-    returned = &plan->fused.items[second.a];
-  } else if (second.opcode == OP_ENTER && second.b < callee->blocks.count) {
-    guardBlock = callee->blocks.items[second.b];
-    guard = guardBlock->planState == 1 && guardBlock->plan->sourceCount == guardBlock->code.count ? guardBlock->plan
-                                                                                                 : nullptr;
-    if (guardBlock->kind != SCRIPT_BLOCK_IF || guardBlock->entryCount != values || !guard || guard->code.count < 2 ||
-        guard->code.items[0].opcode != SCRIPT_PLAN_TEST || guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
-      return AtOnce::No;
-    }
-    returned = &guard->fused.items[guard->code.items[1].a];
-  } else {
+  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN) CallShape(callee, plan);
+  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN || plan->atOnce == SCRIPT_AT_ONCE_NEVER || values > ordered) {
     return AtOnce::No;
   }
+  const ScriptBlock* guardBlock = plan->guard;
+  const ScriptBlockPlan* guard = guardBlock ? guardBlock->plan : nullptr;
+  const ScriptPlanFused* returned = guard ? &guard->fused.items[guard->code.items[1].a]
+                                          : &plan->fused.items[plan->code.items[1].a];
   // The frames: the body's and the block's; the steps: a move into each and one back (or the
   // block's entry and leave).
   const u32 frames = guard ? 2 : 1;
