@@ -576,7 +576,9 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
     u32 rightValue;
     if (!PlanOperand(slots, steps[i], &rightType, &rightValue)) return false;
     const u32 op = steps[i].op;
-    if (op <= OP_SUB) {
+    if (*type == SCRIPT_ULONG && rightType == SCRIPT_ULONG) {
+      if (!ScriptUlongOperation(op, *value, rightValue, value)) return false;
+    } else if (op <= OP_SUB) {
       if (!ScriptNumberArithmetic(op, *type, *value, rightType, rightValue, type, value)) return false;
     } else {
       bool compared;
@@ -1434,6 +1436,13 @@ ScriptFrame* FindRun(ScriptInstance* instance, const ScriptFunctionRecord* funct
   return nullptr;
 }
 
+// A call refused before it runs (no such function, or its run is executing now) fails with no
+// message: the text of an earlier, unrelated failure must not stand as its reason.
+i32 Refused(ScriptEngine* engine) {
+  ScriptKeepError(engine, nullptr);
+  return ScriptStatus(engine, ERR_FAILED);
+}
+
 ScriptFunctionRecord* FindNamed(ScriptInstance* instance, const char* name) {
   return ScriptFindFunction(&instance->root, name, ScriptHashName(name), SCRIPT_FN_DECLARED);
 }
@@ -1477,7 +1486,7 @@ i32 BindArguments(ScriptEngine* engine, ScriptFrame* top, ScriptWord* args, u32 
 i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name, bool resume, u32 callRecord,
                        ScriptWord* args, u32 typeWord) {
   ScriptFunctionRecord* function = name ? FindNamed(instance, name) : &instance->root;
-  if (!function) return ScriptStatus(engine, ERR_FAILED);
+  if (!function) return Refused(engine);
   const bool withValues = args && typeWord;
   if (withValues && (typeWord >> 28) != function->paramCount) {
     return ScriptFail(engine, SCRIPT_ERR_PARAM_COUNT, u"ERROR: Invalid parameters count in \"%S\"", name ? name : "");
@@ -1485,7 +1494,7 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
   ScriptFrame* top = FindRun(instance, function);
   // A run that is executing now (a host function calling back into it) cannot be restarted or
   // entered a second time.
-  if (top && top->busy) return ScriptStatus(engine, ERR_FAILED);
+  if (top && top->busy) return Refused(engine);
   if (top && !resume) {
     ScriptReleaseBelow(instance, top);
     top = nullptr;

@@ -48,6 +48,29 @@ inline bool ScriptNumberArithmetic(u32 op, u8 l, u32 lv, u8 r, u32 rv, u8* type,
   return true;
 }
 
+// l (op) r for OP_MUL to OP_OR on two ULONGs, with the bits ScriptNumberArithmetic and
+// ScriptNumberCompare give (a comparison gives 1 or 0), in one switch; false for a division by
+// zero (nothing written).
+inline bool ScriptUlongOperation(u32 op, u32 lv, u32 rv, u32* value) {
+  switch (op) {
+    case OP_MUL: *value = lv * rv; return true;
+    case OP_DIV:
+      if (rv == 0) return false;
+      *value = lv / rv;
+      return true;
+    case OP_ADD: *value = lv + rv; return true;
+    case OP_SUB: *value = lv - rv; return true;
+    case OP_EQ: *value = lv == rv; return true;
+    case OP_NE: *value = lv != rv; return true;
+    case OP_LT: *value = lv < rv; return true;
+    case OP_LE: *value = lv <= rv; return true;
+    case OP_GT: *value = lv > rv; return true;
+    case OP_GE: *value = lv >= rv; return true;
+    case OP_AND: *value = lv && rv; return true;
+    default: *value = lv || rv; return true;
+  }
+}
+
 // l (op) r for OP_EQ to OP_OR on two values of the same type: ULONGs compared unsigned (AND and
 // OR: non-zero is true), FLOATs as floats (not AND and OR). false when the pair is not one of
 // these (the handler reports it).

@@ -151,6 +151,30 @@ TEST_F(Host, StoppingEverythingFromInsideARunKeepsThatRun) {
   EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, ""), 0);
 }
 
+// A call refused before it runs (no function of that name, or its run executing now) fails with
+// no message of its own, never with the text of an earlier, unrelated failure.
+TEST_F(Host, RefusedCallsLeaveNoMessage) {
+  struct Again {
+    static i32 Member(void*, ScriptHostCall* call) {
+      ScriptSetError(call->engine, u"ERROR LINE %02d: Unsupported operation division by zero", 1);
+      EXPECT_EQ(ScriptCallFunction(call->engine, call->instance, "f", false, 0, nullptr, 0), ERR_FAILED);
+      wchar buffer[260];
+      EXPECT_EQ(ScriptGetLastError(call->engine, buffer, 260), ERR_FAILED);
+      EXPECT_EQ(UtilsUtf16ToUtf8(buffer), "") << "a run executing now";
+      return SCRIPT_DONE;
+    }
+  };
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "again", ScriptCallManagerFunction, 0, nullptr,
+                                       Again::Member, 0), 0);
+  Load("function z() { var x = 1; x = x / 0; return x; }\nfunction f() { again(); return 1; }");
+  wchar buffer[260];
+  EXPECT_EQ(Call("z"), SCRIPT_ERR_UNSUPPORTED);
+  EXPECT_EQ(Call("missing"), ERR_FAILED);
+  EXPECT_EQ(ScriptGetLastError(m_pEngine, buffer, 260), ERR_FAILED);
+  EXPECT_EQ(UtilsUtf16ToUtf8(buffer), "") << "no function of that name";
+  EXPECT_EQ(Call("f"), 0);
+}
+
 // A failing host call is recorded: the engine's last status is the failure and its text names
 // the function and why (a text left by an earlier failure never stands for it).
 TEST_F(Host, FailuresAreTheLastStatusWithTheirReason) {
