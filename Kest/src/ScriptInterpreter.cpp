@@ -594,7 +594,12 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
 // here costs as much as the statement's work.
 [[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
-  return PlanOperand(slots, steps[0], type, value) && PlanApply(slots, steps + 1, count - 1, type, value);
+  if (!PlanOperand(slots, steps[0], type, value)) return false;
+  // Most statements have two operands, most operands are ULONGs: that step is done in line.
+  if (count == 2 && *type == SCRIPT_ULONG && (steps[1].literal ? steps[1].type : slots[steps[1].value].type) == SCRIPT_ULONG) {
+    return ScriptUlongOperation(steps[1].op, *value, steps[1].literal ? steps[1].value : slots[steps[1].value].value, value);
+  }
+  return PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
 // Where a function's "return" puts its value: the caller's result slot that the result slot (0)
