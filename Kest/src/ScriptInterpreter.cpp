@@ -716,11 +716,21 @@ void CallShape(const ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
     }
     const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
                                                                                                        : nullptr;
-    if (guard && guard->code.count >= 2 && guard->code.items[0].opcode == SCRIPT_PLAN_TEST &&
-        guard->code.items[1].opcode == SCRIPT_PLAN_RETURN) {
-      plan->atOnce = SCRIPT_AT_ONCE_GUARD;
-      plan->guard = block;
+    if (!guard || guard->code.count < 2 || guard->code.items[0].opcode != SCRIPT_PLAN_TEST ||
+        guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
+      return;
     }
+    // The block's plan fits the slots the binding leaves (plain values and the result's
+    // reference, held by the bound variables) only when it expects those variables.
+    for (u32 i = 0; i < guard->checkSlots.count; ++i) {
+      const u32 position = guard->checkSlots.items[i];
+      if (position >= values || params.steps[position].value >= callee->variables.count ||
+          callee->variables.items[params.steps[position].value] != guard->checkVars.items[i]) {
+        return;
+      }
+    }
+    plan->atOnce = SCRIPT_AT_ONCE_GUARD;
+    plan->guard = block;
   }
 }
 
@@ -770,7 +780,7 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
   ScriptValue slots[SCRIPT_PLAN_STEPS_MAX + 1];
   for (u32 i = 0; i < values; ++i) {
     const u32 number = params.steps[i].op;
-    if (number >= ordered || params.steps[i].value >= callee->variables.count) return AtOnce::No;
+    if (number >= ordered) return AtOnce::No;
     const ScriptValue& source = callerSlots[base + number];
     slots[i] = ScriptValue{SCRIPT_EXTERN, base + number, nullptr, callee->variables.items[params.steps[i].value]};
     if (number == 0) continue;
@@ -782,11 +792,7 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
   const u32* freeIds = instance->freeFrames.items + instance->freeFrames.count;
   u32 count = values;
   if (guard) {
-    // The block runs in its plan only on the slots it expects.
-    ScriptSlotTable view{};
-    view.slots.items = slots;
-    view.slots.count = view.slots.capacity = count;
-    if (!ScriptPlanFits(guard, guardBlock, &view)) return AtOnce::No;
+    // (The block's plan fits these slots: CallShape saw to it.)
     const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
     u8 type;
     u32 value;
