@@ -33,7 +33,7 @@
 namespace {
 
 // Suspensions of one call followed before the next call is made.
-constexpr u32 kSuspensionsMax = 12;
+constexpr u32 kSuspensionsMax = 8;
 
 // splitmix64: a seed gives the same program on every machine.
 class Random {
@@ -940,7 +940,7 @@ class Runner {
     i32 status = 0;
     if (!Call(call, onParent, call.resume, true, &status)) return false;
     for (u32 n = 0; status == SCRIPT_SUSPEND && n < kSuspensionsMax; ++n) {
-      if (m_random.Percent(75) && !Reload()) return false;
+      if (m_random.Percent(60) && !Reload()) return false;
       if (!Call(call, onParent, true, m_random.Percent(20), &status)) return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // The interpreter as it stood before the call path was reworked, kept to compare against (see
-// ScriptDifferentialTest.cpp). A copy of Kest/src/ScriptBlockPlan.cpp in namespace kest_reference: only the
-// includes, the namespace and the plan's type at the block's field differ.
+// ScriptDifferentialTest.cpp): Kest/src/ScriptBlockPlan.cpp copied into namespace
+// kest_reference. Only the includes, the namespace and the casts of the plan a block holds
+// differ; freeing an instance's plans is added at the end.
 #include "ScriptBlockPlan.h"
 
 #include "ScriptInterpreter.h"

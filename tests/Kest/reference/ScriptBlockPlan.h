@@ -1,6 +1,6 @@
 // The interpreter as it stood before the call path was reworked, kept to compare against (see
-// ScriptDifferentialTest.cpp). A copy of Kest/src/ScriptBlockPlan.h in namespace kest_reference: only the
-// includes, the namespace and the plan's type at the block's field differ.
+// ScriptDifferentialTest.cpp): Kest/src/ScriptBlockPlan.h copied into namespace kest_reference.
+// Only the namespace and the casts of the plan a block holds (PlanOfBlock) differ.
 //
 // Internal: the run-time form of a block (its plan), built from the block's validated
 // code on its first run and never stored.

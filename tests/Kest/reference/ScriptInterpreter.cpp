@@ -1,6 +1,7 @@
 // The interpreter as it stood before the call path was reworked, kept to compare against (see
-// ScriptDifferentialTest.cpp). A copy of Kest/src/ScriptInterpreter.cpp in namespace kest_reference: only the
-// includes, the namespace and the plan's type at the block's field differ.
+// ScriptDifferentialTest.cpp): Kest/src/ScriptInterpreter.cpp copied into namespace
+// kest_reference. Only the includes, the namespace and the casts of the plan a block holds
+// differ.
 //
 // The interpreter: the handlers of a frame's instructions, run over the block's code or its
 // plan (ScriptRunFrame), and the call loop that handles the control statuses between frames

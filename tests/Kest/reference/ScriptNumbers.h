@@ -1,6 +1,6 @@
 // The interpreter as it stood before the call path was reworked, kept to compare against (see
-// ScriptDifferentialTest.cpp). A copy of Kest/src/ScriptNumbers.h in namespace kest_reference: only the
-// namespace differs.
+// ScriptDifferentialTest.cpp): Kest/src/ScriptNumbers.h copied into namespace kest_reference.
+// Only the namespace differs.
 //
 // Internal: the arithmetic and comparison rules on ULONG and FLOAT values. The handlers and the
 // fused statements of a block's plan (ScriptBlockPlan.h) both compute through these, so the two
