@@ -623,7 +623,7 @@ class Side {
   Side& operator=(const Side&) = delete;
 
   // A fresh engine with both instances, the parent compiled; its compile status. The child is
-  // compiled once the parent's globals are there (its link pass looks for them), as the game does.
+  // compiled once the parent's globals are there: its link pass looks for them.
   i32 BuildParent(const Case& c) {
     Drop();
     engine = ScriptEngineCreate();
@@ -658,9 +658,10 @@ class Side {
     m_running.clear();
   }
 
-  // A call by name (null: the top level). One refused because no function has that name or
-  // because its run is executing now leaves no error text of its own in the interpreter of
-  // today, while the reference keeps the previous text: the text is cleared on both sides.
+  // A call by name (null: the top level). A call refused because no function has that name or
+  // because its run is executing now answers ERR_FAILED on both sides, but the reworked
+  // interpreter clears the error text where the reference keeps the previous one: the text is
+  // cleared on both sides, so that only the status counts.
   i32 Call(ScriptInstance* instance, const char* name, bool resume, u32 record, ScriptWord* args, u32 typeWord) {
     bool refused = false;
     if (name) {
