@@ -1,0 +1,1064 @@
+// The interpreter compared with the copy of it kept in reference/ (the interpreter as it stood
+// before its call path was reworked). Random programs and the script corpus run on both: after
+// every call the status, the result word, the last status and error text, the host calls made
+// and the saved globals and frames of both instances must be the same, byte for byte. A run that
+// suspends is saved at each suspension and, most times, loaded into fresh engines and resumed
+// there; otherwise it is resumed where it is.
+//
+// KEST_DIFF_PROGRAMS=N runs N random programs (300 by default) and KEST_DIFF_SEED=S starts at
+// seed S (1 by default). A difference is reported with its seed, both sources and the calls that
+// led to it; KEST_DIFF_SEED=S KEST_DIFF_PROGRAMS=1 runs that program alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../fuzz/FuzzScript.h"
+#include "Kest/ScriptCompiler.h"
+#include "Kest/ScriptEngine.h"
+#include "Kest/ScriptHost.h"
+#include "Kest/ScriptInterpreter.h"
+#include "Kest/ScriptSavedState.h"
+#include "OrvaneUtils/UtilsFormat.h"
+#include "ScriptCorpusPrograms.h"
+#include "reference/ScriptInterpreter.h"
+
+namespace {
+
+// Suspensions of one call followed before the next call is made.
+constexpr u32 kSuspensionsMax = 8;
+
+// splitmix64: a seed gives the same program on every machine.
+class Random {
+ public:
+  explicit Random(u64 seed) : m_state(seed) {}
+  u32 Next() {
+    u64 z = (m_state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<u32>((z ^ (z >> 31)) >> 32);
+  }
+  u32 Below(u32 n) { return Next() % n; }
+  bool Percent(u32 percent) { return Below(100) < percent; }
+  template <class T>
+  const T& Pick(const std::vector<T>& items) {
+    return items[Below(static_cast<u32>(items.size()))];
+  }
+
+ private:
+  u64 m_state;
+};
+
+std::string Hex(u32 value) {
+  char text[16];
+  UtilsSprintfA(text, "0x%08X", value);
+  return text;
+}
+
+// ---- Cases ------------------------------------------------------------------------------------
+
+// Texts of string literals and string arguments (static, so that both sides get the same words).
+const char* const kTexts[] = {"", "a", "bc", "x y", "q1"};
+
+// A call by name from the host.
+struct EntryCall {
+  std::string name;
+  bool onParent = false;  // a function of the parent instance
+  bool resume = false;
+  u32 typeWord = 0;       // 0: no values
+  std::vector<ScriptWord> args;
+};
+
+struct Case {
+  std::string label;
+  std::string parent;
+  std::string child;
+  u32 budget = 0;
+  std::vector<EntryCall> calls;
+  bool callEveryFunction = false;  // instead of calls: each function of the child, as the corpus test does
+  u64 seed = 0;                    // the choices made between calls (reload or resume in place)
+  std::string replay;              // how to run the case alone
+};
+
+// ---- Random programs --------------------------------------------------------------------------
+
+enum class Type : u8 { kULong, kFloat, kString };
+
+struct Variable {
+  std::string name;
+  Type type;
+  bool assignable;  // loop counters and recursion depths are only read
+};
+
+struct Function {
+  std::string name;
+  std::vector<Type> params;
+  Type result;
+  bool recursive;  // its first parameter is a depth that every call inside the group lowers
+};
+
+u32 TypeNibble(Type type) {
+  return type == Type::kULong ? SCRIPT_TYPE_ULONG : type == Type::kFloat ? SCRIPT_TYPE_FLOAT : SCRIPT_TYPE_STRING;
+}
+
+// Writes a parent script (exported globals and functions) and a child script that uses them:
+// globals of the three types, functions of 0 to 5 parameters calling each other (forward and
+// back, as arguments, in expressions and conditions), a group of mutually recursive functions
+// bounded by a depth parameter, loops with break, continue and early returns, and host calls
+// that answer values, fail or suspend. The values are typed so that most statements run; a few
+// operations are given a wrong type or a zero divisor on purpose.
+class ProgramWriter {
+ public:
+  explicit ProgramWriter(u64 seed) : m_random(seed) {}
+
+  Case Write() {
+    Case c;
+    c.seed = m_random.Next() | u64{m_random.Next()} << 32;
+    const u32 budgets[] = {40, 150, 600, 1500, 4000, 4000};
+    c.budget = budgets[m_random.Below(std::size(budgets))];
+    c.parent = WriteParent();
+    c.child = WriteChild();
+    const u32 calls = 2 + m_random.Below(3);
+    for (u32 i = 0; i < calls; ++i) c.calls.push_back(WriteCall());
+    return c;
+  }
+
+ private:
+  // Where the code being written stands.
+  struct Context {
+    bool parent = false;    // in the parent's script
+    int function = -1;      // index of the function written, -1 at the top level
+    std::string depth;      // the recursion depth parameter's name, or empty
+    bool guarded = false;   // inside "if (depth > 0)": calls into the group may lower the depth
+    u32 loops = 0;
+    u32 blocks = 0;
+    bool stringVariables = true;  // string variables may be read (not while assigning a string)
+  };
+
+  // ---- Writing lines ----
+
+  void Line(const std::string& text) {
+    m_out.append(2 * m_context.blocks + 2 * (m_context.function >= 0), ' ');
+    m_out += text + "\n";
+  }
+  // Names are unique in their function, and at the top level in the script: a name declared
+  // twice is refused.
+  std::string NewName(const char* prefix) {
+    const std::string owner = m_context.parent ? "x" : "";
+    if (m_context.function < 0) return owner + prefix + "tv" + std::to_string(m_topNames++);
+    return owner + prefix + std::to_string(m_context.function) + "v" + std::to_string(m_names++);
+  }
+  void Declare(const Variable& variable) { m_scopes.back().push_back(variable); }
+
+  // ---- Values ----
+
+  std::string Literal(Type type) {
+    static const std::vector<std::string> floats = {"0.5", "1.5", "2.25", "3.0", "10.", "0.125", "0.0"};
+    switch (type) {
+      case Type::kULong:
+        return m_random.Percent(5) ? "4000000000" : std::to_string(m_random.Below(10));
+      case Type::kFloat:
+        return m_random.Pick(floats);
+      default:
+        return std::string("\"") + kTexts[m_random.Below(std::size(kTexts))] + "\"";
+    }
+  }
+
+  std::vector<const Variable*> Variables(Type type, bool assignable) const {
+    std::vector<const Variable*> found;
+    for (const auto& scope : m_scopes) {
+      for (const Variable& v : scope) {
+        if (v.type == type && (v.assignable || !assignable)) found.push_back(&v);
+      }
+    }
+    return found;
+  }
+
+  // The functions the code being written may call: the parent's exported functions (later ones
+  // only, from the parent), the child's functions declared after the caller, every function of
+  // the recursive group from outside it, and the group's other functions from inside the guard.
+  std::vector<const Function*> Callees() const {
+    std::vector<const Function*> list;
+    for (u32 j = 0; j < m_parentFunctions.size(); ++j) {
+      if (!m_context.parent || static_cast<int>(j) > m_context.function) list.push_back(&m_parentFunctions[j]);
+    }
+    if (m_context.parent) return list;
+    for (u32 j = 0; j < m_functions.size(); ++j) {
+      const Function& f = m_functions[j];
+      const int i = m_context.function;
+      if (i < 0 || (m_functions[i].recursive ? f.recursive && m_context.guarded && static_cast<int>(j) != i
+                                             : f.recursive || static_cast<int>(j) > i)) {
+        list.push_back(&f);
+      }
+    }
+    return list;
+  }
+
+  std::string Call(const Function& f, u32 depth) {
+    std::string text = f.name + "(";
+    u32 count = static_cast<u32>(f.params.size());
+    if (m_random.Percent(2)) count = count ? count - 1 : count + 1;  // a missing or extra argument
+    for (u32 k = 0; k < count; ++k) {
+      if (k) text += ", ";
+      if (k >= f.params.size()) {
+        text += Literal(Type::kULong);
+      } else if (k == 0 && f.recursive) {
+        text += !m_context.depth.empty() ? m_context.depth + " - 1"
+                                         : m_random.Percent(3) ? "150" : std::to_string(m_random.Below(4));
+      } else {
+        text += Expression(f.params[k], depth + 1);
+      }
+    }
+    return text + ")";
+  }
+
+  // A host call that answers a value of the type (randomFloat answers a ULONG, as the game's does).
+  std::string HostCall(Type type, u32 depth) {
+    switch (type) {
+      case Type::kULong:
+        switch (m_random.Below(m_context.parent ? 8 : 9)) {
+          case 0: return "randomLong(1, 6)";
+          case 1: return "randomFloat(1.0, 2.0)";
+          case 2: return "hSum(" + Expression(Type::kULong, depth + 1) + ", " + Literal(Type::kULong) + ", 1)";
+          case 3: return "hCheck(" + Expression(Type::kULong, depth + 1) + ")";
+          case 4: return "hNone(" + Literal(Type::kULong) + ")";
+          case 5: return "eTRACE(\"t\" + " + Atom(Type::kULong, depth + 1) + ")";
+          case 6: return "hWait(" + Literal(Type::kULong) + ", \"w\")";
+          case 7: return "sendObjectMessage(\"o\", \"m\", 1, 2)";
+          default: return CallBack();
+        }
+      case Type::kFloat:
+        return "hHalf(" + Expression(Type::kFloat, depth + 1) + ")";
+      default:
+        return "hName(" + Expression(Type::kString, depth + 1) + ", " + Literal(Type::kULong) + ")";
+    }
+  }
+
+  // A call of a function by name from a host function, while the caller runs: of another
+  // function, of one whose run may be executing (refused), or of no function (refused).
+  // The host passes no values: functions without parameters are the ones that run through.
+  std::string CallBack() {
+    std::vector<std::string> names;
+    for (const Function& f : m_functions) {
+      if (f.params.empty() || m_random.Percent(20)) names.push_back(f.name);
+    }
+    const std::string name = names.empty() || m_random.Percent(10) ? "kz" : m_random.Pick(names);
+    return "hCall(\"" + name + "\", " + std::to_string(m_random.Below(2)) + ")";
+  }
+
+  std::string Atom(Type type, u32 depth) {
+    if (m_random.Percent(1)) type = static_cast<Type>((static_cast<u32>(type) + 1 + m_random.Below(2)) % 3);
+    const u32 r = m_random.Below(100);
+    if (depth < 2 && r < 12) {
+      std::vector<const Function*> callees;
+      for (const Function* f : Callees()) {
+        if (f->result == type) callees.push_back(f);
+      }
+      if (!callees.empty()) return Call(*m_random.Pick(callees), depth);
+    }
+    if (depth < 2 && r < 18) return HostCall(type, depth);
+    if (depth < 2 && r < 25) return "(" + Expression(type, depth + 1) + ")";
+    if (r < 70 && (type != Type::kString || m_context.stringVariables)) {
+      const std::vector<const Variable*> variables = Variables(type, false);
+      if (!variables.empty()) return m_random.Pick(variables)->name;
+    }
+    return Literal(type);
+  }
+
+  // Operands combined from left to right (the language has no precedence).
+  std::string Expression(Type type, u32 depth) {
+    std::string text;
+    u32 more = m_random.Below(depth ? 2 : 4);
+    if (type == Type::kString) {
+      text = Atom(Type::kString, depth);
+      while (more--) text += " + " + Atom(static_cast<Type>(m_random.Below(3)), depth);
+      return text;
+    }
+    text = type == Type::kFloat && m_random.Percent(25) ? Atom(Type::kULong, depth) + " + " + Atom(Type::kFloat, depth)
+                                                         : Atom(type, depth);
+    static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
+    while (more--) {
+      const u32 op = m_random.Below(4);
+      text += kOperators[op];
+      const Type operand = type == Type::kFloat && m_random.Percent(50) ? Type::kULong : type;
+      if (op == 3 && m_random.Percent(90)) {
+        text += std::to_string(1 + m_random.Below(9));  // a zero divisor only now and then
+      } else {
+        text += Atom(operand, depth);
+      }
+    }
+    return text;
+  }
+
+  std::string Condition() {
+    static const char* const kCompare[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
+    const u32 r = m_random.Below(10);
+    if (r < 4) return Expression(Type::kULong, 1) + kCompare[m_random.Below(6)] + Atom(Type::kULong, 1);
+    if (r < 6) return Expression(Type::kFloat, 1) + kCompare[m_random.Below(6)] + Atom(Type::kFloat, 1);
+    if (r < 7) return Expression(Type::kString, 1) + (m_random.Percent(50) ? " == " : " != ") + Atom(Type::kString, 1);
+    if (r < 8) {
+      return "(" + Atom(Type::kULong, 1) + kCompare[m_random.Below(6)] + Atom(Type::kULong, 1) + ")" +
+             (m_random.Percent(50) ? " && " : " || ") + "(" + Atom(Type::kULong, 1) + kCompare[m_random.Below(6)] +
+             Atom(Type::kULong, 1) + ")";
+    }
+    return Expression(r < 9 ? Type::kULong : Type::kFloat, 1);
+  }
+
+  // ---- Statements ----
+
+  // A block's opening line, then its statements see the block's own variables.
+  void Open(const std::string& head, const std::vector<Variable>& locals = {}) {
+    Line(head + " {");
+    ++m_context.blocks;
+    m_scopes.push_back(locals);
+  }
+  void Reopen(const std::string& line) {
+    Close(line);
+    ++m_context.blocks;
+    m_scopes.emplace_back();
+  }
+  void Close(const std::string& line = "}") {
+    m_scopes.pop_back();
+    --m_context.blocks;
+    Line(line);
+  }
+
+  void Statements(u32 count) {
+    for (u32 i = 0; i < count; ++i) Statement();
+  }
+
+  void Assignment() {
+    const Type type = static_cast<Type>(m_random.Below(3));
+    const std::vector<const Variable*> targets = Variables(type, true);
+    if (targets.empty()) return Line("var " + NewVariable(type) + ";");
+    const std::string name = m_random.Pick(targets)->name;
+    if (type == Type::kString) {
+      // No string variable on the right: a string fed back into itself would double each turn.
+      m_context.stringVariables = false;
+      Line(name + (m_random.Percent(50) ? " += " + Atom(static_cast<Type>(m_random.Below(3)), 1)
+                                        : " = " + Expression(Type::kString, 0)) + ";");
+      m_context.stringVariables = true;
+      return;
+    }
+    static const char* const kForms[] = {" = ", " = ", " += ", " -= ", " *= "};
+    const u32 form = m_random.Below(7);
+    if (form == 5) return Line(name + (m_random.Percent(50) ? "++;" : "--;"));
+    if (form == 6) return Line(name + " /= " + std::to_string(m_random.Percent(95) ? 1 + m_random.Below(4) : 0) + ";");
+    const Type value = type == Type::kFloat && m_random.Percent(30) ? Type::kULong : type;
+    Line(name + kForms[form] + Expression(value, 0) + ";");
+  }
+
+  // "var name = value;" in the innermost scope; answers the name.
+  std::string NewVariable(Type type) {
+    const std::string name = NewName("m");
+    const std::string value = Expression(type, 0);
+    Declare(Variable{name, type, true});
+    return name + " = " + value;
+  }
+
+  void Loop() {
+    const std::string counter = NewName("q");
+    const std::string bound = m_random.Percent(85) ? std::to_string(1 + m_random.Below(4))
+                              : m_random.Percent(50) ? "30"
+                                                     : Atom(Type::kULong, 2);
+    ++m_context.loops;
+    if (m_random.Percent(50)) {
+      Line("var " + counter + " = 0;");
+      Declare(Variable{counter, Type::kULong, false});
+      Open("while (" + counter + " < " + bound + ")");
+      Line(counter + "++;");
+    } else {
+      Open("for (var " + counter + " = 0; " + counter + " < " + bound + "; " + counter + "++)",
+           {Variable{counter, Type::kULong, false}});
+    }
+    Statements(1 + m_random.Below(2));
+    Close();
+    --m_context.loops;
+  }
+
+  void If() {
+    Open("if (" + Condition() + ")");
+    Statements(1 + m_random.Below(2));
+    while (m_random.Percent(30)) {
+      Reopen("} else if (" + Condition() + ") {");
+      Statements(1);
+    }
+    if (m_random.Percent(40)) {
+      Reopen("} else {");
+      Statements(1);
+    }
+    Close();
+  }
+
+  // Calls into the recursive group, with the depth lowered, under "if (depth > 0)".
+  void Recursion() {
+    m_context.guarded = true;
+    std::vector<const Function*> group;
+    for (const Function* f : Callees()) {
+      if (f->recursive) group.push_back(f);
+    }
+    if (!group.empty()) {
+      Open("if (" + m_context.depth + " > 0)");
+      const Function& callee = *m_random.Pick(group);
+      const std::string name = NewName("m");
+      const std::string call = Call(callee, 0);
+      Line("var " + name + " = " + call + (m_random.Percent(50) ? " + " + Atom(callee.result, 1) : "") + ";");
+      Declare(Variable{name, callee.result, true});
+      if (m_random.Percent(50)) Statement();
+      Close();
+    }
+    m_context.guarded = false;
+  }
+
+  void Statement() {
+    const bool inFunction = m_context.function >= 0;
+    const bool nest = m_context.blocks < 3 && !m_context.guarded;
+    const u32 r = m_random.Below(100);
+    if (r < 14) return Line("var " + NewVariable(static_cast<Type>(m_random.Below(3))) + ";");
+    if (r < 40) return Assignment();
+    if (r < 52 && nest) return If();
+    if (r < 62 && nest) return Loop();
+    if (r < 70) {
+      const std::vector<const Function*> callees = Callees();
+      if (!callees.empty()) return Line(Call(*m_random.Pick(callees), 0) + ";");
+      return Line(HostCall(Type::kULong, 0) + ";");
+    }
+    if (r < 76) {
+      switch (m_random.Below(3)) {
+        case 0: return Line("eASSERT(" + Literal(Type::kString) + ");");
+        case 1: return Line("_command(\"a\", \"b\", " + Expression(Type::kString, 1) + ");");
+        default: return Line("hWait(" + Expression(Type::kULong, 1) + ", " + Literal(Type::kString) + ");");
+      }
+    }
+    if (r < 83) return Line(HostCall(static_cast<Type>(m_random.Below(3)), 0) + ";");
+    if (r < 90 && m_context.loops > 0) {
+      const char* jump = m_random.Percent(50) ? "break;" : "continue;";
+      if (m_random.Percent(15)) return Line(jump);
+      Line("if (" + Condition() + ") {");
+      Line(std::string("  ") + jump);
+      return Line("}");
+    }
+    if (r < 94 && inFunction) {
+      const Type result = m_context.parent ? m_parentFunctions[m_context.function].result
+                                           : m_functions[m_context.function].result;
+      Line("if (" + Condition() + ") {");
+      Line("  return " + Expression(result, 0) + ";");
+      return Line("}");
+    }
+    Assignment();
+  }
+
+  // "function name(params) { ... return value; }"
+  void WriteFunction(const Function& f, int index, bool exported) {
+    m_context.function = index;
+    m_context.depth.clear();
+    m_names = 0;
+    std::vector<Variable> params;
+    std::string list;
+    for (u32 k = 0; k < f.params.size(); ++k) {
+      const std::string name = NewName("p");
+      if (k == 0 && f.recursive) m_context.depth = name;
+      params.push_back(Variable{name, f.params[k], !(k == 0 && f.recursive)});
+      list += (k ? ", " : "") + name;
+    }
+    m_out += std::string(exported ? "export " : "") + "function " + f.name + "(" + list + ") {\n";
+    m_scopes.push_back(params);
+    Statements(1 + m_random.Below(m_context.parent ? 2 : 3));
+    if (f.recursive) Recursion();
+    Statements(m_random.Below(2));
+    Line("return " + Expression(f.result, 0) + ";");
+    m_scopes.pop_back();
+    m_out += "}\n";
+    m_context.function = -1;
+    m_context.depth.clear();
+  }
+
+  // Top-level variables; each declared name is visible to the functions written after.
+  void WriteGlobals(const char* prefix, u32 count, bool exportSome) {
+    static const char* const kLetters[] = {"u", "f", "s"};
+    for (u32 i = 0; i < count; ++i) {
+      const Type type = static_cast<Type>(i < 3 ? i : m_random.Below(3));
+      const std::string name = std::string(prefix) + kLetters[static_cast<u32>(type)] + std::to_string(i);
+      const bool exported = exportSome ? m_random.Percent(40) : i < 3;
+      m_out += std::string(exported ? "export " : "") + "var " + name + " = " + Literal(type) + ";\n";
+      m_globals.push_back(Variable{name, type, true});
+      if (exported) m_exports.push_back(m_globals.back());
+    }
+  }
+
+  void TopLevel(u32 statements) {
+    m_scopes.emplace_back();
+    Statements(statements);
+    m_scopes.pop_back();
+  }
+
+  std::string WriteParent() {
+    m_context = Context{};
+    m_context.parent = true;
+    m_out.clear();
+    WriteGlobals("x", 4, false);
+    m_scopes = {m_globals};
+    const u32 count = 1 + m_random.Below(2);
+    for (u32 j = 0; j < count; ++j) {
+      Function f{"xk" + std::to_string(j), {}, m_random.Percent(80) ? Type::kULong : Type::kFloat, false};
+      for (u32 k = m_random.Below(3); k > 0; --k) f.params.push_back(static_cast<Type>(m_random.Below(3)));
+      m_parentFunctions.push_back(f);
+    }
+    for (u32 j = 0; j < count; ++j) WriteFunction(m_parentFunctions[j], static_cast<int>(j), true);
+    TopLevel(m_random.Below(2));
+    m_context.parent = false;
+    m_globals = m_exports;
+    return m_out;
+  }
+
+  std::string WriteChild() {
+    m_out.clear();
+    m_names = 0;
+    WriteGlobals("g", 2 + m_random.Below(4), true);
+    m_scopes = {m_globals};
+    const u32 count = 2 + m_random.Below(4);
+    const u32 group = m_random.Percent(60) ? 2 + m_random.Below(2) : 0;
+    for (u32 i = 0; i < count; ++i) {
+      Function f{"k" + std::to_string(i), {}, Type::kULong, i < group};
+      const u32 r = m_random.Below(100);
+      f.result = r < 70 ? Type::kULong : r < 98 ? Type::kFloat : Type::kString;
+      if (f.recursive) f.params.push_back(Type::kULong);
+      for (u32 k = m_random.Below(f.recursive ? 3 : 6); k > 0; --k) {
+        f.params.push_back(static_cast<Type>(m_random.Below(3)));
+      }
+      m_functions.push_back(f);
+    }
+    // Top-level code before, between and after the functions; callers come before and after
+    // their callees.
+    std::vector<u32> order(count);
+    for (u32 i = 0; i < count; ++i) order[i] = i;
+    for (u32 i = count; i > 1; --i) std::swap(order[i - 1], order[m_random.Below(i)]);
+    TopLevel(m_random.Below(3));
+    for (u32 i : order) {
+      WriteFunction(m_functions[i], static_cast<int>(i), m_random.Percent(20));
+      if (m_random.Percent(30)) TopLevel(1 + m_random.Below(2));
+    }
+    TopLevel(m_random.Below(3));
+    return m_out;
+  }
+
+  EntryCall WriteCall() {
+    EntryCall call;
+    const u32 r = m_random.Below(100);
+    const Function* f = nullptr;
+    if (r < 5) {
+      call.name = "kz";  // no such function: refused
+    } else if (r < 12) {
+      f = &m_parentFunctions[m_random.Below(static_cast<u32>(m_parentFunctions.size()))];
+      call.onParent = true;
+    } else {
+      f = &m_functions[m_random.Below(static_cast<u32>(m_functions.size()))];
+    }
+    if (f) call.name = f->name;
+    call.resume = m_random.Percent(15);
+    if (!f || m_random.Percent(10)) return call;
+    const u32 result = m_random.Below(100);
+    const Type resultType = result < 85 ? Type::kULong : result < 95 ? Type::kFloat : Type::kString;
+    std::vector<Type> types{resultType};
+    types.insert(types.end(), f->params.begin(), f->params.end());
+    if (m_random.Percent(4)) types.push_back(Type::kULong);  // a value too many
+    for (u32 i = 0; i < types.size(); ++i) {
+      call.typeWord |= TypeNibble(types[i]) << (4 * i);
+      switch (types[i]) {
+        case Type::kULong:
+          call.args.push_back(i == 0 ? 0 : m_random.Below(6));
+          break;
+        case Type::kFloat: {
+          const f32 values[] = {0.5f, 1.5f, 2.0f, 3.25f};
+          call.args.push_back(ScriptFloatToULong(values[m_random.Below(4)]));
+          break;
+        }
+        default:
+          call.args.push_back(ScriptWordFromString(kTexts[m_random.Below(std::size(kTexts))]));
+      }
+    }
+    call.typeWord |= static_cast<u32>(types.size()) << 28;
+    return call;
+  }
+
+  Random m_random;
+  Context m_context;
+  std::string m_out;
+  u32 m_names = 0;
+  u32 m_topNames = 0;
+  std::vector<std::vector<Variable>> m_scopes;
+  std::vector<Variable> m_globals;
+  std::vector<Variable> m_exports;
+  std::vector<Function> m_parentFunctions;
+  std::vector<Function> m_functions;
+};
+
+// ---- Both interpreters --------------------------------------------------------------------------
+
+using CallFunction = i32 (*)(ScriptEngine*, ScriptInstance*, const char*, bool, u32, ScriptWord*, u32);
+
+bool HasScriptFunction(const ScriptInstance* instance, const char* name) {
+  const ScriptFunctionRecord& root = instance->root;
+  for (u32 i = 0; i < root.functions.count; ++i) {
+    const ScriptFunctionRecord* f = root.functions[i];
+    if ((f->flags & SCRIPT_FN_DECLARED) && f->name && std::strcmp(f->name, name) == 0) return true;
+  }
+  return false;
+}
+
+// One interpreter with an engine of its own: the parent and the child instance built from a
+// case's sources, and the host functions, whose calls are written to hostCalls.
+class Side {
+ public:
+  Side(CallFunction call, void (*freePlans)(ScriptInstance*)) : m_call(call), m_freePlans(freePlans) {}
+  ~Side() { Drop(); }
+  Side(const Side&) = delete;
+  Side& operator=(const Side&) = delete;
+
+  // A fresh engine with both instances, the parent compiled; its compile status. The child is
+  // compiled once the parent's globals are there: its link pass looks for them.
+  i32 BuildParent(const Case& c) {
+    Drop();
+    engine = ScriptEngineCreate();
+    parent = ScriptInstanceCreate(engine, nullptr);
+    child = ScriptInstanceCreate(engine, parent);
+    RegisterHosts(parent);
+    RegisterHosts(child);
+    engine->runBudget = c.budget;
+    return ScriptCompileBuffer(engine, parent, reinterpret_cast<const u8*>(c.parent.data()),
+                               static_cast<u32>(c.parent.size()));
+  }
+  i32 BuildChild(const Case& c) {
+    const i32 status = ScriptCompileBuffer(engine, child, reinterpret_cast<const u8*>(c.child.data()),
+                                           static_cast<u32>(c.child.size()));
+    if (status >= 0) ScriptLink(engine, child);
+    return status;
+  }
+
+  // Destroys the engine, after taking back the plans the reference built: the library frees
+  // plans of its own type only.
+  void Drop() {
+    if (!engine) return;
+    if (m_freePlans) {
+      for (u32 i = 0; i < engine->instances.count; ++i) {
+        if (engine->instances[i]) m_freePlans(engine->instances[i]);
+      }
+    }
+    ScriptEngineDestroy(engine);
+    engine = nullptr;
+    parent = child = nullptr;
+    m_hosts.clear();
+    m_running.clear();
+  }
+
+  // A call by name (null: the top level). A call refused because no function has that name or
+  // because its run is executing now answers ERR_FAILED on both sides, but the reworked
+  // interpreter clears the error text where the reference keeps the previous one: the text is
+  // cleared on both sides, so that only the status counts.
+  i32 Call(ScriptInstance* instance, const char* name, bool resume, u32 record, ScriptWord* args, u32 typeWord) {
+    bool refused = false;
+    if (name) {
+      refused = !HasScriptFunction(instance, name);
+      for (const auto& run : m_running) refused |= run.first == instance && run.second == name;
+      m_running.emplace_back(instance, name);
+    }
+    const i32 status = m_call(engine, instance, name, resume, record, args, typeWord);
+    if (name) m_running.pop_back();
+    if (refused) ScriptKeepError(engine, u"");
+    return status;
+  }
+
+  ScriptEngine* engine = nullptr;
+  ScriptInstance* parent = nullptr;
+  ScriptInstance* child = nullptr;
+  std::vector<std::string> hostCalls;
+
+ private:
+  // A host function as registered, called through Logged.
+  struct LoggedHost {
+    Side* side;
+    std::string name;
+    u32 typeWord;
+    ScriptHostMember member;
+    void* context;
+  };
+
+  static i32 Logged(void* context, ScriptHostCall* call) {
+    auto* host = static_cast<LoggedHost*>(context);
+    std::string line = host->name + " #" + std::to_string(call->callRecord) + "(";
+    for (u32 i = 0; i < call->argCount; ++i) {
+      if (i) line += ", ";
+      if (((host->typeWord >> (4 * i)) & 0xF) == SCRIPT_TYPE_STRING) {
+        const char* text = ScriptArgString(call, i);
+        line += text ? "\"" + std::string(text) + "\"" : "null";
+      } else {
+        line += Hex(ScriptArgLong(call, i));
+      }
+    }
+    std::vector<std::string>& log = host->side->hostCalls;
+    const size_t at = log.size();
+    log.push_back(line + ")");
+    const i32 status = host->member(host->context, call);
+    log[at] += " -> " + Hex(static_cast<u32>(status));
+    return status;
+  }
+
+  static i32 Sum(void*, ScriptHostCall* call) {
+    ScriptSetResultLong(call, ScriptArgLong(call, 0) * 7 + ScriptArgLong(call, 1) + ScriptArgLong(call, 2));
+    return SCRIPT_DONE;
+  }
+  static i32 Half(void*, ScriptHostCall* call) {
+    ScriptSetResultFloat(call, ScriptArgFloat(call, 0) * 0.5f);
+    return SCRIPT_DONE;
+  }
+  static i32 Name(void*, ScriptHostCall* call) {
+    const char* text = ScriptArgString(call, 0);
+    ScriptSetResultString(call, (std::string(text ? text : "") + "#" + std::to_string(ScriptArgLong(call, 1))).c_str());
+    return SCRIPT_DONE;
+  }
+  static i32 None(void*, ScriptHostCall* call) { return ScriptArgLong(call, 0) % 2 ? 0 : SCRIPT_DONE_NOVALUE; }
+  static i32 Wait(void*, ScriptHostCall*) { return SCRIPT_SUSPEND; }
+  // Fails, answers nothing (the script sees 1) or answers the value plus one.
+  static i32 Check(void*, ScriptHostCall* call) {
+    const u32 value = ScriptArgLong(call, 0);
+    if (value % 5 == 3) return ERR_FAILED;
+    if (value % 5 != 1) ScriptSetResultLong(call, value + 1);
+    return SCRIPT_DONE;
+  }
+  // Calls a function of the instance by name while the script runs; answers the call's status.
+  static i32 CallBack(void* context, ScriptHostCall* call) {
+    auto* side = static_cast<Side*>(context);
+    const char* name = ScriptArgString(call, 0);
+    const i32 status = side->Call(call->instance, name ? name : "", ScriptArgLong(call, 1) != 0, call->callRecord,
+                                  nullptr, 0);
+    ScriptSetResultLong(call, static_cast<u32>(status));
+    return SCRIPT_DONE;
+  }
+  // A trampoline of the game's own, which the interpreter calls instead of reading the
+  // arguments in place.
+  static i32 ViaTrampoline(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function,
+                           ScriptFrame* frame, u32 callRecord, u32 typeWord, void* context, ScriptHostMember member,
+                           u32 extra, ScriptValue* result) {
+    return ScriptCallObjectFunction(engine, instance, function, frame, callRecord, typeWord, context, member, extra,
+                                    result);
+  }
+
+  // The game's host functions (fuzz::RegisterHosts) and the test's, each then registered again
+  // in place through Logged.
+  void RegisterHosts(ScriptInstance* instance) {
+    fuzz::RegisterHosts(engine, instance);
+    const u32 u = SCRIPT_TYPE_ULONG, f = SCRIPT_TYPE_FLOAT, s = SCRIPT_TYPE_STRING;
+    const struct {
+      const char* name;
+      u32 typeWord;
+      ScriptHostMember member;
+      ScriptTrampoline trampoline;
+    } hosts[] = {{"hSum", ScriptTypes(u, u, u), Sum, ViaTrampoline},
+                 {"hHalf", ScriptTypes(f), Half, ScriptCallObjectFunction},
+                 {"hName", ScriptTypes(s, u), Name, ScriptCallManagerFunction},
+                 {"hNone", ScriptTypes(u), None, ScriptCallManagerFunction},
+                 {"hWait", ScriptTypes(u, s), Wait, ViaTrampoline},
+                 {"hCheck", ScriptTypes(u), Check, ScriptCallObjectFunction},
+                 {"hCall", ScriptTypes(s, u), CallBack, ScriptCallManagerFunction}};
+    for (const auto& h : hosts) {
+      ScriptRegisterHostFunction(engine, instance, h.name, h.trampoline, h.typeWord, this, h.member, 0);
+    }
+    for (u32 i = 0; i < instance->hosts.count; ++i) {
+      const ScriptHostFunction* h = instance->hosts[i];
+      m_hosts.push_back(LoggedHost{this, h->name, h->typeWord, h->member, h->context});
+      ScriptRegisterHostFunction(engine, instance, m_hosts.back().name.c_str(), h->trampoline, h->typeWord,
+                                 &m_hosts.back(), Logged, 0);
+    }
+  }
+
+  CallFunction m_call;
+  void (*m_freePlans)(ScriptInstance*);
+  std::deque<LoggedHost> m_hosts;
+  std::vector<std::pair<ScriptInstance*, std::string>> m_running;
+};
+
+// ---- The comparison -----------------------------------------------------------------------------
+
+// What a side shows after a call, field by field.
+struct Observation {
+  std::vector<std::pair<std::string, std::string>> fields;
+
+  const std::string& Field(const char* name) const {
+    for (const auto& field : fields) {
+      if (field.first == name) return field.second;
+    }
+    static const std::string none;
+    return none;
+  }
+};
+
+std::string SavedBytes(u8* (*save)(ScriptEngine*, ScriptInstance*, u32*), ScriptEngine* engine,
+                       ScriptInstance* instance) {
+  u32 size = 0;
+  u8* data = save(engine, instance, &size);
+  std::string bytes = data ? std::string(reinterpret_cast<const char*>(data), size) : "(not saved)";
+  UTILS_FREE(data);
+  return bytes;
+}
+
+Observation Observe(Side& side, i32 status, const ScriptWord* args) {
+  Observation o;
+  wchar text[SCRIPT_ERROR_MAX];
+  const i32 last = ScriptGetLastError(side.engine, text, SCRIPT_ERROR_MAX);
+  std::string calls;
+  for (const std::string& line : side.hostCalls) calls += line + "\n";
+  side.hostCalls.clear();
+  o.fields = {{"status", Hex(static_cast<u32>(status))},
+              {"result word", args ? Hex(static_cast<u32>(args[0])) : "-"},
+              {"last status", Hex(static_cast<u32>(last))},
+              {"error text", UtilsUtf16ToUtf8(text)},
+              {"host calls", calls},
+              {"parent globals", SavedBytes(ScriptSaveGlobals, side.engine, side.parent)},
+              {"parent frames", SavedBytes(ScriptSaveFrames, side.engine, side.parent)},
+              {"child globals", SavedBytes(ScriptSaveGlobals, side.engine, side.child)},
+              {"child frames", SavedBytes(ScriptSaveFrames, side.engine, side.child)}};
+  return o;
+}
+
+std::string HexBytes(const std::string& bytes, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to && i < bytes.size(); ++i) {
+    char pair[4];
+    UtilsSprintfA(pair, "%02x", static_cast<u8>(bytes[i]));
+    text += pair;
+  }
+  return text;
+}
+
+// The lines of text from the first one that differs from other, a few of them.
+std::string LinesFrom(const std::string& text, const std::string& other, const char* side) {
+  std::istringstream lines(text), others(other);
+  std::string line, otherLine, shown = std::string("\n  ") + side + ":";
+  bool differs = false;
+  for (u32 kept = 0; std::getline(lines, line) && kept < 4;) {
+    differs |= !std::getline(others, otherLine) || line != otherLine;
+    if (differs) {
+      shown += "\n    " + line;
+      ++kept;
+    }
+  }
+  return differs ? shown : shown + " (nothing more)";
+}
+
+// The first field that differs, shown for both sides; empty when none does.
+std::string FirstDifference(const Observation& live, const Observation& reference) {
+  for (size_t i = 0; i < live.fields.size(); ++i) {
+    const std::string& a = live.fields[i].second;
+    const std::string& b = reference.fields[i].second;
+    if (a == b) continue;
+    const std::string& name = live.fields[i].first;
+    if (name.find("globals") == std::string::npos && name.find("frames") == std::string::npos) {
+      return name + " differs" + LinesFrom(a, b, "live") + LinesFrom(b, a, "reference");
+    }
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const size_t from = at < 16 ? 0 : at - 16;
+    return name + " differ at byte " + std::to_string(at) + " (sizes " + std::to_string(a.size()) + " and " +
+           std::to_string(b.size()) + "), bytes from " + std::to_string(from) + ":\n  live:      " +
+           HexBytes(a, from, at + 16) + "\n  reference: " + HexBytes(b, from, at + 16);
+  }
+  return "";
+}
+
+std::string DescribeValues(u32 typeWord, const std::vector<ScriptWord>& args) {
+  if (!typeWord) return "no values";
+  std::string text = "values (";
+  for (u32 i = 0; i < args.size(); ++i) {
+    const u32 nibble = (typeWord >> (4 * i)) & 0xF;
+    text += i ? ", " : "";
+    if (nibble == SCRIPT_TYPE_STRING) {
+      text += "\"" + std::string(ScriptWordString(args[i])) + "\"";
+    } else if (nibble == SCRIPT_TYPE_FLOAT) {
+      text += std::to_string(ScriptULongToFloat(static_cast<u32>(args[i])));
+    } else {
+      text += std::to_string(args[i]);
+    }
+  }
+  return text + ")";
+}
+
+// Runs a case on both interpreters, comparing after every call.
+class Runner {
+ public:
+  explicit Runner(const Case& c) : m_case(c), m_random(c.seed) {}
+
+  // Empty when both agreed throughout; otherwise the difference, the calls that led to it and
+  // the sources.
+  std::string Run() {
+    i32 status = m_live.BuildParent(m_case);
+    if (m_reference.BuildParent(m_case) != status) return Report("the parent's compile statuses differ");
+    if (status < 0) return "";
+    const EntryCall top;
+    if (!Follow(top, true)) return m_difference;
+    status = m_live.BuildChild(m_case);
+    if (m_reference.BuildChild(m_case) != status) return Report("the child's compile statuses differ");
+    if (status < 0) return "";
+    m_compiled = true;
+    if (!Follow(top, false)) return m_difference;
+    std::vector<EntryCall> calls = m_case.calls;
+    if (m_case.callEveryFunction) calls = EveryFunction();
+    for (const EntryCall& call : calls) {
+      if (!Follow(call, call.onParent)) return m_difference;
+    }
+    return "";
+  }
+
+  bool Compiled() const { return m_compiled; }
+
+ private:
+  // What the corpus test calls: each function of the child with ULONG values.
+  std::vector<EntryCall> EveryFunction() const {
+    std::vector<EntryCall> calls;
+    const ScriptFunctionRecord& root = m_live.child->root;
+    for (u32 i = 0; i < root.functions.count; ++i) {
+      const ScriptFunctionRecord* f = root.functions[i];
+      if (!(f->flags & SCRIPT_FN_DECLARED) || !f->name || f->paramCount > 7) continue;
+      EntryCall call;
+      call.name = f->name;
+      call.args.assign({0, 4, 2, 9, 1, 1, 1, 1});
+      call.args.resize(f->paramCount);
+      call.typeWord = f->paramCount << 28;
+      for (u32 p = 0; p < f->paramCount; ++p) call.typeWord |= SCRIPT_TYPE_ULONG << (4 * p);
+      calls.push_back(call);
+    }
+    return calls;
+  }
+
+  // The call, then its suspensions (reloading or not) up to the bound.
+  bool Follow(const EntryCall& call, bool onParent) {
+    i32 status = 0;
+    if (!Call(call, onParent, call.resume, true, &status)) return false;
+    for (u32 n = 0; status == SCRIPT_SUSPEND && n < kSuspensionsMax; ++n) {
+      if (m_random.Percent(60) && !Reload()) return false;
+      if (!Call(call, onParent, true, m_random.Percent(20), &status)) return false;
+    }
+    return true;
+  }
+
+  bool Call(const EntryCall& call, bool onParent, bool resume, bool values, i32* status) {
+    const char* name = call.name.empty() ? nullptr : call.name.c_str();
+    const u32 typeWord = values ? call.typeWord : 0;
+    const u32 record = ++m_record;
+    m_steps.push_back(std::string(onParent ? "parent " : "child ") + (name ? name : "top level") + ", record " +
+                      std::to_string(record) + (resume ? ", resume, " : ", ") +
+                      DescribeValues(typeWord, call.args));
+    std::vector<ScriptWord> liveArgs = call.args, referenceArgs = call.args;
+    const bool withArgs = typeWord && !call.args.empty();
+    *status = m_live.Call(onParent ? m_live.parent : m_live.child, name, resume, record,
+                          withArgs ? liveArgs.data() : nullptr, typeWord);
+    const i32 referenceStatus =
+        m_reference.Call(onParent ? m_reference.parent : m_reference.child, name, resume, record,
+                         withArgs ? referenceArgs.data() : nullptr, typeWord);
+    m_observed = Observe(m_live, *status, withArgs ? liveArgs.data() : nullptr);
+    const Observation reference = Observe(m_reference, referenceStatus, withArgs ? referenceArgs.data() : nullptr);
+    const std::string difference = FirstDifference(m_observed, reference);
+    if (!difference.empty()) m_difference = Report(difference);
+    return difference.empty();
+  }
+
+  // The state saved after the last call, loaded into fresh engines on both sides.
+  bool Reload() {
+    m_steps.push_back("saved, loaded into fresh engines");
+    const char* const buffers[] = {"parent globals", "parent frames", "child globals", "child frames"};
+    for (Side* side : {&m_live, &m_reference}) {
+      if (side->BuildParent(m_case) < 0) return Fail("the parent no longer compiles");
+      for (u32 i = 0; i < (m_compiled ? 4 : 2); ++i) {
+        if (i == 2 && side->BuildChild(m_case) < 0) return Fail("the child no longer compiles");
+        const std::string& bytes = m_observed.Field(buffers[i]);
+        ScriptInstance* instance = i < 2 ? side->parent : side->child;
+        const auto* data = reinterpret_cast<const u8*>(bytes.data());
+        const i32 status = i % 2 ? ScriptLoadFrames(side->engine, instance, data, static_cast<u32>(bytes.size()))
+                                 : ScriptLoadGlobals(side->engine, instance, data, static_cast<u32>(bytes.size()));
+        if (status != 0) return Fail(std::string("the saved ") + buffers[i] + " did not load: " + Hex(status));
+      }
+    }
+    return true;
+  }
+
+  bool Fail(const std::string& what) {
+    m_difference = Report(what);
+    return false;
+  }
+
+  std::string Report(const std::string& what) const {
+    std::string text = m_case.label + ": " + what + "\nafter:\n";
+    for (size_t i = 0; i < m_steps.size(); ++i) text += "  " + std::to_string(i + 1) + ". " + m_steps[i] + "\n";
+    text += "budget " + std::to_string(m_case.budget) + "\n--- parent ---\n" + m_case.parent + "\n--- child ---\n" +
+            m_case.child + "\n";
+    return text + m_case.replay;
+  }
+
+  const Case& m_case;
+  Random m_random;
+  Side m_live{ScriptCallFunction, nullptr};
+  Side m_reference{kest_reference::ScriptCallFunction, kest_reference::ScriptFreeInstancePlans};
+  Observation m_observed;  // the live side's, after the last call
+  std::vector<std::string> m_steps;
+  std::string m_difference;
+  u32 m_record = 0;
+  bool m_compiled = false;
+};
+
+u64 EnvNumber(const char* name, u64 fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+TEST(ScriptDifferential, RandomProgramsRunAlike) {
+  const u64 count = EnvNumber("KEST_DIFF_PROGRAMS", 300);
+  const u64 first = EnvNumber("KEST_DIFF_SEED", 1);
+  u64 compiled = 0;
+  for (u64 seed = first; seed < first + count; ++seed) {
+    Case c = ProgramWriter(seed).Write();
+    c.label = "seed " + std::to_string(seed);
+    c.replay = "run it alone: KEST_DIFF_SEED=" + std::to_string(seed) +
+               " KEST_DIFF_PROGRAMS=1 test_Kest --gtest_filter=ScriptDifferential.RandomProgramsRunAlike\n";
+    Runner runner(c);
+    const std::string difference = runner.Run();
+    ASSERT_TRUE(difference.empty()) << difference;
+    compiled += runner.Compiled();
+  }
+  // Programs the compiler refuses compare nothing: the writer must keep writing valid ones.
+  EXPECT_GE(compiled * 10, count * 9) << compiled << " of " << count << " programs compiled";
+}
+
+TEST(ScriptDifferential, CorpusRunsAlike) {
+  std::vector<std::pair<std::string, std::string>> corpus;
+  for (u32 i = 0; i < std::size(kCorpusPrograms); ++i) {
+    corpus.emplace_back("corpus program " + std::to_string(i), kCorpusPrograms[i]);
+  }
+  for (const char* seed : kCorpusSeeds) {
+    std::ifstream in(std::string(KEST_SOURCE_DIR "/fuzz/corpus/fuzz_script_source/") + seed, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty()) << seed;
+    corpus.emplace_back(seed, text.str());
+  }
+  u64 index = 0;
+  for (const auto& [label, source] : corpus) {
+    Case c;
+    c.label = label;
+    c.parent = kCorpusParent;
+    c.child = source;
+    c.budget = 5000;
+    c.callEveryFunction = true;
+    c.seed = ++index;
+    Runner runner(c);
+    const std::string difference = runner.Run();
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,482 @@
+// The interpreter as it stood before the call path was reworked, kept to compare against (see
+// ScriptDifferentialTest.cpp): Kest/src/ScriptBlockPlan.cpp copied into namespace
+// kest_reference. Only the includes, the namespace and the casts of the plan a block holds
+// differ; freeing an instance's plans is added at the end.
+#include "ScriptBlockPlan.h"
+
+#include "ScriptInterpreter.h"
+
+namespace kest_reference {
+
+void ScriptFreeBlockPlan(ScriptBlock* block) {
+  ScriptBlockPlan* plan = PlanOfBlock(block);
+  if (plan) {
+    plan->code.Free();
+    plan->pcs.Free();
+    plan->checkSlots.Free();
+    plan->checkVars.Free();
+    plan->fused.Free();
+    plan->resumes.Free();
+    UTILS_FREE(plan);
+  }
+  block->plan = nullptr;
+  block->planState = 0;
+}
+
+namespace {
+
+constexpr u32 kNone = 0xFFFFFFFFu;
+
+// What a slot of the table is known to hold while the plan is built.
+struct PlanSlot {
+  bool known;  // set by the block's own code (else: as it was when the run started)
+  bool plain;  // known and of a type below COMMAND
+  ScriptVariable* variable;
+};
+
+// What a kept instruction does to the slots (the plan keeps only declarations that push).
+bool Follow(const ScriptFunctionRecord* function, ScriptArray<PlanSlot>& slots, const ScriptInstruction& in) {
+  switch (in.opcode) {
+    case OP_DECLARE: {
+      if (in.a >= function->variables.count || in.b != slots.count) return false;
+      ScriptVariable* variable = function->variables.items[in.a];
+      // A parent's exported variable's slot has no variable and a reference type.
+      const bool external = (variable->flags & SCRIPT_VAR_EXTERNAL) && !(variable->flags & SCRIPT_VAR_GLOBAL);
+      return slots.Push(PlanSlot{true, !external, external ? nullptr : variable});
+    }
+    case OP_POP:
+      if (in.a > slots.count) return false;
+      slots.count -= in.a;
+      return true;
+    case OP_REF:
+      if (in.a >= slots.count) return false;
+      slots.items[in.a] = PlanSlot{true, false, nullptr};
+      return true;
+    default:
+      return true;
+  }
+}
+
+// An entry of an else-if or else block.
+bool IsElseEntry(const ScriptFunctionRecord* function, const ScriptInstruction& in) {
+  return in.opcode == OP_ENTER && in.b < function->blocks.count &&
+         (function->blocks.items[in.b]->kind == SCRIPT_BLOCK_ELSE_IF ||
+          function->blocks.items[in.b]->kind == SCRIPT_BLOCK_ELSE);
+}
+
+// Builds the plan's code without the declarations that do nothing; false when the block gains
+// nothing or the code does something the plan does not follow (the block then always runs as
+// it is).
+bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan,
+                      u32* dropped) {
+  const bool nested = function->enclosing != nullptr;
+  // A block entered comes back with the slots under its own as they were, unless some block of
+  // the function makes one of those a reference (the compiler never writes that; the plan then
+  // does not come back after block entries).
+  bool unbinds = false;
+  for (u32 b = 0; b <= function->blocks.count && !unbinds; ++b) {
+    const ScriptBlock* other = b < function->blocks.count ? function->blocks.items[b] : &function->body;
+    for (u32 i = 0; i < other->code.count; ++i) {
+      if (other->code.items[i].opcode == OP_REF && other->code.items[i].a < other->entryCount) unbinds = true;
+    }
+  }
+  ScriptArray<PlanSlot> slots;
+  bool ok = slots.Reserve(block->entryCount + 1);
+  for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
+  bool done = false;
+  for (u32 pc = 0; ok && !done && pc < block->code.count; ++pc) {
+    const ScriptInstruction& in = block->code.items[pc];
+    bool keep = true;
+    switch (in.opcode) {
+      case OP_DECLARE: {
+        if (in.a >= function->variables.count) {
+          ok = false;
+          break;
+        }
+        ScriptVariable* variable = function->variables.items[in.a];
+        if (in.b < slots.count) {
+          PlanSlot& slot = slots.items[in.b];
+          if (!slot.known) {
+            ok = plan->checkSlots.Push(in.b) && plan->checkVars.Push(variable);
+            slot = PlanSlot{true, true, variable};
+            keep = false;
+          } else if (slot.plain && slot.variable == variable) {
+            keep = false;
+          } else {
+            ok = false;
+          }
+        } else {
+          ok = Follow(function, slots, in);
+        }
+        break;
+      }
+      case OP_POP: case OP_REF:
+        ok = Follow(function, slots, in);
+        break;
+      case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
+      case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
+      case OP_LEAVEZERO: case OP_RETURN: case OP_BREAK: case OP_CONTINUE: case OP_BIND:
+        break;
+      case OP_CALLHOST:
+        done = !nested;
+        break;
+      case OP_CALLSCRIPT: case OP_ENTER: {
+        done = !nested;
+        if (done || (in.opcode == OP_ENTER && unbinds)) break;
+        // The run comes back after the instruction, or past the else blocks that follow an if
+        // block that ran to its end.
+        u32 after = pc + 1;
+        ok = plan->resumes.Push(ScriptPlanResume{after, 0, slots.count});
+        while (after < block->code.count && IsElseEntry(function, block->code.items[after])) ++after;
+        if (ok && after != pc + 1) ok = plan->resumes.Push(ScriptPlanResume{after, 0, slots.count});
+        break;
+      }
+      default:
+        ok = false;
+        break;
+    }
+    if (!ok) break;
+    if (keep) {
+      ok = plan->code.Push(in) && plan->pcs.Push(pc);
+    } else {
+      ++*dropped;
+    }
+    // After the last instruction of a block that runs to its end, the end.
+    if (ok && !done && pc + 1 == block->code.count) ok = plan->pcs.Push(block->code.count);
+  }
+  if (ok && block->code.count == 0) ok = false;
+  slots.Free();
+  return ok;
+}
+
+// Recognising fused statements in the plan's code. The compiler gives every statement on
+// numbers one shape: a temporary (after the statement's accumulator for an assignment) takes
+// the first operand; each further operand is applied to it (a literal is pushed, applied and
+// popped); then the temporary is assigned to the target and both are popped, or a condition
+// leaves the block on zero.
+struct Matcher {
+  const ScriptFunctionRecord* function;
+  bool nested;
+  const ScriptArray<PlanSlot>& slots;
+  const ScriptInstruction* code;
+  u32 count;
+
+  const ScriptInstruction* At(u32 k) const { return k < count ? &code[k] : nullptr; }
+  ScriptVariable* Pushed(u32 k, u32 position) const {
+    const ScriptInstruction* in = At(k);
+    if (!in || in->opcode != OP_DECLARE || in->b != position || in->a >= function->variables.count) return nullptr;
+    return function->variables.items[in->a];
+  }
+  // A variable whose declaration pushes a plain slot bound to it.
+  static bool Plain(const ScriptVariable* v) {
+    return v && !v->constType && !(v->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL));
+  }
+  // A temporary of the statement pushed at that position.
+  ScriptVariable* Temporary(u32 k, u32 position) const {
+    ScriptVariable* v = Pushed(k, position);
+    return v && !v->name && !v->constType && v->flags == SCRIPT_VAR_DECLARED ? v : nullptr;
+  }
+  // A ULONG or FLOAT literal pushed at that position.
+  ScriptVariable* Literal(u32 k, u32 position) const {
+    ScriptVariable* v = Pushed(k, position);
+    return v && !v->name && (v->constType == SCRIPT_ULONG || v->constType == SCRIPT_FLOAT) &&
+                   !(v->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))
+               ? v
+               : nullptr;
+  }
+  // A slot below limit that holds a local variable of the function (not a literal, a global or
+  // an external name, whose slots are references).
+  bool Local(u32 position, u32 limit) const {
+    if (position >= limit || position >= slots.count) return false;
+    const PlanSlot& slot = slots.items[position];
+    const ScriptVariable* v = slot.variable;
+    return slot.known && slot.plain && v && !v->constType && !(v->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL));
+  }
+  bool Is(u32 k, u32 opcode, u32 a) const {
+    const ScriptInstruction* in = At(k);
+    return in && in->opcode == opcode && in->a == a;
+  }
+  static bool Operator(u32 opcode) { return opcode >= OP_MUL && opcode <= OP_OR; }
+
+  // The first operand (first: taken by OP_ASSIGN) or a further one (applied by an operator) of
+  // the temporary at t, at k: a local slot, or a literal pushed, applied and popped. *next: the
+  // instruction after it.
+  bool Operand(u32 k, u32 t, bool first, ScriptPlanStep* step, u32* next) const {
+    auto applies = [first](u32 opcode) { return first ? opcode == OP_ASSIGN : Operator(opcode); };
+    const ScriptInstruction* in = At(k);
+    if (!in) return false;
+    if (in->a == t && applies(in->opcode) && Local(in->b, t)) {
+      *step = ScriptPlanStep{in->opcode, 0, 0, in->b};
+      *next = k + 1;
+      return true;
+    }
+    const ScriptVariable* literal = Literal(k, t + 1);
+    const ScriptInstruction* apply = At(k + 1);
+    if (!literal || !apply || !applies(apply->opcode) || apply->a != t || apply->b != t + 1 || !Is(k + 2, OP_POP, 1)) {
+      return false;
+    }
+    *step = ScriptPlanStep{apply->opcode, 1, literal->constType, literal->constValue};
+    *next = k + 3;
+    return true;
+  }
+
+  // A fused statement starting at k: its record appended to the plan, *end the
+  // instruction after it. false (plan unchanged) when the code there has another shape.
+  bool Match(u32 k, ScriptBlockPlan* plan, u32* opcode, u32* end) const {
+    const u32 h = slots.count;
+    u32 acc = kNone, t = h;
+    ScriptVariable* pushed = Pushed(k, h);
+    if (!Plain(pushed)) return false;
+    if (Temporary(k, h) && Temporary(k + 1, h + 1)) {
+      acc = h;
+      t = h + 1;
+      k += 2;
+    } else {
+      k += 1;
+    }
+    ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
+    bool ok;
+    if (Is(k, OP_LONG, t)) {
+      fused.steps[0] = ScriptPlanStep{OP_ASSIGN, 1, SCRIPT_ULONG, code[k].b};
+      ok = true;
+      ++k;
+    } else {
+      ok = Operand(k, t, true, &fused.steps[0], &k);
+    }
+    fused.count = 1;
+    ScriptPlanStep step{};
+    while (ok && Operand(k, t, false, &step, &k)) {
+      ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
+      if (ok) fused.steps[fused.count++] = step;
+    }
+    if (ok && acc != kNone) {
+      // An assignment: the temporary to a local below the accumulator, then both popped.
+      const ScriptInstruction* in = At(k);
+      ok = in && in->opcode == OP_ASSIGN && in->b == t && Local(in->a, acc) && Is(k + 1, OP_POP, 2);
+      if (ok) fused.target = in->a;
+      *opcode = SCRIPT_PLAN_SET;
+      *end = k + 2;
+    } else if (ok && Is(k, OP_LEAVEZERO, t)) {
+      // A condition: the block is left on zero; a while loop pops the temporary, an if block
+      // keeps it to its end.
+      if (Is(k + 1, OP_POP, 1)) {
+        *end = k + 2;
+      } else {
+        fused.temp = pushed;
+        *end = k + 1;
+      }
+      *opcode = SCRIPT_PLAN_TEST;
+    } else if (ok) {
+      // A slot pushed with a value (at the top level a declaration also notes where the
+      // global's slot is, which the plan leaves to the instructions).
+      ok = nested;
+      fused.temp = pushed;
+      *opcode = SCRIPT_PLAN_PUSH;
+      *end = k;
+    }
+    return ok && plan->fused.Push(fused);
+  }
+
+  // A known slot holding a variable whose declaration pushes a plain slot.
+  bool Held(u32 position) const {
+    return position < slots.count && slots.items[position].known && slots.items[position].plain &&
+           Plain(slots.items[position].variable);
+  }
+
+  // What follows a call, at k: its arguments popped, its result slot (then the top) applied to
+  // the statement's temporary under it (or taken by it) and popped, further operands, and the
+  // temporary assigned to a local under the statement's accumulator, tested, or kept.
+  bool MatchResult(u32 k, ScriptBlockPlan* plan, u32* end) const {
+    const ScriptInstruction* pop = At(k);
+    if (!pop || pop->opcode != OP_POP || pop->a == 0 || pop->a + 2 > slots.count) return false;
+    const u32 r = slots.count - pop->a - 1;
+    const u32 t = r - 1;
+    const ScriptInstruction* apply = At(k + 1);
+    // The temporary may be a reference (the accumulator of a "return" refers to the result):
+    // the value then goes where it leads, as the instructions would take it, and nothing else
+    // may follow in the statement (another operand could be the slot it leads to).
+    const bool reference = t < slots.count && slots.items[t].known && !slots.items[t].plain;
+    if (!Held(r) || !(reference || Held(t)) || !apply || apply->a != t || apply->b != r || !Is(k + 2, OP_POP, 1)) {
+      return false;
+    }
+    ScriptPlanFused fused{0, kNone, nullptr, {}, t, pop->a, 3, reference};
+    if (apply->opcode == OP_ASSIGN) {
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, r};
+    } else if (Operator(apply->opcode)) {
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, t};
+      fused.steps[fused.count++] = ScriptPlanStep{apply->opcode, 0, 0, r};
+    } else {
+      return false;
+    }
+    k += 3;
+    ScriptPlanStep step{};
+    bool ok = true;
+    if (reference) {
+      *end = k;
+      return plan->fused.Push(fused);
+    }
+    while (ok && Operand(k, t, false, &step, &k)) {
+      ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
+      if (ok) fused.steps[fused.count++] = step;
+    }
+    const ScriptInstruction* in = At(k);
+    if (ok && t > 0 && Temporary(t) && Temporary(t - 1) && in && in->opcode == OP_ASSIGN && in->b == t &&
+        Local(in->a, t - 1) && Is(k + 1, OP_POP, 2)) {
+      fused.tail = 0;
+      fused.target = in->a;
+      *end = k + 2;
+    } else if (ok && Is(k, OP_LEAVEZERO, t)) {
+      fused.tail = Is(k + 1, OP_POP, 1) ? 1 : 2;
+      *end = k + (fused.tail == 1 ? 2 : 1);
+    } else {
+      *end = k;
+    }
+    return ok && plan->fused.Push(fused);
+  }
+
+  // A temporary's slot (known, holding an anonymous variable).
+  bool Temporary(u32 position) const {
+    const ScriptVariable* v = position < slots.count && slots.items[position].known ? slots.items[position].variable
+                                                                                      : nullptr;
+    return v && !v->name && !v->constType && v->flags == SCRIPT_VAR_DECLARED;
+  }
+
+  // A declaration that pushes an unassigned plain slot, at k.
+  bool PlainPush(u32 k) const { return nested && Plain(Pushed(k, slots.count)); }
+};
+
+}  // namespace
+
+namespace {
+
+// Replaces the statements of the plan's code that have the fused shape by one instruction each
+// (mapped to the statement's first instruction); false when memory runs out.
+bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan, u32* fusedCount) {
+  ScriptArray<PlanSlot> slots;
+  ScriptArray<ScriptInstruction> code;
+  ScriptArray<u32> pcs;
+  bool ok = slots.Reserve(block->entryCount + 1);
+  for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
+  for (u32 i = 0; ok && i < plan->checkSlots.count; ++i) {
+    slots.items[plan->checkSlots.items[i]] = PlanSlot{true, true, plan->checkVars.items[i]};
+  }
+  const u32 n = plan->code.count;
+  u32 k = 0;
+  while (ok && k < n) {
+    const Matcher matcher{function, function->enclosing != nullptr, slots, plan->code.items, n};
+    u32 opcode = 0, end = 0;
+    if (matcher.Match(k, plan, &opcode, &end) || (opcode = SCRIPT_PLAN_RESULT, matcher.MatchResult(k, plan, &end))) {
+      ok = code.Push(ScriptInstruction{opcode, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
+           pcs.Push(plan->pcs.items[k]);
+      ++*fusedCount;
+    } else if (matcher.PlainPush(k) && k + 1 < n && plan->code.items[k + 1].opcode == OP_BIND &&
+               plan->code.items[k + 1].a == slots.count) {
+      // Declarations of the result and parameters, each followed by its binding.
+      ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
+      const u32 first = k;
+      while (ok && k + 1 < n && fused.count < SCRIPT_PLAN_STEPS_MAX) {
+        const Matcher next{function, true, slots, plan->code.items, n};
+        const ScriptInstruction& bind = plan->code.items[k + 1];
+        if (!next.PlainPush(k) || bind.opcode != OP_BIND || bind.a != slots.count) break;
+        fused.steps[fused.count++] = ScriptPlanStep{bind.b, 0, 0, plan->code.items[k].a};
+        ok = Follow(function, slots, plan->code.items[k]);
+        k += 2;
+      }
+      ok = ok && plan->fused.Push(fused) &&
+           code.Push(ScriptInstruction{SCRIPT_PLAN_PARAMETERS, plan->fused.count - 1, 0, plan->code.items[first].line}) &&
+           pcs.Push(plan->pcs.items[first]);
+      ++*fusedCount;
+      continue;
+    } else if (matcher.PlainPush(k)) {
+      // A run of declarations that push (up to the first that begins a fused statement).
+      ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
+      const u32 first = k;
+      while (ok && k < n && fused.count < SCRIPT_PLAN_STEPS_MAX) {
+        const Matcher next{function, true, slots, plan->code.items, n};
+        u32 ignored = 0;
+        if (!next.PlainPush(k)) break;
+        if (k > first && (next.Match(k, plan, &ignored, &ignored) || next.MatchResult(k, plan, &ignored))) {
+          --plan->fused.count;
+          break;
+        }
+        fused.steps[fused.count++] = ScriptPlanStep{OP_DECLARE, 0, 0, plan->code.items[k].a};
+        ok = Follow(function, slots, plan->code.items[k]);
+        ++k;
+      }
+      if (ok && fused.count > 1) {
+        ok = plan->fused.Push(fused) &&
+             code.Push(ScriptInstruction{SCRIPT_PLAN_SLOTS, plan->fused.count - 1, 0, plan->code.items[first].line}) &&
+             pcs.Push(plan->pcs.items[first]);
+        ++*fusedCount;
+      } else if (ok) {
+        ok = code.Push(plan->code.items[first]) && pcs.Push(plan->pcs.items[first]);
+      }
+      continue;
+    } else {
+      end = k + 1;
+      ok = code.Push(plan->code.items[k]) && pcs.Push(plan->pcs.items[k]);
+    }
+    for (; ok && k < end; ++k) ok = Follow(function, slots, plan->code.items[k]);
+  }
+  if (ok && plan->pcs.count > n) ok = pcs.Push(plan->pcs.items[n]);
+  slots.Free();
+  if (!ok) {
+    code.Free();
+    pcs.Free();
+    return false;
+  }
+  plan->code.Free();
+  plan->pcs.Free();
+  plan->code = code;
+  plan->pcs = pcs;
+  // A resume point goes on at the first instruction of the plan at or after its block pc (the
+  // ones between do nothing).
+  for (u32 i = 0; i < plan->resumes.count; ++i) {
+    ScriptPlanResume& resume = plan->resumes.items[i];
+    u32 at = 0;
+    while (at < pcs.count && pcs.items[at] < resume.pc) ++at;
+    resume.at = at < pcs.count ? at : kNone;
+  }
+  return true;
+}
+
+}  // namespace
+
+ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table) {
+  if (block->planState == 1 && PlanOfBlock(block)->sourceCount == block->code.count) return PlanOfBlock(block);
+  if (block->planState == 2 || table->slots.count != block->entryCount) return nullptr;
+  ScriptFreeBlockPlan(block);
+  auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
+  if (!plan) return nullptr;  // tried again on the next run
+  block->plan = reinterpret_cast<::ScriptBlockPlan*>(plan);
+  plan->sourceCount = block->code.count;
+  u32 dropped = 0, fused = 0;
+  if (!DropDeclarations(function, block, plan, &dropped) || !Fuse(function, block, plan, &fused) ||
+      dropped + fused == 0) {
+    ScriptFreeBlockPlan(block);
+    block->planState = 2;
+    return nullptr;
+  }
+  plan->closed = plan->pcs.count > plan->code.count;
+  for (u32 i = 0; i < plan->code.count; ++i) {
+    const ScriptInstruction& in = plan->code.items[i];
+    if (in.opcode == OP_CALLHOST || in.opcode == OP_CALLSCRIPT || in.opcode == OP_ENTER ||
+        (in.opcode == OP_REF && in.a < block->entryCount)) {
+      plan->closed = false;
+    }
+  }
+  block->planState = 1;
+  return plan;
+}
+
+// ---- Added for the comparison ----------------------------------------------------------------
+
+static void FreeFunctionPlans(ScriptFunctionRecord* function) {
+  ScriptFreeBlockPlan(&function->body);
+  for (u32 i = 0; i < function->blocks.count; ++i) ScriptFreeBlockPlan(function->blocks[i]);
+  for (u32 i = 0; i < function->functions.count; ++i) FreeFunctionPlans(function->functions[i]);
+}
+
+void ScriptFreeInstancePlans(ScriptInstance* instance) { FreeFunctionPlans(&instance->root); }
+
+}  // namespace kest_reference

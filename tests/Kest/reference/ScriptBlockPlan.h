@@ -1,0 +1,136 @@
+// The interpreter as it stood before the call path was reworked, kept to compare against (see
+// ScriptDifferentialTest.cpp): Kest/src/ScriptBlockPlan.h copied into namespace kest_reference.
+// Only the namespace and the casts of the plan a block holds (PlanOfBlock) differ.
+//
+// Internal: the run-time form of a block (its plan), built from the block's validated
+// code on its first run and never stored.
+//
+// The plan is the block's code without the declarations that find their variable's slot where
+// the compiler put it (such a declaration does nothing), with the statements that only compute
+// on numbers fused into one instruction each. Which declarations do nothing is known from the
+// block's own code once the table is as the block expects at its start: the entry count of
+// slots, and each slot the block declares before touching it holding that variable (checked on
+// every run that starts at the first instruction). A host call leaves the slots as they were, so
+// the plan goes on after it; after a block or a called function the run comes back into the
+// plan where it left it (a resume point) when the frame left it there and the slot count is
+// the one the plan expects. Function bodies have plans too, used in the functions declared in
+// functions and at the top level (whose slots are the globals) only up to the first call.
+//
+// A fused statement computes in a register, without the slots its temporaries would take, and
+// writes only at its end; when an operand is not a plain ULONG or FLOAT (a string, a reference,
+// a division by zero, anything that may fail), it writes nothing and the run goes on with the
+// block's own code from the statement's first instruction, which then does what it always did.
+#pragma once
+
+#include "Kest/ScriptOpcodes.h"
+#include "Kest/ScriptRecords.h"
+
+namespace kest_reference {
+
+// Opcodes of the fused statements, beyond the instruction set (plans only).
+//   SCRIPT_PLAN_SET (a: fused record): target slot = the computed value, by the assignment rules.
+//   SCRIPT_PLAN_TEST (a: fused record): the block is left when the computed value is zero;
+//   otherwise the condition's temporary is pushed with the value when the block keeps it.
+//   SCRIPT_PLAN_PUSH (a: fused record): a slot of the variable is pushed holding the value (an
+//   argument or result slot of a call, a temporary).
+constexpr u32 SCRIPT_PLAN_SET = OP_COUNT + 1;
+constexpr u32 SCRIPT_PLAN_TEST = OP_COUNT + 2;
+//   SCRIPT_PLAN_RESULT (a: fused record): after a call, its argument slots and its result slot
+//   are popped and the result goes on into the statement's temporary, which is then assigned
+//   to the target (SET), tested (TEST) or kept with the value (neither).
+//   SCRIPT_PLAN_SLOTS (a: fused record): the slots of several variables are pushed, unassigned.
+constexpr u32 SCRIPT_PLAN_PUSH = OP_COUNT + 3;
+constexpr u32 SCRIPT_PLAN_RESULT = OP_COUNT + 4;
+//   SCRIPT_PLAN_PARAMETERS (a: fused record): the result and parameter slots of a function body
+//   are pushed and bound to the caller's call slots (each step: the variable's index in value,
+//   the value number in op).
+constexpr u32 SCRIPT_PLAN_SLOTS = OP_COUNT + 5;
+constexpr u32 SCRIPT_PLAN_PARAMETERS = OP_COUNT + 6;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 7;
+
+// One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
+// a slot position of the running table, or a literal ULONG or FLOAT.
+struct ScriptPlanStep {
+  u32 op;
+  u8 literal;  // 1: type and value are the literal's
+  u8 type;
+  u32 value;   // slot position, or the literal's value word
+};
+
+// Most operands of a fused statement (longer statements run as they are).
+constexpr u32 SCRIPT_PLAN_STEPS_MAX = 4;
+
+struct ScriptPlanFused {
+  u32 count;               // steps (SLOTS: variables, their indices in the steps' values)
+  u32 target;              // SET, RESULT: the slot assigned (RESULT: -1 for none)
+  ScriptVariable* temp;    // TEST: the temporary the block keeps (null: none); PUSH: the variable
+  ScriptPlanStep steps[SCRIPT_PLAN_STEPS_MAX];
+  // RESULT: the statement's temporary, the call's argument count, and what follows: 0 an
+  // assignment to target, 1 a condition that pops the temporary, 2 one that keeps it, 3 the
+  // temporary keeps the value.
+  u32 slot;
+  u32 arguments;
+  u32 tail;
+  bool reference;          // RESULT: the temporary refers to the slot that takes the value
+};
+
+// Where a run comes back into the plan after a block entry or a script call.
+struct ScriptPlanResume {
+  u32 pc;     // the block's instruction after the entry or call
+  u32 at;     // the plan's
+  u32 slots;  // the slot count there
+};
+
+struct ScriptBlockPlan {
+  ScriptArray<ScriptInstruction> code;
+  ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
+  ScriptArray<u32> checkSlots;             // slots the start of a run must find ...
+  ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
+  ScriptArray<ScriptPlanFused> fused;
+  ScriptArray<ScriptPlanResume> resumes;
+  // The plan covers the whole block and enters no block or call, and nothing in it changes
+  // which variables the slots below the block's own hold: a turn that stays in the plan leaves
+  // the table fit for the next.
+  bool closed;
+  u32 sourceCount;                         // the block's instruction count it was built from
+};
+
+// The plan a block holds: this copy's own type, kept in the library's field.
+inline ScriptBlockPlan* PlanOfBlock(const ScriptBlock* block) {
+  return reinterpret_cast<ScriptBlockPlan*>(block->plan);
+}
+
+// Builds the plan of a block (ScriptPlanOf).
+ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table);
+
+// The plan of a block of the function, built on first use; null when the block runs as it is.
+// A plan is built only while the table holds the block's entry count of slots (a run at the
+// block's start), so that the entry count read from a file never sizes the work by itself.
+inline ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block,
+                                     const ScriptSlotTable* table) {
+  if (block->planState == 1 && PlanOfBlock(block)->sourceCount == block->code.count) return PlanOfBlock(block);
+  if (block->planState == 2) return nullptr;
+  return ScriptBuildPlan(function, block, table);
+}
+
+// The plan position where a frame that left the plan at a block entry or call goes on (its
+// block pc), or -1.
+inline u32 ScriptPlanResumeAt(const ScriptBlockPlan* plan, u32 pc, const ScriptSlotTable* table) {
+  for (u32 i = 0; i < plan->resumes.count; ++i) {
+    const ScriptPlanResume& resume = plan->resumes.items[i];
+    if (resume.pc == pc) return resume.slots == table->slots.count ? resume.at : 0xFFFFFFFFu;
+  }
+  return 0xFFFFFFFFu;
+}
+
+// Whether the table is as the plan expects at the start of the block.
+inline bool ScriptPlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
+  if (table->slots.count != block->entryCount) return false;
+  for (u32 i = 0; i < plan->checkSlots.count; ++i) {
+    const ScriptValue& slot = table->slots.items[plan->checkSlots.items[i]];
+    if (slot.variable != plan->checkVars.items[i] || slot.type >= SCRIPT_COMMAND) return false;
+  }
+  return true;
+}
+
+}  // namespace kest_reference

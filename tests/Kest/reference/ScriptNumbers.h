@@ -1,0 +1,87 @@
+// The interpreter as it stood before the call path was reworked, kept to compare against (see
+// ScriptDifferentialTest.cpp): Kest/src/ScriptNumbers.h copied into namespace kest_reference.
+// Only the namespace differs.
+//
+// Internal: the arithmetic and comparison rules on ULONG and FLOAT values. The handlers and the
+// fused statements of a block's plan (ScriptBlockPlan.h) both compute through these, so the two
+// paths give the same bits.
+#pragma once
+
+#include <cstring>
+
+#include "Kest/ScriptOpcodes.h"
+#include "Kest/ScriptRecords.h"
+
+namespace kest_reference {
+
+inline f32 ScriptBitsToFloat(u32 bits) {
+  f32 value;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
+inline u32 ScriptFloatBits(f32 value) {
+  u32 bits;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
+
+// l (op) r for OP_MUL to OP_SUB, each side ULONG or FLOAT. Two ULONGs give a wrapping 32-bit
+// result (division unsigned); any FLOAT makes the result FLOAT, computed in double and rounded to
+// 32 bits, with a left ULONG taken as signed for MUL and ADD and as unsigned for DIV and SUB, and
+// a right ULONG as signed. false for a ULONG division by zero (nothing written).
+inline bool ScriptNumberArithmetic(u32 op, u8 l, u32 lv, u8 r, u32 rv, u8* type, u32* value) {
+  if (l == SCRIPT_ULONG && r == SCRIPT_ULONG) {
+    switch (op) {
+      case OP_MUL: *value = lv * rv; break;
+      case OP_DIV:
+        if (rv == 0) return false;
+        *value = lv / rv;
+        break;
+      case OP_ADD: *value = lv + rv; break;
+      default: *value = lv - rv; break;
+    }
+    *type = SCRIPT_ULONG;
+    return true;
+  }
+  const f64 a = l == SCRIPT_ULONG ? ((op == OP_MUL || op == OP_ADD) ? static_cast<f64>(static_cast<i32>(lv))
+                                                                     : static_cast<f64>(lv))
+                                  : static_cast<f64>(ScriptBitsToFloat(lv));
+  const f64 b = r == SCRIPT_ULONG ? static_cast<f64>(static_cast<i32>(rv)) : static_cast<f64>(ScriptBitsToFloat(rv));
+  const f64 result = op == OP_MUL ? a * b : op == OP_DIV ? a / b : op == OP_ADD ? a + b : a - b;
+  *type = SCRIPT_FLOAT;
+  *value = ScriptFloatBits(static_cast<f32>(result));
+  return true;
+}
+
+// l (op) r for OP_EQ to OP_OR on two values of the same type: ULONGs compared unsigned (AND and
+// OR: non-zero is true), FLOATs as floats (not AND and OR). false when the pair is not one of
+// these (the handler reports it).
+inline bool ScriptNumberCompare(u32 op, u8 type, u32 lv, u32 rv, bool* result) {
+  if (type == SCRIPT_ULONG) {
+    switch (op) {
+      case OP_EQ: *result = lv == rv; break;
+      case OP_NE: *result = lv != rv; break;
+      case OP_LT: *result = lv < rv; break;
+      case OP_LE: *result = lv <= rv; break;
+      case OP_GT: *result = lv > rv; break;
+      case OP_GE: *result = lv >= rv; break;
+      case OP_AND: *result = lv && rv; break;
+      default: *result = lv || rv; break;
+    }
+    return true;
+  }
+  if (type != SCRIPT_FLOAT || op > OP_GE) return false;
+  const f32 a = ScriptBitsToFloat(lv), b = ScriptBitsToFloat(rv);
+  switch (op) {
+    case OP_EQ: *result = a == b; break;
+    case OP_NE: *result = a != b; break;
+    case OP_LT: *result = a < b; break;
+    case OP_LE: *result = a <= b; break;
+    case OP_GT: *result = a > b; break;
+    default: *result = a >= b; break;
+  }
+  return true;
+}
+
+}  // namespace kest_reference
