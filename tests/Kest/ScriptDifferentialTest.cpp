@@ -470,6 +470,21 @@ class ProgramWriter {
     }
     m_out += std::string(exported ? "export " : "") + "function " + f.name + "(" + list + ") {\n";
     m_scopes.push_back(params);
+    // Small functions as scripts write them, which calls may run without their frames: a bare
+    // "return", or a first statement "if (condition) return value;".
+    const u32 shape = m_random.Below(100);
+    if (shape < 15 && !f.recursive) {
+      Line("return " + Expression(f.result, 0) + ";");
+      m_scopes.pop_back();
+      m_out += "}\n";
+      m_context.function = -1;
+      return;
+    }
+    if (shape < 35) {
+      const bool braces = m_random.Percent(50);
+      Line("if (" + Condition() + ")" + (braces ? " { " : " ") + "return " + Expression(f.result, 0) + ";" +
+           (braces ? " }" : ""));
+    }
     Statements(1 + m_random.Below(m_context.parent ? 2 : 3));
     if (f.recursive) Recursion();
     Statements(m_random.Below(2));
@@ -546,7 +561,37 @@ class ProgramWriter {
       if (m_random.Percent(30)) TopLevel(1 + m_random.Below(2));
     }
     TopLevel(m_random.Below(3));
+    if (m_random.Percent(60)) WriteKernel();
     return m_out;
+  }
+
+  // Small numeric functions called many times from a loop, as scene scripts call their helpers:
+  // a bare "return" of an expression, a first "if (...) return ...;" before recursion, a
+  // recursion whose tail is not a single expression (functions do not call themselves: they
+  // recurse through a second one), a FLOAT helper. Some divide by a value that
+  // may be zero, some are given a FLOAT where a ULONG is expected, one may wait inside the
+  // recursion. "qrun(n)" runs them.
+  void WriteKernel() {
+    static const char* const kOperators[] = {"+", "-", "*", "/", "<", "==", "&&"};
+    const auto op = [this]() { return std::string(kOperators[m_random.Below(std::size(kOperators))]); };
+    const std::string lit = std::to_string(m_random.Below(4));
+    m_out += "function q0(a, b) { return a " + op() + " b " + op() + " " + lit + "; }\n";
+    m_out += "function q1(x, y) {\n  if (x < 2) return x " + op() + " y;\n";
+    if (m_random.Percent(30)) m_out += "  if (x == 3) { hWait(1, \"w\"); }\n";
+    m_out += "  return q1b(x - 1, y) + q0(x, y " + op() + " 1);\n}\n";
+    m_out += "function q1b(x, y) { if (x < 2) return x + y; return q1(x - 1, y) + 1; }\n";
+    m_out += "function q2(x) { if (x < 1) { return " + lit + "; } var t = x - 1; return q2b(t) + 1; }\n";
+    m_out += "function q2b(x) { return q2(x); }\n";
+    m_out += "function q3(f, g) { return f * 0.5 + g; }\n";
+    const std::string floatArg = m_random.Percent(10) ? "i" : "1.5";
+    m_out += "function qrun(n) {\n  var i = 0; var s = 0; var f = 0.0;\n"
+             "  while (i < n) {\n"
+             "    s = s + q0(i, s - i);\n"
+             "    s = s + q1(i - (i / 5) * 5, " + lit + ");\n"
+             "    if (q2(i) > 2) { s = s + 1; }\n"
+             "    f = q3(" + floatArg + ", f);\n"
+             "    i = i + 1;\n  }\n  return s;\n}\n";
+    m_functions.push_back(Function{"qrun", {Type::kULong}, Type::kULong, false});
   }
 
   EntryCall WriteCall() {
@@ -573,7 +618,7 @@ class ProgramWriter {
       call.typeWord |= TypeNibble(types[i]) << (4 * i);
       switch (types[i]) {
         case Type::kULong:
-          call.args.push_back(i == 0 ? 0 : m_random.Below(6));
+          call.args.push_back(i == 0 ? 0 : m_random.Below(f->name == "qrun" ? 40 : 6));
           break;
         case Type::kFloat: {
           const f32 values[] = {0.5f, 1.5f, 2.0f, 3.25f};
