@@ -407,6 +407,12 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
       ok = code.Push(ScriptInstruction{opcode, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
            pcs.Push(plan->pcs.items[k]);
       ++*fusedCount;
+    } else if (matcher.nested && matcher.Temporary(k, slots.count) && matcher.Is(k + 1, OP_REF, slots.count)) {
+      // A temporary that refers to another slot.
+      end = k + 2;
+      ok = code.Push(ScriptInstruction{SCRIPT_PLAN_REFERENCE, 0, plan->code.items[k + 1].b, plan->code.items[k].line}) &&
+           pcs.Push(plan->pcs.items[k]);
+      ++*fusedCount;
     } else if (matcher.PlainPush(k) && k + 1 < n && plan->code.items[k + 1].opcode == OP_BIND &&
                plan->code.items[k + 1].a == slots.count) {
       // Declarations of the result and parameters, each followed by its binding.

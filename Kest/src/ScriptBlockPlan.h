@@ -45,7 +45,10 @@ constexpr u32 SCRIPT_PLAN_PARAMETERS = OP_COUNT + 6;
 //   the assignment rules of its first operand, then the function returns. The statement's
 //   temporary, a reference to the result that the return frees at once, is never pushed.
 constexpr u32 SCRIPT_PLAN_RETURN = OP_COUNT + 7;
-constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 8;
+//   SCRIPT_PLAN_REFERENCE (b: a slot position): a temporary pushed and made a reference to slot b
+//   (the accumulator of a "return" of calls).
+constexpr u32 SCRIPT_PLAN_REFERENCE = OP_COUNT + 8;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 9;
 
 // One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
 // a slot position of the running table, or a literal ULONG or FLOAT.

@@ -737,19 +737,19 @@ void CallShape(const ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
 // What CallAtOnce did.
 enum class AtOnce { No, Returned, Entered };
 
-// A call (from frame, in a plan, its ordered call slots on top; callPc and resumeAt: the call's
-// block position and the plan position after it) of a function whose plan shows how it starts:
+// A call (from frame, in a plan, its ordered call slots on top) of a function whose plan shows
+// how it starts:
 // a body that binds its values and returns an expression of them, or one whose first statement
 // is "if (condition) return expression;". The body's slots are built aside first:
 // - When the function returns at once, the call is done without its frames (Returned).
 // - When the condition is false, the body frame is pushed with those slots and the if block
 //   left unentered, as the plan would leave it; the run goes on at the body plan's third
-//   instruction in *entered (Entered).
+//   instruction in *entered (Entered), the caller to go on after the call in its plan.
 // What the frames would leave behind is left the same: the released frames the call takes or
 // would take (the top of the list) keep its call record and depth, and the budget loses the
 // steps of the moves. No (nothing changed) whenever the call could go otherwise.
 AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptFunctionRecord* callee,
-                  u32 ordered, u32 callPc, u32 resumeAt, u32* budget, ScriptFrame** entered) {
+                  u32 ordered, u32* budget, ScriptFrame** entered) {
   const ScriptBlock* body = &callee->body;
   if (body->planState != 1 || body->plan->sourceCount != body->code.count || body->entryCount != 0) return AtOnce::No;
   ScriptBlockPlan* plan = body->plan;
@@ -801,10 +801,6 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
       // The body runs: its frame takes the slots, the block is left unentered.
       ScriptSlotTable& own = spares[freeIds[-1]]->ownTable;
       if (!own.slots.Reserve(values)) return AtOnce::No;
-      frame->pc = callPc + 1;
-      frame->planned = 1;
-      frame->resumeAt = resumeAt;
-      frame->resumeSlots = frame->table->slots.count;
       ScriptFrame* called = ScriptNewFrame(instance, callee, &callee->body, frame, nullptr);
       called->argsOnTop = ordered;
       for (u32 i = 0; i < values; ++i) own.slots.items[i] = slots[i];
@@ -945,7 +941,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
                                                                  &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
                                                                  &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS,
-                                                                 &&L_PLAN_RETURN};
+                                                                 &&L_PLAN_RETURN, &&L_PLAN_REFERENCE};
 #undef KEST_HANDLER_LABEL
   ScriptFrame* frame = *running;
   Exec x{engine, instance, frame, frame->function, nullptr};
@@ -1141,10 +1137,14 @@ L_OP_CALLSCRIPT: {
   ScriptFunctionRecord* callee = CalleeAt(x, in->a);
   if (planned && in->b > 0 && callee && callee->hostIndex == kNone) {
     ScriptFrame* called = nullptr;
-    const AtOnce how = CallAtOnce(engine, instance, frame, callee, in->b, map[pc], pc + 1, budget, &called);
+    const AtOnce how = CallAtOnce(engine, instance, frame, callee, in->b, budget, &called);
     if (how == AtOnce::Returned) KEST_NEXT();
     if (how == AtOnce::Entered) {
-      // On in the body's plan after its block.
+      // On in the body's plan after its block; the caller goes on in its plan after the call.
+      frame->pc = map[pc] + 1;
+      frame->planned = 1;
+      frame->resumeAt = pc + 1;
+      frame->resumeSlots = table->slots.count;
       frame = called;
       x.frame = frame;
       x.function = callee;
@@ -1361,6 +1361,17 @@ L_PLAN_RETURN:
   if (ReturnValue(ReturnTarget(frame, table), table->slots.items, plan->fused.items[in->a])) goto returned;
   KEST_LEAVE_PLAN();
   KEST_DISPATCH();
+
+L_PLAN_REFERENCE: {
+  if (!map) KEST_STOP(InvalidOperand(x));
+  ScriptArray<ScriptValue>& slots = table->slots;
+  if (slots.count < slots.capacity) {
+    slots.items[slots.count++] = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
+    KEST_NEXT();
+  }
+  KEST_LEAVE_PLAN();
+  KEST_DISPATCH();
+}
 
 L_PLAN_PARAMETERS:
   if (!map) KEST_STOP(InvalidOperand(x));

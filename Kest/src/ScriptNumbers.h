@@ -51,7 +51,7 @@ inline bool ScriptNumberArithmetic(u32 op, u8 l, u32 lv, u8 r, u32 rv, u8* type,
 // l (op) r for OP_MUL to OP_OR on two ULONGs, with the bits ScriptNumberArithmetic and
 // ScriptNumberCompare give (a comparison gives 1 or 0), in one switch; false for a division by
 // zero (nothing written).
-inline bool ScriptUlongOperation(u32 op, u32 lv, u32 rv, u32* value) {
+[[gnu::always_inline]] inline bool ScriptUlongOperation(u32 op, u32 lv, u32 rv, u32* value) {
   switch (op) {
     case OP_MUL: *value = lv * rv; return true;
     case OP_DIV:
