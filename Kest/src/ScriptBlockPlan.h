@@ -97,8 +97,12 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
   ScriptArray<ScriptPlanFused> fused;
   ScriptArray<ScriptPlanResume> resumes;
-  u8 atOnce;                               // a function body's (SCRIPT_AT_ONCE_*)
-  ScriptBlock* guard;                      // SCRIPT_AT_ONCE_GUARD: the if block
+  // A function body's: how a call may be done at once (SCRIPT_AT_ONCE_*), with the records it
+  // reads: the binding of the values, the if block's condition (GUARD) and the return.
+  u8 atOnce;
+  const ScriptPlanFused* atOnceValues;
+  const ScriptPlanFused* atOnceTest;
+  const ScriptPlanFused* atOnceReturn;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a

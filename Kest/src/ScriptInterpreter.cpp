@@ -696,42 +696,54 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   return true;
 }
 
-// Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce), from its body
-// plan (its first instruction binds the values) and the plan of the if block it may enter next;
-// left unknown while that block has no plan yet.
-void CallShape(const ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
+// Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
+// plan, which must start by binding every value on an empty table, and the plan of the if block
+// it may enter next; left unknown while that block has no plan yet.
+void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
+  const ScriptBlock* body = &callee->body;
+  plan->atOnce = SCRIPT_AT_ONCE_NEVER;
+  if (body->entryCount != 0 || plan->checkSlots.count != 0 || plan->code.count < 2 ||
+      plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
+    return;
+  }
   const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
   const u32 values = params.count;
   const ScriptInstruction& second = plan->code.items[1];
-  plan->atOnce = SCRIPT_AT_ONCE_NEVER;
   if (values != callee->paramCount || values > SCRIPT_PLAN_STEPS_MAX) return;
+  for (u32 i = 0; i < values; ++i) {
+    if (params.steps[i].value >= callee->variables.count) return;
+  }
+  plan->atOnceValues = &params;
   if (second.opcode == SCRIPT_PLAN_RETURN) {
     plan->atOnce = SCRIPT_AT_ONCE_RETURN;
-  } else if (second.opcode == OP_ENTER && second.b < callee->blocks.count) {
-    ScriptBlock* block = callee->blocks.items[second.b];
-    if (block->kind != SCRIPT_BLOCK_IF || block->entryCount != values) return;
-    if (block->planState == 0) {
-      plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
-      return;
-    }
-    const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
-                                                                                                       : nullptr;
-    if (!guard || guard->code.count < 2 || guard->code.items[0].opcode != SCRIPT_PLAN_TEST ||
-        guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
-      return;
-    }
-    // The block's plan fits the slots the binding leaves (plain values and the result's
-    // reference, held by the bound variables) only when it expects those variables.
-    for (u32 i = 0; i < guard->checkSlots.count; ++i) {
-      const u32 position = guard->checkSlots.items[i];
-      if (position >= values || params.steps[position].value >= callee->variables.count ||
-          callee->variables.items[params.steps[position].value] != guard->checkVars.items[i]) {
-        return;
-      }
-    }
-    plan->atOnce = SCRIPT_AT_ONCE_GUARD;
-    plan->guard = block;
+    plan->atOnceTest = nullptr;
+    plan->atOnceReturn = &plan->fused.items[second.a];
+    return;
   }
+  if (second.opcode != OP_ENTER || second.b >= callee->blocks.count) return;
+  ScriptBlock* block = callee->blocks.items[second.b];
+  if (block->kind != SCRIPT_BLOCK_IF || block->entryCount != values) return;
+  if (block->planState == 0) {
+    plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
+    return;
+  }
+  const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
+                                                                                                     : nullptr;
+  if (!guard || guard->code.count < 2 || guard->code.items[0].opcode != SCRIPT_PLAN_TEST ||
+      guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
+    return;
+  }
+  // The block's plan fits the slots the binding leaves (plain values and the result's
+  // reference, held by the bound variables) only when it expects those variables.
+  for (u32 i = 0; i < guard->checkSlots.count; ++i) {
+    const u32 position = guard->checkSlots.items[i];
+    if (position >= values || callee->variables.items[params.steps[position].value] != guard->checkVars.items[i]) {
+      return;
+    }
+  }
+  plan->atOnce = SCRIPT_AT_ONCE_GUARD;
+  plan->atOnceTest = &guard->fused.items[guard->code.items[0].a];
+  plan->atOnceReturn = &guard->fused.items[guard->code.items[1].a];
 }
 
 // What CallAtOnce did.
@@ -751,21 +763,14 @@ enum class AtOnce { No, Returned, Entered };
 AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptFunctionRecord* callee,
                   u32 ordered, u32* budget, ScriptFrame** entered) {
   const ScriptBlock* body = &callee->body;
-  if (body->planState != 1 || body->plan->sourceCount != body->code.count || body->entryCount != 0) return AtOnce::No;
+  if (body->planState != 1 || body->plan->sourceCount != body->code.count) return AtOnce::No;
   ScriptBlockPlan* plan = body->plan;
-  if (plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS || plan->checkSlots.count != 0) {
-    return AtOnce::No;
-  }
-  const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
-  const u32 values = params.count;
   if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN) CallShape(callee, plan);
-  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN || plan->atOnce == SCRIPT_AT_ONCE_NEVER || values > ordered) {
-    return AtOnce::No;
-  }
-  const ScriptBlock* guardBlock = plan->guard;
-  const ScriptBlockPlan* guard = guardBlock ? guardBlock->plan : nullptr;
-  const ScriptPlanFused* returned = guard ? &guard->fused.items[guard->code.items[1].a]
-                                          : &plan->fused.items[plan->code.items[1].a];
+  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN || plan->atOnce == SCRIPT_AT_ONCE_NEVER) return AtOnce::No;
+  const ScriptPlanFused& params = *plan->atOnceValues;
+  const u32 values = params.count;
+  if (values > ordered) return AtOnce::No;
+  const ScriptPlanFused* guard = plan->atOnceTest;
   // The frames: the body's and the block's; the steps: a move into each and one back (or the
   // block's entry and leave).
   const u32 frames = guard ? 2 : 1;
@@ -793,7 +798,7 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
   u32 count = values;
   if (guard) {
     // (The block's plan fits these slots: CallShape saw to it.)
-    const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
+    const ScriptPlanFused& test = *guard;
     u8 type;
     u32 value;
     if (!PlanValue(slots, test.steps, test.count, &type, &value)) return AtOnce::No;
@@ -815,7 +820,7 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
     if (test.temp) slots[count++] = ScriptValue{type, value, nullptr, test.temp};
   }
   ScriptValue* into = slots[0].type == SCRIPT_EXTERN ? &callerSlots[slots[0].value] : &slots[0];
-  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, slots, *returned)) return AtOnce::No;
+  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, slots, *plan->atOnceReturn)) return AtOnce::No;
   for (u32 i = 0; i < frames; ++i) {
     ScriptFrame* spare = spares[freeIds[-1 - static_cast<i32>(i)]];
     spare->callRecord = frame->callRecord;
