@@ -553,28 +553,47 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   }
 }
 
+// The slots a fused statement reads: a table's, or a call's values set aside (types and words by
+// position, kept apart so that reading one back after writing it costs no more than a register).
+struct TableSlots {
+  const ScriptValue* items;
+  u8 Type(u32 i) const { return items[i].type; }
+  u32 Word(u32 i) const { return items[i].value; }
+};
+struct AsideSlots {
+  const u8* types;
+  const u32* words;
+  u8 Type(u32 i) const { return types[i]; }
+  u32 Word(u32 i) const { return words[i]; }
+};
+
 // An operand of a fused statement; false when it is not a plain ULONG or FLOAT.
-[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
+template <class Slots>
+[[gnu::always_inline]] inline bool PlanOperandIn(const Slots& slots, const ScriptPlanStep& step, u8* type, u32* value) {
   if (step.literal) {
     *type = step.type;
     *value = step.value;
     return true;
   }
-  const ScriptValue& slot = slots[step.value];
-  if (slot.type != SCRIPT_ULONG && slot.type != SCRIPT_FLOAT) return false;
-  *type = slot.type;
-  *value = slot.value;
+  const u8 t = slots.Type(step.value);
+  if (t != SCRIPT_ULONG && t != SCRIPT_FLOAT) return false;
+  *type = t;
+  *value = slots.Word(step.value);
   return true;
+}
+[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
+  return PlanOperandIn(TableSlots{slots}, step, type, value);
 }
 
 // The further steps of a fused statement applied to the value in type and value; false when a
 // step needs the handling of the statement's own instructions.
-[[gnu::always_inline]] inline bool PlanApply(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
+template <class Slots>
+[[gnu::always_inline]] inline bool PlanApplyIn(const Slots& slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
   for (u32 i = 0; i < count; ++i) {
     u8 rightType;
     u32 rightValue;
-    if (!PlanOperand(slots, steps[i], &rightType, &rightValue)) return false;
+    if (!PlanOperandIn(slots, steps[i], &rightType, &rightValue)) return false;
     const u32 op = steps[i].op;
     if (*type == SCRIPT_ULONG && rightType == SCRIPT_ULONG) {
       if (!ScriptUlongOperation(op, *value, rightValue, value)) return false;
@@ -588,18 +607,29 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   }
   return true;
 }
+[[gnu::always_inline]] inline bool PlanApply(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
+                                             u32* value) {
+  return PlanApplyIn(TableSlots{slots}, steps, count, type, value);
+}
 
 // The value a fused statement computes (what its temporary would hold), or false when a step
 // needs the handling of the statement's own instructions. Inlined into each handler: a call
 // here costs as much as the statement's work.
+template <class Slots>
+[[gnu::always_inline]] inline bool PlanValueIn(const Slots& slots, const ScriptPlanStep* steps, u32 count, u8* type,
+                                             u32* value) {
+  if (!PlanOperandIn(slots, steps[0], type, value)) return false;
+  // Most statements have two operands, most operands are ULONGs: that step is done in line.
+  if (count == 2 && *type == SCRIPT_ULONG &&
+      (steps[1].literal ? steps[1].type : slots.Type(steps[1].value)) == SCRIPT_ULONG) {
+    return ScriptUlongOperation(steps[1].op, *value, steps[1].literal ? steps[1].value : slots.Word(steps[1].value),
+                                value);
+  }
+  return PlanApplyIn(slots, steps + 1, count - 1, type, value);
+}
 [[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
-  if (!PlanOperand(slots, steps[0], type, value)) return false;
-  // Most statements have two operands, most operands are ULONGs: that step is done in line.
-  if (count == 2 && *type == SCRIPT_ULONG && (steps[1].literal ? steps[1].type : slots[steps[1].value].type) == SCRIPT_ULONG) {
-    return ScriptUlongOperation(steps[1].op, *value, steps[1].literal ? steps[1].value : slots[steps[1].value].value, value);
-  }
-  return PlanApply(slots, steps + 1, count - 1, type, value);
+  return PlanValueIn(TableSlots{slots}, steps, count, type, value);
 }
 
 // Where a function's "return" puts its value: the caller's result slot that the result slot (0)
@@ -677,15 +707,16 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
 
 // A fused "return" (its steps over slots) puts its value where the result goes (into) as the
 // instructions would; false (into unchanged) when they would do otherwise.
-[[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots, const ScriptPlanFused& fused) {
+template <class Slots>
+[[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const Slots& slots, const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
-  if (!into || into->type > SCRIPT_FLOAT || !PlanValue(slots, fused.steps, fused.count, &type, &value)) return false;
+  if (!into || into->type > SCRIPT_FLOAT || !PlanValueIn(slots, fused.steps, fused.count, &type, &value)) return false;
   // A FLOAT result slot converts the first operand, and the others then apply to a FLOAT: done
   // here only when that is the value computed.
   u8 firstType = type;
   u32 firstValue = value;
-  if (into->type == SCRIPT_FLOAT && fused.count > 1) PlanOperand(slots, fused.steps[0], &firstType, &firstValue);
+  if (into->type == SCRIPT_FLOAT && fused.count > 1) PlanOperandIn(slots, fused.steps[0], &firstType, &firstValue);
   if (into->type != SCRIPT_FLOAT || firstType == SCRIPT_FLOAT) {
     into->type = type;
     into->value = value;
@@ -779,20 +810,27 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
     return AtOnce::No;
   }
   // The body's slots: the result refers to the caller's result slot, the parameters copy the
-  // caller's numbers.
+  // caller's numbers (set aside: types and words).
   ScriptValue* callerSlots = frame->table->slots.items;
   const u32 base = frame->table->slots.count - ordered;
-  ScriptValue slots[SCRIPT_PLAN_STEPS_MAX + 1];
+  u8 types[SCRIPT_PLAN_STEPS_MAX + 1];
+  u32 words[SCRIPT_PLAN_STEPS_MAX + 1];
   for (u32 i = 0; i < values; ++i) {
     const u32 number = params.steps[i].op;
     if (number >= ordered) return AtOnce::No;
     const ScriptValue& source = callerSlots[base + number];
-    slots[i] = ScriptValue{SCRIPT_EXTERN, base + number, nullptr, callee->variables.items[params.steps[i].value]};
-    if (number == 0) continue;
-    if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) return AtOnce::No;
-    slots[i].type = source.type;
-    slots[i].value = source.value;
+    if (number == 0) {
+      types[i] = SCRIPT_EXTERN;
+      words[i] = base;
+    } else if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
+      types[i] = source.type;
+      words[i] = source.value;
+    } else {
+      return AtOnce::No;
+    }
   }
+  const AsideSlots aside{types, words};
+  ScriptVariable* const* variables = callee->variables.items;
   ScriptFrame* const* spares = instance->frames.items;
   const u32* freeIds = instance->freeFrames.items + instance->freeFrames.count;
   u32 count = values;
@@ -801,14 +839,16 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
     const ScriptPlanFused& test = *guard;
     u8 type;
     u32 value;
-    if (!PlanValue(slots, test.steps, test.count, &type, &value)) return AtOnce::No;
+    if (!PlanValueIn(aside, test.steps, test.count, &type, &value)) return AtOnce::No;
     if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) {
       // The body runs: its frame takes the slots, the block is left unentered.
       ScriptSlotTable& own = spares[freeIds[-1]]->ownTable;
       if (!own.slots.Reserve(values)) return AtOnce::No;
       ScriptFrame* called = ScriptNewFrame(instance, callee, &callee->body, frame, nullptr);
       called->argsOnTop = ordered;
-      for (u32 i = 0; i < values; ++i) own.slots.items[i] = slots[i];
+      for (u32 i = 0; i < values; ++i) {
+        own.slots.items[i] = ScriptValue{types[i], words[i], nullptr, variables[params.steps[i].value]};
+      }
       own.slots.count = values;
       ScriptFrame* spare = spares[freeIds[-2]];
       spare->callRecord = called->callRecord;
@@ -817,10 +857,16 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
       *entered = called;
       return AtOnce::Entered;
     }
-    if (test.temp) slots[count++] = ScriptValue{type, value, nullptr, test.temp};
+    if (test.temp) {
+      types[count] = type;
+      words[count++] = value;
+    }
   }
-  ScriptValue* into = slots[0].type == SCRIPT_EXTERN ? &callerSlots[slots[0].value] : &slots[0];
-  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, slots, *plan->atOnceReturn)) return AtOnce::No;
+  // The result refers to the caller's result slot (or is a slot of the body, which the return
+  // frees).
+  ScriptValue ownResult{types[0], words[0], nullptr, nullptr};
+  ScriptValue* into = types[0] == SCRIPT_EXTERN ? &callerSlots[words[0]] : &ownResult;
+  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, aside, *plan->atOnceReturn)) return AtOnce::No;
   for (u32 i = 0; i < frames; ++i) {
     ScriptFrame* spare = spares[freeIds[-1 - static_cast<i32>(i)]];
     spare->callRecord = frame->callRecord;
@@ -1363,7 +1409,7 @@ L_PLAN_SLOTS: {
 
 L_PLAN_RETURN:
   if (!map) KEST_STOP(InvalidOperand(x));
-  if (ReturnValue(ReturnTarget(frame, table), table->slots.items, plan->fused.items[in->a])) goto returned;
+  if (ReturnValue(ReturnTarget(frame, table), TableSlots{table->slots.items}, plan->fused.items[in->a])) goto returned;
   KEST_LEAVE_PLAN();
   KEST_DISPATCH();
 
