@@ -546,11 +546,14 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
 
 // Removes the top n slots (strings freed), as OP_POP does.
 inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
+  ScriptValue* items = slots.items;
+  u32 top = slots.count;
   for (u32 i = 0; i < n; ++i) {
-    ScriptValue& slot = slots.items[--slots.count];
+    ScriptValue& slot = items[--top];
     if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
     slot = ScriptValue{};
   }
+  slots.count = top;
 }
 
 // The slots a fused statement reads: a table's, or a call's values set aside (types and words by
@@ -1398,9 +1401,11 @@ L_PLAN_SLOTS: {
   const ScriptPlanFused& fused = plan->fused.items[in->a];
   ScriptArray<ScriptValue>& slots = table->slots;
   if (slots.count + fused.count <= slots.capacity) {
+    ScriptValue* pushed = slots.items + slots.count;
     for (u32 i = 0; i < fused.count; ++i) {
-      slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
+      pushed[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
     }
+    slots.count += fused.count;
     KEST_NEXT();
   }
   KEST_LEAVE_PLAN();
