@@ -730,6 +730,15 @@ template <class Slots>
   return true;
 }
 
+// Whether every slot a fused statement reads lies below count (the slots a call done at once
+// sets aside).
+bool ReadsBelow(const ScriptPlanFused& fused, u32 count) {
+  for (u32 i = 0; i < fused.count && i < SCRIPT_PLAN_STEPS_MAX; ++i) {
+    if (!fused.steps[i].literal && fused.steps[i].value >= count) return false;
+  }
+  return fused.count >= 1 && fused.count <= SCRIPT_PLAN_STEPS_MAX;
+}
+
 // Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
 // plan, which must start by binding every value on an empty table, and the plan of the if block
 // it may enter next; left unknown while that block has no plan yet.
@@ -749,6 +758,7 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   }
   plan->atOnceValues = &params;
   if (second.opcode == SCRIPT_PLAN_RETURN) {
+    if (!ReadsBelow(plan->fused.items[second.a], values)) return;
     plan->atOnce = SCRIPT_AT_ONCE_RETURN;
     plan->atOnceTest = nullptr;
     plan->atOnceReturn = &plan->fused.items[second.a];
@@ -775,9 +785,12 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
       return;
     }
   }
+  const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
+  const ScriptPlanFused& returned = guard->fused.items[guard->code.items[1].a];
+  if (!ReadsBelow(test, values) || !ReadsBelow(returned, values + (test.temp ? 1 : 0))) return;
   plan->atOnce = SCRIPT_AT_ONCE_GUARD;
-  plan->atOnceTest = &guard->fused.items[guard->code.items[0].a];
-  plan->atOnceReturn = &guard->fused.items[guard->code.items[1].a];
+  plan->atOnceTest = &test;
+  plan->atOnceReturn = &returned;
 }
 
 // What CallAtOnce did.
@@ -815,6 +828,7 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
   // The body's slots: the result refers to the caller's result slot, the parameters copy the
   // caller's numbers (set aside: types and words).
   ScriptValue* callerSlots = frame->table->slots.items;
+  if (ordered > frame->table->slots.count) return AtOnce::No;
   const u32 base = frame->table->slots.count - ordered;
   u8 types[SCRIPT_PLAN_STEPS_MAX + 1];
   u32 words[SCRIPT_PLAN_STEPS_MAX + 1];
