@@ -93,7 +93,7 @@ inline ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecor
 // Releases one frame: a block's table is cut back to its entry count and a function body's
 // own table emptied (the top level keeps its globals); unlinked from parent and child; its
 // id becomes free for reuse. Harmless on a released frame.
-inline void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame) {
+[[gnu::always_inline]] inline void ScriptReleaseFrame(ScriptInstance* instance, ScriptFrame* frame) {
   if (!frame->table) return;
   if (frame->table == &frame->ownTable) {
     if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
