@@ -993,6 +993,22 @@ bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* fra
     table = frame->table;                                \
     pc = frame->pc;                                      \
   } while (0)
+// The same for the body frame of a function declared in a function or at the top level (its
+// own table, not a loop), at its first instruction.
+#define KEST_LOAD_BODY(function)                   \
+  do {                                             \
+    variables = (function)->variables.items;       \
+    variableCount = (function)->variables.count;   \
+    nested = true;                                 \
+    block = &(function)->body;                     \
+    loop = false;                                  \
+    code = block->code.items;                      \
+    count = block->code.count;                     \
+    map = nullptr;                                 \
+    plan = nullptr;                                \
+    table = frame->table;                          \
+    pc = 0;                                        \
+  } while (0)
 // Control statuses that stay inside the chain: the run moves to the frame the call loop would
 // run next. Blocks and calls push their frame; a block that ends or is left, and a function that
 // returns to a caller of the chain, are released. What the call loop alone does (the end of
@@ -1216,7 +1232,7 @@ L_OP_CALLSCRIPT: {
       frame = called;
       x.frame = frame;
       x.function = callee;
-      KEST_LOAD_FRAME();
+      KEST_LOAD_BODY(callee);
       plan = block->plan;
       code = plan->code.items;
       count = plan->code.count;
@@ -1248,7 +1264,7 @@ L_OP_CALLSCRIPT: {
   frame = next;
   x.frame = frame;
   x.function = frame->function;
-  KEST_LOAD_FRAME();
+  KEST_LOAD_BODY(x.function);
   if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
   plan = bodyPlan;
   code = plan->code.items;
@@ -1510,6 +1526,7 @@ stop:
 #undef KEST_CHECKED
 #undef KEST_FOLLOW
 #undef KEST_LOAD_FRAME
+#undef KEST_LOAD_BODY
 #undef KEST_LEAVE_PLAN
 #undef KEST_USE_PLAN
 #undef KEST_STOP
