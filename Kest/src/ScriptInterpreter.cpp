@@ -105,6 +105,14 @@ ScriptFrame* BodyFrame(ScriptFrame* frame) {
   return frame;
 }
 
+// The plain slot at that position of the caller's table: where the result of the function the
+// frame runs in (EXTERN) leads. Null when there is none or it is a reference.
+inline ScriptValue* CallerPlainSlot(ScriptFrame* frame, u32 position) {
+  const ScriptFrame* body = BodyFrame(frame);
+  ScriptValue* slot = body && body->parent && body->parent->table ? SlotAt(body->parent->table, position) : nullptr;
+  return slot && slot->type < SCRIPT_POINTER ? slot : nullptr;
+}
+
 // Follows references from the slot (in table) to a plain slot; null with the error set.
 ScriptValue* Resolve(Exec& x, ScriptSlotTable* table, ScriptValue* slot) {
   for (u32 hop = 0; slot && hop < kReferenceHops; ++hop) {
@@ -169,10 +177,7 @@ inline ScriptValue* Left(Exec& x, ScriptSlotTable* table, u32 position) {
     if (target && target->type < SCRIPT_POINTER) return target;
     // The reference of a "return" statement: to the result, which refers to the caller's slot.
     if (target && target->type == SCRIPT_EXTERN) {
-      const ScriptFrame* body = BodyFrame(x.frame);
-      ScriptValue* caller = body && body->parent && body->parent->table ? SlotAt(body->parent->table, target->value)
-                                                                        : nullptr;
-      if (caller && caller->type < SCRIPT_POINTER) return caller;
+      if (ScriptValue* caller = CallerPlainSlot(x.frame, target->value)) return caller;
     }
   }
   return Resolve(x, table, slot);
@@ -642,11 +647,7 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   if (table->slots.count == 0) return nullptr;
   ScriptValue* result = &table->slots.items[0];
   if (result->type < SCRIPT_POINTER) return result;
-  if (result->type != SCRIPT_EXTERN) return nullptr;
-  const ScriptFrame* body = BodyFrame(frame);
-  if (!body || !body->parent || !body->parent->table) return nullptr;
-  ScriptValue* target = SlotAt(body->parent->table, result->value);
-  return target && target->type < SCRIPT_POINTER ? target : nullptr;
+  return result->type == SCRIPT_EXTERN ? CallerPlainSlot(frame, result->value) : nullptr;
 }
 
 // A function body's result and parameter slots pushed unassigned and bound as OP_BIND binds
@@ -670,17 +671,10 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   if (ordered == 0 && function->paramCount <= callerCount) {
     const u32 values = function->paramCount;
     const ScriptValue* top = callerSlots + callerCount - values;
-    const u32 generation = function->instance->generation;
     bool onTop = true;
     for (u32 i = 0; onTop && i < values; ++i) {
       ScriptVariable* v = top[i].variable;
-      if (!v || !(v->flags & SCRIPT_VAR_CALL)) {
-        onTop = false;
-      } else if (v->callOf == function && v->callOfGeneration == generation) {
-        onTop = v->callNumber == i;
-      } else {
-        onTop = ScriptIsCallSlotOfName(v, function, i);
-      }
+      onTop = v && (v->flags & SCRIPT_VAR_CALL) && ScriptIsCallSlotOf(v, function, i);
     }
     ordered = onTop ? values : 0;
   }
@@ -797,9 +791,8 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
 enum class AtOnce { No, Returned, Entered };
 
 // A call (from frame, in a plan, its ordered call slots on top) of a function whose plan shows
-// how it starts:
-// a body that binds its values and returns an expression of them, or one whose first statement
-// is "if (condition) return expression;". The body's slots are built aside first:
+// how it starts: a body that binds its values and returns an expression of them, or one whose
+// first statement is "if (condition) return expression;". The body's slots are built aside first:
 // - When the function returns at once, the call is done without its frames (Returned).
 // - When the condition is false, the body frame is pushed with those slots and the if block
 //   left unentered, as the plan would leave it; the run goes on at the body plan's third
@@ -957,6 +950,15 @@ bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* fra
       map = plan->pcs.items;                           \
     }                                                  \
   } while (0)
+// Runs the plan p (of the running frame's block) from its instruction at.
+#define KEST_IN_PLAN(p, at)      \
+  do {                           \
+    plan = (p);                  \
+    code = plan->code.items;     \
+    count = plan->code.count;    \
+    map = plan->pcs.items;       \
+    pc = (at);                   \
+  } while (0)
 // Goes on with the block's own code from the same instruction (before anything that leaves
 // the run or lets other code see the frame).
 #define KEST_LEAVE_PLAN()             \
@@ -1078,12 +1080,7 @@ started:
                    : frame->resumeAt == kNone        ? ScriptPlanResumeAt(plan, pc, table)
                    : table->slots.count == frame->resumeSlots ? frame->resumeAt
                                                               : kNone;
-    if (at != kNone) {
-      code = plan->code.items;
-      count = plan->code.count;
-      map = plan->pcs.items;
-      pc = at;
-    }
+    if (at != kNone) KEST_IN_PLAN(plan, at);
   }
   KEST_DISPATCH();
 
@@ -1233,11 +1230,7 @@ L_OP_CALLSCRIPT: {
       x.frame = frame;
       x.function = callee;
       KEST_LOAD_BODY(callee);
-      plan = block->plan;
-      code = plan->code.items;
-      count = plan->code.count;
-      map = plan->pcs.items;
-      pc = 2;
+      KEST_IN_PLAN(block->plan, 2);
       KEST_DISPATCH();
     }
   }
@@ -1266,10 +1259,7 @@ L_OP_CALLSCRIPT: {
   x.function = frame->function;
   KEST_LOAD_BODY(x.function);
   if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
-  plan = bodyPlan;
-  code = plan->code.items;
-  count = plan->code.count;
-  map = plan->pcs.items;
+  KEST_IN_PLAN(bodyPlan, 0);
   KEST_DISPATCH();
 }
 
@@ -1527,6 +1517,7 @@ stop:
 #undef KEST_FOLLOW
 #undef KEST_LOAD_FRAME
 #undef KEST_LOAD_BODY
+#undef KEST_IN_PLAN
 #undef KEST_LEAVE_PLAN
 #undef KEST_USE_PLAN
 #undef KEST_STOP
