@@ -117,19 +117,31 @@ const u8* DecodeRecord(const u8* p, const VertexTargets& t, u32 v) {
 }
 
 #if defined(__SSE2__)
-// Decodes four records of the full layout (the five sections, 40 bytes each) into vertex v on,
-// with fewer stores than record by record: the colours and texture coordinates of the four
-// are gathered into whole 16-byte rows. The last position and normal land on vertex v + 4 as
-// in DecodeRecord<16>: a vertex must follow.
+// The full layout (the five sections, 10 words a record) is decoded four records at a time into
+// whole 16-byte rows of each array: 10 stores for the four instead of 20. A word's place in
+// the four records is counted in words from their start.
+constexpr u32 kFullWords = 10;
+
+__m128 LoadWords(const u8* p, u32 word) { return _mm_loadu_ps(reinterpret_cast<const float*>(p + 4 * word)); }
+
+// The three-word field at word `first` of each of the four records, as three rows at out:
+// (f0 f1 f2 | f10) (f11 f12 | f20 f21) (f22 | f30 f31 f32), each word fN being word first + N.
+void DecodeFourTriples(const u8* p, u32 first, u8* out) {
+  float* rows = reinterpret_cast<float*>(out);
+  const __m128 pair = _mm_shuffle_ps(LoadWords(p, first + 2), LoadWords(p, first + 10), _MM_SHUFFLE(0, 0, 0, 0));
+  _mm_storeu_ps(rows, _mm_shuffle_ps(LoadWords(p, first), pair, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(rows + 4, _mm_shuffle_ps(LoadWords(p, first + 11), LoadWords(p, first + 18), _MM_SHUFFLE(3, 2, 1, 0)));
+  _mm_storeu_ps(rows + 8, _mm_move_ss(LoadWords(p, first + 29), LoadWords(p, first + 22)));
+}
+
+// Decodes four records of the full layout into vertex v on. Reads only the four records.
 void DecodeFullFour(const u8* p, const VertexTargets& t, size_t v) {
-  const auto load = [p](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  DecodeFourTriples(p, 0, t.positions + 12 * v);
+  DecodeFourTriples(p, 3, t.normals + 12 * v);
+  const auto load = [p](u32 word) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * word)); };
   const auto store = [](u8* to, __m128i row) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), row); };
-  for (size_t k = 0; k < 4; ++k) {
-    store(t.positions + 12 * (v + k), load(40 * k));
-    store(t.normals + 12 * (v + k), load(40 * k + 12));
-  }
-  // Each record's last 16 bytes: diffuse, specular, u, v.
-  const __m128i r0 = load(24), r1 = load(64), r2 = load(104), r3 = load(144);
+  // Each record's last four words: diffuse, specular, u, v.
+  const __m128i r0 = load(6), r1 = load(16), r2 = load(26), r3 = load(36);
   const __m128i low = _mm_unpacklo_epi32(r0, r1);   // d0 d1 s0 s1
   const __m128i high = _mm_unpacklo_epi32(r2, r3);  // d2 d3 s2 s3
   store(t.diffuse + 4 * v, _mm_unpacklo_epi64(low, high));
@@ -153,7 +165,7 @@ void DecodeVertices(const u8* p, u32 flags, C3DObjectRawData& d, u32 first, u32 
   u32 v = 0;
 #if defined(__SSE2__)
   if ((flags & kVertexSections) == kVertexSections) {
-    for (; n - v > 4; v += 4, p += 4 * 40) DecodeFullFour(p, t, v);
+    for (; n - v >= 4; v += 4, p += 4 * 4 * kFullWords) DecodeFullFour(p, t, v);
   }
 #endif
   for (; v + 1 < n; ++v) p = DecodeRecord<16>(p, t, v);
@@ -180,7 +192,7 @@ constexpr u32 kIndexRun = 256;
 // Copies kIndexRun indexes stored as Item (u16 ones widened) into out; whether one is above
 // limit.
 template <class Item>
-bool CopyIndexRun(const u8* __restrict p, u32* __restrict out, u32 limit) {
+[[gnu::always_inline]] inline bool CopyIndexRunOf(const u8* __restrict p, u32* __restrict out, u32 limit) {
   u32 over = 0;
   for (u32 i = 0; i < kIndexRun; ++i) {
     Item item;
@@ -191,13 +203,24 @@ bool CopyIndexRun(const u8* __restrict p, u32* __restrict out, u32 limit) {
   return over != 0;
 }
 
+// The run of each index size is made twice: for processors with AVX2, whose wider rows take
+// half the steps, and for any other; the program picks one when it starts.
+[[gnu::target_clones("avx2", "default")]] bool WidenIndexRun(const u8* __restrict p, u32* __restrict out, u32 limit) {
+  return CopyIndexRunOf<u16>(p, out, limit);
+}
+
+[[gnu::target_clones("avx2", "default")]] bool CopyIndexRun(const u8* __restrict p, u32* __restrict out, u32 limit) {
+  return CopyIndexRunOf<u32>(p, out, limit);
+}
+
 // Copies n indexes stored as Item into out; whether one is above limit.
 template <class Item>
 bool CopyIndices(const u8* p, u32* out, u32 n, u32 limit) {
   bool over = false;
   u32 i = 0;
   for (; n - i >= kIndexRun; i += kIndexRun) {
-    over |= CopyIndexRun<Item>(p + static_cast<size_t>(i) * sizeof(Item), out + i, limit);
+    const u8* run = p + static_cast<size_t>(i) * sizeof(Item);
+    over |= sizeof(Item) == 2 ? WidenIndexRun(run, out + i, limit) : CopyIndexRun(run, out + i, limit);
   }
   for (; i < n; ++i) {
     Item item;

@@ -233,17 +233,17 @@ TEST_P(RawLayoutTest, LargeMeshesReadBackExactlyFromMemoryAndFromAFile) {
   fromFile.Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, RawLayoutTest,
-    testing::Values(LayoutCase{"all_vertex_sections", MESH_POSITIONS | MESH_NORMALS | MESH_DIFFUSE | MESH_SPECULAR | MESH_UV,
-                               INDEX_TYPE_32},
-                    LayoutCase{"all_vertex_sections_16_bit_indexes",
-                               MESH_POSITIONS | MESH_NORMALS | MESH_DIFFUSE | MESH_SPECULAR | MESH_UV, INDEX_TYPE_16},
-                    LayoutCase{"positions_colour_uv", MESH_POSITIONS | MESH_DIFFUSE | MESH_UV, INDEX_TYPE_16},
-                    LayoutCase{"positions_only", MESH_POSITIONS, INDEX_TYPE_32},
-                    LayoutCase{"normals_specular", MESH_NORMALS | MESH_SPECULAR, INDEX_TYPE_32},
-                    LayoutCase{"no_vertex_section", 0, INDEX_TYPE_16}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.what); });
+constexpr u32 kVertexSections = MESH_POSITIONS | MESH_NORMALS | MESH_DIFFUSE | MESH_SPECULAR | MESH_UV;
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RawLayoutTest,
+                         testing::Values(LayoutCase{"all_vertex_sections", kVertexSections, INDEX_TYPE_32},
+                                         LayoutCase{"all_vertex_sections_16_bit", kVertexSections, INDEX_TYPE_16},
+                                         LayoutCase{"positions_colour_uv", MESH_POSITIONS | MESH_DIFFUSE | MESH_UV,
+                                                    INDEX_TYPE_16},
+                                         LayoutCase{"positions_only", MESH_POSITIONS, INDEX_TYPE_32},
+                                         LayoutCase{"normals_specular", MESH_NORMALS | MESH_SPECULAR, INDEX_TYPE_32},
+                                         LayoutCase{"no_vertex_section", 0, INDEX_TYPE_16}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.what); });
 
 // Index values are checked where an entry uses them (index plus the entry's base vertex), in
 // long lists as in short ones; positions no entry uses may hold anything.
