@@ -26,11 +26,14 @@ bool GrowArray(T** array, u32 from, u64 count, u32 size = sizeof(T)) {
   return true;
 }
 
+// Makes an array of `count` records, zeroed, or left unset for a reader that fills every record
+// (zeroing what is overwritten at once costs a pass over the whole array).
 template <class T>
-bool MakeArray(T** array, u64 count) {
+bool MakeArray(T** array, u64 count, bool zeroed = true) {
   if (count == 0) return true;
-  if (count > UINT32_MAX) return false;
-  *array = static_cast<T*>(UTILS_CALLOC(static_cast<u32>(count), sizeof(T)));
+  if (count * sizeof(T) > UINT32_MAX) return false;
+  *array = static_cast<T*>(zeroed ? UTILS_CALLOC(static_cast<u32>(count), sizeof(T))
+                                  : UTILS_ALLOC(static_cast<u32>(count * sizeof(T))));
   return *array != nullptr;
 }
 
@@ -60,7 +63,9 @@ void C3DObjectRaw::SetLastError(i32 code) {
   if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(code);
 }
 
-i32 C3DObjectRaw::Create(u32 entries, u32 vertices, u32 indexes) {
+i32 C3DObjectRaw::Create(u32 entries, u32 vertices, u32 indexes) { return MakeRecord(entries, vertices, indexes, 0); }
+
+i32 C3DObjectRaw::MakeRecord(u32 entries, u32 vertices, u32 indexes, u32 unset) {
   // A record still held would be lost: it goes first.
   Release();
   m_pData = static_cast<C3DObjectRawData*>(UTILS_CALLOC(1, sizeof(C3DObjectRawData)));
@@ -71,10 +76,12 @@ i32 C3DObjectRaw::Create(u32 entries, u32 vertices, u32 indexes) {
   C3DObjectRawData& d = *m_pData;
   // The counts are stored only once their arrays exist, so a failure leaves a record whose
   // counts describe what it holds.
-  bool ok = MakeArray(&d.pIndices, indexes);
+  bool ok = MakeArray(&d.pIndices, indexes, !(unset & kUnsetIndexes));
   if (ok) d.nIndexCount = indexes;
-  ok = ok && MakeArray(&d.pPositions, vertices) && MakeArray(&d.pDiffuse, vertices) &&
-       MakeArray(&d.pSpecular, vertices) && MakeArray(&d.pUV, vertices) && MakeArray(&d.pNormals, vertices);
+  ok = ok && MakeArray(&d.pPositions, vertices, !(unset & MESH_POSITIONS)) &&
+       MakeArray(&d.pDiffuse, vertices, !(unset & MESH_DIFFUSE)) &&
+       MakeArray(&d.pSpecular, vertices, !(unset & MESH_SPECULAR)) && MakeArray(&d.pUV, vertices, !(unset & MESH_UV)) &&
+       MakeArray(&d.pNormals, vertices, !(unset & MESH_NORMALS));
   if (ok) d.nVertexCount = vertices;
   ok = ok && MakeArray(&d.pEntries, entries) && MakeArray(&d.pEntryParams, static_cast<u64>(entries) * 3) &&
        MakeArray(&d.ppEntryNames, entries) && MakeArray(&d.ppTextureNames, entries) &&
@@ -332,7 +339,9 @@ void C3DObjectRaw::GetEntryBounds(u32 entry, vec3* min, vec3* max) {
   }
 }
 
-bool C3DObjectRaw::Validate() const {
+bool C3DObjectRaw::Validate() const { return ValidateUpTo(UINT32_MAX); }
+
+bool C3DObjectRaw::ValidateUpTo(u32 bound) const {
   if (!m_pData) return true;
   const C3DObjectRawData& d = *m_pData;
   for (u32 e = 0; e < d.nEntryCount; ++e) {
@@ -340,6 +349,9 @@ bool C3DObjectRaw::Validate() const {
     const u64 end = static_cast<u64>(r.nStartIndex) + r.nIndexCount;
     if (r.nSourceEntry >= d.nEntryCount || end > d.nIndexCount) return false;
     if (PrimitiveIndexCount(r.nPrimitiveKind, r.nPrimitiveCount) > r.nIndexCount) return false;
+    // When the bound names a vertex from this entry's base, so does every index of its range.
+    // Else each one is looked at.
+    if (static_cast<u64>(bound) + r.nBaseVertex < d.nVertexCount) continue;
     for (u64 i = r.nStartIndex; i < end; ++i) {
       if (static_cast<u64>(d.pIndices[i]) + r.nBaseVertex >= d.nVertexCount) return false;
     }

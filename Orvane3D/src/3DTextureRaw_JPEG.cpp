@@ -106,21 +106,23 @@ i32 C3DTextureRaw::ReadJPEG(FILE* file, const u8* data, u32 size) {
   errors.progress.progress_monitor = JpegProgress;
   cinfo.progress = &errors.progress;
   jpeg_start_decompress(&cinfo);
-  const u32 stride = width * components;
-  JSAMPARRAY row =
-      cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, stride, 1);
-  pixels = static_cast<u8*>(UTILS_CALLOC(stride, height));
+  const size_t stride = static_cast<size_t>(width) * components;
+  // Every row is written by the decoder (or zeroed below): the buffer is not cleared first.
+  pixels = static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(stride * height)));
   if (!pixels) {
     jpeg_destroy_decompress(&cinfo);
     SetLastError(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
-  // The top scanline lands last in memory: the engine's buffers are bottom-up.
+  // libjpeg's grey and RGB output is the engine's 8- and 24-bit layout, so each scanline is
+  // decoded straight into its row of the picture. The top scanline lands last in memory: the
+  // engine's buffers are bottom-up.
   while (cinfo.output_scanline < height) {
-    const u32 i = cinfo.output_scanline;
-    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) break;
-    std::memcpy(pixels + static_cast<size_t>(height - 1 - i) * stride, row[0], stride);
+    JSAMPROW row = pixels + (height - 1 - cinfo.output_scanline) * stride;
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
   }
+  // Rows the decoder did not deliver stay black.
+  std::memset(pixels, 0, (height - cinfo.output_scanline) * stride);
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   Adopt(static_cast<u16>(width), static_cast<u16>(height), static_cast<u8>(8 * components), pixels);

@@ -177,6 +177,113 @@ TEST_F(RawTest, AModifierBlockMarkerOtherThanSevenEndsTheFile) {
   for (u32 i = 0; i < 2 * MESH_MODIFIER_SLOTS; ++i) EXPECT_EQ(D().ppModifiers[i], nullptr);
 }
 
+// A grid of 61 x 51 vertices and 18,000 indexes: more vertex records and more indexes than one
+// 64 KiB block holds, so that a file is read in several runs. Every field of every vertex
+// differs, so that a value put in the wrong place or the wrong vertex shows.
+MeshDesc LargeMesh(u32 sections, u32 indexType) {
+  MeshDesc m = MakeGridMesh(60, 50);
+  m.flags = sections;
+  m.indexType = indexType;
+  for (u32 v = 0; v < m.vertices.size(); ++v) {
+    MeshVertexDesc& d = m.vertices[v];
+    d.position[1] = 0.25f * static_cast<f32>(v);
+    d.normal = {static_cast<f32>(v), -static_cast<f32>(v), 0.5f};
+    d.diffuse = 0xFF000000 | v;
+    d.specular = 0x00100000 | v;
+  }
+  return m;
+}
+
+struct LayoutCase {
+  const char* what;
+  u32 sections;
+  u32 indexType;
+};
+
+class RawLayoutTest : public RawTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(RawLayoutTest, LargeMeshesReadBackExactlyFromMemoryAndFromAFile) {
+  const MeshDesc m = LargeMesh(GetParam().sections, GetParam().indexType);
+  const Bytes file = BuildMesh3dx(m);
+  ASSERT_EQ(Read(file), 0);
+  EXPECT_EQ(Write(raw, m.flags), file);
+  // The arrays of the sections the file does not hold read as zeros.
+  const C3DObjectRawData& d = D();
+  const struct {
+    u32 section;
+    const void* array;
+    size_t bytes;
+  } arrays[] = {{MESH_POSITIONS, d.pPositions, sizeof(vec3)},
+                {MESH_NORMALS, d.pNormals, sizeof(vec3)},
+                {MESH_DIFFUSE, d.pDiffuse, 4},
+                {MESH_SPECULAR, d.pSpecular, 4},
+                {MESH_UV, d.pUV, sizeof(vec2)}};
+  for (const auto& a : arrays) {
+    if (m.flags & a.section) continue;
+    const Bytes zeros(a.bytes * d.nVertexCount, 0);
+    EXPECT_EQ(std::memcmp(a.array, zeros.data(), zeros.size()), 0) << a.section;
+  }
+
+  TestFolder folder;
+  ASSERT_TRUE(folder.IsValid());
+  folder.Write("large.3dx", file);
+  C3DObjectRaw fromFile(s);
+  ASSERT_EQ(fromFile.LoadFromFile(folder.WidePath("large.3dx").c_str()), 0);
+  EXPECT_EQ(Write(fromFile, m.flags), file);
+  fromFile.Release();
+}
+
+constexpr u32 kVertexSections = MESH_POSITIONS | MESH_NORMALS | MESH_DIFFUSE | MESH_SPECULAR | MESH_UV;
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RawLayoutTest,
+                         testing::Values(LayoutCase{"all_vertex_sections", kVertexSections, INDEX_TYPE_32},
+                                         LayoutCase{"all_vertex_sections_16_bit", kVertexSections, INDEX_TYPE_16},
+                                         LayoutCase{"positions_colour_uv", MESH_POSITIONS | MESH_DIFFUSE | MESH_UV,
+                                                    INDEX_TYPE_16},
+                                         LayoutCase{"positions_only", MESH_POSITIONS, INDEX_TYPE_32},
+                                         LayoutCase{"normals_specular", MESH_NORMALS | MESH_SPECULAR, INDEX_TYPE_32},
+                                         LayoutCase{"no_vertex_section", 0, INDEX_TYPE_16}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.what); });
+
+// Index values are checked where an entry uses them (index plus the entry's base vertex), in
+// long lists as in short ones; positions no entry uses may hold anything.
+TEST_F(RawTest, LongIndexListsAreCheckedWhereTheEntriesUseThem) {
+  const struct {
+    const char* what;
+    void (*change)(MeshDesc& m);
+    i32 result;
+  } cases[] = {
+      {"an index past the vertices deep in the list", [](MeshDesc& m) { m.indexes[17000] = 3111; }, ERR_FAILED},
+      {"the last index past the vertices", [](MeshDesc& m) { m.indexes.back() = 3111; }, ERR_FAILED},
+      {"a second entry with a base vertex over small indexes",
+       [](MeshDesc& m) {
+         MeshEntryDesc e = m.entries[0];
+         e.words = {1, 0xFFFFFFFF, 5, 10, 0, 3, 1, 1, 0};  // indexes 0, 61, 1
+         m.entries.push_back(e);
+       },
+       0},
+      {"that base vertex past the vertices through one of them",
+       [](MeshDesc& m) {
+         MeshEntryDesc e = m.entries[0];
+         e.words = {1, 0xFFFFFFFF, 3050, 10, 0, 3, 1, 1, 0};  // 3050 + 61
+         m.entries.push_back(e);
+       },
+       ERR_FAILED},
+      {"positions past every entry's range",
+       [](MeshDesc& m) {
+         for (u32 i = 0; i < 300; ++i) m.indexes.push_back(0xFFFFFFFF);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    for (const u32 indexType : {INDEX_TYPE_16, INDEX_TYPE_32}) {
+      MeshDesc m = LargeMesh(MESH_POSITIONS, indexType);
+      c.change(m);
+      EXPECT_EQ(Read(BuildMesh3dx(m)), c.result) << c.what << ", index type " << indexType;
+    }
+  }
+}
+
 // ---- Refused files ---------------------------------------------------------------------------
 
 TEST_F(RawTest, EveryTruncationIsRefusedAndTheMeshIsKept) {

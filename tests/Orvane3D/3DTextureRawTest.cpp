@@ -192,6 +192,21 @@ Bytes HugeProgressiveJpeg() {
   return jpeg;
 }
 
+// A JPEG with a second frame header after its scan: libjpeg fails only when it reads on after
+// the last scanline, once the picture was made (which must then be freed).
+Bytes JpegWithASecondFrame() {
+  Bytes jpeg = Jpeg(TwoBands(16, 16, 3));
+  for (size_t i = 0; i + 4 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      const size_t length = 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+      const Bytes frame(jpeg.begin() + i, jpeg.begin() + i + length);
+      jpeg.insert(jpeg.end() - 2, frame.begin(), frame.end());
+      break;
+    }
+  }
+  return jpeg;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ImageRefused,
     testing::Values(
@@ -224,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"jpgScanFlood", "b.jpg", [] { return ForgedJpeg(0xC2, 8192, 8192, 1, 10000); }},
         BadCase{"jpgScanFloodLargestFrame", "b.jpg", [] { return ForgedJpeg(0xC2, 4096, 4096, 1, 10000); }},
         BadCase{"jpgTooManyScans", "b.jpg", [] { return ForgedJpeg(0xC2, 16, 16, 1, 301); }},
+        BadCase{"jpgSecondFrameAfterTheScan", "b.jpg", JpegWithASecondFrame},
         // Headers of a few hundred bytes claiming pictures of 768 MiB and 1 GiB.
         BadCase{"jpgClaims16384", "b.jpg", [] { return ForgedJpeg(0xC0, 16384, 16384, 3, 1); }},
         BadCase{"pngClaims16384", "b.png", [] { return PngClaiming(16384, 16384); }},

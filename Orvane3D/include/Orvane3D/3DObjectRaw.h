@@ -174,12 +174,24 @@ class C3DObjectRaw : public CRootObject {
   C3DObjectRawData* m_pData = nullptr;
 
  private:
+  // For MakeRecord: the index list is left unset (bit 0, which no section flag uses).
+  static constexpr u32 kUnsetIndexes = 1;
+
   void SetLastError(i32 code);
+  // Create, except that the vertex arrays of the section flags in `unset` (and the index list
+  // with kUnsetIndexes) are allocated without being zeroed: for a reader that fills every one
+  // of their records before anything reads them.
+  i32 MakeRecord(u32 entries, u32 vertices, u32 indexes, u32 unset);
+  // Validate, told that no index of the list is above bound: an entry whose base vertex plus
+  // bound names a vertex needs no look at its indexes (UINT32_MAX: nothing known).
+  bool ValidateUpTo(u32 bound) const;
   i32 OpenAndRead(CUtilsStream* stream);
   i32 ReadParts(CUtilsStream* stream);
   i32 ReadEntries(CUtilsStream* stream, u32 format, u32 flags);
   i32 ReadVertices(CUtilsStream* stream, u32 flags);
-  i32 ReadIndices(CUtilsStream* stream);
+  // Reads the index section into the list (the entries read before); *bound: a value that no
+  // index of the list is above, for ValidateUpTo (UINT32_MAX when none is known).
+  i32 ReadIndices(CUtilsStream* stream, u32* bound);
   i32 ReadModifiers(CUtilsStream* stream);
   i32 WriteEntries(CUtilsStream* stream, u32 flags);
   i32 WriteVertices(CUtilsStream* stream, u32 flags);
