@@ -203,13 +203,18 @@ template <class Item>
   return over != 0;
 }
 
-// The run of each index size is made twice: for processors with AVX2, whose wider rows take
-// half the steps, and for any other; the program picks one when it starts.
-[[gnu::target_clones("avx2", "default")]] bool WidenIndexRun(const u8* __restrict p, u32* __restrict out, u32 limit) {
+// On x86-64 the run of each index size is made twice: for processors with AVX2, whose wider
+// rows take half the steps, and for any other; the program picks one when it starts.
+#if defined(__x86_64__)
+#define INDEX_RUN_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define INDEX_RUN_CLONES
+#endif
+INDEX_RUN_CLONES bool WidenIndexRun(const u8* __restrict p, u32* __restrict out, u32 limit) {
   return CopyIndexRunOf<u16>(p, out, limit);
 }
 
-[[gnu::target_clones("avx2", "default")]] bool CopyIndexRun(const u8* __restrict p, u32* __restrict out, u32 limit) {
+INDEX_RUN_CLONES bool CopyIndexRun(const u8* __restrict p, u32* __restrict out, u32 limit) {
   return CopyIndexRunOf<u32>(p, out, limit);
 }
 
