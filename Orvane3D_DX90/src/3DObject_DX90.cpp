@@ -321,9 +321,9 @@ void C3DObjectDX90::DrawRange(u32, u32 start, u32 count, u32 kind, i32 cullMode)
 
 C3DObjectDX90::StateBlockInputs C3DObjectDX90::CurrentStateInputs(IDirect3DDevice9* device) const {
   const CSharedInfos* s = m_pSharedInfos;
+  // The object colour is left out: every use of the block sets the texture factor after it.
   return {device,
           m_nRenderFlags,
-          m_nColor,
           s->m_nColorAmbient,
           s->m_aLights[0].bEnabled,
           s->m_aLights[1].bEnabled,

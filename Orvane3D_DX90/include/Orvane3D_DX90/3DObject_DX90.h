@@ -95,8 +95,9 @@ class C3DObjectDX90 : public C3DObjectPrivate {
 
   // ---- States ---------------------------------------------------------------------------
   // Records the object's fixed states into a new state block (the old one released), unless
-  // the block held was recorded on this device from the same flags, colour and world switches:
-  // it would be recorded call for call the same, so it is kept. 0.
+  // the block held was recorded on this device from the same render flags and world switches:
+  // it would be recorded call for call the same, but for the texture factor (the object
+  // colour), which every use of the block sets again after it. So it is kept. 0.
   i32 ApplyStates() override;
   // The state block and the texture factor; while a shader is in use its direct-colour and
   // texture constants and the shader's stage textures.
@@ -119,11 +120,10 @@ class C3DObjectDX90 : public C3DObjectPrivate {
   C3DEngineDX90* Engine();
 
  private:
-  // Everything the state block's calls are made from, besides constants.
+  // Everything the state block's calls are made from, besides constants and the colour.
   struct StateBlockInputs {
     IDirect3DDevice9* device;
     u32 renderFlags;
-    u32 color;
     u32 ambient;
     u8 light0, light1, fog, lighting, specular;
     bool operator==(const StateBlockInputs&) const = default;
