@@ -37,17 +37,16 @@
 // log off, over the second half; its times are those of the second half.
 // A filter naming runs (Headless, DefaultRenderer, StudyNull, StudyRecording) starts only those.
 #include <benchmark/benchmark.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <span>
 #include <string>
@@ -55,8 +54,8 @@
 #include <vector>
 
 #include "Objects/ObjectsBase.h"
-#include "Orvane3D/3DObjectModifier.h"
 #include "Objects/ObjectsManager.h"
+#include "Orvane3D/3DObjectModifier.h"
 #include "Orvane3D/3DWorld.h"
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
@@ -168,10 +167,10 @@ struct SceneFrames {
 
 enum class Phase { Listing, Entering, IntoGame, Settling, Measuring, Done };
 
-// One run of the game through the scenes; the renderer probe calls Frame after each frame.
 // The renderers a run draws through.
 enum class Renderer { Headless, Display, Recording };
 
+// One run of the game through the scenes; the renderer probe calls Frame after each frame.
 struct SceneWalk {
   bool headless = true;       // the scripted platform back end (headless or recording renderer)
   Renderer renderer = Renderer::Headless;
