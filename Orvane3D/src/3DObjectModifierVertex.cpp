@@ -163,8 +163,8 @@ i32 C3DObjectModifierVertexTexture::Apply() {
   if (m_nKeyCount == 0 || !m_pKeys) return ERR_OK;
   const f32 f = GetFactor();
   if (!m_pTarget) return ERR_OK;
-  // The coordinates do not move inside a key: the target is written (and its buffers and
-  // states made again) only when another key is to be shown.
+  // The coordinates do not move inside a key: the target is opened, written and closed (its
+  // vertex buffer made again) only when another key is to be shown.
   m_pState->bApplied = 1;
   const u32 k = CurrentKey();
   const u32 shown = m_pState->bReverse ? m_nKeyCount - 1 - k : k;

@@ -87,12 +87,8 @@ class C3DObjectModifierVertexTexture : public C3DObjectModifierTriangles<Modifie
   // 18: the same over one key (the start values stay for a key out of range).
   void GetKeyUVBounds(u32 key, vec2* min, vec2* max);
 
-  // Writes the next key whatever the target shows: for a target whose coordinates were
-  // replaced by another writer (its mesh read again).
-  void ForgetShownKey() { m_nShownKey = kNoKey; }
-
  protected:
-  void OnClockPlaced() override { ForgetShownKey(); }
+  void OnClockPlaced() override { m_nShownKey = kNoKey; }
 
  private:
   static constexpr u32 kNoKey = 0xFFFFFFFF;
