@@ -19,16 +19,35 @@
 // all_threads_cpu_ms, every thread's (with the default renderer the software rasteriser's threads
 // draw the frame); draws, the draws of the last frame (headless).
 // A scene that cannot be entered gives its row as an error; a run that ends early gives the
-// scenes it did not reach as errors. A filter naming one of the two runs starts only that run.
+// scenes it did not reach as errors.
+//
+// Two more runs show the study alone (the first scene) on the scripted platform back end, and
+// split its frames by what changed: SceneFrame/StudyNull/{unchanged,flame_moves} through the
+// headless renderer, and SceneFrame/StudyRecording/{unchanged,flame_moves} through the default
+// renderer on the device layer's recording back end. A frame is "flame_moves" when the candle's
+// flame (a texture animation: a new picture every tenth of a second, so one frame in six) shows
+// another picture at its end than at the end of the frame before, "unchanged" otherwise. Their
+// counters: allocs_per_frame, the main thread's allocations (malloc, calloc, realloc and every
+// operator new, counted by this program's own allocator hooks) from the end of one frame to the
+// end of the next, and allocating_frames, the frames that allocated at all; with the recording
+// renderer, device_calls_per_frame, the lines of the device's call log a frame adds,
+// calls_unlike_before_per_frame, those of its lines that the frame before did not make, and
+// state_blocks_per_frame, the state blocks it records. The log's own lines cost allocations: the
+// recording run counts device calls over the first half of its frames and allocations, with the
+// log off, over the second half; its times are those of the second half.
+// A filter naming runs (Headless, DefaultRenderer, StudyNull, StudyRecording) starts only those.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -36,6 +55,7 @@
 
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "Orvane3D/3DObjectModifier.h"
 #include "Orvane3D/3DWorld.h"
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
@@ -43,12 +63,58 @@
 #include "OrvaneAudio/RegisterModuleAudioDX81.h"
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
 #include "OrvanePlatform/Backend.h"
+#include "OrvanePlatform/D3D9.h"
 #include "OrvaneUtils/ObjectTypes.h"
 #include "OrvaneUtils/RegisterModules.h"
 #include "Seekwell/SampleMenu.h"
 #include "WinMain.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+
+// ---- Allocation count ---------------------------------------------------------------------
+// Every allocation of the main thread goes through these (the C++ library's operator new calls
+// malloc); the other threads (audio, the rasteriser's) are not counted.
+
+namespace {
+thread_local bool t_countAllocations = false;
+u64 g_allocations = 0;
+inline void CountAllocation() {
+  if (t_countAllocations) ++g_allocations;
+}
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+
+void* malloc(size_t size) {
+  CountAllocation();
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  CountAllocation();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+  CountAllocation();
+  return __libc_realloc(block, size);
+}
+void* memalign(size_t alignment, size_t size) {
+  CountAllocation();
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  void* block = memalign(alignment, size);
+  if (!block) return ENOMEM;
+  *out = block;
+  return 0;
+}
+void free(void* block) { __libc_free(block); }
+}
 
 namespace {
 
@@ -76,21 +142,42 @@ f64 ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 // Every thread's: with the default renderer, the software rasteriser's threads draw the frame.
 f64 ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
+// The call log of a frame (recording): its lines, those that the frame before did not make
+// (compared as multisets: the same calls in another order count as the same), and the state
+// blocks recorded.
+struct DeviceCalls {
+  u64 all = 0;
+  u64 unlikeBefore = 0;
+  u64 stateBlocks = 0;
+};
+
 struct SceneFrames {
   std::string name;
   u32 index = 0;
   std::vector<f64> cpu;   // seconds of main-thread CPU per frame
   std::vector<f64> processCpu;  // seconds of CPU of every thread per frame
   std::vector<f64> wall;  // seconds between the ends of two frames
+  std::vector<u64> allocations;  // main-thread allocations per frame
+  std::vector<DeviceCalls> deviceCalls;  // per frame (recording; none while the log is off)
+  std::vector<u8> logged;        // the call log was on for the frame (recording)
+  std::vector<u8> flameMoved;    // the study's flame shows another picture than the frame before
   size_t draws = 0;       // draws of the last frame (headless)
   std::string error;      // why the scene was not measured (or not to its end)
 };
 
 enum class Phase { Listing, Entering, IntoGame, Settling, Measuring, Done };
 
+// The renderers a run draws through.
+enum class Renderer { Headless, Display, Recording };
+
 // One run of the game through the scenes; the renderer probe calls Frame after each frame.
 struct SceneWalk {
-  bool headless = true;
+  bool headless = true;       // the scripted platform back end (headless or recording renderer)
+  Renderer renderer = Renderer::Headless;
+  std::string only;           // the one scene measured, when not empty
+  IDirect3DDevice9* device = nullptr;  // the recording device
+  u64 allocationMark = 0;
+  u32 flameShown = 0xFFFFFFFF;  // the flame's picture at the end of the frame before
   HWND window = nullptr;
   MenuWalk menu;
   std::vector<SceneFrames> scenes;
@@ -119,6 +206,7 @@ std::vector<SceneFrames> ListScenes(CObjectsManager* objects) {
     SceneFrames scene;
     scene.name = object->m_szName ? object->m_szName : "object_" + std::to_string(i);
     scene.index = i;
+    if (!g_walk.only.empty() && scene.name != g_walk.only) continue;
     if (i == objects->m_nStartLevel) scenes.insert(scenes.begin(), scene);
     else scenes.push_back(scene);
   }
@@ -129,6 +217,18 @@ bool ShownAtRest(CSeekwellWorld* world, u32 index) {
   CObjectsManager* objects = world->m_pObjectsManager;
   return world->m_nWorldState == WORLD_STATE_GAME && world->IsTransitionIdle() &&
          objects->m_pCurrentLevel && objects->m_pCurrentLevel == objects->GetObject(index);
+}
+
+// The picture the scene's flame shows (its texture animation's key as drawn); 0xFFFFFFFF for a
+// scene without one.
+u32 FlameShown(CObjectsBase* scene) {
+  const i32 item = scene ? scene->FindItemByName("flame") : -1;
+  if (item < 0 || !scene->m_pModifiers || static_cast<u32>(item) >= scene->m_nModifierCount) return 0xFFFFFFFF;
+  const C3DObjectModifier* animation = scene->m_pModifiers[item].m_apKinds[MODIFIER_VERTEX_TEXTURE];
+  if (!animation || animation->m_nKeyCount == 0) return 0xFFFFFFFF;
+  const ModifierPlayState& state = *animation->m_pState;
+  const u32 key = state.nCurrentKey < animation->m_nKeyCount ? state.nCurrentKey : 0;
+  return state.bReverse ? animation->m_nKeyCount - 1 - key : key;
 }
 
 std::string WhereItIs(CSeekwellWorld* world) {
@@ -149,7 +249,8 @@ void NextScene() {
 }
 
 // One frame of the walk, after the frame's end has been timed.
-void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws) {
+void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws, u64 allocations,
+          const DeviceCalls& deviceCalls) {
   CObjectsManager* objects = world->m_pObjectsManager;
   ++g_walk.phaseFrames;
   switch (g_walk.phase) {
@@ -174,15 +275,24 @@ void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws
       }
       return;
     }
-    case Phase::IntoGame:
-      if (ShownMenu(world)) WalkIntoTheGame(world, g_walk.window, &g_walk.menu);
-      else if (world->m_nWorldState == WORLD_STATE_GAME && world->IsTransitionIdle()) StartPhase(Phase::Entering);
+    case Phase::IntoGame: {
+      // The title screen takes the player's clicks once it has faded in.
+      const bool atRest = world->m_nWorldState == WORLD_STATE_GAME && world->IsTransitionIdle();
+      if (ShownMenu(world)) {
+        if (atRest) WalkIntoTheGame(world, g_walk.window, &g_walk.menu);
+      } else if (atRest) {
+        StartPhase(Phase::Entering);
+      }
       if (g_walk.phase == Phase::IntoGame && g_walk.phaseFrames >= kEnterFrames) {
         g_walk.scenes[g_walk.next].error = "the title screen led nowhere (" + WhereItIs(world) + ")";
         StartPhase(Phase::Done);
       }
       return;
+    }
     case Phase::Settling:
+      // A scene measured alone is seen as a player sees it: its welcome closed (Escape).
+      if (!g_walk.only.empty() && g_walk.phaseFrames == 1) InjectKey(g_walk.window, VK_ESCAPE);
+      g_walk.flameShown = FlameShown(objects->m_pCurrentLevel);
       if (g_walk.phaseFrames < kSettleFrames) return;
       StartPhase(Phase::Measuring);
       g_walk.measureStart = Clock::now();
@@ -192,6 +302,15 @@ void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws
       scene.cpu.push_back(cpu);
       scene.processCpu.push_back(processCpu);
       scene.wall.push_back(wall);
+      scene.allocations.push_back(allocations);
+      scene.deviceCalls.push_back(deviceCalls);
+      scene.logged.push_back(g_walk.device && deviceCalls.all > 0);
+      const u32 flame = FlameShown(objects->m_pCurrentLevel);
+      scene.flameMoved.push_back(flame != g_walk.flameShown);
+      g_walk.flameShown = flame;
+      // The recording run counts device calls over the first half, allocations over the second.
+      if (g_walk.device && static_cast<int>(scene.cpu.size()) == kHeadlessFrames / 2)
+        D3D9SetCallRecording(g_walk.device, false);
       scene.draws = draws;
       if (!ShownAtRest(world, scene.index)) {
         scene.error = "left after " + std::to_string(scene.cpu.size()) + " frames (" + WhereItIs(world) + ")";
@@ -208,15 +327,36 @@ void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws
   }
 }
 
+// The frame's call log, read and emptied; the frame before's lines are kept to compare with.
+DeviceCalls ReadCallLog(IDirect3DDevice9* device) {
+  static std::vector<std::string> before;
+  std::vector<std::string> lines = D3D9RecordedCalls(device);
+  D3D9ClearRecordedCalls(device);
+  std::sort(lines.begin(), lines.end());
+  DeviceCalls calls;
+  calls.all = lines.size();
+  std::vector<std::string> unlike;
+  std::set_difference(lines.begin(), lines.end(), before.begin(), before.end(), std::back_inserter(unlike));
+  calls.unlikeBefore = unlike.size();
+  calls.stateBlocks = static_cast<u64>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("BeginStateBlock");
+  }));
+  before = std::move(lines);
+  return calls;
+}
+
 // After each presented frame: times it, then walks on; the run closes once every scene is done.
 void Frame(size_t draws) {
   const f64 cpuEnd = ThreadCpuSeconds();
   const f64 processCpuEnd = ProcessCpuSeconds();
   const Clock::time_point wallEnd = Clock::now();
+  const u64 allocations = g_allocations - g_walk.allocationMark;
   const f64 cpu = cpuEnd - g_walk.cpuMark;
   const f64 processCpu = processCpuEnd - g_walk.processCpuMark;
   const f64 wall = std::chrono::duration<f64>(wallEnd - g_walk.wallMark).count();
   g_walk.wallMark = wallEnd;
+  DeviceCalls deviceCalls;
+  if (g_walk.device) deviceCalls = ReadCallLog(g_walk.device);
   CSeekwellWorld* world = WorldOf(g_walk.window);
   // Frames drawn inside a load step are no frames of a scene.
   if (world && !world->SharedEx()->m_bBusy) {
@@ -224,10 +364,11 @@ void Frame(size_t draws) {
     LeaveTheMenu(g_walk.window, &g_walk.menu);
     // The splash screens are skipped at once, as a player in a hurry does.
     if (world->m_nWorldState == WORLD_STATE_SPLASH) world->Skip();
-    if (world->m_pObjectsManager) Walk(world, cpu, processCpu, wall, draws);
+    if (world->m_pObjectsManager) Walk(world, cpu, processCpu, wall, draws, allocations, deviceCalls);
     if (g_walk.phase == Phase::Done || g_walk.frames == kRunFramesLimit) PostMessageW(g_walk.window, WM_CLOSE, 0, 0);
   }
   // The walk's own work is no part of the next frame.
+  g_walk.allocationMark = g_allocations;
   g_walk.cpuMark = ThreadCpuSeconds();
   g_walk.processCpuMark = ProcessCpuSeconds();
 }
@@ -247,6 +388,9 @@ class WalkProbe : public Engine {
     const i32 result = Engine::EndScene();
     // A display-mode change makes the window anew.
     if (this->m_pSharedInfos->m_hWnd) g_walk.window = this->m_pSharedInfos->m_hWnd;
+    if constexpr (std::is_same_v<Engine, C3DEngineDX90>) {
+      if (g_walk.renderer == Renderer::Recording) g_walk.device = this->m_device.m_pDevice;
+    }
     Frame(draws);
     return result;
   }
@@ -267,14 +411,16 @@ constexpr ModuleRegistrar kHeadless[] = {RegisterHeadless, RegisterModuleAudioDX
 constexpr ModuleRegistrar kDisplay[] = {RegisterDisplay, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 
 // One run of the game from its first start (no player, no options: a fresh user folder) through
-// every scene. The error is empty when the game ran and closed normally.
-std::vector<SceneFrames> RunThroughScenes(bool headless, std::string* error) {
+// every scene, or only the scene named `only`. The error is empty when the game ran and closed
+// normally.
+std::vector<SceneFrames> RunThroughScenes(Renderer renderer, const std::string& only, std::string* error) {
+  const bool headless = renderer != Renderer::Display;
   const std::filesystem::path user = std::filesystem::temp_directory_path() / "seekwell-scene-bench";
   std::filesystem::remove_all(user);
   setenv("APPDATA", user.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SEEKWELL_NO_GAMMA", "1", 1);
-  if (headless) setenv("SEEKWELL_RENDERER", "NULL", 1);
+  if (renderer == Renderer::Headless) setenv("SEEKWELL_RENDERER", "NULL", 1);
   else unsetenv("SEEKWELL_RENDERER");
   const std::string previous = std::filesystem::current_path().string();
   if (chdir(std::filesystem::path(SEEKWELL_SAMPLE_DATA).parent_path().c_str()) != 0) {
@@ -283,15 +429,22 @@ std::vector<SceneFrames> RunThroughScenes(bool headless, std::string* error) {
   }
   if (headless) PlatformFake::Install();
   else PlatformSetBackend(nullptr);
+  D3D9UseRecordingBackEnd(renderer == Renderer::Recording);
   g_walk = SceneWalk{};
   g_walk.headless = headless;
+  g_walk.renderer = renderer;
+  g_walk.only = only;
+  g_walk.allocationMark = g_allocations;
   g_walk.cpuMark = ThreadCpuSeconds();
   g_walk.processCpuMark = ProcessCpuSeconds();
   g_walk.wallMark = Clock::now();
   StartupData startup = BuiltinStartupData();
-  startup.registrars = headless ? std::span<const ModuleRegistrar>(kHeadless) : std::span<const ModuleRegistrar>(kDisplay);
+  startup.registrars = renderer == Renderer::Headless ? std::span<const ModuleRegistrar>(kHeadless)
+                                                       : std::span<const ModuleRegistrar>(kDisplay);
   std::u16string commandLine = u"bench";  // not empty: no single-instance check
   const int result = RunGame(startup, reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+  g_walk.device = nullptr;
+  D3D9UseRecordingBackEnd(false);
   if (headless) PlatformFake::Uninstall();
   if (chdir(previous.c_str()) != 0) std::perror("chdir");
   std::filesystem::remove_all(user);
@@ -351,28 +504,95 @@ void RegisterRows(const std::string& run, bool headless, const std::vector<Scene
   }
 }
 
-// A run is started unless the filter names only the other one.
-bool Wanted(const std::string& filter, const char* run, const char* other) {
-  return filter.find(run) != std::string::npos || filter.find(other) == std::string::npos;
+// The study's frames of one kind (the flame moved or not): their times, allocations and
+// device calls. The recording run takes times and allocations from the frames without the call
+// log, device calls from those with it.
+void RegisterStudyRows(const std::string& run, bool recording, const std::vector<SceneFrames>& scenes,
+                       const std::string& error) {
+  const SceneFrames* study = scenes.empty() ? nullptr : &scenes.front();
+  for (const bool moved : {false, true}) {
+    const std::string name = "SceneFrame/" + run + (moved ? "/flame_moves" : "/unchanged");
+    std::vector<f64> cpu;
+    f64 allocations = 0.0, calls = 0.0, unlike = 0.0, blocks = 0.0, logged = 0.0;
+    u64 allocating = 0;
+    for (size_t i = 0; study && i < study->cpu.size(); ++i) {
+      if ((study->flameMoved[i] != 0) != moved) continue;
+      if (recording && study->logged[i]) {
+        calls += static_cast<f64>(study->deviceCalls[i].all);
+        unlike += static_cast<f64>(study->deviceCalls[i].unlikeBefore);
+        blocks += static_cast<f64>(study->deviceCalls[i].stateBlocks);
+        ++logged;
+        continue;
+      }
+      cpu.push_back(study->cpu[i]);
+      allocations += static_cast<f64>(study->allocations[i]);
+      allocating += study->allocations[i] > 0;
+    }
+    std::string why = !error.empty() ? error : !study ? "the study was not found" : study->error;
+    if (cpu.empty() && why.empty()) why = "no such frame";
+    auto row = [=](benchmark::State& state) {
+      size_t frame = 0;
+      for (auto _ : state) {
+        if (cpu.empty()) {
+          state.SkipWithError(why.c_str());
+          break;
+        }
+        state.SetIterationTime(cpu[frame++]);
+      }
+      if (cpu.empty()) return;
+      state.counters["frames"] = static_cast<f64>(cpu.size());
+      state.counters["allocs_per_frame"] = allocations / static_cast<f64>(cpu.size());
+      state.counters["allocating_frames"] = static_cast<f64>(allocating);
+      if (recording && logged > 0.0) {
+        state.counters["device_calls_per_frame"] = calls / logged;
+        state.counters["calls_unlike_before_per_frame"] = unlike / logged;
+        state.counters["state_blocks_per_frame"] = blocks / logged;
+      }
+      if (!why.empty()) state.SetLabel(why);
+    };
+    benchmark::RegisterBenchmark(name.c_str(), row)
+        ->UseManualTime()
+        ->Iterations(cpu.empty() ? 1 : static_cast<int>(cpu.size()))
+        ->Unit(benchmark::kMicrosecond);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  t_countAllocations = true;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::string filter = benchmark::GetBenchmarkFilter();
-  if (Wanted(filter, "Headless", "DefaultRenderer")) {
+  const std::initializer_list<const char*> runs = {"Headless", "DefaultRenderer", "StudyNull", "StudyRecording"};
+  // A run is started unless the filter names only others.
+  auto wanted = [&](const char* run) {
+    if (filter.find(run) != std::string::npos) return true;
+    for (const char* other : runs)
+      if (filter.find(other) != std::string::npos) return false;
+    return true;
+  };
+  if (wanted("Headless")) {
     std::string error;
-    const std::vector<SceneFrames> scenes = RunThroughScenes(true, &error);
+    const std::vector<SceneFrames> scenes = RunThroughScenes(Renderer::Headless, "", &error);
     RegisterRows("Headless", true, scenes, error);
   }
-  if (Wanted(filter, "DefaultRenderer", "Headless")) {
+  if (wanted("DefaultRenderer")) {
     std::string error;
     std::vector<SceneFrames> scenes;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) error = "no display: run under xvfb-run";
-    else scenes = RunThroughScenes(false, &error);
+    else scenes = RunThroughScenes(Renderer::Display, "", &error);
     RegisterRows("DefaultRenderer", false, scenes, error);
+  }
+  if (wanted("StudyNull")) {
+    std::string error;
+    const std::vector<SceneFrames> scenes = RunThroughScenes(Renderer::Headless, "study", &error);
+    RegisterStudyRows("StudyNull", false, scenes, error);
+  }
+  if (wanted("StudyRecording")) {
+    std::string error;
+    const std::vector<SceneFrames> scenes = RunThroughScenes(Renderer::Recording, "study", &error);
+    RegisterStudyRows("StudyRecording", true, scenes, error);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

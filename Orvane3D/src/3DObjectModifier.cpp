@@ -83,6 +83,7 @@ i32 C3DObjectModifier::Create(C3DObject* target, u32 targetEntry, u32 keyCount, 
   UTILS_FREE(m_pPositions);
   m_pPositions = nullptr;
   m_nPositionCount = 0;
+  OnClockPlaced();
 
   u32 count = 0;
   if (!WalkPositions(this, keyCount, step, MODIFIER_POSITION_MAX, [&](u32, f32) { ++count; })) {
@@ -104,6 +105,7 @@ i32 C3DObjectModifier::Release() {
   m_nPositionCount = 0;
   FreeKeys();
   m_nKeyCount = 0;
+  OnClockPlaced();
   return ERR_OK;
 }
 
@@ -250,6 +252,7 @@ u32 C3DObjectModifier::SetRange(u32 first, u32 last, f32 seconds, bool force) {
     if (std::isfinite(speed)) s.fSpeed = speed;
   }
   s.bFinished = 0;
+  OnClockPlaced();
   return count;
 }
 
@@ -259,6 +262,7 @@ void C3DObjectModifier::Start(u32 mode, bool rewind) {
   s.bApplied = 0;
   if (rewind && m_nPositionCount) MoveToPosition(0);
   s.bFinished = 0;
+  OnClockPlaced();
 }
 
 void C3DObjectModifier::SetReverse(bool reverse) { m_pState->bReverse = reverse ? 1 : 0; }
@@ -266,6 +270,7 @@ void C3DObjectModifier::SetReverse(bool reverse) { m_pState->bReverse = reverse 
 void C3DObjectModifier::SetTime(f32 fraction) {
   ModifierPlayState& s = *m_pState;
   if (m_nKeyCount == 0) return;
+  OnClockPlaced();
   if (fraction == 0.0f) {
     constexpr f64 kUnit = 1.0 / 4294967296.0;
     const u32 r = UtilsRandom(m_pSharedInfos);
@@ -365,6 +370,7 @@ i32 C3DObjectModifier::LoadState(CUtilsStream* stream) {
   s.bFinished = finished != 0;
   *m_pState = s;
   m_fStep = step;
+  OnClockPlaced();
   return ERR_OK;
 }
 

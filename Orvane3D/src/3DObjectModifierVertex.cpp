@@ -108,15 +108,7 @@ i32 C3DObjectModifierTriangles<Triangle>::SaveKeys(CUtilsStream* stream) {
 
 template <class Triangle>
 template <class Triangles, class Write>
-void C3DObjectModifierTriangles<Triangle>::ApplyCorners(Triangles triangles, Write write) {
-  if (m_nKeyCount == 0 || !m_pKeys) return;
-  const f32 f = GetFactor();
-  ModifierPlayState& s = *m_pState;
-  if (!m_pTarget || (f == 0.0f && s.bApplied)) return;
-  s.bApplied = 1;
-  const u32 k = s.nCurrentKey < m_nKeyCount ? s.nCurrentKey : 0;
-  const u32 n = (k + 1) % m_nKeyCount;
-
+void C3DObjectModifierTriangles<Triangle>::WriteCorners(u32 k, u32 n, f32 f, Triangles triangles, Write write) {
   C3DObject* object = m_pTarget;
   object->LockIndices();
   C3DObjectIndex* list = object->m_pIndex;
@@ -144,7 +136,14 @@ template class C3DObjectModifierTriangles<ModifierTriangleUV>;
 // ---- Vertex positions ----------------------------------------------------------------------
 
 i32 C3DObjectModifierVertexPosition::Apply() {
-  ApplyCorners(
+  if (m_nKeyCount == 0 || !m_pKeys) return ERR_OK;
+  const f32 f = GetFactor();
+  ModifierPlayState& s = *m_pState;
+  if (!m_pTarget || (f == 0.0f && s.bApplied)) return ERR_OK;
+  s.bApplied = 1;
+  const u32 k = CurrentKey();
+  WriteCorners(
+      k, NextKey(k), f,
       [this](u32 k, u32 n) {
         const u32 a = m_pKeys[k].nTriangleCount, b = m_pKeys[n].nTriangleCount;
         return a < b ? a : b;
@@ -161,12 +160,22 @@ i32 C3DObjectModifierVertexPosition::Apply() {
 // ---- Vertex texture coordinates ------------------------------------------------------------
 
 i32 C3DObjectModifierVertexTexture::Apply() {
-  auto shown = [this](u32 k) { return m_pState->bReverse ? m_nKeyCount - 1 - k : k; };
-  ApplyCorners([&](u32 k, u32) { return m_pKeys[shown(k)].nTriangleCount; },
-               [&](u32 t, u32 c, u32 vertex, f32, u32 k, u32) {
-                 const f32* uv = &m_pKeys[shown(k)].pTriangles[t].afCorner[2 * c];
-                 m_pTarget->SetVertexUV(vertex, uv[0], uv[1]);
-               });
+  if (m_nKeyCount == 0 || !m_pKeys) return ERR_OK;
+  const f32 f = GetFactor();
+  if (!m_pTarget) return ERR_OK;
+  // The coordinates do not move inside a key: the target is opened, written and closed (its
+  // vertex buffer made again) only when another key is to be shown.
+  m_pState->bApplied = 1;
+  const u32 k = CurrentKey();
+  const u32 shown = m_pState->bReverse ? m_nKeyCount - 1 - k : k;
+  if (shown == m_nShownKey) return ERR_OK;
+  m_nShownKey = shown;
+  WriteCorners(
+      k, NextKey(k), f, [this, shown](u32, u32) { return m_pKeys[shown].nTriangleCount; },
+      [this, shown](u32 t, u32 c, u32 vertex, f32, u32, u32) {
+        const f32* uv = &m_pKeys[shown].pTriangles[t].afCorner[2 * c];
+        m_pTarget->SetVertexUV(vertex, uv[0], uv[1]);
+      });
   return ERR_OK;
 }
 

@@ -108,8 +108,7 @@ C3DObjectDX90::C3DObjectDX90(CSharedInfos* sharedInfos, const VertexLayoutDX90& 
 
 C3DObjectDX90::~C3DObjectDX90() {
   ReleaseVertexBuffer();
-  if (m_pStateBlock) m_pStateBlock->Release();
-  m_pStateBlock = nullptr;
+  ReleaseStateBlock();
 }
 
 IDirect3DDevice9* C3DObjectDX90::Device() const { return Direct3DDevice(m_pSharedInfos); }
@@ -134,10 +133,14 @@ void C3DObjectDX90::ReleaseVertexBuffer() {
   m_pVertexBuffer = nullptr;
 }
 
-i32 C3DObjectDX90::Release() {
-  ReleaseVertexBuffer();
+void C3DObjectDX90::ReleaseStateBlock() {
   if (m_pStateBlock) m_pStateBlock->Release();
   m_pStateBlock = nullptr;
+}
+
+i32 C3DObjectDX90::Release() {
+  ReleaseVertexBuffer();
+  ReleaseStateBlock();
   return C3DObjectPrivate::Release() < 0 ? ERR_FAILED : ERR_OK;
 }
 
@@ -316,11 +319,28 @@ void C3DObjectDX90::DrawRange(u32, u32 start, u32 count, u32 kind, i32 cullMode)
 
 // ---- States ----------------------------------------------------------------------------------
 
+C3DObjectDX90::StateBlockInputs C3DObjectDX90::CurrentStateInputs(IDirect3DDevice9* device) const {
+  const CSharedInfos* s = m_pSharedInfos;
+  // The object colour is left out: every use of the block sets the texture factor after it.
+  return {device,
+          m_nRenderFlags,
+          s->m_nColorAmbient,
+          s->m_aLights[0].bEnabled,
+          s->m_aLights[1].bEnabled,
+          s->m_fog.bEnabled,
+          s->m_bLighting.bOn,
+          s->m_bSpecular.bOn};
+}
+
 i32 C3DObjectDX90::ApplyStates() {
   IDirect3DDevice9* device = Device();
-  if (m_pStateBlock) m_pStateBlock->Release();
-  m_pStateBlock = nullptr;
+  // Vertex writes close with Update(true) (an animated texture at each of its frames): the
+  // block they would record is the one held whenever nothing it is made from has changed.
+  const StateBlockInputs inputs = CurrentStateInputs(device);
+  if (m_pStateBlock && device && inputs == m_stateInputs) return ERR_OK;
+  ReleaseStateBlock();
   if (!device || (device->BeginStateBlock()) < 0) return ERR_OK;
+  m_stateInputs = inputs;
   const CSharedInfos* s = m_pSharedInfos;
   const u32 flags = m_nRenderFlags;
 
@@ -436,13 +456,13 @@ void C3DObjectDX90::ApplyShaderConstants() {
 }
 
 i32 C3DObjectDX90::OnResetDevice(u32) {
+  ReleaseStateBlock();
   ApplyStates();
   return ERR_OK;
 }
 
 i32 C3DObjectDX90::OnLostDevice(u32) {
-  if (m_pStateBlock) m_pStateBlock->Release();
-  m_pStateBlock = nullptr;
+  ReleaseStateBlock();
   return ERR_OK;
 }
 

@@ -78,14 +78,14 @@ class SdlBackend final : public PlatformBackend {
     }
     // A lost connection has nothing more to give, and reading it again may crash inside Xlib.
     if (!m_video) return;
-    std::vector<SDL_Event> events;
+    m_polled.clear();
     ReadDisplay(
         [](void* context) {
           auto* polled = static_cast<std::vector<SDL_Event>*>(context);
           for (SDL_Event event; SDL_PollEvent(&event);) polled->push_back(event);
         },
-        &events);
-    for (const SDL_Event& event : events) Translate(event, out);
+        &m_polled);
+    for (const SDL_Event& event : m_polled) Translate(event, out);
   }
 
   bool WaitEvents(int64_t timeoutMs) override {
@@ -583,6 +583,7 @@ class SdlBackend final : public PlatformBackend {
   std::map<HWND, std::array<uint16_t, 768>> m_savedGamma;
   std::map<std::u16string, std::unique_ptr<InstanceChannel>> m_channels;
   std::vector<PlatformEvent> m_pending;
+  std::vector<SDL_Event> m_polled;  // the display's events of the pump under way, kept between pumps
 };
 
 }  // namespace

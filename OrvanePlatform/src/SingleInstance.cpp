@@ -188,9 +188,17 @@ bool InstanceChannel::ReadSome(Waiting& waiting, std::vector<std::string>& reque
   }
 }
 
+bool InstanceChannel::Listening() const {
+  pollfd listening{m_fd, POLLIN, 0};
+  return poll(&listening, 1, 0) != 0;
+}
+
 std::vector<std::string> InstanceChannel::Poll() {
   std::vector<std::string> requests;
-  if (m_fd < 0) return requests;
+  // The message pump polls at every pass and almost always finds nothing: with no connection
+  // kept, one look at the listening socket tells so, without taking anything or reading the
+  // clock. A connection to take, an error, or a look that fails go the whole way.
+  if (m_fd < 0 || (m_waiting.empty() && !Listening())) return requests;
   std::erase_if(m_waiting, [&](Waiting& waiting) {
     const bool done = ReadSome(waiting, requests);
     if (done) close(waiting.fd);

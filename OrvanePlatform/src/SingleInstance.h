@@ -33,7 +33,9 @@ class InstanceChannel {
   void Close();
   // Whether a connection or a request waits to be taken (never waits itself).
   bool Ready() const;
-  // Takes waiting connections and the requests they carried, without waiting.
+  // Takes waiting connections and the requests they carried, without waiting. While no
+  // connection is kept and none waits to be taken, it costs one poll of the socket and
+  // allocates nothing.
   std::vector<std::string> Poll();
 
   // Whether a process of this user listens for the class on the current display.
@@ -57,6 +59,8 @@ class InstanceChannel {
   };
   // Reads what the connection has sent; true when it is done (a line, its end, or an error).
   static bool ReadSome(Waiting& waiting, std::vector<std::string>& requests);
+  // Whether the listening socket has a connection to take (or an error to see).
+  bool Listening() const;
 
   int m_fd = -1;
   pid_t m_owner = 0;  // the process that made the socket file

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -535,6 +536,58 @@ TEST_F(VertexModifierTest, TextureCoordinatesJumpFromKeyToKeyAndCanRunBackwards)
   m->GetKeyUVBounds(3, &lo, &hi);
   EXPECT_EQ(lo.x, FLT_MAX);
   EXPECT_EQ(hi.x, FLT_MIN);
+}
+
+// The coordinates are written when another key is to be shown, and then only: a frame inside
+// the key opens nothing (the target's own writes stay). A placed clock writes its key again.
+TEST_F(VertexModifierTest, TextureCoordinatesAreWrittenOnlyWhenAnotherKeyIsShown) {
+  C3DObject* o = Quad();
+  auto m = Make<C3DObjectModifierVertexTexture>();
+  ASSERT_EQ(m->Init(o, 0, Keys<ModifierKeyVertexTexture>(3, 1), 3, 0, 1), 0);
+  auto overwrite = [o] {
+    o->LockIndices();
+    o->SetVertexUV(2, 9, 9);
+    o->Update(0);
+  };
+  auto shown = [o] {
+    vec2 uv;
+    o->GetVertexUV(&uv, 2);  // corner 2 of the key's triangle: key + 0.4
+    return uv.x;
+  };
+  s->m_dFrameFactor = 4;
+  m->Apply();
+  EXPECT_FLOAT_EQ(shown(), 0.4f);
+  overwrite();
+  m->Apply();  // 8 units into key 0
+  EXPECT_EQ(shown(), 9.0f);
+  m->Apply();  // 2 units into key 1
+  EXPECT_FLOAT_EQ(shown(), 1.4f);
+  overwrite();
+  m->SetReverse(true);  // key 1 of 3 taken backwards is key 1 again
+  m->Apply();
+  EXPECT_EQ(shown(), 9.0f);
+
+  const struct {
+    const char* placement;
+    std::function<void()> place;
+  } placements[] = {
+      {"start", [&] { m->Start(MODIFIER_MODE_LOOP, false); }},
+      {"range", [&] { m->SetRange(0, 0, 0.0f, false); }},
+      {"loaded state", [&] {
+         const Bytes state = Written([&](CUtilsStream* out) { return m->SaveState(out, 0); });
+         EXPECT_EQ(LoadStateFrom(m.get(), state), 0);
+       }},
+  };
+  s->m_dFrameFactor = 0;
+  for (const auto& p : placements) {
+    SCOPED_TRACE(p.placement);
+    overwrite();
+    m->Apply();
+    EXPECT_EQ(shown(), 9.0f);
+    p.place();
+    m->Apply();
+    EXPECT_FLOAT_EQ(shown(), 1.4f);
+  }
 }
 
 TEST_F(VertexModifierTest, KeysOfDifferentTriangleCountsCannotBeSaved) {

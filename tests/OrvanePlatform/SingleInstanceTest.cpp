@@ -241,6 +241,22 @@ TEST_F(InstanceChannelTest, IdleConnectionsNeverStallThePoll) {
   for (int fd : idle) close(fd);
 }
 
+// A connection kept while it has sent nothing is read again at each poll, though nothing new
+// waits on the listening socket: its line, once sent, is taken at the next poll.
+TEST_F(InstanceChannelTest, AKeptConnectionIsReadAtTheNextPoll) {
+  InstanceChannel channel;
+  ASSERT_TRUE(channel.Bind(u"Game"));
+  EXPECT_TRUE(channel.Poll().empty());
+  const int slow = ConnectTo(PathOf(u"Game"));
+  ASSERT_GE(slow, 0);
+  EXPECT_TRUE(channel.Poll().empty());  // taken and kept: no line yet
+  EXPECT_TRUE(channel.Poll().empty());
+  ASSERT_EQ(send(slow, "raise\n", 6, MSG_NOSIGNAL), 6);
+  EXPECT_EQ(channel.Poll(), std::vector<std::string>{"raise"});
+  EXPECT_TRUE(channel.Poll().empty());
+  close(slow);
+}
+
 // Another user can neither be found nor stand in the way: its channel of the same class and
 // display lives in its own folder, and a folder it made in this user's place is not used.
 TEST_F(InstanceChannelTest, AnotherUsersSocketIsNeitherFoundNorInTheWay) {

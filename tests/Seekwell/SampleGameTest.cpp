@@ -9,7 +9,8 @@
 // goes into the game as a player does (Play, a name typed for a new player, or the row of the
 // player whose game goes on); the frames on the menu are not frames of play. And the game played
 // from end to end through the real window, by injected pointer and key input alone, quit and
-// resumed (the suite EndToEnd).
+// resumed (the suite EndToEnd). And the study at rest through the default renderer on the device
+// layer's recording back end, whose call log tells what each frame made again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@
 #include "OrvaneAudio/RegisterModuleAudioDX81.h"
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
 #include "OrvanePlatform/Backend.h"
+#include "OrvanePlatform/D3D9.h"
 #include "OrvaneUtils/RegisterModules.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -227,6 +229,42 @@ class PictureProbe : public C3DEngineDX90 {
   }
 };
 
+// What the default renderer asked of the device in each scene frame, on the device layer's
+// recording back end: the state blocks it recorded, and the flame's picture (the left edge of
+// its texture frame) at the frame's end.
+struct RecordedFrames {
+  std::map<int, size_t> stateBlocks;  // by scene frame
+  std::map<int, f32> flame;
+};
+RecordedFrames g_recorded;
+
+// The default renderer on the recording back end (a test selects it with D3D9UseRecordingBackEnd):
+// each frame's call log is read, then emptied.
+class RecordingProbe : public C3DEngineDX90 {
+ public:
+  using C3DEngineDX90::C3DEngineDX90;
+  i32 Load(HWND__* window) override {
+    g_run.window = window;
+    return C3DEngineDX90::Load(window);
+  }
+  i32 EndScene() override {
+    const i32 presented = C3DEngineDX90::EndScene();
+    IDirect3DDevice9* device = m_device.m_pDevice;
+    AfterFrame(g_run.window, [&] {
+      const std::vector<std::string>& calls = D3D9RecordedCalls(device);
+      g_recorded.stateBlocks[g_run.sceneFrames] = static_cast<size_t>(std::count_if(
+          calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("BeginStateBlock"); }));
+      CSeekwellWorld* world = WorldOf(g_run.window);
+      CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
+      vec2 uv{};
+      if (study && study->m_pMesh && study->m_pMesh->GetVertexUV(&uv, kFlameCorner)) g_recorded.flame[g_run.sceneFrames] = uv.x;
+      if (g_run.play) g_run.play(world, g_run.sceneFrames);
+    });
+    if (device) D3D9ClearRecordedCalls(device);
+    return presented;
+  }
+};
+
 // The OpenGL renderer as the program makes it, reading each scene frame back before it is
 // presented.
 class PictureProbeGL : public C3DEngine_GL {
@@ -273,6 +311,12 @@ i32 RegisterPictureProbe(CWorld* world) {
 }
 constexpr ModuleRegistrar kHeadless[] = {RegisterHeadlessProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 constexpr ModuleRegistrar kPicture[] = {RegisterPictureProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
+// The default renderer, recording.
+i32 RegisterRecordingProbe(CWorld* world) {
+  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_DX9],
+                         [](CSharedInfos* s) -> CModuleObject* { return new RecordingProbe(s); });
+}
+constexpr ModuleRegistrar kRecording[] = {RegisterRecordingProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 // The OpenGL renderer, as "GL" selects it.
 i32 RegisterPictureProbeGL(CWorld* world) {
   return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_GL],
@@ -1710,6 +1754,32 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
   EXPECT_EQ(g_run.texturedSceneDraws, 32u);
   // The candle burns: its animation, started with the model, steps through the flame's frames.
   EXPECT_GE(g_run.flameFrames.size(), 3u);
+}
+
+// The study at rest through the default renderer: once its welcome is closed, a frame that
+// draws the same scene again makes no state block, whether the flame's picture moved (its new
+// texture coordinates are written, the object's states stay) or not (nothing is written).
+TEST_F(SampleGame, TheStudyAtRestRecordsNoStateBlockThroughTheDefaultRenderer) {
+  PlatformFake::Install();
+  D3D9UseRecordingBackEnd(true);
+  g_recorded = RecordedFrames{};
+  constexpr int kSettled = 10;  // scene frames for the welcome to close
+  g_run.sceneFramesWanted = kSettled + 60;
+  g_run.play = [](CSeekwellWorld*, int frame) { CloseTheWelcome(frame); };
+  EXPECT_EQ(Run(kRecording), 0);
+  D3D9UseRecordingBackEnd(false);
+  PlatformFake::Uninstall();
+  ASSERT_EQ(g_run.sceneFrames, kSettled + 60);
+  std::set<f32> pictures;
+  int moves = 0;
+  for (int frame = kSettled + 1; frame <= kSettled + 60; ++frame) {
+    EXPECT_EQ(g_recorded.stateBlocks[frame], 0u) << "scene frame " << frame;
+    pictures.insert(g_recorded.flame[frame]);
+    moves += g_recorded.flame[frame] != g_recorded.flame[frame - 1];
+  }
+  // A second of play: the flame went through its eight pictures and took each step.
+  EXPECT_EQ(pictures.size(), 8u);
+  EXPECT_EQ(moves, 10);
 }
 
 // {===================================================================================

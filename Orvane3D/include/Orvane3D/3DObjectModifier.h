@@ -154,6 +154,9 @@ class C3DObjectModifier : public CRootObject {
   virtual i32 SaveKeys(CUtilsStream* stream);
   // Frees the keys of the kind; the base has none.
   virtual void FreeKeys() {}
+  // Called whenever the keys or the clock are set from outside the clock's own walk (Create,
+  // Release, SetRange, Start, SetTime, a loaded state); the base does nothing.
+  virtual void OnClockPlaced() {}
   // Stores the code in the world's m_nLastError and returns it.
   i32 SetLastError(i32 code);
   // Bytes the stream can still give (UINT64_MAX when it cannot tell).

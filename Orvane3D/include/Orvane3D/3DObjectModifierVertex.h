@@ -54,32 +54,47 @@ class C3DObjectModifierTriangles : public C3DObjectModifier {
   i32 LoadKeys(CUtilsStream* stream, u32 count) override;
   i32 SaveKeys(CUtilsStream* stream) override;
   void FreeKeys() override;
-  // The shared frame of Apply: one GetFactor; nothing when the factor is exactly 0 and the key
-  // was already applied, or without a target or a key; else opens the target, calls
-  // write(triangle t, corner c, vertex, factor, k, n) for every corner of the first
-  // triangles(k, n) triangles that lie in the target entry's index range and name a vertex of
-  // the object, and closes it with Update(true). k is the current key, n the next one.
+  // The current key (0 for a clock outside the keys) and the one after it.
+  u32 CurrentKey() const { return m_pState->nCurrentKey < m_nKeyCount ? m_pState->nCurrentKey : 0; }
+  u32 NextKey(u32 key) const { return (key + 1) % m_nKeyCount; }
+  // Opens the target, calls write(triangle t, corner c, vertex, factor, k, n) for every corner
+  // of the first triangles(k, n) triangles that lie in the target entry's index range and name
+  // a vertex of the object, and closes it with Update(true). k is the current key, n the next
+  // one, f the factor inside k. The caller has checked the target and the keys.
   template <class Triangles, class Write>
-  void ApplyCorners(Triangles triangles, Write write);
+  void WriteCorners(u32 k, u32 n, f32 f, Triangles triangles, Write write);
 };
 
 class C3DObjectModifierVertexPosition : public C3DObjectModifierTriangles<ModifierTrianglePosition> {
  public:
   using C3DObjectModifierTriangles::C3DObjectModifierTriangles;
-  // 16: every corner of the triangles that both keys hold gets p(k) + (p(n) - p(k)) x factor
-  // through the target's SetVertexPosition. 0.
+  // 16: advances the clock; every corner of the triangles that both keys hold gets
+  // p(k) + (p(n) - p(k)) x factor through the target's SetVertexPosition. Nothing when the
+  // factor is exactly 0 and the key was already applied, or without a target or a key. 0.
   i32 Apply();
 };
 
 class C3DObjectModifierVertexTexture : public C3DObjectModifierTriangles<ModifierTriangleUV> {
  public:
   using C3DObjectModifierTriangles::C3DObjectModifierTriangles;
-  // 16: every corner of key k' (k, or key count - 1 - k while reverse is set) goes to the
-  // target's SetVertexUV unchanged. 0.
+  // 16: advances the clock; every corner of key k' (k, or key count - 1 - k while reverse is
+  // set) goes to the target's SetVertexUV unchanged, unless the target already shows k' from
+  // this modifier's last write: a frame inside the same key opens and closes nothing. 0.
   i32 Apply();
   // 17: smallest and largest u and v over every corner of every key. min starts at FLT_MAX and
   // max at FLT_MIN (smallest positive normal float); the first corner replaces both.
   void GetUVBounds(vec2* min, vec2* max);
   // 18: the same over one key (the start values stay for a key out of range).
   void GetKeyUVBounds(u32 key, vec2* min, vec2* max);
+
+ protected:
+  void OnClockPlaced() override { m_nShownKey = kNoKey; }
+
+ private:
+  static constexpr u32 kNoKey = 0xFFFFFFFF;
+  // The key whose coordinates this modifier last wrote to the target; kNoKey before the first
+  // write and after every placement of the clock (a loaded state, a new range, a restart), so
+  // that the key then current is always written once. Not part of the play state: the
+  // target's vertices, not a save, hold what it describes.
+  u32 m_nShownKey = kNoKey;
 };

@@ -94,12 +94,16 @@ class C3DObjectDX90 : public C3DObjectPrivate {
   u32 GetVertexSpecular(u32 vertex) override;
 
   // ---- States ---------------------------------------------------------------------------
-  // Records the object's fixed states into a new state block (the old one released). 0.
+  // Records the object's fixed states into a new state block (the old one released), unless
+  // the block held was recorded on this device from the same render flags and world switches:
+  // it would be recorded call for call the same, but for the texture factor (the object
+  // colour), which every use of the block sets again after it. So it is kept. 0.
   i32 ApplyStates() override;
   // The state block and the texture factor; while a shader is in use its direct-colour and
   // texture constants and the shader's stage textures.
   void ApplyShaderConstants() override;
-  // ApplyStates / the state block released: it is recorded again after the device reset. 0.
+  // A new state block recorded / the state block released: it is recorded again after the
+  // device reset. 0.
   i32 OnResetDevice(u32 changed) override;
   i32 OnLostDevice(u32 changed) override;
 
@@ -116,7 +120,19 @@ class C3DObjectDX90 : public C3DObjectPrivate {
   C3DEngineDX90* Engine();
 
  private:
+  // Everything the state block's calls are made from, besides constants and the colour.
+  struct StateBlockInputs {
+    IDirect3DDevice9* device;
+    u32 renderFlags;
+    u32 ambient;
+    u8 light0, light1, fog, lighting, specular;
+    bool operator==(const StateBlockInputs&) const = default;
+  };
+  StateBlockInputs CurrentStateInputs(IDirect3DDevice9* device) const;
+  void ReleaseStateBlock();
+
   C3DEngineDX90* m_pEngine = nullptr;
+  StateBlockInputs m_stateInputs{};  // those of m_pStateBlock, when there is one
   friend class VertexReadDX90;
   // Steps of the draws' preamble: the render states from the flags and world switches
   // (pointSize: the point size of point-sprite objects too), then the view, the world transform

@@ -110,16 +110,15 @@ CAudioEngine* EngineOf(CSharedInfos* shared) {
   return world ? static_cast<CAudioEngine*>(world->m_pAudioEngine) : nullptr;
 }
 
-// The shown objects whose scripts run, in the order of the active-object list. A copy: the
-// list's cursor is not disturbed by the walk nor by what the walk calls.
-std::vector<CObjectsBase*> ShownObjects(CSharedInfos* shared) {
-  std::vector<CObjectsBase*> shown;
+// The shown objects whose scripts run, in the order of the active-object list, copied into
+// *shown: the list's cursor is not disturbed by the walk nor by what the walk calls.
+const std::vector<CObjectsBase*>& ShownObjects(CSharedInfos* shared, std::vector<CObjectsBase*>* shown) {
+  shown->clear();
   CObjectsManager* objects = Objects(shared);
-  if (!objects) return shown;
-  for (CObjectsBase* object : ListObjects(objects->m_listFocus, ListOrder::FirstLast)) {
-    if (object && object->m_bShown && object->m_bScriptActive) shown.push_back(object);
-  }
-  return shown;
+  if (!objects) return *shown;
+  ListObjects(objects->m_listFocus, ListOrder::FirstLast, shown);
+  std::erase_if(*shown, [](const CObjectsBase* object) { return !object || !object->m_bShown || !object->m_bScriptActive; });
+  return *shown;
 }
 
 // Plays the sound: full level, then Play. ERR_FAILED without an audio object.
@@ -197,7 +196,7 @@ void CSurroundManager::Update() {
     item = m_listFading.GetNext();
   }
 
-  for (CObjectsBase* object : ShownObjects(m_pSharedInfos)) {
+  for (CObjectsBase* object : ShownObjects(m_pSharedInfos, &m_shownObjects)) {
     const u32 index = object->m_nIndex;
     ObjectSounds* record = index < m_nObjectCount ? m_apObjectSounds[index] : nullptr;
     if (!record) continue;
@@ -283,7 +282,7 @@ void CSurroundManager::Draw() {
   if (!world || !ex || !ex->m_bDebugMode || !ex->m_bDebugLevelName || !ex->m_bDebugExtraText) return;
   if (!world->m_pFont || !m_apObjectSounds || m_nSoundCount == 0) return;
   std::vector<u8> marked(m_nSoundCount, 0);
-  for (CObjectsBase* object : ShownObjects(m_pSharedInfos)) {
+  for (CObjectsBase* object : ShownObjects(m_pSharedInfos, &m_shownObjects)) {
     ObjectSounds* record = object->m_nIndex < m_nObjectCount ? m_apObjectSounds[object->m_nIndex] : nullptr;
     for (u32 i = 0; record && i < record->ambientCount; ++i) {
       if (record->ambients[i].sound < m_nSoundCount) marked[record->ambients[i].sound] = 1;
@@ -655,7 +654,7 @@ i32 CSurroundManager::PrepareAllSounds() {
   CAudioEngine* engine = EngineOf(m_pSharedInfos);
   if (!engine) return 0;
   m_listFading.RemoveAll();
-  for (CObjectsBase* object : ShownObjects(m_pSharedInfos)) {
+  for (CObjectsBase* object : ShownObjects(m_pSharedInfos, &m_shownObjects)) {
     const ObjectSounds* record =
         object->m_nIndex < m_nObjectCount && m_apObjectSounds ? m_apObjectSounds[object->m_nIndex] : nullptr;
     for (u32 i = 0; record && i < record->ambientCount; ++i) {

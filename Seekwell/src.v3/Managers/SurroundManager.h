@@ -14,12 +14,15 @@
 // tables but never creates, loads, plays or fades anything.
 #pragma once
 
+#include <vector>
+
 #include "OrvaneUtils/FIFOList.h"
 #include "OrvaneUtils/RootObject.h"
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/Types.h"
 
 class CAudioObject;
+class CObjectsBase;
 class CSurroundManager;
 class CUtilsStreamChunk;
 class CUtilsStreamChunkTree;
@@ -170,6 +173,10 @@ class CSurroundManager : public CRootObject {
   SurroundSound** m_apSounds = nullptr;
   u32 m_nSoundCount = 0;
   CFIFOList m_listFading;                     // SurroundSound*, not owned
+  // The shown objects whose scripts run, as the walks of Update, Draw and PrepareAllSounds see
+  // them: refilled by each (they never run inside one another), kept to spare an allocation a
+  // frame.
+  std::vector<CObjectsBase*> m_shownObjects;
   i32 m_nNullClickSound = -1;
   i32 m_nDefaultClickSound = -1;
   i32 m_nNegativeClickSound = -1;

@@ -111,7 +111,7 @@ i32 CObjectsManager::Release() {
 void CObjectsManager::Update() {
   bool countsMisclicks = false;
   CTutoManager* tuto = WorldTutoManager(m_pSharedInfos);
-  for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
+  for (CObjectsBase* object : CObjectListCopies::Walk(m_focusWalks, m_listFocus, ListOrder::FirstLast)) {
     if (!object->m_bShown || !object->m_bScriptActive) continue;
     object->Update();
     // The click effects have no update of their own: each advances as it is drawn. Unless the
@@ -132,7 +132,7 @@ void CObjectsManager::Draw() {
   bool countsMisclicks = false;
   CTutoManager* tuto = WorldTutoManager(m_pSharedInfos);
   CObjectsInterfaceEffects* effects = WorldClickEffects(m_pSharedInfos);
-  for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::FirstLast)) {
+  for (CObjectsBase* object : CObjectListCopies::Walk(m_focusWalks, m_listFocus, ListOrder::FirstLast)) {
     if (!object->m_bShown || !object->m_bScriptActive) continue;
     object->Draw();
     // What belongs to the object is drawn right after it, under the objects that follow: its
@@ -148,16 +148,6 @@ void CObjectsManager::Draw() {
   CSeekwellWorld* world = GameWorld();
   CAbuse* penalty = world ? world->m_pAbuse : nullptr;
   if (penalty && (countsMisclicks || penalty->IsAbusing())) penalty->Draw();
-}
-
-std::vector<CObjectsBase*> ListObjects(CFIFOList& list, ListOrder order) {
-  std::vector<CObjectsBase*> objects;
-  FIFONode* cursor = list.GetCurrentNode();
-  const bool forward = order == ListOrder::FirstLast;
-  for (void* item = forward ? list.GetFirst() : list.GetLast(); item; item = forward ? list.GetNext() : list.GetPrev())
-    objects.push_back(static_cast<CObjectsBase*>(item));
-  list.SetCurrentNode(cursor);
-  return objects;
 }
 
 // ---- Level switching -------------------------------------------------------------------------

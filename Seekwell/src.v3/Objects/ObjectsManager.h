@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "Objects/ObjectListCopies.h"
 #include "Orvane3D_ToolBox/WorldElement.h"
 #include "OrvaneUtils/FIFOList.h"
 #include "OrvaneUtils/Types.h"
@@ -36,12 +37,6 @@ void RefuseConstruction(CSharedInfos* sharedInfos);
 
 // An object index word of the construction that names no object.
 constexpr u32 OBJECT_NONE = 0xFFFFFFFF;
-
-// The order in which ListObjects copies a list of objects.
-enum class ListOrder { FirstLast, LastFirst };
-// The objects of list (a list of CObjectsBase) in that order. The list's cursor is left where it
-// was, so a walk over the copy may call objects that walk or change the list themselves.
-std::vector<CObjectsBase*> ListObjects(CFIFOList& list, ListOrder order);
 
 // The object factory: a new object of the class of that type id, built with (world data, object
 // index, construct id); null for a type id without a class or a failed allocation.
@@ -250,6 +245,7 @@ class CObjectsManager : public CWorldElement {
   u8 m_bGameEntered = 0;
 
   CFIFOList m_listFocus;                     // the objects of the current level, in drawing order
+  CObjectListCopies m_focusWalks;            // the copies of m_listFocus that Update and Draw walk
   CObjectsBase* m_pCurrentLevel = nullptr;   // the focus object: a level or an interface screen
   CObjectsBase* m_pLastLevel = nullptr;      // the last object of level type switched to
   CObjectsBase* m_pPressedObject = nullptr;  // the object that took the current press
