@@ -166,6 +166,7 @@ u32 CUtilsStreamChunk::GetDataLength() const { return m_pStream ? m_pStream->Get
 u64 CUtilsStreamChunk::ComputeSize() {
   u64 total = UTILS_CHUNK_HEADER_SIZE + static_cast<u64>(GetDataLength());
   for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) total += child->ComputeSize();
+  m_nComputedSize = total;
   return total;
 }
 
@@ -175,19 +176,22 @@ u32 CUtilsStreamChunk::GetTotalSize() {
 }
 
 // Sizes are worked out here rather than kept up to date on every write, so a header always
-// matches the bytes that follow it, whatever was written, emptied or added since.
+// matches the bytes that follow it, whatever was written, emptied or added since. One pass
+// works out the sizes of the chunk and of every chunk inside it; none is larger than the chunk.
 bool CUtilsStreamChunk::WriteTo(CUtilsStream* out, u32 topPosition) {
-  if (!out) return false;
-  const u64 total = ComputeSize();
-  if (total > 0xFFFFFFFFu) return false;
+  if (!out || ComputeSize() > 0xFFFFFFFFu) return false;
+  return WriteComputed(out, topPosition);
+}
+
+bool CUtilsStreamChunk::WriteComputed(CUtilsStream* out, u32 topPosition) {
   m_nTopPosition = topPosition;
   m_nFilePosition = out->Tell();
   const u32 dataLength = GetDataLength();
-  const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(total), dataLength};
+  const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(m_nComputedSize), dataLength};
   if (!out->Write(header, 4, 5)) return false;
   if (dataLength && !out->Write(m_pStream->GetBlock(), 1, dataLength)) return false;
   for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) {
-    if (!child->WriteTo(out, topPosition)) return false;
+    if (!child->WriteComputed(out, topPosition)) return false;
   }
   return true;
 }

@@ -34,6 +34,18 @@ i32 CUtilsStreamStatic::Close() {
   return ERR_OK;
 }
 
+bool CUtilsStreamStatic::Reserve(u32 capacity) {
+  if (capacity <= m_nCapacity) return true;
+  if (!IsOwned()) return false;
+  const u64 offset = static_cast<u64>(m_pCursor - m_pBlock);
+  u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBlock, capacity));
+  if (!grown) return false;
+  m_pBlock = grown;
+  m_pCursor = grown + offset;
+  m_nCapacity = capacity;
+  return true;
+}
+
 bool CUtilsStreamStatic::Write(const void* buffer, u32 itemSize, u32 count) {
   if (!(m_nFlags & UTILS_STREAM_WRITE) || !buffer) return false;
   const u64 bytes = static_cast<u64>(itemSize) * count;

@@ -158,6 +158,10 @@ class CUtilsStreamStatic final : public CUtilsStream {
   bool Rewind() override;
   bool IsEOF() override;
 
+  // Grows an owned block to hold capacity bytes, so that writes up to there do not move it
+  // again; the bytes, the size and the cursor are unchanged. false when the block is not
+  // owned or cannot grow (it is then unchanged); true when it already holds that much.
+  bool Reserve(u32 capacity);
   const u8* GetBlock() const { return m_pBlock; }
   u32 GetSize() const { return m_nSize; }
 

@@ -118,7 +118,11 @@ class CUtilsStreamChunk {
   // read from file position topPosition; they are placed in the tree's blocks. false when a
   // header is out of place.
   bool LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth, CUtilsStreamChunkTree* tree);
+  // The total size as it would be written now, kept in m_nComputedSize of the chunk and of
+  // every chunk inside it.
   u64 ComputeSize();
+  // WriteTo once ComputeSize has run on the chunk (or on a chunk it lies in).
+  bool WriteComputed(CUtilsStream* out, u32 topPosition);
   // Points the data stream at bytes inside the loaded top-level chunk (read only).
   i32 OpenLoaded(const u8* data, u32 length, CUtilsStreamCompare* comparer);
   // Ends the data stream, which lives inside the chunk (a profile holds thousands of chunks:
@@ -139,6 +143,7 @@ class CUtilsStreamChunk {
   CUtilsStreamChunk* m_pNext = nullptr;
   CUtilsStreamChunk* m_pChildWalk = nullptr;
   u32 m_nChildCount = 0;
+  u64 m_nComputedSize = 0;  // the last total size ComputeSize found
   bool m_bInBlock = false;  // read from a file: placed in one of the tree's blocks, freed with them
 };
 

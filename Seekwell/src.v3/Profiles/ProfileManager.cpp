@@ -246,7 +246,13 @@ i32 CProfileManager::SaveGame(u32 index) {
   CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   CUtilsStreamChunkTree tree(&stream, nullptr);
-  i32 r = WriteChunks(record, &tree) < 0 || !tree.Write() ? ERR_FAILED : 0;
+  i32 r = WriteChunks(record, &tree) < 0 ? ERR_FAILED : 0;
+  // The file is a megabyte for a large game: its block is made whole at once rather than
+  // grown and copied as it is written.
+  u64 total = 0;
+  for (CUtilsStreamChunk* top = tree.GetFirst(); r == 0 && top; top = top->GetNext()) total += top->GetTotalSize();
+  if (r == 0 && total <= 0xFFFFFFFFu) stream.Reserve(static_cast<u32>(total));
+  if (r == 0 && !tree.Write()) r = ERR_FAILED;
   if (r < 0) {
     m_nSaveError = 0;
     m_sSaveError = "the game's state could not be put in the save file";
