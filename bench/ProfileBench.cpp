@@ -1,11 +1,15 @@
 // Saving and loading a profile of 50 objects with 100 items each, against writing the same
-// bytes with plain stdio (with and without the flush to disk that a save makes).
+// bytes with plain stdio (with and without the flush to disk that a save makes), and against
+// reading them back with plain stdio and walking their chunk headers.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,8 @@ class ProfileWorld {
         CObjectsBase::InitElementRecord(object->GetElement(e));
         object->GetElement(e)->m_szName = UtilsStrDupA(("item_" + std::to_string(e)).c_str(), 0);
       }
+      // As the element file reader does: the load finds items by name.
+      object->BuildElementNameIndex();
       m_objects.m_ppObjects[i] = object;
     }
     m_objects.BuildNameIndex();
@@ -119,23 +125,77 @@ void BM_ProfileLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMillisecond);
 
-// The same bytes with fopen, fwrite and fclose; with the argument 1 also flushed to disk.
+// The same bytes with fopen, fwrite and fclose; with the argument 1 written as a save writes
+// them, with the same two flushes to disk: a temporary file flushed, renamed over the file,
+// then the folder flushed.
 void BM_StdioWriteSameBytes(benchmark::State& state) {
   ProfileWorld w;
   const std::vector<u8> bytes = SavedBytes(w);
   const std::string path = w.m_folder + "/plain.sav";
+  const std::string temporary = path + ".tmp";
   for (auto _ : state) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = std::fopen(state.range(0) ? temporary.c_str() : path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     if (state.range(0)) {
       std::fflush(f);
       fsync(fileno(f));
     }
     std::fclose(f);
+    if (state.range(0)) {
+      std::rename(temporary.c_str(), path.c_str());
+      const int folder = open(w.m_folder.c_str(), O_RDONLY | O_DIRECTORY);
+      fsync(folder);
+      close(folder);
+    }
   }
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_StdioWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The chunks of bytes [begin, end) of a file, inside the top-level chunk at top: every header
+// where it says it lies, its data within its extent, its children filling it exactly. false at
+// the first header that does not fit; *count counts the headers walked.
+bool WalkChunks(const u8* file, u32 begin, u32 end, u32 top, u32 depth, u32* count) {
+  if (begin < end && depth >= 256) return false;
+  for (u32 at = begin; at < end;) {
+    if (end - at < 20) return false;
+    u32 h[5];
+    std::memcpy(h, file + at, sizeof(h));
+    const u32 topAt = depth == 0 ? at : top;
+    if (h[0] != at || h[1] != topAt || h[3] < 20 || h[3] > end - at || h[4] > h[3] - 20) return false;
+    ++*count;
+    if (!WalkChunks(file, at + 20 + h[4], at + h[3], topAt, depth + 1, count)) return false;
+    at += h[3];
+  }
+  return true;
+}
+
+// The saved file read whole with fopen, fread and fclose, as a plain program would, and its
+// chunk headers walked and checked; no object of the game is built.
+void BM_StdioReadSameBytes(benchmark::State& state) {
+  ProfileWorld w;
+  if (!w.Save()) state.SkipWithError("save failed");
+  const std::string path = w.Path();
+  u32 chunks = 0;
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      state.SkipWithError("no file");
+      break;
+    }
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::unique_ptr<u8[]> bytes(new u8[static_cast<size_t>(size)]);
+    const bool read = std::fread(bytes.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    std::fclose(f);
+    chunks = 0;
+    if (!read || !WalkChunks(bytes.get(), 0, static_cast<u32>(size), 0, 0, &chunks)) state.SkipWithError("damaged");
+    benchmark::DoNotOptimize(chunks);
+  }
+  state.counters["chunks"] = chunks;
+}
+BENCHMARK(BM_StdioReadSameBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

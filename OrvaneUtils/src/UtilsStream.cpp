@@ -79,9 +79,13 @@ bool CUtilsStream::WriteStringRecord(const void* s, u32 length, u8 charSize, boo
   if (!Write(&length, 4, 1) || !Write(&charSize, 1, 1)) return false;
   if (!inverted) return Write(s, charSize, length);
 
-  void* copy = UTILS_ALLOC(length * charSize);
+  // Names, the usual inverted records, are complemented on the stack.
+  alignas(u32) u8 local[256];
+  const size_t bytes = static_cast<size_t>(length) * charSize;
+  UtilsBuffer<u8> block(bytes > sizeof(local) ? static_cast<u8*>(UTILS_ALLOC(length * charSize)) : nullptr);
+  void* copy = bytes > sizeof(local) ? static_cast<void*>(block.get()) : local;
   if (!copy) return false;
-  std::memcpy(copy, s, static_cast<size_t>(length) * charSize);
+  std::memcpy(copy, s, bytes);
   if (charSize == 2) {
     wchar* w = static_cast<wchar*>(copy);
     for (u32 i = 0; i + 1 < length; ++i) w[i] = static_cast<wchar>(~w[i]);
@@ -89,9 +93,7 @@ bool CUtilsStream::WriteStringRecord(const void* s, u32 length, u8 charSize, boo
     u8* a = static_cast<u8*>(copy);
     for (u32 i = 0; i + 1 < length; ++i) a[i] = static_cast<u8>(~a[i]);
   }
-  const bool ok = Write(copy, charSize, length);
-  UTILS_FREE(copy);
-  return ok;
+  return Write(copy, charSize, length);
 }
 
 bool CUtilsStream::ReadStringW(wchar** out, bool inverted) {

@@ -1,5 +1,6 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -24,11 +25,28 @@ bool HeaderFits(const ChunkHeader& h, u32 at, u32 topPosition, u32 room) {
          h.totalSize <= room && h.dataLength <= h.totalSize - UTILS_CHUNK_HEADER_SIZE;
 }
 
-FIFONode* FirstNode(CFIFOList& list) { return list.GetFirst() ? list.GetCurrentNode() : nullptr; }
-
-CUtilsStreamChunk* ChunkOf(FIFONode* node) { return node ? static_cast<CUtilsStreamChunk*>(node->data) : nullptr; }
+// Places for chunks read from a file: the first block holds 64 and each next one twice as
+// many as the one before, up to 4096.
+constexpr u32 kBlockChunksMin = 64;
+constexpr u32 kBlockChunksMax = 4096;
 
 }  // namespace
+
+struct CUtilsStreamChunkTree::ChunkBlock {
+  ChunkBlock* next;
+  u32 capacity;
+  // The places follow the block's header.
+  CUtilsStreamChunk* Place(u32 index) {
+    constexpr size_t kHeader = (sizeof(ChunkBlock) + alignof(CUtilsStreamChunk) - 1) / alignof(CUtilsStreamChunk) *
+                               alignof(CUtilsStreamChunk);
+    return reinterpret_cast<CUtilsStreamChunk*>(reinterpret_cast<u8*>(this) + kHeader + index * sizeof(CUtilsStreamChunk));
+  }
+  static size_t BytesFor(u32 capacity) {
+    return (sizeof(ChunkBlock) + alignof(CUtilsStreamChunk) - 1) / alignof(CUtilsStreamChunk) *
+               alignof(CUtilsStreamChunk) +
+           static_cast<size_t>(capacity) * sizeof(CUtilsStreamChunk);
+  }
+};
 
 // ---- CUtilsStreamCompare ----------------------------------------------------------------
 
@@ -89,17 +107,36 @@ void CUtilsStreamChunk::DropStream() {
   m_pStream = nullptr;
 }
 
+void CUtilsStreamChunk::Delete(CUtilsStreamChunk* chunk) {
+  if (!chunk) return;
+  if (chunk->m_bInBlock) {
+    chunk->~CUtilsStreamChunk();
+  } else {
+    delete chunk;
+  }
+}
+
+void CUtilsStreamChunk::AddChild(CUtilsStreamChunk* child) {
+  if (m_pLastChild) {
+    m_pLastChild->m_pNext = child;
+  } else {
+    m_pFirstChild = child;
+  }
+  m_pLastChild = child;
+  ++m_nChildCount;
+}
+
 i32 CUtilsStreamChunk::Close() {
-  for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) delete ChunkOf(node);
-  m_listChildren.RemoveAll();
-  m_pChildWalk = nullptr;
+  for (CUtilsStreamChunk* child = m_pFirstChild; child;) {
+    CUtilsStreamChunk* next = child->m_pNext;
+    Delete(child);
+    child = next;
+  }
+  m_pFirstChild = m_pLastChild = m_pChildWalk = nullptr;
+  m_nChildCount = 0;
   DropStream();
   m_nFilePosition = m_nTopPosition = 0;
   return ERR_OK;
-}
-
-bool CUtilsStreamChunk::Read(void* buffer, u32 itemSize, u32 count) {
-  return m_pStream && m_pStream->Read(buffer, itemSize, count);
 }
 
 bool CUtilsStreamChunk::Write(const void* buffer, u32 itemSize, u32 count) {
@@ -128,7 +165,8 @@ u32 CUtilsStreamChunk::GetDataLength() const { return m_pStream ? m_pStream->Get
 
 u64 CUtilsStreamChunk::ComputeSize() {
   u64 total = UTILS_CHUNK_HEADER_SIZE + static_cast<u64>(GetDataLength());
-  for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) total += ChunkOf(node)->ComputeSize();
+  for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) total += child->ComputeSize();
+  m_nComputedSize = total;
   return total;
 }
 
@@ -138,37 +176,39 @@ u32 CUtilsStreamChunk::GetTotalSize() {
 }
 
 // Sizes are worked out here rather than kept up to date on every write, so a header always
-// matches the bytes that follow it, whatever was written, emptied or added since.
+// matches the bytes that follow it, whatever was written, emptied or added since. One pass
+// works out the sizes of the chunk and of every chunk inside it; none is larger than the chunk.
 bool CUtilsStreamChunk::WriteTo(CUtilsStream* out, u32 topPosition) {
-  if (!out) return false;
-  const u64 total = ComputeSize();
-  if (total > 0xFFFFFFFFu) return false;
+  if (!out || ComputeSize() > 0xFFFFFFFFu) return false;
+  return WriteComputed(out, topPosition);
+}
+
+bool CUtilsStreamChunk::WriteComputed(CUtilsStream* out, u32 topPosition) {
   m_nTopPosition = topPosition;
   m_nFilePosition = out->Tell();
   const u32 dataLength = GetDataLength();
-  const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(total), dataLength};
+  const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(m_nComputedSize), dataLength};
   if (!out->Write(header, 4, 5)) return false;
   if (dataLength && !out->Write(m_pStream->GetBlock(), 1, dataLength)) return false;
-  for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) {
-    if (!ChunkOf(node)->WriteTo(out, topPosition)) return false;
+  for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) {
+    if (!child->WriteComputed(out, topPosition)) return false;
   }
   return true;
 }
 
 CUtilsStreamChunk* CUtilsStreamChunk::ReadFirstChild() {
-  m_pChildWalk = FirstNode(m_listChildren);
-  return ChunkOf(m_pChildWalk);
+  m_pChildWalk = m_pFirstChild;
+  return m_pChildWalk;
 }
 
 CUtilsStreamChunk* CUtilsStreamChunk::ReadNextChild() {
   if (!m_pChildWalk) return nullptr;
-  m_pChildWalk = m_pChildWalk->next;
-  return ChunkOf(m_pChildWalk);
+  m_pChildWalk = m_pChildWalk->m_pNext;
+  return m_pChildWalk;
 }
 
 CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
-  for (FIFONode* node = FirstNode(m_listChildren); node; node = node->next) {
-    CUtilsStreamChunk* child = ChunkOf(node);
+  for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) {
     if (child->m_nId == id) return child;
     if (CUtilsStreamChunk* found = child->FindChild(id)) return found;
   }
@@ -176,7 +216,7 @@ CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
 }
 
 bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth,
-                                     CUtilsStreamCompare* comparer) {
+                                     CUtilsStreamChunkTree* tree) {
   if (begin < end && depth >= UTILS_CHUNK_MAX_DEPTH) return false;
   for (u32 at = begin; at < end;) {
     if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
@@ -184,17 +224,14 @@ bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 t
     if (static_cast<u64>(topPosition) + at > 0xFFFFFFFFu || !HeaderFits(h, topPosition + at, topPosition, end - at)) {
       return false;
     }
-    auto* child = new (std::nothrow) CUtilsStreamChunk(h.id, this);
+    CUtilsStreamChunk* child = tree->NewChunk(h.id, this);
     if (!child) return false;
     child->m_nFilePosition = h.filePosition;
     child->m_nTopPosition = h.topPosition;
-    if (child->OpenLoaded(loaded + at + UTILS_CHUNK_HEADER_SIZE, h.dataLength, comparer) < 0 ||
-        m_listChildren.AddTail(child, false) < 0) {
-      delete child;
-      return false;
-    }
+    child->OpenLoaded(loaded + at + UTILS_CHUNK_HEADER_SIZE, h.dataLength, tree->m_pComparer);
+    AddChild(child);
     const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
-    if (!child->LoadChildren(loaded, childrenBegin, at + h.totalSize, topPosition, depth + 1, comparer)) return false;
+    if (!child->LoadChildren(loaded, childrenBegin, at + h.totalSize, topPosition, depth + 1, tree)) return false;
     at += h.totalSize;
   }
   return true;
@@ -210,29 +247,72 @@ CUtilsStreamChunkTree::~CUtilsStreamChunkTree() { Close(); }
 i32 CUtilsStreamChunkTree::Open() { return ERR_OK; }
 
 i32 CUtilsStreamChunkTree::Close() {
-  for (FIFONode* node = FirstNode(m_listChunks); node; node = node->next) delete ChunkOf(node);
-  m_listChunks.RemoveAll();
+  for (CUtilsStreamChunk* chunk = m_pFirst; chunk;) {
+    CUtilsStreamChunk* next = chunk->m_pNext;
+    CUtilsStreamChunk::Delete(chunk);
+    chunk = next;
+  }
+  m_pFirst = m_pLast = nullptr;
+  m_nCount = 0;
+  // Every chunk placed in the blocks was a top-level chunk or inside one: all are ended.
+  while (m_pBlocks) {
+    ChunkBlock* next = m_pBlocks->next;
+    UTILS_FREE(m_pBlocks);
+    m_pBlocks = next;
+  }
+  m_nBlockFree = 0;
   m_nNextPosition = 0;
   m_bReadAny = false;
   m_bLastReadFailed = false;
   return ERR_OK;
 }
 
+void CUtilsStreamChunkTree::AddTop(CUtilsStreamChunk* chunk) {
+  if (m_pLast) {
+    m_pLast->m_pNext = chunk;
+  } else {
+    m_pFirst = chunk;
+  }
+  m_pLast = chunk;
+  ++m_nCount;
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkTree::NewChunk(u32 id, CUtilsStreamChunk* parent) {
+  if (m_nBlockFree == 0) {
+    const u32 capacity = m_pBlocks ? std::min(2 * m_pBlocks->capacity, kBlockChunksMax) : kBlockChunksMin;
+    auto* block = static_cast<ChunkBlock*>(UTILS_ALLOC(static_cast<u32>(ChunkBlock::BytesFor(capacity))));
+    if (!block) return nullptr;
+    block->next = m_pBlocks;
+    block->capacity = capacity;
+    m_pBlocks = block;
+    m_nBlockFree = capacity;
+  }
+  CUtilsStreamChunk* chunk = new (m_pBlocks->Place(m_pBlocks->capacity - m_nBlockFree)) CUtilsStreamChunk(id, parent);
+  --m_nBlockFree;
+  chunk->m_bInBlock = true;
+  return chunk;
+}
+
 CUtilsStreamChunk* CUtilsStreamChunkTree::CreateChunk(u32 id, CUtilsStreamChunk* parent) {
+  // A chunk being built is allocated alone: its data is too, and both go together.
   auto* chunk = new (std::nothrow) CUtilsStreamChunk(id, parent);
   if (!chunk) return nullptr;
-  CFIFOList& list = parent ? parent->m_listChildren : m_listChunks;
-  if (chunk->Open(UTILS_STREAM_READ | UTILS_STREAM_WRITE, m_pComparer) < 0 || list.AddTail(chunk, false) < 0) {
-    delete chunk;
+  if (chunk->Open(UTILS_STREAM_READ | UTILS_STREAM_WRITE, m_pComparer) < 0) {
+    CUtilsStreamChunk::Delete(chunk);
     return nullptr;
+  }
+  if (parent) {
+    parent->AddChild(chunk);
+  } else {
+    AddTop(chunk);
   }
   return chunk;
 }
 
 bool CUtilsStreamChunkTree::Write() {
   if (!m_pStream) return false;
-  for (FIFONode* node = FirstNode(m_listChunks); node; node = node->next) {
-    if (!ChunkOf(node)->WriteTo(m_pStream, m_pStream->Tell())) return false;
+  for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
+    if (!chunk->WriteTo(m_pStream, m_pStream->Tell())) return false;
   }
   return true;
 }
@@ -261,6 +341,27 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadNext() {
   return ReadChunk();
 }
 
+CUtilsStreamChunk* CUtilsStreamChunkTree::LoadTop(const u8* bytes, u32 position, u32 room, u8* owned) {
+  const ChunkHeader h = DecodeHeader(bytes);
+  CUtilsStreamChunk* chunk = HeaderFits(h, position, position, room) ? NewChunk(h.id, nullptr) : nullptr;
+  if (!chunk) {
+    UTILS_FREE(owned);
+    return nullptr;
+  }
+  chunk->m_pLoaded = owned;
+  chunk->m_nFilePosition = h.filePosition;
+  chunk->m_nTopPosition = h.topPosition;
+  chunk->OpenLoaded(bytes + UTILS_CHUNK_HEADER_SIZE, h.dataLength, m_pComparer);
+  if (!chunk->LoadChildren(bytes, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1, this)) {
+    CUtilsStreamChunk::Delete(chunk);
+    return nullptr;
+  }
+  AddTop(chunk);
+  m_nNextPosition = position + h.totalSize;
+  m_bReadAny = true;
+  return chunk;
+}
+
 CUtilsStreamChunk* CUtilsStreamChunkTree::ReadChunk() {
   m_bLastReadFailed = true;
   u32 size = 0;
@@ -274,6 +375,7 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadChunk() {
   if (size - position < UTILS_CHUNK_HEADER_SIZE || !m_pStream->Read(headerBytes, 1, UTILS_CHUNK_HEADER_SIZE)) {
     return nullptr;
   }
+  // The header is checked before its size is allocated.
   const ChunkHeader h = DecodeHeader(headerBytes);
   if (!HeaderFits(h, position, position, size - position)) return nullptr;
 
@@ -281,25 +383,27 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadChunk() {
   if (!loaded) return nullptr;
   std::memcpy(loaded, headerBytes, UTILS_CHUNK_HEADER_SIZE);
   const u32 rest = h.totalSize - UTILS_CHUNK_HEADER_SIZE;
-  auto* chunk = new (std::nothrow) CUtilsStreamChunk(h.id, nullptr);
-  if (!chunk || (rest && !m_pStream->Read(loaded + UTILS_CHUNK_HEADER_SIZE, 1, rest))) {
-    delete chunk;
+  if (rest && !m_pStream->Read(loaded + UTILS_CHUNK_HEADER_SIZE, 1, rest)) {
     UTILS_FREE(loaded);
     return nullptr;
   }
-  chunk->m_pLoaded = loaded;
-  chunk->m_nFilePosition = h.filePosition;
-  chunk->m_nTopPosition = h.topPosition;
-  if (chunk->OpenLoaded(loaded + UTILS_CHUNK_HEADER_SIZE, h.dataLength, m_pComparer) < 0 ||
-      !chunk->LoadChildren(loaded, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1, m_pComparer) ||
-      m_listChunks.AddTail(chunk, false) < 0) {
-    delete chunk;
-    return nullptr;
-  }
-  m_nNextPosition = position + h.totalSize;
-  m_bReadAny = true;
-  m_bLastReadFailed = false;
+  CUtilsStreamChunk* chunk = LoadTop(loaded, position, size - position, loaded);
+  if (chunk) m_bLastReadFailed = false;
   return chunk;
+}
+
+u32 CUtilsStreamChunkTree::ReadInPlace(const u8* bytes, u32 size) {
+  m_bLastReadFailed = false;
+  if (!bytes) return 0;
+  u32 end = 0;
+  while (end < size) {
+    if (size - end < UTILS_CHUNK_HEADER_SIZE || !LoadTop(bytes + end, end, size - end, nullptr)) {
+      m_bLastReadFailed = true;
+      break;
+    }
+    end = m_nNextPosition;
+  }
+  return end;
 }
 
 i32 CUtilsStreamChunkTree::ReadChildren(CUtilsStreamChunk* chunk) {
@@ -310,8 +414,7 @@ i32 CUtilsStreamChunkTree::ReadChildren(CUtilsStreamChunk* chunk) {
 }
 
 CUtilsStreamChunk* CUtilsStreamChunkTree::FindChunk(u32 id) {
-  for (FIFONode* node = FirstNode(m_listChunks); node; node = node->next) {
-    CUtilsStreamChunk* chunk = ChunkOf(node);
+  for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
     if (chunk->GetId() == id) return chunk;
     if (CUtilsStreamChunk* found = chunk->FindChild(id)) return found;
   }

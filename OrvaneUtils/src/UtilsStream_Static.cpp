@@ -34,17 +34,16 @@ i32 CUtilsStreamStatic::Close() {
   return ERR_OK;
 }
 
-bool CUtilsStreamStatic::Read(void* buffer, u32 itemSize, u32 count) {
-  if (!(m_nFlags & UTILS_STREAM_READ) || !buffer) return false;
-  const u64 bytes = static_cast<u64>(itemSize) * count;
-  if (bytes > BytesLeft()) {
-    m_bEOF = true;
-    return false;
-  }
-  if (bytes == 0) return true;
-  std::memcpy(buffer, m_pCursor, bytes);
-  m_pCursor += bytes;
-  return CUtilsStream::Read(buffer, itemSize, count);
+bool CUtilsStreamStatic::Reserve(u32 capacity) {
+  if (capacity <= m_nCapacity) return true;
+  if (!IsOwned()) return false;
+  const u64 offset = static_cast<u64>(m_pCursor - m_pBlock);
+  u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBlock, capacity));
+  if (!grown) return false;
+  m_pBlock = grown;
+  m_pCursor = grown + offset;
+  m_nCapacity = capacity;
+  return true;
 }
 
 bool CUtilsStreamStatic::Write(const void* buffer, u32 itemSize, u32 count) {
@@ -94,5 +93,3 @@ bool CUtilsStreamStatic::Rewind() {
 }
 
 bool CUtilsStreamStatic::IsEOF() { return m_bEOF; }
-
-u64 CUtilsStreamStatic::BytesLeft() { return m_nSize - static_cast<u64>(m_pCursor - m_pBlock); }

@@ -271,6 +271,50 @@ TEST(UtilsStreamChunk, EverySingleByteChangeIsHandled) {
   }
 }
 
+// What a tree holds, written back from its top-level chunks in order (GetFirst, GetNext).
+Bytes HeldChunks(const CUtilsStreamChunkTree& tree) {
+  CUtilsStreamStatic out(kGrowable, nullptr, 0, nullptr);
+  for (CUtilsStreamChunk* c = tree.GetFirst(); c; c = c->GetNext()) {
+    if (!c->WriteTo(&out, out.Tell())) ADD_FAILURE() << "chunk " << c->GetId() << " not written";
+  }
+  return Contents(out);
+}
+
+// Reading in place takes the same chunks, with the same checks, as reading them one by one
+// from a stream: for the file and for every single-byte change of it, both keep the same
+// chunks and stop at the same byte.
+TEST(UtilsStreamChunk, ReadingInPlaceKeepsWhatReadingFromAStreamKeeps) {
+  const Bytes good = BuildChunkFile({Node(10, "a"), Node(20, "parent", {Node(21, "x"), Node(22, "yy", {Node(220, "d")})}),
+                                     Node(30, "last")});
+  for (size_t offset = 0; offset < good.size(); ++offset) {
+    for (u8 value : {0x00, 0x13, 0xFF}) {
+      Bytes file = good;
+      file[offset] = value;
+      CUtilsStreamStatic in(UTILS_STREAM_READ, file.data(), static_cast<u32>(file.size()), nullptr);
+      CUtilsStreamChunkTree streamed(&in, nullptr);
+      u32 end = 0;
+      for (CUtilsStreamChunk* c = streamed.ReadFirst(); c; c = streamed.ReadNext())
+        end = c->GetFilePosition() + c->GetTotalSize();
+      CUtilsStreamChunkTree inPlace(nullptr, nullptr);
+      EXPECT_EQ(inPlace.ReadInPlace(file.data(), static_cast<u32>(file.size())), end)
+          << "byte " << offset << " = " << int(value);
+      EXPECT_EQ(inPlace.GetChunkCount(), streamed.GetChunkCount());
+      EXPECT_EQ(HeldChunks(inPlace), HeldChunks(streamed));
+    }
+  }
+  // The chunks read in place read their data from the caller's bytes, walk and find as others.
+  CUtilsStreamChunkTree tree(nullptr, nullptr);
+  ASSERT_EQ(tree.ReadInPlace(good.data(), static_cast<u32>(good.size())), good.size());
+  EXPECT_EQ(HeldChunks(tree), good);
+  CUtilsStreamChunk* parent = tree.GetFirst()->GetNext();
+  EXPECT_EQ(parent->GetChildCount(), 2u);
+  EXPECT_EQ(ChildIds(parent), (std::vector<u32>{21, 22}));
+  EXPECT_EQ(parent->ReadFirstChild()->GetNext()->GetId(), 22u);
+  EXPECT_EQ(DataOf(tree.FindChunk(220)), "d");
+  EXPECT_EQ(parent->GetNext()->GetNext(), nullptr);
+  EXPECT_EQ(tree.ReadInPlace(nullptr, 0), 0u);
+}
+
 TEST(UtilsStreamChunk, NestingTooDeepIsRefused) {
   ChunkNode node = Node(1, "");
   for (u32 depth = 0; depth < UTILS_CHUNK_MAX_DEPTH + 5; ++depth) node = ChunkNode{1, {}, {node}};

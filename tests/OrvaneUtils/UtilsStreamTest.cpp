@@ -128,6 +128,22 @@ TEST(UtilsStream, GrowableMemoryStream) {
   ASSERT_TRUE(s.Write(eight, 1, 2));
   EXPECT_EQ(s.GetSize(), 2004u);
   EXPECT_EQ(s.Tell(), 2u);
+
+  // Room made ahead keeps the bytes, the size and the cursor, and the writes up to it stay in
+  // the same block; a fixed block takes no more room than it has.
+  expected = Contents(s);
+  ASSERT_TRUE(s.Reserve(10000));
+  EXPECT_EQ(Contents(s), expected);
+  EXPECT_EQ(s.Tell(), 2u);
+  const u8* block = s.GetBlock();
+  ASSERT_TRUE(s.Seek(0, 2));
+  for (u32 n = 0; n < 1999; ++n) ASSERT_TRUE(s.Write(eight, 1, 4));
+  EXPECT_EQ(s.GetBlock(), block);
+  EXPECT_EQ(s.GetSize(), 10000u);
+  Bytes fixedBytes = {1, 2};
+  CUtilsStreamStatic fixed(UTILS_STREAM_READ | UTILS_STREAM_WRITE, fixedBytes.data(), 2, nullptr);
+  EXPECT_TRUE(fixed.Reserve(2));
+  EXPECT_FALSE(fixed.Reserve(3));
 }
 
 TEST(UtilsStream, FixedMemoryStreamBounds) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 
 #include "OrvaneUtils/Types.h"
 
@@ -121,8 +122,9 @@ class CUtilsStreamFile : public CUtilsStream {
 
 // A block of memory. The cursor never leaves [0, size]. With flags 0xC0 the block is owned
 // (freed by Close) and writes past the end grow it; the capacity is kept apart from the size
-// so that the size only ever covers bytes that were written.
-class CUtilsStreamStatic : public CUtilsStream {
+// so that the size only ever covers bytes that were written. Final, so that its reads, which
+// loaders make by the thousand, can be called and inlined without a virtual call.
+class CUtilsStreamStatic final : public CUtilsStream {
  public:
   // block: the caller's bytes (owned by the stream with flags 0xC0, and then allocated with
   // UtilsAlloc); may be null. comparer: handed every write; not owned; may be null.
@@ -134,7 +136,19 @@ class CUtilsStreamStatic : public CUtilsStream {
   // Size 0; with flags 0xC0 the block is freed; block and cursor become null.
   i32 Close() override;
   // Fails without copying when the items exceed the bytes after the cursor.
-  bool Read(void* buffer, u32 itemSize, u32 count) override;
+  [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) override {
+    if (!(m_nFlags & UTILS_STREAM_READ) || !buffer) return false;
+    const u64 bytes = static_cast<u64>(itemSize) * count;
+    if (bytes > BytesLeft()) {
+      m_bEOF = true;
+      return false;
+    }
+    if (bytes == 0) return true;
+    std::memcpy(buffer, m_pCursor, bytes);
+    m_pCursor += bytes;
+    // Only a swapping stream has more to do with the items read.
+    return !(m_nFlags & UTILS_STREAM_SWAP_READ) || CUtilsStream::Read(buffer, itemSize, count);
+  }
   // Copies at the cursor and advances it. Past the end of the block: grows an owned block,
   // fails otherwise (nothing is written). The comparer then sees the bytes written.
   bool Write(const void* buffer, u32 itemSize, u32 count) override;
@@ -144,11 +158,15 @@ class CUtilsStreamStatic : public CUtilsStream {
   bool Rewind() override;
   bool IsEOF() override;
 
+  // Grows an owned block to hold capacity bytes, so that writes up to there do not move it
+  // again; the bytes, the size and the cursor are unchanged. false when the block is not
+  // owned or cannot grow (it is then unchanged); true when it already holds that much.
+  bool Reserve(u32 capacity);
   const u8* GetBlock() const { return m_pBlock; }
   u32 GetSize() const { return m_nSize; }
 
  protected:
-  u64 BytesLeft() override;
+  u64 BytesLeft() override { return m_nSize - static_cast<u64>(m_pCursor - m_pBlock); }
 
  private:
   bool IsOwned() const { return (m_nFlags & UTILS_STREAM_OWNED) == UTILS_STREAM_OWNED; }

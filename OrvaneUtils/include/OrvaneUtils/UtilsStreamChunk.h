@@ -67,7 +67,11 @@ class CUtilsStreamChunk {
   // positions back to 0. Always 0.
   i32 Close();
   // Reads from the chunk's data (chunks read from a file are positioned at their first byte).
-  bool Read(void* buffer, u32 itemSize, u32 count);
+  // The data stream is always a memory stream: its read is inlined, so that the many small
+  // reads of a loader cost no call.
+  [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
+    return m_pStream && m_pStream->CUtilsStreamStatic::Read(buffer, itemSize, count);
+  }
   // Appends to the chunk's data; needs the write flag (chunks read from a file have none until
   // reopened).
   bool Write(const void* buffer, u32 itemSize, u32 count);
@@ -97,17 +101,28 @@ class CUtilsStreamChunk {
   u32 GetFilePosition() const { return m_nFilePosition; }
   u32 GetTopPosition() const { return m_nTopPosition; }
   CUtilsStreamChunk* GetParent() const { return m_pParent; }
-  u32 GetChildCount() { return m_listChildren.GetCount(); }
+  u32 GetChildCount() const { return m_nChildCount; }
+  // The chunk after this one in its parent's children (in the tree's top-level chunks for a
+  // top-level chunk), without moving any walk; null after the last.
+  CUtilsStreamChunk* GetNext() const { return m_pNext; }
 
  private:
   friend class CUtilsStreamChunkTree;
   CUtilsStreamChunk(u32 id, CUtilsStreamChunk* parent) : m_nId(id), m_pParent(parent) {}
   ~CUtilsStreamChunk();  // Close; frees the loaded bytes of a top-level chunk read from a file
 
+  // Ends a chunk: destroyed, and freed unless it lies in one of the tree's blocks.
+  static void Delete(CUtilsStreamChunk* chunk);
+  void AddChild(CUtilsStreamChunk* child);
   // Builds the children found in bytes [begin, end) of the loaded top-level chunk, which was
-  // read from file position topPosition. false when a header is out of place.
-  bool LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth, CUtilsStreamCompare* comparer);
+  // read from file position topPosition; they are placed in the tree's blocks. false when a
+  // header is out of place.
+  bool LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth, CUtilsStreamChunkTree* tree);
+  // The total size as it would be written now, kept in m_nComputedSize of the chunk and of
+  // every chunk inside it.
   u64 ComputeSize();
+  // WriteTo once ComputeSize has run on the chunk (or on a chunk it lies in).
+  bool WriteComputed(CUtilsStream* out, u32 topPosition);
   // Points the data stream at bytes inside the loaded top-level chunk (read only).
   i32 OpenLoaded(const u8* data, u32 length, CUtilsStreamCompare* comparer);
   // Ends the data stream, which lives inside the chunk (a profile holds thousands of chunks:
@@ -120,9 +135,16 @@ class CUtilsStreamChunk {
   CUtilsStreamChunk* m_pParent;
   CUtilsStreamStatic* m_pStream = nullptr;  // in m_aStreamSpace, or null
   alignas(CUtilsStreamStatic) unsigned char m_aStreamSpace[sizeof(CUtilsStreamStatic)];
-  u8* m_pLoaded = nullptr;  // a top-level chunk read from a file: its whole bytes
-  CFIFOList m_listChildren;
-  FIFONode* m_pChildWalk = nullptr;
+  u8* m_pLoaded = nullptr;  // a top-level chunk read from a file: its whole bytes, when owned
+  // The children, linked through their m_pNext (a profile holds thousands of chunks: no list
+  // node to allocate for each).
+  CUtilsStreamChunk* m_pFirstChild = nullptr;
+  CUtilsStreamChunk* m_pLastChild = nullptr;
+  CUtilsStreamChunk* m_pNext = nullptr;
+  CUtilsStreamChunk* m_pChildWalk = nullptr;
+  u32 m_nChildCount = 0;
+  u64 m_nComputedSize = 0;  // the last total size ComputeSize found
+  bool m_bInBlock = false;  // read from a file: placed in one of the tree's blocks, freed with them
 };
 
 // The chunks of one file, over a stream the caller owns (as the comparer).
@@ -149,6 +171,15 @@ class CUtilsStreamChunkTree {
   // The top-level chunk at the stream's position; null at the end of the stream or when the
   // chunk is damaged (then nothing is kept of it and the stream position is unspecified).
   CUtilsStreamChunk* ReadChunk();
+  // Reads every top-level chunk of bytes, as ReadFirst and then ReadNext until the end would
+  // read them from a stream holding those bytes, with the same checks, but without copying
+  // them: the chunks read point into bytes, which must stay unchanged until the tree is
+  // closed. The tree's stream is not used. Answers the bytes covered by the whole chunks read
+  // from position 0: size when they fill the bytes, less when a damaged chunk ended the walk.
+  u32 ReadInPlace(const u8* bytes, u32 size);
+  // The first top-level chunk the tree holds (read or created), without reading anything;
+  // GetNext on each gives the following ones.
+  CUtilsStreamChunk* GetFirst() const { return m_pFirst; }
   // Reads every remaining top-level chunk after chunk (chunks are always loaded with all their
   // children), so that the whole file is in memory. 0 when the end of the stream was reached,
   // and at once for a null chunk (what ReadFirst gives for an empty file, which is valid: a
@@ -157,13 +188,33 @@ class CUtilsStreamChunkTree {
   i32 ReadChildren(CUtilsStreamChunk* chunk);
   // Depth first over every chunk read or created: the first with the id, or null.
   CUtilsStreamChunk* FindChunk(u32 id);
-  u32 GetChunkCount() { return m_listChunks.GetCount(); }
+  u32 GetChunkCount() const { return m_nCount; }
 
  private:
+  friend class CUtilsStreamChunk;
+  struct ChunkBlock;
+
   // The stream's size in bytes (its position is kept); false when the stream cannot tell.
   bool StreamSize(u32* size);
+  // Builds the top-level chunk whose header starts bytes (its whole bytes, read from file
+  // position `position`, room bytes at most up to the end of the file) with every chunk inside
+  // it, and appends it; owned: the block of those bytes, which the chunk then frees. Null when
+  // a header does not fit (owned is then freed).
+  CUtilsStreamChunk* LoadTop(const u8* bytes, u32 position, u32 room, u8* owned);
+  // A chunk read from a file, placed in the tree's blocks (freed by Close); null when memory
+  // runs out.
+  CUtilsStreamChunk* NewChunk(u32 id, CUtilsStreamChunk* parent);
+  void AddTop(CUtilsStreamChunk* chunk);
 
-  CFIFOList m_listChunks;
+  // The top-level chunks, linked through their m_pNext.
+  CUtilsStreamChunk* m_pFirst = nullptr;
+  CUtilsStreamChunk* m_pLast = nullptr;
+  u32 m_nCount = 0;
+  // Chunks read from a file are placed in blocks rather than allocated one by one (a profile
+  // holds thousands); a chunk closed or dropped keeps its place until the tree is closed. The
+  // first block is the newest, with m_nBlockFree places left.
+  ChunkBlock* m_pBlocks = nullptr;
+  u32 m_nBlockFree = 0;
   CUtilsStream* m_pStream;
   CUtilsStreamCompare* m_pComparer;
   u32 m_nNextPosition = 0;  // just after the last top-level chunk read

@@ -156,24 +156,19 @@ i32 CProfileManager::ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* recor
 
 i32 CProfileManager::ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record) {
   m_sRefusal.clear();
-  CUtilsStreamStatic stream(UTILS_STREAM_READ, const_cast<u8*>(bytes), size, nullptr);
-  if (size == 0 || stream.Open() < 0) {
+  if (size == 0 || !bytes) {
     m_sRefusal = "empty";
     return ERR_FAILED;
   }
-  CUtilsStreamChunkTree tree(&stream, nullptr);
+  // The chunks are read once, in place: the bytes outlive the tree.
+  CUtilsStreamChunkTree tree(nullptr, nullptr);
   // A damaged chunk ends the walk as the end of the file would: the chunks must fill the file.
-  u32 end = 0;
-  for (CUtilsStreamChunk* top = tree.ReadFirst(); top; top = tree.ReadNext()) end = top->GetFilePosition() + top->GetTotalSize();
-  tree.Close();
-  i32 r = ERR_FAILED;
-  if (end != size)
+  const u32 end = tree.ReadInPlace(bytes, size);
+  if (end != size) {
     m_sRefusal = UtilsFormatA("damaged chunk at byte %u of %u", end, size);
-  else
-    r = ReadChunks(record, &tree, headerOnly);
-  tree.Close();
-  stream.Close();
-  return r;
+    return ERR_FAILED;
+  }
+  return ReadChunkWalk(record, &tree, true, headerOnly);
 }
 
 void CProfileManager::RefuseSavedGame(u32 index, const std::string& why) {
@@ -251,7 +246,13 @@ i32 CProfileManager::SaveGame(u32 index) {
   CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   CUtilsStreamChunkTree tree(&stream, nullptr);
-  i32 r = WriteChunks(record, &tree) < 0 || !tree.Write() ? ERR_FAILED : 0;
+  i32 r = WriteChunks(record, &tree) < 0 ? ERR_FAILED : 0;
+  // The file is a megabyte for a large game: its block is made whole at once rather than
+  // grown and copied as it is written.
+  u64 total = 0;
+  for (CUtilsStreamChunk* top = tree.GetFirst(); r == 0 && top; top = top->GetNext()) total += top->GetTotalSize();
+  if (r == 0 && total <= 0xFFFFFFFFu) stream.Reserve(static_cast<u32>(total));
+  if (r == 0 && !tree.Write()) r = ERR_FAILED;
   if (r < 0) {
     m_nSaveError = 0;
     m_sSaveError = "the game's state could not be put in the save file";

@@ -186,8 +186,9 @@ class CProfileManager : public CRootObject {
   // construction, (chapter << 16) | PROFILE_INCOMPATIBLE.
   virtual i32 ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly);
   // Reads a whole save file's bytes as LoadProfiles (headerOnly set) and LoadGame do: the
-  // chunks must fill the bytes exactly, then ReadChunks. 0 or a failure, its reason in
-  // m_sRefusal. bytes stay the caller's.
+  // chunks must fill the bytes exactly, then they are read as ReadChunks reads them (from the
+  // chunks read for that check, not read again). 0 or a failure, its reason in m_sRefusal.
+  // bytes stay the caller's.
   i32 ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record);
   // Marks the slot's saved game as refused and logs why (a line naming the profile, its file
   // and the reason): the file is moved aside before anything is written to the slot.
@@ -231,6 +232,9 @@ class CProfileManager : public CRootObject {
   // there is no file yet or the file is refused (the next save writes the name); ERR_FAILED
   // when the file is damaged or cannot be written (it is then unchanged).
   i32 RewriteSavedName(u32 index, const wchar* name);
+  // ReadChunks over the tree's top-level chunks: read from its stream, or, when held is set,
+  // those the tree already holds.
+  i32 ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree* tree, bool held, u8 headerOnly);
   // Reads the slot's whole file and its chunks (ReadSaveBytes); ERR_FAILED when the file
   // cannot be read or its chunks do not fill it exactly.
   i32 ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record);

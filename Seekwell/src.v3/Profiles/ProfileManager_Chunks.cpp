@@ -229,6 +229,10 @@ void CProfileManager::ResumeRandomSource() {
 }
 
 i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly) {
+  return ReadChunkWalk(record, tree, false, headerOnly);
+}
+
+i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree* tree, bool held, u8 headerOnly) {
   if (!record || !tree) return ERR_FAILED;
   CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
   if (!ex) return ERR_FAILED;
@@ -251,12 +255,12 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
     m_pSharedInfos->m_nLastError = static_cast<u32>(result);
     m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
   };
-  CUtilsStreamChunk* chunk = tree->ReadFirst();
+  CUtilsStreamChunk* chunk = held ? tree->GetFirst() : tree->ReadFirst();
   if (!chunk) {
     result = ERR_FAILED;
     m_sRefusal = "no chunk";
   }
-  for (; chunk && result >= 0; chunk = tree->ReadNext()) {
+  for (; chunk && result >= 0; chunk = held ? chunk->GetNext() : tree->ReadNext()) {
     const u32 id = chunk->GetId();
     switch (id) {
       case 10001: {
