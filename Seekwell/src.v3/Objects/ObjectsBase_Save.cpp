@@ -234,8 +234,9 @@ struct LoadedObjectState {
   CEffectManager* effects = nullptr;
 };
 
-// One present byte and, when set, a command list. ERR_INVALID_DATA for another byte.
-i32 ReadOptionalList(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList** out) {
+// One present byte and, when set, a command list. ERR_INVALID_DATA for another byte. Inlined:
+// an object reads two per item, most of them absent.
+[[gnu::always_inline]] inline i32 ReadOptionalList(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList** out) {
   u8 present = 0;
   if (!chunk->Read(&present, 1, 1)) return ERR_FAILED;
   if (present > 1) return ERR_INVALID_DATA;
@@ -354,7 +355,7 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
 
 // One item's record and the play states of its modifiers, as read.
 struct LoadedElementState {
-  ElementRecord record{};
+  ElementRecord record;  // unpacked whole by ReadElementState before any use
   UtilsBuffer<u32> group;
   u8 grouped = 0;
   bool modifiers = false;  // a modifier chunk with states
@@ -836,22 +837,24 @@ class SavedItemName {
     u32 length = 0;
     if (!chunk->Read(&length, 4, 1)) return false;
     if (length == 0) return true;  // a null name
-    u8 charSize = 0;
-    if (!chunk->Read(&charSize, 1, 1) || charSize != 1) return false;
-    // The length is bounded by the chunk's bytes before a long name is allocated; the read
-    // then checks it against the bytes left.
+    // The character size and the characters are read at once: the read fails exactly when one
+    // of them would not be there. The length is bounded by the chunk's bytes before a long name
+    // is allocated.
     if (length > UTILS_STREAM_STRING_MAX || length > chunk->GetDataLength()) return false;
-    char* text = m_aLocal;
-    if (length > sizeof(m_aLocal)) {
-      m_heap.reset(static_cast<char*>(UTILS_ALLOC(length)));
-      if (!(text = m_heap.get())) return false;
+    char* record = m_aLocal;
+    if (length + 1 > sizeof(m_aLocal)) {
+      m_heap.reset(static_cast<char*>(UTILS_ALLOC(length + 1)));
+      if (!(record = m_heap.get())) return false;
     }
-    if (!chunk->Read(text, 1, length)) return false;
-    // Every byte but the last is complemented back; the name ends at its first zero.
-    for (u32 i = 0; i + 1 < length; ++i) text[i] = static_cast<char>(~text[i]);
-    text[length - 1] = 0;
+    if (!chunk->Read(record, 1, length + 1) || record[0] != 1) return false;
+    // Every byte but the last is complemented back; the name ends at its first zero (a
+    // complemented 0xFF), and what follows it is never looked at.
+    char* text = record + 1;
+    u32 end = 0;
+    for (; end + 1 < length && text[end] != static_cast<char>(0xFF); ++end) text[end] = static_cast<char>(~text[end]);
+    text[end] = 0;
     m_pText = text;
-    m_nLength = static_cast<u32>(std::strlen(text));
+    m_nLength = end;
     return true;
   }
   // The name, or null for a null record.
@@ -860,7 +863,7 @@ class SavedItemName {
   u32 Length() const { return m_nLength; }
 
  private:
-  char m_aLocal[64];
+  char m_aLocal[64];  // the character size, then the characters
   UtilsBuffer<char> m_heap;
   const char* m_pText = nullptr;
   u32 m_nLength = 0;
