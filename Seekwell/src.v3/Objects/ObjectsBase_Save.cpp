@@ -850,11 +850,15 @@ class SavedItemName {
     // Every byte but the last is complemented back; the name ends at its first zero (a
     // complemented 0xFF), and what follows it is never looked at.
     char* text = record + 1;
-    u32 end = 0;
-    for (; end + 1 < length && text[end] != static_cast<char>(0xFF); ++end) text[end] = static_cast<char>(~text[end]);
-    text[end] = 0;
+    char* at = text;
+    for (const char* last = text + length - 1; at != last; ++at) {
+      const char c = static_cast<char>(~*at);
+      if (!c) break;
+      *at = c;
+    }
+    *at = 0;
     m_pText = text;
-    m_nLength = end;
+    m_nLength = static_cast<u32>(at - text);
     return true;
   }
   // The name, or null for a null record.
