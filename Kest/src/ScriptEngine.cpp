@@ -198,7 +198,10 @@ static void ReleaseForeignFrames(ScriptEngine* engine, ScriptInstance* instance)
     if (!other || other == instance) continue;
     for (u32 f = 0; f < other->frames.count; ++f) {
       ScriptFrame* frame = other->frames[f];
-      if (frame->table && frame->function && frame->function->instance == instance) ScriptReleaseChain(other, frame);
+      // A frame of its functions, or one whose slots are its globals (a loaded state may hold
+      // either): neither may outlive it.
+      const bool ours = frame->function && frame->function->instance == instance;
+      if (frame->table && (ours || frame->table == &instance->globals)) ScriptReleaseChain(other, frame);
     }
   }
 }
