@@ -61,8 +61,9 @@ class Pipeline {
     Invalidate();
   }
   void Invalidate();
-  // The write masks (colour, depth, stencil) only, after a clear or a presentation set them.
-  void InvalidateMasks() { m_masksValid = false; }
+  // The states a clear or a presentation sets for itself (the write masks, the scissor test):
+  // the next draw sends them again as its render states want them.
+  void InvalidateClearStates() { m_masksValid = m_capsAsked = false; }
   // The scissor rectangle only, after a clear of part of the back buffer set it.
   void InvalidateScissor() { m_scissorValid = false; }
   // Capabilities and the active texture unit, for whoever else sets them in this context.
@@ -106,6 +107,9 @@ class Pipeline {
     bool enabled = false;  // samples a texture in the last Apply
     bool bound = false;    // texture below is the unit's binding
     GLuint texture = 0;
+    // The parameters of the texture object last sampled here (in m_samplers, null: look up).
+    GLuint samplerTexture = 0;
+    Sampler* sampler = nullptr;
     // The stage states the environment was last made from: colour op, arg1, arg2, arg0, alpha
     // op, arg1, arg2, arg0, texture factor.
     bool inputsValid = false;
@@ -127,6 +131,7 @@ class Pipeline {
   GLuint m_white = 0;
   GlCapabilities m_caps;
 
+  bool m_capsAsked = false;  // the render states' capabilities were set since the last clear
   bool m_statesValid = false;
   bool m_masksValid = false;
   bool m_scissorValid = false;
@@ -194,7 +199,8 @@ class GlBackEnd final : public D3D9BackEnd {
 
  private:
   // Makes the device's context current when another one (another device, the OpenGL
-  // renderer) took the thread. False when it cannot be.
+  // renderer) took the thread, and then sends every state again at the next draw. False when
+  // it cannot be.
   bool MakeCurrent();
   // The back buffer of width x height; false (nothing changed) when it cannot be made.
   bool MakeBackBuffer(GLsizei width, GLsizei height);

@@ -26,7 +26,12 @@ GlBackEnd::~GlBackEnd() {
 
 bool GlBackEnd::MakeCurrent() {
   if (!m_context) return false;
-  return wglGetCurrentContext() == m_context || wglMakeCurrent(m_dc, m_context);
+  if (wglGetCurrentContext() == m_context) return true;
+  if (!wglMakeCurrent(m_dc, m_context)) return false;
+  // Another context had the thread: the next draw sends every state again rather than trust
+  // what was sent before the change of context.
+  m_pipeline.Invalidate();
+  return true;
 }
 
 void GlBackEnd::ClientSize(GLsizei* width, GLsizei* height) const {
@@ -176,7 +181,7 @@ HRESULT GlBackEnd::Clear(D3D9State&, DWORD count, const D3DRECT* rects, DWORD fl
     glClear(mask);
   }
   // Masks, scissor and its test are the render states' again at the next draw.
-  m_pipeline.InvalidateMasks();
+  m_pipeline.InvalidateClearStates();
   return D3D_OK;
 }
 
@@ -194,7 +199,7 @@ HRESULT GlBackEnd::Present() {
                     width == m_width && height == m_height ? GL_NEAREST : GL_LINEAR);
   SwapBuffers(m_dc);
   glBindFramebuffer(GL_FRAMEBUFFER, m_backBuffer.nFrame);
-  m_pipeline.InvalidateMasks();
+  m_pipeline.InvalidateClearStates();
   return D3D_OK;
 }
 

@@ -226,7 +226,7 @@ void Pipeline::Destroy() {
 }
 
 void Pipeline::Invalidate() {
-  m_statesValid = m_masksValid = m_scissorValid = false;
+  m_capsAsked = m_statesValid = m_masksValid = m_scissorValid = false;
   m_transformsValid = m_lightsValid = m_litValid = false;
   m_caps.Invalidate();
   for (Unit& unit : m_units) unit = Unit{};
@@ -249,13 +249,21 @@ void Pipeline::TextureMade(GLuint name) {
 
 void Pipeline::TextureDeleted(GLuint name) {
   m_samplers.erase(name);
-  for (Unit& unit : m_units)
+  for (Unit& unit : m_units) {
     if (unit.texture == name) unit.texture = 0;
+    if (unit.samplerTexture == name) unit.sampler = nullptr;
+  }
 }
 
 void Pipeline::Apply(D3D9State& state, const D3D9VertexLayout& layout, bool fixedVertex, bool fixedPixel) {
   const bool pretransformed = layout.pretransformed && fixedVertex;
-  ApplyCapabilities(state, pretransformed);
+  if (!m_capsAsked || pretransformed != m_statesPretransformed ||
+      Differs(state.renderStates, m_rs,
+              {D3DRS_SCISSORTESTENABLE, D3DRS_ZENABLE, D3DRS_ALPHATESTENABLE, D3DRS_ALPHABLENDENABLE,
+               D3DRS_STENCILENABLE, D3DRS_CULLMODE, D3DRS_NORMALIZENORMALS, D3DRS_FOGENABLE, D3DRS_FOGTABLEMODE,
+               D3DRS_FOGVERTEXMODE})) {
+    ApplyCapabilities(state, pretransformed);
+  }
   ApplyRenderStates(state, pretransformed);
   if (fixedVertex) {
     ApplyTransforms(state, pretransformed);
@@ -266,8 +274,8 @@ void Pipeline::Apply(D3D9State& state, const D3D9VertexLayout& layout, bool fixe
   ApplyUnits(state, fixedPixel);
 }
 
-// Every draw asks for its capabilities: the shadow sends only those that differ, whoever set
-// them last (a clear, a presentation).
+// The capabilities of the render states, asked for when those states change or a clear or a
+// presentation set some: the shadow sends only those that differ.
 void Pipeline::ApplyCapabilities(const D3D9State& state, bool pretransformed) {
   const DWORD* rs = state.renderStates;
   m_caps.Set(GL_SCISSOR_TEST, rs[D3DRS_SCISSORTESTENABLE] != 0);
@@ -281,6 +289,7 @@ void Pipeline::ApplyCapabilities(const D3D9State& state, bool pretransformed) {
   // no visible effect, as on Direct3D. Pre-transformed vertices are drawn without fog.
   const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
   m_caps.Set(GL_FOG, rs[D3DRS_FOGENABLE] && mode != D3DFOG_NONE && !pretransformed);
+  m_capsAsked = true;
 }
 
 void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {
@@ -604,7 +613,12 @@ void Pipeline::ApplySampler(int unit, const DWORD* ss, GLuint texture) {
                          Filter(ss[D3DSAMP_MAGFILTER])};
   static constexpr GLenum kNames[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MIN_FILTER,
                                        GL_TEXTURE_MAG_FILTER};
-  Sampler& sent = m_samplers[texture];
+  Unit& u = m_units[unit];
+  if (!u.sampler || u.samplerTexture != texture) {
+    u.sampler = &m_samplers[texture];  // elements of the map stay where they are until erased
+    u.samplerTexture = texture;
+  }
+  Sampler& sent = *u.sampler;
   for (int i = 0; i < 4; ++i) {
     if (sent.values[i] == want[i]) continue;
     m_caps.SetActiveUnit(unit);

@@ -15,6 +15,8 @@ constexpr GLenum kUnitCaps[] = {GL_TEXTURE_2D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_
 constexpr int kContextCount = static_cast<int>(sizeof(kContextCaps) / sizeof(kContextCaps[0]));
 constexpr int kPerUnit = static_cast<int>(sizeof(kUnitCaps) / sizeof(kUnitCaps[0]));
 static_assert(kContextCount + kPerUnit * GlCapabilities::kUnitCount <= 64, "one mask word");
+static_assert(kContextCount == 21 && kContextCaps[12] == GL_POINT_SMOOTH && kContextCaps[13] == GL_LIGHT0,
+              "Slot follows the table");
 
 GLenum CapOf(int slot) {
   return slot < kContextCount ? kContextCaps[slot] : kUnitCaps[(slot - kContextCount) % kPerUnit];
@@ -24,13 +26,35 @@ int UnitOf(int slot) { return slot < kContextCount ? -1 : (slot - kContextCount)
 
 }  // namespace
 
+// A switch over the tables above, which every Set goes through.
 int GlCapabilities::Slot(uint32_t cap, int unit) {
-  for (int i = 0; i < kContextCount; ++i)
-    if (kContextCaps[i] == cap) return i;
-  if (unit < 0 || unit >= kUnitCount) return -1;
-  for (int i = 0; i < kPerUnit; ++i)
-    if (kUnitCaps[i] == cap) return kContextCount + unit * kPerUnit + i;
-  return -1;
+  switch (cap) {
+    case GL_BLEND: return 0;
+    case GL_ALPHA_TEST: return 1;
+    case GL_DEPTH_TEST: return 2;
+    case GL_STENCIL_TEST: return 3;
+    case GL_SCISSOR_TEST: return 4;
+    case GL_CULL_FACE: return 5;
+    case GL_FOG: return 6;
+    case GL_LIGHTING: return 7;
+    case GL_COLOR_MATERIAL: return 8;
+    case GL_NORMALIZE: return 9;
+    case GL_COLOR_SUM: return 10;
+    case GL_POINT_SPRITE: return 11;
+    case GL_POINT_SMOOTH: return 12;
+    default: break;
+  }
+  if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7) return 13 + static_cast<int>(cap - GL_LIGHT0);
+  int index;
+  switch (cap) {
+    case GL_TEXTURE_2D: index = 0; break;
+    case GL_TEXTURE_GEN_S: index = 1; break;
+    case GL_TEXTURE_GEN_T: index = 2; break;
+    case GL_TEXTURE_GEN_R: index = 3; break;
+    case GL_TEXTURE_GEN_Q: index = 4; break;
+    default: return -1;
+  }
+  return unit >= 0 && unit < kUnitCount ? kContextCount + unit * kPerUnit + index : -1;
 }
 
 void GlCapabilities::Send(int slot, uint32_t cap, bool on) {
