@@ -392,4 +392,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u8 m_bNeedsLoad = 1;
   // The level being entered restarts the profile's game after an entry that failed.
   u8 m_bRestartingGame = 0;
+  // The last frame drawn showed the loading screen (a load's frame, a loading state).
+  u8 m_bLoadingShown = 0;
 };
