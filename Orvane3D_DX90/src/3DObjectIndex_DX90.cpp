@@ -74,7 +74,10 @@ void C3DObjectDX90Index::Lock() {
 }
 
 void C3DObjectDX90Index::Unlock(u32) {
-  if (m_pIndexBuffer && m_pLocked) m_pIndexBuffer->Unlock();
+  if (m_pIndexBuffer && m_pLocked) {
+    m_pIndexBuffer->Unlock();
+    if (DeviceBlockDX90* block = DeviceDX90(m_pSharedInfos)) ++block->m_nIndexBufferWrites;
+  }
   m_pLocked = nullptr;
 }
 

@@ -505,7 +505,10 @@ void C3DObjectDX90::LockIndices() {
 
 void C3DObjectDX90::Update(u8 apply) {
   C3DObjectPrivate::Update(apply);
-  if (m_pVertexBuffer && m_pLockedVertices) m_pVertexBuffer->Unlock();
+  if (m_pVertexBuffer && m_pLockedVertices) {
+    m_pVertexBuffer->Unlock();
+    if (DeviceBlockDX90* block = DeviceDX90(m_pSharedInfos)) ++block->m_nVertexBufferWrites;
+  }
   m_pLockedVertices = nullptr;
   if (m_pIndex) m_pIndex->Unlock(apply);
 }

@@ -33,7 +33,7 @@ class C3DObjectDX90Index : public C3DObjectIndex {
   i32 CreateEntries(u32 entries, u32 indexes) override;
   // Opens the whole buffer (once: a second call changes nothing).
   void Lock() override;
-  // Closes the buffer.
+  // Closes the buffer; one index buffer write counted in the device block.
   void Unlock(u32 unused) override;
   void SetIndex(u32 position, u32 value) override;
   u32 GetIndex(u32 position) override;

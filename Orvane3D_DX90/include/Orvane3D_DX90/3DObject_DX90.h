@@ -75,7 +75,7 @@ class C3DObjectDX90 : public C3DObjectPrivate {
   // Opens the index list and the whole vertex buffer (once: a second call changes nothing).
   void LockIndices() override;
   // C3DObjectPrivate::Update (normals; ApplyStates when apply is set), then the vertex buffer
-  // and the index list closed.
+  // (one vertex buffer write counted in the device block) and the index list closed.
   void Update(u8 apply) override;
   void SetVertex(u32 vertex, f32 x, f32 y, f32 z, u32 diffuse, f32 u, f32 v, f32 nx, f32 ny, f32 nz,
                  u32 specular) override;
