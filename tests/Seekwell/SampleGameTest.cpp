@@ -230,11 +230,14 @@ class PictureProbe : public C3DEngineDX90 {
 };
 
 // What the default renderer asked of the device in each scene frame, on the device layer's
-// recording back end: the state blocks it recorded, and the flame's picture (the left edge of
-// its texture frame) at the frame's end.
+// recording back end: the state blocks it recorded, the vertex and index buffers it wrote (the
+// device reads them anew), and the flame's picture (the left edge of its texture frame) at the
+// frame's end.
 struct RecordedFrames {
   std::map<int, size_t> stateBlocks;  // by scene frame
+  std::map<int, u64> vertexBufferWrites, indexBufferWrites;
   std::map<int, f32> flame;
+  u64 vertexBufferMark = 0, indexBufferMark = 0;  // the renderer's counts after the frame before
 };
 RecordedFrames g_recorded;
 
@@ -250,7 +253,13 @@ class RecordingProbe : public C3DEngineDX90 {
   i32 EndScene() override {
     const i32 presented = C3DEngineDX90::EndScene();
     IDirect3DDevice9* device = m_device.m_pDevice;
+    const u64 vertexBufferWrites = m_device.m_nVertexBufferWrites - g_recorded.vertexBufferMark;
+    const u64 indexBufferWrites = m_device.m_nIndexBufferWrites - g_recorded.indexBufferMark;
+    g_recorded.vertexBufferMark = m_device.m_nVertexBufferWrites;
+    g_recorded.indexBufferMark = m_device.m_nIndexBufferWrites;
     AfterFrame(g_run.window, [&] {
+      g_recorded.vertexBufferWrites[g_run.sceneFrames] = vertexBufferWrites;
+      g_recorded.indexBufferWrites[g_run.sceneFrames] = indexBufferWrites;
       const std::vector<std::string>& calls = D3D9RecordedCalls(device);
       g_recorded.stateBlocks[g_run.sceneFrames] = static_cast<size_t>(std::count_if(
           calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("BeginStateBlock"); }));
@@ -1758,8 +1767,10 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
 
 // The study at rest through the default renderer: once its welcome is closed, a frame that
 // draws the same scene again makes no state block, whether the flame's picture moved (its new
-// texture coordinates are written, the object's states stay) or not (nothing is written).
-TEST_F(SampleGame, TheStudyAtRestRecordsNoStateBlockThroughTheDefaultRenderer) {
+// texture coordinates are written, the object's states stay) or not (nothing is written). It
+// writes no buffer either (the texts are drawn from the quads kept since), but for the study's
+// vertices when the flame moved: its indexes are only read.
+TEST_F(SampleGame, TheStudyAtRestRecordsNoStateBlockAndWritesOnlyTheFlameThroughTheDefaultRenderer) {
   PlatformFake::Install();
   D3D9UseRecordingBackEnd(true);
   g_recorded = RecordedFrames{};
@@ -1775,7 +1786,10 @@ TEST_F(SampleGame, TheStudyAtRestRecordsNoStateBlockThroughTheDefaultRenderer) {
   for (int frame = kSettled + 1; frame <= kSettled + 60; ++frame) {
     EXPECT_EQ(g_recorded.stateBlocks[frame], 0u) << "scene frame " << frame;
     pictures.insert(g_recorded.flame[frame]);
-    moves += g_recorded.flame[frame] != g_recorded.flame[frame - 1];
+    const bool moved = g_recorded.flame[frame] != g_recorded.flame[frame - 1];
+    moves += moved;
+    EXPECT_EQ(g_recorded.vertexBufferWrites[frame], moved ? 1u : 0u) << "scene frame " << frame;
+    EXPECT_EQ(g_recorded.indexBufferWrites[frame], 0u) << "scene frame " << frame;
   }
   // A second of play: the flame went through its eight pictures and took each step.
   EXPECT_EQ(pictures.size(), 8u);
