@@ -171,8 +171,8 @@ vec3* CLumenFont::RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x
   const bool rotated = flags & TEXT_ROTATED;
   const bool inflate = (flags & TEXT_INFLATE) && table;
   const f32 screenHeight = m_pSharedInfos->m_nVirtualHeight;
-  const BatchShape shape{n,       cut,         Bits(lineStartX), Bits(x), Bits(y), Bits(size), Bits(lineHeight),
-                         rotated, colour, Bits(screenHeight)};
+  const BatchShape shape{n, cut, Bits(lineStartX), Bits(x), Bits(y), Bits(size), Bits(lineHeight), rotated, colour,
+                         Bits(screenHeight)};
   if (const BuiltBatch* kept = inflate ? nullptr : FindBuiltBatch(shape, text)) {
     ShowBatch(kept->nFirstVertex, m_builtCounts.data() + kept->nCountsStart);
     // The states Update(1) applies after a batch is written.
