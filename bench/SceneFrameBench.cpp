@@ -31,10 +31,12 @@
 // operator new, counted by this program's own allocator hooks) from the end of one frame to the
 // end of the next, and allocating_frames, the frames that allocated at all; with the recording
 // renderer, device_calls_per_frame, the lines of the device's call log a frame adds,
-// calls_unlike_before_per_frame, those of its lines that the frame before did not make, and
-// state_blocks_per_frame, the state blocks it records. The log's own lines cost allocations: the
-// recording run counts device calls over the first half of its frames and allocations, with the
-// log off, over the second half; its times are those of the second half.
+// calls_unlike_before_per_frame, those of its lines that the frame before did not make,
+// state_blocks_per_frame, the state blocks it records, and vertex_uploads_per_frame and
+// index_uploads_per_frame, the objects' vertex buffers and index buffers it closed after writing
+// (each read anew by the device at its next draw; counted over every frame). The log's own lines
+// cost allocations: the recording run counts device calls over the first half of its frames and
+// allocations, with the log off, over the second half; its times are those of the second half.
 // A filter naming runs (Headless, DefaultRenderer, StudyNull, StudyRecording) starts only those.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -57,6 +59,7 @@
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DObjectModifier.h"
 #include "Orvane3D/3DWorld.h"
+#include "Orvane3D_DX90/3DDevice_DX90.h"
 #include "Orvane3D_DX90/3DEngine_DX90.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
@@ -144,11 +147,13 @@ f64 ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 // The call log of a frame (recording): its lines, those that the frame before did not make
 // (compared as multisets: the same calls in another order count as the same), and the state
-// blocks recorded.
+// blocks recorded; and the buffers written (with the log on or off).
 struct DeviceCalls {
   u64 all = 0;
   u64 unlikeBefore = 0;
   u64 stateBlocks = 0;
+  u64 vertexUploads = 0;
+  u64 indexUploads = 0;
 };
 
 struct SceneFrames {
@@ -176,7 +181,10 @@ struct SceneWalk {
   Renderer renderer = Renderer::Headless;
   std::string only;           // the one scene measured, when not empty
   IDirect3DDevice9* device = nullptr;  // the recording device
+  const DeviceBlockDX90* deviceBlock = nullptr;  // the recording renderer's
   u64 allocationMark = 0;
+  u64 vertexUploadMark = 0;
+  u64 indexUploadMark = 0;
   u32 flameShown = 0xFFFFFFFF;  // the flame's picture at the end of the frame before
   HWND window = nullptr;
   MenuWalk menu;
@@ -356,7 +364,11 @@ void Frame(size_t draws) {
   const f64 wall = std::chrono::duration<f64>(wallEnd - g_walk.wallMark).count();
   g_walk.wallMark = wallEnd;
   DeviceCalls deviceCalls;
-  if (g_walk.device) deviceCalls = ReadCallLog(g_walk.device);
+  if (g_walk.device) {
+    deviceCalls = ReadCallLog(g_walk.device);
+    deviceCalls.vertexUploads = g_walk.deviceBlock->m_nVertexBufferWrites - g_walk.vertexUploadMark;
+    deviceCalls.indexUploads = g_walk.deviceBlock->m_nIndexBufferWrites - g_walk.indexUploadMark;
+  }
   CSeekwellWorld* world = WorldOf(g_walk.window);
   // Frames drawn inside a load step are no frames of a scene.
   if (world && !world->SharedEx()->m_bBusy) {
@@ -369,6 +381,10 @@ void Frame(size_t draws) {
   }
   // The walk's own work is no part of the next frame.
   g_walk.allocationMark = g_allocations;
+  if (g_walk.deviceBlock) {
+    g_walk.vertexUploadMark = g_walk.deviceBlock->m_nVertexBufferWrites;
+    g_walk.indexUploadMark = g_walk.deviceBlock->m_nIndexBufferWrites;
+  }
   g_walk.cpuMark = ThreadCpuSeconds();
   g_walk.processCpuMark = ProcessCpuSeconds();
 }
@@ -389,7 +405,10 @@ class WalkProbe : public Engine {
     // A display-mode change makes the window anew.
     if (this->m_pSharedInfos->m_hWnd) g_walk.window = this->m_pSharedInfos->m_hWnd;
     if constexpr (std::is_same_v<Engine, C3DEngineDX90>) {
-      if (g_walk.renderer == Renderer::Recording) g_walk.device = this->m_device.m_pDevice;
+      if (g_walk.renderer == Renderer::Recording) {
+        g_walk.device = this->m_device.m_pDevice;
+        g_walk.deviceBlock = &this->m_device;
+      }
     }
     Frame(draws);
     return result;
@@ -444,6 +463,7 @@ std::vector<SceneFrames> RunThroughScenes(Renderer renderer, const std::string& 
   std::u16string commandLine = u"bench";  // not empty: no single-instance check
   const int result = RunGame(startup, reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWDEFAULT);
   g_walk.device = nullptr;
+  g_walk.deviceBlock = nullptr;
   D3D9UseRecordingBackEnd(false);
   if (headless) PlatformFake::Uninstall();
   if (chdir(previous.c_str()) != 0) std::perror("chdir");
@@ -514,9 +534,13 @@ void RegisterStudyRows(const std::string& run, bool recording, const std::vector
     const std::string name = "SceneFrame/" + run + (moved ? "/flame_moves" : "/unchanged");
     std::vector<f64> cpu;
     f64 allocations = 0.0, calls = 0.0, unlike = 0.0, blocks = 0.0, logged = 0.0;
+    f64 vertexUploads = 0.0, indexUploads = 0.0, frames = 0.0;
     u64 allocating = 0;
     for (size_t i = 0; study && i < study->cpu.size(); ++i) {
       if ((study->flameMoved[i] != 0) != moved) continue;
+      vertexUploads += static_cast<f64>(study->deviceCalls[i].vertexUploads);
+      indexUploads += static_cast<f64>(study->deviceCalls[i].indexUploads);
+      ++frames;
       if (recording && study->logged[i]) {
         calls += static_cast<f64>(study->deviceCalls[i].all);
         unlike += static_cast<f64>(study->deviceCalls[i].unlikeBefore);
@@ -547,6 +571,10 @@ void RegisterStudyRows(const std::string& run, bool recording, const std::vector
         state.counters["device_calls_per_frame"] = calls / logged;
         state.counters["calls_unlike_before_per_frame"] = unlike / logged;
         state.counters["state_blocks_per_frame"] = blocks / logged;
+      }
+      if (recording) {
+        state.counters["vertex_uploads_per_frame"] = vertexUploads / frames;
+        state.counters["index_uploads_per_frame"] = indexUploads / frames;
       }
       if (!why.empty()) state.SetLabel(why);
     };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Kest/ScriptHost.h"
 #include "Kest/ScriptOpcodes.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "ScriptTree.h"
@@ -43,10 +44,6 @@ void ScriptFormatSlotName(char* out, u32 capacity, const char* function, u32 num
 }
 
 namespace {
-constexpr u32 kHashBasis = 2166136261u;
-constexpr u32 kHashPrime = 16777619u;
-inline u32 HashByte(u32 hash, u8 c) { return (hash ^ c) * kHashPrime; }
-
 // The decimal digits of n, most significant first, into buffer; answers their count.
 u32 Digits(u32 n, char* buffer) {
   char reversed[10];
@@ -59,12 +56,6 @@ u32 Digits(u32 n, char* buffer) {
   return count;
 }
 }  // namespace
-
-u32 ScriptHashName(const char* name) {
-  u32 hash = kHashBasis;
-  for (const char* p = name; p && *p; ++p) hash = HashByte(hash, static_cast<u8>(*p));
-  return hash;
-}
 
 bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 number) {
   if (!name || !function) return false;
@@ -82,11 +73,11 @@ bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 
     if (*p++ != digits[i]) return false;
   }
   if (p[0] != '_' || p[1] != 0) return false;
-  u32 hash = HashByte(kHashBasis, '_');
-  for (const char* f = function; *f; ++f) hash = HashByte(hash, static_cast<u8>(*f));
-  hash = HashByte(hash, '_');
-  for (u32 i = 0; i < count; ++i) hash = HashByte(hash, static_cast<u8>(digits[i]));
-  hash = HashByte(hash, '_');
+  u32 hash = ScriptHashByte(SCRIPT_HASH_BASIS, '_');
+  for (const char* f = function; *f; ++f) hash = ScriptHashByte(hash, static_cast<u8>(*f));
+  hash = ScriptHashByte(hash, '_');
+  for (u32 i = 0; i < count; ++i) hash = ScriptHashByte(hash, static_cast<u8>(digits[i]));
+  hash = ScriptHashByte(hash, '_');
   return hash == nameHash;
 }
 
@@ -175,7 +166,7 @@ i32 ScriptEngineDestroy(ScriptEngine* engine) {
 
 ScriptInstance* ScriptInstanceCreate(ScriptEngine* engine, ScriptInstance* parent) {
   u32 position = engine->instances.count;
-  for (u32 i = 0; i < engine->instances.count; ++i) {
+  for (u32 i = engine->firstFree; i < engine->instances.count; ++i) {
     if (!engine->instances[i]) {
       position = i;
       break;
@@ -188,6 +179,7 @@ ScriptInstance* ScriptInstanceCreate(ScriptEngine* engine, ScriptInstance* paren
     return nullptr;
   }
   engine->instances[position] = instance;
+  engine->firstFree = position + 1;
   instance->index = position;
   instance->state = 1;
   instance->parent = parent;
@@ -206,7 +198,10 @@ static void ReleaseForeignFrames(ScriptEngine* engine, ScriptInstance* instance)
     if (!other || other == instance) continue;
     for (u32 f = 0; f < other->frames.count; ++f) {
       ScriptFrame* frame = other->frames[f];
-      if (frame->table && frame->function && frame->function->instance == instance) ScriptReleaseChain(other, frame);
+      // A frame of its functions, or one whose slots are its globals (a loaded state may hold
+      // either): neither may outlive it.
+      const bool ours = frame->function && frame->function->instance == instance;
+      if (frame->table && (ours || frame->table == &instance->globals)) ScriptReleaseChain(other, frame);
     }
   }
 }
@@ -237,13 +232,7 @@ i32 ScriptInstanceReset(ScriptEngine* engine, ScriptInstance* instance, bool dro
   ScriptFreeFrames(instance);
   ScriptFreeFunctionContents(&instance->root);
   ScriptInitFunction(&instance->root, instance, nullptr, SCRIPT_FN_DECLARED, 0xFFFFFFFFu, 0);
-  if (dropHosts) {
-    for (u32 i = 0; i < instance->hosts.count; ++i) {
-      UTILS_FREE(instance->hosts[i]->name);
-      UTILS_FREE(instance->hosts[i]);
-    }
-    instance->hosts.Free();
-  }
+  if (dropHosts) ScriptFreeHosts(instance);
   ScriptTableCut(&instance->globals, instance->globals.slots.count);
   instance->generation = ++engine->generation;
   return 0;
@@ -258,6 +247,7 @@ i32 ScriptInstanceDestroy(ScriptEngine* engine, ScriptInstance* instance) {
   if (ScriptInstanceReset(engine, instance, true) < 0) return ERR_FAILED;
   ScriptTableFree(&instance->globals);
   engine->instances[position] = nullptr;
+  if (position < engine->firstFree) engine->firstFree = position;
   for (u32 i = 0; i < engine->instances.count; ++i) {
     if (engine->instances[i] && engine->instances[i]->parent == instance) engine->instances[i]->parent = nullptr;
   }

@@ -1,42 +1,205 @@
 #include "Kest/ScriptHost.h"
 
+#include <bit>
 #include <cstring>
 
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
 
-u32 ScriptCountParameters(u32 typeWord) {
-  u32 count = 0;
-  while (count < SCRIPT_HOST_ARGS_MAX && ((typeWord >> (4 * count)) & 0xF) != 0) ++count;
-  return count;
+// Registration finds a name among an instance's hosts through its name table, made at the first
+// single registration and kept from then on. A table of rows registered on an instance without
+// one (a game object's holder: the script manager's few functions, then the object's table)
+// does without: a filter of hash bits tells the names that may be there already, and only those
+// are looked for among the hosts. So an instance that only ever takes tables never makes one.
+
+namespace {
+
+// Most host functions of one instance: far above what a game registers, and low enough that
+// every size below fits in 32 bits.
+constexpr u32 kHostsMax = 1u << 24;
+// Most hosts (before and with the rows) a table is registered with through the filter: its
+// bits stay sparse enough that few rows are looked for. Beyond, the name table is made.
+constexpr u32 kFilterHosts = 512;
+constexpr u32 kFilterBits = 4096;
+
+// The slot of the name table that holds the host of that name, or the empty slot where it
+// would go. The table is never full (at most half its slots are taken). The search starts from
+// the top bits of the hash times the golden ratio: the names of one table differ in a few
+// letters, and their low hash bits alone crowd together.
+inline ScriptHostSlot* FindHostSlot(const ScriptInstance* instance, const char* name, u32 hash) {
+  ScriptHostSlot* const slots = instance->hostSlots;
+  const u32 mask = instance->hostSlotCount - 1;
+  const u32 shift = static_cast<u32>(std::countl_zero(instance->hostSlotCount)) + 1;
+  for (u32 s = (hash * 2654435769u) >> shift;; s = (s + 1) & mask) {
+    ScriptHostSlot* slot = &slots[s];
+    if (slot->position == 0) return slot;
+    if (slot->hash == hash && std::strcmp(instance->hosts[slot->position - 1]->name, name) == 0) return slot;
+  }
 }
 
-u32 ScriptTypeWordWithCount(u32 typeWord) {
-  return (typeWord & 0x0FFFFFFFu) | (ScriptCountParameters(typeWord) << 28);
+// The first of the first count hosts with that name, or null: the search without a table.
+ScriptHostFunction* ScanHosts(ScriptHostFunction* const* hosts, u32 count, const char* name, u32 hash) {
+  for (u32 i = 0; i < count; ++i) {
+    if (hosts[i]->nameHash == hash && std::strcmp(hosts[i]->name, name) == 0) return hosts[i];
+  }
+  return nullptr;
 }
+
+// Makes the name table room for n hosts at most half full, first making it when the instance
+// has none. false when memory runs out: the instance is then left without a table (made again
+// at the next single registration), as a full one could no longer end a search.
+bool ReserveNameTable(ScriptInstance* instance, u32 n) {
+  if (2 * n < instance->hostSlotCount) return true;
+  u32 size = 16;
+  while (size <= 2 * n) size *= 2;
+  auto* slots = static_cast<ScriptHostSlot*>(UTILS_CALLOC(size, sizeof(ScriptHostSlot)));
+  UTILS_FREE(instance->hostSlots);
+  instance->hostSlots = nullptr;
+  instance->hostSlotCount = 0;
+  if (!slots) return false;
+  instance->hostSlots = slots;
+  instance->hostSlotCount = size;
+  // In registration order, so that a name held twice (registered without one) keeps its first.
+  for (u32 i = 0; i < instance->hosts.count; ++i) {
+    const ScriptHostFunction* host = instance->hosts[i];
+    ScriptHostSlot* slot = FindHostSlot(instance, host->name, host->nameHash);
+    if (slot->position == 0) *slot = {host->nameHash, i + 1};
+  }
+  return true;
+}
+
+// A block for count records, linked first in the instance's blocks; their memory follows the
+// link. Null when memory runs out.
+ScriptHostFunction* NewHostBlock(ScriptInstance* instance, u32 count, u32 extraBytes) {
+  constexpr u32 kLinkBytes = sizeof(void*);
+  static_assert(alignof(ScriptHostFunction) <= kLinkBytes);
+  const u32 bytes = kLinkBytes + count * static_cast<u32>(sizeof(ScriptHostFunction)) + extraBytes;
+  auto* block = static_cast<u8*>(UTILS_ALLOC(bytes));
+  if (!block) return nullptr;
+  std::memcpy(block, &instance->hostBlocks, sizeof(void*));
+  instance->hostBlocks = block;
+  return reinterpret_cast<ScriptHostFunction*>(block + kLinkBytes);
+}
+
+// Appends a record whose name is set, in the room the hosts array has.
+inline void AppendHost(ScriptInstance* instance, ScriptHostFunction* host) {
+  host->index = instance->hosts.count;
+  instance->hosts[instance->hosts.count++] = host;
+}
+
+inline void SetHost(ScriptHostFunction* host, ScriptTrampoline trampoline, u32 typeWord, void* context,
+                    ScriptHostMember member, u32 extra) {
+  host->context = context;
+  host->member = member;
+  host->extra = extra;
+  host->typeWord = typeWord;
+  host->trampoline = trampoline;
+}
+
+}  // namespace
 
 i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name,
                                ScriptTrampoline trampoline, u32 typeWord, void* context, ScriptHostMember member,
                                u32 extra) {
+  const char* text = name ? name : "";
+  const u32 hash = ScriptHashName(text);
+  const u32 count = instance->hosts.count;
+  // Without the table's memory the name is looked for one host after the other.
+  const bool indexed = count < kHostsMax && ReserveNameTable(instance, count + 1);
   ScriptHostFunction* host = nullptr;
-  for (u32 i = 0; i < instance->hosts.count && !host; ++i) {
-    if (name && std::strcmp(instance->hosts[i]->name, name) == 0) host = instance->hosts[i];
+  if (name && indexed) {
+    const u32 position = FindHostSlot(instance, name, hash)->position;
+    if (position) host = instance->hosts[position - 1];
+  } else if (name) {
+    host = ScanHosts(instance->hosts.items, count, name, hash);
   }
   if (!host) {
-    host = static_cast<ScriptHostFunction*>(UTILS_CALLOC(1, sizeof(ScriptHostFunction)));
-    if (!host || !(host->name = ScriptStrDup(name ? name : "", 0)) || !instance->hosts.Push(host)) {
-      if (host) UTILS_FREE(host->name);
-      UTILS_FREE(host);
+    const size_t length = std::strlen(text);
+    if (length > SCRIPT_STRING_MAX || count >= kHostsMax || !instance->hosts.Reserve(count + 1)) {
       return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
     }
-    host->index = instance->hosts.count - 1;
+    // The record and its name in one block.
+    host = NewHostBlock(instance, 1, static_cast<u32>(length) + 1);
+    if (!host) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+    char* copy = reinterpret_cast<char*>(host + 1);
+    std::memcpy(copy, text, length + 1);
+    host->name = copy;
+    host->nameHash = hash;
+    AppendHost(instance, host);
+    if (instance->hostSlotCount) {
+      // A name registered before without one keeps its first host.
+      ScriptHostSlot* slot = FindHostSlot(instance, text, hash);
+      if (slot->position == 0) *slot = {hash, instance->hosts.count};
+    }
   }
-  host->context = context;
-  host->member = member;
-  host->extra = extra;
-  host->typeWord = ScriptTypeWordWithCount(typeWord);
-  host->trampoline = trampoline;
+  SetHost(host, trampoline, ScriptTypeWordWithCount(typeWord), context, member, extra);
   return ScriptStatus(engine, 0);
+}
+
+i32 ScriptRegisterHostTable(ScriptEngine* engine, ScriptInstance* instance, const ScriptHostRow* rows, u32 count,
+                            ScriptTrampoline trampoline, void* context, u32 extra) {
+  if (count == 0) return ScriptStatus(engine, 0);
+  const u32 total = instance->hosts.count + count;
+  if (count > kHostsMax || total > kHostsMax || !instance->hosts.Reserve(total)) {
+    return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+  }
+  if ((instance->hostSlotCount || total > kFilterHosts) && !ReserveNameTable(instance, total)) {
+    return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+  }
+  // Records for every row; the rows whose names are there already leave theirs unused.
+  ScriptHostFunction* block = NewHostBlock(instance, count, 0);
+  if (!block) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+  // The top 12 bits of a hash pick its bit of the filter: 6 its word, 6 the bit in it.
+  static_assert(kFilterBits == 64 * 64);
+  u64 filter[kFilterBits / 64] = {};
+  auto mark = [&filter](u32 hash) { filter[hash >> 26] |= u64{1} << ((hash >> 20) & 63); };
+  auto marked = [&filter](u32 hash) { return (filter[hash >> 26] >> ((hash >> 20) & 63)) & 1; };
+  const bool indexed = instance->hostSlotCount != 0;
+  if (!indexed) {
+    for (u32 i = 0; i < instance->hosts.count; ++i) mark(instance->hosts[i]->nameHash);
+  }
+  u32 used = 0;
+  for (u32 i = 0; i < count; ++i) {
+    const ScriptHostRow& row = rows[i];
+    ScriptHostSlot* slot = nullptr;
+    ScriptHostFunction* host = nullptr;
+    if (indexed) {
+      slot = FindHostSlot(instance, row.name, row.nameHash);
+      if (slot->position) host = instance->hosts[slot->position - 1];
+    } else if (marked(row.nameHash)) {
+      host = ScanHosts(instance->hosts.items, instance->hosts.count, row.name, row.nameHash);
+    }
+    if (!host) {
+      host = &block[used++];
+      host->name = row.name;
+      host->nameHash = row.nameHash;
+      AppendHost(instance, host);
+      if (slot) *slot = {row.nameHash, instance->hosts.count};
+      if (!indexed) mark(row.nameHash);
+    }
+    SetHost(host, trampoline, row.typeWord, context, row.member, extra);
+  }
+  if (used == 0) {
+    // Every row was there already: the new block, first of the instance's, goes.
+    void* first = instance->hostBlocks;
+    std::memcpy(&instance->hostBlocks, first, sizeof(void*));
+    UTILS_FREE(first);
+  }
+  return ScriptStatus(engine, 0);
+}
+
+void ScriptFreeHosts(ScriptInstance* instance) {
+  for (void* block = instance->hostBlocks; block;) {
+    void* next;
+    std::memcpy(&next, block, sizeof(void*));
+    UTILS_FREE(block);
+    block = next;
+  }
+  instance->hostBlocks = nullptr;
+  instance->hosts.Free();
+  UTILS_FREE(instance->hostSlots);
+  instance->hostSlots = nullptr;
+  instance->hostSlotCount = 0;
 }
 
 // The caller's call slot of that argument, searched from the top of the running frame's table.

@@ -20,10 +20,23 @@ C3DObjectDX90Index32::C3DObjectDX90Index32(CSharedInfos* sharedInfos) : C3DObjec
 
 void C3DObjectDX90Index::ReleaseBuffer() {
   if (!m_pIndexBuffer) return;
-  if (m_pLocked) m_pIndexBuffer->Unlock();
-  m_pLocked = nullptr;
+  CloseBuffer();
   m_pIndexBuffer->Release();
   m_pIndexBuffer = nullptr;
+}
+
+bool C3DObjectDX90Index::OpenBuffer(DWORD flags) {
+  void* data = nullptr;
+  if (!m_pIndexBuffer || m_pIndexBuffer->Lock(0, 0, &data, flags) < 0 || !data) return false;
+  m_pLocked = static_cast<u8*>(data);
+  m_bWritable = !(flags & D3DLOCK_READONLY);
+  return true;
+}
+
+void C3DObjectDX90Index::CloseBuffer() {
+  if (m_pIndexBuffer && m_pLocked) m_pIndexBuffer->Unlock();
+  m_pLocked = nullptr;
+  m_bWritable = false;
 }
 
 i32 C3DObjectDX90Index::Create() {
@@ -68,14 +81,14 @@ i32 C3DObjectDX90Index::CreateEntries(u32 entries, u32 indexes) {
 
 void C3DObjectDX90Index::Lock() {
   C3DObjectIndex::Lock();
-  if (!m_pIndexBuffer || m_pLocked) return;
-  void* data = nullptr;
-  if (m_pIndexBuffer->Lock(0, 0, &data, 0) >= 0) m_pLocked = static_cast<u8*>(data);
+  if (!m_pLocked) OpenBuffer(D3DLOCK_READONLY);
 }
 
 void C3DObjectDX90Index::Unlock(u32) {
-  if (m_pIndexBuffer && m_pLocked) m_pIndexBuffer->Unlock();
-  m_pLocked = nullptr;
+  if (m_pLocked && m_bWritable) {
+    if (DeviceBlockDX90* block = DeviceDX90(m_pSharedInfos)) ++block->m_nIndexBufferWrites;
+  }
+  CloseBuffer();
 }
 
 u8* C3DObjectDX90Index::Slot(u32 position) const {
@@ -84,8 +97,12 @@ u8* C3DObjectDX90Index::Slot(u32 position) const {
 }
 
 void C3DObjectDX90Index::SetIndex(u32 position, u32 value) {
+  if (!Slot(position)) return;
+  if (!m_bWritable) {
+    CloseBuffer();
+    if (!OpenBuffer(0)) return;
+  }
   u8* slot = Slot(position);
-  if (!slot) return;
   if (m_nBytesPerIndex == 2) {
     const u16 narrow = static_cast<u16>(value);
     std::memcpy(slot, &narrow, sizeof(narrow));
@@ -97,14 +114,7 @@ void C3DObjectDX90Index::SetIndex(u32 position, u32 value) {
 u32 C3DObjectDX90Index::GetIndex(u32 position) {
   if (m_nBytesPerIndex == 0 || position >= m_nIndexCount) return 0xFFFFFFFF;
   // Outside a lock the buffer is opened for this read alone.
-  bool opened = false;
-  if (!m_pLocked && m_pIndexBuffer) {
-    void* data = nullptr;
-    if (m_pIndexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY) >= 0) {
-      m_pLocked = static_cast<u8*>(data);
-      opened = true;
-    }
-  }
+  const bool opened = !m_pLocked && OpenBuffer(D3DLOCK_READONLY);
   u32 value = 0xFFFFFFFF;
   if (const u8* slot = Slot(position)) {
     if (m_nBytesPerIndex == 2) {
@@ -115,9 +125,6 @@ u32 C3DObjectDX90Index::GetIndex(u32 position) {
       std::memcpy(&value, slot, sizeof(value));
     }
   }
-  if (opened) {
-    m_pIndexBuffer->Unlock();
-    m_pLocked = nullptr;
-  }
+  if (opened) CloseBuffer();
   return value;
 }

@@ -82,25 +82,17 @@ vec2 LoadUV(const u8* at) { return {Load<f32>(at), Load<f32>(at + 4)}; }
 // Opens the vertex buffer for one read when it is not open already, and closes it again.
 class VertexReadDX90 {
  public:
-  explicit VertexReadDX90(C3DObjectDX90* object) : m_object(object) {
-    if (object->m_pLockedVertices || !object->m_pVertexBuffer) return;
-    void* data = nullptr;
-    if (object->m_pVertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY) >= 0 && data) {
-      object->m_pLockedVertices = static_cast<u8*>(data);
-      m_opened = true;
-    }
-  }
+  explicit VertexReadDX90(C3DObjectDX90* object)
+      : m_object(object), m_opened(!object->m_pLockedVertices && object->OpenVertices(D3DLOCK_READONLY)) {}
   ~VertexReadDX90() {
-    if (!m_opened) return;
-    m_object->m_pVertexBuffer->Unlock();
-    m_object->m_pLockedVertices = nullptr;
+    if (m_opened) m_object->CloseVertices();
   }
   VertexReadDX90(const VertexReadDX90&) = delete;
   VertexReadDX90& operator=(const VertexReadDX90&) = delete;
 
  private:
   C3DObjectDX90* m_object;
-  bool m_opened = false;
+  bool m_opened;
 };
 
 C3DObjectDX90::C3DObjectDX90(CSharedInfos* sharedInfos, const VertexLayoutDX90& layout)
@@ -127,10 +119,23 @@ i32 C3DObjectDX90::Create() {
 
 void C3DObjectDX90::ReleaseVertexBuffer() {
   if (!m_pVertexBuffer) return;
-  if (m_pLockedVertices) m_pVertexBuffer->Unlock();
-  m_pLockedVertices = nullptr;
+  CloseVertices();
   m_pVertexBuffer->Release();
   m_pVertexBuffer = nullptr;
+}
+
+bool C3DObjectDX90::OpenVertices(DWORD flags) {
+  void* data = nullptr;
+  if (!m_pVertexBuffer || m_pVertexBuffer->Lock(0, 0, &data, flags) < 0 || !data) return false;
+  m_pLockedVertices = static_cast<u8*>(data);
+  m_bVerticesWritable = !(flags & D3DLOCK_READONLY);
+  return true;
+}
+
+void C3DObjectDX90::CloseVertices() {
+  if (m_pVertexBuffer && m_pLockedVertices) m_pVertexBuffer->Unlock();
+  m_pLockedVertices = nullptr;
+  m_bVerticesWritable = false;
 }
 
 void C3DObjectDX90::ReleaseStateBlock() {
@@ -498,15 +503,15 @@ i32 C3DObjectDX90::InitConstruct(u32 entries, u32 vertices, u32 indexes) {
 void C3DObjectDX90::LockIndices() {
   if (m_layout.nStride == 0) return;
   C3DObjectPrivate::LockIndices();
-  if (!m_pVertexBuffer || m_pLockedVertices) return;
-  void* data = nullptr;
-  if (m_pVertexBuffer->Lock(0, 0, &data, 0) >= 0) m_pLockedVertices = static_cast<u8*>(data);
+  if (!m_pLockedVertices) OpenVertices(D3DLOCK_READONLY);
 }
 
 void C3DObjectDX90::Update(u8 apply) {
   C3DObjectPrivate::Update(apply);
-  if (m_pVertexBuffer && m_pLockedVertices) m_pVertexBuffer->Unlock();
-  m_pLockedVertices = nullptr;
+  if (m_pLockedVertices && m_bVerticesWritable) {
+    if (DeviceBlockDX90* block = DeviceDX90(m_pSharedInfos)) ++block->m_nVertexBufferWrites;
+  }
+  CloseVertices();
   if (m_pIndex) m_pIndex->Unlock(apply);
 }
 
@@ -521,9 +526,23 @@ u8* C3DObjectDX90::Field(u32 vertex, i8 offset) const {
   return record ? record + offset : nullptr;
 }
 
+u8* C3DObjectDX90::WritableRecord(u32 vertex) {
+  if (!Record(vertex)) return nullptr;
+  if (!m_bVerticesWritable) {
+    CloseVertices();
+    if (!OpenVertices(0)) return nullptr;
+  }
+  return Record(vertex);
+}
+
+u8* C3DObjectDX90::WritableField(u32 vertex, i8 offset) {
+  u8* record = offset >= 0 ? WritableRecord(vertex) : nullptr;
+  return record ? record + offset : nullptr;
+}
+
 void C3DObjectDX90::SetVertex(u32 vertex, f32 x, f32 y, f32 z, u32 diffuse, f32 u, f32 v, f32 nx, f32 ny, f32 nz,
                               u32 specular) {
-  u8* record = Record(vertex);
+  u8* record = WritableRecord(vertex);
   if (!record) return;
   StoreVec3(record, x, y, z);
   if (m_layout.nColor >= 0) Store(record + m_layout.nColor, diffuse);
@@ -534,27 +553,27 @@ void C3DObjectDX90::SetVertex(u32 vertex, f32 x, f32 y, f32 z, u32 diffuse, f32 
 }
 
 void C3DObjectDX90::SetVertexPosition(u32 vertex, f32 x, f32 y, f32 z) {
-  if (u8* record = Record(vertex)) StoreVec3(record, x, y, z);
+  if (u8* record = WritableRecord(vertex)) StoreVec3(record, x, y, z);
 }
 
 void C3DObjectDX90::SetVertexUV(u32 vertex, f32 u, f32 v) {
-  if (u8* at = Field(vertex, m_layout.nUV)) StoreUV(at, u, v);
+  if (u8* at = WritableField(vertex, m_layout.nUV)) StoreUV(at, u, v);
 }
 
 void C3DObjectDX90::SetVertexUV2(u32 vertex, f32 u, f32 v) {
-  if (u8* at = Field(vertex, m_layout.nUV2)) StoreUV(at, u, v);
+  if (u8* at = WritableField(vertex, m_layout.nUV2)) StoreUV(at, u, v);
 }
 
 void C3DObjectDX90::SetVertexNormal(u32 vertex, f32 nx, f32 ny, f32 nz) {
-  if (u8* at = Field(vertex, m_layout.nNormal)) StoreVec3(at, nx, ny, nz);
+  if (u8* at = WritableField(vertex, m_layout.nNormal)) StoreVec3(at, nx, ny, nz);
 }
 
 void C3DObjectDX90::SetVertexColor(u32 vertex, u32 argb) {
-  if (u8* at = Field(vertex, m_layout.nColor)) Store(at, argb);
+  if (u8* at = WritableField(vertex, m_layout.nColor)) Store(at, argb);
 }
 
 void C3DObjectDX90::SetVertexSpecular(u32 vertex, u32 argb) {
-  if (u8* at = Field(vertex, m_layout.nSpecular)) Store(at, argb);
+  if (u8* at = WritableField(vertex, m_layout.nSpecular)) Store(at, argb);
 }
 
 void C3DObjectDX90::GetVertex(u32 vertex, vec3* position, u32* diffuse, vec2* uv, vec3* normal, u32* specular) {

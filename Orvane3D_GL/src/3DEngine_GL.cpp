@@ -139,6 +139,7 @@ i32 C3DEngine_GL::ChangeDisplayMode(HWND__* window, u16 width, u16 height, u8 fu
     SetLastError(ERR_DEVICE);
     return ERR_DEVICE;
   }
+  m_device.caps.Invalidate();
   return C3DEngine::ChangeDisplayMode(window, width, height, fullscreen, colorDepth, changed) < 0 ? ERR_FAILED : ERR_OK;
 }
 
@@ -157,6 +158,7 @@ i32 C3DEngine_GL::Load(HWND__* window) {
     return ERR_FAILED;
 
   m_device.hGLRC = wglCreateContext(m_device.hDC);
+  m_device.caps.Invalidate();
   // GLEW loads every entry point once the context is current. Its GLX part needs an X
   // display, which an EGL context does not have; the OpenGL entry points are loaded before.
   const bool ready = m_device.hGLRC && wglMakeCurrent(m_device.hDC, m_device.hGLRC);
@@ -188,7 +190,7 @@ i32 C3DEngine_GL::Load(HWND__* window) {
   glHint(GL_FOG_HINT, GL_NICEST);
   glShadeModel(GL_SMOOTH);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glEnable(GL_POINT_SMOOTH);
+  SetCapability(&m_device, GL_POINT_SMOOTH, true);
   glTexEnvf(GL_POINT_SPRITE, GL_COORD_REPLACE, 1.0f);
   // The engine's pixel buffers are tightly packed rows.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -213,6 +215,7 @@ i32 C3DEngine_GL::Release() {
   // The context goes even when the display mode could not be left: nothing else would free it.
   if (m_device.hGLRC && !wglDeleteContext(m_device.hGLRC)) result = ERR_FAILED;
   m_device.hGLRC = nullptr;
+  m_device.caps.Invalidate();
   return result;
 }
 
@@ -222,11 +225,8 @@ i32 C3DEngine_GL::LightInit(u32 light) {
   if (light >= kLightCount) return ERR_FAILED;
   LightInfo& info = m_pSharedInfos->m_aLights[light];
   const GLenum id = GL_LIGHT0 + light;
-  if (!info.bEnabled) {
-    glDisable(id);
-    return ERR_OK;
-  }
-  glEnable(id);
+  SetCapability(&m_device, id, info.bEnabled);
+  if (!info.bEnabled) return ERR_OK;
   const GLfloat ambient[4] = {info.fAmbient, info.fAmbient, info.fAmbient, 1.0f};
   const GLfloat diffuse[4] = {info.fDiffuse, info.fDiffuse, info.fDiffuse, 1.0f};
   const GLfloat specular[4] = {info.fSpecular, info.fSpecular, info.fSpecular, 1.0f};
@@ -323,17 +323,18 @@ i32 C3DEngine_GL::EndScene() {
   if (!HasContext()) return ERR_FAILED;
   if (m_device.frame.nFrame) {
     // The scissor test and the colour mask would cut the copy short; they are put back after.
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    bool scissor = false;
+    if (!m_device.caps.Known(GL_SCISSOR_TEST, &scissor)) scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    glDisable(GL_SCISSOR_TEST);
+    SetCapability(&m_device, GL_SCISSOR_TEST, false);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, m_device.nFrameWidth, m_device.nFrameHeight, 0, 0, m_device.nFrameWidth,
                       m_device.nFrameHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SwapBuffers(m_device.hDC);
     glBindFramebuffer(GL_FRAMEBUFFER, m_device.frame.nFrame);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
+    if (scissor) SetCapability(&m_device, GL_SCISSOR_TEST, true);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
   } else {
     SwapBuffers(m_device.hDC);
@@ -373,7 +374,7 @@ void C3DEngine_GL::DeleteFrameBuffer() {
 }
 
 i32 C3DEngine_GL::Clear() {
-  glEnable(GL_DEPTH_TEST);
+  SetCapability(&m_device, GL_DEPTH_TEST, true);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   GLfloat color[4];

@@ -13,8 +13,6 @@
 
 namespace {
 
-void SetCapability(GLenum capability, bool on) { on ? glEnable(capability) : glDisable(capability); }
-
 // Values of a record are read and written by copy: the block holds bytes.
 template <class T>
 T Load(const u8* at) {
@@ -65,7 +63,7 @@ void C3DObject_GL::PopModelMatrix() {
 }
 
 void C3DObject_GL::ResetStates() {
-  glEnable(GL_DEPTH_TEST);
+  SetCapability(Device(), GL_DEPTH_TEST, true);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
@@ -73,13 +71,13 @@ void C3DObject_GL::ResetStates() {
 
 // Mode 1 (and 3, its twin) culls counter-clockwise faces, mode 2 clockwise faces, 0 none.
 void C3DObject_GL::ApplyCullMode(u32 mode) {
-  SetCapability(GL_CULL_FACE, mode != 0);
+  SetCapability(Device(), GL_CULL_FACE, mode != 0);
   glFrontFace(mode == 2 ? GL_CCW : GL_CW);
   glCullFace(GL_BACK);
 }
 
 void C3DObject_GL::ApplyTextureStages(u32 entry) {
-  const GLDeviceBlock* device = Device();
+  GLDeviceBlock* device = Device();
   DisableTexturing(device);
   const u32 flags = m_nRenderFlags;
   if ((flags & RENDER_WIREFRAME) || !(flags & (RENDER_TEXTURE_STAGES | RENDER_TEXTURE_STAGE0))) return;
@@ -115,19 +113,26 @@ void C3DObject_GL::DrawRecord(u32 entry, const C3DObjectIndexEntry& record) {
   list->Draw(record);
 }
 
+// The states of each entry are those its draw finds: set and set again before it, they are
+// sent once, just before.
 void C3DObject_GL::RenderEntries(u32 first, u32 end) {
+  GLDeviceBlock* device = Device();
+  DeferCapabilities(device);
   ApplyShaderConstants();
   ApplyView();
-  DisableTexturing(Device());
+  DisableTexturing(device);
   for (u32 e = first; e < end; ++e) {
     const C3DObjectIndexEntry* record = Entry(e);
     const C3DObjectIndexEntry* source = SourceEntry(e);
     if (!source) continue;
     ApplyCullMode(source->nCullMode);
     ApplyTextureStages(record->nSourceEntry);
+    SendCapabilities(device);
     DrawRecord(record->nSourceEntry, *source);
+    DeferCapabilities(device);
   }
   if (m_nRenderFlags & RENDER_SHADER_CONSTANTS) ResetStates();
+  SendCapabilities(device);
   PopModelMatrix();
 }
 
@@ -153,12 +158,18 @@ void C3DObject_GL::RenderEntryGeometry(u32 entry) {
 }
 
 void C3DObject_GL::PrepareEntry(u32 entry) {
+  // The entry's states are sent once, as its draw (DrawEntry) finds them.
+  GLDeviceBlock* device = Device();
+  DeferCapabilities(device);
   ApplyShaderConstants();
   // Pushed here, popped by EndEntry, whatever the entry holds.
   ApplyView();
   const C3DObjectIndexEntry* record = Entry(entry);
   const C3DObjectIndexEntry* source = SourceEntry(entry);
-  if (!source) return;
+  if (!source) {
+    SendCapabilities(device);
+    return;
+  }
   ApplyCullMode(source->nCullMode);
   if (Drawable(*source)) {
     BindVertexArray(source->nBaseVertex);
@@ -171,6 +182,7 @@ void C3DObject_GL::PrepareEntry(u32 entry) {
     }
   }
   ApplyTextureStages(record->nSourceEntry);
+  SendCapabilities(device);
 }
 
 void C3DObject_GL::DrawEntry(u32 entry) {
@@ -315,32 +327,26 @@ void C3DObject_GL::BindTexCoordArray(u32 baseVertex) {
 
 i32 C3DObject_GL::ApplyStates() {
   const CSharedInfos* s = m_pSharedInfos;
+  GLDeviceBlock* device = Device();
   const u32 flags = m_nRenderFlags;
-  SetCapability(GL_FOG, (flags & RENDER_FOG) && s->m_fog.bEnabled);
-  if (flags & RENDER_ALPHA_BLEND) {
-    glEnable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  } else {
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-  }
-  if (C3DEngine::ObjectKind(m_nCreationFlags) == OBJECT_POINT_SPRITE) {
-    glEnable(GL_POINT_SPRITE);
-    if (m_fPointSize > 0.0f) glPointSize(m_fPointSize);
-  } else {
-    glDisable(GL_POINT_SPRITE);
-  }
-  SetCapability(GL_COLOR_MATERIAL, flags & RENDER_MATERIALS);
-  SetCapability(GL_LIGHT0, (flags & RENDER_LIGHTS) && s->m_aLights[0].bEnabled);
-  SetCapability(GL_LIGHT1, (flags & RENDER_LIGHTS) && s->m_aLights[1].bEnabled);
-  SetCapability(GL_LIGHTING, flags & RENDER_LIGHTING);
+  SetCapability(device, GL_FOG, (flags & RENDER_FOG) && s->m_fog.bEnabled);
+  const bool blend = (flags & RENDER_ALPHA_BLEND) != 0;
+  SetCapability(device, GL_ALPHA_TEST, blend);
+  SetCapability(device, GL_BLEND, blend);
+  if (blend) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const bool sprite = C3DEngine::ObjectKind(m_nCreationFlags) == OBJECT_POINT_SPRITE;
+  SetCapability(device, GL_POINT_SPRITE, sprite);
+  if (sprite && m_fPointSize > 0.0f) glPointSize(m_fPointSize);
+  SetCapability(device, GL_COLOR_MATERIAL, flags & RENDER_MATERIALS);
+  SetCapability(device, GL_LIGHT0, (flags & RENDER_LIGHTS) && s->m_aLights[0].bEnabled);
+  SetCapability(device, GL_LIGHT1, (flags & RENDER_LIGHTS) && s->m_aLights[1].bEnabled);
+  SetCapability(device, GL_LIGHTING, flags & RENDER_LIGHTING);
   const bool depthWrite = (flags & RENDER_DEPTH_WRITE) && s->m_bDepthWrite.bOn;
   if (flags & RENDER_DEPTH_TEST) {
-    glEnable(GL_DEPTH_TEST);
+    SetCapability(device, GL_DEPTH_TEST, true);
     glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   } else {
-    SetCapability(GL_DEPTH_TEST, depthWrite);
+    SetCapability(device, GL_DEPTH_TEST, depthWrite);
     glDepthMask(GL_TRUE);
   }
   glPolygonMode(GL_FRONT_AND_BACK, (flags & RENDER_WIREFRAME) || s->m_bWireframe ? GL_LINE : GL_FILL);

@@ -158,16 +158,15 @@ void C3DShader_GL::Apply(C3DTexture* texture0, C3DTexture* texture1, C3DTexture*
 
 void C3DShader_GL::Unapply() {
   if (m_hProgram) glUseProgramObjectARB(0);
-  const GLDeviceBlock* device = DeviceGL(m_pSharedInfos);
-  const bool multitexture = device && device->m_bGLMultitexture;
+  GLDeviceBlock* device = DeviceGL(m_pSharedInfos);
   if (m_bUnit2) {
     // Unit 2 is left empty and off, and later binds go to unit 0 again.
-    if (multitexture) glActiveTextureARB(GL_TEXTURE2_ARB);
+    ActiveUnit(device, 2);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
+    SetCapability(device, GL_TEXTURE_2D, false);
     m_bUnit2 = 0;
   }
-  if (multitexture) glActiveTextureARB(GL_TEXTURE0_ARB);
+  ActiveUnit(device, 0);
 }
 
 i32 C3DShader_GL::Location(const char* name) const {

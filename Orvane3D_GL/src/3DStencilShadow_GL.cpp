@@ -36,29 +36,30 @@ void C3DStencilShadow_GL::Draw(u32 index) {
   const u32 caps = UsableVertices(r.pCapList, r.nCapCount, r.nCapacity);
   if (sides == 0) return;
   const CSharedInfos* s = m_pSharedInfos;
+  GLDeviceBlock* device = DeviceGL(m_pSharedInfos);
   C3DEngine* engine = EngineOf(m_pSharedInfos);
   C3DView* view = engine ? engine->m_pView : nullptr;
 
-  glEnable(GL_DEPTH_TEST);
+  SetCapability(device, GL_DEPTH_TEST, true);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
-  glDisable(GL_COLOR_MATERIAL);
-  glDisable(GL_TEXTURE_2D);
+  SetCapability(device, GL_COLOR_MATERIAL, false);
+  SetCapability(device, GL_TEXTURE_2D, false);
   // The volume is in world space under the view matrix that BeginScene loaded.
   ApplyViewTransform(view);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
 
   glCullFace(GL_FRONT);
-  glEnable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
+  SetCapability(device, GL_CULL_FACE, true);
+  SetCapability(device, GL_LIGHTING, false);
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
-  glEnable(GL_STENCIL_TEST);
+  SetCapability(device, GL_STENCIL_TEST, true);
   glClear(GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glStencilFunc(GL_ALWAYS, 1, 0xFFFFFFFF);
-  glEnable(GL_BLEND);
+  SetCapability(device, GL_BLEND, true);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4f(0.0f, 0.0f, 0.0f, 0.0f);
 
@@ -74,8 +75,8 @@ void C3DStencilShadow_GL::Draw(u32 index) {
 
   // The shadow: black of alpha 1 - A/255 wherever the count is not zero.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
+  SetCapability(device, GL_DEPTH_TEST, false);
+  SetCapability(device, GL_BLEND, true);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glStencilFunc(GL_NOTEQUAL, 0, 0xFFFFFFFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -95,17 +96,17 @@ void C3DStencilShadow_GL::Draw(u32 index) {
   glEnd();
   glPopMatrix();
 
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_BLEND);
+  SetCapability(device, GL_DEPTH_TEST, true);
+  SetCapability(device, GL_STENCIL_TEST, false);
+  SetCapability(device, GL_BLEND, false);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
 
   if (m_bShowConstruct) {
     ApplyViewTransform(view);
     glMatrixMode(GL_MODELVIEW);
-    glDisable(GL_LIGHT0);
-    glDisable(GL_CULL_FACE);
+    SetCapability(device, GL_LIGHT0, false);
+    SetCapability(device, GL_CULL_FACE, false);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);

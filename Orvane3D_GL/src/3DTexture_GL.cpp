@@ -139,7 +139,7 @@ i32 C3DTexture_GL::UpdateTexture(u16 width, u16 height, u8 bitsPerPixel, const u
   if (!FormatOf(bitsPerPixel, m_nOptions, &format)) return ERR_FAILED;
   // The caller's buffer is read for width x height pixels: refused when they do not fit.
   if (!m_nGLTexture || !pixels || width > m_nWidth || height > m_nHeight) return ERR_FAILED;
-  glEnable(GL_TEXTURE_2D);
+  SetCapability(Device(), GL_TEXTURE_2D, true);
   glBindTexture(GL_TEXTURE_2D, m_nGLTexture);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format.format, GL_UNSIGNED_BYTE, pixels);
   return ERR_OK;
@@ -149,21 +149,17 @@ i32 C3DTexture_GL::UpdateTexture(u16 width, u16 height, u8 bitsPerPixel, const u
 
 void C3DTexture_GL::ApplyStage(u32 renderFlags, u32 stage) {
   const u32 o = m_nOptions;
-  if (m_pSharedInfos->m_bAlphaBlend.bOn && (renderFlags & RENDER_ALPHA_BLEND) && (o & kOptionAlphaBlend)) {
-    glEnable(GL_BLEND);
-    glEnable(GL_ALPHA_TEST);
-  } else {
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-  }
+  GLDeviceBlock* device = Device();
+  const bool blend = m_pSharedInfos->m_bAlphaBlend.bOn && (renderFlags & RENDER_ALPHA_BLEND) && (o & kOptionAlphaBlend);
+  SetCapability(device, GL_BLEND, blend);
+  SetCapability(device, GL_ALPHA_TEST, blend);
   glBlendFunc(GL_SRC_ALPHA, o & kOptionAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-  const GLDeviceBlock* device = Device();
-  if (device && device->m_bGLMultitexture) glActiveTextureARB(GL_TEXTURE0_ARB + stage);
-  glEnable(GL_TEXTURE_2D);
+  ActiveUnit(device, stage);
+  SetCapability(device, GL_TEXTURE_2D, true);
   glBindTexture(GL_TEXTURE_2D, m_nGLTexture);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, o & kOptionRepeatS ? GL_REPEAT : GL_CLAMP_TO_EDGE);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, o & kOptionRepeatT ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-  for (GLenum generation : kGenerations) glDisable(generation);
+  for (GLenum generation : kGenerations) SetCapability(device, generation, false);
   if (o & kOptionReplace) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   } else if (o & kOptionInterpolate) {
@@ -197,7 +193,7 @@ void C3DTexture_GL::ApplyProjective() {
   for (int c = 0; c < 4; ++c) {
     glTexGeni(kCoordinates[c], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
     glTexGenfv(kCoordinates[c], GL_EYE_PLANE, kProjectivePlanes[c]);
-    glEnable(kGenerations[c]);
+    SetCapability(Device(), kGenerations[c], true);
   }
   glPopMatrix();
   glMatrixMode(static_cast<GLenum>(mode));
@@ -208,7 +204,7 @@ void C3DTexture_GL::ApplyProjective() {
 i32 C3DTexture_GL::CopyFromScreen(u8 subImage, u8 screenSize, u8 luminance, i32 level) {
   if (!m_nGLTexture || level < 0) return ERR_FAILED;
   const CSharedInfos* s = m_pSharedInfos;
-  glEnable(GL_TEXTURE_2D);
+  SetCapability(Device(), GL_TEXTURE_2D, true);
   Bind(static_cast<u32>(level));
   const GLenum format = luminance ? GL_LUMINANCE : GL_RGB;
   u32 w = screenSize ? s->m_nRealWidth : m_nWidth;

@@ -24,7 +24,7 @@ i32 C3DView_GL::SetViewport(u32 x, u32 y, u32 width, u32 height) {
 
 i32 C3DView_GL::DisableScissor() {
   C3DView::DisableScissor();
-  glDisable(GL_SCISSOR_TEST);
+  SetCapability(DeviceGL(m_pSharedInfos), GL_SCISSOR_TEST, false);
   return 0;
 }
 
@@ -34,6 +34,6 @@ i32 C3DView_GL::SetScissor(u32 x, u32 y, u32 width, u32 height) {
   C3DView::SetScissor(x, y, width, height);
   const i64 bottom = static_cast<i64>(m_pSharedInfos->m_nRealHeight) - y - height;
   glScissor(static_cast<GLint>(x), static_cast<GLint>(bottom), static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-  glEnable(GL_SCISSOR_TEST);
+  SetCapability(DeviceGL(m_pSharedInfos), GL_SCISSOR_TEST, true);
   return 0;
 }

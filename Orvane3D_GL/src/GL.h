@@ -30,17 +30,43 @@ inline void ColorArgb(u32 argb) {
   glColor4f(c[0], c[1], c[2], c[3]);
 }
 
+// glEnable (on) or glDisable of cap, sent only when the context does not have it so already
+// (GLDeviceBlock::caps); a capability of a texture unit is the active unit's. Without a device
+// block it is sent.
+inline void SetCapability(GLDeviceBlock* device, GLenum cap, bool on) {
+  if (device) {
+    device->caps.Set(cap, on);
+  } else if (on) {
+    glEnable(cap);
+  } else {
+    glDisable(cap);
+  }
+}
+
+// A pass that sets its capabilities and then changes some again before it draws (every unit
+// switched off, then the stages' on) defers them: from DeferCapabilities they are only noted,
+// and SendCapabilities sends what then differs from the context (GlCapabilities::Defer).
+inline void DeferCapabilities(GLDeviceBlock* device) {
+  if (device) device->caps.Defer();
+}
+inline void SendCapabilities(GLDeviceBlock* device) {
+  if (device) device->caps.Flush();
+}
+
+// Makes texture unit `unit` active (sent only when another one is); nothing without
+// multitexture, where unit 0 is the only one.
+inline void ActiveUnit(GLDeviceBlock* device, u32 unit) {
+  if (device && device->m_bGLMultitexture) device->caps.SetActiveUnit(static_cast<int>(unit));
+}
+
 // Switches texturing off on every unit an entry may use: units 0 to 3 with multitexture,
 // else the one unit.
-inline void DisableTexturing(const GLDeviceBlock* device) {
+inline void DisableTexturing(GLDeviceBlock* device) {
   if (device && device->m_bGLMultitexture) {
-    for (GLenum unit = 0; unit < 4; ++unit) {
-      glActiveTextureARB(GL_TEXTURE0_ARB + unit);
-      glDisable(GL_TEXTURE_2D);
-    }
+    for (int unit = 0; unit < 4; ++unit) device->caps.SetOnUnit(unit, GL_TEXTURE_2D, false);
     // Later binds without a unit change (captures, uploads) go to unit 0.
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    device->caps.SetActiveUnit(0);
   } else {
-    glDisable(GL_TEXTURE_2D);
+    SetCapability(device, GL_TEXTURE_2D, false);
   }
 }

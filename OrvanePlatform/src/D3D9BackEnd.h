@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,29 @@ struct D3D9BufferData {
   uintptr_t backEndHandle = 0;  // the back end's own object, 0 = none
 };
 
+// Texel memory that reads as zeros until written, without a pass that writes the zeros: it is
+// asked of the allocator as zeroed memory, which for large blocks are pages the system hands
+// out zeroed when first touched, so the caller's own writes are the only pass over them.
+class D3D9TexelMemory {
+ public:
+  // size bytes of zeros, in place of what was held; false (nothing held) when out of memory.
+  bool Allocate(size_t size) {
+    m_bytes.reset(static_cast<uint8_t*>(std::calloc(size ? size : 1, 1)));
+    m_size = m_bytes ? size : 0;
+    return m_bytes != nullptr;
+  }
+  uint8_t* data() { return m_bytes.get(); }
+  const uint8_t* data() const { return m_bytes.get(); }
+  size_t size() const { return m_size; }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t, Free> m_bytes;
+  size_t m_size = 0;
+};
+
 // One texture level, in system memory, top-down rows.
 struct D3D9TextureData {
   UINT width = 0;
@@ -28,8 +52,8 @@ struct D3D9TextureData {
   D3DFORMAT format = D3DFMT_UNKNOWN;  // A8R8G8B8, X8R8G8B8 (B,G,R,A/X bytes) or A8L8 (L,A bytes)
   UINT bytesPerTexel = 0;
   UINT pitch = 0;  // bytes per row, >= width x bytesPerTexel
-  std::vector<uint8_t> bits;  // pitch x height bytes
-  uint64_t version = 0;       // bumped at every UnlockRect (and every copy into it)
+  D3D9TexelMemory bits;  // pitch x height bytes, zeros until written
+  uint64_t version = 0;  // bumped at every UnlockRect (and every copy into it)
   uintptr_t backEndHandle = 0;
 };
 
@@ -154,7 +178,9 @@ class D3D9BackEnd {
   virtual HRESULT Present() = 0;
   virtual void SetGammaRamp(const D3DGAMMARAMP& ramp) = 0;
 
-  // The texture's bits changed (created, unlocked, copied into).
+  // The texture's bits changed (unlocked, copied into), or a texture never written is about to
+  // be drawn (its bits are zeros): the back end takes them. A texture is not uploaded when it is
+  // created, so that its first contents are uploaded once.
   virtual void UploadTexture(D3D9TextureData& texture) = 0;
   virtual void DeleteTexture(D3D9TextureData& texture) = 0;
   // The buffer goes away (the back end drops what it cached for it). Default: nothing cached.

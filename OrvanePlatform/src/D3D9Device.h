@@ -316,6 +316,8 @@ class D3D9Texture final : public D3D9Child<IDirect3DTexture9> {
   D3D9TextureData& Data() { return m_data; }
   // The bits changed behind the lock (a copy into the texture): upload them.
   void Changed();
+  // Before a draw with the texture bound: one never written is uploaded with its zeros, once.
+  void UploadIfNew();
   bool Locked() const { return m_locked; }
   const std::string& Name() const { return m_name; }
 
@@ -326,6 +328,7 @@ class D3D9Texture final : public D3D9Child<IDirect3DTexture9> {
   D3DPOOL m_pool;
   bool m_locked = false;
   bool m_readOnlyLock = false;
+  bool m_uploaded = false;  // the back end has had the bits (UploadTexture)
   std::string m_name;
 };
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "D3D9BackEnd.h"
+#include "OrvanePlatform/GlCapabilities.h"
 #include "OrvanePlatform/GlFrameBuffer.h"
 #include "OrvanePlatform/Wgl.h"
 
@@ -38,12 +39,18 @@ namespace d3d9gl {
 
 // Fixed-function texture units translated (the engine uses four stages).
 constexpr int kUnitCount = 4;
+static_assert(kUnitCount <= GlCapabilities::kUnitCount, "the capabilities of every unit are kept");
 
 // The OpenGL mode of a Direct3D primitive type; false for an unknown type.
 bool PrimitiveMode(D3DPRIMITIVETYPE type, GLenum* mode);
 
 // The OpenGL state last sent, so that a draw sends only what changed. Invalidate after anything
 // outside it touched OpenGL state.
+//
+// Texture units: each unit keeps its binding and the texture environment last sent, value by
+// value, so that binding another texture sends the binding alone. Sampler states are per stage
+// in Direct3D but per texture object in OpenGL: each texture object keeps the wrap and filter
+// modes it last got, and a draw sends those of the stage that differ from them.
 class Pipeline {
  public:
   // Needs a current context: makes the white stand-in texture.
@@ -53,16 +60,22 @@ class Pipeline {
     m_backBufferHeight = height;
     Invalidate();
   }
-  void Invalidate() {
-    m_statesValid = m_transformsValid = m_lightsValid = m_litValid = false;
-    for (Unit& unit : m_units) unit.valid = false;
-  }
-  // The render states only (after a clear changed masks and scissor).
-  void InvalidateRenderStates() { m_statesValid = false; }
-  // The texture units only (after an upload bound another texture).
-  void InvalidateUnits() {
-    for (Unit& unit : m_units) unit.valid = false;
-  }
+  void Invalidate();
+  // The states a clear or a presentation sets for itself (the write masks, the scissor test):
+  // the next draw sends them again as its render states want them.
+  void InvalidateClearStates() { m_masksValid = m_capsAsked = false; }
+  // The scissor rectangle only, after a clear of part of the back buffer set it.
+  void InvalidateScissor() { m_scissorValid = false; }
+  // Capabilities and the active texture unit, for whoever else sets them in this context.
+  GlCapabilities& Capabilities() { return m_caps; }
+
+  // Binds a texture object on the active unit (unit 0 when unknown) for an upload.
+  void BindForUpload(GLuint name);
+  // A texture object was given its texel storage and the layer's starting parameters (no
+  // mipmaps, point filters, wrap): the parameters it holds from now on.
+  void TextureMade(GLuint name);
+  // A texture object was deleted: it is bound nowhere any more, and its name may come back.
+  void TextureDeleted(GLuint name);
 
   // Whether the unit samples a texture of the device in the last Apply (not the stand-in).
   bool Samples(int unit) const { return m_units[unit].enabled && m_units[unit].texture != m_white; }
@@ -71,28 +84,57 @@ class Pipeline {
   // needs. fixedVertex / fixedPixel: no vertex / pixel shader in use.
   void Apply(D3D9State& state, const D3D9VertexLayout& layout, bool fixedVertex, bool fixedPixel);
 
+  // One side (colour or alpha) of a unit's combiner as OpenGL takes it.
+  struct CombinerSide {
+    GLint combine = -1;
+    GLfloat scale = -1.0f;
+    GLint sources[3] = {-1, -1, -1};
+    GLint operands[3] = {-1, -1, -1};
+  };
+  // The texture environment of a unit (-1 and negative scales: not known).
+  struct Environment {
+    GLint mode = -1;
+    GLfloat color[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    CombinerSide sides[2];  // colour, alpha
+  };
+  // Wrap s, wrap t, min and mag filters of a texture object (-1: not known).
+  struct Sampler {
+    GLint values[4] = {-1, -1, -1, -1};
+  };
+
  private:
   struct Unit {
-    bool valid = false;
-    bool enabled = false;
-    bool fixed = false;  // combined by the texture environment (no pixel shader)
+    bool enabled = false;  // samples a texture in the last Apply
+    bool bound = false;    // texture below is the unit's binding
     GLuint texture = 0;
-    DWORD combiner[8] = {};  // colour op, arg1, arg2, arg0, alpha op, arg1, arg2, arg0
-    DWORD sampler[4] = {};   // address u, v, min and mag filters
-    DWORD factor = 0;
+    // The parameters of the texture object last sampled here (in m_samplers, null: look up).
+    GLuint samplerTexture = 0;
+    Sampler* sampler = nullptr;
+    // The stage states the environment was last made from: colour op, arg1, arg2, arg0, alpha
+    // op, arg1, arg2, arg0, texture factor.
+    bool inputsValid = false;
+    DWORD inputs[9] = {};
+    Environment sent;
   };
 
   void ApplyRenderStates(const D3D9State& state, bool pretransformed);
+  void ApplyCapabilities(const D3D9State& state, bool pretransformed);
   void ApplyTransforms(const D3D9State& state, bool pretransformed);
   void ApplyLighting(const D3D9State& state, const D3D9VertexLayout& layout, bool lit);
   void ApplyUnits(const D3D9State& state, bool fixedPixel);
   void ApplyUnit(int unit, const D3D9State& state, GLuint texture, bool fixedPixel);
+  void ApplyEnvironment(int unit, const DWORD* stageStates, DWORD factor);
+  void ApplySampler(int unit, const DWORD* samplerStates, GLuint texture);
 
   bool m_clipControl = false;
   GLsizei m_backBufferHeight = 0;
   GLuint m_white = 0;
+  GlCapabilities m_caps;
 
+  bool m_capsAsked = false;  // the render states' capabilities were set since the last clear
   bool m_statesValid = false;
+  bool m_masksValid = false;
+  bool m_scissorValid = false;
   bool m_statesPretransformed = false;
   DWORD m_rs[D3D9_RENDER_STATE_COUNT] = {};
   D3DVIEWPORT9 m_viewport = {};
@@ -113,6 +155,7 @@ class Pipeline {
   int m_colorMaterial = -1;        // GL_COLOR_MATERIAL parameter in force, -1 off
 
   Unit m_units[kUnitCount];
+  std::unordered_map<GLuint, Sampler> m_samplers;  // by texture object
 };
 
 // Client arrays enabled for the last draw, so that each draw switches only what changed.
@@ -120,6 +163,7 @@ struct ClientArrays {
   bool valid = false;
   bool normal = false, color = false, secondary = false;
   bool texCoord[kUnitCount] = {};
+  int clientUnit = -1;  // the client texture unit selected, -1 unknown
 };
 
 // A linked program for a (vertex, pixel) pair, with its uniform locations by name.
@@ -155,7 +199,8 @@ class GlBackEnd final : public D3D9BackEnd {
 
  private:
   // Makes the device's context current when another one (another device, the OpenGL
-  // renderer) took the thread. False when it cannot be.
+  // renderer) took the thread, and then sends every state again at the next draw. False when
+  // it cannot be.
   bool MakeCurrent();
   // The back buffer of width x height; false (nothing changed) when it cannot be made.
   bool MakeBackBuffer(GLsizei width, GLsizei height);

@@ -26,7 +26,12 @@ GlBackEnd::~GlBackEnd() {
 
 bool GlBackEnd::MakeCurrent() {
   if (!m_context) return false;
-  return wglGetCurrentContext() == m_context || wglMakeCurrent(m_dc, m_context);
+  if (wglGetCurrentContext() == m_context) return true;
+  if (!wglMakeCurrent(m_dc, m_context)) return false;
+  // Another context had the thread: the next draw sends every state again rather than trust
+  // what was sent before the change of context.
+  m_pipeline.Invalidate();
+  return true;
 }
 
 void GlBackEnd::ClientSize(GLsizei* width, GLsizei* height) const {
@@ -104,6 +109,7 @@ HRESULT GlBackEnd::Reset(D3DPRESENT_PARAMETERS* parameters) {
   // The device returns to Direct3D's defaults: everything is sent again at the next draw.
   m_pipeline.SetBackBufferHeight(m_height);
   m_arrays.valid = false;
+  m_arrays.clientUnit = -1;
   return D3D_OK;
 }
 
@@ -167,16 +173,15 @@ HRESULT GlBackEnd::Clear(D3D9State&, DWORD count, const D3DRECT* rects, DWORD fl
     if (r.x2 <= r.x1 || r.y2 <= r.y1) continue;
     // A clear of the whole back buffer goes without the scissor: drivers clear faster so.
     const bool whole = r.x1 <= 0 && r.y1 <= 0 && r.x2 >= m_width && r.y2 >= m_height;
-    if (whole) {
-      glDisable(GL_SCISSOR_TEST);
-    } else {
-      glEnable(GL_SCISSOR_TEST);
+    m_pipeline.Capabilities().Set(GL_SCISSOR_TEST, !whole);
+    if (!whole) {
       glScissor(r.x1, m_height - r.y2, r.x2 - r.x1, r.y2 - r.y1);
+      m_pipeline.InvalidateScissor();
     }
     glClear(mask);
   }
-  // Masks and scissor are the render states' again at the next draw.
-  m_pipeline.InvalidateRenderStates();
+  // Masks, scissor and its test are the render states' again at the next draw.
+  m_pipeline.InvalidateClearStates();
   return D3D_OK;
 }
 
@@ -187,14 +192,14 @@ HRESULT GlBackEnd::Present() {
   if (width <= 0 || height <= 0) width = m_width, height = m_height;
   // The back buffer is stretched over the window's client area, as Direct3D presents it. The
   // scissor test and colour mask would cut the copy short.
-  glDisable(GL_SCISSOR_TEST);
+  m_pipeline.Capabilities().Set(GL_SCISSOR_TEST, false);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                     width == m_width && height == m_height ? GL_NEAREST : GL_LINEAR);
   SwapBuffers(m_dc);
   glBindFramebuffer(GL_FRAMEBUFFER, m_backBuffer.nFrame);
-  m_pipeline.InvalidateRenderStates();
+  m_pipeline.InvalidateClearStates();
   return D3D_OK;
 }
 

@@ -126,17 +126,19 @@ HRESULT GlBackEnd::Draw(D3D9State& state, const D3D9Draw& draw) {
                                 state.renderStates[D3DRS_SPECULARENABLE];
   const GLvoid* vertices = VertexSource(draw);
   SetArrays(layout, vertices, draw.stride, separateSpecular);
-  if (separateSpecular) glEnable(GL_COLOR_SUM);
+  m_pipeline.Capabilities().Set(GL_COLOR_SUM, separateSpecular);
   // Each unit that samples a texture reads the coordinate set its stage names (TEXCOORDINDEX);
   // a pixel shader may read set n on unit n.
   for (int unit = 0; unit < kUnitCount; ++unit) {
     const int set = fixedPixel ? static_cast<int>(state.stageStates[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF) : unit;
     const bool on = set < 2 && layout.texcoord[set] >= 0 && (!fixedPixel || m_pipeline.Samples(unit));
-    glClientActiveTexture(GL_TEXTURE0 + unit);
+    // The client unit is selected only for a unit whose array is or was on.
+    if (!on && !m_arrays.texCoord[unit]) continue;
+    if (m_arrays.clientUnit != unit) glClientActiveTexture(GL_TEXTURE0 + unit);
+    m_arrays.clientUnit = unit;
     ClientState(GL_TEXTURE_COORD_ARRAY, on, &m_arrays.texCoord[unit], false);
     if (on) glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(draw.stride), At(vertices, layout.texcoord[set]));
   }
-  glClientActiveTexture(GL_TEXTURE0);
 
   const GLsizei count = static_cast<GLsizei>(draw.indexCount);
   if (draw.indices) {
@@ -146,7 +148,6 @@ HRESULT GlBackEnd::Draw(D3D9State& state, const D3D9Draw& draw) {
   } else {
     glDrawArrays(mode, 0, count);
   }
-  if (separateSpecular) glDisable(GL_COLOR_SUM);
   return D3D_OK;
 }
 

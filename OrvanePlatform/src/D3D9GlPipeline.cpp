@@ -73,14 +73,6 @@ float StateFloat(DWORD bits) {
   return value;
 }
 
-void Enable(GLenum cap, bool on) {
-  if (on) {
-    glEnable(cap);
-  } else {
-    glDisable(cap);
-  }
-}
-
 bool Differs(const DWORD* a, const DWORD* b, std::initializer_list<DWORD> states) {
   for (DWORD s : states)
     if (a[s] != b[s]) return true;
@@ -127,15 +119,7 @@ void Argument(DWORD argument, bool alpha, GLenum* source, GLenum* operand) {
 }
 
 // One side (colour or alpha) of a unit's combiner: op with Direct3D arguments 1, 2 and 0.
-void Combiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0) {
-  const GLenum combine = alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
-  const GLenum scale = alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE;
-  const GLenum sources[3] = {static_cast<GLenum>(alpha ? GL_SOURCE0_ALPHA : GL_SOURCE0_RGB),
-                             static_cast<GLenum>(alpha ? GL_SOURCE1_ALPHA : GL_SOURCE1_RGB),
-                             static_cast<GLenum>(alpha ? GL_SOURCE2_ALPHA : GL_SOURCE2_RGB)};
-  const GLenum operands[3] = {static_cast<GLenum>(alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB),
-                              static_cast<GLenum>(alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB),
-                              static_cast<GLenum>(alpha ? GL_OPERAND2_ALPHA : GL_OPERAND2_RGB)};
+Pipeline::CombinerSide Combiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0) {
   GLenum mode = GL_MODULATE;
   GLfloat factor = 1.0f;
   DWORD args[3] = {arg1, arg2, arg0};
@@ -175,14 +159,31 @@ void Combiner(bool alpha, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0) {
     }
     default: break;  // MODULATE and the operations the engine never asks for
   }
-  glTexEnvi(GL_TEXTURE_ENV, combine, static_cast<GLint>(mode));
-  glTexEnvf(GL_TEXTURE_ENV, scale, factor);
+  Pipeline::CombinerSide side;
+  side.combine = static_cast<GLint>(mode);
+  side.scale = factor;
   for (int i = 0; i < 3; ++i) {
     GLenum source, operand;
     Argument(args[i], alpha, &source, &operand);
-    glTexEnvi(GL_TEXTURE_ENV, sources[i], static_cast<GLint>(source));
-    glTexEnvi(GL_TEXTURE_ENV, operands[i], static_cast<GLint>(operand));
+    side.sources[i] = static_cast<GLint>(source);
+    side.operands[i] = static_cast<GLint>(operand);
   }
+  return side;
+}
+
+// The environment of a fixed-function unit from its stage states (Unit::inputs).
+Pipeline::Environment EnvironmentOf(const DWORD inputs[9]) {
+  Pipeline::Environment environment;
+  environment.mode = GL_COMBINE;
+  ArgbToFloats(inputs[8], environment.color);
+  environment.sides[0] = Combiner(false, inputs[0], inputs[1], inputs[2], inputs[3]);
+  // A disabled alpha operation under an enabled colour one passes the alpha on unchanged.
+  if (inputs[4] == D3DTOP_DISABLE) {
+    environment.sides[1] = Combiner(true, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT, D3DTA_CURRENT);
+  } else {
+    environment.sides[1] = Combiner(true, inputs[4], inputs[5], inputs[6], inputs[7]);
+  }
+  return environment;
 }
 
 GLint Address(DWORD address) {
@@ -224,8 +225,45 @@ void Pipeline::Destroy() {
   m_white = 0;
 }
 
+void Pipeline::Invalidate() {
+  m_capsAsked = m_statesValid = m_masksValid = m_scissorValid = false;
+  m_transformsValid = m_lightsValid = m_litValid = false;
+  m_caps.Invalidate();
+  for (Unit& unit : m_units) unit = Unit{};
+  for (auto& [name, sampler] : m_samplers) sampler = Sampler{};
+}
+
+void Pipeline::BindForUpload(GLuint name) {
+  if (m_caps.ActiveUnit() < 0) m_caps.SetActiveUnit(0);
+  glBindTexture(GL_TEXTURE_2D, name);
+  Unit& unit = m_units[m_caps.ActiveUnit()];
+  unit.bound = true;
+  unit.texture = name;
+}
+
+void Pipeline::TextureMade(GLuint name) {
+  Sampler& sampler = m_samplers[name];
+  sampler.values[0] = sampler.values[1] = GL_REPEAT;
+  sampler.values[2] = sampler.values[3] = GL_NEAREST;
+}
+
+void Pipeline::TextureDeleted(GLuint name) {
+  m_samplers.erase(name);
+  for (Unit& unit : m_units) {
+    if (unit.texture == name) unit.texture = 0;
+    if (unit.samplerTexture == name) unit.sampler = nullptr;
+  }
+}
+
 void Pipeline::Apply(D3D9State& state, const D3D9VertexLayout& layout, bool fixedVertex, bool fixedPixel) {
   const bool pretransformed = layout.pretransformed && fixedVertex;
+  if (!m_capsAsked || pretransformed != m_statesPretransformed ||
+      Differs(state.renderStates, m_rs,
+              {D3DRS_SCISSORTESTENABLE, D3DRS_ZENABLE, D3DRS_ALPHATESTENABLE, D3DRS_ALPHABLENDENABLE,
+               D3DRS_STENCILENABLE, D3DRS_CULLMODE, D3DRS_NORMALIZENORMALS, D3DRS_FOGENABLE, D3DRS_FOGTABLEMODE,
+               D3DRS_FOGVERTEXMODE})) {
+    ApplyCapabilities(state, pretransformed);
+  }
   ApplyRenderStates(state, pretransformed);
   if (fixedVertex) {
     ApplyTransforms(state, pretransformed);
@@ -236,15 +274,35 @@ void Pipeline::Apply(D3D9State& state, const D3D9VertexLayout& layout, bool fixe
   ApplyUnits(state, fixedPixel);
 }
 
+// The capabilities of the render states, asked for when those states change or a clear or a
+// presentation set some: the shadow sends only those that differ.
+void Pipeline::ApplyCapabilities(const D3D9State& state, bool pretransformed) {
+  const DWORD* rs = state.renderStates;
+  m_caps.Set(GL_SCISSOR_TEST, rs[D3DRS_SCISSORTESTENABLE] != 0);
+  m_caps.Set(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+  m_caps.Set(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
+  m_caps.Set(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+  m_caps.Set(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0);
+  m_caps.Set(GL_CULL_FACE, rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW);
+  m_caps.Set(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != 0);
+  // Fog shows only with a fog mode: with both modes NONE (the world's default) FOGENABLE has
+  // no visible effect, as on Direct3D. Pre-transformed vertices are drawn without fog.
+  const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+  m_caps.Set(GL_FOG, rs[D3DRS_FOGENABLE] && mode != D3DFOG_NONE && !pretransformed);
+  m_capsAsked = true;
+}
+
 void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {
   const DWORD* rs = state.renderStates;
   const bool all = !m_statesValid;
   // Comparing the whole state costs less than one OpenGL call, and does not depend on what
   // the device marked as changed.
-  const bool any = all || pretransformed != m_statesPretransformed || std::memcmp(rs, m_rs, sizeof(m_rs)) != 0 ||
-                   !Same(state.viewport, m_viewport) || !Same(state.scissor, m_scissor);
+  const bool any = all || !m_masksValid || !m_scissorValid || pretransformed != m_statesPretransformed ||
+                   std::memcmp(rs, m_rs, sizeof(m_rs)) != 0 || !Same(state.viewport, m_viewport) ||
+                   !Same(state.scissor, m_scissor);
   if (!any) return;
   const DWORD* old = m_rs;
+  const bool masks = all || !m_masksValid;
 
   if (all || !Same(state.viewport, m_viewport)) {
     const D3DVIEWPORT9& v = state.viewport;
@@ -253,27 +311,18 @@ void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {
     glDepthRange(v.MinZ, v.MaxZ);
     m_viewport = v;
   }
-  if (all || !Same(state.scissor, m_scissor)) {
+  if (all || !m_scissorValid || !Same(state.scissor, m_scissor)) {
     const RECT& r = state.scissor;
     glScissor(r.left, m_backBufferHeight - r.bottom, std::max<LONG>(0, r.right - r.left),
               std::max<LONG>(0, r.bottom - r.top));
     m_scissor = r;
   }
-  if (all || Differs(rs, old, {D3DRS_SCISSORTESTENABLE})) Enable(GL_SCISSOR_TEST, rs[D3DRS_SCISSORTESTENABLE] != 0);
-
-  if (all || Differs(rs, old, {D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ZFUNC})) {
-    Enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
-  }
-  if (all || Differs(rs, old, {D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC, D3DRS_ALPHAREF})) {
-    Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
+  if (masks || Differs(rs, old, {D3DRS_ZWRITEENABLE})) glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  if (all || Differs(rs, old, {D3DRS_ZFUNC})) glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+  if (all || Differs(rs, old, {D3DRS_ALPHAFUNC, D3DRS_ALPHAREF}))
     glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]), static_cast<GLfloat>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-  }
-  if (all || Differs(rs, old, {D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP,
-                               D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_SRCBLENDALPHA, D3DRS_DESTBLENDALPHA,
-                               D3DRS_BLENDOPALPHA, D3DRS_BLENDFACTOR})) {
-    Enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+  if (all || Differs(rs, old, {D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP, D3DRS_SEPARATEALPHABLENDENABLE,
+                               D3DRS_SRCBLENDALPHA, D3DRS_DESTBLENDALPHA, D3DRS_BLENDOPALPHA})) {
     const GLenum source = BlendFactor(rs[D3DRS_SRCBLEND], true), dest = BlendFactor(rs[D3DRS_DESTBLEND], false);
     if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
       glBlendFuncSeparate(source, dest, BlendFactor(rs[D3DRS_SRCBLENDALPHA], true),
@@ -283,58 +332,49 @@ void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {
       glBlendFunc(source, dest);
       glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
     }
+  }
+  if (all || Differs(rs, old, {D3DRS_BLENDFACTOR})) {
     GLfloat factor[4];
     ArgbToFloats(rs[D3DRS_BLENDFACTOR], factor);
     glBlendColor(factor[0], factor[1], factor[2], factor[3]);
   }
-  if (all || Differs(rs, old, {D3DRS_STENCILENABLE, D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK,
-                               D3DRS_STENCILWRITEMASK, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS})) {
-    Enable(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0);
+  if (all || Differs(rs, old, {D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK}))
     glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
                   rs[D3DRS_STENCILMASK]);
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  if (masks || Differs(rs, old, {D3DRS_STENCILWRITEMASK})) glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  if (all || Differs(rs, old, {D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS}))
     glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]), StencilOp(rs[D3DRS_STENCILPASS]));
-  }
-  if (all || Differs(rs, old, {D3DRS_CULLMODE})) {
-    const DWORD cull = rs[D3DRS_CULLMODE];
-    Enable(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
-    glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
-  }
+  if (all || Differs(rs, old, {D3DRS_CULLMODE})) glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
   if (all || Differs(rs, old, {D3DRS_FILLMODE})) {
     const DWORD fill = rs[D3DRS_FILLMODE];
     glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
   }
   if (all || Differs(rs, old, {D3DRS_SHADEMODE})) glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
-  if (all || Differs(rs, old, {D3DRS_COLORWRITEENABLE})) {
+  if (masks || Differs(rs, old, {D3DRS_COLORWRITEENABLE})) {
     const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
     glColorMask((mask & D3DCOLORWRITEENABLE_RED) ? GL_TRUE : GL_FALSE, (mask & D3DCOLORWRITEENABLE_GREEN) ? GL_TRUE : GL_FALSE,
                 (mask & D3DCOLORWRITEENABLE_BLUE) ? GL_TRUE : GL_FALSE, (mask & D3DCOLORWRITEENABLE_ALPHA) ? GL_TRUE : GL_FALSE);
   }
   if (all || Differs(rs, old, {D3DRS_POINTSIZE})) glPointSize(std::max(1.0f, StateFloat(rs[D3DRS_POINTSIZE])));
 
-  // Fog shows only with a fog mode: with both modes NONE (the world's default) FOGENABLE has
-  // no visible effect, as on Direct3D. Pre-transformed vertices are drawn without fog.
-  if (all || pretransformed != m_statesPretransformed ||
-      Differs(rs, old, {D3DRS_FOGENABLE, D3DRS_FOGTABLEMODE, D3DRS_FOGVERTEXMODE, D3DRS_FOGCOLOR, D3DRS_FOGSTART,
-                        D3DRS_FOGEND, D3DRS_FOGDENSITY})) {
-    const DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    const bool fog = rs[D3DRS_FOGENABLE] && mode != D3DFOG_NONE && !pretransformed;
-    Enable(GL_FOG, fog);
-    if (fog) {
-      glFogi(GL_FOG_MODE, mode == D3DFOG_EXP ? GL_EXP : mode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
-      GLfloat color[4];
-      ArgbToFloats(rs[D3DRS_FOGCOLOR], color);
-      glFogfv(GL_FOG_COLOR, color);
-      glFogf(GL_FOG_START, StateFloat(rs[D3DRS_FOGSTART]));
-      glFogf(GL_FOG_END, StateFloat(rs[D3DRS_FOGEND]));
-      glFogf(GL_FOG_DENSITY, StateFloat(rs[D3DRS_FOGDENSITY]));
-    }
+  // The fog's parameters matter only while it shows (ApplyCapabilities), and are sent then.
+  const DWORD fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+  const bool fog = rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE && !pretransformed;
+  if (fog && (all || pretransformed != m_statesPretransformed ||
+              Differs(rs, old, {D3DRS_FOGENABLE, D3DRS_FOGTABLEMODE, D3DRS_FOGVERTEXMODE, D3DRS_FOGCOLOR,
+                                D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY}))) {
+    glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+    GLfloat color[4];
+    ArgbToFloats(rs[D3DRS_FOGCOLOR], color);
+    glFogfv(GL_FOG_COLOR, color);
+    glFogf(GL_FOG_START, StateFloat(rs[D3DRS_FOGSTART]));
+    glFogf(GL_FOG_END, StateFloat(rs[D3DRS_FOGEND]));
+    glFogf(GL_FOG_DENSITY, StateFloat(rs[D3DRS_FOGDENSITY]));
   }
   // Lit specular colours are added after texturing, as Direct3D does; without specular there
   // is nothing to add (and the rasteriser saves an interpolated colour).
   if (all || Differs(rs, old, {D3DRS_SPECULARENABLE}))
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, rs[D3DRS_SPECULARENABLE] ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
-  if (all || Differs(rs, old, {D3DRS_NORMALIZENORMALS})) Enable(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != 0);
   if (all || Differs(rs, old, {D3DRS_LOCALVIEWER}))
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
   if (all || Differs(rs, old, {D3DRS_AMBIENT})) {
@@ -344,7 +384,7 @@ void Pipeline::ApplyRenderStates(const D3D9State& state, bool pretransformed) {
   }
   std::memcpy(m_rs, rs, sizeof(m_rs));
   m_statesPretransformed = pretransformed;
-  m_statesValid = true;
+  m_statesValid = m_masksValid = m_scissorValid = true;
 }
 
 void Pipeline::ApplyTransforms(const D3D9State& state, bool pretransformed) {
@@ -392,12 +432,12 @@ void Pipeline::ApplyTransforms(const D3D9State& state, bool pretransformed) {
 
 void Pipeline::ApplyLighting(const D3D9State& state, const D3D9VertexLayout& layout, bool lit) {
   if (lit != m_lit || !m_litValid) {
-    Enable(GL_LIGHTING, lit);
+    m_caps.Set(GL_LIGHTING, lit);
     m_lit = lit;
     m_litValid = true;
   }
   if (!lit) {
-    if (m_colorMaterial != -1) glDisable(GL_COLOR_MATERIAL);
+    if (m_colorMaterial != -1) m_caps.Set(GL_COLOR_MATERIAL, false);
     m_colorMaterial = -1;
     return;
   }
@@ -427,7 +467,7 @@ void Pipeline::ApplyLighting(const D3D9State& state, const D3D9VertexLayout& lay
                                colorMaterial != m_colorMaterial;
   if (materialChanged) {
     // The material is set first: glColorMaterial then tracks the vertex colour over it.
-    if (m_colorMaterial != -1) glDisable(GL_COLOR_MATERIAL);
+    m_caps.Set(GL_COLOR_MATERIAL, false);
     const D3DMATERIAL9& m = state.material;
     const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, Floats(m.Diffuse));
@@ -437,7 +477,7 @@ void Pipeline::ApplyLighting(const D3D9State& state, const D3D9VertexLayout& lay
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m.Power, 0.0f, 128.0f));
     if (colorMaterial != -1) {
       glColorMaterial(GL_FRONT_AND_BACK, static_cast<GLenum>(colorMaterial));
-      glEnable(GL_COLOR_MATERIAL);
+      m_caps.Set(GL_COLOR_MATERIAL, true);
     }
     m_material = m;
     std::memcpy(m_materialStates, materialStates, sizeof(materialStates));
@@ -459,7 +499,7 @@ void Pipeline::ApplyLighting(const D3D9State& state, const D3D9VertexLayout& lay
     m_lightEnabled[i] = state.lightEnabled[i];
     m_lights[i] = light;
     if (unchanged) continue;
-    Enable(id, on);
+    m_caps.Set(id, on);
     if (!on) continue;
     glLightfv(id, GL_DIFFUSE, Floats(light.Diffuse));
     glLightfv(id, GL_SPECULAR, Floats(light.Specular));
@@ -505,54 +545,86 @@ void Pipeline::ApplyUnits(const D3D9State& state, bool fixedPixel) {
     if (on) name = texture && texture->backEndHandle ? static_cast<GLuint>(texture->backEndHandle) : m_white;
     ApplyUnit(unit, state, name, fixedPixel);
   }
-  glActiveTexture(GL_TEXTURE0);
 }
 
+// A unit is made active only for what it must be sent.
 void Pipeline::ApplyUnit(int unit, const D3D9State& state, GLuint texture, bool fixedPixel) {
   Unit& u = m_units[unit];
-  const DWORD* ts = state.stageStates[unit];
   const bool enabled = texture != 0;
-  const DWORD combiner[8] = {ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], ts[D3DTSS_COLORARG0],
-                             ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], ts[D3DTSS_ALPHAARG0]};
-  const DWORD factor = state.renderStates[D3DRS_TEXTUREFACTOR];
-  const bool sameUnit = u.valid && u.enabled == enabled && u.fixed == fixedPixel && u.texture == texture;
-  const bool sameCombiner = sameUnit && (!enabled || (std::memcmp(combiner, u.combiner, sizeof(combiner)) == 0 &&
-                                                      factor == u.factor));
-  const DWORD* ss = state.samplerStates[unit];
-  const DWORD sampler[4] = {ss[D3DSAMP_ADDRESSU], ss[D3DSAMP_ADDRESSV], ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MAGFILTER]};
-  const bool samplers = enabled && texture != m_white && (!sameUnit || std::memcmp(sampler, u.sampler, sizeof(sampler)) != 0);
-  if (sameCombiner && !samplers) return;
-  glActiveTexture(GL_TEXTURE0 + unit);
-  if (!sameUnit) {
-    Enable(GL_TEXTURE_2D, enabled && fixedPixel);
+  u.enabled = enabled;
+  if (!u.bound || u.texture != texture) {
+    m_caps.SetActiveUnit(unit);
     glBindTexture(GL_TEXTURE_2D, texture);
+    u.bound = true;
+    u.texture = texture;
   }
-  if (enabled && fixedPixel && !sameCombiner) {
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    GLfloat color[4];
-    ArgbToFloats(factor, color);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
-    Combiner(false, combiner[0], combiner[1], combiner[2], combiner[3]);
-    // A disabled alpha operation under an enabled colour one passes the alpha on unchanged.
-    if (combiner[4] == D3DTOP_DISABLE) {
-      Combiner(true, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT, D3DTA_CURRENT);
-    } else {
-      Combiner(true, combiner[4], combiner[5], combiner[6], combiner[7]);
+  m_caps.SetOnUnit(unit, GL_TEXTURE_2D, enabled && fixedPixel);
+  if (enabled && fixedPixel) ApplyEnvironment(unit, state.stageStates[unit], state.renderStates[D3DRS_TEXTUREFACTOR]);
+  if (enabled && texture != m_white) ApplySampler(unit, state.samplerStates[unit], texture);
+}
+
+void Pipeline::ApplyEnvironment(int unit, const DWORD* ts, DWORD factor) {
+  Unit& u = m_units[unit];
+  const DWORD inputs[9] = {ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], ts[D3DTSS_COLORARG0],
+                           ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], ts[D3DTSS_ALPHAARG0],
+                           factor};
+  if (u.inputsValid && std::memcmp(inputs, u.inputs, sizeof(inputs)) == 0) return;
+  const Environment want = EnvironmentOf(inputs);
+  Environment& sent = u.sent;
+  auto integer = [&](GLenum name, GLint value, GLint* was) {
+    if (*was == value) return;
+    m_caps.SetActiveUnit(unit);
+    glTexEnvi(GL_TEXTURE_ENV, name, value);
+    *was = value;
+  };
+  integer(GL_TEXTURE_ENV_MODE, want.mode, &sent.mode);
+  if (!Same(want.color, sent.color)) {
+    m_caps.SetActiveUnit(unit);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, want.color);
+    std::memcpy(sent.color, want.color, sizeof(sent.color));
+  }
+  static constexpr GLenum kNames[2][8] = {
+      {GL_COMBINE_RGB, GL_RGB_SCALE, GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB, GL_OPERAND0_RGB, GL_OPERAND1_RGB,
+       GL_OPERAND2_RGB},
+      {GL_COMBINE_ALPHA, GL_ALPHA_SCALE, GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA, GL_OPERAND0_ALPHA,
+       GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA}};
+  for (int side = 0; side < 2; ++side) {
+    const CombinerSide& w = want.sides[side];
+    CombinerSide& was = sent.sides[side];
+    const GLenum* names = kNames[side];
+    integer(names[0], w.combine, &was.combine);
+    if (w.scale != was.scale) {
+      m_caps.SetActiveUnit(unit);
+      glTexEnvf(GL_TEXTURE_ENV, names[1], w.scale);
+      was.scale = w.scale;
+    }
+    for (int i = 0; i < 3; ++i) {
+      integer(names[2 + i], w.sources[i], &was.sources[i]);
+      integer(names[5 + i], w.operands[i], &was.operands[i]);
     }
   }
-  if (samplers) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Address(ss[D3DSAMP_ADDRESSU]));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Address(ss[D3DSAMP_ADDRESSV]));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Filter(ss[D3DSAMP_MINFILTER]));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, Filter(ss[D3DSAMP_MAGFILTER]));
+  std::memcpy(u.inputs, inputs, sizeof(inputs));
+  u.inputsValid = true;
+}
+
+// The texture is bound on the unit: its parameters are set through it.
+void Pipeline::ApplySampler(int unit, const DWORD* ss, GLuint texture) {
+  const GLint want[4] = {Address(ss[D3DSAMP_ADDRESSU]), Address(ss[D3DSAMP_ADDRESSV]), Filter(ss[D3DSAMP_MINFILTER]),
+                         Filter(ss[D3DSAMP_MAGFILTER])};
+  static constexpr GLenum kNames[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MIN_FILTER,
+                                       GL_TEXTURE_MAG_FILTER};
+  Unit& u = m_units[unit];
+  if (!u.sampler || u.samplerTexture != texture) {
+    u.sampler = &m_samplers[texture];  // elements of the map stay where they are until erased
+    u.samplerTexture = texture;
   }
-  u.valid = true;
-  u.enabled = enabled;
-  u.fixed = fixedPixel;
-  u.texture = texture;
-  std::memcpy(u.combiner, combiner, sizeof(combiner));
-  std::memcpy(u.sampler, sampler, sizeof(sampler));
-  u.factor = factor;
+  Sampler& sent = *u.sampler;
+  for (int i = 0; i < 4; ++i) {
+    if (sent.values[i] == want[i]) continue;
+    m_caps.SetActiveUnit(unit);
+    glTexParameteri(GL_TEXTURE_2D, kNames[i], want[i]);
+    sent.values[i] = want[i];
+  }
 }
 
 }  // namespace d3d9gl

@@ -77,8 +77,7 @@ void GlBackEnd::UploadTexture(D3D9TextureData& texture) {
     glGenTextures(1, &name);
     texture.backEndHandle = name;
   }
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, name);
+  m_pipeline.BindForUpload(name);
   TextureStorage& storage = m_textures[name];
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(texture.pitch / texture.bytesPerTexel));
   const GLsizei width = static_cast<GLsizei>(texture.width), height = static_cast<GLsizei>(texture.height);
@@ -92,9 +91,9 @@ void GlBackEnd::UploadTexture(D3D9TextureData& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, format.internal, width, height, 0, format.format, format.type, texture.bits.data());
     storage = {texture.width, texture.height, texture.format};
+    m_pipeline.TextureMade(name);
   }
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  m_pipeline.InvalidateUnits();
 }
 
 void GlBackEnd::DeleteTexture(D3D9TextureData& texture) {
@@ -103,7 +102,7 @@ void GlBackEnd::DeleteTexture(D3D9TextureData& texture) {
   if (!name || !MakeCurrent()) return;
   glDeleteTextures(1, &name);
   m_textures.erase(name);
-  m_pipeline.InvalidateUnits();
+  m_pipeline.TextureDeleted(name);
 }
 
 // ---- Shaders --------------------------------------------------------------------------------

@@ -146,8 +146,8 @@ D3D9Texture::D3D9Texture(D3D9Device* device, UINT width, UINT height, DWORD usag
   // Rows start on 16-byte boundaries, as display memory often does: a pitch wider than the
   // row is part of the contract.
   m_data.pitch = (width * m_data.bytesPerTexel + 15u) & ~15u;
-  m_data.bits.assign(size_t{m_data.pitch} * height, 0);
-  m_device->BackEnd().UploadTexture(m_data);
+  // Zeros until written; the back end has them only once they are (or at a first draw before).
+  m_data.bits.Allocate(size_t{m_data.pitch} * height);
 }
 
 D3D9Texture::~D3D9Texture() { m_device->BackEnd().DeleteTexture(m_data); }
@@ -188,6 +188,13 @@ HRESULT D3D9Texture::UnlockRect(UINT level) {
 
 void D3D9Texture::Changed() {
   ++m_data.version;
+  m_uploaded = true;
+  m_device->BackEnd().UploadTexture(m_data);
+}
+
+void D3D9Texture::UploadIfNew() {
+  if (m_uploaded) return;
+  m_uploaded = true;
   m_device->BackEnd().UploadTexture(m_data);
 }
 
@@ -211,6 +218,10 @@ HRESULT D3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if (uint64_t{width} * height * TexelBytes(format) > kMaxResourceBytes) return E_OUTOFMEMORY;
   D3D9Texture* made = new (std::nothrow) D3D9Texture(this, width, height, usage, format, pool);
   if (!made) return E_OUTOFMEMORY;
+  if (!made->Data().bits.data()) {
+    made->Release();
+    return E_OUTOFMEMORY;
+  }
   if (m_logging) {
     Log("CreateTexture %u %u %u 0x%X %u %u %s", width, height, levels, usage, format, pool, made->Name().c_str());
   }

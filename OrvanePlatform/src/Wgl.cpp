@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DisplayLoss.h"
 #include "GlPixelFormat.h"
 #include "OrvanePlatform/SdlWindow.h"
 #include "PlatformState.h"
@@ -102,6 +103,10 @@ BOOL wglSwapIntervalEXT(int interval) { return SDL_GL_SetSwapInterval(interval) 
 BOOL SwapBuffers(HDC hdc) {
   SDL_Window* window = WindowOf(hdc);
   if (!window) return FALSE;
+  // Once the display failed the program is ending in order: a frame shown on a dead display or
+  // a destroyed window costs the software rasteriser dearly and shows nothing, and the time
+  // goes from the save the ending makes.
+  if (platform::DisplayFailureStatus() != 0) return TRUE;
   SDL_GL_SwapWindow(window);
   return TRUE;
 }

@@ -22,8 +22,6 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-// Every log line of the entry point is issued with the log switch off.
-constexpr u8 kLog = 0;
 constexpr int kVersion = 3;
 constexpr int kBuild = 52;
 constexpr wchar kDataPath[] = u"Data_full_Win32\\";
@@ -156,6 +154,34 @@ u32 FrameTimerInterval(i32 frameTimer) {
 // Set when a frame failed (in the idle loop or from the frame timer).
 bool g_frameFailed = false;
 
+// The entry point's own log lines ("# STARTED...", the packer, "# ENDED.") are written only when
+// the environment variable SEEKWELL_START_LOG is set to anything but "" or "0"; they then end
+// with a line once the first frame of the running scene is drawn, so that a start can be timed
+// from outside the program.
+struct StartLog {
+  u8 bEnabled = 0;
+  bool bSceneReached = false;
+  wchar szPath[UTILS_PATH_MAX] = {};
+};
+StartLog g_startLog;
+
+u8 StartLogEnabled() {
+  const char* value = std::getenv("SEEKWELL_START_LOG");
+  return value && value[0] && std::strcmp(value, "0") != 0 ? 1 : 0;
+}
+
+// After each frame: the first one drawn in the running scene is logged, once.
+void NoteSceneFrame(const CWorld* world) {
+  if (!g_startLog.bEnabled || g_startLog.bSceneReached) return;
+  const auto* game = dynamic_cast<const CSeekwellWorld*>(world);
+  if (!game) return;
+  const CSharedInfos* s = game->m_pSharedInfos;
+  if (game->m_nWorldState != WORLD_STATE_GAME || game->SharedEx()->m_bBusy || s->m_bIconic || s->m_nRunState == 0)
+    return;
+  g_startLog.bSceneReached = true;
+  UtilsLog(g_startLog.szPath, 1, u"# FIRST SCENE FRAME\n");
+}
+
 // Whether the run ended on a failed frame that is no request to end: a level, a picture or a
 // construction that could not be loaded. The main menu's quit (the world's exit flag) and a
 // request to end the program (a signal, a failed display) end the run as a normal quit.
@@ -190,6 +216,7 @@ bool RunMainLoop(CSeekwellWorld* world, const WindowStartInfo& info, u32 interva
       g_frameFailed = true;
       return false;
     }
+    NoteSceneFrame(world);
     if (sleepMs) Sleep(sleepMs);
   }
 }
@@ -241,6 +268,8 @@ LRESULT MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (world->RunFrame() < 0) {
       g_frameFailed = true;
       PostQuitMessage(0);
+    } else {
+      NoteSceneFrame(world);
     }
   }
   const WindowMessage record{hWnd, message, wParam, lParam, {0, 0, 0}};
@@ -283,11 +312,15 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
 
   wchar logPath[UTILS_PATH_MAX];
   UtilsSprintf(logPath, u"%s..\\%s.log", kDataPath, appName);
-  UtilsLog(logPath, kLog, u"# STARTED...\n");
+  g_startLog.bEnabled = StartLogEnabled();
+  g_startLog.bSceneReached = false;
+  UtilsStrCopyW(g_startLog.szPath, UTILS_PATH_MAX, logPath);
+  const u8 log = g_startLog.bEnabled;
+  UtilsLog(logPath, log, u"# STARTED...\n");
 
   const u32 qualityRow = AssetQualityRow(sets.app);
   const wchar* qualitySuffix = g_aAssetQualities[qualityRow].szSuffix;
-  UtilsLog(logPath, kLog, u"# ASSETS DEF: \"%s\"\n", qualitySuffix);
+  UtilsLog(logPath, log, u"# ASSETS DEF: \"%s\"\n", qualitySuffix);
 
   CSeekwellWorld* world = CreateGameWorld();
   if (!world) {
@@ -300,7 +333,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
   wchar packerPath[UTILS_PATH_MAX];
   UtilsSprintf(packerPath, u"%s%s%s%s%s.pak", kDataPath, appName, u"_full_", g_aOsTargets[OS_TARGET_WIN32].szLabel,
                qualitySuffix);
-  UtilsLog(logPath, kLog, u"# RES__PACKER build : \"%s\"\n", packerPath);
+  UtilsLog(logPath, log, u"# RES__PACKER build : \"%s\"\n", packerPath);
   if (world->SetParameters(sets.world, sets.app, nullptr, packerPath, 0, OpenResPackerEntry, logPath) < 0)
     return FailStartup(world, nullptr, true, false);
 
@@ -309,7 +342,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
   WindowSettings settings = ReadWindowSettings(sets.world);
   const ModuleDescriptor* renderer = SelectedRenderer();
   if (ValidPlatform(static_cast<u16>(renderer->nId), AUDIO_DX81, INPUT_NONE, NETWORK_OS, world->m_pSharedInfos) < 0) {
-    UtilsLog(logPath, kLog, u"# ValidPlatform RENDERER failed! (\"%s\", \"%s\")\n", kDataPath, renderer->szLabel);
+    UtilsLog(logPath, log, u"# ValidPlatform RENDERER failed! (\"%s\", \"%s\")\n", kDataPath, renderer->szLabel);
     return FailStartup(world, nullptr, false, false);
   }
   ApplyDesignSize(sets.app, settings);
@@ -365,7 +398,7 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
   }
   UnregisterClassW(SEEKWELL_APP_KEY, hInstance);
   delete world;
-  UtilsLog(logPath, kLog, u"# ENDED.\n");
+  UtilsLog(logPath, log, u"# ENDED.\n");
   if (!failed) return 0;
   ShowBox(u"Error (v%d,%03d)", failure, MB_ICONERROR);
   return -1;

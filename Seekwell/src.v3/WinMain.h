@@ -34,6 +34,9 @@ StartupData BuiltinStartupData();
 // Owns the process from start to exit: 0 after a normal run, -1 on every start-up failure, when
 // the game ends on a failed frame (a level or picture that cannot be loaded: the load error box
 // is shown) and when another instance was brought to the front.
+// With the environment variable SEEKWELL_START_LOG set (to anything but "" or "0") the start's
+// log lines are written, to stderr and the log beside the data folder, and the first frame drawn
+// in the running scene adds "# FIRST SCENE FRAME": a start can be timed from outside.
 int wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine, int showCommand);
 // wWinMain over the given start-up data.
 int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine,

@@ -22,6 +22,111 @@ TEST_F(Host, RegisteringAgainReplacesInPlace) {
   EXPECT_EQ(host->typeWord, 0x10000004u);
 }
 
+// Registered again, every name is replaced in place, whether it is found through the name table
+// (one by one, past several of its sizes) or through the filter of an instance that only took
+// tables, with few or with many names.
+TEST_F(Host, EveryNameIsReplacedInPlaceAfterManyRegistrations) {
+  enum Way { kOneByOne, kTable };
+  const struct {
+    Way way;
+    u32 count;
+  } cases[] = {{kOneByOne, 300}, {kTable, 200}, {kTable, 300}};
+  for (const auto& c : cases) {
+    HostProbe first, second;
+    std::vector<std::string> names;
+    for (u32 i = 0; i < c.count; ++i) names.push_back("h" + std::to_string(i));
+    std::vector<ScriptHostRow> rows;
+    for (const std::string& name : names) {
+      rows.emplace_back(name.c_str(), HostProbe::Member, ScriptTypes(SCRIPT_TYPE_FLOAT));
+    }
+    ScriptInstance* instance = ScriptInstanceCreate(m_pEngine, nullptr);
+    ASSERT_NE(instance, nullptr);
+    for (HostProbe* probe : {&first, &second}) {
+      if (c.way == kTable) {
+        const i32 status =
+            ScriptRegisterHostTable(m_pEngine, instance, rows.data(), c.count, ScriptCallObjectFunction, probe, 0);
+        ASSERT_EQ(status, 0);
+        continue;
+      }
+      for (const std::string& name : names) {
+        ASSERT_EQ(probe->Register(m_pEngine, instance, name.c_str(), ScriptTypes(SCRIPT_TYPE_FLOAT)), 0);
+      }
+    }
+    ASSERT_EQ(instance->hosts.count, c.count) << c.way;
+    for (u32 i = 0; i < c.count; ++i) {
+      const ScriptHostFunction* host = instance->hosts[i];
+      EXPECT_EQ(host->index, i);
+      EXPECT_EQ(host->name, names[i]);
+      EXPECT_EQ(host->context, &second) << names[i] << " " << c.way;
+      EXPECT_EQ(host->typeWord, 0x10000002u) << names[i];
+    }
+    ScriptInstanceDestroy(m_pEngine, instance);
+  }
+}
+
+// A table registers as its rows would one by one: a name already there, or met again in the
+// rows, is replaced in place; a host registered without a name is "" and is found by "" later.
+// On an instance with a name table (made by single registrations) and on one that only took
+// tables.
+TEST_F(Host, ATableRegistersAsItsRowsOneByOne) {
+  HostProbe before, rows;
+  rows.answer = SCRIPT_DONE;
+  rows.setResult = true;
+  rows.result = 41;
+  const ScriptHostRow earlier[] = {{"a", HostProbe::Member, 0}, {"", HostProbe::Member, 0}};
+  const ScriptHostRow table[] = {{"c", HostProbe::Member, ScriptTypes(SCRIPT_TYPE_ULONG)},
+                                 {"a", HostProbe::Member, ScriptTypes(SCRIPT_TYPE_STRING)},
+                                 {"c", HostProbe::Member, ScriptTypes(SCRIPT_TYPE_FLOAT)},
+                                 {"", HostProbe::Member, 0},
+                                 {"d", HostProbe::Member, 0}};
+  ScriptInstance* single = ScriptInstanceCreate(m_pEngine, nullptr);
+  ScriptInstance* indexed = ScriptInstanceCreate(m_pEngine, nullptr);
+  ScriptInstance* tablesOnly = m_pInstance;
+  ASSERT_NE(single, nullptr);
+  ASSERT_NE(indexed, nullptr);
+  for (ScriptInstance* instance : {single, indexed}) {
+    ASSERT_EQ(before.Register(m_pEngine, instance, "a", 0), 0);
+    ASSERT_EQ(before.Register(m_pEngine, instance, nullptr, 0), 0);
+    ASSERT_EQ(before.Register(m_pEngine, instance, nullptr, 0), 0);
+  }
+  ASSERT_EQ(ScriptRegisterHostTable(m_pEngine, tablesOnly, earlier, 2, ScriptCallObjectFunction, &before, 0), 0);
+  for (ScriptInstance* instance : {indexed, tablesOnly}) {
+    ASSERT_EQ(ScriptRegisterHostTable(m_pEngine, instance, table, 5, ScriptCallObjectFunction, &rows, 0), 0);
+  }
+  for (const ScriptHostRow& row : table) {
+    ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, single, row.name, ScriptCallObjectFunction, row.typeWord, &rows,
+                                         row.member, 0),
+              0);
+  }
+  struct Expected {
+    const char* name;
+    u32 typeWord;
+    const void* context;
+  };
+  const std::vector<Expected> withTwoEmpty = {{"a", 0x10000004u, &rows},
+                                              {"", 0, &rows},
+                                              {"", 0, &before},
+                                              {"c", 0x10000002u, &rows},
+                                              {"d", 0, &rows}};
+  const std::vector<Expected> withOneEmpty = {
+      {"a", 0x10000004u, &rows}, {"", 0, &rows}, {"c", 0x10000002u, &rows}, {"d", 0, &rows}};
+  const std::pair<ScriptInstance*, const std::vector<Expected>*> instances[] = {
+      {single, &withTwoEmpty}, {indexed, &withTwoEmpty}, {tablesOnly, &withOneEmpty}};
+  for (const auto& [instance, expected] : instances) {
+    ASSERT_EQ(instance->hosts.count, expected->size()) << instance->index;
+    for (u32 i = 0; i < expected->size(); ++i) {
+      const ScriptHostFunction* host = instance->hosts[i];
+      EXPECT_EQ(host->index, i);
+      EXPECT_STREQ(host->name, (*expected)[i].name) << instance->index << " " << i;
+      EXPECT_EQ(host->typeWord, (*expected)[i].typeWord) << instance->index << " " << i;
+      EXPECT_EQ(host->context, (*expected)[i].context) << instance->index << " " << i;
+    }
+  }
+  Load("export var r = d();");
+  EXPECT_EQ(GlobalLong("r"), 41u);
+  EXPECT_EQ(rows.calls, 1u);
+}
+
 TEST_F(Host, ResultsAndArguments) {
   HostProbe done, novalue, value, take;
   done.answer = SCRIPT_DONE;

@@ -166,6 +166,71 @@ TEST_F(DX90Object, IndexListsKeepTheirWidthAndOnlyTheirPositions) {
   EXPECT_EQ(engine->ReleaseObjectIndex(wide), 0);
 }
 
+// A lock leaves the device to upload only the buffers written in it: one that only read (bounds,
+// picking, an animation's look-up of its indexes) uploads nothing, and new texture coordinates
+// upload the vertices alone.
+TEST_F(DX90Object, ALockUploadsOnlyTheBuffersWrittenInIt) {
+  C3DObject* quad = Quad(0);
+  ASSERT_NE(quad, nullptr);
+  struct Case {
+    const char* what;
+    void (*work)(C3DObject* object);
+    u64 vertexWrites, indexWrites;
+  };
+  const Case cases[] = {
+      {"nothing", [](C3DObject*) {}, 0, 0},
+      {"reads",
+       [](C3DObject* o) {
+         vec3 position{};
+         o->GetVertexPosition(&position, 1);
+         o->GetIndex(2);
+       },
+       0, 0},
+      {"texture coordinates",
+       [](C3DObject* o) {
+         o->SetVertexUV(o->GetIndex(1), 0.5f, 0.25f);
+         o->SetVertexUV(o->GetIndex(5), 0.5f, 0.75f);
+       },
+       1, 0},
+      {"an index", [](C3DObject* o) { o->SetIndex(5, 3); }, 0, 1},
+      {"both",
+       [](C3DObject* o) {
+         o->SetIndex(0, o->GetIndex(0));
+         o->SetVertexColor(0, 0xFF00FF00);
+       },
+       1, 1},
+  };
+  const DeviceBlockDX90& block = engine->m_device;
+  for (const Case& c : cases) {
+    const u64 vertexWrites = block.m_nVertexBufferWrites, indexWrites = block.m_nIndexBufferWrites;
+    quad->LockIndices();
+    c.work(quad);
+    quad->Update(1);
+    EXPECT_EQ(block.m_nVertexBufferWrites - vertexWrites, c.vertexWrites) << c.what;
+    EXPECT_EQ(block.m_nIndexBufferWrites - indexWrites, c.indexWrites) << c.what;
+  }
+  // The writes made after the buffers were reopened are there, beside what was there before.
+  vec2 uv{};
+  EXPECT_EQ(quad->GetVertexUV(&uv, 1)->y, 0.25f);
+  EXPECT_EQ(quad->GetVertexUV(&uv, 3)->y, 0.75f);
+  vec3 position{};
+  EXPECT_EQ(quad->GetVertexPosition(&position, 3)->x, 32.0f);
+  EXPECT_EQ(quad->GetVertexColor(0), 0xFF00FF00u);
+  EXPECT_EQ(quad->GetIndex(5), 3u);
+  EXPECT_EQ(quad->GetIndex(4), 1u);
+
+  // Bounds and picking open the object to read it.
+  const u64 vertexWrites = block.m_nVertexBufferWrites, indexWrites = block.m_nIndexBufferWrites;
+  vec3 low{}, high{};
+  quad->GetBounds(&low, &high, 0);
+  const vec3 from{16.0f, 16.0f, -1.0f}, to{16.0f, 16.0f, 1.0f};
+  quad->IntersectRay(&from, &to, nullptr);
+  EXPECT_EQ(high.x, 32.0f);
+  EXPECT_EQ(block.m_nVertexBufferWrites, vertexWrites);
+  EXPECT_EQ(block.m_nIndexBufferWrites, indexWrites);
+  EXPECT_EQ(engine->ReleaseObject(quad), 0);
+}
+
 // The per-draw states follow the render flags and the world's switches.
 TEST_F(DX90Object, DrawStatesFollowTheFlagsAndTheSwitches) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "GlFixture.h"
+#include "OrvanePlatform/GlCallCount.h"
 #include "Orvane3D_GL/3DObjectIndex_GL.h"
 #include "Orvane3D_GL/3DObjectKinds_GL.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -223,6 +224,22 @@ TEST_F(GlObject, CullModesKeepOrDropClockwiseFaces) {
     quad->Render();
     EXPECT_EQ(Pixel(32, 32), c.seen) << c.cull;
   }
+}
+
+// A draw asks for every capability it needs, and only those the context does not have already
+// are sent: an object drawn again sends none.
+TEST_F(GlObject, AnObjectDrawnAgainSendsNoCapability) {
+  const u8 blue[4 * 3] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+  C3DTexture* texture = Texture(2, 2, 24, blue);
+  ASSERT_EQ(engine->BeginScene(), 0);
+  C3DObject* quad = ScreenQuad(0, 0, 64, 64, 0xFFFFFFFF, RENDER_TEXTURE_STAGE0 | RENDER_ALPHA_BLEND | RENDER_DEPTH_TEST);
+  quad->SetTexture(texture, 0);
+  quad->Render();
+  ResetGlCalls();
+  quad->Render();
+  EXPECT_EQ(GlCalls().enables, 0u);
+  EXPECT_EQ(GlCalls().disables, 0u);
+  EXPECT_EQ(Pixel(32, 32), 0x0000FFu);
 }
 
 TEST_F(GlObject, WireframeDrawsLinesWithoutTextures) {

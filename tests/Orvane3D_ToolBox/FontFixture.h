@@ -40,10 +40,13 @@ class FontTest : public HeadlessEngineTest {
     const GlyphRect rect{0.0f, 0.0f, static_cast<f32>(units) / 1024.0f, 0.125f};
     f->SetGlyph(code, &rect);
   }
-  // Vertex v of the font's object.
+  // Vertex v of the font's object counted from the quads of the batch drawn last (the batches
+  // kept before it lie ahead of it in each page's range).
   vec3 Position(CLumenFont* f, u32 v) {
+    u32 first = 0;
+    f->m_p3DObject->GetEntryFields(0, &first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     vec3 p;
-    f->m_p3DObject->GetVertexPosition(&p, v);
+    f->m_p3DObject->GetVertexPosition(&p, first + v);
     return p;
   }
   u32 EntryVertexCount(CLumenFont* f, u32 entry) {

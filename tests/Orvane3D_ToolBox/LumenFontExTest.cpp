@@ -1,5 +1,6 @@
 // The charset font: pages, the batch limit, refused files, mixed-page batches and decoding.
 #include <string>
+#include <utility>
 
 #include "CharsetFixture.h"
 #include "FontFixture.h"
@@ -90,6 +91,30 @@ TEST_F(CharsetTest, MixedPagesDrawInOneBatchAndMissingPagesAreInvisible) {
   const wchar source[] = {0x41, 0x20, 0x0541, 0x142, 0x20, 0};
   EXPECT_EQ(f->WrapCharsetText(32, 40, source, wrapped, 16, 100, 0x20, nullptr, nullptr), 3u);
   EXPECT_EQ(std::u16string(wrapped), (std::u16string{0x41, 0x20, 0x142}));
+}
+
+// A kept batch of several pages is drawn again with every page's quads where they were.
+TEST_F(CharsetTest, AMixedBatchDrawnAgainFindsEveryPagesQuads) {
+  CLumenFontEx* f = Charset(2);
+  engine->BeginScene();
+  auto entry = [&](u32 e) {
+    u32 first = 0, count = 0;
+    f->m_p3DObject->GetEntryFields(e, &first, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return std::pair{first, count};
+  };
+  const wchar mixed[] = {0x41, 0x142, 0x41, 0};
+  const wchar second[] = {0x142, 0};
+  vec3 end;
+  f->DrawText(&end, mixed, 0, 0, 0, 0, 0xFFFFFFFF, 32, 40, nullptr, nullptr, 0);
+  f->DrawText(&end, second, 0, 50, 0, 0, 0xFFFFFFFF, 32, 40, nullptr, nullptr, 0);
+  EXPECT_EQ(entry(0), std::pair(12u, 0u));  // after the first batch in both pages' ranges
+  EXPECT_EQ(entry(1), std::pair(1024u * 6 + 12, 6u));
+  f->DrawText(&end, mixed, 0, 0, 0, 0, 0xFFFFFFFF, 32, 40, nullptr, nullptr, 0);
+  EXPECT_EQ(end.x, 0.5f + 16 + 24 + 16);
+  EXPECT_EQ(entry(0), std::pair(0u, 12u));
+  EXPECT_EQ(entry(1), std::pair(1024u * 6, 6u));
+  EXPECT_EQ(Position(f, 1024 * 6).x, 16.5f);
+  EXPECT_EQ(Position(f, 6).x, 16.5f + 24);
 }
 
 TEST_F(CharsetTest, DecodesCodesOfListedCharacters) {

@@ -198,3 +198,113 @@ TEST_F(FontTest, MirroredTextTurnsInPlace) {
   EXPECT_EQ(Position(font, 5).x, 100.5f);
   EXPECT_EQ(Position(font, 5).y, 100.0f);
 }
+
+// A batch drawn again exactly as before is drawn from the quads kept in the object's storage:
+// nothing is written (a mark put on its first vertex stays). Whatever shapes the quads otherwise
+// writes a batch anew, after the kept ones.
+TEST_F(FontTest, AnUnchangedTextIsDrawnFromItsKeptQuads) {
+  font = SyntheticFont();
+  engine->BeginScene();
+  constexpr f32 kMark = -99.0f;
+  struct Draw {
+    const wchar* text;
+    f32 x, y, size, line;
+    u32 flags, vertexColour;
+  };
+  const Draw text{u"AB", 10.0f, 5.0f, kSize, kLine, 0, 0xFFFFFFFF};
+  auto draw = [&](const Draw& d) {
+    vec3 end;
+    if (d.vertexColour == 0xFFFFFFFF) {
+      font->DrawText(&end, d.text, d.x, d.y, 0.0f, d.flags, 0xFF102030, d.size, d.line, nullptr, nullptr, 0);
+    } else {
+      font->RenderText(&end, d.text, d.x, d.x, d.y, 0.0f, d.flags, d.vertexColour, d.size, d.line, nullptr, nullptr, 0);
+    }
+    return end;
+  };
+  auto firstVertex = [&] {
+    u32 first = 0;
+    font->m_p3DObject->GetEntryFields(0, &first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return first;
+  };
+  auto mark = [&] {
+    font->m_p3DObject->LockIndices();
+    font->m_p3DObject->SetVertexPosition(firstVertex(), kMark, 0.0f, 0.0f);
+    font->m_p3DObject->Update(0);
+  };
+
+  const vec3 end = draw(text);
+  const u32 first = firstVertex();
+  mark();
+  draw({u"C", 0.0f, 0.0f, kSize, kLine, 0, 0xFFFFFFFF});  // kept after it
+  EXPECT_EQ(firstVertex(), first + 12);
+  const size_t draws = Device().drawLog.size();
+  const vec3 again = draw(text);
+  EXPECT_EQ(firstVertex(), first);
+  EXPECT_EQ(Position(font, 0).x, kMark);
+  EXPECT_EQ(EntryVertexCount(font, 0), 12u);
+  EXPECT_EQ(again.x, end.x);
+  EXPECT_EQ(again.y, end.y);
+  ASSERT_EQ(Device().drawLog.size(), draws + 1);
+  EXPECT_EQ(Device().drawLog.back().nPrimitiveCount, 4u);
+  EXPECT_EQ(Device().drawLog.back().nColor, 0xFF102030u);
+
+  const Draw changed[] = {
+      {u"AC", 10.0f, 5.0f, kSize, kLine, 0, 0xFFFFFFFF},          {u"AB", 11.0f, 5.0f, kSize, kLine, 0, 0xFFFFFFFF},
+      {u"AB", 10.0f, 6.0f, kSize, kLine, 0, 0xFFFFFFFF},          {u"AB", 10.0f, 5.0f, 16.0f, kLine, 0, 0xFFFFFFFF},
+      {u"AB", 10.0f, 5.0f, kSize, 20.0f, 0, 0xFFFFFFFF},          {u"AB", 10.0f, 5.0f, kSize, kLine, TEXT_ROTATED, 0xFFFFFFFF},
+      {u"AB", 10.5f, 5.0f, kSize, kLine, 0, 0x80FFFFFF},  // the vertex colour
+  };
+  for (const Draw& d : changed) {
+    draw(d);
+    EXPECT_NE(firstVertex(), first) << std::u16string(d.text).size() << " " << d.x << " " << d.y << " " << d.flags;
+    EXPECT_NE(Position(font, 0).x, kMark);
+    // Drawn again, the change is kept in turn.
+    const u32 kept = firstVertex();
+    mark();
+    draw(d);
+    EXPECT_EQ(firstVertex(), kept);
+    EXPECT_EQ(Position(font, 0).x, kMark);
+  }
+
+  // A changed glyph forgets every kept batch: the text is written again from the start.
+  const GlyphRect wider{0.0f, 0.0f, 16.0f / 1024.0f, 0.125f};
+  font->SetGlyph(u'A', &wider);
+  EXPECT_EQ(draw(text).x, 10.5f + 16.0f + 16.0f);
+  EXPECT_EQ(firstVertex(), 0u);
+  EXPECT_EQ(Position(font, 6).x, 10.5f + 16.0f);
+
+  // An inflation table may change behind its pointer: such a batch is written at every draw.
+  struct Grow {
+    f32 dx, dy;
+  };
+  std::vector<Grow> table(256, Grow{1.0f, 0.0f});
+  vec3 inflated;
+  font->DrawText(&inflated, u"AB", 10, 5, 0, TEXT_INFLATE, 0xFFFFFFFF, kSize, kLine, nullptr, table.data(), sizeof(Grow));
+  mark();
+  table['A'] = Grow{2.0f, 0.0f};
+  font->DrawText(&inflated, u"AB", 10, 5, 0, TEXT_INFLATE, 0xFFFFFFFF, kSize, kLine, nullptr, table.data(), sizeof(Grow));
+  EXPECT_EQ(Position(font, 0).x, 10.5f - 2.0f);
+}
+
+// The storage holds one batch's worth of quads: a batch that does not fit after the kept ones
+// forgets them and starts it again, and a forgotten batch is written anew when drawn again.
+TEST_F(FontTest, AFullStorageStartsAgain) {
+  font = SyntheticFont(4);
+  engine->BeginScene();
+  auto firstVertex = [&] {
+    u32 first = 0;
+    font->m_p3DObject->GetEntryFields(0, &first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return first;
+  };
+  vec3 end;
+  font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"CD", 0, 50, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(firstVertex(), 12u);  // the 24 vertices are full
+  font->DrawText(&end, u"E", 0, 100, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(firstVertex(), 0u);
+  font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  EXPECT_EQ(firstVertex(), 6u);
+  EXPECT_EQ(Position(font, 0).x, 0.5f);
+  EXPECT_EQ(Position(font, 6).x, 0.5f + 8.0f);
+  EXPECT_EQ(Position(font, 0).y, 0.0f);
+}

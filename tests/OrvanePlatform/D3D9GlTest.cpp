@@ -14,6 +14,7 @@
 
 #include "OrvanePlatform/Backend.h"
 #include "OrvanePlatform/D3D9.h"
+#include "OrvanePlatform/GlCallCount.h"
 #include "OrvanePlatform/TestDisplay.h"
 #include "OrvanePlatform/D3DX9.h"
 #include "OrvanePlatform/Win32.h"
@@ -543,6 +544,93 @@ TEST_F(D3D9GlTest, RenderTargetCopyAfterPresent) {
   EXPECT_EQ(m_width, 32u);
   EXPECT_EQ(m_height, 16u);
   ExpectPixel(31, 15, 0x0000FF);
+}
+
+// A frame drawn again as the one before sends OpenGL no capability, texture environment or
+// texture parameter: two textures taking turns on a stage with sampler states of their own,
+// blending, and a second stage on the white stand-in reading TFACTOR. Binding another texture
+// sends the binding alone.
+TEST_F(D3D9GlTest, AFrameDrawnAgainSendsNoStageOrCapabilityState) {
+  IDirect3DTexture9* red = Texture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000});
+  IDirect3DTexture9* blue = Texture(2, 2, {0x800000FF, 0x800000FF, 0x800000FF, 0x800000FF});
+  ASSERT_NE(red, nullptr);
+  ASSERT_NE(blue, nullptr);
+  auto frame = [&](const std::string& name) {
+    Begin(0xFF000000);
+    m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF808080);
+    m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    m_device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    m_device->SetTexture(0, red);
+    ScreenQuad(0, 0, 32, 64, 0xFFFFFFFF);
+    m_device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    m_device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_device->SetTexture(0, blue);
+    ScreenQuad(32, 0, 64, 64, 0xFFFFFFFF);
+    m_device->SetTexture(0, nullptr);
+    End(name);
+  };
+  frame("state-first");
+  ResetGlCalls();
+  frame("state-again");
+  const GlCallCounts calls = GlCalls();
+  EXPECT_EQ(calls.enables, 0u);
+  EXPECT_EQ(calls.disables, 0u);
+  EXPECT_EQ(calls.environments, 0u);
+  EXPECT_EQ(calls.parameters, 0u);
+  ExpectPixel(16, 32, 0x800000);  // red x TFACTOR
+  ExpectPixel(48, 32, 0x000040);  // blue x TFACTOR at alpha 128 over black
+  red->Release();
+  blue->Release();
+}
+
+// A texture's texels reach OpenGL once: at the unlock that wrote them, not also when it was
+// made. One never written is uploaded with its zeros at its first draw, and draws black; one
+// never drawn or written is never uploaded.
+TEST_F(D3D9GlTest, TexelsAreUploadedOnceAndAFreshTextureDrawsItsZeros) {
+  ResetGlCalls();
+  IDirect3DTexture9* written = Texture(4, 2, std::vector<DWORD>(8, 0xFF00FF00));
+  ASSERT_NE(written, nullptr);
+  IDirect3DTexture9* fresh = nullptr;
+  IDirect3DTexture9* unused = nullptr;
+  ASSERT_EQ(D3DXCreateTexture(m_device, 16, 16, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &fresh), D3D_OK);
+  ASSERT_EQ(D3DXCreateTexture(m_device, 32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &unused), D3D_OK);
+  GlCallCounts calls = GlCalls();
+  EXPECT_EQ(calls.images, 1u);
+  EXPECT_EQ(calls.subImages, 0u);
+  EXPECT_EQ(calls.uploadedBytes, 4u * 2u * 4u);
+
+  Begin(0xFFFF0000);
+  m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  m_device->SetTexture(0, fresh);
+  ScreenQuad(0, 0, 32, 64, 0xFFFFFFFF);
+  m_device->SetTexture(0, written);
+  ScreenQuad(32, 0, 64, 64, 0xFFFFFFFF);
+  m_device->SetTexture(0, fresh);
+  ScreenQuad(0, 0, 16, 16, 0xFFFFFFFF);
+  m_device->SetTexture(0, nullptr);
+  End("fresh-texture");
+  calls = GlCalls();
+  EXPECT_EQ(calls.images, 2u);
+  EXPECT_EQ(calls.subImages, 0u);
+  EXPECT_EQ(calls.uploadedBytes, 4u * 2u * 4u + 16u * 16u * 4u);
+  ExpectPixel(16, 32, 0x000000);
+  ExpectPixel(48, 32, 0x00FF00);
+
+  // Written again: the storage is there, the texels go alone.
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(written->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  ASSERT_EQ(written->UnlockRect(0), D3D_OK);
+  calls = GlCalls();
+  EXPECT_EQ(calls.images, 2u);
+  EXPECT_EQ(calls.subImages, 1u);
+  for (IDirect3DTexture9* texture : {written, fresh, unused}) texture->Release();
 }
 
 }  // namespace

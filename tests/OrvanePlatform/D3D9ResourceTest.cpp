@@ -127,6 +127,31 @@ TEST_F(D3D9ResourceTest, TextureRowsAreTopDownWithAnAlignedPitch) {
             D3DERR_INVALIDCALL);
 }
 
+// A texture reads as zeros until written, padding included, and a rectangle written leaves the
+// rest so.
+TEST_F(D3D9ResourceTest, AFreshTextureReadsAsZerosUntilWritten) {
+  for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8L8}) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_device, 5, 3, 1, 0, format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    const RECT middle = {1, 1, 4, 2};
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(texture->LockRect(0, &locked, &middle, 0), D3D_OK);
+    const UINT texel = format == D3DFMT_A8L8 ? 2 : 4;
+    std::memset(locked.pBits, 0xFF, 3 * texel);
+    texture->UnlockRect(0);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* bytes = static_cast<const uint8_t*>(locked.pBits);
+    for (UINT y = 0; y < 3; ++y) {
+      for (UINT x = 0; x < static_cast<UINT>(locked.Pitch); ++x) {
+        const bool written = y == 1 && x >= texel && x < 4 * texel;
+        EXPECT_EQ(bytes[y * locked.Pitch + x], written ? 0xFF : 0x00) << format << " row " << y << " byte " << x;
+      }
+    }
+    texture->UnlockRect(0);
+    texture->Release();
+  }
+}
+
 TEST_F(D3D9ResourceTest, EveryDrawIsCheckedAgainstTheBoundBuffers) {
   BindQuad();
   struct Case {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@
 #include "Orvane3D_GL/3DEngine_GL.h"
 #include "Orvane3D_NULL/3DDeviceNULL.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
+#include "Orvane3D_NULL/3DObjectNULL.h"
+#include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_GL/GlFixture.h"
 #include "OrvaneAudio/RegisterModuleAudioDX81.h"
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
@@ -185,12 +188,100 @@ void AfterFrame(HWND window, ReadScene readScene) {
     PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
+// One vertex as a draw read it (outside: the draw named a vertex beyond its object's).
+struct DrawnVertex {
+  vec3 position{};
+  vec2 uv{};
+  u32 diffuse = 0;
+  bool outside = false;
+};
+
+// The vertices a draw reads, in drawing order: a triangle list's primitives (its indexes count
+// from the base vertex its source entry had at the draw), other kinds their object's whole
+// buffer.
+std::vector<DrawnVertex> VerticesDrawn(const DrawRecordNULL& d, u32 baseVertex) {
+  u8 indexBytes = 0;
+  const bool indexed = d.pObject->GetIndexData(&indexBytes) != nullptr;
+  std::vector<u32> drawn;
+  if (d.nPrimitiveKind == PRIMITIVE_TRIANGLE_LIST) {
+    for (u32 p = d.nStartIndex; p < d.nStartIndex + 3 * d.nPrimitiveCount; ++p) {
+      drawn.push_back(indexed ? baseVertex + d.pObject->GetIndex(p) : p);
+    }
+  } else {
+    for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) drawn.push_back(v);
+  }
+  std::vector<DrawnVertex> vertices(drawn.size());
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    DrawnVertex& vertex = vertices[i];
+    vertex.outside = drawn[i] >= d.pObject->m_nVertexCount;
+    if (!vertex.outside) d.pObject->GetVertex(drawn[i], &vertex.position, &vertex.diffuse, &vertex.uv, nullptr, nullptr);
+  }
+  return vertices;
+}
+
+// The vertices the texts of the frame read, by record of the draw log, taken as each is drawn: a
+// font's storage keeps the texts of several draws (each from the base vertex of its entry), and
+// one drawn early in a frame may be written over later in it.
+std::map<size_t, std::vector<DrawnVertex>> g_textsDrawn;
+
+bool IsFontObject(const C3DObject* object) {
+  const CSeekwellWorld* world = WorldOf(g_run.window);
+  if (!world || !object) return false;
+  for (const CLumenFont* font : {world->m_pFont, world->m_pFontExtra})
+    if (font && font->m_p3DObject == object) return true;
+  return false;
+}
+
+// The headless object, taking down what each text draw read.
+class DrawnObjectNULL : public C3DObjectNULL {
+ public:
+  using C3DObjectNULL::C3DObjectNULL;
+  void RenderEntryGeometry(u32 entry) override {
+    const size_t records = Log().size();
+    C3DObjectNULL::RenderEntryGeometry(entry);
+    TakeDown(records);
+  }
+  void DrawEntry(u32 entry) override {
+    const size_t records = Log().size();
+    C3DObjectNULL::DrawEntry(entry);
+    TakeDown(records);
+  }
+  void DrawRange(u32 entry, u32 start, u32 count, u32 kind, i32 cullMode) override {
+    const size_t records = Log().size();
+    C3DObjectNULL::DrawRange(entry, start, count, kind, cullMode);
+    TakeDown(records);
+  }
+
+ private:
+  const std::vector<DrawRecordNULL>& Log() const { return DeviceNULL(m_pSharedInfos)->drawLog; }
+  // The records from `first` on, when this is a font's object.
+  void TakeDown(size_t first) {
+    if (!IsFontObject(this)) return;
+    for (size_t record = first; record < Log().size(); ++record) {
+      const DrawRecordNULL& d = Log()[record];
+      u32 baseVertex = 0;
+      GetEntryFields(d.nSourceEntry, &baseVertex, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      g_textsDrawn[record] = VerticesDrawn(d, baseVertex);
+    }
+  }
+};
+
 class HeadlessProbe : public C3DEngineNULL {
  public:
   using C3DEngineNULL::C3DEngineNULL;
   i32 Load(HWND__* window) override {
     g_run.window = window;
     return C3DEngineNULL::Load(window);
+  }
+  C3DObject* CreateObject(u32 creationFlags, u32 renderFlags) override {
+    const u32 kind = ObjectKind(creationFlags);
+    if (!kind) return C3DEngineNULL::CreateObject(creationFlags, renderFlags);
+    auto* object = new (std::nothrow) DrawnObjectNULL(m_pSharedInfos, kind);
+    return Registered<C3DObject>(object, object ? AddObject(object, creationFlags, renderFlags) : 0);
+  }
+  i32 BeginScene() override {
+    g_textsDrawn.clear();
+    return C3DEngineNULL::BeginScene();
   }
   i32 EndScene() override {
     const DeviceBlockNULL* device = DeviceNULL(m_pSharedInfos);
@@ -230,11 +321,14 @@ class PictureProbe : public C3DEngineDX90 {
 };
 
 // What the default renderer asked of the device in each scene frame, on the device layer's
-// recording back end: the state blocks it recorded, and the flame's picture (the left edge of
-// its texture frame) at the frame's end.
+// recording back end: the state blocks it recorded, the vertex and index buffers it wrote (the
+// device reads them anew), and the flame's picture (the left edge of its texture frame) at the
+// frame's end.
 struct RecordedFrames {
   std::map<int, size_t> stateBlocks;  // by scene frame
+  std::map<int, u64> vertexBufferWrites, indexBufferWrites;
   std::map<int, f32> flame;
+  u64 vertexBufferMark = 0, indexBufferMark = 0;  // the renderer's counts after the frame before
 };
 RecordedFrames g_recorded;
 
@@ -250,7 +344,13 @@ class RecordingProbe : public C3DEngineDX90 {
   i32 EndScene() override {
     const i32 presented = C3DEngineDX90::EndScene();
     IDirect3DDevice9* device = m_device.m_pDevice;
+    const u64 vertexBufferWrites = m_device.m_nVertexBufferWrites - g_recorded.vertexBufferMark;
+    const u64 indexBufferWrites = m_device.m_nIndexBufferWrites - g_recorded.indexBufferMark;
+    g_recorded.vertexBufferMark = m_device.m_nVertexBufferWrites;
+    g_recorded.indexBufferMark = m_device.m_nIndexBufferWrites;
     AfterFrame(g_run.window, [&] {
+      g_recorded.vertexBufferWrites[g_run.sceneFrames] = vertexBufferWrites;
+      g_recorded.indexBufferWrites[g_run.sceneFrames] = indexBufferWrites;
       const std::vector<std::string>& calls = D3D9RecordedCalls(device);
       g_recorded.stateBlocks[g_run.sceneFrames] = static_cast<size_t>(std::count_if(
           calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("BeginStateBlock"); }));
@@ -1099,7 +1199,8 @@ std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
       world->m_pScreenshot ? world->m_pScreenshot->m_pScreenObject : nullptr,
       world->m_pTransitions ? world->m_pTransitions->m_pQuad : nullptr,
       world->m_pTransitions ? world->m_pTransitions->m_pFrame : nullptr};
-  for (const DrawRecordNULL& d : DeviceNULL(world->m_pSharedInfos)->drawLog) {
+  const std::vector<DrawRecordNULL>& log = DeviceNULL(world->m_pSharedInfos)->drawLog;
+  for (const DrawRecordNULL& d : log) {
     if (d.pObject && overlays.count(d.pObject)) continue;
     const size_t id = objects.emplace(d.pObject, objects.size()).first->second;
     std::string line = "object " + std::to_string(id) + " entry " + std::to_string(d.nEntry) + "/" +
@@ -1113,31 +1214,13 @@ std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
       line += "texture " + std::string(name, name + UtilsStrLenW(name)) + " ";
     }
     if (d.pObject) {
+      // The vertices of the object as the frame left them, at the draw's indexes; a text's as it
+      // was drawn (a text set in a font draws only its own part of the font's shared storage).
       line += "vertices ";
-      // A triangle list shows the vertices its primitives draw, in drawing order (other kinds
-      // their object's whole buffer): a text set in a font draws only the start of the font's
-      // shared buffer, and what lies beyond it, left over from longer texts drawn before, is not
-      // part of the picture.
-      u8 indexBytes = 0;
-      const bool indexed = d.pObject->GetIndexData(&indexBytes) != nullptr;
-      std::vector<u32> drawn;
-      if (d.nPrimitiveKind == PRIMITIVE_TRIANGLE_LIST) {
-        for (u32 p = d.nStartIndex; p < d.nStartIndex + 3 * d.nPrimitiveCount; ++p) {
-          drawn.push_back(indexed ? d.pObject->GetIndex(p) : p);
-        }
-      } else {
-        for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) drawn.push_back(v);
-      }
-      for (u32 v : drawn) {
-        if (v >= d.pObject->m_nVertexCount) {
-          line += "outside ";
-          continue;
-        }
-        vec3 position{};
-        vec2 uv{};
-        u32 diffuse = 0;
-        d.pObject->GetVertex(v, &position, &diffuse, &uv, nullptr, nullptr);
-        line += Hex(position.x) + Hex(position.y) + Hex(uv.x) + Hex(uv.y) + std::to_string(diffuse) + " ";
+      const auto text = g_textsDrawn.find(static_cast<size_t>(&d - log.data()));
+      for (const DrawnVertex& v : text != g_textsDrawn.end() ? text->second : VerticesDrawn(d, 0)) {
+        line += v.outside ? "outside "
+                          : Hex(v.position.x) + Hex(v.position.y) + Hex(v.uv.x) + Hex(v.uv.y) + std::to_string(v.diffuse) + " ";
       }
     }
     lines.push_back(line);
@@ -1758,8 +1841,10 @@ TEST_F(SampleGame, BootsHeadlessIntoItsFirstScene) {
 
 // The study at rest through the default renderer: once its welcome is closed, a frame that
 // draws the same scene again makes no state block, whether the flame's picture moved (its new
-// texture coordinates are written, the object's states stay) or not (nothing is written).
-TEST_F(SampleGame, TheStudyAtRestRecordsNoStateBlockThroughTheDefaultRenderer) {
+// texture coordinates are written, the object's states stay) or not (nothing is written). It
+// writes no buffer either (the texts are drawn from the quads kept since), but for the study's
+// vertices when the flame moved: its indexes are only read.
+TEST_F(SampleGame, TheStudyAtRestRecordsNoStateBlockAndWritesOnlyTheFlameThroughTheDefaultRenderer) {
   PlatformFake::Install();
   D3D9UseRecordingBackEnd(true);
   g_recorded = RecordedFrames{};
@@ -1775,7 +1860,10 @@ TEST_F(SampleGame, TheStudyAtRestRecordsNoStateBlockThroughTheDefaultRenderer) {
   for (int frame = kSettled + 1; frame <= kSettled + 60; ++frame) {
     EXPECT_EQ(g_recorded.stateBlocks[frame], 0u) << "scene frame " << frame;
     pictures.insert(g_recorded.flame[frame]);
-    moves += g_recorded.flame[frame] != g_recorded.flame[frame - 1];
+    const bool moved = g_recorded.flame[frame] != g_recorded.flame[frame - 1];
+    moves += moved;
+    EXPECT_EQ(g_recorded.vertexBufferWrites[frame], moved ? 1u : 0u) << "scene frame " << frame;
+    EXPECT_EQ(g_recorded.indexBufferWrites[frame], 0u) << "scene frame " << frame;
   }
   // A second of play: the flame went through its eight pictures and took each step.
   EXPECT_EQ(pictures.size(), 8u);

@@ -60,8 +60,6 @@ char* ScriptStrDup(const char* text, u32 length);
 wchar* ScriptWStrDup(const wchar* text, u32 length);
 // "_%s_%d_" from a function name and a value number, into out (capacity bytes).
 void ScriptFormatSlotName(char* out, u32 capacity, const char* function, u32 number);
-// Hash of a name as kept in ScriptVariable::nameHash and ScriptFunctionRecord::nameHash.
-u32 ScriptHashName(const char* name);
 // Whether name (with its hash) is "_%s_%d_" for that function name and number.
 bool ScriptIsSlotName(const char* name, u32 nameHash, const char* function, u32 number);
 // The same test for a call-slot variable's name, with the name read only once (the calls of a

@@ -14,15 +14,48 @@
 constexpr u32 SCRIPT_HOST_ARGS_MAX = 7;
 
 // The parameter count of a type word: nibbles from the lowest up to the first zero, at most 7.
-u32 ScriptCountParameters(u32 typeWord);
+constexpr u32 ScriptCountParameters(u32 typeWord) {
+  u32 count = 0;
+  while (count < SCRIPT_HOST_ARGS_MAX && ((typeWord >> (4 * count)) & 0xF) != 0) ++count;
+  return count;
+}
 // The type word with its count in bits 28 to 31.
-u32 ScriptTypeWordWithCount(u32 typeWord);
+constexpr u32 ScriptTypeWordWithCount(u32 typeWord) {
+  return (typeWord & 0x0FFFFFFFu) | (ScriptCountParameters(typeWord) << 28);
+}
 
 // Appends a host function (index = its position), or replaces the one of the same name in
-// place (same index). The type word is stored with its count. ERR_OUT_OF_MEMORY.
+// place (same index); a null name is registered as "" and always appended. The type word is
+// stored with its count. ERR_OUT_OF_MEMORY (nothing registered).
 i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name,
                                ScriptTrampoline trampoline, u32 typeWord, void* context,
                                ScriptHostMember member, u32 extra);
+
+// A row of a host table: the functions that many instances register alike (every game object
+// offers the same ones). The name's hash and the type word's count are worked out when the row
+// is made, at compile time for a constexpr table, and the name is not copied: the row must
+// outlive every instance it is registered on (a static table). A null name is taken as "".
+struct ScriptHostRow {
+  constexpr ScriptHostRow(const char* rowName, ScriptHostMember rowMember, u32 rowTypeWord)
+      : name(rowName ? rowName : ""),
+        nameHash(ScriptHashName(name)),
+        member(rowMember),
+        typeWord(ScriptTypeWordWithCount(rowTypeWord)) {}
+  const char* name;
+  u32 nameHash;
+  ScriptHostMember member;
+  u32 typeWord;  // with its count
+};
+
+// Registers the rows in order with one trampoline, context and extra, as many calls of
+// ScriptRegisterHostFunction would (a name already there, or met earlier in the rows, is
+// replaced in place), with one allocation for the new records. ERR_OUT_OF_MEMORY (nothing
+// registered).
+i32 ScriptRegisterHostTable(ScriptEngine* engine, ScriptInstance* instance, const ScriptHostRow* rows, u32 count,
+                            ScriptTrampoline trampoline, void* context, u32 extra);
+
+// Frees every host function of the instance (a reset that drops them).
+void ScriptFreeHosts(ScriptInstance* instance);
 
 // Argument number (from 1) of the running host call, read from the caller's call slot; 0, 0.0
 // or null when missing or of another type (no conversion).

@@ -5,7 +5,8 @@
 // Ownership: an engine owns its instances; an instance owns its root function record (and so
 // the whole function tree), its frames, its host functions and its globals table; a function
 // record owns its name, blocks, nested function records, variables, compile table and ancestor
-// list; a slot owns its string.
+// list; a slot owns its string; a host function's record belongs to one of its instance's host
+// blocks.
 #pragma once
 
 #include <csignal>
@@ -48,6 +49,17 @@ struct ScriptArray {
   T& operator[](u32 i) { return items[i]; }
   const T& operator[](u32 i) const { return items[i]; }
 };
+
+// Hash of a name as kept in the nameHash fields of variables, function records and host
+// functions (FNV-1a over its bytes; null hashes as empty). A constant expression, so that a
+// fixed table can carry the hashes of its names.
+constexpr u32 SCRIPT_HASH_BASIS = 2166136261u;
+constexpr u32 ScriptHashByte(u32 hash, u8 c) { return (hash ^ c) * 16777619u; }
+constexpr u32 ScriptHashName(const char* name) {
+  u32 hash = SCRIPT_HASH_BASIS;
+  for (const char* p = name; p && *p; ++p) hash = ScriptHashByte(hash, static_cast<u8>(*p));
+  return hash;
+}
 
 struct ScriptVariable;
 struct ScriptFunctionRecord;
@@ -226,14 +238,24 @@ using ScriptTrampoline = i32 (*)(ScriptEngine* engine, ScriptInstance* instance,
                                  ScriptFrame* frame, u32 callRecord, u32 typeWord, void* context,
                                  ScriptHostMember member, u32 extra, ScriptValue* result);
 
+// A slot of an instance's table of host names: the name's hash and the position + 1 of its
+// host (0: empty).
+struct ScriptHostSlot {
+  u32 hash;
+  u32 position;
+};
+
+// A host function of an instance. Its name is copied into the block the record lives in, or,
+// for a row of a host table (ScriptHost.h), is the row's own text.
 struct ScriptHostFunction {
   u32 index;
-  void* context;
-  ScriptHostMember member;
   u32 extra;
   u32 typeWord;  // with the parameter count in bits 28 to 31
+  u32 nameHash;
+  void* context;
+  ScriptHostMember member;
   ScriptTrampoline trampoline;
-  char* name;
+  const char* name;
 };
 
 // An argument word: a ULONG, the bit pattern of a FLOAT, or a pointer to a string's text. It is
@@ -261,6 +283,14 @@ struct ScriptInstance {
   ScriptArray<ScriptFrame*> frames;
   ScriptArray<u32> freeFrames;  // ids of released frames, reused first
   ScriptArray<ScriptHostFunction*> hosts;
+  // The blocks the host functions live in, each linked to the next by its first word; freed
+  // with them.
+  void* hostBlocks;
+  // Where each host function's name is found: an open-addressed table placed by name hash, one
+  // slot per name (its first host). Made at the first lookup that needs it (ScriptHost.cpp),
+  // then kept: hostSlotCount is 0 before, afterwards a power of two above twice the host count.
+  ScriptHostSlot* hostSlots;
+  u32 hostSlotCount;
   ScriptSlotTable globals;
   u32 generation;  // changes at every reset, so caches naming this instance go stale
 };
@@ -269,6 +299,7 @@ struct ScriptEngine {
   u32 lastStatus;
   wchar* lastError;
   ScriptArray<ScriptInstance*> instances;
+  u32 firstFree;  // every position below it holds an instance
   u32 generation;
   // Upper bound on the frame switches of one call (loop turns, block entries, calls), for
   // tools and games that must not hang on a script; 0 = no bound.

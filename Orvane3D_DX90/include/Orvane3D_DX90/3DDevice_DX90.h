@@ -23,6 +23,11 @@ struct DeviceBlockDX90 {
   IDirect3DDevice9* m_pDevice;  // owned; the one device of every class of the renderer
   D3DLIGHT9 m_aLights[2];       // the last values given to the device for lights 0 and 1
   u8 m_bTableFogUsable;         // recomputed by FogingInit
+  // Vertex buffers of objects and index buffers of index lists closed after a lock for writing,
+  // since the engine was made: the device reads each of them anew at its next draw. A lock that
+  // only read counts nowhere.
+  u64 m_nVertexBufferWrites;
+  u64 m_nIndexBufferWrites;
 };
 
 // The block in m_p3DDevice of the world data (the classes of this renderer exist only under

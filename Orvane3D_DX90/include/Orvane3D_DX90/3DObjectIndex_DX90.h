@@ -6,6 +6,10 @@
 // Indexes are written between Lock and Unlock; a write outside them, or at a position at or
 // beyond the index count, is ignored. Reads work at any time (outside a lock the buffer is
 // opened for the read alone); a position beyond the index count reads 0xFFFFFFFF.
+//
+// Lock opens the buffer for reading only, and the first SetIndex reopens it for writing: an
+// object whose vertices change (an animated texture, a text) opens its indexes with them, and
+// indexes only read are not uploaded again when the lock closes.
 #pragma once
 
 #include "Orvane3D/3DObjectIndex.h"
@@ -31,10 +35,12 @@ class C3DObjectDX90Index : public C3DObjectIndex {
   // The previous buffer released, the base's entries (ERR_FAILED), then a buffer of `indexes`
   // indexes (ERR_FAILED when the device cannot make it; none for 0 indexes). 0.
   i32 CreateEntries(u32 entries, u32 indexes) override;
-  // Opens the whole buffer (once: a second call changes nothing).
+  // Opens the whole buffer for reading (once: a second call changes nothing).
   void Lock() override;
-  // Closes the buffer.
+  // Closes the buffer; one index buffer write counted in the device block when an index was
+  // written.
   void Unlock(u32 unused) override;
+  // Reopens the buffer for writing at the first write of a lock.
   void SetIndex(u32 position, u32 value) override;
   u32 GetIndex(u32 position) override;
 
@@ -42,9 +48,13 @@ class C3DObjectDX90Index : public C3DObjectIndex {
   IDirect3DIndexBuffer9* m_pIndexBuffer = nullptr;
   u32 m_nUsage = 0;
   u8* m_pLocked = nullptr;
+  bool m_bWritable = false;  // the open lock may write (an index was written in it)
 
  private:
   void ReleaseBuffer();
+  // Opens the buffer (none open yet) with the lock flags; false when the device refuses.
+  bool OpenBuffer(DWORD flags);
+  void CloseBuffer();
   u8* Slot(u32 position) const;
 };
 

@@ -7,7 +7,10 @@
 // The kind is described by its VertexLayoutDX90; this layer implements every vertex accessor
 // from it. Vertex values are written only between LockIndices and Update; reads work at any time
 // after InitConstruct (outside a lock the buffer is opened for the read alone). A vertex at or
-// beyond the vertex count is ignored (reads give zeros).
+// beyond the vertex count is ignored (reads give zeros). LockIndices opens the buffers for
+// reading only; the first vertex write reopens the vertex buffer for writing (as the first index
+// write does the index list's), so a lock that only read (bounds, picking, an animation whose
+// picture did not change) leaves the device nothing to upload.
 //
 // Every draw with states (Render, RenderEntry, PrepareEntry) applies the object's state block
 // first, so an object never draws with states another object left. An entry whose ranges do not
@@ -72,10 +75,12 @@ class C3DObjectDX90 : public C3DObjectPrivate {
   // The base geometry set-up (ERR_FAILED), then a fresh vertex buffer of `vertices` records
   // (ERR_FAILED when the device cannot make it; none for 0 vertices). 0.
   i32 InitConstruct(u32 entries, u32 vertices, u32 indexes) override;
-  // Opens the index list and the whole vertex buffer (once: a second call changes nothing).
+  // Opens the index list and the whole vertex buffer for reading (once: a second call changes
+  // nothing).
   void LockIndices() override;
   // C3DObjectPrivate::Update (normals; ApplyStates when apply is set), then the vertex buffer
-  // and the index list closed.
+  // (one vertex buffer write counted in the device block when a vertex was written) and the
+  // index list closed.
   void Update(u8 apply) override;
   void SetVertex(u32 vertex, f32 x, f32 y, f32 z, u32 diffuse, f32 u, f32 v, f32 nx, f32 ny, f32 nz,
                  u32 specular) override;
@@ -113,6 +118,7 @@ class C3DObjectDX90 : public C3DObjectPrivate {
   u32 m_nFVF = 0;
   u32 m_nVertexUsage = 0;
   u8* m_pLockedVertices = nullptr;
+  bool m_bVerticesWritable = false;  // the open lock may write (a vertex was written in it)
   IDirect3DStateBlock9* m_pStateBlock = nullptr;
 
  protected:
@@ -150,7 +156,13 @@ class C3DObjectDX90 : public C3DObjectPrivate {
   void RenderEntries(u32 first, u32 end, bool ownRecords);
   void RenderEntriesGeometry(u32 first, u32 end, bool ownRecords);
   void ReleaseVertexBuffer();
+  // Opens the buffer (none open yet) with the lock flags; false when the device refuses.
+  bool OpenVertices(DWORD flags);
+  void CloseVertices();
   // The record of a vertex in the open buffer, or null (no such vertex, or not open).
   u8* Record(u32 vertex) const;
   u8* Field(u32 vertex, i8 offset) const;
+  // The same for a write: the open buffer is reopened for writing first (null when it fails).
+  u8* WritableRecord(u32 vertex);
+  u8* WritableField(u32 vertex, i8 offset);
 };

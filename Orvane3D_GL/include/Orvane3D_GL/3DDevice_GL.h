@@ -4,6 +4,7 @@
 // it, never through the engine object.
 #pragma once
 
+#include "OrvanePlatform/GlCapabilities.h"
 #include "OrvanePlatform/GlFrameBuffer.h"
 #include "OrvanePlatform/Wgl.h"
 #include "OrvaneUtils/Types.h"
@@ -27,6 +28,11 @@ struct GLDeviceBlock {
   // presented; empty when the driver has no frame buffer objects (the window is drawn then).
   GlFrameBuffer frame;
   u16 nFrameWidth, nFrameHeight;
+  // The context's capabilities and active texture unit as the renderer last set them: every
+  // glEnable, glDisable and glActiveTexture of the renderer goes through it (SetCapability,
+  // ActiveUnit in GL.h), so that a draw sends only the capabilities it changes. Forgotten when
+  // the context is made, made current on another window or deleted.
+  GlCapabilities caps;
 };
 
 // The block in m_p3DDevice of the world data (the classes of this renderer exist only under

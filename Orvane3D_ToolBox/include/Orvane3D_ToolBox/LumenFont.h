@@ -3,6 +3,17 @@
 // screen-space quad (six vertices) per character through one 3D object that carries the sheet,
 // in batches of at most m_nMaxCharsPerRender characters.
 //
+// Built batches: the object's vertex storage (each page's range of m_nMaxCharsPerRender quads)
+// keeps the batches written since it was last full, one after another, and the font remembers
+// what shaped each: its characters, pen, line start, sizes, vertex colour, rotation and the
+// screen height. A batch asked for again exactly so is drawn from where it lies, so a text that
+// did not change writes no vertex and the renderer uploads nothing. A new batch goes after the
+// kept ones; when it does not fit (or the font keeps kMaxBuiltBatches, or twice a batch's worth
+// of characters) every kept batch is forgotten and it starts the storage again. Batches with an
+// inflation table are written but not kept: the table is read through a pointer whose contents
+// may change. The glyph table, the sheet records and the geometry shape the quads too: whatever
+// changes them forgets the kept batches (ForgetBuiltBatches).
+//
 // A font is made from a TrueType face rasterised into a sheet of its own, from a sheet image
 // plus a binary glyph file, or from a sheet image plus a glyph description (parameter text).
 // CLumenFontEx (LumenFontEx.h) adds pages of 256 codes, each with its own sheet.
@@ -17,6 +28,8 @@
 // wide; the line height is both the height of every quad and the distance between lines.
 // Positions are virtual-screen units, y downwards.
 #pragma once
+
+#include <vector>
 
 #include "Orvane3D/3DMath.h"
 #include "OrvaneUtils/RootObject.h"
@@ -107,8 +120,8 @@ class CLumenFont : public CRootObject {
   // glyph table size), angle (TEXT_ROTATE_Z) or matrix (TEXT_MATRIX); these are exclusive.
   virtual vec3* DrawText(vec3* out, const wchar* text, f32 x, f32 y, f32 z, u32 flags, u32 colour, f32 size,
                          f32 lineHeight, const f32* point, const void* extra, u32 stride);
-  // 5: fills the object with one batch of the text; out = the pen after the batch (one line
-  // below after the last batch).
+  // 5: fills the object with one batch of the text (or finds it kept there, see above); out =
+  // the pen after the batch (one line below after the last batch).
   virtual vec3* RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x, f32 y, f32 z, u32 flags,
                            u32 colour, f32 size, f32 lineHeight, const f32* point, const void* table, u32 stride);
   // 6: draws the batch (a shadow pass first with TEXT_SHADOW).
@@ -179,7 +192,12 @@ class CLumenFont : public CRootObject {
 
   // ---- Non-virtual --------------------------------------------------------------------------
   // Copies the rectangle into the table for a code the table holds; other codes are ignored.
+  // The kept batches are forgotten.
   void SetGlyph(u16 code, const GlyphRect* rect);
+  // Forgets the batches kept in the object's vertex storage: the next batches are written anew.
+  // The font calls it whenever its tables or geometry change; code that writes m_pGlyphs or
+  // m_pSheetInfo itself calls it before the next draw.
+  void ForgetBuiltBatches();
   // Sets the largest pixel size whose scaled bounding-box height does not exceed height
   // pixels, and returns it; 0 when the face has no usable box or would need a pixel size above
   // four times the height (a damaged face).
@@ -220,6 +238,8 @@ class CLumenFont : public CRootObject {
   i32 BuildGeometry();
   // Places a texture on the object's entry stage 0; the replaced one goes back to the engine.
   void PlaceTexture(C3DTexture* texture, u32 entry);
+  // Page 0's sheet record (there is one); the kept batches are forgotten.
+  void SetFirstSheet(const GlyphSheetInfo& sheet);
   // The wrapping shared with the charset font: dropMissing removes codes without glyph pages.
   u32 Wrap(f32 size, const wchar* source, wchar* destination, u32 capacity, u16 maxWidth, wchar breakChar,
            const wchar* noBreakAfter, const wchar* noBreakBefore, u8 keep, bool dropMissing);
@@ -227,7 +247,43 @@ class CLumenFont : public CRootObject {
   i32 FinishDescription(CUtilsParameters* description, u16 columns, u16 rows);
 
  private:
+  // Everything besides the characters and the font's tables that shapes a batch's quads, floats
+  // by their bits.
+  struct BatchShape {
+    u32 nLength;       // characters of the batch
+    u32 bCut;          // 1: the text goes on after the batch
+    u32 nLineStartX, nX, nY, nSize, nLineHeight;
+    u32 nRotated;      // TEXT_ROTATED of the flags
+    u32 nColour;       // the vertex colour
+    u32 nScreenHeight;
+    bool operator==(const BatchShape&) const = default;
+  };
+  // A kept batch: its shape, its characters (in m_builtText), the first vertex of its quads in
+  // each page's range, its quad vertices per page (PageCount() words in m_builtCounts) and the
+  // pen after it.
+  struct BuiltBatch {
+    BatchShape shape;
+    u32 nTextStart;
+    u32 nFirstVertex;
+    u32 nCountsStart;
+    vec3 end;
+  };
+  static constexpr u32 kMaxBuiltBatches = 128;
+
   i32 LoadGlyphsFrom(CUtilsStream* stream);
   i32 MakeTrueTypeFont(const u8* data, u32 size, const wchar* path, u8 characterSize, u8 spaceSize);
+  // The kept batch of this shape and these characters; null when there is none.
+  const BuiltBatch* FindBuiltBatch(const BatchShape& shape, const wchar* text) const;
+  // The first vertex, in each page's range, for a new batch of `length` characters: after the
+  // kept batches, or 0 once they are forgotten for want of room.
+  u32 PlaceBatch(u32 length);
+  // Keeps the batch just written at firstVertex (PlaceBatch made room for it).
+  void KeepBatch(const BatchShape& shape, const wchar* text, u32 firstVertex, const u32* counts, const vec3& end);
+  // The entries draw the batch whose quads start at firstVertex of each page's range.
+  void ShowBatch(u32 firstVertex, const u32* counts);
   u32 m_nVertexCount = 0;
+  std::vector<BuiltBatch> m_builtBatches;
+  std::vector<wchar> m_builtText;
+  std::vector<u32> m_builtCounts;
+  u32 m_nBuiltVertices = 0;  // the first vertex after the kept batches, in each page's range
 };

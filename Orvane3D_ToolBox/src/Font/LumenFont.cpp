@@ -20,7 +20,12 @@ CLumenFont::~CLumenFont() {
 i32 CLumenFont::BuildGeometry() {
   const u32 pages = PageCount();
   const u32 perPage = m_nMaxCharsPerRender * 6;
+  ForgetBuiltBatches();
   if (m_p3DObject->InitConstruct(pages, pages * perPage, pages * perPage) < 0) return ERR_FAILED;
+  // The kept batches' records take their room once: drawing allocates nothing.
+  m_builtBatches.reserve(kMaxBuiltBatches);
+  m_builtText.reserve(size_t{2} * m_nMaxCharsPerRender);
+  m_builtCounts.reserve(size_t{kMaxBuiltBatches} * pages);
   m_p3DObject->LockIndices();
   if (pages == 1) {
     m_p3DObject->ResetIndices();
@@ -48,6 +53,7 @@ i32 CLumenFont::MakeObject(u32 type, u32 kindFlags, u32 maxChars) {
   }
   if (m_p3DObject) engine->ReleaseObject(m_p3DObject);
   m_p3DObject = object;
+  ForgetBuiltBatches();
   if (kindFlags & 0x4) {
     m_nCullMode = 0;
   } else if (kindFlags & 0x10) {
@@ -107,6 +113,7 @@ i32 CLumenFont::Load(CLumenFont* source, u32 maxChars) {
 i32 CLumenFont::Release() {
   m_pBatchText = nullptr;
   m_pPendingText = nullptr;
+  ForgetBuiltBatches();
   if (m_p3DObject) {
     if (C3DEngine* engine = EngineOf(m_pSharedInfos)) engine->ReleaseObject(m_p3DObject);
   }
@@ -123,7 +130,15 @@ C3DTexture* CLumenFont::GetPageTexture(u32 entry) {
 }
 
 void CLumenFont::SetGlyph(u16 code, const GlyphRect* rect) {
-  if (code < GlyphCount() && m_pGlyphs && rect) m_pGlyphs[code] = *rect;
+  if (code >= GlyphCount() || !m_pGlyphs || !rect) return;
+  m_pGlyphs[code] = *rect;
+  ForgetBuiltBatches();
+}
+
+void CLumenFont::SetFirstSheet(const GlyphSheetInfo& sheet) {
+  if (!m_pSheetInfo) return;
+  m_pSheetInfo[0] = sheet;
+  ForgetBuiltBatches();
 }
 
 void CLumenFont::PlaceTexture(C3DTexture* texture, u32 entry) {

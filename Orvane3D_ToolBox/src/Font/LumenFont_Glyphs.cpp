@@ -101,8 +101,8 @@ i32 CLumenFont::FinishDescription(CUtilsParameters* description, u16 columns, u1
   // size is the cell height in pixels.
   if (C3DTexture* texture = GetPageTexture(0); texture && m_pSheetInfo) {
     const u32 cell = texture->m_nHeight / cellsDown;
-    m_pSheetInfo[0] = GlyphSheetInfo{static_cast<u8>(cell == 0 ? 1 : (cell > 255 ? 255 : cell)),
-                                     static_cast<f32>(texture->m_nWidth), static_cast<f32>(texture->m_nHeight)};
+    SetFirstSheet(GlyphSheetInfo{static_cast<u8>(cell == 0 ? 1 : (cell > 255 ? 255 : cell)),
+                                 static_cast<f32>(texture->m_nWidth), static_cast<f32>(texture->m_nHeight)});
   }
   return ERR_OK;
 }
@@ -228,6 +228,6 @@ i32 CLumenFont::LoadGlyphsFromStream(CUtilsStream* stream) {
   for (u32 i = 0; i < GLYPH_RECORD_COUNT && GLYPH_FILE_FIRST_CODE + i < 256; ++i) {
     SetGlyph(static_cast<u16>(GLYPH_FILE_FIRST_CODE + i), &data.aRects[i]);
   }
-  m_pSheetInfo[0] = data.sheet;
+  SetFirstSheet(data.sheet);
   return ERR_OK;
 }

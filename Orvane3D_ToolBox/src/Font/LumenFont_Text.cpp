@@ -1,5 +1,7 @@
 // Measuring, alignment, hit testing and drawing. The quads of a batch are written straight into
-// the object's vertex storage; nothing is allocated while drawing.
+// the object's vertex storage and kept there for the next draw of the same batch; nothing is
+// allocated while drawing.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -7,7 +9,6 @@
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "OrvaneUtils/SharedInfos.h"
-#include "OrvaneUtils/UtilsString.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ u32 HoverColour(u32 colour) {
   }
   return colour;
 }
+
+u32 Bits(f32 value) { return std::bit_cast<u32>(value); }
 
 }  // namespace
 
@@ -143,7 +146,6 @@ vec3* CLumenFont::RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x
                              u32 colour, f32 size, f32 lineHeight, const f32* point, const void* table, u32 stride) {
   (void)z;
   m_pPendingText = text;
-  u32 n = text ? UtilsStrLenW(text) : 0;
   if (!m_p3DObject || !text) {
     m_pPendingText = nullptr;
     *out = vec3{x, y + lineHeight, 0.0f};
@@ -159,16 +161,31 @@ vec3* CLumenFont::RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x
     MeasureText(&measured, text, size, lineHeight);
     if (HitTestText(text, &measured, flags, &at, point, m_pSharedInfos->m_nVirtualHeight)) colour = HoverColour(colour);
   }
+  // The text is counted no further than one character past a batch: a long text drawn in many
+  // batches is not read to its end for each.
+  u32 n = 0;
+  while (n <= m_nMaxCharsPerRender && text[n]) ++n;
   const bool cut = n > m_nMaxCharsPerRender;
   if (cut) n = m_nMaxCharsPerRender;
+  m_pPendingText = cut ? text + n : nullptr;
+  const bool rotated = flags & TEXT_ROTATED;
+  const bool inflate = (flags & TEXT_INFLATE) && table;
+  const f32 screenHeight = m_pSharedInfos->m_nVirtualHeight;
+  const BatchShape shape{n, cut, Bits(lineStartX), Bits(x), Bits(y), Bits(size), Bits(lineHeight), rotated, colour,
+                         Bits(screenHeight)};
+  if (const BuiltBatch* kept = inflate ? nullptr : FindBuiltBatch(shape, text)) {
+    ShowBatch(kept->nFirstVertex, m_builtCounts.data() + kept->nCountsStart);
+    // The states Update(1) applies after a batch is written.
+    m_p3DObject->ApplyStates();
+    *out = kept->end;
+    return out;
+  }
+  const u32 first = PlaceBatch(n);
   m_p3DObject->LockIndices();
   const u32 pages = PageCount();
   const u32 perPage = m_nMaxCharsPerRender * 6;
   u32* counts = PageVertexCounts();
   for (u32 p = 0; p < pages; ++p) counts[p] = 0;
-  const bool rotated = flags & TEXT_ROTATED;
-  const bool inflate = (flags & TEXT_INFLATE) && table;
-  const f32 screenHeight = m_pSharedInfos->m_nVirtualHeight;
   for (u32 i = 0; i < n; ++i) {
     const wchar c = text[i];
     if (c == 10) {
@@ -194,7 +211,7 @@ vec3* CLumenFont::RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x
                                {left, bottom, rect->uLeft, rect->vBottom}, {left, bottom, rect->uLeft, rect->vBottom},
                                {right, top, rect->uRight, rect->vTop},     {right, bottom, rect->uRight, rect->vBottom}};
     const u32 page = c >> 8;
-    const u32 base = page * perPage + counts[page];
+    const u32 base = page * perPage + first + counts[page];
     for (u32 v = 0; v < 6; ++v) {
       const f32 px = rotated ? corners[v][1] : corners[v][0];
       const f32 py = rotated ? screenHeight - corners[v][0] : corners[v][1];
@@ -203,14 +220,58 @@ vec3* CLumenFont::RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x
     counts[page] += 6;
     x += w;
   }
-  for (u32 p = 0; p < pages; ++p) {
-    m_p3DObject->SetEntry(p, p * perPage, counts[p], p * perPage, counts[p], counts[p] / 3, 1, m_nCullMode, -1);
-  }
+  ShowBatch(first, counts);
   m_p3DObject->Update(1);
-  m_pPendingText = text + n;
-  if (!*m_pPendingText) m_pPendingText = nullptr;
   *out = cut ? vec3{x, y, 0.0f} : vec3{x, y + lineHeight, 0.0f};
+  if (!inflate) KeepBatch(shape, text, first, counts, *out);
   return out;
+}
+
+// ---- Built batches ---------------------------------------------------------------------------
+
+void CLumenFont::ForgetBuiltBatches() {
+  m_builtBatches.clear();
+  m_builtText.clear();
+  m_builtCounts.clear();
+  m_nBuiltVertices = 0;
+}
+
+const CLumenFont::BuiltBatch* CLumenFont::FindBuiltBatch(const BatchShape& shape, const wchar* text) const {
+  for (const BuiltBatch& batch : m_builtBatches) {
+    if (batch.shape == shape &&
+        std::memcmp(m_builtText.data() + batch.nTextStart, text, size_t{shape.nLength} * sizeof(wchar)) == 0) {
+      return &batch;
+    }
+  }
+  return nullptr;
+}
+
+u32 CLumenFont::PlaceBatch(u32 length) {
+  const bool fits = u64{m_nBuiltVertices} + u64{length} * 6 <= u64{m_nMaxCharsPerRender} * 6 &&
+                    m_builtBatches.size() < kMaxBuiltBatches &&
+                    m_builtText.size() + length <= size_t{2} * m_nMaxCharsPerRender;
+  if (!fits) ForgetBuiltBatches();
+  return m_nBuiltVertices;
+}
+
+void CLumenFont::KeepBatch(const BatchShape& shape, const wchar* text, u32 firstVertex, const u32* counts,
+                           const vec3& end) {
+  const u32 pages = PageCount();
+  u32 used = 0;
+  for (u32 p = 0; p < pages; ++p) used = counts[p] > used ? counts[p] : used;
+  m_builtBatches.push_back(BuiltBatch{shape, static_cast<u32>(m_builtText.size()), firstVertex,
+                                      static_cast<u32>(m_builtCounts.size()), end});
+  m_builtText.insert(m_builtText.end(), text, text + shape.nLength);
+  m_builtCounts.insert(m_builtCounts.end(), counts, counts + pages);
+  m_nBuiltVertices = firstVertex + used;
+}
+
+void CLumenFont::ShowBatch(u32 firstVertex, const u32* counts) {
+  const u32 perPage = m_nMaxCharsPerRender * 6;
+  for (u32 p = 0; p < PageCount(); ++p) {
+    m_p3DObject->SetEntry(p, p * perPage + firstVertex, counts[p], p * perPage, counts[p], counts[p] / 3, 1,
+                          m_nCullMode, -1);
+  }
 }
 
 void CLumenFont::RenderBatch(u32 flags, const void* transform, u32 ignored) {

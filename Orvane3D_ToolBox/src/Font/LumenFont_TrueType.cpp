@@ -76,7 +76,7 @@ i32 CLumenFont::MakeTrueTypeFont(const u8* data, u32 size, const wchar* path, u8
   }
   PlaceTexture(texture, 0);
   for (u32 i = 0; i < 256; ++i) SetGlyph(static_cast<u16>(codes[i] < 256 ? codes[i] : 0xFFFF), &sheet.aRects[i]);
-  m_pSheetInfo[0] = GlyphSheetInfo{characterSize, static_cast<f32>(GLYPH_SHEET_WIDTH), static_cast<f32>(sheet.nHeight)};
+  SetFirstSheet(GlyphSheetInfo{characterSize, static_cast<f32>(GLYPH_SHEET_WIDTH), static_cast<f32>(sheet.nHeight)});
   FreeGlyphSheet(&sheet);
   return created;
 }
@@ -114,7 +114,7 @@ i32 CLumenFont::ExportGlyphs(const wchar* path, u8 characterSize, u8 spaceSize) 
     return ERR_FAILED;
   }
   const GlyphSheetInfo info{characterSize, static_cast<f32>(GLYPH_SHEET_WIDTH), static_cast<f32>(sheet.nHeight)};
-  if (m_pSheetInfo) m_pSheetInfo[0] = info;
+  SetFirstSheet(info);
   const std::u16string stem =
       UtilsFormat(u"%s.%dx%d.%d.%d", path, GLYPH_SHEET_WIDTH, sheet.nHeight, characterSize, spaceSize);
   const std::u16string glyphName = stem + u".glyph";

@@ -575,7 +575,8 @@ struct IDirect3DBaseTexture9 : IDirect3DResource9 {
   virtual DWORD GetLevelCount() = 0;
 };
 
-// A one-level texture in system memory (any pool), uploaded to the back end when unlocked.
+// A one-level texture in system memory (any pool). Its texels are zeros until written; they
+// reach the back end when unlocked (a texture never written: with its zeros, at its first draw).
 struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
   virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
   // Level 0 only. A null rect locks the whole texture. Pitch is the row length in bytes,

@@ -79,20 +79,35 @@ i32 CObjectsBase::BuildElementNameIndex() {
   m_nElementNameCount = 0;
   m_bElementNamesDistinct = 0;
   if (m_nElementCount == 0) return 0;
-  u32* order = static_cast<u32*>(UTILS_ALLOC(m_nElementCount * sizeof(u32)));
+  UtilsBuffer<u32> order(static_cast<u32*>(UTILS_ALLOC(m_nElementCount * sizeof(u32))));
   if (!order) return ERR_OUT_OF_MEMORY;
-  for (u32 i = 0; i < m_nElementCount; ++i) order[i] = i;
-  std::sort(order, order + m_nElementCount, [this](u32 a, u32 b) {
-    const i32 c = std::strcmp(ItemNameOf(this, a), ItemNameOf(this, b));
-    return c != 0 ? c < 0 : a < b;
+  // Each name is taken once, beside its item, so that the sort compares names without going
+  // back to the records at every step.
+  struct NamedItem {
+    const char* name;
+    u32 item;
+  };
+  constexpr u32 kLocalItems = 64;
+  NamedItem local[kLocalItems];
+  UtilsBuffer<NamedItem> heap;
+  NamedItem* named = local;
+  if (m_nElementCount > kLocalItems) {
+    heap.reset(static_cast<NamedItem*>(UTILS_ALLOC(m_nElementCount * sizeof(NamedItem))));
+    if (!heap) return ERR_OUT_OF_MEMORY;
+    named = heap.get();
+  }
+  for (u32 i = 0; i < m_nElementCount; ++i) named[i] = {ItemNameOf(this, i), i};
+  std::sort(named, named + m_nElementCount, [](const NamedItem& a, const NamedItem& b) {
+    const i32 c = std::strcmp(a.name, b.name);
+    return c != 0 ? c < 0 : a.item < b.item;
   });
   // Items of one name sit together: the element file allows several items without a name only.
   bool distinct = true;
   for (u32 i = 1; distinct && i < m_nElementCount; ++i) {
-    const char* name = ItemNameOf(this, order[i]);
-    distinct = !name[0] || std::strcmp(ItemNameOf(this, order[i - 1]), name) != 0;
+    distinct = !named[i].name[0] || std::strcmp(named[i - 1].name, named[i].name) != 0;
   }
-  m_pElementNameIndex = order;
+  for (u32 i = 0; i < m_nElementCount; ++i) order.get()[i] = named[i].item;
+  m_pElementNameIndex = order.release();
   m_nElementNameCount = m_nElementCount;
   m_bElementNamesDistinct = distinct ? 1 : 0;
   return 0;

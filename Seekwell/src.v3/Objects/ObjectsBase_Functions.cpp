@@ -1,6 +1,7 @@
 // CObjectsBase: the registration of the script functions on the object's holder. Every row of
 // ObjectScriptFunctions.h is bound, in its order, to a small forwarder that calls the method of
-// the same name through the object's virtual table.
+// the same name through the object's virtual table. The bound rows form one constant table that
+// every object registers, with itself as the context.
 #include "Objects/ObjectsBase.h"
 
 #include "Objects/ObjectScriptFunctions.h"
@@ -14,11 +15,12 @@ i32 ForwardToObject(void* object, ScriptHostCall* call) {
   return (static_cast<CObjectsBase*>(object)->*Method)(call);
 }
 
-// The forwarders, row for row with kObjectScriptFunctions: both come from the same list.
-#define SEEKWELL_OBJECT_SCRIPT_MEMBER(name, word, signature) &ForwardToObject<&CObjectsBase::name>,
-constexpr ScriptHostMember kForwarders[] = {SEEKWELL_OBJECT_SCRIPT_FUNCTIONS(SEEKWELL_OBJECT_SCRIPT_MEMBER)};
-#undef SEEKWELL_OBJECT_SCRIPT_MEMBER
-static_assert(sizeof(kForwarders) / sizeof(kForwarders[0]) == OBJECT_SCRIPT_FUNCTION_COUNT);
+// The rows bound to their forwarders, row for row with kObjectScriptFunctions: both come from
+// the same list.
+#define SEEKWELL_OBJECT_SCRIPT_HOST(name, word, signature) {#name, &ForwardToObject<&CObjectsBase::name>, word},
+constexpr ScriptHostRow kObjectHosts[] = {SEEKWELL_OBJECT_SCRIPT_FUNCTIONS(SEEKWELL_OBJECT_SCRIPT_HOST)};
+#undef SEEKWELL_OBJECT_SCRIPT_HOST
+static_assert(sizeof(kObjectHosts) / sizeof(kObjectHosts[0]) == OBJECT_SCRIPT_FUNCTION_COUNT);
 
 }  // namespace
 
@@ -27,11 +29,5 @@ i32 CObjectsBase::RegisterScriptFunctions() {
                                 ? m_pSharedInfos->m_pSharedInfosEx->m_pScriptManager
                                 : nullptr;
   if (!scripts || !m_pScript) return ERR_FAILED;
-  for (u32 i = 0; i < OBJECT_SCRIPT_FUNCTION_COUNT; ++i) {
-    const ObjectScriptFunctionRow& row = kObjectScriptFunctions[i];
-    if (scripts->RegisterObjectFunction(m_pScript, row.signature, row.name, this, kForwarders[i], row.typeWord) < 0) {
-      return ERR_FAILED;
-    }
-  }
-  return 0;
+  return scripts->RegisterObjectFunctions(m_pScript, kObjectHosts, OBJECT_SCRIPT_FUNCTION_COUNT, this);
 }

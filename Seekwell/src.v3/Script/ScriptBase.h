@@ -5,6 +5,7 @@
 // read; it is saved with the run state.
 #pragma once
 
+#include "Kest/ScriptHost.h"
 #include "Kest/ScriptRecords.h"
 #include "OrvaneUtils/RootObject.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -40,6 +41,10 @@ class CScriptBase : public CRootObject {
   // Registers a host function (the signature text is documentation only). 0 or ERR_FAILED.
   virtual i32 RegisterFunction(const char* name, const char* signature, void* context, ScriptHostMember member,
                                u32 extra, ScriptTrampoline trampoline, u32 typeWord) = 0;
+  // Registers the rows of a static table in order, all with the same context, extra and
+  // trampoline, as RegisterFunction would one by one. 0 or ERR_FAILED (nothing registered).
+  virtual i32 RegisterFunctions(const ScriptHostRow* rows, u32 count, void* context, u32 extra,
+                                ScriptTrampoline trampoline) = 0;
   virtual bool HasFunction(const char* name) = 0;
   // Calls a function by name: 0, SCRIPT_SUSPEND or a failure.
   virtual i32 CallFunction(const char* name, bool resume, u32 callRecord, ScriptWord* args, u32 typeWord) = 0;

@@ -42,6 +42,8 @@ class CScriptBaseKest : public CScriptBase {
   i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
   i32 RegisterFunction(const char* name, const char* signature, void* context, ScriptHostMember member, u32 extra,
                        ScriptTrampoline trampoline, u32 typeWord) override;
+  i32 RegisterFunctions(const ScriptHostRow* rows, u32 count, void* context, u32 extra,
+                        ScriptTrampoline trampoline) override;
   bool HasFunction(const char* name) override;
   // A failed run (not a suspension) is written to the log with the engine's error text.
   i32 CallFunction(const char* name, bool resume, u32 callRecord, ScriptWord* args, u32 typeWord) override;

@@ -99,6 +99,7 @@ i32 CScriptManager::Release() {
   UTILS_FREE(m_ppEntries);
   m_ppEntries = nullptr;
   m_nEntries = 0;
+  m_nEntryCapacity = 0;
   m_pMainScript = nullptr;
   return 0;
 }
@@ -111,40 +112,46 @@ void CScriptManager::ResetAll() {
 }
 
 i32 CScriptManager::RegisterOwnFunctions(CScriptBaseKest* holder) {
-  struct Own {
-    const char* name;
-    u32 typeWord;
-    const char* signature;
-    ScriptHostMember member;
-  };
   // The order is part of the compiled-script format: host functions take the first positions.
-  static const Own kOwn[] = {
-      {"eTRACE", ScriptTypes(SCRIPT_TYPE_STRING), "int eTRACE(string str)",
-       [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->eTRACE(c); }},
-      {"eASSERT", ScriptTypes(SCRIPT_TYPE_STRING), "int eASSERT(string str)",
-       [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->eASSERT(c); }},
-      {"randomFloat", ScriptTypes(SCRIPT_TYPE_FLOAT, SCRIPT_TYPE_FLOAT), "int randomFloat(int min, int max)",
-       [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->randomFloat(c); }},
-      {"randomLong", ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG), "int randomLong(int min, int max)",
-       [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->randomLong(c); }},
-      {"_command", ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING), "int _command(string str, string str, string str)",
-       [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->_command(c); }},
-      {"sendObjectMessage", ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG), "int sendObjectMessage(string object, string message, int wParam, int lParam)",
-       [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->sendObjectMessage(c); }},
+  // Each row follows its declaration.
+  static constexpr ScriptHostRow kOwn[] = {
+      // int eTRACE(string str)
+      {"eTRACE", [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->eTRACE(c); },
+       ScriptTypes(SCRIPT_TYPE_STRING)},
+      // int eASSERT(string str)
+      {"eASSERT", [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->eASSERT(c); },
+       ScriptTypes(SCRIPT_TYPE_STRING)},
+      // int randomFloat(int min, int max)
+      {"randomFloat", [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->randomFloat(c); },
+       ScriptTypes(SCRIPT_TYPE_FLOAT, SCRIPT_TYPE_FLOAT)},
+      // int randomLong(int min, int max)
+      {"randomLong", [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->randomLong(c); },
+       ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)},
+      // int _command(string str, string str, string str)
+      {"_command", [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->_command(c); },
+       ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING)},
+      // int sendObjectMessage(string object, string message, int wParam, int lParam)
+      {"sendObjectMessage",
+       [](void* m, ScriptHostCall* c) { return static_cast<CScriptManager*>(m)->sendObjectMessage(c); },
+       ScriptTypes(SCRIPT_TYPE_STRING, SCRIPT_TYPE_STRING, SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)},
   };
-  for (const Own& own : kOwn) {
-    if (RegisterFunction(holder, own.signature, own.name, this, own.member, own.typeWord) < 0) return ERR_FAILED;
-  }
-  return 0;
+  return holder->RegisterFunctions(kOwn, sizeof(kOwn) / sizeof(kOwn[0]), this, 0, ScriptCallManagerFunction);
 }
 
 CScriptBaseKest* CScriptManager::CreateScript(u32 objectIndex, CScriptBaseKest* parent) {
   auto* holder = new (std::nothrow) CScriptBaseKest(m_pSharedInfos, objectIndex, m_nEntries, parent);
   if (!holder) return nullptr;
   auto* entry = static_cast<ScriptEntry*>(UTILS_CALLOC(1, sizeof(ScriptEntry)));
-  auto** table = static_cast<ScriptEntry**>(UTILS_REALLOC(m_ppEntries, (m_nEntries + 1) * sizeof(ScriptEntry*)));
-  if (table) m_ppEntries = table;
-  if (!entry || !table || holder->Init() < 0 || RegisterOwnFunctions(holder) < 0) {
+  // The table grows by doubling: a level of many objects makes one holder each.
+  if (m_nEntries == m_nEntryCapacity && m_nEntryCapacity < (1u << 27)) {
+    const u32 capacity = m_nEntryCapacity ? 2 * m_nEntryCapacity : 16;
+    auto** table = static_cast<ScriptEntry**>(UTILS_REALLOC(m_ppEntries, capacity * sizeof(ScriptEntry*)));
+    if (table) {
+      m_ppEntries = table;
+      m_nEntryCapacity = capacity;
+    }
+  }
+  if (!entry || m_nEntries == m_nEntryCapacity || holder->Init() < 0 || RegisterOwnFunctions(holder) < 0) {
     UTILS_FREE(entry);
     holder->Release();
     delete holder;
@@ -192,6 +199,11 @@ i32 CScriptManager::RegisterObjectFunction(CScriptBase* holder, const char* sign
                                   ScriptTypeWordWithCount(typeWord)) < 0
              ? ERR_FAILED
              : 0;
+}
+
+i32 CScriptManager::RegisterObjectFunctions(CScriptBase* holder, const ScriptHostRow* rows, u32 count, void* context) {
+  if (!holder) return ERR_FAILED;
+  return holder->RegisterFunctions(rows, count, context, 0, ScriptCallObjectFunction) < 0 ? ERR_FAILED : 0;
 }
 
 i32 CScriptManager::RegisterFunction(CScriptBase* holder, const char* signature, const char* name, void* context,

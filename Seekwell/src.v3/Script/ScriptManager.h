@@ -63,6 +63,10 @@ class CScriptManager : public CRootObject {
                                      ScriptHostMember member, u32 typeWord);
   virtual i32 RegisterFunction(CScriptBase* holder, const char* signature, const char* name, void* context,
                                ScriptHostMember member, u32 typeWord);
+  // Registers the rows of a static table on a holder with the object trampoline, all with that
+  // context, as RegisterObjectFunction would row by row; every object registers the same table
+  // without copying its names. 0 or ERR_FAILED (nothing registered).
+  i32 RegisterObjectFunctions(CScriptBase* holder, const ScriptHostRow* rows, u32 count, void* context);
   // The index of a call record of that name in the holder's entry: an existing one when
   // keepExisting is set; otherwise an existing record is ended first (its runs stopped, its
   // timers killed, its manager commands cleared, its pending resumes dropped). -1 on failure.
@@ -129,6 +133,7 @@ class CScriptManager : public CRootObject {
 
   ScriptEntry** m_ppEntries = nullptr;
   u32 m_nEntries = 0;
+  u32 m_nEntryCapacity = 0;  // positions m_ppEntries has room for
   PendingResume* m_pPending = nullptr;
   u32 m_nPending = 0;
   u32 m_nNextPendingId = 1;

@@ -160,6 +160,7 @@ void CSeekwellWorld::Draw() {
 }
 
 void CSeekwellWorld::DrawWorldState() {
+  m_bLoadingShown = 0;
   if (m_nWorldState >= WORLD_STATE_SPLASH && m_nWorldState <= WORLD_STATE_IMAGE && !SharedEx()->m_bBusy) {
     DrawSplashscreens();
     return;
@@ -167,6 +168,7 @@ void CSeekwellWorld::DrawWorldState() {
   const bool loading = m_nWorldState >= WORLD_STATE_LANGUAGE && m_nWorldState <= WORLD_STATE_ENTER_LEVEL;
   if (SharedEx()->m_bBusy || loading) {
     if (m_pProgressBar) m_pProgressBar->Draw();
+    m_bLoadingShown = m_pProgressBar ? 1 : 0;
     return;
   }
   if (m_nWorldState == WORLD_STATE_GAME && m_pObjectsManager) DrawObjects();
@@ -561,7 +563,8 @@ void CSeekwellWorld::ReleaseChaptersManager() { ReleaseMember(m_pChaptersManager
 
 // State 6. A level of the current game whose models are all loaded is shown at once; anything
 // else (the main menu, no current profile, another chapter, models to load) goes through state
-// 7 behind the loading screen.
+// 7 behind the loading screen, faded in over the last frame unless that frame showed the
+// loading screen already (the game's first level, after the bulk load).
 i32 CSeekwellWorld::UpdateLevelChange() {
   CSharedInfosEx* ex = SharedEx();
   // A save that fails is logged and play goes on: the previous save is still there.
@@ -579,7 +582,7 @@ i32 CSeekwellWorld::UpdateLevelChange() {
     if (objects->OpenLevel(static_cast<u32>(level), objects->m_bStartGame, &m_bNeedsLoad) < 0) return ERR_FAILED;
   }
   if (m_bNeedsLoad) {
-    SetWorldState(WORLD_STATE_ENTER_LEVEL, TRANSITION_FADE, 0);
+    SetWorldState(WORLD_STATE_ENTER_LEVEL, m_bLoadingShown ? TRANSITION_NONE : TRANSITION_FADE, 0);
     ResetLoadingBar(objects && objects->m_pCurrentLevel);
     ex->m_bBusy = 0;
     return 0;

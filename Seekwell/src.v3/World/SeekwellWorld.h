@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "World/GameServices.h"
+#include "World/LoadingPace.h"
 #include "World/OptionsFile.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
@@ -252,10 +253,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 LoadLanguageStrings(u32 languageRow);
   // Looks for the partner parameters of the platform; nothing is read from them. Always 0.
   i32 OnLoadPartners();
-  // Loading progress: the bar's range, one step with one whole frame, a reset (one frame drawn
-  // when drawFrame is set).
+  // Loading progress: the bar's range (a new series of steps), one step with a whole frame of
+  // the loading screen when the pace allows it (m_loadingPace; always for the last step of a
+  // load), a reset (one frame drawn when drawFrame is set).
   void SetLoadingRange(u32 step, u32 total);
-  void StepLoading();
+  void StepLoading(bool lastStep = false);
   void ResetLoadingBar(bool drawFrame);
 
   // Appends an element to the resize registry; null does nothing. 0, or ERR_OUT_OF_MEMORY
@@ -335,6 +337,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   CTouchScreen* m_pTouchScreen = nullptr;          // touch feedback; built by LoadWorld
   CCursors* m_pCursors = nullptr;                  // the game's cursor; built by LoadWorld
   CProgressBar* m_pProgressBar = nullptr;          // loading progress; built by Load
+  CLoadingPace m_loadingPace;                      // which load steps draw a frame
   CWorldElement* m_pObstruction = nullptr;
   CGroups* m_pGroups = nullptr;                    // item groups; built by LoadWorld
   CLabels* m_pLabels = nullptr;                    // label groups; built by LoadWorld
@@ -389,4 +392,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u8 m_bNeedsLoad = 1;
   // The level being entered restarts the profile's game after an entry that failed.
   u8 m_bRestartingGame = 0;
+  // The last frame drawn showed the loading screen (a load's frame, a loading state).
+  u8 m_bLoadingShown = 0;
 };

@@ -33,6 +33,7 @@
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Orvane3D_ToolBox/Screenshot.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
+#include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/Dichotomy.h"
 #include "OrvaneUtils/RegisterModules.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -59,6 +60,15 @@ constexpr u32 kResourceModes = 0x42422;
 constexpr wchar kDefaultDataPath[] = u"Data_full_Win32\\";
 
 const wchar* PlatformLabel() { return g_aOsTargets[OS_TARGET_WIN32].szLabel; }
+
+// The performance counter in seconds, for the pace of the loading frames; 0 without a counter
+// (only the steps that always draw then draw).
+f64 LoadingClock() {
+  LARGE_INTEGER counter, frequency;
+  if (!QueryPerformanceCounter(&counter) || !QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0)
+    return 0.0;
+  return static_cast<f64>(counter.QuadPart) / static_cast<f64>(frequency.QuadPart);
+}
 
 // One colour of section "MAIN_FONT": the four integer components "<use>_FONT_COLOR_A" .. "_B",
 // each cut to 8 bits, packed ARGB.
@@ -446,7 +456,9 @@ i32 CSeekwellWorld::LoadWorld() {
   m_nWorldState = WORLD_STATE_IDLE;
   m_pScriptManager->OnMain();
   PlayWithoutMenu();
-  StepLoading();
+  // The load's last step always draws: its frame is the first to update what the main script
+  // started.
+  StepLoading(true);
 
   step(u"CSurroundManager::PrepareForRun");
   if (m_pSurroundManager->PrepareForRun() < 0) return fail(ERR_FAILED);
@@ -495,12 +507,20 @@ i32 CSeekwellWorld::OnLoadPartners() {
 
 void CSeekwellWorld::SetLoadingRange(u32 step, u32 total) {
   if (m_pProgressBar) m_pProgressBar->SetRange(step, total);
+  m_loadingPace.Restart();
 }
 
-void CSeekwellWorld::StepLoading() {
-  if (m_pProgressBar) m_pProgressBar->Step();
+void CSeekwellWorld::StepLoading(bool lastStep) {
+  bool fills = false;
+  if (CProgressBar* bar = m_pProgressBar) {
+    const bool wasFull = bar->m_nPosition >= bar->m_nTotal;
+    bar->Step();
+    fills = !wasFull && bar->m_nPosition >= bar->m_nTotal;
+  }
   // The frame draws the loading screen with its bar.
+  if (!m_loadingPace.Due(LoadingClock(), fills || lastStep)) return;
   RunFrame();
+  m_loadingPace.Drawn(LoadingClock());
 }
 
 void CSeekwellWorld::ResetLoadingBar(bool drawFrame) {

@@ -20,6 +20,7 @@
 #include "Objects/TouchScreen.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D_ToolBox/WorldElement.h"
+#include "OrvanePlatform/Backend.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "Script/ScriptManager.h"
@@ -283,20 +284,55 @@ TEST_F(WorldFrame, AStateChangeStartsItsTransitionAndEnteringALevelWaitsForIt) {
   EXPECT_EQ(m_world.m_pTransitions->m_nTransition, 0u);
 }
 
-// The bulk load runs from state 5 with the busy flag set and a progress frame after each step;
-// a missing main script stops it at the script manager and ends the run, keeping what was made.
+// The bulk load runs from state 5 with the busy flag set and a progress frame for its first
+// step; a missing main script stops it at the script manager and ends the run, keeping what was
+// made.
 TEST_F(WorldFrame, BulkLoadStepsUntilItsFirstFailure) {
+  PlatformFake::Install();  // a clock that stands still: no step after the first is due
   m_world.m_pBorders = ElementOf<CBorders>("borders");
   m_world.m_nWorldState = WORLD_STATE_LOAD;
   EXPECT_EQ(m_world.Update(), ERR_FAILED);
+  PlatformFake::Uninstall();
   EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LOAD);
   EXPECT_EQ(Ex()->m_bBusy, 1);
-  // Objects manager, timers, moves, rotations, scalings: five frames, each updating the borders.
-  EXPECT_EQ(m_log, Log(5, "borders.Update"));
+  // Objects manager, timers, moves, rotations, scalings: one frame, updating the borders.
+  EXPECT_EQ(m_log, Log(1, "borders.Update"));
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
   EXPECT_EQ(m_world.m_nManagers, 1u);
   EXPECT_NE(m_world.m_pScriptManager, nullptr);
   EXPECT_EQ(Ex()->m_pGameServices, &m_world);
+}
+
+// A load's steps draw the loading screen at a bounded pace: the first step of a range at once,
+// the step that fills the bar and the load's last step always, any other only once 1/30 s has
+// passed since the last frame; the bar's position follows every step all the same.
+TEST_F(WorldFrame, LoadStepsDrawAtABoundedPace) {
+  struct Case {
+    i64 stepMs;              // the clock's advance before each step
+    std::vector<u32> drawn;  // the steps (from 1) that drew a frame
+  };
+  const Case cases[] = {
+      {0, {1, 10, 20}},         // a quick load: the first, the full bar, the last
+      {5, {1, 8, 10, 17, 20}},  // between those, a frame once 35 ms have passed
+      {40, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},  // slow steps
+  };
+  PlatformFake::Install();
+  auto* bar = ElementOf<CProgressBar>("bar");
+  m_world.m_pProgressBar = bar;
+  Ex()->m_bBusy = 1;  // a frame of a load only updates the bar
+  for (const Case& c : cases) {
+    m_world.SetLoadingRange(1, 10);
+    std::vector<u32> drawn;
+    for (u32 step = 1; step <= 20; ++step) {
+      PlatformFake::AdvanceMs(c.stepMs);
+      m_log.clear();
+      m_world.StepLoading(step == 20);
+      if (m_log == Log{"bar.Update"}) drawn.push_back(step);
+      EXPECT_EQ(bar->m_nPosition, std::min(step, 10u)) << c.stepMs << " ms, step " << step;
+    }
+    EXPECT_EQ(drawn, c.drawn) << c.stepMs << " ms a step";
+  }
+  PlatformFake::Uninstall();
 }
 
 TEST_F(WorldFrame, DebugKeysChangeTheGameSpeed) {
@@ -465,6 +501,12 @@ class BulkLoad : public WorldFrame {
     m_world.m_p3DEngine = new C3DEngineNULL(s);
     ASSERT_EQ(m_world.m_p3DEngine->Load(nullptr), 0);
     s->m_nRunState = 1;  // the progress frames are drawn, and so counted
+    // The load's clock stands still: its paced frames are the first and the last step's.
+    PlatformFake::Install();
+  }
+  void TearDown() override {
+    WorldFrame::TearDown();
+    PlatformFake::Uninstall();
   }
   u32 DrawnFrames() { return DeviceNULL(m_world.m_pSharedInfos)->nBeginScenes; }
   // A packer with a construction of one scene "room", its element file and the main script.
@@ -493,14 +535,15 @@ class BulkLoad : public WorldFrame {
 };
 }  // namespace
 
-// Every step makes its progress frame (39 against a range of 37); the main script runs last,
-// and without a level request the game idles in state 0 with every made manager in place.
+// Every step runs and the main script runs last; the first and the last step draw their
+// progress frames; without a level request the game idles in state 0 with every made manager
+// in place.
 TEST_F(BulkLoad, RunsEveryStepAndTheMainScript) {
   UsePacker("function main() { return 1; }");
   m_world.m_nWorldState = WORLD_STATE_LOAD;
   ASSERT_EQ(m_world.Update(), 0) << UtilsUtf16ToUtf8(m_world.m_pSharedInfos->m_szLastError) << " after "
                                  << DrawnFrames() << " frames";
-  EXPECT_EQ(DrawnFrames(), 39u);
+  EXPECT_EQ(DrawnFrames(), 2u);
   EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_IDLE);
   EXPECT_EQ(Ex()->m_bBusy, 0);
   ASSERT_NE(m_world.m_pObjectsManager, nullptr);
@@ -557,8 +600,9 @@ TEST_F(BulkLoad, AMissingConstructionEndsTheRun) {
   UsePacker("function main() { return 1; }", false);
   m_world.m_nWorldState = WORLD_STATE_LOAD;
   EXPECT_EQ(m_world.Update(), ERR_FAILED);
-  // Frames up to the chapters manager's step: 28.
-  EXPECT_EQ(DrawnFrames(), 28u);
+  // Every step up to the chapters manager's ran, none after it.
+  EXPECT_NE(m_world.m_pChaptersManager, nullptr);
+  EXPECT_EQ(m_world.m_pGroups, nullptr);
   EXPECT_EQ(m_world.m_nWorldState, WORLD_STATE_LOAD);
   EXPECT_NE(m_world.m_pScriptManager, nullptr);
   EXPECT_NE(m_world.m_pCommandManager, nullptr);
