@@ -912,6 +912,10 @@ class CObjectsBase : public CWorldElement {
   i32 FindItemByName(const char* name);
   // The same for a name of length bytes that need not be terminated (a token of a list).
   i32 FindItemByName(const char* name, u32 length);
+  // The same answer, trying item `likely` first: names met in item order (a profile's item
+  // records) are found with one comparison each. Taken without a search only while the index
+  // covers every item and no other item bears that name; otherwise the search answers.
+  i32 FindItemByName(const char* name, u32 length, u32 likely);
   // The element-name index: the item indices ordered by name (unsigned bytes), items of one
   // name in index order. Made when the element file has been read. 0 or ERR_OUT_OF_MEMORY (no
   // index: lookups walk the items).
@@ -954,6 +958,7 @@ class CObjectsBase : public CWorldElement {
   u32 m_nElementCount = 0;
   u32* m_pElementNameIndex = nullptr;  // owned; m_nElementNameCount item indices sorted by name
   u32 m_nElementNameCount = 0;
+  u8 m_bElementNamesDistinct = 0;      // no two items of the index share a name but the empty one
   i32 m_nPressedElement = -1;
   i32 m_nTurnedElement = -1;
   u8 m_bLayeredPass = 0;

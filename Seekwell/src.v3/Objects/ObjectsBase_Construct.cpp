@@ -77,6 +77,7 @@ i32 CObjectsBase::BuildElementNameIndex() {
   UTILS_FREE(m_pElementNameIndex);
   m_pElementNameIndex = nullptr;
   m_nElementNameCount = 0;
+  m_bElementNamesDistinct = 0;
   if (m_nElementCount == 0) return 0;
   UtilsBuffer<u32> order(static_cast<u32*>(UTILS_ALLOC(m_nElementCount * sizeof(u32))));
   if (!order) return ERR_OUT_OF_MEMORY;
@@ -100,9 +101,15 @@ i32 CObjectsBase::BuildElementNameIndex() {
     const i32 c = std::strcmp(a.name, b.name);
     return c != 0 ? c < 0 : a.item < b.item;
   });
+  // Items of one name sit together: the element file allows several items without a name only.
+  bool distinct = true;
+  for (u32 i = 1; distinct && i < m_nElementCount; ++i) {
+    distinct = !named[i].name[0] || std::strcmp(named[i - 1].name, named[i].name) != 0;
+  }
   for (u32 i = 0; i < m_nElementCount; ++i) order.get()[i] = named[i].item;
   m_pElementNameIndex = order.release();
   m_nElementNameCount = m_nElementCount;
+  m_bElementNamesDistinct = distinct ? 1 : 0;
   return 0;
 }
 
@@ -132,6 +139,16 @@ i32 CObjectsBase::FindItemByName(const char* name, u32 length) {
     if (itemName && CompareNameBytes(name, length, itemName) == 0) return static_cast<i32>(i);
   }
   return -1;
+}
+
+i32 CObjectsBase::FindItemByName(const char* name, u32 length, u32 likely) {
+  // The empty name may be borne by several items: the first of them answers, found by the search.
+  const bool alone = m_pElementNameIndex && m_nElementNameCount == m_nElementCount && m_bElementNamesDistinct;
+  if (name && length > 0 && alone && likely < m_nElementCount &&
+      CompareNameBytes(name, length, ItemNameOf(this, likely)) == 0) {
+    return static_cast<i32>(likely);
+  }
+  return FindItemByName(name, length);
 }
 
 void CObjectsBase::UpdateElementIdRange() {

@@ -26,19 +26,10 @@ namespace {
 // Bytes of one modifier's play state.
 constexpr u32 MODIFIER_STATE_BYTES = 31;
 
-// Reads or appends the fields of a record one by one, in the order visited, each at its own
-// width: the same visit serves both directions, so the two cannot drift apart.
-struct ChunkReader {
-  CUtilsStreamChunk* chunk;
-  template <class T>
-  bool operator()(T& field) {
-    return chunk->Read(&field, sizeof(T), 1);
-  }
-  template <class T, u32 N>
-  bool operator()(T (&field)[N]) {
-    return chunk->Read(field, sizeof(T), N);
-  }
-};
+// A record's fields are visited in one order by every direction (appended one by one, packed
+// into a buffer, unpacked from one), so that the directions cannot drift apart.
+//
+// Appends the fields one by one, each at its own width.
 struct ChunkWriter {
   CUtilsStreamChunk* chunk;
   template <class T>
@@ -73,6 +64,34 @@ struct PackedWriter {
   }
 };
 
+// Unpacks fields one after the other from a record read whole into a small buffer: the mirror
+// of PackedWriter. The caller has read the record's full size, so every field is there.
+struct PackedReader {
+  const u8*& at;
+  template <class T>
+  bool operator()(T& field) {
+    std::memcpy(&field, at, sizeof(T));
+    at += sizeof(T);
+    return true;
+  }
+  template <class T, u32 N>
+  bool operator()(T (&field)[N]) {
+    std::memcpy(field, at, sizeof(T) * N);
+    at += sizeof(T) * N;
+    return true;
+  }
+};
+
+// Counts the bytes a visit reads or writes: the size of a packed record.
+struct PackedSize {
+  u32& bytes;
+  template <class T>
+  constexpr bool operator()(const T&) {
+    bytes += sizeof(T);
+    return true;
+  }
+};
+
 // The object's record from the first marker to the second item count.
 struct ObjectRecordHead {
   u32 marker;
@@ -93,7 +112,7 @@ struct ObjectRecordHead {
 };
 
 template <class Record, class Io>
-bool VisitHead(Record& r, Io io) {
+constexpr bool VisitHead(Record& r, Io io) {
   return io(r.marker) && io(r.mouseMode) && io(r.notInterface) && io(r.alpha) && io(r.pressed) && io(r.turned) &&
          io(r.layered) && io(r.brightness) && io(r.moveHandle) && io(r.moveOffset) && io(r.constructPosition) &&
          io(r.runState) && io(r.loadedChapter) && io(r.levelFlags) && io(r.elementCount);
@@ -132,7 +151,7 @@ struct ElementRecord {
 };
 
 template <class Record, class Io>
-bool VisitElement(Record& r, Io io) {
+constexpr bool VisitElement(Record& r, Io io) {
   return io(r.base) && io(r.anchor) && io(r.dragOffset) && io(r.turnAngle) && io(r.savedFloat) && io(r.state) &&
          io(r.frozen) && io(r.noDraw) && io(r.noCursor) && io(r.drawOverride) && io(r.clickSound) &&
          io(r.clickLoads) && io(r.fadeSpec) && io(r.fadeHandle) && io(r.alpha) && io(r.effectHandle) &&
@@ -143,6 +162,21 @@ bool VisitElement(Record& r, Io io) {
          io(r.currentAnimation) && io(r.layerMask) && io(r.brightness) && io(r.textId) && io(r.textColor) &&
          io(r.hasTextColor) && io(r.numberValue) && io(r.groupCount);
 }
+
+// Bytes of the records as saved, their fields back to back.
+constexpr u32 OBJECT_HEAD_BYTES = [] {
+  ObjectRecordHead r{};
+  u32 bytes = 0;
+  VisitHead(r, PackedSize{bytes});
+  return bytes;
+}();
+constexpr u32 ELEMENT_RECORD_BYTES = [] {
+  ElementRecord r{};
+  u32 bytes = 0;
+  VisitElement(r, PackedSize{bytes});
+  return bytes;
+}();
+static_assert(OBJECT_HEAD_BYTES == 62 && ELEMENT_RECORD_BYTES == 184, "the records' sizes are those of the format");
 
 bool Finite(f32 v) { return std::isfinite(v); }
 bool Finite3(const f32 (&v)[3]) { return Finite(v[0]) && Finite(v[1]) && Finite(v[2]); }
@@ -200,8 +234,9 @@ struct LoadedObjectState {
   CEffectManager* effects = nullptr;
 };
 
-// One present byte and, when set, a command list. ERR_INVALID_DATA for another byte.
-i32 ReadOptionalList(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList** out) {
+// One present byte and, when set, a command list. ERR_INVALID_DATA for another byte. Inlined:
+// an object reads two per item, most of them absent.
+[[gnu::always_inline]] inline i32 ReadOptionalList(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList** out) {
   u8 present = 0;
   if (!chunk->Read(&present, 1, 1)) return ERR_FAILED;
   if (present > 1) return ERR_INVALID_DATA;
@@ -259,7 +294,10 @@ i32 ReadSteps(CSharedInfos* shared, CUtilsStreamChunk* chunk, CFIFOList* out) {
 // object's files. ERR_FAILED (short or damaged), ERR_INVALID_DATA, ERR_OUT_OF_MEMORY.
 i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObjectState* loaded) {
   ObjectRecordHead& head = loaded->head;
-  if (!VisitHead(head, ChunkReader{chunk})) return ERR_FAILED;
+  u8 packed[OBJECT_HEAD_BYTES];
+  if (!chunk->Read(packed, 1, OBJECT_HEAD_BYTES)) return ERR_FAILED;
+  const u8* cursor = packed;
+  VisitHead(head, PackedReader{cursor});
   const u32 count = head.elementCount;
   const bool headValid =
       head.marker == OBJECT_STATE_MARKER && head.mouseMode <= 1 && Flag(head.notInterface) && Flag(head.layered) &&
@@ -317,7 +355,7 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
 
 // One item's record and the play states of its modifiers, as read.
 struct LoadedElementState {
-  ElementRecord record{};
+  ElementRecord record;  // unpacked whole by ReadElementState before any use
   UtilsBuffer<u32> group;
   u8 grouped = 0;
   bool modifiers = false;  // a modifier chunk with states
@@ -408,7 +446,11 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
 // modifiers. The codes of ReadObjectState.
 i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount, LoadedElementState* out) {
   ElementRecord& r = out->record;
-  if (!VisitElement(r, ChunkReader{chunk})) return ERR_FAILED;
+  // The record has a fixed size: read whole, then unpacked.
+  u8 packed[ELEMENT_RECORD_BYTES];
+  if (!chunk->Read(packed, 1, ELEMENT_RECORD_BYTES)) return ERR_FAILED;
+  const u8* cursor = packed;
+  VisitElement(r, PackedReader{cursor});
   const u32 count = elementCount;
   const bool valid =
       Finite3(r.base) && Finite3(r.anchor) && Finite3(r.dragOffset) && Finite3(r.moveOffset) && Finite(r.alpha) &&
@@ -778,6 +820,61 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
 
 // ---- All items ----
 
+namespace {
+
+// The item name that opens an element chunk: an inverted string record, read into the name's
+// own buffer (one allocation per item less) rather than by the stream's ReadStringA, and
+// refused where ReadStringA refuses it.
+class SavedItemName {
+ public:
+  SavedItemName() = default;
+  SavedItemName(const SavedItemName&) = delete;
+  SavedItemName& operator=(const SavedItemName&) = delete;
+
+  // Reads the record at the chunk's position; false when it is short or damaged (a character
+  // size other than 1, a length past the chunk's bytes), or when a long name cannot be held.
+  bool Read(CUtilsStreamChunk* chunk) {
+    u32 length = 0;
+    if (!chunk->Read(&length, 4, 1)) return false;
+    if (length == 0) return true;  // a null name
+    // The character size and the characters are read at once: the read fails exactly when one
+    // of them would not be there. The length is bounded by the chunk's bytes before a long name
+    // is allocated.
+    if (length > UTILS_STREAM_STRING_MAX || length > chunk->GetDataLength()) return false;
+    char* record = m_aLocal;
+    if (length + 1 > sizeof(m_aLocal)) {
+      m_heap.reset(static_cast<char*>(UTILS_ALLOC(length + 1)));
+      if (!(record = m_heap.get())) return false;
+    }
+    if (!chunk->Read(record, 1, length + 1) || record[0] != 1) return false;
+    // Every byte but the last is complemented back; the name ends at its first zero (a
+    // complemented 0xFF), and what follows it is never looked at.
+    char* text = record + 1;
+    char* at = text;
+    for (const char* last = text + length - 1; at != last; ++at) {
+      const char c = static_cast<char>(~*at);
+      if (!c) break;
+      *at = c;
+    }
+    *at = 0;
+    m_pText = text;
+    m_nLength = static_cast<u32>(at - text);
+    return true;
+  }
+  // The name, or null for a null record.
+  const char* Text() const { return m_pText; }
+  // Its bytes before the terminator.
+  u32 Length() const { return m_nLength; }
+
+ private:
+  char m_aLocal[64];  // the character size, then the characters
+  UtilsBuffer<char> m_heap;
+  const char* m_pText = nullptr;
+  u32 m_nLength = 0;
+};
+
+}  // namespace
+
 i32 CObjectsBase::SaveElementsToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* objectChunk) {
   if (!tree || !objectChunk) return ERR_FAILED;
   for (u32 i = 0; i < m_nElementCount; ++i) {
@@ -799,13 +896,15 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
     seen.reset(static_cast<u8*>(UTILS_CALLOC(m_nElementCount, 1)));
     if (!seen) return ReportOutOfMemory(m_pSharedInfos);
   }
+  // A save lists the items in index order: the n-th element chunk is tried against item n
+  // first.
+  u32 listed = 0;
   for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
-    char* text = nullptr;
-    const bool read = chunk->ReadStringA(&text, true);
-    UtilsBuffer<char> name(text);
-    if (!read) return ERR_FAILED;
-    const i32 item = name ? FindItemByName(name.get()) : -1;
+    SavedItemName name;
+    if (!name.Read(chunk)) return ERR_FAILED;
+    const i32 item = name.Text() ? FindItemByName(name.Text(), name.Length(), listed) : -1;
+    ++listed;
     if (item < 0) continue;
     if (seen.get()[item]) return ERR_INVALID_DATA;
     seen.get()[item] = 1;
@@ -818,10 +917,8 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
 namespace {
 // Reads past the item name that opens an item's chunk; false when it cannot be read.
 bool SkipElementName(CUtilsStreamChunk* chunk) {
-  char* text = nullptr;
-  const bool read = chunk->ReadStringA(&text, true);
-  UTILS_FREE(text);
-  return read;
+  SavedItemName name;
+  return name.Read(chunk);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The object's saved state in the profile: its record and children, the item records with the
 // play state of their modifiers, and the refusal of damaged records.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -262,6 +263,44 @@ TEST_F(ObjectStateTest, APopulatedObjectComesBackWhole) {
   EXPECT_EQ(backWalk->m_state.nRangeEnd, 4u);
 }
 
+// Each item record goes to the item of its name, wherever the files now place that item; a
+// record of a name no item bears is passed over.
+TEST_F(ObjectStateTest, ItemRecordsFindTheirItemsByName) {
+  const std::string longName(100, 'n');
+  struct Case {
+    const char* what;
+    std::vector<std::string> saved, loaded;
+  };
+  const Case cases[] = {
+      {"the saved order", {"a", "b", "c"}, {"a", "b", "c"}},
+      {"another order", {"a", "b", "c"}, {"c", "a", "b"}},
+      {"an item gone, another new", {"a", "b", "c"}, {"b", "d", "c"}},
+      {"a name longer than most", {longName, "b"}, {"b", longName}},
+      {"a name that begins another", {"ab", "a"}, {"a", "ab"}},
+  };
+  // The items of one object of the given names, with the files' alpha.
+  auto room = [this](const std::vector<std::string>& names) {
+    ObjectDescription object = SimpleObject(static_cast<u32>(names.size()), "obj");
+    for (size_t i = 0; i < names.size(); ++i) object.items[i].name = names[i];
+    UsePacker(ObjectFiles(0, object));
+    return Fresh();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CObjectsBase* o = room(c.saved);
+    for (u32 i = 0; i < o->m_nElementCount; ++i) o->GetElement(i)->m_fAlpha = static_cast<f32>(i + 1) / 8.0f;
+    const std::vector<u8> file = SaveObject(o);
+    CObjectsBase* back = room(c.loaded);
+    const f32 unsaved = back->GetElement(0)->m_fAlpha;
+    ASSERT_EQ(LoadObject(back, file), 0);
+    for (u32 i = 0; i < back->m_nElementCount; ++i) {
+      const auto at = std::find(c.saved.begin(), c.saved.end(), c.loaded[i]);
+      const f32 expected = at == c.saved.end() ? unsaved : static_cast<f32>(at - c.saved.begin() + 1) / 8.0f;
+      EXPECT_EQ(back->GetElement(i)->m_fAlpha, expected) << c.loaded[i];
+    }
+  }
+}
+
 TEST_F(ObjectStateTest, InactiveScriptsSaveNoModifierStateAndRestartNothing) {
   CObjectsBase* o = MakeRoom(true);
   o->GetElement(0)->m_nCurrentAnimation = 1;
@@ -382,6 +421,9 @@ TEST_F(ObjectStateTest, DamagedRecordsAreRefusedAndChangeNothing) {
       {"a list where none was", [&](auto* f) { Put<u8>(f, record + 69, 1); }, ERR_INVALID_DATA, false},
       {"end marker", [&](auto* f) { Put<u32>(f, record + 76, 0); }, ERR_INVALID_DATA, false},
       {"message count beyond the bytes", [&](auto* f) { Put<u32>(f, messages, 1u << 30); }, ERR_FAILED, false},
+      // The first item's name "a" is a 7-byte record: length, character size, two bytes.
+      {"item name's character size", [&](auto* f) { Put<u8>(f, item - 3, 2); }, ERR_FAILED, true},
+      {"item name beyond the bytes", [&](auto* f) { Put<u32>(f, item - 7, 1u << 16); }, ERR_FAILED, true},
       {"drag image beyond the items", [&](auto* f) { Put<i32>(f, item + 80, 3); }, ERR_INVALID_DATA, true},
       {"current position beyond the rows", [&](auto* f) { Put<u32>(f, item + 140, 2); }, ERR_INVALID_DATA, true},
       {"current animation beyond the rows", [&](auto* f) { Put<u32>(f, item + 155, 2); }, ERR_INVALID_DATA, true},
