@@ -1218,7 +1218,10 @@ std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
       // was drawn (a text set in a font draws only its own part of the font's shared storage).
       line += "vertices ";
       const auto text = g_textsDrawn.find(static_cast<size_t>(&d - log.data()));
-      for (const DrawnVertex& v : text != g_textsDrawn.end() ? text->second : VerticesDrawn(d, 0)) {
+      u32 baseVertex = 0;
+      d.pObject->GetEntryFields(d.nSourceEntry, &baseVertex, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr);
+      for (const DrawnVertex& v : text != g_textsDrawn.end() ? text->second : VerticesDrawn(d, baseVertex)) {
         line += v.outside ? "outside "
                           : Hex(v.position.x) + Hex(v.position.y) + Hex(v.uv.x) + Hex(v.uv.y) + std::to_string(v.diffuse) + " ";
       }

@@ -7,6 +7,7 @@
 #include "Objects/ObjectsBase.h"
 #include "Orvane3D/3DObject.h"
 #include "OrvaneUtils/ResultCodes.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
 void CEffectScroll::SetDirection(f32 degrees) {
@@ -29,22 +30,17 @@ i32 CEffectScroll::Update() {
   if (!p) return 0;
   f32 whole = 0.0f;
   const f32 d = std::modf(EffectFrameFactor(m_pSharedInfos) / (p->m_fPeriod * 30.0f), &whole);
-  f32 du = d * m_vDirection[0];
-  f32 dv = d * m_vDirection[1];
   m_dProgress += d;
-  m_vOffset[0] += du;
-  m_vOffset[1] += dv;
-  if (m_dProgress > 1.0) {
-    du -= m_vOffset[0];
-    dv -= m_vOffset[1];
-    m_vOffset[0] = m_vOffset[1] = 0.0f;
-    m_dProgress -= 1.0;
-  }
-  MoveTexture(du, dv);
+  if (m_dProgress > 1.0) m_dProgress -= 1.0;
+  // The shift follows from the progress alone, which a save keeps: a loaded game places the
+  // texture where the game it was saved from had it, to the bit.
+  m_vOffset[0] = static_cast<f32>(m_dProgress) * m_vDirection[0];
+  m_vOffset[1] = static_cast<f32>(m_dProgress) * m_vDirection[1];
+  PlaceTexture();
   return 0;
 }
 
-void CEffectScroll::MoveTexture(f32 du, f32 dv) {
+void CEffectScroll::PlaceTexture() {
   CObjectsBase* object = FindEaseObject(m_pSharedInfos, m_nObjectIndex);
   C3DObject* mesh = object ? object->m_pMesh : nullptr;
   const ElementInfo* item = Item();
@@ -52,13 +48,23 @@ void CEffectScroll::MoveTexture(f32 du, f32 dv) {
   mesh->LockIndices();
   u32 base = 0, start = 0, count = 0;
   mesh->GetEntryFields(item->m_nEntry, &base, nullptr, &start, &count, nullptr, nullptr, nullptr, nullptr);
-  for (u32 i = 0; i + 3 <= count; i += 3) {
-    for (u32 k = 0; k < 3; ++k) {
-      const u32 vertex = mesh->GetIndex(start + i + k) + base;
-      vec2 uv{};
-      mesh->GetVertexUV(&uv, vertex);
-      mesh->SetVertexUV(vertex, uv.x + du, uv.y + dv);
-    }
+  count -= count % 3;  // whole triangles
+  // The coordinates the texture travels from: the mesh's when the scroll first moved it.
+  if (!m_pStartUV || m_nStartCount != count) {
+    m_pStartUV.reset(static_cast<vec2*>(UTILS_ALLOC(sizeof(vec2) * (count ? count : 1))));
+    m_nStartCount = m_pStartUV ? count : 0;
+    for (u32 i = 0; i < m_nStartCount; ++i) mesh->GetVertexUV(&m_pStartUV.get()[i], mesh->GetIndex(start + i) + base);
+  }
+  // Every listed vertex back at its start, then moved by the shift once per listing.
+  for (u32 i = 0; i < m_nStartCount; ++i) {
+    const vec2& from = m_pStartUV.get()[i];
+    mesh->SetVertexUV(mesh->GetIndex(start + i) + base, from.x, from.y);
+  }
+  for (u32 i = 0; i < m_nStartCount; ++i) {
+    const u32 vertex = mesh->GetIndex(start + i) + base;
+    vec2 uv{};
+    mesh->GetVertexUV(&uv, vertex);
+    mesh->SetVertexUV(vertex, uv.x + m_vOffset[0], uv.y + m_vOffset[1]);
   }
   mesh->Update(1);
 }
@@ -76,7 +82,8 @@ i32 CEffectScroll::LoadState(CUtilsStreamChunk* chunk) {
   m_dProgress = progress;
   m_vDirection[0] = direction[0];
   m_vDirection[1] = direction[1];
-  m_vOffset[0] = m_vOffset[1] = 0.0f;
+  m_vOffset[0] = static_cast<f32>(progress) * direction[0];
+  m_vOffset[1] = static_cast<f32>(progress) * direction[1];
   return 0;
 }
 

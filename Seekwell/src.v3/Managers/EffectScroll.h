@@ -1,12 +1,14 @@
 // CEffectScroll (type 5): the texture of the item's triangles travels one unit along the item's
-// direction every period and jumps back after each full unit. The step moves the texture
-// coordinates of every vertex the item's sub-mesh entry lists (a vertex listed by several
-// triangles moves once per listing). State after the base: f64 progress, f32 direction x,
-// f32 direction y (the accumulated offsets are not kept: a loaded scroll starts from the mesh
-// as it is).
+// direction every period and jumps back after each full unit. The texture coordinates of every
+// vertex the item's sub-mesh entry lists are those the scroll first found, moved by the shift
+// (progress x direction) once per listing (a vertex listed by several triangles moves once per
+// listing). State after the base: f64 progress, f32 direction x, f32 direction y; the shift
+// follows from them, so a loaded scroll shows the texture where it was saved.
 #pragma once
 
 #include "Managers/ScreenEffect.h"
+#include "Orvane3D/3DMath.h"
+#include "OrvaneUtils/UtilsMemory.h"
 
 class CEffectScroll : public CScreenEffect {
  public:
@@ -23,9 +25,12 @@ class CEffectScroll : public CScreenEffect {
 
   f64 m_dProgress = 0.0;
   f32 m_vDirection[2] = {0.0f, 0.0f};
-  f32 m_vOffset[2] = {0.0f, 0.0f};
+  f32 m_vOffset[2] = {0.0f, 0.0f};  // the shift: progress x direction
 
  private:
-  // Moves the texture coordinates of the item's triangles by (du, dv).
-  void MoveTexture(f32 du, f32 dv);
+  // Sets the texture coordinates of the item's triangles to their start moved by the shift.
+  void PlaceTexture();
+
+  UtilsBuffer<vec2> m_pStartUV;  // per listing of the entry, taken at the first placing
+  u32 m_nStartCount = 0;
 };

@@ -370,6 +370,32 @@ TEST_F(EffectManagerTest, ScrollMovesTheTextureAlongTheAngleAndJumpsBack) {
   }
 }
 
+// A game saved with the texture under way, before and after a jump back, shows the texture at
+// the same place when loaded onto the mesh as its file has it.
+TEST_F(EffectManagerTest, ALoadedScrollPlacesTheTextureWhereTheSavedGameHadIt) {
+  for (u32 updates : {7u, 45u}) {
+    SCOPED_TRACE(updates);
+    CEffectManager effects(s);
+    m_mesh.Reset();
+    Params(1, 1.3f, 0, 255, 30.0f);
+    ASSERT_EQ(effects.AddEffect(EFFECT_TYPE_SCROLL, 0, 1), 1u);
+    for (u32 update = 0; update < updates; ++update) effects.Update();
+    const std::vector<u8> saved = Saved(effects);
+    effects.Update();
+    const std::vector<vec2> played = m_mesh.uv;
+
+    m_mesh.Reset();
+    CEffectManager back(s);
+    ChunkFile file(20004, saved);
+    ASSERT_EQ(back.LoadState(file.chunk), 0);
+    back.Update();
+    for (u32 v = 0; v < played.size(); ++v) {
+      EXPECT_EQ(m_mesh.uv[v].x, played[v].x) << v;
+      EXPECT_EQ(m_mesh.uv[v].y, played[v].y) << v;
+    }
+  }
+}
+
 // A period that is not a positive number animates nothing: no 30 Hz strobe, no NaN.
 TEST_F(EffectManagerTest, APeriodOfZeroNeverStrobesNorScrolls) {
   ex->m_pulseCycle = PulseCycle{2, 1.0f, 1.0f};  // the pulses hold: full light
