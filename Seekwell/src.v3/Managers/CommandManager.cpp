@@ -14,6 +14,7 @@ i32 CCommandManager::Release() {
   m_pRecords = nullptr;
   m_nRecords = 0;
   m_nCapacity = 0;
+  m_nTakenFrom = 0;
   return 0;
 }
 
@@ -24,9 +25,23 @@ u32 CCommandManager::FindFreeRecord(u32 serial) {
   return 0;
 }
 
+void CCommandManager::FreeRecord(u32 index) {
+  if (index >= m_nRecords) return;
+  m_pRecords[index].serial = 0;
+  if (index >= m_nTakenFrom) m_nTakenFrom = index + 1;
+}
+
 i32 CCommandManager::AddCommand(u32 objectIndex, u32 kind, u32 subKind, u32 waitId, u32 word1, u32 word2,
                                 CommandHandle* handle) {
-  u32 index = FindFreeRecord(0);
+  // The last free record lies below the taken ones; without one, every record but 0 is taken.
+  u32 index = 0;
+  for (u32 i = m_nTakenFrom < m_nRecords ? m_nTakenFrom : m_nRecords; i-- > 1;) {
+    if (m_pRecords[i].serial == 0) {
+      index = i;
+      break;
+    }
+  }
+  m_nTakenFrom = index > 0 ? index : 1;
   if (index == 0) {
     // The table grows by doubling: every object takes two commands when it loads.
     if (m_nRecords == m_nCapacity) {
@@ -50,7 +65,7 @@ i32 CCommandManager::AddCommand(u32 objectIndex, u32 kind, u32 subKind, u32 wait
 
 i32 CCommandManager::CancelLastCommand() {
   if (m_nLastAdded == 0 || m_nLastAdded >= m_nRecords) return ERR_FAILED;
-  m_pRecords[m_nLastAdded].serial = 0;
+  FreeRecord(m_nLastAdded);
   m_nLastAdded = 0;
   return 0;
 }
@@ -58,7 +73,7 @@ i32 CCommandManager::CancelLastCommand() {
 i32 CCommandManager::ClearCommands(u32 objectIndex, u32 kind, u32 subKind, u32 waitId) {
   for (u32 i = 0; i < m_nRecords; ++i) {
     CommandRecord& r = m_pRecords[i];
-    if (r.objectIndex == objectIndex && r.waitId == waitId && r.kind == kind && r.subKind == subKind) r.serial = 0;
+    if (r.objectIndex == objectIndex && r.waitId == waitId && r.kind == kind && r.subKind == subKind) FreeRecord(i);
   }
   return 0;
 }
@@ -73,7 +88,7 @@ i32 CCommandManager::CompleteCommand(const CommandHandle& handle, u32 subKind, u
   // The completion may have changed the table: free the record only if it is still this command.
   if (handle.recordIndex < m_nRecords && m_pRecords[handle.recordIndex].serial == handle.serial &&
       record.waitId != COMMAND_PERMANENT) {
-    m_pRecords[handle.recordIndex].serial = 0;
+    FreeRecord(handle.recordIndex);
   }
   return 0;
 }
@@ -113,6 +128,7 @@ i32 CCommandManager::LoadState(CUtilsStreamChunk* chunk) {
   m_nCapacity = count;
   m_nNextSerial = nextSerial;
   m_nLastAdded = lastAdded;
+  m_nTakenFrom = count;
   return 0;
 }
 

@@ -47,6 +47,10 @@ class CCommandManager : public CRootObject {
   i32 AddCommand(u32 objectIndex, u32 kind, u32 subKind, u32 waitId, u32 word1, u32 word2, CommandHandle* handle);
   // The last index whose serial equals serial, scanning down to 0; 0 when none matches.
   u32 FindFreeRecord(u32 serial);
+  // Frees the record at index (its serial becomes 0); an index beyond the table does nothing.
+  // Records are freed only through the manager: AddCommand looks for a free record only below
+  // the records it knows to be taken.
+  void FreeRecord(u32 index);
   // Frees the record added last. ERR_FAILED when there is none (index 0 included).
   i32 CancelLastCommand();
   // Frees every record matching all four fields. 0.
@@ -69,4 +73,9 @@ class CCommandManager : public CRootObject {
   u32 m_nRecords = 0;
   u32 m_nCapacity = 0;  // records allocated; m_nRecords of them are in use
   u32 m_nNextSerial = 1;
+
+ private:
+  // Every record from this index up to m_nRecords is taken, so that the objects of a level,
+  // adding their commands one after the other, do not each scan the whole table.
+  u32 m_nTakenFrom = 0;
 };

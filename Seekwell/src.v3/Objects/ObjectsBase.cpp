@@ -52,7 +52,7 @@ void FreeText(char** text) {
 void FreeCommand(CCommandManager* commands, CommandHandle* handle) {
   if (commands && handle->serial != 0 && handle->recordIndex < commands->m_nRecords &&
       commands->m_pRecords[handle->recordIndex].serial == handle->serial) {
-    commands->m_pRecords[handle->recordIndex].serial = 0;
+    commands->FreeRecord(handle->recordIndex);
   }
   *handle = {};
 }

@@ -322,10 +322,12 @@ struct ElementInfo {
   f32 m_vPivot[2];          // pivot of scaling and turning
   u32 m_nFileWord2;         // not read by the base class
   u8 m_bTextureAnimModeEnable;
-  // Owned. When set (an item read from a file), m_szName and the position, rotation, scale,
-  // animation and sub-rectangle rows with their names all live in this one block: they are
-  // freed together, by FreeElementRawData, and none of them is freed or replaced alone.
-  void* m_pRowBlock;
+  // Set on the items read from a file: m_szName and the position, rotation, scale, animation
+  // and sub-rectangle rows with their names live in the row block of their array, which the
+  // array's first record holds (m_pRowBlock). They go with the array, by FreeElements, and
+  // none of them is freed or replaced alone.
+  u8 m_bRowsInBlock;
+  void* m_pRowBlock;  // owned, first record only: the rows of every item of the array
 
   // ---- Run time (InitElement) ----
   u32 m_nState;             // ItemStateFlags

@@ -5,6 +5,7 @@
 // object's named positions, the per-chapter script flags and the sound names. The reader takes
 // the whole file into new arrays first and replaces the object's only when every count, length
 // and index has been checked, so a refused file changes nothing.
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -164,21 +165,24 @@ class ElementFileReader {
   i32 m_nResult = 0;
 };
 
-// An item's name and its row arrays with their names, carved from one block. A pass without
-// a block only adds up the bytes they take, so that the block is then made at its exact size.
+// The names and row arrays of an object's items, carved in file order from one scratch area
+// sized for the whole file (RowScratchBytes), then copied at their exact size into the block
+// that the items keep (MoveRowsToBlock).
 class ItemRowBlock {
  public:
-  explicit ItemRowBlock(u8* base) : m_pBase(base) {}
+  ItemRowBlock(u8* base, u64 capacity) : m_pBase(base), m_nCapacity(capacity) {}
+  u8* Base() const { return m_pBase; }
   u64 Used() const { return m_nUsed; }
 
-  // count rows (null for none, or while measuring).
+  // count rows; null for none, and when the area is full (which the file's bytes rule out: the
+  // read then fails).
   template <class T>
-  T* Rows(u32 count) {
-    if (count == 0) return nullptr;
-    m_nUsed = (m_nUsed + alignof(T) - 1) / alignof(T) * alignof(T);
-    T* rows = m_pBase ? reinterpret_cast<T*>(m_pBase + m_nUsed) : nullptr;
-    m_nUsed += static_cast<u64>(count) * sizeof(T);
-    return rows;
+  T* Rows(ElementFileReader& in, u32 count) {
+    if (count == 0 || !in.Ok()) return nullptr;
+    const u64 at = (m_nUsed + alignof(T) - 1) / alignof(T) * alignof(T);
+    if (!Fits(in, at, static_cast<u64>(count) * sizeof(T))) return nullptr;
+    m_nUsed = at + static_cast<u64>(count) * sizeof(T);
+    return reinterpret_cast<T*>(m_pBase + at);
   }
 
   // The reader's next text, terminated, as ElementFileReader::String gives it.
@@ -186,19 +190,35 @@ class ItemRowBlock {
     const u8* text = nullptr;
     u32 length = 0;
     if (!in.Text(&text, &length) || (length == 0 && !emptyText)) return nullptr;
-    char* copy = m_pBase ? reinterpret_cast<char*>(m_pBase + m_nUsed) : nullptr;
+    if (!Fits(in, m_nUsed, static_cast<u64>(length) + 1)) return nullptr;
+    char* copy = reinterpret_cast<char*>(m_pBase + m_nUsed);
     m_nUsed += static_cast<u64>(length) + 1;
-    if (copy) {
-      std::memcpy(copy, text, length);
-      copy[length] = 0;
-    }
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
     return copy;
   }
 
  private:
+  bool Fits(ElementFileReader& in, u64 at, u64 bytes) {
+    if (at + bytes <= m_nCapacity) return true;
+    in.Fail(ERR_FAILED);
+    return false;
+  }
+
   u8* m_pBase;
+  u64 m_nCapacity;
   u64 m_nUsed = 0;
 };
+
+// Every row takes at most twice its smallest size in the file, and a name no more than its
+// bytes there: the rows of the items left in the file fit in twice its bytes, with the padding
+// before each item's five arrays.
+static_assert(sizeof(ConstructPosition) <= 2 * POSITION_ROW_BYTES && sizeof(NamedValue) <= 2 * VALUE_ROW_BYTES &&
+              sizeof(NamedAnimation) <= 2 * ANIMATION_ROW_BYTES && sizeof(SubRect) <= 2 * SUB_RECT_BYTES);
+constexpr u64 ITEM_ROW_PADDING = 5 * (alignof(std::max_align_t) - 1);
+// The scratch area kept on the stack: the rows of an object of a few dozen items.
+constexpr u32 LOCAL_ROW_BYTES = 8192;
+u64 RowScratchBytes(u32 bytesLeft, u32 count) { return 2 * u64{bytesLeft} + ITEM_ROW_PADDING * count; }
 
 void SetIdentity(f32* m) {
   for (u32 i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
@@ -391,9 +411,10 @@ void CObjectsBase::InitElementRecord(ElementInfo* element) {
 void CObjectsBase::FreeElementRawData(ElementInfo* element) {
   UTILS_FREE(element->m_pEffectRecord);
   element->m_pEffectRecord = nullptr;
-  if (element->m_pRowBlock) {
-    UTILS_FREE(element->m_pRowBlock);
-    element->m_pRowBlock = nullptr;
+  UTILS_FREE(element->m_pRowBlock);
+  element->m_pRowBlock = nullptr;
+  if (element->m_bRowsInBlock) {
+    element->m_bRowsInBlock = 0;
     element->m_szName = nullptr;
     element->m_pPositions = nullptr;
     element->m_pRotations = nullptr;
@@ -450,14 +471,12 @@ namespace {
 // A count and that many named rotations or scales.
 NamedValue* ReadNamedValues(ElementFileReader& in, ItemRowBlock& block, u32* count) {
   *count = in.Count(VALUE_ROW_BYTES);
-  NamedValue* rows = block.Rows<NamedValue>(*count);
+  NamedValue* rows = block.Rows<NamedValue>(in, *count);
   for (u32 i = 0; in.Ok() && i < *count; ++i) {
     const u8* bytes = in.Take(VALUE_FIELD_BYTES);
     if (!bytes) break;
-    NamedValue row;
-    row.m_fValue = FieldBytes(bytes).F32();
-    row.m_szName = block.String(in, false);
-    if (rows) rows[i] = row;
+    rows[i].m_fValue = FieldBytes(bytes).F32();
+    rows[i].m_szName = block.String(in, false);
   }
   return rows;
 }
@@ -494,55 +513,72 @@ i32 CheckItemNamesUnique(CObjectsBase* object, ElementInfo* elements, u32 count)
   return 0;
 }
 
-// The item's name and rows, in file order, from the block. Rows are read whole before they are
-// stored, as the measuring pass has nowhere to store them.
+// The item's name and rows, in file order, into the block. The rows exist while the reader is
+// fine: a loop over them stops at its first failure.
 void ReadItemRows(ElementFileReader& in, ItemRowBlock& block, ElementInfo* e) {
+  e->m_bRowsInBlock = 1;
   e->m_szName = block.String(in, true);
   e->m_nPositionCount = in.Count(POSITION_ROW_BYTES);
-  e->m_pPositions = block.Rows<ConstructPosition>(e->m_nPositionCount);
+  e->m_pPositions = block.Rows<ConstructPosition>(in, e->m_nPositionCount);
   for (u32 i = 0; in.Ok() && i < e->m_nPositionCount; ++i) {
     const u8* bytes = in.Take(POSITION_FIELD_BYTES);
     if (!bytes) break;
     FieldBytes fields(bytes);
-    ConstructPosition row;
+    ConstructPosition& row = e->m_pPositions[i];
     row.x = fields.F32();
     row.y = fields.F32();
     row.z = fields.F32();
     row.m_szName = block.String(in, false);
-    if (e->m_pPositions) e->m_pPositions[i] = row;
   }
   e->m_pRotations = ReadNamedValues(in, block, &e->m_nRotationCount);
   e->m_pScales = ReadNamedValues(in, block, &e->m_nScaleCount);
   e->m_nAnimationCount = in.Count(ANIMATION_ROW_BYTES);
-  e->m_pAnimations = block.Rows<NamedAnimation>(e->m_nAnimationCount);
+  e->m_pAnimations = block.Rows<NamedAnimation>(in, e->m_nAnimationCount);
   for (u32 i = 0; in.Ok() && i < e->m_nAnimationCount; ++i) {
     const u8* bytes = in.Take(ANIMATION_FIELD_BYTES);
     if (!bytes) break;
     FieldBytes fields(bytes);
-    NamedAnimation row;
+    NamedAnimation& row = e->m_pAnimations[i];
     row.m_nStartMode = fields.U32();
     row.m_nFlag = fields.U8();
     row.m_fDuration = fields.F32();
     row.m_nFirstKey = fields.U32();
     row.m_nLastKey = fields.U32();
     row.m_szName = block.String(in, false);
-    if (e->m_pAnimations) e->m_pAnimations[i] = row;
   }
   e->m_bTextureAnimMode = in.U8();
   e->m_nSubRectCount = in.Count(SUB_RECT_BYTES);
-  e->m_pSubRects = block.Rows<SubRect>(e->m_nSubRectCount);
+  e->m_pSubRects = block.Rows<SubRect>(in, e->m_nSubRectCount);
   for (u32 i = 0; in.Ok() && i < e->m_nSubRectCount; ++i) {
     const u8* bytes = in.Take(sizeof(SubRect::m_anValues));
     if (!bytes) break;
     FieldBytes fields(bytes);
-    SubRect row;
-    for (u32& value : row.m_anValues) value = fields.U32();
-    if (e->m_pSubRects) e->m_pSubRects[i] = row;
+    for (u32& value : e->m_pSubRects[i].m_anValues) value = fields.U32();
   }
 }
 
-// One item record, in file order, into a record that InitElement prepared.
-void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 count) {
+// A pointer into the scratch area, moved to the same place in the block.
+template <class T>
+void Rebase(T** pointer, const u8* from, u8* to) {
+  if (*pointer) *pointer = reinterpret_cast<T*>(to + (reinterpret_cast<const u8*>(*pointer) - from));
+}
+
+// The item's name and rows, and the names of its rows, moved from the scratch area to the block.
+void RebaseItemRows(ElementInfo* e, const u8* from, u8* to) {
+  Rebase(&e->m_szName, from, to);
+  Rebase(&e->m_pPositions, from, to);
+  Rebase(&e->m_pRotations, from, to);
+  Rebase(&e->m_pScales, from, to);
+  Rebase(&e->m_pAnimations, from, to);
+  Rebase(&e->m_pSubRects, from, to);
+  for (u32 i = 0; i < e->m_nPositionCount; ++i) Rebase(&e->m_pPositions[i].m_szName, from, to);
+  for (u32 i = 0; i < e->m_nRotationCount; ++i) Rebase(&e->m_pRotations[i].m_szName, from, to);
+  for (u32 i = 0; i < e->m_nScaleCount; ++i) Rebase(&e->m_pScales[i].m_szName, from, to);
+  for (u32 i = 0; i < e->m_nAnimationCount; ++i) Rebase(&e->m_pAnimations[i].m_szName, from, to);
+}
+
+// One item record, in file order, into a fresh record, its name and rows into the scratch area.
+void ReadElementRecord(ElementFileReader& in, ItemRowBlock& rows, ElementInfo* e, u32 index, u32 count) {
   e->m_nEntry = index;
   const u8* bytes = in.Take(ITEM_HEAD_BYTES);
   if (!bytes) return;
@@ -582,24 +618,6 @@ void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 cou
   if (e->m_nCollisionRef == self) e->m_nCollisionRef = -1;
   if (e->m_nHighlightRef == self) e->m_nHighlightRef = -1;
   if (e->m_nFileWord == self) e->m_nFileWord = -1;
-  // The name and rows are measured on a copy of the reader first, then read into one block.
-  ElementFileReader ahead = in;
-  ItemRowBlock measure(nullptr);
-  ReadItemRows(ahead, measure, e);
-  if (!ahead.Ok()) {
-    in.Fail(ahead.Result());
-    return;
-  }
-  if (measure.Used() > 0xFFFFFFFFu) {
-    in.Fail(ERR_OUT_OF_MEMORY);
-    return;
-  }
-  e->m_pRowBlock = UTILS_ALLOC(static_cast<u32>(measure.Used()));
-  if (!e->m_pRowBlock) {
-    in.Fail(ERR_OUT_OF_MEMORY);
-    return;
-  }
-  ItemRowBlock rows(static_cast<u8*>(e->m_pRowBlock));
   ReadItemRows(in, rows, e);
   if (!(bytes = in.Take(ITEM_TAIL_BYTES))) return;
   FieldBytes tail(bytes);
@@ -619,6 +637,29 @@ void ReadElementRecord(ElementFileReader& in, ElementInfo* e, u32 index, u32 cou
                      ItemRefValid(e->m_nParent, count) && ItemRefValid(e->m_nCollisionRef, count) &&
                      ItemRefValid(e->m_nHighlightRef, count) && ItemRefValid(e->m_nObstructionRef, count);
   if (!valid) in.Fail(ERR_INVALID_DATA);
+}
+
+// A record as AllocElements and InitElementRecord leave it, copied whole over each record read.
+const ElementInfo& FreshElement() {
+  static const ElementInfo fresh = [] {
+    ElementInfo element{};
+    CObjectsBase::InitElementRecord(&element);
+    return element;
+  }();
+  return fresh;
+}
+
+// The items' names and rows, all read, copied from the scratch area into one block of their
+// size that the first item holds. 0, or ERR_OUT_OF_MEMORY (the items keep the scratch area's).
+i32 MoveRowsToBlock(CObjectsBase* object, ElementInfo* elements, u32 count, const ItemRowBlock& rows) {
+  if (count == 0 || rows.Used() == 0) return 0;
+  // The scratch area was made at a size below 2^32.
+  auto* block = static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(rows.Used())));
+  if (!block) return ERR_OUT_OF_MEMORY;
+  std::memcpy(block, rows.Base(), rows.Used());
+  for (u32 i = 0; i < count; ++i) RebaseItemRows(object->GetElementOf(elements, i), rows.Base(), block);
+  object->GetElementOf(elements, 0)->m_pRowBlock = block;
+  return 0;
 }
 
 }  // namespace
@@ -646,12 +687,24 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
     parsed.elements = AllocElements(parsed.count);
     if (!parsed.elements) in.Fail(ERR_OUT_OF_MEMORY);
   }
+  // The items' names and rows go to a scratch area first, on the stack for a small file.
+  alignas(std::max_align_t) u8 localRows[LOCAL_ROW_BYTES];
+  UtilsBuffer<u8> heapRows;
+  u8* scratch = localRows;
+  const u64 scratchBytes = in.Ok() && parsed.count ? RowScratchBytes(in.Left(), parsed.count) : 0;
+  if (scratchBytes > LOCAL_ROW_BYTES) {
+    // Twice the file's bytes left, read whole into memory: far below 2^32 for any file read.
+    if (scratchBytes <= 0xFFFFFFFFu) heapRows.reset(static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(scratchBytes))));
+    if (!heapRows) in.Fail(ERR_OUT_OF_MEMORY);
+    scratch = heapRows.get();
+  }
+  ItemRowBlock rows(scratch, scratchBytes);
   u32 itemsRead = 0;
   for (u32 i = 0; in.Ok() && i < parsed.count; ++i) {
     ElementInfo* element = GetElementOf(parsed.elements, i);
-    InitElementRecord(element);
+    *element = FreshElement();
     ++itemsRead;
-    ReadElementRecord(in, element, i, parsed.count);
+    ReadElementRecord(in, rows, element, i, parsed.count);
   }
 
   // The value table has one word per item: another count would have the per-item loops run
@@ -704,6 +757,7 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
     }
   }
   if (in.Ok()) in.Fail(CheckItemNamesUnique(this, parsed.elements, parsed.count));
+  if (in.Ok()) in.Fail(MoveRowsToBlock(this, parsed.elements, parsed.count, rows));
 
   result = in.Result();
   if (result < 0) {

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "Seekwell/ScriptWorldFixture.h"
 
 namespace {
@@ -39,6 +41,42 @@ TEST_F(Commands, StaleMismatchedAndFailingHandles) {
   stale.serial += 100;
   EXPECT_EQ(m_commands.CompleteCommand(stale, 1, 0, 0), 0);
   EXPECT_EQ(m_services.completions, 2u);
+}
+
+// However a record was freed, the next command takes the last free record but 0, as a scan of
+// the whole table finds it, and a new record when there is none.
+TEST_F(Commands, AddTakesTheLastFreeRecordHoweverItWasFreed) {
+  std::vector<CommandHandle> handles;
+  for (u32 i = 0; i < 40; ++i) handles.push_back(Add(0, 0, 100 + i));
+  auto expectReuse = [&](const char* how) {
+    const u32 expected = m_commands.FindFreeRecord(0);
+    const u32 records = m_commands.m_nRecords;
+    const CommandHandle added = Add(0, 0, 1000);
+    EXPECT_EQ(added.recordIndex, expected ? expected : records) << how;
+    handles.push_back(added);
+  };
+  m_commands.FreeRecord(0);
+  expectReuse("record 0 is not reused");
+  m_commands.FreeRecord(7);
+  m_commands.FreeRecord(30);
+  expectReuse("the higher of two");
+  expectReuse("then the lower");
+  m_commands.ClearCommands(0, 3, 0, 112);
+  expectReuse("cleared");
+  EXPECT_EQ(m_commands.CompleteCommand(handles[20], 0, 0, 0), 0);
+  expectReuse("completed");
+  Add(0, 0, 1);
+  EXPECT_EQ(m_commands.CancelLastCommand(), 0);
+  expectReuse("cancelled");
+  m_commands.FreeRecord(m_commands.m_nRecords);
+  expectReuse("an index beyond the table frees nothing");
+  m_commands.FreeRecord(3);
+  m_commands.FreeRecord(m_commands.m_nRecords - 1);
+  m_commands.FreeRecord(10);
+  expectReuse("the last record");
+  expectReuse("below it");
+  expectReuse("the lowest");
+  expectReuse("none left");
 }
 
 TEST_F(Commands, PermanentCommandsStayAndSerialsWrap) {

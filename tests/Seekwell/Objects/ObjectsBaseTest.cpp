@@ -140,7 +140,7 @@ TEST_F(ObjectsBaseTest, ReleaseFreesThePermanentCommandsOfTheObjectOnly) {
   }
   // A record that holds another command by now is left to it.
   const CommandHandle stale = released->m_hLevelChange;
-  commands.m_pRecords[stale.recordIndex].serial = 0;
+  commands.FreeRecord(stale.recordIndex);
   CommandHandle other;
   ASSERT_EQ(commands.AddCommand(7, 3, 0, 5, 0, 0, &other), 0);
   ASSERT_EQ(other.recordIndex, stale.recordIndex);
