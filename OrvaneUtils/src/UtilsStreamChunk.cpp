@@ -13,7 +13,7 @@ struct ChunkHeader {
   u32 filePosition, topPosition, id, totalSize, dataLength;
 };
 
-// The little-endian u32 at p, as UtilsReadU32 reads it.
+// A u32 of a run's link, as UtilsReadU32 reads it back.
 void PutU32(u8* p, u32 v) {
   p[0] = static_cast<u8>(v);
   p[1] = static_cast<u8>(v >> 8);
@@ -162,7 +162,7 @@ i32 CUtilsStreamChunk::Close() {
   return ERR_OK;
 }
 
-bool CUtilsStreamChunk::Write(const void* buffer, u32 itemSize, u32 count) {
+bool CUtilsStreamChunk::WriteRun(const void* buffer, u32 itemSize, u32 count) {
   if (!m_bWritable || !buffer) return false;
   const u64 bytes = static_cast<u64>(itemSize) * count;
   if (bytes == 0) return true;
@@ -284,9 +284,9 @@ void CUtilsStreamChunk::PatchInPlace(u32 origin, u32 topPosition) {
   const u32 headerAt = m_nRunAt - UTILS_CHUNK_HEADER_SIZE;
   m_nFilePosition = origin + headerAt;
   m_nTopPosition = topPosition;
+  // As WriteComputed writes it.
   const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(m_nComputedSize), m_nDataLength};
-  u8* at = m_pTree->m_pBuffer + headerAt;
-  for (u32 k = 0; k < 5; ++k) PutU32(at + 4 * k, header[k]);
+  std::memcpy(m_pTree->m_pBuffer + headerAt, header, sizeof(header));
   for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) child->PatchInPlace(origin, topPosition);
 }
 
@@ -385,23 +385,22 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::NewChunk(u32 id, CUtilsStreamChunk* pa
   return chunk;
 }
 
+bool CUtilsStreamChunkTree::Grow(u64 end) {
+  if (end > 0xFFFFFFFFu) return false;
+  const u64 capacity =
+      std::min<u64>(std::max<u64>(end, std::max<u64>(2ull * m_nBufferCapacity, kBufferMin)), 0xFFFFFFFFu);
+  u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBuffer, static_cast<u32>(capacity)));
+  if (!grown) return false;
+  m_pBuffer = grown;
+  m_nBufferCapacity = static_cast<u32>(capacity);
+  return true;
+}
+
 u32 CUtilsStreamChunkTree::Append(const void* bytes, u32 count) {
   const u64 end = static_cast<u64>(m_nBufferSize) + count;
-  if (end > 0xFFFFFFFFu) return CUtilsStreamChunk::kNoRun;
-  if (end > m_nBufferCapacity) {
-    const u64 capacity =
-        std::min<u64>(std::max<u64>(end, std::max<u64>(2ull * m_nBufferCapacity, kBufferMin)), 0xFFFFFFFFu);
-    u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBuffer, static_cast<u32>(capacity)));
-    if (!grown) return CUtilsStreamChunk::kNoRun;
-    m_pBuffer = grown;
-    m_nBufferCapacity = static_cast<u32>(capacity);
-  }
+  if (end > m_nBufferCapacity && !Grow(end)) return CUtilsStreamChunk::kNoRun;
   const u32 at = m_nBufferSize;
-  if (bytes) {
-    std::memcpy(m_pBuffer + at, bytes, count);
-  } else {
-    std::memset(m_pBuffer + at, 0, count);
-  }
+  std::memcpy(m_pBuffer + at, bytes, count);
   m_nBufferSize = static_cast<u32>(end);
   return at;
 }
@@ -415,16 +414,15 @@ bool CUtilsStreamChunkTree::OnLastPath(const CUtilsStreamChunk* parent) const {
 }
 
 CUtilsStreamChunk* CUtilsStreamChunkTree::CreateChunk(u32 id, CUtilsStreamChunk* parent) {
-  const u32 savedSize = m_nBufferSize;
   // Room for the header, filled in when the tree is written in place.
-  const u32 header = Append(nullptr, UTILS_CHUNK_HEADER_SIZE);
-  CUtilsStreamChunk* chunk = header == CUtilsStreamChunk::kNoRun ? nullptr : NewChunk(id, parent);
-  if (!chunk) {
-    m_nBufferSize = savedSize;
-    return nullptr;
-  }
+  const u64 end = static_cast<u64>(m_nBufferSize) + UTILS_CHUNK_HEADER_SIZE;
+  if (end > m_nBufferCapacity && !Grow(end)) return nullptr;
+  CUtilsStreamChunk* chunk = NewChunk(id, parent);
+  if (!chunk) return nullptr;
+  std::memset(m_pBuffer + m_nBufferSize, 0, UTILS_CHUNK_HEADER_SIZE);
+  m_nBufferSize = static_cast<u32>(end);
   if (!OnLastPath(parent)) m_bInPlace = false;
-  chunk->m_nRunAt = header + UTILS_CHUNK_HEADER_SIZE;
+  chunk->m_nRunAt = m_nBufferSize;
   chunk->m_bWritable = true;
   chunk->m_pComparer = m_pComparer;
   if (m_pComparer) m_pComparer->SkipChunkHeader();
@@ -438,29 +436,45 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::CreateChunk(u32 id, CUtilsStreamChunk*
   return chunk;
 }
 
+bool CUtilsStreamChunkTree::PatchInPlace(u32 origin) {
+  if (!m_bInPlace || !m_pFirst) return false;
+  u64 total = 0;
+  for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
+    const u64 size = chunk->ComputeSize();
+    if (size > 0xFFFFFFFFu) return false;
+    total += size;
+  }
+  // Nothing but the chunks lies in the buffer.
+  if (total != m_nBufferSize) return false;
+  for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
+    chunk->PatchInPlace(origin, origin + chunk->m_nRunAt - UTILS_CHUNK_HEADER_SIZE);
+  }
+  return true;
+}
+
 bool CUtilsStreamChunkTree::Write() {
   if (!m_pStream) return false;
-  if (m_bInPlace && m_pFirst) {
-    // Built in file order: the headers are filled in where they lie and the buffer is the file.
-    u64 total = 0;
-    bool fits = true;
-    for (CUtilsStreamChunk* chunk = m_pFirst; chunk && fits; chunk = chunk->m_pNext) {
-      const u64 size = chunk->ComputeSize();
-      fits = size <= 0xFFFFFFFFu;
-      total += size;
-    }
-    if (fits && total == m_nBufferSize) {
-      const u32 origin = m_pStream->Tell();
-      for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
-        chunk->PatchInPlace(origin, origin + chunk->m_nRunAt - UTILS_CHUNK_HEADER_SIZE);
-      }
-      return m_pStream->Write(m_pBuffer, 1, m_nBufferSize);
-    }
-  }
+  // Built in file order: the headers are filled in where they lie and the buffer is the file.
+  if (PatchInPlace(m_pStream->Tell())) return m_pStream->Write(m_pBuffer, 1, m_nBufferSize);
   for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
     if (!chunk->WriteTo(m_pStream, m_pStream->Tell())) return false;
   }
   return true;
+}
+
+bool CUtilsStreamChunkTree::Reserve(u32 bytes) {
+  if (bytes <= m_nBufferCapacity) return true;
+  u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBuffer, bytes));
+  if (!grown) return false;
+  m_pBuffer = grown;
+  m_nBufferCapacity = bytes;
+  return true;
+}
+
+const u8* CUtilsStreamChunkTree::GetFileBytes(u32* size) {
+  if (!size || !PatchInPlace(0)) return nullptr;
+  *size = m_nBufferSize;
+  return m_pBuffer;
 }
 
 bool CUtilsStreamChunkTree::StreamSize(u32* size) {

@@ -100,7 +100,8 @@ class CUtilsStreamChunk {
   }
   // Appends to the chunk's data; needs the write flag (chunks read from a file have none until
   // reopened). false, with nothing written, when the data would pass 4 GB or memory runs out.
-  bool Write(const void* buffer, u32 itemSize, u32 count);
+  // Inlined: a saver makes many small writes, most of them to the chunk made last.
+  [[gnu::always_inline]] inline bool Write(const void* buffer, u32 itemSize, u32 count);
   // Chunks do not seek: always false.
   bool Seek(i32 offset, u32 origin);
   // String records (the stream record), through Read and Write.
@@ -163,6 +164,8 @@ class CUtilsStreamChunk {
   void PatchInPlace(u32 origin, u32 topPosition);
   // Drops the data written (the runs), keeping the children.
   void DropRuns();
+  // Write when the bytes do not simply go at the end of the buffer, after the chunk's only run.
+  bool WriteRun(const void* buffer, u32 itemSize, u32 count);
 
   CUtilsStreamChunkTree* m_pTree;
   CUtilsStreamChunk* m_pParent;
@@ -209,6 +212,15 @@ class CUtilsStreamChunkTree {
   CUtilsStreamChunk* CreateChunk(u32 id, CUtilsStreamChunk* parent);
   // Writes every top-level chunk at the stream's position, in order. false at the first failure.
   bool Write();
+  // Makes room for bytes of chunks being built (headers and data), so that a tree of about
+  // that size is built without its buffer moving as it grows. false when memory runs out (the
+  // tree is then unchanged); true when it has that room already.
+  bool Reserve(u32 bytes);
+  // The file that Write would write from position 0, without copying it, when the tree was
+  // built in file order (see CUtilsStreamChunk): the headers are filled in, every chunk records
+  // its positions, and the bytes stay valid until the tree changes or is closed. Null, with
+  // nothing done, for any other tree (it is then written with Write).
+  const u8* GetFileBytes(u32* size);
   // The first top-level chunk of the stream (from position 0), loaded whole; null when the
   // stream is empty or the chunk is damaged.
   CUtilsStreamChunk* ReadFirst();
@@ -250,12 +262,17 @@ class CUtilsStreamChunkTree {
   // A new chunk placed in the tree's blocks (freed by Close); null when memory runs out.
   CUtilsStreamChunk* NewChunk(u32 id, CUtilsStreamChunk* parent);
   void AddTop(CUtilsStreamChunk* chunk);
-  // Appends bytes (or zeros for a null bytes) to the buffer of the chunks being built; the
-  // offset where they start, or kNoRun when the buffer cannot grow (it is then unchanged).
+  // Appends bytes to the buffer of the chunks being built; the offset where they start, or
+  // kNoRun when the buffer cannot grow (it is then unchanged).
   u32 Append(const void* bytes, u32 count);
+  // Grows the buffer to hold end bytes at least; false when it cannot (it is then unchanged).
+  bool Grow(u64 end);
   // Whether parent is the last chunk created or one of its parents (null: the top level): a
   // chunk created there keeps the buffer in file order.
   bool OnLastPath(const CUtilsStreamChunk* parent) const;
+  // When the buffer holds the whole tree in file order: fills in the headers for a file
+  // written from origin and answers true; otherwise false, with nothing done.
+  bool PatchInPlace(u32 origin);
 
   // The top-level chunks, linked through their m_pNext.
   CUtilsStreamChunk* m_pFirst = nullptr;
@@ -282,3 +299,20 @@ class CUtilsStreamChunkTree {
   bool m_bReadAny = false;
   bool m_bLastReadFailed = false;
 };
+
+bool CUtilsStreamChunk::Write(const void* buffer, u32 itemSize, u32 count) {
+  CUtilsStreamChunkTree* tree = m_pTree;
+  const u64 bytes = static_cast<u64>(itemSize) * count;
+  // The chunk's only run ends the buffer, which has room: the bytes go after it. The data
+  // cannot pass 4 GB there, as the buffer does not.
+  if (tree->m_pTail == this && m_nMoreLast == kNoRun && m_bWritable && !m_pComparer && buffer &&
+      bytes <= tree->m_nBufferCapacity - tree->m_nBufferSize) {
+    std::memcpy(tree->m_pBuffer + tree->m_nBufferSize, buffer, bytes);
+    const u32 n = static_cast<u32>(bytes);
+    tree->m_nBufferSize += n;
+    m_nRunLength += n;
+    m_nDataLength += n;
+    return true;
+  }
+  return WriteRun(buffer, itemSize, count);
+}
