@@ -107,6 +107,25 @@ void CUtilsStreamCompare::SetValidIdRange(u32 minimum, u32 maximum) {
   m_nMaxId = maximum;
 }
 
+// ---- Places of chunks ------------------------------------------------------------------
+
+// Inlined into the loaders: a profile holds thousands of chunks.
+inline CUtilsStreamChunk* CUtilsStreamChunkTree::NewChunk(u32 id, CUtilsStreamChunk* parent) {
+  if (m_nBlockFree == 0) [[unlikely]] {
+    const u32 capacity = m_pBlocks ? std::min(2 * m_pBlocks->capacity, kBlockChunksMax) : kBlockChunksMin;
+    auto* block = static_cast<ChunkBlock*>(UTILS_ALLOC(static_cast<u32>(ChunkBlock::BytesFor(capacity))));
+    if (!block) return nullptr;
+    block->next = m_pBlocks;
+    block->capacity = capacity;
+    m_pBlocks = block;
+    m_nBlockFree = capacity;
+  }
+  CUtilsStreamChunk* chunk =
+      new (m_pBlocks->Place(m_pBlocks->capacity - m_nBlockFree)) CUtilsStreamChunk(this, id, parent);
+  --m_nBlockFree;
+  return chunk;
+}
+
 // ---- CUtilsStreamChunk ------------------------------------------------------------------
 
 void CUtilsStreamChunk::DropRuns() {
@@ -367,22 +386,6 @@ void CUtilsStreamChunkTree::AddTop(CUtilsStreamChunk* chunk) {
   }
   m_pLast = chunk;
   ++m_nCount;
-}
-
-CUtilsStreamChunk* CUtilsStreamChunkTree::NewChunk(u32 id, CUtilsStreamChunk* parent) {
-  if (m_nBlockFree == 0) {
-    const u32 capacity = m_pBlocks ? std::min(2 * m_pBlocks->capacity, kBlockChunksMax) : kBlockChunksMin;
-    auto* block = static_cast<ChunkBlock*>(UTILS_ALLOC(static_cast<u32>(ChunkBlock::BytesFor(capacity))));
-    if (!block) return nullptr;
-    block->next = m_pBlocks;
-    block->capacity = capacity;
-    m_pBlocks = block;
-    m_nBlockFree = capacity;
-  }
-  CUtilsStreamChunk* chunk =
-      new (m_pBlocks->Place(m_pBlocks->capacity - m_nBlockFree)) CUtilsStreamChunk(this, id, parent);
-  --m_nBlockFree;
-  return chunk;
 }
 
 bool CUtilsStreamChunkTree::Grow(u64 end) {
