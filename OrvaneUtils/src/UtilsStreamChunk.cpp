@@ -13,6 +13,14 @@ struct ChunkHeader {
   u32 filePosition, topPosition, id, totalSize, dataLength;
 };
 
+// A u32 of a run's link, as UtilsReadU32 reads it back.
+void PutU32(u8* p, u32 v) {
+  p[0] = static_cast<u8>(v);
+  p[1] = static_cast<u8>(v >> 8);
+  p[2] = static_cast<u8>(v >> 16);
+  p[3] = static_cast<u8>(v >> 24);
+}
+
 ChunkHeader DecodeHeader(const u8* p) {
   return {UtilsReadU32(p), UtilsReadU32(p + 4), UtilsReadU32(p + 8), UtilsReadU32(p + 12), UtilsReadU32(p + 16)};
 }
@@ -25,12 +33,37 @@ bool HeaderFits(const ChunkHeader& h, u32 at, u32 topPosition, u32 room) {
          h.totalSize <= room && h.dataLength <= h.totalSize - UTILS_CHUNK_HEADER_SIZE;
 }
 
-// Places for chunks read from a file: the first block holds 64 and each next one twice as
+// Places for chunks: the first block holds 64 and each next one twice as
 // many as the one before, up to 4096.
 constexpr u32 kBlockChunksMin = 64;
 constexpr u32 kBlockChunksMax = 4096;
 
+// The buffer of the chunks being built starts at 64 KB and doubles as it grows.
+constexpr u64 kBufferMin = 0x10000;
+
+// A further run of a chunk's data in the tree's buffer follows its link: its length, then the
+// offset of the next run's link (CUtilsStreamChunk::kNoRun after the last).
+constexpr u32 kRunLinkSize = 8;
+
+// Writes a chunk's string records through the chunk: the stream owns the record's format.
+class ChunkSink final : public CUtilsStream {
+ public:
+  explicit ChunkSink(CUtilsStreamChunk* chunk) : CUtilsStream(UTILS_STREAM_WRITE), m_pChunk(chunk) {}
+  i32 Open() override { return ERR_OK; }
+  i32 Close() override { return ERR_OK; }
+  bool Write(const void* buffer, u32 itemSize, u32 count) override { return m_pChunk->Write(buffer, itemSize, count); }
+
+ private:
+  CUtilsStreamChunk* m_pChunk;
+};
+
 }  // namespace
+
+struct CUtilsStreamChunkTree::LoadedBlock {
+  LoadedBlock* next;
+  // The bytes follow.
+  u8* Bytes() { return reinterpret_cast<u8*>(this + 1); }
+};
 
 struct CUtilsStreamChunkTree::ChunkBlock {
   ChunkBlock* next;
@@ -74,46 +107,56 @@ void CUtilsStreamCompare::SetValidIdRange(u32 minimum, u32 maximum) {
   m_nMaxId = maximum;
 }
 
+// ---- Places of chunks ------------------------------------------------------------------
+
+// Inlined into the loaders: a profile holds thousands of chunks.
+inline CUtilsStreamChunk* CUtilsStreamChunkTree::NewChunk(u32 id, CUtilsStreamChunk* parent) {
+  if (m_nBlockFree == 0) [[unlikely]] {
+    const u32 capacity = m_pBlocks ? std::min(2 * m_pBlocks->capacity, kBlockChunksMax) : kBlockChunksMin;
+    auto* block = static_cast<ChunkBlock*>(UTILS_ALLOC(static_cast<u32>(ChunkBlock::BytesFor(capacity))));
+    if (!block) return nullptr;
+    block->next = m_pBlocks;
+    block->capacity = capacity;
+    m_pBlocks = block;
+    m_nBlockFree = capacity;
+  }
+  CUtilsStreamChunk* chunk =
+      new (m_pBlocks->Place(m_pBlocks->capacity - m_nBlockFree)) CUtilsStreamChunk(this, id, parent);
+  --m_nBlockFree;
+  return chunk;
+}
+
 // ---- CUtilsStreamChunk ------------------------------------------------------------------
 
-CUtilsStreamChunk::~CUtilsStreamChunk() {
-  Close();
-  UTILS_FREE(m_pLoaded);
+void CUtilsStreamChunk::DropRuns() {
+  CUtilsStreamChunkTree* tree = m_pTree;
+  if (tree->m_pTail == this && m_nMoreLast == kNoRun && m_nRunAt != kNoRun) {
+    // Its only run ends the buffer: the run starts again where it was, and the buffer stays
+    // in file order.
+    tree->m_nBufferSize = m_nRunAt;
+  } else {
+    if (tree->m_pTail == this) tree->m_pTail = nullptr;
+    if (m_nRunAt != kNoRun || m_nDataLength) tree->m_bInPlace = false;
+    m_nRunAt = kNoRun;
+  }
+  m_nRunLength = 0;
+  m_nMoreFirst = m_nMoreLast = kNoRun;
+  m_nDataLength = 0;
+  m_pCursor = m_pEnd = nullptr;
 }
 
 i32 CUtilsStreamChunk::Open(u8 flags, CUtilsStreamCompare* comparer) {
-  DropStream();
-  const u8 streamFlags = (flags & (UTILS_STREAM_READ | UTILS_STREAM_WRITE)) | UTILS_STREAM_OWNED;
-  m_pStream = new (m_aStreamSpace) CUtilsStreamStatic(streamFlags, nullptr, 0, comparer);
-  if (m_pStream->Open() < 0) {
-    DropStream();
-    return ERR_FAILED;
-  }
+  DropRuns();
+  m_bWritable = (flags & UTILS_STREAM_WRITE) != 0;
+  m_pComparer = comparer;
   if (comparer) comparer->SkipChunkHeader();
   return ERR_OK;
 }
 
-i32 CUtilsStreamChunk::OpenLoaded(const u8* data, u32 length, CUtilsStreamCompare* comparer) {
-  // Read only: the stream never writes through this pointer.
-  u8* block = length ? const_cast<u8*>(data) : nullptr;
-  DropStream();
-  m_pStream = new (m_aStreamSpace) CUtilsStreamStatic(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, block, length, comparer);
-  if (comparer) comparer->SkipChunkHeader();
-  return ERR_OK;
-}
-
-void CUtilsStreamChunk::DropStream() {
-  if (m_pStream) m_pStream->~CUtilsStreamStatic();
-  m_pStream = nullptr;
-}
-
-void CUtilsStreamChunk::Delete(CUtilsStreamChunk* chunk) {
-  if (!chunk) return;
-  if (chunk->m_bInBlock) {
-    chunk->~CUtilsStreamChunk();
-  } else {
-    delete chunk;
-  }
+void CUtilsStreamChunk::SetLoaded(const u8* data, u32 length) {
+  m_pCursor = data;
+  m_pEnd = data + length;
+  m_nDataLength = length;
 }
 
 void CUtilsStreamChunk::AddChild(CUtilsStreamChunk* child) {
@@ -127,44 +170,97 @@ void CUtilsStreamChunk::AddChild(CUtilsStreamChunk* child) {
 }
 
 i32 CUtilsStreamChunk::Close() {
-  for (CUtilsStreamChunk* child = m_pFirstChild; child;) {
-    CUtilsStreamChunk* next = child->m_pNext;
-    Delete(child);
-    child = next;
-  }
+  // The children keep their places in the tree's blocks until the tree is closed.
   m_pFirstChild = m_pLastChild = m_pChildWalk = nullptr;
   m_nChildCount = 0;
-  DropStream();
+  DropRuns();
+  m_pTree->m_bInPlace = false;
+  m_bWritable = false;
+  m_pComparer = nullptr;
   m_nFilePosition = m_nTopPosition = 0;
   return ERR_OK;
 }
 
-bool CUtilsStreamChunk::Write(const void* buffer, u32 itemSize, u32 count) {
-  return m_pStream && m_pStream->Write(buffer, itemSize, count);
+bool CUtilsStreamChunk::WriteRun(const void* buffer, u32 itemSize, u32 count) {
+  if (!m_bWritable || !buffer) return false;
+  const u64 bytes = static_cast<u64>(itemSize) * count;
+  if (bytes == 0) return true;
+  if (bytes > 0xFFFFFFFFu - m_nDataLength) return false;
+  const u32 n = static_cast<u32>(bytes);
+  CUtilsStreamChunkTree* tree = m_pTree;
+  if (tree->m_pTail == this) {
+    // The chunk's last run ends the buffer: it grows in place.
+    if (tree->Append(buffer, n) == kNoRun) return false;
+    if (m_nMoreLast == kNoRun) {
+      m_nRunLength += n;
+    } else {
+      u8* link = tree->m_pBuffer + m_nMoreLast;
+      PutU32(link, UtilsReadU32(link) + n);
+    }
+  } else if (m_nRunAt == kNoRun) {
+    // Reopened: a first run at the end of the buffer.
+    const u32 at = tree->Append(buffer, n);
+    if (at == kNoRun) return false;
+    m_nRunAt = at;
+    m_nRunLength = n;
+    tree->m_pTail = this;
+  } else {
+    // Another chunk was made or written since: a further run, linked from the last one.
+    u8 link[kRunLinkSize];
+    PutU32(link, n);
+    PutU32(link + 4, kNoRun);
+    const u32 at = tree->Append(link, kRunLinkSize);
+    if (at == kNoRun) return false;
+    if (tree->Append(buffer, n) == kNoRun) {
+      tree->m_nBufferSize = at;
+      return false;
+    }
+    if (m_nMoreLast == kNoRun) {
+      m_nMoreFirst = at;
+    } else {
+      PutU32(tree->m_pBuffer + m_nMoreLast + 4, at);
+    }
+    m_nMoreLast = at;
+    tree->m_pTail = this;
+    tree->m_bInPlace = false;
+  }
+  m_nDataLength += n;
+  if (m_pComparer) m_pComparer->Compare(n, static_cast<const u8*>(buffer));
+  return true;
 }
 
 bool CUtilsStreamChunk::Seek(i32, u32) { return false; }
 
+// String records are read by a memory stream over the bytes left, which then gives back the
+// position it reached, success or not.
 bool CUtilsStreamChunk::ReadStringW(wchar** out, bool inverted) {
-  return m_pStream && m_pStream->ReadStringW(out, inverted);
+  CUtilsStreamStatic left(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, const_cast<u8*>(m_pCursor),
+                          static_cast<u32>(m_pEnd - m_pCursor), nullptr);
+  const bool ok = left.ReadStringW(out, inverted);
+  m_pCursor += left.Tell();
+  return ok;
 }
 
 bool CUtilsStreamChunk::ReadStringA(char** out, bool inverted) {
-  return m_pStream && m_pStream->ReadStringA(out, inverted);
+  CUtilsStreamStatic left(UTILS_STREAM_READ | UTILS_STREAM_NO_BLOCK, const_cast<u8*>(m_pCursor),
+                          static_cast<u32>(m_pEnd - m_pCursor), nullptr);
+  const bool ok = left.ReadStringA(out, inverted);
+  m_pCursor += left.Tell();
+  return ok;
 }
 
 bool CUtilsStreamChunk::WriteStringW(const wchar* s, bool inverted) {
-  return m_pStream && m_pStream->WriteStringW(s, inverted);
+  ChunkSink sink(this);
+  return sink.WriteStringW(s, inverted);
 }
 
 bool CUtilsStreamChunk::WriteStringA(const char* s, bool inverted) {
-  return m_pStream && m_pStream->WriteStringA(s, inverted);
+  ChunkSink sink(this);
+  return sink.WriteStringA(s, inverted);
 }
 
-u32 CUtilsStreamChunk::GetDataLength() const { return m_pStream ? m_pStream->GetSize() : 0; }
-
 u64 CUtilsStreamChunk::ComputeSize() {
-  u64 total = UTILS_CHUNK_HEADER_SIZE + static_cast<u64>(GetDataLength());
+  u64 total = UTILS_CHUNK_HEADER_SIZE + static_cast<u64>(m_nDataLength);
   for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) total += child->ComputeSize();
   m_nComputedSize = total;
   return total;
@@ -186,25 +282,31 @@ bool CUtilsStreamChunk::WriteTo(CUtilsStream* out, u32 topPosition) {
 bool CUtilsStreamChunk::WriteComputed(CUtilsStream* out, u32 topPosition) {
   m_nTopPosition = topPosition;
   m_nFilePosition = out->Tell();
-  const u32 dataLength = GetDataLength();
-  const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(m_nComputedSize), dataLength};
+  const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(m_nComputedSize), m_nDataLength};
   if (!out->Write(header, 4, 5)) return false;
-  if (dataLength && !out->Write(m_pStream->GetBlock(), 1, dataLength)) return false;
+  if (m_pEnd) {
+    if (m_nDataLength && !out->Write(m_pEnd - m_nDataLength, 1, m_nDataLength)) return false;
+  } else if (m_nDataLength) {
+    const u8* buffer = m_pTree->m_pBuffer;
+    if (m_nRunLength && !out->Write(buffer + m_nRunAt, 1, m_nRunLength)) return false;
+    for (u32 at = m_nMoreFirst; at != kNoRun; at = UtilsReadU32(buffer + at + 4)) {
+      if (!out->Write(buffer + at + kRunLinkSize, 1, UtilsReadU32(buffer + at))) return false;
+    }
+  }
   for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) {
     if (!child->WriteComputed(out, topPosition)) return false;
   }
   return true;
 }
 
-CUtilsStreamChunk* CUtilsStreamChunk::ReadFirstChild() {
-  m_pChildWalk = m_pFirstChild;
-  return m_pChildWalk;
-}
-
-CUtilsStreamChunk* CUtilsStreamChunk::ReadNextChild() {
-  if (!m_pChildWalk) return nullptr;
-  m_pChildWalk = m_pChildWalk->m_pNext;
-  return m_pChildWalk;
+void CUtilsStreamChunk::PatchInPlace(u32 origin, u32 topPosition) {
+  const u32 headerAt = m_nRunAt - UTILS_CHUNK_HEADER_SIZE;
+  m_nFilePosition = origin + headerAt;
+  m_nTopPosition = topPosition;
+  // As WriteComputed writes it.
+  const u32 header[5] = {m_nFilePosition, m_nTopPosition, m_nId, static_cast<u32>(m_nComputedSize), m_nDataLength};
+  std::memcpy(m_pTree->m_pBuffer + headerAt, header, sizeof(header));
+  for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) child->PatchInPlace(origin, topPosition);
 }
 
 CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
@@ -215,9 +317,9 @@ CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
   return nullptr;
 }
 
-bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth,
-                                     CUtilsStreamChunkTree* tree) {
+bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth) {
   if (begin < end && depth >= UTILS_CHUNK_MAX_DEPTH) return false;
+  CUtilsStreamChunkTree* tree = m_pTree;
   for (u32 at = begin; at < end;) {
     if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
     const ChunkHeader h = DecodeHeader(loaded + at);
@@ -228,10 +330,14 @@ bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 t
     if (!child) return false;
     child->m_nFilePosition = h.filePosition;
     child->m_nTopPosition = h.topPosition;
-    child->OpenLoaded(loaded + at + UTILS_CHUNK_HEADER_SIZE, h.dataLength, tree->m_pComparer);
+    child->SetLoaded(loaded + at + UTILS_CHUNK_HEADER_SIZE, h.dataLength);
+    if (tree->m_pComparer) tree->m_pComparer->SkipChunkHeader();
     AddChild(child);
     const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
-    if (!child->LoadChildren(loaded, childrenBegin, at + h.totalSize, topPosition, depth + 1, tree)) return false;
+    if (childrenBegin < at + h.totalSize &&
+        !child->LoadChildren(loaded, childrenBegin, at + h.totalSize, topPosition, depth + 1)) {
+      return false;
+    }
     at += h.totalSize;
   }
   return true;
@@ -247,20 +353,25 @@ CUtilsStreamChunkTree::~CUtilsStreamChunkTree() { Close(); }
 i32 CUtilsStreamChunkTree::Open() { return ERR_OK; }
 
 i32 CUtilsStreamChunkTree::Close() {
-  for (CUtilsStreamChunk* chunk = m_pFirst; chunk;) {
-    CUtilsStreamChunk* next = chunk->m_pNext;
-    CUtilsStreamChunk::Delete(chunk);
-    chunk = next;
-  }
+  // Chunks own nothing: their places, their loaded bytes and the buffer go at once.
   m_pFirst = m_pLast = nullptr;
   m_nCount = 0;
-  // Every chunk placed in the blocks was a top-level chunk or inside one: all are ended.
   while (m_pBlocks) {
     ChunkBlock* next = m_pBlocks->next;
     UTILS_FREE(m_pBlocks);
     m_pBlocks = next;
   }
   m_nBlockFree = 0;
+  while (m_pLoaded) {
+    LoadedBlock* next = m_pLoaded->next;
+    UTILS_FREE(m_pLoaded);
+    m_pLoaded = next;
+  }
+  UTILS_FREE(m_pBuffer);
+  m_pBuffer = nullptr;
+  m_nBufferSize = m_nBufferCapacity = 0;
+  m_pTail = m_pLastCreated = nullptr;
+  m_bInPlace = true;
   m_nNextPosition = 0;
   m_bReadAny = false;
   m_bLastReadFailed = false;
@@ -277,30 +388,49 @@ void CUtilsStreamChunkTree::AddTop(CUtilsStreamChunk* chunk) {
   ++m_nCount;
 }
 
-CUtilsStreamChunk* CUtilsStreamChunkTree::NewChunk(u32 id, CUtilsStreamChunk* parent) {
-  if (m_nBlockFree == 0) {
-    const u32 capacity = m_pBlocks ? std::min(2 * m_pBlocks->capacity, kBlockChunksMax) : kBlockChunksMin;
-    auto* block = static_cast<ChunkBlock*>(UTILS_ALLOC(static_cast<u32>(ChunkBlock::BytesFor(capacity))));
-    if (!block) return nullptr;
-    block->next = m_pBlocks;
-    block->capacity = capacity;
-    m_pBlocks = block;
-    m_nBlockFree = capacity;
+bool CUtilsStreamChunkTree::Grow(u64 end) {
+  if (end > 0xFFFFFFFFu) return false;
+  const u64 capacity =
+      std::min<u64>(std::max<u64>(end, std::max<u64>(2ull * m_nBufferCapacity, kBufferMin)), 0xFFFFFFFFu);
+  u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBuffer, static_cast<u32>(capacity)));
+  if (!grown) return false;
+  m_pBuffer = grown;
+  m_nBufferCapacity = static_cast<u32>(capacity);
+  return true;
+}
+
+u32 CUtilsStreamChunkTree::Append(const void* bytes, u32 count) {
+  const u64 end = static_cast<u64>(m_nBufferSize) + count;
+  if (end > m_nBufferCapacity && !Grow(end)) return CUtilsStreamChunk::kNoRun;
+  const u32 at = m_nBufferSize;
+  std::memcpy(m_pBuffer + at, bytes, count);
+  m_nBufferSize = static_cast<u32>(end);
+  return at;
+}
+
+bool CUtilsStreamChunkTree::OnLastPath(const CUtilsStreamChunk* parent) const {
+  if (!parent) return true;
+  for (const CUtilsStreamChunk* c = m_pLastCreated; c; c = c->m_pParent) {
+    if (c == parent) return true;
   }
-  CUtilsStreamChunk* chunk = new (m_pBlocks->Place(m_pBlocks->capacity - m_nBlockFree)) CUtilsStreamChunk(id, parent);
-  --m_nBlockFree;
-  chunk->m_bInBlock = true;
-  return chunk;
+  return false;
 }
 
 CUtilsStreamChunk* CUtilsStreamChunkTree::CreateChunk(u32 id, CUtilsStreamChunk* parent) {
-  // A chunk being built is allocated alone: its data is too, and both go together.
-  auto* chunk = new (std::nothrow) CUtilsStreamChunk(id, parent);
+  // Room for the header, filled in when the tree is written in place.
+  const u64 end = static_cast<u64>(m_nBufferSize) + UTILS_CHUNK_HEADER_SIZE;
+  if (end > m_nBufferCapacity && !Grow(end)) return nullptr;
+  CUtilsStreamChunk* chunk = NewChunk(id, parent);
   if (!chunk) return nullptr;
-  if (chunk->Open(UTILS_STREAM_READ | UTILS_STREAM_WRITE, m_pComparer) < 0) {
-    CUtilsStreamChunk::Delete(chunk);
-    return nullptr;
-  }
+  std::memset(m_pBuffer + m_nBufferSize, 0, UTILS_CHUNK_HEADER_SIZE);
+  m_nBufferSize = static_cast<u32>(end);
+  if (!OnLastPath(parent)) m_bInPlace = false;
+  chunk->m_nRunAt = m_nBufferSize;
+  chunk->m_bWritable = true;
+  chunk->m_pComparer = m_pComparer;
+  if (m_pComparer) m_pComparer->SkipChunkHeader();
+  m_pTail = chunk;
+  m_pLastCreated = chunk;
   if (parent) {
     parent->AddChild(chunk);
   } else {
@@ -309,12 +439,45 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::CreateChunk(u32 id, CUtilsStreamChunk*
   return chunk;
 }
 
+bool CUtilsStreamChunkTree::PatchInPlace(u32 origin) {
+  if (!m_bInPlace || !m_pFirst) return false;
+  u64 total = 0;
+  for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
+    const u64 size = chunk->ComputeSize();
+    if (size > 0xFFFFFFFFu) return false;
+    total += size;
+  }
+  // Nothing but the chunks lies in the buffer.
+  if (total != m_nBufferSize) return false;
+  for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
+    chunk->PatchInPlace(origin, origin + chunk->m_nRunAt - UTILS_CHUNK_HEADER_SIZE);
+  }
+  return true;
+}
+
 bool CUtilsStreamChunkTree::Write() {
   if (!m_pStream) return false;
+  // Built in file order: the headers are filled in where they lie and the buffer is the file.
+  if (PatchInPlace(m_pStream->Tell())) return m_pStream->Write(m_pBuffer, 1, m_nBufferSize);
   for (CUtilsStreamChunk* chunk = m_pFirst; chunk; chunk = chunk->m_pNext) {
     if (!chunk->WriteTo(m_pStream, m_pStream->Tell())) return false;
   }
   return true;
+}
+
+bool CUtilsStreamChunkTree::Reserve(u32 bytes) {
+  if (bytes <= m_nBufferCapacity) return true;
+  u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBuffer, bytes));
+  if (!grown) return false;
+  m_pBuffer = grown;
+  m_nBufferCapacity = bytes;
+  return true;
+}
+
+const u8* CUtilsStreamChunkTree::GetFileBytes(u32* size) {
+  if (!size || !PatchInPlace(0)) return nullptr;
+  *size = m_nBufferSize;
+  return m_pBuffer;
 }
 
 bool CUtilsStreamChunkTree::StreamSize(u32* size) {
@@ -341,21 +504,18 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadNext() {
   return ReadChunk();
 }
 
-CUtilsStreamChunk* CUtilsStreamChunkTree::LoadTop(const u8* bytes, u32 position, u32 room, u8* owned) {
+CUtilsStreamChunk* CUtilsStreamChunkTree::LoadTop(const u8* bytes, u32 position, u32 room) {
+  // Chunks read from a file hold their data elsewhere than the buffer.
+  m_bInPlace = false;
   const ChunkHeader h = DecodeHeader(bytes);
   CUtilsStreamChunk* chunk = HeaderFits(h, position, position, room) ? NewChunk(h.id, nullptr) : nullptr;
-  if (!chunk) {
-    UTILS_FREE(owned);
-    return nullptr;
-  }
-  chunk->m_pLoaded = owned;
+  if (!chunk) return nullptr;
   chunk->m_nFilePosition = h.filePosition;
   chunk->m_nTopPosition = h.topPosition;
-  chunk->OpenLoaded(bytes + UTILS_CHUNK_HEADER_SIZE, h.dataLength, m_pComparer);
-  if (!chunk->LoadChildren(bytes, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1, this)) {
-    CUtilsStreamChunk::Delete(chunk);
-    return nullptr;
-  }
+  chunk->SetLoaded(bytes + UTILS_CHUNK_HEADER_SIZE, h.dataLength);
+  if (m_pComparer) m_pComparer->SkipChunkHeader();
+  // Its places stay in the blocks until the tree is closed.
+  if (!chunk->LoadChildren(bytes, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1)) return nullptr;
   AddTop(chunk);
   m_nNextPosition = position + h.totalSize;
   m_bReadAny = true;
@@ -379,16 +539,21 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadChunk() {
   const ChunkHeader h = DecodeHeader(headerBytes);
   if (!HeaderFits(h, position, position, size - position)) return nullptr;
 
-  u8* loaded = static_cast<u8*>(UTILS_ALLOC(h.totalSize));
-  if (!loaded) return nullptr;
+  if (static_cast<u64>(h.totalSize) + sizeof(LoadedBlock) > 0xFFFFFFFFu) return nullptr;
+  auto* block = static_cast<LoadedBlock*>(UTILS_ALLOC(static_cast<u32>(sizeof(LoadedBlock) + h.totalSize)));
+  if (!block) return nullptr;
+  u8* loaded = block->Bytes();
   std::memcpy(loaded, headerBytes, UTILS_CHUNK_HEADER_SIZE);
   const u32 rest = h.totalSize - UTILS_CHUNK_HEADER_SIZE;
-  if (rest && !m_pStream->Read(loaded + UTILS_CHUNK_HEADER_SIZE, 1, rest)) {
-    UTILS_FREE(loaded);
+  CUtilsStreamChunk* chunk = nullptr;
+  if (!rest || m_pStream->Read(loaded + UTILS_CHUNK_HEADER_SIZE, 1, rest)) chunk = LoadTop(loaded, position, size - position);
+  if (!chunk) {
+    UTILS_FREE(block);
     return nullptr;
   }
-  CUtilsStreamChunk* chunk = LoadTop(loaded, position, size - position, loaded);
-  if (chunk) m_bLastReadFailed = false;
+  block->next = m_pLoaded;
+  m_pLoaded = block;
+  m_bLastReadFailed = false;
   return chunk;
 }
 
@@ -397,7 +562,7 @@ u32 CUtilsStreamChunkTree::ReadInPlace(const u8* bytes, u32 size) {
   if (!bytes) return 0;
   u32 end = 0;
   while (end < size) {
-    if (size - end < UTILS_CHUNK_HEADER_SIZE || !LoadTop(bytes + end, end, size - end, nullptr)) {
+    if (size - end < UTILS_CHUNK_HEADER_SIZE || !LoadTop(bytes + end, end, size - end)) {
       m_bLastReadFailed = true;
       break;
     }

@@ -17,6 +17,8 @@
 // keep their data in growable memory; sizes and positions are worked out when written.
 #pragma once
 
+#include <cstring>
+
 #include "OrvaneUtils/FIFOList.h"
 #include "OrvaneUtils/UtilsStream.h"
 
@@ -53,28 +55,53 @@ class CUtilsStreamCompare {
 
 class CUtilsStreamChunkTree;
 
-// A chunk belongs to its tree, which creates and deletes it.
+// A chunk belongs to its tree, which creates it and frees it with every other chunk when the
+// tree is closed.
+//
+// A chunk read from a file reads its data in place, from the bytes the tree read (or was
+// given), through a cursor of its own: no stream object and no copy per chunk. A chunk being
+// built keeps its data in the tree's one growing buffer, just after room for its header, so
+// that a tree built in file order (each chunk created under the last one made or one of its
+// parents, and written while it is the last one made) is already laid out as its file: writing
+// it fills in the headers and writes the buffer whole. Data written to an earlier chunk goes
+// to a further run of that chunk elsewhere in the buffer, and the tree is then written chunk by
+// chunk; both ways give the same bytes.
 class CUtilsStreamChunk {
  public:
   CUtilsStreamChunk(const CUtilsStreamChunk&) = delete;
   CUtilsStreamChunk& operator=(const CUtilsStreamChunk&) = delete;
 
-  // Starts the chunk afresh for writing: a new growable memory stream for its data (read and
-  // write flags are taken from flags; the block is always owned and growable). With a
-  // comparer, first skips a chunk header of the reference. 0, or ERR_FAILED.
+  // Starts the chunk afresh for writing: its data is dropped (its children stay); it can be
+  // written when flags hold the write flag. With a comparer, first skips a chunk header of the
+  // reference, and every write is then compared with it. Always 0.
   i32 Open(u8 flags, CUtilsStreamCompare* comparer);
-  // Deletes every child and the data stream (the chunk is then an empty header); both
-  // positions back to 0. Always 0.
+  // Drops every child and the data (the chunk is then an empty header that cannot be written);
+  // both positions back to 0. Always 0.
   i32 Close();
-  // Reads from the chunk's data (chunks read from a file are positioned at their first byte).
-  // The data stream is always a memory stream: its read is inlined, so that the many small
-  // reads of a loader cost no call.
+  // Reads from the chunk's data (chunks read from a file are positioned at their first byte;
+  // chunks being built have nothing to read). false without reading when the items exceed
+  // the bytes left. Inlined: a loader makes many small reads.
   [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
-    return m_pStream && m_pStream->CUtilsStreamStatic::Read(buffer, itemSize, count);
+    const u64 bytes = static_cast<u64>(itemSize) * count;
+    if (!buffer || bytes > static_cast<u64>(m_pEnd - m_pCursor)) return false;
+    if (bytes == 0) return true;
+    std::memcpy(buffer, m_pCursor, bytes);
+    m_pCursor += bytes;
+    return true;
+  }
+  // The next count bytes of the data, read without copying: the position moves past them, and
+  // they stay valid as long as the tree holds the chunk. Null when fewer are left (the position
+  // is then unchanged).
+  [[gnu::always_inline]] const u8* ReadInPlace(u32 count) {
+    if (count > static_cast<u64>(m_pEnd - m_pCursor)) return nullptr;
+    const u8* bytes = m_pCursor;
+    m_pCursor += count;
+    return bytes;
   }
   // Appends to the chunk's data; needs the write flag (chunks read from a file have none until
-  // reopened).
-  bool Write(const void* buffer, u32 itemSize, u32 count);
+  // reopened). false, with nothing written, when the data would pass 4 GB or memory runs out.
+  // Inlined: a saver makes many small writes, most of them to the chunk made last.
+  [[gnu::always_inline]] inline bool Write(const void* buffer, u32 itemSize, u32 count);
   // Chunks do not seek: always false.
   bool Seek(i32 offset, u32 origin);
   // String records (the stream record), through Read and Write.
@@ -89,15 +116,21 @@ class CUtilsStreamChunk {
 
   // The first child, and then the following ones in order; null after the last (never
   // another chunk's child). Starting again with ReadFirstChild walks the same children.
-  CUtilsStreamChunk* ReadFirstChild();
-  CUtilsStreamChunk* ReadNextChild();
+  CUtilsStreamChunk* ReadFirstChild() {
+    m_pChildWalk = m_pFirstChild;
+    return m_pChildWalk;
+  }
+  CUtilsStreamChunk* ReadNextChild() {
+    if (m_pChildWalk) m_pChildWalk = m_pChildWalk->m_pNext;
+    return m_pChildWalk;
+  }
   u32 GetId() const { return m_nId; }
   // Depth first over the children: a child with the id, else that child's FindChild.
   CUtilsStreamChunk* FindChild(u32 id);
 
   // 20 + data length + the children's total sizes, as it would be written now.
   u32 GetTotalSize();
-  u32 GetDataLength() const;
+  u32 GetDataLength() const { return m_nDataLength; }
   u32 GetFilePosition() const { return m_nFilePosition; }
   u32 GetTopPosition() const { return m_nTopPosition; }
   CUtilsStreamChunk* GetParent() const { return m_pParent; }
@@ -108,43 +141,59 @@ class CUtilsStreamChunk {
 
  private:
   friend class CUtilsStreamChunkTree;
-  CUtilsStreamChunk(u32 id, CUtilsStreamChunk* parent) : m_nId(id), m_pParent(parent) {}
-  ~CUtilsStreamChunk();  // Close; frees the loaded bytes of a top-level chunk read from a file
+  static constexpr u32 kNoRun = 0xFFFFFFFFu;
 
-  // Ends a chunk: destroyed, and freed unless it lies in one of the tree's blocks.
-  static void Delete(CUtilsStreamChunk* chunk);
+  CUtilsStreamChunk(CUtilsStreamChunkTree* tree, u32 id, CUtilsStreamChunk* parent)
+      : m_pTree(tree), m_pParent(parent), m_nId(id) {}
+  ~CUtilsStreamChunk() = default;  // the tree frees the places and the bytes of its chunks
+
   void AddChild(CUtilsStreamChunk* child);
   // Builds the children found in bytes [begin, end) of the loaded top-level chunk, which was
   // read from file position topPosition; they are placed in the tree's blocks. false when a
   // header is out of place.
-  bool LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth, CUtilsStreamChunkTree* tree);
+  bool LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth);
+  // Points the chunk at its data inside the loaded bytes (read only).
+  void SetLoaded(const u8* data, u32 length);
   // The total size as it would be written now, kept in m_nComputedSize of the chunk and of
   // every chunk inside it.
   u64 ComputeSize();
   // WriteTo once ComputeSize has run on the chunk (or on a chunk it lies in).
   bool WriteComputed(CUtilsStream* out, u32 topPosition);
-  // Points the data stream at bytes inside the loaded top-level chunk (read only).
-  i32 OpenLoaded(const u8* data, u32 length, CUtilsStreamCompare* comparer);
-  // Ends the data stream, which lives inside the chunk (a profile holds thousands of chunks:
-  // one allocation less each).
-  void DropStream();
+  // Fills in the header of the chunk and of every chunk inside it where they lie in the tree's
+  // buffer, which is written from file position origin; records the positions.
+  void PatchInPlace(u32 origin, u32 topPosition);
+  // Drops the data written (the runs), keeping the children.
+  void DropRuns();
+  // Write when the bytes do not simply go at the end of the buffer, after the chunk's only run.
+  bool WriteRun(const void* buffer, u32 itemSize, u32 count);
 
-  u32 m_nId;
-  u32 m_nFilePosition = 0;
-  u32 m_nTopPosition = 0;
+  CUtilsStreamChunkTree* m_pTree;
   CUtilsStreamChunk* m_pParent;
-  CUtilsStreamStatic* m_pStream = nullptr;  // in m_aStreamSpace, or null
-  alignas(CUtilsStreamStatic) unsigned char m_aStreamSpace[sizeof(CUtilsStreamStatic)];
-  u8* m_pLoaded = nullptr;  // a top-level chunk read from a file: its whole bytes, when owned
+  // Read from a file: the cursor and the end of the data, which starts m_nDataLength bytes
+  // before the end. Null for a chunk being built.
+  const u8* m_pCursor = nullptr;
+  const u8* m_pEnd = nullptr;
+  CUtilsStreamCompare* m_pComparer = nullptr;  // sees every write
   // The children, linked through their m_pNext (a profile holds thousands of chunks: no list
   // node to allocate for each).
   CUtilsStreamChunk* m_pFirstChild = nullptr;
   CUtilsStreamChunk* m_pLastChild = nullptr;
   CUtilsStreamChunk* m_pNext = nullptr;
   CUtilsStreamChunk* m_pChildWalk = nullptr;
-  u32 m_nChildCount = 0;
   u64 m_nComputedSize = 0;  // the last total size ComputeSize found
-  bool m_bInBlock = false;  // read from a file: placed in one of the tree's blocks, freed with them
+  u32 m_nId;
+  u32 m_nFilePosition = 0;
+  u32 m_nTopPosition = 0;
+  u32 m_nChildCount = 0;
+  u32 m_nDataLength = 0;
+  // Being built: the data's first run in the tree's buffer (just after the chunk's header
+  // when the chunk was made there), and the further runs, each behind a {u32 length, u32 next}
+  // link in the buffer; kNoRun for none.
+  u32 m_nRunAt = kNoRun;
+  u32 m_nRunLength = 0;
+  u32 m_nMoreFirst = kNoRun;
+  u32 m_nMoreLast = kNoRun;
+  bool m_bWritable = false;
 };
 
 // The chunks of one file, over a stream the caller owns (as the comparer).
@@ -157,12 +206,21 @@ class CUtilsStreamChunkTree {
   CUtilsStreamChunkTree& operator=(const CUtilsStreamChunkTree&) = delete;
 
   i32 Open();   // nothing to do: 0
-  i32 Close();  // deletes every chunk: 0
+  i32 Close();  // frees every chunk and the bytes read or written: 0
   // A new empty chunk opened for writing, appended to the parent's children (null parent: the
   // top-level list). Null on failure.
   CUtilsStreamChunk* CreateChunk(u32 id, CUtilsStreamChunk* parent);
   // Writes every top-level chunk at the stream's position, in order. false at the first failure.
   bool Write();
+  // Makes room for bytes of chunks being built (headers and data), so that a tree of about
+  // that size is built without its buffer moving as it grows. false when memory runs out (the
+  // tree is then unchanged); true when it has that room already.
+  bool Reserve(u32 bytes);
+  // The file that Write would write from position 0, without copying it, when the tree was
+  // built in file order (see CUtilsStreamChunk): the headers are filled in, every chunk records
+  // its positions, and the bytes stay valid until the tree changes or is closed. Null, with
+  // nothing done, for any other tree (it is then written with Write).
+  const u8* GetFileBytes(u32* size);
   // The first top-level chunk of the stream (from position 0), loaded whole; null when the
   // stream is empty or the chunk is damaged.
   CUtilsStreamChunk* ReadFirst();
@@ -193,31 +251,68 @@ class CUtilsStreamChunkTree {
  private:
   friend class CUtilsStreamChunk;
   struct ChunkBlock;
+  struct LoadedBlock;
 
   // The stream's size in bytes (its position is kept); false when the stream cannot tell.
   bool StreamSize(u32* size);
   // Builds the top-level chunk whose header starts bytes (its whole bytes, read from file
   // position `position`, room bytes at most up to the end of the file) with every chunk inside
-  // it, and appends it; owned: the block of those bytes, which the chunk then frees. Null when
-  // a header does not fit (owned is then freed).
-  CUtilsStreamChunk* LoadTop(const u8* bytes, u32 position, u32 room, u8* owned);
-  // A chunk read from a file, placed in the tree's blocks (freed by Close); null when memory
-  // runs out.
+  // it, and appends it. Null when a header does not fit.
+  CUtilsStreamChunk* LoadTop(const u8* bytes, u32 position, u32 room);
+  // A new chunk placed in the tree's blocks (freed by Close); null when memory runs out.
   CUtilsStreamChunk* NewChunk(u32 id, CUtilsStreamChunk* parent);
   void AddTop(CUtilsStreamChunk* chunk);
+  // Appends bytes to the buffer of the chunks being built; the offset where they start, or
+  // kNoRun when the buffer cannot grow (it is then unchanged).
+  u32 Append(const void* bytes, u32 count);
+  // Grows the buffer to hold end bytes at least; false when it cannot (it is then unchanged).
+  bool Grow(u64 end);
+  // Whether parent is the last chunk created or one of its parents (null: the top level): a
+  // chunk created there keeps the buffer in file order.
+  bool OnLastPath(const CUtilsStreamChunk* parent) const;
+  // When the buffer holds the whole tree in file order: fills in the headers for a file
+  // written from origin and answers true; otherwise false, with nothing done.
+  bool PatchInPlace(u32 origin);
 
   // The top-level chunks, linked through their m_pNext.
   CUtilsStreamChunk* m_pFirst = nullptr;
   CUtilsStreamChunk* m_pLast = nullptr;
   u32 m_nCount = 0;
-  // Chunks read from a file are placed in blocks rather than allocated one by one (a profile
-  // holds thousands); a chunk closed or dropped keeps its place until the tree is closed. The
-  // first block is the newest, with m_nBlockFree places left.
+  // Chunks are placed in blocks rather than allocated one by one (a profile holds
+  // thousands); a chunk closed or dropped keeps its place until the tree is closed. The first
+  // block is the newest, with m_nBlockFree places left.
   ChunkBlock* m_pBlocks = nullptr;
   u32 m_nBlockFree = 0;
+  // Top-level chunks read from the stream: their bytes, newest first.
+  LoadedBlock* m_pLoaded = nullptr;
+  // The data of the chunks being built, with room for their headers (see CUtilsStreamChunk).
+  u8* m_pBuffer = nullptr;
+  u32 m_nBufferSize = 0;
+  u32 m_nBufferCapacity = 0;
+  CUtilsStreamChunk* m_pTail = nullptr;         // the chunk whose last run ends the buffer
+  CUtilsStreamChunk* m_pLastCreated = nullptr;
+  // The buffer holds every chunk of the tree in file order, each header just before its data.
+  bool m_bInPlace = true;
   CUtilsStream* m_pStream;
   CUtilsStreamCompare* m_pComparer;
   u32 m_nNextPosition = 0;  // just after the last top-level chunk read
   bool m_bReadAny = false;
   bool m_bLastReadFailed = false;
 };
+
+bool CUtilsStreamChunk::Write(const void* buffer, u32 itemSize, u32 count) {
+  CUtilsStreamChunkTree* tree = m_pTree;
+  const u64 bytes = static_cast<u64>(itemSize) * count;
+  // The chunk's only run ends the buffer, which has room: the bytes go after it. The data
+  // cannot pass 4 GB there, as the buffer does not.
+  if (tree->m_pTail == this && m_nMoreLast == kNoRun && m_bWritable && !m_pComparer && buffer &&
+      bytes <= tree->m_nBufferCapacity - tree->m_nBufferSize) {
+    std::memcpy(tree->m_pBuffer + tree->m_nBufferSize, buffer, bytes);
+    const u32 n = static_cast<u32>(bytes);
+    tree->m_nBufferSize += n;
+    m_nRunLength += n;
+    m_nDataLength += n;
+    return true;
+  }
+  return WriteRun(buffer, itemSize, count);
+}

@@ -6,6 +6,7 @@
 // record and its children into temporaries, checks each value against the object's own
 // tables (item count, rows, markers, modifier slots), and only then replaces the object's
 // state. A refused record leaves the object as it was.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -44,38 +45,39 @@ struct ChunkWriter {
 
 // Packs fields one after the other into a small buffer, so that a record made of many fields
 // reaches its chunk in one write (a profile holds thousands of item records). The cursor lives
-// with the caller: visitors are passed by value.
+// with the caller: visitors are passed by value. Each field is copied at its own fixed width.
 struct PackedWriter {
   u8*& at;
   const u8* end;
   template <class T>
-  bool operator()(const T& field) {
-    return Put(&field, sizeof(T));
+  [[gnu::always_inline]] bool operator()(const T& field) {
+    return Put<sizeof(T)>(&field);
   }
   template <class T, u32 N>
-  bool operator()(const T (&field)[N]) {
-    return Put(field, sizeof(T) * N);
+  [[gnu::always_inline]] bool operator()(const T (&field)[N]) {
+    return Put<sizeof(T) * N>(field);
   }
-  bool Put(const void* field, size_t bytes) {
-    if (static_cast<size_t>(end - at) < bytes) return false;
-    std::memcpy(at, field, bytes);
-    at += bytes;
+  template <size_t Bytes>
+  [[gnu::always_inline]] bool Put(const void* field) {
+    if (static_cast<size_t>(end - at) < Bytes) return false;
+    std::memcpy(at, field, Bytes);
+    at += Bytes;
     return true;
   }
 };
 
-// Unpacks fields one after the other from a record read whole into a small buffer: the mirror
-// of PackedWriter. The caller has read the record's full size, so every field is there.
+// Unpacks fields one after the other from a record taken whole: the mirror of PackedWriter.
+// The caller has taken the record's full size, so every field is there.
 struct PackedReader {
   const u8*& at;
   template <class T>
-  bool operator()(T& field) {
+  [[gnu::always_inline]] bool operator()(T& field) {
     std::memcpy(&field, at, sizeof(T));
     at += sizeof(T);
     return true;
   }
   template <class T, u32 N>
-  bool operator()(T (&field)[N]) {
+  [[gnu::always_inline]] bool operator()(T (&field)[N]) {
     std::memcpy(field, at, sizeof(T) * N);
     at += sizeof(T) * N;
     return true;
@@ -249,6 +251,17 @@ i32 WriteOptionalList(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, CCo
   return list && list->SaveState(tree, chunk) < 0 ? ERR_FAILED : 0;
 }
 
+// The present bytes of count absent lists in a row, written together: most items have none.
+bool WriteAbsentLists(CUtilsStreamChunk* chunk, u32 count) {
+  static constexpr u8 kAbsent[256] = {};
+  for (u32 written = 0; written < count;) {
+    const u32 run = std::min<u32>(count - written, sizeof(kAbsent));
+    if (!chunk->Write(kAbsent, 1, run)) return false;
+    written += run;
+  }
+  return true;
+}
+
 i32 ReadMessages(CSharedInfos* shared, CUtilsStreamChunk* chunk, CFIFOList* out) {
   u32 count = 0;
   if (!chunk->Read(&count, 4, 1)) return ERR_FAILED;
@@ -294,9 +307,8 @@ i32 ReadSteps(CSharedInfos* shared, CUtilsStreamChunk* chunk, CFIFOList* out) {
 // object's files. ERR_FAILED (short or damaged), ERR_INVALID_DATA, ERR_OUT_OF_MEMORY.
 i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObjectState* loaded) {
   ObjectRecordHead& head = loaded->head;
-  u8 packed[OBJECT_HEAD_BYTES];
-  if (!chunk->Read(packed, 1, OBJECT_HEAD_BYTES)) return ERR_FAILED;
-  const u8* cursor = packed;
+  const u8* cursor = chunk->ReadInPlace(OBJECT_HEAD_BYTES);
+  if (!cursor) return ERR_FAILED;
   VisitHead(head, PackedReader{cursor});
   const u32 count = head.elementCount;
   const bool headValid =
@@ -446,10 +458,9 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
 // modifiers. The codes of ReadObjectState.
 i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount, LoadedElementState* out) {
   ElementRecord& r = out->record;
-  // The record has a fixed size: read whole, then unpacked.
-  u8 packed[ELEMENT_RECORD_BYTES];
-  if (!chunk->Read(packed, 1, ELEMENT_RECORD_BYTES)) return ERR_FAILED;
-  const u8* cursor = packed;
+  // The record has a fixed size: taken whole where it lies, then unpacked.
+  const u8* cursor = chunk->ReadInPlace(ELEMENT_RECORD_BYTES);
+  if (!cursor) return ERR_FAILED;
   VisitElement(r, PackedReader{cursor});
   const u32 count = elementCount;
   const bool valid =
@@ -524,10 +535,17 @@ i32 CObjectsBase::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chun
   CCommandList** const arrays[2] = {m_ppItemClickedWaiters, m_ppItemAnimationWaiters};
   for (u32 a = 0; a < 2; ++a) {
     if (a == 1 && !write(m_nElementCount)) return ERR_FAILED;
+    u32 absent = 0;  // lists without a record since the last one written
     for (u32 i = 0; i < m_nElementCount; ++i) {
       CCommandList* list = arrays[a] && i < m_nWaiterArrayCount ? arrays[a][i] : nullptr;
-      if (WriteOptionalList(tree, chunk, list) < 0) return ERR_FAILED;
+      if (!list) {
+        ++absent;
+        continue;
+      }
+      if (!WriteAbsentLists(chunk, absent) || WriteOptionalList(tree, chunk, list) < 0) return ERR_FAILED;
+      absent = 0;
     }
+    if (!WriteAbsentLists(chunk, absent)) return ERR_FAILED;
   }
   for (CCommandList* list : {m_pClickedWaiters, m_pDraggedWaiters, m_pTurnedWaiters, m_pLoadedWaiters}) {
     if (WriteOptionalList(tree, chunk, list) < 0) return ERR_FAILED;
@@ -822,52 +840,90 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
 
 namespace {
 
-// The item name that opens an element chunk: an inverted string record, read into the name's
-// own buffer (one allocation per item less) rather than by the stream's ReadStringA, and
-// refused where ReadStringA refuses it.
+// The item name that opens an element chunk: an inverted string record, read in place from
+// the chunk's bytes rather than by the stream's ReadStringA, and refused where ReadStringA
+// refuses it. Its name is compared with an item's as it lies, and only copied out (complemented
+// back) for a search by name.
 class SavedItemName {
+  static constexpr size_t kLocalRecord = 64;
+
  public:
   SavedItemName() = default;
   SavedItemName(const SavedItemName&) = delete;
   SavedItemName& operator=(const SavedItemName&) = delete;
 
   // Reads the record at the chunk's position; false when it is short or damaged (a character
-  // size other than 1, a length past the chunk's bytes), or when a long name cannot be held.
+  // size other than 1, a length past the chunk's bytes).
   bool Read(CUtilsStreamChunk* chunk) {
     u32 length = 0;
     if (!chunk->Read(&length, 4, 1)) return false;
     if (length == 0) return true;  // a null name
-    // The character size and the characters are read at once: the read fails exactly when one
-    // of them would not be there. The length is bounded by the chunk's bytes before a long name
-    // is allocated.
-    if (length > UTILS_STREAM_STRING_MAX || length > chunk->GetDataLength()) return false;
-    char* record = m_aLocal;
-    if (length + 1 > sizeof(m_aLocal)) {
-      m_heap.reset(static_cast<char*>(UTILS_ALLOC(length + 1)));
-      if (!(record = m_heap.get())) return false;
-    }
-    if (!chunk->Read(record, 1, length + 1) || record[0] != 1) return false;
-    // Every byte but the last is complemented back; the name ends at its first zero (a
-    // complemented 0xFF), and what follows it is never looked at.
-    char* text = record + 1;
-    char* at = text;
-    for (const char* last = text + length - 1; at != last; ++at) {
-      const char c = static_cast<char>(~*at);
-      if (!c) break;
-      *at = c;
-    }
-    *at = 0;
-    m_pText = text;
-    m_nLength = static_cast<u32>(at - text);
+    // The character size and the characters are taken at once: the read fails exactly when
+    // one of them would not be there.
+    if (length > UTILS_STREAM_STRING_MAX) return false;
+    const u8* record = chunk->ReadInPlace(length + 1);
+    if (!record || record[0] != 1) return false;
+    m_pStored = record + 1;
+    m_nStored = length;
     return true;
   }
-  // The name, or null for a null record.
+  bool IsNull() const { return !m_pStored; }
+  // Whether the name is empty: the record of an unnamed item.
+  bool IsEmpty() const { return m_pStored && (m_nStored == 1 || m_pStored[0] == 0xFF); }
+  // Whether the name is the whole of name (null: no name). Every stored byte but the last is
+  // complemented; the name ends at its first zero (a complemented 0xFF), and what follows it
+  // is never looked at.
+  bool Is(const char* name) const {
+    if (!m_pStored || !name) return false;
+    const u32 last = m_nStored - 1;
+    u32 i = 0;
+    for (; name[i]; ++i) {
+      if (i == last || m_pStored[i] != static_cast<u8>(~static_cast<u8>(name[i]))) return false;
+    }
+    return i == last || m_pStored[i] == 0xFF;
+  }
+  // Complements the name back into the record's own buffer; false when a long name cannot be
+  // held. Then Text and Length.
+  bool Decode() {
+    if (!m_pStored) return true;
+    char* text = m_aLocal;
+    if (m_nStored > sizeof(m_aLocal)) {
+      m_heap.reset(static_cast<char*>(UTILS_ALLOC(m_nStored)));
+      if (!(text = m_heap.get())) return false;
+    }
+    u32 length = 0;
+    for (const u32 last = m_nStored - 1; length != last; ++length) {
+      const char c = static_cast<char>(~m_pStored[length]);
+      if (!c) break;
+      text[length] = c;
+    }
+    text[length] = 0;
+    m_pText = text;
+    m_nLength = length;
+    return true;
+  }
+  // Writes name as the record Read reads (the stream's inverted string record, as WriteStringA
+  // writes it) in one write; false when it cannot be written.
+  static bool Write(CUtilsStreamChunk* chunk, const char* name) {
+    const size_t length = name ? std::strlen(name) + 1 : 0;
+    if (!name || length + 5 > kLocalRecord) return chunk->WriteStringA(name, true);
+    u8 record[kLocalRecord];
+    const u32 stored = static_cast<u32>(length);
+    std::memcpy(record, &stored, 4);
+    record[4] = 1;
+    for (size_t i = 0; i + 1 < length; ++i) record[5 + i] = static_cast<u8>(~static_cast<u8>(name[i]));
+    record[4 + length] = 0;
+    return chunk->Write(record, 1, static_cast<u32>(length + 5));
+  }
+  // After Decode: the name, or null for a null record.
   const char* Text() const { return m_pText; }
   // Its bytes before the terminator.
   u32 Length() const { return m_nLength; }
 
  private:
-  char m_aLocal[64];  // the character size, then the characters
+  const u8* m_pStored = nullptr;  // the characters as stored, in the chunk's bytes
+  u32 m_nStored = 0;              // with the terminator
+  char m_aLocal[kLocalRecord];
   UtilsBuffer<char> m_heap;
   const char* m_pText = nullptr;
   u32 m_nLength = 0;
@@ -880,7 +936,7 @@ i32 CObjectsBase::SaveElementsToProfile(CUtilsStreamChunkTree* tree, CUtilsStrea
   for (u32 i = 0; i < m_nElementCount; ++i) {
     ElementInfo* element = GetElement(i);
     CUtilsStreamChunk* chunk = tree->CreateChunk(ELEMENT_STATE_CHUNK, objectChunk);
-    if (!chunk || !chunk->WriteStringA(element->m_szName, true) || SaveElementToProfile(tree, chunk, element) < 0) {
+    if (!chunk || !SavedItemName::Write(chunk, element->m_szName) || SaveElementToProfile(tree, chunk, element) < 0) {
       return ERR_FAILED;
     }
   }
@@ -897,14 +953,31 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
     if (!seen) return ReportOutOfMemory(m_pSharedInfos);
   }
   // A save lists the items in index order: the n-th element chunk is tried against item n
-  // first.
+  // first, when names tell the items apart (as FindItemByName tries it).
+  const bool alone = m_pElementNameIndex && m_nElementNameCount == m_nElementCount && m_bElementNamesDistinct;
   u32 listed = 0;
+  // Several items may have no name: the k-th unnamed record is the k-th unnamed item's. The
+  // next one is looked for from here.
+  u32 unnamed = 0;
   for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
     SavedItemName name;
     if (!name.Read(chunk)) return ERR_FAILED;
-    const i32 item = name.Text() ? FindItemByName(name.Text(), name.Length(), listed) : -1;
-    ++listed;
+    const u32 likely = listed++;
+    i32 item = -1;
+    if (name.IsNull()) {
+      continue;
+    } else if (name.IsEmpty()) {
+      while (unnamed < m_nElementCount && !(GetElement(unnamed)->m_szName && !GetElement(unnamed)->m_szName[0])) ++unnamed;
+      // More unnamed records than unnamed items: the extra ones are of items no longer in the game.
+      if (unnamed == m_nElementCount) continue;
+      item = static_cast<i32>(unnamed++);
+    } else if (alone && likely < m_nElementCount && name.Is(GetElement(likely)->m_szName)) {
+      item = static_cast<i32>(likely);
+    } else {
+      if (!name.Decode()) return ERR_FAILED;
+      item = FindItemByName(name.Text(), name.Length());
+    }
     if (item < 0) continue;
     if (seen.get()[item]) return ERR_INVALID_DATA;
     seen.get()[item] = 1;

@@ -246,21 +246,34 @@ i32 CProfileManager::SaveGame(u32 index) {
   CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   CUtilsStreamChunkTree tree(&stream, nullptr);
+  // The file is a megabyte for a large game: room for about the last save is made at once
+  // rather than grown and copied as the chunks are written (a failure only leaves it to grow).
+  tree.Reserve(m_nSaveSizeHint);
   i32 r = WriteChunks(record, &tree) < 0 ? ERR_FAILED : 0;
-  // The file is a megabyte for a large game: its block is made whole at once rather than
-  // grown and copied as it is written.
-  u64 total = 0;
-  for (CUtilsStreamChunk* top = tree.GetFirst(); r == 0 && top; top = top->GetNext()) total += top->GetTotalSize();
-  if (r == 0 && total <= 0xFFFFFFFFu) stream.Reserve(static_cast<u32>(total));
-  if (r == 0 && !tree.Write()) r = ERR_FAILED;
+  // Chunks built in file order are the file already; any other tree is written out whole.
+  u32 size = 0;
+  const u8* bytes = r == 0 ? tree.GetFileBytes(&size) : nullptr;
+  if (r == 0 && !bytes) {
+    u64 total = 0;
+    for (CUtilsStreamChunk* top = tree.GetFirst(); top; top = top->GetNext()) total += top->GetTotalSize();
+    if (total <= 0xFFFFFFFFu) stream.Reserve(static_cast<u32>(total));
+    if (tree.Write()) {
+      bytes = stream.GetBlock();
+      size = stream.GetSize();
+    } else {
+      r = ERR_FAILED;
+    }
+  }
   if (r < 0) {
     m_nSaveError = 0;
     m_sSaveError = "the game's state could not be put in the save file";
-  } else if (!WriteSaveFile(index, stream.GetBlock(), stream.GetSize())) {
+  } else if (!WriteSaveFile(index, bytes, size)) {
     r = ERR_FAILED;
   } else {
     record->m_bSaved = 1;
     record->m_bDirty = 0;
+    // A little more, for a game that grows between saves.
+    m_nSaveSizeHint = size > 0xE0000000u ? size : size + size / 8;
   }
   tree.Close();
   stream.Close();

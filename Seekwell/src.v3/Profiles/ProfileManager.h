@@ -217,6 +217,8 @@ class CProfileManager : public CRootObject {
   // write that succeeds.
   i32 m_nSaveError = 0;
   std::string m_sSaveError;
+  // The size of the last file saved: the room the next save's chunks start with.
+  u32 m_nSaveSizeHint = 0;
   // The effects' random source read from the last loaded game, until ResumeRandomSource takes
   // it up.
   bool m_bRandomPending = false;

@@ -264,7 +264,8 @@ TEST_F(ObjectStateTest, APopulatedObjectComesBackWhole) {
 }
 
 // Each item record goes to the item of its name, wherever the files now place that item; a
-// record of a name no item bears is passed over.
+// record of a name no item bears is passed over. Items without a name take the unnamed records
+// in order: the k-th unnamed item the k-th unnamed record.
 TEST_F(ObjectStateTest, ItemRecordsFindTheirItemsByName) {
   const std::string longName(100, 'n');
   struct Case {
@@ -277,6 +278,20 @@ TEST_F(ObjectStateTest, ItemRecordsFindTheirItemsByName) {
       {"an item gone, another new", {"a", "b", "c"}, {"b", "d", "c"}},
       {"a name longer than most", {longName, "b"}, {"b", longName}},
       {"a name that begins another", {"ab", "a"}, {"a", "ab"}},
+      {"two unnamed items", {"", "a", ""}, {"", "a", ""}},
+      {"unnamed items moved", {"", "b", ""}, {"b", "", ""}},
+      {"an unnamed item gone", {"", "", "c"}, {"", "c", "d"}},
+  };
+  // The saved place of loaded item i: its name's, or for the k-th unnamed item the k-th
+  // unnamed one's; end when there is none.
+  auto savedPlace = [](const Case& c, size_t i) {
+    if (!c.loaded[i].empty()) return std::find(c.saved.begin(), c.saved.end(), c.loaded[i]);
+    size_t k = std::count(c.loaded.begin(), c.loaded.begin() + static_cast<std::ptrdiff_t>(i), "");
+    auto at = c.saved.begin();
+    for (; at != c.saved.end(); ++at) {
+      if (at->empty() && k-- == 0) break;
+    }
+    return at;
   };
   // The items of one object of the given names, with the files' alpha.
   auto room = [this](const std::vector<std::string>& names) {
@@ -294,7 +309,7 @@ TEST_F(ObjectStateTest, ItemRecordsFindTheirItemsByName) {
     const f32 unsaved = back->GetElement(0)->m_fAlpha;
     ASSERT_EQ(LoadObject(back, file), 0);
     for (u32 i = 0; i < back->m_nElementCount; ++i) {
-      const auto at = std::find(c.saved.begin(), c.saved.end(), c.loaded[i]);
+      const auto at = savedPlace(c, i);
       const f32 expected = at == c.saved.end() ? unsaved : static_cast<f32>(at - c.saved.begin() + 1) / 8.0f;
       EXPECT_EQ(back->GetElement(i)->m_fAlpha, expected) << c.loaded[i];
     }
