@@ -13,6 +13,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Managers/EffectManager.h"
 #include "Managers/ManagerState.h"
 #include "Objects/ObjectsBase.h"
@@ -224,12 +228,24 @@ template <auto Member>
 
 // Whether the f32 fields (every element of an array field) of the record at bytes are all
 // finite. Each field's exponent bits are added a carry into bit 31, which they reach when all
-// set; the sums are merged without a branch, so that neighbouring fields are checked together.
+// set; the sums are merged without a branch. A three-word field is taken as one vector, the
+// word after it masked out.
 template <auto... Members>
 [[gnu::always_inline]] inline bool SavedFinite(const u8* bytes) {
   static_assert((std::is_same_v<typename MemberOf<decltype(Members)>::Type, f32> && ...), "f32 fields");
   u32 carries = 0;
+#if defined(__SSE2__)
+  __m128i vectorCarries = _mm_setzero_si128();
+#endif
   auto add = [&](u32 at, u32 count) {
+#if defined(__SSE2__)
+    if (count == 3 && at + 16 <= ELEMENT_RECORD_BYTES) {
+      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const __m128i exponents = _mm_and_si128(words, _mm_setr_epi32(0x7F800000, 0x7F800000, 0x7F800000, 0));
+      vectorCarries = _mm_or_si128(vectorCarries, _mm_add_epi32(exponents, _mm_set1_epi32(0x00800000)));
+      return;
+    }
+#endif
     for (u32 k = 0; k < count; ++k) {
       u32 bits;
       std::memcpy(&bits, bytes + at + 4 * k, 4);
@@ -237,6 +253,9 @@ template <auto... Members>
     }
   };
   (add(kElementFieldAt<Members>, static_cast<u32>(sizeof(ElementRecord{}.*Members) / sizeof(f32))), ...);
+#if defined(__SSE2__)
+  if (_mm_movemask_ps(_mm_castsi128_ps(vectorCarries)) != 0) return false;
+#endif
   return (carries & 0x80000000u) == 0;
 }
 
