@@ -120,9 +120,10 @@ inline CUtilsStreamChunk* CUtilsStreamChunkTree::NewChunk(u32 id, CUtilsStreamCh
     block->capacity = capacity;
     m_pBlocks = block;
     m_nBlockFree = capacity;
+    m_pNextPlace = block->Place(0);
   }
-  CUtilsStreamChunk* chunk =
-      new (m_pBlocks->Place(m_pBlocks->capacity - m_nBlockFree)) CUtilsStreamChunk(this, id, parent);
+  CUtilsStreamChunk* chunk = new (m_pNextPlace) CUtilsStreamChunk(this, id, parent);
+  ++m_pNextPlace;
   --m_nBlockFree;
   return chunk;
 }
@@ -330,6 +331,8 @@ bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 t
   };
   Outer outer[UTILS_CHUNK_MAX_DEPTH];
   u32 outerCount = 0;
+  // Past this, a position inside the file would not fit in 32 bits.
+  const u32 lastPosition = 0xFFFFFFFFu - topPosition;
   CUtilsStreamChunk* parent = this;
   for (u32 at = begin;;) {
     if (at >= end) {
@@ -343,9 +346,7 @@ bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 t
     }
     if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
     const ChunkHeader h = DecodeHeader(loaded + at);
-    if (static_cast<u64>(topPosition) + at > 0xFFFFFFFFu || !HeaderFits(h, topPosition + at, topPosition, end - at)) {
-      return false;
-    }
+    if (at > lastPosition || !HeaderFits(h, topPosition + at, topPosition, end - at)) return false;
     CUtilsStreamChunk* child = tree->NewChunk(h.id, parent);
     if (!child) return false;
     child->m_nFilePosition = h.filePosition;
@@ -388,6 +389,7 @@ i32 CUtilsStreamChunkTree::Close() {
     m_pBlocks = next;
   }
   m_nBlockFree = 0;
+  m_pNextPlace = nullptr;
   while (m_pLoaded) {
     LoadedBlock* next = m_pLoaded->next;
     UTILS_FREE(m_pLoaded);

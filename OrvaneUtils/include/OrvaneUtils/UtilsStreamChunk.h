@@ -282,6 +282,7 @@ class CUtilsStreamChunkTree {
   // thousands); a chunk closed or dropped keeps its place until the tree is closed. The first
   // block is the newest, with m_nBlockFree places left.
   ChunkBlock* m_pBlocks = nullptr;
+  CUtilsStreamChunk* m_pNextPlace = nullptr;  // the first free place of that block
   u32 m_nBlockFree = 0;
   // Top-level chunks read from the stream: their bytes, newest first.
   LoadedBlock* m_pLoaded = nullptr;
