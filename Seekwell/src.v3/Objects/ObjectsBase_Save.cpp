@@ -4,9 +4,9 @@
 //
 // A profile comes from disk and may be stale or damaged, so every reader here reads the whole
 // record and its children (into temporaries, or where they lie in the file's bytes for an
-// item's fixed record), checks each value against the object's own
-// tables (item count, rows, markers, modifier slots), and only then replaces the object's
-// state. A refused record leaves the object as it was.
+// item's fixed record), checks each value against the object's own tables (item count, rows,
+// markers, modifier slots), and only then replaces the object's state. A refused record
+// leaves the object as it was.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -534,8 +534,10 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
 
 // Reads an item's record (after its name) and its modifier chunk, checking what they hold by
 // themselves against an object of elementCount items; the caller checks the item's rows and
-// modifiers. The codes of ReadObjectState.
-i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount, LoadedElementState* out) {
+// modifiers. The codes of ReadObjectState. Inlined into the item loader: a profile holds
+// thousands of items.
+[[gnu::always_inline]] inline i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount,
+                                                   LoadedElementState* out) {
   using R = ElementRecord;
   // The record has a fixed size: taken whole where it lies, and checked there.
   const u8* r = chunk->ReadInPlace(ELEMENT_RECORD_BYTES);
