@@ -409,9 +409,12 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
       if (!chunk->Read(&again, 4, 1)) return ERR_FAILED;
       if (again != count) return ERR_INVALID_DATA;
     }
-    for (u32 i = 0; i < count; ++i) {
+    // Most items have no list: their present bytes are skipped together (the arrays start
+    // empty), and a byte other than 0 is read as ReadOptionalList reads it.
+    for (u32 i = chunk->SkipZeros(count); i < count; i += chunk->SkipZeros(count - i)) {
       const i32 result = ReadOptionalList(shared, chunk, &loaded->itemLists[a * count + i]);
       if (result < 0) return result;
+      ++i;
     }
   }
   for (CCommandList*& list : loaded->objectLists) {
