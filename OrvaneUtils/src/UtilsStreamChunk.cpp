@@ -21,7 +21,8 @@ void PutU32(u8* p, u32 v) {
   p[3] = static_cast<u8>(v >> 24);
 }
 
-ChunkHeader DecodeHeader(const u8* p) {
+// Inlined: a profile holds thousands of chunks.
+[[gnu::always_inline]] inline ChunkHeader DecodeHeader(const u8* p) {
   return {UtilsReadU32(p), UtilsReadU32(p + 4), UtilsReadU32(p + 8), UtilsReadU32(p + 12), UtilsReadU32(p + 16)};
 }
 
@@ -119,9 +120,10 @@ inline CUtilsStreamChunk* CUtilsStreamChunkTree::NewChunk(u32 id, CUtilsStreamCh
     block->capacity = capacity;
     m_pBlocks = block;
     m_nBlockFree = capacity;
+    m_pNextPlace = block->Place(0);
   }
-  CUtilsStreamChunk* chunk =
-      new (m_pBlocks->Place(m_pBlocks->capacity - m_nBlockFree)) CUtilsStreamChunk(this, id, parent);
+  CUtilsStreamChunk* chunk = new (m_pNextPlace) CUtilsStreamChunk(this, id, parent);
+  ++m_pNextPlace;
   --m_nBlockFree;
   return chunk;
 }
@@ -317,30 +319,55 @@ CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
   return nullptr;
 }
 
+// Depth first without recursion: a profile holds thousands of small chunks, and a call per
+// chunk that has children costs about as much as building it.
 bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth) {
   if (begin < end && depth >= UTILS_CHUNK_MAX_DEPTH) return false;
   CUtilsStreamChunkTree* tree = m_pTree;
-  for (u32 at = begin; at < end;) {
+  // The chunks whose children are being built around the current one, and where they end.
+  struct Outer {
+    CUtilsStreamChunk* parent;
+    u32 end;
+  };
+  Outer outer[UTILS_CHUNK_MAX_DEPTH];
+  u32 outerCount = 0;
+  // Past this, a position inside the file would not fit in 32 bits.
+  const u32 lastPosition = 0xFFFFFFFFu - topPosition;
+  CUtilsStreamChunk* parent = this;
+  for (u32 at = begin;;) {
+    if (at >= end) {
+      // The parent's children fill it: on with the chunk after it.
+      if (outerCount == 0) return true;
+      --outerCount;
+      parent = outer[outerCount].parent;
+      end = outer[outerCount].end;
+      --depth;
+      continue;
+    }
     if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
     const ChunkHeader h = DecodeHeader(loaded + at);
-    if (static_cast<u64>(topPosition) + at > 0xFFFFFFFFu || !HeaderFits(h, topPosition + at, topPosition, end - at)) {
-      return false;
-    }
-    CUtilsStreamChunk* child = tree->NewChunk(h.id, this);
+    if (at > lastPosition || !HeaderFits(h, topPosition + at, topPosition, end - at)) return false;
+    CUtilsStreamChunk* child = tree->NewChunk(h.id, parent);
     if (!child) return false;
     child->m_nFilePosition = h.filePosition;
     child->m_nTopPosition = h.topPosition;
     child->SetLoaded(loaded + at + UTILS_CHUNK_HEADER_SIZE, h.dataLength);
     if (tree->m_pComparer) tree->m_pComparer->SkipChunkHeader();
-    AddChild(child);
+    parent->AddChild(child);
     const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
-    if (childrenBegin < at + h.totalSize &&
-        !child->LoadChildren(loaded, childrenBegin, at + h.totalSize, topPosition, depth + 1)) {
-      return false;
+    const u32 childEnd = at + h.totalSize;
+    if (childrenBegin < childEnd) {
+      // Its children come next, one level deeper.
+      if (depth + 1 >= UTILS_CHUNK_MAX_DEPTH) return false;
+      outer[outerCount++] = {parent, end};
+      parent = child;
+      end = childEnd;
+      ++depth;
+      at = childrenBegin;
+    } else {
+      at = childEnd;
     }
-    at += h.totalSize;
   }
-  return true;
 }
 
 // ---- CUtilsStreamChunkTree --------------------------------------------------------------
@@ -362,6 +389,7 @@ i32 CUtilsStreamChunkTree::Close() {
     m_pBlocks = next;
   }
   m_nBlockFree = 0;
+  m_pNextPlace = nullptr;
   while (m_pLoaded) {
     LoadedBlock* next = m_pLoaded->next;
     UTILS_FREE(m_pLoaded);

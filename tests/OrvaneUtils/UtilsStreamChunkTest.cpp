@@ -315,6 +315,35 @@ TEST(UtilsStreamChunk, ReadingInPlaceKeepsWhatReadingFromAStreamKeeps) {
   EXPECT_EQ(tree.ReadInPlace(nullptr, 0), 0u);
 }
 
+TEST(UtilsStreamChunk, SkipZerosStopsAtALimitAByteOrTheEnd) {
+  struct Case {
+    const char* what;
+    std::string data;
+    u32 skipped, max;
+    int next;  // the byte read after, -1 at the end of the data
+  } cases[] = {
+      {"no zero", std::string("\x01\0", 2), 0, 100, 1},
+      {"a few before a byte", std::string("\0\0\0\x02", 4), 3, 100, 2},
+      {"words of zeros before a byte", std::string(19, '\0') + "\x05", 19, 100, 5},
+      {"a byte in the first word", std::string(5, '\0') + "\x07" + std::string(10, '\0'), 5, 100, 7},
+      {"zeros to the end", std::string(21, '\0'), 21, 100, -1},
+      {"at most max", std::string(21, '\0') + "\x03", 10, 10, 0},
+      {"max 0", std::string(4, '\0'), 0, 0, 0},
+      {"no data", "", 0, 5, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes file = BuildChunkFile({Node(10, c.data)});
+    CUtilsStreamChunkTree tree(nullptr, nullptr);
+    ASSERT_EQ(tree.ReadInPlace(file.data(), static_cast<u32>(file.size())), file.size());
+    CUtilsStreamChunk* chunk = tree.GetFirst();
+    EXPECT_EQ(chunk->SkipZeros(c.max), c.skipped);
+    u8 next = 0;
+    EXPECT_EQ(chunk->Read(&next, 1, 1), c.next >= 0);
+    if (c.next >= 0) EXPECT_EQ(next, c.next);
+  }
+}
+
 TEST(UtilsStreamChunk, NestingTooDeepIsRefused) {
   ChunkNode node = Node(1, "");
   for (u32 depth = 0; depth < UTILS_CHUNK_MAX_DEPTH + 5; ++depth) node = ChunkNode{1, {}, {node}};

@@ -98,6 +98,21 @@ class CUtilsStreamChunk {
     m_pCursor += count;
     return bytes;
   }
+  // Moves past the zero bytes at the position, at most max of them (and never past the data);
+  // answers how many. A loader skips a run of absent-record flags this way, a word at a time.
+  u32 SkipZeros(u32 max) {
+    const u8* const start = m_pCursor;
+    const u64 left = static_cast<u64>(m_pEnd - m_pCursor);
+    const u8* const end = start + (max < left ? max : left);
+    const u8* p = start;
+    for (u64 word; end - p >= 8; p += 8) {
+      std::memcpy(&word, p, 8);
+      if (word) break;
+    }
+    while (p != end && *p == 0) ++p;
+    m_pCursor = p;
+    return static_cast<u32>(p - start);
+  }
   // Appends to the chunk's data; needs the write flag (chunks read from a file have none until
   // reopened). false, with nothing written, when the data would pass 4 GB or memory runs out.
   // Inlined: a saver makes many small writes, most of them to the chunk made last.
@@ -282,6 +297,7 @@ class CUtilsStreamChunkTree {
   // thousands); a chunk closed or dropped keeps its place until the tree is closed. The first
   // block is the newest, with m_nBlockFree places left.
   ChunkBlock* m_pBlocks = nullptr;
+  CUtilsStreamChunk* m_pNextPlace = nullptr;  // the first free place of that block
   u32 m_nBlockFree = 0;
   // Top-level chunks read from the stream: their bytes, newest first.
   LoadedBlock* m_pLoaded = nullptr;

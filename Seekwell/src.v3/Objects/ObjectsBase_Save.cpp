@@ -3,13 +3,19 @@
 // element chunk.
 //
 // A profile comes from disk and may be stale or damaged, so every reader here reads the whole
-// record and its children into temporaries, checks each value against the object's own
-// tables (item count, rows, markers, modifier slots), and only then replaces the object's
-// state. A refused record leaves the object as it was.
+// record and its children (into temporaries, or where they lie in the file's bytes for an
+// item's fixed record), checks each value against the object's own tables (item count, rows,
+// markers, modifier slots), and only then replaces the object's state. A refused record
+// leaves the object as it was.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Managers/EffectManager.h"
 #include "Managers/ManagerState.h"
@@ -180,6 +186,79 @@ constexpr u32 ELEMENT_RECORD_BYTES = [] {
 }();
 static_assert(OBJECT_HEAD_BYTES == 62 && ELEMENT_RECORD_BYTES == 184, "the records' sizes are those of the format");
 
+// An item record is read where it lies, each field at its place in the saved bytes: the loader
+// checks the fields there and the item takes them from there, with no unpacked copy between.
+// The places follow from VisitElement, as the record's size does.
+template <class M>
+constexpr u32 ElementFieldAt(M ElementRecord::*member) {
+  ElementRecord r{};
+  u32 at = 0;
+  u32 found = ELEMENT_RECORD_BYTES;
+  VisitElement(r, [&](const auto& field) {
+    if (static_cast<const void*>(&field) == static_cast<const void*>(&(r.*member))) found = at;
+    at += sizeof(field);
+    return true;
+  });
+  return found;
+}
+template <auto Member>
+constexpr u32 kElementFieldAt = ElementFieldAt(Member);
+
+template <class>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+  using Type = T;
+};
+template <class C, class T, size_t N>
+struct MemberOf<T (C::*)[N]> {
+  using Type = T;
+};
+
+// Field Member of the record at bytes (element k of an array field).
+template <auto Member>
+[[gnu::always_inline]] inline auto Saved(const u8* bytes, u32 k = 0) {
+  using T = typename MemberOf<decltype(Member)>::Type;
+  constexpr u32 at = kElementFieldAt<Member>;
+  static_assert(at < ELEMENT_RECORD_BYTES, "a field of the record");
+  T value;
+  std::memcpy(&value, bytes + at + k * sizeof(T), sizeof(T));
+  return value;
+}
+
+// Whether the f32 fields (every element of an array field) of the record at bytes are all
+// finite. Each field's exponent bits are added a carry into bit 31, which they reach when all
+// set; the sums are merged without a branch. A three-word field is taken as one vector, the
+// word after it masked out.
+template <auto... Members>
+[[gnu::always_inline]] inline bool SavedFinite(const u8* bytes) {
+  static_assert((std::is_same_v<typename MemberOf<decltype(Members)>::Type, f32> && ...), "f32 fields");
+  u32 carries = 0;
+#if defined(__SSE2__)
+  __m128i vectorCarries = _mm_setzero_si128();
+#endif
+  auto add = [&](u32 at, u32 count) {
+#if defined(__SSE2__)
+    if (count == 3 && at + 16 <= ELEMENT_RECORD_BYTES) {
+      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const __m128i exponents = _mm_and_si128(words, _mm_setr_epi32(0x7F800000, 0x7F800000, 0x7F800000, 0));
+      vectorCarries = _mm_or_si128(vectorCarries, _mm_add_epi32(exponents, _mm_set1_epi32(0x00800000)));
+      return;
+    }
+#endif
+    for (u32 k = 0; k < count; ++k) {
+      u32 bits;
+      std::memcpy(&bits, bytes + at + 4 * k, 4);
+      carries |= (bits & 0x7F800000u) + 0x00800000u;
+    }
+  };
+  (add(kElementFieldAt<Members>, static_cast<u32>(sizeof(ElementRecord{}.*Members) / sizeof(f32))), ...);
+#if defined(__SSE2__)
+  if (_mm_movemask_ps(_mm_castsi128_ps(vectorCarries)) != 0) return false;
+#endif
+  return (carries & 0x80000000u) == 0;
+}
+
 bool Finite(f32 v) { return std::isfinite(v); }
 bool Finite3(const f32 (&v)[3]) { return Finite(v[0]) && Finite(v[1]) && Finite(v[2]); }
 // -1 (none) or an index below count.
@@ -330,9 +409,12 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
       if (!chunk->Read(&again, 4, 1)) return ERR_FAILED;
       if (again != count) return ERR_INVALID_DATA;
     }
-    for (u32 i = 0; i < count; ++i) {
+    // Most items have no list: their present bytes are skipped together (the arrays start
+    // empty), and a byte other than 0 is read as ReadOptionalList reads it.
+    for (u32 i = chunk->SkipZeros(count); i < count; i += chunk->SkipZeros(count - i)) {
       const i32 result = ReadOptionalList(shared, chunk, &loaded->itemLists[a * count + i]);
       if (result < 0) return result;
+      ++i;
     }
   }
   for (CCommandList*& list : loaded->objectLists) {
@@ -367,7 +449,7 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
 
 // One item's record and the play states of its modifiers, as read.
 struct LoadedElementState {
-  ElementRecord record;  // unpacked whole by ReadElementState before any use
+  const u8* record = nullptr;  // ELEMENT_RECORD_BYTES in the chunk's bytes, read through Saved
   UtilsBuffer<u32> group;
   u8 grouped = 0;
   bool modifiers = false;  // a modifier chunk with states
@@ -455,26 +537,32 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
 
 // Reads an item's record (after its name) and its modifier chunk, checking what they hold by
 // themselves against an object of elementCount items; the caller checks the item's rows and
-// modifiers. The codes of ReadObjectState.
-i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount, LoadedElementState* out) {
-  ElementRecord& r = out->record;
-  // The record has a fixed size: taken whole where it lies, then unpacked.
-  const u8* cursor = chunk->ReadInPlace(ELEMENT_RECORD_BYTES);
-  if (!cursor) return ERR_FAILED;
-  VisitElement(r, PackedReader{cursor});
+// modifiers. The codes of ReadObjectState. Inlined into the item loader: a profile holds
+// thousands of items.
+[[gnu::always_inline]] inline i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount,
+                                                   LoadedElementState* out) {
+  using R = ElementRecord;
+  // The record has a fixed size: taken whole where it lies, and checked there.
+  const u8* r = chunk->ReadInPlace(ELEMENT_RECORD_BYTES);
+  if (!r) return ERR_FAILED;
+  out->record = r;
   const u32 count = elementCount;
+  const u32 groupCount = Saved<&R::groupCount>(r);
+  // Flags are 0 or 1 each exactly when all of them together are.
+  const u8 flags =
+      Saved<&R::frozen>(r) | Saved<&R::noDraw>(r) | Saved<&R::noCursor>(r) | Saved<&R::clickLoads>(r) |
+      Saved<&R::hasTextColor>(r);
   const bool valid =
-      Finite3(r.base) && Finite3(r.anchor) && Finite3(r.dragOffset) && Finite3(r.moveOffset) && Finite(r.alpha) &&
-      Finite(r.alphaFactor) && Finite(r.gridStep) && Finite(r.rotationOffset) && Finite(r.scaleOffset) &&
-      Finite(r.brightness) && Flag(r.frozen) && Flag(r.noDraw) && Flag(r.noCursor) && Flag(r.clickLoads) &&
-      Flag(r.hasTextColor) && IndexOrNone(r.drawOverride, count) && IndexOrNone(r.dragImage, count) &&
-      IndexOrNone(r.dragProxy, count) && r.textId >= -1 && r.groupCount <= count;
+      SavedFinite<&R::base, &R::anchor, &R::dragOffset, &R::moveOffset, &R::alpha, &R::alphaFactor, &R::gridStep,
+                  &R::rotationOffset, &R::scaleOffset, &R::brightness>(r) &&
+      Flag(flags) && IndexOrNone(Saved<&R::drawOverride>(r), count) && IndexOrNone(Saved<&R::dragImage>(r), count) &&
+      IndexOrNone(Saved<&R::dragProxy>(r), count) && Saved<&R::textId>(r) >= -1 && groupCount <= count;
   if (!valid) return ERR_INVALID_DATA;
-  if (r.groupCount) {
-    out->group.reset(static_cast<u32*>(UTILS_ALLOC(r.groupCount * sizeof(u32))));
+  if (groupCount) {
+    out->group.reset(static_cast<u32*>(UTILS_ALLOC(groupCount * sizeof(u32))));
     if (!out->group) return ReportOutOfMemory(shared);
-    if (!chunk->Read(out->group.get(), 4, r.groupCount)) return ERR_FAILED;
-    for (u32 i = 0; i < r.groupCount; ++i) {
+    if (!chunk->Read(out->group.get(), 4, groupCount)) return ERR_FAILED;
+    for (u32 i = 0; i < groupCount; ++i) {
       if (out->group.get()[i] >= count) return ERR_INVALID_DATA;
     }
   }
@@ -732,11 +820,14 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
   const i32 read = ReadElementState(m_pSharedInfos, chunk, m_nElementCount, &loaded);
   if (read < 0) return read;
   ElementInfo& e = *element;
-  const ElementRecord& r = loaded.record;
-  const bool valid = RowOf(r.currentPosition, e.m_nPositionCount) && RowOf(r.currentRotation, e.m_nRotationCount) &&
-                     RowOf(r.currentScale, e.m_nScaleCount) &&
-                     RowOf(r.currentAnimation, e.m_pAnimations ? e.m_nAnimationCount : 0) &&
-                     (r.effectHandle == 0 || (m_pEffects && m_pEffects->IsLiveHandle(r.effectHandle)));
+  using R = ElementRecord;
+  const u8* r = loaded.record;
+  const u32 effectHandle = Saved<&R::effectHandle>(r);
+  const bool valid = RowOf(Saved<&R::currentPosition>(r), e.m_nPositionCount) &&
+                     RowOf(Saved<&R::currentRotation>(r), e.m_nRotationCount) &&
+                     RowOf(Saved<&R::currentScale>(r), e.m_nScaleCount) &&
+                     RowOf(Saved<&R::currentAnimation>(r), e.m_pAnimations ? e.m_nAnimationCount : 0) &&
+                     (effectHandle == 0 || (m_pEffects && m_pEffects->IsLiveHandle(effectHandle)));
   if (!valid) return ERR_INVALID_DATA;
   const bool restore = loaded.modifiers;
   if (restore) {
@@ -775,53 +866,54 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
   }
 
   for (u32 k = 0; k < 3; ++k) {
-    e.m_vBase[k] = r.base[k];
-    e.m_vAnchor[k] = r.anchor[k];
-    e.m_vMoveOffset[k] = r.moveOffset[k];
-    e.m_bAnimation[k] = r.animation[k];
+    e.m_vBase[k] = Saved<&R::base>(r, k);
+    e.m_vAnchor[k] = Saved<&R::anchor>(r, k);
+    e.m_vMoveOffset[k] = Saved<&R::moveOffset>(r, k);
+    e.m_bAnimation[k] = Saved<&R::animation>(r, k);
   }
   // Only an item that scrolls in a loop takes its saved drag offset; the turn angle and the
   // word after it stay as they are.
-  if (r.fadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) {
-    for (u32 k = 0; k < 3; ++k) e.m_vDragOffset[k] = r.dragOffset[k];
+  const u32 fadeSpec = Saved<&R::fadeSpec>(r);
+  if (fadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) {
+    for (u32 k = 0; k < 3; ++k) e.m_vDragOffset[k] = Saved<&R::dragOffset>(r, k);
   }
-  e.m_nState = r.state;
-  e.m_bFrozen = r.frozen;
-  e.m_bNoDraw = r.noDraw;
-  e.m_bNoCursor = r.noCursor;
-  e.m_nDrawOverride = r.drawOverride;
-  e.m_nClickSound = r.clickSound;
-  e.m_bClickLoads = r.clickLoads;
-  e.m_nFadeSpec = r.fadeSpec;
-  e.m_nFadeHandle = r.fadeHandle;
-  e.m_fAlpha = r.alpha;
-  e.m_nEffectHandle = r.effectHandle;
-  e.m_fAlphaFactor = r.alphaFactor;
-  e.m_nDragImage = r.dragImage;
-  e.m_nDragProxy = r.dragProxy;
-  e.m_nDropRule = r.dropRule;
-  e.m_nDropTargetRefs = r.dropTargetRefs;
-  e.m_nMoveHandle = r.moveHandle;
-  e.m_fGridStep = r.gridStep;
-  e.m_nRotationSpec = r.rotationSpec;
-  e.m_nRotationHandle = r.rotationHandle;
-  e.m_fRotationOffset = r.rotationOffset;
-  e.m_nSavedWord2 = r.savedWord2;
-  e.m_nScaleHandle = r.scaleHandle;
-  e.m_fScaleOffset = r.scaleOffset;
-  e.m_nCurrentPosition = r.currentPosition;
-  e.m_nCurrentRotation = r.currentRotation;
-  e.m_nCurrentScale = r.currentScale;
-  e.m_nCurrentAnimation = r.currentAnimation;
-  e.m_nLayerMask = r.layerMask;
-  e.m_fBrightness = r.brightness;
-  e.m_nTextId = r.textId;
-  e.m_nTextColor = r.textColor;
-  e.m_bTextColor = r.hasTextColor;
-  e.m_nNumberValue = r.numberValue;
-  UTILS_FREE(e.m_pGroup);
+  e.m_nState = Saved<&R::state>(r);
+  e.m_bFrozen = Saved<&R::frozen>(r);
+  e.m_bNoDraw = Saved<&R::noDraw>(r);
+  e.m_bNoCursor = Saved<&R::noCursor>(r);
+  e.m_nDrawOverride = Saved<&R::drawOverride>(r);
+  e.m_nClickSound = Saved<&R::clickSound>(r);
+  e.m_bClickLoads = Saved<&R::clickLoads>(r);
+  e.m_nFadeSpec = fadeSpec;
+  e.m_nFadeHandle = Saved<&R::fadeHandle>(r);
+  e.m_fAlpha = Saved<&R::alpha>(r);
+  e.m_nEffectHandle = effectHandle;
+  e.m_fAlphaFactor = Saved<&R::alphaFactor>(r);
+  e.m_nDragImage = Saved<&R::dragImage>(r);
+  e.m_nDragProxy = Saved<&R::dragProxy>(r);
+  e.m_nDropRule = Saved<&R::dropRule>(r);
+  e.m_nDropTargetRefs = Saved<&R::dropTargetRefs>(r);
+  e.m_nMoveHandle = Saved<&R::moveHandle>(r);
+  e.m_fGridStep = Saved<&R::gridStep>(r);
+  e.m_nRotationSpec = Saved<&R::rotationSpec>(r);
+  e.m_nRotationHandle = Saved<&R::rotationHandle>(r);
+  e.m_fRotationOffset = Saved<&R::rotationOffset>(r);
+  e.m_nSavedWord2 = Saved<&R::savedWord2>(r);
+  e.m_nScaleHandle = Saved<&R::scaleHandle>(r);
+  e.m_fScaleOffset = Saved<&R::scaleOffset>(r);
+  e.m_nCurrentPosition = Saved<&R::currentPosition>(r);
+  e.m_nCurrentRotation = Saved<&R::currentRotation>(r);
+  e.m_nCurrentScale = Saved<&R::currentScale>(r);
+  e.m_nCurrentAnimation = Saved<&R::currentAnimation>(r);
+  e.m_nLayerMask = Saved<&R::layerMask>(r);
+  e.m_fBrightness = Saved<&R::brightness>(r);
+  e.m_nTextId = Saved<&R::textId>(r);
+  e.m_nTextColor = Saved<&R::textColor>(r);
+  e.m_bTextColor = Saved<&R::hasTextColor>(r);
+  e.m_nNumberValue = Saved<&R::numberValue>(r);
+  if (e.m_pGroup) UTILS_FREE(e.m_pGroup);
   e.m_pGroup = loaded.group.release();
-  e.m_nGroupCount = r.groupCount;
+  e.m_nGroupCount = Saved<&R::groupCount>(r);
   e.m_bGrouped = loaded.grouped;
   if (RestoreElementTexts(m_pSharedInfos, &e, loaded) < 0) return ERR_OUT_OF_MEMORY;
 
@@ -839,6 +931,34 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
 // ---- All items ----
 
 namespace {
+
+// Whether stored holds the complements of the count bytes of name, compared a word at a time.
+bool Complements(const u8* stored, const char* name, u32 count) {
+  if (count < 4) {
+    for (u32 i = 0; i < count; ++i) {
+      if (stored[i] != static_cast<u8>(~static_cast<u8>(name[i]))) return false;
+    }
+    return true;
+  }
+  if (count < 8) {
+    // Two words, overlapping when fewer than eight bytes.
+    u32 a, b, c, d;
+    std::memcpy(&a, stored, 4);
+    std::memcpy(&b, name, 4);
+    std::memcpy(&c, stored + count - 4, 4);
+    std::memcpy(&d, name + count - 4, 4);
+    return (a ^ b) == 0xFFFFFFFFu && (c ^ d) == 0xFFFFFFFFu;
+  }
+  // Eight bytes at a time, the last eight overlapping the ones before.
+  for (u32 at = 0;; at += 8) {
+    if (at + 8 > count) at = count - 8;
+    u64 a, b;
+    std::memcpy(&a, stored + at, 8);
+    std::memcpy(&b, name + at, 8);
+    if ((a ^ b) != ~u64{0}) return false;
+    if (at + 8 == count) return true;
+  }
+}
 
 // The item name that opens an element chunk: an inverted string record, read in place from
 // the chunk's bytes rather than by the stream's ReadStringA, and refused where ReadStringA
@@ -876,11 +996,9 @@ class SavedItemName {
   bool Is(const char* name) const {
     if (!m_pStored || !name) return false;
     const u32 last = m_nStored - 1;
-    u32 i = 0;
-    for (; name[i]; ++i) {
-      if (i == last || m_pStored[i] != static_cast<u8>(~static_cast<u8>(name[i]))) return false;
-    }
-    return i == last || m_pStored[i] == 0xFF;
+    const size_t length = std::strlen(name);
+    if (length > last) return false;
+    return (length == last || m_pStored[length] == 0xFF) && Complements(m_pStored, name, static_cast<u32>(length));
   }
   // Complements the name back into the record's own buffer; false when a long name cannot be
   // held. Then Text and Length.

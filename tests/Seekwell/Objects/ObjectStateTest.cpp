@@ -278,6 +278,9 @@ TEST_F(ObjectStateTest, ItemRecordsFindTheirItemsByName) {
       {"an item gone, another new", {"a", "b", "c"}, {"b", "d", "c"}},
       {"a name longer than most", {longName, "b"}, {"b", longName}},
       {"a name that begins another", {"ab", "a"}, {"a", "ab"}},
+      {"names that differ in their first or last letter",
+       {"ab1", "ab2", "lamp_1", "lamp_2", "shelf_drawer_1", "shelf_drawer_2", "1_shelf_drawer"},
+       {"ab2", "ab1", "lamp_2", "lamp_1", "2_shelf_drawer", "shelf_drawer_2", "shelf_drawer_1"}},
       {"two unnamed items", {"", "a", ""}, {"", "a", ""}},
       {"unnamed items moved", {"", "b", ""}, {"b", "", ""}},
       {"an unnamed item gone", {"", "", "c"}, {"", "c", "d"}},
@@ -432,6 +435,7 @@ TEST_F(ObjectStateTest, DamagedRecordsAreRefusedAndChangeNothing) {
       {"run state", [&](auto* f) { Put<u32>(f, record + 46, 3); }, ERR_INVALID_DATA, false},
       {"element count", [&](auto* f) { Put<u32>(f, record + 58, 4); }, ERR_INVALID_DATA, false},
       {"present byte", [&](auto* f) { Put<u8>(f, record + 62, 2); }, ERR_INVALID_DATA, false},
+      {"present byte after absent ones", [&](auto* f) { Put<u8>(f, record + 64, 2); }, ERR_INVALID_DATA, false},
       {"second element count", [&](auto* f) { Put<u32>(f, record + 65, 2); }, ERR_INVALID_DATA, false},
       {"a list where none was", [&](auto* f) { Put<u8>(f, record + 69, 1); }, ERR_INVALID_DATA, false},
       {"end marker", [&](auto* f) { Put<u32>(f, record + 76, 0); }, ERR_INVALID_DATA, false},
@@ -440,6 +444,12 @@ TEST_F(ObjectStateTest, DamagedRecordsAreRefusedAndChangeNothing) {
       {"item name's character size", [&](auto* f) { Put<u8>(f, item - 3, 2); }, ERR_FAILED, true},
       {"item name beyond the bytes", [&](auto* f) { Put<u32>(f, item - 7, 1u << 16); }, ERR_FAILED, true},
       {"drag image beyond the items", [&](auto* f) { Put<i32>(f, item + 80, 3); }, ERR_INVALID_DATA, true},
+      {"item base not a number", [&](auto* f) { Put<f32>(f, item, nan); }, ERR_INVALID_DATA, true},
+      {"item drag offset infinite", [&](auto* f) { Put<f32>(f, item + 32, INFINITY); }, ERR_INVALID_DATA, true},
+      {"item move offset not a number", [&](auto* f) { Put<f32>(f, item + 108, nan); }, ERR_INVALID_DATA, true},
+      {"item brightness infinite", [&](auto* f) { Put<f32>(f, item + 163, -INFINITY); }, ERR_INVALID_DATA, true},
+      {"item flag", [&](auto* f) { Put<u8>(f, item + 49, 2); }, ERR_INVALID_DATA, true},
+      {"item text colour flag", [&](auto* f) { Put<u8>(f, item + 175, 2); }, ERR_INVALID_DATA, true},
       {"current position beyond the rows", [&](auto* f) { Put<u32>(f, item + 140, 2); }, ERR_INVALID_DATA, true},
       {"current animation beyond the rows", [&](auto* f) { Put<u32>(f, item + 155, 2); }, ERR_INVALID_DATA, true},
       {"effect that does not exist", [&](auto* f) { Put<u32>(f, item + 72, 5); }, ERR_INVALID_DATA, true},
@@ -471,6 +481,10 @@ TEST_F(ObjectStateTest, DamagedRecordsAreRefusedAndChangeNothing) {
   std::vector<u8> twice = good;
   Put<u8>(&twice, ElementDataOffset(good, 1) - 2, static_cast<u8>(~'a'));
   EXPECT_EQ(LoadObject(Fresh(), twice), ERR_INVALID_DATA);
+  // The turn angle, just after the drag offset, is not taken back: any value there loads.
+  std::vector<u8> angle = good;
+  Put<f32>(&angle, item + 36, nan);
+  EXPECT_EQ(LoadObject(Fresh(), angle), 0);
 }
 
 TEST_F(ObjectStateTest, EffectManagerRecord) {
