@@ -60,7 +60,8 @@ void CopyUnscaled(const uint32_t* pixels, UINT pitch, const RECT& source, D3D9Te
     }
     // B, G, R, A bytes are the little-endian 0xAARRGGBB word; an X byte is stored as 0xFF.
     const uint32_t alpha = dest.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
-    uint8_t* out = dest.bits.data() + size_t{dest.pitch} * y + size_t{dest.bytesPerTexel} * static_cast<UINT>(destRect.left);
+    uint8_t* out =
+        dest.bits.data() + size_t{dest.pitch} * y + size_t{dest.bytesPerTexel} * static_cast<UINT>(destRect.left);
     for (UINT x = 0; x < width; ++x) {
       const uint32_t argb = in[x] | alpha;
       out[4 * x] = static_cast<uint8_t>(argb);
