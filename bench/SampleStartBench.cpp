@@ -47,6 +47,14 @@
 
 extern char** environ;
 
+// Xlib's connection calls, declared here rather than through its header, whose macros would
+// clash with the Windows-shaped names of the game.
+extern "C" {
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char* name);
+int XCloseDisplay(_XDisplay* display);
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -96,8 +104,21 @@ fs::path StartFolder() {
   return owner.root;
 }
 
-// The environment of every run; false when the data set is not built.
+// A virtual X server (xvfb-run) resets when its last client leaves and refuses connections while
+// it does: a run started right after the previous one closed its display would now and then find
+// none. A desktop always has clients; the benchmark holds a connection of its own for the whole
+// process, so that no run starts into a reset. Nothing is held without a display.
+struct DisplayHold {
+  _XDisplay* display = XOpenDisplay(nullptr);
+  ~DisplayHold() {
+    if (display) XCloseDisplay(display);
+  }
+};
+
+// The environment of every run; false when the data set is not built. The runs show no box: one
+// that fails reports its error on stderr and ends, and the row reports the failure.
 bool EnterStartFolder(benchmark::State& state, const char* renderer) {
+  static const DisplayHold hold;
   const fs::path folder = StartFolder();
   if (folder.empty() || chdir(folder.c_str()) != 0) {
     state.SkipWithError("the sample data set is not built");
@@ -106,6 +127,7 @@ bool EnterStartFolder(benchmark::State& state, const char* renderer) {
   setenv("APPDATA", (folder / "user").c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("SEEKWELL_NO_GAMMA", "1", 1);
+  setenv("SEEKWELL_NO_BOXES", "1", 1);
   setenv("SEEKWELL_RENDERER", renderer, 1);
   return true;
 }

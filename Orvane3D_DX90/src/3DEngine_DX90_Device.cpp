@@ -83,7 +83,12 @@ i32 C3DEngineDX90::Load(HWND__* window) {
   m_device.m_presentParameters = D3DPRESENT_PARAMETERS{};
   m_device.m_presentParameters.EnableAutoDepthStencil = TRUE;
   m_device.m_presentParameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-  FillPresentParameters(window, s->m_nRealWidth, s->m_nRealHeight, s->m_bFullscreen, s->m_nColorDepth);
+  // The back buffer covers the window's client area, as after a display-mode change: a window
+  // that covers its display already is larger than the real size the world starts from, and
+  // the device is not made twice.
+  u32 backWidth = s->m_nRealWidth, backHeight = s->m_nRealHeight;
+  ClientSize(window, &backWidth, &backHeight);
+  FillPresentParameters(window, backWidth, backHeight, s->m_bFullscreen, s->m_nColorDepth);
 
   if (CreateDevice() < 0) {
     m_device.m_bUseReferenceDevice = 1;

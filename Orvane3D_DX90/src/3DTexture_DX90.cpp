@@ -77,19 +77,36 @@ bool C3DTextureDX90::ConvertPixels(u16 width, u16 height, u8 bitsPerPixel, const
   const size_t sourceTexel = bitsPerPixel / 8u;
   const size_t sourceRow = width * sourceTexel;
   static constexpr u8 kZeros[4] = {0, 0, 0, 0};
-  for (u32 r = 0; r < height; ++r) {
-    // Texel row r (top-down) is the picture's row height - 1 - r of the bottom-up buffer.
-    u8* out = bits + static_cast<size_t>(r) * static_cast<size_t>(pitch);
-    const u8* in = pixels ? pixels + static_cast<size_t>(height - 1 - r) * sourceRow : kZeros;
-    const size_t step = pixels ? sourceTexel : 0;
-    for (u32 x = 0; x < width; ++x, in += step) {
-      switch (bitsPerPixel) {
-        case 8: *out++ = in[0], *out++ = 255; break;
-        case 16: *out++ = in[0], *out++ = in[1]; break;
-        case 24: *out++ = in[2], *out++ = in[1], *out++ = in[0], *out++ = 255; break;
-        default: *out++ = in[2], *out++ = in[1], *out++ = in[0], *out++ = in[3]; break;
+  // One loop per depth, so that each row is a plain loop the compiler can widen.
+  const auto convert = [&](auto texel) {
+    for (u32 r = 0; r < height; ++r) {
+      // Texel row r (top-down) is the picture's row height - 1 - r of the bottom-up buffer.
+      u8* out = bits + static_cast<size_t>(r) * static_cast<size_t>(pitch);
+      if (!pixels) {
+        for (u32 x = 0; x < width; ++x) texel(out, kZeros, x);
+        continue;
       }
+      const u8* in = pixels + static_cast<size_t>(height - 1 - r) * sourceRow;
+      for (u32 x = 0; x < width; ++x) texel(out, in + x * sourceTexel, x);
     }
+  };
+  switch (bitsPerPixel) {
+    case 8:
+      convert([](u8* out, const u8* in, u32 x) { out[2 * x] = in[0], out[2 * x + 1] = 255; });
+      break;
+    case 16:
+      convert([](u8* out, const u8* in, u32 x) { out[2 * x] = in[0], out[2 * x + 1] = in[1]; });
+      break;
+    case 24:
+      convert([](u8* out, const u8* in, u32 x) {
+        out[4 * x] = in[2], out[4 * x + 1] = in[1], out[4 * x + 2] = in[0], out[4 * x + 3] = 255;
+      });
+      break;
+    default:
+      convert([](u8* out, const u8* in, u32 x) {
+        out[4 * x] = in[2], out[4 * x + 1] = in[1], out[4 * x + 2] = in[0], out[4 * x + 3] = in[3];
+      });
+      break;
   }
   return true;
 }

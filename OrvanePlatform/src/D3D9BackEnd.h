@@ -178,9 +178,10 @@ class D3D9BackEnd {
   virtual HRESULT Present() = 0;
   virtual void SetGammaRamp(const D3DGAMMARAMP& ramp) = 0;
 
-  // The texture's bits changed (unlocked, copied into), or a texture never written is about to
-  // be drawn (its bits are zeros): the back end takes them. A texture is not uploaded when it is
-  // created, so that its first contents are uploaded once.
+  // A texture is about to be drawn whose bits changed since the back end last had them (unlocked,
+  // copied into), or that was never written (its bits are zeros): the back end takes them. Nothing
+  // is uploaded when a texture is made or written, so that contents written several times
+  // between two draws are uploaded once.
   virtual void UploadTexture(D3D9TextureData& texture) = 0;
   virtual void DeleteTexture(D3D9TextureData& texture) = 0;
   // The buffer goes away (the back end drops what it cached for it). Default: nothing cached.
@@ -190,8 +191,8 @@ class D3D9BackEnd {
   virtual HRESULT ReadBackBuffer(std::vector<uint32_t>* pixels, UINT* width, UINT* height) = 0;
   // Copies the back-buffer rectangle `source` (top-down pixels) scaled into `destRect` of the
   // texture's bits (linear filter, or nearest when linear is false); the front end then bumps
-  // the texture's version and calls UploadTexture. The default reads the back buffer and
-  // scales on the CPU.
+  // the texture's version, to be uploaded before its next draw. The default reads the back
+  // buffer and scales on the CPU.
   virtual HRESULT CopyBackBuffer(const RECT& source, D3D9TextureData& dest, const RECT& destRect, bool linear);
 
   // Compiles one stage (shader.source); the back end's object goes to backEndHandle. A failure

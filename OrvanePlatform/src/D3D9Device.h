@@ -314,10 +314,14 @@ class D3D9Texture final : public D3D9Child<IDirect3DTexture9> {
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
 
   D3D9TextureData& Data() { return m_data; }
-  // The bits changed behind the lock (a copy into the texture): upload them.
+  // The bits changed (an unlock that may have written, a copy into the texture): the back end
+  // takes them before the texture's next draw, so bits written several times between two draws
+  // (a texture made, then filled; a screen copied into a fresh texture) are uploaded once, and
+  // those of a texture never drawn not at all.
   void Changed();
-  // Before a draw with the texture bound: one never written is uploaded with its zeros, once.
-  void UploadIfNew();
+  // Before a draw with the texture bound: bits the back end has not had yet are uploaded (those
+  // of a texture never written are its zeros).
+  void UploadIfChanged();
   bool Locked() const { return m_locked; }
   const std::string& Name() const { return m_name; }
 
@@ -328,7 +332,7 @@ class D3D9Texture final : public D3D9Child<IDirect3DTexture9> {
   D3DPOOL m_pool;
   bool m_locked = false;
   bool m_readOnlyLock = false;
-  bool m_uploaded = false;  // the back end has had the bits (UploadTexture)
+  bool m_uploaded = false;  // the back end has had the bits as they are now (UploadTexture)
   std::string m_name;
 };
 

@@ -263,7 +263,7 @@ HRESULT D3D9Device::GetPixelShader(IDirect3DPixelShader9** shader) {
 HRESULT D3D9Device::SubmitDraw(D3D9Draw& draw) {
   draw.layout = m_layout;
   for (D3D9Texture* texture : m_textures)
-    if (texture) texture->UploadIfNew();
+    if (texture) texture->UploadIfChanged();
   return m_backEnd->Draw(m_state, draw);
 }
 

@@ -188,11 +188,10 @@ HRESULT D3D9Texture::UnlockRect(UINT level) {
 
 void D3D9Texture::Changed() {
   ++m_data.version;
-  m_uploaded = true;
-  m_device->BackEnd().UploadTexture(m_data);
+  m_uploaded = false;
 }
 
-void D3D9Texture::UploadIfNew() {
+void D3D9Texture::UploadIfChanged() {
   if (m_uploaded) return;
   m_uploaded = true;
   m_device->BackEnd().UploadTexture(m_data);

@@ -46,10 +46,41 @@ uint32_t LoadTexel(const D3D9TextureData& texture, UINT x, UINT y) {
   return (a << 24) | (uint32_t{texel[2]} << 16) | (uint32_t{texel[1]} << 8) | texel[0];
 }
 
+// Copies the source rectangle of top-down ARGB pixels (`pitch` pixels a row) into a destination
+// rectangle of the same size, row by row: sampled at pixel centres, either filter takes every
+// pixel as it is.
+void CopyUnscaled(const uint32_t* pixels, UINT pitch, const RECT& source, D3D9TextureData& dest, const RECT& destRect) {
+  const UINT width = static_cast<UINT>(source.right - source.left);
+  for (LONG row = 0; row < source.bottom - source.top; ++row) {
+    const uint32_t* in = pixels + size_t{pitch} * static_cast<UINT>(source.top + row) + static_cast<UINT>(source.left);
+    const UINT y = static_cast<UINT>(destRect.top + row);
+    if (dest.format == D3DFMT_A8L8) {
+      for (UINT x = 0; x < width; ++x) StoreTexel(dest, static_cast<UINT>(destRect.left) + x, y, in[x]);
+      continue;
+    }
+    // B, G, R, A bytes are the little-endian 0xAARRGGBB word; an X byte is stored as 0xFF.
+    const uint32_t alpha = dest.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+    uint8_t* out =
+        dest.bits.data() + size_t{dest.pitch} * y + size_t{dest.bytesPerTexel} * static_cast<UINT>(destRect.left);
+    for (UINT x = 0; x < width; ++x) {
+      const uint32_t argb = in[x] | alpha;
+      out[4 * x] = static_cast<uint8_t>(argb);
+      out[4 * x + 1] = static_cast<uint8_t>(argb >> 8);
+      out[4 * x + 2] = static_cast<uint8_t>(argb >> 16);
+      out[4 * x + 3] = static_cast<uint8_t>(argb >> 24);
+    }
+  }
+}
+
 // Scales the source rectangle of top-down ARGB pixels (`pitch` pixels a row) into the
 // destination rectangle of the texture, sampling at pixel centres.
 void CopyScaled(const uint32_t* pixels, UINT pitch, const RECT& source, D3D9TextureData& dest, const RECT& destRect,
                 bool linear) {
+  if (source.right - source.left == destRect.right - destRect.left &&
+      source.bottom - source.top == destRect.bottom - destRect.top) {
+    CopyUnscaled(pixels, pitch, source, dest, destRect);
+    return;
+  }
   const float sw = static_cast<float>(source.right - source.left), sh = static_cast<float>(source.bottom - source.top);
   const float dw = static_cast<float>(destRect.right - destRect.left);
   const float dh = static_cast<float>(destRect.bottom - destRect.top);

@@ -134,7 +134,9 @@ class SdlBackend final : public PlatformBackend {
   int ShowMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) override {
     const std::string textUtf8 = Utf16ToUtf8(text), captionUtf8 = Utf16ToUtf8(caption);
     std::fprintf(stderr, "%s: %s\n", captionUtf8.c_str(), textUtf8.c_str());
-    if (!HasDisplay()) return IDOK;
+    // A run nobody watches (a benchmark, a script) asks with SEEKWELL_NO_BOXES=1 for its boxes to
+    // go to stderr only: no box then waits for a click that never comes.
+    if (!HasDisplay() || EnvSet("SEEKWELL_NO_BOXES")) return IDOK;
     // A box behind a fullscreen window could never be closed.
     for (auto& [hwnd, window] : m_windows) {
       if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);

@@ -87,6 +87,10 @@ TEST_F(DX90EngineLoad, FillsThePresentParametersFromTheModeAndTheSwitches) {
                         {1, 32, 1, D3DFMT_X8R8G8B8, D3DPRESENT_INTERVAL_ONE},
                         {0, 32, 1, D3DFMT_UNKNOWN, D3DPRESENT_INTERVAL_ONE},
                         {0, 16, 0, D3DFMT_UNKNOWN, D3DPRESENT_INTERVAL_DEFAULT}};
+  // The back buffer covers the window's client area, which may be larger than the real size the
+  // world starts from (a window that covers its display already).
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
   s->m_nRealWidth = 48;
   s->m_nRealHeight = 40;
   for (const Case& c : cases) {
@@ -98,8 +102,8 @@ TEST_F(DX90EngineLoad, FillsThePresentParametersFromTheModeAndTheSwitches) {
     EXPECT_EQ(p.BackBufferFormat, c.format) << int{c.fullscreen} << " " << int{c.depth};
     EXPECT_EQ(p.PresentationInterval, c.interval);
     EXPECT_EQ(p.Windowed, c.fullscreen ? FALSE : TRUE);
-    EXPECT_EQ(p.BackBufferWidth, 48u);
-    EXPECT_EQ(p.BackBufferHeight, 40u);
+    EXPECT_EQ(p.BackBufferWidth, static_cast<UINT>(client.right));
+    EXPECT_EQ(p.BackBufferHeight, static_cast<UINT>(client.bottom));
     EXPECT_EQ(p.BackBufferCount, 1u);
     EXPECT_EQ(p.SwapEffect, D3DSWAPEFFECT_DISCARD);
     EXPECT_EQ(p.hDeviceWindow, window);

@@ -277,6 +277,38 @@ TEST_F(ManagedWorldLoadTest, WithoutADesignSizeTheSizesPassThrough) {
   EXPECT_EQ(s->m_nVirtualHeight, 600);
 }
 
+// The world is loaded with the size the window was made for; a fullscreen window covers the
+// display (1920 x 1080) by then, and the factors are made for its client size within the load,
+// before anything is made at the real size.
+TEST_F(ManagedWorldLoadTest, TheFactorsAreMadeForTheWindowsClientSize) {
+  struct Case {
+    u8 fullscreen;
+    u16 realWidth, realHeight;
+    f32 factor;
+    u16 pictureLeft;
+  };
+  const Case cases[] = {{0, 1024, 768, 1.0f, 0}, {1, 1920, 1080, 1.40625f, 240}};
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"LoadTestClass";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.fullscreen});
+    WindowStartInfo info{};
+    u16 width = 1024, height = 768;
+    ASSERT_EQ(world.CreateGameWindow(&width, &height, c.fullscreen, 0, wc.lpszClassName, u"Test", &info, nullptr), 0);
+    ASSERT_EQ(world.Load(info.hWnd, width, height, 32, 0.0f, c.fullscreen, 0, 0, 1, u"", 0xFFFF, 0xFFFF), 0);
+    EXPECT_EQ(s->m_nVirtualWidth, 1024);
+    EXPECT_EQ(s->m_nVirtualHeight, 768);
+    EXPECT_EQ(s->m_nRealWidth, c.realWidth);
+    EXPECT_EQ(s->m_nRealHeight, c.realHeight);
+    EXPECT_EQ(s->m_fFactorX, c.factor);
+    EXPECT_EQ(s->m_nPictureLeft, c.pictureLeft);
+    world.Release();
+    world.DestroyGameWindow();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -267,7 +267,32 @@ TEST_F(ManagedWorldWindowTest, FullscreenProtocolOnActivationChanges) {
       EXPECT_EQ(Drain(), (std::vector<UINT>{WM_SETCURSOR}));
     }
     EXPECT_EQ(IsIconic(window) != 0, c.minimized);
-    EXPECT_EQ(PlatformFake::Window(window).fullscreen, c.activation != WA_INACTIVE);
+    // The window covers its display from its creation: only a deactivation whose release went
+    // through gives the display back.
+    EXPECT_EQ(PlatformFake::Window(window).fullscreen, c.activation != WA_INACTIVE || c.releaseFails);
+  }
+}
+
+// A fullscreen window covers its display from its creation (the mode of its size is asked for),
+// and the world hears of the display's size at once; a windowed one keeps its size.
+TEST_F(ManagedWorldWindowTest, AFullscreenWindowCoversItsDisplayFromItsCreation) {
+  struct Case {
+    u8 fullscreen;
+    size_t modeRequests;
+    u16 realWidth, realHeight;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {1, 1, 1920, 1080}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.fullscreen});
+    TearDown();
+    SetUp();
+    const HWND window = Open(c.fullscreen);
+    EXPECT_EQ(PlatformFake::Window(window).fullscreen, c.fullscreen != 0);
+    const auto& requests = PlatformFake::DisplayModeRequests();
+    ASSERT_EQ(requests.size(), c.modeRequests);
+    if (c.modeRequests) EXPECT_EQ(requests.back(), (PlatformFake::DisplayModeRequest{1024, 768, 32}));
+    EXPECT_EQ(s->m_nRealWidth, c.realWidth);
+    EXPECT_EQ(s->m_nRealHeight, c.realHeight);
   }
 }
 

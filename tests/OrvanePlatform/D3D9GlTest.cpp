@@ -590,9 +590,9 @@ TEST_F(D3D9GlTest, AFrameDrawnAgainSendsNoStageOrCapabilityState) {
   blue->Release();
 }
 
-// A texture's texels reach OpenGL once: at the unlock that wrote them, not also when it was
-// made. One never written is uploaded with its zeros at its first draw, and draws black; one
-// never drawn or written is never uploaded.
+// A texture's texels reach OpenGL once, before the first draw after they were written: not when
+// it was made, nor at each of several writes between two draws. One never written is uploaded
+// with its zeros at its first draw, and draws black; one never drawn is never uploaded.
 TEST_F(D3D9GlTest, TexelsAreUploadedOnceAndAFreshTextureDrawsItsZeros) {
   ResetGlCalls();
   IDirect3DTexture9* written = Texture(4, 2, std::vector<DWORD>(8, 0xFF00FF00));
@@ -601,10 +601,13 @@ TEST_F(D3D9GlTest, TexelsAreUploadedOnceAndAFreshTextureDrawsItsZeros) {
   IDirect3DTexture9* unused = nullptr;
   ASSERT_EQ(D3DXCreateTexture(m_device, 16, 16, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &fresh), D3D_OK);
   ASSERT_EQ(D3DXCreateTexture(m_device, 32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &unused), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(unused->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  ASSERT_EQ(unused->UnlockRect(0), D3D_OK);
   GlCallCounts calls = GlCalls();
-  EXPECT_EQ(calls.images, 1u);
+  EXPECT_EQ(calls.images, 0u);
   EXPECT_EQ(calls.subImages, 0u);
-  EXPECT_EQ(calls.uploadedBytes, 4u * 2u * 4u);
+  EXPECT_EQ(calls.uploadedBytes, 0u);
 
   Begin(0xFFFF0000);
   m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -623,10 +626,17 @@ TEST_F(D3D9GlTest, TexelsAreUploadedOnceAndAFreshTextureDrawsItsZeros) {
   ExpectPixel(16, 32, 0x000000);
   ExpectPixel(48, 32, 0x00FF00);
 
-  // Written again: the storage is there, the texels go alone.
-  D3DLOCKED_RECT locked;
-  ASSERT_EQ(written->LockRect(0, &locked, nullptr, 0), D3D_OK);
-  ASSERT_EQ(written->UnlockRect(0), D3D_OK);
+  // Written twice again: the storage is there, the texels go alone, once, at the next draw.
+  for (int write = 0; write < 2; ++write) {
+    ASSERT_EQ(written->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    ASSERT_EQ(written->UnlockRect(0), D3D_OK);
+  }
+  EXPECT_EQ(GlCalls().subImages, 0u);
+  Begin(0xFFFF0000);
+  m_device->SetTexture(0, written);
+  ScreenQuad(32, 0, 64, 64, 0xFFFFFFFF);
+  m_device->SetTexture(0, nullptr);
+  End("fresh-texture-again");
   calls = GlCalls();
   EXPECT_EQ(calls.images, 2u);
   EXPECT_EQ(calls.subImages, 1u);

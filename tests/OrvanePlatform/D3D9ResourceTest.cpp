@@ -1,6 +1,7 @@
 // Buffers, textures and surfaces of the device layer, the checks of every draw, vertex
 // layouts, and copies into textures (recording back end).
 #include <cstring>
+#include <vector>
 #include <memory>
 
 #include "D3D9BackEnd.h"
@@ -341,6 +342,44 @@ TEST_F(D3D9ResourceTest, ScreenCopyScalesTheBackBufferIntoTheTexture) {
   level->Release();
   target->Release();
   texture->Release();
+}
+
+// A copy of the texture's own size takes every pixel as it is, in each texel format: red, red,
+// blue, blue across the halves' border, an X byte stored as 0xFF.
+TEST_F(D3D9ResourceTest, AnUnscaledScreenCopyTakesEveryPixelAsItIs) {
+  struct Case {
+    D3DFORMAT format;
+    std::vector<uint8_t> texels;
+  };
+  const Case cases[] = {
+      {D3DFMT_A8R8G8B8, {0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0x80, 0xFF, 0, 0, 0x80}},
+      {D3DFMT_X8R8G8B8, {0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF}},
+      {D3DFMT_A8L8, {77, 0xFF, 77, 0xFF, 29, 0x80, 29, 0x80}},
+  };
+  m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  D3DRECT right = {400, 0, 800, 600};
+  m_device->Clear(1, &right, D3DCLEAR_TARGET, 0x800000FF, 1.0f, 0);
+  IDirect3DSurface9* target = nullptr;
+  ASSERT_EQ(m_device->GetRenderTarget(0, &target), D3D_OK);
+  const RECT border = {398, 10, 402, 11};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_device, 4, 1, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    for (DWORD filter : {DWORD{D3DX_FILTER_TRIANGLE}, DWORD{D3DX_FILTER_POINT}}) {
+      ASSERT_EQ(D3DXLoadSurfaceFromSurface(level, nullptr, nullptr, target, nullptr, &border, filter, 0), D3D_OK);
+      D3DLOCKED_RECT locked = {};
+      ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+      const uint8_t* texels = static_cast<const uint8_t*>(locked.pBits);
+      EXPECT_EQ(std::vector<uint8_t>(texels, texels + c.texels.size()), c.texels);
+      texture->UnlockRect(0);
+    }
+    level->Release();
+    texture->Release();
+  }
+  target->Release();
 }
 
 }  // namespace

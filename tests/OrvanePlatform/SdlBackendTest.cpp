@@ -87,12 +87,18 @@ TEST_F(SdlBackendTest, WindowLifeUnderARealDisplay) {
   EXPECT_TRUE(UnregisterClassW(wc.lpszClassName, nullptr));
 }
 
-TEST_F(SdlBackendTest, MessageBoxWithoutDisplayOnlyWritesStderr) {
-  ScopedEnv display("DISPLAY", nullptr);
-  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(MessageBoxW(nullptr, u"An error occurred while loading.", u"Error (v3,052)", MB_OK | MB_ICONERROR), IDOK);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error (v3,052): An error occurred while loading.\n");
+// Without a display, or asked to show no box (a run nobody watches, under a display or not), a
+// box only writes stderr and answers at once.
+TEST_F(SdlBackendTest, MessageBoxWithoutDisplayOrBoxesOnlyWritesStderr) {
+  for (bool noDisplay : {true, false}) {
+    SCOPED_TRACE(noDisplay);
+    ScopedEnv display("DISPLAY", noDisplay ? nullptr : std::getenv("DISPLAY"));
+    ScopedEnv wayland("WAYLAND_DISPLAY", noDisplay ? nullptr : std::getenv("WAYLAND_DISPLAY"));
+    ScopedEnv boxes("SEEKWELL_NO_BOXES", noDisplay ? nullptr : "1");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxW(nullptr, u"An error occurred while loading.", u"Error (v3,052)", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error (v3,052): An error occurred while loading.\n");
+  }
 }
 
 TEST_F(SdlBackendTest, GammaWithoutAWindowFails) {

@@ -22,10 +22,10 @@ class C3DEngineDX90 : public C3DEngine {
 
   // Opens the renderer on the window: a null window gives ERR_NO_WINDOW; no Direct3D 9 gives
   // ERR_DEVICE with "No compatible %s was found" (the selected renderer's label) in
-  // m_szLastError; the present parameters at the real size; CreateDevice on the HAL, then on
-  // the reference device (ERR_DEVICE when both fail); the caps (the device's result when they
-  // cannot be read); the view (ERR_OUT_OF_MEMORY); the largest texture size. 0. Whatever a
-  // failed Load made is given back at once.
+  // m_szLastError; the present parameters at the window's client size (the real size when it has
+  // none); CreateDevice on the HAL, then on the reference device (ERR_DEVICE when both fail); the
+  // caps (the device's result when they cannot be read); the view (ERR_OUT_OF_MEMORY); the
+  // largest texture size. 0. Whatever a failed Load made is given back at once.
   i32 Load(HWND__* window) override;
   // The base (the lists emptied, the view deleted; ERR_FAILED when it fails), then the device
   // and the Direct3D 9 object given back. 0. Harmless when called again.

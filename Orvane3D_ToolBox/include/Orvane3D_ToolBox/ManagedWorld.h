@@ -85,8 +85,9 @@ class CManagedWorld : public CWorld {
   // ---- Slots 1-6 (CWorld's) ----
   // width, height: the real (window) size; designWidth, designHeight: the virtual size, or
   // 0xFFFF for "same as the real size". With a design size the resolution factors become real /
-  // design and the engine world is loaded with the design size. Then the speed factor is read
-  // ("SPEED_FACTOR" of "CAMERA"). 0, or ERR_FAILED when the engine world fails.
+  // design and the engine world is loaded with the design size. Then the factors are made for
+  // the window's client size (FollowClientSize) and the speed factor is read ("SPEED_FACTOR" of
+  // "CAMERA"). 0, or ERR_FAILED when the engine world fails.
   i32 Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 screenDiagonal, u8 fullscreen, u8 resizable,
            u8 vsync, u32 orientation, const wchar* dataPath, u16 designWidth, u16 designHeight) override;
   // Fonts, members, input objects, the external packer's file and parameter set, then the
@@ -194,7 +195,9 @@ class CManagedWorld : public CWorld {
   // Window rectangle for a client size; may fit *width and *height to the screen.
   void AdjustGameWindowRect(RECT* out, u16* width, u16* height, u8 fullscreen, u8 resizable, HMENU menu);
   // Creates the window for the client size (possibly fitted) and hangs the world on its
-  // "pWorld" property. ERR_DEVICE (also in m_nLastError) when the window cannot be created.
+  // "pWorld" property; a fullscreen window then covers its display at once (CoverDisplay), so
+  // that its client size is final before anything is made for it. ERR_DEVICE (also in
+  // m_nLastError) when the window cannot be created.
   i32 CreateGameWindow(u16* width, u16* height, u8 fullscreen, u8 resizable, const wchar* className,
                        const wchar* titlePart, WindowStartInfo* info, HMENU menu);
   // Centres a windowed window that fits on the screen. 0.
@@ -265,6 +268,9 @@ class CManagedWorld : public CWorld {
   // one they were last made for: a window may change size without a WM_SIZE reaching the world
   // (a window made anew by a display change hears of its size before it holds the world).
   void FollowClientSize();
+  // Asks the display for the mode of width x height (ChangeDisplaySettingsW with CDS_FULLSCREEN):
+  // the fullscreen windows then cover it.
+  void CoverDisplay(u16 width, u16 height);
 
  private:
   // ManagedWorld_Window.cpp

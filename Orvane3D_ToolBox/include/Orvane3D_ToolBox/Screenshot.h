@@ -21,8 +21,8 @@ class CScreenshot : public CWorldElement {
 
   // The engine releases the object and the texture. 0.
   i32 Release() override;
-  // Remakes the texture at the real window size and the quads over the virtual screen.
-  // ERR_OUT_OF_MEMORY (also in m_nLastError), or ERR_FAILED when the texture cannot be made.
+  // Remakes the texture (black) at the real window size and the quads over the virtual screen.
+  // ERR_FAILED when the texture cannot be made.
   i32 Resize() override;
   // Lowers the fade by frame factor x fade speed, not below 0.
   void Update() override;

@@ -147,7 +147,21 @@ i32 CManagedWorld::CreateGameWindow(u16* width, u16* height, u8 fullscreen, u8 r
     return ERR_DEVICE;
   }
   SetPropW(info->hWnd, u"pWorld", static_cast<CWorld*>(this));
+  // A fullscreen window covers its display from the start: the device and everything made at
+  // the window's size are made once, at their final size, and not again when the window is
+  // first activated.
+  if (fullscreen) CoverDisplay(*width, *height);
   return 0;
+}
+
+void CManagedWorld::CoverDisplay(u16 width, u16 height) {
+  DEVMODEW mode{};
+  mode.dmSize = 212;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmBitsPerPel = m_pSharedInfos->m_nColorDepth;
+  mode.dmPelsWidth = width;
+  mode.dmPelsHeight = height;
+  ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN);
 }
 
 i32 CManagedWorld::CenterGameWindow() {
@@ -263,13 +277,7 @@ i32 CManagedWorld::OnActivate(WPARAM wParam) {
   HWND window = MainWindow();
   // WA_CLICKACTIVE is an activation too: a click into the minimised game brings it back.
   if (LOWORD(wParam) != WA_INACTIVE) {
-    DEVMODEW mode{};
-    mode.dmSize = 212;
-    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-    mode.dmBitsPerPel = s->m_nColorDepth;
-    mode.dmPelsWidth = s->m_nVirtualWidth;
-    mode.dmPelsHeight = s->m_nVirtualHeight;
-    ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN);
+    CoverDisplay(s->m_nVirtualWidth, s->m_nVirtualHeight);
     ShowWindow(window, SW_RESTORE);
     u16 width = s->m_nVirtualWidth, height = s->m_nVirtualHeight;
     RECT rect;

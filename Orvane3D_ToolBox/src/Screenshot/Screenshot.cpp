@@ -75,14 +75,9 @@ i32 CScreenshot::Resize() {
   const u32 th = pow2 ? NextPowerOfTwo(rh) : rh;
   if (tw > 0xFFFF || th > 0xFFFF) return ERR_FAILED;
 
-  u8* pixels = static_cast<u8*>(UTILS_CALLOC(tw * th, 3));
-  if (!pixels) {
-    s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-    return ERR_OUT_OF_MEMORY;
-  }
+  // Made black: without pixels, each renderer fills it with zeros where it keeps its texels.
   m_pCaptureTexture->Release();
-  const i32 made = m_pCaptureTexture->CreateTexture(static_cast<u16>(tw), static_cast<u16>(th), 24, pixels, nullptr);
-  UTILS_FREE(pixels);
+  const i32 made = m_pCaptureTexture->CreateTexture(static_cast<u16>(tw), static_cast<u16>(th), 24, nullptr, nullptr);
   if (made < 0) {
     UtilsLog(s->m_szLogPath, 0, u"# CScreenshot::Load failed! Can't make from raw texture %dx%d\n", tw, th);
     return ERR_FAILED;

@@ -284,7 +284,8 @@ BOOL UpdateWindow(HWND hWnd);  // nothing to paint here: TRUE for a live window
 HWND SetFocus(HWND hWnd);
 
 // ---- Boxes, system information, keyboard -----------------------------------------------
-// Modal message box; the caption and text also go to stderr. Without a display only stderr.
+// Modal message box; the caption and text also go to stderr. Without a display, and when the
+// environment has SEEKWELL_NO_BOXES set (a run nobody watches), only stderr: IDOK at once.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int GetSystemMetrics(int index);  // SM_CXSCREEN / SM_CYSCREEN of the primary display
 // Bit 15 set while held, bit 0 toggled, as of the key messages taken from the queue so far.
