@@ -1,7 +1,10 @@
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "FakeWindowFixture.h"
 
@@ -62,21 +65,43 @@ class RunWinMainTest : public ::testing::Test {
   struct sigaction m_oldInt {}, m_oldTerm {};
 };
 
+// The entry's termination signal marks its process as asked to end, for good (no box is shown
+// any more): the run is made in a child process, which reports each of its checks that failed.
 TEST_F(RunWinMainTest, PreparesTheWindowsEntry) {
-
-  char program[] = "seekwell";
-  char first[] = "-window";
-  char second[] = "\xc3\xa9t\xc3\xa9";
-  char* argv[] = {program, first, second, nullptr};
-  const int result = RunWinMain(3, argv, &Entry);
-
-  EXPECT_EQ(result, 42);
-  ASSERT_TRUE(g_seen.called);
-  EXPECT_TRUE(g_seen.instance);
-  EXPECT_EQ(g_seen.commandLine, u"-window \u00e9t\u00e9");
-  EXPECT_EQ(g_seen.show, SW_SHOWDEFAULT);
-  EXPECT_EQ(g_seen.folder, std::filesystem::canonical("/proc/self/exe").parent_path());
-  EXPECT_EQ(g_seen.afterSignal, (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    char program[] = "seekwell";
+    char first[] = "-window";
+    char second[] = "\xc3\xa9t\xc3\xa9";
+    char* argv[] = {program, first, second, nullptr};
+    const int result = RunWinMain(3, argv, &Entry);
+    std::string failed;
+    const auto check = [&](bool passed, const char* what) {
+      if (!passed) failed += std::string(what) + "; ";
+    };
+    check(result == 42, "the entry's result");
+    check(g_seen.called, "called");
+    check(g_seen.instance, "an instance");
+    check(g_seen.commandLine == u"-window \u00e9t\u00e9", "the command line");
+    check(g_seen.show == SW_SHOWDEFAULT, "the show command");
+    check(g_seen.folder == std::filesystem::canonical("/proc/self/exe").parent_path(), "the program's folder");
+    check(g_seen.afterSignal == std::vector<UINT>{WM_CLOSE, WM_DESTROY}, "WM_CLOSE then WM_DESTROY after the signal");
+    const bool written = write(channel[1], failed.data(), failed.size()) == static_cast<ssize_t>(failed.size());
+    _exit(written ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string failed;
+  char buffer[256];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof(buffer))) > 0;) failed.append(buffer, static_cast<size_t>(got));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended abnormally";
+  EXPECT_EQ(failed, "");
 }
 
 TEST_F(RunWinMainTest, EmptyCommandLineWithoutArguments) {
