@@ -1,4 +1,3 @@
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -6,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildEnd.h"
 #include "FakeWindowFixture.h"
 
 namespace {
@@ -94,13 +94,13 @@ TEST_F(RunWinMainTest, PreparesTheWindowsEntry) {
     _exit(written ? 0 : 1);
   }
   close(channel[1]);
+  // The report is far below a pipe's capacity: the child ends without waiting for a reader.
+  const Ending end = WaitForEnd(child, std::chrono::seconds(30));
   std::string failed;
   char buffer[256];
   for (ssize_t got; (got = read(channel[0], buffer, sizeof(buffer))) > 0;) failed.append(buffer, static_cast<size_t>(got));
   close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended abnormally";
+  ASSERT_TRUE(end.ended && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "the child did not end normally";
   EXPECT_EQ(failed, "");
 }
 
