@@ -136,7 +136,9 @@ i32 C3DTextureDX90::CreateTexture(u16 width, u16 height, u8 bitsPerPixel, const 
     return ERR_FAILED;
   }
   m_pTexture = texture;
-  if (Fill(width, height, bitsPerPixel, pixels) < 0) return ERR_FAILED;
+  // A new texture's texels are zeros, which is already black at every depth but 8 bits (whose
+  // alpha is opaque): a picture made without pixels is not written a second time.
+  if ((pixels || bitsPerPixel == 8) && Fill(width, height, bitsPerPixel, pixels) < 0) return ERR_FAILED;
   return C3DTexture::CreateTexture(width, height, bitsPerPixel, pixels, name);
 }
 

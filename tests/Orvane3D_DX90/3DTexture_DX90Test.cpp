@@ -231,6 +231,26 @@ TEST_F(DX90Texture, OptionsChooseTheStageSamplerAndBlendStates) {
   EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), 0u);
 }
 
+// A picture made without pixels is black at every depth: the new texture's zeros are kept
+// rather than written again, except at 8 bits, whose alpha is opaque.
+TEST_F(DX90Texture, APictureMadeWithoutPixelsIsBlack) {
+  struct Case {
+    u8 bits;
+    std::vector<u8> texel;  // the colour bytes that count (an X8R8G8B8 texel's fourth is unused)
+  };
+  for (const Case& c : {Case{8, {0, 255}}, Case{16, {0, 0}}, Case{24, {0, 0, 0}}, Case{32, {0, 0, 0, 0}}}) {
+    SCOPED_TRACE(c.bits);
+    C3DTextureDX90* texture = Texture();
+    ASSERT_EQ(texture->CreateTexture(2, 2, 24, kFourPixels24, nullptr), 0);
+    ASSERT_EQ(texture->CreateTexture(3, 2, c.bits, nullptr, nullptr), 0);
+    const std::vector<u8> texels = Texels(texture);
+    const size_t stride = c.bits <= 16 ? 2 : 4;
+    ASSERT_EQ(texels.size(), 6 * stride);
+    for (size_t i = 0; i < texels.size(); i += stride)
+      EXPECT_EQ(std::vector<u8>(texels.begin() + i, texels.begin() + i + c.texel.size()), c.texel);
+  }
+}
+
 TEST_F(DX90Texture, CopyFromScreenTakesTheLastPresentedFrame) {
   C3DTextureDX90* texture = Texture();
   EXPECT_EQ(texture->CopyFromScreen(0, 1, 0, 0), ERR_FAILED);  // no texture yet
