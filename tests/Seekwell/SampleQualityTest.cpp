@@ -51,7 +51,7 @@ TEST(SampleQuality, TheMDAndSDPackersHoldTheScenePicturesShrunk) {
   EXPECT_GT(kept, 50u);
   EXPECT_EQ(PictureSize(folder.Path("MD/textures/room.png")), std::make_pair(512u, 384u));
   EXPECT_EQ(PictureSize(folder.Path("SD/textures/room.png")), std::make_pair(256u, 192u));
-  EXPECT_EQ(PictureSize(folder.Path("MD/textures/loading_1024x768.png")), std::make_pair(1024u, 768u));
+  EXPECT_EQ(PictureSize(folder.Path("MD/textures/loading_1024x768.jpg")), std::make_pair(1024u, 768u));
 }
 
 }  // namespace
