@@ -371,6 +371,8 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
   u32 sleepMs = static_cast<u32>(sets.world->GetInt(u"WORLD", u"SLEEP_TIMER", 0));
   if (interval) {
     SetTimer(info.hWnd, 0, interval, nullptr);
+    // The first frame (the first the player sees) does not wait a whole interval for the timer.
+    PostMessageW(info.hWnd, WM_TIMER, 0, 0);
     sleepMs = 0;
   }
 
