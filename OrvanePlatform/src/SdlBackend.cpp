@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
 
 #include "DisplayLoss.h"
 #include "GlPixelFormat.h"
@@ -16,6 +17,7 @@
 #include "OrvanePlatform/Text.h"
 #include "PlatformState.h"
 #include "SingleInstance.h"
+#include "WindowManager.h"
 
 namespace platform {
 
@@ -78,6 +80,7 @@ class SdlBackend final : public PlatformBackend {
     }
     // A lost connection has nothing more to give, and reading it again may crash inside Xlib.
     if (!m_video) return;
+    MapPending();
     m_polled.clear();
     ReadDisplay(
         [](void* context) {
@@ -89,6 +92,7 @@ class SdlBackend final : public PlatformBackend {
   }
 
   bool WaitEvents(int64_t timeoutMs) override {
+    MapPending();
     const int64_t end = timeoutMs < 0 ? -1 : NowNs() + timeoutMs * 1000000;
     for (;;) {
       if (!m_pending.empty() || g_closeRequested || ChannelReady()) return true;
@@ -137,6 +141,7 @@ class SdlBackend final : public PlatformBackend {
     // A run nobody watches (a benchmark, a script) asks with SEEKWELL_NO_BOXES=1 for its boxes to
     // go to stderr only: no box then waits for a click that never comes.
     if (!HasDisplay() || EnvSet("SEEKWELL_NO_BOXES")) return IDOK;
+    MapPending();
     // A box behind a fullscreen window could never be closed.
     for (auto& [hwnd, window] : m_windows) {
       if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
@@ -179,6 +184,8 @@ class SdlBackend final : public PlatformBackend {
       SDL_DestroyWindow(it->second);
     }
     m_savedGamma.erase(hwnd);
+    m_mapPending.erase(hwnd);
+    m_coveredByPlace.erase(hwnd);
     m_byId.erase(SDL_GetWindowID(it->second));
     m_windows.erase(it);
   }
@@ -187,16 +194,26 @@ class SdlBackend final : public PlatformBackend {
     if (SDL_Window* w = Find(hwnd)) SDL_SetWindowTitle(w, title.c_str());
   }
 
+  // A hidden window asked to show goes on the screen at the next event read (MapPending).
   void ShowNativeWindow(HWND hwnd, int cmd) override {
     SDL_Window* w = Find(hwnd);
     if (!w) return;
-    if (cmd == SW_HIDE) SDL_HideWindow(w);
-    if (cmd == SW_SHOW) SDL_ShowWindow(w);
+    if (cmd == SW_SHOW) {
+      if (SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) m_mapPending.insert(hwnd);
+      return;
+    }
+    if (cmd == SW_HIDE) {
+      m_mapPending.erase(hwnd);
+      SDL_HideWindow(w);
+      return;
+    }
+    MapPending();
     if (cmd == SW_MINIMIZE) SDL_MinimizeWindow(w);
     if (cmd == SW_RESTORE) SDL_RestoreWindow(w);
   }
 
   void RaiseNativeWindow(HWND hwnd) override {
+    MapPending();
     if (SDL_Window* w = Find(hwnd)) SDL_RaiseWindow(w);
   }
 
@@ -221,15 +238,23 @@ class SdlBackend final : public PlatformBackend {
   // A fullscreen request is carried out by the window manager; without one nothing would move
   // the window, while SDL counts it as covering the display. So the window is first placed over
   // its display by itself: the window then has the size the game draws for in either case.
+  // Without a window manager the request itself is left out: nobody would answer it, and SDL
+  // waits up to 100 ms for an answer whenever a window on the screen asks (or is shown so).
   bool SetNativeFullscreen(HWND hwnd, bool on) override {
     SDL_Window* w = Find(hwnd);
     if (!w) return false;
+    const bool covered = m_coveredByPlace.erase(hwnd) != 0;
     SDL_Rect bounds;
     if (on && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) &&
-        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &bounds) == 0) {
-      SDL_SetWindowPosition(w, bounds.x, bounds.y);
-      SDL_SetWindowSize(w, bounds.w, bounds.h);
+        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &bounds) == 0)
+      PlaceOver(w, bounds);
+    if (on && !WindowManagerRuns(w)) {
+      m_coveredByPlace.insert(hwnd);
+      return true;
     }
+    // A window covering the display by its place alone has no fullscreen state to leave: it
+    // stays where it is, as a window leaving SDL's fullscreen does without a window manager.
+    if (!on && covered) return true;
     return SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
   }
 
@@ -365,6 +390,7 @@ class SdlBackend final : public PlatformBackend {
     for (auto& [hwnd, window] : m_windows) handles.push_back(hwnd);
     for (HWND hwnd : handles) DestroyNativeWindow(hwnd);
     m_pending.clear();
+    m_mapPending.clear();
     // Only video is ours: other parts of the program may still use SDL (audio). Once none
     // does, SDL is closed whole, which also lets go of its session-bus connection.
     if (m_video) {
@@ -403,6 +429,28 @@ class SdlBackend final : public PlatformBackend {
     // Every window is OpenGL-capable, and X11 fixes its visual when it is made.
     RequestGlPixelFormat();
     return true;
+  }
+
+  // Windows asked to show go on the screen now. Until then their place, size and fullscreen
+  // state are set on a hidden window, which SDL changes at once: on the screen it waits (up to
+  // 100 ms each time) for the window manager to apply each change, and a manager shows a window
+  // mapped with its final state without first showing it at another size.
+  void MapPending() {
+    if (m_mapPending.empty()) return;
+    std::set<HWND> pending;
+    pending.swap(m_mapPending);
+    for (HWND hwnd : pending) {
+      if (SDL_Window* w = Find(hwnd)) SDL_ShowWindow(w);
+    }
+  }
+
+  // Moves and sizes a window over the given bounds, leaving out what is already so.
+  static void PlaceOver(SDL_Window* w, const SDL_Rect& bounds) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(w, &x, &y);
+    SDL_GetWindowSize(w, &width, &height);
+    if (x != bounds.x || y != bounds.y) SDL_SetWindowPosition(w, bounds.x, bounds.y);
+    if (width != bounds.w || height != bounds.h) SDL_SetWindowSize(w, bounds.w, bounds.h);
   }
 
   static SDL_Scancode ScancodeOf(int vk) {
@@ -585,6 +633,8 @@ class SdlBackend final : public PlatformBackend {
   std::map<HWND, std::array<uint16_t, 768>> m_savedGamma;
   std::map<std::u16string, std::unique_ptr<InstanceChannel>> m_channels;
   std::vector<PlatformEvent> m_pending;
+  std::set<HWND> m_mapPending;      // windows shown that are not on the screen yet (MapPending)
+  std::set<HWND> m_coveredByPlace;  // fullscreen windows of a display without a window manager
   std::vector<SDL_Event> m_polled;  // the display's events of the pump under way, kept between pumps
 };
 

@@ -1,10 +1,16 @@
 // The WinINet-shaped HTTP client over libcurl. One address handle drives one transfer of the
 // multi interface, so that the body is handed over as it is read: a reader that falls behind
 // pauses the transfer instead of letting the answer pile up in memory.
+//
+// libcurl is loaded when the first session opens, not with the program: it brings some thirty
+// libraries (TLS, HTTP/2, directory and Kerberos clients) whose loading and start-up would
+// delay every start, while most runs never go on line.
 #include "OrvanePlatform/WinINet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -39,10 +45,68 @@ constexpr long kMaxRedirects = 10;
 constexpr size_t kHighWater = 256 * 1024;  // unread bytes above which the transfer pauses
 constexpr int kPollMs = 100;
 
+// The library's file: its run-time name, which the development files link against too.
+constexpr char kCurlLibrary[] = "libcurl.so.4";
+
+// The entry points of libcurl the client calls, found once when the library is loaded. The
+// header declares them, so each pointer has the function's own type.
+struct Curl {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_pause) easy_pause;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_multi_init) multi_init;
+  decltype(&curl_multi_add_handle) multi_add_handle;
+  decltype(&curl_multi_remove_handle) multi_remove_handle;
+  decltype(&curl_multi_perform) multi_perform;
+  decltype(&curl_multi_info_read) multi_info_read;
+  decltype(&curl_multi_poll) multi_poll;
+  decltype(&curl_multi_cleanup) multi_cleanup;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+};
+Curl g_curl;
+
+template <class Function>
+bool Find(void* library, const char* name, Function* out) {
+  *out = reinterpret_cast<Function>(dlsym(library, name));
+  return *out != nullptr;
+}
+
+// Loads libcurl and finds every entry point; the library stays loaded for the process. False
+// (with one line on stderr) when it is missing or lacks one of them: no session opens then,
+// which the network engine reports as having no network.
+bool LoadCurl() {
+  void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    std::fprintf(stderr, "WinINet: %s\n", dlerror());
+    return false;
+  }
+  Curl& c = g_curl;
+  const bool found =
+      Find(library, "curl_global_init", &c.global_init) && Find(library, "curl_easy_init", &c.easy_init) &&
+      Find(library, "curl_easy_setopt", &c.easy_setopt) && Find(library, "curl_easy_pause", &c.easy_pause) &&
+      Find(library, "curl_easy_cleanup", &c.easy_cleanup) && Find(library, "curl_multi_init", &c.multi_init) &&
+      Find(library, "curl_multi_add_handle", &c.multi_add_handle) &&
+      Find(library, "curl_multi_remove_handle", &c.multi_remove_handle) &&
+      Find(library, "curl_multi_perform", &c.multi_perform) && Find(library, "curl_multi_info_read", &c.multi_info_read) &&
+      Find(library, "curl_multi_poll", &c.multi_poll) && Find(library, "curl_multi_cleanup", &c.multi_cleanup) &&
+      Find(library, "curl_slist_append", &c.slist_append) && Find(library, "curl_slist_free_all", &c.slist_free_all);
+  if (!found) {
+    std::fprintf(stderr, "WinINet: %s lacks an entry point the client needs\n", kCurlLibrary);
+    dlclose(library);
+    g_curl = Curl{};
+  }
+  return found;
+}
+
 bool StartLibrary() {
   static std::once_flag once;
   static CURLcode started = CURLE_FAILED_INIT;
-  std::call_once(once, [] { started = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    if (LoadCurl()) started = g_curl.global_init(CURL_GLOBAL_DEFAULT);
+  });
   return started == CURLE_OK;
 }
 
@@ -63,13 +127,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // Runs curl once and notes the end of the transfer.
 void Perform(InternetHandle* h) {
   int running = 0;
-  if (curl_multi_perform(h->multi, &running) != CURLM_OK) {
+  if (g_curl.multi_perform(h->multi, &running) != CURLM_OK) {
     h->done = true;
     h->result = CURLE_FAILED_INIT;
     return;
   }
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(h->multi, &queued)) {
+  while (CURLMsg* message = g_curl.multi_info_read(h->multi, &queued)) {
     if (message->msg == CURLMSG_DONE) {
       h->done = true;
       h->result = message->data.result;
@@ -82,7 +146,7 @@ void Drive(InternetHandle* h) {
   const size_t before = h->pending.size();
   Perform(h);
   if (h->done || h->paused || h->pending.size() != before) return;
-  curl_multi_poll(h->multi, nullptr, 0, kPollMs, nullptr);
+  g_curl.multi_poll(h->multi, nullptr, 0, kPollMs, nullptr);
   Perform(h);
 }
 
@@ -118,10 +182,10 @@ std::string EncodeAddress(const std::string& url) {
 }
 
 void CloseAddress(InternetHandle* h) {
-  if (h->multi && h->easy) curl_multi_remove_handle(h->multi, h->easy);
-  if (h->easy) curl_easy_cleanup(h->easy);
-  if (h->multi) curl_multi_cleanup(h->multi);
-  curl_slist_free_all(h->headers);
+  if (h->multi && h->easy) g_curl.multi_remove_handle(h->multi, h->easy);
+  if (h->easy) g_curl.easy_cleanup(h->easy);
+  if (h->multi) g_curl.multi_cleanup(h->multi);
+  g_curl.slist_free_all(h->headers);
   delete h;
 }
 
@@ -132,7 +196,7 @@ bool AddHeaders(InternetHandle* h, const std::string& text) {
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(start, end - start);
     if (!line.empty()) {
-      curl_slist* grown = curl_slist_append(h->headers, line.c_str());
+      curl_slist* grown = g_curl.slist_append(h->headers, line.c_str());
       if (!grown) return false;
       h->headers = grown;
     }
@@ -143,26 +207,26 @@ bool AddHeaders(InternetHandle* h, const std::string& text) {
 
 bool Configure(InternetHandle* h, const InternetHandle* session, const std::string& url, DWORD flags) {
   CURL* e = h->easy;
-  bool ok = curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_TIMEOUT, kTotalTimeoutS) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_WRITEDATA, h) == CURLE_OK;
-  if (!session->agent.empty()) ok = ok && curl_easy_setopt(e, CURLOPT_USERAGENT, session->agent.c_str()) == CURLE_OK;
+  bool ok = g_curl.easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS) == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_TIMEOUT, kTotalTimeoutS) == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK;
+  ok = ok && g_curl.easy_setopt(e, CURLOPT_WRITEDATA, h) == CURLE_OK;
+  if (!session->agent.empty()) ok = ok && g_curl.easy_setopt(e, CURLOPT_USERAGENT, session->agent.c_str()) == CURLE_OK;
   if (session->accessType == INTERNET_OPEN_TYPE_DIRECT) {
-    ok = ok && curl_easy_setopt(e, CURLOPT_PROXY, "") == CURLE_OK;
+    ok = ok && g_curl.easy_setopt(e, CURLOPT_PROXY, "") == CURLE_OK;
   } else if (session->accessType == INTERNET_OPEN_TYPE_PROXY) {
-    ok = ok && curl_easy_setopt(e, CURLOPT_PROXY, session->proxy.c_str()) == CURLE_OK;
+    ok = ok && g_curl.easy_setopt(e, CURLOPT_PROXY, session->proxy.c_str()) == CURLE_OK;
   } else {
-    ok = ok && curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1") == CURLE_OK;
+    ok = ok && g_curl.easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1") == CURLE_OK;
   }
   if (flags & INTERNET_FLAG_RELOAD) ok = ok && AddHeaders(h, "Cache-Control: no-cache\r\nPragma: no-cache");
-  if (h->headers) ok = ok && curl_easy_setopt(e, CURLOPT_HTTPHEADER, h->headers) == CURLE_OK;
+  if (h->headers) ok = ok && g_curl.easy_setopt(e, CURLOPT_HTTPHEADER, h->headers) == CURLE_OK;
   return ok;
 }
 
@@ -189,13 +253,13 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWOR
   if (!IsWebAddress(address)) return nullptr;
   auto* h = new (std::nothrow) InternetHandle;
   if (!h) return nullptr;
-  h->easy = curl_easy_init();
-  h->multi = curl_multi_init();
+  h->easy = g_curl.easy_init();
+  h->multi = g_curl.multi_init();
   bool ok = h->easy && h->multi && Configure(h, session, address, flags);
   if (ok && headers)
     ok = AddHeaders(h, platform::Utf16ToUtf8(headers)) &&
-         curl_easy_setopt(h->easy, CURLOPT_HTTPHEADER, h->headers) == CURLE_OK;
-  ok = ok && curl_multi_add_handle(h->multi, h->easy) == CURLM_OK;
+         g_curl.easy_setopt(h->easy, CURLOPT_HTTPHEADER, h->headers) == CURLE_OK;
+  ok = ok && g_curl.multi_add_handle(h->multi, h->easy) == CURLM_OK;
   if (!ok) {
     CloseAddress(h);
     return nullptr;
@@ -226,7 +290,7 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD bytes, DWORD* read) {
     if (done == bytes || file->done) break;
     if (file->paused) {
       file->paused = false;
-      curl_easy_pause(file->easy, CURLPAUSE_CONT);
+      g_curl.easy_pause(file->easy, CURLPAUSE_CONT);
     }
     Drive(file);
   }
