@@ -159,6 +159,7 @@ i32 ScriptEngineDestroy(ScriptEngine* engine) {
     if (engine->instances[i]) ScriptInstanceDestroy(engine, engine->instances[i]);
   }
   engine->instances.Free();
+  ScriptFreeHostTables(engine);
   UTILS_FREE(engine->lastError);
   UTILS_FREE(engine);
   return 0;

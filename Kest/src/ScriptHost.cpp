@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
@@ -22,6 +23,11 @@ constexpr u32 kHostsMax = 1u << 24;
 constexpr u32 kFilterHosts = 512;
 constexpr u32 kFilterBits = 4096;
 
+// The top 12 bits of a hash pick its bit of a filter of names: 6 its word, 6 the bit in it.
+static_assert(kFilterBits == 64 * 64);
+inline u32 FilterWord(u32 hash) { return hash >> 26; }
+inline u64 FilterBit(u32 hash) { return u64{1} << ((hash >> 20) & 63); }
+
 // The slot of the name table that holds the host of that name, or the empty slot where it
 // would go. The table is never full (at most half its slots are taken). The search starts from
 // the top bits of the hash times the golden ratio: the names of one table differ in a few
@@ -37,12 +43,13 @@ inline ScriptHostSlot* FindHostSlot(const ScriptInstance* instance, const char* 
   }
 }
 
-// The first of the first count hosts with that name, or null: the search without a table.
-ScriptHostFunction* ScanHosts(ScriptHostFunction* const* hosts, u32 count, const char* name, u32 hash) {
+// The position + 1 of the first of the first count hosts with that name, or 0: the search
+// without a table.
+u32 ScanHosts(ScriptHostFunction* const* hosts, u32 count, const char* name, u32 hash) {
   for (u32 i = 0; i < count; ++i) {
-    if (hosts[i]->nameHash == hash && std::strcmp(hosts[i]->name, name) == 0) return hosts[i];
+    if (hosts[i]->nameHash == hash && std::strcmp(hosts[i]->name, name) == 0) return i + 1;
   }
-  return nullptr;
+  return 0;
 }
 
 // Makes the name table room for n hosts at most half full, first making it when the instance
@@ -83,8 +90,19 @@ ScriptHostFunction* NewHostBlock(ScriptInstance* instance, u32 count, u32 extraB
 
 // Appends a record whose name is set, in the room the hosts array has.
 inline void AppendHost(ScriptInstance* instance, ScriptHostFunction* host) {
-  host->index = instance->hosts.count;
+  host->table = nullptr;
   instance->hosts[instance->hosts.count++] = host;
+}
+
+// The instance's host at that position, made its own in the free record given when it is a
+// shared table's: changing it must leave the other instances' alone.
+ScriptHostFunction* OwnHost(ScriptInstance* instance, u32 position, ScriptHostFunction* free) {
+  ScriptHostFunction* host = instance->hosts[position];
+  if (!host->table) return host;
+  *free = *host;
+  free->table = nullptr;
+  instance->hosts[position] = free;
+  return free;
 }
 
 inline void SetHost(ScriptHostFunction* host, ScriptTrampoline trampoline, u32 typeWord, void* context,
@@ -107,11 +125,18 @@ i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, c
   // Without the table's memory the name is looked for one host after the other.
   const bool indexed = count < kHostsMax && ReserveNameTable(instance, count + 1);
   ScriptHostFunction* host = nullptr;
+  u32 position = 0;
   if (name && indexed) {
-    const u32 position = FindHostSlot(instance, name, hash)->position;
-    if (position) host = instance->hosts[position - 1];
+    position = FindHostSlot(instance, name, hash)->position;
   } else if (name) {
-    host = ScanHosts(instance->hosts.items, count, name, hash);
+    position = ScanHosts(instance->hosts.items, count, name, hash);
+  }
+  if (position && instance->hosts[position - 1]->table) {
+    ScriptHostFunction* free = NewHostBlock(instance, 1, 0);
+    if (!free) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+    host = OwnHost(instance, position - 1, free);
+  } else if (position) {
+    host = instance->hosts[position - 1];
   }
   if (!host) {
     const size_t length = std::strlen(text);
@@ -149,11 +174,9 @@ i32 ScriptRegisterHostTable(ScriptEngine* engine, ScriptInstance* instance, cons
   // Records for every row; the rows whose names are there already leave theirs unused.
   ScriptHostFunction* block = NewHostBlock(instance, count, 0);
   if (!block) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
-  // The top 12 bits of a hash pick its bit of the filter: 6 its word, 6 the bit in it.
-  static_assert(kFilterBits == 64 * 64);
   u64 filter[kFilterBits / 64] = {};
-  auto mark = [&filter](u32 hash) { filter[hash >> 26] |= u64{1} << ((hash >> 20) & 63); };
-  auto marked = [&filter](u32 hash) { return (filter[hash >> 26] >> ((hash >> 20) & 63)) & 1; };
+  auto mark = [&filter](u32 hash) { filter[FilterWord(hash)] |= FilterBit(hash); };
+  auto marked = [&filter](u32 hash) { return (filter[FilterWord(hash)] & FilterBit(hash)) != 0; };
   const bool indexed = instance->hostSlotCount != 0;
   if (!indexed) {
     for (u32 i = 0; i < instance->hosts.count; ++i) mark(instance->hosts[i]->nameHash);
@@ -163,12 +186,16 @@ i32 ScriptRegisterHostTable(ScriptEngine* engine, ScriptInstance* instance, cons
     const ScriptHostRow& row = rows[i];
     ScriptHostSlot* slot = nullptr;
     ScriptHostFunction* host = nullptr;
+    u32 position = 0;
     if (indexed) {
       slot = FindHostSlot(instance, row.name, row.nameHash);
-      if (slot->position) host = instance->hosts[slot->position - 1];
+      position = slot->position;
     } else if (marked(row.nameHash)) {
-      host = ScanHosts(instance->hosts.items, instance->hosts.count, row.name, row.nameHash);
+      position = ScanHosts(instance->hosts.items, instance->hosts.count, row.name, row.nameHash);
     }
+    // A shared record takes this row's unused one.
+    if (position) host = OwnHost(instance, position - 1, &block[used]);
+    if (host == &block[used]) ++used;
     if (!host) {
       host = &block[used++];
       host->name = row.name;
@@ -188,6 +215,102 @@ i32 ScriptRegisterHostTable(ScriptEngine* engine, ScriptInstance* instance, cons
   return ScriptStatus(engine, 0);
 }
 
+// The records of a static table as its rows registered one by one on an instance without
+// hosts would leave them (a name met again replaces the earlier record in place), with no
+// context. They follow the table in its block, then the pointers to them.
+struct ScriptHostTable {
+  const ScriptHostRow* rows;
+  u32 rowCount;
+  ScriptTrampoline trampoline;
+  u32 extra;
+  u32 count;  // records, one per name
+  ScriptHostFunction** hosts;
+  u64 filter[kFilterBits / 64];  // the names' hash bits, as in ScriptRegisterHostTable
+};
+
+namespace {
+
+ScriptHostTable* MakeHostTable(const ScriptHostRow* rows, u32 count, ScriptTrampoline trampoline, u32 extra) {
+  const u64 bytes = sizeof(ScriptHostTable) + u64{count} * (sizeof(ScriptHostFunction) + sizeof(void*));
+  if (bytes > 0xFFFFFFFFu) return nullptr;
+  auto* block = static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(bytes)));
+  if (!block) return nullptr;
+  static_assert(sizeof(ScriptHostTable) % alignof(ScriptHostFunction) == 0);
+  auto* table = new (block) ScriptHostTable{rows, count, trampoline, extra, 0, nullptr, {}};
+  auto* records = reinterpret_cast<ScriptHostFunction*>(block + sizeof(ScriptHostTable));
+  table->hosts = reinterpret_cast<ScriptHostFunction**>(records + count);
+  for (u32 i = 0; i < count; ++i) {
+    const ScriptHostRow& row = rows[i];
+    const bool marked = table->filter[FilterWord(row.nameHash)] & FilterBit(row.nameHash);
+    const u32 position = marked ? ScanHosts(table->hosts, table->count, row.name, row.nameHash) : 0;
+    ScriptHostFunction* host = position ? table->hosts[position - 1] : &records[table->count];
+    if (!position) {
+      host->name = row.name;
+      host->nameHash = row.nameHash;
+      host->table = table;
+      table->hosts[table->count++] = host;
+      table->filter[FilterWord(row.nameHash)] |= FilterBit(row.nameHash);
+    }
+    SetHost(host, trampoline, row.typeWord, nullptr, row.member, extra);
+  }
+  return table;
+}
+
+// The engine's table for those rows, made at their first registration; null when memory runs
+// out.
+const ScriptHostTable* SharedHostTable(ScriptEngine* engine, const ScriptHostRow* rows, u32 count,
+                                       ScriptTrampoline trampoline, u32 extra) {
+  for (u32 i = 0; i < engine->hostTables.count; ++i) {
+    const ScriptHostTable* table = engine->hostTables[i];
+    if (table->rows == rows && table->rowCount == count && table->trampoline == trampoline && table->extra == extra) {
+      return table;
+    }
+  }
+  if (!engine->hostTables.Reserve(engine->hostTables.count + 1)) return nullptr;
+  ScriptHostTable* table = MakeHostTable(rows, count, trampoline, extra);
+  if (table) engine->hostTables.Push(table);
+  return table;
+}
+
+// True when none of the table's names is among the instance's hosts.
+bool NamesAreNew(const ScriptInstance* instance, const ScriptHostTable* table) {
+  for (u32 i = 0; i < instance->hosts.count; ++i) {
+    const ScriptHostFunction* host = instance->hosts[i];
+    if ((table->filter[FilterWord(host->nameHash)] & FilterBit(host->nameHash)) &&
+        ScanHosts(table->hosts, table->count, host->name, host->nameHash)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+i32 ScriptRegisterStaticHostTable(ScriptEngine* engine, ScriptInstance* instance, const ScriptHostRow* rows,
+                                  u32 count, ScriptTrampoline trampoline, void* context, u32 extra) {
+  if (count == 0) return ScriptStatus(engine, 0);
+  const ScriptHostTable* table = count <= kHostsMax ? SharedHostTable(engine, rows, count, trampoline, extra) : nullptr;
+  // An instance with a name table would need it filled for the new names: such an instance,
+  // and one that has some of the names, takes copies of the rows.
+  if (!table || instance->hostSlotCount || !NamesAreNew(instance, table)) {
+    return ScriptRegisterHostTable(engine, instance, rows, count, trampoline, context, extra);
+  }
+  const u32 total = instance->hosts.count + table->count;
+  if (total > kHostsMax || !instance->hosts.Reserve(total) ||
+      !instance->hostTables.Reserve(instance->hostTables.count + 1)) {
+    return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+  }
+  std::memcpy(instance->hosts.items + instance->hosts.count, table->hosts, table->count * sizeof(ScriptHostFunction*));
+  instance->hosts.count = total;
+  instance->hostTables.Push({table, context});
+  return ScriptStatus(engine, 0);
+}
+
+void ScriptFreeHostTables(ScriptEngine* engine) {
+  for (u32 i = 0; i < engine->hostTables.count; ++i) UTILS_FREE(engine->hostTables[i]);
+  engine->hostTables.Free();
+}
+
 void ScriptFreeHosts(ScriptInstance* instance) {
   for (void* block = instance->hostBlocks; block;) {
     void* next;
@@ -197,6 +320,7 @@ void ScriptFreeHosts(ScriptInstance* instance) {
   }
   instance->hostBlocks = nullptr;
   instance->hosts.Free();
+  instance->hostTables.Free();
   UTILS_FREE(instance->hostSlots);
   instance->hostSlots = nullptr;
   instance->hostSlotCount = 0;

@@ -431,7 +431,7 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
     }
   }
   ScriptHostCall call{x.frame->callRecord, args, argc, owner, x.engine, record, x.frame, ScriptValue{}};
-  const i32 status = host->member ? host->member(host->context, &call) : ERR_FAILED;
+  const i32 status = host->member ? host->member(ScriptHostContext(owner, host), &call) : ERR_FAILED;
   *result = call.result;
   return status;
 }
@@ -448,7 +448,7 @@ i32 CallHost(Exec& x) {
   const i32 status = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction
                          ? CallMember(x, owner, record, host, &result)
                          : host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
-                                            host->context, host->member, host->extra, &result);
+                                            ScriptHostContext(owner, host), host->member, host->extra, &result);
   if (status != SCRIPT_DONE) {
     ScriptReleaseValue(&result);
     if (status == SCRIPT_DONE_NOVALUE || status >= 0) return 0;

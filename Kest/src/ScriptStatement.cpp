@@ -371,7 +371,7 @@ i32 ScriptCompileBuffer(ScriptEngine* engine, ScriptInstance* instance, const u8
     ScriptFunctionRecord* f = ScriptNewFunction(&instance->root, instance->hosts[i]->name, SCRIPT_FN_EXPORTED, 0);
     if (!f) return ScriptStatus(engine, ERR_FAILED);
     f->hasResult = 1;
-    f->hostIndex = instance->hosts[i]->index;
+    f->hostIndex = i;
   }
   i32 status;
   if (size >= 4 && UtilsReadU32(buffer) == SCRIPT_COMPILED_MAGIC) {

@@ -17,20 +17,19 @@ TEST_F(Host, RegisteringAgainReplacesInPlace) {
   ASSERT_EQ(second.Register(m_pEngine, m_pInstance, "randomLong", ScriptTypes(SCRIPT_TYPE_STRING)), 0);
   ASSERT_EQ(m_pInstance->hosts.count, 2u);
   const ScriptHostFunction* host = m_pInstance->hosts[1];
-  EXPECT_EQ(host->index, 1u);
   EXPECT_EQ(host->context, &second);
   EXPECT_EQ(host->typeWord, 0x10000004u);
 }
 
 // Registered again, every name is replaced in place, whether it is found through the name table
 // (one by one, past several of its sizes) or through the filter of an instance that only took
-// tables, with few or with many names.
+// tables, with few or with many names, or is a shared table's record.
 TEST_F(Host, EveryNameIsReplacedInPlaceAfterManyRegistrations) {
-  enum Way { kOneByOne, kTable };
+  enum Way { kOneByOne, kTable, kStaticTable };
   const struct {
     Way way;
     u32 count;
-  } cases[] = {{kOneByOne, 300}, {kTable, 200}, {kTable, 300}};
+  } cases[] = {{kOneByOne, 300}, {kTable, 200}, {kTable, 300}, {kStaticTable, 300}};
   for (const auto& c : cases) {
     HostProbe first, second;
     std::vector<std::string> names;
@@ -42,10 +41,9 @@ TEST_F(Host, EveryNameIsReplacedInPlaceAfterManyRegistrations) {
     ScriptInstance* instance = ScriptInstanceCreate(m_pEngine, nullptr);
     ASSERT_NE(instance, nullptr);
     for (HostProbe* probe : {&first, &second}) {
-      if (c.way == kTable) {
-        const i32 status =
-            ScriptRegisterHostTable(m_pEngine, instance, rows.data(), c.count, ScriptCallObjectFunction, probe, 0);
-        ASSERT_EQ(status, 0);
+      if (c.way != kOneByOne) {
+        const auto registerTable = c.way == kTable ? ScriptRegisterHostTable : ScriptRegisterStaticHostTable;
+        ASSERT_EQ(registerTable(m_pEngine, instance, rows.data(), c.count, ScriptCallObjectFunction, probe, 0), 0);
         continue;
       }
       for (const std::string& name : names) {
@@ -55,9 +53,8 @@ TEST_F(Host, EveryNameIsReplacedInPlaceAfterManyRegistrations) {
     ASSERT_EQ(instance->hosts.count, c.count) << c.way;
     for (u32 i = 0; i < c.count; ++i) {
       const ScriptHostFunction* host = instance->hosts[i];
-      EXPECT_EQ(host->index, i);
       EXPECT_EQ(host->name, names[i]);
-      EXPECT_EQ(host->context, &second) << names[i] << " " << c.way;
+      EXPECT_EQ(ScriptHostContext(instance, host), &second) << names[i] << " " << c.way;
       EXPECT_EQ(host->typeWord, 0x10000002u) << names[i];
     }
     ScriptInstanceDestroy(m_pEngine, instance);
@@ -66,15 +63,15 @@ TEST_F(Host, EveryNameIsReplacedInPlaceAfterManyRegistrations) {
 
 // A table registers as its rows would one by one: a name already there, or met again in the
 // rows, is replaced in place; a host registered without a name is "" and is found by "" later.
-// On an instance with a name table (made by single registrations) and on one that only took
-// tables.
+// On an instance with a name table (made by single registrations), on one that only took
+// tables, and on one that took them as static tables (the second's names are there already).
 TEST_F(Host, ATableRegistersAsItsRowsOneByOne) {
   HostProbe before, rows;
   rows.answer = SCRIPT_DONE;
   rows.setResult = true;
   rows.result = 41;
-  const ScriptHostRow earlier[] = {{"a", HostProbe::Member, 0}, {"", HostProbe::Member, 0}};
-  const ScriptHostRow table[] = {{"c", HostProbe::Member, ScriptTypes(SCRIPT_TYPE_ULONG)},
+  static constexpr ScriptHostRow earlier[] = {{"a", HostProbe::Member, 0}, {"", HostProbe::Member, 0}};
+  static constexpr ScriptHostRow table[] = {{"c", HostProbe::Member, ScriptTypes(SCRIPT_TYPE_ULONG)},
                                  {"a", HostProbe::Member, ScriptTypes(SCRIPT_TYPE_STRING)},
                                  {"c", HostProbe::Member, ScriptTypes(SCRIPT_TYPE_FLOAT)},
                                  {"", HostProbe::Member, 0},
@@ -82,17 +79,21 @@ TEST_F(Host, ATableRegistersAsItsRowsOneByOne) {
   ScriptInstance* single = ScriptInstanceCreate(m_pEngine, nullptr);
   ScriptInstance* indexed = ScriptInstanceCreate(m_pEngine, nullptr);
   ScriptInstance* tablesOnly = m_pInstance;
+  ScriptInstance* shared = ScriptInstanceCreate(m_pEngine, nullptr);
   ASSERT_NE(single, nullptr);
   ASSERT_NE(indexed, nullptr);
+  ASSERT_NE(shared, nullptr);
   for (ScriptInstance* instance : {single, indexed}) {
     ASSERT_EQ(before.Register(m_pEngine, instance, "a", 0), 0);
     ASSERT_EQ(before.Register(m_pEngine, instance, nullptr, 0), 0);
     ASSERT_EQ(before.Register(m_pEngine, instance, nullptr, 0), 0);
   }
   ASSERT_EQ(ScriptRegisterHostTable(m_pEngine, tablesOnly, earlier, 2, ScriptCallObjectFunction, &before, 0), 0);
+  ASSERT_EQ(ScriptRegisterStaticHostTable(m_pEngine, shared, earlier, 2, ScriptCallObjectFunction, &before, 0), 0);
   for (ScriptInstance* instance : {indexed, tablesOnly}) {
     ASSERT_EQ(ScriptRegisterHostTable(m_pEngine, instance, table, 5, ScriptCallObjectFunction, &rows, 0), 0);
   }
+  ASSERT_EQ(ScriptRegisterStaticHostTable(m_pEngine, shared, table, 5, ScriptCallObjectFunction, &rows, 0), 0);
   for (const ScriptHostRow& row : table) {
     ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, single, row.name, ScriptCallObjectFunction, row.typeWord, &rows,
                                          row.member, 0),
@@ -111,20 +112,61 @@ TEST_F(Host, ATableRegistersAsItsRowsOneByOne) {
   const std::vector<Expected> withOneEmpty = {
       {"a", 0x10000004u, &rows}, {"", 0, &rows}, {"c", 0x10000002u, &rows}, {"d", 0, &rows}};
   const std::pair<ScriptInstance*, const std::vector<Expected>*> instances[] = {
-      {single, &withTwoEmpty}, {indexed, &withTwoEmpty}, {tablesOnly, &withOneEmpty}};
+      {single, &withTwoEmpty}, {indexed, &withTwoEmpty}, {tablesOnly, &withOneEmpty}, {shared, &withOneEmpty}};
   for (const auto& [instance, expected] : instances) {
     ASSERT_EQ(instance->hosts.count, expected->size()) << instance->index;
     for (u32 i = 0; i < expected->size(); ++i) {
       const ScriptHostFunction* host = instance->hosts[i];
-      EXPECT_EQ(host->index, i);
       EXPECT_STREQ(host->name, (*expected)[i].name) << instance->index << " " << i;
       EXPECT_EQ(host->typeWord, (*expected)[i].typeWord) << instance->index << " " << i;
-      EXPECT_EQ(host->context, (*expected)[i].context) << instance->index << " " << i;
+      EXPECT_EQ(ScriptHostContext(instance, host), (*expected)[i].context) << instance->index << " " << i;
     }
   }
   Load("export var r = d();");
   EXPECT_EQ(GlobalLong("r"), 41u);
   EXPECT_EQ(rows.calls, 1u);
+}
+
+// Instances that took the same static table share its records, each calling with its own
+// context; a name registered again on one of them changes that one only. The table's records
+// are made as its rows would register one by one ("c" keeps its place, with its last row).
+TEST_F(Host, AStaticTableIsSharedWithEachInstanceContext) {
+  HostProbe first, second, replacing;
+  for (HostProbe* probe : {&first, &second, &replacing}) probe->answer = SCRIPT_DONE;
+  first.setResult = second.setResult = replacing.setResult = true;
+  first.result = 1;
+  second.result = 2;
+  replacing.result = 3;
+  static constexpr ScriptHostRow table[] = {{"c", HostProbe::Member, ScriptTypes(SCRIPT_TYPE_ULONG)},
+                                            {"a", HostProbe::Member, 0},
+                                            {"c", HostProbe::Member, 0}};
+  ScriptInstance* other = ScriptInstanceCreate(m_pEngine, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(ScriptRegisterStaticHostTable(m_pEngine, m_pInstance, table, 3, ScriptCallObjectFunction, &first, 0), 0);
+  ASSERT_EQ(ScriptRegisterStaticHostTable(m_pEngine, other, table, 3, ScriptCallObjectFunction, &second, 0), 0);
+  ASSERT_EQ(m_pInstance->hosts.count, 2u);
+  ASSERT_EQ(other->hosts.count, 2u);
+  EXPECT_STREQ(m_pInstance->hosts[0]->name, "c");
+  EXPECT_EQ(m_pInstance->hosts[0]->typeWord, 0u);
+  for (u32 i = 0; i < 2; ++i) EXPECT_EQ(m_pInstance->hosts[i], other->hosts[i]) << i;
+  ASSERT_EQ(replacing.Register(m_pEngine, other, "a", 0), 0);
+  EXPECT_EQ(m_pInstance->hosts[0], other->hosts[0]);
+  EXPECT_NE(m_pInstance->hosts[1], other->hosts[1]);
+  EXPECT_EQ(ScriptHostContext(other, other->hosts[1]), &replacing);
+  EXPECT_EQ(ScriptHostContext(m_pInstance, m_pInstance->hosts[1]), &first);
+
+  const char source[] = "export var r = c() * 10 + a();";
+  ASSERT_EQ(ScriptCompileBuffer(m_pEngine, other, reinterpret_cast<const u8*>(source), sizeof(source) - 1), 0)
+      << Error();
+  ASSERT_EQ(ScriptCallFunction(m_pEngine, other, nullptr, false, 0, nullptr, 0), 0) << Error();
+  u32 r = 0;
+  ASSERT_EQ(ScriptGetGlobalLong(m_pEngine, other, "r", &r), 0);
+  EXPECT_EQ(r, 23u);
+  Load(source);
+  EXPECT_EQ(GlobalLong("r"), 11u);
+  EXPECT_EQ(first.calls, 2u);
+  EXPECT_EQ(second.calls, 1u);
+  ScriptInstanceDestroy(m_pEngine, other);
 }
 
 TEST_F(Host, ResultsAndArguments) {

@@ -24,8 +24,8 @@ constexpr u32 ScriptTypeWordWithCount(u32 typeWord) {
   return (typeWord & 0x0FFFFFFFu) | (ScriptCountParameters(typeWord) << 28);
 }
 
-// Appends a host function (index = its position), or replaces the one of the same name in
-// place (same index); a null name is registered as "" and always appended. The type word is
+// Appends a host function, or replaces the one of the same name in place (same position in the
+// instance's hosts, which a call names it by); a null name is registered as "" and always appended. The type word is
 // stored with its count. ERR_OUT_OF_MEMORY (nothing registered).
 i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name,
                                ScriptTrampoline trampoline, u32 typeWord, void* context,
@@ -54,8 +54,29 @@ struct ScriptHostRow {
 i32 ScriptRegisterHostTable(ScriptEngine* engine, ScriptInstance* instance, const ScriptHostRow* rows, u32 count,
                             ScriptTrampoline trampoline, void* context, u32 extra);
 
+// ScriptRegisterHostTable for a table that stays unchanged while the engine lives (a static
+// table of the game). The engine makes its records once per table, trampoline and extra, and
+// every instance that registers it takes those records with its own context, when none of the
+// table's names is among its hosts yet; otherwise the rows are registered as
+// ScriptRegisterHostTable does. A later registration of one of its names on an instance gives
+// that instance its own record, as for any host. ERR_OUT_OF_MEMORY (nothing registered).
+i32 ScriptRegisterStaticHostTable(ScriptEngine* engine, ScriptInstance* instance, const ScriptHostRow* rows,
+                                  u32 count, ScriptTrampoline trampoline, void* context, u32 extra);
+
+// The context a host function of the instance is called with.
+inline void* ScriptHostContext(const ScriptInstance* instance, const ScriptHostFunction* host) {
+  if (!host->table) return host->context;
+  for (u32 i = 0; i < instance->hostTables.count; ++i) {
+    if (instance->hostTables[i].table == host->table) return instance->hostTables[i].context;
+  }
+  return nullptr;
+}
+
 // Frees every host function of the instance (a reset that drops them).
 void ScriptFreeHosts(ScriptInstance* instance);
+
+// Frees the engine's shared host tables, once no instance is left.
+void ScriptFreeHostTables(ScriptEngine* engine);
 
 // Argument number (from 1) of the running host call, read from the caller's call slot; 0, 0.0
 // or null when missing or of another type (no conversion).

@@ -245,17 +245,27 @@ struct ScriptHostSlot {
   u32 position;
 };
 
+struct ScriptHostTable;
+
 // A host function of an instance. Its name is copied into the block the record lives in, or,
-// for a row of a host table (ScriptHost.h), is the row's own text.
+// for a row of a host table (ScriptHost.h), is the row's own text. A record of a shared table
+// (ScriptHost.h) is the same for every instance that registered the table: it holds no
+// context, each instance keeps its own (ScriptHostContext).
 struct ScriptHostFunction {
-  u32 index;
   u32 extra;
   u32 typeWord;  // with the parameter count in bits 28 to 31
   u32 nameHash;
-  void* context;
+  void* context;                 // null in a shared table's record
+  const ScriptHostTable* table;  // the shared table of the record, or null: the instance's own
   ScriptHostMember member;
   ScriptTrampoline trampoline;
   const char* name;
+};
+
+// A shared host table an instance registered, with the context it gave.
+struct ScriptHostTableUse {
+  const ScriptHostTable* table;
+  void* context;
 };
 
 // An argument word: a ULONG, the bit pattern of a FLOAT, or a pointer to a string's text. It is
@@ -283,9 +293,10 @@ struct ScriptInstance {
   ScriptArray<ScriptFrame*> frames;
   ScriptArray<u32> freeFrames;  // ids of released frames, reused first
   ScriptArray<ScriptHostFunction*> hosts;
-  // The blocks the host functions live in, each linked to the next by its first word; freed
-  // with them.
+  // The blocks the instance's own host functions live in, each linked to the next by its first
+  // word; freed with them.
   void* hostBlocks;
+  ScriptArray<ScriptHostTableUse> hostTables;
   // Where each host function's name is found: an open-addressed table placed by name hash, one
   // slot per name (its first host). Made at the first lookup that needs it (ScriptHost.cpp),
   // then kept: hostSlotCount is 0 before, afterwards a power of two above twice the host count.
@@ -307,4 +318,6 @@ struct ScriptEngine {
   // When set, a run ends at its next frame switch once the flag is non-zero (the program was
   // asked to end: a signal handler may raise it); null = never.
   const volatile std::sig_atomic_t* stopFlag;
+  // The host tables its instances share, one per static table and trampoline (ScriptHost.h).
+  ScriptArray<ScriptHostTable*> hostTables;
 };

@@ -42,7 +42,8 @@ class CScriptBase : public CRootObject {
   virtual i32 RegisterFunction(const char* name, const char* signature, void* context, ScriptHostMember member,
                                u32 extra, ScriptTrampoline trampoline, u32 typeWord) = 0;
   // Registers the rows of a static table in order, all with the same context, extra and
-  // trampoline, as RegisterFunction would one by one. 0 or ERR_FAILED (nothing registered).
+  // trampoline, as RegisterFunction would one by one. The rows stay unchanged while the program
+  // runs: holders may share what they make of them. 0 or ERR_FAILED (nothing registered).
   virtual i32 RegisterFunctions(const ScriptHostRow* rows, u32 count, void* context, u32 extra,
                                 ScriptTrampoline trampoline) = 0;
   virtual bool HasFunction(const char* name) = 0;

@@ -194,7 +194,8 @@ i32 CScriptBaseKest::RegisterFunction(const char* name, const char*, void* conte
 i32 CScriptBaseKest::RegisterFunctions(const ScriptHostRow* rows, u32 count, void* context, u32 extra,
                                        ScriptTrampoline trampoline) {
   if (!m_pInstance) return ERR_FAILED;
-  return ScriptRegisterHostTable(m_pEngine, m_pInstance, rows, count, trampoline, context, extra) < 0 ? ERR_FAILED : 0;
+  return ScriptRegisterStaticHostTable(m_pEngine, m_pInstance, rows, count, trampoline, context, extra) < 0 ? ERR_FAILED
+                                                                                                           : 0;
 }
 
 bool CScriptBaseKest::HasFunction(const char* name) {

@@ -166,10 +166,9 @@ TEST_F(ObjectScriptFunctions, EveryHolderHasTheManagerFunctionsThenTheTableInOrd
     for (u32 i = 0; i < 6; ++i) EXPECT_STREQ(instance->hosts[i]->name, kScriptManagerHostFunctions[i].name);
     for (u32 i = 0; i < OBJECT_SCRIPT_FUNCTION_COUNT; ++i) {
       const ScriptHostFunction* host = instance->hosts[6 + i];
-      EXPECT_EQ(host->index, 6 + i);
       EXPECT_STREQ(host->name, kRegistrationOrder[i]);
       EXPECT_EQ(host->typeWord, ScriptTypeWordWithCount(kObjectScriptFunctions[i].typeWord)) << host->name;
-      EXPECT_EQ(host->context, object.get());
+      EXPECT_EQ(ScriptHostContext(instance, host), object.get());
     }
   }
   // The main holder keeps the manager's functions only.
