@@ -582,6 +582,9 @@ class CObjectsBase : public CWorldElement {
   // state of its modifiers from the child 20002, then restarts its animation. The same codes
   // as LoadState; the item is unchanged on failure.
   virtual i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element);
+  // LoadElementFromProfile up to LoadElementStateEx: the item's record and its modifiers'
+  // states, read, checked and applied, with the same codes.
+  i32 LoadElementRecord(CUtilsStreamChunk* chunk, ElementInfo* element);
   // The class's own fields after an item's record, read last by LoadElementFromProfile (the
   // item's record already taken). 0; the inventory toolbar reads its parent word.
   virtual i32 LoadElementStateEx(CUtilsStreamChunk* chunk, ElementInfo* element) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -426,7 +427,10 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
   if (endMarker != OBJECT_STATE_END_MARKER) return ERR_INVALID_DATA;
 
   bool seen[3] = {};
-  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
+  // The children are read once each, where they lie: the item chunks among them are the
+  // item loader's.
+  CUtilsStreamChunkWalk children(chunk);
+  while (CUtilsStreamChunk* child = children.Next()) {
     const u32 id = child->GetId();
     if (id < OBJECT_MESSAGES_CHUNK || id > OBJECT_STEPS_CHUNK) continue;
     // One chunk of each: a second would be merged into the first, or replace it.
@@ -535,6 +539,27 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
 }
 
 
+// The modifiers' chunk of an item: u8 present; when present, u32 slots (the modifier kinds),
+// then per slot u8 has and, when set, the modifier's play state. The codes of ReadObjectState.
+i32 ReadElementModifiers(CUtilsStreamChunk* modifiers, LoadedElementState* out) {
+  u8 present = 0;
+  if (!modifiers->Read(&present, 1, 1)) return ERR_FAILED;
+  if (!Flag(present)) return ERR_INVALID_DATA;
+  if (!present) return 0;
+  u32 slots = 0;
+  if (!modifiers->Read(&slots, 4, 1)) return ERR_FAILED;
+  if (slots != ITEM_MODIFIER_KINDS) return ERR_FAILED;
+  for (u32 k = 0; k < ITEM_MODIFIER_KINDS; ++k) {
+    u8 slot = 0;
+    if (!modifiers->Read(&slot, 1, 1)) return ERR_FAILED;
+    if (!Flag(slot)) return ERR_INVALID_DATA;
+    out->has[k] = slot != 0;
+    if (out->has[k] && !modifiers->Read(out->states[k], 1, MODIFIER_STATE_BYTES)) return ERR_FAILED;
+  }
+  out->modifiers = true;
+  return 0;
+}
+
 // Reads an item's record (after its name) and its modifier chunk, checking what they hold by
 // themselves against an object of elementCount items; the caller checks the item's rows and
 // modifiers. The codes of ReadObjectState. Inlined into the item loader: a profile holds
@@ -569,30 +594,20 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
   if (!chunk->Read(&out->grouped, 1, 1)) return ERR_FAILED;
   if (!Flag(out->grouped)) return ERR_INVALID_DATA;
 
-  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
-    if (child->GetId() != ELEMENT_TEXTS_CHUNK) continue;
+  // The children are read once each, where they lie. Should the modifiers' chunk and the
+  // view both be refused, the view's refusal is the one answered.
+  CUtilsStreamChunkWalk children(chunk);
+  i32 modifiers = 0;
+  bool first = true;
+  for (CUtilsStreamChunk* child; (child = children.Next()); first = false) {
+    const u32 id = child->GetId();
+    // An element chunk whose first child is not a modifier chunk restores no modifier.
+    if (first && id == ELEMENT_MODIFIERS_CHUNK) modifiers = ReadElementModifiers(child, out);
+    if (id != ELEMENT_TEXTS_CHUNK) continue;
     if (out->texts) return ERR_INVALID_DATA;  // one view per item
     if (const i32 read = ReadElementTexts(child, out); read < 0) return read;
   }
-  // An element chunk whose first child is not a modifier chunk restores no modifier.
-  CUtilsStreamChunk* modifiers = chunk->ReadFirstChild();
-  if (!modifiers || modifiers->GetId() != ELEMENT_MODIFIERS_CHUNK) return 0;
-  u8 present = 0;
-  if (!modifiers->Read(&present, 1, 1)) return ERR_FAILED;
-  if (!Flag(present)) return ERR_INVALID_DATA;
-  if (!present) return 0;
-  u32 slots = 0;
-  if (!modifiers->Read(&slots, 4, 1)) return ERR_FAILED;
-  if (slots != ITEM_MODIFIER_KINDS) return ERR_FAILED;
-  for (u32 k = 0; k < ITEM_MODIFIER_KINDS; ++k) {
-    u8 slot = 0;
-    if (!modifiers->Read(&slot, 1, 1)) return ERR_FAILED;
-    if (!Flag(slot)) return ERR_INVALID_DATA;
-    out->has[k] = slot != 0;
-    if (out->has[k] && !modifiers->Read(out->states[k], 1, MODIFIER_STATE_BYTES)) return ERR_FAILED;
-  }
-  out->modifiers = true;
-  return 0;
+  return modifiers;
 }
 
 }  // namespace
@@ -814,8 +829,8 @@ i32 CObjectsBase::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStream
   return 0;
 }
 
-i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
-  if (!chunk || !element) return ERR_FAILED;
+// Inlined into the item loaders: a profile holds thousands of items.
+[[gnu::always_inline]] inline i32 CObjectsBase::LoadElementRecord(CUtilsStreamChunk* chunk, ElementInfo* element) {
   LoadedElementState loaded;
   const i32 read = ReadElementState(m_pSharedInfos, chunk, m_nElementCount, &loaded);
   if (read < 0) return read;
@@ -915,7 +930,9 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
   e.m_pGroup = loaded.group.release();
   e.m_nGroupCount = Saved<&R::groupCount>(r);
   e.m_bGrouped = loaded.grouped;
-  if (RestoreElementTexts(m_pSharedInfos, &e, loaded) < 0) return ERR_OUT_OF_MEMORY;
+  // Most items have no overlay and no saved view.
+  if ((e.m_pText || e.m_pNumber || loaded.texts) && RestoreElementTexts(m_pSharedInfos, &e, loaded) < 0)
+    return ERR_OUT_OF_MEMORY;
 
   if (restore && e.m_pAnimations && e.m_nCurrentAnimation < e.m_nAnimationCount) {
     const NamedAnimation& row = e.m_pAnimations[e.m_nCurrentAnimation];
@@ -925,7 +942,13 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
                           e.m_bTextureAnimMode && e.m_bTextureAnimModeEnable, e.m_bAnimation[1] != 0, 0);
     if (e.m_bAnimation[2]) RandomizeElementAnimation(e.m_nEntry);
   }
-  return LoadElementStateEx(chunk, element);
+  return 0;
+}
+
+i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
+  if (!chunk || !element) return ERR_FAILED;
+  const i32 result = LoadElementRecord(chunk, element);
+  return result < 0 ? result : LoadElementStateEx(chunk, element);
 }
 
 // ---- All items ----
@@ -1077,7 +1100,13 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
   // Several items may have no name: the k-th unnamed record is the k-th unnamed item's. The
   // next one is looked for from here.
   u32 unnamed = 0;
-  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
+  // A plain object's items are its own records, loaded here without a call through the
+  // class's table per item; a class of its own may load them its own way and gets each item
+  // through LoadElementFromProfile.
+  const bool plain = typeid(*this) == typeid(CObjectsBase);
+  auto itemAt = [this, plain](u32 i) { return plain ? &m_pElements[i] : GetElement(i); };
+  CUtilsStreamChunkWalk children(objectChunk);
+  while (CUtilsStreamChunk* chunk = children.Next()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
     SavedItemName name;
     if (!name.Read(chunk)) return ERR_FAILED;
@@ -1086,11 +1115,11 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
     if (name.IsNull()) {
       continue;
     } else if (name.IsEmpty()) {
-      while (unnamed < m_nElementCount && !(GetElement(unnamed)->m_szName && !GetElement(unnamed)->m_szName[0])) ++unnamed;
+      while (unnamed < m_nElementCount && !(itemAt(unnamed)->m_szName && !itemAt(unnamed)->m_szName[0])) ++unnamed;
       // More unnamed records than unnamed items: the extra ones are of items no longer in the game.
       if (unnamed == m_nElementCount) continue;
       item = static_cast<i32>(unnamed++);
-    } else if (alone && likely < m_nElementCount && name.Is(GetElement(likely)->m_szName)) {
+    } else if (alone && likely < m_nElementCount && name.Is(itemAt(likely)->m_szName)) {
       item = static_cast<i32>(likely);
     } else {
       if (!name.Decode()) return ERR_FAILED;
@@ -1099,7 +1128,9 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
     if (item < 0) continue;
     if (seen.get()[item]) return ERR_INVALID_DATA;
     seen.get()[item] = 1;
-    const i32 result = LoadElementFromProfile(chunk, GetElement(static_cast<u32>(item)));
+    ElementInfo* element = itemAt(static_cast<u32>(item));
+    // A plain object's LoadElementStateEx reads nothing.
+    const i32 result = plain ? LoadElementRecord(chunk, element) : LoadElementFromProfile(chunk, element);
     if (result < 0) return result;
   }
   return 0;
@@ -1127,7 +1158,8 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
   summary->m_nEffects = loaded.effects ? loaded.effects->GetEffectCount() : 0;
   summary->m_nRunState = loaded.head.runState;
   summary->m_nConstructPosition = loaded.head.constructPosition;
-  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
+  CUtilsStreamChunkWalk children(objectChunk);
+  while (CUtilsStreamChunk* chunk = children.Next()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
     if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;
@@ -1159,8 +1191,8 @@ i32 CObjectsBase::CheckSavedClassState(CUtilsStreamChunk* objectChunk, const Sav
   const i32 result = LoadState(objectChunk);
   if (result < 0) return result;
   u32 k = 0;
-  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk && k < count;
-       chunk = objectChunk->ReadNextChild()) {
+  CUtilsStreamChunkWalk children(objectChunk);
+  for (CUtilsStreamChunk* chunk; k < count && (chunk = children.Next());) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
     if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;
