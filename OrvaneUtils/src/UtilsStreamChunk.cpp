@@ -378,6 +378,7 @@ i32 CUtilsStreamChunkTree::Close() {
 // chunk that has children costs about as much as checking it.
 bool CUtilsStreamChunkTree::CheckChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth) {
   if (begin < end && depth >= UTILS_CHUNK_MAX_DEPTH) return false;
+  CUtilsStreamCompare* const comparer = m_pComparer;
   // Where the chunks whose children are being checked around the current one end.
   u32 outer[UTILS_CHUNK_MAX_DEPTH];
   u32 outerCount = 0;
@@ -394,18 +395,16 @@ bool CUtilsStreamChunkTree::CheckChildren(const u8* loaded, u32 begin, u32 end, 
     if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
     const ChunkHeader h = DecodeHeader(loaded + at);
     if (at > lastPosition || !HeaderFits(h, topPosition + at, topPosition, end - at)) return false;
-    if (m_pComparer) m_pComparer->SkipChunkHeader();
+    if (comparer) comparer->SkipChunkHeader();
     const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
-    const u32 childEnd = at + h.totalSize;
-    if (childrenBegin < childEnd) {
+    at += h.totalSize;
+    if (childrenBegin < at) {
       // Its children come next, one level deeper.
       if (depth + 1 >= UTILS_CHUNK_MAX_DEPTH) return false;
       outer[outerCount++] = end;
-      end = childEnd;
+      end = at;
       ++depth;
       at = childrenBegin;
-    } else {
-      at = childEnd;
     }
   }
 }

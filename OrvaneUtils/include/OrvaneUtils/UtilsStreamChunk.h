@@ -64,6 +64,66 @@ class CUtilsStreamCompare {
 class CUtilsStreamChunkTree;
 class CUtilsStreamChunkWalk;
 
+// Reads of a chunk's data: the items at the position when they fit before end (false, nothing
+// read, when they do not), or the next count bytes where they lie (null when fewer are left).
+// Inlined: a loader makes many small reads.
+[[gnu::always_inline]] inline bool UtilsChunkRead(const u8*& at, const u8* end, void* buffer, u32 itemSize, u32 count) {
+  const u64 bytes = static_cast<u64>(itemSize) * count;
+  if (!buffer || bytes > static_cast<u64>(end - at)) return false;
+  if (bytes == 0) return true;
+  std::memcpy(buffer, at, bytes);
+  at += bytes;
+  return true;
+}
+[[gnu::always_inline]] inline const u8* UtilsChunkReadInPlace(const u8*& at, const u8* end, u32 count) {
+  if (count > static_cast<u64>(end - at)) return nullptr;
+  const u8* bytes = at;
+  at += count;
+  return bytes;
+}
+
+// A chunk read from a file, seen where it lies in the checked bytes the tree holds: its id, its
+// data read as CUtilsStreamChunk reads it, and its children, each seen the same way. Nothing is
+// made or allocated, so that a loader reading thousands of small chunks once each, in file
+// order, pays for no chunk; it is valid while the tree holds the bytes.
+class CUtilsChunkCursor {
+ public:
+  u32 GetId() const { return m_nId; }
+  u32 GetDataLength() const { return m_nDataLength; }
+  [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
+    return UtilsChunkRead(m_pCursor, m_pEnd, buffer, itemSize, count);
+  }
+  [[gnu::always_inline]] const u8* ReadInPlace(u32 count) { return UtilsChunkReadInPlace(m_pCursor, m_pEnd, count); }
+  // Points child at the next child, in order; false after the last.
+  [[gnu::always_inline]] bool NextChild(CUtilsChunkCursor* child) {
+    if (m_pChildAt == m_pChildEnd) return false;
+    child->SetHeader(m_pChildAt);
+    m_pChildAt += UtilsReadU32(m_pChildAt + 12);
+    return true;
+  }
+
+ private:
+  friend class CUtilsStreamChunk;
+  // The chunk whose checked header lies at header.
+  [[gnu::always_inline]] void SetHeader(const u8* header) {
+    u32 h[5];
+    std::memcpy(h, header, sizeof(h));
+    m_nId = h[2];
+    m_nDataLength = h[4];
+    m_pCursor = header + UTILS_CHUNK_HEADER_SIZE;
+    m_pEnd = m_pCursor + h[4];
+    m_pChildAt = m_pEnd;
+    m_pChildEnd = header + h[3];
+  }
+
+  const u8* m_pCursor = nullptr;
+  const u8* m_pEnd = nullptr;
+  const u8* m_pChildAt = nullptr;  // the next child's header
+  const u8* m_pChildEnd = nullptr;
+  u32 m_nId = 0;
+  u32 m_nDataLength = 0;
+};
+
 // A chunk belongs to its tree, which creates it and frees it with every other chunk when the
 // tree is closed.
 //
@@ -91,22 +151,12 @@ class CUtilsStreamChunk {
   // chunks being built have nothing to read). false without reading when the items exceed
   // the bytes left. Inlined: a loader makes many small reads.
   [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
-    const u64 bytes = static_cast<u64>(itemSize) * count;
-    if (!buffer || bytes > static_cast<u64>(m_pEnd - m_pCursor)) return false;
-    if (bytes == 0) return true;
-    std::memcpy(buffer, m_pCursor, bytes);
-    m_pCursor += bytes;
-    return true;
+    return UtilsChunkRead(m_pCursor, m_pEnd, buffer, itemSize, count);
   }
   // The next count bytes of the data, read without copying: the position moves past them, and
   // they stay valid as long as the tree holds the chunk. Null when fewer are left (the position
   // is then unchanged).
-  [[gnu::always_inline]] const u8* ReadInPlace(u32 count) {
-    if (count > static_cast<u64>(m_pEnd - m_pCursor)) return nullptr;
-    const u8* bytes = m_pCursor;
-    m_pCursor += count;
-    return bytes;
-  }
+  [[gnu::always_inline]] const u8* ReadInPlace(u32 count) { return UtilsChunkReadInPlace(m_pCursor, m_pEnd, count); }
   // Moves past the zero bytes at the position, at most max of them (and never past the data);
   // answers how many. A loader skips a run of absent-record flags this way, a word at a time.
   u32 SkipZeros(u32 max) {
@@ -166,6 +216,15 @@ class CUtilsStreamChunk {
   // The chunk after this one in its parent's children (in the tree's top-level chunks for a
   // top-level chunk), without moving any walk; null after the last.
   CUtilsStreamChunk* GetNext() const { return m_pNext; }
+  // For a chunk read from a file whose children were never made (nor the chunk changed): points
+  // children at them, where they lie (NextChild gives the first), and answers true. false for
+  // any other chunk, whose children are walked as chunks.
+  bool GetLoadedChildren(CUtilsChunkCursor* children) const {
+    if (!m_pEnd || m_pFirstChild || !children) return false;
+    children->m_pChildAt = m_pChildBytes;
+    children->m_pChildEnd = m_pChildBytesEnd;
+    return true;
+  }
 
  private:
   friend class CUtilsStreamChunkTree;
@@ -264,6 +323,17 @@ class CUtilsStreamChunkWalk {
   CUtilsStreamChunkWalk(const CUtilsStreamChunkWalk&) = delete;
   CUtilsStreamChunkWalk& operator=(const CUtilsStreamChunkWalk&) = delete;
 
+  // The next child whose id lies in [minId, maxId]; the others are passed over by their
+  // headers alone. Null after the last.
+  CUtilsStreamChunk* Next(u32 minId, u32 maxId) {
+    for (; m_pNode; m_pNode = m_pNode->m_pNext) {
+      if (m_pNode->m_nId - minId <= maxId - minId) return Next();
+    }
+    for (; m_pAt != m_pEnd; m_pAt += UtilsReadU32(m_pAt + 12)) {
+      if (UtilsReadU32(m_pAt + 8) - minId <= maxId - minId) return Next();
+    }
+    return nullptr;
+  }
   // The next child; null after the last.
   [[gnu::always_inline]] CUtilsStreamChunk* Next() {
     if (m_pNode) {

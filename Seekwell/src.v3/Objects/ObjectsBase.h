@@ -583,8 +583,10 @@ class CObjectsBase : public CWorldElement {
   // as LoadState; the item is unchanged on failure.
   virtual i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element);
   // LoadElementFromProfile up to LoadElementStateEx: the item's record and its modifiers'
-  // states, read, checked and applied, with the same codes.
-  i32 LoadElementRecord(CUtilsStreamChunk* chunk, ElementInfo* element);
+  // states, read, checked and applied, with the same codes. Chunk: the element chunk, or a
+  // cursor over one where it lies (CUtilsChunkCursor).
+  template <class Chunk>
+  i32 LoadElementRecord(Chunk* chunk, ElementInfo* element);
   // The class's own fields after an item's record, read last by LoadElementFromProfile (the
   // item's record already taken). 0; the inventory toolbar reads its parent word.
   virtual i32 LoadElementStateEx(CUtilsStreamChunk* chunk, ElementInfo* element) {
