@@ -19,12 +19,11 @@
 // A chunk read from a file keeps its children as the checked bytes they were read from until
 // they are first asked for (a walk from ReadFirstChild, a count, a search, a change, a write):
 // they are then made, one level at a time. A profile holds thousands of small chunks that its
-// loader reads once, in file order: CUtilsStreamChunkWalk reads those straight from the bytes,
-// and no chunk is made for them at all.
+// loader reads once, in file order: CUtilsStreamChunkWalk and CUtilsChunkCursor read those
+// straight from the bytes, and no chunk is made for them at all.
 #pragma once
 
 #include <cstring>
-#include <new>
 
 #include "OrvaneUtils/FIFOList.h"
 #include "OrvaneUtils/UtilsMemory.h"
