@@ -156,8 +156,6 @@ i32 CUtilsStreamChunk::Open(u8 flags, CUtilsStreamCompare* comparer) {
 }
 
 void CUtilsStreamChunk::AddChild(CUtilsStreamChunk* child) {
-  // A child added to a chunk read from a file comes after the ones it was read with.
-  MakeChildren();
   if (m_pLastChild) {
     m_pLastChild->m_pNext = child;
   } else {
@@ -463,6 +461,8 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::CreateChunk(u32 id, CUtilsStreamChunk*
   m_pTail = chunk;
   m_pLastCreated = chunk;
   if (parent) {
+    // A child added to a chunk read from a file comes after the ones it was read with.
+    if (parent->m_pChildBytes) [[unlikely]] parent->MakeLoadedChildren();
     parent->AddChild(chunk);
   } else {
     AddTop(chunk);
