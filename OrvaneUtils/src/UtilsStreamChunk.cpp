@@ -155,12 +155,6 @@ i32 CUtilsStreamChunk::Open(u8 flags, CUtilsStreamCompare* comparer) {
   return ERR_OK;
 }
 
-void CUtilsStreamChunk::SetLoaded(const u8* data, u32 length) {
-  m_pCursor = data;
-  m_pEnd = data + length;
-  m_nDataLength = length;
-}
-
 void CUtilsStreamChunk::AddChild(CUtilsStreamChunk* child) {
   if (m_pLastChild) {
     m_pLastChild->m_pNext = child;
@@ -174,6 +168,7 @@ void CUtilsStreamChunk::AddChild(CUtilsStreamChunk* child) {
 i32 CUtilsStreamChunk::Close() {
   // The children keep their places in the tree's blocks until the tree is closed.
   m_pFirstChild = m_pLastChild = m_pChildWalk = nullptr;
+  m_pChildBytes = m_pChildBytesEnd = nullptr;
   m_nChildCount = 0;
   DropRuns();
   m_pTree->m_bInPlace = false;
@@ -262,6 +257,7 @@ bool CUtilsStreamChunk::WriteStringA(const char* s, bool inverted) {
 }
 
 u64 CUtilsStreamChunk::ComputeSize() {
+  MakeChildren();
   u64 total = UTILS_CHUNK_HEADER_SIZE + static_cast<u64>(m_nDataLength);
   for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) total += child->ComputeSize();
   m_nComputedSize = total;
@@ -312,6 +308,7 @@ void CUtilsStreamChunk::PatchInPlace(u32 origin, u32 topPosition) {
 }
 
 CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
+  MakeChildren();
   for (CUtilsStreamChunk* child = m_pFirstChild; child; child = child->m_pNext) {
     if (child->m_nId == id) return child;
     if (CUtilsStreamChunk* found = child->FindChild(id)) return found;
@@ -319,54 +316,23 @@ CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
   return nullptr;
 }
 
-// Depth first without recursion: a profile holds thousands of small chunks, and a call per
-// chunk that has children costs about as much as building it.
-bool CUtilsStreamChunk::LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth) {
-  if (begin < end && depth >= UTILS_CHUNK_MAX_DEPTH) return false;
-  CUtilsStreamChunkTree* tree = m_pTree;
-  // The chunks whose children are being built around the current one, and where they end.
-  struct Outer {
-    CUtilsStreamChunk* parent;
-    u32 end;
-  };
-  Outer outer[UTILS_CHUNK_MAX_DEPTH];
-  u32 outerCount = 0;
-  // Past this, a position inside the file would not fit in 32 bits.
-  const u32 lastPosition = 0xFFFFFFFFu - topPosition;
-  CUtilsStreamChunk* parent = this;
-  for (u32 at = begin;;) {
-    if (at >= end) {
-      // The parent's children fill it: on with the chunk after it.
-      if (outerCount == 0) return true;
-      --outerCount;
-      parent = outer[outerCount].parent;
-      end = outer[outerCount].end;
-      --depth;
-      continue;
+// The headers were checked when the file was read, and the bytes stay unchanged while the
+// tree holds them: the children are made as they lie.
+void CUtilsStreamChunk::MakeLoadedChildren() {
+  const u8* at = m_pChildBytes;
+  const u8* const end = m_pChildBytesEnd;
+  m_pChildBytes = m_pChildBytesEnd = nullptr;
+  while (at != end) {
+    CUtilsStreamChunk* child = m_pTree->NewChunk(UtilsReadU32(at + 8), this);
+    if (!child) {
+      // Out of memory: the children not made stay as bytes, for a later walk.
+      m_pChildBytes = at;
+      m_pChildBytesEnd = end;
+      return;
     }
-    if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
-    const ChunkHeader h = DecodeHeader(loaded + at);
-    if (at > lastPosition || !HeaderFits(h, topPosition + at, topPosition, end - at)) return false;
-    CUtilsStreamChunk* child = tree->NewChunk(h.id, parent);
-    if (!child) return false;
-    child->m_nFilePosition = h.filePosition;
-    child->m_nTopPosition = h.topPosition;
-    child->SetLoaded(loaded + at + UTILS_CHUNK_HEADER_SIZE, h.dataLength);
-    if (tree->m_pComparer) tree->m_pComparer->SkipChunkHeader();
-    parent->AddChild(child);
-    const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
-    const u32 childEnd = at + h.totalSize;
-    if (childrenBegin < childEnd) {
-      // Its children come next, one level deeper.
-      if (depth + 1 >= UTILS_CHUNK_MAX_DEPTH) return false;
-      outer[outerCount++] = {parent, end};
-      parent = child;
-      end = childEnd;
-      ++depth;
-      at = childrenBegin;
-    } else {
-      at = childEnd;
-    }
+    child->SetLoaded(at);
+    AddChild(child);
+    at += UtilsReadU32(at + 12);
   }
 }
 
@@ -404,6 +370,41 @@ i32 CUtilsStreamChunkTree::Close() {
   m_bReadAny = false;
   m_bLastReadFailed = false;
   return ERR_OK;
+}
+
+// Depth first without recursion: a profile holds thousands of small chunks, and a call per
+// chunk that has children costs about as much as checking it.
+bool CUtilsStreamChunkTree::CheckChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth) {
+  if (begin < end && depth >= UTILS_CHUNK_MAX_DEPTH) return false;
+  CUtilsStreamCompare* const comparer = m_pComparer;
+  // Where the chunks whose children are being checked around the current one end.
+  u32 outer[UTILS_CHUNK_MAX_DEPTH];
+  u32 outerCount = 0;
+  // Past this, a position inside the file would not fit in 32 bits.
+  const u32 lastPosition = 0xFFFFFFFFu - topPosition;
+  for (u32 at = begin;;) {
+    if (at >= end) {
+      // The parent's children fill it: on with the chunk after it.
+      if (outerCount == 0) return true;
+      end = outer[--outerCount];
+      --depth;
+      continue;
+    }
+    if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
+    const ChunkHeader h = DecodeHeader(loaded + at);
+    if (at > lastPosition || !HeaderFits(h, topPosition + at, topPosition, end - at)) return false;
+    if (comparer) comparer->SkipChunkHeader();
+    const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
+    at += h.totalSize;
+    if (childrenBegin < at) {
+      // Its children come next, one level deeper.
+      if (depth + 1 >= UTILS_CHUNK_MAX_DEPTH) return false;
+      outer[outerCount++] = end;
+      end = at;
+      ++depth;
+      at = childrenBegin;
+    }
+  }
 }
 
 void CUtilsStreamChunkTree::AddTop(CUtilsStreamChunk* chunk) {
@@ -460,6 +461,8 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::CreateChunk(u32 id, CUtilsStreamChunk*
   m_pTail = chunk;
   m_pLastCreated = chunk;
   if (parent) {
+    // A child added to a chunk read from a file comes after the ones it was read with.
+    if (parent->m_pChildBytes) [[unlikely]] parent->MakeLoadedChildren();
     parent->AddChild(chunk);
   } else {
     AddTop(chunk);
@@ -536,14 +539,14 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::LoadTop(const u8* bytes, u32 position,
   // Chunks read from a file hold their data elsewhere than the buffer.
   m_bInPlace = false;
   const ChunkHeader h = DecodeHeader(bytes);
+  // Every header inside is checked now: the chunks made from them later, and the walks over
+  // them, take them as they lie.
   CUtilsStreamChunk* chunk = HeaderFits(h, position, position, room) ? NewChunk(h.id, nullptr) : nullptr;
   if (!chunk) return nullptr;
-  chunk->m_nFilePosition = h.filePosition;
-  chunk->m_nTopPosition = h.topPosition;
-  chunk->SetLoaded(bytes + UTILS_CHUNK_HEADER_SIZE, h.dataLength);
+  chunk->SetLoaded(bytes);
   if (m_pComparer) m_pComparer->SkipChunkHeader();
-  // Its places stay in the blocks until the tree is closed.
-  if (!chunk->LoadChildren(bytes, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1)) return nullptr;
+  // Its place stays in the blocks until the tree is closed.
+  if (!CheckChildren(bytes, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1)) return nullptr;
   AddTop(chunk);
   m_nNextPosition = position + h.totalSize;
   m_bReadAny = true;

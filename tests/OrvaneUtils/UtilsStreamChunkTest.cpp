@@ -315,6 +315,68 @@ TEST(UtilsStreamChunk, ReadingInPlaceKeepsWhatReadingFromAStreamKeeps) {
   EXPECT_EQ(tree.ReadInPlace(nullptr, 0), 0u);
 }
 
+// What a chunk and everything inside it hold, depth first: id, data, children in brackets;
+// seen through the chunks made for the children, a walk over them, or a cursor.
+std::string ByChunks(CUtilsStreamChunk* chunk) {
+  std::string seen = std::to_string(chunk->GetId()) + ":" + DataOf(chunk) + "[";
+  for (CUtilsStreamChunk* c = chunk->ReadFirstChild(); c; c = chunk->ReadNextChild()) seen += ByChunks(c);
+  return seen + "]";
+}
+std::string ByWalk(CUtilsStreamChunk* chunk) {
+  std::string seen = std::to_string(chunk->GetId()) + ":" + DataOf(chunk) + "[";
+  CUtilsStreamChunkWalk children(chunk);
+  while (CUtilsStreamChunk* c = children.Next()) seen += ByWalk(c);
+  return seen + "]";
+}
+std::string ByCursor(CUtilsChunkCursor* chunk) {
+  std::string data(chunk->GetDataLength(), '\0');
+  EXPECT_TRUE(chunk->Read(data.data(), 1, static_cast<u32>(data.size())));
+  EXPECT_FALSE(chunk->Read(data.data(), 1, 1));
+  std::string seen = std::to_string(chunk->GetId()) + ":" + data + "[";
+  for (CUtilsChunkCursor c; chunk->NextChild(&c);) seen += ByCursor(&c);
+  return seen + "]";
+}
+
+TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
+  const Bytes file = ProfileLikeFile();
+  const std::string parent = "20:parent[21:x[]22:yy[220:deep[2200:deeper[]]]23:[]]";
+  auto read = [&file](CUtilsStreamChunkTree& tree) {
+    EXPECT_EQ(tree.ReadInPlace(file.data(), static_cast<u32>(file.size())), file.size());
+    return tree.GetFirst()->GetNext();
+  };
+  CUtilsStreamChunkTree chunks(nullptr, nullptr), walked(nullptr, nullptr), cursors(nullptr, nullptr);
+  EXPECT_EQ(ByChunks(read(chunks)), parent);
+  EXPECT_EQ(ByWalk(read(walked)), parent);
+  CUtilsStreamChunk* top = read(cursors);
+  CUtilsChunkCursor children;
+  ASSERT_TRUE(top->GetLoadedChildren(&children));
+  std::string seen = "20:" + DataOf(top) + "[";
+  for (CUtilsChunkCursor c; children.NextChild(&c);) seen += ByCursor(&c);
+  EXPECT_EQ(seen + "]", parent);
+  CUtilsChunkCursor none;
+  ASSERT_TRUE(cursors.GetFirst()->GetLoadedChildren(&none));
+  CUtilsChunkCursor child;
+  EXPECT_FALSE(none.NextChild(&child));
+
+  // Once made, or given a child of its own, a chunk's children are walked as its chunks.
+  CUtilsStreamChunk* made = chunks.GetFirst()->GetNext();
+  EXPECT_FALSE(made->GetLoadedChildren(&children));
+  CUtilsStreamChunkWalk again(made);
+  EXPECT_EQ(again.Next(), made->ReadFirstChild());
+  CUtilsStreamChunk* changed = walked.GetFirst()->GetNext();
+  ASSERT_NE(walked.CreateChunk(24, changed), nullptr);
+  EXPECT_FALSE(changed->GetLoadedChildren(&children));
+  EXPECT_EQ(ChildIds(changed), (std::vector<u32>{21, 22, 23, 24}));
+  CUtilsStreamChunkWalk some(changed);
+  std::vector<u32> ids;
+  while (CUtilsStreamChunk* c = some.Next(22, 23)) ids.push_back(c->GetId());
+  EXPECT_EQ(ids, (std::vector<u32>{22, 23}));
+  // A walk over children never made passes over the others by their headers.
+  CUtilsStreamChunkWalk fresh(cursors.GetFirst()->GetNext());
+  EXPECT_EQ(fresh.Next(23, 30)->GetId(), 23u);
+  EXPECT_EQ(fresh.Next(23, 30), nullptr);
+}
+
 TEST(UtilsStreamChunk, SkipZerosStopsAtALimitAByteOrTheEnd) {
   struct Case {
     const char* what;

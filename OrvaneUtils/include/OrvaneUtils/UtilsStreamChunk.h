@@ -15,11 +15,18 @@
 // every depth (checking that each header lies where it says and that the children fill their
 // parent exactly), and a tree that was read can be changed and written back. Chunks being built
 // keep their data in growable memory; sizes and positions are worked out when written.
+//
+// A chunk read from a file keeps its children as the checked bytes they were read from until
+// they are first asked for (a walk from ReadFirstChild, a count, a search, a change, a write):
+// they are then made, one level at a time. A profile holds thousands of small chunks that its
+// loader reads once, in file order: CUtilsStreamChunkWalk and CUtilsChunkCursor read those
+// straight from the bytes, and no chunk is made for them at all.
 #pragma once
 
 #include <cstring>
 
 #include "OrvaneUtils/FIFOList.h"
+#include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStream.h"
 
 constexpr u32 UTILS_CHUNK_HEADER_SIZE = 20;
@@ -54,6 +61,67 @@ class CUtilsStreamCompare {
 };
 
 class CUtilsStreamChunkTree;
+class CUtilsStreamChunkWalk;
+
+// Reads of a chunk's data: the items at the position when they fit before end (false, nothing
+// read, when they do not), or the next count bytes where they lie (null when fewer are left).
+// Inlined: a loader makes many small reads.
+[[gnu::always_inline]] inline bool UtilsChunkRead(const u8*& at, const u8* end, void* buffer, u32 itemSize, u32 count) {
+  const u64 bytes = static_cast<u64>(itemSize) * count;
+  if (!buffer || bytes > static_cast<u64>(end - at)) return false;
+  if (bytes == 0) return true;
+  std::memcpy(buffer, at, bytes);
+  at += bytes;
+  return true;
+}
+[[gnu::always_inline]] inline const u8* UtilsChunkReadInPlace(const u8*& at, const u8* end, u32 count) {
+  if (count > static_cast<u64>(end - at)) return nullptr;
+  const u8* bytes = at;
+  at += count;
+  return bytes;
+}
+
+// A chunk read from a file, seen where it lies in the checked bytes the tree holds: its id, its
+// data read as CUtilsStreamChunk reads it, and its children, each seen the same way. Nothing is
+// made or allocated, so that a loader reading thousands of small chunks once each, in file
+// order, pays for no chunk; it is valid while the tree holds the bytes.
+class CUtilsChunkCursor {
+ public:
+  u32 GetId() const { return m_nId; }
+  u32 GetDataLength() const { return m_nDataLength; }
+  [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
+    return UtilsChunkRead(m_pCursor, m_pEnd, buffer, itemSize, count);
+  }
+  [[gnu::always_inline]] const u8* ReadInPlace(u32 count) { return UtilsChunkReadInPlace(m_pCursor, m_pEnd, count); }
+  // Points child at the next child, in order; false after the last.
+  [[gnu::always_inline]] bool NextChild(CUtilsChunkCursor* child) {
+    if (m_pChildAt == m_pChildEnd) return false;
+    child->SetHeader(m_pChildAt);
+    m_pChildAt += UtilsReadU32(m_pChildAt + 12);
+    return true;
+  }
+
+ private:
+  friend class CUtilsStreamChunk;
+  // The chunk whose checked header lies at header.
+  [[gnu::always_inline]] void SetHeader(const u8* header) {
+    u32 h[5];
+    std::memcpy(h, header, sizeof(h));
+    m_nId = h[2];
+    m_nDataLength = h[4];
+    m_pCursor = header + UTILS_CHUNK_HEADER_SIZE;
+    m_pEnd = m_pCursor + h[4];
+    m_pChildAt = m_pEnd;
+    m_pChildEnd = header + h[3];
+  }
+
+  const u8* m_pCursor = nullptr;
+  const u8* m_pEnd = nullptr;
+  const u8* m_pChildAt = nullptr;  // the next child's header
+  const u8* m_pChildEnd = nullptr;
+  u32 m_nId = 0;
+  u32 m_nDataLength = 0;
+};
 
 // A chunk belongs to its tree, which creates it and frees it with every other chunk when the
 // tree is closed.
@@ -82,22 +150,12 @@ class CUtilsStreamChunk {
   // chunks being built have nothing to read). false without reading when the items exceed
   // the bytes left. Inlined: a loader makes many small reads.
   [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
-    const u64 bytes = static_cast<u64>(itemSize) * count;
-    if (!buffer || bytes > static_cast<u64>(m_pEnd - m_pCursor)) return false;
-    if (bytes == 0) return true;
-    std::memcpy(buffer, m_pCursor, bytes);
-    m_pCursor += bytes;
-    return true;
+    return UtilsChunkRead(m_pCursor, m_pEnd, buffer, itemSize, count);
   }
   // The next count bytes of the data, read without copying: the position moves past them, and
   // they stay valid as long as the tree holds the chunk. Null when fewer are left (the position
   // is then unchanged).
-  [[gnu::always_inline]] const u8* ReadInPlace(u32 count) {
-    if (count > static_cast<u64>(m_pEnd - m_pCursor)) return nullptr;
-    const u8* bytes = m_pCursor;
-    m_pCursor += count;
-    return bytes;
-  }
+  [[gnu::always_inline]] const u8* ReadInPlace(u32 count) { return UtilsChunkReadInPlace(m_pCursor, m_pEnd, count); }
   // Moves past the zero bytes at the position, at most max of them (and never past the data);
   // answers how many. A loader skips a run of absent-record flags this way, a word at a time.
   u32 SkipZeros(u32 max) {
@@ -132,6 +190,7 @@ class CUtilsStreamChunk {
   // The first child, and then the following ones in order; null after the last (never
   // another chunk's child). Starting again with ReadFirstChild walks the same children.
   CUtilsStreamChunk* ReadFirstChild() {
+    MakeChildren();
     m_pChildWalk = m_pFirstChild;
     return m_pChildWalk;
   }
@@ -149,13 +208,26 @@ class CUtilsStreamChunk {
   u32 GetFilePosition() const { return m_nFilePosition; }
   u32 GetTopPosition() const { return m_nTopPosition; }
   CUtilsStreamChunk* GetParent() const { return m_pParent; }
-  u32 GetChildCount() const { return m_nChildCount; }
+  u32 GetChildCount() {
+    MakeChildren();
+    return m_nChildCount;
+  }
   // The chunk after this one in its parent's children (in the tree's top-level chunks for a
   // top-level chunk), without moving any walk; null after the last.
   CUtilsStreamChunk* GetNext() const { return m_pNext; }
+  // For a chunk read from a file whose children were never made (nor the chunk changed): points
+  // children at them, where they lie (NextChild gives the first), and answers true. false for
+  // any other chunk, whose children are walked as chunks.
+  bool GetLoadedChildren(CUtilsChunkCursor* children) const {
+    if (!m_pEnd || m_pFirstChild || !children) return false;
+    children->m_pChildAt = m_pChildBytes;
+    children->m_pChildEnd = m_pChildBytesEnd;
+    return true;
+  }
 
  private:
   friend class CUtilsStreamChunkTree;
+  friend class CUtilsStreamChunkWalk;
   static constexpr u32 kNoRun = 0xFFFFFFFFu;
 
   CUtilsStreamChunk(CUtilsStreamChunkTree* tree, u32 id, CUtilsStreamChunk* parent)
@@ -163,12 +235,30 @@ class CUtilsStreamChunk {
   ~CUtilsStreamChunk() = default;  // the tree frees the places and the bytes of its chunks
 
   void AddChild(CUtilsStreamChunk* child);
-  // Builds the children found in bytes [begin, end) of the loaded top-level chunk, which was
-  // read from file position topPosition; they are placed in the tree's blocks. false when a
-  // header is out of place.
-  bool LoadChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth);
-  // Points the chunk at its data inside the loaded bytes (read only).
-  void SetLoaded(const u8* data, u32 length);
+  // Points the chunk at the loaded bytes of its header (already checked), read only: its id,
+  // its positions, its data and its children's bytes (none when the data fills the chunk),
+  // made into chunks when first asked for. Children made before are dropped.
+  [[gnu::always_inline]] void SetLoaded(const u8* header) {
+    u32 h[5];
+    std::memcpy(h, header, sizeof(h));
+    m_nFilePosition = h[0];
+    m_nTopPosition = h[1];
+    m_nId = h[2];
+    m_pCursor = header + UTILS_CHUNK_HEADER_SIZE;
+    m_pEnd = m_pCursor + h[4];
+    m_nDataLength = h[4];
+    const u8* const end = header + h[3];
+    const bool children = m_pEnd != end;
+    m_pChildBytes = children ? m_pEnd : nullptr;
+    m_pChildBytesEnd = children ? end : nullptr;
+    m_pFirstChild = m_pLastChild = m_pChildWalk = nullptr;
+    m_nChildCount = 0;
+  }
+  // Makes the children still held as bytes, when there are any.
+  void MakeChildren() {
+    if (m_pChildBytes) MakeLoadedChildren();
+  }
+  void MakeLoadedChildren();
   // The total size as it would be written now, kept in m_nComputedSize of the chunk and of
   // every chunk inside it.
   u64 ComputeSize();
@@ -195,6 +285,10 @@ class CUtilsStreamChunk {
   CUtilsStreamChunk* m_pLastChild = nullptr;
   CUtilsStreamChunk* m_pNext = nullptr;
   CUtilsStreamChunk* m_pChildWalk = nullptr;
+  // Read from a file: the bytes of the children not made yet (checked when read), in order
+  // after those already made; both null when there are none.
+  const u8* m_pChildBytes = nullptr;
+  const u8* m_pChildBytesEnd = nullptr;
   u64 m_nComputedSize = 0;  // the last total size ComputeSize found
   u32 m_nId;
   u32 m_nFilePosition = 0;
@@ -209,6 +303,55 @@ class CUtilsStreamChunk {
   u32 m_nMoreFirst = kNoRun;
   u32 m_nMoreLast = kNoRun;
   bool m_bWritable = false;
+};
+
+// The children of a chunk, in order, each read once where it lies. The children of a chunk
+// read from a file that were never made are read straight from their checked bytes into the
+// walk's own chunk, refilled at every step: no chunk is made for them, and the chunk given (with
+// anything made under it) is only valid until the next step or the end of the walk, and only to
+// be read (not opened, written or given children). The children of any other chunk are its own
+// chunks. A loader that reads each child once, in file order, walks them this way; their own
+// children can be walked the same way.
+class CUtilsStreamChunkWalk {
+ public:
+  explicit CUtilsStreamChunkWalk(CUtilsStreamChunk* parent)
+      : m_pAt(parent ? parent->m_pChildBytes : nullptr),
+        m_pEnd(parent ? parent->m_pChildBytesEnd : nullptr),
+        m_pNode(parent ? parent->m_pFirstChild : nullptr),
+        m_child(parent ? parent->m_pTree : nullptr, 0, parent) {}
+  CUtilsStreamChunkWalk(const CUtilsStreamChunkWalk&) = delete;
+  CUtilsStreamChunkWalk& operator=(const CUtilsStreamChunkWalk&) = delete;
+
+  // The next child whose id lies in [minId, maxId]; the others are passed over by their
+  // headers alone. Null after the last.
+  CUtilsStreamChunk* Next(u32 minId, u32 maxId) {
+    for (; m_pNode; m_pNode = m_pNode->m_pNext) {
+      if (m_pNode->m_nId - minId <= maxId - minId) return Next();
+    }
+    for (; m_pAt != m_pEnd; m_pAt += UtilsReadU32(m_pAt + 12)) {
+      if (UtilsReadU32(m_pAt + 8) - minId <= maxId - minId) return Next();
+    }
+    return nullptr;
+  }
+  // The next child; null after the last.
+  [[gnu::always_inline]] CUtilsStreamChunk* Next() {
+    if (m_pNode) {
+      // The children made already come first.
+      CUtilsStreamChunk* node = m_pNode;
+      m_pNode = node->m_pNext;
+      return node;
+    }
+    if (m_pAt == m_pEnd) return nullptr;
+    m_child.SetLoaded(m_pAt);
+    m_pAt += UtilsReadU32(m_pAt + 12);
+    return &m_child;
+  }
+
+ private:
+  const u8* m_pAt;
+  const u8* m_pEnd;
+  CUtilsStreamChunk* m_pNode;
+  CUtilsStreamChunk m_child;
 };
 
 // The chunks of one file, over a stream the caller owns (as the comparer).
@@ -270,6 +413,10 @@ class CUtilsStreamChunkTree {
 
   // The stream's size in bytes (its position is kept); false when the stream cannot tell.
   bool StreamSize(u32* size);
+  // Checks the headers of the chunks found in bytes [begin, end) of the loaded top-level chunk,
+  // which was read from file position topPosition, and of every chunk inside them. false when
+  // a header is out of place.
+  bool CheckChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth);
   // Builds the top-level chunk whose header starts bytes (its whole bytes, read from file
   // position `position`, room bytes at most up to the end of the file) with every chunk inside
   // it, and appends it. Null when a header does not fit.

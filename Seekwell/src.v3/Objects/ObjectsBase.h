@@ -582,6 +582,11 @@ class CObjectsBase : public CWorldElement {
   // state of its modifiers from the child 20002, then restarts its animation. The same codes
   // as LoadState; the item is unchanged on failure.
   virtual i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element);
+  // LoadElementFromProfile up to LoadElementStateEx: the item's record and its modifiers'
+  // states, read, checked and applied, with the same codes. Chunk: the element chunk, or a
+  // cursor over one where it lies (CUtilsChunkCursor).
+  template <class Chunk>
+  i32 LoadElementRecord(Chunk* chunk, ElementInfo* element);
   // The class's own fields after an item's record, read last by LoadElementFromProfile (the
   // item's record already taken). 0; the inventory toolbar reads its parent word.
   virtual i32 LoadElementStateEx(CUtilsStreamChunk* chunk, ElementInfo* element) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -226,6 +227,15 @@ template <auto Member>
   return value;
 }
 
+// Array field Member of the record at bytes, whole, into out.
+template <auto Member, class T, size_t N>
+[[gnu::always_inline]] inline void SavedArray(const u8* bytes, T (&out)[N]) {
+  static_assert(std::is_same_v<typename MemberOf<decltype(Member)>::Type, T> &&
+                    sizeof(ElementRecord{}.*Member) == sizeof(out),
+                "the field's type and length");
+  std::memcpy(out, bytes + kElementFieldAt<Member>, sizeof(out));
+}
+
 // Whether the f32 fields (every element of an array field) of the record at bytes are all
 // finite. Each field's exponent bits are added a carry into bit 31, which they reach when all
 // set; the sums are merged without a branch. A three-word field is taken as one vector, the
@@ -426,9 +436,11 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
   if (endMarker != OBJECT_STATE_END_MARKER) return ERR_INVALID_DATA;
 
   bool seen[3] = {};
-  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
+  // The children are read once each, where they lie: the item chunks among them are the
+  // item loader's.
+  CUtilsStreamChunkWalk children(chunk);
+  while (CUtilsStreamChunk* child = children.Next(OBJECT_MESSAGES_CHUNK, OBJECT_STEPS_CHUNK)) {
     const u32 id = child->GetId();
-    if (id < OBJECT_MESSAGES_CHUNK || id > OBJECT_STEPS_CHUNK) continue;
     // One chunk of each: a second would be merged into the first, or replace it.
     if (seen[id - OBJECT_MESSAGES_CHUNK]) return ERR_INVALID_DATA;
     seen[id - OBJECT_MESSAGES_CHUNK] = true;
@@ -466,7 +478,8 @@ struct LoadedElementState {
 
 // The overlays' view: u32 caption string id, u32 caption line shown, u8 counting; while
 // counting: u32 target, i32 delta, u32 shown, f32 frames, f32 remaining.
-i32 ReadElementTexts(CUtilsStreamChunk* chunk, LoadedElementState* out) {
+template <class Chunk>
+i32 ReadElementTexts(Chunk* chunk, LoadedElementState* out) {
   if (!chunk->Read(&out->captionString, 4, 1) || !chunk->Read(&out->captionLine, 4, 1) ||
       !chunk->Read(&out->counting, 1, 1))
     return ERR_FAILED;
@@ -535,11 +548,50 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
 }
 
 
-// Reads an item's record (after its name) and its modifier chunk, checking what they hold by
-// themselves against an object of elementCount items; the caller checks the item's rows and
-// modifiers. The codes of ReadObjectState. Inlined into the item loader: a profile holds
-// thousands of items.
-[[gnu::always_inline]] inline i32 ReadElementState(CSharedInfos* shared, CUtilsStreamChunk* chunk, u32 elementCount,
+// The modifiers' chunk of an item: u8 present; when present, u32 slots (the modifier kinds),
+// then per slot u8 has and, when set, the modifier's play state. The codes of ReadObjectState.
+template <class Chunk>
+i32 ReadElementModifiers(Chunk* modifiers, LoadedElementState* out) {
+  u8 present = 0;
+  if (!modifiers->Read(&present, 1, 1)) return ERR_FAILED;
+  if (!Flag(present)) return ERR_INVALID_DATA;
+  if (!present) return 0;
+  u32 slots = 0;
+  if (!modifiers->Read(&slots, 4, 1)) return ERR_FAILED;
+  if (slots != ITEM_MODIFIER_KINDS) return ERR_FAILED;
+  for (u32 k = 0; k < ITEM_MODIFIER_KINDS; ++k) {
+    u8 slot = 0;
+    if (!modifiers->Read(&slot, 1, 1)) return ERR_FAILED;
+    if (!Flag(slot)) return ERR_INVALID_DATA;
+    out->has[k] = slot != 0;
+    if (out->has[k] && !modifiers->Read(out->states[k], 1, MODIFIER_STATE_BYTES)) return ERR_FAILED;
+  }
+  out->modifiers = true;
+  return 0;
+}
+
+// The children of an item's chunk, in order, each given to visit until it answers false: the
+// chunk's own children, or those seen where they lie through a cursor.
+template <class Visit>
+[[gnu::always_inline]] inline void VisitChildren(CUtilsStreamChunk* chunk, Visit visit) {
+  CUtilsStreamChunkWalk children(chunk);
+  while (CUtilsStreamChunk* child = children.Next()) {
+    if (!visit(child)) return;
+  }
+}
+template <class Visit>
+[[gnu::always_inline]] inline void VisitChildren(CUtilsChunkCursor* chunk, Visit visit) {
+  for (CUtilsChunkCursor child; chunk->NextChild(&child);) {
+    if (!visit(&child)) return;
+  }
+}
+
+// Reads an item's record (after its name) and its children (Chunk: the element chunk, or a
+// cursor over it where it lies), checking what they hold by themselves against an object of
+// elementCount items; the caller checks the item's rows and modifiers. The codes of
+// ReadObjectState. Inlined into the item loader: a profile holds thousands of items.
+template <class Chunk>
+[[gnu::always_inline]] inline i32 ReadElementState(CSharedInfos* shared, Chunk* chunk, u32 elementCount,
                                                    LoadedElementState* out) {
   using R = ElementRecord;
   // The record has a fixed size: taken whole where it lies, and checked there.
@@ -569,30 +621,21 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
   if (!chunk->Read(&out->grouped, 1, 1)) return ERR_FAILED;
   if (!Flag(out->grouped)) return ERR_INVALID_DATA;
 
-  for (CUtilsStreamChunk* child = chunk->ReadFirstChild(); child; child = chunk->ReadNextChild()) {
-    if (child->GetId() != ELEMENT_TEXTS_CHUNK) continue;
-    if (out->texts) return ERR_INVALID_DATA;  // one view per item
-    if (const i32 read = ReadElementTexts(child, out); read < 0) return read;
-  }
-  // An element chunk whose first child is not a modifier chunk restores no modifier.
-  CUtilsStreamChunk* modifiers = chunk->ReadFirstChild();
-  if (!modifiers || modifiers->GetId() != ELEMENT_MODIFIERS_CHUNK) return 0;
-  u8 present = 0;
-  if (!modifiers->Read(&present, 1, 1)) return ERR_FAILED;
-  if (!Flag(present)) return ERR_INVALID_DATA;
-  if (!present) return 0;
-  u32 slots = 0;
-  if (!modifiers->Read(&slots, 4, 1)) return ERR_FAILED;
-  if (slots != ITEM_MODIFIER_KINDS) return ERR_FAILED;
-  for (u32 k = 0; k < ITEM_MODIFIER_KINDS; ++k) {
-    u8 slot = 0;
-    if (!modifiers->Read(&slot, 1, 1)) return ERR_FAILED;
-    if (!Flag(slot)) return ERR_INVALID_DATA;
-    out->has[k] = slot != 0;
-    if (out->has[k] && !modifiers->Read(out->states[k], 1, MODIFIER_STATE_BYTES)) return ERR_FAILED;
-  }
-  out->modifiers = true;
-  return 0;
+  // The children are read once each, where they lie. Should the modifiers' chunk and the
+  // view both be refused, the view's refusal is the one answered.
+  i32 modifiers = 0;
+  i32 texts = 0;
+  bool first = true;
+  VisitChildren(chunk, [&](auto* child) {
+    const u32 id = child->GetId();
+    // An element chunk whose first child is not a modifier chunk restores no modifier.
+    if (first && id == ELEMENT_MODIFIERS_CHUNK) modifiers = ReadElementModifiers(child, out);
+    first = false;
+    if (id != ELEMENT_TEXTS_CHUNK) return true;
+    texts = out->texts ? ERR_INVALID_DATA : ReadElementTexts(child, out);  // one view per item
+    return texts >= 0;
+  });
+  return texts < 0 ? texts : modifiers;
 }
 
 }  // namespace
@@ -814,8 +857,9 @@ i32 CObjectsBase::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStream
   return 0;
 }
 
-i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
-  if (!chunk || !element) return ERR_FAILED;
+// Inlined into the item loaders: a profile holds thousands of items.
+template <class Chunk>
+[[gnu::always_inline]] inline i32 CObjectsBase::LoadElementRecord(Chunk* chunk, ElementInfo* element) {
   LoadedElementState loaded;
   const i32 read = ReadElementState(m_pSharedInfos, chunk, m_nElementCount, &loaded);
   if (read < 0) return read;
@@ -865,18 +909,14 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
     }
   }
 
-  for (u32 k = 0; k < 3; ++k) {
-    e.m_vBase[k] = Saved<&R::base>(r, k);
-    e.m_vAnchor[k] = Saved<&R::anchor>(r, k);
-    e.m_vMoveOffset[k] = Saved<&R::moveOffset>(r, k);
-    e.m_bAnimation[k] = Saved<&R::animation>(r, k);
-  }
+  SavedArray<&R::base>(r, e.m_vBase);
+  SavedArray<&R::anchor>(r, e.m_vAnchor);
+  SavedArray<&R::moveOffset>(r, e.m_vMoveOffset);
+  SavedArray<&R::animation>(r, e.m_bAnimation);
   // Only an item that scrolls in a loop takes its saved drag offset; the turn angle and the
   // word after it stay as they are.
   const u32 fadeSpec = Saved<&R::fadeSpec>(r);
-  if (fadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) {
-    for (u32 k = 0; k < 3; ++k) e.m_vDragOffset[k] = Saved<&R::dragOffset>(r, k);
-  }
+  if (fadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) SavedArray<&R::dragOffset>(r, e.m_vDragOffset);
   e.m_nState = Saved<&R::state>(r);
   e.m_bFrozen = Saved<&R::frozen>(r);
   e.m_bNoDraw = Saved<&R::noDraw>(r);
@@ -915,7 +955,9 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
   e.m_pGroup = loaded.group.release();
   e.m_nGroupCount = Saved<&R::groupCount>(r);
   e.m_bGrouped = loaded.grouped;
-  if (RestoreElementTexts(m_pSharedInfos, &e, loaded) < 0) return ERR_OUT_OF_MEMORY;
+  // Most items have no overlay and no saved view.
+  if ((e.m_pText || e.m_pNumber || loaded.texts) && RestoreElementTexts(m_pSharedInfos, &e, loaded) < 0)
+    return ERR_OUT_OF_MEMORY;
 
   if (restore && e.m_pAnimations && e.m_nCurrentAnimation < e.m_nAnimationCount) {
     const NamedAnimation& row = e.m_pAnimations[e.m_nCurrentAnimation];
@@ -925,7 +967,13 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
                           e.m_bTextureAnimMode && e.m_bTextureAnimModeEnable, e.m_bAnimation[1] != 0, 0);
     if (e.m_bAnimation[2]) RandomizeElementAnimation(e.m_nEntry);
   }
-  return LoadElementStateEx(chunk, element);
+  return 0;
+}
+
+i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element) {
+  if (!chunk || !element) return ERR_FAILED;
+  const i32 result = LoadElementRecord(chunk, element);
+  return result < 0 ? result : LoadElementStateEx(chunk, element);
 }
 
 // ---- All items ----
@@ -974,7 +1022,8 @@ class SavedItemName {
 
   // Reads the record at the chunk's position; false when it is short or damaged (a character
   // size other than 1, a length past the chunk's bytes).
-  bool Read(CUtilsStreamChunk* chunk) {
+  template <class Chunk>
+  bool Read(Chunk* chunk) {
     u32 length = 0;
     if (!chunk->Read(&length, 4, 1)) return false;
     if (length == 0) return true;  // a null name
@@ -1077,30 +1126,56 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
   // Several items may have no name: the k-th unnamed record is the k-th unnamed item's. The
   // next one is looked for from here.
   u32 unnamed = 0;
-  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
-    if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
+  // A plain object's items are its own records, loaded here without a call through the
+  // class's table per item; a class of its own may load them its own way and gets each item
+  // through LoadElementFromProfile.
+  const bool plain = typeid(*this) == typeid(CObjectsBase);
+  auto anyItemAt = [this, plain](u32 i) { return plain ? &m_pElements[i] : GetElement(i); };
+  // One element chunk: 0, or the code that stops the load.
+  auto load = [&](auto* chunk) -> i32 {
+    // Read where they lie, the element chunks are a plain object's.
+    constexpr bool kInPlace = std::is_same_v<decltype(chunk), CUtilsChunkCursor*>;
+    auto itemAt = [&](u32 i) { return kInPlace ? &m_pElements[i] : anyItemAt(i); };
     SavedItemName name;
     if (!name.Read(chunk)) return ERR_FAILED;
     const u32 likely = listed++;
     i32 item = -1;
     if (name.IsNull()) {
-      continue;
+      return 0;
     } else if (name.IsEmpty()) {
-      while (unnamed < m_nElementCount && !(GetElement(unnamed)->m_szName && !GetElement(unnamed)->m_szName[0])) ++unnamed;
+      while (unnamed < m_nElementCount && !(itemAt(unnamed)->m_szName && !itemAt(unnamed)->m_szName[0])) ++unnamed;
       // More unnamed records than unnamed items: the extra ones are of items no longer in the game.
-      if (unnamed == m_nElementCount) continue;
+      if (unnamed == m_nElementCount) return 0;
       item = static_cast<i32>(unnamed++);
-    } else if (alone && likely < m_nElementCount && name.Is(GetElement(likely)->m_szName)) {
+    } else if (alone && likely < m_nElementCount && name.Is(itemAt(likely)->m_szName)) {
       item = static_cast<i32>(likely);
     } else {
       if (!name.Decode()) return ERR_FAILED;
       item = FindItemByName(name.Text(), name.Length());
     }
-    if (item < 0) continue;
+    if (item < 0) return 0;
     if (seen.get()[item]) return ERR_INVALID_DATA;
     seen.get()[item] = 1;
-    const i32 result = LoadElementFromProfile(chunk, GetElement(static_cast<u32>(item)));
-    if (result < 0) return result;
+    ElementInfo* element = itemAt(static_cast<u32>(item));
+    // A plain object's LoadElementStateEx reads nothing.
+    if constexpr (kInPlace) {
+      return LoadElementRecord(chunk, element);
+    } else {
+      return plain ? LoadElementRecord(chunk, element) : LoadElementFromProfile(chunk, element);
+    }
+  };
+  // A plain object's element chunks, read from a file, are read where they lie.
+  CUtilsChunkCursor items;
+  if (plain && objectChunk->GetLoadedChildren(&items)) {
+    for (CUtilsChunkCursor chunk; items.NextChild(&chunk);) {
+      if (chunk.GetId() != ELEMENT_STATE_CHUNK) continue;
+      if (const i32 result = load(&chunk); result < 0) return result;
+    }
+    return 0;
+  }
+  CUtilsStreamChunkWalk children(objectChunk);
+  while (CUtilsStreamChunk* chunk = children.Next(ELEMENT_STATE_CHUNK, ELEMENT_STATE_CHUNK)) {
+    if (const i32 result = load(chunk); result < 0) return result;
   }
   return 0;
 }
@@ -1127,7 +1202,8 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
   summary->m_nEffects = loaded.effects ? loaded.effects->GetEffectCount() : 0;
   summary->m_nRunState = loaded.head.runState;
   summary->m_nConstructPosition = loaded.head.constructPosition;
-  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk; chunk = objectChunk->ReadNextChild()) {
+  CUtilsStreamChunkWalk children(objectChunk);
+  while (CUtilsStreamChunk* chunk = children.Next()) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
     if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;
@@ -1159,8 +1235,8 @@ i32 CObjectsBase::CheckSavedClassState(CUtilsStreamChunk* objectChunk, const Sav
   const i32 result = LoadState(objectChunk);
   if (result < 0) return result;
   u32 k = 0;
-  for (CUtilsStreamChunk* chunk = objectChunk->ReadFirstChild(); chunk && k < count;
-       chunk = objectChunk->ReadNextChild()) {
+  CUtilsStreamChunkWalk children(objectChunk);
+  for (CUtilsStreamChunk* chunk; k < count && (chunk = children.Next());) {
     if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
     if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;

@@ -96,9 +96,10 @@ class ObjectStateTest : public ObjectsFixture {
     UsePacker(ObjectFiles(0, object, modifiers ? &slots : nullptr));
     return Fresh();
   }
-  // Another object of the same files, as a new game run makes it.
-  CObjectsBase* Fresh() {
-    CObjectsBase* o = MakeObject(0);
+  // Another object of the same files, as a new game run makes it: of a class of its own, or a
+  // plain CObjectsBase, which reads its items where they lie rather than through their chunks.
+  CObjectsBase* Fresh(bool plain = false) {
+    CObjectsBase* o = plain ? MakePlainObject() : MakeObject(0);
     EXPECT_EQ(ReadElementFile(o, 0), 0);
     EXPECT_EQ(o->LoadReleaseModel(0), 0);
     return o;
@@ -110,6 +111,13 @@ class ObjectStateTest : public ObjectsFixture {
     return handles.back().get();
   }
   std::vector<std::unique_ptr<CommandHandle>> handles;
+  CObjectsBase* MakePlainObject() {
+    objects.push_back(std::make_unique<CObjectsBase>(s, 0, 0));
+    CObjectsBase* o = objects.back().get();
+    o->m_nType = kTestLevelType;
+    EXPECT_EQ(o->Load(), 0);
+    return o;
+  }
   static std::vector<std::string> Messages(CObjectsBase* o) {
     std::vector<std::string> texts;
     for (void* m = o->m_listMessages.GetFirst(); m; m = o->m_listMessages.GetNext()) {
@@ -215,52 +223,55 @@ TEST_F(ObjectStateTest, APopulatedObjectComesBackWhole) {
   walk->m_state.fTime = 3.0f;
   const std::vector<u8> file = SaveObject(o);
 
-  CObjectsBase* back = Fresh();
-  // Lists the record marks absent go, whatever was there.
-  ASSERT_EQ(back->AddClickedWaiter(Handle(4)), 0);
-  ASSERT_EQ(LoadObject(back, file), 0);
-  EXPECT_EQ(back->m_nMouseMode, 0u);
-  EXPECT_EQ(back->m_bNotInterface, 0);
-  EXPECT_EQ(back->m_fAlpha, 0.5f);
-  EXPECT_EQ(back->m_nPressedElement, 1);
-  EXPECT_EQ(back->m_nRunState, 2u);
-  EXPECT_EQ(back->m_nLoadedChapter, 1);
-  EXPECT_EQ(back->m_nLevelFlags, u32{LevelFlagFlashlight});
-  EXPECT_EQ(back->m_pClickedWaiters, nullptr);
-  ASSERT_NE(back->m_pLoadedWaiters, nullptr);
-  EXPECT_EQ(back->m_pLoadedWaiters->m_pHandles[0].word1, 3u);
-  ASSERT_NE(back->m_ppItemClickedWaiters[1], nullptr);
-  EXPECT_EQ(back->m_ppItemClickedWaiters[1]->m_pHandles[0].word1, 1u);
-  EXPECT_EQ(back->m_ppItemClickedWaiters[0], nullptr);
-  ASSERT_NE(back->m_ppItemAnimationWaiters[0], nullptr);
-  EXPECT_EQ(back->m_ppItemAnimationWaiters[0]->m_pHandles[0].word1, 2u);
-  EXPECT_EQ(Messages(back), (std::vector<std::string>{"A", "B"}));
-  // The closed step is not saved; the others come back open, in order.
-  ASSERT_EQ(back->m_listTutoSteps.GetCount(), 2u);
-  auto* step = static_cast<TutoStep*>(back->m_listTutoSteps.GetLast());
-  EXPECT_EQ(step->m_nStepFlags, 35u);
-  EXPECT_STREQ(step->m_szTextName, "last");
-  EXPECT_STREQ(step->m_szCallback, "done");
-  EXPECT_EQ(step->m_fDelay, 2.5f);
-  EXPECT_EQ(step->m_bClosed, 0);
-  EXPECT_EQ(back->m_pEffects->GetPulseCount(), 1u);
-  EXPECT_EQ(back->GetElement(1)->m_nEffectHandle, o->GetElement(1)->m_nEffectHandle);
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "a plain object" : "an object of its own class");
+    CObjectsBase* back = Fresh(plain);
+    // Lists the record marks absent go, whatever was there.
+    ASSERT_EQ(back->AddClickedWaiter(Handle(4)), 0);
+    ASSERT_EQ(LoadObject(back, file), 0);
+    EXPECT_EQ(back->m_nMouseMode, 0u);
+    EXPECT_EQ(back->m_bNotInterface, 0);
+    EXPECT_EQ(back->m_fAlpha, 0.5f);
+    EXPECT_EQ(back->m_nPressedElement, 1);
+    EXPECT_EQ(back->m_nRunState, 2u);
+    EXPECT_EQ(back->m_nLoadedChapter, 1);
+    EXPECT_EQ(back->m_nLevelFlags, u32{LevelFlagFlashlight});
+    EXPECT_EQ(back->m_pClickedWaiters, nullptr);
+    ASSERT_NE(back->m_pLoadedWaiters, nullptr);
+    EXPECT_EQ(back->m_pLoadedWaiters->m_pHandles[0].word1, 3u);
+    ASSERT_NE(back->m_ppItemClickedWaiters[1], nullptr);
+    EXPECT_EQ(back->m_ppItemClickedWaiters[1]->m_pHandles[0].word1, 1u);
+    EXPECT_EQ(back->m_ppItemClickedWaiters[0], nullptr);
+    ASSERT_NE(back->m_ppItemAnimationWaiters[0], nullptr);
+    EXPECT_EQ(back->m_ppItemAnimationWaiters[0]->m_pHandles[0].word1, 2u);
+    EXPECT_EQ(Messages(back), (std::vector<std::string>{"A", "B"}));
+    // The closed step is not saved; the others come back open, in order.
+    ASSERT_EQ(back->m_listTutoSteps.GetCount(), 2u);
+    auto* step = static_cast<TutoStep*>(back->m_listTutoSteps.GetLast());
+    EXPECT_EQ(step->m_nStepFlags, 35u);
+    EXPECT_STREQ(step->m_szTextName, "last");
+    EXPECT_STREQ(step->m_szCallback, "done");
+    EXPECT_EQ(step->m_fDelay, 2.5f);
+    EXPECT_EQ(step->m_bClosed, 0);
+    EXPECT_EQ(back->m_pEffects->GetPulseCount(), 1u);
+    EXPECT_EQ(back->GetElement(1)->m_nEffectHandle, o->GetElement(1)->m_nEffectHandle);
 
-  ElementInfo* ba = back->GetElement(0);
-  EXPECT_EQ(ba->m_nState, u32{ITEM_CLICKABLE | ITEM_CONSUMED});
-  EXPECT_EQ(ba->m_vDragOffset[0], 7.0f);
-  EXPECT_EQ(ba->m_nCurrentPosition, 1u);
-  EXPECT_EQ(ba->m_nDragImage, 2);
-  ASSERT_EQ(ba->m_nGroupCount, 2u);
-  EXPECT_EQ(ba->m_pGroup[1], 2u);
-  EXPECT_EQ(ba->m_bGrouped, 1);
-  EXPECT_EQ(back->GetElement(1)->m_vDragOffset[1], 0.0f);
-  EXPECT_EQ(back->GetElement(1)->m_pGroup, nullptr);
-  EXPECT_EQ(back->GetElement(2)->m_fAlpha, 0.25f);
-  // The current animation "rest" (one key) starts again from the restored options: looped.
-  C3DObjectModifier* backWalk = back->m_pModifiers[0].m_apKinds[MODIFIER_POSITION];
-  EXPECT_EQ(backWalk->m_state.nLoopStart, 1u);
-  EXPECT_EQ(backWalk->m_state.nRangeEnd, 4u);
+    ElementInfo* ba = back->GetElement(0);
+    EXPECT_EQ(ba->m_nState, u32{ITEM_CLICKABLE | ITEM_CONSUMED});
+    EXPECT_EQ(ba->m_vDragOffset[0], 7.0f);
+    EXPECT_EQ(ba->m_nCurrentPosition, 1u);
+    EXPECT_EQ(ba->m_nDragImage, 2);
+    ASSERT_EQ(ba->m_nGroupCount, 2u);
+    EXPECT_EQ(ba->m_pGroup[1], 2u);
+    EXPECT_EQ(ba->m_bGrouped, 1);
+    EXPECT_EQ(back->GetElement(1)->m_vDragOffset[1], 0.0f);
+    EXPECT_EQ(back->GetElement(1)->m_pGroup, nullptr);
+    EXPECT_EQ(back->GetElement(2)->m_fAlpha, 0.25f);
+    // The current animation "rest" (one key) starts again from the restored options: looped.
+    C3DObjectModifier* backWalk = back->m_pModifiers[0].m_apKinds[MODIFIER_POSITION];
+    EXPECT_EQ(backWalk->m_state.nLoopStart, 1u);
+    EXPECT_EQ(backWalk->m_state.nRangeEnd, 4u);
+  }
 }
 
 // Each item record goes to the item of its name, wherever the files now place that item; a
@@ -297,24 +308,27 @@ TEST_F(ObjectStateTest, ItemRecordsFindTheirItemsByName) {
     return at;
   };
   // The items of one object of the given names, with the files' alpha.
-  auto room = [this](const std::vector<std::string>& names) {
+  auto room = [this](const std::vector<std::string>& names, bool plain) {
     ObjectDescription object = SimpleObject(static_cast<u32>(names.size()), "obj");
     for (size_t i = 0; i < names.size(); ++i) object.items[i].name = names[i];
     UsePacker(ObjectFiles(0, object));
-    return Fresh();
+    return Fresh(plain);
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CObjectsBase* o = room(c.saved);
-    for (u32 i = 0; i < o->m_nElementCount; ++i) o->GetElement(i)->m_fAlpha = static_cast<f32>(i + 1) / 8.0f;
-    const std::vector<u8> file = SaveObject(o);
-    CObjectsBase* back = room(c.loaded);
-    const f32 unsaved = back->GetElement(0)->m_fAlpha;
-    ASSERT_EQ(LoadObject(back, file), 0);
-    for (u32 i = 0; i < back->m_nElementCount; ++i) {
-      const auto at = savedPlace(c, i);
-      const f32 expected = at == c.saved.end() ? unsaved : static_cast<f32>(at - c.saved.begin() + 1) / 8.0f;
-      EXPECT_EQ(back->GetElement(i)->m_fAlpha, expected) << c.loaded[i];
+  for (bool plain : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(plain ? "a plain object" : "an object of its own class");
+      CObjectsBase* o = room(c.saved, false);
+      for (u32 i = 0; i < o->m_nElementCount; ++i) o->GetElement(i)->m_fAlpha = static_cast<f32>(i + 1) / 8.0f;
+      const std::vector<u8> file = SaveObject(o);
+      CObjectsBase* back = room(c.loaded, plain);
+      const f32 unsaved = back->GetElement(0)->m_fAlpha;
+      ASSERT_EQ(LoadObject(back, file), 0);
+      for (u32 i = 0; i < back->m_nElementCount; ++i) {
+        const auto at = savedPlace(c, i);
+        const f32 expected = at == c.saved.end() ? unsaved : static_cast<f32>(at - c.saved.begin() + 1) / 8.0f;
+        EXPECT_EQ(back->GetElement(i)->m_fAlpha, expected) << c.loaded[i];
+      }
     }
   }
 }
@@ -461,30 +475,33 @@ TEST_F(ObjectStateTest, DamagedRecordsAreRefusedAndChangeNothing) {
       {"state outside the keys", [&](auto* f) { Put<u32>(f, modifiers + 40 + keyInState, 9); }, ERR_INVALID_DATA,
        true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CObjectsBase* back = Fresh();
-    ASSERT_EQ(back->PostObjectMessage(UtilsStrDupA("kept", 0), 0, 0), 0);
-    ASSERT_EQ(back->AddClickedWaiter(Handle(5)), 0);
-    back->GetElement(0)->m_nState = ITEM_LOCKED;
-    C3DObjectModifier* position = back->m_pModifiers[0].m_apKinds[MODIFIER_POSITION];
-    ASSERT_EQ(position->m_state.nCurrentKey, 0u);
-    std::vector<u8> file = good;
-    c.damage(&file);
-    EXPECT_EQ(LoadObject(back, file), c.expected);
-    EXPECT_EQ(Messages(back), std::vector<std::string>{c.inItem ? "saved" : "kept"});
-    EXPECT_EQ(back->m_pClickedWaiters != nullptr, !c.inItem);
-    EXPECT_EQ(back->GetElement(0)->m_nState, u32{ITEM_LOCKED});
-    EXPECT_EQ(position->m_state.nCurrentKey, 0u);
+  for (bool plain : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(plain ? "a plain object" : "an object of its own class");
+      CObjectsBase* back = Fresh(plain);
+      ASSERT_EQ(back->PostObjectMessage(UtilsStrDupA("kept", 0), 0, 0), 0);
+      ASSERT_EQ(back->AddClickedWaiter(Handle(5)), 0);
+      back->GetElement(0)->m_nState = ITEM_LOCKED;
+      C3DObjectModifier* position = back->m_pModifiers[0].m_apKinds[MODIFIER_POSITION];
+      ASSERT_EQ(position->m_state.nCurrentKey, 0u);
+      std::vector<u8> file = good;
+      c.damage(&file);
+      EXPECT_EQ(LoadObject(back, file), c.expected);
+      EXPECT_EQ(Messages(back), std::vector<std::string>{c.inItem ? "saved" : "kept"});
+      EXPECT_EQ(back->m_pClickedWaiters != nullptr, !c.inItem);
+      EXPECT_EQ(back->GetElement(0)->m_nState, u32{ITEM_LOCKED});
+      EXPECT_EQ(position->m_state.nCurrentKey, 0u);
+    }
+    // Two element chunks for one item: the second would load over the first.
+    std::vector<u8> twice = good;
+    Put<u8>(&twice, ElementDataOffset(good, 1) - 2, static_cast<u8>(~'a'));
+    EXPECT_EQ(LoadObject(Fresh(plain), twice), ERR_INVALID_DATA);
+    // The turn angle, just after the drag offset, is not taken back: any value there loads.
+    std::vector<u8> angle = good;
+    Put<f32>(&angle, item + 36, nan);
+    EXPECT_EQ(LoadObject(Fresh(plain), angle), 0);
   }
-  // Two element chunks for one item: the second would load over the first.
-  std::vector<u8> twice = good;
-  Put<u8>(&twice, ElementDataOffset(good, 1) - 2, static_cast<u8>(~'a'));
-  EXPECT_EQ(LoadObject(Fresh(), twice), ERR_INVALID_DATA);
-  // The turn angle, just after the drag offset, is not taken back: any value there loads.
-  std::vector<u8> angle = good;
-  Put<f32>(&angle, item + 36, nan);
-  EXPECT_EQ(LoadObject(Fresh(), angle), 0);
 }
 
 TEST_F(ObjectStateTest, EffectManagerRecord) {
