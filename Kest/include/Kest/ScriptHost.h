@@ -25,8 +25,8 @@ constexpr u32 ScriptTypeWordWithCount(u32 typeWord) {
 }
 
 // Appends a host function, or replaces the one of the same name in place (same position in the
-// instance's hosts, which a call names it by); a null name is registered as "" and always appended. The type word is
-// stored with its count. ERR_OUT_OF_MEMORY (nothing registered).
+// instance's hosts, which a call names it by); a null name is registered as "" and always
+// appended. The type word is stored with its count. ERR_OUT_OF_MEMORY (nothing registered).
 i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name,
                                ScriptTrampoline trampoline, u32 typeWord, void* context,
                                ScriptHostMember member, u32 extra);
