@@ -10,6 +10,7 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "DisplayLoss.h"
 #include "GlPixelFormat.h"
@@ -435,13 +436,22 @@ class SdlBackend final : public PlatformBackend {
   // state are set on a hidden window, which SDL changes at once: on the screen it waits (up to
   // 100 ms each time) for the window manager to apply each change, and a manager shows a window
   // mapped with its final state without first showing it at another size.
+  // Showing waits on the display for the window to be mapped: it runs as a read of the display
+  // does, so that a connection lost meanwhile comes back here and the program still ends in
+  // order.
   void MapPending() {
     if (m_mapPending.empty()) return;
-    std::set<HWND> pending;
-    pending.swap(m_mapPending);
-    for (HWND hwnd : pending) {
-      if (SDL_Window* w = Find(hwnd)) SDL_ShowWindow(w);
+    std::vector<SDL_Window*> windows;
+    for (HWND hwnd : m_mapPending) {
+      if (SDL_Window* w = Find(hwnd)) windows.push_back(w);
     }
+    m_mapPending.clear();
+    if (windows.empty() || DisplayLost()) return;
+    ReadDisplay(
+        [](void* context) {
+          for (SDL_Window* w : *static_cast<std::vector<SDL_Window*>*>(context)) SDL_ShowWindow(w);
+        },
+        &windows);
   }
 
   // Moves and sizes a window over the given bounds, leaving out what is already so.

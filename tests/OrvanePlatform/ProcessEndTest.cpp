@@ -136,6 +136,46 @@ TEST(ProcessEnd, ALostDisplayEndsTheProgramInOrderWithAFailure) {
   }
 }
 
+// The display dies after a window was asked to show and before the program read any event,
+// which is when the window goes on the screen: the program still ends in order.
+TEST(ProcessEnd, ADisplayLostBeforeAShownWindowIsOnTheScreenEndsTheProgramInOrder) {
+  VirtualDisplay display;
+  if (display.Name().empty()) GTEST_SKIP() << "Xvfb cannot be started";
+  int channel[2], go[2];
+  ASSERT_EQ(pipe(channel), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    close(go[1]);
+    g_toParent = channel[1];
+    static int s_go = go[0];
+    UseDisplay(display.Name());
+    char program[] = "game";
+    char* argv[] = {program, nullptr};
+    _exit(RunWinMain(1, argv, [](HINSTANCE, HINSTANCE, LPWSTR, int) -> int {
+      if (!OpenWindow(QuittingProc)) return 101;
+      Tell('r');
+      if (Hear(s_go) != 'g') return 102;
+      return RunUntilQuit();
+    }));
+  }
+  close(channel[1]);
+  close(go[0]);
+  ASSERT_EQ(Hear(channel[0]), 'r') << "the window could not be made";
+  display.Kill();
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  const Ending end = WaitForEnd(child, std::chrono::seconds(30));
+  const char saved = Hear(channel[0]);
+  close(channel[0]);
+  ASSERT_TRUE(end.ended) << "the program kept running without its display";
+  ASSERT_TRUE(WIFEXITED(end.status));
+  EXPECT_EQ(WEXITSTATUS(end.status), 255);
+  EXPECT_EQ(saved, 's') << "the program ended in order";
+}
+
 int g_closeMessages = 0;
 
 // A window that hears WM_CLOSE and stays: the first termination signal is not enough.
