@@ -91,6 +91,15 @@ int RunUntilQuit() {
   }
 }
 
+// The end of a program whose display was lost: in time, with the lost display's status, and
+// having saved ('s') when it was to end in order.
+void ExpectEndedAfterLostDisplay(const Ending& end, char saved, char expected) {
+  ASSERT_TRUE(end.ended) << "the program kept running without its display";
+  ASSERT_TRUE(WIFEXITED(end.status));
+  EXPECT_EQ(WEXITSTATUS(end.status), 255);
+  EXPECT_EQ(saved, expected) << "the program ended in order";
+}
+
 // The display dies under a running program: its windows are closed as for a termination signal,
 // the program ends in order (and saves), and the process ends with the lost display's status.
 // A program that does not end is ended after the grace period, with the same status.
@@ -128,10 +137,7 @@ TEST(ProcessEnd, ALostDisplayEndsTheProgramInOrderWithAFailure) {
     const Ending end = WaitForEnd(child, std::chrono::seconds(30));
     const char saved = Hear(channel[0]);
     close(channel[0]);
-    ASSERT_TRUE(end.ended) << "the program kept running without its display";
-    ASSERT_TRUE(WIFEXITED(end.status));
-    EXPECT_EQ(WEXITSTATUS(end.status), 255);
-    EXPECT_EQ(saved, quits ? 's' : 0) << "the program ended in order";
+    ExpectEndedAfterLostDisplay(end, saved, quits ? 's' : 0);
     std::printf("ended %lld ms after the display was lost\n", static_cast<long long>(end.took.count()));
   }
 }
@@ -170,10 +176,7 @@ TEST(ProcessEnd, ADisplayLostBeforeAShownWindowIsOnTheScreenEndsTheProgramInOrde
   const Ending end = WaitForEnd(child, std::chrono::seconds(30));
   const char saved = Hear(channel[0]);
   close(channel[0]);
-  ASSERT_TRUE(end.ended) << "the program kept running without its display";
-  ASSERT_TRUE(WIFEXITED(end.status));
-  EXPECT_EQ(WEXITSTATUS(end.status), 255);
-  EXPECT_EQ(saved, 's') << "the program ended in order";
+  ExpectEndedAfterLostDisplay(end, saved, 's');
 }
 
 int g_closeMessages = 0;
