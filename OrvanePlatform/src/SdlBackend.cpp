@@ -435,10 +435,9 @@ class SdlBackend final : public PlatformBackend {
   // Windows asked to show go on the screen now. Until then their place, size and fullscreen
   // state are set on a hidden window, which SDL changes at once: on the screen it waits (up to
   // 100 ms each time) for the window manager to apply each change, and a manager shows a window
-  // mapped with its final state without first showing it at another size.
-  // Showing waits on the display for the window to be mapped: it runs as a read of the display
-  // does, so that a connection lost meanwhile comes back here and the program still ends in
-  // order.
+  // mapped with its final state without first showing it at another size. Showing waits on the
+  // display for the map, so it runs as a read of the display: a connection lost meanwhile comes
+  // back here, and the program still ends in order.
   void MapPending() {
     if (m_mapPending.empty()) return;
     std::vector<SDL_Window*> windows;

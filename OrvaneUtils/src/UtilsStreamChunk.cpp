@@ -323,7 +323,7 @@ void CUtilsStreamChunk::MakeLoadedChildren() {
   const u8* const end = m_pChildBytesEnd;
   m_pChildBytes = m_pChildBytesEnd = nullptr;
   while (at != end) {
-    CUtilsStreamChunk* child = m_pTree->NewChunk(UtilsReadU32(at + 8), this);
+    CUtilsStreamChunk* child = m_pTree->NewChunk(UtilsChunkHeaderId(at), this);
     if (!child) {
       // Out of memory: the children not made stay as bytes, for a later walk.
       m_pChildBytes = at;
@@ -332,7 +332,7 @@ void CUtilsStreamChunk::MakeLoadedChildren() {
     }
     child->SetLoaded(at);
     AddChild(child);
-    at += UtilsReadU32(at + 12);
+    at += UtilsChunkHeaderSize(at);
   }
 }
 

@@ -63,6 +63,10 @@ class CUtilsStreamCompare {
 class CUtilsStreamChunkTree;
 class CUtilsStreamChunkWalk;
 
+// The id and the total size (header included) of the chunk whose checked header lies at header.
+[[gnu::always_inline]] inline u32 UtilsChunkHeaderId(const u8* header) { return UtilsReadU32(header + 8); }
+[[gnu::always_inline]] inline u32 UtilsChunkHeaderSize(const u8* header) { return UtilsReadU32(header + 12); }
+
 // Reads of a chunk's data: the items at the position when they fit before end (false, nothing
 // read, when they do not), or the next count bytes where they lie (null when fewer are left).
 // Inlined: a loader makes many small reads.
@@ -97,7 +101,7 @@ class CUtilsChunkCursor {
   [[gnu::always_inline]] bool NextChild(CUtilsChunkCursor* child) {
     if (m_pChildAt == m_pChildEnd) return false;
     child->SetHeader(m_pChildAt);
-    m_pChildAt += UtilsReadU32(m_pChildAt + 12);
+    m_pChildAt += UtilsChunkHeaderSize(m_pChildAt);
     return true;
   }
 
@@ -328,8 +332,8 @@ class CUtilsStreamChunkWalk {
     for (; m_pNode; m_pNode = m_pNode->m_pNext) {
       if (m_pNode->m_nId - minId <= maxId - minId) return Next();
     }
-    for (; m_pAt != m_pEnd; m_pAt += UtilsReadU32(m_pAt + 12)) {
-      if (UtilsReadU32(m_pAt + 8) - minId <= maxId - minId) return Next();
+    for (; m_pAt != m_pEnd; m_pAt += UtilsChunkHeaderSize(m_pAt)) {
+      if (UtilsChunkHeaderId(m_pAt) - minId <= maxId - minId) return Next();
     }
     return nullptr;
   }
@@ -343,7 +347,7 @@ class CUtilsStreamChunkWalk {
     }
     if (m_pAt == m_pEnd) return nullptr;
     m_child.SetLoaded(m_pAt);
-    m_pAt += UtilsReadU32(m_pAt + 12);
+    m_pAt += UtilsChunkHeaderSize(m_pAt);
     return &m_child;
   }
 

@@ -1203,8 +1203,7 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
   summary->m_nRunState = loaded.head.runState;
   summary->m_nConstructPosition = loaded.head.constructPosition;
   CUtilsStreamChunkWalk children(objectChunk);
-  while (CUtilsStreamChunk* chunk = children.Next()) {
-    if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
+  while (CUtilsStreamChunk* chunk = children.Next(ELEMENT_STATE_CHUNK, ELEMENT_STATE_CHUNK)) {
     if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;
     result = ReadElementState(shared, chunk, loaded.elementCount, &element);
@@ -1236,8 +1235,7 @@ i32 CObjectsBase::CheckSavedClassState(CUtilsStreamChunk* objectChunk, const Sav
   if (result < 0) return result;
   u32 k = 0;
   CUtilsStreamChunkWalk children(objectChunk);
-  for (CUtilsStreamChunk* chunk; k < count && (chunk = children.Next());) {
-    if (chunk->GetId() != ELEMENT_STATE_CHUNK) continue;
+  for (CUtilsStreamChunk* chunk; k < count && (chunk = children.Next(ELEMENT_STATE_CHUNK, ELEMENT_STATE_CHUNK));) {
     if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;
     i32 own = ReadElementState(m_pSharedInfos, chunk, count, &element);
