@@ -44,6 +44,26 @@ bool DriverAskedFor() {
   return name && name[0];
 }
 
+// SDL looks for services of the session's message bus as its video starts (input methods, the
+// screen saver). Without a session bus the D-Bus library would start one for the display, by
+// forking a launcher (about 15 ms; where it is installed, a bus daemon that outlives the game),
+// and a bus of the game's own holds none of those services. So while the video starts the bus
+// address says "none"; the variable is taken away again after, so that programs the game starts
+// find the environment as it was given.
+class NoBusLaunch {
+ public:
+  NoBusLaunch() : m_set(!std::getenv(kVariable) && setenv(kVariable, "disabled:", 0) == 0) {}
+  ~NoBusLaunch() {
+    if (m_set) unsetenv(kVariable);
+  }
+  NoBusLaunch(const NoBusLaunch&) = delete;
+  NoBusLaunch& operator=(const NoBusLaunch&) = delete;
+
+ private:
+  static constexpr const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+  const bool m_set;
+};
+
 // How long one wait lasts at most, so the signal flag and the instance channels are seen
 // while SDL waits for its own events.
 constexpr int kWaitSliceMs = 10;
@@ -411,7 +431,11 @@ class SdlBackend final : public PlatformBackend {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Leaving fullscreen on focus loss is the window handling's decision.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const bool started = [] {
+      NoBusLaunch noBusLaunch;
+      return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }();
+    if (!started) {
       std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
       m_videoFailed = true;
       return false;

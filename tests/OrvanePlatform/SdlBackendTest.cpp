@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "OrvanePlatform/Backend.h"
@@ -99,6 +101,33 @@ TEST_F(SdlBackendTest, MessageBoxWithoutDisplayOrBoxesOnlyWritesStderr) {
     EXPECT_EQ(MessageBoxW(nullptr, u"An error occurred while loading.", u"Error (v3,052)", MB_OK | MB_ICONERROR), IDOK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error (v3,052): An error occurred while loading.\n");
   }
+}
+
+// Without a session bus, the video starts without the D-Bus library launching one for the
+// display (it would run "dbus-launch" from the path, and where it is installed leave a bus
+// daemon behind), and the bus address is left unset for the programs the game starts. A suite
+// of its own: CTest runs it in a process where the video was never started.
+TEST(SdlVideoStart, LaunchesNoSessionBus) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  PlatformSetBackend(nullptr);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("seekwell-bus-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path launcher = folder / "dbus-launch", marker = folder / "launched";
+  {
+    std::ofstream script(launcher);
+    script << "#!/bin/sh\ntouch '" << marker.string() << "'\nexit 1\n";
+  }
+  std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  ScopedEnv searchPath("PATH", (folder.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+  ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+  EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  PlatformSetBackend(nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(SdlBackendTest, GammaWithoutAWindowFails) {
