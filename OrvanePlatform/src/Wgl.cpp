@@ -20,6 +20,11 @@ constexpr int kDepthBits = 24;
 constexpr int kStencilBits = 8;
 constexpr int kOnlyFormat = 1;
 
+// Whether the windows made from now on have their own depth and stencil buffers.
+bool g_windowDepth = true;
+int WindowDepthBits() { return g_windowDepth ? kDepthBits : 0; }
+int WindowStencilBits() { return g_windowDepth ? kStencilBits : 0; }
+
 // The OpenGL-capable SDL window behind a device context, or null.
 SDL_Window* WindowOf(HDC hdc) {
   if (hdc != ScreenDC()) return nullptr;
@@ -40,12 +45,18 @@ void RequestGlPixelFormat() {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, kColorBits);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, kColorBits);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, kColorBits);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, kStencilBits);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, WindowDepthBits());
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, WindowStencilBits());
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
 }  // namespace platform
+
+void PlatformSetWindowDepthBuffer(bool present) {
+  g_windowDepth = present;
+  // Once the video runs, the attributes are read by the next window made.
+  if (SDL_WasInit(SDL_INIT_VIDEO)) RequestGlPixelFormat();
+}
 
 int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* descriptor) {
   return WindowOf(hdc) && IsOpenGLFormat(descriptor) ? kOnlyFormat : 0;
@@ -67,8 +78,8 @@ int DescribePixelFormat(HDC hdc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* 
     descriptor->cRedBits = descriptor->cGreenBits = descriptor->cBlueBits = kColorBits;
     descriptor->cRedShift = 16;
     descriptor->cGreenShift = 8;
-    descriptor->cDepthBits = kDepthBits;
-    descriptor->cStencilBits = kStencilBits;
+    descriptor->cDepthBits = static_cast<BYTE>(WindowDepthBits());
+    descriptor->cStencilBits = static_cast<BYTE>(WindowStencilBits());
     descriptor->iLayerType = PFD_MAIN_PLANE;
   }
   return 1;

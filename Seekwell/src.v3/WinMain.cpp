@@ -12,6 +12,7 @@
 #include "Orvane3D_GL/RegisterModule3DGL.h"
 #include "OrvaneAudio/RegisterModuleAudioDX81.h"
 #include "OrvaneNetwork/RegisterModuleNetworkOS.h"
+#include "OrvanePlatform/Wgl.h"
 #include "OrvaneUtils/Dichotomy.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsLog.h"
@@ -346,6 +347,10 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
     return FailStartup(world, nullptr, false, false);
   }
   ApplyDesignSize(sets.app, settings);
+  // The Direct3D 9 layer draws into a back buffer of its own and copies only its colours to the
+  // window: the window's depth and stencil would never be used. The OpenGL renderer draws into
+  // the window itself when it gets no frame buffer object.
+  PlatformSetWindowDepthBuffer(renderer != &g_aRendererDescriptors[RENDERER_DX9]);
 
   world->Initialize(25);
   if (world->LoadOptions(appName, kDataPath, 0, 0, qualityRow) >= 0)

@@ -17,6 +17,7 @@
 #include "OrvanePlatform/GlCallCount.h"
 #include "OrvanePlatform/TestDisplay.h"
 #include "OrvanePlatform/D3DX9.h"
+#include "OrvanePlatform/Wgl.h"
 #include "OrvanePlatform/Win32.h"
 #include "SeekData/Bytes.h"
 #include "SeekData/ImageWriter.h"
@@ -393,6 +394,51 @@ TEST_F(D3D9GlTest, StencilOps) {
   ExpectPixel(15, 32, 0x000000);
   ExpectPixel(30, 32, 0xFFFFFF);
   ExpectPixel(50, 32, 0x000000);
+}
+
+// The layer draws into a back buffer of its own, with its own depth and stencil: a window made
+// without them, as the game makes it for this renderer, draws the same.
+class D3D9GlWindowWithoutDepthTest : public D3D9GlTest {
+ protected:
+  void SetUp() override {
+    PlatformSetWindowDepthBuffer(false);
+    D3D9GlTest::SetUp();
+  }
+  void TearDown() override {
+    D3D9GlTest::TearDown();
+    PlatformSetWindowDepthBuffer(true);
+  }
+};
+
+TEST_F(D3D9GlWindowWithoutDepthTest, DepthAndStencilAreTheBackBuffers) {
+  PIXELFORMATDESCRIPTOR format{};
+  ASSERT_EQ(DescribePixelFormat(GetDC(m_window), 1, sizeof(format), &format), 1);
+  EXPECT_EQ(format.cDepthBits, 0);
+  EXPECT_EQ(format.cStencilBits, 0);
+  Begin(0xFF000000);
+  m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  m_device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  ScreenQuad(16, 0, 40, 64, 0xFFFF0000, 0.25f);  // red, near
+  // The first 16 columns are marked in the stencil, without colour or depth.
+  m_device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+  m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+  m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  ScreenQuad(0, 0, 16, 64, 0xFFFFFFFF);
+  // Green, far, over everything the stencil left unmarked.
+  m_device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+  m_device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  m_device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+  m_device->SetRenderState(D3DRS_STENCILREF, 0);
+  m_device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+  ScreenQuad(0, 0, 64, 64, 0xFF00FF00, 0.75f);
+  End("window-without-depth");
+
+  ExpectPixel(8, 32, 0x000000);   // marked
+  ExpectPixel(28, 32, 0xFF0000);  // behind the red
+  ExpectPixel(52, 32, 0x00FF00);
 }
 
 // A shader pair in the project's dialect: the row-vector WorldViewProj (a translation in row 3

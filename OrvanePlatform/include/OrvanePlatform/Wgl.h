@@ -3,8 +3,9 @@
 // A device context here is the screen context of GetDC (Win32.h): every call below that takes
 // one acts on the process's first live window (the game window), as the gamma calls do. Its
 // SDL window was created OpenGL-capable with the project's one pixel format (RGBA 8 bits per
-// colour, 24-bit depth, 8-bit stencil, double buffered); X11 picks the visual when the window
-// is made, so the format is requested when the video subsystem starts, not by SetPixelFormat.
+// colour, 24-bit depth and 8-bit stencil unless PlatformSetWindowDepthBuffer turned them off,
+// double buffered); X11 picks the visual when the window is made, so the format is requested
+// when the video subsystem starts (or the window depth changes), not by SetPixelFormat.
 // Contexts are legacy (compatibility profile) contexts: the fixed-function pipeline is there.
 //
 // Palettes (PFD_NEED_PALETTE, colour-index formats) never occur: only true-colour formats are
@@ -54,10 +55,16 @@ int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* descriptor);
 // TRUE for format 1 on a live OpenGL-capable window; FALSE otherwise.
 BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* descriptor);
 // Fills the descriptor (when not null and bytes covers it) with format 1: RGBA, 32 colour bits
-// (red 8 at 16, green 8 at 8, blue 8 at 0), no alpha, no accumulation, depth 24, stencil 8,
-// double buffered, main plane. Returns the number of formats (1); 0 for another format or a
-// context without a window.
+// (red 8 at 16, green 8 at 8, blue 8 at 0), no alpha, no accumulation, depth 24 and stencil 8
+// (or none: PlatformSetWindowDepthBuffer), double buffered, main plane. Returns the number of
+// formats (1); 0 for another format or a context without a window.
 int DescribePixelFormat(HDC hdc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* descriptor);
+
+// Whether the windows made from now on have a depth and a stencil buffer of their own (24 and
+// 8 bits; the default) or none. A program that draws only into frame buffer objects goes
+// without them: they cost 4 bytes a pixel, allocated and cleared when a context is first made
+// current on the window. Also what DescribePixelFormat reports.
+void PlatformSetWindowDepthBuffer(bool present);
 
 // A new compatibility-profile context on the window, made current on it (as SDL does); null
 // when the window or the driver refuses.
