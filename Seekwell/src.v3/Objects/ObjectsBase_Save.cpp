@@ -355,7 +355,7 @@ struct LoadedObjectState {
 
   u32 elementCount = 0;  // entries of itemLists: the record's count
   ObjectRecordHead head{};
-  CCommandList** itemLists = nullptr;  // clicked lists, then animation-end lists
+  CCommandList** itemLists = nullptr;  // clicked lists, then animation-end lists; null for none
   CCommandList* objectLists[4] = {};   // clicked, dragged, turned, loaded
   CFIFOList messages;
   CFIFOList steps;
@@ -445,10 +445,6 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
   // Every item takes at least its two present bytes: a count beyond the bytes is damage.
   if (u64{count} * 2 > chunk->GetDataLength()) return ERR_FAILED;
 
-  if (count) {
-    loaded->itemLists = static_cast<CCommandList**>(UTILS_CALLOC(2 * u64{count}, sizeof(CCommandList*)));
-    if (!loaded->itemLists) return ReportOutOfMemory(shared);
-  }
   loaded->elementCount = count;
   for (u32 a = 0; a < 2; ++a) {
     if (a == 1) {
@@ -456,9 +452,14 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
       if (!chunk->Read(&again, 4, 1)) return ERR_FAILED;
       if (again != count) return ERR_INVALID_DATA;
     }
-    // Most items have no list: their present bytes are skipped together (the arrays start
-    // empty), and a byte other than 0 is read as ReadOptionalList reads it.
+    // Most items have no list: their present bytes are skipped together, and a byte other
+    // than 0 is read as ReadOptionalList reads it. The arrays are made at the first one (empty):
+    // a record without any lists leaves none, which the object makes again when an item waits.
     for (u32 i = chunk->SkipZeros(count); i < count; i += chunk->SkipZeros(count - i)) {
+      if (!loaded->itemLists) {
+        loaded->itemLists = static_cast<CCommandList**>(UTILS_CALLOC(2 * u64{count}, sizeof(CCommandList*)));
+        if (!loaded->itemLists) return ReportOutOfMemory(shared);
+      }
       const i32 result = ReadOptionalList(shared, chunk, &loaded->itemLists[a * count + i]);
       if (result < 0) return result;
       ++i;
@@ -1224,7 +1225,8 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
   if (result < 0) return result;
   *summary = SavedObjectSummary{};
   summary->m_nElementCount = loaded.elementCount;
-  for (u32 i = 0; i < 2 * loaded.elementCount; ++i) summary->m_nWaitingLists += loaded.itemLists[i] ? 1 : 0;
+  for (u32 i = 0; loaded.itemLists && i < 2 * loaded.elementCount; ++i)
+    summary->m_nWaitingLists += loaded.itemLists[i] ? 1 : 0;
   for (CCommandList* list : loaded.objectLists) summary->m_nWaitingLists += list ? 1 : 0;
   summary->m_nMessages = loaded.messages.GetCount();
   summary->m_nSteps = loaded.steps.GetCount();
