@@ -373,15 +373,17 @@ i32 CUtilsStreamChunkTree::Close() {
 }
 
 // Depth first without recursion: a profile holds thousands of small chunks, and a call per
-// chunk that has children costs about as much as checking it.
-bool CUtilsStreamChunkTree::CheckChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth) {
+// chunk that has children costs about as much as checking it. Without a comparer (a load) the
+// loop has no call in it at all.
+template <bool kCompare>
+bool CUtilsStreamChunkTree::CheckChildrenOf(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth) {
   if (begin < end && depth >= UTILS_CHUNK_MAX_DEPTH) return false;
+  // Every position inside the chunk then fits in 32 bits once topPosition is added.
+  if (end > 0xFFFFFFFFu - topPosition) return false;
   CUtilsStreamCompare* const comparer = m_pComparer;
   // Where the chunks whose children are being checked around the current one end.
   u32 outer[UTILS_CHUNK_MAX_DEPTH];
   u32 outerCount = 0;
-  // Past this, a position inside the file would not fit in 32 bits.
-  const u32 lastPosition = 0xFFFFFFFFu - topPosition;
   for (u32 at = begin;;) {
     if (at >= end) {
       // The parent's children fill it: on with the chunk after it.
@@ -392,8 +394,8 @@ bool CUtilsStreamChunkTree::CheckChildren(const u8* loaded, u32 begin, u32 end, 
     }
     if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
     const ChunkHeader h = DecodeHeader(loaded + at);
-    if (at > lastPosition || !HeaderFits(h, topPosition + at, topPosition, end - at)) return false;
-    if (comparer) comparer->SkipChunkHeader();
+    if (!HeaderFits(h, topPosition + at, topPosition, end - at)) return false;
+    if constexpr (kCompare) comparer->SkipChunkHeader();
     const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
     at += h.totalSize;
     if (childrenBegin < at) {
@@ -405,6 +407,11 @@ bool CUtilsStreamChunkTree::CheckChildren(const u8* loaded, u32 begin, u32 end, 
       at = childrenBegin;
     }
   }
+}
+
+bool CUtilsStreamChunkTree::CheckChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth) {
+  return m_pComparer ? CheckChildrenOf<true>(loaded, begin, end, topPosition, depth)
+                     : CheckChildrenOf<false>(loaded, begin, end, topPosition, depth);
 }
 
 void CUtilsStreamChunkTree::AddTop(CUtilsStreamChunk* chunk) {

@@ -421,6 +421,8 @@ class CUtilsStreamChunkTree {
   // which was read from file position topPosition, and of every chunk inside them. false when
   // a header is out of place.
   bool CheckChildren(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth);
+  template <bool kCompare>
+  bool CheckChildrenOf(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth);
   // Builds the top-level chunk whose header starts bytes (its whole bytes, read from file
   // position `position`, room bytes at most up to the end of the file) with every chunk inside
   // it, and appends it. Null when a header does not fit.

@@ -569,8 +569,10 @@ class CObjectsBase : public CWorldElement {
 
   // ---- Saved state (ObjectsBase_Save.cpp) ----
   // Reads the object's record from its chunk (positioned after the profile writer's
-  // identification fields) and its children 20003 to 20005; a class with fields of its own
-  // reads them next, after calling this. Everything is read and checked before anything is
+  // identification fields) and its children 20003 to 20005 (one of each: the first of each
+  // kind is read, and a second met before the last of the three is refused; one further on is
+  // left to LoadElementsFromProfile, which passes over every child); a class with fields of its
+  // own reads them next, after calling this. Everything is read and checked before anything is
   // replaced: 0, or ERR_INVALID_DATA (markers, element counts, values outside their tables),
   // ERR_FAILED (short or damaged record), ERR_OUT_OF_MEMORY (also the world's last error), the
   // object then unchanged.
@@ -600,9 +602,9 @@ class CObjectsBase : public CWorldElement {
   // 0 or ERR_FAILED.
   i32 SaveElementsToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* objectChunk);
   // The reverse: each element chunk among the object chunk's children goes to the item of its
-  // name; a name no item bears is skipped, a second chunk for one item is refused
-  // (ERR_INVALID_DATA). Stops at the first failure with its code (ERR_FAILED for an unreadable
-  // name).
+  // name; a name no item bears is skipped, a second chunk for one item, or a second chunk
+  // 20003, 20004 or 20005, is refused (ERR_INVALID_DATA). Stops at the first failure with its
+  // code (ERR_FAILED for an unreadable name).
   i32 LoadElementsFromProfile(CUtilsStreamChunk* objectChunk);
   // Reads a saved object chunk (positioned after the identification fields) and its item
   // records without an object, with the checks of LoadState and LoadElementFromProfile that

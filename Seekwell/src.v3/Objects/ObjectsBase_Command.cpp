@@ -22,7 +22,10 @@ void DeleteList(CCommandList** list) {
 // The two per-item arrays share one block, held by the first.
 void DeleteListArrays(CCommandList*** clicked, CCommandList*** animation, u32 count) {
   for (CCommandList** array : {*clicked, *animation}) {
-    for (u32 i = 0; array && i < count; ++i) DeleteList(&array[i]);
+    // Nearly every entry is empty: only the set ones cost a call.
+    for (u32 i = 0; array && i < count; ++i) {
+      if (array[i]) DeleteList(&array[i]);
+    }
   }
   UTILS_FREE(*clicked);
   *clicked = nullptr;

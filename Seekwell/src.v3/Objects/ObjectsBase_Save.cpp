@@ -9,6 +9,7 @@
 // leaves the object as it was.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -236,6 +237,21 @@ template <auto Member, class T, size_t N>
   std::memcpy(out, bytes + kElementFieldAt<Member>, sizeof(out));
 }
 
+// Record fields First to Last, which follow one another in the record as they do in
+// ElementInfo from offset To (that of First's field there) to ToLast (that of Last's), copied
+// into the item as one block. The fields between are four bytes each in both, in the same
+// order; the distances are checked to agree, so that a field moved in either layout stops the
+// build rather than the copy.
+template <auto First, auto Last, size_t To, size_t ToLast>
+[[gnu::always_inline]] inline void SavedRun(const u8* bytes, ElementInfo* element) {
+  constexpr u32 from = kElementFieldAt<First>;
+  constexpr u32 end = kElementFieldAt<Last> + sizeof(typename MemberOf<decltype(Last)>::Type);
+  static_assert(from < end && end <= ELEMENT_RECORD_BYTES && ToLast - To == kElementFieldAt<Last> - from &&
+                    ToLast + sizeof(typename MemberOf<decltype(Last)>::Type) <= sizeof(ElementInfo),
+                "the fields lie alike in the record and in the item");
+  std::memcpy(reinterpret_cast<u8*>(element) + To, bytes + from, end - from);
+}
+
 // Whether the f32 fields (every element of an array field) of the record at bytes are all
 // finite. Each field's exponent bits are added a carry into bit 31, which they reach when all
 // set; the sums are merged without a branch. A three-word field is taken as one vector, the
@@ -298,6 +314,27 @@ void DeleteCommandList(CCommandList*& list) {
   list = nullptr;
 }
 
+// The object's own children, one chunk of each kind: a second would be merged into the first,
+// or replace it. ReadObjectState stops looking once it has met all three; the walks over the
+// items, which pass over every child anyway, meet any later one and refuse it there.
+class ObjectChildKinds {
+ public:
+  // Whether id is one of the three kinds and was met before; records it.
+  bool Repeated(u32 id) {
+    const u32 kind = id - OBJECT_MESSAGES_CHUNK;
+    if (kind >= 3) return false;
+    if (m_bSeen[kind]) return true;
+    m_bSeen[kind] = true;
+    ++m_nSeen;
+    return false;
+  }
+  bool All() const { return m_nSeen == 3; }
+
+ private:
+  bool m_bSeen[3] = {};
+  u32 m_nSeen = 0;
+};
+
 // Everything LoadState reads before the object changes.
 struct LoadedObjectState {
   LoadedObjectState() = default;
@@ -318,7 +355,7 @@ struct LoadedObjectState {
 
   u32 elementCount = 0;  // entries of itemLists: the record's count
   ObjectRecordHead head{};
-  CCommandList** itemLists = nullptr;  // clicked lists, then animation-end lists
+  CCommandList** itemLists = nullptr;  // clicked lists, then animation-end lists; null for none
   CCommandList* objectLists[4] = {};   // clicked, dragged, turned, loaded
   CFIFOList messages;
   CFIFOList steps;
@@ -408,10 +445,6 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
   // Every item takes at least its two present bytes: a count beyond the bytes is damage.
   if (u64{count} * 2 > chunk->GetDataLength()) return ERR_FAILED;
 
-  if (count) {
-    loaded->itemLists = static_cast<CCommandList**>(UTILS_CALLOC(2 * u64{count}, sizeof(CCommandList*)));
-    if (!loaded->itemLists) return ReportOutOfMemory(shared);
-  }
   loaded->elementCount = count;
   for (u32 a = 0; a < 2; ++a) {
     if (a == 1) {
@@ -419,9 +452,14 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
       if (!chunk->Read(&again, 4, 1)) return ERR_FAILED;
       if (again != count) return ERR_INVALID_DATA;
     }
-    // Most items have no list: their present bytes are skipped together (the arrays start
-    // empty), and a byte other than 0 is read as ReadOptionalList reads it.
+    // Most items have no list: their present bytes are skipped together, and a byte other
+    // than 0 is read as ReadOptionalList reads it. The arrays are made at the first one (empty):
+    // a record without any lists leaves none, which the object makes again when an item waits.
     for (u32 i = chunk->SkipZeros(count); i < count; i += chunk->SkipZeros(count - i)) {
+      if (!loaded->itemLists) {
+        loaded->itemLists = static_cast<CCommandList**>(UTILS_CALLOC(2 * u64{count}, sizeof(CCommandList*)));
+        if (!loaded->itemLists) return ReportOutOfMemory(shared);
+      }
       const i32 result = ReadOptionalList(shared, chunk, &loaded->itemLists[a * count + i]);
       if (result < 0) return result;
       ++i;
@@ -435,15 +473,15 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
   if (!chunk->Read(&endMarker, 4, 1)) return ERR_FAILED;
   if (endMarker != OBJECT_STATE_END_MARKER) return ERR_INVALID_DATA;
 
-  bool seen[3] = {};
   // The children are read once each, where they lie: the item chunks among them are the
-  // item loader's.
+  // item loader's. A save writes the three before the items, so the walk ends once it has met
+  // one of each rather than passing over every item's header; a second one further on is
+  // refused by the walks over the items (see ObjectChildKinds).
+  ObjectChildKinds kinds;
   CUtilsStreamChunkWalk children(chunk);
-  while (CUtilsStreamChunk* child = children.Next(OBJECT_MESSAGES_CHUNK, OBJECT_STEPS_CHUNK)) {
+  for (CUtilsStreamChunk* child; !kinds.All() && (child = children.Next(OBJECT_MESSAGES_CHUNK, OBJECT_STEPS_CHUNK));) {
     const u32 id = child->GetId();
-    // One chunk of each: a second would be merged into the first, or replace it.
-    if (seen[id - OBJECT_MESSAGES_CHUNK]) return ERR_INVALID_DATA;
-    seen[id - OBJECT_MESSAGES_CHUNK] = true;
+    if (kinds.Repeated(id)) return ERR_INVALID_DATA;
     i32 result = 0;
     if (id == OBJECT_MESSAGES_CHUNK) {
       result = ReadMessages(shared, child, &loaded->messages);
@@ -909,14 +947,20 @@ template <class Chunk>
     }
   }
 
-  SavedArray<&R::base>(r, e.m_vBase);
-  SavedArray<&R::anchor>(r, e.m_vAnchor);
-  SavedArray<&R::moveOffset>(r, e.m_vMoveOffset);
+  // The base and anchor offsets; from the fade spec to the effect handle; from the alpha factor
+  // (past the effect's alpha, which is not saved) to the current scale row, move offset
+  // included; the layer mask and brightness: each run is copied whole.
+  SavedRun<&R::base, &R::anchor, offsetof(ElementInfo, m_vBase), offsetof(ElementInfo, m_vAnchor)>(r, &e);
+  SavedRun<&R::fadeSpec, &R::effectHandle, offsetof(ElementInfo, m_nFadeSpec),
+           offsetof(ElementInfo, m_nEffectHandle)>(r, &e);
+  SavedRun<&R::alphaFactor, &R::currentScale, offsetof(ElementInfo, m_fAlphaFactor),
+           offsetof(ElementInfo, m_nCurrentScale)>(r, &e);
+  SavedRun<&R::layerMask, &R::brightness, offsetof(ElementInfo, m_nLayerMask), offsetof(ElementInfo, m_fBrightness)>(
+      r, &e);
   SavedArray<&R::animation>(r, e.m_bAnimation);
   // Only an item that scrolls in a loop takes its saved drag offset; the turn angle and the
   // word after it stay as they are.
-  const u32 fadeSpec = Saved<&R::fadeSpec>(r);
-  if (fadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) SavedArray<&R::dragOffset>(r, e.m_vDragOffset);
+  if (e.m_nFadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) SavedArray<&R::dragOffset>(r, e.m_vDragOffset);
   e.m_nState = Saved<&R::state>(r);
   e.m_bFrozen = Saved<&R::frozen>(r);
   e.m_bNoDraw = Saved<&R::noDraw>(r);
@@ -924,29 +968,7 @@ template <class Chunk>
   e.m_nDrawOverride = Saved<&R::drawOverride>(r);
   e.m_nClickSound = Saved<&R::clickSound>(r);
   e.m_bClickLoads = Saved<&R::clickLoads>(r);
-  e.m_nFadeSpec = fadeSpec;
-  e.m_nFadeHandle = Saved<&R::fadeHandle>(r);
-  e.m_fAlpha = Saved<&R::alpha>(r);
-  e.m_nEffectHandle = effectHandle;
-  e.m_fAlphaFactor = Saved<&R::alphaFactor>(r);
-  e.m_nDragImage = Saved<&R::dragImage>(r);
-  e.m_nDragProxy = Saved<&R::dragProxy>(r);
-  e.m_nDropRule = Saved<&R::dropRule>(r);
-  e.m_nDropTargetRefs = Saved<&R::dropTargetRefs>(r);
-  e.m_nMoveHandle = Saved<&R::moveHandle>(r);
-  e.m_fGridStep = Saved<&R::gridStep>(r);
-  e.m_nRotationSpec = Saved<&R::rotationSpec>(r);
-  e.m_nRotationHandle = Saved<&R::rotationHandle>(r);
-  e.m_fRotationOffset = Saved<&R::rotationOffset>(r);
-  e.m_nSavedWord2 = Saved<&R::savedWord2>(r);
-  e.m_nScaleHandle = Saved<&R::scaleHandle>(r);
-  e.m_fScaleOffset = Saved<&R::scaleOffset>(r);
-  e.m_nCurrentPosition = Saved<&R::currentPosition>(r);
-  e.m_nCurrentRotation = Saved<&R::currentRotation>(r);
-  e.m_nCurrentScale = Saved<&R::currentScale>(r);
   e.m_nCurrentAnimation = Saved<&R::currentAnimation>(r);
-  e.m_nLayerMask = Saved<&R::layerMask>(r);
-  e.m_fBrightness = Saved<&R::brightness>(r);
   e.m_nTextId = Saved<&R::textId>(r);
   e.m_nTextColor = Saved<&R::textColor>(r);
   e.m_bTextColor = Saved<&R::hasTextColor>(r);
@@ -1165,16 +1187,24 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
     }
   };
   // A plain object's element chunks, read from a file, are read where they lie.
+  ObjectChildKinds kinds;
   CUtilsChunkCursor items;
   if (plain && objectChunk->GetLoadedChildren(&items)) {
     for (CUtilsChunkCursor chunk; items.NextChild(&chunk);) {
-      if (chunk.GetId() != ELEMENT_STATE_CHUNK) continue;
+      if (chunk.GetId() != ELEMENT_STATE_CHUNK) {
+        if (kinds.Repeated(chunk.GetId())) return ERR_INVALID_DATA;
+        continue;
+      }
       if (const i32 result = load(&chunk); result < 0) return result;
     }
     return 0;
   }
   CUtilsStreamChunkWalk children(objectChunk);
-  while (CUtilsStreamChunk* chunk = children.Next(ELEMENT_STATE_CHUNK, ELEMENT_STATE_CHUNK)) {
+  while (CUtilsStreamChunk* chunk = children.Next(ELEMENT_STATE_CHUNK, OBJECT_STEPS_CHUNK)) {
+    if (chunk->GetId() != ELEMENT_STATE_CHUNK) {
+      if (kinds.Repeated(chunk->GetId())) return ERR_INVALID_DATA;
+      continue;
+    }
     if (const i32 result = load(chunk); result < 0) return result;
   }
   return 0;
@@ -1195,15 +1225,21 @@ i32 CObjectsBase::CheckSavedState(CSharedInfos* shared, CUtilsStreamChunk* objec
   if (result < 0) return result;
   *summary = SavedObjectSummary{};
   summary->m_nElementCount = loaded.elementCount;
-  for (u32 i = 0; i < 2 * loaded.elementCount; ++i) summary->m_nWaitingLists += loaded.itemLists[i] ? 1 : 0;
+  for (u32 i = 0; loaded.itemLists && i < 2 * loaded.elementCount; ++i)
+    summary->m_nWaitingLists += loaded.itemLists[i] ? 1 : 0;
   for (CCommandList* list : loaded.objectLists) summary->m_nWaitingLists += list ? 1 : 0;
   summary->m_nMessages = loaded.messages.GetCount();
   summary->m_nSteps = loaded.steps.GetCount();
   summary->m_nEffects = loaded.effects ? loaded.effects->GetEffectCount() : 0;
   summary->m_nRunState = loaded.head.runState;
   summary->m_nConstructPosition = loaded.head.constructPosition;
+  ObjectChildKinds kinds;
   CUtilsStreamChunkWalk children(objectChunk);
-  while (CUtilsStreamChunk* chunk = children.Next(ELEMENT_STATE_CHUNK, ELEMENT_STATE_CHUNK)) {
+  while (CUtilsStreamChunk* chunk = children.Next(ELEMENT_STATE_CHUNK, OBJECT_STEPS_CHUNK)) {
+    if (chunk->GetId() != ELEMENT_STATE_CHUNK) {
+      if (kinds.Repeated(chunk->GetId())) return ERR_INVALID_DATA;
+      continue;
+    }
     if (!SkipElementName(chunk)) return ERR_FAILED;
     LoadedElementState element;
     result = ReadElementState(shared, chunk, loaded.elementCount, &element);

@@ -3,6 +3,7 @@
 // manager and the screen effects' random source. The header chunks come first so that a save
 // that no longer fits the construction is refused before any state of the game is touched.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
@@ -144,6 +145,17 @@ const char* RawSignature(CSharedInfos* shared) {
   return world ? world->m_szRawSignatureA : "";
 }
 
+// The position of the object of that name, or -1. A save writes the objects in array order,
+// so the k-th object chunk is most likely object k's: tried first, it spares the search. Names
+// are distinct while the manager's name index exists, which the search needs as well.
+i32 FindSavedObject(CObjectsManager* objects, const char* name, u32 likely) {
+  if (objects->m_pNameIndex && likely < objects->m_nObjectCount && name[0]) {
+    const CObjectsBase* object = objects->m_ppObjects[likely];
+    if (object && object->m_szName && std::strcmp(object->m_szName, name) == 0) return static_cast<i32>(likely);
+  }
+  return objects->FindObjectByName(name);
+}
+
 }  // namespace
 
 i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree) {
@@ -243,6 +255,7 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
   u32 magic = 0, identifier = 0;
   CObjectsManager* objects = m_parts.objects;
   CChaptersManager* chapters = m_parts.chapters;
+  u32 savedObjects = 0;  // object chunks met so far
   i32 result = 0;
   m_sRefusal.clear();
   // Each refusal says which chunk and what of it the game could not take.
@@ -373,7 +386,8 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
           refuse(id, "damaged object name");
           break;
         }
-        const i32 index = name ? objects->FindObjectByName(name) : -1;
+        const i32 index = name ? FindSavedObject(objects, name, savedObjects) : -1;
+        ++savedObjects;
         const std::string objectName = name ? name : "";
         if (name) UTILS_FREE(name);
         if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) break;  // no longer in the game

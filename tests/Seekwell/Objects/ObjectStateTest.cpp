@@ -504,6 +504,39 @@ TEST_F(ObjectStateTest, DamagedRecordsAreRefusedAndChangeNothing) {
   }
 }
 
+// The object's messages, effects and steps are one chunk each: a second one is refused where it
+// lies before the items as after them, by the load and by the check that needs no object.
+TEST_F(ObjectStateTest, ASecondChunkOfTheObjectsOwnIsRefused) {
+  CObjectsBase* o = MakeRoom(false);
+  for (u32 id : {OBJECT_MESSAGES_CHUNK, OBJECT_EFFECTS_CHUNK, OBJECT_STEPS_CHUNK}) {
+    for (bool afterItems : {false, true}) {
+      SCOPED_TRACE(id);
+      SCOPED_TRACE(afterItems ? "after the items" : "before the items");
+      CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+      stream.Open();
+      CUtilsStreamChunkTree tree(&stream, nullptr);
+      CUtilsStreamChunk* chunk = tree.CreateChunk(OBJECT_STATE_CHUNK, nullptr);
+      ASSERT_EQ(o->SaveState(&tree, chunk), 0);
+      // Empty: no message or step, three zero words of effects.
+      const u32 empty[3] = {0, 0, 0};
+      auto second = [&] {
+        CUtilsStreamChunk* again = tree.CreateChunk(id, chunk);
+        ASSERT_TRUE(again && again->Write(empty, 4, id == OBJECT_EFFECTS_CHUNK ? 3 : 1));
+      };
+      if (!afterItems) second();
+      ASSERT_EQ(o->SaveElementsToProfile(&tree, chunk), 0);
+      if (afterItems) second();
+      ASSERT_TRUE(tree.Write());
+      const std::vector<u8> file(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
+      for (bool plain : {false, true}) EXPECT_EQ(LoadObject(Fresh(plain), file), ERR_INVALID_DATA);
+      CUtilsStreamChunkTree read(nullptr, nullptr);
+      ASSERT_EQ(read.ReadInPlace(file.data(), static_cast<u32>(file.size())), file.size());
+      SavedObjectSummary summary{};
+      EXPECT_EQ(CObjectsBase::CheckSavedState(s, read.GetFirst(), &summary), ERR_INVALID_DATA);
+    }
+  }
+}
+
 TEST_F(ObjectStateTest, EffectManagerRecord) {
   CEffectManager effects(s);
   ASSERT_EQ(effects.AddEffect(1, 2, 3), 1u);
