@@ -534,16 +534,25 @@ i32 ReadElementTexts(Chunk* chunk, LoadedElementState* out) {
   return 0;
 }
 
+// The caption's line: the one it shows, or, while its lines wait to be laid out again (after a
+// load, until the next draw), the one the layout will show.
+u32 CaptionLine(const CExtraDimTextString* caption) {
+  if (!caption) return 0;
+  if (caption->m_nLineCount == 0) return caption->m_nCurrent;
+  return caption->m_nCurrent < caption->m_nLineCount ? caption->m_nCurrent : 0;
+}
+
 // The overlays' view, when it differs from what a fresh layout shows: a caption past its first
-// line, a number in the middle of its count.
+// line, a number in the middle of its count. The caption's string goes with its line only: a
+// load makes no caption for line 0.
 i32 SaveElementTexts(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk, const ElementInfo& e) {
   const CExtraDimTextString* caption = e.m_pText;
   const CExtraDimTextNumber* number = e.m_pNumber;
-  const u32 line = caption && caption->m_nCurrent < caption->m_nLineCount ? caption->m_nCurrent : 0;
+  const u32 line = CaptionLine(caption);
   const u8 counting = number && number->m_fRemaining > 0.0f ? 1 : 0;
   if (line == 0 && !counting) return 0;
   CUtilsStreamChunk* texts = tree->CreateChunk(ELEMENT_TEXTS_CHUNK, chunk);
-  const u32 string = caption ? caption->m_nStringId : EXTRA_NO_STRING;
+  const u32 string = line ? caption->m_nStringId : EXTRA_NO_STRING;
   if (!texts || !texts->Write(&string, 4, 1) || !texts->Write(&line, 4, 1) || !texts->Write(&counting, 1, 1))
     return ERR_FAILED;
   if (!counting) return 0;

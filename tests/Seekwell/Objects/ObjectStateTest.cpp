@@ -9,6 +9,8 @@
 #include "Managers/CommandList.h"
 #include "Managers/EffectManager.h"
 #include "Seekwell/ObjectsFixture.h"
+#include "Objects/ExtraDimTextNumber.h"
+#include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsLevelExploration.h"
 #include "Orvane3D/3DObjectModifier.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -534,6 +536,36 @@ TEST_F(ObjectStateTest, ASecondChunkOfTheObjectsOwnIsRefused) {
       SavedObjectSummary summary{};
       EXPECT_EQ(CObjectsBase::CheckSavedState(s, read.GetFirst(), &summary), ERR_INVALID_DATA);
     }
+  }
+}
+
+// The overlays' view through a save taken before the next draw lays the caption out (as right
+// after a load): the caption keeps the line it will show, and one on its first line beside a
+// number counting saves no caption. Saved, loaded and saved again, the bytes are the same.
+TEST_F(ObjectStateTest, TheOverlaysViewSurvivesASaveBeforeTheirLayout) {
+  for (u32 line : {2u, 0u}) {
+    SCOPED_TRACE(line);
+    CObjectsBase* o = MakeRoom(false);
+    ElementInfo* e = o->GetElement(1);
+    e->m_pText = new CExtraDimTextString(s);
+    e->m_pText->m_nStringId = 7;
+    e->m_pText->m_nCurrent = line;
+    e->m_pNumber = new CExtraDimTextNumber(s);
+    e->m_pNumber->m_nTarget = 5;
+    e->m_pNumber->m_nDelta = 1;
+    e->m_pNumber->m_nShown = 3;
+    e->m_pNumber->m_fFrames = 10.0f;
+    e->m_pNumber->m_fRemaining = 4.0f;
+    const std::vector<u8> first = SaveObject(o);
+    CObjectsBase* back = Fresh();
+    ASSERT_EQ(LoadObject(back, first), 0);
+    const CExtraDimTextString* caption = back->GetElement(1)->m_pText;
+    ASSERT_EQ(caption != nullptr, line != 0);
+    if (caption) {
+      EXPECT_EQ(caption->m_nStringId, 7u);
+      EXPECT_EQ(caption->m_nCurrent, line);
+    }
+    EXPECT_EQ(SaveObject(back), first);
   }
 }
 
