@@ -956,7 +956,7 @@ template <class Chunk>
     }
   }
 
-  // The base and anchor offsets; from the fade spec to the effect handle; from the alpha factor
+  // The base and anchor offsets; from the fade flags to the effect handle; from the alpha factor
   // (past the effect's alpha, which is not saved) to the current scale row, move offset
   // included; the layer mask and brightness: each run is copied whole.
   SavedRun<&R::base, &R::anchor, offsetof(ElementInfo, m_vBase), offsetof(ElementInfo, m_vAnchor)>(r, &e);
