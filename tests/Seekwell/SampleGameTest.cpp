@@ -84,6 +84,7 @@
 #include "Orvane3D_ToolBox/Screenshot.h"
 #include "WinMain.h"
 #include "Seekwell/SampleMenu.h"
+#include "Seekwell/SamplePlay.h"
 #include "tools/SeekdataRun.h"
 #include "tools/TestFolder.h"
 #include "OrvanePlatform/SdlWindow.h"
@@ -97,207 +98,7 @@
 
 namespace {
 
-// Frames a run may take to reach its first scene before the test gives up on it.
-constexpr int kFrameLimit = 2000;
-// Frames drawn in the scene before the window is closed: the headless run stays long enough
-// for the candle's flame to show a few of its frames (three frame units each, at 60 frames a
-// second of the fake clock).
-constexpr int kSceneFrames = 3;
 constexpr int kHeadlessSceneFrames = 24;
-// The flame's quad in the study's render mesh: item 4, its first corner.
-constexpr u32 kFlameCorner = 4 * 4;
-
-// What a run saw, frame by frame; the renderers are made by plain factories, so it lives here.
-struct SampleRun {
-  HWND window = nullptr;
-  int frames = 0;
-  int sceneFrames = 0;
-  int menuFrames = 0;  // frames on the title screen, where no play is counted
-  int splashFrames = 0;
-  u32 lastState = 0;
-  size_t sceneDraws = 0;          // draws of the last scene frame (headless)
-  size_t texturedSceneDraws = 0;  // of which with a texture
-  std::set<f32> flameFrames;      // left edges of the flame's texture frames seen (headless)
-  int sceneFramesWanted = kSceneFrames;
-  int frameLimit = kFrameLimit;  // frames of every kind before the run gives up
-  DrawnImage picture;             // the last scene frame (real renderer)
-  bool readPictures = true;       // each scene frame is read back into picture (it costs time)
-  // A game resumed from a save is compared with the game never resumed from its first frame on:
-  // the fades that bring it in (the loading screen's, the scene's) end at once, so that its
-  // timers wait for no fade and the pointer reaches it.
-  bool endStartingFades = false;
-  // A run that only looks at the rooms ends every transition at once: their frames would only
-  // cost drawing time; and the touch rings, which are no part of a room's picture.
-  bool endFades = false;
-  // Called after each scene frame (headless) with the world and the scene frame's number.
-  std::function<void(CSeekwellWorld*, int)> play;
-  // Called after each frame on the title screen with the world and the menu frame's number;
-  // without it the run goes into the game as a player does.
-  std::function<void(CSeekwellWorld*, int)> menu;
-  MenuWalk walk;
-};
-SampleRun g_run;
-
-// Ends the transition under way at once, as though its time had passed.
-void EndTransition(CSeekwellWorld* world) {
-  if (!world->m_pTransitions) return;
-  world->m_pTransitions->m_nTransition = 0;
-  if (world->m_pScreenshot) world->m_pScreenshot->m_fFade = 0.0f;
-}
-
-// Ends the touch rings at once: they follow the player's hand (the title screen's clicks), not
-// the game, and fade on the real clock through a real renderer.
-void EndTouchRings(CSeekwellWorld* world) {
-  if (CTouchScreen* touch = WorldTouchScreen(world->m_pSharedInfos))
-    for (TouchPoint& point : touch->m_aPoints) point.bActive = 0;
-}
-
-CSeekwellWorld* WorldOf(HWND window) {
-  return static_cast<CSeekwellWorld*>(static_cast<CWorld*>(GetPropW(window, u"pWorld")));
-}
-
-// After each presented frame: counts it, notes the world state, and closes the window a few
-// frames after the game reached its scene (or when it never does).
-template <class ReadScene>
-void AfterFrame(HWND window, ReadScene readScene) {
-  CSeekwellWorld* world = WorldOf(window);
-  if (!world || world->SharedEx()->m_bBusy) return;  // frames drawn inside a load step
-  ++g_run.frames;
-  LeaveTheMenu(window, &g_run.walk);
-  g_run.lastState = world->m_nWorldState;
-  // The splash screens are skipped at once, as a player in a hurry does.
-  if (g_run.lastState == WORLD_STATE_SPLASH) {
-    ++g_run.splashFrames;
-    world->Skip();
-  }
-  if (g_run.endFades || (g_run.endStartingFades && g_run.sceneFrames == 0)) EndTransition(world);
-  if (g_run.endFades) EndTouchRings(world);
-  // The play counts the frames where the player can act: none while a transition covers the
-  // screen and holds the pointer, nor on the title screen.
-  if (g_run.lastState == WORLD_STATE_GAME && world->IsTransitionIdle()) {
-    if (ShownMenu(world)) {
-      ++g_run.menuFrames;
-      if (g_run.menu) g_run.menu(world, g_run.menuFrames);
-      else WalkIntoTheGame(world, window, &g_run.walk);
-    } else {
-      ++g_run.sceneFrames;
-      readScene();
-    }
-  }
-  if (g_run.sceneFrames == g_run.sceneFramesWanted || g_run.frames == g_run.frameLimit)
-    PostMessageW(window, WM_CLOSE, 0, 0);
-}
-
-// One vertex as a draw read it (outside: the draw named a vertex beyond its object's).
-struct DrawnVertex {
-  vec3 position{};
-  vec2 uv{};
-  u32 diffuse = 0;
-  bool outside = false;
-};
-
-// The vertices a draw reads, in drawing order: a triangle list's primitives (its indexes count
-// from the base vertex its source entry had at the draw), other kinds their object's whole
-// buffer.
-std::vector<DrawnVertex> VerticesDrawn(const DrawRecordNULL& d, u32 baseVertex) {
-  u8 indexBytes = 0;
-  const bool indexed = d.pObject->GetIndexData(&indexBytes) != nullptr;
-  std::vector<u32> drawn;
-  if (d.nPrimitiveKind == PRIMITIVE_TRIANGLE_LIST) {
-    for (u32 p = d.nStartIndex; p < d.nStartIndex + 3 * d.nPrimitiveCount; ++p) {
-      drawn.push_back(indexed ? baseVertex + d.pObject->GetIndex(p) : p);
-    }
-  } else {
-    for (u32 v = 0; v < d.pObject->m_nVertexCount; ++v) drawn.push_back(v);
-  }
-  std::vector<DrawnVertex> vertices(drawn.size());
-  for (size_t i = 0; i < drawn.size(); ++i) {
-    DrawnVertex& vertex = vertices[i];
-    vertex.outside = drawn[i] >= d.pObject->m_nVertexCount;
-    if (!vertex.outside) d.pObject->GetVertex(drawn[i], &vertex.position, &vertex.diffuse, &vertex.uv, nullptr, nullptr);
-  }
-  return vertices;
-}
-
-// The vertices the texts of the frame read, by record of the draw log, taken as each is drawn: a
-// font's storage keeps the texts of several draws (each from the base vertex of its entry), and
-// one drawn early in a frame may be written over later in it.
-std::map<size_t, std::vector<DrawnVertex>> g_textsDrawn;
-
-bool IsFontObject(const C3DObject* object) {
-  const CSeekwellWorld* world = WorldOf(g_run.window);
-  if (!world || !object) return false;
-  for (const CLumenFont* font : {world->m_pFont, world->m_pFontExtra})
-    if (font && font->m_p3DObject == object) return true;
-  return false;
-}
-
-// The headless object, taking down what each text draw read.
-class DrawnObjectNULL : public C3DObjectNULL {
- public:
-  using C3DObjectNULL::C3DObjectNULL;
-  void RenderEntryGeometry(u32 entry) override {
-    const size_t records = Log().size();
-    C3DObjectNULL::RenderEntryGeometry(entry);
-    TakeDown(records);
-  }
-  void DrawEntry(u32 entry) override {
-    const size_t records = Log().size();
-    C3DObjectNULL::DrawEntry(entry);
-    TakeDown(records);
-  }
-  void DrawRange(u32 entry, u32 start, u32 count, u32 kind, i32 cullMode) override {
-    const size_t records = Log().size();
-    C3DObjectNULL::DrawRange(entry, start, count, kind, cullMode);
-    TakeDown(records);
-  }
-
- private:
-  const std::vector<DrawRecordNULL>& Log() const { return DeviceNULL(m_pSharedInfos)->drawLog; }
-  // The records from `first` on, when this is a font's object.
-  void TakeDown(size_t first) {
-    if (!IsFontObject(this)) return;
-    for (size_t record = first; record < Log().size(); ++record) {
-      const DrawRecordNULL& d = Log()[record];
-      u32 baseVertex = 0;
-      GetEntryFields(d.nSourceEntry, &baseVertex, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-      g_textsDrawn[record] = VerticesDrawn(d, baseVertex);
-    }
-  }
-};
-
-class HeadlessProbe : public C3DEngineNULL {
- public:
-  using C3DEngineNULL::C3DEngineNULL;
-  i32 Load(HWND__* window) override {
-    g_run.window = window;
-    return C3DEngineNULL::Load(window);
-  }
-  C3DObject* CreateObject(u32 creationFlags, u32 renderFlags) override {
-    const u32 kind = ObjectKind(creationFlags);
-    if (!kind) return C3DEngineNULL::CreateObject(creationFlags, renderFlags);
-    auto* object = new (std::nothrow) DrawnObjectNULL(m_pSharedInfos, kind);
-    return Registered<C3DObject>(object, object ? AddObject(object, creationFlags, renderFlags) : 0);
-  }
-  i32 BeginScene() override {
-    g_textsDrawn.clear();
-    return C3DEngineNULL::BeginScene();
-  }
-  i32 EndScene() override {
-    const DeviceBlockNULL* device = DeviceNULL(m_pSharedInfos);
-    AfterFrame(g_run.window, [&] {
-      g_run.sceneDraws = device->drawLog.size();
-      g_run.texturedSceneDraws = 0;
-      for (const DrawRecordNULL& draw : device->drawLog) g_run.texturedSceneDraws += draw.apTextures[0] != nullptr;
-      CSeekwellWorld* world = WorldOf(g_run.window);
-      CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
-      vec2 uv{};
-      if (study && study->m_pMesh && study->m_pMesh->GetVertexUV(&uv, kFlameCorner)) g_run.flameFrames.insert(uv.x);
-      if (g_run.play) g_run.play(world, g_run.sceneFrames);
-    });
-    return C3DEngineNULL::EndScene();
-  }
-};
 
 // The default renderer as the program makes it, reading each scene frame back from the device
 // layer's retained frame once it is presented.
@@ -399,17 +200,11 @@ class PictureProbeGL : public C3DEngine_GL {
   }
 };
 
-// The headless renderer under its own name, which the run selects as "NULL".
-i32 RegisterHeadlessProbe(CWorld* world) {
-  return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_rendererDescriptorNULL,
-                         [](CSharedInfos* s) -> CModuleObject* { return new HeadlessProbe(s); });
-}
 // The default renderer, as the program registers it.
 i32 RegisterPictureProbe(CWorld* world) {
   return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_DX9],
                          [](CSharedInfos* s) -> CModuleObject* { return new PictureProbe(s); });
 }
-constexpr ModuleRegistrar kHeadless[] = {RegisterHeadlessProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 constexpr ModuleRegistrar kPicture[] = {RegisterPictureProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 // The default renderer, recording.
 i32 RegisterRecordingProbe(CWorld* world) {
@@ -424,30 +219,8 @@ i32 RegisterPictureProbeGL(CWorld* world) {
 }
 constexpr ModuleRegistrar kPictureGL[] = {RegisterPictureProbeGL, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 
-
 // {===================================================================================
 // The study's puzzle, played through the window's mouse events
-
-// An item of the study at the end of a frame.
-struct ItemView {
-  bool hidden = false;
-  f32 alpha = 0.0f;
-  u32 state = 0;
-  u32 row = 0;          // current position row
-  bool moving = false;  // an eased move runs
-  f32 moveY = 0.0f;     // the move's offset down the screen
-  f32 dragX = 0.0f, dragY = 0.0f;
-};
-// The items the puzzle changes, by name, at one moment of the play.
-using Moment = std::map<std::string, ItemView>;
-
-// The tutorial at the end of a frame: the bubble's state and the text and target of its step.
-struct TutoView {
-  u32 state = TUTO_NONE;
-  std::string text;
-  i32 targetObject = -1;
-  i32 targetItem = -1;
-};
 
 struct StudyPlay {
   std::map<std::string, Moment> moments;  // by the name of the moment
@@ -459,39 +232,11 @@ struct StudyPlay {
 };
 StudyPlay g_play;
 
-ElementInfo* StudyItem(CObjectsBase* study, const char* name) {
-  const i32 index = study->FindItemByName(name);
-  return index >= 0 ? study->GetElement(static_cast<u32>(index)) : nullptr;
-}
-
-Moment Look(CObjectsBase* study) {
-  Moment moment;
-  for (const char* name : {"drawer", "drawer_box", "key", "door", "door_open", "lamp_light"}) {
-    const ElementInfo* e = StudyItem(study, name);
-    if (!e) continue;
-    moment[name] = ItemView{(e->m_nState & ITEM_HIDDEN) != 0, e->m_fAlpha, e->m_nState, e->m_nCurrentPosition,
-                            e->m_nMoveHandle != 0, e->m_vMoveOffset[1], e->m_vDragOffset[0], e->m_vDragOffset[1]};
-  }
-  return moment;
-}
-
-// The window point over an item's centre this frame (its final matrix is in pointer units).
-std::pair<int, int> WindowPoint(CSeekwellWorld* world, const ElementInfo* e) {
-  const CSharedInfos* s = world->m_pSharedInfos;
-  return {s->m_nPictureLeft + static_cast<int>(std::lround(e->m_mFinal[12] * s->m_fFactorX)),
-          s->m_nPictureTop + static_cast<int>(std::lround(e->m_mFinal[13] * s->m_fFactorY))};
-}
-
-std::pair<int, int> InterfacePoint(CSeekwellWorld* world, u32 object, const char* name);
-void ClickAt(std::pair<int, int> point);
-
 // Entering the study opens its welcome popup, which takes every click until it closes: each
 // play of the study closes it with Escape first, at the end of this scene frame (it is gone
 // from the next frame on). Through the back end in use, so that the runs through a real
 // renderer press it as well.
 constexpr int kCloseWelcome = 2;
-
-void PressEscape() { InjectKey(g_run.window, VK_ESCAPE); }
 
 void CloseTheWelcome(int frame) {
   if (frame == kCloseWelcome) PressEscape();
@@ -500,7 +245,6 @@ void CloseTheWelcome(int frame) {
 // Scene frames of the play (60 a second of the fake clock): the drawer is clicked, then the key
 // is dragged in kDragSteps frames onto the watch (refused) and later onto the door.
 constexpr int kClickDrawer = 5;
-constexpr int kDragSteps = 6;
 constexpr int kDragToWatch = 110;
 constexpr int kDragToDoor = 160;
 constexpr int kPlayFrames = 240;
@@ -532,32 +276,10 @@ void DragKey(CSeekwellWorld* world, CObjectsBase* study, int frame, int start, c
   DragBetween(frame, start);
 }
 
-TutoView LookAtTheTutorial(CSeekwellWorld* world) {
-  const CTutoManager* tuto = WorldTutoManager(world->m_pSharedInfos);
-  if (!tuto) return {};
-  const TutoStep& step = tuto->GetShownStep();
-  const bool inHand = step.m_nTargetObject != 0xFFFFFFFFu;
-  return {tuto->m_nState, inHand && step.m_szTextName ? step.m_szTextName : "",
-          inHand ? static_cast<i32>(step.m_nTargetObject) : -1, inHand ? step.m_nTargetItem : -1};
-}
-
-// The window point over an item of the tutorial's bubble.
-std::pair<int, int> BubblePoint(CSeekwellWorld* world, const char* name) {
-  return InterfacePoint(world, world->m_pObjectsManager->m_nTutoObject, name);
-}
-
 // The study's tutorial, followed: the click on the drawer ends its first note (below); the
 // second, on the inventory, is clicked once it has faded in, on its paper beside the writing (a
 // click on the writing itself only turns its lines), and fades out.
 constexpr int kCloseInventoryNote = 62;
-
-std::pair<int, int> BesideTheNotesWriting(CSeekwellWorld* world) {
-  const auto [leftX, leftY] = BubblePoint(world, "left");
-  const auto [backX, backY] = BubblePoint(world, "back");
-  // The paper's left margin: 20 of the 206 design units from the left edge's middle to the
-  // paper's centre.
-  return {leftX + (backX - leftX) * 20 / 206, backY};
-}
 
 void PlayStudy(CSeekwellWorld* world, int frame) {
   CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
@@ -603,26 +325,6 @@ PenaltyPlay g_penalty;
 constexpr int kNothingClicks[] = {5, 7, 9};  // on the empty floor
 constexpr int kBlockedDrawerClick = 60;
 constexpr int kPenaltyFrames = 400;
-
-// A design point of the scene through the scene's view: the virtual screen point.
-std::pair<f32, f32> SceneVirtualPoint(CSeekwellWorld* world, f32 x, f32 y) {
-  const f32* view = world->SharedEx()->m_mSceneView;
-  return {x * view[0] + y * view[4] + view[12], x * view[1] + y * view[5] + view[13]};
-}
-
-// The same in window pixels.
-std::pair<int, int> SceneWindowPoint(CSeekwellWorld* world, f32 x, f32 y) {
-  const auto [vx, vy] = SceneVirtualPoint(world, x, y);
-  const CSharedInfos* s = world->m_pSharedInfos;
-  return {static_cast<int>(std::lround(vx * s->m_fFactorX)), static_cast<int>(std::lround(vy * s->m_fFactorY))};
-}
-
-// A press and release at a window point.
-void ClickAt(std::pair<int, int> point) {
-  PlatformFake::MouseMove(g_run.window, point.first, point.second);
-  PlatformFake::MouseButton(g_run.window, 1, true, point.first, point.second);
-  PlatformFake::MouseButton(g_run.window, 1, false, point.first, point.second);
-}
 
 void PlayPenalty(CSeekwellWorld* world, int frame) {
   CObjectsBase* study = world->m_pObjectsManager ? world->m_pObjectsManager->GetObject(0) : nullptr;
@@ -874,20 +576,6 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
   g_rooms[room.index] = view;
 }
 
-constexpr u32 kUnread = 0xFFFFFFFFu;
-
-CObjectsBase* NamedObject(CSeekwellWorld* world, const char* name) {
-  CObjectsManager* objects = world->m_pObjectsManager;
-  const i32 index = objects ? objects->FindObjectByName(name) : -1;
-  return index >= 0 ? objects->GetObject(static_cast<u32>(index)) : nullptr;
-}
-
-// A global of an object's script, kUnread when it has none by that name.
-u32 ScriptLong(CObjectsBase* object, const char* name) {
-  u32 value = 0;
-  return object && object->m_pScript && object->m_pScript->GetGlobalLong(name, &value) == 0 ? value : kUnread;
-}
-
 // What a machine room's move changes: where the ladybird stands, or which spoke faces the row.
 std::string MachineState(CObjectsBase* level) {
   if (level->m_nType == 524) {
@@ -1109,11 +797,6 @@ constexpr int kQuitFrame = kFirstDoor + 30;
 constexpr int kBackToStudy = 3;
 constexpr int kResumeFrames = kBackToStudy + 40;
 
-std::pair<i32, u32> WhereAmI(CSeekwellWorld* world) {
-  const CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
-  return {level ? static_cast<i32>(level->m_nIndex) : -1, world->m_pChaptersManager->m_nCurrentChapter};
-}
-
 void PlayUntilTheSecondScene(CSeekwellWorld* world, int frame) {
   WalkThroughDoors(world, frame);
   if (frame == kQuitFrame) g_resume.quitIn = WhereAmI(world);
@@ -1132,8 +815,6 @@ void LookAfterResuming(CSeekwellWorld* world, int frame) {
 // {===================================================================================
 // A crash in the study before its door: the player's folder as the kill left it (a kill runs no
 // quit, whose save the first run still makes)
-
-constexpr char kSaveFile[] = "user/Seekwell Seekwell/Seekwell.v3.profile_full_0.sav";
 
 struct CrashRun {
   std::string save;         // the save file's path
@@ -1231,22 +912,6 @@ std::vector<std::string> DrawsOf(CSeekwellWorld* world) {
   return lines;
 }
 
-// The current profile's game saved now, as a save file would hold it (the game's own save file
-// is left alone).
-Bytes SaveNow(CSeekwellWorld* world) {
-  CProfileManager* profiles = world->m_pProfileManager;
-  Bytes bytes;
-  if (!profiles || !profiles->GetCurrentProfile()) return bytes;
-  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  if (profiles->WriteChunks(profiles->GetCurrentProfile(), &tree) == 0 && tree.Write())
-    bytes.assign(stream.GetBlock(), stream.GetBlock() + stream.GetSize());
-  tree.Close();
-  stream.Close();
-  return bytes;
-}
-
 // The frames the game is saved at, and whether the resumed game's draws are compared besides
 // its state: the first frame and the next with the welcome popup open and its text still
 // appearing letter by letter, the drawer opening (an eased move) with the narrator's line and
@@ -1309,14 +974,6 @@ constexpr int kCloseMessage = 100;
 constexpr int kOpenChest = 124;
 constexpr int kCloseChest = 138;
 
-// The window point over an element of an interface object (drawn this frame).
-std::pair<int, int> InterfacePoint(CSeekwellWorld* world, u32 object, const char* name) {
-  CObjectsBase* interface = world->m_pObjectsManager->GetObject(object);
-  const i32 element = interface ? interface->FindItemByName(name) : -1;
-  if (element < 0) return {-1, -1};
-  return WindowPoint(world, interface->GetElement(static_cast<u32>(element)));
-}
-
 void PlayTheStudysWords(CSeekwellWorld* world, int frame) {
   CObjectsManager* objects = world->m_pObjectsManager;
   if (!objects || objects->m_pCurrentLevel != objects->GetObject(0)) return;
@@ -1351,49 +1008,6 @@ struct SearchPlay {
   std::map<int, u32> hint;      // the hint's effect state, frame by frame once asked for
 };
 SearchPlay g_search;
-
-CObjectsInterfaceToolbarItemsList* ItemsList(CSeekwellWorld* world) {
-  CObjectsManager* objects = world->m_pObjectsManager;
-  for (u32 i = 0; objects && i < objects->m_nObjectCount; ++i) {
-    if (auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(objects->m_ppObjects[i])) return list;
-  }
-  return nullptr;
-}
-
-CObjectsInterfaceToolbarInventory* Inventory(CSeekwellWorld* world) {
-  CObjectsManager* objects = world->m_pObjectsManager;
-  for (u32 i = 0; objects && i < objects->m_nObjectCount; ++i) {
-    if (auto* inventory = dynamic_cast<CObjectsInterfaceToolbarInventory*>(objects->m_ppObjects[i])) return inventory;
-  }
-  return nullptr;
-}
-
-// The item of the study a player would click next: an element of a name shown on the list's
-// page that is still to be found.
-const ElementInfo* NextFind(CSeekwellWorld* world, CObjectsBase* study) {
-  CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
-  ToolbarItemsListRecord* record = list ? list->GetRecord(study->m_nIndex) : nullptr;
-  if (!record || record->m_pages.empty() || record->m_nListState != LIST_STARTED) return nullptr;
-  const ToolbarItemsPage& page = record->m_pages[record->m_nCurrentPage];
-  for (u32 p = 0; p < page.m_positions.size(); ++p) {
-    const ToolbarItemEntry& entry = record->m_entries[record->m_order[page.m_nFirst + p]];
-    if (entry.m_nState != ENTRY_APPEARING && entry.m_nState != ENTRY_SHOWN) continue;
-    std::vector<u32> elements{entry.m_nItem};
-    for (const ToolbarSubItem& member : entry.m_subItems) elements.push_back(member.m_nElement);
-    for (u32 element : elements) {
-      const ElementInfo* item = study->GetElement(element);
-      if (item->m_nState & ITEM_IN_TOOLBAR) return item;
-    }
-  }
-  return nullptr;
-}
-
-u32 CoinsHeld(CSeekwellWorld* world) {
-  CObjectsInterfaceToolbarInventory* inventory = Inventory(world);
-  const i32 coin = inventory ? inventory->FindItemByName("coin") : -1;
-  const i32 slot = coin >= 0 ? inventory->FindSlot(static_cast<u32>(coin)) : -1;
-  return slot >= 0 ? inventory->m_pSlots[slot].m_nCount : 0;
-}
 
 void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
   CObjectsManager* objects = world->m_pObjectsManager;
@@ -1551,23 +1165,6 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
   return "draw counts " + std::to_string(a.size()) + " and " + std::to_string(b.size());
 }
 
-// The ids of the top-level chunks whose bytes differ between two saves.
-std::string DifferingChunks(const Bytes& a, const Bytes& b) {
-  std::string ids;
-  size_t at = 0;
-  while (at + 20 <= a.size() && at + 20 <= b.size()) {
-    const u32 id = UtilsReadU32(a.data() + at + 8), size = UtilsReadU32(a.data() + at + 12);
-    const u32 sizeB = UtilsReadU32(b.data() + at + 12);
-    if (size != sizeB || at + size > a.size() || at + size > b.size() ||
-        !std::equal(a.begin() + at, a.begin() + at + size, b.begin() + at)) {
-      ids += std::to_string(id) + " ";
-      if (size != sizeB) break;
-    }
-    at += size ? size : a.size();
-  }
-  return ids;
-}
-
 // }===================================================================================
 
 // {===================================================================================
@@ -1586,11 +1183,6 @@ constexpr i32 kCellar = 4;
 constexpr int kCellarMisclicks[] = {20, 22};  // on the bare wall, soon after the room opened
 constexpr int kCellarFrames = 320;
 constexpr int kResumedFrames = 40;
-
-ElementInfo* LevelItem(CObjectsBase* level, const char* name) {
-  const i32 index = level->FindItemByName(name);
-  return index >= 0 ? level->GetElement(static_cast<u32>(index)) : nullptr;
-}
 
 void PenaltyInTheCellar(CSeekwellWorld* world, int frame) {
   CloseTheWelcome(frame);
@@ -1754,50 +1346,6 @@ void BackOnTheTitleScreen(CSeekwellWorld* world, int) {
 }
 
 // }===================================================================================
-
-class SampleGame : public testing::Test {
- protected:
-  void SetUp() override {
-    g_run = SampleRun{};
-    ASSERT_TRUE(m_folder.IsValid());
-    // The data folder of the build, entry by entry, so that the log and the player's files land
-    // in the test's own folder.
-    const std::filesystem::path data = m_folder.Path("Data_full_Win32");
-    std::filesystem::create_directories(data);
-    // The start-up splash screens are left out but where a test asks for them: the runs start
-    // straight on the loading screen, as a player who skips them.
-    for (const auto& entry : std::filesystem::directory_iterator(SEEKWELL_SAMPLE_DATA)) {
-      const std::string name = entry.path().filename().string();
-      if (!m_bSplash && (name.starts_with("splashscreen_") || name == "videos")) continue;
-      std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
-    }
-    setenv("APPDATA", m_folder.Path("user").c_str(), 1);
-    // The player chose a window: the game keeps to it (without the file it starts fullscreen).
-    const std::string options = FormatOptions(OptionsLines{0, 17, 0, 100, 100});
-    m_folder.Write(kOptionsFile, Bytes(options.begin(), options.end()));
-    m_previousDirectory = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(m_folder.Path("").c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
-    unsetenv("APPDATA");
-    unsetenv("SEEKWELL_RENDERER");
-  }
-
- public:
-  static int Run(std::span<const ModuleRegistrar> registrars) {
-    StartupData startup = BuiltinStartupData();
-    startup.registrars = registrars;
-    std::u16string commandLine = u"sample";  // not empty: no single-instance check
-    return RunGame(startup, reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWDEFAULT);
-  }
-
- protected:
-  static constexpr char kOptionsFile[] = "user/Seekwell Seekwell/Seekwell.v3.options.sav";
-  TestFolder m_folder;
-  std::string m_previousDirectory;
-  bool m_bSplash = false;  // the splash screens' files in the data folder
-};
 
 // The sample starts on its splash screens (two cards and a video); a skip goes on to the
 // loading screen and the first scene.
@@ -3064,24 +2612,10 @@ TEST_F(StudyOnAScreen, AWindowOfAnotherShapeKeepsThePicturesProportions) {
 // on and for its effect, within a bounded number of frames; the fades between screens end at
 // once (their frames would only cost time), and no scene frame is read back.
 
-// One step of the play: called every scene frame (the game idle, no fade over it) from the
-// step's start on, with the frames since; it acts and tells whether its effect shows.
-struct PlayStep {
-  const char* what;  // what the player does and what it brings
-  int limit;         // scene frames its effect may take
-  bool (*play)(CSeekwellWorld* world, int at);
-};
-
+// What the play saw besides its steps (g_steps).
 struct EndToEndPlay {
-  size_t step = 0;
-  int at = 0;              // scene frames since the step began
-  std::string failure;     // the step that did not happen
   bool closed = false;     // the player closed the window
-  bool acted = false;      // the step's action was given (the ones that wait before acting)
-  const ElementInfo* clicked = nullptr;  // the find clicked last
   int listFound = -1;      // the study's list entries found when the window was closed
-  int dragStart = 0;       // the step's frame the drag began at
-  std::pair<int, int> dragFrom, dragTo;
   i32 harbour = -1;        // the harbour room's object index
 };
 EndToEndPlay g_e2e;
@@ -3099,157 +2633,10 @@ struct ResumedGame {
 };
 ResumedGame g_resumed;
 
-
-CObjectsBase* Study(CSeekwellWorld* world) { return NamedObject(world, "study"); }
-
-// The named room is the level shown and has started.
-bool Shows(CSeekwellWorld* world, const char* name) {
-  const CObjectsBase* level = world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
-  return level && level == NamedObject(world, name) && level->m_nRunState != 0;
-}
-
-std::pair<int, int> ItemPoint(CSeekwellWorld* world, CObjectsBase* object, const char* name) {
-  return ElementWindowPoint(world, object, object ? object->FindItemByName(name) : -1);
-}
-
-// Whether an item shows at rest, fully faded in, no move under way, and takes a press: a drag
-// (draggable) or a click (clickable).
-bool Takes(const ElementInfo* e, u32 flag) {
-  return e && (e->m_nState & flag) && !(e->m_nState & (ITEM_HIDDEN | ITEM_LOCKED | ITEM_CONSUMED)) &&
-         e->m_fAlpha == 1.0f && !e->m_nMoveHandle;
-}
-
-// Clicks the item once it takes a click; true once clicked.
-bool ClickOnceClickable(CSeekwellWorld* world, CObjectsBase* object, const char* item) {
-  if (!g_e2e.acted && object && Takes(LevelItem(object, item), ITEM_CLICKABLE)) {
-    InjectClick(g_run.window, ItemPoint(world, object, item));
-    g_e2e.acted = true;
-  }
-  return g_e2e.acted;
-}
-
-// The item of one object dragged onto the target item of another once it rests, one event a
-// frame: pressed, moved in kDragSteps, released. True once released.
-bool DragOnto(CSeekwellWorld* world, int at, CObjectsBase* object, const char* item, CObjectsBase* targetObject,
-              const char* target) {
-  if (!g_e2e.acted) {
-    if (!object || !Takes(LevelItem(object, item), ITEM_DRAGGABLE)) return false;
-    g_e2e.acted = true;
-    g_e2e.dragStart = at;
-    g_e2e.dragFrom = ItemPoint(world, object, item);
-    g_e2e.dragTo = ItemPoint(world, targetObject, target);
-  }
-  at -= g_e2e.dragStart;
-  const auto [fromX, fromY] = g_e2e.dragFrom;
-  const auto [toX, toY] = g_e2e.dragTo;
-  if (at == 0) {
-    InjectMove(g_run.window, g_e2e.dragFrom);
-    InjectButton(g_run.window, g_e2e.dragFrom, true);
-  } else if (at <= kDragSteps) {
-    InjectMove(g_run.window, {fromX + (toX - fromX) * at / kDragSteps, fromY + (toY - fromY) * at / kDragSteps});
-  } else if (at == kDragSteps + 1) {
-    InjectButton(g_run.window, g_e2e.dragTo, false);
-  }
-  return at > kDragSteps + 1;
-}
-
-// Clicks the door of the level shown once it takes the click; true once the next room shows.
-bool ThroughTheDoor(CSeekwellWorld* world, const char* door, const char* next) {
-  return ClickOnceClickable(world, world->m_pObjectsManager->m_pCurrentLevel, door) && Shows(world, next);
-}
-
-// The window's close, as its frame's close button asks it; false when it cannot be given.
-bool CloseTheWindow() {
-  PlatformEvent close;
-  close.kind = PlatformEvent::Kind::Close;
-  close.hwnd = g_run.window;
-  return PlatformInjectEvent(close);
-}
-
 bool IntoTheStudy(CSeekwellWorld* world, int) {
   const ProfileRecord* player = world->m_pProfileManager ? world->m_pProfileManager->GetCurrentProfile() : nullptr;
   return Shows(world, "study") && world->IsTextPopupOpen() && player && player->m_szName &&
          std::u16string(player->m_szName) == kSamplePlayerName;
-}
-
-bool CloseTheWelcomeWithEscape(CSeekwellWorld* world, int at) {
-  if (at == 0) InjectKey(g_run.window, VK_ESCAPE);
-  return !world->IsTextPopupOpen();
-}
-
-bool TheNoteOnTheDrawer(CSeekwellWorld* world, int) {
-  const TutoView tuto = LookAtTheTutorial(world);
-  return tuto.state == TUTO_SHOWN && tuto.text == "tuto_drawer";
-}
-
-bool OpenTheDrawer(CSeekwellWorld* world, int) {
-  CObjectsBase* study = Study(world);
-  if (!ClickOnceClickable(world, study, "drawer")) return false;
-  const Moment m = Look(study);
-  return m.at("drawer").row == 1 && !m.at("drawer").moving && !m.at("key").hidden && world->IsMessagePopupOpen() &&
-         LookAtTheTutorial(world).text == "tuto_inventory";
-}
-
-bool ClickTheNoteOnTheInventory(CSeekwellWorld* world, int) {
-  const TutoView tuto = LookAtTheTutorial(world);
-  if (!g_e2e.acted && tuto.state == TUTO_SHOWN && tuto.text == "tuto_inventory") {
-    InjectClick(g_run.window, BesideTheNotesWriting(world));
-    g_e2e.acted = true;
-  }
-  return g_e2e.acted && tuto.state == TUTO_NONE;
-}
-
-bool CloseTheMessage(CSeekwellWorld* world, int) {
-  const CPopupManager* popups = WorldPopupManager(world->m_pSharedInfos);
-  if (!g_e2e.acted && popups && popups->m_nMessageState == POPUP_FADE_SHOWN) {
-    InjectClick(g_run.window, InterfacePoint(world, world->m_pObjectsManager->m_nPopupsObject, "close"));
-    g_e2e.acted = true;
-  }
-  return g_e2e.acted && !world->IsMessagePopupOpen();
-}
-
-bool DragTheKeyOntoTheDoor(CSeekwellWorld* world, int at) {
-  CObjectsBase* study = Study(world);
-  if (!DragOnto(world, at, study, "key", study, "door")) return false;
-  const Moment m = Look(study);
-  return (m.at("key").state & ITEM_CONSUMED) && m.at("door").hidden && !m.at("door_open").hidden;
-}
-
-// The study's list entries found (or fading out, found), -1 without the study's list.
-int ListEntriesFound(CSeekwellWorld* world, size_t* entries = nullptr) {
-  CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
-  const ToolbarItemsListRecord* record = list ? list->GetRecord(Study(world)->m_nIndex) : nullptr;
-  if (!record) return -1;
-  if (entries) *entries = record->m_entries.size();
-  return static_cast<int>(std::count_if(record->m_entries.begin(), record->m_entries.end(),
-                                       [](const ToolbarItemEntry& e) {
-                                         return e.m_nState == ENTRY_VANISHING || e.m_nState == ENTRY_FOUND;
-                                       }));
-}
-
-// A click on the next item the list names, once the item clicked last is no longer one to find.
-bool FindUntilTheCoinsAreHeld(CSeekwellWorld* world, int) {
-  const ElementInfo* item = NextFind(world, Study(world));
-  if (item && item != g_e2e.clicked) {
-    InjectClick(g_run.window, WindowPoint(world, item));
-    g_e2e.clicked = item;
-  }
-  return CoinsHeld(world) == 3;
-}
-
-// With every name found the owner speaks again: Escape closes it.
-bool CloseTheLastWordsIfAllFound(CSeekwellWorld* world, int) {
-  size_t entries = 0;
-  if (ListEntriesFound(world, &entries) < static_cast<int>(entries)) return true;
-  if (!g_e2e.acted && world->IsTextPopupOpen()) {
-    InjectKey(g_run.window, VK_ESCAPE);
-    g_e2e.acted = true;
-  }
-  return g_e2e.acted && !world->IsTextPopupOpen();
-}
-
-bool DragACoinOntoTheChest(CSeekwellWorld* world, int at) {
-  return DragOnto(world, at, Inventory(world), "coin", Study(world), "chest") && CoinsHeld(world) == 2;
 }
 
 bool StudyToPantry(CSeekwellWorld* world, int) { return ThroughTheDoor(world, "door_open", "pantry"); }
@@ -3317,23 +2704,6 @@ bool LookAtTheResumedGame(CSeekwellWorld* world, int) {
 constexpr PlayStep kSecondRun[] = {
     {"the title screen's Continue goes on in the game", kStepFrames, LookAtTheResumedGame}};
 
-// Plays the steps, one after the other; a step that does not happen within its bound ends the
-// run with the step named.
-template <size_t N>
-void PlaySteps(const PlayStep (&steps)[N], CSeekwellWorld* world) {
-  if (g_e2e.step >= N || !g_e2e.failure.empty()) return;
-  const PlayStep& step = steps[g_e2e.step];
-  if (step.play(world, g_e2e.at++)) {
-    ++g_e2e.step;
-    g_e2e.at = 0;
-    g_e2e.acted = false;
-  } else if (g_e2e.at > step.limit) {
-    g_e2e.failure = "step " + std::to_string(g_e2e.step + 1) + ", " + step.what + ": not within " +
-                    std::to_string(step.limit) + " frames";
-    CloseTheWindow();
-  }
-}
-
 class EndToEnd : public SampleGame {
  protected:
   // Runs the game on the display until its window is closed, playing the steps.
@@ -3348,9 +2718,9 @@ class EndToEnd : public SampleGame {
     g_run.readPictures = false;
     g_run.endFades = true;
     g_run.play = play;
-    g_e2e.step = 0;
-    g_e2e.at = 0;
-    g_e2e.acted = false;
+    g_steps.step = 0;
+    g_steps.at = 0;
+    g_steps.acted = false;
     g_e2e.closed = false;
     const int result = Run(kPicture);
     PinOpenGLDriver();
@@ -3366,11 +2736,12 @@ TEST_F(EndToEnd, FromTheTitleScreenThroughTheStudyAndASkippedPuzzleToAResumedGam
   // A fresh player folder: no options (the first start is fullscreen), no profile.
   std::filesystem::remove_all(m_folder.Path("user"));
   g_e2e = EndToEndPlay{};
+  g_steps = StepPlay{};
   g_resumed = ResumedGame{};
 
   EXPECT_EQ(RunOn(display.Name(), [](CSeekwellWorld* world, int) { PlaySteps(kFirstRun, world); }), 0);
-  ASSERT_EQ(g_e2e.failure, "");
-  ASSERT_EQ(g_e2e.step, std::size(kFirstRun))
+  ASSERT_EQ(g_steps.failure, "");
+  ASSERT_EQ(g_steps.step, std::size(kFirstRun))
       << "the run ended before the play did, after " << g_run.frames << " frames";
   ASSERT_TRUE(g_e2e.closed) << "the window's close could not be given";
   ASSERT_LT(g_run.frames, kFrameLimit) << "the window did not close at the player's close";
@@ -3385,8 +2756,8 @@ TEST_F(EndToEnd, FromTheTitleScreenThroughTheStudyAndASkippedPuzzleToAResumedGam
   EXPECT_EQ(saved.bFullscreen, 1);
 
   EXPECT_EQ(RunOn(display.Name(), [](CSeekwellWorld* world, int) { PlaySteps(kSecondRun, world); }), 0);
-  ASSERT_EQ(g_e2e.failure, "");
-  ASSERT_EQ(g_e2e.step, std::size(kSecondRun)) << "the resumed game never showed, after " << g_run.frames << " frames";
+  ASSERT_EQ(g_steps.failure, "");
+  ASSERT_EQ(g_steps.step, std::size(kSecondRun)) << "the resumed game never showed, after " << g_run.frames << " frames";
   ASSERT_TRUE(g_e2e.closed) << "the window's close could not be given";
   ASSERT_LT(g_run.frames, kFrameLimit) << "the window did not close at the player's close";
   const ResumedGame& r = g_resumed;
