@@ -64,8 +64,8 @@ struct SampleRun {
   std::set<f32> flameFrames;      // left edges of the flame's texture frames seen (headless)
   int sceneFramesWanted = kSceneFrames;
   int frameLimit = kFrameLimit;  // frames of every kind before the run gives up
-  DrawnImage picture;             // the last scene frame (real renderer)
-  bool readPictures = true;       // each scene frame is read back into picture (it costs time)
+  DrawnImage picture;            // the last scene frame (real renderer)
+  bool readPictures = true;      // each scene frame is read back into picture (it costs time)
   // The headless run takes down the vertices of each text as it is drawn (g_textsDrawn), for
   // the tests that compare draws; the others leave that time out.
   bool readTexts = true;
@@ -114,7 +114,8 @@ extern std::map<size_t, std::vector<DrawnVertex>> g_textsDrawn;
 
 // The headless renderer under its own name, which the run selects as "NULL".
 i32 RegisterHeadlessProbe(CWorld* world);
-inline constexpr ModuleRegistrar kHeadless[] = {RegisterHeadlessProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
+inline constexpr ModuleRegistrar kHeadless[] = {RegisterHeadlessProbe, RegisterModuleAudioDX81,
+                                                RegisterModuleNetworkOS};
 
 // {===================================================================================
 // Points of the window, and the pointer and keys given there
@@ -214,11 +215,11 @@ struct PlayStep {
 // The steps' play under way.
 struct StepPlay {
   size_t step = 0;
-  int at = 0;              // scene frames since the step began
-  std::string failure;     // the step that did not happen
-  bool acted = false;      // the step's action was given (the ones that wait before acting)
+  int at = 0;                            // scene frames since the step began
+  std::string failure;                   // the step that did not happen
+  bool acted = false;                    // the step's action was given (the ones that wait before acting)
   const ElementInfo* clicked = nullptr;  // the find clicked last
-  int dragStart = 0;       // the step's frame the drag began at
+  int dragStart = 0;                     // the step's frame the drag began at
   std::pair<int, int> dragFrom, dragTo;
 };
 extern StepPlay g_steps;
