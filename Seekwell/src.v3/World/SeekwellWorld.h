@@ -169,6 +169,8 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Nothing is routed while a load runs inside the frame (the busy flag). A press records the
   // layer that owns the pointer (GetPointerLayer) in m_nPointerLayer; the moves, the release
   // and the two-point events that follow go to that layer, so a drag stays where it began.
+  // A level opened since the press (a click that changed the level on its press) ends the
+  // press: what follows of it goes nowhere, so it cannot click the next level's objects.
   i32 OnPointerDown(f32 x, f32 y, u32 pointer) override;
   // Also keeps the hover cursor up to date: a re-check once the pointer has moved for a tenth
   // of a second of game time away from the last re-check position.
@@ -301,6 +303,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   virtual bool IsToolboxOpen() const;
   virtual bool IsAbuseActive() const;
   virtual void OnPenaltyRelease();
+  // Ends a press made before the last level opened: its layer becomes "none".
+  void DropPressOfALevelLeft();
+  // The save of a level change (state 6), which keeps the change when it is a door of the game
+  // (to a level, or to a chapter), so that the game resumed from it goes through it again.
+  void SaveAtTheDoor(const CObjectsBase* requested, i32 chapter);
   // The camera pass's lock value: 1 (at rest) without a focus object or while a message popup
   // or the toolbox is open, else the focus object's mouse mode (0 "free" lets the wheel zoom
   // and drags pan).
@@ -309,6 +316,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // ---- Members, in the world's order (each owns its object) ----
   u32 m_nWorldState = WORLD_STATE_IDLE;
   u32 m_nPointerLayer = 0;
+  u32 m_nPressOpenings = 0;  // the objects manager's level openings at the press
   CProfileManager* m_pProfileManager = nullptr;    // built by LoadWorld after the construction
   CExtraTextManager* m_pExtraTextManager = nullptr;  // built by LoadWorld
   CObjectiveManager* m_pObjectiveManager = nullptr;
