@@ -407,22 +407,24 @@ i32 CProfileManager::RewriteSavedName(u32 index, const wchar* name) {
   return r;
 }
 
-std::u16string CProfileManager::GetSavePath(u32 index, u8 createFolders) const {
+std::u16string CProfileManager::GetSavePath(u32 index, u8 createFolders, std::string* refusal) const {
   wchar name[64];
   UtilsSprintf(name, u"profile_%s_%d.sav", u"full", static_cast<i32>(index));
   const auto* world = m_pSharedInfos ? dynamic_cast<const CManagedWorld*>(m_pSharedInfos->m_pWorld) : nullptr;
   wchar path[UTILS_PATH_MAX];
-  if (!world || MakeUserFilePath(world->m_szRawSignature, name, createFolders, USER_FOLDER_WORD, path) < 0) return {};
+  if (!world || MakeUserFilePath(world->m_szRawSignature, name, createFolders, USER_FOLDER_WORD, path, refusal) < 0)
+    return {};
   return path;
 }
 
 bool CProfileManager::WriteSaveFile(u32 index, const u8* bytes, u32 size) {
-  const std::u16string path = GetSavePath(index, 1);
+  std::string refusal;
+  const std::u16string path = GetSavePath(index, 1, &refusal);
   const wchar* log = m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr;
   i32 error = 0;
   if (path.empty()) {
     m_nSaveError = 0;
-    m_sSaveError = "no folder for the player's files";
+    m_sSaveError = refusal.empty() ? "no folder for the player's files" : refusal;
     return false;
   }
   ProfileRecord* record = GetProfile(index);

@@ -213,8 +213,9 @@ class CProfileManager : public CRootObject {
   void DropPendingResumption();
 
   // The save file of a slot, "profile_full_<n>.sav" in the per-user folder (its folders made
-  // when createFolders is set); empty when there is no such folder.
-  std::u16string GetSavePath(u32 index, u8 createFolders = 0) const;
+  // when createFolders is set); empty when there is no such folder or it is refused (refusal,
+  // may be null, then says why).
+  std::u16string GetSavePath(u32 index, u8 createFolders = 0, std::string* refusal = nullptr) const;
 
   CSharedInfos* m_pSharedInfos;
   ProfileRecord* m_pRecords = nullptr;  // owned, m_nCount records

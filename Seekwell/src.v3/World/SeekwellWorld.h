@@ -135,7 +135,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // The lines SaveOptions writes: the settings of the moment.
   OptionsLines CurrentOptionsLines() const;
   // The full path of a user file (UserFolder.h) with this game's raw-file signature into out
-  // (UTILS_PATH_MAX characters). 0, or ERR_FAILED with out empty.
+  // (UTILS_PATH_MAX characters). 0, or ERR_FAILED with out empty; a refused folder is logged.
   i32 MakeUserFilePath(const wchar* fileName, u8 createFolders, const wchar* folderWord, wchar* out);
   // "prefetch.params" of the data folder: debug mode, web links, charset forcing. 0 (also for
   // a file of another version or too short, which only shows the web links), ERR_FAILED when
