@@ -80,7 +80,9 @@ struct ProfileRecord {
 };
 
 // The managers whose state a saved game holds. The world fills it; a null manager's chunk is
-// written empty and skipped when read.
+// written empty and skipped when read. Without the objects manager (a save file read on its
+// own) the object chunks are read up to their identification and the script chunks up to their
+// object's index.
 struct ProfileParts {
   CObjectsManager* objects = nullptr;
   CChaptersManager* chapters = nullptr;

@@ -477,10 +477,13 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
       case 30002: {
         if (headerOnly) break;
         u32 index = 0;
-        if (!havePlace || !objects || !ChunkGet(chunk, &index) || index >= objects->m_nObjectCount) {
+        if (!havePlace || !ChunkGet(chunk, &index) || (objects && index >= objects->m_nObjectCount)) {
           refuse(id, "a script state of no object of the construction");
           break;
         }
+        // Without the construction's objects (a save file checked on its own) there are no
+        // scripts to take the state.
+        if (!objects) break;
         CObjectsBase* object = objects->m_ppObjects[index];
         if (object->LoadReleaseScripts(work.m_nChapter, 0) < 0 || !object->m_pScript) {
           refuse(id, UtilsFormatA("the scripts of object %u cannot be loaded", index));
@@ -523,7 +526,9 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
           case kLevelChangeChunk: r = ReadLevelChange(chunk, objects, chapters); break;
           default: break;  // ids of no manager, or managers that keep nothing
         }
-        if (r < 0) refuse(id, "the saved state of its manager cannot be restored");
+        if (r < 0)
+          refuse(id, id == kEffectRandomChunk ? "the screen effects' random source cannot be restored"
+                                              : "the saved state of its manager cannot be restored");
         break;
       }
     }
