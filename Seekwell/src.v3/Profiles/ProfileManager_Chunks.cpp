@@ -277,9 +277,9 @@ i32 CProfileManager::ReadLevelChange(CUtilsStreamChunk* chunk, CObjectsManager* 
                                      const CChaptersManager* chapters) {
   i32 level = -1, chapter = -1;
   if (!ChunkGet(chunk, &level) || !ChunkGet(chunk, &chapter) || (level == -1 && chapter == -1)) return ERR_FAILED;
-  if (level != -1) {
-    const CObjectsBase* object =
-        objects && level >= 0 ? objects->GetObject(static_cast<u32>(level)) : nullptr;
+  // Without an objects manager (the file checked alone) any object index stands.
+  if (level != -1 && (level < 0 || objects)) {
+    const CObjectsBase* object = level >= 0 ? objects->GetObject(static_cast<u32>(level)) : nullptr;
     if (!object || !(object->m_nType & OBJECT_TYPE_LEVEL) || object->m_nType == OBJECT_TYPE_MAIN_MENU)
       return ERR_FAILED;
   }
