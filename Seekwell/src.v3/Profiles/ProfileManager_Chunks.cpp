@@ -239,10 +239,13 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 160000: r = m_parts.splash ? m_parts.splash->SaveToProfile(tree, c) : 0; break;
       case kEffectRandomChunk: r = SaveRandomSource(ex->m_effectRandom, c); break;
       case kWorldRandomChunk: {
-        // A source never seeded (all zeros) would be refused by the load: the chunk stays empty,
-        // and the resumed game keeps its own source.
+        // The world's source is kept at a door, where the next room deals from it. Elsewhere,
+        // and for a source never seeded (all zeros, which the load refuses), the chunk stays
+        // empty and the resumed game keeps its own source.
         const RandomSource world = WorldRandomSource(m_pSharedInfos);
-        if (std::any_of(std::begin(world.anState), std::end(world.anState), [](u32 word) { return word != 0; }))
+        const bool atDoor = m_nSavingLevel != -1 || m_nSavingChapter != -1;
+        if (atDoor &&
+            std::any_of(std::begin(world.anState), std::end(world.anState), [](u32 word) { return word != 0; }))
           r = SaveRandomSource(world, c);
         break;
       }

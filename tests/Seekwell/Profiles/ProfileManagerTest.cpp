@@ -290,7 +290,9 @@ TEST_F(ProfileManagerTest, TheRandomSourcesComeBackWithTheGame) {
   UtilsRandomSeed(s, 43);
   for (int i = 0; i < 3; ++i) RandomSourceNext(&ex->m_effectRandom), UtilsRandom(s);
   const RandomSource saved = ex->m_effectRandom;
+  m_profiles.m_nSavingLevel = 1;  // the world's source goes with a save at a door
   ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  m_profiles.m_nSavingLevel = -1;
   const u32 next = RandomSourceNext(&ex->m_effectRandom);
   const u32 nextDeal = UtilsRandom(s);
 
@@ -306,9 +308,10 @@ TEST_F(ProfileManagerTest, TheRandomSourcesComeBackWithTheGame) {
   EXPECT_NE(ex->m_effectRandom.nIndex, saved.nIndex);
   EXPECT_NE(UtilsRandom(s), nextDeal);
 
-  // The world's source is the last chunk: its index, then the 624 words of its state.
+  // The world's source is the chunk before the door's: its index, then the 624 words of its
+  // state.
   const std::vector<u8> good = ReadAll(SavePath(0));
-  const size_t index = good.size() - 4 * 625;
+  const size_t index = good.size() - UTILS_CHUNK_HEADER_SIZE - 8 - 4 * 625;
   for (const auto& [what, bytes] : std::vector<std::pair<const char*, std::vector<u8>>>{
            {"index past the state", [&] {
               std::vector<u8> b = good;
@@ -317,7 +320,7 @@ TEST_F(ProfileManagerTest, TheRandomSourcesComeBackWithTheGame) {
             }()},
            {"a state of zeros", [&] {
               std::vector<u8> b = good;
-              std::fill(b.begin() + static_cast<long>(index) + 4, b.end(), 0);
+              std::fill_n(b.begin() + static_cast<long>(index) + 4, 4 * 624, 0);
               return b;
             }()}}) {
     SCOPED_TRACE(what);
