@@ -303,7 +303,10 @@ i32 CSeekwellWorld::UpdateWorldState() {
     case WORLD_STATE_ENTER_LEVEL:
       return IsTransitionIdle() ? UpdateEnterLevel() : 0;
     case WORLD_STATE_GAME:
-      if (m_pObjectsManager) UpdateObjects();
+      if (!m_pObjectsManager) return 0;
+      UpdateObjects();
+      // After the scene's own step: a popup its start opens is read before the notice.
+      TellSaveFailure();
       return 0;
     default:
       return 0;

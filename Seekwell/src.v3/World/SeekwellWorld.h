@@ -16,6 +16,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "World/GameServices.h"
 #include "World/LoadingPace.h"
@@ -244,6 +245,14 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Saves the current profile when there is one. A failure is logged and answered; the game
   // goes on (the profile stays changed, so the next save tries again). 0 or ERR_FAILED.
   i32 SaveCurrentProfile();
+  // A failed save is told to the player once: its reason waits for a game frame, unless the
+  // player was told of the same reason since the last save that succeeded (a full disk fails
+  // the save at every level change).
+  void NoteSaveFailure();
+  // In a game frame, once no popup of the scene is open: the failed save waiting to be told
+  // opens as a message popup of the current level, "save_failed" followed by the reason. Without
+  // a game level or a loaded popups interface (the title screen) the log line is all there is.
+  void TellSaveFailure();
   // A game whose start level is not the main menu has no play button: once the main script has
   // asked for its first level, the current profile's game starts, or resumes where it was
   // saved, as that button would start it.
@@ -402,4 +411,8 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u8 m_bRestartingGame = 0;
   // The last frame drawn showed the loading screen (a load's frame, a loading state).
   u8 m_bLoadingShown = 0;
+  // The reason of the failed save still to be told (empty: none), and of the one last told;
+  // a save that succeeds clears both.
+  std::string m_sSaveFailureToTell;
+  std::string m_sSaveFailureTold;
 };
