@@ -114,7 +114,8 @@ TEST_F(ProfileCheckTest, ADamagedChunkIsRefusedByTheCheckerForTheGamesReason) {
   u32 length = 0;
   const size_t random = ChunkData(m_good, kRandomChunk, &length);
   ASSERT_EQ(length, 2500u);
-  ASSERT_EQ(random + length, m_good.size()) << "the random source is the last chunk";
+  // The world's source follows it, empty in a save taken away from a door.
+  ASSERT_EQ(random + length + kChunkHeaderBytes, m_good.size()) << "the effects' source, then an empty one";
   u32 fadeLength = 0;
   const size_t fades = ChunkData(m_good, 130000, &fadeLength);
   ASSERT_NE(fades, std::string::npos);
