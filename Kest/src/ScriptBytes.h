@@ -88,21 +88,32 @@ class ScriptByteReader {
   }
   // A count whose items take at least itemSize bytes each: false when they cannot all fit.
   bool Count(u32* v, u32 itemSize) { return U32(v) && static_cast<u64>(*v) * itemSize <= Left(); }
-  // A text record into a new string (null for length 0). false on a short or unterminated text,
-  // one longer than SCRIPT_STRING_MAX, or when memory runs out (*outOfMemory set).
+  // A text record read in place: *text points at its bytes in the buffer, *size receives their
+  // count with the NUL (null and 0 for length 0). false on a short or unterminated text or one
+  // longer than SCRIPT_STRING_MAX.
+  bool TextView(const char** text, u32* size) {
+    *text = nullptr;
+    if (!U32(size)) return false;
+    if (*size == 0) return true;
+    if (*size > Left() || *size > SCRIPT_STRING_MAX + 1 || m_pData[m_nAt + *size - 1] != 0) return false;
+    *text = reinterpret_cast<const char*>(m_pData + m_nAt);
+    m_nAt += *size;
+    return true;
+  }
+  // A text record into a new string (null for length 0). false as TextView, or when memory runs
+  // out (*outOfMemory set).
   bool Text(char** out, bool* outOfMemory) {
     *out = nullptr;
-    u32 length;
-    if (!U32(&length)) return false;
-    if (length == 0) return true;
-    if (length > Left() || length > SCRIPT_STRING_MAX + 1 || m_pData[m_nAt + length - 1] != 0) return false;
-    *out = static_cast<char*>(UTILS_ALLOC(length));
+    const char* text;
+    u32 size;
+    if (!TextView(&text, &size)) return false;
+    if (size == 0) return true;
+    *out = static_cast<char*>(UTILS_ALLOC(size));
     if (!*out) {
       *outOfMemory = true;
       return false;
     }
-    std::memcpy(*out, m_pData + m_nAt, length);
-    m_nAt += length;
+    std::memcpy(*out, text, size);
     return true;
   }
 

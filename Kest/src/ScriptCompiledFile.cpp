@@ -1,5 +1,7 @@
 #include "Kest/ScriptCompiledFile.h"
 
+#include <cstring>
+
 #include "Kest/ScriptCompiler.h"
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptOpcodes.h"
@@ -118,6 +120,7 @@ bool ReadVariable(Reader& r, ScriptVariable* v) {
       r.outOfMemory = true;
       return false;
     }
+    v->constValue = static_cast<u32>(std::strlen(v->constString));
   }
   char* name;
   if (!r.in.Text(&name, &r.outOfMemory)) return false;

@@ -29,6 +29,25 @@ char* ScriptStrDup(const char* text, u32 length) {
   return copy;
 }
 
+char* ScriptNewString(const char* text, u32 length) {
+  if (length > SCRIPT_STRING_MAX) return nullptr;
+  char* copy = static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(length)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = 0;
+  return copy;
+}
+
+bool ScriptCopyHostString(const char* text, char** copy, u32* length) {
+  *copy = nullptr;
+  *length = 0;
+  if (!text) return true;
+  const size_t size = strnlen(text, SCRIPT_STRING_MAX + 1);
+  if (size > SCRIPT_STRING_MAX || !(*copy = ScriptNewString(text, static_cast<u32>(size)))) return false;
+  *length = static_cast<u32>(size);
+  return true;
+}
+
 wchar* ScriptWStrDup(const wchar* text, u32 length) {
   if (!text) return nullptr;
   if (length == 0) length = UtilsStrLenW(text);
@@ -301,10 +320,12 @@ i32 ScriptSetGlobalString(ScriptEngine* engine, ScriptInstance* instance, const 
   ScriptValue* slot;
   const i32 status = FindTyped(engine, instance, name, SCRIPT_STRING, &slot);
   if (status < 0) return status;
-  char* copy = nullptr;
-  if (value && !(copy = ScriptStrDup(value, 0))) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+  char* copy;
+  u32 length;
+  if (!ScriptCopyHostString(value, &copy, &length)) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
   UTILS_FREE(slot->string);
   slot->string = copy;
+  slot->value = length;
   return ScriptStatus(engine, 0);
 }
 

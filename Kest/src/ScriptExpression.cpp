@@ -63,6 +63,7 @@ i32 ReadLiteral(ScriptCompileContext* ctx, const char* token, ScriptVariable** o
                                 SCRIPT_STRING_MAX);
     }
     v->constType = SCRIPT_STRING;
+    v->constValue = static_cast<u32>(length);
     v->constString = static_cast<char*>(UTILS_ALLOC(static_cast<u32>(length + 1)));
     if (!v->constString) return ScriptCompileOutOfMemory(ctx);
     std::memcpy(v->constString, token + 1, length);

@@ -394,10 +394,12 @@ void ScriptSetResultFloat(ScriptHostCall* call, f32 value) {
 }
 
 bool ScriptSetResultString(ScriptHostCall* call, const char* text) {
-  char* copy = nullptr;
-  if (text && !(copy = ScriptStrDup(text, 0))) return false;
+  char* copy;
+  u32 length;
+  if (!ScriptCopyHostString(text, &copy, &length)) return false;
   ScriptReleaseValue(&call->result);
   call->result.type = SCRIPT_STRING;
+  call->result.value = length;
   call->result.string = copy;
   return true;
 }

@@ -26,6 +26,7 @@ struct Exec {
   ScriptFrame* frame;
   ScriptFunctionRecord* function;
   const ScriptInstruction* in;
+  u32* budget;  // the steps left to the call (counted only when the engine's run budget is set)
 };
 
 // A right-hand value: a slot, or the literal constant the slot belongs to.
@@ -46,6 +47,60 @@ i32 MissingVariable(Exec& x, const char* name) {
   return ScriptFail(x.engine, SCRIPT_ERR_NO_VARIABLE, u"ERROR LINE %02d: The specified variable is missing: \"%S\"",
                     x.in->line, name ? name : "(null)");
 }
+
+// ---- The run budget ---------------------------------------------------------------------------
+
+// One step of a run: false when the budget is spent or the run is asked to stop.
+[[gnu::always_inline]] inline bool StepDenied(const ScriptEngine* engine, u32* budget) {
+  return (engine->runBudget && (*budget)-- == 0) || (engine->stopFlag && *engine->stopFlag);
+}
+
+// The failure of a step that StepDenied or Charge refused, at that line of the script.
+i32 StepFailure(ScriptEngine* engine, u32 line) {
+  if (engine->stopFlag && *engine->stopFlag) {
+    return ScriptFail(engine, ERR_FAILED, u"ERROR LINE %02d: The run was stopped", line);
+  }
+  return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: More than %d steps in one call", line,
+                    engine->runBudget);
+}
+
+// The line a run stops at between two steps, about to run the instruction at pc of the frame's
+// block: that instruction's (the block's last at its end); for a block without code, the line of
+// the instruction that entered it.
+u32 StopLine(const ScriptFrame* frame, u32 pc) {
+  for (; frame && frame->block; frame = frame->parent) {
+    const ScriptArray<ScriptInstruction>& code = frame->block->code;
+    if (code.count) return code.items[pc < code.count ? pc : code.count - 1].line;
+    pc = frame->parent ? frame->parent->pc - 1 : 0;
+  }
+  return 0;
+}
+
+// Takes steps more than one: true (nothing taken) when the budget cannot pay them or the run is
+// asked to stop.
+bool StepsDenied(const ScriptEngine* engine, u32* budget, u32 steps) {
+  if ((engine->runBudget && *budget < steps) || (engine->stopFlag && *engine->stopFlag)) return true;
+  if (engine->runBudget) *budget -= steps;
+  return false;
+}
+
+// Takes the steps that the work of the running instruction costs before it is done: one per
+// whole perStep of amount (SCRIPT_STEP_BYTES, SCRIPT_HOST_STEP_BYTES, SCRIPT_STEP_INSTRUCTIONS).
+// 0, or the step failure at the instruction's line.
+i32 Charge(Exec& x, u32 amount, u32 perStep) {
+  const u32 steps = amount / perStep;
+  if (steps == 0 || !StepsDenied(x.engine, x.budget, steps)) return 0;
+  return StepFailure(x.engine, x.in->line);
+}
+
+// The steps a loop turn's instructions take beyond its frame switch (SCRIPT_STEP_INSTRUCTIONS),
+// as an entry into the block does (Push); true when they are refused.
+[[gnu::always_inline]] inline bool TurnDenied(const ScriptEngine* engine, u32* budget, const ScriptBlock* block) {
+  return block->code.count >= SCRIPT_STEP_INSTRUCTIONS &&
+         StepsDenied(engine, budget, block->code.count / SCRIPT_STEP_INSTRUCTIONS);
+}
+
+// ---- Operands -----------------------------------------------------------------------------------
 
 inline ScriptValue* SlotAt(ScriptSlotTable* table, u32 position) {
   return position < table->slots.count ? &table->slots.items[position] : nullptr;
@@ -200,20 +255,22 @@ inline bool Right(Exec& x, ScriptSlotTable* table, u32 position, RValue* out) {
 
 i32 OutOfMemory(Exec& x) { return ScriptStatus(x.engine, ERR_OUT_OF_MEMORY); }
 
-// Replaces left's string by a copy of text.
-bool SetString(ScriptValue* left, const char* text) {
+// Replaces left's string by a copy of the length bytes of text (null: a null string).
+i32 SetString(Exec& x, ScriptValue* left, const char* text, u32 length) {
+  if (const i32 status = Charge(x, length, SCRIPT_STEP_BYTES)) return status;
   char* copy = nullptr;
-  if (text && !(copy = ScriptStrDup(text, 0))) return false;
+  if (text && !(copy = ScriptNewString(text, length))) return OutOfMemory(x);
   if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
   left->type = SCRIPT_STRING;
+  left->value = copy ? length : 0;
   left->string = copy;
-  return true;
+  return 0;
 }
 
 i32 Assign(Exec& x, ScriptValue* left, const RValue& right) {
   const u8 l = left->type;
   if (right.type == SCRIPT_STRING && (l == SCRIPT_UNKNOWN || l == SCRIPT_STRING)) {
-    return SetString(left, right.string) ? 0 : OutOfMemory(x);
+    return SetString(x, left, right.string, right.value);
   }
   if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) && l != SCRIPT_STRING && l <= SCRIPT_FLOAT) {
     if (l == SCRIPT_FLOAT && right.type == SCRIPT_ULONG) {
@@ -228,29 +285,36 @@ i32 Assign(Exec& x, ScriptValue* left, const RValue& right) {
                     x.in->line, TypeName(right.type), TypeName(l));
 }
 
-// Appends length bytes of text to left's string (null reads as empty). The sum is taken in
-// size_t and held to SCRIPT_STRING_MAX, so a string doubled in a loop fails early instead of
-// wrapping the length and copying gigabytes into a small buffer.
-i32 Append(Exec& x, ScriptValue* left, const char* text, size_t length) {
-  const size_t have = left->string ? std::strlen(left->string) : 0;
-  if (have + length > SCRIPT_STRING_MAX) {
+// Appends length bytes of text (not null) to left's string (null reads as empty). A join costs
+// what it appends: the string's length is known and its block grows by doubling
+// (ScriptStringRoom), so most joins write in place. The sum is held to SCRIPT_STRING_MAX, so a
+// string doubled in a loop fails early instead of taking gigabytes.
+i32 Append(Exec& x, ScriptValue* left, const char* text, u32 length) {
+  const u32 have = left->string ? left->value : 0;
+  if (static_cast<u64>(have) + length > SCRIPT_STRING_MAX) {
     return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED,
                       u"ERROR LINE %02d: Unsupported operation string longer than %d bytes", x.in->line,
                       SCRIPT_STRING_MAX);
   }
-  char* copy = nullptr;
-  if (text == left->string && text) {
-    // The realloc below may move the text being appended.
-    if (!(text = copy = ScriptStrDup(text, static_cast<u32>(length ? length : 1)))) return OutOfMemory(x);
-  }
-  char* grown = static_cast<char*>(UTILS_REALLOC(left->string, static_cast<u32>(have + length + 1)));
-  if (grown) {
+  if (const i32 status = Charge(x, length, SCRIPT_STEP_BYTES)) return status;
+  const u32 total = have + length;
+  char* string = left->string;
+  if (!string || ScriptStringRoom(total) != ScriptStringRoom(have)) {
+    // A larger block; the old one is freed last, as the text may be the string itself.
+    char* grown = static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(total)));
+    if (!grown) return OutOfMemory(x);
+    if (have) std::memcpy(grown, string, have);
     std::memcpy(grown + have, text, length);
-    grown[have + length] = 0;
-    left->string = grown;
+    UTILS_FREE(string);
+    string = grown;
+  } else {
+    // (The string itself appended lands past its end.)
+    std::memcpy(string + have, text, length);
   }
-  UTILS_FREE(copy);
-  return grown ? 0 : OutOfMemory(x);
+  string[total] = 0;
+  left->string = string;
+  left->value = total;
+  return 0;
 }
 
 i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
@@ -278,14 +342,14 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   if (l == SCRIPT_STRING && op == OP_ADD && r >= SCRIPT_ULONG && r <= SCRIPT_STRING) {
     char number[64];
     const char* text = number;
-    size_t length;
+    u32 length;
     if (r == SCRIPT_ULONG) {
-      length = static_cast<size_t>(UtilsSprintfA(number, "%d", static_cast<i32>(right.value)));
+      length = static_cast<u32>(UtilsSprintfA(number, "%d", static_cast<i32>(right.value)));
     } else if (r == SCRIPT_FLOAT) {
-      length = static_cast<size_t>(UtilsSprintfA(number, "%f", static_cast<f64>(ScriptULongToFloat(right.value))));
+      length = static_cast<u32>(UtilsSprintfA(number, "%f", static_cast<f64>(ScriptULongToFloat(right.value))));
     } else {
       text = right.string ? right.string : "";
-      length = std::strlen(text);
+      length = right.string ? right.value : 0;
     }
     return Append(x, left, text, length);
   }
@@ -299,7 +363,13 @@ i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   const u8 r = right.type;
   bool result = false;
   if (l == r && l == SCRIPT_STRING && (op == OP_EQ || op == OP_NE)) {
-    const bool equal = std::strcmp(left->string ? left->string : "", right.string ? right.string : "") == 0;
+    // Texts of two lengths differ: only texts of one length are read, at the cost of reading them.
+    const u32 length = left->string ? left->value : 0;
+    bool equal = length == (right.string ? right.value : 0);
+    if (equal && length) {
+      if (const i32 status = Charge(x, length, SCRIPT_STEP_BYTES)) return status;
+      equal = std::memcmp(left->string, right.string, length) == 0;
+    }
     result = op == OP_EQ ? equal : !equal;
     UTILS_FREE(left->string);
     left->string = nullptr;
@@ -376,7 +446,7 @@ i32 Bind(Exec& x) {
       slot->value = i;
       return 0;
     }
-    Exec callerExec{x.engine, x.instance, caller, caller->function, x.in};
+    Exec callerExec{x.engine, x.instance, caller, caller->function, x.in, x.budget};
     ScriptValue* source = Left(callerExec, i);
     if (!source) return static_cast<i32>(x.engine->lastStatus);
     const RValue value{source->type, source->value, source->type == SCRIPT_STRING ? source->string : nullptr};
@@ -436,6 +506,23 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
   return status;
 }
 
+// Takes the steps of the string arguments a host function is about to be handed: it may read
+// each of them whole, token by token (SCRIPT_HOST_STEP_BYTES).
+inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* host) {
+  // (A STRING nibble is the only one with bit 2.)
+  if (!(host->typeWord & 0x04444444u)) return 0;
+  u32 bytes = 0;
+  const u32 count = host->typeWord >> 28;
+  for (u32 i = 1; i <= count && i <= SCRIPT_HOST_ARGS_MAX; ++i) {
+    const u32 nibble = (host->typeWord >> (4 * (i - 1))) & 0xF;
+    if (nibble == 0) break;
+    if (nibble != SCRIPT_TYPE_STRING) continue;
+    const ScriptValue* slot = ScriptFindCallSlot(x.frame->table, record, i);
+    if (slot && slot->type == SCRIPT_STRING && slot->string) bytes += slot->value;
+  }
+  return Charge(x, bytes, SCRIPT_HOST_STEP_BYTES);
+}
+
 i32 CallHost(Exec& x) {
   ScriptInstance* owner = x.function->instance;
   const u32 a = x.in->a, b = x.in->b;
@@ -444,6 +531,7 @@ i32 CallHost(Exec& x) {
   }
   ScriptFunctionRecord* record = owner->root.functions[a];
   ScriptHostFunction* host = owner->hosts[b];
+  if (const i32 charged = ChargeHostStrings(x, record, host)) return charged;
   ScriptValue result{};
   const i32 status = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction
                          ? CallMember(x, owner, record, host, &result)
@@ -453,6 +541,11 @@ i32 CallHost(Exec& x) {
     ScriptReleaseValue(&result);
     if (status == SCRIPT_DONE_NOVALUE || status >= 0) return 0;
     return status == SCRIPT_SUSPEND ? status : HostFailed(x, record, host, status);
+  }
+  // The host copied the string it answers.
+  if (const i32 charged = result.type == SCRIPT_STRING ? Charge(x, result.value, SCRIPT_STEP_BYTES) : 0) {
+    ScriptReleaseValue(&result);
+    return charged;
   }
   if (ScriptValue* slot = ScriptFindCallSlot(x.frame->table, record, 0)) {  // the member may have grown the table
     ScriptVariable* keep = slot->variable;
@@ -490,12 +583,14 @@ ScriptFunctionRecord* Callee(Exec& x, ScriptFunctionRecord* record) {
   return found;
 }
 
+// Pushes the frame of a block or a called body, which takes the steps of its instructions.
 i32 Push(Exec& x, ScriptFunctionRecord* function, ScriptBlock* block, ScriptSlotTable* shared) {
   if (x.frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX) {
     return ScriptFail(x.engine, SCRIPT_ERR_UNSUPPORTED,
                       u"ERROR LINE %02d: Calls and blocks nested deeper than %d levels", x.in->line,
                       SCRIPT_FRAME_DEPTH_MAX);
   }
+  if (const i32 charged = Charge(x, block->code.count, SCRIPT_STEP_INSTRUCTIONS)) return charged;
   if (!ScriptNewFrame(x.instance, function, block, x.frame, shared)) return OutOfMemory(x);
   ++x.frame->pc;
   return SCRIPT_CALL;
@@ -528,20 +623,6 @@ bool IsBodyFrame(const ScriptFrame* frame) { return frame->block == &frame->func
 void CutToEntry(ScriptFrame* frame) {
   ScriptSlotTable* table = frame->table;
   if (table->slots.count > frame->block->entryCount) ScriptTableCut(table, table->slots.count - frame->block->entryCount);
-}
-
-// One step of a run: false when the budget is spent or the run is asked to stop.
-[[gnu::always_inline]] inline bool StepDenied(const ScriptEngine* engine, u32* budget) {
-  return (engine->runBudget && (*budget)-- == 0) || (engine->stopFlag && *engine->stopFlag);
-}
-
-// The failure of a step that StepDenied refused.
-i32 StepFailure(ScriptEngine* engine) {
-  if (engine->stopFlag && *engine->stopFlag) {
-    return ScriptFail(engine, ERR_FAILED, u"ERROR LINE %02d: The run was stopped", 0);
-  }
-  return ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: More than %d steps in one call", 0,
-                    engine->runBudget);
 }
 
 bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
@@ -735,12 +816,13 @@ bool ReadsBelow(const ScriptPlanFused& fused, u32 count) {
 
 // Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
 // plan, which must start by binding every value on an empty table, and the plan of the if block
-// it may enter next; left unknown while that block has no plan yet.
+// it may enter next; left unknown while that block has no plan yet. Never when the body or the
+// block is long enough for its entry to take steps of its own (Push takes them).
 void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   const ScriptBlock* body = &callee->body;
   plan->atOnce = SCRIPT_AT_ONCE_NEVER;
-  if (body->entryCount != 0 || plan->checkSlots.count != 0 || plan->code.count < 2 ||
-      plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
+  if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
+      plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
   }
   const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
@@ -760,7 +842,9 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   }
   if (second.opcode != OP_ENTER || second.b >= callee->blocks.count) return;
   ScriptBlock* block = callee->blocks.items[second.b];
-  if (block->kind != SCRIPT_BLOCK_IF || block->entryCount != values) return;
+  if (block->kind != SCRIPT_BLOCK_IF || block->entryCount != values || block->code.count >= SCRIPT_STEP_INSTRUCTIONS) {
+    return;
+  }
   if (block->planState == 0) {
     plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
     return;
@@ -892,13 +976,15 @@ AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* f
 // frame it would take from the list of released frames is left as the entry and the release
 // would leave it, and both take their step of the budget. false (nothing changed) whenever
 // the entry could go otherwise: no condition fused first, no released frame to take, the depth
-// limit or the end of the budget close by.
+// limit or the end of the budget close by, a block long enough for its entry to take steps of
+// its own (Push takes them).
 bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptBlock* block, u32* budget) {
   const ScriptBlockPlan* plan = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
                                                                                                      : nullptr;
-  if (!plan || plan->code.count == 0 || plan->code.items[0].opcode != SCRIPT_PLAN_TEST ||
-      !ScriptPlanFits(plan, block, frame->table) || frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX ||
-      (engine->runBudget && *budget < 2) || instance->freeFrames.count == 0) {
+  if (!plan || plan->code.count == 0 || block->code.count >= SCRIPT_STEP_INSTRUCTIONS ||
+      plan->code.items[0].opcode != SCRIPT_PLAN_TEST || !ScriptPlanFits(plan, block, frame->table) ||
+      frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX || (engine->runBudget && *budget < 2) ||
+      instance->freeFrames.count == 0) {
     return false;
   }
   const ScriptPlanFused& test = plan->fused.items[plan->code.items[0].a];
@@ -1030,7 +1116,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
                                                                  &&L_PLAN_RETURN, &&L_PLAN_REFERENCE};
 #undef KEST_HANDLER_LABEL
   ScriptFrame* frame = *running;
-  Exec x{engine, instance, frame, frame->function, nullptr};
+  Exec x{engine, instance, frame, frame->function, nullptr, budget};
   // What the running frame's code reads, in locals (loaded again when the run moves to another
   // frame): x's address is taken, so its fields are read again from memory after every call.
   ScriptVariable* const* variables;
@@ -1064,7 +1150,7 @@ switched:
   x.frame = frame;
   x.function = frame->function;
   KEST_LOAD_FRAME();
-  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
+  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine, StopLine(frame, pc)));
 started:
   if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
@@ -1184,6 +1270,8 @@ L_OP_JUMPZERO: {
   const i32 zero = IsZero(x, left);
   if (zero == 1) {
     if (in->b > count) KEST_STOP(InvalidOperand(x));
+    // A jump back runs the block's instructions again, as a loop turn does.
+    if (in->b <= pc && TurnDenied(engine, budget, block)) KEST_STOP(StepFailure(engine, in->line));
     pc = in->b;
     KEST_STOP(SCRIPT_CALL);
   }
@@ -1258,7 +1346,7 @@ L_OP_CALLSCRIPT: {
   x.frame = frame;
   x.function = frame->function;
   KEST_LOAD_BODY(x.function);
-  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
+  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
   KEST_IN_PLAN(bodyPlan, 0);
   KEST_DISPATCH();
 }
@@ -1479,13 +1567,17 @@ end:
   if (loop) {
     if (map && plan->closed && table->slots.count == block->entryCount) {
       pc = 0;
-      if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
+      if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) {
+        KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
+      }
       KEST_DISPATCH();
     }
     if (table->slots.count > block->entryCount) CutToEntry(frame);
     pc = 0;
     map = nullptr;
-    if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine));
+    if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) {
+      KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
+    }
     KEST_USE_PLAN();
     KEST_DISPATCH();
   }
@@ -1569,12 +1661,15 @@ i32 BindArguments(ScriptEngine* engine, ScriptFrame* top, ScriptWord* args, u32 
       slot->type = nibble == SCRIPT_TYPE_ULONG ? SCRIPT_ULONG : SCRIPT_FLOAT;
       slot->value = static_cast<u32>(args[i]);
     } else if (nibble == SCRIPT_TYPE_STRING) {
-      const char* text = ScriptWordString(args[i]);
-      char* copy = nullptr;
-      if (text && !(copy = ScriptStrDup(text, 0))) return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+      char* copy;
+      u32 length;
+      if (!ScriptCopyHostString(ScriptWordString(args[i]), &copy, &length)) {
+        return ScriptStatus(engine, ERR_OUT_OF_MEMORY);
+      }
       ScriptReleaseValue(slot);
       slot->variable = variable;
       slot->type = SCRIPT_STRING;
+      slot->value = length;
       slot->string = copy;
     }
   }
@@ -1616,7 +1711,7 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
   bool skipElse = false;
   u32 budget = engine->runBudget;
   for (;;) {
-    if (StepDenied(engine, &budget)) return StepFailure(engine);
+    if (StepDenied(engine, &budget)) return StepFailure(engine, StopLine(running, running->pc));
     const i32 status = ScriptRunFrame(engine, instance, &running, skipElse, &budget);
     skipElse = false;
     ScriptFrame* parent = running->parent;
@@ -1624,6 +1719,7 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
       if (IsLoopFrame(running)) {
         CutToEntry(running);
         running->pc = 0;
+        if (TurnDenied(engine, &budget, running->block)) return StepFailure(engine, StopLine(running, 0));
         continue;
       }
       skipElse = !IsBodyFrame(running) &&
@@ -1655,6 +1751,7 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
           if (frame->block->kind == SCRIPT_BLOCK_WHILE || frame->block->code.count == 0) {
             CutToEntry(frame);
             frame->pc = 0;
+            if (TurnDenied(engine, &budget, frame->block)) return StepFailure(engine, StopLine(frame, 0));
           } else {
             frame->pc = frame->block->code.count - 1;
           }

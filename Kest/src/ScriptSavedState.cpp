@@ -1,5 +1,7 @@
 #include "Kest/ScriptSavedState.h"
 
+#include <cstring>
+
 #include "Kest/ScriptEngine.h"
 #include "ScriptBytes.h"
 #include "ScriptTree.h"
@@ -62,6 +64,17 @@ bool ReadFunctionPath(Reader& r, ScriptInstance* instance, ScriptFunctionRecord*
   return true;
 }
 
+// A STRING slot's text (its bytes up to the first NUL) into a block of the slot's form.
+bool ReadString(Reader& r, ScriptValue* slot) {
+  const char* text;
+  u32 size;
+  if (!r.in.TextView(&text, &size)) return false;
+  if (!text) return true;
+  slot->value = static_cast<u32>(std::strlen(text));
+  if (!(slot->string = ScriptNewString(text, slot->value))) r.outOfMemory = true;
+  return slot->string != nullptr;
+}
+
 // Reads a slot table record into table (empty on entry); variables are looked up in owner.
 bool ReadTable(Reader& r, ScriptInstance* owner, ScriptSlotTable* table) {
   u32 ownerInstance, ownerFrame, count;
@@ -84,7 +97,7 @@ bool ReadTable(Reader& r, ScriptInstance* owner, ScriptSlotTable* table) {
     }
     if (!r.in.U8(&slot.type) || slot.type >= SCRIPT_TYPE_COUNT) return false;
     if (slot.type == SCRIPT_STRING) {
-      if (!r.in.Text(&slot.string, &r.outOfMemory)) return false;
+      if (!ReadString(r, &slot)) return false;
     } else if (!r.in.U32(&slot.value)) {
       return false;
     }

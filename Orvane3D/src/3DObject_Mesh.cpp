@@ -5,6 +5,7 @@
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DObjectRaw.h"
 #include "Orvane3D/3DTexture.h"
+#include "Orvane3D/3DTextureRaw.h"
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -144,33 +145,37 @@ i32 C3DObject::LoadFromRaw(C3DObjectRaw* raw, FindStaticFunction finder, OpenPac
       result = ERR_OUT_OF_MEMORY;
       continue;
     }
-    const wchar* missing = nullptr;  // the text of the failure, when the source failed
-    wchar path[4096];                // own buffer: the folder may itself live in the world's path buffer
+    const wchar* failed = nullptr;  // the name of the failure's text, when the source failed
+    bool found = true;              // the source had the picture (a file is found by its loader)
+    wchar path[4096];               // own buffer: the folder may itself live in the world's path buffer
     if (textureFolder) {
       UtilsSprintf(path, u"%s%s", textureFolder, name);
       if (LoadOneTextureFromFile(flags, options, path, static_cast<i32>(e), 0) < 0) {
         UtilsLog(s->m_szLogPath, kLog, u"# C3DObject::LoadFromRaw LoadOneTextureFromFile failed! \"%s\"\n", path);
-        missing = path;
+        failed = path;
       }
     } else if (finder) {
-      if (finder(name, &s->m_memResource) < 0 ||
-          MakeOneTextureFromAddress(flags, options, static_cast<const u8*>(s->m_memResource.pAddress),
-                                    s->m_memResource.nSize, static_cast<i32>(e), 0, name) < 0) {
+      found = finder(name, &s->m_memResource) >= 0;
+      if (!found || MakeOneTextureFromAddress(flags, options, static_cast<const u8*>(s->m_memResource.pAddress),
+                                              s->m_memResource.nSize, static_cast<i32>(e), 0, name) < 0) {
         UtilsLog(s->m_szLogPath, kLog, u"# C3DObject::LoadFromRaw MakeOneTextureFromAddress failed! \"%s\"\n", name);
-        missing = name;
+        failed = name;
       }
     } else if (opener) {
-      if (opener(name, &s->m_packer) < 0 ||
-          LoadOneTextureFromPacker(flags, options, &s->m_packer, static_cast<i32>(e), 0) < 0) {
+      found = opener(name, &s->m_packer) >= 0;
+      if (!found || LoadOneTextureFromPacker(flags, options, &s->m_packer, static_cast<i32>(e), 0) < 0) {
         UtilsLog(s->m_szLogPath, kLog, u"# C3DObject::LoadFromRaw LoadOneTextureFromPacker failed! \"%s\"\n", name);
-        missing = name;
+        failed = name;
       }
     } else {
       result = ERR_FAILED;
     }
-    if (missing) {
-      UtilsSprintf(s->m_szLastError, u"Missing file: %s", missing);
-      s->m_nLastError = static_cast<u32>(ERR_TEXTURE_MISSING);
+    if (failed) {
+      // A picture its decoder refused keeps the decoder's code; any other failure may be a
+      // matter of room, which the game tries again after releasing textures.
+      SetPictureLoadFailure(s, failed, found);
+      if (!found || !ImageRefusalReason(static_cast<i32>(s->m_nLastError)))
+        s->m_nLastError = static_cast<u32>(ERR_TEXTURE_MISSING);
       result = ERR_TEXTURE_MISSING;
     }
     UTILS_FREE(name);

@@ -10,6 +10,7 @@
 #include "OrvaneUtils/ResPacker.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
+#include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsString.h"
 
@@ -92,7 +93,39 @@ bool C3DTextureRaw::BufferFits(u32 width, u32 height) const {
 }
 
 void C3DTextureRaw::SetLastError(i32 code) {
+  m_nCause = code;
   if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(code);
+}
+
+i32 C3DTextureRaw::Refuse(i32 cause) {
+  m_nCause = cause;
+  return ERR_FAILED;
+}
+
+// A refusal kept from an earlier picture would be taken for this one's.
+void C3DTextureRaw::ForgetRefusal() {
+  if (m_pSharedInfos && ImageRefusalReason(static_cast<i32>(m_pSharedInfos->m_nLastError)))
+    m_pSharedInfos->m_nLastError = 0;
+}
+
+const wchar* ImageRefusalReason(i32 code) {
+  switch (code) {
+    case ERR_IMAGE_TRUNCATED: return u"truncated";
+    case ERR_IMAGE_TOO_LARGE: return u"picture too large";
+    case ERR_IMAGE_DAMAGED: return u"not a picture the game reads";
+    case ERR_IMAGE_FORMAT: return u"no picture format the game reads";
+    case ERR_NOT_POWER_OF_TWO:
+    case ERR_NOT_POWER_OF_TWO_MEMORY: return u"sides not powers of two";
+    default: return nullptr;
+  }
+}
+
+void SetPictureLoadFailure(CSharedInfos* s, const wchar* name, bool found) {
+  const wchar* reason = found ? ImageRefusalReason(static_cast<i32>(s->m_nLastError)) : nullptr;
+  if (reason)
+    UtilsSprintf(s->m_szLastError, u"Damaged file: %s (%s)", name, reason);
+  else
+    UtilsSprintf(s->m_szLastError, u"Missing file: %s", name);
 }
 
 // ---- Sources ------------------------------------------------------------------------------
@@ -100,11 +133,23 @@ void C3DTextureRaw::SetLastError(i32 code) {
 i32 C3DTextureRaw::Decode(const wchar* name, FILE* file, const u8* data, u32 size) {
   if (!file && !data) size = 0;
   ImageSource source = file ? ImageSource(file, size) : ImageSource(data, size);
-  if (HasExtension(name, u".tga")) return ReadTGA(source);
-  if (HasExtension(name, u".png")) return ReadPNG(source);
-  if (HasExtension(name, u".jpg")) return ReadJPEG(file, data, size);
-  if (HasExtension(name, u".raw")) return ReadRAW(source);
-  return ERR_FAILED;
+  m_nCause = 0;
+  i32 result = ERR_FAILED;
+  if (HasExtension(name, u".tga")) {
+    result = ReadTGA(source);
+  } else if (HasExtension(name, u".png")) {
+    result = ReadPNG(source);
+  } else if (HasExtension(name, u".jpg")) {
+    result = ReadJPEG(file, data, size);
+  } else if (HasExtension(name, u".raw")) {
+    result = ReadRAW(source);
+  } else {
+    result = Refuse(ERR_IMAGE_FORMAT);
+  }
+  // A refusal that gave no cause of its own: the bytes ended early, or the picture is damaged.
+  if (result < 0 && m_nCause == 0) Refuse(source.FellShort() ? ERR_IMAGE_TRUNCATED : ERR_IMAGE_DAMAGED);
+  if (result < 0 && ImageRefusalReason(m_nCause)) SetLastError(m_nCause);
+  return result;
 }
 
 // Only a decoded image is checked and shrunk: a failed decode keeps its own code, and an
@@ -121,10 +166,12 @@ i32 C3DTextureRaw::CheckAndScale(i32 decoded, Origin origin) {
 }
 
 i32 C3DTextureRaw::MakeFromAddress(const u8* data, u32 size, const wchar* name) {
+  ForgetRefusal();
   return CheckAndScale(Decode(name, nullptr, data, size), Origin::Memory);
 }
 
 i32 C3DTextureRaw::LoadFromPacker(ResPacker* packer) {
+  ForgetRefusal();
   if (!packer || !packer->m_pFile) return ERR_FAILED;
   // The entry's own place, so a second read of the same entry starts at its data too.
   if (std::fseek(packer->m_pFile, static_cast<long>(packer->m_nEntryOffset), SEEK_SET) != 0) return ERR_FAILED;
@@ -132,6 +179,7 @@ i32 C3DTextureRaw::LoadFromPacker(ResPacker* packer) {
 }
 
 i32 C3DTextureRaw::LoadFromFile(const wchar* path) {
+  ForgetRefusal();
   FILE* file = path ? _wfopen(path, u"rb") : nullptr;
   if (!file) {
     SetLastError(ERR_FILE_NOT_FOUND);
@@ -151,7 +199,8 @@ i32 C3DTextureRaw::SaveToFile(const wchar* path, u8 topDown) {
 // ---- The raw format -----------------------------------------------------------------------
 
 i32 C3DTextureRaw::ReadRAW(ImageSource& source) {
-  if (source.Remaining() != IMAGE_RAW_SIZE) return ERR_FAILED;
+  if (source.Remaining() < IMAGE_RAW_SIZE) return Refuse(ERR_IMAGE_TRUNCATED);
+  if (source.Remaining() > IMAGE_RAW_SIZE) return ERR_FAILED;
   u8* pixels = static_cast<u8*>(UTILS_ALLOC(IMAGE_RAW_SIZE));
   if (!pixels) {
     SetLastError(ERR_OUT_OF_MEMORY);

@@ -96,10 +96,13 @@ i32 C3DTextureRaw::ReadJPEG(FILE* file, const u8* data, u32 size) {
   jpeg_calc_output_dimensions(&cinfo);
   const u32 width = cinfo.output_width, height = cinfo.output_height;
   const u32 components = static_cast<u32>(cinfo.output_components);
-  if ((components != 1 && components != 3) || width == 0 || height == 0 || width > IMAGE_SIDE_MAX ||
-      height > IMAGE_SIDE_MAX || !BufferFits(width, height)) {
+  if ((components != 1 && components != 3) || width == 0 || height == 0) {
     jpeg_destroy_decompress(&cinfo);
     return ERR_FAILED;
+  }
+  if (width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX || !BufferFits(width, height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return Refuse(ERR_IMAGE_TOO_LARGE);
   }
   errors.scan = 0;
   errors.blocks = 0;

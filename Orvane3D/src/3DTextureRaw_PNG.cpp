@@ -95,9 +95,12 @@ i32 C3DTextureRaw::ReadPNG(ImageSource& source) {
   int depth = 0, outType = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &outType, nullptr, nullptr, nullptr);
   const u32 bytes = BytesPerPixelOf(outType);
+  if (width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX || !BufferFits(width, height)) {
+    Refuse(ERR_IMAGE_TOO_LARGE);
+    png_error(png, "image too large");
+  }
   const u32 stride = width * bytes;
-  if (bytes == 0 || width == 0 || height == 0 || width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX ||
-      !BufferFits(width, height) || png_get_rowbytes(png, info) != stride) {
+  if (bytes == 0 || width == 0 || height == 0 || png_get_rowbytes(png, info) != stride) {
     png_error(png, "image not taken");
   }
 

@@ -33,9 +33,10 @@ i32 C3DTextureRaw::ReadTGA(ImageSource& source) {
   const u16 width = static_cast<u16>(info[0] | info[1] << 8);
   const u16 height = static_cast<u16>(info[2] | info[3] << 8);
   const u8 depth = info[4];
-  if (width == 0 || height == 0 || width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX) return ERR_FAILED;
-  if (depth != 24 && depth != 32) return ERR_FAILED;
-  if (!BufferFits(width, height)) return ERR_FAILED;
+  if (width == 0 || height == 0 || (depth != 24 && depth != 32)) return ERR_FAILED;
+  if (width > IMAGE_SIDE_MAX || height > IMAGE_SIDE_MAX || !BufferFits(width, height)) {
+    return Refuse(ERR_IMAGE_TOO_LARGE);
+  }
   const i32 result = runLength ? ReadTGARLE(source, width, height, depth) : ReadTGAUncompressed(source, width, height, depth);
   return result < 0 ? ERR_FAILED : ERR_OK;
 }
@@ -44,7 +45,7 @@ i32 C3DTextureRaw::ReadTGAUncompressed(ImageSource& source, u16 width, u16 heigh
   const u32 bytes = bitsPerPixel / 8u;
   const u32 size = static_cast<u32>(width) * height * bytes;
   // A body shorter than the header promises fails anyway; refusing it first spares the buffer.
-  if (size > source.Remaining()) return ERR_FAILED;
+  if (size > source.Remaining()) return Refuse(ERR_IMAGE_TRUNCATED);
   u8* pixels = static_cast<u8*>(UTILS_ALLOC(size));
   if (!pixels) {
     SetLastError(ERR_OUT_OF_MEMORY);
@@ -68,7 +69,9 @@ i32 C3DTextureRaw::ReadTGARLE(ImageSource& source, u16 width, u16 height, u8 bit
   const u32 count = static_cast<u32>(width) * height;
   // A packet of 1 + bytes carries at most 128 pixels: a body too short for the image even at
   // that rate is refused before the buffer is made.
-  if (static_cast<u64>((count + 127) / 128) * (1 + bytes) > source.Remaining()) return ERR_FAILED;
+  if (static_cast<u64>((count + 127) / 128) * (1 + bytes) > source.Remaining()) {
+    return Refuse(ERR_IMAGE_TRUNCATED);
+  }
   u8* pixels = static_cast<u8*>(UTILS_ALLOC(count * bytes));
   if (!pixels) {
     SetLastError(ERR_OUT_OF_MEMORY);

@@ -18,6 +18,12 @@
 
 namespace {
 
+// The rights of the folders and files that hold the user's own data: private to the user.
+constexpr mode_t kPrivateFolderRights = 0700;
+constexpr mode_t kPrivateFileRights = 0600;
+// Rights that let other users change a folder's entries.
+constexpr mode_t kOthersWriteRights = S_IWGRP | S_IWOTH;
+
 // Splits a path on '/' and resolves "." and ".." by text, so "Data\\..\\App.log" names
 // "App.log" even when "Data" does not exist (POSIX resolution would need the folder).
 std::string NormalisePath(const char16_t* widePath) {
@@ -148,6 +154,71 @@ FILE* _wfsopen(LPCWSTR path, LPCWSTR mode, int /*shareFlag: POSIX files are alwa
   return _wfopen(path, mode);
 }
 
+FILE* PlatformOpenPrivateAppend(const char16_t* path) {
+  if (!path || !path[0]) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  // Non-blocking: a FIFO planted at the name is refused below rather than waited on.
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int fd = open(NormalisePath(path).c_str(), flags, kPrivateFileRights);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  int error = 0;
+  if (fstat(fd, &info) != 0) error = errno;
+  else if (!S_ISREG(info.st_mode)) error = ENODEV;
+  // A file of another user, or one with a second name (a hard link), may be a file elsewhere
+  // planted under this name: it is not written.
+  else if (info.st_uid != geteuid() || info.st_nlink != 1) error = EPERM;
+  else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+  FILE* file = error ? nullptr : fdopen(fd, "a");
+  if (!file) {
+    if (!error) error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+PrivateFolder PlatformMakeFolderPrivate(const char16_t* path, int* systemError) {
+  if (systemError) *systemError = 0;
+  if (!path || !path[0]) {
+    if (systemError) *systemError = EINVAL;
+    return PrivateFolder::Failed;
+  }
+  const std::string diskPath = NormalisePath(path);
+  struct stat info;
+  if (lstat(diskPath.c_str(), &info) != 0) {
+    if (errno == ENOENT) return PrivateFolder::Missing;
+    if (systemError) *systemError = errno;
+    return PrivateFolder::Failed;
+  }
+  if (S_ISLNK(info.st_mode)) return PrivateFolder::Link;
+  if (!S_ISDIR(info.st_mode)) return PrivateFolder::NotAFolder;
+  // The checks and the change go through one handle: a link or another folder swapped in after
+  // the lstat is refused (O_NOFOLLOW) or seen by fstat.
+  const int fd = open(diskPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ELOOP) return PrivateFolder::Link;
+    if (error == ENOTDIR) return PrivateFolder::NotAFolder;
+    if (systemError) *systemError = error;
+    return PrivateFolder::Failed;
+  }
+  PrivateFolder found = PrivateFolder::Ready;
+  if (fstat(fd, &info) != 0) {
+    if (systemError) *systemError = errno;
+    found = PrivateFolder::Failed;
+  } else if (info.st_uid != geteuid()) {
+    found = PrivateFolder::OtherOwner;
+  } else if ((info.st_mode & kOthersWriteRights) != 0 && fchmod(fd, kPrivateFolderRights) != 0) {
+    if (systemError) *systemError = errno;
+    found = PrivateFolder::Failed;
+  }
+  close(fd);
+  return found;
+}
+
 namespace {
 
 // The last-error code of a failed POSIX call.
@@ -179,7 +250,7 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/) {
     return FALSE;
   }
   // Folders hold the player's files: private to the user.
-  if (mkdir(NormalisePath(path).c_str(), 0700) != 0) return FailWithErrno(errno);
+  if (mkdir(NormalisePath(path).c_str(), kPrivateFolderRights) != 0) return FailWithErrno(errno);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "OrvanePlatform/RegularFile.h"
 #include "OrvanePlatform/Win32.h"
 
 void UtilsLogLine(const wchar* logPath, const wchar* line) {
@@ -14,8 +15,9 @@ void UtilsLogLine(const wchar* logPath, const wchar* line) {
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   std::fflush(stderr);
   if (!logPath || !logPath[0]) return;
-  // Opened and closed per line so that an external viewer sees each line at once.
-  FILE* file = _wfsopen(logPath, u"a", _SH_DENYNO);
+  // Opened and closed per line so that an external viewer sees each line at once. The log holds
+  // the player's folder paths: a private file, and a link planted at its name is not followed.
+  FILE* file = PlatformOpenPrivateAppend(logPath);
   if (!file) return;
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fflush(file);

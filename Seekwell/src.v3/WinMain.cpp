@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "World/BuiltinParameters.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
@@ -21,6 +22,7 @@
 #include "OrvaneUtils/UtilsString.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "World/UserFolder.h"
 
 namespace {
 constexpr int kVersion = 3;
@@ -311,8 +313,12 @@ int RunGame(const StartupData& startup, HINSTANCE hInstance, HINSTANCE hPrevInst
     return -1;
   }
 
+  // The log holds the player's folder paths: it is the player's own, in the game's folder (an
+  // empty path, when that folder is refused or unknown, leaves the lines to stderr).
   wchar logPath[UTILS_PATH_MAX];
-  UtilsSprintf(logPath, u"%s..\\%s.log", kDataPath, appName);
+  std::string logRefusal;
+  if (MakeUserLogPath(appName, logPath, &logRefusal) < 0 && !logRefusal.empty())
+    UtilsLog(nullptr, 1, u"# The log is not written! %S\n", logRefusal.c_str());
   g_startLog.bEnabled = StartLogEnabled();
   g_startLog.bSceneReached = false;
   UtilsStrCopyW(g_startLog.szPath, UTILS_PATH_MAX, logPath);

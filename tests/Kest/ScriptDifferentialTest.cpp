@@ -32,6 +32,11 @@
 
 namespace {
 
+static_assert(kest_reference::SCRIPT_STEP_INSTRUCTIONS == SCRIPT_STEP_INSTRUCTIONS &&
+                  kest_reference::SCRIPT_STEP_BYTES == SCRIPT_STEP_BYTES &&
+                  kest_reference::SCRIPT_HOST_STEP_BYTES == SCRIPT_HOST_STEP_BYTES,
+              "both interpreters price work alike");
+
 // Suspensions of one call followed before the next call is made.
 constexpr u32 kSuspensionsMax = 8;
 

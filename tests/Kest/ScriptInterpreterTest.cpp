@@ -224,8 +224,9 @@ struct StopRaiser {
 }  // namespace
 
 // A raised stop flag ends a run at its next step, whatever the budget (none, or one far from
-// spent) and whatever the run does: an endless loop, a loop of calls, a recursion. A run that
-// starts with the flag raised fails at once; once it is lowered, runs go on as before.
+// spent) and whatever the run does: an endless loop, a loop of calls, a recursion; the message
+// names the line the run was about to run. A run that starts with the flag raised fails at once;
+// once it is lowered, runs go on as before.
 TEST_F(Interpreter, TheStopFlagEndsARunAtItsNextStep) {
   StopRaiser raiser;
   ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "stop", ScriptCallObjectFunction, 0, &raiser,
@@ -240,14 +241,20 @@ TEST_F(Interpreter, TheStopFlagEndsARunAtItsNextStep) {
        "function recurse() { stop(); return a(0); }\n"
        "function ok() { return 7; }\n");
   m_pEngine->stopFlag = &raiser.flag;
+  const struct {
+    const char* name;
+    const char* message;
+  } kStops[] = {{"spin", "ERROR LINE 02: The run was stopped"},
+                {"calls", "ERROR LINE 04: The run was stopped"},
+                {"recurse", "ERROR LINE 05: The run was stopped"}};
   for (u32 budget : {0u, 1000000u}) {
     m_pEngine->runBudget = budget;
-    for (const char* name : {"spin", "calls", "recurse"}) {
+    for (const auto& stop : kStops) {
       raiser.flag = 0;
       raiser.calls = 0;
-      EXPECT_EQ(Call(name), ERR_FAILED) << name << " " << budget;
-      EXPECT_EQ(Error(), "ERROR LINE 00: The run was stopped") << name << " " << budget;
-      EXPECT_EQ(raiser.calls, 1u) << name;
+      EXPECT_EQ(Call(stop.name), ERR_FAILED) << stop.name << " " << budget;
+      EXPECT_EQ(Error(), stop.message) << budget;
+      EXPECT_EQ(raiser.calls, 1u) << stop.name;
     }
     EXPECT_EQ(GlobalLong("n"), 0u) << "the loops stopped before their first turn";
     raiser.calls = 0;
@@ -260,12 +267,105 @@ TEST_F(Interpreter, TheStopFlagEndsARunAtItsNextStep) {
   }
 }
 
-// Without a raised flag the budget ends an endless loop with its own message.
+// Without a raised flag the budget ends an endless loop with its own message, at the line of
+// the loop.
 TEST_F(Interpreter, TheBudgetEndsAnEndlessLoop) {
   volatile std::sig_atomic_t flag = 0;
   m_pEngine->stopFlag = &flag;
   m_pEngine->runBudget = 5000;
-  Load("function spin() { while (1) { } return 1; }");
+  Load("function spin() {\n  var i = 0;\n  while (1) {\n    i++;\n  }\n  return 1;\n}\n");
   EXPECT_EQ(Call("spin"), SCRIPT_ERR_UNSUPPORTED);
-  EXPECT_EQ(Error(), "ERROR LINE 00: More than 5000 steps in one call");
+  EXPECT_EQ(Error(), "ERROR LINE 03: More than 5000 steps in one call");
+}
+
+// ---- Work the budget bounds ---------------------------------------------------------------------
+
+namespace {
+
+constexpr u32 kHeavyBudget = 5000;
+constexpr u32 kHeavyLength = 32 * 1024 - 1;
+
+// Host functions over a long text: "hlen" reads its string argument whole (as the game's list
+// functions walk theirs), "hget" answers the text.
+struct LongText {
+  std::string text = std::string(kHeavyLength, 'x');
+  size_t read = 0;
+  static i32 Length(void* context, ScriptHostCall* call) {
+    static_cast<LongText*>(context)->read += std::strlen(ScriptArgString(call, 0));
+    return SCRIPT_DONE_NOVALUE;
+  }
+  static i32 Get(void* context, ScriptHostCall* call) {
+    return ScriptSetResultString(call, static_cast<LongText*>(context)->text.c_str()) ? SCRIPT_DONE : ERR_FAILED;
+  }
+};
+
+// The body of f(), from line 4, on the exported string s of kHeavyLength bytes: heavy work in an
+// endless loop whose turns n counts, and the line the budget stops it at.
+struct HeavyShape {
+  const char* what;
+  std::string body;
+  u32 line;
+};
+
+const std::string kJoined(64, 'j');
+const HeavyShape kHeavyShapes[] = {
+    {"copies", "while (1) {\n  t = s;\n  n++;\n}", 5},
+    {"joins of 64 bytes", "while (1) {\n  t = t + \"" + kJoined + "\";\n  n++;\n}", 5},
+    {"joins of the long string", "while (1) {\n  t = s + s;\n  n++;\n}", 5},
+    {"comparisons in nested loops",
+     "t = s + \"\";\nwhile (1) {\n  var j = 0;\n  while (j < 8) {\n    if (s == t) { n++; }\n    j++;\n  }\n}", 8},
+    // (The argument is copied again into g's parameter, on g's line.)
+    {"calls of a script function", "while (1) {\n  g(s);\n  n++;\n}", 2},
+    {"calls of a host function reading it", "while (1) {\n  hlen(s);\n  n++;\n}", 5},
+    {"calls of a host function answering it", "while (1) {\n  t = hget();\n  n++;\n}", 5},
+    {"a long loop body", "var a = 0;\nwhile (1) {\n" + [] {
+       std::string statements;
+       for (u32 i = 0; i < 1000; ++i) statements += "a = a + 1; ";
+       return statements;
+     }() + "\n  n++;\n}",
+     5},
+};
+
+void PrintTo(const HeavyShape& shape, std::ostream* out) { *out << shape.what; }
+
+class HeavyWork : public ScriptFixture, public ::testing::WithParamInterface<HeavyShape> {};
+
+// However heavy a turn, the budget ends the run after work in proportion to it, long before as
+// many turns as it has steps, at the line of the heavy work.
+TEST_P(HeavyWork, TheBudgetEndsItAtItsLine) {
+  const HeavyShape& shape = GetParam();
+  LongText text;
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "hlen", ScriptCallObjectFunction,
+                                       ScriptTypes(SCRIPT_TYPE_STRING), &text, LongText::Length, 0),
+            0);
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "hget", ScriptCallObjectFunction, 0, &text,
+                                       LongText::Get, 0),
+            0);
+  Load("export var s = \"\"; export var t = \"\"; export var n = 0;\n"
+       "function g(a) { return 1; }\n"
+       "function f() {\n" +
+       shape.body + "\nreturn 1;\n}\n");
+  ASSERT_EQ(ScriptSetGlobalString(m_pEngine, m_pInstance, "s", text.text.c_str()), 0);
+  m_pEngine->runBudget = kHeavyBudget;
+  EXPECT_EQ(Call("f"), SCRIPT_ERR_UNSUPPORTED) << shape.what;
+  char expected[64];
+  UtilsSprintfA(expected, "ERROR LINE %02d: More than %d steps in one call", shape.line, kHeavyBudget);
+  EXPECT_EQ(Error(), expected) << shape.what;
+  EXPECT_LT(GlobalLong("n") * 10, kHeavyBudget) << shape.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, HeavyWork, ::testing::ValuesIn(kHeavyShapes));
+
+}  // namespace
+
+// Joins that build a string up to the length limit cost what they append, in steps and in time:
+// 16,384 joins of 256 bytes, a step each, reach the limit and fail there, without rescanning or
+// moving the text at every join.
+TEST_F(Interpreter, JoinsUpToTheLimitCostWhatTheyAppend) {
+  m_pEngine->runBudget = 20000;
+  Load("export var n = 0;\nfunction f() {\n  var s = \"\";\n  while (1) {\n    s += \"" + std::string(256, 'j') +
+       "\";\n    n++;\n  }\n  return 1;\n}\n");
+  EXPECT_EQ(Call("f"), SCRIPT_ERR_UNSUPPORTED);
+  EXPECT_EQ(Error(), "ERROR LINE 05: Unsupported operation string longer than 4194304 bytes");
+  EXPECT_EQ(GlobalLong("n"), SCRIPT_STRING_MAX / 256);
 }

@@ -142,6 +142,27 @@ TEST_F(SavedState, ASavedStringLongerThanTheLimitIsRefused) {
   }
 }
 
+// A saved string is its text up to its first NUL: a join on it after a load goes on from there
+// (the length a string keeps is that text's, never the record's).
+TEST_F(SavedState, ASavedStringEndsAtItsFirstNul) {
+  Load("export var name = \"start\";\n"
+       "function h() { name = name + \"op\"; if (name == \"stop\") return 1; return 0; }\n");
+  const std::vector<u8> globals = Save(ScriptSaveGlobals);
+  const u8 record[] = {6, 0, 0, 0, 's', 't', 'a', 'r', 't', 0};  // "name"
+  const auto at = std::search(globals.begin(), globals.end(), std::begin(record), std::end(record));
+  ASSERT_NE(at, globals.end());
+  std::vector<u8> bytes(globals.begin(), at);
+  const u8 cut[] = {6, 0, 0, 0, 's', 't', 0, 'r', 't', 0};
+  bytes.insert(bytes.end(), std::begin(cut), std::end(cut));
+  bytes.insert(bytes.end(), at + sizeof(record), globals.end());
+  ASSERT_EQ(ScriptLoadGlobals(m_pEngine, m_pInstance, bytes.data(), static_cast<u32>(bytes.size())), 0);
+  EXPECT_EQ(GlobalString("name"), "st");
+  u32 result = 0;
+  ASSERT_EQ(CallLong("h", &result), 0) << Error();
+  EXPECT_EQ(GlobalString("name"), "stop");
+  EXPECT_EQ(result, 1u);
+}
+
 // ---- Frame order -------------------------------------------------------------------------------
 
 // An engine with one instance running a script whose host function "wait" always suspends.

@@ -152,8 +152,9 @@ TEST_P(ImageRefused, FailsFromEverySourceAndKeepsTheEarlierImage) {
     EXPECT_EQ(DecodeFrom(source, raw, data, c.name, folder), ERR_FAILED) << SourceName(source);
     EXPECT_EQ(raw.m_pPixels, pixels) << SourceName(source);
     EXPECT_EQ(MaxDifference(raw, kept), 0) << SourceName(source);
+    // The cause is kept for the load's error text.
+    EXPECT_NE(ImageRefusalReason(static_cast<i32>(s.m_nLastError)), nullptr) << SourceName(source);
   }
-  EXPECT_EQ(s.m_nLastError, 0u);
 }
 
 Bytes TgaWithByte(size_t offset, u8 value) {
@@ -404,8 +405,43 @@ TEST_F(ImageTest, SidesMustBePowersOfTwoWhenTheWorldAsks) {
   // A decode that fails keeps its own code.
   s.m_nLastError = 0;
   EXPECT_EQ(FromMemory(Cut(png, 20), u"odd.png"), ERR_FAILED);
+  EXPECT_EQ(s.m_nLastError, static_cast<u32>(ERR_IMAGE_TRUNCATED));
   EXPECT_EQ(FromMemory(png, u"odd.bmp"), ERR_FAILED);
-  EXPECT_EQ(s.m_nLastError, 0u);
+  EXPECT_EQ(s.m_nLastError, static_cast<u32>(ERR_IMAGE_FORMAT));
+}
+
+// A refused picture leaves its cause in the world's last error code, for the load's error text;
+// the next load forgets it (another error code stays), so that a cause always names the
+// picture of the last load.
+TEST_F(ImageTest, ARefusalLeavesItsCauseUntilTheNextLoad) {
+  const Bytes png = Png(Pattern24());
+  const Bytes tga = EncodeTGA(Pattern24(), false);
+  const struct {
+    const char* label;
+    Bytes data;
+    const wchar* name;
+    i32 cause;
+  } cases[] = {
+      {"png cut", Cut(png, png.size() / 2), u"a.png", ERR_IMAGE_TRUNCATED},
+      {"tga cut", Cut(tga, tga.size() - 1), u"a.tga", ERR_IMAGE_TRUNCATED},
+      {"raw cut", Cut(EncodeRAW(Gradient256()), 100), u"a.raw", ERR_IMAGE_TRUNCATED},
+      {"png 60000 x 60000", PngClaiming(60000, 60000), u"a.png", ERR_IMAGE_TOO_LARGE},
+      {"tga 16384 x 16384", TgaClaiming(16384, 16384), u"a.tga", ERR_IMAGE_TOO_LARGE},
+      {"jpg 16384 x 16384", ForgedJpeg(0xC0, 16384, 16384, 3, 1), u"a.jpg", ERR_IMAGE_TOO_LARGE},
+      {"png bad checksum", PngWithBadCrc(), u"a.png", ERR_IMAGE_DAMAGED},
+      {"bmp", png, u"a.bmp", ERR_IMAGE_FORMAT},
+  };
+  for (const auto& c : cases) {
+    s.m_nLastError = 0;
+    EXPECT_EQ(FromMemory(c.data, c.name), ERR_FAILED) << c.label;
+    EXPECT_EQ(s.m_nLastError, static_cast<u32>(c.cause)) << c.label;
+    EXPECT_EQ(FromMemory(png, u"b.png"), 0) << c.label;
+    EXPECT_EQ(s.m_nLastError, 0u) << c.label;
+    raw.Release();
+  }
+  s.m_nLastError = static_cast<u32>(ERR_FILE_NOT_FOUND);
+  EXPECT_EQ(FromMemory(png, u"b.png"), 0);
+  EXPECT_EQ(s.m_nLastError, static_cast<u32>(ERR_FILE_NOT_FOUND));
 }
 
 TEST(ImagePowerOfTwo, ExactPowersOnly) {

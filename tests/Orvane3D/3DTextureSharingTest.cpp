@@ -95,8 +95,8 @@ TEST_F(TextureSharing, ImagesTheRendererCannotTakeLeaveNoTexture) {
     u32 lastError;
   } cases[] = {
       {"odd.png", Png(DrawPattern(3, 5, 3)), static_cast<u32>(ERR_NOT_POWER_OF_TWO)},
-      {"cut.png", Cut(Png(DrawPattern(4, 4, 3)), 30), 0},
-      {"empty.jpg", Bytes(), 0},
+      {"cut.png", Cut(Png(DrawPattern(4, 4, 3)), 30), static_cast<u32>(ERR_IMAGE_TRUNCATED)},
+      {"empty.jpg", Bytes(), static_cast<u32>(ERR_IMAGE_DAMAGED)},
   };
   for (const auto& c : cases) {
     s->m_nLastError = 0;

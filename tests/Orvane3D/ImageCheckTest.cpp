@@ -22,7 +22,7 @@ TEST(ImageCheck, ReportsSizeOrTheReason) {
       {"d.raw", EncodeRAW(DrawPattern(256, 256, 3)), true, "image: 256 x 256, 24 bits"},
       // The game takes any size (the splash cards are 1024 x 768).
       {"e.png", Png(DrawPattern(3, 5, 3)), true, "image: 3 x 5, 24 bits"},
-      {"f.jpg", Bytes(10, 0), false, "image: error: damaged, truncated"},
+      {"f.jpg", Bytes(10, 0), false, "image: error: not a picture the game reads (0x8003000D)"},
       {"g.ani.raw", Bytes(3, 0), false, "modifiers: error: "},  // item modifiers keep their own reader
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "OrvaneUtils/UtilsLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -82,6 +83,42 @@ TEST_F(UtilsLogTest, UnopenableFileIsSkippedAndLongLinesAreCut) {
   UtilsLog(badPath.c_str(), 1, u"%s", longText.c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(UTILS_LOG_LINE_MAX - 1, 'x'));
   EXPECT_EQ(g_debugText.size(), UTILS_LOG_LINE_MAX - 1);
+}
+
+// The log holds the player's folder paths: it is made private, and whatever was planted at its
+// name to lead the lines elsewhere (a link to a file, a link to nothing, a second hard link of a
+// file) is not written through; the file it leads to stays as it was.
+TEST_F(UtilsLogTest, TheLogIsPrivateAndNothingPlantedAtItsNameIsWrittenThrough) {
+  testing::internal::CaptureStderr();
+  UtilsLog(m_path.c_str(), 1, u"# STARTED...\n");
+  struct stat info {};
+  ASSERT_EQ(stat(UtilsUtf16ToUtf8(m_path).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  std::filesystem::remove(UtilsUtf16ToUtf8(m_path));
+
+  const std::filesystem::path elsewhere = m_dir / "elsewhere.txt";
+  struct Case {
+    const char* what;
+    void (*plant)(const std::filesystem::path& log, const std::filesystem::path& elsewhere);
+  };
+  const Case cases[] = {
+      {"a link to a file", [](const auto& log, const auto& to) { std::filesystem::create_symlink(to, log); }},
+      {"a link to nothing",
+       [](const auto& log, const auto& to) { std::filesystem::create_symlink(to.string() + ".none", log); }},
+      {"a hard link", [](const auto& log, const auto& to) { std::filesystem::create_hard_link(to, log); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(elsewhere, std::ios::binary) << "keep";
+    const std::filesystem::path log = UtilsUtf16ToUtf8(m_path);
+    c.plant(log, elsewhere);
+    UtilsLog(m_path.c_str(), 1, u"# ENDED.\n");
+    std::ifstream in(elsewhere, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.string() + ".none"));
+    std::filesystem::remove(log);
+  }
+  testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_F(GameEnd, AnEndlessScriptLoopDoesNotFreezeTheGame) {
   ASSERT_TRUE(WIFEXITED(end.status)) << Stderr();
   EXPECT_EQ(WEXITSTATUS(end.status), 0);
   ExpectSaved();
-  EXPECT_NE(Stderr().find("# Script \"Spin\" failed! (0x80000019) ERROR LINE 00: More than 1000000 steps in one call\n"),
+  EXPECT_NE(Stderr().find("# Script \"Spin\" failed! (0x80000019) ERROR LINE 03: More than 1000000 steps in one call\n"),
             std::string::npos)
       << Stderr();
 }

@@ -25,6 +25,7 @@
 #include "SeekData/ParamsWriter.h"
 #include "Seekwell/OverlayPictures.h"
 #include "tools/TestFolder.h"
+#include "OrvanePlatform/ScopedEnv.h"
 
 namespace {
 // What the test renderer saw; the registrars are plain functions, so it lives here.
@@ -210,6 +211,8 @@ class EntryPoint : public ::testing::Test {
   }
 
   TestFolder m_folder;
+  // The player's files and the log stay in the test's folder.
+  ScopedEnv m_appData{"APPDATA", m_folder.Path("user").c_str()};
   std::string m_previousDirectory;
   std::map<std::string, Bytes> m_replaced;
   std::string m_worldText;
@@ -277,6 +280,37 @@ TEST_F(EntryPoint, MissingPackerShowsItsNameInTheErrorBox) {
   EXPECT_EQ(OnlyBoxText(), std::u16string(kLoadError) + u"\n\n(Missing file: Data_full_Win32\\Test_full_Win32.HD.pak)");
   EXPECT_EQ(PlatformFake::MessageBoxes()[0].caption, u"Error (v3,052)");
   EXPECT_EQ(PlatformFake::MessageBoxes()[0].type, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+// The log holds the player's folder paths: it is the player's own, private, in the game's folder
+// (under APPDATA here), never beside the program. A link planted at that folder's place is
+// refused: the lines then go to stderr only, with the reason.
+TEST_F(EntryPoint, TheLogIsWrittenInThePlayersOwnFolder) {
+  ScopedEnv startLog("SEEKWELL_START_LOG", "1");
+  EXPECT_EQ(Run(), -1);
+  const std::string log = m_folder.Path("user/Seekwell Test/Test.log");
+  Bytes text;
+  ASSERT_TRUE(ReadFileBytes(log, &text));
+  EXPECT_EQ(std::string(text.begin(), text.end()).substr(0, 13), "# STARTED...\n");
+  struct stat info {};
+  ASSERT_EQ(stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(m_folder.Path("user/Seekwell Test").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_FALSE(std::filesystem::exists(m_folder.Path("Test.log")));
+
+  std::filesystem::remove_all(m_folder.Path("user/Seekwell Test"));
+  std::filesystem::create_directories(m_folder.Path("elsewhere"));
+  std::filesystem::create_symlink(m_folder.Path("elsewhere"), m_folder.Path("user/Seekwell Test"));
+  PlatformFake::Install();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("# The log is not written! the folder \"" + m_folder.Path("user") +
+                     "/Seekwell Test/\" is a symbolic link: not used\n# STARTED...\n"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(std::filesystem::is_empty(m_folder.Path("elsewhere")));
 }
 
 // A FIFO named as the packer would block the start with no window: it is a missing file.

@@ -206,11 +206,15 @@ bool CheckChunks(const std::string& path, std::string* found) {
 
 // ---- Profiles: the save file's own header, then the chunk tree and the managers' states -----
 
-// The game's own reading of a save file, as its slot scan reads it (the profile's chunks, the
-// place to resume, the chapters block, the objects' identification). A save file names no data
-// folder: the construction it is compared with is the one it names itself (its id, signature
-// and chapter block), so what the game would refuse in the file itself is refused here, and
-// only a mismatch with another construction is not seen.
+// The game's own reading of a save file, as a start reads it: the slot scan (the profile's
+// chunks, the place to resume, the chapters block, the objects' identification), then the load
+// of the saved game (every chunk again, with the managers' states and the screen effects'
+// random source), so that what the game refuses, the check refuses with the game's reason. A
+// save file names no data folder: the construction it is compared with is the one it names
+// itself (its id, signature and chapter block), and the managers are made without a world
+// (WorldlessManagers): what the game would refuse in the file itself is refused here; only a
+// mismatch with another construction, and the objects' and scripts' states that need the
+// construction's files, are not seen (CheckChunks reads the objects' states on their own).
 bool ReadAsTheGame(const Bytes& data, const ProfileSummary& summary, std::string* reason) {
   CSeekwellWorld world;
   CSharedInfos* s = world.m_pSharedInfos;
@@ -234,10 +238,14 @@ bool ReadAsTheGame(const Bytes& data, const ProfileSummary& summary, std::string
   }
   chapters.m_nChapterCount = summary.nChapterCount;
   if (summary.nCurrentChapter < summary.nChapterCount) chapters.m_pChapters[summary.nCurrentChapter].m_nId = summary.nChapterId;
+  WorldlessManagers managers;
   CProfileManager profiles(s);
+  profiles.m_parts = managers.Parts();
   profiles.m_parts.chapters = &chapters;
   ProfileRecord record{};
-  const bool read = profiles.ReadSaveBytes(data.data(), static_cast<u32>(data.size()), 1, &record) >= 0;
+  const u32 size = static_cast<u32>(data.size());
+  const bool read = profiles.ReadSaveBytes(data.data(), size, 1, &record) >= 0 &&
+                    profiles.ReadSaveBytes(data.data(), size, 0, &record) >= 0;
   if (record.m_szName) UTILS_FREE(record.m_szName);
   chapters.Release();
   if (!read) *reason = profiles.m_sRefusal.empty() ? std::string("refused") : profiles.m_sRefusal;
@@ -255,17 +263,13 @@ bool CheckProfile(const std::string& path, std::string* found) {
     *found = "empty (an empty slot)";
     return true;
   }
-  std::string tree;
-  if (!CheckChunks(path, &tree)) {
-    *found = tree;
-    return false;
-  }
   CUtilsStreamStatic stream(UTILS_STREAM_READ, data.data(), static_cast<u32>(data.size()), nullptr);
   stream.Open();
   CUtilsStreamChunkTree chunks(&stream, nullptr);
   ProfileSummary summary;
+  std::string tree;
   if (ReadProfileSummary(&chunks, &summary) < 0) {
-    *found = "no profile header (chunks 10001 and 10002): " + tree;
+    *found = CheckChunks(path, &tree) ? "no profile header (chunks 10001 and 10002): " + tree : tree;
     return false;
   }
   if (summary.nFormatVersion != PROFILE_FORMAT_VERSION || summary.nMagic != PROFILE_MAGIC_WORD) {
@@ -273,9 +277,14 @@ bool CheckProfile(const std::string& path, std::string* found) {
                           summary.nMagic, PROFILE_FORMAT_VERSION);
     return false;
   }
+  // The game's reading first, so that a file it refuses is refused for the game's reason.
   std::string refusal;
   if (!ReadAsTheGame(data, summary, &refusal)) {
     *found = "refused by the game's reader: " + refusal;
+    return false;
+  }
+  if (!CheckChunks(path, &tree)) {
+    *found = tree;
     return false;
   }
   *found = UtilsFormatA("profile \"%s\" of \"%s\", construction id %u, level %u in chapter %u (%u chapters), %s, "

@@ -25,6 +25,9 @@ bool CheckImageFile(const std::string& path, std::string* found) {
   image.Release();
   if (result >= 0) {
     *found = size;
+  } else if (const wchar* refusal = ImageRefusalReason(static_cast<i32>(shared->m_nLastError))) {
+    // The decoder's own reason, as the game's error text gives it.
+    *found = UtilsFormatA("%s (0x%08X)", UtilsUtf16ToUtf8(refusal).c_str(), shared->m_nLastError);
   } else {
     const char* why = result == ERR_FILE_NOT_FOUND   ? "cannot be opened"
                       : result == ERR_OUT_OF_MEMORY ? "out of memory"

@@ -25,13 +25,14 @@ void UseFiles(CSeekwellWorld& world) {
   world.m_pSharedInfos->m_szDataPath[0] = 0;
 }
 
+// The reader's own error text when it left one (the game's load shows the same), else what.
 std::string Refusal(CSharedInfos* s, i32 code, const char* what) {
-  if (code == ERR_INVALID_DATA) {
+  if (code == ERR_OUT_OF_MEMORY) return UtilsFormatA("out of memory (0x%08X)", static_cast<u32>(code));
+  if (s->m_szLastError[0]) {
     std::string text = UtilsUtf16ToUtf8(s->m_szLastError);
     for (char& c : text) c = c == '\n' ? ' ' : c;
     return text + UtilsFormatA(" (0x%08X)", static_cast<u32>(code));
   }
-  if (code == ERR_OUT_OF_MEMORY) return UtilsFormatA("out of memory (0x%08X)", static_cast<u32>(code));
   return UtilsFormatA("%s (0x%08X)", what, static_cast<u32>(code));
 }
 

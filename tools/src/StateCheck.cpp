@@ -290,3 +290,52 @@ bool CheckObjectState(CUtilsStreamChunk* chunk, u32 objectIndex, SavedObjectSumm
   }
   return true;
 }
+
+struct WorldlessManagers::Managers {
+  std::unique_ptr<CSharedInfos> shared = std::make_unique<CSharedInfos>();
+  CFadeManager fades{shared.get()};
+  CRotationManager rotations{shared.get()};
+  CPositionManager positions{shared.get()};
+  CScalingManager scalings{shared.get()};
+  CTimerManager timers{shared.get()};
+  CParticules particles{shared.get()};
+  CDragDropManager drops{shared.get()};
+  CSurroundManager sounds{shared.get()};
+  CObjectiveManager objectives{shared.get()};
+  CPopupManager popups{shared.get()};
+  CToolboxManager toolbox{shared.get()};
+  CTutoManager tuto{shared.get()};
+
+  // The managers whose loaded states hold blocks of their own.
+  ~Managers() {
+    positions.Release();
+    scalings.Release();
+    drops.Release();
+    sounds.Release();
+    popups.Release();
+    toolbox.Release();
+    tuto.Release();
+  }
+};
+
+WorldlessManagers::WorldlessManagers() : m_pManagers(std::make_unique<Managers>()) {}
+
+WorldlessManagers::~WorldlessManagers() = default;
+
+ProfileParts WorldlessManagers::Parts() {
+  Managers& m = *m_pManagers;
+  ProfileParts parts;
+  parts.fades = &m.fades;
+  parts.rotations = &m.rotations;
+  parts.positions = &m.positions;
+  parts.scalings = &m.scalings;
+  parts.timers = &m.timers;
+  parts.particles = &m.particles;
+  parts.drops = &m.drops;
+  parts.sounds = &m.sounds;
+  parts.objectives = &m.objectives;
+  parts.popups = &m.popups;
+  parts.toolbox = &m.toolbox;
+  parts.tuto = &m.tuto;
+  return parts;
+}

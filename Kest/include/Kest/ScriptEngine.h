@@ -3,6 +3,8 @@
 // part of the language uses. All text handled by scripts is 8-bit; error texts are wide.
 #pragma once
 
+#include <bit>
+
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
 #include "OrvaneUtils/UtilsFormat.h"
@@ -58,6 +60,19 @@ i32 ScriptGetGlobalString(ScriptEngine* engine, ScriptInstance* instance, const 
 // null text, or for a text longer than SCRIPT_STRING_MAX.
 char* ScriptStrDup(const char* text, u32 length);
 wchar* ScriptWStrDup(const wchar* text, u32 length);
+// The size of the block that holds a STRING slot's text of that length (ScriptValue): the next
+// power of two above the length, at most SCRIPT_STRING_MAX + 1 (a join grows the block by
+// doubling, so the joins that build a string move its bytes about once in all).
+constexpr u32 ScriptStringRoom(u32 length) {
+  return length < SCRIPT_STRING_MAX ? std::bit_ceil(length + 1) : SCRIPT_STRING_MAX + 1;
+}
+// A new block for a STRING slot (ScriptStringRoom) holding the first length bytes of text and a
+// terminator; null when out of memory or for a length above SCRIPT_STRING_MAX.
+char* ScriptNewString(const char* text, u32 length);
+// Copies a host's text into a new block for a STRING slot: *copy and *length receive it (null
+// and 0 for null text). false, with nothing allocated, when out of memory or when the text is
+// longer than SCRIPT_STRING_MAX (which is not read past).
+bool ScriptCopyHostString(const char* text, char** copy, u32* length);
 // "_%s_%d_" from a function name and a value number, into out (capacity bytes).
 void ScriptFormatSlotName(char* out, u32 capacity, const char* function, u32 number);
 // Whether name (with its hash) is "_%s_%d_" for that function name and number.

@@ -25,6 +25,18 @@ constexpr u32 ScriptTypes(T... types) {
   return word | static_cast<u32>(sizeof...(types)) << 28;
 }
 
+// What work costs in steps of the run budget beyond the frame switch it runs after, so that a
+// budget bounds the time of a call whatever it does, and the same call always fails at the same
+// step. Entering a block or a called body, and each loop turn, takes n / SCRIPT_STEP_INSTRUCTIONS
+// steps for the n instructions of the block's code. An instruction copying, joining or comparing n
+// bytes takes n / SCRIPT_STEP_BYTES (a join pays for what it appends, a comparison for texts of
+// one length); a host function call n / SCRIPT_HOST_STEP_BYTES for the n bytes of the string
+// arguments it is handed (it may walk them token by token), then n / SCRIPT_STEP_BYTES for a
+// string it answers. Less is free, as a plain instruction is.
+constexpr u32 SCRIPT_STEP_INSTRUCTIONS = 128;
+constexpr u32 SCRIPT_STEP_BYTES = 1024;
+constexpr u32 SCRIPT_HOST_STEP_BYTES = 16;
+
 // Calls the flag-1 function of that name of the top-level list, or runs the top level (null
 // name). resume: continue the suspended run of that function when there is one (else start
 // over). callRecord: handed to every frame and host function of the call. args and typeWord:
@@ -35,8 +47,9 @@ constexpr u32 ScriptTypes(T... types) {
 // no error text when no such function exists or its run is executing now (a host function
 // calling back into it), or the failing status (frames are then left as they are). A run
 // that takes more steps than the engine's run budget fails with SCRIPT_ERR_UNSUPPORTED
-// "ERROR LINE 00: More than %d steps in one call"; one whose engine's stop flag is raised fails
-// at its next step with ERR_FAILED "ERROR LINE 00: The run was stopped".
+// "ERROR LINE %02d: More than %d steps in one call"; one whose engine's stop flag is raised fails
+// at its next step with ERR_FAILED "ERROR LINE %02d: The run was stopped". The line is that of
+// the instruction the run was about to do (or doing, when its work took the steps).
 i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name, bool resume,
                        u32 callRecord, ScriptWord* args, u32 typeWord);
 // 0 when the top-level list has a flag-1 function of that name, else ERR_FAILED.
@@ -54,8 +67,9 @@ bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, con
 // chain's outermost block (0), at a loop turn's end only to start the next turn in place, or at
 // the first negative status that needs the call loop (pc not advanced); *frame then receives the
 // frame running. skipElse: skip the following else-if and else blocks first. Every move and
-// every loop turn takes one step of *budget (the frame switches left to the call, counted only
-// when the engine's run budget is set) and is refused once the engine's stop flag is raised.
+// every loop turn takes one step of *budget (the steps left to the call, counted only when the
+// engine's run budget is set), long blocks and work on long strings more (SCRIPT_STEP_BYTES
+// above), and both are refused once the engine's stop flag is raised.
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** frame, bool skipElse, u32* budget);
 // Frees a block's run-time form (with the block).
 void ScriptFreeBlockPlan(ScriptBlock* block);

@@ -86,10 +86,13 @@ constexpr u32 SCRIPT_STRING_MAX = 4u * 1024 * 1024;
 // Names used in messages (types 0 to 6; type 7 has none).
 extern const wchar* const ScriptValueTypeNames[7];
 
-// A slot.
+// A slot. A STRING slot keeps its text's length (0 for null) in value, and its text in a block
+// of at least ScriptStringRoom(length) bytes (ScriptEngine.h), so that a join neither scans the
+// text nor moves it at every turn; such a block comes from ScriptNewString or
+// ScriptCopyHostString only. Neither the length nor the block's size is ever saved.
 struct ScriptValue {
   u8 type;
-  u32 value;                  // ULONG, FLOAT bits, or the reference's position / index
+  u32 value;                  // ULONG, FLOAT bits, STRING length, or the reference's position / index
   char* string;               // STRING: owned text or null
   ScriptVariable* variable;   // the variable the slot belongs to; null for OP_REF and type 7
 };
@@ -106,7 +109,7 @@ struct ScriptVariable {
   u32 index;       // position in its function's variable list
   u32 line;
   u8 constType;    // literal constants: 1, 2 or 3; otherwise 0
-  u32 constValue;
+  u32 constValue;  // a STRING constant's length
   char* constString;
   char* name;      // null for temporaries and literal constants
   u32 nameHash;
@@ -312,8 +315,9 @@ struct ScriptEngine {
   ScriptArray<ScriptInstance*> instances;
   u32 firstFree;  // every position below it holds an instance
   u32 generation;
-  // Upper bound on the frame switches of one call (loop turns, block entries, calls), for
-  // tools and games that must not hang on a script; 0 = no bound.
+  // Upper bound on the steps of one call, for tools and games that must not hang on a script:
+  // each frame switch (loop turn, block entry, call) is a step, and long blocks and work on long
+  // strings take more (ScriptInterpreter.h); 0 = no bound.
   u32 runBudget;
   // When set, a run ends at its next frame switch once the flag is non-zero (the program was
   // asked to end: a signal handler may raise it); null = never.

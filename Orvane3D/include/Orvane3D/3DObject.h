@@ -238,9 +238,11 @@ class C3DObject : public C3DTransform {
   // given: folder ("%s%s" of folder and name), finder, opener; option 0x800 is added with render
   // flag 0x40000. ERR_FAILED when the raw mesh is missing or fails C3DObjectRaw::Validate (the
   // object unchanged) or InitConstruct fails. Otherwise the geometry is complete and the result
-  // is 0, ERR_FAILED when a texture had no source, or ERR_TEXTURE_MISSING (also in
-  // m_nLastError, with "Missing file: %s" in m_szLastError) when one could not be loaded; every
-  // entry is tried.
+  // is 0, ERR_FAILED when a texture had no source, or ERR_TEXTURE_MISSING when one could not be
+  // loaded, with the failure's text in m_szLastError (SetPictureLoadFailure: "Missing file: %s",
+  // or "Damaged file: %s (reason)" for a picture its decoder refused) and its code in
+  // m_nLastError (the decoder's refusal code, otherwise ERR_TEXTURE_MISSING); every entry is
+  // tried.
   virtual i32 LoadFromRaw(C3DObjectRaw* raw, FindStaticFunction finder, OpenPackedFunction opener,
                           const wchar* textureFolder);
   // 84: indexes (and the list's width), vertices, the nine words and the material of every

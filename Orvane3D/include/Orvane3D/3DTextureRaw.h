@@ -44,6 +44,16 @@ constexpr u32 IMAGE_RAW_SIZE = IMAGE_RAW_SIDE * IMAGE_RAW_SIDE * 3;
 // True for an exact power of two (1, 2, 4 ... 2^31); false for 0 and every other value.
 bool IsPowerOfTwo(u32 value);
 
+// The short reason of a picture's refusal for the codes the decoders store (ERR_IMAGE_* and the
+// power-of-two codes): "truncated", "picture too large" ...; null for any other code.
+const wchar* ImageRefusalReason(i32 code);
+
+// The world's error text for a picture that could not be loaded: "Damaged file: <name>
+// (<reason>)" when its bytes were found (found set: a memory block, a packer entry or a file
+// was handed to a loader) and the decoder's refusal code is in m_nLastError, otherwise
+// "Missing file: <name>". m_nLastError is left as it is.
+void SetPictureLoadFailure(CSharedInfos* s, const wchar* name, bool found);
+
 class C3DTextureRaw : public CRootObject {
  public:
   // Keeps the world data (read: m_bPow2Textures, m_nTextureShift, m_nMaxTextureWidth/Height;
@@ -70,8 +80,11 @@ class C3DTextureRaw : public CRootObject {
   // ERR_NOT_POWER_OF_TWO_MEMORY (memory) or ERR_NOT_POWER_OF_TWO (packer, file), also stored in
   // m_nLastError; then DownScale runs (its failure: ERR_FAILED). A decoder's own failure is
   // returned as it is: ERR_FAILED for a refused or damaged image, ERR_OUT_OF_MEMORY (stored)
-  // when a buffer cannot be allocated (ERR_FAILED from a TGA). A failed decode keeps the pixels
-  // of an earlier one.
+  // when a buffer cannot be allocated (ERR_FAILED from a TGA). A refused image stores its
+  // cause: ERR_IMAGE_TRUNCATED, ERR_IMAGE_TOO_LARGE, ERR_IMAGE_DAMAGED or ERR_IMAGE_FORMAT (an
+  // extension of no decoder). Each load first forgets a refusal code an earlier picture left in
+  // m_nLastError, so that such a code names the picture of the last load. A failed decode
+  // keeps the pixels of an earlier one.
   //
   // Decodes size bytes at data; name only selects the format.
   virtual i32 MakeFromAddress(const u8* data, u32 size, const wchar* name);
@@ -114,6 +127,10 @@ class C3DTextureRaw : public CRootObject {
   i32 Decode(const wchar* name, FILE* file, const u8* data, u32 size);
   // The checks that follow a successful decode.
   i32 CheckAndScale(i32 decoded, Origin origin);
+  // Records why the decode under way refuses the picture (an ERR_IMAGE_* code); ERR_FAILED.
+  i32 Refuse(i32 cause);
+  // Clears an image refusal code that an earlier load left in m_nLastError.
+  void ForgetRefusal();
   i32 WritePNG(const wchar* path, u8 topDown);
   i32 WriteJPEG(const wchar* path, u8 topDown);
   // Whether a picture of width x height may be decoded: as a 32-bit texture it fits what the
@@ -121,5 +138,9 @@ class C3DTextureRaw : public CRootObject {
   bool BufferFits(u32 width, u32 height) const;
   // Makes pixels the image (freeing the old buffer).
   void Adopt(u16 width, u16 height, u8 bitsPerPixel, u8* pixels);
+  // Stores the code in m_nLastError; it is also the cause of the decode under way.
   void SetLastError(i32 code);
+
+  // Why the decode under way failed, once a decoder said so (0 until then).
+  i32 m_nCause = 0;
 };

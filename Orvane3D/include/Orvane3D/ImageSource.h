@@ -22,10 +22,13 @@ class ImageSource {
   bool Read(void* out, u32 count);
   // Bytes not yet read, by the limit.
   u32 Remaining() const { return m_nSize - m_nPosition; }
+  // Whether a read fell short: the image's bytes ended before the reader was done.
+  bool FellShort() const { return m_bShort; }
 
  private:
   FILE* m_pFile = nullptr;
   const u8* m_pData = nullptr;
   u32 m_nSize;
   u32 m_nPosition = 0;
+  bool m_bShort = false;
 };

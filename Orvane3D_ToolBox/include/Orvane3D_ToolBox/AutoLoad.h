@@ -4,9 +4,10 @@
 // Any other mode loads nothing and answers 0.
 //
 // Every failure writes one log line (with the log on) naming the function and the object's
-// operation, leaves "Missing file: %s" in the world data's m_szLastError (m_nLastError is not
-// touched) and answers ERR_FAILED. What the object may have loaded partly stays; the caller
-// releases the object.
+// operation, leaves "Missing file: %s" in the world data's m_szLastError, or "Damaged file: %s
+// (reason)" for a picture that was found but refused by its decoder (SetPictureLoadFailure;
+// m_nLastError is not touched here: the decoder keeps its code there), and answers ERR_FAILED.
+// What the object may have loaded partly stays; the caller releases the object.
 #pragma once
 
 #include "OrvaneUtils/SharedInfos.h"

@@ -5,6 +5,7 @@
 #include "Orvane3D/3DObject.h"
 #include "Orvane3D/3DShader.h"
 #include "Orvane3D/3DTexture.h"
+#include "Orvane3D/3DTextureRaw.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsLog.h"
@@ -19,10 +20,11 @@ constexpr u8 kMemory = 1;
 constexpr u8 kPacker = 2;
 constexpr u8 kFile = 4;
 
-// Log line by mode (memory, packer, file), error text, ERR_FAILED.
-i32 Fail(CSharedInfos* s, const wchar* line, const wchar* logged, const wchar* missing, u8 log = kLogOn) {
+// Log line by mode (memory, packer, file), error text, ERR_FAILED. found: the source had the
+// bytes of a picture, which its loader refused (SetPictureLoadFailure).
+i32 Fail(CSharedInfos* s, const wchar* line, const wchar* logged, const wchar* name, bool found, u8 log = kLogOn) {
   UtilsLog(s->m_szLogPath, log, line, logged);
-  UtilsSprintf(s->m_szLastError, u"Missing file: %s", missing);
+  SetPictureLoadFailure(s, name, found);
   return ERR_FAILED;
 }
 
@@ -64,21 +66,25 @@ ParamName ResolveParam(u8 mode, CUtilsParameters* params, const wchar* section, 
 i32 AutoLoadTexture(u8 mode, C3DTexture* texture, const wchar* name, CSharedInfos* s) {
   const wchar* shown = name ? name : u"";
   switch (mode) {
-    case kMemory:
-      if (!FindBlock(s, name) ||
-          texture->MakeTextureFromAddress(static_cast<const u8*>(s->m_memResource.pAddress), s->m_memResource.nSize,
-                                          name) < 0)
-        return Fail(s, u"# AutoLoadTexture::MakeTextureFromAddress failed! (\"%s\")\n", shown, shown);
+    case kMemory: {
+      const bool found = FindBlock(s, name);
+      if (!found || texture->MakeTextureFromAddress(static_cast<const u8*>(s->m_memResource.pAddress),
+                                                    s->m_memResource.nSize, name) < 0)
+        return Fail(s, u"# AutoLoadTexture::MakeTextureFromAddress failed! (\"%s\")\n", shown, shown, found);
       return 0;
-    case kPacker:
-      if (!OpenEntry(s, name) || texture->LoadTextureFromPacker(&s->m_packer) < 0)
-        return Fail(s, u"# AutoLoadTexture::LoadTextureFromPacker failed! (\"%s\")\n", shown, shown);
+    }
+    case kPacker: {
+      const bool found = OpenEntry(s, name);
+      if (!found || texture->LoadTextureFromPacker(&s->m_packer) < 0)
+        return Fail(s, u"# AutoLoadTexture::LoadTextureFromPacker failed! (\"%s\")\n", shown, shown, found);
       return 0;
+    }
     case kFile: {
       wchar path[UTILS_PARAM_LINE_MAX];
       UtilsSprintf(path, u"%s%s", s->m_szDataPath, shown);
-      if (!FitsName(name) || !FitsName(path) || texture->LoadTextureFromFile(path) < 0)
-        return Fail(s, u"# AutoLoadTexture::LoadTextureFromFile failed! (\"%s\")\n", path, shown);
+      const bool named = FitsName(name) && FitsName(path);
+      if (!named || texture->LoadTextureFromFile(path) < 0)
+        return Fail(s, u"# AutoLoadTexture::LoadTextureFromFile failed! (\"%s\")\n", path, shown, named);
       return 0;
     }
     default:
@@ -92,23 +98,25 @@ i32 AutoLoad3DObjectOneTextureFromParam(u8 mode, C3DObject* object, u32 flags, u
   if (mode != kMemory && mode != kPacker && mode != kFile) return 0;
   const ParamName name = ResolveParam(mode, params, section, key, def, s);
   switch (mode) {
-    case kMemory:
-      if (!name.fits || !FindBlock(s, name.text) ||
-          object->MakeOneTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
-                                            s->m_memResource.nSize, entry, stage, name.text) < 0)
+    case kMemory: {
+      const bool found = name.fits && FindBlock(s, name.text);
+      if (!found || object->MakeOneTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
+                                                      s->m_memResource.nSize, entry, stage, name.text) < 0)
         return Fail(s, u"# AutoLoad3DObjectOneTextureFromParam::MakeOneTextureFromAddress failed! (\"%s\")\n",
-                    name.text, name.text);
+                    name.text, name.text, found);
       return 0;
-    case kPacker:
-      if (!name.fits || !OpenEntry(s, name.text) ||
-          object->LoadOneTextureFromPacker(flags, format, &s->m_packer, entry, stage) < 0)
+    }
+    case kPacker: {
+      const bool found = name.fits && OpenEntry(s, name.text);
+      if (!found || object->LoadOneTextureFromPacker(flags, format, &s->m_packer, entry, stage) < 0)
         return Fail(s, u"# AutoLoad3DObjectOneTextureFromParam::LoadOneTextureFromPacker failed! (\"%s\")\n",
-                    name.text, name.text);
+                    name.text, name.text, found);
       return 0;
+    }
     default:
       if (!name.fits || object->LoadOneTextureFromFile(flags, format, name.text, entry, stage) < 0)
         return Fail(s, u"# AutoLoad3DObjectOneTextureFromParam::LoadOneTextureFromFile failed! (\"%s\")\n",
-                    name.text, name.text);
+                    name.text, name.text, name.fits);
       return 0;
   }
 }
@@ -120,22 +128,25 @@ i32 AutoLoad3DObjectTextureFromParam(u8 mode, C3DObject* object, u32 flags, u32 
   constexpr u8 kLogOff = 0;
   const ParamName name = ResolveParam(mode, params, section, key, def, s);
   switch (mode) {
-    case kMemory:
-      if (!name.fits || !FindBlock(s, name.text) ||
-          object->MakeTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
-                                         s->m_memResource.nSize, stage, name.text) < 0)
+    case kMemory: {
+      const bool found = name.fits && FindBlock(s, name.text);
+      if (!found || object->MakeTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
+                                                   s->m_memResource.nSize, stage, name.text) < 0)
         return Fail(s, u"# AutoLoad3DObjectTextureFromParam::MakeTextureFromAddress failed! (\"%s\")\n", name.text,
-                    name.text, kLogOff);
+                    name.text, found, kLogOff);
       return 0;
-    case kPacker:
-      if (!name.fits || !OpenEntry(s, name.text) || object->LoadTextureFromPacker(flags, format, &s->m_packer, stage) < 0)
+    }
+    case kPacker: {
+      const bool found = name.fits && OpenEntry(s, name.text);
+      if (!found || object->LoadTextureFromPacker(flags, format, &s->m_packer, stage) < 0)
         return Fail(s, u"# AutoLoad3DObjectTextureFromParam::LoadTextureFromPacker failed! (\"%s\")\n", name.text,
-                    name.text, kLogOff);
+                    name.text, found, kLogOff);
       return 0;
+    }
     default:
       if (!name.fits || object->LoadTextureFromFile(flags, format, name.text, stage) < 0)
         return Fail(s, u"# AutoLoad3DObjectTextureFromParam::LoadTextureFromFile failed! (\"%s\")\n", name.text,
-                    name.text, kLogOff);
+                    name.text, name.fits, kLogOff);
       return 0;
   }
 }
@@ -147,49 +158,60 @@ C3DTexture* AutoLoadTextureFromParamEx(u8 mode, u32 flags, u32 format, const wch
   const ParamName name = ResolveParam(mode, params, section, key, def, s);
   C3DTexture* texture = nullptr;
   const wchar* line = nullptr;
+  bool found = false;
   switch (mode) {
     case kMemory:
-      if (engine && name.fits && FindBlock(s, name.text))
+      found = engine && name.fits && FindBlock(s, name.text);
+      if (found)
         texture = engine->MakeTextureFromAddress(flags, format, static_cast<const u8*>(s->m_memResource.pAddress),
                                                  s->m_memResource.nSize, name.text);
       line = u"# AutoLoadTextureFromParamEx::eMakeTextureFromAddress failed! (\"%s\")\n";
       break;
     case kPacker:
-      if (engine && name.fits && OpenEntry(s, name.text))
-        texture = engine->LoadTextureFromPacker(flags, format, &s->m_packer);
+      found = engine && name.fits && OpenEntry(s, name.text);
+      if (found) texture = engine->LoadTextureFromPacker(flags, format, &s->m_packer);
       line = u"# AutoLoadTextureFromParamEx::eLoadTextureFromPacker failed! (\"%s\")\n";
       break;
     default:
-      if (engine && name.fits) texture = engine->LoadTextureFromFile(flags, format, name.text);
+      found = engine && name.fits;
+      if (found) texture = engine->LoadTextureFromFile(flags, format, name.text);
       line = u"# AutoLoadTextureFromParamEx::eLoadTextureFromFile failed! (\"%s\")\n";
       break;
   }
-  if (!texture) Fail(s, line, name.text, name.text);
+  if (!texture) Fail(s, line, name.text, name.text, found);
   return texture;
 }
 
 namespace {
 // One resource named by a parameter: the memory, packer and file loaders of the object, each
-// with its own failure line (issued with the log off).
+// with its own failure line (issued with the log off). picture: the resource is a picture, whose
+// decoder's refusal the error text names.
 template <class MakeFromAddress, class LoadFromPacker, class LoadFromFile>
 i32 AutoLoadFromParam(u8 mode, const wchar* section, const wchar* key, const wchar* def, CUtilsParameters* params,
-                      CSharedInfos* s, const wchar* const lines[3], MakeFromAddress fromAddress,
+                      CSharedInfos* s, const wchar* const lines[3], bool picture, MakeFromAddress fromAddress,
                       LoadFromPacker fromPacker, LoadFromFile fromFile) {
   if (mode != kMemory && mode != kPacker && mode != kFile) return 0;
   constexpr u8 kLogOff = 0;
   const ParamName name = ResolveParam(mode, params, section, key, def, s);
-  bool loaded = false;
+  bool found = false;
+  i32 loaded = ERR_FAILED;
   switch (mode) {
     case kMemory:
-      loaded = name.fits && FindBlock(s, name.text) && fromAddress(name.text) >= 0;
-      return loaded ? 0 : Fail(s, lines[0], name.text, name.text, kLogOff);
+      found = name.fits && FindBlock(s, name.text);
+      if (found) loaded = fromAddress(name.text);
+      break;
     case kPacker:
-      loaded = name.fits && OpenEntry(s, name.text) && fromPacker() >= 0;
-      return loaded ? 0 : Fail(s, lines[1], name.text, name.text, kLogOff);
+      found = name.fits && OpenEntry(s, name.text);
+      if (found) loaded = fromPacker();
+      break;
     default:
-      loaded = name.fits && fromFile(name.text) >= 0;
-      return loaded ? 0 : Fail(s, lines[2], name.text, name.text, kLogOff);
+      found = name.fits;
+      if (found) loaded = fromFile(name.text);
+      break;
   }
+  if (loaded >= 0) return 0;
+  const u32 line = mode == kMemory ? 0 : (mode == kPacker ? 1 : 2);
+  return Fail(s, lines[line], name.text, name.text, picture && found, kLogOff);
 }
 }  // namespace
 
@@ -200,7 +222,7 @@ i32 AutoLoadTextureFromParam(u8 mode, C3DTexture* texture, const wchar* section,
                                          u"# AutoLoadTextureFromParam::LoadTextureFromFile failed! (\"%s\")\n"};
   if (!texture) return ERR_FAILED;
   return AutoLoadFromParam(
-      mode, section, key, def, params, s, kLines,
+      mode, section, key, def, params, s, kLines, true,
       [&](const wchar* name) {
         return texture->MakeTextureFromAddress(static_cast<const u8*>(s->m_memResource.pAddress),
                                                s->m_memResource.nSize, name);
@@ -216,7 +238,7 @@ i32 AutoLoadShaderFromParam(u8 mode, C3DShader* shader, const wchar* section, co
                                          u"# AutoLoadShaderFromParam::LoadShaderFromFile failed! (\"%s\")\n"};
   if (!shader) return ERR_FAILED;
   return AutoLoadFromParam(
-      mode, section, key, def, params, s, kLines,
+      mode, section, key, def, params, s, kLines, false,
       [&](const wchar* name) {
         return shader->MakeShaderFromAddress(static_cast<const char*>(s->m_memResource.pAddress),
                                              s->m_memResource.nSize, name);

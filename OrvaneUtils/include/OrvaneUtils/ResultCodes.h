@@ -21,6 +21,12 @@ constexpr i32 ERR_NOT_POWER_OF_TWO = MakeResult(0x8001000Cu);
 constexpr i32 ERR_NOT_POWER_OF_TWO_MEMORY = MakeResult(0x8003000Cu);
 constexpr i32 ERR_PACKER_NOT_FOUND = MakeResult(0x8004000Bu);
 constexpr i32 ERR_FILE_NOT_CREATED = MakeResult(0x8005000Bu);
+// A picture decoder's refusal of the picture's bytes, kept in the world's m_nLastError so that
+// a failed load can say why (the decoders' entries still return their own codes).
+constexpr i32 ERR_IMAGE_TRUNCATED = MakeResult(0x8001000Du);  // the bytes end before the picture does
+constexpr i32 ERR_IMAGE_TOO_LARGE = MakeResult(0x8002000Du);  // a size over the decoders' limits
+constexpr i32 ERR_IMAGE_DAMAGED = MakeResult(0x8003000Du);    // anything else the decoder cannot take
+constexpr i32 ERR_IMAGE_FORMAT = MakeResult(0x8004000Du);     // a name of no format the decoders read
 
 // Platform codes the back ends test but never return.
 constexpr i32 D3DERR_DEVICELOST = MakeResult(0x88760868u);

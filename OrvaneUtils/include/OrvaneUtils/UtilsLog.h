@@ -8,7 +8,8 @@ constexpr u32 UTILS_LOG_LINE_MAX = 4096;
 
 // Writes a finished line, unchanged, to the debugger output, to stderr (UTF-8) and, when the
 // path is neither null nor empty, appended to the log file (UTF-8; opened and closed per
-// line; a file that fails to open is skipped).
+// line; made private to the user, 0600; a file that fails to open is skipped, and so is a
+// symbolic link at the path, never followed, or a file that is not the user's own).
 void UtilsLogLine(const wchar* logPath, const wchar* line);
 
 // UtilsLog(log path, enable, format, ...): when enable is 0 nothing happens at all; otherwise

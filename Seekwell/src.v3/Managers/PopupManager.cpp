@@ -173,6 +173,7 @@ i32 CPopupManager::Release() {
   m_szNarrator = nullptr;
   UTILS_FREE(m_szMessage);
   m_szMessage = nullptr;
+  m_szMessageDetail.clear();
   if (m_pCommands) {
     m_pCommands->Release();
     delete m_pCommands;
@@ -257,10 +258,11 @@ i32 CPopupManager::CloseTextPopup(bool transition) {
   return 0;
 }
 
-i32 CPopupManager::ShowPopupMessage(u32 ownerIndex, const char* textName, const char* itemName) {
+i32 CPopupManager::ShowPopupMessage(u32 ownerIndex, const char* textName, const char* itemName, const char* detail) {
   m_nMessageOwner = m_nMessageItem = -1;
   UTILS_FREE(m_szMessage);
   m_szMessage = nullptr;
+  m_szMessageDetail.clear();
   CObjectsBase* owner = ObjectAt(static_cast<i32>(ownerIndex));
   CSeekwellWorld* world = GameWorld(m_pSharedInfos);
   auto* texts = world ? dynamic_cast<CExtraTextManager*>(world->m_pExtraTextManager) : nullptr;
@@ -275,11 +277,14 @@ i32 CPopupManager::ShowPopupMessage(u32 ownerIndex, const char* textName, const 
   }
   m_nMessageOwner = static_cast<i32>(ownerIndex);
   m_nMessageItem = itemName ? owner->FindItemByName(itemName) : -1;
+  // The detail is drawn with the table's texts: in their displayed codes.
+  for (const char* c = detail; c && *c; ++c) m_szMessageDetail.push_back(Symbol(*c));
   if (LayoutMessage(static_cast<u32>(number) + texts->m_nExtraTextBase) < 0) {
     LogFailure(m_pSharedInfos, u"the message popup could not be laid out");
     m_nMessageOwner = m_nMessageItem = -1;
     UTILS_FREE(m_szMessage);
     m_szMessage = nullptr;
+    m_szMessageDetail.clear();
     return ERR_FAILED;
   }
   if (m_nMessageState != POPUP_FADE_IN) {
@@ -296,6 +301,7 @@ i32 CPopupManager::CloseMessage(bool transition) {
   m_nMessageOwner = m_nMessageItem = -1;
   UTILS_FREE(m_szMessage);
   m_szMessage = nullptr;
+  m_szMessageDetail.clear();
   FinishClose(transition);
   return 0;
 }

@@ -148,9 +148,10 @@ class CPopupManager : public CWorldElement {
   // completes no waiting script. 0.
   i32 ShowPopupText(u32 number);
   // Opens a message for the owner object with one of its items (by name, may be unknown).
-  // ERR_FAILED for an unknown owner or text name, a missing popups interface object or a
-  // failed layout: the message is then closed (owner -1), nothing half-open. 0.
-  i32 ShowPopupMessage(u32 ownerIndex, const char* textName, const char* itemName);
+  // detail, when given, follows the text after a space (a system's reason: narrow text, shown
+  // as it is). ERR_FAILED for an unknown owner or text name, a missing popups interface object
+  // or a failed layout: the message is then closed (owner -1), nothing half-open. 0.
+  i32 ShowPopupMessage(u32 ownerIndex, const char* textName, const char* itemName, const char* detail = nullptr);
   // Close the popup and complete every waiting script (transition: a fade of the screen).
   i32 CloseTextPopup(bool transition);
   i32 CloseMessage(bool transition);
@@ -174,6 +175,7 @@ class CPopupManager : public CWorldElement {
   // The previous page, or the previous section's first page fully shown. true at the start.
   bool PreviousPage();
   i32 RelayoutText();
+  // The message's text: the string, then m_szMessageDetail after a space when there is one.
   i32 LayoutMessage(u32 stringIndex);
   // The narrator line from a string that begins with the prefix; a string that does not stops
   // the narrator and answers ERR_FAILED.
@@ -218,6 +220,9 @@ class CPopupManager : public CWorldElement {
   wchar* m_szMessage = nullptr;
   f32 m_vMessageOffset[3] = {};
   i32 m_nMessageIndex = -1;
+  // The detail the open message shows after its text, in displayed codes, kept for a new
+  // layout; not part of the saved state (a loaded message shows the text saved with it).
+  std::u16string m_szMessageDetail;
 
   u8 m_bNarratorRising = 1;
   f32 m_fNarratorFade = 0.0f;

@@ -411,7 +411,8 @@ void CPopupManager::UpdateReveal(f32 t) {
 
 i32 CPopupManager::LayoutMessage(u32 stringIndex) {
   m_nMessageIndex = static_cast<i32>(stringIndex);
-  const std::u16string text = TakeText(stringIndex);
+  std::u16string text = TakeText(stringIndex);
+  if (!m_szMessageDetail.empty()) text += Symbol(' ') + m_szMessageDetail;
   UTILS_FREE(m_szMessage);
   m_szMessage = nullptr;
   m_vMessageOffset[0] = m_vMessageOffset[1] = m_vMessageOffset[2] = 0.0f;

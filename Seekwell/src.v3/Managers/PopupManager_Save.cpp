@@ -261,6 +261,7 @@ i32 CPopupManager::LoadState(CUtilsStreamChunk* chunk) {
   ClearLabelGroups();
   StopNarrator();
   UTILS_FREE(m_szMessage);
+  m_szMessageDetail.clear();
   if (m_pCommands) {
     m_pCommands->Release();
     delete m_pCommands;

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr wchar INVALID_CONSTRUCTION_TEXT[] = u"Invalid construction,\na new construction must be made";
-
 // Smallest sizes of the file's rows, used to refuse counts the bytes left cannot hold before
 // anything is allocated for them.
 // An item without rows and with an empty name: six bytes, 22 words (with the name's length and
@@ -75,17 +73,26 @@ class FieldBytes {
   const u8* m_pAt;
 };
 
+// The reason of a refusal for bytes the file lacks (the world's error text names it).
+constexpr char kTruncated[] = "truncated";
+
 // Parses the file's fields in order from its bytes in memory: every read is checked against
 // the bytes left. The first failure sticks: later reads do nothing and the result tells what
-// went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content, ERR_OUT_OF_MEMORY).
+// went wrong (ERR_FAILED short, ERR_INVALID_DATA bad content, ERR_OUT_OF_MEMORY), the reason
+// what of the file was refused.
 class ElementFileReader {
  public:
   ElementFileReader(const u8* data, u32 size) : m_pData(data), m_nSize(size) {}
 
   bool Ok() const { return m_nResult == 0; }
   i32 Result() const { return m_nResult; }
-  void Fail(i32 result) {
-    if (m_nResult == 0) m_nResult = result;
+  const char* Reason() const { return m_szReason; }
+  // reason: what of the file is refused, a text that outlives the reader (none for a lack of
+  // memory).
+  void Fail(i32 result, const char* reason = nullptr) {
+    if (m_nResult != 0 || result == 0) return;
+    m_nResult = result;
+    m_szReason = result == ERR_OUT_OF_MEMORY ? nullptr : reason;
   }
   u32 Left() const { return m_nSize - m_nAt; }
 
@@ -93,7 +100,7 @@ class ElementFileReader {
   const u8* Take(u32 n) {
     if (!Ok()) return nullptr;
     if (n > Left()) {
-      Fail(ERR_FAILED);
+      Fail(ERR_FAILED, kTruncated);
       return nullptr;
     }
     const u8* bytes = m_pData + m_nAt;
@@ -117,7 +124,7 @@ class ElementFileReader {
   // A count of rows of at least rowBytes each: refused when the bytes left cannot hold them.
   u32 Count(u64 rowBytes) {
     const u32 count = U32();
-    if (Ok() && static_cast<u64>(count) * rowBytes > Left()) Fail(ERR_FAILED);
+    if (Ok() && static_cast<u64>(count) * rowBytes > Left()) Fail(ERR_FAILED, "a count larger than the file");
     return Ok() ? count : 0;
   }
 
@@ -127,7 +134,7 @@ class ElementFileReader {
     *length = U32();
     if (!Ok()) return false;
     if (*length > ELEMENT_FILE_MAX_STRING) {
-      Fail(ERR_INVALID_DATA);
+      Fail(ERR_INVALID_DATA, "a text over 4096 bytes");
       return false;
     }
     *text = Take(*length);
@@ -163,6 +170,7 @@ class ElementFileReader {
   u32 m_nSize;
   u32 m_nAt = 0;
   i32 m_nResult = 0;
+  const char* m_szReason = nullptr;
 };
 
 // The names and row arrays of an object's items, carved in file order from one scratch area
@@ -201,7 +209,7 @@ class ItemRowBlock {
  private:
   bool Fits(ElementFileReader& in, u64 at, u64 bytes) {
     if (at + bytes <= m_nCapacity) return true;
-    in.Fail(ERR_FAILED);
+    in.Fail(ERR_FAILED, kTruncated);
     return false;
   }
 
@@ -636,7 +644,7 @@ void ReadElementRecord(ElementFileReader& in, ItemRowBlock& rows, ElementInfo* e
   const bool valid = e->m_nKind < ELEMENT_KIND_COUNT && e->m_nDrawIndex < count &&
                      ItemRefValid(e->m_nParent, count) && ItemRefValid(e->m_nCollisionRef, count) &&
                      ItemRefValid(e->m_nHighlightRef, count) && ItemRefValid(e->m_nObstructionRef, count);
-  if (!valid) in.Fail(ERR_INVALID_DATA);
+  if (!valid) in.Fail(ERR_INVALID_DATA, "an item's kind or index outside its table");
 }
 
 // A record as AllocElements and InitElementRecord leave it, copied whole over each record read.
@@ -667,12 +675,19 @@ i32 MoveRowsToBlock(CObjectsBase* object, ElementInfo* elements, u32 count, cons
 i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
   ObjectFileBytes file;
   i32 result = file.Read(m_pSharedInfos, path);
-  if (result < 0) return result;
+  if (result < 0) {
+    // A lack of memory keeps its own code, without a text.
+    if (result != ERR_OUT_OF_MEMORY) {
+      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_FILE_NOT_FOUND);
+      UtilsSprintf(m_pSharedInfos->m_szLastError, u"Missing file: %s", path);
+    }
+    return result;
+  }
 
   ElementFileReader in(file.Data(), file.Size());
   ParsedObject parsed;
   const u32 version = in.U32();
-  if (in.Ok() && version != ELEMENT_FILE_VERSION) in.Fail(ERR_INVALID_DATA);
+  if (in.Ok() && version != ELEMENT_FILE_VERSION) in.Fail(ERR_INVALID_DATA, "another version of the file");
 
   parsed.alternateView = in.U8();
   parsed.textureBias = in.U8();
@@ -710,7 +725,7 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
   // The value table has one word per item: another count would have the per-item loops run
   // past the records.
   const u32 valueCount = in.Count(4);
-  if (in.Ok() && valueCount != parsed.count) in.Fail(ERR_INVALID_DATA);
+  if (in.Ok() && valueCount != parsed.count) in.Fail(ERR_INVALID_DATA, "a value count other than the item count");
   parsed.values = in.Rows<u32>(valueCount);
   for (u32 i = 0; in.Ok() && i < valueCount; ++i) parsed.values[i] = in.U32();
 
@@ -753,20 +768,17 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
     const ElementInfo* e = GetElementOf(parsed.elements, i);
     if (!RowRefValid(e->m_nTextBox, parsed.rectCount) || !RowRefValid(e->m_nHitRect, parsed.rectCount) ||
         !RowRefValid(e->m_nDragArea, parsed.rectCount)) {
-      in.Fail(ERR_INVALID_DATA);
+      in.Fail(ERR_INVALID_DATA, "an item's rectangle row outside its table");
     }
   }
-  if (in.Ok()) in.Fail(CheckItemNamesUnique(this, parsed.elements, parsed.count));
+  if (in.Ok()) in.Fail(CheckItemNamesUnique(this, parsed.elements, parsed.count), "two items of one name");
   if (in.Ok()) in.Fail(MoveRowsToBlock(this, parsed.elements, parsed.count, rows));
 
   result = in.Result();
   if (result < 0) {
-    if (result == ERR_INVALID_DATA) {
-      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_INVALID_DATA);
-      UtilsStrCopyW(m_pSharedInfos->m_szLastError, INVALID_CONSTRUCTION_TEXT);
-    } else if (result == ERR_OUT_OF_MEMORY) {
-      m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
-    }
+    // The code tells a short file (ERR_FAILED) from bad content; the text names the file.
+    m_pSharedInfos->m_nLastError = static_cast<u32>(result);
+    if (in.Reason()) UtilsSprintf(m_pSharedInfos->m_szLastError, u"Damaged file: %s (%S)", path, in.Reason());
     UTILS_FREE(parsed.name);
     FreeElements(parsed.elements, itemsRead);
     UTILS_FREE(parsed.values);

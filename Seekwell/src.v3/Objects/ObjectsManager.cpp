@@ -3,6 +3,7 @@
 #include "Objects/ObjectsManager.h"
 
 #include <new>
+#include <vector>
 
 #include "Objects/Abuse.h"
 #include "Interfaces/ObjectsInterfaceEffects.h"
@@ -199,6 +200,9 @@ i32 CObjectsManager::OpenLevel(u32 level, u8 startGame, u8* needsLoad) {
   if (!opened) return ERR_FAILED;
   m_nRequestedLevel = static_cast<i32>(level);
   m_bStartGame = startGame;
+  // A press under way belongs to the screen left: its release clicks nothing here.
+  m_pPressedObject = nullptr;
+  ++m_nLevelOpenings;
   ClearFocus();
   // A new level starts without a penalty and in the dark.
   if (CAbuse* penalty = WorldAbuse(m_pSharedInfos)) penalty->Reset();
@@ -300,22 +304,37 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
   }
   if (released < 0) return ERR_FAILED;
 
+  // Every object the level needs is loaded before any of them starts: a level's start may use
+  // an interface that comes after it in the construction (the list along the bottom), and that
+  // interface is not loaded yet in a game resumed before it was ever shown, or after its model
+  // was released for memory.
+  std::vector<u8> loadedNow;
+  try {
+    loadedNow.assign(m_nObjectCount, 0);
+  } catch (const std::bad_alloc&) {
+    m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+    return ERR_FAILED;
+  }
   for (u32 i = 0; i < m_nObjectCount; ++i) {
     CObjectsBase* object = m_ppObjects[i];
     if (!object->m_bModelLoaded && (object->m_bScriptActive || AutoLoads(object))) {
       if (LoadForSwitch(object, focus, pendingSize) < 0) return ERR_FAILED;
       if (object->LoadReleaseScripts(chapter, 0) < 0) return ERR_FAILED;
-      if (startObjects) {
-        if (object->m_nRunState == 0) {
-          if (CObjectsBase::StartedEvent(object->RunScriptEvent(kEventStart)) && object->CheckParameters() >= 0)
-            object->m_nRunState = 1;
-        } else if (object->CheckParameters() < 0) {
-          return ERR_FAILED;
-        }
-      }
+      loadedNow[i] = 1;
       pendingSize -= pendingSize < object->m_nMemorySize ? pendingSize : object->m_nMemorySize;
       if (world && hadFocus) world->StepLoading();
-    } else if (object->m_bModelLoaded && object->m_bScriptActive) {
+    }
+  }
+  for (u32 i = 0; i < m_nObjectCount; ++i) {
+    CObjectsBase* object = m_ppObjects[i];
+    if (loadedNow[i] && startObjects) {
+      if (object->m_nRunState == 0) {
+        if (CObjectsBase::StartedEvent(object->RunScriptEvent(kEventStart)) && object->CheckParameters() >= 0)
+          object->m_nRunState = 1;
+      } else if (object->CheckParameters() < 0) {
+        return ERR_FAILED;
+      }
+    } else if (!loadedNow[i] && object->m_bModelLoaded && object->m_bScriptActive) {
       if (object->LoadObjectSounds() < 0) return ERR_FAILED;
     }
     if (object->m_bScriptActive && m_listLoaded.FindNode(object)) m_listLoaded.MoveCurrentToHead();

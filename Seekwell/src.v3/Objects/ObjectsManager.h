@@ -249,6 +249,9 @@ class CObjectsManager : public CWorldElement {
   CObjectsBase* m_pCurrentLevel = nullptr;   // the focus object: a level or an interface screen
   CObjectsBase* m_pLastLevel = nullptr;      // the last object of level type switched to
   CObjectsBase* m_pPressedObject = nullptr;  // the object that took the current press
+  // Counts the levels opened: a press made before the last opening belongs to a level left,
+  // and its moves and release reach none of the new level's objects.
+  u32 m_nLevelOpenings = 0;
 
   CFIFOList m_listLoaded;            // objects whose models are loaded, most recently used first
   u32 m_nMemoryBudget = 0xFFFFFFFF;  // budget for m_nLoadedSize; 0xFFFFFFFF: none

@@ -8,6 +8,8 @@
 
 #include "Managers/ChaptersManager.h"
 #include "Managers/ManagerState.h"
+#include "Objects/ObjectsBase.h"
+#include "Objects/ObjectsManager.h"
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -243,6 +245,7 @@ i32 CProfileManager::SaveGame(u32 index) {
   if (ex && ex->m_bDebugNoSave) return 0;
   ProfileRecord* record = GetProfile(index);
   if (!record || !record->m_bUsed || !record->m_bDirty) return 0;
+  if (!LevelToResumeStarted(*record)) return 0;
   CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   CUtilsStreamChunkTree tree(&stream, nullptr);
@@ -278,6 +281,19 @@ i32 CProfileManager::SaveGame(u32 index) {
   tree.Close();
   stream.Close();
   return r;
+}
+
+bool CProfileManager::LevelToResumeStarted(const ProfileRecord& record) {
+  CObjectsManager* objects = m_parts.objects;
+  const CObjectsBase* level = objects && record.m_bPlaying ? objects->GetObject(record.m_nLevel) : nullptr;
+  if (!level || level->m_nRunState != 0) return true;
+  // The loader refuses a game whose level never started: the save on disk, taken at the door
+  // into that level, is the last one that resumes, and stays. The record stays changed, so the
+  // next save after a level that starts writes it all.
+  UtilsLog(m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr, 1,
+           u"# CProfileManager: the level \"%S\" has not started: the last save is kept\n",
+           level->m_szName ? level->m_szName : "");
+  return false;
 }
 
 void CProfileManager::SetCurrentProfile(i32 index) {
@@ -391,22 +407,24 @@ i32 CProfileManager::RewriteSavedName(u32 index, const wchar* name) {
   return r;
 }
 
-std::u16string CProfileManager::GetSavePath(u32 index, u8 createFolders) const {
+std::u16string CProfileManager::GetSavePath(u32 index, u8 createFolders, std::string* refusal) const {
   wchar name[64];
   UtilsSprintf(name, u"profile_%s_%d.sav", u"full", static_cast<i32>(index));
   const auto* world = m_pSharedInfos ? dynamic_cast<const CManagedWorld*>(m_pSharedInfos->m_pWorld) : nullptr;
   wchar path[UTILS_PATH_MAX];
-  if (!world || MakeUserFilePath(world->m_szRawSignature, name, createFolders, USER_FOLDER_WORD, path) < 0) return {};
+  if (!world || MakeUserFilePath(world->m_szRawSignature, name, createFolders, USER_FOLDER_WORD, path, refusal) < 0)
+    return {};
   return path;
 }
 
 bool CProfileManager::WriteSaveFile(u32 index, const u8* bytes, u32 size) {
-  const std::u16string path = GetSavePath(index, 1);
+  std::string refusal;
+  const std::u16string path = GetSavePath(index, 1, &refusal);
   const wchar* log = m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr;
   i32 error = 0;
   if (path.empty()) {
     m_nSaveError = 0;
-    m_sSaveError = "no folder for the player's files";
+    m_sSaveError = refusal.empty() ? "no folder for the player's files" : refusal;
     return false;
   }
   ProfileRecord* record = GetProfile(index);

@@ -80,7 +80,9 @@ struct ProfileRecord {
 };
 
 // The managers whose state a saved game holds. The world fills it; a null manager's chunk is
-// written empty and skipped when read.
+// written empty and skipped when read. Without the objects manager (a save file read on its
+// own) the object chunks are read up to their identification and the script chunks up to their
+// object's index.
 struct ProfileParts {
   CObjectsManager* objects = nullptr;
   CChaptersManager* chapters = nullptr;
@@ -165,8 +167,13 @@ class CProfileManager : public CRootObject {
   // m_bLoadFailed is set and the file is refused: RefuseSavedGame).
   virtual i32 LoadGame(u32 index);
   // Writes the saved game of a used, changed profile. 0 or a failure; the previous file is
-  // intact after a failure, and the failure is kept in m_nSaveError and m_sSaveError.
+  // intact after a failure, and the failure is kept in m_nSaveError and m_sSaveError. A game
+  // whose level to resume has not started (its start failed) is not written: 0, and the file
+  // on disk stays as it is (see LevelToResumeStarted).
   virtual i32 SaveGame(u32 index);
+  // false (and a line in the log) when the record plays a level of the objects manager that has
+  // not started: a save of it would be refused by the loader.
+  bool LevelToResumeStarted(const ProfileRecord& record);
   // Out-of-range indices other than -1 are refused (the index stays).
   virtual void SetCurrentProfile(i32 index);
   // The current record, or null when there is none.
@@ -195,14 +202,22 @@ class CProfileManager : public CRootObject {
   void RefuseSavedGame(u32 index, const std::string& why);
   virtual i32 WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree);
 
-  // The screen effects' random source as the loaded game saved it, taken up once the game's
-  // level has been entered and shown: the draws of the load leave the saved sequence where it
-  // was.
+  // The random sources as the loaded game saved them (the world's, which deals the puzzles and
+  // orders the lists, and the screen effects'), taken up once the game's level has been entered
+  // and shown, or at the door the saved game was going through: the draws of the load leave the
+  // saved sequences where they were.
   void ResumeRandomSource();
+  // The level change a loaded game was saved in (the door it was going through), once: true
+  // with the level and chapter to request as they were requested (-1: unchanged), false when
+  // none is pending.
+  bool TakeLevelChange(i32* level, i32* chapter);
+  // Forgets what the last loaded game left pending (random sources, level change).
+  void DropPendingResumption();
 
   // The save file of a slot, "profile_full_<n>.sav" in the per-user folder (its folders made
-  // when createFolders is set); empty when there is no such folder.
-  std::u16string GetSavePath(u32 index, u8 createFolders = 0) const;
+  // when createFolders is set); empty when there is no such folder or it is refused (refusal,
+  // may be null, then says why).
+  std::u16string GetSavePath(u32 index, u8 createFolders = 0, std::string* refusal = nullptr) const;
 
   CSharedInfos* m_pSharedInfos;
   ProfileRecord* m_pRecords = nullptr;  // owned, m_nCount records
@@ -219,10 +234,16 @@ class CProfileManager : public CRootObject {
   std::string m_sSaveError;
   // The size of the last file saved: the room the next save's chunks start with.
   u32 m_nSaveSizeHint = 0;
-  // The effects' random source read from the last loaded game, until ResumeRandomSource takes
-  // it up.
+  // The random sources read from the last loaded game, until ResumeRandomSource takes them up.
   bool m_bRandomPending = false;
   RandomSource m_pendingRandom{};
+  bool m_bWorldRandomPending = false;
+  RandomSource m_pendingWorldRandom{};
+  // The level change under way when the game is saved (set by the world around the save it
+  // takes at a door; -1 each when none), and the one read from the last loaded game until
+  // TakeLevelChange takes it.
+  i32 m_nSavingLevel = -1, m_nSavingChapter = -1;
+  i32 m_nPendingLevel = -1, m_nPendingChapter = -1;
 
  private:
   void FreeRecords();
@@ -237,6 +258,9 @@ class CProfileManager : public CRootObject {
   // ReadChunks over the tree's top-level chunks: read from its stream, or, when held is set,
   // those the tree already holds.
   i32 ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree* tree, bool held, u8 headerOnly);
+  // The level change chunk: a level of the game (never the main menu) or -1, a chapter of the
+  // construction or -1, not both -1; kept pending for TakeLevelChange. 0 or ERR_FAILED.
+  i32 ReadLevelChange(CUtilsStreamChunk* chunk, CObjectsManager* objects, const CChaptersManager* chapters);
   // Reads the slot's whole file and its chunks (ReadSaveBytes); ERR_FAILED when the file
   // cannot be read or its chunks do not fill it exactly.
   i32 ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record);

@@ -47,8 +47,12 @@ namespace {
 // The managers' chunks after the script chunks, in the order they are written; the screen
 // effects' random source comes last.
 constexpr u32 kEffectRandomChunk = 230000;
+// The world's random source follows, then the level change the game was saved in, if any.
+constexpr u32 kWorldRandomChunk = 240000;
+constexpr u32 kLevelChangeChunk = 250000;
 constexpr u32 kManagerChunks[] = {50000,  60000,  70000,  80000,  90000,  100000, 110000, 120000, 130000,
-                                  140000, 160000, 170000, 180000, 210000, 220000, 190000, kEffectRandomChunk};
+                                  140000, 160000, 170000, 180000, 210000, 220000, 190000, kEffectRandomChunk,
+                                  kWorldRandomChunk};
 
 // The effects' random source goes on after a load as it would have: storms and flickers draw
 // the same numbers in a resumed game as in the game never left.
@@ -69,6 +73,14 @@ i32 LoadRandomSource(CUtilsStreamChunk* chunk, RandomSource* source) {
   read.nIndex = static_cast<u16>(index);
   *source = read;
   return 0;
+}
+
+// The world's own source as a source record, for the same saved form.
+RandomSource WorldRandomSource(const CSharedInfos* s) {
+  RandomSource source{};
+  std::copy(std::begin(s->m_anRandomState), std::end(s->m_anRandomState), source.anState);
+  source.nIndex = s->m_nRandomIndex;
+  return source;
 }
 
 // The state number a saved object of that type carries: a changed number means the type's
@@ -226,16 +238,70 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 190000: r = m_parts.cursors ? m_parts.cursors->SaveToProfile(tree, c) : 0; break;
       case 160000: r = m_parts.splash ? m_parts.splash->SaveToProfile(tree, c) : 0; break;
       case kEffectRandomChunk: r = SaveRandomSource(ex->m_effectRandom, c); break;
+      case kWorldRandomChunk: {
+        // The world's source is kept at a door, where the next room deals from it. Elsewhere,
+        // and for a source never seeded (all zeros, which the load refuses), the chunk stays
+        // empty and the resumed game keeps its own source.
+        const RandomSource world = WorldRandomSource(m_pSharedInfos);
+        const bool atDoor = m_nSavingLevel != -1 || m_nSavingChapter != -1;
+        if (atDoor &&
+            std::any_of(std::begin(world.anState), std::end(world.anState), [](u32 word) { return word != 0; }))
+          r = SaveRandomSource(world, c);
+        break;
+      }
       // Shaders keep nothing.
       default: break;
     }
     if (r < 0) return ERR_FAILED;
   }
+  // A game saved at a door goes through it again when it is resumed.
+  if (m_nSavingLevel != -1 || m_nSavingChapter != -1) {
+    if (!(c = tree->CreateChunk(kLevelChangeChunk, nullptr)) || !ChunkPut(c, m_nSavingLevel) ||
+        !ChunkPut(c, m_nSavingChapter))
+      return ERR_FAILED;
+  }
+  return 0;
+}
+
+void CProfileManager::DropPendingResumption() {
+  m_bRandomPending = m_bWorldRandomPending = false;
+  m_nPendingLevel = m_nPendingChapter = -1;
+}
+
+bool CProfileManager::TakeLevelChange(i32* level, i32* chapter) {
+  if (m_nPendingLevel == -1 && m_nPendingChapter == -1) return false;
+  *level = m_nPendingLevel;
+  *chapter = m_nPendingChapter;
+  m_nPendingLevel = m_nPendingChapter = -1;
+  return true;
+}
+
+i32 CProfileManager::ReadLevelChange(CUtilsStreamChunk* chunk, CObjectsManager* objects,
+                                     const CChaptersManager* chapters) {
+  i32 level = -1, chapter = -1;
+  if (!ChunkGet(chunk, &level) || !ChunkGet(chunk, &chapter) || (level == -1 && chapter == -1)) return ERR_FAILED;
+  // Without an objects manager (the file checked alone) any object index stands.
+  if (level != -1 && (level < 0 || objects)) {
+    const CObjectsBase* object = level >= 0 ? objects->GetObject(static_cast<u32>(level)) : nullptr;
+    if (!object || !(object->m_nType & OBJECT_TYPE_LEVEL) || object->m_nType == OBJECT_TYPE_MAIN_MENU)
+      return ERR_FAILED;
+  }
+  if (chapter != -1 && (chapter < 0 || !chapters || static_cast<u32>(chapter) >= chapters->m_nChapterCount))
+    return ERR_FAILED;
+  m_nPendingLevel = level;
+  m_nPendingChapter = chapter;
   return 0;
 }
 
 void CProfileManager::ResumeRandomSource() {
-  if (!m_bRandomPending || !m_pSharedInfos || !m_pSharedInfos->m_pSharedInfosEx) return;
+  if (!m_pSharedInfos) return;
+  if (m_bWorldRandomPending) {
+    std::copy(std::begin(m_pendingWorldRandom.anState), std::end(m_pendingWorldRandom.anState),
+              m_pSharedInfos->m_anRandomState);
+    m_pSharedInfos->m_nRandomIndex = m_pendingWorldRandom.nIndex;
+    m_bWorldRandomPending = false;
+  }
+  if (!m_bRandomPending || !m_pSharedInfos->m_pSharedInfosEx) return;
   m_pSharedInfos->m_pSharedInfosEx->m_effectRandom = m_pendingRandom;
   m_bRandomPending = false;
 }
@@ -258,6 +324,8 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
   u32 savedObjects = 0;  // object chunks met so far
   i32 result = 0;
   m_sRefusal.clear();
+  // Only the game read now may leave something pending for its resumption.
+  if (!headerOnly) DropPendingResumption();
   // Each refusal says which chunk and what of it the game could not take.
   auto refuse = [this, &result](u32 id, const std::string& what) {
     result = ERR_FAILED;
@@ -412,10 +480,13 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
       case 30002: {
         if (headerOnly) break;
         u32 index = 0;
-        if (!havePlace || !objects || !ChunkGet(chunk, &index) || index >= objects->m_nObjectCount) {
+        if (!havePlace || !ChunkGet(chunk, &index) || (objects && index >= objects->m_nObjectCount)) {
           refuse(id, "a script state of no object of the construction");
           break;
         }
+        // Without the construction's objects (a save file checked on its own) there are no
+        // scripts to take the state.
+        if (!objects) break;
         CObjectsBase* object = objects->m_ppObjects[index];
         if (object->LoadReleaseScripts(work.m_nChapter, 0) < 0 || !object->m_pScript) {
           refuse(id, UtilsFormatA("the scripts of object %u cannot be loaded", index));
@@ -450,14 +521,23 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
             r = LoadRandomSource(chunk, &m_pendingRandom);
             m_bRandomPending = r == 0;
             break;
+          case kWorldRandomChunk:
+            if (chunk->GetDataLength() == 0) break;
+            r = LoadRandomSource(chunk, &m_pendingWorldRandom);
+            m_bWorldRandomPending = r == 0;
+            break;
+          case kLevelChangeChunk: r = ReadLevelChange(chunk, objects, chapters); break;
           default: break;  // ids of no manager, or managers that keep nothing
         }
-        if (r < 0) refuse(id, "the saved state of its manager cannot be restored");
+        if (r < 0)
+          refuse(id, id == kEffectRandomChunk ? "the screen effects' random source cannot be restored"
+                                              : "the saved state of its manager cannot be restored");
         break;
       }
     }
   }
   if (result < 0) {
+    if (!headerOnly) DropPendingResumption();
     // A save that cannot be read keeps the player's name: the slot stays theirs.
     if (work.m_szName && !record->m_szName) {
       record->m_szName = work.m_szName;

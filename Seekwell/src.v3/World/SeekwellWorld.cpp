@@ -26,6 +26,7 @@
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
 #include "Objects/ObjectsBase.h"
+#include "OrvaneUtils/ObjectTypes.h"
 #include "Profiles/ProfileManager.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DEngine.h"
@@ -98,9 +99,17 @@ i32 CSeekwellWorld::Update() {
   CSharedInfosEx* ex = SharedEx();
   if (ex->m_bExitRequested) return ERR_FAILED;
   CManagedWorld::Update();
-  // A resumed game's first frame shows it as it was saved; its random source goes on from the
-  // next frame as the game never left would have.
-  if (m_nWorldState == WORLD_STATE_GAME && m_pProfileManager) m_pProfileManager->ResumeRandomSource();
+  // A resumed game's first frame shows it as it was saved; its random sources go on from the
+  // next frame as the game never left would have. A game saved at a door goes through it again
+  // (the sources are taken up there, where that game saved them).
+  if (m_nWorldState == WORLD_STATE_GAME && m_pProfileManager) {
+    i32 level = -1, chapter = -1;
+    if (m_pObjectsManager && m_pProfileManager->TakeLevelChange(&level, &chapter)) {
+      m_pObjectsManager->RequestLevelChange(level, chapter, 0);
+    } else {
+      m_pProfileManager->ResumeRandomSource();
+    }
+  }
   ex->m_fDebugLineY = 0.0f;
   if (m_pObjectsManager) m_pObjectsManager->UpdateCamera(CameraLock());
   if (m_pParticules) m_pParticules->Update();
@@ -294,7 +303,10 @@ i32 CSeekwellWorld::UpdateWorldState() {
     case WORLD_STATE_ENTER_LEVEL:
       return IsTransitionIdle() ? UpdateEnterLevel() : 0;
     case WORLD_STATE_GAME:
-      if (m_pObjectsManager) UpdateObjects();
+      if (!m_pObjectsManager) return 0;
+      UpdateObjects();
+      // After the scene's own step: a popup its start opens is read before the notice.
+      TellSaveFailure();
       return 0;
     default:
       return 0;
@@ -567,14 +579,13 @@ void CSeekwellWorld::ReleaseChaptersManager() { ReleaseMember(m_pChaptersManager
 // loading screen already (the game's first level, after the bulk load).
 i32 CSeekwellWorld::UpdateLevelChange() {
   CSharedInfosEx* ex = SharedEx();
-  // A save that fails is logged and play goes on: the previous save is still there.
-  SaveCurrentProfile();
-  ex->m_bBusy = 1;
-  m_bNeedsLoad = 1;
   CObjectsManager* objects = m_pObjectsManager;
   const i32 level = objects ? objects->m_nRequestedLevel : -1;
   const CObjectsBase* requested = level == -1 ? nullptr : objects->GetObject(static_cast<u32>(level));
   const i32 chapter = objects ? objects->m_nRequestedChapter : -1;
+  SaveAtTheDoor(requested, chapter);
+  ex->m_bBusy = 1;
+  m_bNeedsLoad = 1;
   const bool sameChapter =
       chapter == -1 || (m_pChaptersManager && static_cast<u32>(chapter) == m_pChaptersManager->m_nCurrentChapter);
   if (requested && requested->m_nType != OBJECT_TYPE_MAIN_MENU && m_pProfileManager &&
@@ -593,6 +604,29 @@ i32 CSeekwellWorld::UpdateLevelChange() {
   SetWorldState(WORLD_STATE_GAME, requested->m_bAlternateView ? TRANSITION_OBJECT_ZOOM : TRANSITION_FADE, 0);
   ex->m_bBusy = 0;
   return 0;
+}
+
+// The game is saved with the level it leaves, and with the change under way when it goes on in
+// the game (a door, a chapter): a game resumed from this save goes through the same door. A new
+// game, or the way back to the title screen, is no door. A save that fails is logged and play
+// goes on: the previous save is still there.
+void CSeekwellWorld::SaveAtTheDoor(const CObjectsBase* requested, i32 chapter) {
+  if (!m_pProfileManager) {
+    SaveCurrentProfile();
+    return;
+  }
+  // A resumed game going through the door it was saved at takes up its random sources here,
+  // where the game never left saved them.
+  m_pProfileManager->ResumeRandomSource();
+  const bool door = m_pObjectsManager && !m_pObjectsManager->m_bStartGame &&
+                    (requested ? (requested->m_nType & OBJECT_TYPE_LEVEL) && requested->m_nType != OBJECT_TYPE_MAIN_MENU
+                               : chapter != -1);
+  if (door) {
+    m_pProfileManager->m_nSavingLevel = requested ? static_cast<i32>(requested->m_nIndex) : -1;
+    m_pProfileManager->m_nSavingChapter = chapter;
+  }
+  SaveCurrentProfile();
+  m_pProfileManager->m_nSavingLevel = m_pProfileManager->m_nSavingChapter = -1;
 }
 
 // State 7, once no transition covers the screen.

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "World/GameServices.h"
 #include "World/LoadingPace.h"
@@ -135,7 +136,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // The lines SaveOptions writes: the settings of the moment.
   OptionsLines CurrentOptionsLines() const;
   // The full path of a user file (UserFolder.h) with this game's raw-file signature into out
-  // (UTILS_PATH_MAX characters). 0, or ERR_FAILED with out empty.
+  // (UTILS_PATH_MAX characters). 0, or ERR_FAILED with out empty; a refused folder is logged.
   i32 MakeUserFilePath(const wchar* fileName, u8 createFolders, const wchar* folderWord, wchar* out);
   // "prefetch.params" of the data folder: debug mode, web links, charset forcing. 0 (also for
   // a file of another version or too short, which only shows the web links), ERR_FAILED when
@@ -169,6 +170,8 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Nothing is routed while a load runs inside the frame (the busy flag). A press records the
   // layer that owns the pointer (GetPointerLayer) in m_nPointerLayer; the moves, the release
   // and the two-point events that follow go to that layer, so a drag stays where it began.
+  // A level opened since the press (a click that changed the level on its press) ends the
+  // press: what follows of it goes nowhere, so it cannot click the next level's objects.
   i32 OnPointerDown(f32 x, f32 y, u32 pointer) override;
   // Also keeps the hover cursor up to date: a re-check once the pointer has moved for a tenth
   // of a second of game time away from the last re-check position.
@@ -242,6 +245,14 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Saves the current profile when there is one. A failure is logged and answered; the game
   // goes on (the profile stays changed, so the next save tries again). 0 or ERR_FAILED.
   i32 SaveCurrentProfile();
+  // A failed save is told to the player once: its reason waits for a game frame, unless the
+  // player was told of the same reason since the last save that succeeded (a full disk fails
+  // the save at every level change).
+  void NoteSaveFailure();
+  // In a game frame, once no popup of the scene is open: the failed save waiting to be told
+  // opens as a message popup of the current level, "save_failed" followed by the reason. Without
+  // a game level or a loaded popups interface (the title screen) the log line is all there is.
+  void TellSaveFailure();
   // A game whose start level is not the main menu has no play button: once the main script has
   // asked for its first level, the current profile's game starts, or resumes where it was
   // saved, as that button would start it.
@@ -301,6 +312,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   virtual bool IsToolboxOpen() const;
   virtual bool IsAbuseActive() const;
   virtual void OnPenaltyRelease();
+  // Ends a press made before the last level opened: its layer becomes "none".
+  void DropPressOfALevelLeft();
+  // The save of a level change (state 6), which keeps the change when it is a door of the game
+  // (to a level, or to a chapter), so that the game resumed from it goes through it again.
+  void SaveAtTheDoor(const CObjectsBase* requested, i32 chapter);
   // The camera pass's lock value: 1 (at rest) without a focus object or while a message popup
   // or the toolbox is open, else the focus object's mouse mode (0 "free" lets the wheel zoom
   // and drags pan).
@@ -309,6 +325,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // ---- Members, in the world's order (each owns its object) ----
   u32 m_nWorldState = WORLD_STATE_IDLE;
   u32 m_nPointerLayer = 0;
+  u32 m_nPressOpenings = 0;  // the objects manager's level openings at the press
   CProfileManager* m_pProfileManager = nullptr;    // built by LoadWorld after the construction
   CExtraTextManager* m_pExtraTextManager = nullptr;  // built by LoadWorld
   CObjectiveManager* m_pObjectiveManager = nullptr;
@@ -394,4 +411,8 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   u8 m_bRestartingGame = 0;
   // The last frame drawn showed the loading screen (a load's frame, a loading state).
   u8 m_bLoadingShown = 0;
+  // The reason of the failed save still to be told (empty: none), and of the one last told;
+  // a save that succeeds clears both.
+  std::string m_sSaveFailureToTell;
+  std::string m_sSaveFailureTold;
 };

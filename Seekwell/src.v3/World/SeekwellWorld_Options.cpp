@@ -48,7 +48,11 @@ OptionsLines LinesOf(const StoredOptions& options) {
 }  // namespace
 
 i32 CSeekwellWorld::MakeUserFilePath(const wchar* fileName, u8 createFolders, const wchar* folderWord, wchar* out) {
-  return ::MakeUserFilePath(m_szRawSignature, fileName, createFolders, folderWord, out);
+  std::string refusal;
+  const i32 result = ::MakeUserFilePath(m_szRawSignature, fileName, createFolders, folderWord, out, &refusal);
+  if (!refusal.empty())
+    UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CSeekwellWorld::MakeUserFilePath failed! %S\n", refusal.c_str());
+  return result;
 }
 
 i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32 reserved1, u32 reserved2,

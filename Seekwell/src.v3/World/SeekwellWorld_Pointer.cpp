@@ -39,6 +39,7 @@ u32 CSeekwellWorld::GetPointerLayer(u32) {
 i32 CSeekwellWorld::OnPointerDown(f32 x, f32 y, u32 pointer) {
   if (pointer != 0 || SharedEx()->m_bBusy) return 0;
   m_nPointerLayer = GetPointerLayer(0);
+  if (m_pObjectsManager) m_nPressOpenings = m_pObjectsManager->m_nLevelOpenings;
   if (m_nPointerLayer == POINTER_LAYER_GAME) {
     m_pObjectsManager->OnPointerDown(x, y, 0);
   } else if (m_nPointerLayer == POINTER_LAYER_POPUP && m_pPopupManager) {
@@ -49,6 +50,7 @@ i32 CSeekwellWorld::OnPointerDown(f32 x, f32 y, u32 pointer) {
 
 i32 CSeekwellWorld::OnPointerMove(f32 x, f32 y, u32 pointer) {
   if (pointer != 0 || SharedEx()->m_bBusy) return 0;
+  DropPressOfALevelLeft();
   // A pointer resting on the last re-check position starts counting again; a moving one is
   // re-checked once it has moved for a tenth of a second of game time (never while the game
   // speed is 0).
@@ -76,6 +78,7 @@ i32 CSeekwellWorld::OnPointerMove(f32 x, f32 y, u32 pointer) {
 
 i32 CSeekwellWorld::OnPointerUp(f32 x, f32 y, u32 pointer) {
   if (pointer != 0 || SharedEx()->m_bBusy) return 0;
+  DropPressOfALevelLeft();
   switch (m_nPointerLayer) {
     case POINTER_LAYER_GAME: {
       if (!m_pObjectsManager) break;
@@ -107,6 +110,11 @@ i32 CSeekwellWorld::OnPointerUp(f32 x, f32 y, u32 pointer) {
   return 0;
 }
 
+void CSeekwellWorld::DropPressOfALevelLeft() {
+  if (m_pObjectsManager && m_nPressOpenings != m_pObjectsManager->m_nLevelOpenings)
+    m_nPointerLayer = POINTER_LAYER_NONE;
+}
+
 // Only devices that report two points make these; the mouse never does. The game world keeps
 // those points in the first two pointer slots.
 i32 CSeekwellWorld::OnTwoPointMove() {
@@ -117,12 +125,14 @@ i32 CSeekwellWorld::OnTwoPointUp() { return OnTwoPointUp(m_aPointerSlots[0].x, m
 
 i32 CSeekwellWorld::OnTwoPointMove(f32 x1, f32 y1, f32 x2, f32 y2) {
   if (SharedEx()->m_bBusy) return 0;
+  DropPressOfALevelLeft();
   if (m_nPointerLayer == POINTER_LAYER_GAME && m_pObjectsManager) m_pObjectsManager->OnTwoPointMove(x1, y1, x2, y2);
   return 0;
 }
 
 i32 CSeekwellWorld::OnTwoPointUp(f32 x, f32 y, u8 flag) {
   if (SharedEx()->m_bBusy) return 0;
+  DropPressOfALevelLeft();
   if (m_nPointerLayer == POINTER_LAYER_GAME && m_pObjectsManager) m_pObjectsManager->OnTwoPointUp(x, y, flag);
   return 0;
 }

@@ -1,9 +1,10 @@
 // The world's side of the player profiles: the manager's creation with the managers whose
-// state a saved game holds, and the save of the current profile.
+// state a saved game holds, the save of the current profile and the notice of a failed save.
 #include <new>
 
-#include "Managers/TutoManager.h"
 #include "Managers/ChaptersManager.h"
+#include "Managers/PopupManager.h"
+#include "Managers/TutoManager.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -12,6 +13,13 @@
 #include "Profiles/ProfileManager.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+
+namespace {
+
+// The extra text that tells the player a save failed; the system's reason follows it.
+constexpr char kSaveFailedText[] = "save_failed";
+
+}  // namespace
 
 i32 CSeekwellWorld::CreateProfileManager() {
   if (!m_pProfileManager) {
@@ -54,13 +62,45 @@ i32 CSeekwellWorld::SaveCurrentProfile() {
   // started, its items are not laid out): the save on disk stays as it is.
   if (m_pObjectsManager && !m_pObjectsManager->m_bGameEntered) return 0;
   const u32 current = static_cast<u32>(m_pProfileManager->m_nCurrent);
-  if (m_pProfileManager->SaveGame(current) >= 0) return 0;
+  if (m_pProfileManager->SaveGame(current) >= 0) {
+    // The progress is kept: a failure not told yet is no news any more.
+    m_sSaveFailureToTell.clear();
+    m_sSaveFailureTold.clear();
+    return 0;
+  }
   // A full disk or an unwritable folder must not end the game: the previous save is intact
   // and the profile stays changed, so the next level change tries again. The reason stays
   // with the profile manager for the interface to show.
   UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CProfileManager::SaveGame failed! profile %d: %S\n", static_cast<i32>(current),
            m_pProfileManager->m_sSaveError.c_str());
+  NoteSaveFailure();
   return ERR_FAILED;
+}
+
+void CSeekwellWorld::NoteSaveFailure() {
+  const std::string& reason = m_pProfileManager->m_sSaveError;
+  if (reason != m_sSaveFailureTold) m_sSaveFailureToTell = reason;
+}
+
+void CSeekwellWorld::TellSaveFailure() {
+  if (m_sSaveFailureToTell.empty() || !m_pObjectsManager) return;
+  auto* popups = dynamic_cast<CPopupManager*>(m_pPopupManager);
+  CObjectsBase* level = m_pObjectsManager->m_pCurrentLevel;
+  // A popup the scene shows is read first; the notice follows it.
+  if (popups && level && (popups->m_szText || popups->m_nMessageOwner == static_cast<i32>(level->m_nIndex))) return;
+  const std::string reason = std::move(m_sSaveFailureToTell);
+  m_sSaveFailureToTell.clear();
+  CObjectsBase* panel = m_pObjectsManager->GetObject(m_pObjectsManager->m_nPopupsObject);
+  if (!popups || !level || !(level->m_nType & OBJECT_TYPE_LEVEL) || !panel || !panel->m_bModelLoaded) return;
+  // Shown as a script's message is: the popups interface hears "OnFocus" and "OnShow" first,
+  // and "OnHide" when the message closes or cannot open.
+  panel->RunScriptEvent(SCRIPT_EVENT_FOCUS);
+  panel->RunScriptEvent(SCRIPT_EVENT_SHOW);
+  if (popups->ShowPopupMessage(level->m_nIndex, kSaveFailedText, nullptr, reason.c_str()) < 0) {
+    panel->RunScriptEvent(SCRIPT_EVENT_HIDE);
+    return;
+  }
+  m_sSaveFailureTold = reason;
 }
 
 void CSeekwellWorld::PlayWithoutMenu() {

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "OrvanePlatform/RegularFile.h"
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsFormat.h"
@@ -32,24 +34,67 @@ bool CopyOut(const std::u16string& text, wchar* out, u32 capacity) {
   return true;
 }
 
-}  // namespace
-
-i32 GetUserDataFolder(wchar* out, u32 capacity) {
+// A base folder followed by "/": $APPDATA when set, otherwise the XDG variable xdgName when it
+// is an absolute path, otherwise homeFolder under $HOME; empty when none is known.
+std::u16string BaseFolder(const char16_t* xdgName, const char16_t* homeFolder) {
   std::u16string base = Environment(u"APPDATA");
   if (base.empty()) {
-    base = Environment(u"XDG_DATA_HOME");
+    base = Environment(xdgName);
     // Relative values are to be ignored: they would name a folder under the working folder.
     if (!base.empty() && base[0] != u'/') base.clear();
   }
   if (base.empty()) {
     const std::u16string home = Environment(u"HOME");
-    if (!home.empty()) base = home + u"/.local/share";
+    if (!home.empty()) base = home + homeFolder;
   }
+  return base.empty() ? base : base + u"/";
+}
+
+// The game's own folder under a base folder: "<base><folder word> <signature>/".
+std::u16string GameFolder(const std::u16string& base, const wchar* folderWord, const wchar* signature) {
+  return base + (folderWord ? folderWord : u"") + u" " + (signature ? signature : u"") + u"/";
+}
+
+// Why the game's folder cannot be used; empty when it can (or is still missing). A folder of the
+// player that others could write in is made private on the way.
+std::string FolderRefusal(const std::u16string& folder) {
+  i32 error = 0;
+  const PrivateFolder found = PlatformMakeFolderPrivate(folder.c_str(), &error);
+  const std::string name = "the folder \"" + UtilsUtf16ToUtf8(folder) + "\" ";
+  switch (found) {
+    case PrivateFolder::Ready:
+    case PrivateFolder::Missing: return {};
+    case PrivateFolder::Link: return name + "is a symbolic link: not used";
+    case PrivateFolder::NotAFolder: return name + "is not a folder: not used";
+    case PrivateFolder::OtherOwner: return name + "belongs to another user: not used";
+    case PrivateFolder::Failed: break;
+  }
+  return name + "cannot be made private: " + SystemErrorText(error);
+}
+
+// Makes the game folder's missing levels when asked, then checks its last level. false, with
+// refusal (may be null) set, when the folder is refused.
+bool PrepareGameFolder(const std::u16string& folder, bool create, std::string* refusal) {
+  if (create) {
+    wchar levels[UTILS_PATH_MAX];
+    CopyOut(folder, levels, UTILS_PATH_MAX);
+    CreateDirectories(levels);
+  }
+  std::string why = FolderRefusal(folder);
+  if (why.empty()) return true;
+  if (refusal) *refusal = std::move(why);
+  return false;
+}
+
+}  // namespace
+
+i32 GetUserDataFolder(wchar* out, u32 capacity) {
+  const std::u16string base = BaseFolder(u"XDG_DATA_HOME", u"/.local/share");
   if (base.empty()) {
     if (capacity) out[0] = 0;
     return ERR_FAILED;
   }
-  return CopyOut(base + u"/", out, capacity) ? 0 : ERR_FAILED;
+  return CopyOut(base, out, capacity) ? 0 : ERR_FAILED;
 }
 
 i32 CreateDirectories(wchar* path) {
@@ -75,19 +120,26 @@ i32 CreateDirectories(wchar* path) {
 }
 
 i32 MakeUserFilePath(const wchar* signature, const wchar* fileName, u8 createFolders, const wchar* folderWord,
-                     wchar* out) {
+                     wchar* out, std::string* refusal) {
   out[0] = 0;
+  if (refusal) refusal->clear();
   wchar base[UTILS_PATH_MAX];
   if (GetUserDataFolder(base, UTILS_PATH_MAX) < 0) return ERR_FAILED;
-  const std::u16string sign = signature ? signature : u"";
-  const std::u16string folder = std::u16string(base) + (folderWord ? folderWord : u"") + u" " + sign + u"/";
-  const std::u16string file = folder + sign + u".v3." + (fileName ? fileName : u"");
-  if (!Fits(file)) return ERR_FAILED;
-  if (createFolders) {
-    wchar levels[UTILS_PATH_MAX];
-    CopyOut(folder, levels, UTILS_PATH_MAX);
-    CreateDirectories(levels);
-  }
+  const std::u16string folder = GameFolder(base, folderWord, signature);
+  const std::u16string file = folder + (signature ? signature : u"") + u".v3." + (fileName ? fileName : u"");
+  if (!Fits(file) || !PrepareGameFolder(folder, createFolders != 0, refusal)) return ERR_FAILED;
+  CopyOut(file, out, UTILS_PATH_MAX);
+  return 0;
+}
+
+i32 MakeUserLogPath(const wchar* appName, wchar* out, std::string* refusal) {
+  out[0] = 0;
+  if (refusal) refusal->clear();
+  const std::u16string base = BaseFolder(u"XDG_STATE_HOME", u"/.local/state");
+  if (base.empty() || !appName || !appName[0]) return ERR_FAILED;
+  const std::u16string folder = GameFolder(base, USER_FOLDER_WORD, appName);
+  const std::u16string file = folder + appName + u".log";
+  if (!Fits(file) || !PrepareGameFolder(folder, true, refusal)) return ERR_FAILED;
   CopyOut(file, out, UTILS_PATH_MAX);
   return 0;
 }

@@ -1,11 +1,20 @@
 // The per-user folder that holds the player's files (options and profiles), the full paths of
-// those files, their safe replacement on disk, and the opening of a web page.
+// those files and of the game's log, their safe replacement on disk, and the opening of a web
+// page.
 //
 // Folder: the base folder, "/", the folder word, " ", the raw-file signature and "/". The base
 // folder is $APPDATA when it is set and not empty, otherwise $XDG_DATA_HOME when it is an
 // absolute path, otherwise $HOME/.local/share. File: the folder, the signature, ".v3." and the
-// file name ("%s%s.v3.%s"). Every path fits UTILS_PATH_MAX characters with its zero; a longer
-// one is refused rather than cut, so a file is never written under a shortened name.
+// file name ("%s%s.v3.%s"). The log's folder is named alike under the state base folder:
+// $APPDATA again when it is set (the log then sits beside the player's files), otherwise
+// $XDG_STATE_HOME when it is an absolute path, otherwise $HOME/.local/state. Every path fits
+// UTILS_PATH_MAX characters with its zero; a longer one is refused rather than cut, so a file is
+// never written under a shortened name.
+//
+// The game's own folder (the last level, never the base folders above it) is made private to the
+// player, 0700. One that already exists is used only when it is a folder of the player: other
+// users' write rights are taken away from it; a symbolic link, a file or another user's folder
+// is refused, with the reason given as text for the log.
 #pragma once
 
 #include <string>
@@ -29,9 +38,16 @@ i32 CreateDirectories(wchar* path);
 // The full path of the user file fileName of the game whose raw-file signature is signature
 // into out (UTILS_PATH_MAX characters). With createFolders set, the folder's missing levels
 // are made first (a failure shows later as a file that cannot be written). 0, or ERR_FAILED
-// with out empty when there is no base folder or the path is too long.
+// with out empty when there is no base folder, the path is too long or the game's folder is
+// refused; refusal (may be null) then receives why the folder was refused (empty otherwise).
 i32 MakeUserFilePath(const wchar* signature, const wchar* fileName, u8 createFolders, const wchar* folderWord,
-                     wchar* out);
+                     wchar* out, std::string* refusal = nullptr);
+
+// The full path of the log of the game named appName, "<appName>.log" in the game's folder
+// under the state base folder, into out (UTILS_PATH_MAX characters); the folder's missing
+// levels are made. 0, or ERR_FAILED with out empty when there is no base folder, the path is
+// too long or the folder is refused (refusal, may be null, then says why).
+i32 MakeUserLogPath(const wchar* appName, wchar* out, std::string* refusal = nullptr);
 
 // Replaces the file at path by size bytes of data: they go to "<path>.tmp" in the same folder,
 // are flushed to disk, and the temporary file is renamed over path. The temporary file is

@@ -243,10 +243,10 @@ TEST_F(ElementFileTest, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_STREQ(object->m_szName, "good");
     EXPECT_EQ(object->m_nElementCount, 3u);
     EXPECT_STREQ(object->GetElement(2)->m_szName, "item2");
-    if (c.code == ERR_INVALID_DATA) {
-      EXPECT_EQ(s->m_nLastError, static_cast<u32>(ERR_INVALID_DATA));
-      EXPECT_EQ(std::u16string(s->m_szLastError), u"Invalid construction,\na new construction must be made");
-    }
+    // The error text names the file and what of it was refused.
+    EXPECT_EQ(s->m_nLastError, static_cast<u32>(c.code));
+    EXPECT_EQ(UtilsUtf16ToUtf8(s->m_szLastError).rfind("Damaged file: " + FileName(1, ".raw") + " (", 0), 0u)
+        << UtilsUtf16ToUtf8(s->m_szLastError);
   }
 }
 

@@ -142,16 +142,17 @@ TEST(ObjectCommand, CheckReadsObjectAndModifierFilesWithTheGameLoaders) {
   const struct {
     const char* name;
     bool ok;
-    const char* line;
+    std::string line;
   } cases[] = {
       {"r_object_1.raw", true, "object: \"room\", 2 items (a, b), 0 rectangles, 0 positions, chapter scripts none, 0 sounds"},
       {"r_object_1.ani.raw", true, "modifiers: 2 items (as its element file has), 2 modifiers"},
       {"r_object_2.ani.raw", false,
        "modifiers: error: another item count, or short or damaged modifier data (0x80000001)"},
       {"lone.ani.raw", true, "modifiers: 3 items, 0 modifiers"},
+      // The game's own text, naming the file and what of it was refused.
       {"r_object_4.raw", false,
-       "object: error: Invalid construction, a new construction must be made (0x80000003)"},
-      {"r_object_5.raw", false, "object: error: short or damaged element file (0x80000001)"},
+       "object: error: Damaged file: " + folder.Path("r_object_4.raw") + " (another version of the file) (0x80000003)"},
+      {"r_object_5.raw", false, "object: error: Damaged file: " + folder.Path("r_object_5.raw") + " (a count larger than the file) (0x80000001)"},
       {"r_object_6.raw", false, "object: error: cannot be opened"},
   };
   for (const auto& c : cases) {

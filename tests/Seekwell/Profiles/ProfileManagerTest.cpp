@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Orvane3D/Random.h"
+#include "OrvaneUtils/ObjectTypes.h"
 
 #include <sys/stat.h>
 
@@ -187,7 +188,8 @@ TEST_F(ProfileManagerTest, HeaderChunksAreWrittenByteForByteInTheirOrder) {
 
   const std::vector<u32> order = {10001, 10003, 10004, 10005, 10002, 10006, 10007, 10008, 10009, 150000,
                                   20000, 20000, 40000, 50000, 60000, 70000, 80000, 90000, 100000, 110000,
-                                  120000, 130000, 140000, 160000, 170000, 180000, 210000, 220000, 190000, 230000};
+                                  120000, 130000, 140000, 160000, 170000, 180000, 210000, 220000, 190000, 230000,
+                                  240000};
   EXPECT_EQ(TopIds(file), order);
 }
 
@@ -279,29 +281,37 @@ TEST_F(ProfileManagerTest, SavedGameRoundTripsThroughHeaderScanAndFullLoad) {
   EXPECT_EQ(m_profiles.LoadGame(1), static_cast<i32>(0x00010000u | PROFILE_INCOMPATIBLE));
 }
 
-// The screen effects' random source comes back with the game, but only once the game is shown:
-// the draws of the load in between leave the saved sequence where it was. A damaged source
-// refuses the save.
-TEST_F(ProfileManagerTest, TheEffectsRandomSourceComesBackWithTheGame) {
+// The random sources come back with the game (the screen effects' and the world's, which deals
+// the puzzles), but only once the game is shown: the draws of the load in between leave the
+// saved sequences where they were. A damaged source refuses the save.
+TEST_F(ProfileManagerTest, TheRandomSourcesComeBackWithTheGame) {
   Playing(0, u"Ann");
   RandomSourceSeed(&ex->m_effectRandom, 42);
-  for (int i = 0; i < 3; ++i) RandomSourceNext(&ex->m_effectRandom);
+  UtilsRandomSeed(s, 43);
+  for (int i = 0; i < 3; ++i) RandomSourceNext(&ex->m_effectRandom), UtilsRandom(s);
   const RandomSource saved = ex->m_effectRandom;
+  m_profiles.m_nSavingLevel = 1;  // the world's source goes with a save at a door
   ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  m_profiles.m_nSavingLevel = -1;
   const u32 next = RandomSourceNext(&ex->m_effectRandom);
+  const u32 nextDeal = UtilsRandom(s);
 
   RandomSourceSeed(&ex->m_effectRandom, 7);
+  UtilsRandomSeed(s, 8);
   ASSERT_EQ(m_profiles.LoadGame(0), 0);
-  RandomSourceNext(&ex->m_effectRandom);  // a draw of the load
+  RandomSourceNext(&ex->m_effectRandom), UtilsRandom(s);  // draws of the load
   m_profiles.ResumeRandomSource();
   EXPECT_EQ(ex->m_effectRandom.nIndex, saved.nIndex);
   EXPECT_EQ(RandomSourceNext(&ex->m_effectRandom), next);
+  EXPECT_EQ(UtilsRandom(s), nextDeal);
   m_profiles.ResumeRandomSource();  // taken up once
   EXPECT_NE(ex->m_effectRandom.nIndex, saved.nIndex);
+  EXPECT_NE(UtilsRandom(s), nextDeal);
 
-  // The source is the last chunk: its index, then the 624 words of its state.
+  // The world's source is the chunk before the door's: its index, then the 624 words of its
+  // state.
   const std::vector<u8> good = ReadAll(SavePath(0));
-  const size_t index = good.size() - 4 * 625;
+  const size_t index = good.size() - UTILS_CHUNK_HEADER_SIZE - 8 - 4 * 625;
   for (const auto& [what, bytes] : std::vector<std::pair<const char*, std::vector<u8>>>{
            {"index past the state", [&] {
               std::vector<u8> b = good;
@@ -310,13 +320,58 @@ TEST_F(ProfileManagerTest, TheEffectsRandomSourceComesBackWithTheGame) {
             }()},
            {"a state of zeros", [&] {
               std::vector<u8> b = good;
-              std::fill(b.begin() + static_cast<long>(index) + 4, b.end(), 0);
+              std::fill_n(b.begin() + static_cast<long>(index) + 4, 4 * 624, 0);
               return b;
             }()}}) {
     SCOPED_TRACE(what);
     WriteAll(SavePath(0), bytes);
     EXPECT_LT(m_profiles.LoadGame(0), 0);
   }
+}
+
+// A game saved at a door (a level change under way) goes through it again when resumed, once;
+// a game saved elsewhere, or a save that cannot be read, leaves no door pending. A door that
+// names no level of the game (the menu, an object past the table, a chapter past the rows) is
+// refused with its save.
+TEST_F(ProfileManagerTest, AGameSavedAtADoorGoesThroughItWhenResumed) {
+  m_objects.m_ppObjects[0]->m_nType = OBJECT_TYPE_MAIN_MENU;
+  Playing(0, u"Ann");
+  m_profiles.m_nSavingLevel = 1;
+  m_profiles.m_nSavingChapter = 0;
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  m_profiles.m_nSavingLevel = m_profiles.m_nSavingChapter = -1;
+  i32 level = -1, chapter = -1;
+  EXPECT_FALSE(m_profiles.TakeLevelChange(&level, &chapter)) << "nothing pending before the load";
+  ASSERT_EQ(m_profiles.LoadGame(0), 0);
+  ASSERT_TRUE(m_profiles.TakeLevelChange(&level, &chapter));
+  EXPECT_EQ(level, 1);
+  EXPECT_EQ(chapter, 0);
+  EXPECT_FALSE(m_profiles.TakeLevelChange(&level, &chapter)) << "taken once";
+
+  // The chunk is the last one: its two words.
+  const std::vector<u8> good = ReadAll(SavePath(0));
+  const size_t at = good.size() - 8;
+  ASSERT_EQ(UtilsReadU32(good.data() + at - UTILS_CHUNK_HEADER_SIZE + 8), 250000u);
+  const struct {
+    const char* what;
+    i32 level, chapter;
+  } damaged[] = {{"the main menu", 0, -1}, {"no such object", 2, -1}, {"no such chapter", -1, 2},
+                 {"nowhere", -1, -1}, {"a negative chapter", 1, -5}};
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.what);
+    std::vector<u8> bytes = good;
+    std::memcpy(bytes.data() + at, &d.level, 4);
+    std::memcpy(bytes.data() + at + 4, &d.chapter, 4);
+    WriteAll(SavePath(0), bytes);
+    EXPECT_LT(m_profiles.LoadGame(0), 0);
+    EXPECT_FALSE(m_profiles.TakeLevelChange(&level, &chapter));
+  }
+  // A save taken elsewhere resumes where it was.
+  ProfileRecord& r = Playing(0, u"Ann");
+  r.m_bDirty = 1;
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  ASSERT_EQ(m_profiles.LoadGame(0), 0);
+  EXPECT_FALSE(m_profiles.TakeLevelChange(&level, &chapter));
 }
 
 // Each damaged file is refused: the slot stays empty and a full load fails, without a crash.
@@ -548,27 +603,41 @@ TEST_F(ProfileManagerTest, ObjectStateRoundTripsThroughTheSaveFile) {
   EXPECT_EQ(study->GetElement(0)->m_nState, static_cast<u32>(ITEM_CLICKABLE));
 }
 
-// A game in progress saved before its level had started (its scripts never ran) cannot be
-// resumed: the slot stays the player's and the game starts afresh in the saved chapter, as for
-// a save of another construction. Once started, it resumes.
-TEST_F(ProfileManagerTest, AGameSavedBeforeItsLevelStartedIsNotResumed) {
+// A game in progress whose level has not started (its start failed) is not saved: the save
+// taken before stays the one to resume. A file that holds such a game all the same (written by
+// hand) cannot be resumed: the slot stays the player's and the game starts afresh in the saved
+// chapter, as for a save of another construction. Once started, the game saves and resumes.
+TEST_F(ProfileManagerTest, AGameWhoseLevelHasNotStartedIsNeitherSavedNorResumed) {
   for (u32 i = 0; i < 2; ++i) {
     delete m_objects.m_ppObjects[i];
     PlaceObject(new ManagedTestObject(s, i, i == 0 ? 257 : 513), 2, i == 0 ? "menu" : "study", {"key", "drawer"});
   }
-  for (const u32 runState : {0u, 1u}) {
-    SCOPED_TRACE(runState);
-    ProfileRecord& r = Playing(0, u"Ann");
-    r.m_bLoadFailed = 0;
-    m_objects.m_ppObjects[1]->m_nRunState = runState;
-    ASSERT_EQ(m_profiles.SaveGame(0), 0);
-    ASSERT_EQ(m_profiles.LoadProfiles(), 0);
-    const ProfileRecord* read = m_profiles.GetProfile(0);
-    EXPECT_EQ(read->m_bUsed, 1);
-    EXPECT_EQ(read->m_bSaved, runState);
-    EXPECT_EQ(read->m_bLoadFailed, runState == 0 ? 1 : 0);
-    EXPECT_EQ(read->m_nChapter, 1u);
+  ProfileRecord& r = Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  Bytes good;
+  ASSERT_TRUE(ReadFileBytes(SavePath(0), &good));
+  r.m_bDirty = 1;
+  m_objects.m_ppObjects[1]->m_nRunState = 0;
+  EXPECT_EQ(m_profiles.SaveGame(0), 0);
+  Bytes kept;
+  ASSERT_TRUE(ReadFileBytes(SavePath(0), &kept));
+  EXPECT_EQ(kept, good);
+  EXPECT_EQ(r.m_bDirty, 1) << "the next save writes the game";
+
+  CUtilsStreamStatic stream(UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED, nullptr, 0, nullptr);
+  stream.Open();
+  {
+    CUtilsStreamChunkTree tree(&stream, nullptr);
+    ASSERT_EQ(m_profiles.WriteChunks(&r, &tree), 0);
+    ASSERT_TRUE(tree.Write());
   }
+  ASSERT_TRUE(WriteFileBytes(SavePath(0), Bytes(stream.GetBlock(), stream.GetBlock() + stream.GetSize())));
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  const ProfileRecord* read = m_profiles.GetProfile(0);
+  EXPECT_EQ(read->m_bUsed, 1);
+  EXPECT_EQ(read->m_bSaved, 0);
+  EXPECT_EQ(read->m_bLoadFailed, 1);
+  EXPECT_EQ(read->m_nChapter, 1u);
 }
 
 }  // namespace

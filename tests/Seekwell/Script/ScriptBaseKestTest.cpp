@@ -114,10 +114,10 @@ TEST_F(Holders, AnEndlessLoopFailsItsCallAndIsLogged) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(m_main->CallFunction("OnClick", false, 0, nullptr, 0), SCRIPT_ERR_UNSUPPORTED);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "# Script \"OnClick\" failed! (0x80000019) ERROR LINE 00: More than 1000000 steps in one call\n");
+            "# Script \"OnClick\" failed! (0x80000019) ERROR LINE 01: More than 1000000 steps in one call\n");
   wchar text[260];
   EXPECT_TRUE(m_main->GetLastError(text));
-  EXPECT_EQ(UtilsUtf16ToUtf8(text), "ERROR LINE 00: More than 1000000 steps in one call");
+  EXPECT_EQ(UtilsUtf16ToUtf8(text), "ERROR LINE 01: More than 1000000 steps in one call");
   ScriptWord args[1] = {0};
   EXPECT_EQ(m_main->CallFunction("Later", false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG)), 0);
   EXPECT_EQ(args[0], 5u);
@@ -149,7 +149,7 @@ TEST_F(Holders, ATerminationSignalStopsALoopingScript) {
       if (g_spinning->CallFunction("Spin", false, 0, nullptr, 0) != ERR_FAILED) return 1;
       wchar text[260];
       g_spinning->GetLastError(text);
-      return UtilsUtf16ToUtf8(text) == "ERROR LINE 00: The run was stopped" ? 0 : 2;
+      return UtilsUtf16ToUtf8(text) == "ERROR LINE 01: The run was stopped" ? 0 : 2;
     }));
   }
   // The budget alone would end the loop too, much later: the message tells which ended it.

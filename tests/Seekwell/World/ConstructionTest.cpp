@@ -56,6 +56,7 @@ class RecordingObject : public CObjectsBase {
   i32 RunScriptEvent(u32 event) override {
     Record("event " + std::to_string(event));
     if (event == 0 && onDependencies) onDependencies();
+    if (event == 1 && onStart) onStart();
     return 0;
   }
   i32 LoadReleaseScripts(u32 chapter, u8) override {
@@ -75,6 +76,7 @@ class RecordingObject : public CObjectsBase {
   void Draw() override { Record("draw"); }
 
   std::function<void()> onDependencies;
+  std::function<void()> onStart;
 
  private:
   std::vector<std::string>* m_log;
@@ -373,6 +375,23 @@ TEST_F(ConstructionTest, TheWorldAnswersForTheCurrentLevelAndCountsModels) {
   m_world.OnObjectReleased(o[0]);
   EXPECT_EQ(m_objects.m_nLoadedSize, 0u);
   EXPECT_EQ(m_objects.m_nLoadedCount, 0u);
+}
+
+// A level's start may use an interface it declared that comes after it in the construction (the
+// cellar's list along the bottom): every needed model is loaded before the first start, also
+// when none of them was loaded before (a game resumed before the list was ever shown).
+TEST_F(ConstructionTest, EveryNeededModelIsLoadedBeforeTheLevelStarts) {
+  std::vector<RecordingObject*> o = Install({{513, "hall"}, {513, "cellar"}, {267, "toolbar"}});
+  o[1]->onDependencies = [&] { o[2]->m_bScriptActive = 1; };
+  bool toolbarLoaded = false;
+  o[1]->onStart = [&] { toolbarLoaded = o[2]->m_bModelLoaded != 0; };
+  ASSERT_EQ(m_objects.OpenLevel(1, 0, nullptr), 0);
+  ASSERT_EQ(m_objects.SwitchLevel(1, 0, 1), 0);
+  EXPECT_TRUE(toolbarLoaded);
+  EXPECT_EQ(m_log, (std::vector<std::string>{"cellar:event 0", "cellar:event 1", "cellar:event 3", "cellar:event 4",
+                                             "toolbar:event 1", "toolbar:event 3", "toolbar:event 4"}));
+  EXPECT_EQ(o[1]->m_nRunState, 1u);
+  EXPECT_EQ(o[2]->m_nRunState, 1u);
 }
 
 // Entering a new chapter (or starting a game) resets the level managers: no fade runs on.

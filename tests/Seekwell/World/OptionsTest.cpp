@@ -2,6 +2,7 @@
 // the world's operations over them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
+#include "OrvaneUtils/UtilsString.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
 #include "World/UserFolder.h"
@@ -287,6 +289,104 @@ TEST(UserFolder, TheTemporaryFileNeverFollowsWhatBearsItsName) {
   EXPECT_EQ(ReadText(file), "saved");
 }
 
+// The log's folder is the game's folder under the state folder: the player's folder itself when
+// APPDATA is set; it is made private.
+TEST(UserFolder, TheLogIsInTheGameFolderUnderTheStateFolder) {
+  TestFolder folder;
+  struct Case {
+    const char* appData;  // each folder under the test's folder
+    const char* xdg;
+    const char* home;
+    const char* expected;  // under the test's folder; null: no log
+  };
+  const Case cases[] = {
+      {"roam", "state", "h", "roam/Seekwell Sample/Sample.log"},
+      {"", "state", "h", "state/Seekwell Sample/Sample.log"},
+      {nullptr, nullptr, "h", "h/.local/state/Seekwell Sample/Sample.log"},
+      {nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected ? c.expected : "no folder");
+    const std::string appData = c.appData && c.appData[0] ? folder.Path(c.appData) : "";
+    const std::string xdg = c.xdg ? folder.Path(c.xdg) : "", home = c.home ? folder.Path(c.home) : "";
+    EnvGuard appDataGuard("APPDATA", c.appData ? appData.c_str() : nullptr);
+    EnvGuard xdgGuard("XDG_STATE_HOME", c.xdg ? xdg.c_str() : nullptr);
+    EnvGuard homeGuard("HOME", c.home ? home.c_str() : nullptr);
+    wchar path[UTILS_PATH_MAX] = u"stale";
+    const i32 result = MakeUserLogPath(u"Sample", path);
+    if (!c.expected) {
+      EXPECT_EQ(result, ERR_FAILED);
+      EXPECT_EQ(path[0], 0);
+      continue;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Narrow(path), folder.Path(c.expected));
+    struct stat info {};
+    ASSERT_EQ(stat(std::filesystem::path(folder.Path(c.expected)).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+  }
+}
+
+// The game's folder found already there is used only as the player's private folder: other
+// users' write rights are taken from it (the base folder above it keeps its own rights); a link,
+// a file or another user's folder at its place is refused with the reason, and nothing is
+// written or changed through it.
+TEST(UserFolder, AnExistingGameFolderIsMadePrivateOrRefused) {
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& game, const std::string& elsewhere);
+    const char* refusal;  // null: used
+    bool givenAway;       // the planted folder then belongs to another user
+  };
+  const auto folderThere = [](const std::string& g, const std::string&) { std::filesystem::create_directory(g); };
+  const Case cases[] = {
+      {"a folder open to all", folderThere, nullptr, false},
+      {"a link to a folder", [](const std::string& g, const std::string& e) { std::filesystem::create_symlink(e, g); },
+       "is a symbolic link: not used", false},
+      {"a file", [](const std::string& g, const std::string&) { WriteFileBytes(g, BytesOf("x")); },
+       "is not a folder: not used", false},
+      {"another user's folder", folderThere, "belongs to another user: not used", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only the superuser can give a folder away; run by another user, the case is left out.
+    if (c.givenAway && geteuid() != 0) continue;
+    TestFolder folder;
+    const std::string base = folder.Path("base"), elsewhere = folder.Path("elsewhere");
+    const std::string game = base + "/Seekwell Sample";
+    for (const std::string& open : {base, elsewhere}) {
+      std::filesystem::create_directory(open);
+      chmod(open.c_str(), 0777);
+    }
+    c.plant(game, elsewhere);
+    if (c.givenAway) ASSERT_EQ(chown(game.c_str(), 65534, 65534), 0);
+    chmod(game.c_str(), 0777);
+    EnvGuard appData("APPDATA", base.c_str());
+    for (u8 createFolders : {0, 1}) {
+      wchar path[UTILS_PATH_MAX] = u"stale";
+      std::string refusal = "stale";
+      const i32 result = MakeUserFilePath(u"Sample", u"options.sav", createFolders, USER_FOLDER_WORD, path, &refusal);
+      struct stat info {};
+      ASSERT_EQ(stat(game.c_str(), &info), 0);
+      if (c.refusal) {
+        EXPECT_EQ(result, ERR_FAILED);
+        EXPECT_EQ(path[0], 0);
+        EXPECT_EQ(refusal, "the folder \"" + game + "/\" " + c.refusal);
+        EXPECT_EQ(info.st_mode & 0777, 0777u);
+      } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Narrow(path), game + "/Sample.v3.options.sav");
+        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+      }
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(base.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0777u);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  }
+}
+
 // A file moved aside takes the first free number, never replaces an earlier one and keeps its
 // permissions.
 TEST(UserFolder, AFileMovedAsideKeepsItsBytesAndRights) {
@@ -428,6 +528,24 @@ TEST_F(WorldOptions, AFolderThatCannotBeMadeFailsTheSave) {
   m_folder.Write("user", Bytes{1});  // a file where the folder should be
   EXPECT_EQ(m_world.SaveOptions(), ERR_FAILED);
   EXPECT_EQ(m_world.SaveAll(), ERR_FAILED);
+}
+
+// A link planted at the player's folder's place is refused, with a line in the log saying so:
+// the options are neither read nor written through it.
+TEST_F(WorldOptions, ALinkAtThePlayersFolderIsRefusedAndLogged) {
+  const std::string elsewhere = m_folder.Path("elsewhere");
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(m_folder.Path("user"));
+  std::filesystem::create_symlink(elsewhere, m_folder.Path("user/Seekwell Sample"));
+  UtilsStrCopyW(m_world.m_pSharedInfos->m_szLogPath, m_folder.WidePath("game.log").c_str());
+  testing::internal::CaptureStderr();
+  LoadOptions();
+  EXPECT_EQ(m_world.SaveOptions(), ERR_FAILED);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  const std::string line = "# CSeekwellWorld::MakeUserFilePath failed! the folder \"" + m_folder.Path("user") +
+                           "/Seekwell Sample/\" is a symbolic link: not used\n";
+  EXPECT_EQ(ReadText(m_folder.Path("game.log")), line + line);
 }
 
 TEST_F(WorldOptions, PrefetchFlagsComeOnlyFromAValidFile) {

@@ -90,6 +90,9 @@ class CursorObject : public CObjectsBase {
     m_log->push_back(m_name + ".cursor " + At(x, y) + (fresh ? "" : " (stale pick)"));
     return answer;
   }
+  // Opened as a level without a script.
+  i32 RunScriptEvent(u32) override { return 0; }
+  i32 LoadReleaseScripts(u32, u8) override { return 0; }
   std::string m_name;
   Log* m_log;
   i32 answer = 0;
@@ -204,6 +207,33 @@ TEST_F(PointerRouting, EventsFollowTheLayerOfTheirPress) {
   m_world.OnTwoPointMove();
   m_world.OnTwoPointUp();
   EXPECT_EQ(m_log, (Log{"objects.down 0,0", "objects.pinch 100,200 300,400", "objects.pinchEnd 100,200"}));
+}
+
+// A press whose click changed the level (a door that opens on the press, or a load fast enough
+// to end before the button comes up): the rest of it reaches none of the new level's objects,
+// whichever layer it began in; the next press counts again.
+TEST_F(PointerRouting, APressEndsWithTheLevelItWasMadeIn) {
+  m_world.m_fHoverCheckTime = -100.0f;
+  for (const bool popup : {false, true}) {
+    SCOPED_TRACE(popup);
+    m_world.textPopup = popup;
+    m_log.clear();
+    m_world.OnPointerDown(10, 20, 0);
+    ASSERT_EQ(m_world.m_nPointerLayer, popup ? 3u : 1u);
+    m_objects->m_pPressedObject = m_cursor[0];
+    ASSERT_EQ(m_objects->OpenLevel(0, 0, nullptr), 0);
+    EXPECT_EQ(m_objects->m_pPressedObject, nullptr);
+    m_world.textPopup = false;
+    m_world.OnPointerMove(11, 21, 0);
+    m_world.OnTwoPointMove(1, 2, 3, 4);
+    m_world.OnPointerUp(12, 22, 0);
+    // (The scene left the focus with the opening: no hover answers.)
+    EXPECT_EQ(m_log, (Log{popup ? "popups.down 10,20" : "objects.down 10,20"}));
+    m_log.clear();
+    m_world.OnPointerDown(30, 40, 0);
+    m_world.OnPointerUp(31, 41, 0);
+    EXPECT_EQ(m_log, (Log{"objects.down 30,40", "objects.up 31,41"}));
+  }
 }
 
 TEST_F(PointerRouting, OtherPointersAndBusyFramesAreIgnored) {

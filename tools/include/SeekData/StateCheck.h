@@ -2,9 +2,11 @@
 // manager's own reader as the profile loader hands it over.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "OrvaneUtils/Types.h"
+#include "Profiles/ProfileManager.h"
 
 class CUtilsStreamChunk;
 class CUtilsStreamChunkTree;
@@ -25,3 +27,23 @@ bool CheckManagerStates(CUtilsStreamChunkTree* tree, std::string* summary);
 // order of the object chunks (the object's screen effects name it). false when the game would
 // refuse it, with the reason in reason; otherwise saved tells what it holds.
 bool CheckObjectState(CUtilsStreamChunk* chunk, u32 objectIndex, SavedObjectSummary* saved, std::string* reason);
+
+// The managers of a saved game made without a world, as the checks above make them, for the
+// game's own profile reader: Parts() hands them over, so that the reader reads their chunks
+// itself. The objects, chapters, scripts, commands, cursors and splash screens need the
+// construction or a running game: they stay null, and the reader skips their chunks (the object
+// chunks after their identification).
+class WorldlessManagers {
+ public:
+  WorldlessManagers();
+  ~WorldlessManagers();
+  WorldlessManagers(const WorldlessManagers&) = delete;
+  WorldlessManagers& operator=(const WorldlessManagers&) = delete;
+
+  // The managers, valid while this object lives.
+  ProfileParts Parts();
+
+ private:
+  struct Managers;
+  std::unique_ptr<Managers> m_pManagers;
+};
