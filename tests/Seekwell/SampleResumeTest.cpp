@@ -1,15 +1,13 @@
 // A game resumed from a save plays on as the game never left. The sample is walked by pointer
 // and keys from a new game through every room to the credits and back to the title screen; the
-// save the game itself wrote at the door into each room (it holds the room being left) is
-// resumed by a fresh start, the player takes that door again and walks on the same way to the
-// end (the suites ResumedWalk); what a crash at a random frame of a room leaves on disk is one
-// of those saves. At each room's entry and at the end the resumed game must hold what the game
-// never left held there: its room and chapter, every list, the inventory, the boards of the
-// puzzles, the scripts' exported values, the world's random source, the profile. And random
-// play of a room or two from a door's save, the game saved at a random frame and the save
-// resumed by a fresh start given the same input (the suites RandomPlayResumed): the first
-// frame where the two differ names the seed, the frame and what differs. A script failure in
-// the game's log fails either.
+// save the game itself wrote at the door into each room is resumed by a fresh start, which goes
+// through that door again, and walked on the same way to the end (the suites ResumedWalk); what
+// a crash at a random frame of a room leaves on disk is one of those saves. At each room's entry and at the end the
+// resumed game must hold what the game never left held there: its room and chapter, every list, the inventory, the
+// boards of the puzzles, the scripts' exported values, the world's random source, the profile. And random play of a
+// room or two from a door's save, the game saved at a random frame and the save resumed by a fresh start given the same
+// input (the suites RandomPlayResumed): the first frame where the two differ names the seed, the frame and what
+// differs. A script failure in the game's log fails either.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -305,7 +303,7 @@ std::string Differences(const Snapshot& expected, const Snapshot& found) {
 // The game's log: a script that fails says so there
 
 // Where the game writes its log, in the test's folder.
-std::string GameLogPath(const std::string& folder) { return folder + "/Seekwell.log"; }
+std::string GameLogPath(const std::string& folder) { return folder + "/user/Seekwell Seekwell/Seekwell.log"; }
 
 // The log's failure lines since it was last emptied (the splash screens' pictures, which the
 // test's data folder leaves out, are missed on purpose).
@@ -401,18 +399,11 @@ struct Visit {
   std::string room;  // the object's name
   u32 chapter;
   std::vector<PlayStep> steps;  // played once the room shows; the last one leaves it
-  // How a player leaves the room once the game resumed there at its door (the save written on
-  // the way out holds the room as it was left); none for the last room.
-  std::vector<PlayStep> exit;
 };
 
-// The game saved at the door into a room holds the room being left: it resumes there, and the
-// player takes that door again. So the walk resumed from the save at the door into the visit k
-// starts in the visit k - 1, leaves it by its exit, and goes on from the visit k.
 struct WalkPlay {
   std::vector<Visit> visits;
   size_t visit = 0;              // the visit under way
-  bool resumed = false;          // the visit is the one the game resumed in: only its exit is played
   bool entered = false;          // its room showed
   int waited = 0;                // frames waited for its room
   int inRoom = 0;                // frames since it showed
@@ -657,12 +648,10 @@ std::vector<PlayStep> StudyAgain() {
 
 const PlayStep kDoor{"the door leads on", kStepFrames, LeaveByTheDoor};
 const PlayStep kSkip{"the Skip plate passes the puzzle and the room leads on", kStepFrames, PassBySkip};
-const PlayStep kOpenDoor{"the open door leads on", kStepFrames, LeaveByTheOpenDoor};
 const PlayStep kHallDoor{"the hall's door opens the next room", kStepFrames, EnterTheNextRoom};
 
 // A room's visit in a chapter; the first chapter plays the puzzles the cheap way round from the
-// second (the lighthouse solved there, the blocks here). A room resumed at its door is left by
-// the door (the study's open door).
+// second (the lighthouse solved there, the blocks here).
 Visit RoomVisit(const std::string& room, u32 chapter) {
   const bool first = chapter == 0;
   static const std::map<std::string, std::vector<PlayStep>> kPlays = {
@@ -677,7 +666,7 @@ Visit RoomVisit(const std::string& room, u32 chapter) {
       {"boiler", {{"the boiler's handwheel turns", kStepFrames, TurnTheWheel}, kSkip}},
       {"workshop", {{"a piece goes home", kStepFrames, BringAPieceHome}, kSkip}},
       {"clockroom", {{"a ring turns", kStepFrames, TurnARing}, kSkip}}};
-  Visit visit{room, chapter, {}, {room == "study" ? kOpenDoor : kDoor}};
+  Visit visit{room, chapter, {}};
   if (room == "study")
     visit.steps = first ? StudyFirst() : StudyAgain();
   else if (room == "lighthouse" && first)
@@ -704,14 +693,13 @@ std::vector<Visit> TheVisits() {
     visits.push_back(RoomVisit(room, 0));
   for (const char* room : {"study", "cellar", "lighthouse", "harbour", "gemroom", "blockroom", "mazeroom", "mill",
                            "boiler", "workshop", "clockroom"}) {
-    visits.push_back({"hall", 1, {kHallDoor}, {kHallDoor}});
+    visits.push_back({"hall", 1, {kHallDoor}});
     visits.push_back(RoomVisit(room, 1));
   }
   visits.push_back(
       {"hall",
        1,
-       {{"the credits rise and a click on the curtain ends the game", 2 * kStepFrames, EndTheGameAtTheCurtain}},
-       {}});
+       {{"the credits rise and a click on the curtain ends the game", 2 * kStepFrames, EndTheGameAtTheCurtain}}});
   return visits;
 }
 
@@ -743,11 +731,8 @@ void EndTheWalk(const std::string& failure) {
   PostMessageW(g_run.window, WM_CLOSE, 0, 0);
 }
 
-// The steps of the visit under way: all of them, or the exit of the room the game resumed in.
-const std::vector<PlayStep>& StepsOfTheVisit() { return g_walk.resumed ? ThisVisit().exit : ThisVisit().steps; }
-
-// Waits for the visit's room to show, started (a puzzle dealt), and takes down what it holds,
-// the save on disk and the frame a crash will come at.
+// Waits for the visit's room to show, started (a puzzle dealt); takes down the save on disk and
+// the frame a crash will come at.
 void EnterTheRoom(CSeekwellWorld* world) {
   const Visit& visit = ThisVisit();
   const u32 dealt = ScriptLong(ThisRoom(world), "dealt");
@@ -764,7 +749,6 @@ void EnterTheRoom(CSeekwellWorld* world) {
   }
   g_walk.entered = true;
   g_walk.inRoom = 0;
-  if (!g_walk.resumed) g_walk.entries[g_walk.visit] = TakeSnapshot(world);
   ReadFileBytes(g_walk.savePath, &g_walk.doorSaves[g_walk.visit]);
   if (g_walk.visit > 0 && !g_walk.crashSaves.count(g_walk.visit - 1))
     g_walk.crashSaves[g_walk.visit - 1] = g_walk.doorSaves[g_walk.visit];
@@ -776,7 +760,7 @@ void EnterTheRoom(CSeekwellWorld* world) {
 void NextVisit() {
   g_steps = StepPlay{};
   g_walk.moveStep = ~size_t{0};
-  g_walk.resumed = g_walk.entered = false;
+  g_walk.entered = false;
   g_walk.waited = 0;
   g_walk.done = ++g_walk.visit == g_walk.visits.size();
 }
@@ -790,10 +774,13 @@ void WalkOn(CSeekwellWorld* world, int) {
     EnterTheRoom(world);
     return;
   }
+  // What the room holds on its second frame: a game resumed at a door takes up its random
+  // sources after the first (which shows the game as it was saved).
+  if (++g_walk.inRoom == 1) g_walk.entries[g_walk.visit] = TakeSnapshot(world);
   // The save on disk at a random frame of the room, as a crash there would leave it (a room
   // left earlier leaves the save of its way out, read at the next entry).
-  if (++g_walk.inRoom == g_walk.crashAt) ReadFileBytes(g_walk.savePath, &g_walk.crashSaves[g_walk.visit]);
-  const std::vector<PlayStep>& steps = StepsOfTheVisit();
+  if (g_walk.inRoom == g_walk.crashAt) ReadFileBytes(g_walk.savePath, &g_walk.crashSaves[g_walk.visit]);
+  const std::vector<PlayStep>& steps = ThisVisit().steps;
   if (g_steps.step != g_walk.moveStep) {
     g_walk.moveStep = g_steps.step;
     g_walk.moves = g_walk.nextAt = 0;
@@ -829,7 +816,7 @@ struct WalkRun {
 };
 
 // The game started afresh on what the player's folder holds and walked to the end: a new game
-// (from 0), or a game resumed in the visit from - 1 and left by its exit.
+// (from 0), or a game resumed from the save at the door into the visit `from`.
 WalkRun RunTheWalk(const std::string& folder, size_t from) {
   constexpr int kWalkFrames = 40000;  // a bound: the whole walk takes far fewer
   PlatformFake::Install();
@@ -844,8 +831,7 @@ WalkRun RunTheWalk(const std::string& folder, size_t from) {
   g_gesture = Gesture{};
   g_walk = WalkPlay{};
   g_walk.visits = TheVisits();
-  g_walk.resumed = from > 0;
-  g_walk.visit = from > 0 ? from - 1 : 0;
+  g_walk.visit = from;
   g_walk.savePath = folder + "/" + kSaveFile;
   g_walk.crashes.seed(20261214);
   EmptyTheLog(folder);
@@ -868,7 +854,7 @@ WalkRun RunTheWalk(const std::string& folder, size_t from) {
 // The walk resumed from the save at each room's door, and after a crash in the room
 
 // The walk never left, played once per test program by the first test that needs it, in that
-// test's folder: what it held at each entry and exit, the saves it left on disk, what it held at
+// test's folder: what it held at each entry, the saves it left on disk, what it held at
 // the end.
 struct StraightWalk {
   bool played = false;
@@ -913,9 +899,9 @@ class ResumedWalk : public SampleGame, public testing::WithParamInterface<size_t
 
   std::string Folder() const { return m_folder.Path("."); }
 
-  // The game started on the save at the door into the visit `into` resumes in the room it was
-  // left from, started, and holds at each later entry and at the end what the walk never left
-  // held there.
+  // The game started on the save at the door into the visit `into` goes through that door and
+  // holds at that room's entry, at each later one and at the end what the walk never left held
+  // there.
   void ExpectTheSameWalk(const StraightWalk& straight, size_t into, const Bytes& save, const std::string& how) {
     m_folder.Write(kSaveFile, save);
     ExpectAClean(RunTheWalk(Folder(), into), Folder(), how);
@@ -955,7 +941,7 @@ std::string VisitTestName(const testing::TestParamInfo<size_t>& info) {
 
 // Three suites, which run side by side, each with the walk never left of its own: the doors of
 // the first chapter (the longest walks on), of the second chapter's first rooms, of its puzzles.
-constexpr size_t kFirstHall = 9, kFirstPuzzleOfTheHall = 14;
+constexpr size_t kFirstHall = 9, kFirstPuzzleOfTheHall = 16;
 INSTANTIATE_TEST_SUITE_P(FirstChapter, ResumedWalk, testing::Range(size_t{1}, kFirstHall + 1), VisitTestName);
 INSTANTIATE_TEST_SUITE_P(SecondChapter, ResumedWalk, testing::Range(kFirstHall + 1, kFirstPuzzleOfTheHall),
                          VisitTestName);
@@ -1063,14 +1049,12 @@ void PlayTheChain(CSeekwellWorld* world, int sceneFrame) {
   if (c.before && c.difference.empty() && c.frame < c.from + kComparedFrames) {
     const auto it = c.before->find(c.frame);
     std::string differences = "\n    (the game never left did not get there)";
-    if (it != c.before->end() && sceneFrame == 1) {
-      // A resumed game's first frame shows it as it was saved: its random source goes on from
-      // the next frame.
+    if (it != c.before->end()) {
+      // What the player sees: the world's random source itself is kept only with a save at a
+      // door; what it deals afterwards is compared.
       Snapshot expected = it->second, found = now;
       expected.erase("random source"), found.erase("random source");
       differences = Differences(expected, found);
-    } else if (it != c.before->end()) {
-      differences = Differences(it->second, now);
     }
     if (!differences.empty())
       c.difference = "frame " + std::to_string(c.frame) + " (never left | resumed):" + differences;
