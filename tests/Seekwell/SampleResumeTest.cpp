@@ -961,7 +961,10 @@ INSTANTIATE_TEST_SUITE_P(SecondChaptersPuzzles, ResumedWalk, testing::Range(kFir
 constexpr int kComparedFrames = 90;  // frames of a resumed run compared with the game never left
 constexpr int kSaveWithin = 60;      // a run takes the next save within so many frames of its start
 constexpr int kChains = 24;
-constexpr int kDefaultSeeds = 96;  // over all chains; SEEKWELL_RESUME_SEEDS asks for more
+// Seeds over all chains (each seed a start, some 0.9 s under the sanitizers); the variable
+// SEEKWELL_RESUME_SEEDS asks for more. A seed "c.k" is the chain c's k-th resumed run, the same
+// whatever the count (a chain runs as RandomPlayResumed.*/chain_c).
+constexpr int kDefaultSeeds = 96;
 
 int SeedsPerChain() {
   const char* asked = std::getenv("SEEKWELL_RESUME_SEEDS");
@@ -1142,9 +1145,12 @@ TEST_P(RandomPlayResumed, ASaveAtARandomFrameResumesIntoTheSameGame) {
   }
 }
 
+std::string ChainTestName(const testing::TestParamInfo<size_t>& info) { return "chain_" + std::to_string(info.param); }
+
 // Two suites, which run side by side.
-INSTANTIATE_TEST_SUITE_P(FirstChains, RandomPlayResumed, testing::Range(size_t{0}, size_t{kChains / 2}));
-INSTANTIATE_TEST_SUITE_P(LastChains, RandomPlayResumed, testing::Range(size_t{kChains / 2}, size_t{kChains}));
+INSTANTIATE_TEST_SUITE_P(FirstChains, RandomPlayResumed, testing::Range(size_t{0}, size_t{kChains / 2}), ChainTestName);
+INSTANTIATE_TEST_SUITE_P(LastChains, RandomPlayResumed, testing::Range(size_t{kChains / 2}, size_t{kChains}),
+                         ChainTestName);
 
 // }===================================================================================
 
