@@ -974,7 +974,8 @@ int SeedsPerChain() {
 
 // The exploration scenes count a click that nothing takes towards the click-abuse penalty,
 // which no save keeps (its overlay and its count start afresh in a resumed game): there the
-// player clicks and drags only what takes a click or a drag.
+// player clicks and drags only what takes a click or a drag, and answers a window open over the
+// scene (a popup, the toolbox) with a key.
 constexpr u32 kExplorationType = 513;
 
 bool Usable(const ElementInfo* e, u32 what, bool exploring) {
@@ -995,6 +996,10 @@ void PlayAtRandom(CSeekwellWorld* world, u32 chain, int frame) {
   if (roll < 45) return;  // the player looks
   CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
   const bool exploring = level && level->m_nType == kExplorationType;
+  if (exploring && (world->IsTextPopupOpen() || world->IsMessagePopupOpen() || world->IsToolboxOpen())) {
+    InjectKey(g_run.window, draw() % 2 ? VK_ESCAPE : VK_SPACE);
+    return;
+  }
   std::vector<const ElementInfo*> shown, clicked, dragged;
   for (u32 i = 0; level && i < level->m_nElementCount; ++i) {
     const ElementInfo* e = level->GetElement(i);
