@@ -941,7 +941,7 @@ std::string VisitTestName(const testing::TestParamInfo<size_t>& info) {
 
 // Three suites, which run side by side, each with the walk never left of its own: the doors of
 // the first chapter (the longest walks on), of the second chapter's first rooms, of its puzzles.
-constexpr size_t kFirstHall = 9, kFirstPuzzleOfTheHall = 16;
+constexpr size_t kFirstHall = 9, kFirstPuzzleOfTheHall = 20;
 INSTANTIATE_TEST_SUITE_P(FirstChapter, ResumedWalk, testing::Range(size_t{1}, kFirstHall + 1), VisitTestName);
 INSTANTIATE_TEST_SUITE_P(SecondChapter, ResumedWalk, testing::Range(kFirstHall + 1, kFirstPuzzleOfTheHall),
                          VisitTestName);
