@@ -1,13 +1,17 @@
-// A game resumed from a save plays on as the game never left. The sample is walked by pointer
-// and keys from a new game through every room to the credits and back to the title screen; the
-// save the game itself wrote at the door into each room is resumed by a fresh start, which goes
-// through that door again, and walked on the same way to the end (the suites ResumedWalk); what
-// a crash at a random frame of a room leaves on disk is one of those saves. At each room's entry and at the end the
-// resumed game must hold what the game never left held there: its room and chapter, every list, the inventory, the
-// boards of the puzzles, the scripts' exported values, the world's random source, the profile. And random play of a
-// room or two from a door's save, the game saved at a random frame and the save resumed by a fresh start given the same
-// input (the suites RandomPlayResumed): the first frame where the two differ names the seed, the frame and what
-// differs. A script failure in the game's log fails either.
+// A game resumed from a save plays on as the game never left.
+//
+// ResumedWalk: the sample is walked by pointer and keys from a new game through every room to
+// the credits and back to the title screen. The save the game itself wrote at the door into each
+// room is resumed by a fresh start, which goes through that door again, and is walked on the same
+// way to the end. A crash at a random frame of a room leaves one of those saves on disk. At each
+// room's entry and at the end, the resumed game holds what the game never left held there: its
+// room and chapter, every list, the inventory, the puzzle boards, the scripts' exported values,
+// the world's random source, the profile.
+//
+// RandomPlayResumed: a room or two played at random from a door's save, the game saved at a
+// random frame, and that save resumed by a fresh start given the same input. The first frame at
+// which the resumed game strays from the game never left is reported with its seed and what
+// strayed. A script failure in the game's log fails either test.
 #include <gtest/gtest.h>
 
 #include <algorithm>

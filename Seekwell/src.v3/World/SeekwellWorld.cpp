@@ -611,10 +611,7 @@ i32 CSeekwellWorld::UpdateLevelChange() {
 // game, or the way back to the title screen, is no door. A save that fails is logged and play
 // goes on: the previous save is still there.
 void CSeekwellWorld::SaveAtTheDoor(const CObjectsBase* requested, i32 chapter) {
-  if (!m_pProfileManager) {
-    SaveCurrentProfile();
-    return;
-  }
+  if (!m_pProfileManager) return;  // nothing to save
   // A resumed game going through the door it was saved at takes up its random sources here,
   // where the game never left saved them.
   m_pProfileManager->ResumeRandomSource();
