@@ -793,8 +793,12 @@ void WalkOn(CSeekwellWorld* world, int) {
   PlaySteps(steps, world);
   if (!g_steps.failure.empty())
     EndTheWalk("in " + VisitName(g_walk.visit) + ": " + g_steps.failure);
-  else if (g_steps.step == steps.size())
+  else if (g_steps.step == steps.size()) {
     NextVisit();
+    // The room the step led into may show on this frame already: it is entered here, as a game
+    // resumed at its door enters it on the first frame that shows it.
+    if (!g_walk.done) EnterTheRoom(world);
+  }
 }
 
 // On the title screen: the way into the game, and after the game's end what it holds.
@@ -947,11 +951,7 @@ std::string VisitTestName(const testing::TestParamInfo<size_t>& info) {
 // the first chapter (the longest walks on), of the second chapter's first rooms, of its puzzles.
 constexpr size_t kFirstHall = 9, kFirstPuzzleOfTheHall = 20;
 INSTANTIATE_TEST_SUITE_P(FirstChapter, ResumedWalk, testing::Range(size_t{1}, kFirstHall + 1), VisitTestName);
-INSTANTIATE_TEST_SUITE_P(SecondChapter, ResumedWalk, testing::Range(kFirstHall + 2, kFirstPuzzleOfTheHall),
-                         VisitTestName);
-// Not yet met: the second chapter's study resumed from the save at its door lists its finds and
-// hides its vase otherwise than the game never left.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SecondChaptersStudy, ResumedWalk, testing::Range(kFirstHall + 1, kFirstHall + 2),
+INSTANTIATE_TEST_SUITE_P(SecondChapter, ResumedWalk, testing::Range(kFirstHall + 1, kFirstPuzzleOfTheHall),
                          VisitTestName);
 INSTANTIATE_TEST_SUITE_P(SecondChaptersPuzzles, ResumedWalk, testing::Range(kFirstPuzzleOfTheHall, TheVisits().size()),
                          VisitTestName);
