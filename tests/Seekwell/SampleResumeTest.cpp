@@ -1032,12 +1032,41 @@ void PlayAtRandom(CSeekwellWorld* world, u32 chain, int frame) {
     InjectKey(g_run.window, draw() % 2 ? VK_ESCAPE : VK_SPACE);
 }
 
+// A gesture of a set play, at a frame of the chain: a click on an item of the room shown, or on
+// the scene's design point (x, y) when no item is named; the item dragged to that point; Escape.
+enum class GestureKind { kClick, kDrag, kEscape };
+struct TimedGesture {
+  int frame;
+  GestureKind kind;
+  const char* item = nullptr;
+  f32 x = 0.0f, y = 0.0f;
+};
+
+// The set gesture of the frame, if any.
+void PlayTheGestures(CSeekwellWorld* world, const std::vector<TimedGesture>& gestures, int frame) {
+  CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
+  for (const TimedGesture& g : gestures) {
+    if (g.frame != frame || !level) continue;
+    const ElementInfo* item = g.item ? LevelItem(level, g.item) : nullptr;
+    const std::pair<int, int> point = SceneWindowPoint(world, g.x, g.y);
+    if (g.kind == GestureKind::kEscape)
+      InjectKey(g_run.window, VK_ESCAPE);
+    else if (g.kind == GestureKind::kDrag && item)
+      Drag(WindowPoint(world, item), point);
+    else
+      Click(item ? WindowPoint(world, item) : point);
+  }
+}
+
 // One run of a chain: the game resumed (or started at a door) at the chain's frame `from`, played
-// at random, compared with the run before on its first frames, saved at the frame `saveAt` (or
-// the first after it with no drag under way and the penalty at rest) and played on for the next
-// run's comparison.
+// at random (or the set gestures), compared with the run before on its first frames, saved at the
+// frame `saveAt` (or the first after it with no drag under way and the penalty at rest) and
+// played on for the next run's comparison.
 struct ChainRun {
   u32 chain = 0;
+  const std::vector<TimedGesture>* gestures = nullptr;  // a set play instead of the random one
+  bool (*atSave)(CSeekwellWorld*) = nullptr;            // what the save is to catch under way
+  bool caught = false;                                  // and whether it did
   int from = 1, saveAt = 0, until = 0;              // frames of the chain
   std::pair<int, int> pointer{0, 0};                // where the pointer stood when the save was taken
   int idle = kGestureGap;                           // and the frames since the player's last gesture
@@ -1077,6 +1106,7 @@ void PlayTheChain(CSeekwellWorld* world, int sceneFrame) {
   }
   const bool dragging = !g_gesture.path.empty();
   if (c.saveAt && !c.savedAt && c.frame >= c.saveAt && !dragging && PenaltyAtRest(world)) {
+    c.caught = !c.atSave || c.atSave(world);
     c.save = SaveNow(world);
     c.savedAt = c.frame;
     c.savedIdle = g_gesture.idle;
@@ -1085,7 +1115,12 @@ void PlayTheChain(CSeekwellWorld* world, int sceneFrame) {
                       s->m_nPictureTop + static_cast<int>(std::lround(s->m_fMouseY * s->m_fFactorY))};
   }
   if (c.savedAt && c.frame < c.savedAt + kComparedFrames) c.frames[c.frame] = now;
-  if (!DragUnderWay() && ReadyForAGesture()) PlayAtRandom(world, c.chain, c.frame);
+  if (!DragUnderWay() && ReadyForAGesture()) {
+    if (c.gestures)
+      PlayTheGestures(world, *c.gestures, c.frame);
+    else
+      PlayAtRandom(world, c.chain, c.frame);
+  }
   const int last = std::max(c.until, c.savedAt ? c.savedAt + kComparedFrames : 0);
   if (c.frame >= last && (!c.saveAt || c.savedAt)) PostMessageW(g_run.window, WM_CLOSE, 0, 0);
 }
@@ -1121,7 +1156,29 @@ WalkRun RunTheChain(const std::string& folder) {
   return run;
 }
 
-class RandomPlayResumed : public ResumedWalk {};
+class RandomPlayResumed : public ResumedWalk {
+ protected:
+  // The next run of a chain `next` (its chain and play set) after the run `last` (null for the
+  // first, which starts at the door of `save`): resumed from `save`, compared with the frames
+  // `before` and, for a frame `saveAt` (0 none), saved there. It must play clean; g_chain then
+  // holds its record.
+  void PlayALink(ChainRun next, const ChainRun* last, const Bytes& save, const std::map<int, Snapshot>* before,
+                 int saveAt, const std::string& seed) {
+    m_folder.Write(kSaveFile, save);
+    next.from = last ? last->savedAt : 1;
+    if (last) next.pointer = last->savedPointer, next.idle = last->savedIdle;
+    next.before = before;
+    next.until = next.from + kComparedFrames;
+    next.saveAt = saveAt;
+    g_chain = next;
+    const WalkRun run = RunTheChain(Folder());
+    EXPECT_EQ(run.status, 0) << seed;
+    EXPECT_EQ(run.boxes, 0u) << seed;
+    EXPECT_TRUE(run.logged) << seed << ": no log at " << GameLogPath(Folder());
+    EXPECT_TRUE(run.logFailures.empty()) << seed << ": the log says" << Joined(run.logFailures);
+    EXPECT_EQ(g_chain.difference, "") << seed;
+  }
+};
 
 TEST_P(RandomPlayResumed, ASaveAtARandomFrameResumesIntoTheSameGame) {
   const StraightWalk& straight = TheStraightWalk(Folder());
@@ -1136,21 +1193,11 @@ TEST_P(RandomPlayResumed, ASaveAtARandomFrameResumesIntoTheSameGame) {
   ChainRun last;
   for (int link = 0; link <= SeedsPerChain(); ++link) {
     const std::string seed = start + ", seed " + std::to_string(chain) + "." + std::to_string(link);
-    m_folder.Write(kSaveFile, save);
-    g_chain = ChainRun{};
-    g_chain.chain = chain;
-    g_chain.from = link == 0 ? 1 : last.savedAt;
-    g_chain.pointer = last.savedPointer;
-    g_chain.idle = last.savedIdle;
-    g_chain.before = link == 0 ? nullptr : &before;
-    g_chain.until = g_chain.from + kComparedFrames;
-    g_chain.saveAt = link < SeedsPerChain() ? g_chain.from + 1 + static_cast<int>(frames() % kSaveWithin) : 0;
-    const WalkRun run = RunTheChain(Folder());
-    EXPECT_EQ(run.status, 0) << seed;
-    EXPECT_EQ(run.boxes, 0u) << seed;
-    EXPECT_TRUE(run.logged) << seed << ": no log at " << GameLogPath(Folder());
-    EXPECT_TRUE(run.logFailures.empty()) << seed << ": the log says" << Joined(run.logFailures);
-    EXPECT_EQ(g_chain.difference, "") << seed;
+    ChainRun next;
+    next.chain = chain;
+    const int from = link == 0 ? 1 : last.savedAt;
+    const int saveAt = link < SeedsPerChain() ? from + 1 + static_cast<int>(frames() % kSaveWithin) : 0;
+    PlayALink(next, link == 0 ? nullptr : &last, save, link == 0 ? nullptr : &before, saveAt, seed);
     if (HasFailure() || g_chain.onTheTitleScreen || !g_chain.savedAt) return;
     save = g_chain.save;
     before = g_chain.frames;
@@ -1167,6 +1214,54 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_FirstChains, RandomPlayResumed, testing::Range
                          ChainTestName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_LastChains, RandomPlayResumed, testing::Range(size_t{kChains / 2}, size_t{kChains}),
                          ChainTestName);
+
+// {===================================================================================
+// Moments of play that random play met: from the save at a room's door, set gestures, the game
+// saved while something runs, and that save resumed and compared as the chains are
+
+struct PlayedMoment {
+  const char* name;
+  const char* room;
+  u32 chapter;
+  std::vector<TimedGesture> gestures;
+  int saveAt;
+  bool (*atSave)(CSeekwellWorld*);  // what runs when the save is taken
+  const char* what;
+};
+
+bool CrystalDissolves(CSeekwellWorld* world) {
+  const ElementInfo* crystal = LevelItem(world->m_pObjectsManager->m_pCurrentLevel, "crystal");
+  return crystal && crystal->m_nFadeHandle != 0 && !(crystal->m_nState & ITEM_HIDDEN);
+}
+
+const PlayedMoment kMoments[] = {
+    {"CrystalSavedWhileItDissolves", "pantry", 0, {{10, GestureKind::kClick, "crystal"}}, 20, CrystalDissolves,
+     "the crystal dissolving"},
+};
+
+class MomentResumed : public RandomPlayResumed {};
+
+TEST_P(MomentResumed, PlaysOnAsTheGameNeverLeft) {
+  const StraightWalk& straight = TheStraightWalk(Folder());
+  const PlayedMoment& moment = kMoments[GetParam()];
+  const std::vector<Visit>& visits = g_walk.visits;
+  const auto visit = std::find_if(visits.begin(), visits.end(), [&](const Visit& v) {
+    return v.room == moment.room && v.chapter == moment.chapter;
+  });
+  const size_t into = static_cast<size_t>(visit - visits.begin());
+  ASSERT_TRUE(straight.doorSaves.count(into)) << "no save at the door into " << moment.room;
+  ChainRun play;
+  play.gestures = &moment.gestures;
+  play.atSave = moment.atSave;
+  PlayALink(play, nullptr, straight.doorSaves.at(into), nullptr, moment.saveAt, "never left");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(g_chain.caught) << "the save at frame " << g_chain.savedAt << " missed " << moment.what;
+  const ChainRun neverLeft = g_chain;
+  PlayALink(play, &neverLeft, neverLeft.save, &neverLeft.frames, 0, std::string("resumed with ") + moment.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MomentResumed, testing::Range(size_t{0}, std::size(kMoments)),
+                         [](const testing::TestParamInfo<size_t>& info) { return kMoments[info.param].name; });
 
 // }===================================================================================
 
