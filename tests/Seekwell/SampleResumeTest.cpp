@@ -29,6 +29,7 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Managers/ChaptersManager.h"
+#include "Managers/DragDropManager.h"
 #include "MiniGames/GridLevel.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelLabyrinthe.h"
@@ -1234,9 +1235,22 @@ bool CrystalDissolves(CSeekwellWorld* world) {
   return crystal && crystal->m_nFadeHandle != 0 && !(crystal->m_nState & ITEM_HIDDEN);
 }
 
+bool KeySlidesBack(CSeekwellWorld* world) {
+  const ElementInfo* key = LevelItem(world->m_pObjectsManager->m_pCurrentLevel, "key");
+  return key && (key->m_nState & ITEM_LOCKED) && world->m_pDragDropManager->m_fBackClock > 0.0f;
+}
+
 const PlayedMoment kMoments[] = {
     {"CrystalSavedWhileItDissolves", "pantry", 0, {{10, GestureKind::kClick, "crystal"}}, 20, CrystalDissolves,
      "the crystal dissolving"},
+    // The welcome closed, the drawer opened on the key, the key dropped on the floor.
+    {"KeySavedWhileItSlidesBack",
+     "study",
+     1,
+     {{3, GestureKind::kEscape}, {10, GestureKind::kClick, "drawer"}, {100, GestureKind::kDrag, "key", 350.0f, 560.0f}},
+     110,
+     KeySlidesBack,
+     "the key sliding back"},
 };
 
 class MomentResumed : public RandomPlayResumed {};

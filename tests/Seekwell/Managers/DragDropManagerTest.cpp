@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ std::vector<u8> Saved(CDragDropManager& drops) {
 struct Bytes {
   Bytes& U32(u32 v) { return Raw(&v, 4); }
   Bytes& U8(u8 v) { return Raw(&v, 1); }
+  Bytes& F32(f32 v) { return Raw(&v, 4); }
   Bytes& Raw(const void* p, size_t n) {
     data.insert(data.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
     return *this;
@@ -406,17 +408,26 @@ TEST_F(DragDropManagerTest, StateRoundTrip) {
   EXPECT_FALSE(Room("lamp")->m_nState & ITEM_DROP_TARGET);
   const CommandHandle waiting = Waiter(4);
   ASSERT_EQ(m_drops.AddCommand(&waiting), 0);
-  // A slide-back in progress ends before the state is written.
+  // A slide-back in progress is written with the state and goes on, in the game saved as in
+  // the game loaded.
   EXPECT_EQ(Release(""), ERR_FAILED);
   m_drops.Update();
+  const f32 offset = Room("key")->m_vDragOffset[0];
+  EXPECT_GT(offset, 0.0f);
 
   const std::vector<u8> saved = Saved(m_drops);
-  EXPECT_EQ(m_drops.m_nBackItem, -1);
-  EXPECT_EQ(Room("key")->m_vDragOffset[0], 0.0f);
+  EXPECT_EQ(m_drops.m_nBackItem, 0);
+  EXPECT_EQ(Room("key")->m_vDragOffset[0], offset);
+  Room("key")->m_vDragOffset[0] = 0.0f;  // an item's record keeps no drag offset
   CDragDropManager loaded(s);
   ChunkFile file(DRAG_DROP_MANAGER_CHUNK, saved);
   ASSERT_EQ(loaded.LoadState(file.chunk), 0);
   EXPECT_EQ(Saved(loaded), saved);
+  EXPECT_EQ(loaded.m_nBackObject, static_cast<i32>(kRoom));
+  EXPECT_EQ(loaded.m_nBackItem, 0);
+  EXPECT_EQ(loaded.m_fBackClock, m_drops.m_fBackClock);
+  EXPECT_EQ(Room("key")->m_vDragOffset[0], offset);
+  EXPECT_TRUE(loaded.IsSlidingBack(kRoom, 0));
   ASSERT_EQ(loaded.m_nRuleCount, 3u);
   EXPECT_EQ(loaded.FindRule(kRoom, 0), 1u);
   EXPECT_EQ(loaded.GetRule(2), nullptr);
@@ -479,6 +490,13 @@ TEST_F(DragDropManagerTest, DamagedStatesAreRefusedAndChangeNothing) {
       {"a live byte that is neither 0 nor 1", chunk(1, Bytes().U8(2).data)},
       {"more targets than bytes", chunk(1, Bytes().U8(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0x10000000).data)},
       {"a damaged text", badString},
+      {"a slide cut short", Bytes().U32(0).U32(0).U32(kRoom).U32(0).data},
+      {"a slide of no item", Bytes().U32(0).U32(0).U32(kRoom).U32(9).F32(0.5f).F32(1).F32(1).F32(0).data},
+      {"a slide at rest with a clock", Bytes().U32(0).U32(0).U32(~0u).U32(~0u).F32(0.5f).F32(0).F32(0).F32(0).data},
+      {"a slide's clock beyond 1", Bytes().U32(0).U32(0).U32(kRoom).U32(0).F32(1.5f).F32(1).F32(1).F32(0).data},
+      {"a slide's clock run out", Bytes().U32(0).U32(0).U32(kRoom).U32(0).F32(0.0f).F32(1).F32(1).F32(0).data},
+      {"a slide from no number", Bytes().U32(0).U32(0).U32(kRoom).U32(0).F32(0.5f).F32(std::numeric_limits<f32>::quiet_NaN()).F32(1).F32(0).data},
+      {"a slide from beyond any screen", Bytes().U32(0).U32(0).U32(kRoom).U32(0).F32(0.5f).F32(1e9f).F32(1).F32(0).data},
   };
   const std::vector<u8> before = Saved(m_drops);
   for (const auto& c : cases) {
