@@ -981,41 +981,18 @@ int SeedsPerChain() {
   return (seeds + kChains - 1) / kChains;
 }
 
-// The exploration scenes count a click that nothing takes towards the click-abuse penalty,
-// which no save keeps (its overlay and its count start afresh in a resumed game): there the
-// player clicks and drags only what takes a click or a drag, and answers a window open over the
-// scene (a popup, the toolbox) with a key.
-constexpr u32 kExplorationType = 513;
-
-bool Usable(const ElementInfo* e, u32 what, bool exploring) {
-  return !exploring || ((e->m_nState & what) && !(e->m_nState & (ITEM_LOCKED | ITEM_CONSUMED)));
-}
-
-// The penalty at rest, as a resumed game starts it: idle, no click counted.
-bool PenaltyAtRest(CSeekwellWorld* world) {
-  const CAbuse* penalty = WorldAbuse(world->m_pSharedInfos);
-  return !penalty || (penalty->m_nState == ABUSE_IDLE && penalty->m_nClickCount == 1);
-}
-
 // The player's input at one frame of a chain: drawn from the chain's seed and the frame, among
-// what the frame shows, so that a game that holds the same gets the same.
+// what the frame shows, so that a game that holds the same gets the same. A click on nothing in
+// an exploration scene counts towards the click-abuse penalty, which the save keeps.
 void PlayAtRandom(CSeekwellWorld* world, u32 chain, int frame) {
   std::mt19937 draw(chain * 2654435761u ^ static_cast<u32>(frame) * 40503u);
   const u32 roll = draw() % 100;
   if (roll < 45) return;  // the player looks
   CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
-  const bool exploring = level && level->m_nType == kExplorationType;
-  if (exploring && (world->IsTextPopupOpen() || world->IsMessagePopupOpen() || world->IsToolboxOpen())) {
-    InjectKey(g_run.window, draw() % 2 ? VK_ESCAPE : VK_SPACE);
-    return;
-  }
-  std::vector<const ElementInfo*> shown, clicked, dragged;
+  std::vector<const ElementInfo*> shown;
   for (u32 i = 0; level && i < level->m_nElementCount; ++i) {
     const ElementInfo* e = level->GetElement(i);
-    if ((e->m_nState & ITEM_HIDDEN) || e->m_fAlpha <= 0.0f) continue;
-    shown.push_back(e);
-    if (Usable(e, ITEM_CLICKABLE, exploring)) clicked.push_back(e);
-    if (Usable(e, ITEM_DRAGGABLE, exploring)) dragged.push_back(e);
+    if (!(e->m_nState & ITEM_HIDDEN) && e->m_fAlpha > 0.0f) shown.push_back(e);
   }
   const std::pair<int, int> anywhere =
       VirtualWindowPoint(world, static_cast<f32>(draw() % 1024), static_cast<f32>(draw() % 768));
@@ -1023,13 +1000,13 @@ void PlayAtRandom(CSeekwellWorld* world, u32 chain, int frame) {
     const u32 pick = draw();
     return items.empty() ? anywhere : WindowPoint(world, items[pick % items.size()]);
   };
-  if (roll < 70 && (!exploring || !clicked.empty()))
-    Click(any(clicked));  // an item, a door, a piece, a Skip plate
-  else if (roll < 80 && !exploring)
+  if (roll < 70)
+    Click(any(shown));  // an item, a door, a piece, a Skip plate
+  else if (roll < 80)
     Click(anywhere);  // a cell of a board, or nothing
-  else if (roll < 92 && (!exploring || !dragged.empty()))
-    Drag(any(dragged), exploring || draw() % 2 ? any(shown) : anywhere);
-  else if (roll >= 92)
+  else if (roll < 92)
+    Drag(any(shown), draw() % 2 ? any(shown) : anywhere);
+  else
     InjectKey(g_run.window, draw() % 2 ? VK_ESCAPE : VK_SPACE);
 }
 
@@ -1061,8 +1038,8 @@ void PlayTheGestures(CSeekwellWorld* world, const std::vector<TimedGesture>& ges
 
 // One run of a chain: the game resumed (or started at a door) at the chain's frame `from`, played
 // at random (or the set gestures), compared with the run before on its first frames, saved at the
-// frame `saveAt` (or the first after it with no drag under way and the penalty at rest) and
-// played on for the next run's comparison.
+// frame `saveAt` (or the first after it with no drag under way) and played on for the next run's
+// comparison.
 struct ChainRun {
   u32 chain = 0;
   const std::vector<TimedGesture>* gestures = nullptr;  // a set play instead of the random one
@@ -1105,7 +1082,7 @@ void PlayTheChain(CSeekwellWorld* world, int sceneFrame) {
       c.difference = "frame " + std::to_string(c.frame) + " (never left | resumed):" + differences;
   }
   const bool dragging = !g_gesture.path.empty();
-  if (c.saveAt && !c.savedAt && c.frame >= c.saveAt && !dragging && PenaltyAtRest(world)) {
+  if (c.saveAt && !c.savedAt && c.frame >= c.saveAt && !dragging) {
     c.caught = !c.atSave || c.atSave(world);
     c.save = SaveNow(world);
     c.savedAt = c.frame;
@@ -1237,6 +1214,19 @@ bool KeySlidesBack(CSeekwellWorld* world) {
   return key && (key->m_nState & ITEM_LOCKED) && world->m_pDragDropManager->m_fBackClock > 0.0f;
 }
 
+bool ClicksCounted(CSeekwellWorld* world) {
+  const CAbuse* penalty = WorldAbuse(world->m_pSharedInfos);
+  return penalty && penalty->m_nState == ABUSE_IDLE && penalty->m_nClickCount > 1;
+}
+
+bool PenaltyRuns(CSeekwellWorld* world) {
+  CAbuse* penalty = WorldAbuse(world->m_pSharedInfos);
+  return penalty && penalty->IsAbusing();
+}
+
+// A point of the hall between its doors and their plates, where a click takes nothing.
+constexpr f32 kHallsFloor[2] = {500.0f, 380.0f};
+
 const PlayedMoment kMoments[] = {
     {"CrystalSavedWhileItDissolves", "pantry", 0, {{10, GestureKind::kClick, "crystal"}}, 20, CrystalDissolves,
      "the crystal dissolving"},
@@ -1248,6 +1238,24 @@ const PlayedMoment kMoments[] = {
      110,
      KeySlidesBack,
      "the key sliding back"},
+    // Clicks on nothing: one counted when the game is saved, the one after it starts the
+    // penalty; or two, the penalty fading in when the game is saved.
+    {"PenaltyCountSaved",
+     "hall",
+     1,
+     {{5, GestureKind::kClick, nullptr, kHallsFloor[0], kHallsFloor[1]},
+      {12, GestureKind::kClick, nullptr, kHallsFloor[0], kHallsFloor[1]}},
+     8,
+     ClicksCounted,
+     "a click counted towards the penalty"},
+    {"PenaltySavedWhileItRuns",
+     "hall",
+     1,
+     {{5, GestureKind::kClick, nullptr, kHallsFloor[0], kHallsFloor[1]},
+      {9, GestureKind::kClick, nullptr, kHallsFloor[0], kHallsFloor[1]}},
+     14,
+     PenaltyRuns,
+     "the penalty under way"},
 };
 
 class MomentResumed : public RandomPlayResumed {};
