@@ -264,21 +264,11 @@ TEST_F(AbuseTest, TheSavedStateComesBack) {
   EXPECT_EQ(resume({}), 0);
   EXPECT_TRUE(same(resumed, *penalty));
 
-  struct Bytes {
-    Bytes& U32(u32 v) { return Raw(&v, 4); }
-    Bytes& U8(u8 v) { return Raw(&v, 1); }
-    Bytes& F32(f32 v) { return Raw(&v, 4); }
-    Bytes& Raw(const void* p, size_t n) {
-      data.insert(data.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
-      return *this;
-    }
-    std::vector<u8> data;
-  };
   // The clocks of another game's settings (longer ones) are held within this one's.
   for (const auto& [state, phase, clock, heldPhase, heldClock] :
        {std::tuple{ABUSE_SHOWN, 500.0f, 9.0f, 60.0f, 9.0f}, std::tuple{ABUSE_FADING_IN, 2.0f, 0.0f, 1.0f, 0.0f},
         std::tuple{ABUSE_IDLE, 3.0f, 90.0f, 0.0f, 60.0f}}) {
-    ASSERT_EQ(resume(Bytes{}.U32(state).U8(7).F32(clock).F32(phase).data), 0);
+    ASSERT_EQ(resume(ChunkData{}.U32(state).U8(7).F32(clock).F32(phase).data), 0);
     EXPECT_EQ(resumed.m_nState, state);
     EXPECT_EQ(resumed.m_nClickCount, 7);
     EXPECT_EQ(resumed.m_fPhase, heldPhase) << state;
@@ -289,11 +279,11 @@ TEST_F(AbuseTest, TheSavedStateComesBack) {
     const char* what;
     std::vector<u8> data;
   } damaged[] = {
-      {"cut short", Bytes{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).data},
-      {"an unknown state", Bytes{}.U32(4).U8(2).F32(0.0f).F32(0.0f).data},
-      {"a clock that is no number", Bytes{}.U32(ABUSE_IDLE).U8(2).F32(nan).F32(0.0f).data},
-      {"a negative phase", Bytes{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).F32(-1.0f).data},
-      {"a phase beyond any setting", Bytes{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).F32(1e30f).data},
+      {"cut short", ChunkData{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).data},
+      {"an unknown state", ChunkData{}.U32(4).U8(2).F32(0.0f).F32(0.0f).data},
+      {"a clock that is no number", ChunkData{}.U32(ABUSE_IDLE).U8(2).F32(nan).F32(0.0f).data},
+      {"a negative phase", ChunkData{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).F32(-1.0f).data},
+      {"a phase beyond any setting", ChunkData{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).F32(1e30f).data},
   };
   ASSERT_EQ(resume(SavedState(*penalty, ABUSE_CHUNK)), 0);
   for (const auto& c : damaged) {
