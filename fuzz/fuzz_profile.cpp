@@ -1,7 +1,7 @@
 // Fuzz target: a profile save file from any bytes, read as the game reads it: the header-only
 // scan of the menu's slots, then the whole game into two objects with items, two chapters, a
-// command manager and the click-abuse penalty. Nothing read may crash; a file the reader takes must give a record whose
-// place to resume lies inside the tables.
+// command manager and the click-abuse penalty. Nothing read may crash; a file the reader takes
+// must give a record whose place to resume lies inside the tables.
 #include <cstdint>
 #include <vector>
 

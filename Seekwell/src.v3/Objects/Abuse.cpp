@@ -186,14 +186,15 @@ i32 CAbuse::Reset() {
 u8 CAbuse::IsAbusing() { return m_nState != ABUSE_IDLE; }
 
 i32 CAbuse::SaveState(CUtilsStreamChunkTree*, CUtilsStreamChunk* chunk) const {
-  return chunk && ChunkPut(chunk, m_nState) && ChunkPut(chunk, m_nClickCount) && ChunkPut(chunk, m_fWindowClock) &&
-                 ChunkPut(chunk, m_fPhase)
-             ? 0
-             : ERR_FAILED;
+  if (!chunk) return ERR_FAILED;
+  const bool written = ChunkPut(chunk, m_nState) && ChunkPut(chunk, m_nClickCount) &&
+                       ChunkPut(chunk, m_fWindowClock) && ChunkPut(chunk, m_fPhase);
+  return written ? 0 : ERR_FAILED;
 }
 
 void CAbuse::TakeState(u32 state, u8 clickCount, f32 windowClock, f32 phase) {
-  const f32 phaseLimit = state == ABUSE_SHOWN ? m_fShownSeconds * kFrameUnitsPerSecond : state == ABUSE_IDLE ? 0.0f : 1.0f;
+  const f32 shown = m_fShownSeconds * kFrameUnitsPerSecond;
+  const f32 phaseLimit = state == ABUSE_SHOWN ? shown : state == ABUSE_IDLE ? 0.0f : 1.0f;
   m_nState = state;
   m_nClickCount = clickCount;
   m_fWindowClock = std::min(windowClock, m_fWindowSeconds * kFrameUnitsPerSecond);

@@ -32,7 +32,7 @@ CAbuse* WorldAbuse(CSharedInfos* sharedInfos);
 // Reads the penalty's chunk and, with a penalty, gives it the state read (CAbuse::TakeState).
 // A bare chunk (a game saved without a penalty) leaves it as it is. ERR_FAILED, with nothing
 // changed, for a short record, a state beyond ABUSE_IDLE, or a clock or phase that is no
-// number or negative.
+// number, negative or beyond the longest time the settings allow.
 i32 LoadAbuseState(CUtilsStreamChunk* chunk, CAbuse* penalty);
 
 class CAbuse : public CWorldElement {

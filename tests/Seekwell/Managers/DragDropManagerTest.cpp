@@ -472,6 +472,10 @@ TEST_F(DragDropManagerTest, DamagedStatesAreRefusedAndChangeNothing) {
     EXPECT_EQ(check.LoadState(file.chunk), 0);
     check.Release();
   }
+  // No rule, no waiting script, and a slide of the object's item at the clock from (x, 1, 0).
+  auto slide = [](u32 object, u32 item, f32 clock, f32 x) {
+    return Bytes().U32(0).U32(0).U32(object).U32(item).F32(clock).F32(x).F32(1.0f).F32(0.0f).data;
+  };
   std::vector<u8> badString = chunk(1, good);
   badString[badString.size() - 8] = 5;  // a reject text longer than the chunk
   const struct {
@@ -491,12 +495,12 @@ TEST_F(DragDropManagerTest, DamagedStatesAreRefusedAndChangeNothing) {
       {"more targets than bytes", chunk(1, Bytes().U8(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0x10000000).data)},
       {"a damaged text", badString},
       {"a slide cut short", Bytes().U32(0).U32(0).U32(kRoom).U32(0).data},
-      {"a slide of no item", Bytes().U32(0).U32(0).U32(kRoom).U32(9).F32(0.5f).F32(1).F32(1).F32(0).data},
-      {"a slide at rest with a clock", Bytes().U32(0).U32(0).U32(~0u).U32(~0u).F32(0.5f).F32(0).F32(0).F32(0).data},
-      {"a slide's clock beyond 1", Bytes().U32(0).U32(0).U32(kRoom).U32(0).F32(1.5f).F32(1).F32(1).F32(0).data},
-      {"a slide's clock run out", Bytes().U32(0).U32(0).U32(kRoom).U32(0).F32(0.0f).F32(1).F32(1).F32(0).data},
-      {"a slide from no number", Bytes().U32(0).U32(0).U32(kRoom).U32(0).F32(0.5f).F32(std::numeric_limits<f32>::quiet_NaN()).F32(1).F32(0).data},
-      {"a slide from beyond any screen", Bytes().U32(0).U32(0).U32(kRoom).U32(0).F32(0.5f).F32(1e9f).F32(1).F32(0).data},
+      {"a slide of no item", slide(kRoom, 9, 0.5f, 1.0f)},
+      {"a slide at rest with a clock", slide(~0u, ~0u, 0.5f, 0.0f)},
+      {"a slide's clock beyond 1", slide(kRoom, 0, 1.5f, 1.0f)},
+      {"a slide's clock run out", slide(kRoom, 0, 0.0f, 1.0f)},
+      {"a slide from no number", slide(kRoom, 0, 0.5f, std::numeric_limits<f32>::quiet_NaN())},
+      {"a slide from beyond any screen", slide(kRoom, 0, 0.5f, 1e9f)},
   };
   const std::vector<u8> before = Saved(m_drops);
   for (const auto& c : cases) {
