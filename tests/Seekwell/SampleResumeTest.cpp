@@ -11,7 +11,9 @@
 // RandomPlayResumed: a room or two played at random from a door's save, the game saved at a
 // random frame, and that save resumed by a fresh start given the same input. The first frame at
 // which the resumed game strays from the game never left is reported with its seed and what
-// strayed. A script failure in the game's log fails either test.
+// strayed. MomentResumed does the same with set gestures that bring about what random play once
+// caught under way when it saved (a dissolve, a slide-back, the click-abuse penalty). A script
+// failure in the game's log fails any of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1190,6 +1192,8 @@ INSTANTIATE_TEST_SUITE_P(FirstChains, RandomPlayResumed, testing::Range(size_t{0
 INSTANTIATE_TEST_SUITE_P(LastChains, RandomPlayResumed, testing::Range(size_t{kChains / 2}, size_t{kChains}),
                          ChainTestName);
 
+// }===================================================================================
+
 // {===================================================================================
 // Moments of play that random play met: from the save at a room's door, set gestures, the game
 // saved while something runs, and that save resumed and compared as the chains are
@@ -1263,7 +1267,7 @@ class MomentResumed : public RandomPlayResumed {};
 TEST_P(MomentResumed, PlaysOnAsTheGameNeverLeft) {
   const StraightWalk& straight = TheStraightWalk(Folder());
   const PlayedMoment& moment = kMoments[GetParam()];
-  const std::vector<Visit>& visits = g_walk.visits;
+  const std::vector<Visit> visits = TheVisits();
   const auto visit = std::find_if(visits.begin(), visits.end(), [&](const Visit& v) {
     return v.room == moment.room && v.chapter == moment.chapter;
   });
