@@ -8,6 +8,7 @@
 #include "MiniGames/ObjectsLevelWheelStack.h"
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/LevelHarness.h"
+#include "Seekwell/MiniGames/LevelFields.h"
 
 namespace {
 
@@ -107,16 +108,6 @@ class WheelStackTest : public LevelHarness {
   static void SetPieces(CObjectsLevelWheelStack* level, const std::vector<i32>& row, const std::vector<i32>& arms) {
     for (u32 i = 0; i < 4; ++i) level->m_row[i].m_nPiece = row[i];
     for (u32 i = 0; i < 8; ++i) level->m_arms[i / 2][i % 2].m_nPiece = arms[i];
-  }
-  // The class's own fields as SaveStateEx writes them (the chunk's data, header left out).
-  static std::vector<u8> ClassFields(CObjectsLevelWheelStack* level) {
-    CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    CUtilsStreamChunkTree tree(&stream, nullptr);
-    EXPECT_EQ(level->SaveStateEx(&tree, tree.CreateChunk(20000, nullptr)), 0);
-    EXPECT_TRUE(tree.Write());
-    const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-    return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
   }
 };
 
@@ -602,14 +593,8 @@ TEST_F(WheelStackTest, ASavedGamePlaysOnAsTheGameNeverLeft) {
   }
 }
 
-// A level that saves as the game did before the play was kept: the game and the level base's
-// tail.
-struct SavedBeforeThePlay : CObjectsLevelWheelStack {
-  using CObjectsLevelWheelStack::CObjectsLevelWheelStack;
-  i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override {
-    return WriteGame(chunk) ? CObjectsLevel::SaveStateEx(tree, chunk) : ERR_FAILED;
-  }
-};
+// A level that saves as the game did before the play (41 bytes) was kept.
+using SavedBeforeThePlay = SavedBefore<CObjectsLevelWheelStack, 41>;
 
 TEST_F(WheelStackTest, AStateSavedBeforeThePlayLoadsIdle) {
   auto* old = Make<SavedBeforeThePlay>(kKeys, 0);
