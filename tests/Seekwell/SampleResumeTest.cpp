@@ -1066,10 +1066,9 @@ void PlayTheChain(CSeekwellWorld* world, int sceneFrame) {
     const auto it = c.before->find(c.frame);
     std::string differences = "\n    (the game never left did not get there)";
     if (it != c.before->end()) {
-      // What the player sees: the world's random source itself is kept only with a save at a
-      // door; what it deals afterwards is compared.
+      // The resumed game's first frame shows it as saved: its random sources are taken up after.
       Snapshot expected = it->second, found = now;
-      expected.erase("random source"), found.erase("random source");
+      if (sceneFrame == 1) expected.erase("random source"), found.erase("random source");
       differences = Differences(expected, found);
     }
     if (!differences.empty())
@@ -1160,12 +1159,10 @@ TEST_P(RandomPlayResumed, ASaveAtARandomFrameResumesIntoTheSameGame) {
 
 std::string ChainTestName(const testing::TestParamInfo<size_t>& info) { return "chain_" + std::to_string(info.param); }
 
-// Two suites, which run side by side. Not yet met: a game resumed from a save taken inside a
-// room draws its deals and list orders from a fresh world random source, not the one the game
-// never left goes on with (only a save at a door keeps it).
-INSTANTIATE_TEST_SUITE_P(DISABLED_FirstChains, RandomPlayResumed, testing::Range(size_t{0}, size_t{kChains / 2}),
+// Two suites, which run side by side.
+INSTANTIATE_TEST_SUITE_P(FirstChains, RandomPlayResumed, testing::Range(size_t{0}, size_t{kChains / 2}),
                          ChainTestName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_LastChains, RandomPlayResumed, testing::Range(size_t{kChains / 2}, size_t{kChains}),
+INSTANTIATE_TEST_SUITE_P(LastChains, RandomPlayResumed, testing::Range(size_t{kChains / 2}, size_t{kChains}),
                          ChainTestName);
 
 // }===================================================================================

@@ -29,6 +29,8 @@ namespace {
 constexpr f32 kFadeRate = 0.1f;
 // Bytes of one ambient entry in the profile chunk.
 constexpr u32 kAmbientBytes = 21;
+// The ambient pauses' source starts the same in every run.
+constexpr u32 kAmbientSeed = 5489;
 // Characters of a sound name read from the settings.
 constexpr u32 kSettingMax = 260;
 
@@ -43,8 +45,8 @@ CObjectsManager* Objects(CSharedInfos* shared) {
 
 // The next start of an ambient sound, uniform in 30 x [min, max) frame units. The product is
 // worked out in double: r x 30 does not fit a u32 and 2^32 is not exact in f32 after a product.
-f32 DrawCountdown(CSharedInfos* shared, f32 minTime, f32 maxTime) {
-  const double r = static_cast<double>(UtilsRandom(shared));
+f32 DrawCountdown(RandomSource* source, f32 minTime, f32 maxTime) {
+  const double r = static_cast<double>(RandomSourceNext(source));
   return static_cast<f32>(double{minTime} * 30.0 + (double{maxTime} - double{minTime}) * r * 30.0 / 4294967296.0);
 }
 
@@ -97,7 +99,9 @@ CSurroundManager* WorldSurroundManager(CSharedInfos* sharedInfos) {
   return game ? game->m_pSurroundManager : nullptr;
 }
 
-CSurroundManager::CSurroundManager(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {}
+CSurroundManager::CSurroundManager(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {
+  RandomSourceSeed(&m_ambientRandom, kAmbientSeed);
+}
 
 CSurroundManager::~CSurroundManager() { CSurroundManager::Release(); }
 
@@ -224,7 +228,7 @@ void CSurroundManager::Update() {
               const bool fade = entry.mode == SURROUND_FADE_PLAY;
               level(fade ? 0.0f : 1.0f);
               start();
-              entry.countdown = DrawCountdown(m_pSharedInfos, entry.minTime, entry.maxTime);
+              entry.countdown = DrawCountdown(&m_ambientRandom, entry.minTime, entry.maxTime);
               sound->m_nState = fade ? SURROUND_FADING_IN : rest;
               sound->m_fFade = 0.0f;
             }
@@ -568,7 +572,7 @@ i32 CSurroundManager::SetSurroundSound(u32 object, const char* name, const char*
     }
   }
   if (entry.mode == SURROUND_MODE_NONE) return ERR_FAILED;
-  if (redraw) entry.countdown = DrawCountdown(m_pSharedInfos, entry.minTime, entry.maxTime);
+  if (redraw) entry.countdown = DrawCountdown(&m_ambientRandom, entry.minTime, entry.maxTime);
   SurroundSound* sound = m_apSounds[entry.sound];
   if (setLoop) {
     sound->m_bLoop = entry.loop;

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "Orvane3D/Random.h"
 #include "OrvaneUtils/FIFOList.h"
 #include "OrvaneUtils/RootObject.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -182,4 +183,8 @@ class CSurroundManager : public CRootObject {
   i32 m_nNegativeClickSound = -1;
   i32 m_nAbuseClickSound = -1;
   f32 m_fVolume = 1.0f;
+  // The pauses between ambient starts are drawn from a source of their own: a resumed game
+  // starts again the ambient sounds its save left playing, and those draws must not shift what
+  // the world's source deals to the rooms.
+  RandomSource m_ambientRandom;
 };

@@ -321,6 +321,7 @@ i32 AddToInventory(CSharedInfos* sharedInfos, ScriptHostCall* call) {
   CObjectsInterfaceToolbarInventory* inventory = LoadedInventory(sharedInfos);
   if (!inventory) return ERR_FAILED;
   const u32 count = ScriptArgU32(call, 1);
+  if (count == 0) return ERR_FAILED;
   return WalkInventoryItems(inventory, ScriptArgText(call, 0),
                             [&](u32 item) { return inventory->AddInventoryItems(item, count); });
 }

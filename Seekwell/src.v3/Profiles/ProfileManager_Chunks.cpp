@@ -237,15 +237,15 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
       case 220000: r = SaveManager(m_parts.objectives, tree, c); break;
       case 190000: r = m_parts.cursors ? m_parts.cursors->SaveToProfile(tree, c) : 0; break;
       case 160000: r = m_parts.splash ? m_parts.splash->SaveToProfile(tree, c) : 0; break;
-      case kEffectRandomChunk: r = SaveRandomSource(ex->m_effectRandom, c); break;
+      // A game saved again before its first resumed frame keeps the sources it was resumed with.
+      case kEffectRandomChunk: r = SaveRandomSource(m_bRandomPending ? m_pendingRandom : ex->m_effectRandom, c); break;
       case kWorldRandomChunk: {
-        // The world's source is kept at a door, where the next room deals from it. Elsewhere,
-        // and for a source never seeded (all zeros, which the load refuses), the chunk stays
-        // empty and the resumed game keeps its own source.
-        const RandomSource world = WorldRandomSource(m_pSharedInfos);
-        const bool atDoor = m_nSavingLevel != -1 || m_nSavingChapter != -1;
-        if (atDoor &&
-            std::any_of(std::begin(world.anState), std::end(world.anState), [](u32 word) { return word != 0; }))
+        // The world's source deals the rooms, the lists' orders and the particles: a resumed
+        // game takes it up where the game never left would go on with it. A source never
+        // seeded (all zeros, which the load refuses) leaves the chunk empty, and the resumed
+        // game keeps its own.
+        const RandomSource world = m_bWorldRandomPending ? m_pendingWorldRandom : WorldRandomSource(m_pSharedInfos);
+        if (std::any_of(std::begin(world.anState), std::end(world.anState), [](u32 word) { return word != 0; }))
           r = SaveRandomSource(world, c);
         break;
       }
@@ -254,10 +254,13 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
     }
     if (r < 0) return ERR_FAILED;
   }
-  // A game saved at a door goes through it again when it is resumed.
-  if (m_nSavingLevel != -1 || m_nSavingChapter != -1) {
-    if (!(c = tree->CreateChunk(kLevelChangeChunk, nullptr)) || !ChunkPut(c, m_nSavingLevel) ||
-        !ChunkPut(c, m_nSavingChapter))
+  // A game saved at a door goes through it again when it is resumed; so does a game resumed
+  // from such a save and saved again before it went through.
+  const bool door = m_nSavingLevel != -1 || m_nSavingChapter != -1;
+  const i32 level = door ? m_nSavingLevel : m_nPendingLevel;
+  const i32 chapter = door ? m_nSavingChapter : m_nPendingChapter;
+  if (level != -1 || chapter != -1) {
+    if (!(c = tree->CreateChunk(kLevelChangeChunk, nullptr)) || !ChunkPut(c, level) || !ChunkPut(c, chapter))
       return ERR_FAILED;
   }
   return 0;

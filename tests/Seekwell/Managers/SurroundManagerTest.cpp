@@ -341,11 +341,15 @@ TEST_F(SurroundManagerTest, AmbientRegistration) {
   EXPECT_EQ(record->ambients[0].mode, SURROUND_MODE_NONE);
 
   // The same sound again with a mode word updates that entry; the countdown is a uniform draw
-  // of 30 x [min, max) frame units, worked out in double.
-  UtilsRandomSeed(s, 77);
-  const u32 r = UtilsRandom(s);
-  UtilsRandomSeed(s, 77);
+  // of 30 x [min, max) frame units, worked out in double, from the ambient pauses' own source:
+  // the world's is left alone.
+  RandomSourceSeed(&m_sounds.m_ambientRandom, 77);
+  RandomSource copy = m_sounds.m_ambientRandom;
+  const u32 r = RandomSourceNext(&copy);
+  UtilsRandomSeed(s, 78);
+  const u32 world = s->m_nRandomIndex;
   ASSERT_EQ(m_sounds.SetSurroundSound(0, "tick.wav", "fade_play, max_time, loop", 1, 0.0f, 4.0f), 0);
+  EXPECT_EQ(s->m_nRandomIndex, world);
   ASSERT_EQ(record->ambientCount, 1u);
   AmbientSound& entry = record->ambients[0];
   EXPECT_EQ(entry.mode, SURROUND_FADE_PLAY);

@@ -283,35 +283,40 @@ TEST_F(ProfileManagerTest, SavedGameRoundTripsThroughHeaderScanAndFullLoad) {
 
 // The random sources come back with the game (the screen effects' and the world's, which deals
 // the puzzles), but only once the game is shown: the draws of the load in between leave the
-// saved sequences where they were. A damaged source refuses the save.
+// saved sequences where they were, and a save taken in between keeps them. A damaged source
+// refuses the save.
 TEST_F(ProfileManagerTest, TheRandomSourcesComeBackWithTheGame) {
   Playing(0, u"Ann");
   RandomSourceSeed(&ex->m_effectRandom, 42);
   UtilsRandomSeed(s, 43);
   for (int i = 0; i < 3; ++i) RandomSourceNext(&ex->m_effectRandom), UtilsRandom(s);
   const RandomSource saved = ex->m_effectRandom;
-  m_profiles.m_nSavingLevel = 1;  // the world's source goes with a save at a door
   ASSERT_EQ(m_profiles.SaveGame(0), 0);
-  m_profiles.m_nSavingLevel = -1;
   const u32 next = RandomSourceNext(&ex->m_effectRandom);
   const u32 nextDeal = UtilsRandom(s);
 
-  RandomSourceSeed(&ex->m_effectRandom, 7);
-  UtilsRandomSeed(s, 8);
-  ASSERT_EQ(m_profiles.LoadGame(0), 0);
-  RandomSourceNext(&ex->m_effectRandom), UtilsRandom(s);  // draws of the load
-  m_profiles.ResumeRandomSource();
-  EXPECT_EQ(ex->m_effectRandom.nIndex, saved.nIndex);
-  EXPECT_EQ(RandomSourceNext(&ex->m_effectRandom), next);
-  EXPECT_EQ(UtilsRandom(s), nextDeal);
-  m_profiles.ResumeRandomSource();  // taken up once
-  EXPECT_NE(ex->m_effectRandom.nIndex, saved.nIndex);
-  EXPECT_NE(UtilsRandom(s), nextDeal);
+  for (const bool savedAgain : {false, true}) {
+    SCOPED_TRACE(savedAgain ? "saved again before it was shown" : "resumed");
+    RandomSourceSeed(&ex->m_effectRandom, 7);
+    UtilsRandomSeed(s, 8);
+    ASSERT_EQ(m_profiles.LoadGame(0), 0);
+    RandomSourceNext(&ex->m_effectRandom), UtilsRandom(s);  // draws of the load
+    if (savedAgain) {
+      ASSERT_EQ(m_profiles.SaveGame(0), 0);
+      ASSERT_EQ(m_profiles.LoadGame(0), 0);
+    }
+    m_profiles.ResumeRandomSource();
+    EXPECT_EQ(ex->m_effectRandom.nIndex, saved.nIndex);
+    EXPECT_EQ(RandomSourceNext(&ex->m_effectRandom), next);
+    EXPECT_EQ(UtilsRandom(s), nextDeal);
+    m_profiles.ResumeRandomSource();  // taken up once
+    EXPECT_NE(ex->m_effectRandom.nIndex, saved.nIndex);
+    EXPECT_NE(UtilsRandom(s), nextDeal);
+  }
 
-  // The world's source is the chunk before the door's: its index, then the 624 words of its
-  // state.
+  // The world's source is the last chunk: its index, then the 624 words of its state.
   const std::vector<u8> good = ReadAll(SavePath(0));
-  const size_t index = good.size() - UTILS_CHUNK_HEADER_SIZE - 8 - 4 * 625;
+  const size_t index = good.size() - 4 * 625;
   for (const auto& [what, bytes] : std::vector<std::pair<const char*, std::vector<u8>>>{
            {"index past the state", [&] {
               std::vector<u8> b = good;
@@ -347,6 +352,13 @@ TEST_F(ProfileManagerTest, AGameSavedAtADoorGoesThroughItWhenResumed) {
   EXPECT_EQ(level, 1);
   EXPECT_EQ(chapter, 0);
   EXPECT_FALSE(m_profiles.TakeLevelChange(&level, &chapter)) << "taken once";
+  // Resumed and saved again before it went through, the game still has the door to go through.
+  ASSERT_EQ(m_profiles.LoadGame(0), 0);
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  ASSERT_EQ(m_profiles.LoadGame(0), 0);
+  level = chapter = -1;
+  EXPECT_TRUE(m_profiles.TakeLevelChange(&level, &chapter));
+  EXPECT_EQ(level, 1);
 
   // The chunk is the last one: its two words.
   const std::vector<u8> good = ReadAll(SavePath(0));
