@@ -2,8 +2,6 @@
 // record), and a level that saves as the game did before the last bytes of that part were kept.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <vector>
 
 #include "Seekwell/ChunkFile.h"
@@ -11,13 +9,8 @@
 // The fields `write` puts in a chunk of its own (the chunk's data, header left out).
 template <class Write>
 std::vector<u8> WrittenFields(Write write) {
-  CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  EXPECT_EQ(write(&tree, tree.CreateChunk(20000, nullptr)), 0);
-  EXPECT_TRUE(tree.Write());
-  const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-  return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
+  const std::vector<u8> file = WrittenObjectChunk(write);
+  return std::vector<u8>(file.begin() + UTILS_CHUNK_HEADER_SIZE, file.end());
 }
 
 // The level's class fields as its SaveStateEx writes them.

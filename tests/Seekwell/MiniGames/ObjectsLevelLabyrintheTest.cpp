@@ -525,14 +525,6 @@ u32 DataLength(const std::vector<u8>& file) {
   return dataLength;
 }
 
-// The level's own bytes: the maze, the level base's tail (5 bytes) and the play.
-template <class Level>
-std::vector<u8> MazeState(Level* level) {
-  const std::vector<u8> file =
-      WrittenObjectChunk([level](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) { return level->SaveStateEx(tree, chunk); });
-  return std::vector<u8>(file.begin() + UTILS_CHUNK_HEADER_SIZE, file.begin() + UTILS_CHUNK_HEADER_SIZE + DataLength(file));
-}
-
 TEST_F(LabyrintheTest, ADamagedSavedMazeIsRefusedWithoutChange) {
   // 3 x 1 cells: the maze holds token, goal, wall, block, gate and switch.
   const std::vector<const char*> rows = {"TSG"};
@@ -540,7 +532,7 @@ TEST_F(LabyrintheTest, ADamagedSavedMazeIsRefusedWithoutChange) {
   Build(source, rows);
   const std::vector<u8> file = SavedObjectFile(source);
   // The maze's bytes start after the game object's and end before the level base's tail.
-  const size_t at = UTILS_CHUNK_HEADER_SIZE + DataLength(file) - MazeState(source).size();
+  const size_t at = UTILS_CHUNK_HEADER_SIZE + DataLength(file) - ClassFields(source).size();
   ASSERT_EQ(file[at + 49], 3u);  // the columns
   constexpr size_t kSlotsAt = 57 + 3 * 5;
   using Patch = std::pair<size_t, std::vector<u8>>;
@@ -577,7 +569,7 @@ TEST_F(LabyrintheTest, ADamagedSavedMazeIsRefusedWithoutChange) {
   };
   auto* target = MakeMaze();
   Build(target, {"T.G"});
-  const std::vector<u8> before = MazeState(target);
+  const std::vector<u8> before = ClassFields(target);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<u8> damaged = file;
@@ -591,7 +583,7 @@ TEST_F(LabyrintheTest, ADamagedSavedMazeIsRefusedWithoutChange) {
       std::copy(bytes.begin(), bytes.end(), damaged.begin() + static_cast<long>(at + offset));
     }
     EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED);
-    EXPECT_EQ(MazeState(target), before);
+    EXPECT_EQ(ClassFields(target), before);
   }
   EXPECT_EQ(LoadObjectFile(target, file), 0);
   EXPECT_EQ(SavedObjectFile(target), file);
@@ -626,7 +618,7 @@ TEST_F(LabyrintheTest, ASavedMazePlaysOnAsTheMazeNeverLeft) {
       press(m, kKeyDown);
       for (u32 frame = 0; frame < 12; ++frame) m->Update();
     }
-    EXPECT_EQ(MazeState(copy), MazeState(level));
+    EXPECT_EQ(ClassFields(copy), ClassFields(level));
     EXPECT_EQ(Cells(copy->m_pToken), Cells(level->m_pToken));
   }
 }
