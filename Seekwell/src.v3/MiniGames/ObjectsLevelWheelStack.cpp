@@ -314,18 +314,13 @@ i32 CObjectsLevelWheelStack::LoadState(CUtilsStreamChunk* chunk) {
   } catch (const std::bad_alloc&) {
     return ReportOutOfMemory(m_pSharedInfos);
   }
-  const u8 waiter = m_bFinishedWaiter;
-  const u32 callRecord = m_hScriptResume.word1;
-  const i32 tail = LoadFinishedWaiter(chunk);
+  const i32 tail = s.LoadFinishedWaiter(chunk);
   if (tail < 0) return tail;
   // A state without the play loads idle, the finished flag as it is.
   s.m_bFinished = m_bFinished;
-  const i32 play = s.ReadPlay(chunk);
-  if (play < 0 || !s.ValidState(m_nElementCount)) {
-    m_bFinishedWaiter = waiter;
-    m_hScriptResume.word1 = callRecord;
-    return ERR_FAILED;
-  }
+  if (s.ReadPlay(chunk) < 0 || !s.ValidState(m_nElementCount)) return ERR_FAILED;
+  m_bFinishedWaiter = s.m_bFinishedWaiter;
+  m_hScriptResume.word1 = s.m_hScriptResume.word1;
   m_bFinished = s.m_bFinished;
   m_nAnimState = s.m_nAnimState;
   m_fAnimTime = s.m_fAnimTime;
