@@ -1038,11 +1038,7 @@ void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
   DragBetween(frame, kDragCoin);
   if (frame == kSearchFrames - 1) {
     g_search.coinsAfterDrop = CoinsHeld(world);
-    const i32 score = objects->FindObjectByTypeAndName("score", 261);
-    auto* monitor = score >= 0 ? dynamic_cast<CObjectsInterfaceMonitor*>(objects->GetObject(static_cast<u32>(score))) : nullptr;
-    if (const MonitorRecord* record = monitor ? monitor->GetRecord(study->m_nIndex) : nullptr) {
-      for (const wchar* c = record->m_szText; *c; ++c) g_search.scoreText.push_back(static_cast<char>(*c));
-    }
+    g_search.scoreText = ScoreText(world, study);
     CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
     const ToolbarItemsListRecord* record = list ? list->GetRecord(study->m_nIndex) : nullptr;
     g_search.listState = record ? record->m_nListState : LIST_NEW;
@@ -1245,6 +1241,10 @@ struct HubPlay {
   std::string save;                  // the save file's path, and its bytes there
   Bytes saved;
   i32 afterThePantry = -1;           // in the new game, the level the pantry's door opened
+  // What the new game's study shows under its welcome of the game before: its score, and
+  // whether the list holds one for it.
+  std::string newStudyScore = "(not seen)";
+  bool newStudyListed = true;
 };
 HubPlay g_hub;
 
@@ -1278,6 +1278,11 @@ void PlayTheHall(CSeekwellWorld* world, int frame) {
   const i32 pantry = objects->FindObjectByName("pantry");
   if (g_hub.menuAfterTheEnd) {
     // The new game: its welcome closed, from the study to the pantry, and through its door.
+    if (index == 0 && arrived) {
+      g_hub.newStudyScore = ScoreText(world, level);
+      CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
+      g_hub.newStudyListed = list && list->GetRecord(level->m_nIndex);
+    }
     if (index == 0 && g_hub.frames == kCloseWelcome) PressEscape();
     if (index == 0 && g_hub.frames == kHubWait) objects->RequestLevelChange(pantry, -1, 0);
     if (index == pantry && g_hub.frames == kHubWait) ClickItem(world, level, "door");
@@ -2078,8 +2083,11 @@ TEST_F(SampleGame, TheHallTicksOffEachSolvedPuzzleAndTheLastEndsTheGame) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(check.out.find("level 0 in chapter 0 (2 chapters), not playing, 1 completed"), std::string::npos)
       << check.out;
-  // The next Play starts a new game: the pantry's door leads on to the games nook.
+  // The next Play starts a new game: the pantry's door leads on to the games nook. Its study
+  // shows neither the score nor the list of the game before while its welcome is open.
   EXPECT_EQ(g_hub.afterThePantry, 2);
+  EXPECT_EQ(g_hub.newStudyScore, "");
+  EXPECT_FALSE(g_hub.newStudyListed);
 }
 
 // {===================================================================================

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Managers/ChaptersManager.h"
@@ -480,6 +481,16 @@ int ListEntriesFound(CSeekwellWorld* world, size_t* entries) {
                                        [](const ToolbarItemEntry& e) {
                                          return e.m_nState == ENTRY_VANISHING || e.m_nState == ENTRY_FOUND;
                                        }));
+}
+
+std::string ScoreText(CSeekwellWorld* world, const CObjectsBase* level) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  const i32 score = objects ? objects->FindObjectByTypeAndName("score", 261) : -1;
+  auto* monitor = score >= 0 ? dynamic_cast<CObjectsInterfaceMonitor*>(objects->GetObject(static_cast<u32>(score))) : nullptr;
+  const MonitorRecord* record = monitor && level ? monitor->GetRecord(level->m_nIndex) : nullptr;
+  std::string text;
+  for (const wchar* c = record ? record->m_szText : u""; *c; ++c) text.push_back(static_cast<char>(*c));
+  return text;
 }
 
 // A click on the next item the list names, once the item clicked last is no longer one to find.

@@ -192,6 +192,8 @@ const ElementInfo* NextFind(CSeekwellWorld* world, CObjectsBase* level);
 // The study's list entries found (or fading out, found), -1 without the study's list.
 int ListEntriesFound(CSeekwellWorld* world, size_t* entries = nullptr);
 u32 CoinsHeld(CSeekwellWorld* world);
+// The score plate's text for a level ("70/70"), empty while the level has no score.
+std::string ScoreText(CSeekwellWorld* world, const CObjectsBase* level);
 
 // The current profile's game saved now, as a save file would hold it (the game's own save file
 // is left alone).
