@@ -518,20 +518,21 @@ static const DropRule* DraggedItemRule(CObjectsBase* object) {
   return rule && rule->m_nObject == object->m_nIndex && rule->m_nItem == static_cast<u32>(pressed) ? rule : nullptr;
 }
 
-// Whether the drag under way (in whichever object) may end on that item: its rule names it.
+// Whether the drag under way (in whichever object) may end on that item: its rule names it
+// with a use left (a target used up refuses every drop).
 static bool DragAccepts(CSharedInfos* shared, u32 objectIndex, u32 item) {
   const CSeekwellWorld* game = Game(shared);
   CObjectsBase* source = game && game->m_pObjectsManager ? game->m_pObjectsManager->m_pPressedObject : nullptr;
   const DropRule* rule = source ? DraggedItemRule(source) : nullptr;
   for (u32 t = 0; rule && t < rule->m_nTargetCount; ++t) {
-    const PickRecord& target = rule->m_pTargets[t].m_pick;
-    if (target.m_nObject == objectIndex && target.m_nElement == item) return true;
+    const DropTarget& target = rule->m_pTargets[t];
+    if (target.m_nUses && target.m_pick.m_nObject == objectIndex && target.m_pick.m_nElement == item) return true;
   }
   return false;
 }
 
 // While this object drags an item, the targets of its rule come first: the first one under the
-// point (that wants the cursor) fills the record and sets the cursor "droppable", wherever its
+// point (that wants the cursor and has a use left) fills the record and sets the cursor "droppable", wherever its
 // item lies in the draw order; the target's caption hears the pointer. Without a drag a drop
 // target is no place to drop anything: it shows the cursor of what else it is.
 static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) {
@@ -539,7 +540,7 @@ static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) 
   const DropRule* rule = DraggedItemRule(object);
   for (u32 t = 0; rule && t < rule->m_nTargetCount; ++t) {
     const DropTarget& target = rule->m_pTargets[t];
-    const ElementInfo* e = drops->HitTarget(target, x, y);
+    const ElementInfo* e = target.m_nUses ? drops->HitTarget(target, x, y) : nullptr;
     if (!e || e->m_bNoCursor || !(e->m_nState & ITEM_DROP_TARGET)) continue;
     *pick = target.m_pick;
     AskCursor(object->m_pSharedInfos, u"droppable");

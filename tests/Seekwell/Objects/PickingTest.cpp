@@ -615,6 +615,14 @@ TEST_F(PickingTest, AReleaseOverADropTargetIsDroppedAndOneBesideItSlidesBack) {
   EXPECT_EQ(object->UpdateCursor(500, 200, &pick), 0);
   EXPECT_EQ(pick.m_nElement, 1u);
   EXPECT_EQ(cursors->m_nRequested, 3);
+  // A target used up refuses every drop: the cursor no longer offers it.
+  DropTarget& usedUp = drops.m_pRules[drops.FindRule(0, 0) - 1].m_pTargets[0];
+  usedUp.m_nUses = 0;
+  pick = PickRecord{0, 0, -1, 0, 0, 0};
+  EXPECT_EQ(object->UpdateCursor(500, 200, &pick), 0);
+  EXPECT_EQ(pick.m_nElement, 2u);
+  EXPECT_EQ(cursors->m_nRequested, 1);
+  usedUp.m_nUses = 1;
   object->m_nPressedElement = -1;  // the press lets the key go where it was
   world.m_pCursors = nullptr;
   delete cursors;
