@@ -1006,6 +1006,7 @@ struct SearchPlay {
   bool allFoundPopup = false;   // the owner's last words opened
   u32 listState = LIST_NEW;     // the study's list at the end
   std::map<int, u32> hint;      // the hint's effect state, frame by frame once asked for
+  std::vector<std::string> hintedAfter;  // what the hint may still point at after the finds
 };
 SearchPlay g_search;
 
@@ -1045,6 +1046,9 @@ void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
     CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
     const ToolbarItemsListRecord* record = list ? list->GetRecord(study->m_nIndex) : nullptr;
     g_search.listState = record ? record->m_nListState : LIST_NEW;
+    std::vector<u32> candidates(study->m_nElementCount);
+    candidates.resize(CObjectsInterfaceHint::ListCandidates(study, candidates.data()));
+    for (u32 item : candidates) g_search.hintedAfter.emplace_back(study->GetElement(item)->m_szName);
   }
 }
 
@@ -1786,7 +1790,10 @@ void OptionsOnTheWayIn(CSeekwellWorld* world, int frame) {
   if (frame > kCloseOptions + 1) WalkIntoTheGame(world, g_run.window, &g_run.walk);
 }
 
-TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
+// The longest play of the sample, in a suite of its own so that it runs beside the others.
+class SampleSaveAtAnyFrame : public SampleGame {};
+
+TEST_F(SampleSaveAtAnyFrame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_play = StudyPlay{};
@@ -1841,6 +1848,9 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   EXPECT_TRUE(g_search.allFoundPopup);
   EXPECT_EQ(g_search.coinsHeld, 3u);
   EXPECT_EQ(g_search.coinsAfterDrop, 2u);
+  // The hint points at nothing already found.
+  for (const std::string& found : g_search.found)
+    EXPECT_EQ(std::count(g_search.hintedAfter.begin(), g_search.hintedAfter.end(), found), 0) << found;
   // Saves were taken with the welcome popup appearing, the narrator speaking, the message open
   // and the toolbox window open; and the message and the toolbox closed by their buttons.
   const auto savedWith = [](bool Shown::*what) {
