@@ -512,7 +512,8 @@ static void AskCursor(CSharedInfos* shared, const wchar* name) {
 static const DropRule* DraggedItemRule(CObjectsBase* object) {
   const CDragDropManager* drops = WorldDragDropManager(object->m_pSharedInfos);
   const i32 pressed = object->m_nPressedElement;
-  if (!drops || pressed < 0 || !object->m_pElements || static_cast<u32>(pressed) >= object->m_nElementCount) return nullptr;
+  if (!drops || pressed < 0 || !object->m_pElements || static_cast<u32>(pressed) >= object->m_nElementCount)
+    return nullptr;
   const u32 number = object->GetElement(static_cast<u32>(pressed))->m_nDropRule;
   const DropRule* rule = number ? drops->GetRule(number) : nullptr;
   return rule && rule->m_nObject == object->m_nIndex && rule->m_nItem == static_cast<u32>(pressed) ? rule : nullptr;
@@ -532,9 +533,10 @@ static bool DragAccepts(CSharedInfos* shared, u32 objectIndex, u32 item) {
 }
 
 // While this object drags an item, the targets of its rule come first: the first one under the
-// point (that wants the cursor and has a use left) fills the record and sets the cursor "droppable", wherever its
-// item lies in the draw order; the target's caption hears the pointer. Without a drag a drop
-// target is no place to drop anything: it shows the cursor of what else it is.
+// point (that wants the cursor and has a use left) fills the record and sets the cursor
+// "droppable", wherever its item lies in the draw order; the target's caption hears the
+// pointer. Without a drag a drop target is no place to drop anything: it shows the cursor of
+// what else it is.
 static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) {
   CDragDropManager* drops = WorldDragDropManager(object->m_pSharedInfos);
   const DropRule* rule = DraggedItemRule(object);
