@@ -15,6 +15,13 @@ namespace scene_paint {
 
 constexpr float kPi = 3.14159265358979f;
 
+// The sizes every picture may have, each side in pixels.
+constexpr u32 kMinSize = 8;
+constexpr u32 kMaxSize = 4096;
+
+// The rooms' design space, y down.
+constexpr float kRoomW = 1024.0f, kRoomH = 768.0f;
+
 // {===================================================================================
 // Colours, shaping curves and noise
 
@@ -84,6 +91,19 @@ inline float Segment(float x, float y, float ax, float ay, float bx, float by, f
   const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
   const float t = Clamp01((px * dx + py * dy) / (dx * dx + dy * dy));
   return std::hypot(px - dx * t, py - dy * t) - r;
+}
+// The distance to a digit drawn in seven strokes in the box (x0, y0)-(x0 + w, y0 + h).
+inline float Digit(float x, float y, int digit, float x0, float y0, float w, float h) {
+  // Strokes: top, upper right, lower right, bottom, lower left, upper left, middle.
+  static const u8 kLit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  const float r = w * 0.12f, x1 = x0 + w, ym = y0 + h * 0.5f, y1 = y0 + h;
+  const float strokes[7][4] = {{x0, y0, x1, y0}, {x1, y0, x1, ym}, {x1, ym, x1, y1}, {x0, y1, x1, y1},
+                               {x0, ym, x0, y1}, {x0, y0, x0, ym}, {x0, ym, x1, ym}};
+  float d = 1e9f;
+  for (int i = 0; i < 7; ++i) {
+    if (kLit[digit] & (1 << i)) d = std::min(d, Segment(x, y, strokes[i][0], strokes[i][1], strokes[i][2], strokes[i][3], r));
+  }
+  return d;
 }
 // A convex polygon whose corners run clockwise on screen (y down).
 inline float Convex(float x, float y, std::initializer_list<std::array<float, 2>> corners) {
@@ -221,6 +241,44 @@ inline Rgb Oak(float along, float across, u32 seed, float tone) {
 
 // Polished brass from shade (0) to highlight (1).
 inline Rgb Brass(float t) { return Mix(Hex(0x6A4A14), Hex(0xF2D27A), Clamp01(t)); }
+
+// Lime-washed plaster, lighter towards the light at (lx, ly).
+inline Rgb Plaster(float x, float y, Rgb base, float lx, float ly, u32 seed) {
+  const float grain = Fbm(x * 0.02f, y * 0.02f, seed, 4);
+  const float light = std::exp(-std::pow(std::hypot((x - lx) / 520.0f, (y - ly) / 420.0f), 2.0f));
+  return Scale(base, (0.55f + 0.6f * light) * (0.9f + 0.2f * grain));
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The round brass buttons of the popups, the hint and the maze
+
+// A round brass button with a dark face; mark(x, y) is the distance to its light sign.
+template <class Mark>
+inline DrawnImage PaintRoundButton(u32 width, u32 height, Mark mark) {
+  Canvas k(width, height, 64.0f, 64.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.35f + 0.5f * Smooth(60.0f, 4.0f, y));
+    return Circle(x, y, 32.0f, 32.0f, 30.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0x3A2416), Hex(0x5A3A22), Smooth(56.0f, 10.0f, y));
+    return Circle(x, y, 32.0f, 32.0f, 24.0f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0xF6E6C0);
+    return mark(x, y);
+  });
+  return k.Image(4);
+}
+
+// An arrow pointing the way (direction 1 right, -1 left).
+inline float Arrow(float x, float y, float direction) {
+  const float tip = 32.0f + direction * 12.0f, back = 32.0f - direction * 4.0f;
+  const float head = std::min(Segment(x, y, back, 20.0f, tip, 32.0f, 3.5f), Segment(x, y, back, 44.0f, tip, 32.0f, 3.5f));
+  return std::min(head, Segment(x, y, 32.0f - direction * 13.0f, 32.0f, tip - direction * 2.0f, 32.0f, 3.5f));
+}
 
 // }===================================================================================
 
