@@ -476,14 +476,14 @@ struct Room {
   const char* picture;     // the room's name, for its picture under artifacts/
   const char* background;  // the painted background it stands in
 };
-// The puzzle rooms stand in the games nook: the background, the puzzle drawn piece by piece (9 and
-// 16 cells, 64 gems on their panel with the score in two sheets of the charset font, 6 block
-// tiles on their tray), the door and the plate that passes the puzzle.
+// The first chapter's puzzle rooms each stand in a painted room of their own: the background, the
+// puzzle drawn piece by piece (9 and 16 cells, 64 gems on their panel with the score in two sheets
+// of the charset font, 6 block tiles on their tray), the door and the plate that passes the puzzle.
 constexpr Room kRooms[] = {
     {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 5, 0, "nook", "nook"},
-    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 12, 0, "lighthouse", "nook"},
-    {12, 514, 19, 0, "harbour", "nook"},        {13, 517, 70, 0, "gemroom", "nook"},
-    {14, 516, 10, 0, "blockroom", "nook"},     {4, 513, 6, 7, "cellar", "cellar"},
+    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 12, 0, "lighthouse", "lighthouse"},
+    {12, 514, 19, 0, "harbour", "harbour"},     {13, 517, 70, 0, "gemroom", "gemroom"},
+    {14, 516, 10, 0, "blockroom", "blockroom"}, {4, 513, 6, 7, "cellar", "cellar"},
     // The machine rooms: the garden maze (the garden, the board, the ladybird, the crate, the
     // plate, the closed gate, four arrows and the restart button, the door, the plate that
     // passes the puzzle); the mill and the boiler room (the room, the wheel, four pieces, the

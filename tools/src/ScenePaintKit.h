@@ -252,6 +252,46 @@ inline Rgb Plaster(float x, float y, Rgb base, float lx, float ly, u32 seed) {
 // }===================================================================================
 
 // {===================================================================================
+// Rooms seen from their doorway: pools of light, a floor of boards, darker corners
+
+// The floor line of the puzzle rooms, where their door stands (sample/raw/<room>.object: the
+// door's foot at y 656).
+constexpr float kPuzzleFloor = 656.0f;
+
+// A pool of light at (cx, cy): 1 at its heart, falling off over about r.
+inline float Glow(float x, float y, float cx, float cy, float r) {
+  const float d = std::hypot(x - cx, y - cy) / r;
+  return std::exp(-d * d);
+}
+
+// Boards below the floor line `floor` of a room kRoomW x kRoomH, running away from the player:
+// `width` wide at the bottom edge, their ends staggered, each of its own tone between dark and
+// light, dimmer towards the wall.
+inline Rgb Boards(float x, float y, float floor, Rgb dark, Rgb light, float width, u32 seed) {
+  const float k = (y - floor + 40.0f) / (kRoomH - floor + 40.0f);
+  const float across = (x - 512.0f) / k / width, depth = 1.0f / k;
+  const i32 board = static_cast<i32>(std::floor(across));
+  const float along = depth / 1.3f + Random(board, 0, seed);
+  const i32 length = static_cast<i32>(std::floor(along));
+  Rgb c = Mix(dark, light, 0.25f + 0.6f * Random(board, length, seed + 1));
+  c = Scale(c, 0.88f + 0.24f * Fbm(across * 6.0f, depth * 9.0f, seed + 2, 3));
+  const float seam = std::min(std::min(Fract(across), 1.0f - Fract(across)) * width * k,
+                              std::min(Fract(along), 1.0f - Fract(along)) * 60.0f * k);
+  c = Scale(c, 0.55f + 0.45f * Smooth(0.0f, 2.0f, seam));
+  return Scale(c, 0.55f + 0.45f * Smooth(floor, kRoomH, y));
+}
+
+// A skirting board along the floor line `floor`, its top edge catching the light.
+inline Rgb Skirting(float y, float floor, Rgb wood) { return Scale(wood, y < floor - 20.0f ? 1.15f : 0.75f); }
+
+// A room's corners darker than its middle: a factor for Canvas::Shade.
+inline float RoomVignette(float x, float y) {
+  return 1.0f - 0.42f * Smooth(0.55f, 1.3f, std::hypot((x - 500.0f) / 620.0f, (y - 400.0f) / 470.0f));
+}
+
+// }===================================================================================
+
+// {===================================================================================
 // The round brass buttons of the popups, the hint and the maze
 
 // A round brass button with a dark face; mark(x, y) is the distance to its light sign.

@@ -12,8 +12,8 @@ namespace {
 // Every topic's table, in the order the usage lists their kinds.
 const std::vector<const PainterTable*>& Tables() {
   static const std::vector<const PainterTable*> tables = {
-      &HousePainters(), &PropPainters(),    &OverlayPainters(), &InterfacePainters(),
-      &MenuPainters(),  &PuzzlePainters(), &MachinePainters(), &RoomPainters()};
+      &HousePainters(),  &PropPainters(),    &OverlayPainters(), &InterfacePainters(), &MenuPainters(),
+      &PuzzlePainters(), &MachinePainters(), &CoastPainters(),   &CraftPainters(),     &RoomPainters()};
   return tables;
 }
 

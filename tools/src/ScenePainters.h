@@ -28,6 +28,12 @@ const PainterTable& MenuPainters();
 const PainterTable& PuzzlePainters();
 // The machine rooms: the garden maze, the mill and the boiler room, with their pieces.
 const PainterTable& MachinePainters();
+// The first chapter's puzzle rooms by the sea: "lighthouse" (the keeper's room) and "harbour"
+// (the harbour master's office).
+const PainterTable& CoastPainters();
+// The first chapter's puzzle rooms of two crafts: "gemroom" (the jeweller's shop) and
+// "blockroom" (the toymaker's room).
+const PainterTable& CraftPainters();
 // The hall's puzzle rooms: the workshop (its room, the frame on the wall, the whole ship picture
 // and its twelve pieces, "ship_piece_01" to "ship_piece_12") and the clock room (its room, the
 // dial's bezel and the four rings of its face, "clock_ring_01" to "clock_ring_04").
