@@ -45,6 +45,7 @@
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D/AudioObject.h"
+#include "Objects/ExtraDimTextNumber.h"
 #include "Objects/ExtraDimTextString.h"
 #include "Profiles/ProfileManager.h"
 #include "Objects/Cursors.h"
@@ -346,11 +347,64 @@ void PlayPenalty(CSeekwellWorld* world, int frame) {
 // }===================================================================================
 
 // {===================================================================================
+// The words in the study: the book's caption and the watch's counter, each drawn by its own thing
+// and apart from the other, so that they read as two; the tutorial's notes, by the height their
+// characters are drawn at.
+
+// An item's box on the virtual screen, {left, top, right, bottom}, from its final matrix.
+std::array<f32, 4> ScreenBox(const ElementInfo* e) {
+  const f32 hw = std::abs(e->m_mFinal[0]) * e->m_fWidth * 0.5f, hh = std::abs(e->m_mFinal[5]) * e->m_fHeight * 0.5f;
+  return {e->m_mFinal[12] - hw, e->m_mFinal[13] - hh, e->m_mFinal[12] + hw, e->m_mFinal[13] + hh};
+}
+
+// The box a text's current line is drawn in on the virtual screen, {left, top, right, bottom}:
+// from where it is drawn, as its font measures it at the size it is drawn.
+std::array<f32, 4> DrawnTextBox(CSeekwellWorld* world, const CExtraDimTextBase* text) {
+  const ExtraDimTextLine* line = text ? text->GetLine(text->m_nCurrent) : nullptr;
+  if (!line || !text->m_pFont) return {};
+  const f32 scale = world->SharedEx()->m_fTextScale * line->m_fFactor;
+  vec3 size{};
+  text->m_pFont->MeasureText(&size, line->m_szText, scale * line->m_vSize[0], scale * line->m_vSize[1]);
+  const f32 x = line->m_vPosition[0], y = line->m_vPosition[1];
+  return {x, y, x + std::abs(size.x), y + std::abs(size.y)};
+}
+
+// The height a tutorial note's characters are drawn at, 0 without a note.
+f32 NoteCharacterHeight(CSeekwellWorld* world) {
+  const CTutoManager* tuto = WorldTutoManager(world->m_pSharedInfos);
+  const ExtraDimTextLine* line = tuto && tuto->m_pStepText ? tuto->m_pStepText->GetLine(0) : nullptr;
+  return line ? world->SharedEx()->m_fTextScale * line->m_fFactor * line->m_vSize[1] : 0.0f;
+}
+
+struct StudyWords {
+  std::array<f32, 4> caption{}, counter{}, book{}, watch{};
+  bool read = false;
+};
+StudyWords g_words;
+
+// The counter starts once the welcome is closed.
+constexpr int kReadTheWords = kCloseWelcome + 10;
+
+void ReadTheStudysWords(CSeekwellWorld* world, int frame) {
+  CloseTheWelcome(frame);
+  CObjectsBase* study = Study(world);
+  if (frame != kReadTheWords || !study) return;
+  const ElementInfo* book = StudyItem(study, "book");
+  const ElementInfo* watch = StudyItem(study, "watch");
+  if (!book || !watch) return;
+  g_words = {DrawnTextBox(world, book->m_pText), DrawnTextBox(world, watch->m_pNumber), ScreenBox(book), ScreenBox(watch),
+             true};
+}
+
+// }===================================================================================
+
+// {===================================================================================
 // The study's tutorial: its first note holds every click but the drawer's; the second, on the
 // inventory, offers to skip the tutorial, and the player does.
 
 struct TutorialPlay {
   bool toolboxAfterRefusedClick = true;  // the chest's click, refused, opened the toolbox
+  f32 drawerNote = 0.0f, inventoryNote = 0.0f;  // the height their characters are drawn at
   TutoView beforeDrawer, afterDrawer, question, skipped;
   bool asked = false;                    // the question showed
   u8 disabled = 0;                       // the tutorial is off once skipped
@@ -385,12 +439,16 @@ void PlayTheTutorial(CSeekwellWorld* world, int frame) {
   CloseTheWelcome(frame);
   if (frame == kClickChest) {
     g_tutorial.beforeDrawer = LookAtTheTutorial(world);
+    g_tutorial.drawerNote = NoteCharacterHeight(world);
     ClickAt(WindowPoint(world, StudyItem(study, "chest")));
   }
   if (frame == kClickChest + 2) g_tutorial.toolboxAfterRefusedClick = world->IsToolboxOpen();
   if (frame == kTutorialDrawer) ClickAt(WindowPoint(world, StudyItem(study, "drawer")));
   if (frame == kTutorialDrawer + 2) g_tutorial.afterDrawer = LookAtTheTutorial(world);
-  if (frame == kClickSkip) ClickAt(TutoTextPoint(world, tuto->m_pSkipText, 0));
+  if (frame == kClickSkip) {
+    g_tutorial.inventoryNote = NoteCharacterHeight(world);
+    ClickAt(TutoTextPoint(world, tuto->m_pSkipText, 0));
+  }
   if (frame == kClickYes - 1) {
     g_tutorial.asked = tuto->m_bQuestion != 0;
     g_tutorial.question = LookAtTheTutorial(world);
@@ -1978,6 +2036,9 @@ TEST_F(SampleGame, TheStudysTutorialHoldsClicksToTheDrawerAndCanBeSkipped) {
   // The drawer's click ends it; the next note is about the inventory.
   EXPECT_EQ(g_tutorial.afterDrawer.text, "tuto_inventory");
   EXPECT_EQ(g_tutorial.afterDrawer.targetObject, 10);
+  // Both notes are written at the tutorial's size: the second's text fits its paper unshrunk.
+  EXPECT_GT(g_tutorial.drawerNote, 0.0f);
+  EXPECT_FLOAT_EQ(g_tutorial.inventoryNote, g_tutorial.drawerNote);
   // The skip link asks; "yes" ends the tutorial for this player.
   EXPECT_TRUE(g_tutorial.asked);
   EXPECT_EQ(g_tutorial.question.text, "tuto_inventory");
@@ -1985,6 +2046,35 @@ TEST_F(SampleGame, TheStudysTutorialHoldsClicksToTheDrawerAndCanBeSkipped) {
   EXPECT_EQ(g_tutorial.skipped.targetObject, -1);
   EXPECT_EQ(g_tutorial.disabled, 1);
   EXPECT_EQ(g_tutorial.profileFlags & PROFILE_FLAG_NO_TUTORIAL, PROFILE_FLAG_NO_TUTORIAL);
+}
+
+// The book's caption stands on the wall just above the book, the watch's counter just above the
+// watch: each over its own thing, a row's height and more apart.
+TEST_F(SampleGame, TheBooksCaptionAndTheWatchsCounterEachStandByTheirThing) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_words = StudyWords{};
+  g_run.sceneFramesWanted = kReadTheWords + 1;
+  g_run.play = ReadTheStudysWords;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_TRUE(g_words.read) << "after " << g_run.frames << " frames";
+  const std::array<f32, 4>&caption = g_words.caption, &counter = g_words.counter;
+  const std::array<f32, 4>&book = g_words.book, &watch = g_words.watch;
+  ASSERT_GT(caption[2], caption[0]);
+  ASSERT_GT(counter[2], counter[0]);
+  auto over = [](const std::array<f32, 4>& text, const std::array<f32, 4>& thing) {
+    const f32 middle = 0.5f * (text[0] + text[2]);
+    return middle > thing[0] && middle < thing[2] && text[3] <= thing[1] + 1.0f;
+  };
+  EXPECT_TRUE(over(caption, book)) << "caption " << caption[0] << "," << caption[1] << " " << caption[2] << ","
+                                   << caption[3] << " over the book at " << book[0] << "," << book[1];
+  EXPECT_TRUE(over(counter, watch)) << "counter " << counter[0] << "," << counter[1] << " " << counter[2] << ","
+                                    << counter[3] << " over the watch at " << watch[0] << "," << watch[1];
+  constexpr f32 kRow = 24.0f;
+  const bool apart = caption[3] + kRow <= counter[1] || counter[3] + kRow <= caption[1] ||
+                     caption[2] + kRow <= counter[0] || counter[2] + kRow <= caption[0];
+  EXPECT_TRUE(apart) << "the caption and the counter read as one label";
 }
 
 // On an 800 x 600 screen the window is fitted into it (about 720 x 540), smaller than the room is
