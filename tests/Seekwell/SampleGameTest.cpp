@@ -36,6 +36,7 @@
 #include "MiniGames/ObjectsLevelLabyrinthe.h"
 #include "MiniGames/ObjectsLevelWheelStack.h"
 #include "Managers/EffectManager.h"
+#include "Managers/ExtraTextManager.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
 #include "Managers/TutoManager.h"
@@ -579,6 +580,10 @@ void RedealFromOneSeed(CSeekwellWorld* world, CObjectsBase* level) {
   }
 }
 
+// The puzzle rooms, each of which says what to do on entering: the narrator's line "<room>_help".
+constexpr const char* kInstructedRooms[] = {"lighthouse", "harbour", "gemroom",  "blockroom", "mazeroom",
+                                            "mill",       "boiler",  "workshop", "clockroom"};
+
 struct RoomView {
   i32 current = -1;
   u32 type = 0;
@@ -588,6 +593,9 @@ struct RoomView {
   u8 finishedWaiter = 0;
   u8 countsMisclicks = 0;
   f32 openness = 0.0f;  // the flashlight's, when the picture was taken
+  i32 narrator = -1;          // the string of the narrator's line shown, -1 none
+  std::u16string narration;   // that line as laid out: '\n' between its rows
+  i32 instruction = -1;       // the string of the room's own instruction, -1 none
   DrawnImage picture;
 };
 std::map<u32, RoomView> g_rooms;
@@ -623,6 +631,13 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
     view.finishedWaiter = level->m_bFinishedWaiter;
     view.countsMisclicks = level->m_bNotInterface;
     if (const CFlashlight* flashlight = WorldFlashlight(world->m_pSharedInfos)) view.openness = flashlight->m_fOpenness;
+    if (const CPopupManager* popups = WorldPopupManager(world->m_pSharedInfos)) {
+      view.narrator = popups->m_nNarratorIndex;
+      if (popups->m_szNarrator) view.narration = popups->m_szNarrator;
+    }
+    CExtraTextManager* texts = WorldExtraTextManager(world->m_pSharedInfos);
+    const i32 instruction = texts ? texts->FindText((std::string(room.picture) + "_help").c_str()) : -1;
+    if (instruction >= 0) view.instruction = static_cast<i32>(texts->GetStringIndex(static_cast<u32>(instruction)));
     for (const char* name : {"dealt", "finished", "lit"}) {
       u32 value = 0;
       if (level->m_pScript && level->m_pScript->GetGlobalLong(name, &value) == 0) view.globals[name] = value;
@@ -1611,12 +1626,21 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
     EXPECT_EQ(view.current, static_cast<i32>(room.index));
     EXPECT_EQ(view.type, room.type);
     // The cellar's flashlight draws over the scene: its dark frame, its textured spot and its
-    // shutter; the cellar has the hint button too. Over everything the bars beside the scene (no
-    // picture) and the cursor.
+    // shutter; the cellar has the hint button too. A narrator's line shown (a puzzle room's own,
+    // or the last room's still going on in the cellar) is its band and its text, one draw per
+    // sheet of the charset font. Over everything the bars beside the scene (no picture) and the
+    // cursor.
     const bool lit = room.type == 513;
-    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 4 : 0) + 2);
-    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 2 : 0) + 1);
+    const size_t narration = view.narrator >= 0 ? 3 : 0;
+    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 4 : 0) + narration + 2);
+    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 2 : 0) + narration + 1);
     EXPECT_EQ(view.countsMisclicks, 1);
+    // A puzzle room says what to do as it opens: its own line over the narrator's band, in one row.
+    if (std::count(std::begin(kInstructedRooms), std::end(kInstructedRooms), std::string_view(room.picture))) {
+      EXPECT_GE(view.instruction, 0);
+      EXPECT_EQ(view.narrator, view.instruction);
+      EXPECT_EQ(view.narration.find(u'\n'), std::u16string::npos) << "the instruction takes more than one row";
+    }
     if (lit) {
       // The cellar's script switched the flashlight on.
       EXPECT_EQ(view.globals.at("lit"), 1u);
