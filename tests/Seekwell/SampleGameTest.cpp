@@ -596,6 +596,7 @@ struct RoomView {
   i32 narrator = -1;          // the string of the narrator's line shown, -1 none
   std::u16string narration;   // that line as laid out: '\n' between its rows
   i32 instruction = -1;       // the string of the room's own instruction, -1 none
+  std::map<std::string, std::array<f32, 4>> boxes;  // the cellar's finds and the list's bar
   DrawnImage picture;
 };
 std::map<u32, RoomView> g_rooms;
@@ -638,6 +639,12 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
     CExtraTextManager* texts = WorldExtraTextManager(world->m_pSharedInfos);
     const i32 instruction = texts ? texts->FindText((std::string(room.picture) + "_help").c_str()) : -1;
     if (instruction >= 0) view.instruction = static_cast<i32>(texts->GetStringIndex(static_cast<u32>(instruction)));
+    if (room.type == 513) {
+      for (const char* find : {"candle", "key", "watch"}) view.boxes[find] = ScreenBox(LevelItem(level, find));
+      CObjectsBase* list = ItemsList(world);
+      const i32 bar = list ? list->FindItemByName("bar") : -1;
+      if (bar >= 0) view.boxes["bar"] = ScreenBox(list->GetElement(static_cast<u32>(bar)));
+    }
     for (const char* name : {"dealt", "finished", "lit"}) {
       u32 value = 0;
       if (level->m_pScript && level->m_pScript->GetGlobalLong(name, &value) == 0) view.globals[name] = value;
@@ -1645,6 +1652,10 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
       // The cellar's script switched the flashlight on.
       EXPECT_EQ(view.globals.at("lit"), 1u);
       EXPECT_NE(view.levelFlags & LevelFlagFlashlight, 0u);
+      // Each thing to find lies whole above the list along the bottom of the screen.
+      ASSERT_TRUE(view.boxes.count("bar"));
+      for (const char* find : {"candle", "key", "watch"})
+        EXPECT_LE(view.boxes.at(find)[3], view.boxes.at("bar")[1]) << find << " reaches under the list";
     } else {
       // Configured and dealt, the script waits for an end that never comes.
       EXPECT_EQ(view.globals.at("dealt"), 1u);
