@@ -289,6 +289,17 @@ inline float RoomVignette(float x, float y) {
   return 1.0f - 0.42f * Smooth(0.55f, 1.3f, std::hypot((x - 500.0f) / 620.0f, (y - 400.0f) / 470.0f));
 }
 
+// A room of kRoomW x kRoomH: its wall and floor filled from wall(x, y), its things laid over them
+// in order, its corners darkened. R G B.
+inline DrawnImage PaintRoomOf(u32 width, u32 height, Rgb (*wall)(float, float),
+                              std::initializer_list<void (*)(Canvas&)> things) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Fill(wall);
+  for (auto lay : things) lay(k);
+  k.Shade(RoomVignette);
+  return k.Image(3);
+}
+
 // }===================================================================================
 
 // {===================================================================================

@@ -259,17 +259,8 @@ void LayRope(Canvas& k) {
 }
 
 DrawnImage PaintKeeperRoom(u32 width, u32 height) {
-  Canvas k(width, height, kRoomW, kRoomH);
-  k.Fill(KeeperWall);
-  LayGirder(k);
-  LayPorthole(k);
-  LayBarometer(k);
-  LayKeeperShelf(k);
-  LayLantern(k);
-  LayTelescope(k);
-  LayRope(k);
-  k.Shade(RoomVignette);
-  return k.Image(3);
+  return PaintRoomOf(width, height, KeeperWall,
+                     {LayGirder, LayPorthole, LayBarometer, LayKeeperShelf, LayLantern, LayTelescope, LayRope});
 }
 
 // }===================================================================================
@@ -477,15 +468,8 @@ void LayNoticeBoard(Canvas& k) {
 }
 
 DrawnImage PaintHarbourOffice(u32 width, u32 height) {
-  Canvas k(width, height, kRoomW, kRoomH);
-  k.Fill(OfficeWall);
-  LayOfficeWindow(k);
-  LayLifebuoy(k);
-  LayShipsWheel(k);
-  LayShipsBell(k);
-  LayNoticeBoard(k);
-  k.Shade(RoomVignette);
-  return k.Image(3);
+  return PaintRoomOf(width, height, OfficeWall,
+                     {LayOfficeWindow, LayLifebuoy, LayShipsWheel, LayShipsBell, LayNoticeBoard});
 }
 
 // }===================================================================================

@@ -190,13 +190,7 @@ void LayShopLamp(Canvas& k) {
 }
 
 DrawnImage PaintJewellersShop(u32 width, u32 height) {
-  Canvas k(width, height, kRoomW, kRoomH);
-  k.Fill(ShopWall);
-  LayCabinet(k);
-  LaySafe(k);
-  LayShopLamp(k);
-  k.Shade(RoomVignette);
-  return k.Image(3);
+  return PaintRoomOf(width, height, ShopWall, {LayCabinet, LaySafe, LayShopLamp});
 }
 
 // }===================================================================================
@@ -432,15 +426,8 @@ void LayTeddy(Canvas& k) {
 }
 
 DrawnImage PaintToymakersRoom(u32 width, u32 height) {
-  Canvas k(width, height, kRoomW, kRoomH);
-  k.Fill(NurseryWall);
-  LayBunting(k);
-  LayNurseryWindow(k);
-  LayToyShelf(k);
-  LayRockingHorse(k);
-  LayTeddy(k);
-  k.Shade(RoomVignette);
-  return k.Image(3);
+  return PaintRoomOf(width, height, NurseryWall,
+                     {LayBunting, LayNurseryWindow, LayToyShelf, LayRockingHorse, LayTeddy});
 }
 
 // }===================================================================================
