@@ -1790,7 +1790,10 @@ void OptionsOnTheWayIn(CSeekwellWorld* world, int frame) {
   if (frame > kCloseOptions + 1) WalkIntoTheGame(world, g_run.window, &g_run.walk);
 }
 
-TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
+// The longest play of the sample, in a suite of its own so that it runs beside the others.
+class SampleSaveAtAnyFrame : public SampleGame {};
+
+TEST_F(SampleSaveAtAnyFrame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_play = StudyPlay{};

@@ -48,13 +48,12 @@ namespace {
 // The managers' chunks after the script chunks, in the order they are written; the screen
 // effects' random source comes last.
 constexpr u32 kEffectRandomChunk = 230000;
-// The world's random source follows, and the click-abuse penalty (ABUSE_CHUNK); then the level
-// change the game was saved in, if any.
+// The world's random source follows, then the level change the game was saved in, if any.
 constexpr u32 kWorldRandomChunk = 240000;
 constexpr u32 kLevelChangeChunk = 250000;
 constexpr u32 kManagerChunks[] = {50000,  60000,  70000,  80000,  90000,  100000, 110000, 120000, 130000,
-                                  140000, 160000, 170000, 180000, 210000, 220000, 190000, kEffectRandomChunk,
-                                  kWorldRandomChunk, ABUSE_CHUNK};
+                                  140000, 160000, 170000, 180000, 210000, 220000, 190000, ABUSE_CHUNK,
+                                  kEffectRandomChunk, kWorldRandomChunk};
 
 // The effects' random source goes on after a load as it would have: storms and flickers draw
 // the same numbers in a resumed game as in the game never left.
