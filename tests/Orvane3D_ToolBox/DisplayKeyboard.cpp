@@ -4,13 +4,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-DisplayKeyboard::DisplayKeyboard(const std::string& name, unsigned delayMs, unsigned intervalMs)
-    : m_display(XOpenDisplay(name.c_str())) {
+#include <algorithm>
+
+DisplayKeyboard::DisplayKeyboard(const std::string& name) : m_display(XOpenDisplay(name.c_str())) {
   if (!m_display) return;
   int event = 0, error = 0, major = 0, minor = 0;
-  m_ready = XTestQueryExtension(m_display, &event, &error, &major, &minor) &&
-            XkbSetAutoRepeatRate(m_display, XkbUseCoreKbd, delayMs, intervalMs);
-  XAutoRepeatOn(m_display);
+  m_ready = XTestQueryExtension(m_display, &event, &error, &major, &minor);
+  XAutoRepeatOff(m_display);
   XSync(m_display, False);
 }
 
@@ -36,4 +36,27 @@ void DisplayKeyboard::Release(const char* key) {
   XTestFakeKeyEvent(m_display, code, False, CurrentTime);
   XSync(m_display, False);
   std::erase(m_held, code);
+}
+
+bool DisplayKeyboard::Repeat(const char* key) {
+  const unsigned code = m_ready ? Code(key) : 0;
+  if (std::find(m_held.begin(), m_held.end(), code) == m_held.end()) return false;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  XkbStateRec state{};
+  if (focus == None || focus == PointerRoot || XkbGetState(m_display, XkbUseCoreKbd, &state) != Success) return false;
+  XEvent event{};
+  XKeyEvent& press = event.xkey;
+  press.type = KeyPress;
+  press.display = m_display;
+  press.window = focus;
+  press.root = DefaultRootWindow(m_display);
+  press.time = CurrentTime;
+  press.state = state.mods;
+  press.keycode = code;
+  press.same_screen = True;
+  const bool sent = XSendEvent(m_display, focus, False, KeyPressMask, &event) != 0;
+  XSync(m_display, False);
+  return sent;
 }

@@ -1,5 +1,6 @@
 // The keyboard of an X display, pressed and released as a person does (through the XTEST
-// extension), with the display's auto-repeat: a key held repeats as on any desktop.
+// extension). The display's own timed auto-repeat is off: a held key repeats when the test says,
+// as the display repeats it for a program that asked for repeats without releases between.
 #pragma once
 
 #include <string>
@@ -9,8 +10,8 @@ struct _XDisplay;
 
 class DisplayKeyboard {
  public:
-  // name: the display (":N"). Its auto-repeat starts after delayMs and repeats every intervalMs.
-  DisplayKeyboard(const std::string& name, unsigned delayMs, unsigned intervalMs);
+  // name: the display (":N"); its auto-repeat is turned off for every program on it.
+  explicit DisplayKeyboard(const std::string& name);
   // Releases the keys still held.
   ~DisplayKeyboard();
   DisplayKeyboard(const DisplayKeyboard&) = delete;
@@ -21,6 +22,9 @@ class DisplayKeyboard {
   // key: a key name ("Return", "Alt_L", "x").
   void Press(const char* key);
   void Release(const char* key);
+  // One auto-repeat of a held key: a press, with the modifiers held, to the window with the
+  // keyboard focus. False when it could not be sent.
+  bool Repeat(const char* key);
 
  private:
   unsigned Code(const char* key) const;

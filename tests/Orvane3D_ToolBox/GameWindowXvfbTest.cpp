@@ -14,8 +14,8 @@
 
 namespace {
 
-// The display's auto-repeat in the keyboard test: a key held repeats soon, and often.
-constexpr unsigned kRepeatDelayMs = 100, kRepeatIntervalMs = 30;
+// The display's repeats of Enter held in the keyboard test.
+constexpr int kRepeats = 3;
 
 // Enter key-downs with Alt (presses and repeats) the game windows received; the window that has
 // the keyboard.
@@ -111,7 +111,7 @@ class GameWindowXvfb : public ::testing::Test {
     ownDisplay = std::make_unique<VirtualDisplay>("640x480x24");
     ASSERT_FALSE(ownDisplay->Name().empty());
     useOwnDisplay = std::make_unique<ScopedEnv>("DISPLAY", ownDisplay->Name().c_str());
-    keyboard = std::make_unique<DisplayKeyboard>(ownDisplay->Name(), kRepeatDelayMs, kRepeatIntervalMs);
+    keyboard = std::make_unique<DisplayKeyboard>(ownDisplay->Name());
     ASSERT_TRUE(keyboard->Ready());
   }
 
@@ -157,10 +157,10 @@ TEST_F(GameWindowXvfb, ClickReachesTheGameInVirtualCoordinatesAndAltEnterToggles
   EXPECT_EQ(engine->calls, (std::vector<EngineCall>{{'R', 1}, {'C', 1}, {'R', 1}, {'C', 0}}));
 }
 
-// Alt+Enter held on a real keyboard, long enough for the display's auto-repeat, while the switch
-// makes the window anew: the repeats reach the new window as repeats, so the held keys switch
-// once; let go and pressed again, they switch again. A display of the test's own: its keyboard
-// and repeat rate are changed.
+// Alt+Enter held on a real keyboard while the switch makes the window anew: the display's
+// repeats of Enter reach the new window as repeats, so the held keys switch once; let go and
+// pressed again, they switch again. A display of the test's own: its keyboard is typed on, and
+// its keys repeat when the test repeats them.
 TEST_F(GameWindowXvfb, AltEnterHeldThroughTheDisplaysAutoRepeatSwitchesOnce) {
   UseOwnDisplay();
   u16 width = 320, height = 240;
@@ -171,8 +171,12 @@ TEST_F(GameWindowXvfb, AltEnterHeldThroughTheDisplaysAutoRepeatSwitchesOnce) {
   g_enterPresses = 0;
   keyboard->Press("Alt_L");
   keyboard->Press("Return");
-  // Held until the new window has heard a few of the display's repeats.
-  EXPECT_TRUE(PumpUntil([&] { return g_enterPresses >= 4; }));
+  for (int repeats = 0; repeats < kRepeats; ++repeats) {
+    // Each repeat goes to the window that has the keyboard once the last one was heard.
+    ASSERT_TRUE(PumpUntil([&] { return g_enterPresses > repeats && g_focus == info.hWnd; }));
+    ASSERT_TRUE(keyboard->Repeat("Return"));
+  }
+  EXPECT_TRUE(PumpUntil([&] { return g_enterPresses > kRepeats; }));
   keyboard->Release("Return");
   keyboard->Release("Alt_L");
   EXPECT_TRUE(PumpUntil([&] { return world.m_windowState.bAltEnterArmed == 0; }));
