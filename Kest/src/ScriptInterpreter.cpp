@@ -805,200 +805,107 @@ template <class Slots>
   return true;
 }
 
-// Whether every slot a fused statement reads lies below count (the slots a call done at once
-// sets aside).
-bool ReadsBelow(const ScriptPlanFused& fused, u32 count) {
-  for (u32 i = 0; i < fused.count && i < SCRIPT_PLAN_STEPS_MAX; ++i) {
-    if (!fused.steps[i].literal && fused.steps[i].value >= count) return false;
-  }
-  return fused.count >= 1 && fused.count <= SCRIPT_PLAN_STEPS_MAX;
+// ---- Lazy frames ------------------------------------------------------------------------------
+
+// Most entries into a block or a called body never become visible: nothing between them and
+// their end suspends, fails or hands the frame to the host. The run keeps those entries as
+// lazy frames, a record of where it came from, and makes the frames only when something could
+// see them (MakeLazyFrames).
+//
+// A lazy frame keeps the id the frame would have had: entries take the released frames from
+// the top of the instance's list, so the n-th lazy entry stands for the n-th id from the top,
+// left in the list; an entry is made lazily only while the list holds one for it (else the
+// list would grow, which a save shows). A called body needs a table of its own and a frame its
+// handlers can read (its parent, its depth): it uses the record of the frame it stands for
+// (its scratch frame), filled as the frame would be but neither taken from the list nor linked
+// to its parent's child. A block shares its function's table and needs no record at all.
+constexpr u32 kLazyMax = 64;
+
+struct LazyFrame {
+  // Where the run was when it made the entry: the frame record it ran in (a made frame or a
+  // called body's scratch), its block, the code it read and the entry's position in that code,
+  // the table's slot count and the depth of the frame the run was in.
+  ScriptFrame* frame;
+  ScriptBlock* block;
+  ScriptBlockPlan* plan;
+  const ScriptInstruction* code;
+  const u32* map;
+  u32 count;
+  u32 pc;
+  u32 slots;
+  u32 depth;
+  bool loop;
+  // What it entered: a block of the same function, or a called body with its scratch frame.
+  ScriptBlock* entered;
+  ScriptFrame* called;
+};
+
+// The scratch frame of a call entered lazily: the released frame it would take (the n-th from
+// the top of the list), filled as ScriptNewFrame fills a function body's frame.
+ScriptFrame* ScratchFrame(ScriptInstance* instance, u32 lazyCount, ScriptFrame* caller, ScriptFunctionRecord* callee,
+                          u32 depth, u32 argsOnTop) {
+  ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazyCount]];
+  frame->callRecord = caller->callRecord;
+  frame->pc = 0;
+  frame->block = &callee->body;
+  frame->function = callee;
+  frame->parent = caller;
+  frame->child = nullptr;
+  frame->depth = depth;
+  frame->busy = 0;
+  frame->planned = 0;
+  frame->argsOnTop = argsOnTop;
+  if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+  frame->ownTable.ownerFrame = frame->id;
+  frame->ownTable.ownerInstance = kNone;
+  frame->table = &frame->ownTable;
+  frame->sharesSlots = 0;
+  return frame;
 }
 
-// Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
-// plan, which must start by binding every value on an empty table, and the plan of the if block
-// it may enter next; left unknown while that block has no plan yet. Never when the body or the
-// block is long enough for its entry to take steps of its own (Push takes them).
-void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
-  const ScriptBlock* body = &callee->body;
-  plan->atOnce = SCRIPT_AT_ONCE_NEVER;
-  if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
-      plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
-    return;
-  }
-  const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
-  const u32 values = params.count;
-  const ScriptInstruction& second = plan->code.items[1];
-  if (values != callee->paramCount || values > SCRIPT_PLAN_STEPS_MAX) return;
-  for (u32 i = 0; i < values; ++i) {
-    if (params.steps[i].value >= callee->variables.count) return;
-  }
-  plan->atOnceValues = &params;
-  if (second.opcode == SCRIPT_PLAN_RETURN) {
-    if (!ReadsBelow(plan->fused.items[second.a], values)) return;
-    plan->atOnce = SCRIPT_AT_ONCE_RETURN;
-    plan->atOnceTest = nullptr;
-    plan->atOnceReturn = &plan->fused.items[second.a];
-    return;
-  }
-  if (second.opcode != OP_ENTER || second.b >= callee->blocks.count) return;
-  ScriptBlock* block = callee->blocks.items[second.b];
-  if (block->kind != SCRIPT_BLOCK_IF || block->entryCount != values || block->code.count >= SCRIPT_STEP_INSTRUCTIONS) {
-    return;
-  }
-  if (block->planState == 0) {
-    plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
-    return;
-  }
-  const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
-                                                                                                     : nullptr;
-  if (!guard || guard->code.count < 2 || guard->code.items[0].opcode != SCRIPT_PLAN_TEST ||
-      guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
-    return;
-  }
-  // The block's plan fits the slots the binding leaves (plain values and the result's
-  // reference, held by the bound variables) only when it expects those variables.
-  for (u32 i = 0; i < guard->checkSlots.count; ++i) {
-    const u32 position = guard->checkSlots.items[i];
-    if (position >= values || callee->variables.items[params.steps[position].value] != guard->checkVars.items[i]) {
-      return;
-    }
-  }
-  const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
-  const ScriptPlanFused& returned = guard->fused.items[guard->code.items[1].a];
-  if (!ReadsBelow(test, values) || !ReadsBelow(returned, values + (test.temp ? 1 : 0))) return;
-  plan->atOnce = SCRIPT_AT_ONCE_GUARD;
-  plan->atOnceTest = &test;
-  plan->atOnceReturn = &returned;
+// A scratch frame whose call returned, left as a released frame is.
+void DropScratchFrame(ScriptFrame* frame) {
+  if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+  frame->parent = nullptr;
+  frame->table = nullptr;
+  frame->block = nullptr;
+  frame->function = nullptr;
+  frame->sharesSlots = 0;
+  frame->pc = 0;
+  frame->planned = 0;
 }
 
-// What CallAtOnce did.
-enum class AtOnce { No, Returned, Entered };
-
-// A call (from frame, in a plan, its ordered call slots on top) of a function whose plan shows
-// how it starts: a body that binds its values and returns an expression of them, or one whose
-// first statement is "if (condition) return expression;". The body's slots are built aside first:
-// - When the function returns at once, the call is done without its frames (Returned).
-// - When the condition is false, the body frame is pushed with those slots and the if block
-//   left unentered, as the plan would leave it; the run goes on at the body plan's third
-//   instruction in *entered (Entered), the caller to go on after the call in its plan.
-// What the frames would leave behind is left the same: the released frames the call takes or
-// would take (the top of the list) keep its call record and depth, and the budget loses the
-// steps of the moves. No (nothing changed) whenever the call could go otherwise.
-AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptFunctionRecord* callee,
-                  u32 ordered, u32* budget, ScriptFrame** entered) {
-  const ScriptBlock* body = &callee->body;
-  if (body->planState != 1 || body->plan->sourceCount != body->code.count) return AtOnce::No;
-  ScriptBlockPlan* plan = body->plan;
-  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN) CallShape(callee, plan);
-  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN || plan->atOnce == SCRIPT_AT_ONCE_NEVER) return AtOnce::No;
-  const ScriptPlanFused& params = *plan->atOnceValues;
-  const u32 values = params.count;
-  if (values > ordered) return AtOnce::No;
-  const ScriptPlanFused* guard = plan->atOnceTest;
-  // The frames: the body's and the block's; the steps: a move into each and one back (or the
-  // block's entry and leave).
-  const u32 frames = guard ? 2 : 1;
-  if (frame->depth + frames >= SCRIPT_FRAME_DEPTH_MAX || instance->freeFrames.count < frames ||
-      (engine->runBudget && *budget < frames + 1) || (engine->stopFlag && *engine->stopFlag)) {
-    return AtOnce::No;
-  }
-  // The body's slots: the result refers to the caller's result slot, the parameters copy the
-  // caller's numbers (set aside: types and words).
-  ScriptValue* callerSlots = frame->table->slots.items;
-  if (ordered > frame->table->slots.count) return AtOnce::No;
-  const u32 base = frame->table->slots.count - ordered;
-  u8 types[SCRIPT_PLAN_STEPS_MAX + 1];
-  u32 words[SCRIPT_PLAN_STEPS_MAX + 1];
-  for (u32 i = 0; i < values; ++i) {
-    const u32 number = params.steps[i].op;
-    if (number >= ordered) return AtOnce::No;
-    const ScriptValue& source = callerSlots[base + number];
-    if (number == 0) {
-      types[i] = SCRIPT_EXTERN;
-      words[i] = base;
-    } else if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
-      types[i] = source.type;
-      words[i] = source.value;
+// Makes the frames of the n lazy entries, outermost first, as the entries would have made them:
+// the same ids, links, tables, depths and pcs (each parent after its entry instruction, with
+// what it needs to go on in its plan). Answers the innermost frame.
+[[gnu::noinline]] ScriptFrame* MakeLazyFrames(ScriptInstance* instance, const LazyFrame* lazy, u32 n) {
+  ScriptFrame* made = lazy[0].frame;
+  for (u32 i = 0; i < n; ++i) {
+    const LazyFrame& entry = lazy[i];
+    made->pc = (entry.map ? entry.map[entry.pc] : entry.pc) + 1;
+    made->planned = entry.map && made->function->enclosing;
+    made->resumeAt = entry.called ? entry.pc + 1 : kNone;
+    made->resumeSlots = entry.slots;
+    if (entry.called) {
+      // Its id is the list's top now.
+      --instance->freeFrames.count;
+      entry.called->parent = made;
+      made->child = entry.called;
+      made = entry.called;
     } else {
-      return AtOnce::No;
+      made = ScriptNewFrame(instance, made->function, entry.entered, made, made->table);
     }
   }
-  const AsideSlots aside{types, words};
-  ScriptVariable* const* variables = callee->variables.items;
-  ScriptFrame* const* spares = instance->frames.items;
-  const u32* freeIds = instance->freeFrames.items + instance->freeFrames.count;
-  u32 count = values;
-  if (guard) {
-    // (The block's plan fits these slots: CallShape saw to it.)
-    const ScriptPlanFused& test = *guard;
-    u8 type;
-    u32 value;
-    if (!PlanValueIn(aside, test.steps, test.count, &type, &value)) return AtOnce::No;
-    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) {
-      // The body runs: its frame takes the slots, the block is left unentered.
-      ScriptSlotTable& own = spares[freeIds[-1]]->ownTable;
-      if (!own.slots.Reserve(values)) return AtOnce::No;
-      ScriptFrame* called = ScriptNewFrame(instance, callee, &callee->body, frame, nullptr);
-      called->argsOnTop = ordered;
-      for (u32 i = 0; i < values; ++i) {
-        own.slots.items[i] = ScriptValue{types[i], words[i], nullptr, variables[params.steps[i].value]};
-      }
-      own.slots.count = values;
-      ScriptFrame* spare = spares[freeIds[-2]];
-      spare->callRecord = called->callRecord;
-      spare->depth = called->depth + 1;
-      if (engine->runBudget) *budget -= 3;
-      *entered = called;
-      return AtOnce::Entered;
-    }
-    if (test.temp) {
-      types[count] = type;
-      words[count++] = value;
-    }
-  }
-  // The result refers to the caller's result slot (or is a slot of the body, which the return
-  // frees).
-  ScriptValue ownResult{types[0], words[0], nullptr, nullptr};
-  ScriptValue* into = types[0] == SCRIPT_EXTERN ? &callerSlots[words[0]] : &ownResult;
-  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, aside, *plan->atOnceReturn)) return AtOnce::No;
-  for (u32 i = 0; i < frames; ++i) {
-    ScriptFrame* spare = spares[freeIds[-1 - static_cast<i32>(i)]];
-    spare->callRecord = frame->callRecord;
-    spare->depth = frame->depth + 1 + i;
-    spare->busy = 0;
-  }
-  if (engine->runBudget) *budget -= frames + 1;
-  return AtOnce::Returned;
+  return made;
 }
 
-// Whether the block (entered from frame, in a plan) would be left by its first instruction, a
-// condition that is zero. Then entering and leaving it is done here without running it: the
-// frame it would take from the list of released frames is left as the entry and the release
-// would leave it, and both take their step of the budget. false (nothing changed) whenever
-// the entry could go otherwise: no condition fused first, no released frame to take, the depth
-// limit or the end of the budget close by, a block long enough for its entry to take steps of
-// its own (Push takes them).
-bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptBlock* block, u32* budget) {
-  const ScriptBlockPlan* plan = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
-                                                                                                     : nullptr;
-  if (!plan || plan->code.count == 0 || block->code.count >= SCRIPT_STEP_INSTRUCTIONS ||
-      plan->code.items[0].opcode != SCRIPT_PLAN_TEST || !ScriptPlanFits(plan, block, frame->table) ||
-      frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX || (engine->runBudget && *budget < 2) ||
-      instance->freeFrames.count == 0) {
-    return false;
-  }
-  const ScriptPlanFused& test = plan->fused.items[plan->code.items[0].a];
-  u8 type;
-  u32 value;
-  if (!PlanValue(frame->table->slots.items, test.steps, test.count, &type, &value) ||
-      (type == SCRIPT_ULONG ? value != 0 : ScriptBitsToFloat(value) != 0.0f)) {
-    return false;
-  }
-  ScriptFrame* spare = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1]];
-  spare->callRecord = frame->callRecord;
-  spare->depth = frame->depth + 1;
-  if (engine->runBudget) *budget -= 2;
-  return true;
+// Whether an entry that takes steps may be made lazily: room for it among the lazy entries and
+// the released frames, the depth within the limit, the steps within the budget and the run not
+// asked to stop. Otherwise the entry is made as it is, which fails where it must.
+[[gnu::always_inline]] inline bool LazyEntryFits(const ScriptEngine* engine, const ScriptInstance* instance,
+                                                 u32 lazyCount, u32 depth, u32 steps, const u32* budget) {
+  return lazyCount < kLazyMax && instance->freeFrames.count > lazyCount && depth + 1 < SCRIPT_FRAME_DEPTH_MAX &&
+         !(engine->runBudget && *budget < steps) && !(engine->stopFlag && *engine->stopFlag);
 }
 
 }  // namespace
@@ -1080,6 +987,7 @@ bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* fra
     plan = nullptr;                                      \
     table = frame->table;                                \
     pc = frame->pc;                                      \
+    depth = frame->depth;                                \
   } while (0)
 // The same for the body frame of a function declared in a function or at the top level (its
 // own table, not a loop), at its first instruction.
@@ -1096,6 +1004,15 @@ bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* fra
     plan = nullptr;                                \
     table = frame->table;                          \
     pc = 0;                                        \
+  } while (0)
+// Makes the frames of the lazy entries (before anything that may see them).
+#define KEST_MAKE_FRAMES()                                  \
+  do {                                                      \
+    if (lazyCount) {                                        \
+      frame = MakeLazyFrames(instance, lazy, lazyCount);    \
+      lazyCount = 0;                                        \
+      x.frame = frame;                                      \
+    }                                                       \
   } while (0)
 // Control statuses that stay inside the chain: the run moves to the frame the call loop would
 // run next. Blocks and calls push their frame; a block that ends or is left, and a function that
@@ -1140,6 +1057,13 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   RValue right;
   ScriptValue* left;
   ScriptFrame* next = nullptr;
+  // The frame depth of the block or body the run is in (its frame's, when it has one).
+  u32 depth;
+  // The entries the run holds without their frames, outermost first.
+  LazyFrame lazy[kLazyMax];
+  u32 lazyCount = 0;
+  // The pc a step failure reports its line at (pc and map give the frame's pc).
+  u32 stopPc;
   KEST_LOAD_FRAME();
   goto started;
 
@@ -1286,6 +1210,8 @@ L_OP_LEAVEZERO: {
 }
 
 L_OP_CALLHOST: {
+  // The host sees the frame and may suspend the run: the frames are made.
+  KEST_MAKE_FRAMES();
   const u32 at = map ? map[pc] : pc;
   const u32 slotCount = table->slots.count;
   frame->pc = at;
@@ -1304,24 +1230,23 @@ L_OP_CALLHOST: {
 L_OP_CALLSCRIPT: {
   const bool planned = map && nested;
   ScriptFunctionRecord* callee = CalleeAt(x, in->a);
-  if (planned && in->b > 0 && callee && callee->hostIndex == kNone) {
-    ScriptFrame* called = nullptr;
-    const AtOnce how = CallAtOnce(engine, instance, frame, callee, in->b, budget, &called);
-    if (how == AtOnce::Returned) KEST_NEXT();
-    if (how == AtOnce::Entered) {
-      // On in the body's plan after its block; the caller goes on in its plan after the call.
-      frame->pc = map[pc] + 1;
-      frame->planned = 1;
-      frame->resumeAt = pc + 1;
-      frame->resumeSlots = table->slots.count;
-      frame = called;
-      x.frame = frame;
-      x.function = callee;
-      KEST_LOAD_BODY(callee);
-      KEST_IN_PLAN(block->plan, 2);
-      KEST_DISPATCH();
-    }
+  if (callee && callee->hostIndex == kNone && callee->enclosing &&
+      LazyEntryFits(engine, instance, lazyCount, depth,
+                    1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS, budget)) {
+    // Entered lazily: the body runs on its scratch frame's table, its frame made only if seen.
+    if (engine->runBudget) *budget -= 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
+    ScriptFrame* called = ScratchFrame(instance, lazyCount, frame, callee, depth + 1, planned ? in->b : 0);
+    lazy[lazyCount++] = LazyFrame{frame, block, plan, code, map, count, pc, table->slots.count, depth, loop,
+                                  &callee->body, called};
+    frame = called;
+    x.frame = frame;
+    x.function = callee;
+    KEST_LOAD_BODY(callee);
+    depth = frame->depth;
+    KEST_USE_PLAN();
+    KEST_DISPATCH();
   }
+  KEST_MAKE_FRAMES();
   const u32 argsOnTop = planned ? in->b : 0;
   const u32 resumeAt = pc + 1;
   const u32 resumeSlots = table->slots.count;
@@ -1353,10 +1278,23 @@ L_OP_CALLSCRIPT: {
 
 L_OP_ENTER: {
   const bool planned = map && nested;
-  if (planned && in->b < x.function->blocks.count &&
-      LeftAtOnce(engine, instance, frame, x.function->blocks.items[in->b], budget)) {
-    KEST_NEXT();
+  if (in->b < x.function->blocks.count) {
+    ScriptBlock* entered = x.function->blocks.items[in->b];
+    const u32 steps = 1 + entered->code.count / SCRIPT_STEP_INSTRUCTIONS;
+    if (LazyEntryFits(engine, instance, lazyCount, depth, steps, budget)) {
+      // Entered lazily: the block shares the table; its frame is made only if seen.
+      if (engine->runBudget) *budget -= steps;
+      lazy[lazyCount++] = LazyFrame{frame, block, plan, code, map, count, pc, table->slots.count, depth, loop,
+                                    entered, nullptr};
+      block = entered;
+      loop = entered->kind == SCRIPT_BLOCK_FOR || entered->kind == SCRIPT_BLOCK_WHILE;
+      ++depth;
+      pc = 0;
+      KEST_USE_PLAN();
+      KEST_DISPATCH();
+    }
   }
+  KEST_MAKE_FRAMES();
   KEST_LEAVE_PLAN();
   if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
   frame->pc = pc;
@@ -1372,6 +1310,16 @@ L_OP_ENTER: {
 
 L_OP_RETURN:
 returned: {
+  // A function entered lazily returns without its frames: its block entries are dropped with
+  // it. Blocks entered lazily in a function whose body frame is made get their frames first.
+  for (u32 i = lazyCount; i-- > 0;) {
+    if (lazy[i].called) {
+      lazyCount = i + 1;
+      skipElse = false;
+      goto lazyLeave;
+    }
+  }
+  KEST_MAKE_FRAMES();
   // Back to the caller when it is a frame of the chain: the returning function's frames are
   // released up to its body.
   ScriptFrame* body = frame;
@@ -1565,33 +1513,32 @@ end:
   // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,
   // pc 0, one step of the budget.
   if (loop) {
+    pc = 0;
+    stopPc = 0;
     if (map && plan->closed && table->slots.count == block->entryCount) {
-      pc = 0;
-      if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) {
-        KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
-      }
+      if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) goto stepFailed;
       KEST_DISPATCH();
     }
-    if (table->slots.count > block->entryCount) CutToEntry(frame);
-    pc = 0;
+    if (table->slots.count > block->entryCount) ScriptTableCut(table, table->slots.count - block->entryCount);
     map = nullptr;
-    if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) {
-      KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
-    }
+    if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) goto stepFailed;
     KEST_USE_PLAN();
     KEST_DISPATCH();
   }
   // The end of a block or of a function called in the chain: released, and its parent runs on
   // (past its else blocks after an if block).
+  skipElse = block != &x.function->body && (block->kind == SCRIPT_BLOCK_IF || block->kind == SCRIPT_BLOCK_ELSE_IF);
+  if (lazyCount) goto lazyLeave;
   if (frame->parent) {
     ScriptFrame* parent = frame->parent;
-    const bool ifBlock = !IsBodyFrame(frame) && (block->kind == SCRIPT_BLOCK_IF || block->kind == SCRIPT_BLOCK_ELSE_IF);
     ScriptReleaseFrame(instance, frame);
-    KEST_FOLLOW(parent, ifBlock);
+    KEST_FOLLOW(parent, skipElse);
   }
   goto stop;
 
 leave:
+  skipElse = false;
+  if (lazyCount) goto lazyLeave;
   if (frame->parent) {
     ScriptFrame* parent = frame->parent;
     ScriptReleaseFrame(instance, frame);
@@ -1599,13 +1546,59 @@ leave:
   }
   KEST_STOP(SCRIPT_LEAVE);
 
+  // The innermost lazy entry ends (its block or its function): the run goes back to where the
+  // entry was made, as the frame switch would after releasing its frame (one step of the
+  // budget, the else blocks that follow an if block that ended skipped), in the plan when the
+  // frame switch would go on in it.
+lazyLeave: {
+  const LazyFrame& entry = lazy[--lazyCount];
+  if (entry.called) {
+    DropScratchFrame(frame);
+    frame = entry.frame;
+    x.frame = frame;
+    x.function = frame->function;
+    variables = x.function->variables.items;
+    variableCount = x.function->variables.count;
+    nested = x.function->enclosing != nullptr;
+    table = frame->table;
+  } else if (table->slots.count > block->entryCount) {
+    ScriptTableCut(table, table->slots.count - block->entryCount);
+  }
+  block = entry.block;
+  loop = entry.loop;
+  depth = entry.depth;
+  code = block->code.items;
+  count = block->code.count;
+  map = nullptr;
+  pc = (entry.map ? entry.map[entry.pc] : entry.pc) + 1;
+  stopPc = pc;
+  if (StepDenied(engine, budget)) goto stepFailed;
+  if (skipElse) {
+    while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
+  }
+  if (entry.map && nested) {
+    const u32 at = entry.called ? (table->slots.count == entry.slots ? entry.pc + 1 : kNone)
+                                : ScriptPlanResumeAt(entry.plan, pc, table);
+    if (at != kNone) KEST_IN_PLAN(entry.plan, at);
+  }
+  KEST_DISPATCH();
+}
+
+  // A step refused at a frame switch or a loop turn: the frames are made, and the failure
+  // names the line at stopPc.
+stepFailed:
+  KEST_MAKE_FRAMES();
+  KEST_STOP(StepFailure(engine, StopLine(frame, stopPc)));
+
 stop:
+  KEST_MAKE_FRAMES();
   frame->pc = map ? map[pc] : pc;
   *running = frame;
   return result;
 }
 
 #undef KEST_CHECKED
+#undef KEST_MAKE_FRAMES
 #undef KEST_FOLLOW
 #undef KEST_LOAD_FRAME
 #undef KEST_LOAD_BODY
