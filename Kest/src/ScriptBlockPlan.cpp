@@ -67,14 +67,18 @@ bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* b
   const bool nested = function->enclosing != nullptr;
   // A block entered comes back with the slots under its own as they were, unless some block of
   // the function makes one of those a reference (the compiler never writes that; the plan then
-  // does not come back after block entries).
-  bool unbinds = false;
+  // does not come back after block entries) or calls the host (which may change them at the
+  // top level: the plan then comes back, but a loop turn checks the table again).
+  bool unbinds = false, hosts = false;
   for (u32 b = 0; b <= function->blocks.count && !unbinds; ++b) {
     const ScriptBlock* other = b < function->blocks.count ? function->blocks.items[b] : &function->body;
     for (u32 i = 0; i < other->code.count; ++i) {
       if (other->code.items[i].opcode == OP_REF && other->code.items[i].a < other->entryCount) unbinds = true;
+      if (other->code.items[i].opcode == OP_CALLHOST) hosts = true;
     }
   }
+  plan->entriesResume = nested && !unbinds;
+  plan->entriesKeepTable = nested && !unbinds && !hosts;
   ScriptArray<PlanSlot> slots;
   bool ok = slots.Reserve(block->entryCount + 1);
   for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
@@ -194,24 +198,44 @@ struct Matcher {
   static bool Operator(u32 opcode) { return opcode >= OP_MUL && opcode <= OP_OR; }
 
   // The first operand (first: taken by OP_ASSIGN) or a further one (applied by an operator) of
-  // the temporary at t, at k: a local slot, or a literal pushed, applied and popped. *next: the
-  // instruction after it.
-  bool Operand(u32 k, u32 t, bool first, ScriptPlanStep* step, u32* next) const {
+  // the temporary at t, at k, appended to fused: a local slot below the statement's first
+  // temporary (limit), a literal pushed, applied and popped, or an expression in parentheses (a
+  // temporary pushed above t, given its own operands, applied to t and popped). *next: the
+  // instruction after it. false (fused unchanged) for anything else or when the steps are full.
+  bool Operand(u32 k, u32 t, bool first, u32 limit, ScriptPlanFused* fused, u32* next, u32 depth = 0) const {
     auto applies = [first](u32 opcode) { return first ? opcode == OP_ASSIGN : Operator(opcode); };
     const ScriptInstruction* in = At(k);
-    if (!in) return false;
-    if (in->a == t && applies(in->opcode) && Local(in->b, t)) {
-      *step = ScriptPlanStep{in->opcode, 0, 0, in->b};
+    const u32 at = fused->count;
+    if (!in || at >= SCRIPT_PLAN_STEPS_MAX) return false;
+    if (in->a == t && applies(in->opcode) && Local(in->b, limit)) {
+      fused->steps[fused->count++] = ScriptPlanStep{in->opcode, SCRIPT_STEP_SLOT, 0, in->b};
       *next = k + 1;
       return true;
     }
     const ScriptVariable* literal = Literal(k, t + 1);
     const ScriptInstruction* apply = At(k + 1);
-    if (!literal || !apply || !applies(apply->opcode) || apply->a != t || apply->b != t + 1 || !Is(k + 2, OP_POP, 1)) {
+    if (literal && apply && applies(apply->opcode) && apply->a == t && apply->b == t + 1 && Is(k + 2, OP_POP, 1)) {
+      fused->steps[fused->count++] = ScriptPlanStep{apply->opcode, SCRIPT_STEP_LITERAL, literal->constType,
+                                                    literal->constValue};
+      *next = k + 3;
+      return true;
+    }
+    if (depth >= SCRIPT_PLAN_GROUPS_MAX || !Temporary(k, t + 1)) return false;
+    fused->steps[fused->count++] = ScriptPlanStep{0, SCRIPT_STEP_OPEN, 0, 0};
+    u32 j = k + 1;
+    bool ok = Operand(j, t + 1, true, limit, fused, &j, depth + 1);
+    while (ok && Operand(j, t + 1, false, limit, fused, &j, depth + 1)) {
+    }
+    apply = At(j);
+    ok = ok && apply && applies(apply->opcode) && apply->a == t && apply->b == t + 1 && Is(j + 1, OP_POP, 1) &&
+         fused->count < SCRIPT_PLAN_STEPS_MAX;
+    if (!ok) {
+      fused->count = at;
       return false;
     }
-    *step = ScriptPlanStep{apply->opcode, 1, literal->constType, literal->constValue};
-    *next = k + 3;
+    fused->steps[at].op = apply->opcode;
+    fused->steps[fused->count++] = ScriptPlanStep{0, SCRIPT_STEP_CLOSE, 0, 0};
+    *next = j + 2;
     return true;
   }
 
@@ -222,13 +246,10 @@ struct Matcher {
     if (!nested || t == 0 || !Temporary(k, t)) return false;
     const ScriptInstruction* ref = At(k + 1);
     if (!ref || ref->opcode != OP_REF || ref->a != t || ref->b != 0) return false;
-    ScriptPlanFused fused{1, kNone, nullptr, {}, 0, 0, 0, false};
+    ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
     k += 2;
-    if (!Operand(k, t, true, &fused.steps[0], &k)) return false;
-    ScriptPlanStep step{};
-    while (Operand(k, t, false, &step, &k)) {
-      if (fused.count == SCRIPT_PLAN_STEPS_MAX) return false;
-      fused.steps[fused.count++] = step;
+    if (!Operand(k, t, true, t, &fused, &k)) return false;
+    while (Operand(k, t, false, t, &fused, &k)) {
     }
     if (!Is(k, OP_RETURN, 0)) return false;
     *end = k + 1;
@@ -252,17 +273,13 @@ struct Matcher {
     ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
     bool ok;
     if (Is(k, OP_LONG, t)) {
-      fused.steps[0] = ScriptPlanStep{OP_ASSIGN, 1, SCRIPT_ULONG, code[k].b};
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, SCRIPT_STEP_LITERAL, SCRIPT_ULONG, code[k].b};
       ok = true;
       ++k;
     } else {
-      ok = Operand(k, t, true, &fused.steps[0], &k);
+      ok = Operand(k, t, true, t, &fused, &k);
     }
-    fused.count = 1;
-    ScriptPlanStep step{};
-    while (ok && Operand(k, t, false, &step, &k)) {
-      ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
-      if (ok) fused.steps[fused.count++] = step;
+    while (ok && Operand(k, t, false, t, &fused, &k)) {
     }
     if (ok && acc != kNone) {
       // An assignment: the temporary to a local below the accumulator, then both popped.
@@ -316,23 +333,20 @@ struct Matcher {
     }
     ScriptPlanFused fused{0, kNone, nullptr, {}, t, pop->a, 3, reference};
     if (apply->opcode == OP_ASSIGN) {
-      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, r};
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, SCRIPT_STEP_SLOT, 0, r};
     } else if (Operator(apply->opcode)) {
-      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, t};
-      fused.steps[fused.count++] = ScriptPlanStep{apply->opcode, 0, 0, r};
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, SCRIPT_STEP_SLOT, 0, t};
+      fused.steps[fused.count++] = ScriptPlanStep{apply->opcode, SCRIPT_STEP_SLOT, 0, r};
     } else {
       return false;
     }
     k += 3;
-    ScriptPlanStep step{};
-    bool ok = true;
+    const bool ok = true;
     if (reference) {
       *end = k;
       return plan->fused.Push(fused);
     }
-    while (ok && Operand(k, t, false, &step, &k)) {
-      ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
-      if (ok) fused.steps[fused.count++] = step;
+    while (Operand(k, t, false, t, &fused, &k)) {
     }
     const ScriptInstruction* in = At(k);
     if (ok && t > 0 && Temporary(t) && Temporary(t - 1) && in && in->opcode == OP_ASSIGN && in->b == t &&
@@ -507,9 +521,10 @@ ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlo
   plan->closed = plan->pcs.count > plan->code.count;
   for (u32 i = 0; i < plan->code.count; ++i) {
     const ScriptInstruction& in = plan->code.items[i];
-    // A script call's body has a table of its own and writes only the call's result slot: a
-    // turn that comes back into the plan after it finds the slots below as it left them.
-    if (in.opcode == OP_CALLHOST || in.opcode == OP_ENTER ||
+    // A script call's body has a table of its own and writes only the call's result slot, and a
+    // block entered keeps the slots below its own when entriesKeepTable: a turn that comes back
+    // into the plan after them finds the slots below as it left them.
+    if (in.opcode == OP_CALLHOST || (in.opcode == OP_ENTER && !plan->entriesKeepTable) ||
         (in.opcode == OP_REF && in.a < block->entryCount)) {
       plan->closed = false;
     }

@@ -51,16 +51,24 @@ constexpr u32 SCRIPT_PLAN_REFERENCE = OP_COUNT + 8;
 constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 9;
 
 // One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
-// a slot position of the running table, or a literal ULONG or FLOAT.
+// a slot position of the running table, or a literal ULONG or FLOAT. An expression in
+// parentheses is its own steps between an OPEN step (with the operator that applies the
+// expression's value) and a CLOSE step; its first step takes the operand as the first does.
+constexpr u8 SCRIPT_STEP_SLOT = 0;
+constexpr u8 SCRIPT_STEP_LITERAL = 1;  // type and value are the literal's
+constexpr u8 SCRIPT_STEP_OPEN = 2;
+constexpr u8 SCRIPT_STEP_CLOSE = 3;
 struct ScriptPlanStep {
   u32 op;
-  u8 literal;  // 1: type and value are the literal's
+  u8 kind;     // SCRIPT_STEP_*
   u8 type;
   u32 value;   // slot position, or the literal's value word
 };
 
-// Most operands of a fused statement (longer statements run as they are).
-constexpr u32 SCRIPT_PLAN_STEPS_MAX = 4;
+// Most steps of a fused statement, and most parentheses nested in one (longer statements run
+// as they are).
+constexpr u32 SCRIPT_PLAN_STEPS_MAX = 8;
+constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 3;
 
 struct ScriptPlanFused {
   u32 count;               // steps (SLOTS: variables, their indices in the steps' values)
@@ -76,13 +84,6 @@ struct ScriptPlanFused {
   bool reference;          // RESULT: the temporary refers to the slot that takes the value
 };
 
-// How a call of a function may be done at once (the body plan's, found on the first call that
-// asks once the plans it needs are built).
-constexpr u8 SCRIPT_AT_ONCE_UNKNOWN = 0;
-constexpr u8 SCRIPT_AT_ONCE_RETURN = 1;  // it binds its values and returns an expression of them
-constexpr u8 SCRIPT_AT_ONCE_GUARD = 2;   // its first statement is "if (condition) return expression;"
-constexpr u8 SCRIPT_AT_ONCE_NEVER = 3;
-
 // Where a run comes back into the plan after a block entry or a script call.
 struct ScriptPlanResume {
   u32 pc;     // the block's instruction after the entry or call
@@ -97,17 +98,16 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
   ScriptArray<ScriptPlanFused> fused;
   ScriptArray<ScriptPlanResume> resumes;
-  // A function body's: how a call may be done at once (SCRIPT_AT_ONCE_*), with the records it
-  // reads: the binding of the values, the if block's condition (GUARD) and the return.
-  u8 atOnce;
-  const ScriptPlanFused* atOnceValues;
-  const ScriptPlanFused* atOnceTest;
-  const ScriptPlanFused* atOnceReturn;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a
   // call) leaves the table fit for the next.
   bool closed;
+  // The run comes back into the plan after its block entries (a function's plan, whose entered
+  // blocks never make the slots below their own references); entriesKeepTable: nor do they call
+  // the host.
+  bool entriesResume;
+  bool entriesKeepTable;
   u32 sourceCount;                         // the block's instruction count it was built from
 };
 
@@ -135,7 +135,7 @@ inline u32 ScriptPlanResumeAt(const ScriptBlockPlan* plan, u32 pc, const ScriptS
 }
 
 // Whether the table is as the plan expects at the start of the block.
-inline bool ScriptPlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
+[[gnu::always_inline]] inline bool ScriptPlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
   if (table->slots.count != block->entryCount) return false;
   for (u32 i = 0; i < plan->checkSlots.count; ++i) {
     const ScriptValue& slot = table->slots.items[plan->checkSlots.items[i]];

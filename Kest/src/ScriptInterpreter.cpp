@@ -642,83 +642,96 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   slots.count = top;
 }
 
-// The slots a fused statement reads: a table's, or a call's values set aside (types and words by
-// position, kept apart so that reading one back after writing it costs no more than a register).
-struct TableSlots {
-  const ScriptValue* items;
-  u8 Type(u32 i) const { return items[i].type; }
-  u32 Word(u32 i) const { return items[i].value; }
-};
-struct AsideSlots {
-  const u8* types;
-  const u32* words;
-  u8 Type(u32 i) const { return types[i]; }
-  u32 Word(u32 i) const { return words[i]; }
-};
-
-// An operand of a fused statement; false when it is not a plain ULONG or FLOAT.
-template <class Slots>
-[[gnu::always_inline]] inline bool PlanOperandIn(const Slots& slots, const ScriptPlanStep& step, u8* type, u32* value) {
-  if (step.literal) {
+// A slot or literal operand of a fused statement; false when it is not a plain ULONG or FLOAT.
+[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type,
+                                               u32* value) {
+  if (step.kind == SCRIPT_STEP_LITERAL) {
     *type = step.type;
     *value = step.value;
     return true;
   }
-  const u8 t = slots.Type(step.value);
+  const u8 t = slots[step.value].type;
   if (t != SCRIPT_ULONG && t != SCRIPT_FLOAT) return false;
   *type = t;
-  *value = slots.Word(step.value);
+  *value = slots[step.value].value;
   return true;
-}
-[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
-  return PlanOperandIn(TableSlots{slots}, step, type, value);
 }
 
-// The further steps of a fused statement applied to the value in type and value; false when a
-// step needs the handling of the statement's own instructions.
-template <class Slots>
-[[gnu::always_inline]] inline bool PlanApplyIn(const Slots& slots, const ScriptPlanStep* steps, u32 count, u8* type,
-                                             u32* value) {
-  for (u32 i = 0; i < count; ++i) {
-    u8 rightType;
-    u32 rightValue;
-    if (!PlanOperandIn(slots, steps[i], &rightType, &rightValue)) return false;
-    const u32 op = steps[i].op;
-    if (*type == SCRIPT_ULONG && rightType == SCRIPT_ULONG) {
-      if (!ScriptUlongOperation(op, *value, rightValue, value)) return false;
-    } else if (op <= OP_SUB) {
-      if (!ScriptNumberArithmetic(op, *type, *value, rightType, rightValue, type, value)) return false;
-    } else {
-      bool compared;
-      if (rightType != *type || !ScriptNumberCompare(op, *type, *value, rightValue, &compared)) return false;
-      *value = compared ? 1 : 0;
-    }
+// op applied to the value in type and value with the right operand, as the handlers apply it to
+// a temporary (OP_ASSIGN: the temporary, still unassigned, takes it); false when they would do
+// anything but compute a number.
+[[gnu::always_inline]] inline bool PlanCombine(u32 op, u8* type, u32* value, u8 rightType, u32 rightValue) {
+  if (op == OP_ASSIGN) {
+    *type = rightType;
+    *value = rightValue;
+    return true;
   }
+  if (*type == SCRIPT_ULONG && rightType == SCRIPT_ULONG) return ScriptUlongOperation(op, *value, rightValue, value);
+  if (op <= OP_SUB) return ScriptNumberArithmetic(op, *type, *value, rightType, rightValue, type, value);
+  bool compared;
+  if (rightType != *type || !ScriptNumberCompare(op, *type, *value, rightValue, &compared)) return false;
+  *value = compared ? 1 : 0;
   return true;
 }
+
+// The steps of a fused statement applied to the value in type and value (parentheses computed
+// apart, then applied); false when a step needs the handling of the statement's own
+// instructions.
 [[gnu::always_inline]] inline bool PlanApply(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
-  return PlanApplyIn(TableSlots{slots}, steps, count, type, value);
+  // The values of the expressions enclosing the one in parentheses being computed.
+  u8 outerTypes[SCRIPT_PLAN_GROUPS_MAX];
+  u32 outerValues[SCRIPT_PLAN_GROUPS_MAX];
+  u32 outerOps[SCRIPT_PLAN_GROUPS_MAX];
+  u32 open = 0;
+  for (u32 i = 0; i < count; ++i) {
+    const ScriptPlanStep& step = steps[i];
+    u8 rightType;
+    u32 rightValue;
+    u32 op = step.op;
+    if (step.kind == SCRIPT_STEP_OPEN) {
+      if (open == SCRIPT_PLAN_GROUPS_MAX) return false;
+      outerTypes[open] = *type;
+      outerValues[open] = *value;
+      outerOps[open++] = op;
+      *type = SCRIPT_UNKNOWN;
+      continue;
+    }
+    if (step.kind == SCRIPT_STEP_CLOSE) {
+      if (open == 0) return false;
+      rightType = *type;
+      rightValue = *value;
+      *type = outerTypes[--open];
+      *value = outerValues[open];
+      op = outerOps[open];
+    } else if (!PlanOperand(slots, step, &rightType, &rightValue)) {
+      return false;
+    }
+    if (!PlanCombine(op, type, value, rightType, rightValue)) return false;
+  }
+  return open == 0;
 }
 
 // The value a fused statement computes (what its temporary would hold), or false when a step
 // needs the handling of the statement's own instructions. Inlined into each handler: a call
 // here costs as much as the statement's work.
-template <class Slots>
-[[gnu::always_inline]] inline bool PlanValueIn(const Slots& slots, const ScriptPlanStep* steps, u32 count, u8* type,
-                                             u32* value) {
-  if (!PlanOperandIn(slots, steps[0], type, value)) return false;
-  // Most statements have two operands, most operands are ULONGs: that step is done in line.
-  if (count == 2 && *type == SCRIPT_ULONG &&
-      (steps[1].literal ? steps[1].type : slots.Type(steps[1].value)) == SCRIPT_ULONG) {
-    return ScriptUlongOperation(steps[1].op, *value, steps[1].literal ? steps[1].value : slots.Word(steps[1].value),
-                                value);
-  }
-  return PlanApplyIn(slots, steps + 1, count - 1, type, value);
-}
 [[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
-  return PlanValueIn(TableSlots{slots}, steps, count, type, value);
+  if (steps[0].kind == SCRIPT_STEP_OPEN) {
+    *type = SCRIPT_UNKNOWN;
+    *value = 0;
+    return PlanApply(slots, steps, count, type, value);
+  }
+  if (!PlanOperand(slots, steps[0], type, value)) return false;
+  // Most statements have two operands, most operands are ULONGs: that step is done in line (two
+  // steps hold no parentheses).
+  if (count == 2 && *type == SCRIPT_ULONG &&
+      (steps[1].kind == SCRIPT_STEP_LITERAL ? steps[1].type : slots[steps[1].value].type) == SCRIPT_ULONG) {
+    return ScriptUlongOperation(steps[1].op, *value,
+                                steps[1].kind == SCRIPT_STEP_LITERAL ? steps[1].value : slots[steps[1].value].value,
+                                value);
+  }
+  return PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
 // Where a function's "return" puts its value: the caller's result slot that the result slot (0)
@@ -783,18 +796,21 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   return true;
 }
 
-// A fused "return" (its steps over slots) puts its value where the result goes (into) as the
-// instructions would; false (into unchanged) when they would do otherwise.
-template <class Slots>
-[[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const Slots& slots, const ScriptPlanFused& fused) {
+// A fused "return" puts its value where the result goes (into) as the instructions would; false
+// (into unchanged) when they would do otherwise.
+[[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots,
+                                               const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
-  if (!into || into->type > SCRIPT_FLOAT || !PlanValueIn(slots, fused.steps, fused.count, &type, &value)) return false;
+  if (!into || into->type > SCRIPT_FLOAT || !PlanValue(slots, fused.steps, fused.count, &type, &value)) return false;
   // A FLOAT result slot converts the first operand, and the others then apply to a FLOAT: done
   // here only when that is the value computed.
   u8 firstType = type;
   u32 firstValue = value;
-  if (into->type == SCRIPT_FLOAT && fused.count > 1) PlanOperandIn(slots, fused.steps[0], &firstType, &firstValue);
+  if (into->type == SCRIPT_FLOAT && fused.count > 1 &&
+      (fused.steps[0].kind == SCRIPT_STEP_OPEN || !PlanOperand(slots, fused.steps[0], &firstType, &firstValue))) {
+    return false;
+  }
   if (into->type != SCRIPT_FLOAT || firstType == SCRIPT_FLOAT) {
     into->type = type;
     into->value = value;
@@ -1470,7 +1486,7 @@ L_PLAN_SLOTS: {
 
 L_PLAN_RETURN:
   if (!map) KEST_STOP(InvalidOperand(x));
-  if (ReturnValue(ReturnTarget(frame, table), TableSlots{table->slots.items}, plan->fused.items[in->a])) goto returned;
+  if (ReturnValue(ReturnTarget(frame, table), table->slots.items, plan->fused.items[in->a])) goto returned;
   KEST_LEAVE_PLAN();
   KEST_DISPATCH();
 
@@ -1573,13 +1589,15 @@ lazyLeave: {
   pc = (entry.map ? entry.map[entry.pc] : entry.pc) + 1;
   stopPc = pc;
   if (StepDenied(engine, budget)) goto stepFailed;
-  if (skipElse) {
+  // The plan goes on after the entry (past the else entries that follow it in the plan, as in
+  // the block) where the frame switch would find its resume point.
+  if (entry.map && nested && table->slots.count == entry.slots && (entry.called || entry.plan->entriesResume)) {
+    KEST_IN_PLAN(entry.plan, entry.pc + 1);
+    if (skipElse) {
+      while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
+    }
+  } else if (skipElse) {
     while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
-  }
-  if (entry.map && nested) {
-    const u32 at = entry.called ? (table->slots.count == entry.slots ? entry.pc + 1 : kNone)
-                                : ScriptPlanResumeAt(entry.plan, pc, table);
-    if (at != kNone) KEST_IN_PLAN(entry.plan, at);
   }
   KEST_DISPATCH();
 }
