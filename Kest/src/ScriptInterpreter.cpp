@@ -924,134 +924,17 @@ void DropScratchFrame(ScriptFrame* frame) {
          !(engine->runBudget && *budget < steps) && !(engine->stopFlag && *engine->stopFlag);
 }
 
-}  // namespace
+// ---- The run of a chain of frames ----------------------------------------------------------------
 
-// Handlers end by jumping straight to the next instruction's handler (one indirect jump per
-// handler, which the processor predicts far better than one shared jump), or leave through
-// stop with the result.
-#define KEST_DISPATCH()                                             \
-  do {                                                              \
-    if (pc >= count) goto end;                                      \
-    in = &code[pc];                                                 \
-    x.in = in;                                                      \
-    goto* kHandlers[in->opcode < SCRIPT_PLAN_OPCODES ? in->opcode : OP_COUNT]; \
-  } while (0)
-#define KEST_NEXT()  \
-  do {               \
-    ++pc;            \
-    KEST_DISPATCH(); \
-  } while (0)
-#define KEST_STOP(value) \
-  do {                   \
-    result = (value);    \
-    goto stop;           \
-  } while (0)
-// Runs the block's plan when the table fits it (the run is at the block's start).
-#define KEST_USE_PLAN()                                \
-  do {                                                 \
-    code = block->code.items;                          \
-    count = block->code.count;                         \
-    map = nullptr;                                     \
-    plan = ScriptPlanOf(x.function, block, table);     \
-    if (plan && ScriptPlanFits(plan, block, table)) {  \
-      code = plan->code.items;                         \
-      count = plan->code.count;                        \
-      map = plan->pcs.items;                           \
-    }                                                  \
-  } while (0)
-// Runs the plan p (of the running frame's block) from its instruction at.
-#define KEST_IN_PLAN(p, at)      \
-  do {                           \
-    plan = (p);                  \
-    code = plan->code.items;     \
-    count = plan->code.count;    \
-    map = plan->pcs.items;       \
-    pc = (at);                   \
-  } while (0)
-// Goes on with the block's own code from the same instruction (before anything that leaves
-// the run or lets other code see the frame).
-#define KEST_LEAVE_PLAN()             \
-  do {                                \
-    if (map) {                        \
-      pc = map[pc];                   \
-      code = block->code.items;       \
-      count = block->code.count;      \
-      map = nullptr;                  \
-      in = &code[pc];                 \
-      x.in = in;                      \
-    }                                 \
-  } while (0)
-// A handler's status: negative stops the frame, anything else goes on.
-#define KEST_CHECKED(expression)         \
-  do {                                   \
-    const i32 checked = (expression);    \
-    if (checked < 0) KEST_STOP(checked); \
-    KEST_NEXT();                         \
-  } while (0)
-
-// Loads the locals of the frame the run is in.
-#define KEST_LOAD_FRAME()                                \
-  do {                                                   \
-    variables = frame->function->variables.items;        \
-    variableCount = frame->function->variables.count;    \
-    nested = frame->function->enclosing != nullptr;      \
-    block = frame->block;                                \
-    loop = IsLoopFrame(frame);                           \
-    code = block->code.items;                            \
-    count = block->code.count;                           \
-    map = nullptr;                                       \
-    plan = nullptr;                                      \
-    table = frame->table;                                \
-    pc = frame->pc;                                      \
-    depth = frame->depth;                                \
-  } while (0)
-// The same for the body frame of a function declared in a function or at the top level (its
-// own table, not a loop), at its first instruction.
-#define KEST_LOAD_BODY(function)                   \
-  do {                                             \
-    variables = (function)->variables.items;       \
-    variableCount = (function)->variables.count;   \
-    nested = true;                                 \
-    block = &(function)->body;                     \
-    loop = false;                                  \
-    code = block->code.items;                      \
-    count = block->code.count;                     \
-    map = nullptr;                                 \
-    plan = nullptr;                                \
-    table = frame->table;                          \
-    pc = 0;                                        \
-  } while (0)
-// Makes the frames of the lazy entries (before anything that may see them).
-#define KEST_MAKE_FRAMES()                                  \
-  do {                                                      \
-    if (lazyCount) {                                        \
-      frame = MakeLazyFrames(instance, lazy, lazyCount);    \
-      lazyCount = 0;                                        \
-      x.frame = frame;                                      \
-    }                                                       \
-  } while (0)
-// Control statuses that stay inside the chain: the run moves to the frame the call loop would
-// run next. Blocks and calls push their frame; a block that ends or is left, and a function that
-// returns to a caller of the chain, are released. What the call loop alone does (the end of
-// the call, a result for the host, break and continue) leaves the run with the status.
-#define KEST_FOLLOW(target, skip) \
-  do {                            \
-    next = (target);              \
-    skipElse = (skip);            \
-    goto switched;                \
-  } while (0)
-
-i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** running, bool skipElse, u32* budget) {
-#define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
-  static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
-                                                                 &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
-                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS,
-                                                                 &&L_PLAN_RETURN, &&L_PLAN_REFERENCE};
-#undef KEST_HANDLER_LABEL
-  ScriptFrame* frame = *running;
-  Exec x{engine, instance, frame, frame->function, nullptr, budget};
-  // What the running frame's code reads, in locals (loaded again when the run moves to another
-  // frame): x's address is taken, so its fields are read again from memory after every call.
+// The state of a run (ScriptRunFrame): the frame it is in, the code it reads and where, and its
+// lazy entries. The handlers' helpers below take it by reference and are inlined into the run,
+// so that it stays in registers.
+struct Run {
+  ScriptEngine* engine;
+  ScriptInstance* instance;
+  u32* budget;  // the steps left to the call (counted only when the engine's run budget is set)
+  ScriptFrame* frame;  // the frame record the run is in (a made frame or a called body's scratch)
+  // What the running function's code reads.
   ScriptVariable* const* variables;
   u32 variableCount;
   bool nested;
@@ -1064,130 +947,542 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   const u32* map;
   ScriptBlockPlan* plan;
   ScriptSlotTable* table;
-  // The pc lives in a local whose address is never taken, so that it stays in a register; it is
-  // written back before anything that may look at the frame (calls, block entries, host
-  // functions) and at the one exit below.
   u32 pc;
-  i32 result = 0;
+  u32 depth;  // the frame depth of the block or body the run is in
+  // The entries the run holds without their frames, outermost first.
+  LazyFrame* lazy;
+  u32 lazyCount;
+  bool skipElse;       // on leaving a block: it was an if block that ran to its end
+  u32 stopPc;          // the pc a refused step reports its line at
+  ScriptFrame* next;   // the frame a control status moves the run to
+  i32 result;          // the status the run stops with
+};
+
+// Where a handler's helper sends the run.
+enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop };
+
+[[gnu::always_inline]] inline Go StopWith(Run& r, i32 result) {
+  r.result = result;
+  return Go::Stop;
+}
+[[gnu::always_inline]] inline Go FollowTo(Run& r, ScriptFrame* next, bool skipElse) {
+  r.next = next;
+  r.skipElse = skipElse;
+  return Go::Follow;
+}
+// A handler's status: negative stops the run, anything else goes on.
+[[gnu::always_inline]] inline Go Checked(Run& r, i32 status) { return status < 0 ? StopWith(r, status) : Go::Next; }
+
+// The locals of the function the run is in.
+[[gnu::always_inline]] inline void LoadFunction(Run& r, Exec& x, ScriptFunctionRecord* function) {
+  x.function = function;
+  r.variables = function->variables.items;
+  r.variableCount = function->variables.count;
+  r.nested = function->enclosing != nullptr;
+}
+
+// The run reads the block's own code from pc.
+[[gnu::always_inline]] inline void InBlock(Run& r, u32 pc) {
+  r.code = r.block->code.items;
+  r.count = r.block->code.count;
+  r.map = nullptr;
+  r.pc = pc;
+}
+
+// The run reads the plan p (of its block) from its instruction at.
+[[gnu::always_inline]] inline void InPlan(Run& r, ScriptBlockPlan* p, u32 at) {
+  r.plan = p;
+  r.code = p->code.items;
+  r.count = p->code.count;
+  r.map = p->pcs.items;
+  r.pc = at;
+}
+
+// At the block's start: its plan when the table fits it, else its own code.
+[[gnu::always_inline]] inline void UsePlan(Run& r, const Exec& x) {
+  InBlock(r, 0);
+  r.plan = ScriptPlanOf(x.function, r.block, r.table);
+  if (r.plan && ScriptPlanFits(r.plan, r.block, r.table)) InPlan(r, r.plan, 0);
+}
+
+// Goes on with the block's own code from the same instruction (before anything that leaves the
+// run or lets other code see the frame).
+[[gnu::always_inline]] inline void LeavePlan(Run& r, Exec& x) {
+  if (!r.map) return;
+  InBlock(r, r.map[r.pc]);
+  x.in = &r.code[r.pc];
+}
+
+// The run is in the frame, at its pc.
+[[gnu::always_inline]] inline void LoadFrame(Run& r, Exec& x, ScriptFrame* frame) {
+  r.frame = frame;
+  x.frame = frame;
+  LoadFunction(r, x, frame->function);
+  r.block = frame->block;
+  r.loop = IsLoopFrame(frame);
+  r.plan = nullptr;
+  r.table = frame->table;
+  r.depth = frame->depth;
+  InBlock(r, frame->pc);
+}
+
+// Makes the frames of the lazy entries (before anything that may see them).
+[[gnu::always_inline]] inline void MakeFrames(Run& r, Exec& x) {
+  if (!r.lazyCount) return;
+  r.frame = MakeLazyFrames(r.instance, r.lazy, r.lazyCount);
+  r.lazyCount = 0;
+  x.frame = r.frame;
+}
+
+// The run has moved to another frame of the chain (r.frame): after an if block ended, the else
+// blocks that follow are skipped; at the block's start it takes its plan; back from a block or a
+// call that the plan entered, it goes on in the plan (after a call, at the plan's next
+// instruction when the table is as the call left it).
+[[gnu::always_inline]] inline void Started(Run& r, Exec& x) {
+  if (r.skipElse) {
+    while (r.pc < r.count && IsElseBlock(x.function, r.code[r.pc])) ++r.pc;
+  }
+  if (r.pc == 0) {
+    UsePlan(r, x);
+  } else if (r.frame->planned) {
+    ScriptFrame* frame = r.frame;
+    frame->planned = 0;
+    ScriptBlockPlan* plan = ScriptPlanOf(x.function, r.block, r.table);
+    const u32 at = !plan                                        ? kNone
+                   : frame->resumeAt == kNone                   ? ScriptPlanResumeAt(plan, r.pc, r.table)
+                   : r.table->slots.count == frame->resumeSlots ? frame->resumeAt
+                                                                : kNone;
+    if (at != kNone) InPlan(r, plan, at);
+  }
+}
+
+// A lazy entry of the block or the called body: what the run leaves is recorded, and the run
+// starts in it.
+[[gnu::always_inline]] inline void PushLazy(Run& r, ScriptBlock* entered, ScriptFrame* called) {
+  r.lazy[r.lazyCount++] = LazyFrame{r.frame, r.block, r.plan,  r.code, r.map,   r.count,
+                                    r.pc,    r.table->slots.count, r.depth, r.loop, entered, called};
+}
+
+// OP_CALLHOST: the host sees the frame and may suspend the run, so the frames are made first.
+[[gnu::always_inline]] inline Go CallHostHere(Run& r, Exec& x) {
+  MakeFrames(r, x);
+  const u32 at = r.map ? r.map[r.pc] : r.pc;
+  const u32 slotCount = r.table->slots.count;
+  ScriptFrame* frame = r.frame;
+  frame->pc = at;
+  const i32 status = CallHost(x);
+  r.table = frame->table;
+  // A host call that finished leaves the slots as they were: the plan goes on (in a function,
+  // whose table no other run reaches).
+  if (r.map && status >= 0 && r.nested && frame->pc == at && r.table->slots.count == slotCount) return Go::Next;
+  InBlock(r, frame->pc);
+  return Checked(r, status);
+}
+
+// OP_CALLSCRIPT: the called body runs lazily on its scratch frame when it can; otherwise its
+// frame is pushed, and a body whose plan is built starts in it at once (its table is empty, as
+// the plan expects): what the frame switch would do, without finding it out.
+[[gnu::always_inline]] inline Go CallScriptHere(Run& r, Exec& x, const ScriptInstruction* in) {
+  const bool planned = r.map && r.nested;
+  ScriptFunctionRecord* callee = CalleeAt(x, in->a);
+  ScriptEngine* engine = r.engine;
+  if (callee && callee->hostIndex == kNone && callee->enclosing) {
+    const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
+    if (LazyEntryFits(engine, r.instance, r.lazyCount, r.depth, steps, r.budget)) {
+      if (engine->runBudget) *r.budget -= steps;
+      ScriptFrame* called = ScratchFrame(r.instance, r.lazyCount, r.frame, callee, r.depth + 1, planned ? in->b : 0);
+      PushLazy(r, &callee->body, called);
+      r.frame = called;
+      x.frame = called;
+      LoadFunction(r, x, callee);
+      r.block = &callee->body;
+      r.loop = false;
+      r.table = called->table;
+      r.depth = called->depth;
+      UsePlan(r, x);
+      return Go::Dispatch;
+    }
+  }
+  MakeFrames(r, x);
+  const u32 argsOnTop = planned ? in->b : 0;
+  const u32 resumeAt = r.pc + 1;
+  const u32 resumeSlots = r.table->slots.count;
+  LeavePlan(r, x);
+  ScriptFrame* frame = r.frame;
+  frame->pc = r.pc;
+  const i32 status = CallScript(x, callee);
+  r.pc = frame->pc;
+  if (status != SCRIPT_CALL) return Checked(r, status);
+  frame->planned = planned;
+  frame->resumeAt = resumeAt;
+  frame->resumeSlots = resumeSlots;
+  ScriptFrame* next = frame->child;
+  next->argsOnTop = argsOnTop;
+  ScriptBlock* body = next->block;
+  ScriptBlockPlan* bodyPlan = body->planState == 1 && body->plan->sourceCount == body->code.count ? body->plan : nullptr;
+  if (!planned || !bodyPlan || body->entryCount != 0 || bodyPlan->checkSlots.count != 0 || !next->function->enclosing) {
+    return FollowTo(r, next, false);
+  }
+  LoadFrame(r, x, next);
+  if (StepDenied(engine, r.budget)) return StopWith(r, StepFailure(engine, StopLine(next, 0)));
+  InPlan(r, bodyPlan, 0);
+  return Go::Dispatch;
+}
+
+// OP_ENTER: the block runs lazily when it can (it shares the table), else its frame is pushed.
+[[gnu::always_inline]] inline Go EnterHere(Run& r, Exec& x, const ScriptInstruction* in) {
+  const bool planned = r.map && r.nested;
+  ScriptFunctionRecord* function = x.function;
+  if (in->b < function->blocks.count) {
+    ScriptBlock* entered = function->blocks.items[in->b];
+    const u32 steps = 1 + entered->code.count / SCRIPT_STEP_INSTRUCTIONS;
+    if (LazyEntryFits(r.engine, r.instance, r.lazyCount, r.depth, steps, r.budget)) {
+      if (r.engine->runBudget) *r.budget -= steps;
+      PushLazy(r, entered, nullptr);
+      r.block = entered;
+      r.loop = entered->kind == SCRIPT_BLOCK_FOR || entered->kind == SCRIPT_BLOCK_WHILE;
+      ++r.depth;
+      UsePlan(r, x);
+      return Go::Dispatch;
+    }
+  }
+  MakeFrames(r, x);
+  LeavePlan(r, x);
+  if (in->b >= function->blocks.count) return StopWith(r, InvalidOperand(x));
+  ScriptFrame* frame = r.frame;
+  frame->pc = r.pc;
+  const i32 status = Push(x, function, function->blocks[in->b], r.table);
+  r.pc = frame->pc;
+  if (status != SCRIPT_CALL) return Checked(r, status);
+  frame->planned = planned;
+  frame->resumeAt = kNone;
+  return FollowTo(r, ScriptInnermost(frame), false);
+}
+
+// OP_RETURN: a function entered lazily returns without its frames (its lazy block entries are
+// dropped with it). Otherwise the frames are made, and the run goes back to the caller when it
+// is a frame of the chain, the returning function's frames released up to its body.
+[[gnu::always_inline]] inline Go ReturnHere(Run& r, Exec& x) {
+  for (u32 i = r.lazyCount; i-- > 0;) {
+    if (r.lazy[i].called) {
+      r.lazyCount = i + 1;
+      r.skipElse = false;
+      return Go::Leave;
+    }
+  }
+  MakeFrames(r, x);
+  ScriptFrame* body = r.frame;
+  while (!IsBodyFrame(body) && body->parent) body = body->parent;
+  ScriptFrame* caller = body->parent;
+  if (!IsBodyFrame(body) || !caller) return StopWith(r, SCRIPT_RETURN);
+  for (ScriptFrame* inner = r.frame; inner != caller;) {
+    ScriptFrame* up = inner->parent;
+    ScriptReleaseFrame(r.instance, inner);
+    inner = up;
+  }
+  return FollowTo(r, caller, false);
+}
+
+// OP_JUMPZERO (never emitted): when the slot is zero the frame goes on at b through the call
+// loop.
+[[gnu::always_inline]] inline Go JumpZeroHere(Run& r, Exec& x, const ScriptInstruction* in) {
+  ScriptValue* left = Left(x, r.table, in->a);
+  if (!left) return StopWith(r, static_cast<i32>(r.engine->lastStatus));
+  const i32 zero = IsZero(x, left);
+  if (zero != 1) return Checked(r, zero);
+  if (in->b > r.count) return StopWith(r, InvalidOperand(x));
+  // A jump back runs the block's instructions again, as a loop turn does.
+  if (in->b <= r.pc && TurnDenied(r.engine, r.budget, r.block)) return StopWith(r, StepFailure(r.engine, in->line));
+  r.pc = in->b;
+  return StopWith(r, SCRIPT_CALL);
+}
+
+// A fused statement after a call whose temporary refers to the slot that takes the value: that
+// slot takes the result by the assignment rules (first step reads the result) or is combined
+// with it (first step reads the temporary).
+[[gnu::always_inline]] inline bool ResultThroughReference(Run& r, Exec& x, const ScriptPlanFused& fused) {
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  const u32 t = fused.slot;
+  ScriptValue* into = slots.count == t + 2 + fused.arguments ? Left(x, r.table, t) : nullptr;
+  // (A reference to a slot the call's pops remove is refused by the instructions.)
+  const std::less<const ScriptValue*> before;
+  if (into && !before(into, &slots.items[t + 1]) && before(into, slots.items + slots.count)) into = nullptr;
+  if (!into || into->type > SCRIPT_FLOAT) return false;
+  u8 type;
+  u32 value;
+  bool ok;
+  if (fused.steps[0].value == t) {
+    type = into->type;
+    value = into->value;
+    ok = (type == SCRIPT_ULONG || type == SCRIPT_FLOAT) &&
+         PlanApply(slots.items, fused.steps + 1, fused.count - 1, &type, &value);
+  } else {
+    ok = PlanOperand(slots.items, fused.steps[0], &type, &value);
+    if (ok && into->type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+      type = SCRIPT_FLOAT;
+      value = ScriptFloatBits(static_cast<f32>(value));
+    }
+  }
+  if (!ok) return false;
+  PopSlots(slots, fused.arguments + 1);
+  into->type = type;
+  into->value = value;
+  return true;
+}
+
+// SCRIPT_PLAN_RESULT: everything is read and checked before the first slot is popped; what
+// the statement's own instructions would do otherwise, they do.
+[[gnu::always_inline]] inline Go PlanResultHere(Run& r, Exec& x, const ScriptPlanFused& fused) {
+  if (fused.reference) {
+    if (ResultThroughReference(r, x, fused)) return Go::Next;
+    LeavePlan(r, x);
+    return Go::Dispatch;
+  }
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  const u32 t = fused.slot;
+  u8 type;
+  u32 value;
+  if (slots.count != t + 2 + fused.arguments ||
+      (fused.steps[0].value != t && slots.items[t].type != SCRIPT_UNKNOWN) ||
+      !PlanValue(slots.items, fused.steps, fused.count, &type, &value) ||
+      (fused.tail == 0 && slots.items[fused.target].type > SCRIPT_FLOAT)) {
+    LeavePlan(r, x);
+    return Go::Dispatch;
+  }
+  PopSlots(slots, fused.arguments + 1);
+  if (fused.tail == 0) {
+    ScriptValue& target = slots.items[fused.target];
+    if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+      target.value = ScriptFloatBits(static_cast<f32>(value));
+    } else {
+      target.type = type;
+      target.value = value;
+    }
+    PopSlots(slots, 2);
+    return Go::Next;
+  }
+  ScriptValue& temp = slots.items[t];
+  temp.type = type;
+  temp.value = value;
+  if (fused.tail == 3) return Go::Next;
+  if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) return Go::Leave;
+  if (fused.tail == 1) PopSlots(slots, 1);
+  return Go::Next;
+}
+
+// The end of the code: a loop turn starts over in place, as the call loop would (slots cut to
+// the loop's entry, pc 0, one step of the budget and those of its instructions).
+[[gnu::always_inline]] inline Go TurnHere(Run& r, Exec& x) {
+  r.pc = 0;
+  r.stopPc = 0;
+  ScriptSlotTable* table = r.table;
+  if (r.map && r.plan->closed && table->slots.count == r.block->entryCount) {
+    if (StepDenied(r.engine, r.budget) || TurnDenied(r.engine, r.budget, r.block)) return Go::StepFailed;
+    return Go::Dispatch;
+  }
+  if (table->slots.count > r.block->entryCount) ScriptTableCut(table, table->slots.count - r.block->entryCount);
+  r.map = nullptr;
+  if (StepDenied(r.engine, r.budget) || TurnDenied(r.engine, r.budget, r.block)) return Go::StepFailed;
+  UsePlan(r, x);
+  return Go::Dispatch;
+}
+
+// The innermost lazy entry ends (its block or its function): the run goes back to where the
+// entry was made, as the frame switch would after releasing its frame (one step of the budget,
+// the else blocks that follow an if block that ended skipped), in the plan when the frame
+// switch would go on in it. The plan goes on after the entry (past the else entries that follow
+// it in the plan, as in the block) where the frame switch would find its resume point.
+[[gnu::always_inline]] inline Go LeaveLazy(Run& r, Exec& x) {
+  const LazyFrame& entry = r.lazy[--r.lazyCount];
+  if (entry.called) {
+    DropScratchFrame(r.frame);
+    r.frame = entry.frame;
+    x.frame = r.frame;
+    LoadFunction(r, x, r.frame->function);
+    r.table = r.frame->table;
+  } else if (r.table->slots.count > r.block->entryCount) {
+    ScriptTableCut(r.table, r.table->slots.count - r.block->entryCount);
+  }
+  r.block = entry.block;
+  r.loop = entry.loop;
+  r.depth = entry.depth;
+  InBlock(r, (entry.map ? entry.map[entry.pc] : entry.pc) + 1);
+  r.stopPc = r.pc;
+  if (StepDenied(r.engine, r.budget)) return Go::StepFailed;
+  if (entry.map && r.nested && r.table->slots.count == entry.slots && (entry.called || entry.plan->entriesResume)) {
+    InPlan(r, entry.plan, entry.pc + 1);
+  }
+  if (r.skipElse) {
+    while (r.pc < r.count && IsElseBlock(x.function, r.code[r.pc])) ++r.pc;
+  }
+  return Go::Dispatch;
+}
+
+// The end of a block or of a function called in the chain, or a block left: a lazy entry ends,
+// or the frame is released and its parent runs on (past its else blocks after an if block that
+// ended). The end of the chain's outermost frame ends the run.
+[[gnu::always_inline]] inline Go EndHere(Run& r, Exec& x, bool left) {
+  if (!left && r.loop) return TurnHere(r, x);
+  r.skipElse = !left && r.block != &x.function->body &&
+               (r.block->kind == SCRIPT_BLOCK_IF || r.block->kind == SCRIPT_BLOCK_ELSE_IF);
+  if (r.lazyCount) return LeaveLazy(r, x);
+  if (ScriptFrame* parent = r.frame->parent) {
+    ScriptReleaseFrame(r.instance, r.frame);
+    return FollowTo(r, parent, r.skipElse);
+  }
+  return StopWith(r, left ? SCRIPT_LEAVE : 0);
+}
+
+}  // namespace
+
+// Handlers end by jumping straight to the next instruction's handler (one indirect jump per
+// handler, which the processor predicts far better than one shared jump), or leave through
+// stop with the result.
+#define KEST_DISPATCH()                                                       \
+  do {                                                                        \
+    if (r.pc >= r.count) goto end;                                            \
+    in = &r.code[r.pc];                                                       \
+    x.in = in;                                                                \
+    goto* kHandlers[in->opcode < SCRIPT_PLAN_OPCODES ? in->opcode : OP_COUNT]; \
+  } while (0)
+#define KEST_NEXT()  \
+  do {               \
+    ++r.pc;          \
+    KEST_DISPATCH(); \
+  } while (0)
+#define KEST_STOP(value)   \
+  do {                     \
+    r.result = (value);    \
+    goto stop;             \
+  } while (0)
+// Where a helper sends the run.
+#define KEST_GO(expression)             \
+  do {                                  \
+    switch (expression) {               \
+      case Go::Next:                    \
+        KEST_NEXT();                    \
+      case Go::Dispatch:                \
+        KEST_DISPATCH();                \
+      case Go::Leave:                   \
+        goto leave;                     \
+      case Go::Returned:                \
+        goto returned;                  \
+      case Go::Follow:                  \
+        goto switched;                  \
+      case Go::StepFailed:              \
+        goto stepFailed;                \
+      default:                          \
+        goto stop;                      \
+    }                                   \
+  } while (0)
+// A fused statement's handler: it runs only in a plan; when its operands are not plain numbers,
+// its own instructions run from its first.
+#define KEST_FUSED()                                     \
+  if (!r.map) KEST_STOP(InvalidOperand(x));              \
+  const ScriptPlanFused& fused = r.plan->fused.items[in->a]
+#define KEST_UNFUSED() \
+  do {                 \
+    LeavePlan(r, x);   \
+    KEST_DISPATCH();   \
+  } while (0)
+// The left slot of an instruction (and the right one when it has one), or a stop.
+#define KEST_LEFT()                                                                                 \
+  if (!(left = Left(x, r.table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus))
+#define KEST_OPERANDS()                                                                             \
+  if (!Right(x, r.table, in->b, &right) || !(left = Left(x, r.table, in->a)))                      \
+  KEST_STOP(static_cast<i32>(engine->lastStatus))
+
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** running, bool skipElse, u32* budget) {
+#define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
+  static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
+                                                                 &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
+                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS,
+                                                                 &&L_PLAN_RETURN, &&L_PLAN_REFERENCE};
+#undef KEST_HANDLER_LABEL
+  ScriptFrame* frame = *running;
+  // x's address is taken (the out-of-line handlers get it), so its fields are read again from
+  // memory after every call: what the hot handlers read lives in r.
+  Exec x{engine, instance, frame, frame->function, nullptr, budget};
+  LazyFrame lazy[kLazyMax];
+  Run r{engine, instance, budget, frame, nullptr, 0, false, nullptr, false, nullptr, 0, nullptr, nullptr, nullptr,
+        0,      0,        lazy,   0,     skipElse, 0, nullptr, 0};
   const ScriptInstruction* in = nullptr;
   RValue right;
   ScriptValue* left;
-  ScriptFrame* next = nullptr;
-  // The frame depth of the block or body the run is in (its frame's, when it has one).
-  u32 depth;
-  // The entries the run holds without their frames, outermost first.
-  LazyFrame lazy[kLazyMax];
-  u32 lazyCount = 0;
-  // The pc a step failure reports its line at (pc and map give the frame's pc).
-  u32 stopPc;
-  KEST_LOAD_FRAME();
+  LoadFrame(r, x, frame);
   goto started;
 
-  // The run moves to another frame of the chain (next), as the call loop would: one step of the
-  // budget, then the following else blocks skipped when an if block ended (skipElse).
+  // The run moves to another frame of the chain (r.next), as the call loop would: one step of
+  // the budget first.
 switched:
-  frame = next;
-  x.frame = frame;
-  x.function = frame->function;
-  KEST_LOAD_FRAME();
-  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine, StopLine(frame, pc)));
+  LoadFrame(r, x, r.next);
+  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine, StopLine(r.frame, r.pc)));
 started:
-  if (skipElse) {
-    while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
-  }
-  if (pc == 0) {
-    KEST_USE_PLAN();
-  } else if (frame->planned) {
-    // Back from a block or a call that the plan entered: on in the plan (after a call, at the
-    // plan's next instruction when the table is as the call left it).
-    frame->planned = 0;
-    plan = ScriptPlanOf(x.function, block, table);
-    const u32 at = !plan                             ? kNone
-                   : frame->resumeAt == kNone        ? ScriptPlanResumeAt(plan, pc, table)
-                   : table->slots.count == frame->resumeSlots ? frame->resumeAt
-                                                              : kNone;
-    if (at != kNone) KEST_IN_PLAN(plan, at);
-  }
+  Started(r, x);
   KEST_DISPATCH();
 
 L_OP_REF:
-  if (!(left = SlotAt(table, in->a))) KEST_STOP(InvalidOperand(x));
+  if (!(left = SlotAt(r.table, in->a))) KEST_STOP(InvalidOperand(x));
   if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
   *left = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
   KEST_NEXT();
-
 L_OP_BIND:
-  KEST_CHECKED(Bind(x));
-
+  KEST_GO(Checked(r, Bind(x)));
 L_OP_DECLARE: {
   // Most declarations find the variable's slot where the compiler put it, or add a plain local
   // on top; everything else takes the full rule.
-  if (in->a < variableCount) {
-    ScriptVariable* variable = variables[in->a];
-    ScriptArray<ScriptValue>& slots = table->slots;
+  if (in->a < r.variableCount) {
+    ScriptVariable* variable = r.variables[in->a];
+    ScriptArray<ScriptValue>& slots = r.table->slots;
     if (in->b < slots.count) {
       const ScriptValue& hinted = slots.items[in->b];
       if (hinted.variable == variable && hinted.type < SCRIPT_COMMAND) KEST_NEXT();
-    } else if (in->b == slots.count && slots.count < slots.capacity && nested &&
+    } else if (in->b == slots.count && slots.count < slots.capacity && r.nested &&
                !(variable->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))) {
       slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable};
       KEST_NEXT();
     }
   }
-  KEST_CHECKED(Declare(x));
+  KEST_GO(Checked(r, Declare(x)));
 }
-
-L_OP_POP: {
-  ScriptArray<ScriptValue>& slots = table->slots;
-  if (slots.count < in->a) KEST_STOP(ScriptStatus(engine, SCRIPT_ERR_POP));
-  for (u32 i = 0; i < in->a; ++i) {
-    ScriptValue& slot = slots.items[--slots.count];
-    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-    slot = ScriptValue{};
-  }
+L_OP_POP:
+  if (r.table->slots.count < in->a) KEST_STOP(ScriptStatus(engine, SCRIPT_ERR_POP));
+  PopSlots(r.table->slots, in->a);
   KEST_NEXT();
-}
-
 L_OP_ASSIGN:
-  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_OPERANDS();
   if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) &&
       (left->type == right.type || left->type == SCRIPT_UNKNOWN)) {
     left->type = right.type;
     left->value = right.value;
     KEST_NEXT();
   }
-  KEST_CHECKED(Assign(x, left, right));
-
+  KEST_GO(Checked(r, Assign(x, left, right)));
 L_OP_LONG:
-  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_LEFT();
   if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
-  left->string = nullptr;
-  left->type = SCRIPT_ULONG;
-  left->value = in->b;
+  *left = ScriptValue{SCRIPT_ULONG, in->b, nullptr, left->variable};
   KEST_NEXT();
-
 L_OP_NOT:
-  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_LEFT();
   if (left->type != SCRIPT_ULONG) {
     KEST_STOP(ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
                          in->line));
   }
   left->value = left->value == 0;
   KEST_NEXT();
-
 L_OP_MUL:
 L_OP_DIV:
 L_OP_ADD:
 L_OP_SUB:
-  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_OPERANDS();
   if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in->opcode != OP_DIV) {
     left->value = in->opcode == OP_ADD   ? left->value + right.value
                   : in->opcode == OP_SUB ? left->value - right.value
                                          : left->value * right.value;
     KEST_NEXT();
   }
-  KEST_CHECKED(Arithmetic(x, in->opcode, left, right));
-
+  KEST_GO(Checked(r, Arithmetic(x, in->opcode, left, right)));
 L_OP_EQ:
 L_OP_NE:
 L_OP_LT:
@@ -1196,159 +1491,31 @@ L_OP_GT:
 L_OP_GE:
 L_OP_AND:
 L_OP_OR:
-  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_OPERANDS();
   if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
     bool compared;
     ScriptNumberCompare(in->opcode, SCRIPT_ULONG, left->value, right.value, &compared);
     left->value = compared ? 1 : 0;
     KEST_NEXT();
   }
-  KEST_CHECKED(Compare(x, in->opcode, left, right));
-
-L_OP_JUMPZERO: {
-  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
-  const i32 zero = IsZero(x, left);
-  if (zero == 1) {
-    if (in->b > count) KEST_STOP(InvalidOperand(x));
-    // A jump back runs the block's instructions again, as a loop turn does.
-    if (in->b <= pc && TurnDenied(engine, budget, block)) KEST_STOP(StepFailure(engine, in->line));
-    pc = in->b;
-    KEST_STOP(SCRIPT_CALL);
-  }
-  KEST_CHECKED(zero);
-}
-
+  KEST_GO(Checked(r, Compare(x, in->opcode, left, right)));
+L_OP_JUMPZERO:
+  KEST_GO(JumpZeroHere(r, x, in));
 L_OP_LEAVEZERO: {
-  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_LEFT();
   const i32 zero = IsZero(x, left);
   if (zero == 1) goto leave;
-  KEST_CHECKED(zero);
+  KEST_GO(Checked(r, zero));
 }
-
-L_OP_CALLHOST: {
-  // The host sees the frame and may suspend the run: the frames are made.
-  KEST_MAKE_FRAMES();
-  const u32 at = map ? map[pc] : pc;
-  const u32 slotCount = table->slots.count;
-  frame->pc = at;
-  const i32 status = CallHost(x);
-  table = frame->table;
-  // A host call that finished leaves the slots as they were: the plan goes on (in a function,
-  // whose table no other run reaches).
-  if (map && status >= 0 && nested && frame->pc == at && table->slots.count == slotCount) KEST_NEXT();
-  map = nullptr;
-  code = block->code.items;
-  count = block->code.count;
-  pc = frame->pc;
-  KEST_CHECKED(status);
-}
-
-L_OP_CALLSCRIPT: {
-  const bool planned = map && nested;
-  ScriptFunctionRecord* callee = CalleeAt(x, in->a);
-  if (callee && callee->hostIndex == kNone && callee->enclosing &&
-      LazyEntryFits(engine, instance, lazyCount, depth,
-                    1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS, budget)) {
-    // Entered lazily: the body runs on its scratch frame's table, its frame made only if seen.
-    if (engine->runBudget) *budget -= 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
-    ScriptFrame* called = ScratchFrame(instance, lazyCount, frame, callee, depth + 1, planned ? in->b : 0);
-    lazy[lazyCount++] = LazyFrame{frame, block, plan, code, map, count, pc, table->slots.count, depth, loop,
-                                  &callee->body, called};
-    frame = called;
-    x.frame = frame;
-    x.function = callee;
-    KEST_LOAD_BODY(callee);
-    depth = frame->depth;
-    KEST_USE_PLAN();
-    KEST_DISPATCH();
-  }
-  KEST_MAKE_FRAMES();
-  const u32 argsOnTop = planned ? in->b : 0;
-  const u32 resumeAt = pc + 1;
-  const u32 resumeSlots = table->slots.count;
-  KEST_LEAVE_PLAN();
-  frame->pc = pc;
-  const i32 status = CallScript(x, callee);
-  pc = frame->pc;
-  if (status != SCRIPT_CALL) KEST_CHECKED(status);
-  frame->planned = planned;
-  frame->resumeAt = resumeAt;
-  frame->resumeSlots = resumeSlots;
-  next = frame->child;
-  next->argsOnTop = argsOnTop;
-  // A function body whose plan is built starts in it at once (its table is empty, as the plan
-  // expects): what the general move would do, without finding it out.
-  ScriptBlock* body = next->block;
-  ScriptBlockPlan* bodyPlan = body->planState == 1 && body->plan->sourceCount == body->code.count ? body->plan : nullptr;
-  if (!planned || !bodyPlan || body->entryCount != 0 || bodyPlan->checkSlots.count != 0 || !next->function->enclosing) {
-    KEST_FOLLOW(next, false);
-  }
-  frame = next;
-  x.frame = frame;
-  x.function = frame->function;
-  KEST_LOAD_BODY(x.function);
-  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
-  KEST_IN_PLAN(bodyPlan, 0);
-  KEST_DISPATCH();
-}
-
-L_OP_ENTER: {
-  const bool planned = map && nested;
-  if (in->b < x.function->blocks.count) {
-    ScriptBlock* entered = x.function->blocks.items[in->b];
-    const u32 steps = 1 + entered->code.count / SCRIPT_STEP_INSTRUCTIONS;
-    if (LazyEntryFits(engine, instance, lazyCount, depth, steps, budget)) {
-      // Entered lazily: the block shares the table; its frame is made only if seen.
-      if (engine->runBudget) *budget -= steps;
-      lazy[lazyCount++] = LazyFrame{frame, block, plan, code, map, count, pc, table->slots.count, depth, loop,
-                                    entered, nullptr};
-      block = entered;
-      loop = entered->kind == SCRIPT_BLOCK_FOR || entered->kind == SCRIPT_BLOCK_WHILE;
-      ++depth;
-      pc = 0;
-      KEST_USE_PLAN();
-      KEST_DISPATCH();
-    }
-  }
-  KEST_MAKE_FRAMES();
-  KEST_LEAVE_PLAN();
-  if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
-  frame->pc = pc;
-  const i32 status = Push(x, x.function, x.function->blocks[in->b], table);
-  pc = frame->pc;
-  if (status == SCRIPT_CALL) {
-    frame->planned = planned;
-    frame->resumeAt = kNone;
-    KEST_FOLLOW(ScriptInnermost(frame), false);
-  }
-  KEST_CHECKED(status);
-}
-
+L_OP_CALLHOST:
+  KEST_GO(CallHostHere(r, x));
+L_OP_CALLSCRIPT:
+  KEST_GO(CallScriptHere(r, x, in));
+L_OP_ENTER:
+  KEST_GO(EnterHere(r, x, in));
 L_OP_RETURN:
-returned: {
-  // A function entered lazily returns without its frames: its block entries are dropped with
-  // it. Blocks entered lazily in a function whose body frame is made get their frames first.
-  for (u32 i = lazyCount; i-- > 0;) {
-    if (lazy[i].called) {
-      lazyCount = i + 1;
-      skipElse = false;
-      goto lazyLeave;
-    }
-  }
-  KEST_MAKE_FRAMES();
-  // Back to the caller when it is a frame of the chain: the returning function's frames are
-  // released up to its body.
-  ScriptFrame* body = frame;
-  while (!IsBodyFrame(body) && body->parent) body = body->parent;
-  ScriptFrame* caller = body->parent;
-  if (!IsBodyFrame(body) || !caller) KEST_STOP(SCRIPT_RETURN);
-  for (ScriptFrame* inner = frame; inner != caller;) {
-    ScriptFrame* up = inner->parent;
-    ScriptReleaseFrame(instance, inner);
-    inner = up;
-  }
-  KEST_FOLLOW(caller, false);
-}
+returned:
+  KEST_GO(ReturnHere(r, x));
 L_OP_BREAK:
   KEST_STOP(SCRIPT_BREAK);
 L_OP_CONTINUE:
@@ -1356,12 +1523,9 @@ L_OP_CONTINUE:
 L_INVALID:
   KEST_STOP(InvalidOperand(x));
 
-// A fused statement: done here when its operands are plain numbers, else its own instructions
-// run from its first.
 L_PLAN_SET: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptValue* slots = table->slots.items;
+  KEST_FUSED();
+  ScriptValue* slots = r.table->slots.items;
   u8 type;
   u32 value;
   if (PlanValue(slots, fused.steps, fused.count, &type, &value)) {
@@ -1376,253 +1540,86 @@ L_PLAN_SET: {
       KEST_NEXT();
     }
   }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_UNFUSED();
 }
-
 L_PLAN_PUSH: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptArray<ScriptValue>& slots = table->slots;
+  KEST_FUSED();
+  ScriptArray<ScriptValue>& slots = r.table->slots;
   u8 type;
   u32 value;
   if (slots.count < slots.capacity && PlanValue(slots.items, fused.steps, fused.count, &type, &value)) {
     slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
     KEST_NEXT();
   }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_UNFUSED();
 }
-
 L_PLAN_RESULT: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptArray<ScriptValue>& slots = table->slots;
-  const u32 t = fused.slot;
-  u8 type;
-  u32 value;
-  if (fused.reference) {
-    // The slot the temporary leads to takes the result by the assignment rules (first step
-    // reads the result) or is combined with it (first step reads the temporary).
-    ScriptValue* into = slots.count == t + 2 + fused.arguments ? Left(x, table, t) : nullptr;
-    // (A reference to a slot the call's pops remove is refused by the instructions.)
-    const std::less<const ScriptValue*> before;
-    if (into && !before(into, &slots.items[t + 1]) && before(into, slots.items + slots.count)) into = nullptr;
-    if (into && into->type <= SCRIPT_FLOAT) {
-      bool ok;
-      if (fused.steps[0].value == t) {
-        type = into->type;
-        value = into->value;
-        ok = (type == SCRIPT_ULONG || type == SCRIPT_FLOAT) &&
-             PlanApply(slots.items, fused.steps + 1, fused.count - 1, &type, &value);
-      } else {
-        ok = PlanOperand(slots.items, fused.steps[0], &type, &value);
-        if (ok && into->type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
-          type = SCRIPT_FLOAT;
-          value = ScriptFloatBits(static_cast<f32>(value));
-        }
-      }
-      if (ok) {
-        PopSlots(slots, fused.arguments + 1);
-        into->type = type;
-        into->value = value;
-        KEST_NEXT();
-      }
-    }
-    KEST_LEAVE_PLAN();
-    KEST_DISPATCH();
-  }
-  // Everything is read and checked before the first slot is popped.
-  if (slots.count == t + 2 + fused.arguments &&
-      (fused.steps[0].value == t || slots.items[t].type == SCRIPT_UNKNOWN) &&
-      PlanValue(slots.items, fused.steps, fused.count, &type, &value) &&
-      (fused.tail != 0 || slots.items[fused.target].type <= SCRIPT_FLOAT)) {
-    PopSlots(slots, fused.arguments + 1);
-    ScriptValue& temp = slots.items[t];
-    switch (fused.tail) {
-      case 0: {
-        ScriptValue& target = slots.items[fused.target];
-        if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
-          target.value = ScriptFloatBits(static_cast<f32>(value));
-        } else {
-          target.type = type;
-          target.value = value;
-        }
-        PopSlots(slots, 2);
-        KEST_NEXT();
-      }
-      case 1:
-      case 2:
-        temp.type = type;
-        temp.value = value;
-        if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
-        if (fused.tail == 1) PopSlots(slots, 1);
-        KEST_NEXT();
-      default:
-        temp.type = type;
-        temp.value = value;
-        KEST_NEXT();
-    }
-  }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_FUSED();
+  KEST_GO(PlanResultHere(r, x, fused));
 }
-
 L_PLAN_SLOTS: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptArray<ScriptValue>& slots = table->slots;
-  if (slots.count + fused.count <= slots.capacity) {
-    ScriptValue* pushed = slots.items + slots.count;
-    for (u32 i = 0; i < fused.count; ++i) {
-      pushed[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
-    }
-    slots.count += fused.count;
-    KEST_NEXT();
+  KEST_FUSED();
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  if (slots.count + fused.count > slots.capacity) KEST_UNFUSED();
+  for (u32 i = 0; i < fused.count; ++i) {
+    slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, r.variables[fused.steps[i].value]};
   }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_NEXT();
 }
-
-L_PLAN_RETURN:
-  if (!map) KEST_STOP(InvalidOperand(x));
-  if (ReturnValue(ReturnTarget(frame, table), table->slots.items, plan->fused.items[in->a])) goto returned;
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
-
+L_PLAN_RETURN: {
+  KEST_FUSED();
+  if (ReturnValue(ReturnTarget(r.frame, r.table), r.table->slots.items, fused)) goto returned;
+  KEST_UNFUSED();
+}
 L_PLAN_REFERENCE: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  ScriptArray<ScriptValue>& slots = table->slots;
-  if (slots.count < slots.capacity) {
-    slots.items[slots.count++] = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
-    KEST_NEXT();
-  }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  if (!r.map) KEST_STOP(InvalidOperand(x));
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  if (slots.count >= slots.capacity) KEST_UNFUSED();
+  slots.items[slots.count++] = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
+  KEST_NEXT();
 }
-
-L_PLAN_PARAMETERS:
-  if (!map) KEST_STOP(InvalidOperand(x));
-  if (BindParameters(frame, x.function, variables, plan->fused.items[in->a])) KEST_NEXT();
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
-
+L_PLAN_PARAMETERS: {
+  KEST_FUSED();
+  if (BindParameters(r.frame, x.function, r.variables, fused)) KEST_NEXT();
+  KEST_UNFUSED();
+}
 L_PLAN_TEST: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  KEST_FUSED();
   u8 type;
   u32 value;
-  if (PlanValue(table->slots.items, fused.steps, fused.count, &type, &value)) {
+  if (PlanValue(r.table->slots.items, fused.steps, fused.count, &type, &value)) {
     if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
     if (!fused.temp) KEST_NEXT();
-    ScriptArray<ScriptValue>& slots = table->slots;
+    ScriptArray<ScriptValue>& slots = r.table->slots;
     if (slots.count < slots.capacity) {
       slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
       KEST_NEXT();
     }
   }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_UNFUSED();
 }
 
 end:
-  // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,
-  // pc 0, one step of the budget.
-  if (loop) {
-    pc = 0;
-    stopPc = 0;
-    if (map && plan->closed && table->slots.count == block->entryCount) {
-      if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) goto stepFailed;
-      KEST_DISPATCH();
-    }
-    if (table->slots.count > block->entryCount) ScriptTableCut(table, table->slots.count - block->entryCount);
-    map = nullptr;
-    if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) goto stepFailed;
-    KEST_USE_PLAN();
-    KEST_DISPATCH();
-  }
-  // The end of a block or of a function called in the chain: released, and its parent runs on
-  // (past its else blocks after an if block).
-  skipElse = block != &x.function->body && (block->kind == SCRIPT_BLOCK_IF || block->kind == SCRIPT_BLOCK_ELSE_IF);
-  if (lazyCount) goto lazyLeave;
-  if (frame->parent) {
-    ScriptFrame* parent = frame->parent;
-    ScriptReleaseFrame(instance, frame);
-    KEST_FOLLOW(parent, skipElse);
-  }
-  goto stop;
-
+  KEST_GO(EndHere(r, x, false));
 leave:
-  skipElse = false;
-  if (lazyCount) goto lazyLeave;
-  if (frame->parent) {
-    ScriptFrame* parent = frame->parent;
-    ScriptReleaseFrame(instance, frame);
-    KEST_FOLLOW(parent, false);
-  }
-  KEST_STOP(SCRIPT_LEAVE);
-
-  // The innermost lazy entry ends (its block or its function): the run goes back to where the
-  // entry was made, as the frame switch would after releasing its frame (one step of the
-  // budget, the else blocks that follow an if block that ended skipped), in the plan when the
-  // frame switch would go on in it.
-lazyLeave: {
-  const LazyFrame& entry = lazy[--lazyCount];
-  if (entry.called) {
-    DropScratchFrame(frame);
-    frame = entry.frame;
-    x.frame = frame;
-    x.function = frame->function;
-    variables = x.function->variables.items;
-    variableCount = x.function->variables.count;
-    nested = x.function->enclosing != nullptr;
-    table = frame->table;
-  } else if (table->slots.count > block->entryCount) {
-    ScriptTableCut(table, table->slots.count - block->entryCount);
-  }
-  block = entry.block;
-  loop = entry.loop;
-  depth = entry.depth;
-  code = block->code.items;
-  count = block->code.count;
-  map = nullptr;
-  pc = (entry.map ? entry.map[entry.pc] : entry.pc) + 1;
-  stopPc = pc;
-  if (StepDenied(engine, budget)) goto stepFailed;
-  // The plan goes on after the entry (past the else entries that follow it in the plan, as in
-  // the block) where the frame switch would find its resume point.
-  if (entry.map && nested && table->slots.count == entry.slots && (entry.called || entry.plan->entriesResume)) {
-    KEST_IN_PLAN(entry.plan, entry.pc + 1);
-    if (skipElse) {
-      while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
-    }
-  } else if (skipElse) {
-    while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
-  }
-  KEST_DISPATCH();
-}
-
+  KEST_GO(EndHere(r, x, true));
   // A step refused at a frame switch or a loop turn: the frames are made, and the failure
   // names the line at stopPc.
 stepFailed:
-  KEST_MAKE_FRAMES();
-  KEST_STOP(StepFailure(engine, StopLine(frame, stopPc)));
-
+  MakeFrames(r, x);
+  KEST_STOP(StepFailure(engine, StopLine(r.frame, r.stopPc)));
 stop:
-  KEST_MAKE_FRAMES();
-  frame->pc = map ? map[pc] : pc;
-  *running = frame;
-  return result;
+  MakeFrames(r, x);
+  r.frame->pc = r.map ? r.map[r.pc] : r.pc;
+  *running = r.frame;
+  return r.result;
 }
 
-#undef KEST_CHECKED
-#undef KEST_MAKE_FRAMES
-#undef KEST_FOLLOW
-#undef KEST_LOAD_FRAME
-#undef KEST_LOAD_BODY
-#undef KEST_IN_PLAN
-#undef KEST_LEAVE_PLAN
-#undef KEST_USE_PLAN
+#undef KEST_OPERANDS
+#undef KEST_LEFT
+#undef KEST_UNFUSED
+#undef KEST_FUSED
+#undef KEST_GO
 #undef KEST_STOP
 #undef KEST_NEXT
 #undef KEST_DISPATCH
