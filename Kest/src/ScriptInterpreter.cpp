@@ -1,6 +1,21 @@
 // The interpreter: the handlers of a frame's instructions, run over the block's code or its
 // plan (ScriptRunFrame), and the call loop that handles the control statuses between frames
 // (ScriptCallFunction).
+//
+// Blocks, frames and plans. A function's code is its body and its blocks (if, else, loop bodies,
+// a for loop's step), each entered by an instruction of its parent. Each entered block and each
+// called body has a frame in the instance's list: its block, its table (a body's own, shared by
+// its blocks), its pc and its parent. A frame is what a suspension keeps and a save writes, so
+// the run makes it only when something can see it: most entries are lazy (a record of where the
+// run came from, the frame's id reserved at the top of the released frames), and their frames
+// are made, exactly as an eager entry would have made them, at a host call, a failure, a refused
+// step or a control status the call loop handles (MakeLazyFrames). Entering and leaving a lazy
+// block costs the record and the steps of the budget; a lazy call also fills the record of the
+// frame it stands for, whose table the body uses. A block's plan (ScriptBlockPlan.h) is its code
+// with the declarations that do nothing dropped and statements on numbers fused; the run reads a
+// block's plan from the block's start when the table fits it, goes back to the block's own code
+// from the same instruction whenever a fused statement meets anything but plain numbers, and
+// comes back into the parent's plan after a lazy block or call where the frame switch would.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
