@@ -282,10 +282,15 @@ struct Matcher {
     while (ok && Operand(k, t, false, t, &fused, &k)) {
     }
     if (ok && acc != kNone) {
-      // An assignment: the temporary to a local below the accumulator, then both popped.
+      // An assignment: the temporary to a local below the accumulator (or applied to it by an
+      // operator), then both popped.
       const ScriptInstruction* in = At(k);
-      ok = in && in->opcode == OP_ASSIGN && in->b == t && Local(in->a, acc) && Is(k + 1, OP_POP, 2);
-      if (ok) fused.target = in->a;
+      ok = in && (in->opcode == OP_ASSIGN || (in->opcode >= OP_MUL && in->opcode <= OP_SUB)) && in->b == t &&
+           Local(in->a, acc) && Is(k + 1, OP_POP, 2);
+      if (ok) {
+        fused.target = in->a;
+        fused.assign = in->opcode;
+      }
       *opcode = SCRIPT_PLAN_SET;
       *end = k + 2;
     } else if (ok && Is(k, OP_LEAVEZERO, t)) {

@@ -22,7 +22,8 @@
 #include "Kest/ScriptRecords.h"
 
 // Opcodes of the fused statements, beyond the instruction set (plans only).
-//   SCRIPT_PLAN_SET (a: fused record): target slot = the computed value, by the assignment rules.
+//   SCRIPT_PLAN_SET (a: fused record): target slot = the computed value, by the assignment rules
+//   (or combined with it by the record's operator).
 //   SCRIPT_PLAN_TEST (a: fused record): the block is left when the computed value is zero;
 //   otherwise the condition's temporary is pushed with the value when the block keeps it.
 //   SCRIPT_PLAN_PUSH (a: fused record): a slot of the variable is pushed holding the value (an
@@ -82,6 +83,9 @@ struct ScriptPlanFused {
   u32 arguments;
   u32 tail;
   bool reference;          // RESULT: the temporary refers to the slot that takes the value
+  // SET: OP_ASSIGN (the target takes the value by the assignment rules), or the operator the
+  // target applies to the value (a compound assignment: "x += e", "x++").
+  u32 assign = OP_ASSIGN;
 };
 
 // Where a run comes back into the plan after a block entry or a script call.

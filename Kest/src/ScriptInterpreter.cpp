@@ -854,20 +854,16 @@ constexpr u32 kLazyMax = 64;
 
 struct LazyFrame {
   // Where the run was when it made the entry: the frame record it ran in (a made frame or a
-  // called body's scratch), its block, the code it read and the entry's position in that code,
-  // the table's slot count and the depth of the frame the run was in.
+  // called body's scratch), its block, the plan it read (null: the block's own code), the
+  // entry's position in that code and the table's slot count. The depth there is one less
+  // than inside.
   ScriptFrame* frame;
   ScriptBlock* block;
   ScriptBlockPlan* plan;
-  const ScriptInstruction* code;
-  const u32* map;
-  u32 count;
   u32 pc;
   u32 slots;
-  u32 depth;
-  bool loop;
-  // What it entered: a block of the same function, or a called body with its scratch frame.
-  ScriptBlock* entered;
+  // A call's: the scratch frame of the called body (null for a block entered, which is the
+  // block of the next entry, or the run's block for the innermost).
   ScriptFrame* called;
 };
 
@@ -908,13 +904,15 @@ void DropScratchFrame(ScriptFrame* frame) {
 
 // Makes the frames of the n lazy entries, outermost first, as the entries would have made them:
 // the same ids, links, tables, depths and pcs (each parent after its entry instruction, with
-// what it needs to go on in its plan). Answers the innermost frame.
-[[gnu::noinline]] ScriptFrame* MakeLazyFrames(ScriptInstance* instance, const LazyFrame* lazy, u32 n) {
+// what it needs to go on in its plan). innermost: the block the run is in. Answers the
+// innermost frame.
+[[gnu::noinline]] ScriptFrame* MakeLazyFrames(ScriptInstance* instance, const LazyFrame* lazy, u32 n,
+                                              ScriptBlock* innermost) {
   ScriptFrame* made = lazy[0].frame;
   for (u32 i = 0; i < n; ++i) {
     const LazyFrame& entry = lazy[i];
-    made->pc = (entry.map ? entry.map[entry.pc] : entry.pc) + 1;
-    made->planned = entry.map && made->function->enclosing;
+    made->pc = (entry.plan ? entry.plan->pcs.items[entry.pc] : entry.pc) + 1;
+    made->planned = entry.plan && made->function->enclosing;
     made->resumeAt = entry.called ? entry.pc + 1 : kNone;
     made->resumeSlots = entry.slots;
     if (entry.called) {
@@ -924,7 +922,7 @@ void DropScratchFrame(ScriptFrame* frame) {
       made->child = entry.called;
       made = entry.called;
     } else {
-      made = ScriptNewFrame(instance, made->function, entry.entered, made, made->table);
+      made = ScriptNewFrame(instance, made->function, i + 1 < n ? lazy[i + 1].block : innermost, made, made->table);
     }
   }
   return made;
@@ -1044,7 +1042,7 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 // Makes the frames of the lazy entries (before anything that may see them).
 [[gnu::always_inline]] inline void MakeFrames(Run& r, Exec& x) {
   if (!r.lazyCount) return;
-  r.frame = MakeLazyFrames(r.instance, r.lazy, r.lazyCount);
+  r.frame = MakeLazyFrames(r.instance, r.lazy, r.lazyCount, r.block);
   r.lazyCount = 0;
   x.frame = r.frame;
 }
@@ -1071,11 +1069,10 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
   }
 }
 
-// A lazy entry of the block or the called body: what the run leaves is recorded, and the run
-// starts in it.
-[[gnu::always_inline]] inline void PushLazy(Run& r, ScriptBlock* entered, ScriptFrame* called) {
-  r.lazy[r.lazyCount++] = LazyFrame{r.frame, r.block, r.plan,  r.code, r.map,   r.count,
-                                    r.pc,    r.table->slots.count, r.depth, r.loop, entered, called};
+// A lazy entry of a block or a called body (with its scratch frame): what the run leaves is
+// recorded.
+[[gnu::always_inline]] inline void PushLazy(Run& r, ScriptFrame* called) {
+  r.lazy[r.lazyCount++] = LazyFrame{r.frame, r.block, r.map ? r.plan : nullptr, r.pc, r.table->slots.count, called};
 }
 
 // OP_CALLHOST: the host sees the frame and may suspend the run, so the frames are made first.
@@ -1106,7 +1103,7 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
     if (LazyEntryFits(engine, r.instance, r.lazyCount, r.depth, steps, r.budget)) {
       if (engine->runBudget) *r.budget -= steps;
       ScriptFrame* called = ScratchFrame(r.instance, r.lazyCount, r.frame, callee, r.depth + 1, planned ? in->b : 0);
-      PushLazy(r, &callee->body, called);
+      PushLazy(r, called);
       r.frame = called;
       x.frame = called;
       LoadFunction(r, x, callee);
@@ -1153,7 +1150,7 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
     const u32 steps = 1 + entered->code.count / SCRIPT_STEP_INSTRUCTIONS;
     if (LazyEntryFits(r.engine, r.instance, r.lazyCount, r.depth, steps, r.budget)) {
       if (r.engine->runBudget) *r.budget -= steps;
-      PushLazy(r, entered, nullptr);
+      PushLazy(r, nullptr);
       r.block = entered;
       r.loop = entered->kind == SCRIPT_BLOCK_FOR || entered->kind == SCRIPT_BLOCK_WHILE;
       ++r.depth;
@@ -1318,13 +1315,14 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
   } else if (r.table->slots.count > r.block->entryCount) {
     ScriptTableCut(r.table, r.table->slots.count - r.block->entryCount);
   }
+  // (A return drops the lazy blocks of the called body: the depth is the body's, less one.)
+  r.depth = entry.called ? entry.called->depth - 1 : r.depth - 1;
   r.block = entry.block;
-  r.loop = entry.loop;
-  r.depth = entry.depth;
-  InBlock(r, (entry.map ? entry.map[entry.pc] : entry.pc) + 1);
+  r.loop = r.block->kind == SCRIPT_BLOCK_FOR || r.block->kind == SCRIPT_BLOCK_WHILE;
+  InBlock(r, (entry.plan ? entry.plan->pcs.items[entry.pc] : entry.pc) + 1);
   r.stopPc = r.pc;
   if (StepDenied(r.engine, r.budget)) return Go::StepFailed;
-  if (entry.map && r.nested && r.table->slots.count == entry.slots && (entry.called || entry.plan->entriesResume)) {
+  if (entry.plan && r.nested && r.table->slots.count == entry.slots && (entry.called || entry.plan->entriesResume)) {
     InPlan(r, entry.plan, entry.pc + 1);
   }
   if (r.skipElse) {
@@ -1545,6 +1543,18 @@ L_PLAN_SET: {
   u32 value;
   if (PlanValue(slots, fused.steps, fused.count, &type, &value)) {
     ScriptValue& target = slots[fused.target];
+    if (fused.assign != OP_ASSIGN) {
+      // The operator's rules on two numbers; anything else is the instruction's.
+      u8 targetType = target.type;
+      u32 targetValue = target.value;
+      if ((targetType != SCRIPT_ULONG && targetType != SCRIPT_FLOAT) ||
+          !PlanCombine(fused.assign, &targetType, &targetValue, type, value)) {
+        KEST_UNFUSED();
+      }
+      target.type = targetType;
+      target.value = targetValue;
+      KEST_NEXT();
+    }
     if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
       target.value = ScriptFloatBits(static_cast<f32>(value));
       KEST_NEXT();
