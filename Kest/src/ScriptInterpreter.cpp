@@ -868,25 +868,14 @@ struct LazyFrame {
 };
 
 // The scratch frame of a call entered lazily: the released frame it would take (the n-th from
-// the top of the list), filled as ScriptNewFrame fills a function body's frame.
+// the top of the list), filled as ScriptNewFrame fills a function body's frame, at the depth
+// the frame would have.
 ScriptFrame* ScratchFrame(ScriptInstance* instance, u32 lazyCount, ScriptFrame* caller, ScriptFunctionRecord* callee,
                           u32 depth, u32 argsOnTop) {
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazyCount]];
-  frame->callRecord = caller->callRecord;
-  frame->pc = 0;
-  frame->block = &callee->body;
-  frame->function = callee;
-  frame->parent = caller;
-  frame->child = nullptr;
+  ScriptFillFrame(frame, callee, &callee->body, caller, nullptr);
   frame->depth = depth;
-  frame->busy = 0;
-  frame->planned = 0;
   frame->argsOnTop = argsOnTop;
-  if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
-  frame->ownTable.ownerFrame = frame->id;
-  frame->ownTable.ownerInstance = kNone;
-  frame->table = &frame->ownTable;
-  frame->sharesSlots = 0;
   return frame;
 }
 
@@ -894,12 +883,7 @@ ScriptFrame* ScratchFrame(ScriptInstance* instance, u32 lazyCount, ScriptFrame* 
 void DropScratchFrame(ScriptFrame* frame) {
   if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
   frame->parent = nullptr;
-  frame->table = nullptr;
-  frame->block = nullptr;
-  frame->function = nullptr;
-  frame->sharesSlots = 0;
-  frame->pc = 0;
-  frame->planned = 0;
+  ScriptClearFrame(frame);
 }
 
 // Makes the frames of the n lazy entries, outermost first, as the entries would have made them:
