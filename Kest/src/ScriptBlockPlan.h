@@ -88,6 +88,13 @@ struct ScriptPlanFused {
   u32 assign = OP_ASSIGN;
 };
 
+// How a call of a function may end at once, without running its body (the body plan's, found on
+// the first call that asks once the plans it needs are built).
+constexpr u8 SCRIPT_AT_ONCE_UNKNOWN = 0;
+constexpr u8 SCRIPT_AT_ONCE_RETURN = 1;  // it binds its values and returns an expression of them
+constexpr u8 SCRIPT_AT_ONCE_GUARD = 2;   // its first statement is "if (condition) return expression;"
+constexpr u8 SCRIPT_AT_ONCE_NEVER = 3;
+
 // Where a run comes back into the plan after a block entry or a script call.
 struct ScriptPlanResume {
   u32 pc;     // the block's instruction after the entry or call
@@ -102,6 +109,12 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
   ScriptArray<ScriptPlanFused> fused;
   ScriptArray<ScriptPlanResume> resumes;
+  // A function body's: how a call may end at once (SCRIPT_AT_ONCE_*), with the records it
+  // reads: the binding of the values, the if block's condition (GUARD) and the return.
+  u8 atOnce;
+  const ScriptPlanFused* atOnceValues;
+  const ScriptPlanFused* atOnceTest;
+  const ScriptPlanFused* atOnceReturn;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a

@@ -811,6 +811,38 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   return true;
 }
 
+// BindParameters when the caller's plan found its call slots on top, in order (the common
+// case), in line.
+[[gnu::always_inline]] inline bool BindOrdered(ScriptFrame* frame, ScriptSlotTable* table,
+                                               ScriptVariable* const* variables, const ScriptPlanFused& fused) {
+  ScriptArray<ScriptValue>& slots = table->slots;
+  const ScriptFrame* caller = frame->parent;
+  const u32 count = fused.count;
+  const u32 ordered = frame->argsOnTop;
+  if (ordered == 0 || !caller || !caller->table || ordered > caller->table->slots.count ||
+      slots.count + count > slots.capacity) {
+    return false;
+  }
+  const u32 base = caller->table->slots.count - ordered;
+  const ScriptValue* top = caller->table->slots.items + base;
+  // Written above the table's top and counted only once every value is found.
+  ScriptValue* bound = slots.items + slots.count;
+  for (u32 i = 0; i < count; ++i) {
+    const u32 number = fused.steps[i].op;
+    ScriptVariable* variable = variables[fused.steps[i].value];
+    if (number == 0) {
+      bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
+    } else if (number < ordered && (top[number].type == SCRIPT_ULONG || top[number].type == SCRIPT_FLOAT)) {
+      bound[i] = ScriptValue{top[number].type, top[number].value, nullptr, variable};
+    } else {
+      for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
+      return false;
+    }
+  }
+  slots.count += count;
+  return true;
+}
+
 // A fused "return" puts its value where the result goes (into) as the instructions would; false
 // (into unchanged) when they would do otherwise.
 [[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots,
@@ -836,6 +868,133 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   return true;
 }
 
+// Whether every slot a fused statement reads lies below count (the slots a call ended at once
+// sets aside).
+bool ReadsBelow(const ScriptPlanFused& fused, u32 count) {
+  for (u32 i = 0; i < fused.count && i < SCRIPT_PLAN_STEPS_MAX; ++i) {
+    if (fused.steps[i].kind == SCRIPT_STEP_SLOT && fused.steps[i].value >= count) return false;
+  }
+  return fused.count >= 1 && fused.count <= SCRIPT_PLAN_STEPS_MAX;
+}
+
+// Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
+// plan, which must start by binding every value on an empty table, and the plan of the if block
+// it may enter next; left unknown while that block has no plan yet. Never when the body or the
+// block is long enough for its entry to take steps of its own (Push takes them).
+void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
+  const ScriptBlock* body = &callee->body;
+  plan->atOnce = SCRIPT_AT_ONCE_NEVER;
+  if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
+      plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
+    return;
+  }
+  const ScriptPlanFused& params = plan->fused.items[plan->code.items[0].a];
+  const u32 values = params.count;
+  const ScriptInstruction& second = plan->code.items[1];
+  if (values != callee->paramCount || values > SCRIPT_PLAN_STEPS_MAX) return;
+  for (u32 i = 0; i < values; ++i) {
+    if (params.steps[i].value >= callee->variables.count) return;
+  }
+  plan->atOnceValues = &params;
+  if (second.opcode == SCRIPT_PLAN_RETURN) {
+    if (!ReadsBelow(plan->fused.items[second.a], values)) return;
+    plan->atOnce = SCRIPT_AT_ONCE_RETURN;
+    plan->atOnceTest = nullptr;
+    plan->atOnceReturn = &plan->fused.items[second.a];
+    return;
+  }
+  if (second.opcode != OP_ENTER || second.b >= callee->blocks.count) return;
+  ScriptBlock* block = callee->blocks.items[second.b];
+  if (block->kind != SCRIPT_BLOCK_IF || block->entryCount != values || block->code.count >= SCRIPT_STEP_INSTRUCTIONS) {
+    return;
+  }
+  if (block->planState == 0) {
+    plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
+    return;
+  }
+  const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
+                                                                                                     : nullptr;
+  if (!guard || guard->code.count < 2 || guard->code.items[0].opcode != SCRIPT_PLAN_TEST ||
+      guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
+    return;
+  }
+  // The block's plan fits the slots the binding leaves (plain values and the result's
+  // reference, held by the bound variables) only when it expects those variables.
+  for (u32 i = 0; i < guard->checkSlots.count; ++i) {
+    const u32 position = guard->checkSlots.items[i];
+    if (position >= values || callee->variables.items[params.steps[position].value] != guard->checkVars.items[i]) {
+      return;
+    }
+  }
+  const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
+  const ScriptPlanFused& returned = guard->fused.items[guard->code.items[1].a];
+  if (!ReadsBelow(test, values) || !ReadsBelow(returned, values + (test.temp ? 1 : 0))) return;
+  plan->atOnce = SCRIPT_AT_ONCE_GUARD;
+  plan->atOnceTest = &test;
+  plan->atOnceReturn = &returned;
+}
+
+// A call (from the run at depth, in a plan, its ordered call slots on top) of a function whose
+// plan shows that it may end at once: a body that binds its values and returns an expression of
+// them, or one whose first statement is "if (condition) return expression;" with the condition
+// true. The body's values are set aside and the return's value put where the call's result
+// goes, as the frames would (their steps taken: a move into the body and into the if block,
+// and one back), without them. false (nothing changed) whenever the call could go otherwise;
+// the call is then entered.
+bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable* table, u32 depth, u32 lazyCount,
+                 ScriptFunctionRecord* callee, u32 ordered, u32* budget) {
+  const ScriptBlock* body = &callee->body;
+  if (body->planState != 1 || body->plan->sourceCount != body->code.count) return false;
+  ScriptBlockPlan* plan = body->plan;
+  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN) CallShape(callee, plan);
+  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN || plan->atOnce == SCRIPT_AT_ONCE_NEVER) return false;
+  const ScriptPlanFused& params = *plan->atOnceValues;
+  const u32 values = params.count;
+  const ScriptPlanFused* guard = plan->atOnceTest;
+  // The frames the call would make (the body's and the block's) must be released ones, as
+  // for a lazy entry.
+  const u32 frames = guard ? 2 : 1;
+  if (values > ordered || ordered > table->slots.count || depth + frames >= SCRIPT_FRAME_DEPTH_MAX ||
+      instance->freeFrames.count < lazyCount + frames || (engine->runBudget && *budget < frames + 1) ||
+      (engine->stopFlag && *engine->stopFlag)) {
+    return false;
+  }
+  // The body's values: the result refers to the caller's result slot, the parameters copy the
+  // caller's numbers.
+  ScriptValue* callerSlots = table->slots.items;
+  const u32 base = table->slots.count - ordered;
+  ScriptValue aside[SCRIPT_PLAN_STEPS_MAX + 1];
+  for (u32 i = 0; i < values; ++i) {
+    const u32 number = params.steps[i].op;
+    if (number >= ordered) return false;
+    const ScriptValue& source = callerSlots[base + number];
+    if (number == 0) {
+      aside[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, nullptr};
+    } else if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
+      aside[i] = ScriptValue{source.type, source.value, nullptr, nullptr};
+    } else {
+      return false;
+    }
+  }
+  if (guard) {
+    // (The block's plan fits these slots: CallShape saw to it.)
+    u8 type;
+    u32 value;
+    if (!PlanValue(aside, guard->steps, guard->count, &type, &value) ||
+        (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f)) {
+      return false;
+    }
+    if (guard->temp) aside[values] = ScriptValue{type, value, nullptr, nullptr};
+  }
+  // The result refers to the caller's result slot (or is a slot of the body, which the return
+  // frees).
+  ScriptValue ownResult = aside[0];
+  ScriptValue* into = aside[0].type == SCRIPT_EXTERN ? &callerSlots[base] : &ownResult;
+  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, aside, *plan->atOnceReturn)) return false;
+  if (engine->runBudget) *budget -= frames + 1;
+  return true;
+}
+
 // ---- Lazy frames ------------------------------------------------------------------------------
 
 // Most entries into a block or a called body never become visible: nothing between them and
@@ -849,7 +1008,8 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
 // list would grow, which a save shows). A called body needs a table of its own and a frame its
 // handlers can read (its parent, its depth): it uses the record of the frame it stands for
 // (its scratch frame), filled as the frame would be but neither taken from the list nor linked
-// to its parent's child. A block shares its function's table and needs no record at all.
+// to its parent's child. A block shares its function's table and needs no frame record.
+// Past kLazyMax entries held at once, the entries make their frames.
 constexpr u32 kLazyMax = 64;
 
 struct LazyFrame {
@@ -1082,6 +1242,10 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
   const bool planned = r.map && r.nested;
   ScriptFunctionRecord* callee = CalleeAt(x, in->a);
   ScriptEngine* engine = r.engine;
+  if (planned && in->b > 0 && callee && callee->hostIndex == kNone &&
+      EndedAtOnce(engine, r.instance, r.table, r.depth, r.lazyCount, callee, in->b, r.budget)) {
+    return Go::Next;
+  }
   if (callee && callee->hostIndex == kNone && callee->enclosing) {
     const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
     if (LazyEntryFits(engine, r.instance, r.lazyCount, r.depth, steps, r.budget)) {
@@ -1589,7 +1753,9 @@ L_PLAN_REFERENCE: {
 }
 L_PLAN_PARAMETERS: {
   KEST_FUSED();
-  if (BindParameters(r.frame, x.function, r.variables, fused)) KEST_NEXT();
+  if (BindOrdered(r.frame, r.table, r.variables, fused) || BindParameters(r.frame, x.function, r.variables, fused)) {
+    KEST_NEXT();
+  }
   KEST_UNFUSED();
 }
 L_PLAN_TEST: {
