@@ -59,26 +59,38 @@ bool IsElseEntry(const ScriptFunctionRecord* function, const ScriptInstruction& 
           function->blocks.items[in.b]->kind == SCRIPT_BLOCK_ELSE);
 }
 
+// What the plans of the function's blocks need to know of all its code (codeScan), read on the
+// first plan built, so that building every block's plan stays linear in the function's size.
+// The function's code never changes once compiled.
+u8 ScanCode(ScriptFunctionRecord* function) {
+  if (function->codeScan) return function->codeScan;
+  u8 scan = 1;
+  for (u32 b = 0; b <= function->blocks.count; ++b) {
+    const ScriptBlock* other = b < function->blocks.count ? function->blocks.items[b] : &function->body;
+    for (u32 i = 0; i < other->code.count; ++i) {
+      const ScriptInstruction& in = other->code.items[i];
+      if (in.opcode == OP_REF && in.a < other->entryCount) scan |= SCRIPT_SCAN_UNBINDS;
+      if (in.opcode == OP_CALLHOST) scan |= SCRIPT_SCAN_HOSTS;
+    }
+  }
+  function->codeScan = scan;
+  return scan;
+}
+
 // Builds the plan's code without the declarations that do nothing; false when the block gains
 // nothing or the code does something the plan does not follow (the block then always runs as
 // it is).
-bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan,
+bool DropDeclarations(ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan,
                       u32* dropped) {
   const bool nested = function->enclosing != nullptr;
   // A block entered comes back with the slots under its own as they were, unless some block of
   // the function makes one of those a reference (the compiler never writes that; the plan then
   // does not come back after block entries) or calls the host (which may change them at the
   // top level: the plan then comes back, but a loop turn checks the table again).
-  bool unbinds = false, hosts = false;
-  for (u32 b = 0; b <= function->blocks.count && !unbinds; ++b) {
-    const ScriptBlock* other = b < function->blocks.count ? function->blocks.items[b] : &function->body;
-    for (u32 i = 0; i < other->code.count; ++i) {
-      if (other->code.items[i].opcode == OP_REF && other->code.items[i].a < other->entryCount) unbinds = true;
-      if (other->code.items[i].opcode == OP_CALLHOST) hosts = true;
-    }
-  }
+  const u8 scan = ScanCode(function);
+  const bool unbinds = scan & SCRIPT_SCAN_UNBINDS;
   plan->entriesResume = nested && !unbinds;
-  plan->entriesKeepTable = nested && !unbinds && !hosts;
+  plan->entriesKeepTable = nested && !unbinds && !(scan & SCRIPT_SCAN_HOSTS);
   ScriptArray<PlanSlot> slots;
   bool ok = slots.Reserve(block->entryCount + 1);
   for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
@@ -508,7 +520,7 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
 
 }  // namespace
 
-ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table) {
+ScriptBlockPlan* ScriptBuildPlan(ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2 || table->slots.count != block->entryCount) return nullptr;
   ScriptFreeBlockPlan(block);

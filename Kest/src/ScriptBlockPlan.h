@@ -129,12 +129,12 @@ struct ScriptBlockPlan {
 };
 
 // Builds the plan of a block (ScriptPlanOf).
-ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table);
+ScriptBlockPlan* ScriptBuildPlan(ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table);
 
 // The plan of a block of the function, built on first use; null when the block runs as it is.
 // A plan is built only while the table holds the block's entry count of slots (a run at the
 // block's start), so that the entry count read from a file never sizes the work by itself.
-inline ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block,
+inline ScriptBlockPlan* ScriptPlanOf(ScriptFunctionRecord* function, ScriptBlock* block,
                                      const ScriptSlotTable* table) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2) return nullptr;
