@@ -1,6 +1,9 @@
-// The script language against Lua 5.4 on the same programs: compiling a 2,000-line script, a
-// tight arithmetic loop, calls between script functions, string concatenation and host calls.
-// Each pair of benchmarks runs the same work; compare their times.
+// The script language against Lua 5.4 on the same programs, written as each language's users
+// write them: a tight arithmetic loop, nested for and while loops, if / else-if chains, branchy
+// loops, float work, recursion of one and of three parameters, calls of one to five parameters
+// and nested calls, string building, host calls and a sort through host functions. Each pair of
+// benchmarks (Kest_<row>, Lua_<row>) runs the same work, checked by its answer first; compare
+// their times.
 //
 // Compile time against size: one function of 4,000 and of 16,000 statements (the larger must
 // take at most about four times as long: name lookups do not grow with the function), and a
@@ -339,8 +342,8 @@ function calls1to5(n)
         s = one(s);
         s = two(s, i);
         s = three(s, i, 1);
-        s = four(s, i, 2, 1);
-        s = five(s, i, 1, 2, 3);
+        s = four(s, i + 3, 2, 1);
+        s = five(s, i, 5, 2, 3);
         i++;
     }
     return s;
@@ -600,8 +603,8 @@ local function calls1to5(n)
     s = one(s)
     s = two(s, i)
     s = three(s, i, 1)
-    s = four(s, i, 2, 1)
-    s = five(s, i, 1, 2, 3)
+    s = four(s, i + 3, 2, 1)
+    s = five(s, i, 5, 2, 3)
     i = i + 1
   end
   return s
