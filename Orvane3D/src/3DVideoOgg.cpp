@@ -199,9 +199,6 @@ i32 C3DVideoOgg::LoadVideoFromFile(const wchar* path) {
 // ---- Reading -----------------------------------------------------------------------------
 
 bool C3DVideoOgg::ReadData() {
-  // The packer's file is shared with every other reader of the packer: the stream goes back to
-  // its own place first (a no-op for the other streams).
-  m_pStream->Seek(0, 1);
   // The stream's reads are all or nothing: ask only for what is left, so that the last block
   // of the file, shorter than the others, reaches the Ogg layer too.
   const u64 left = m_pStream->GetBytesLeft();

@@ -29,7 +29,12 @@ bool CUtilsStreamPacker::Read(void* buffer, u32 itemSize, u32 count) {
     m_bEOF = true;
     return false;
   }
-  const size_t got = std::fread(buffer, 1, bytes, m_pPacker->m_pFile);
+  // The packer's file is shared by every stream of its entries and by the packer's own lookups:
+  // the read starts at this stream's place, wherever the others left the file.
+  std::FILE* file = m_pPacker->m_pFile;
+  const long place = static_cast<long>(u64{m_nEntryOffset} + m_nPosition);
+  if (std::ftell(file) != place && std::fseek(file, place, SEEK_SET) != 0) return false;
+  const size_t got = std::fread(buffer, 1, bytes, file);
   m_nPosition += static_cast<u32>(got);
   if (got != bytes) return false;
   return CUtilsStream::Read(buffer, itemSize, count);

@@ -281,4 +281,35 @@ TEST(UtilsStream, PackerEntryStreamStaysInsideItsEntry) {
   CloseResPacker(&packer);
 }
 
+// Streams of two entries of one packer, read in turns: each reads its own entry at its own
+// place, whatever the other and the packer's lookups did to the shared file in between.
+TEST(UtilsStream, InterleavedPackerStreamsReadTheirOwnEntries) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.IsValid());
+  Bytes pak;
+  ASSERT_TRUE(BuildPacker({{"a", BytesOf("AAAAaaaa")}, {"b", BytesOf("BBBBbbbb")}}, &pak));
+  folder.Write("s.pak", pak);
+  ResPacker packer{};
+  ASSERT_EQ(OpenResPacker(&packer, folder.WidePath("s.pak").c_str(), 0), ERR_OK);
+  ASSERT_EQ(OpenResPackerEntry(u"a", &packer), ERR_OK);
+  CUtilsStreamPacker a(UTILS_STREAM_READ, &packer);
+  ASSERT_EQ(a.Open(), ERR_OK);
+  char buffer[4] = {};
+  ASSERT_TRUE(a.Read(buffer, 1, 4));
+  EXPECT_EQ(std::string(buffer, 4), "AAAA");
+  ASSERT_EQ(OpenResPackerEntry(u"b", &packer), ERR_OK);
+  CUtilsStreamPacker b(UTILS_STREAM_READ, &packer);
+  ASSERT_EQ(b.Open(), ERR_OK);
+  ASSERT_TRUE(b.Read(buffer, 1, 4));
+  EXPECT_EQ(std::string(buffer, 4), "BBBB");
+  ASSERT_TRUE(a.Read(buffer, 1, 4));
+  EXPECT_EQ(std::string(buffer, 4), "aaaa");
+  ASSERT_EQ(OpenResPackerEntry(u"a", &packer), ERR_OK);  // a lookup moves the file too
+  ASSERT_TRUE(b.Read(buffer, 1, 4));
+  EXPECT_EQ(std::string(buffer, 4), "bbbb");
+  EXPECT_EQ(a.Tell(), 8u);
+  EXPECT_EQ(b.Tell(), 8u);
+  CloseResPacker(&packer);
+}
+
 }  // namespace

@@ -1,7 +1,5 @@
 // The interface objects of the construction, one class per type id of the object factory.
-// CObjectsInterface is their common base; the classes not built yet are the base under their
-// final name and type id, so that a construction naming any of them loads. The labels and the
-// buttons have their own files.
+// CObjectsInterface is their common base. The labels and the buttons have their own files.
 #pragma once
 
 #include "Objects/ObjectsBase.h"

@@ -1,9 +1,9 @@
 // CObjectsBase: the script functions for popups, tutorial, objectives and toolbars, sounds,
 // music, timers, the mouse and particles, and the class hooks of the game-flow family (the rest
-// of that family is in ObjectsBase_FlowFunctions.cpp). Those whose managers are not
-// built yet answer ERR_FAILED, so a script relying on one stops at the call; popups, sounds,
-// music, timers and the mouse mode work, and some functions only accept their call. A game without
-// sound (no audio engine, or no surround manager) accepts every sound call and plays nothing.
+// of that family is in ObjectsBase_FlowFunctions.cpp). A function whose manager or interface
+// object the world lacks answers ERR_FAILED, so a script relying on it stops at the call. A game
+// without sound (no audio engine, or no surround manager) accepts every sound call and plays
+// nothing.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -321,6 +321,7 @@ i32 AddToInventory(CSharedInfos* sharedInfos, ScriptHostCall* call) {
   CObjectsInterfaceToolbarInventory* inventory = LoadedInventory(sharedInfos);
   if (!inventory) return ERR_FAILED;
   const u32 count = ScriptArgU32(call, 1);
+  if (count == 0) return ERR_FAILED;
   return WalkInventoryItems(inventory, ScriptArgText(call, 0),
                             [&](u32 item) { return inventory->AddInventoryItems(item, count); });
 }

@@ -271,12 +271,19 @@ i32 CObjectsManager::SwitchLevel(i32 level, u8 startGame, u8 startObjects) {
     m_pLastLevel = focus;
   }
 
-  // Nothing of the previous screen carries over: its fades, particles, toolbox window and
-  // flashlight. The popups and click effects are cleared here too once they exist.
+  // Nothing of the previous screen carries over: its particles, fades, popups (a script waiting
+  // on one goes on), toolbox window, flashlight and click effects.
+  CParticules* particles = WorldParticules(m_pSharedInfos);
+  if (particles) particles->RemoveAll();
   if (CFadeManager* fades = WorldFadeManager(m_pSharedInfos)) fades->RemoveAll();
-  if (CParticules* particles = WorldParticules(m_pSharedInfos)) particles->RemoveAll();
+  if (CPopupManager* popups = WorldPopupManager(m_pSharedInfos)) {
+    popups->CloseTextPopup(false);
+    popups->CloseMessage(false);
+  }
   if (CToolboxManager* toolbox = WorldToolboxManager(m_pSharedInfos)) toolbox->Close(false);
   if (CFlashlight* flashlight = WorldFlashlight(m_pSharedInfos)) flashlight->Reset();
+  if (particles) particles->RemoveAll();  // the closings may have started some
+  if (CObjectsInterfaceEffects* effects = WorldClickEffects(m_pSharedInfos)) effects->ClearClickEffects();
 
   u32 pendingCount = 0;
   u32 pendingSize = 0;

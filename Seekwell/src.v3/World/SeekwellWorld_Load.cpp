@@ -236,7 +236,7 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"LoadFont");
   if (LoadFonts() < 0) return ERR_FAILED;
 
-  // The profile manager is created here once it exists.
+  // (The profile manager is built by LoadWorld, once the construction is read.)
   UtilsLog(log, kLogSteps, u"# CSeekwellWorld::Load - %s\n", u"OnLoadPartners");
   OnLoadPartners();
 

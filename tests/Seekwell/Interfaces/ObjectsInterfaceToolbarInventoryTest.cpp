@@ -519,6 +519,10 @@ TEST_F(InventoryTest, ScriptFunctions) {
   EXPECT_EQ(CallScript(&CObjectsBase::onAddInventoryItems, "thing0, thing1, thing2", 2), SCRIPT_DONE);
   EXPECT_EQ(SlotItems(), (std::vector<u32>{Item(0), Item(2), kNone, kNone, kNone, kNone}));
   EXPECT_EQ(inventory->m_pSlots[1].m_nCount, 2u);
+  // A count of 0 adds nothing.
+  for (auto function : {&CObjectsBase::onAddInventoryItems, &CObjectsBase::_onAddInventoryItems})
+    EXPECT_EQ(CallScript(function, "thing3", 0), ERR_FAILED);
+  EXPECT_EQ(SlotItems(), (std::vector<u32>{Item(0), Item(2), kNone, kNone, kNone, kNone}));
   EXPECT_EQ(CallScript(&CObjectsBase::onAddInventoryItems, "thing3, thing4, thing5, thing6, thing0"), ERR_FAILED);
   EXPECT_EQ(SlotItems(), (std::vector<u32>{Item(0), Item(2), Item(3), Item(4), Item(5), Item(6)}));
   EXPECT_EQ(CallScript(&CObjectsBase::onRemoveInventoryItems, "thing2, thing3"), SCRIPT_DONE);

@@ -314,7 +314,7 @@ TEST_F(PopupManager, AMissingStringShowsItsPlaceholder) {
   EXPECT_EQ(std::u16string(m_popups.m_szText), u"MISSING STRING !!!");
 }
 
-TEST_F(PopupManager, TheWorldSeesTheOpenPopupsAndItsSkipAndLevelResetCloseThem) {
+TEST_F(PopupManager, TheWorldSeesTheOpenPopupsAndItsSkipLevelResetAndSwitchCloseThem) {
   AddText("plain", u"plain");
   AddText("found", u"found it");
   AddText("voice", u"\\narrator\\spoken");
@@ -337,6 +337,14 @@ TEST_F(PopupManager, TheWorldSeesTheOpenPopupsAndItsSkipAndLevelResetCloseThem) 
   EXPECT_EQ(m_popups.m_szText, nullptr);
   EXPECT_EQ(m_popups.m_nMessageOwner, -1);
   EXPECT_EQ(m_popups.m_szNarrator, nullptr);
+  // A level switched to closes them too, and the script waiting on the message goes on.
+  open();
+  Wait(4);
+  const size_t completed = Completions();
+  ASSERT_EQ(m_objects.SwitchLevel(0, 0, 0), 0);
+  EXPECT_FALSE(m_world.IsTextPopupOpen());
+  EXPECT_FALSE(m_world.IsMessagePopupOpen());
+  EXPECT_GT(Completions(), completed);
 }
 
 // ---- Narrator ----------------------------------------------------------------------------------------

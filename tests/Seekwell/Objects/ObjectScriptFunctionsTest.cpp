@@ -230,12 +230,8 @@ TEST_F(ObjectScriptFunctions, DirectAnswersOfTheBaseObject) {
   };
   for (const auto& row : final) EXPECT_EQ((object->*row.first)(&call), row.second);
 
-  // Not built yet: refused, so a script relying on one stops there.
-  const Method pending[] = {
-      // Popups and toolbars, particles; the game over of a world without profiles.
-      &CObjectsBase::_onGameOver,
-  };
-  for (u32 i = 0; i < sizeof(pending) / sizeof(pending[0]); ++i) EXPECT_EQ((object->*pending[i])(&call), ERR_FAILED) << i;
+  // The game over of a world without profiles is refused, so a script relying on it stops there.
+  EXPECT_EQ(object->_onGameOver(&call), ERR_FAILED);
 }
 
 }  // namespace
