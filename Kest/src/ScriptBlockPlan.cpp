@@ -3,19 +3,30 @@
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
 
+static void FreePlan(ScriptBlockPlan* plan) {
+  if (!plan) return;
+  plan->code.Free();
+  plan->pcs.Free();
+  plan->checkSlots.Free();
+  plan->checkVars.Free();
+  plan->fused.Free();
+  plan->resumes.Free();
+  plan->owners.Free();
+  plan->blocks.Free();
+  plan->moves.Free();
+  UTILS_FREE(plan);
+}
+
 void ScriptFreeBlockPlan(ScriptBlock* block) {
-  ScriptBlockPlan* plan = block->plan;
-  if (plan) {
-    plan->code.Free();
-    plan->pcs.Free();
-    plan->checkSlots.Free();
-    plan->checkVars.Free();
-    plan->fused.Free();
-    plan->resumes.Free();
-    UTILS_FREE(plan);
-  }
+  FreePlan(block->plan);
   block->plan = nullptr;
   block->planState = 0;
+}
+
+void ScriptFreeFlatPlan(ScriptFunctionRecord* function) {
+  FreePlan(function->flat);
+  function->flat = nullptr;
+  function->flatState = 0;
 }
 
 namespace {
@@ -46,6 +57,11 @@ bool Follow(const ScriptFunctionRecord* function, ScriptArray<PlanSlot>& slots, 
     case OP_REF:
       if (in.a >= slots.count) return false;
       slots.items[in.a] = PlanSlot{true, false, nullptr};
+      return true;
+    case SCRIPT_PLAN_END:
+      // (While a flat plan is built, b is the block's entry count.)
+      if (in.b > slots.count) return false;
+      slots.count = in.b;
       return true;
     default:
       return true;
@@ -121,8 +137,11 @@ bool DropDeclarations(ScriptFunctionRecord* function, const ScriptBlock* block, 
         }
         break;
       }
-      case OP_POP: case OP_REF:
+      case OP_POP: case OP_REF: case SCRIPT_PLAN_END:
         ok = Follow(function, slots, in);
+        break;
+      case SCRIPT_PLAN_ENTER:
+        ok = slots.count == in.b;
         break;
       case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
       case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
@@ -547,5 +566,188 @@ ScriptBlockPlan* ScriptBuildPlan(ScriptFunctionRecord* function, ScriptBlock* bl
     }
   }
   block->planState = 1;
+  return plan;
+}
+
+// ---- Flat plans ----------------------------------------------------------------------------------
+
+namespace {
+
+// The steps of the run budget an entry into the block, or a turn of a loop, takes.
+u32 EntrySteps(const ScriptBlock* block) { return 1 + block->code.count / SCRIPT_STEP_INSTRUCTIONS; }
+u32 AddSteps(u32 a, u32 b) { return a + b < a ? kNone : a + b; }
+bool IsLoopBlock(const ScriptBlock* block) {
+  return block->kind == SCRIPT_BLOCK_FOR || block->kind == SCRIPT_BLOCK_WHILE;
+}
+bool EndsIfChain(const ScriptBlock* block) {
+  return block->kind == SCRIPT_BLOCK_IF || block->kind == SCRIPT_BLOCK_ELSE_IF;
+}
+bool IsElseBlock(const ScriptBlock* block) {
+  return block->kind == SCRIPT_BLOCK_ELSE_IF || block->kind == SCRIPT_BLOCK_ELSE;
+}
+
+// The function's code laid out flat, with each instruction's block pc and flat block.
+struct FlatSource {
+  ScriptArray<ScriptInstruction> code;
+  ScriptArray<u32> pcs;
+  ScriptArray<u32> owners;
+
+  bool Emit(const ScriptInstruction& in, u32 pc, u32 owner) {
+    return code.Push(in) && pcs.Push(pc) && owners.Push(owner);
+  }
+  void Free() {
+    code.Free();
+    pcs.Free();
+    owners.Free();
+  }
+};
+
+// Lays the body out with every block it enters in place of the entry, between its markers (b:
+// the block's entry count while the plan is built), and lists the blocks in plan->blocks.
+// false when a block is entered twice, blocks nest deeper than SCRIPT_FLAT_NEST_MAX, the code
+// jumps, or memory runs out.
+bool LayOut(ScriptFunctionRecord* function, ScriptBlockPlan* plan, FlatSource* out) {
+  struct Open {
+    u32 flat;
+    u32 pc;
+    u32 line;  // of the entry
+  };
+  Open open[SCRIPT_FLAT_NEST_MAX + 1];
+  u32 depth = 0;
+  ScriptArray<u8> entered;
+  bool ok = entered.Reserve(function->blocks.count + 1);
+  for (u32 i = 0; ok && i < function->blocks.count; ++i) entered.items[i] = 0;
+  ok = ok && plan->blocks.Push(ScriptFlatBlock{&function->body, kNone, 0, kNone, kNone, kNone, kNone, kNone});
+  open[0] = Open{0, 0, 0};
+  while (ok) {
+    Open& top = open[depth];
+    const ScriptBlock* block = plan->blocks.items[top.flat].block;
+    if (top.pc == block->code.count) {
+      if (depth == 0) break;
+      ok = out->Emit(ScriptInstruction{SCRIPT_PLAN_END, top.flat, block->entryCount, top.line}, block->code.count,
+                     top.flat);
+      --depth;
+      continue;
+    }
+    const u32 pc = top.pc++;
+    const ScriptInstruction& in = block->code.items[pc];
+    if (in.opcode == OP_JUMPZERO) {
+      ok = false;
+    } else if (in.opcode != OP_ENTER) {
+      ok = out->Emit(in, pc, top.flat);
+    } else if (in.b >= function->blocks.count || entered.items[in.b] || depth == SCRIPT_FLAT_NEST_MAX) {
+      ok = false;
+    } else {
+      entered.items[in.b] = 1;
+      ScriptBlock* child = function->blocks.items[in.b];
+      const u32 index = plan->blocks.count;
+      ok = plan->blocks.Push(ScriptFlatBlock{child, top.flat, depth + 1, kNone, kNone, kNone, kNone, kNone}) &&
+           out->Emit(ScriptInstruction{SCRIPT_PLAN_ENTER, index, child->entryCount, in.line}, pc, top.flat);
+      if (depth + 1 > plan->maxNest) plan->maxNest = depth + 1;
+      open[++depth] = Open{index, 0, in.line};
+    }
+  }
+  entered.Free();
+  return ok;
+}
+
+// The moves of the flat plan: where each marker leads and what it costs, and how each block is
+// left (ScriptFlatBlock, ScriptFlatMove). Worked out from the end of the code back, so that a
+// move through many blocks' ends and else blocks costs no more to find than one.
+bool PlanMoves(ScriptBlockPlan* plan) {
+  const u32 n = plan->code.count;
+  ScriptInstruction* code = plan->code.items;
+  ScriptFlatBlock* blocks = plan->blocks.items;
+  for (u32 k = 0; k < n; ++k) {
+    if (code[k].opcode == SCRIPT_PLAN_ENTER) blocks[code[k].a].enterAt = k;
+    if (code[k].opcode == SCRIPT_PLAN_END) blocks[code[k].a].endAt = k;
+  }
+  // from[k]: the move from position k on through the markers there; skip[k]: k past the else
+  // blocks entered there.
+  ScriptArray<ScriptFlatMove> from;
+  ScriptArray<u32> skip;
+  bool ok = from.Reserve(n + 1) && skip.Reserve(n + 1);
+  for (u32 k = n + 1; ok && k-- > 0;) {
+    skip.items[k] = k;
+    from.items[k] = ScriptFlatMove{0, kNone, k};
+    if (k == n) continue;
+    const ScriptInstruction& in = code[k];
+    if (in.opcode == SCRIPT_PLAN_ENTER) {
+      const ScriptFlatBlock& entered = blocks[in.a];
+      if (IsElseBlock(entered.block)) skip.items[k] = skip.items[entered.endAt + 1];
+      const ScriptFlatMove& next = from.items[k + 1];
+      from.items[k] = ScriptFlatMove{AddSteps(EntrySteps(entered.block), next.steps), next.cutTo, next.target};
+    } else if (in.opcode == SCRIPT_PLAN_END) {
+      const ScriptFlatBlock& ended = blocks[in.a];
+      const u32 entry = ended.block->entryCount;
+      if (IsLoopBlock(ended.block)) {
+        from.items[k] = ScriptFlatMove{EntrySteps(ended.block), entry, ended.enterAt + 1};
+      } else {
+        const ScriptFlatMove& next = from.items[EndsIfChain(ended.block) ? skip.items[k + 1] : k + 1];
+        from.items[k] = ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target};
+      }
+    }
+  }
+  for (u32 b = 1; ok && b < plan->blocks.count; ++b) {
+    ScriptFlatBlock& block = blocks[b];
+    block.after = block.endAt + 1;
+    block.done = skip.items[block.after];
+    const ScriptFlatMove& next = from.items[block.after];
+    const u32 entry = block.block->entryCount;
+    block.leave = plan->moves.count;
+    ok = plan->moves.Push(ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target});
+  }
+  for (u32 k = 0; ok && k < n; ++k) {
+    if (code[k].opcode != SCRIPT_PLAN_ENTER && code[k].opcode != SCRIPT_PLAN_END) continue;
+    code[k].b = plan->moves.count;
+    ok = plan->moves.Push(from.items[k]);
+  }
+  from.Free();
+  skip.Free();
+  return ok;
+}
+
+}  // namespace
+
+ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
+  if (function->flatState == 1) return function->flat;
+  if (function->flatState == 2) return nullptr;
+  // Only a function's own table starts empty and is reached by no other run; a block of it that
+  // makes a slot below its own a reference would change what the plan knows of the slots.
+  if (!function->enclosing || function->body.entryCount != 0 || (ScanCode(function) & SCRIPT_SCAN_UNBINDS)) {
+    function->flatState = 2;
+    return nullptr;
+  }
+  auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
+  if (!plan) return nullptr;  // tried again on the next run
+  FlatSource source;
+  ScriptBlock laid{};
+  u32 dropped = 0, fused = 0;
+  bool ok = LayOut(function, plan, &source);
+  if (ok) {
+    laid.index = kNone;
+    laid.stepBlock = kNone;
+    laid.code = source.code;
+    ok = DropDeclarations(function, &laid, plan, &dropped) && Fuse(function, &laid, plan, &fused) &&
+         plan->pcs.count == plan->code.count + 1 && plan->owners.Reserve(plan->pcs.count);
+  }
+  // The positions the plan's instructions came from become the block pcs they came from.
+  for (u32 k = 0; ok && k < plan->pcs.count; ++k) {
+    const u32 at = plan->pcs.items[k];
+    const bool inside = at < source.code.count;
+    plan->owners.items[plan->owners.count++] = inside ? source.owners.items[at] : 0;
+    plan->pcs.items[k] = inside ? source.pcs.items[at] : function->body.code.count;
+  }
+  ok = ok && PlanMoves(plan);
+  source.Free();
+  if (!ok) {
+    FreePlan(plan);
+    function->flatState = 2;
+    return nullptr;
+  }
+  plan->flat = true;
+  plan->sourceCount = function->body.code.count;
+  function->flat = plan;
+  function->flatState = 1;
   return plan;
 }

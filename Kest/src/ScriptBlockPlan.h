@@ -49,7 +49,12 @@ constexpr u32 SCRIPT_PLAN_RETURN = OP_COUNT + 7;
 //   SCRIPT_PLAN_REFERENCE (b: a slot position): a temporary pushed and made a reference to slot b
 //   (the accumulator of a "return" of calls).
 constexpr u32 SCRIPT_PLAN_REFERENCE = OP_COUNT + 8;
-constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 9;
+//   SCRIPT_PLAN_ENTER (a: flat block, b: move) and SCRIPT_PLAN_END (a: flat block, b: move): a
+//   function's flat plan only (below): the entry into a block and the end of its code, each
+//   with the move that follows from it.
+constexpr u32 SCRIPT_PLAN_ENTER = OP_COUNT + 9;
+constexpr u32 SCRIPT_PLAN_END = OP_COUNT + 10;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 11;
 
 // One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
 // a slot position of the running table, or a literal ULONG or FLOAT. An expression in
@@ -102,6 +107,33 @@ struct ScriptPlanResume {
   u32 slots;  // the slot count there
 };
 
+// A function's flat plan lays its body and every block it enters out in one code, each entered
+// block's code in place of the instruction that enters it, between a SCRIPT_PLAN_ENTER and a
+// SCRIPT_PLAN_END, so that the run moves into, out of and around blocks (a loop's next turn, the
+// else blocks skipped after an if block that ran to its end) by jumps. What such moves cost
+// and do is known once the plan is built: the steps of the run budget the frame switches would
+// take, the slot count the table is cut back to and where the run goes on (a move through
+// several blocks' ends and entries is one). Which block encloses each instruction is known too,
+// so that the lazy entries of the blocks around the run, and their frames, can be made from the
+// position alone (the interpreter makes them when it leaves the flat plan).
+struct ScriptFlatBlock {
+  ScriptBlock* block;  // the function's block (its body for the first)
+  u32 parent;          // the flat block that enters it (-1 for the body)
+  u32 nest;            // blocks around it, the body not counted
+  u32 enterAt;         // the plan position of its SCRIPT_PLAN_ENTER ...
+  u32 endAt;           // ... and of its SCRIPT_PLAN_END
+  u32 after;           // where the run goes on once it is left ...
+  u32 done;            // ... and once it ran to its end (past the else blocks after an if block)
+  u32 leave;           // the move that leaves it
+};
+struct ScriptFlatMove {
+  u32 steps;   // of the run budget
+  u32 cutTo;   // the slot count the table is cut back to (-1: none)
+  u32 target;  // the plan position the run goes on at
+};
+// Most blocks nested in one another that a flat plan takes (deeper functions run block by block).
+constexpr u32 SCRIPT_FLAT_NEST_MAX = 32;
+
 struct ScriptBlockPlan {
   ScriptArray<ScriptInstruction> code;
   ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
@@ -126,6 +158,13 @@ struct ScriptBlockPlan {
   bool entriesResume;
   bool entriesKeepTable;
   u32 sourceCount;                         // the block's instruction count it was built from
+  // A flat plan's (above): the flat block enclosing each instruction (then the body's, for the
+  // end), its blocks (the body first) and moves, and its deepest nest.
+  bool flat;
+  ScriptArray<u32> owners;
+  ScriptArray<ScriptFlatBlock> blocks;
+  ScriptArray<ScriptFlatMove> moves;
+  u32 maxNest;
 };
 
 // Builds the plan of a block (ScriptPlanOf).
@@ -139,6 +178,15 @@ inline ScriptBlockPlan* ScriptPlanOf(ScriptFunctionRecord* function, ScriptBlock
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2) return nullptr;
   return ScriptBuildPlan(function, block, table);
+}
+
+// The flat plan of a nested function, built on first use; null when it has none (its blocks
+// then run one by one).
+ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function);
+inline ScriptBlockPlan* ScriptFlatPlanOf(ScriptFunctionRecord* function) {
+  if (function->flatState == 1) return function->flat;
+  if (function->flatState == 2) return nullptr;
+  return ScriptBuildFlatPlan(function);
 }
 
 // The plan position where a frame that left the plan at a block entry or call goes on (its

@@ -909,8 +909,14 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
     return;
   }
   if (block->planState == 0) {
-    plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
-    return;
+    // The block's plan needs only its entry count of slots to be built (a body run in its
+    // flat plan never enters the block on its own).
+    ScriptSlotTable atEntry{};
+    atEntry.slots.count = block->entryCount;
+    if (!ScriptBuildPlan(callee, block, &atEntry) && block->planState == 0) {
+      plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
+      return;
+    }
   }
   const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
                                                                                                      : nullptr;
@@ -1057,7 +1063,8 @@ void DropScratchFrame(ScriptFrame* frame) {
     const LazyFrame& entry = lazy[i];
     made->pc = (entry.plan ? entry.plan->pcs.items[entry.pc] : entry.pc) + 1;
     made->planned = entry.plan && made->function->enclosing;
-    made->resumeAt = entry.called ? entry.pc + 1 : kNone;
+    // (A flat plan's position means nothing to the block's own plan, found again by its pc.)
+    made->resumeAt = entry.called && !(entry.plan && entry.plan->flat) ? entry.pc + 1 : kNone;
     made->resumeSlots = entry.slots;
     if (entry.called) {
       // Its id is the list's top now.
@@ -1103,6 +1110,9 @@ struct Run {
   u32 count;
   const u32* map;
   ScriptBlockPlan* plan;
+  // The function's flat plan while the run reads it (then the plan too): the run is in the
+  // block that encloses its position, and depth is its body's.
+  ScriptBlockPlan* flat;
   ScriptSlotTable* table;
   u32 pc;
   u32 depth;  // the frame depth of the block or body the run is in
@@ -1155,9 +1165,123 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
   r.pc = at;
 }
 
-// At the block's start: its plan when the table fits it, else its own code.
+// ---- Flat plans ---------------------------------------------------------------------------------
+
+// A flat plan (ScriptBlockPlan.h) holds the entries of the blocks around the run by its position
+// alone: the run makes their lazy entries (PushFlatEntries) only when it leaves the plan.
+
+// The flat block enclosing the run's position in its flat plan.
+[[gnu::always_inline]] inline const ScriptFlatBlock& FlatOwner(const Run& r) {
+  return r.flat->blocks.items[r.flat->owners.items[r.pc]];
+}
+
+// The lazy entries of the blocks around the run's position, outermost first, as the entries
+// would have made them; the run is then in the innermost block, still at its position in the
+// flat plan's code, which it reads without the plan's moves from then on.
+[[gnu::noinline]] void PushFlatEntries(Run& r) {
+  ScriptBlockPlan* flat = r.flat;
+  const u32 owner = flat->owners.items[r.pc];
+  u32 chain[SCRIPT_FLAT_NEST_MAX];
+  u32 n = 0;
+  for (u32 b = owner; b != 0 && n < SCRIPT_FLAT_NEST_MAX; b = flat->blocks.items[b].parent) chain[n++] = b;
+  for (u32 i = n; i-- > 0;) {
+    const ScriptFlatBlock& block = flat->blocks.items[chain[i]];
+    r.lazy[r.lazyCount++] = LazyFrame{r.frame, flat->blocks.items[block.parent].block, flat, block.enterAt,
+                                      block.block->entryCount, nullptr};
+  }
+  const ScriptFlatBlock& own = flat->blocks.items[owner];
+  r.block = own.block;
+  r.loop = own.block->kind == SCRIPT_BLOCK_FOR || own.block->kind == SCRIPT_BLOCK_WHILE;
+  r.depth += own.nest;
+  r.flat = nullptr;
+}
+
+// Leaves the flat plan for the own code of the block around the run, at the same instruction.
+[[gnu::always_inline]] inline void LeaveFlat(Run& r) {
+  PushFlatEntries(r);
+  InBlock(r, r.map[r.pc]);
+}
+
+// Whether the run may take a move of the flat plan now: the budget pays its steps and the run
+// is not asked to stop. Otherwise the run leaves the plan, and the block code takes the steps
+// one by one, refusing the one it must.
+[[gnu::always_inline]] inline bool MoveFits(const Run& r, const ScriptFlatMove& move) {
+  const ScriptEngine* engine = r.engine;
+  return !(engine->runBudget && *r.budget < move.steps) && !(engine->stopFlag && *engine->stopFlag);
+}
+
+// A move of the flat plan: its steps taken, the table cut back to its blocks' entry, the run
+// at its target.
+[[gnu::always_inline]] inline void TakeMove(Run& r, const ScriptFlatMove& move) {
+  if (r.engine->runBudget) *r.budget -= move.steps;
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  if (move.cutTo < slots.count) PopSlots(slots, slots.count - move.cutTo);
+  r.pc = move.target;
+}
+
+// Whether the run may read the function's flat plan from its start: there is room for the
+// lazy entries of its deepest blocks and their frames (the run would make them lazily too).
+[[gnu::always_inline]] inline bool FlatFits(const Run& r, const ScriptBlockPlan* flat) {
+  const u32 nest = flat->maxNest;
+  return r.lazyCount + nest <= kLazyMax && r.instance->freeFrames.count >= r.lazyCount + nest &&
+         r.depth + nest < SCRIPT_FRAME_DEPTH_MAX;
+}
+
+// Where the flat plan starts on a table that already holds the function's values (a call from
+// the host binds them before the run): past the binding, when the binding is the plan's first
+// instruction and would find every value bound (it binds nothing without a caller). -1 when
+// the plan cannot start.
+u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, ScriptVariable* const* variables) {
+  const ScriptArray<ScriptValue>& slots = frame->table->slots;
+  if (frame->parent || flat->code.count == 0 || flat->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) return kNone;
+  const ScriptPlanFused& values = flat->fused.items[flat->code.items[0].a];
+  if (values.count != slots.count) return kNone;
+  for (u32 i = 0; i < values.count; ++i) {
+    if (slots.items[i].variable != variables[values.steps[i].value] || slots.items[i].type >= SCRIPT_COMMAND) {
+      return kNone;
+    }
+  }
+  return 1;
+}
+
+// At a function body's start: its flat plan when it has one and it fits the run.
+[[gnu::always_inline]] inline bool UseFlat(Run& r, const Exec& x) {
+  ScriptFunctionRecord* function = x.function;
+  ScriptBlockPlan* flat = ScriptFlatPlanOf(function);
+  if (!flat || !FlatFits(r, flat)) return false;
+  const u32 at = r.table->slots.count == 0 ? 0 : FlatStartBound(flat, r.frame, r.variables);
+  if (at == kNone) return false;
+  // The body's own plan tells how a call may end at once (CallShape).
+  if (function->body.planState == 0) ScriptBuildPlan(function, &function->body, r.table);
+  r.flat = flat;
+  InPlan(r, flat, at);
+  return true;
+}
+
+// Back from a lazy entry into the flat plan it was made in: after the call, or past the block
+// left (and past the else blocks after an if block that ran to its end). The entries of the
+// blocks around that position, on top, are dropped: the position holds them again.
+[[gnu::always_inline]] inline bool ResumeFlat(Run& r, const LazyFrame& entry) {
+  ScriptBlockPlan* flat = entry.plan;
+  const u32 nest = flat->blocks.items[flat->owners.items[entry.pc]].nest;
+  if (r.lazyCount < nest) return false;
+  u32 at = entry.pc + 1;
+  if (!entry.called) {
+    const ScriptFlatBlock& left = flat->blocks.items[flat->code.items[entry.pc].a];
+    at = r.skipElse ? left.done : left.after;
+  }
+  r.lazyCount -= nest;
+  r.depth -= nest;
+  r.flat = flat;
+  InPlan(r, flat, at);
+  return true;
+}
+
+// At the block's start: a function body's flat plan, else the block's plan when the table fits
+// it, else its own code.
 [[gnu::always_inline]] inline void UsePlan(Run& r, const Exec& x) {
   InBlock(r, 0);
+  if (r.nested && r.block == &x.function->body && UseFlat(r, x)) return;
   r.plan = ScriptPlanOf(x.function, r.block, r.table);
   if (r.plan && ScriptPlanFits(r.plan, r.block, r.table)) InPlan(r, r.plan, 0);
 }
@@ -1166,6 +1290,7 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 // run or lets other code see the frame).
 [[gnu::always_inline]] inline void LeavePlan(Run& r, Exec& x) {
   if (!r.map) return;
+  if (r.flat) PushFlatEntries(r);
   InBlock(r, r.map[r.pc]);
   x.in = &r.code[r.pc];
 }
@@ -1178,6 +1303,7 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
   r.block = frame->block;
   r.loop = IsLoopFrame(frame);
   r.plan = nullptr;
+  r.flat = nullptr;
   r.table = frame->table;
   r.depth = frame->depth;
   InBlock(r, frame->pc);
@@ -1185,6 +1311,7 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 
 // Makes the frames of the lazy entries (before anything that may see them).
 [[gnu::always_inline]] inline void MakeFrames(Run& r, Exec& x) {
+  if (r.flat) LeaveFlat(r);
   if (!r.lazyCount) return;
   r.frame = MakeLazyFrames(r.instance, r.lazy, r.lazyCount, r.block);
   r.lazyCount = 0;
@@ -1239,16 +1366,19 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 // frame is pushed, and a body whose plan is built starts in it at once (its table is empty, as
 // the plan expects): what the frame switch would do, without finding it out.
 [[gnu::always_inline]] inline Go CallScriptHere(Run& r, Exec& x, const ScriptInstruction* in) {
-  const bool planned = r.map && r.nested;
   ScriptFunctionRecord* callee = CalleeAt(x, in->a);
   ScriptEngine* engine = r.engine;
-  if (planned && in->b > 0 && callee && callee->hostIndex == kNone &&
-      EndedAtOnce(engine, r.instance, r.table, r.depth, r.lazyCount, callee, in->b, r.budget)) {
+  // In a flat plan, the blocks around the run count as lazy entries.
+  const u32 nest = r.flat ? FlatOwner(r).nest : 0;
+  if (r.map && r.nested && in->b > 0 && callee && callee->hostIndex == kNone &&
+      EndedAtOnce(engine, r.instance, r.table, r.depth + nest, r.lazyCount + nest, callee, in->b, r.budget)) {
     return Go::Next;
   }
   if (callee && callee->hostIndex == kNone && callee->enclosing) {
     const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
-    if (LazyEntryFits(engine, r.instance, r.lazyCount, r.depth, steps, r.budget)) {
+    if (LazyEntryFits(engine, r.instance, r.lazyCount + nest, r.depth + nest, steps, r.budget)) {
+      const bool planned = r.map && r.nested;
+      if (r.flat) PushFlatEntries(r);
       if (engine->runBudget) *r.budget -= steps;
       ScriptFrame* called = ScratchFrame(r.instance, r.lazyCount, r.frame, callee, r.depth + 1, planned ? in->b : 0);
       PushLazy(r, called);
@@ -1264,6 +1394,7 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
     }
   }
   MakeFrames(r, x);
+  const bool planned = r.map && r.nested;
   const u32 argsOnTop = planned ? in->b : 0;
   const u32 resumeAt = r.pc + 1;
   const u32 resumeSlots = r.table->slots.count;
@@ -1323,6 +1454,17 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 // dropped with it). Otherwise the frames are made, and the run goes back to the caller when it
 // is a frame of the chain, the returning function's frames released up to its body.
 [[gnu::always_inline]] inline Go ReturnHere(Run& r, Exec& x) {
+  if (r.flat) {
+    // The innermost lazy entry is the call of the function the flat plan runs, when there is one.
+    if (r.lazyCount && r.lazy[r.lazyCount - 1].called) {
+      r.flat = nullptr;
+      r.block = &x.function->body;
+      r.loop = false;
+      r.skipElse = false;
+      return Go::Leave;
+    }
+    LeaveFlat(r);
+  }
   for (u32 i = r.lazyCount; i-- > 0;) {
     if (r.lazy[i].called) {
       r.lazyCount = i + 1;
@@ -1470,7 +1612,10 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
   InBlock(r, (entry.plan ? entry.plan->pcs.items[entry.pc] : entry.pc) + 1);
   r.stopPc = r.pc;
   if (StepDenied(r.engine, r.budget)) return Go::StepFailed;
-  if (entry.plan && r.nested && r.table->slots.count == entry.slots && (entry.called || entry.plan->entriesResume)) {
+  if (entry.plan && entry.plan->flat) {
+    if (r.nested && r.table->slots.count == entry.slots && ResumeFlat(r, entry)) return Go::Dispatch;
+  } else if (entry.plan && r.nested && r.table->slots.count == entry.slots &&
+             (entry.called || entry.plan->entriesResume)) {
     InPlan(r, entry.plan, entry.pc + 1);
   }
   if (r.skipElse) {
@@ -1483,6 +1628,23 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 // or the frame is released and its parent runs on (past its else blocks after an if block that
 // ended). The end of the chain's outermost frame ends the run.
 [[gnu::always_inline]] inline Go EndHere(Run& r, Exec& x, bool left) {
+  if (r.flat) {
+    // A block of the flat plan is left by its move (its end is a marker); the body's end or a
+    // block the plan cannot leave now goes on as the block code would.
+    const u32 owner = r.flat->owners.items[r.pc];
+    if (owner == 0) {
+      r.flat = nullptr;
+      r.block = &x.function->body;
+      r.loop = false;
+    } else {
+      const ScriptFlatMove& move = r.flat->moves.items[r.flat->blocks.items[owner].leave];
+      if (MoveFits(r, move)) {
+        TakeMove(r, move);
+        return Go::Dispatch;
+      }
+      LeaveFlat(r);
+    }
+  }
   if (!left && r.loop) return TurnHere(r, x);
   r.skipElse = !left && r.block != &x.function->body &&
                (r.block->kind == SCRIPT_BLOCK_IF || r.block->kind == SCRIPT_BLOCK_ELSE_IF);
@@ -1558,7 +1720,8 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
                                                                  &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
                                                                  &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS,
-                                                                 &&L_PLAN_RETURN, &&L_PLAN_REFERENCE};
+                                                                 &&L_PLAN_RETURN, &&L_PLAN_REFERENCE,
+                                                                 &&L_PLAN_MOVE, &&L_PLAN_MOVE};
 #undef KEST_HANDLER_LABEL
   ScriptFrame* frame = *running;
   // x's address is taken (the out-of-line handlers get it), so its fields are read again from
@@ -1566,7 +1729,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   Exec x{engine, instance, frame, frame->function, nullptr, budget};
   LazyFrame lazy[kLazyMax];
   Run r{engine, instance, budget, frame, nullptr, 0, false, nullptr, false, nullptr, 0, nullptr, nullptr, nullptr,
-        0,      0,        lazy,   0,     skipElse, 0, nullptr, 0};
+        nullptr, 0, 0, lazy, 0, skipElse, 0, nullptr, 0};
   const ScriptInstruction* in = nullptr;
   RValue right;
   ScriptValue* left;
@@ -1750,6 +1913,17 @@ L_PLAN_REFERENCE: {
   if (slots.count >= slots.capacity) KEST_UNFUSED();
   slots.items[slots.count++] = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
   KEST_NEXT();
+}
+L_PLAN_MOVE: {
+  // A flat plan's entry into a block or end of one.
+  if (!r.flat) KEST_STOP(InvalidOperand(x));
+  const ScriptFlatMove& move = r.flat->moves.items[in->b];
+  if (!MoveFits(r, move)) {
+    LeaveFlat(r);
+    KEST_DISPATCH();
+  }
+  TakeMove(r, move);
+  KEST_DISPATCH();
 }
 L_PLAN_PARAMETERS: {
   KEST_FUSED();

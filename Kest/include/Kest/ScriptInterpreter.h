@@ -75,3 +75,5 @@ bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, con
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** frame, bool skipElse, u32* budget);
 // Frees a block's run-time form (with the block).
 void ScriptFreeBlockPlan(ScriptBlock* block);
+// Frees a function's run-time form of all its blocks (with the function).
+void ScriptFreeFlatPlan(ScriptFunctionRecord* function);
