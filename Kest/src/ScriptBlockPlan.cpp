@@ -701,6 +701,10 @@ bool PlanMoves(ScriptBlockPlan* plan) {
     if (code[k].opcode != SCRIPT_PLAN_ENTER && code[k].opcode != SCRIPT_PLAN_END) continue;
     code[k].b = plan->moves.count;
     ok = plan->moves.Push(from.items[k]);
+    // The statement before the marker takes its move itself, without a dispatch of its own.
+    if (ok && k > 0 && (code[k - 1].opcode == SCRIPT_PLAN_SET || code[k - 1].opcode == SCRIPT_PLAN_TEST)) {
+      plan->fused.items[code[k - 1].a].then = from.items[k];
+    }
   }
   from.Free();
   skip.Free();

@@ -76,6 +76,13 @@ struct ScriptPlanStep {
 constexpr u32 SCRIPT_PLAN_STEPS_MAX = 8;
 constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 3;
 
+// A move of a function's flat plan (ScriptFlatBlock below).
+struct ScriptFlatMove {
+  u32 steps;   // of the run budget
+  u32 cutTo;   // the slot count the table is cut back to (-1: none)
+  u32 target;  // the plan position the run goes on at (-1: no move)
+};
+
 struct ScriptPlanFused {
   u32 count;               // steps (SLOTS: variables, their indices in the steps' values)
   u32 target;              // SET, RESULT: the slot assigned (RESULT: -1 for none)
@@ -91,6 +98,9 @@ struct ScriptPlanFused {
   // SET: OP_ASSIGN (the target takes the value by the assignment rules), or the operator the
   // target applies to the value (a compound assignment: "x += e", "x++").
   u32 assign = OP_ASSIGN;
+  // SET, TEST (in a flat plan): the move of the marker that follows, taken at once once the
+  // statement is done (target -1: none).
+  ScriptFlatMove then{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on
@@ -125,11 +135,6 @@ struct ScriptFlatBlock {
   u32 after;           // where the run goes on once it is left ...
   u32 done;            // ... and once it ran to its end (past the else blocks after an if block)
   u32 leave;           // the move that leaves it
-};
-struct ScriptFlatMove {
-  u32 steps;   // of the run budget
-  u32 cutTo;   // the slot count the table is cut back to (-1: none)
-  u32 target;  // the plan position the run goes on at
 };
 // Most blocks nested in one another that a flat plan takes (deeper functions run block by block).
 constexpr u32 SCRIPT_FLAT_NEST_MAX = 32;

@@ -1113,6 +1113,7 @@ struct Run {
   // The function's flat plan while the run reads it (then the plan too): the run is in the
   // block that encloses its position, and depth is its body's.
   ScriptBlockPlan* flat;
+  bool checked;  // in a flat plan: the budget or the stop flag is to be checked at its moves
   ScriptSlotTable* table;
   u32 pc;
   u32 depth;  // the frame depth of the block or body the run is in
@@ -1207,13 +1208,22 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 // one by one, refusing the one it must.
 [[gnu::always_inline]] inline bool MoveFits(const Run& r, const ScriptFlatMove& move) {
   const ScriptEngine* engine = r.engine;
-  return !(engine->runBudget && *r.budget < move.steps) && !(engine->stopFlag && *engine->stopFlag);
+  return !r.checked ||
+         (!(engine->runBudget && *r.budget < move.steps) && !(engine->stopFlag && *engine->stopFlag));
+}
+
+// Whether the moves of a flat plan must look at the budget and the stop flag (read again each
+// time the run comes into the plan: a host function may set them).
+[[gnu::always_inline]] inline void EnterFlat(Run& r, ScriptBlockPlan* flat, u32 at) {
+  r.checked = r.engine->runBudget || r.engine->stopFlag;
+  r.flat = flat;
+  InPlan(r, flat, at);
 }
 
 // A move of the flat plan: its steps taken, the table cut back to its blocks' entry, the run
 // at its target.
 [[gnu::always_inline]] inline void TakeMove(Run& r, const ScriptFlatMove& move) {
-  if (r.engine->runBudget) *r.budget -= move.steps;
+  if (r.checked && r.engine->runBudget) *r.budget -= move.steps;
   ScriptArray<ScriptValue>& slots = r.table->slots;
   if (move.cutTo < slots.count) PopSlots(slots, slots.count - move.cutTo);
   r.pc = move.target;
@@ -1253,8 +1263,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   if (at == kNone) return false;
   // The body's own plan tells how a call may end at once (CallShape).
   if (function->body.planState == 0) ScriptBuildPlan(function, &function->body, r.table);
-  r.flat = flat;
-  InPlan(r, flat, at);
+  EnterFlat(r, flat, at);
   return true;
 }
 
@@ -1272,8 +1281,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   }
   r.lazyCount -= nest;
   r.depth -= nest;
-  r.flat = flat;
-  InPlan(r, flat, at);
+  EnterFlat(r, flat, at);
   return true;
 }
 
@@ -1703,6 +1711,16 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 #define KEST_FUSED()                                     \
   if (!r.map) KEST_STOP(InvalidOperand(x));              \
   const ScriptPlanFused& fused = r.plan->fused.items[in->a]
+// The end of a fused statement: the move of a flat plan's marker after it, when it has one and
+// the move fits, else the next instruction.
+#define KEST_FUSED_NEXT()                                              \
+  do {                                                                 \
+    if (fused.then.target != kNone && r.flat && MoveFits(r, fused.then)) { \
+      TakeMove(r, fused.then);                                         \
+      KEST_DISPATCH();                                                 \
+    }                                                                  \
+    KEST_NEXT();                                                       \
+  } while (0)
 #define KEST_UNFUSED() \
   do {                 \
     LeavePlan(r, x);   \
@@ -1729,7 +1747,7 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   Exec x{engine, instance, frame, frame->function, nullptr, budget};
   LazyFrame lazy[kLazyMax];
   Run r{engine, instance, budget, frame, nullptr, 0, false, nullptr, false, nullptr, 0, nullptr, nullptr, nullptr,
-        nullptr, 0, 0, lazy, 0, skipElse, 0, nullptr, 0};
+        false, nullptr, 0, 0, lazy, 0, skipElse, 0, nullptr, 0};
   const ScriptInstruction* in = nullptr;
   RValue right;
   ScriptValue* left;
@@ -1864,16 +1882,16 @@ L_PLAN_SET: {
       }
       target.type = targetType;
       target.value = targetValue;
-      KEST_NEXT();
+      KEST_FUSED_NEXT();
     }
     if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
       target.value = ScriptFloatBits(static_cast<f32>(value));
-      KEST_NEXT();
+      KEST_FUSED_NEXT();
     }
     if (target.type <= SCRIPT_FLOAT) {
       target.type = type;
       target.value = value;
-      KEST_NEXT();
+      KEST_FUSED_NEXT();
     }
   }
   KEST_UNFUSED();
@@ -1938,11 +1956,11 @@ L_PLAN_TEST: {
   u32 value;
   if (PlanValue(r.table->slots.items, fused.steps, fused.count, &type, &value)) {
     if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
-    if (!fused.temp) KEST_NEXT();
+    if (!fused.temp) KEST_FUSED_NEXT();
     ScriptArray<ScriptValue>& slots = r.table->slots;
     if (slots.count < slots.capacity) {
       slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
-      KEST_NEXT();
+      KEST_FUSED_NEXT();
     }
   }
   KEST_UNFUSED();
@@ -1967,6 +1985,7 @@ stop:
 #undef KEST_OPERANDS
 #undef KEST_LEFT
 #undef KEST_UNFUSED
+#undef KEST_FUSED_NEXT
 #undef KEST_FUSED
 #undef KEST_GO
 #undef KEST_STOP
