@@ -16,6 +16,10 @@
 // block's plan from the block's start when the table fits it, goes back to the block's own code
 // from the same instruction whenever a fused statement meets anything but plain numbers, and
 // comes back into the parent's plan after a lazy block or call where the frame switch would.
+// A nested function's body runs from its flat plan when it has one: every block it enters laid
+// out in place, so that entering, leaving and turning a block is a jump that takes the budget's
+// steps the frame switches would; the blocks around the run are then known from its position
+// alone, and their lazy entries are made (PushFlatEntries) only when the run leaves the plan.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
