@@ -1,6 +1,9 @@
-// The script language against Lua 5.4 on the same programs: compiling a 2,000-line script, a
-// tight arithmetic loop, calls between script functions, string concatenation and host calls.
-// Each pair of benchmarks runs the same work; compare their times.
+// The script language against Lua 5.4 on the same programs, written as each language's users
+// write them: a tight arithmetic loop, nested for and while loops, if / else-if chains, branchy
+// loops, float work, recursion of one and of three parameters, calls of one to five parameters
+// and nested calls, string building, host calls and a sort through host functions. Each pair of
+// benchmarks (Kest_<row>, Lua_<row>) runs the same work, checked by its answer first; compare
+// their times.
 //
 // Compile time against size: one function of 4,000 and of 16,000 statements (the larger must
 // take at most about four times as long: name lookups do not grow with the function), and a
@@ -15,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Kest/ScriptCompiler.h"
 #include "Kest/ScriptEngine.h"
@@ -117,34 +121,620 @@ void Kest_CompileLongTopLevel(benchmark::State& state) {
   Compile(state, KestLongTopLevel(static_cast<u32>(state.range(0))));
 }
 
-const char kKestPrograms[] =
-    "function arithmetic(n) { var i = 0; var s = 0; while (i < n) { s = s + i * 3; i = i + 1; } return s; }\n"
-    "function g(a, b) { return a + b; }\n"
-    "function calls(n) { var i = 0; var s = 0; while (i < n) { s = g(s, i); i = i + 1; } return s; }\n"
-    "function concat(n) { var i = 0; var s = \"\"; while (i < n) { s = s + \"ab\"; i = i + 1; } return i; }\n"
-    "function hosts(n) { var i = 0; var s = 0; while (i < n) { s = add1(s); i = i + 1; } return s; }\n"
-    "function intloop(n) { var i = 0; var s = 0; while (i < n) { s = s + i; i = i + 1; } return s; }\n"
-    "function floats(n) { var i = 0; var x = 0.0; while (i < n) { x = x * 0.5 + 1.25; i = i + 1; } return i; }\n"
-    "function fibA(n) { if (n < 2) return n; return fibB(n - 1) + fibB(n - 2); }\n"
-    "function fibB(n) { if (n < 2) return n; return fibA(n - 1) + fibA(n - 2); }\n"
-    "function mix(a, b, c) { return a + b - c; }\n"
-    "function calls3(n) { var i = 0; var s = 0; while (i < n) { s = mix(s, i, 1); i = i + 1; } return s; }\n";
+// The programs of the comparison, written as each language's users write them: the script in
+// the style of the sample game's scripts, Lua with local functions. Each entry takes n and
+// answers a number that both languages compute alike (modulo 2^32: the script's integers have
+// 32 bits), which the benchmark checks once before timing.
+const char kKestPrograms[] = R"(
+function arithmetic(n)
+{
+    var i = 0;
+    var s = 0;
+    while (i < n)
+    {
+        s = s + (i * 3);
+        i = i + 1;
+    }
+    return s;
+}
 
-const char kLuaPrograms[] =
-    "function arithmetic(n) local i = 0 local s = 0 while i < n do s = s + i * 3 i = i + 1 end return s end\n"
-    "function g(a, b) return a + b end\n"
-    "function calls(n) local i = 0 local s = 0 while i < n do s = g(s, i) i = i + 1 end return s end\n"
-    "function concat(n) local i = 0 local s = \"\" while i < n do s = s .. \"ab\" i = i + 1 end return i end\n"
-    "function hosts(n) local i = 0 local s = 0 while i < n do s = add1(s) i = i + 1 end return s end\n"
-    "function intloop(n) local i = 0 local s = 0 while i < n do s = s + i i = i + 1 end return s end\n"
-    "function floats(n) local i = 0 local x = 0.0 while i < n do x = x * 0.5 + 1.25 i = i + 1 end return i end\n"
-    "function fibA(n) if n < 2 then return n end return fibB(n - 1) + fibB(n - 2) end\n"
-    "function fibB(n) if n < 2 then return n end return fibA(n - 1) + fibA(n - 2) end\n"
-    "function mix(a, b, c) return a + b - c end\n"
-    "function calls3(n) local i = 0 local s = 0 while i < n do s = mix(s, i, 1) i = i + 1 end return s end\n";
+function intloop(n)
+{
+    var i = 0;
+    var s = 0;
+    while (i < n)
+    {
+        s = s + i;
+        i = i + 1;
+    }
+    return s;
+}
+
+function forNested(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        for (var j = 0; j < 100; j++)
+        {
+            s = s + (i * j);
+        }
+    }
+    return s;
+}
+
+function whileNested(n)
+{
+    var s = 0;
+    var i = 0;
+    while (i < n)
+    {
+        var j = 0;
+        while (j < 100)
+        {
+            s = s + (i * j);
+            j++;
+        }
+        i++;
+    }
+    return s;
+}
+
+function chain(n)
+{
+    var a = 0;
+    var b = 0;
+    var c = 0;
+    var d = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var k = i - ((i / 4) * 4);
+        if (k == 0)
+        {
+            a = a + 1;
+        }
+        else if (k == 1)
+        {
+            b = b + 2;
+        }
+        else if (k == 2)
+        {
+            c = c + 3;
+        }
+        else
+        {
+            d = d + i;
+        }
+    }
+    return a + b + c + d;
+}
+
+function collatz(n)
+{
+    var steps = 0;
+    var i = 1;
+    while (i < n)
+    {
+        var x = i;
+        while (x != 1)
+        {
+            if ((x - ((x / 2) * 2)) == 0)
+            {
+                x = x / 2;
+            }
+            else
+            {
+                x = x * 3 + 1;
+            }
+            steps++;
+        }
+        i++;
+    }
+    return steps;
+}
+
+function takA(x, y, z)
+{
+    if (y >= x)
+    {
+        return z;
+    }
+    return takB(takB(x - 1, y, z), takB(y - 1, z, x), takB(z - 1, x, y));
+}
+
+function takB(x, y, z)
+{
+    if (y >= x)
+    {
+        return z;
+    }
+    return takA(takA(x - 1, y, z), takA(y - 1, z, x), takA(z - 1, x, y));
+}
+
+function tak(n)
+{
+    return takA(n + 20, 32, 26);
+}
+
+function fibA(n) { if (n < 2) return n; return fibB(n - 1) + fibB(n - 2); }
+function fibB(n) { if (n < 2) return n; return fibA(n - 1) + fibA(n - 2); }
+
+function fibBracesA(n)
+{
+    if (n < 2)
+    {
+        return n;
+    }
+    return fibBracesB(n - 1) + fibBracesB(n - 2);
+}
+
+function fibBracesB(n)
+{
+    if (n < 2)
+    {
+        return n;
+    }
+    return fibBracesA(n - 1) + fibBracesA(n - 2);
+}
+
+function add2(a, b)
+{
+    return a + b;
+}
+
+function add3(a, b, c)
+{
+    return add2(a, b) + c;
+}
+
+function add4(a, b, c, d)
+{
+    return add3(a, b, c) + add2(d, 1);
+}
+
+function nestedCalls(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        s = add4(s, i, add2(i, 1), add3(1, 2, i)) - add2(i, i);
+    }
+    return s;
+}
+
+function one(a)
+{
+    return a + 1;
+}
+
+function two(a, b)
+{
+    return a + b;
+}
+
+function three(a, b, c)
+{
+    return a + b - c;
+}
+
+function four(a, b, c, d)
+{
+    var s = a + b;
+    return s - (c + d);
+}
+
+function five(a, b, c, d, e)
+{
+    var s = a + b + c;
+    if (s > d)
+    {
+        s = s - d;
+    }
+    return s - e;
+}
+
+function calls1to5(n)
+{
+    var s = 0;
+    var i = 0;
+    while (i < n)
+    {
+        s = one(s);
+        s = two(s, i);
+        s = three(s, i, 1);
+        s = four(s, i + 3, 2, 1);
+        s = five(s, i, 5, 2, 3);
+        i++;
+    }
+    return s;
+}
+
+function mix(a, b, c) { return a + b - c; }
+
+function calls3(n)
+{
+    var i = 0;
+    var s = 0;
+    while (i < n)
+    {
+        s = mix(s, i, 1);
+        i = i + 1;
+    }
+    return s;
+}
+
+function newton(n)
+{
+    var near = 0;
+    var i = 1;
+    while (i <= n)
+    {
+        var x = i + 0.0;
+        var r = x;
+        var k = 0;
+        while (k < 20)
+        {
+            r = (r + (x / r)) * 0.5;
+            k++;
+        }
+        if ((r * r) - x < 0.5)
+        {
+            near++;
+        }
+        i++;
+    }
+    return near;
+}
+
+function floats(n)
+{
+    var i = 0;
+    var x = 0.0;
+    while (i < n)
+    {
+        x = x * 0.5 + 1.25;
+        i = i + 1;
+    }
+    return i;
+}
+
+function concat(n)
+{
+    var i = 0;
+    var s = "";
+    while (i < n)
+    {
+        s = s + "ab";
+        i = i + 1;
+    }
+    return i;
+}
+
+function hosts(n)
+{
+    var i = 0;
+    var s = 0;
+    while (i < n)
+    {
+        s = add1(s);
+        i = i + 1;
+    }
+    return s;
+}
+
+function sort(n)
+{
+    fill(n);
+    for (var i = 1; i < n; i++)
+    {
+        var v = item(i);
+        var j = i;
+        while (j > 0)
+        {
+            var w = item(j - 1);
+            if (w <= v)
+            {
+                break;
+            }
+            setItem(j, w);
+            j--;
+        }
+        setItem(j, v);
+    }
+    return sorted();
+}
+)";
+
+const char kLuaPrograms[] = R"(
+local function arithmetic(n)
+  local i = 0
+  local s = 0
+  while i < n do
+    s = s + i * 3
+    i = i + 1
+  end
+  return s
+end
+
+local function intloop(n)
+  local i = 0
+  local s = 0
+  while i < n do
+    s = s + i
+    i = i + 1
+  end
+  return s
+end
+
+local function forNested(n)
+  local s = 0
+  for i = 0, n - 1 do
+    for j = 0, 99 do
+      s = s + i * j
+    end
+  end
+  return s
+end
+
+local function whileNested(n)
+  local s = 0
+  local i = 0
+  while i < n do
+    local j = 0
+    while j < 100 do
+      s = s + i * j
+      j = j + 1
+    end
+    i = i + 1
+  end
+  return s
+end
+
+local function chain(n)
+  local a, b, c, d = 0, 0, 0, 0
+  for i = 0, n - 1 do
+    local k = i % 4
+    if k == 0 then
+      a = a + 1
+    elseif k == 1 then
+      b = b + 2
+    elseif k == 2 then
+      c = c + 3
+    else
+      d = d + i
+    end
+  end
+  return a + b + c + d
+end
+
+local function collatz(n)
+  local steps = 0
+  for i = 1, n - 1 do
+    local x = i
+    while x ~= 1 do
+      if x % 2 == 0 then
+        x = x // 2
+      else
+        x = x * 3 + 1
+      end
+      steps = steps + 1
+    end
+  end
+  return steps
+end
+
+local takB
+local function takA(x, y, z)
+  if y >= x then
+    return z
+  end
+  return takB(takB(x - 1, y, z), takB(y - 1, z, x), takB(z - 1, x, y))
+end
+takB = function(x, y, z)
+  if y >= x then
+    return z
+  end
+  return takA(takA(x - 1, y, z), takA(y - 1, z, x), takA(z - 1, x, y))
+end
+
+local function tak(n)
+  return takA(n + 20, 32, 26)
+end
+
+local fibB
+local function fibA(n)
+  if n < 2 then return n end
+  return fibB(n - 1) + fibB(n - 2)
+end
+fibB = function(n)
+  if n < 2 then return n end
+  return fibA(n - 1) + fibA(n - 2)
+end
+
+local function add2(a, b)
+  return a + b
+end
+
+local function add3(a, b, c)
+  return add2(a, b) + c
+end
+
+local function add4(a, b, c, d)
+  return add3(a, b, c) + add2(d, 1)
+end
+
+local function nestedCalls(n)
+  local s = 0
+  for i = 0, n - 1 do
+    s = add4(s, i, add2(i, 1), add3(1, 2, i)) - add2(i, i)
+  end
+  return s
+end
+
+local function one(a)
+  return a + 1
+end
+
+local function two(a, b)
+  return a + b
+end
+
+local function three(a, b, c)
+  return a + b - c
+end
+
+local function four(a, b, c, d)
+  local s = a + b
+  return s - (c + d)
+end
+
+local function five(a, b, c, d, e)
+  local s = a + b + c
+  if s > d then
+    s = s - d
+  end
+  return s - e
+end
+
+local function calls1to5(n)
+  local s = 0
+  local i = 0
+  while i < n do
+    s = one(s)
+    s = two(s, i)
+    s = three(s, i, 1)
+    s = four(s, i + 3, 2, 1)
+    s = five(s, i, 5, 2, 3)
+    i = i + 1
+  end
+  return s
+end
+
+local function mix(a, b, c) return a + b - c end
+
+local function calls3(n)
+  local i = 0
+  local s = 0
+  while i < n do
+    s = mix(s, i, 1)
+    i = i + 1
+  end
+  return s
+end
+
+local function newton(n)
+  local near = 0
+  for i = 1, n do
+    local x = i + 0.0
+    local r = x
+    for k = 1, 20 do
+      r = (r + x / r) * 0.5
+    end
+    if r * r - x < 0.5 then
+      near = near + 1
+    end
+  end
+  return near
+end
+
+local function floats(n)
+  local i = 0
+  local x = 0.0
+  while i < n do
+    x = x * 0.5 + 1.25
+    i = i + 1
+  end
+  return i
+end
+
+local function concat(n)
+  local i = 0
+  local s = ""
+  while i < n do
+    s = s .. "ab"
+    i = i + 1
+  end
+  return i
+end
+
+local function hosts(n)
+  local i = 0
+  local s = 0
+  while i < n do
+    s = add1(s)
+    i = i + 1
+  end
+  return s
+end
+
+local function sort(n)
+  fill(n)
+  for i = 1, n - 1 do
+    local v = item(i)
+    local j = i
+    while j > 0 do
+      local w = item(j - 1)
+      if w <= v then
+        break
+      end
+      setItem(j, w)
+      j = j - 1
+    end
+    setItem(j, v)
+  end
+  return sorted()
+end
+
+entries = {
+  arithmetic = arithmetic, intloop = intloop, forNested = forNested, whileNested = whileNested,
+  chain = chain, collatz = collatz, tak = tak, fibA = fibA, fibBracesA = fibA, nestedCalls = nestedCalls,
+  calls1to5 = calls1to5, calls3 = calls3, newton = newton, floats = floats, concat = concat,
+  hosts = hosts, sort = sort,
+}
+)";
+
+// The host side both languages call: add1, and an array the sort reads and writes item by item.
+std::vector<u32> g_items;
+
+void FillItems(u32 n) {
+  g_items.assign(n, 0);
+  u32 seed = 12345;
+  for (u32& item : g_items) {
+    seed = seed * 1103515245u + 12345u;
+    item = (seed >> 8) % 100000;
+  }
+}
+u32 ItemAt(u32 i) { return i < g_items.size() ? g_items[i] : 0; }
+void SetItemAt(u32 i, u32 value) {
+  if (i < g_items.size()) g_items[i] = value;
+}
+u32 ItemsSorted() {
+  for (size_t i = 1; i < g_items.size(); ++i) {
+    if (g_items[i - 1] > g_items[i]) return 0;
+  }
+  return static_cast<u32>(g_items.size());
+}
 
 i32 KestAdd1(void*, ScriptHostCall* call) {
   ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
+  return SCRIPT_DONE;
+}
+i32 KestFill(void*, ScriptHostCall* call) {
+  FillItems(ScriptArgLong(call, 0));
+  ScriptSetResultLong(call, 1);
+  return SCRIPT_DONE;
+}
+i32 KestItem(void*, ScriptHostCall* call) {
+  ScriptSetResultLong(call, ItemAt(ScriptArgLong(call, 0)));
+  return SCRIPT_DONE;
+}
+i32 KestSetItem(void*, ScriptHostCall* call) {
+  SetItemAt(ScriptArgLong(call, 0), ScriptArgLong(call, 1));
+  ScriptSetResultLong(call, 1);
+  return SCRIPT_DONE;
+}
+i32 KestSorted(void*, ScriptHostCall* call) {
+  ScriptSetResultLong(call, ItemsSorted());
   return SCRIPT_DONE;
 }
 
@@ -152,12 +742,35 @@ int LuaAdd1(lua_State* L) {
   lua_pushinteger(L, luaL_checkinteger(L, 1) + 1);
   return 1;
 }
+int LuaFill(lua_State* L) {
+  FillItems(static_cast<u32>(luaL_checkinteger(L, 1)));
+  return 0;
+}
+int LuaItem(lua_State* L) {
+  lua_pushinteger(L, ItemAt(static_cast<u32>(luaL_checkinteger(L, 1))));
+  return 1;
+}
+int LuaSetItem(lua_State* L) {
+  SetItemAt(static_cast<u32>(luaL_checkinteger(L, 1)), static_cast<u32>(luaL_checkinteger(L, 2)));
+  return 0;
+}
+int LuaSorted(lua_State* L) {
+  lua_pushinteger(L, ItemsSorted());
+  return 1;
+}
 
 struct Kest {
   ScriptEngine* engine = ScriptEngineCreate();
   ScriptInstance* instance = ScriptInstanceCreate(engine, nullptr);
   Kest() {
-    ScriptRegisterHostFunction(engine, instance, "add1", ScriptCallManagerFunction, ScriptTypes(SCRIPT_TYPE_ULONG), nullptr, KestAdd1, 0);
+    const u32 one = ScriptTypes(SCRIPT_TYPE_ULONG);
+    ScriptRegisterHostFunction(engine, instance, "add1", ScriptCallManagerFunction, one, nullptr, KestAdd1, 0);
+    ScriptRegisterHostFunction(engine, instance, "fill", ScriptCallManagerFunction, one, nullptr, KestFill, 0);
+    ScriptRegisterHostFunction(engine, instance, "item", ScriptCallManagerFunction, one, nullptr, KestItem, 0);
+    ScriptRegisterHostFunction(engine, instance, "setItem", ScriptCallManagerFunction,
+                               ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG), nullptr, KestSetItem, 0);
+    ScriptRegisterHostFunction(engine, instance, "sorted", ScriptCallManagerFunction, ScriptTypes(), nullptr, KestSorted,
+                               0);
     ScriptCompileBuffer(engine, instance, reinterpret_cast<const u8*>(kKestPrograms), sizeof(kKestPrograms) - 1);
   }
   ~Kest() { ScriptEngineDestroy(engine); }
@@ -173,16 +786,25 @@ struct Lua {
   Lua() {
     luaL_openlibs(L);
     lua_register(L, "add1", LuaAdd1);
+    lua_register(L, "fill", LuaFill);
+    lua_register(L, "item", LuaItem);
+    lua_register(L, "setItem", LuaSetItem);
+    lua_register(L, "sorted", LuaSorted);
     luaL_dostring(L, kLuaPrograms);
   }
   ~Lua() { lua_close(L); }
-  lua_Integer Call(const char* name, u32 n) {
-    lua_getglobal(L, name);
+  // The low 32 bits of the answer, as the script's integers hold it.
+  u32 Call(const char* name, u32 n) {
+    lua_getglobal(L, "entries");
+    lua_getfield(L, -1, name);
     lua_pushinteger(L, n);
-    lua_call(L, 1, 1);
+    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+      lua_pop(L, 2);
+      return 0xFFFFFFFF;
+    }
     const lua_Integer r = lua_tointeger(L, -1);
-    lua_pop(L, 1);
-    return r;
+    lua_pop(L, 2);
+    return static_cast<u32>(r);
   }
 };
 
@@ -208,35 +830,54 @@ void Lua_Compile2000Lines(benchmark::State& state) {
   lua_close(L);
 }
 
+// Runs one program; the script's answer is first checked against Lua's, so that both rows do
+// the same work.
 template <class Runtime>
 void Run(benchmark::State& state, const char* name, u32 n) {
   Runtime runtime;
+  const u32 expected = Lua().Call(name, n);
+  if (runtime.Call(name, n) != expected || expected == 0xFFFFFFFF) state.SkipWithError("the answers differ");
   for (auto _ : state) benchmark::DoNotOptimize(runtime.Call(name, n));
   state.SetItemsProcessed(static_cast<i64>(state.iterations()) * n);
 }
 
 void Kest_ArithmeticLoop(benchmark::State& s) { Run<Kest>(s, "arithmetic", kLoop); }
 void Lua_ArithmeticLoop(benchmark::State& s) { Run<Lua>(s, "arithmetic", kLoop); }
-void Kest_FunctionCalls(benchmark::State& s) { Run<Kest>(s, "calls", kLoop); }
-void Lua_FunctionCalls(benchmark::State& s) { Run<Lua>(s, "calls", kLoop); }
+void Kest_FunctionCalls(benchmark::State& s) { Run<Kest>(s, "calls3", kLoop); }
+void Lua_FunctionCalls(benchmark::State& s) { Run<Lua>(s, "calls3", kLoop); }
 void Kest_StringConcat(benchmark::State& s) { Run<Kest>(s, "concat", kConcat); }
 void Lua_StringConcat(benchmark::State& s) { Run<Lua>(s, "concat", kConcat); }
 void Kest_HostCalls(benchmark::State& s) { Run<Kest>(s, "hosts", kLoop); }
 void Lua_HostCalls(benchmark::State& s) { Run<Lua>(s, "hosts", kLoop); }
 
-// The sizes of the comparison table: one row per pair, Kest and Lua run one after the other.
-void Kest_IntegerLoop1M(benchmark::State& s) { Run<Kest>(s, "intloop", 1000000); }
-void Lua_IntegerLoop1M(benchmark::State& s) { Run<Lua>(s, "intloop", 1000000); }
-void Kest_FloatLoop1M(benchmark::State& s) { Run<Kest>(s, "floats", 1000000); }
-void Lua_FloatLoop1M(benchmark::State& s) { Run<Lua>(s, "floats", 1000000); }
-void Kest_MutualFib25(benchmark::State& s) { Run<Kest>(s, "fibA", 25); }
-void Lua_MutualFib25(benchmark::State& s) { Run<Lua>(s, "fibA", 25); }
-void Kest_Appends20k(benchmark::State& s) { Run<Kest>(s, "concat", 20000); }
-void Lua_Appends20k(benchmark::State& s) { Run<Lua>(s, "concat", 20000); }
-void Kest_Calls3Params1M(benchmark::State& s) { Run<Kest>(s, "calls3", 1000000); }
-void Lua_Calls3Params1M(benchmark::State& s) { Run<Lua>(s, "calls3", 1000000); }
-void Kest_HostCalls1M(benchmark::State& s) { Run<Kest>(s, "hosts", 1000000); }
-void Lua_HostCalls1M(benchmark::State& s) { Run<Lua>(s, "hosts", 1000000); }
+// The rows of the comparison table (README): each program at a size of a few milliseconds.
+struct Row {
+  const char* name;
+  const char* entry;
+  u32 n;
+};
+constexpr Row kRows[] = {
+    {"IntegerLoop1M", "intloop", 1000000},    {"ForNested1M", "forNested", 10000},
+    {"WhileNested1M", "whileNested", 10000},  {"ElseIfChain1M", "chain", 1000000},
+    {"Collatz30k", "collatz", 30000},         {"Tak3Params", "tak", 18},
+    {"MutualFib25", "fibA", 25},              {"MutualFibBraces25", "fibBracesA", 25},
+    {"NestedCalls200k", "nestedCalls", 200000}, {"Calls1To5Params200k", "calls1to5", 200000},
+    {"Calls3Params1M", "calls3", 1000000},    {"NewtonFloats50k", "newton", 50000},
+    {"FloatLoop1M", "floats", 1000000},       {"Appends20k", "concat", 20000},
+    {"HostCalls1M", "hosts", 1000000},        {"HostSort2000", "sort", 2000},
+};
+
+[[maybe_unused]] const bool g_rowsRegistered = [] {
+  for (const Row& row : kRows) {
+    benchmark::RegisterBenchmark((std::string("Kest_") + row.name).c_str(),
+                                 [row](benchmark::State& s) { Run<Kest>(s, row.entry, row.n); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Lua_") + row.name).c_str(),
+                                 [row](benchmark::State& s) { Run<Lua>(s, row.entry, row.n); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // ---- A game object's script functions ----
 
@@ -337,17 +978,5 @@ BENCHMARK(Kest_StringConcat);
 BENCHMARK(Lua_StringConcat);
 BENCHMARK(Kest_HostCalls);
 BENCHMARK(Lua_HostCalls);
-BENCHMARK(Kest_IntegerLoop1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_IntegerLoop1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Kest_FloatLoop1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_FloatLoop1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Kest_MutualFib25)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_MutualFib25)->Unit(benchmark::kMillisecond);
-BENCHMARK(Kest_Appends20k)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_Appends20k)->Unit(benchmark::kMillisecond);
-BENCHMARK(Kest_Calls3Params1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_Calls3Params1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Kest_HostCalls1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lua_HostCalls1M)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,19 +3,30 @@
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
 
+static void FreePlan(ScriptBlockPlan* plan) {
+  if (!plan) return;
+  plan->code.Free();
+  plan->pcs.Free();
+  plan->checkSlots.Free();
+  plan->checkVars.Free();
+  plan->fused.Free();
+  plan->resumes.Free();
+  plan->owners.Free();
+  plan->blocks.Free();
+  plan->moves.Free();
+  UTILS_FREE(plan);
+}
+
 void ScriptFreeBlockPlan(ScriptBlock* block) {
-  ScriptBlockPlan* plan = block->plan;
-  if (plan) {
-    plan->code.Free();
-    plan->pcs.Free();
-    plan->checkSlots.Free();
-    plan->checkVars.Free();
-    plan->fused.Free();
-    plan->resumes.Free();
-    UTILS_FREE(plan);
-  }
+  FreePlan(block->plan);
   block->plan = nullptr;
   block->planState = 0;
+}
+
+void ScriptFreeFlatPlan(ScriptFunctionRecord* function) {
+  FreePlan(function->flat);
+  function->flat = nullptr;
+  function->flatState = 0;
 }
 
 namespace {
@@ -47,6 +58,11 @@ bool Follow(const ScriptFunctionRecord* function, ScriptArray<PlanSlot>& slots, 
       if (in.a >= slots.count) return false;
       slots.items[in.a] = PlanSlot{true, false, nullptr};
       return true;
+    case SCRIPT_PLAN_END:
+      // (While a flat plan is built, b is the block's entry count.)
+      if (in.b > slots.count) return false;
+      slots.count = in.b;
+      return true;
     default:
       return true;
   }
@@ -59,22 +75,38 @@ bool IsElseEntry(const ScriptFunctionRecord* function, const ScriptInstruction& 
           function->blocks.items[in.b]->kind == SCRIPT_BLOCK_ELSE);
 }
 
+// What the plans of the function's blocks need to know of all its code (codeScan), read on the
+// first plan built, so that building every block's plan stays linear in the function's size.
+// The function's code never changes once compiled.
+u8 ScanCode(ScriptFunctionRecord* function) {
+  if (function->codeScan) return function->codeScan;
+  u8 scan = 1;
+  for (u32 b = 0; b <= function->blocks.count; ++b) {
+    const ScriptBlock* other = b < function->blocks.count ? function->blocks.items[b] : &function->body;
+    for (u32 i = 0; i < other->code.count; ++i) {
+      const ScriptInstruction& in = other->code.items[i];
+      if (in.opcode == OP_REF && in.a < other->entryCount) scan |= SCRIPT_SCAN_UNBINDS;
+      if (in.opcode == OP_CALLHOST) scan |= SCRIPT_SCAN_HOSTS;
+    }
+  }
+  function->codeScan = scan;
+  return scan;
+}
+
 // Builds the plan's code without the declarations that do nothing; false when the block gains
 // nothing or the code does something the plan does not follow (the block then always runs as
 // it is).
-bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan,
+bool DropDeclarations(ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan,
                       u32* dropped) {
   const bool nested = function->enclosing != nullptr;
   // A block entered comes back with the slots under its own as they were, unless some block of
   // the function makes one of those a reference (the compiler never writes that; the plan then
-  // does not come back after block entries).
-  bool unbinds = false;
-  for (u32 b = 0; b <= function->blocks.count && !unbinds; ++b) {
-    const ScriptBlock* other = b < function->blocks.count ? function->blocks.items[b] : &function->body;
-    for (u32 i = 0; i < other->code.count; ++i) {
-      if (other->code.items[i].opcode == OP_REF && other->code.items[i].a < other->entryCount) unbinds = true;
-    }
-  }
+  // does not come back after block entries) or calls the host (which may change them at the
+  // top level: the plan then comes back, but a loop turn checks the table again).
+  const u8 scan = ScanCode(function);
+  const bool unbinds = scan & SCRIPT_SCAN_UNBINDS;
+  plan->entriesResume = nested && !unbinds;
+  plan->entriesKeepTable = nested && !unbinds && !(scan & SCRIPT_SCAN_HOSTS);
   ScriptArray<PlanSlot> slots;
   bool ok = slots.Reserve(block->entryCount + 1);
   for (u32 i = 0; ok && i < block->entryCount; ++i) ok = slots.Push(PlanSlot{false, false, nullptr});
@@ -105,8 +137,11 @@ bool DropDeclarations(const ScriptFunctionRecord* function, const ScriptBlock* b
         }
         break;
       }
-      case OP_POP: case OP_REF:
+      case OP_POP: case OP_REF: case SCRIPT_PLAN_END:
         ok = Follow(function, slots, in);
+        break;
+      case SCRIPT_PLAN_ENTER:
+        ok = slots.count == in.b;
         break;
       case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
       case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
@@ -194,24 +229,44 @@ struct Matcher {
   static bool Operator(u32 opcode) { return opcode >= OP_MUL && opcode <= OP_OR; }
 
   // The first operand (first: taken by OP_ASSIGN) or a further one (applied by an operator) of
-  // the temporary at t, at k: a local slot, or a literal pushed, applied and popped. *next: the
-  // instruction after it.
-  bool Operand(u32 k, u32 t, bool first, ScriptPlanStep* step, u32* next) const {
+  // the temporary at t, at k, appended to fused: a local slot below the statement's first
+  // temporary (limit), a literal pushed, applied and popped, or an expression in parentheses (a
+  // temporary pushed above t, given its own operands, applied to t and popped). *next: the
+  // instruction after it. false (fused unchanged) for anything else or when the steps are full.
+  bool Operand(u32 k, u32 t, bool first, u32 limit, ScriptPlanFused* fused, u32* next, u32 depth = 0) const {
     auto applies = [first](u32 opcode) { return first ? opcode == OP_ASSIGN : Operator(opcode); };
     const ScriptInstruction* in = At(k);
-    if (!in) return false;
-    if (in->a == t && applies(in->opcode) && Local(in->b, t)) {
-      *step = ScriptPlanStep{in->opcode, 0, 0, in->b};
+    const u32 at = fused->count;
+    if (!in || at >= SCRIPT_PLAN_STEPS_MAX) return false;
+    if (in->a == t && applies(in->opcode) && Local(in->b, limit)) {
+      fused->steps[fused->count++] = ScriptPlanStep{in->opcode, SCRIPT_STEP_SLOT, 0, in->b};
       *next = k + 1;
       return true;
     }
     const ScriptVariable* literal = Literal(k, t + 1);
     const ScriptInstruction* apply = At(k + 1);
-    if (!literal || !apply || !applies(apply->opcode) || apply->a != t || apply->b != t + 1 || !Is(k + 2, OP_POP, 1)) {
+    if (literal && apply && applies(apply->opcode) && apply->a == t && apply->b == t + 1 && Is(k + 2, OP_POP, 1)) {
+      fused->steps[fused->count++] = ScriptPlanStep{apply->opcode, SCRIPT_STEP_LITERAL, literal->constType,
+                                                    literal->constValue};
+      *next = k + 3;
+      return true;
+    }
+    if (depth >= SCRIPT_PLAN_GROUPS_MAX || !Temporary(k, t + 1)) return false;
+    fused->steps[fused->count++] = ScriptPlanStep{0, SCRIPT_STEP_OPEN, 0, 0};
+    u32 j = k + 1;
+    bool ok = Operand(j, t + 1, true, limit, fused, &j, depth + 1);
+    while (ok && Operand(j, t + 1, false, limit, fused, &j, depth + 1)) {
+    }
+    apply = At(j);
+    ok = ok && apply && applies(apply->opcode) && apply->a == t && apply->b == t + 1 && Is(j + 1, OP_POP, 1) &&
+         fused->count < SCRIPT_PLAN_STEPS_MAX;
+    if (!ok) {
+      fused->count = at;
       return false;
     }
-    *step = ScriptPlanStep{apply->opcode, 1, literal->constType, literal->constValue};
-    *next = k + 3;
+    fused->steps[at].op = apply->opcode;
+    fused->steps[fused->count++] = ScriptPlanStep{0, SCRIPT_STEP_CLOSE, 0, 0};
+    *next = j + 2;
     return true;
   }
 
@@ -222,13 +277,10 @@ struct Matcher {
     if (!nested || t == 0 || !Temporary(k, t)) return false;
     const ScriptInstruction* ref = At(k + 1);
     if (!ref || ref->opcode != OP_REF || ref->a != t || ref->b != 0) return false;
-    ScriptPlanFused fused{1, kNone, nullptr, {}, 0, 0, 0, false};
+    ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
     k += 2;
-    if (!Operand(k, t, true, &fused.steps[0], &k)) return false;
-    ScriptPlanStep step{};
-    while (Operand(k, t, false, &step, &k)) {
-      if (fused.count == SCRIPT_PLAN_STEPS_MAX) return false;
-      fused.steps[fused.count++] = step;
+    if (!Operand(k, t, true, t, &fused, &k)) return false;
+    while (Operand(k, t, false, t, &fused, &k)) {
     }
     if (!Is(k, OP_RETURN, 0)) return false;
     *end = k + 1;
@@ -252,23 +304,24 @@ struct Matcher {
     ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
     bool ok;
     if (Is(k, OP_LONG, t)) {
-      fused.steps[0] = ScriptPlanStep{OP_ASSIGN, 1, SCRIPT_ULONG, code[k].b};
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, SCRIPT_STEP_LITERAL, SCRIPT_ULONG, code[k].b};
       ok = true;
       ++k;
     } else {
-      ok = Operand(k, t, true, &fused.steps[0], &k);
+      ok = Operand(k, t, true, t, &fused, &k);
     }
-    fused.count = 1;
-    ScriptPlanStep step{};
-    while (ok && Operand(k, t, false, &step, &k)) {
-      ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
-      if (ok) fused.steps[fused.count++] = step;
+    while (ok && Operand(k, t, false, t, &fused, &k)) {
     }
     if (ok && acc != kNone) {
-      // An assignment: the temporary to a local below the accumulator, then both popped.
+      // An assignment: the temporary to a local below the accumulator (or applied to it by an
+      // operator), then both popped.
       const ScriptInstruction* in = At(k);
-      ok = in && in->opcode == OP_ASSIGN && in->b == t && Local(in->a, acc) && Is(k + 1, OP_POP, 2);
-      if (ok) fused.target = in->a;
+      ok = in && (in->opcode == OP_ASSIGN || (in->opcode >= OP_MUL && in->opcode <= OP_SUB)) && in->b == t &&
+           Local(in->a, acc) && Is(k + 1, OP_POP, 2);
+      if (ok) {
+        fused.target = in->a;
+        fused.assign = in->opcode;
+      }
       *opcode = SCRIPT_PLAN_SET;
       *end = k + 2;
     } else if (ok && Is(k, OP_LEAVEZERO, t)) {
@@ -316,23 +369,20 @@ struct Matcher {
     }
     ScriptPlanFused fused{0, kNone, nullptr, {}, t, pop->a, 3, reference};
     if (apply->opcode == OP_ASSIGN) {
-      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, r};
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, SCRIPT_STEP_SLOT, 0, r};
     } else if (Operator(apply->opcode)) {
-      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, 0, 0, t};
-      fused.steps[fused.count++] = ScriptPlanStep{apply->opcode, 0, 0, r};
+      fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, SCRIPT_STEP_SLOT, 0, t};
+      fused.steps[fused.count++] = ScriptPlanStep{apply->opcode, SCRIPT_STEP_SLOT, 0, r};
     } else {
       return false;
     }
     k += 3;
-    ScriptPlanStep step{};
-    bool ok = true;
+    const bool ok = true;
     if (reference) {
       *end = k;
       return plan->fused.Push(fused);
     }
-    while (ok && Operand(k, t, false, &step, &k)) {
-      ok = fused.count < SCRIPT_PLAN_STEPS_MAX;
-      if (ok) fused.steps[fused.count++] = step;
+    while (Operand(k, t, false, t, &fused, &k)) {
     }
     const ScriptInstruction* in = At(k);
     if (ok && t > 0 && Temporary(t) && Temporary(t - 1) && in && in->opcode == OP_ASSIGN && in->b == t &&
@@ -489,7 +539,7 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
 
 }  // namespace
 
-ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table) {
+ScriptBlockPlan* ScriptBuildPlan(ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2 || table->slots.count != block->entryCount) return nullptr;
   ScriptFreeBlockPlan(block);
@@ -507,13 +557,201 @@ ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlo
   plan->closed = plan->pcs.count > plan->code.count;
   for (u32 i = 0; i < plan->code.count; ++i) {
     const ScriptInstruction& in = plan->code.items[i];
-    // A script call's body has a table of its own and writes only the call's result slot: a
-    // turn that comes back into the plan after it finds the slots below as it left them.
-    if (in.opcode == OP_CALLHOST || in.opcode == OP_ENTER ||
+    // A script call's body has a table of its own and writes only the call's result slot, and a
+    // block entered keeps the slots below its own when entriesKeepTable: a turn that comes back
+    // into the plan after them finds the slots below as it left them.
+    if (in.opcode == OP_CALLHOST || (in.opcode == OP_ENTER && !plan->entriesKeepTable) ||
         (in.opcode == OP_REF && in.a < block->entryCount)) {
       plan->closed = false;
     }
   }
   block->planState = 1;
+  return plan;
+}
+
+// ---- Flat plans ----------------------------------------------------------------------------------
+
+namespace {
+
+// The steps of the run budget an entry into the block, or a turn of a loop, takes.
+u32 EntrySteps(const ScriptBlock* block) { return 1 + block->code.count / SCRIPT_STEP_INSTRUCTIONS; }
+u32 AddSteps(u32 a, u32 b) { return a + b < a ? kNone : a + b; }
+bool IsLoopBlock(const ScriptBlock* block) {
+  return block->kind == SCRIPT_BLOCK_FOR || block->kind == SCRIPT_BLOCK_WHILE;
+}
+bool EndsIfChain(const ScriptBlock* block) {
+  return block->kind == SCRIPT_BLOCK_IF || block->kind == SCRIPT_BLOCK_ELSE_IF;
+}
+bool IsElseBlock(const ScriptBlock* block) {
+  return block->kind == SCRIPT_BLOCK_ELSE_IF || block->kind == SCRIPT_BLOCK_ELSE;
+}
+
+// The function's code laid out flat, with each instruction's block pc and flat block.
+struct FlatSource {
+  ScriptArray<ScriptInstruction> code;
+  ScriptArray<u32> pcs;
+  ScriptArray<u32> owners;
+
+  bool Emit(const ScriptInstruction& in, u32 pc, u32 owner) {
+    return code.Push(in) && pcs.Push(pc) && owners.Push(owner);
+  }
+  void Free() {
+    code.Free();
+    pcs.Free();
+    owners.Free();
+  }
+};
+
+// Lays the body out with every block it enters in place of the entry, between its markers (b:
+// the block's entry count while the plan is built), and lists the blocks in plan->blocks.
+// false when a block is entered twice, blocks nest deeper than SCRIPT_FLAT_NEST_MAX, the code
+// jumps, or memory runs out.
+bool LayOut(ScriptFunctionRecord* function, ScriptBlockPlan* plan, FlatSource* out) {
+  struct Open {
+    u32 flat;
+    u32 pc;
+    u32 line;  // of the entry
+  };
+  Open open[SCRIPT_FLAT_NEST_MAX + 1];
+  u32 depth = 0;
+  ScriptArray<u8> entered;
+  bool ok = entered.Reserve(function->blocks.count + 1);
+  for (u32 i = 0; ok && i < function->blocks.count; ++i) entered.items[i] = 0;
+  ok = ok && plan->blocks.Push(ScriptFlatBlock{&function->body, kNone, 0, kNone, kNone, kNone, kNone, kNone});
+  open[0] = Open{0, 0, 0};
+  while (ok) {
+    Open& top = open[depth];
+    const ScriptBlock* block = plan->blocks.items[top.flat].block;
+    if (top.pc == block->code.count) {
+      if (depth == 0) break;
+      ok = out->Emit(ScriptInstruction{SCRIPT_PLAN_END, top.flat, block->entryCount, top.line}, block->code.count,
+                     top.flat);
+      --depth;
+      continue;
+    }
+    const u32 pc = top.pc++;
+    const ScriptInstruction& in = block->code.items[pc];
+    if (in.opcode == OP_JUMPZERO) {
+      ok = false;
+    } else if (in.opcode != OP_ENTER) {
+      ok = out->Emit(in, pc, top.flat);
+    } else if (in.b >= function->blocks.count || entered.items[in.b] || depth == SCRIPT_FLAT_NEST_MAX) {
+      ok = false;
+    } else {
+      entered.items[in.b] = 1;
+      ScriptBlock* child = function->blocks.items[in.b];
+      const u32 index = plan->blocks.count;
+      ok = plan->blocks.Push(ScriptFlatBlock{child, top.flat, depth + 1, kNone, kNone, kNone, kNone, kNone}) &&
+           out->Emit(ScriptInstruction{SCRIPT_PLAN_ENTER, index, child->entryCount, in.line}, pc, top.flat);
+      if (depth + 1 > plan->maxNest) plan->maxNest = depth + 1;
+      open[++depth] = Open{index, 0, in.line};
+    }
+  }
+  entered.Free();
+  return ok;
+}
+
+// The moves of the flat plan: where each marker leads and what it costs, and how each block is
+// left (ScriptFlatBlock, ScriptFlatMove). Worked out from the end of the code back, so that a
+// move through many blocks' ends and else blocks costs no more to find than one.
+bool PlanMoves(ScriptBlockPlan* plan) {
+  const u32 n = plan->code.count;
+  ScriptInstruction* code = plan->code.items;
+  ScriptFlatBlock* blocks = plan->blocks.items;
+  for (u32 k = 0; k < n; ++k) {
+    if (code[k].opcode == SCRIPT_PLAN_ENTER) blocks[code[k].a].enterAt = k;
+    if (code[k].opcode == SCRIPT_PLAN_END) blocks[code[k].a].endAt = k;
+  }
+  // from[k]: the move from position k on through the markers there; skip[k]: k past the else
+  // blocks entered there.
+  ScriptArray<ScriptFlatMove> from;
+  ScriptArray<u32> skip;
+  bool ok = from.Reserve(n + 1) && skip.Reserve(n + 1);
+  for (u32 k = n + 1; ok && k-- > 0;) {
+    skip.items[k] = k;
+    from.items[k] = ScriptFlatMove{0, kNone, k};
+    if (k == n) continue;
+    const ScriptInstruction& in = code[k];
+    if (in.opcode == SCRIPT_PLAN_ENTER) {
+      const ScriptFlatBlock& entered = blocks[in.a];
+      if (IsElseBlock(entered.block)) skip.items[k] = skip.items[entered.endAt + 1];
+      const ScriptFlatMove& next = from.items[k + 1];
+      from.items[k] = ScriptFlatMove{AddSteps(EntrySteps(entered.block), next.steps), next.cutTo, next.target};
+    } else if (in.opcode == SCRIPT_PLAN_END) {
+      const ScriptFlatBlock& ended = blocks[in.a];
+      const u32 entry = ended.block->entryCount;
+      if (IsLoopBlock(ended.block)) {
+        from.items[k] = ScriptFlatMove{EntrySteps(ended.block), entry, ended.enterAt + 1};
+      } else {
+        const ScriptFlatMove& next = from.items[EndsIfChain(ended.block) ? skip.items[k + 1] : k + 1];
+        from.items[k] = ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target};
+      }
+    }
+  }
+  for (u32 b = 1; ok && b < plan->blocks.count; ++b) {
+    ScriptFlatBlock& block = blocks[b];
+    block.after = block.endAt + 1;
+    block.done = skip.items[block.after];
+    const ScriptFlatMove& next = from.items[block.after];
+    const u32 entry = block.block->entryCount;
+    block.leave = plan->moves.count;
+    ok = plan->moves.Push(ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target});
+  }
+  for (u32 k = 0; ok && k < n; ++k) {
+    if (code[k].opcode != SCRIPT_PLAN_ENTER && code[k].opcode != SCRIPT_PLAN_END) continue;
+    code[k].b = plan->moves.count;
+    ok = plan->moves.Push(from.items[k]);
+    // The statement before the marker takes its move itself, without a dispatch of its own.
+    if (ok && k > 0 && (code[k - 1].opcode == SCRIPT_PLAN_SET || code[k - 1].opcode == SCRIPT_PLAN_TEST)) {
+      plan->fused.items[code[k - 1].a].then = from.items[k];
+    }
+  }
+  from.Free();
+  skip.Free();
+  return ok;
+}
+
+}  // namespace
+
+ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
+  if (function->flatState == 1) return function->flat;
+  if (function->flatState == 2) return nullptr;
+  // Only a function's own table starts empty and is reached by no other run; a block of it that
+  // makes a slot below its own a reference would change what the plan knows of the slots.
+  if (!function->enclosing || function->body.entryCount != 0 || (ScanCode(function) & SCRIPT_SCAN_UNBINDS)) {
+    function->flatState = 2;
+    return nullptr;
+  }
+  auto* plan = static_cast<ScriptBlockPlan*>(UTILS_CALLOC(1, sizeof(ScriptBlockPlan)));
+  if (!plan) return nullptr;  // tried again on the next run
+  FlatSource source;
+  ScriptBlock laid{};
+  u32 dropped = 0, fused = 0;
+  bool ok = LayOut(function, plan, &source);
+  if (ok) {
+    laid.index = kNone;
+    laid.stepBlock = kNone;
+    laid.code = source.code;
+    ok = DropDeclarations(function, &laid, plan, &dropped) && Fuse(function, &laid, plan, &fused) &&
+         plan->pcs.count == plan->code.count + 1 && plan->owners.Reserve(plan->pcs.count);
+  }
+  // The positions the plan's instructions came from become the block pcs they came from.
+  for (u32 k = 0; ok && k < plan->pcs.count; ++k) {
+    const u32 at = plan->pcs.items[k];
+    const bool inside = at < source.code.count;
+    plan->owners.items[plan->owners.count++] = inside ? source.owners.items[at] : 0;
+    plan->pcs.items[k] = inside ? source.pcs.items[at] : function->body.code.count;
+  }
+  ok = ok && PlanMoves(plan);
+  source.Free();
+  if (!ok) {
+    FreePlan(plan);
+    function->flatState = 2;
+    return nullptr;
+  }
+  plan->flat = true;
+  plan->sourceCount = function->body.code.count;
+  function->flat = plan;
+  function->flatState = 1;
   return plan;
 }

@@ -22,7 +22,8 @@
 #include "Kest/ScriptRecords.h"
 
 // Opcodes of the fused statements, beyond the instruction set (plans only).
-//   SCRIPT_PLAN_SET (a: fused record): target slot = the computed value, by the assignment rules.
+//   SCRIPT_PLAN_SET (a: fused record): target slot = the computed value, by the assignment rules
+//   (or combined with it by the record's operator).
 //   SCRIPT_PLAN_TEST (a: fused record): the block is left when the computed value is zero;
 //   otherwise the condition's temporary is pushed with the value when the block keeps it.
 //   SCRIPT_PLAN_PUSH (a: fused record): a slot of the variable is pushed holding the value (an
@@ -48,19 +49,39 @@ constexpr u32 SCRIPT_PLAN_RETURN = OP_COUNT + 7;
 //   SCRIPT_PLAN_REFERENCE (b: a slot position): a temporary pushed and made a reference to slot b
 //   (the accumulator of a "return" of calls).
 constexpr u32 SCRIPT_PLAN_REFERENCE = OP_COUNT + 8;
-constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 9;
+//   SCRIPT_PLAN_ENTER (a: flat block, b: move) and SCRIPT_PLAN_END (a: flat block, b: move): a
+//   function's flat plan only (below): the entry into a block and the end of its code, each
+//   with the move that follows from it.
+constexpr u32 SCRIPT_PLAN_ENTER = OP_COUNT + 9;
+constexpr u32 SCRIPT_PLAN_END = OP_COUNT + 10;
+constexpr u32 SCRIPT_PLAN_OPCODES = OP_COUNT + 11;
 
 // One operand of a fused statement with the operator that applies it (OP_ASSIGN for the first):
-// a slot position of the running table, or a literal ULONG or FLOAT.
+// a slot position of the running table, or a literal ULONG or FLOAT. An expression in
+// parentheses is its own steps between an OPEN step (with the operator that applies the
+// expression's value) and a CLOSE step; its first step takes the operand as the first does.
+constexpr u8 SCRIPT_STEP_SLOT = 0;
+constexpr u8 SCRIPT_STEP_LITERAL = 1;  // type and value are the literal's
+constexpr u8 SCRIPT_STEP_OPEN = 2;
+constexpr u8 SCRIPT_STEP_CLOSE = 3;
 struct ScriptPlanStep {
   u32 op;
-  u8 literal;  // 1: type and value are the literal's
+  u8 kind;     // SCRIPT_STEP_*
   u8 type;
   u32 value;   // slot position, or the literal's value word
 };
 
-// Most operands of a fused statement (longer statements run as they are).
-constexpr u32 SCRIPT_PLAN_STEPS_MAX = 4;
+// Most steps of a fused statement, and most parentheses nested in one (longer statements run
+// as they are).
+constexpr u32 SCRIPT_PLAN_STEPS_MAX = 8;
+constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 3;
+
+// A move of a function's flat plan (ScriptFlatBlock below).
+struct ScriptFlatMove {
+  u32 steps;   // of the run budget
+  u32 cutTo;   // the slot count the table is cut back to (-1: none)
+  u32 target;  // the plan position the run goes on at (-1: no move)
+};
 
 struct ScriptPlanFused {
   u32 count;               // steps (SLOTS: variables, their indices in the steps' values)
@@ -74,10 +95,16 @@ struct ScriptPlanFused {
   u32 arguments;
   u32 tail;
   bool reference;          // RESULT: the temporary refers to the slot that takes the value
+  // SET: OP_ASSIGN (the target takes the value by the assignment rules), or the operator the
+  // target applies to the value (a compound assignment: "x += e", "x++").
+  u32 assign = OP_ASSIGN;
+  // SET, TEST (in a flat plan): the move of the marker that follows, taken at once once the
+  // statement is done (target -1: none).
+  ScriptFlatMove then{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
-// How a call of a function may be done at once (the body plan's, found on the first call that
-// asks once the plans it needs are built).
+// How a call of a function may end at once, without running its body (the body plan's, found on
+// the first call that asks once the plans it needs are built).
 constexpr u8 SCRIPT_AT_ONCE_UNKNOWN = 0;
 constexpr u8 SCRIPT_AT_ONCE_RETURN = 1;  // it binds its values and returns an expression of them
 constexpr u8 SCRIPT_AT_ONCE_GUARD = 2;   // its first statement is "if (condition) return expression;"
@@ -90,6 +117,28 @@ struct ScriptPlanResume {
   u32 slots;  // the slot count there
 };
 
+// A function's flat plan lays its body and every block it enters out in one code, each entered
+// block's code in place of the instruction that enters it, between a SCRIPT_PLAN_ENTER and a
+// SCRIPT_PLAN_END, so that the run moves into, out of and around blocks (a loop's next turn, the
+// else blocks skipped after an if block that ran to its end) by jumps. What such moves cost
+// and do is known once the plan is built: the steps of the run budget the frame switches would
+// take, the slot count the table is cut back to and where the run goes on (a move through
+// several blocks' ends and entries is one). Which block encloses each instruction is known too,
+// so that the lazy entries of the blocks around the run, and their frames, can be made from the
+// position alone (the interpreter makes them when it leaves the flat plan).
+struct ScriptFlatBlock {
+  ScriptBlock* block;  // the function's block (its body for the first)
+  u32 parent;          // the flat block that enters it (-1 for the body)
+  u32 nest;            // blocks around it, the body not counted
+  u32 enterAt;         // the plan position of its SCRIPT_PLAN_ENTER ...
+  u32 endAt;           // ... and of its SCRIPT_PLAN_END
+  u32 after;           // where the run goes on once it is left ...
+  u32 done;            // ... and once it ran to its end (past the else blocks after an if block)
+  u32 leave;           // the move that leaves it
+};
+// Most blocks nested in one another that a flat plan takes (deeper functions run block by block).
+constexpr u32 SCRIPT_FLAT_NEST_MAX = 32;
+
 struct ScriptBlockPlan {
   ScriptArray<ScriptInstruction> code;
   ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
@@ -97,7 +146,7 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptVariable*> checkVars;  // ... holding these variables
   ScriptArray<ScriptPlanFused> fused;
   ScriptArray<ScriptPlanResume> resumes;
-  // A function body's: how a call may be done at once (SCRIPT_AT_ONCE_*), with the records it
+  // A function body's: how a call may end at once (SCRIPT_AT_ONCE_*), with the records it
   // reads: the binding of the values, the if block's condition (GUARD) and the return.
   u8 atOnce;
   const ScriptPlanFused* atOnceValues;
@@ -108,20 +157,41 @@ struct ScriptBlockPlan {
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a
   // call) leaves the table fit for the next.
   bool closed;
+  // The run comes back into the plan after its block entries (a function's plan, whose entered
+  // blocks never make the slots below their own references); entriesKeepTable: nor do they call
+  // the host.
+  bool entriesResume;
+  bool entriesKeepTable;
   u32 sourceCount;                         // the block's instruction count it was built from
+  // A flat plan's (above): the flat block enclosing each instruction (then the body's, for the
+  // end), its blocks (the body first) and moves, and its deepest nest.
+  bool flat;
+  ScriptArray<u32> owners;
+  ScriptArray<ScriptFlatBlock> blocks;
+  ScriptArray<ScriptFlatMove> moves;
+  u32 maxNest;
 };
 
 // Builds the plan of a block (ScriptPlanOf).
-ScriptBlockPlan* ScriptBuildPlan(const ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table);
+ScriptBlockPlan* ScriptBuildPlan(ScriptFunctionRecord* function, ScriptBlock* block, const ScriptSlotTable* table);
 
 // The plan of a block of the function, built on first use; null when the block runs as it is.
 // A plan is built only while the table holds the block's entry count of slots (a run at the
 // block's start), so that the entry count read from a file never sizes the work by itself.
-inline ScriptBlockPlan* ScriptPlanOf(const ScriptFunctionRecord* function, ScriptBlock* block,
+inline ScriptBlockPlan* ScriptPlanOf(ScriptFunctionRecord* function, ScriptBlock* block,
                                      const ScriptSlotTable* table) {
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2) return nullptr;
   return ScriptBuildPlan(function, block, table);
+}
+
+// The flat plan of a nested function, built on first use; null when it has none (its blocks
+// then run one by one).
+ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function);
+inline ScriptBlockPlan* ScriptFlatPlanOf(ScriptFunctionRecord* function) {
+  if (function->flatState == 1) return function->flat;
+  if (function->flatState == 2) return nullptr;
+  return ScriptBuildFlatPlan(function);
 }
 
 // The plan position where a frame that left the plan at a block entry or call goes on (its
@@ -135,7 +205,7 @@ inline u32 ScriptPlanResumeAt(const ScriptBlockPlan* plan, u32 pc, const ScriptS
 }
 
 // Whether the table is as the plan expects at the start of the block.
-inline bool ScriptPlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
+[[gnu::always_inline]] inline bool ScriptPlanFits(const ScriptBlockPlan* plan, const ScriptBlock* block, const ScriptSlotTable* table) {
   if (table->slots.count != block->entryCount) return false;
   for (u32 i = 0; i < plan->checkSlots.count; ++i) {
     const ScriptValue& slot = table->slots.items[plan->checkSlots.items[i]];

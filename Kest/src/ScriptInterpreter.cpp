@@ -1,6 +1,25 @@
 // The interpreter: the handlers of a frame's instructions, run over the block's code or its
 // plan (ScriptRunFrame), and the call loop that handles the control statuses between frames
 // (ScriptCallFunction).
+//
+// Blocks, frames and plans. A function's code is its body and its blocks (if, else, loop bodies,
+// a for loop's step), each entered by an instruction of its parent. Each entered block and each
+// called body has a frame in the instance's list: its block, its table (a body's own, shared by
+// its blocks), its pc and its parent. A frame is what a suspension keeps and a save writes, so
+// the run makes it only when something can see it: most entries are lazy (a record of where the
+// run came from, the frame's id reserved at the top of the released frames), and their frames
+// are made, exactly as an eager entry would have made them, at a host call, a failure, a refused
+// step or a control status the call loop handles (MakeLazyFrames). Entering and leaving a lazy
+// block costs the record and the steps of the budget; a lazy call also fills the record of the
+// frame it stands for, whose table the body uses. A block's plan (ScriptBlockPlan.h) is its code
+// with the declarations that do nothing dropped and statements on numbers fused; the run reads a
+// block's plan from the block's start when the table fits it, goes back to the block's own code
+// from the same instruction whenever a fused statement meets anything but plain numbers, and
+// comes back into the parent's plan after a lazy block or call where the frame switch would.
+// A nested function's body runs from its flat plan when it has one: every block it enters laid
+// out in place, so that entering, leaving and turning a block is a jump that takes the budget's
+// steps the frame switches would; the blocks around the run are then known from its position
+// alone, and their lazy entries are made (PushFlatEntries) only when the run leaves the plan.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
@@ -642,83 +661,96 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   slots.count = top;
 }
 
-// The slots a fused statement reads: a table's, or a call's values set aside (types and words by
-// position, kept apart so that reading one back after writing it costs no more than a register).
-struct TableSlots {
-  const ScriptValue* items;
-  u8 Type(u32 i) const { return items[i].type; }
-  u32 Word(u32 i) const { return items[i].value; }
-};
-struct AsideSlots {
-  const u8* types;
-  const u32* words;
-  u8 Type(u32 i) const { return types[i]; }
-  u32 Word(u32 i) const { return words[i]; }
-};
-
-// An operand of a fused statement; false when it is not a plain ULONG or FLOAT.
-template <class Slots>
-[[gnu::always_inline]] inline bool PlanOperandIn(const Slots& slots, const ScriptPlanStep& step, u8* type, u32* value) {
-  if (step.literal) {
+// A slot or literal operand of a fused statement; false when it is not a plain ULONG or FLOAT.
+[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type,
+                                               u32* value) {
+  if (step.kind == SCRIPT_STEP_LITERAL) {
     *type = step.type;
     *value = step.value;
     return true;
   }
-  const u8 t = slots.Type(step.value);
+  const u8 t = slots[step.value].type;
   if (t != SCRIPT_ULONG && t != SCRIPT_FLOAT) return false;
   *type = t;
-  *value = slots.Word(step.value);
+  *value = slots[step.value].value;
   return true;
-}
-[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type, u32* value) {
-  return PlanOperandIn(TableSlots{slots}, step, type, value);
 }
 
-// The further steps of a fused statement applied to the value in type and value; false when a
-// step needs the handling of the statement's own instructions.
-template <class Slots>
-[[gnu::always_inline]] inline bool PlanApplyIn(const Slots& slots, const ScriptPlanStep* steps, u32 count, u8* type,
-                                             u32* value) {
-  for (u32 i = 0; i < count; ++i) {
-    u8 rightType;
-    u32 rightValue;
-    if (!PlanOperandIn(slots, steps[i], &rightType, &rightValue)) return false;
-    const u32 op = steps[i].op;
-    if (*type == SCRIPT_ULONG && rightType == SCRIPT_ULONG) {
-      if (!ScriptUlongOperation(op, *value, rightValue, value)) return false;
-    } else if (op <= OP_SUB) {
-      if (!ScriptNumberArithmetic(op, *type, *value, rightType, rightValue, type, value)) return false;
-    } else {
-      bool compared;
-      if (rightType != *type || !ScriptNumberCompare(op, *type, *value, rightValue, &compared)) return false;
-      *value = compared ? 1 : 0;
-    }
+// op applied to the value in type and value with the right operand, as the handlers apply it to
+// a temporary (OP_ASSIGN: the temporary, still unassigned, takes it); false when they would do
+// anything but compute a number.
+[[gnu::always_inline]] inline bool PlanCombine(u32 op, u8* type, u32* value, u8 rightType, u32 rightValue) {
+  if (op == OP_ASSIGN) {
+    *type = rightType;
+    *value = rightValue;
+    return true;
   }
+  if (*type == SCRIPT_ULONG && rightType == SCRIPT_ULONG) return ScriptUlongOperation(op, *value, rightValue, value);
+  if (op <= OP_SUB) return ScriptNumberArithmetic(op, *type, *value, rightType, rightValue, type, value);
+  bool compared;
+  if (rightType != *type || !ScriptNumberCompare(op, *type, *value, rightValue, &compared)) return false;
+  *value = compared ? 1 : 0;
   return true;
 }
+
+// The steps of a fused statement applied to the value in type and value (parentheses computed
+// apart, then applied); false when a step needs the handling of the statement's own
+// instructions.
 [[gnu::always_inline]] inline bool PlanApply(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
-  return PlanApplyIn(TableSlots{slots}, steps, count, type, value);
+  // The values of the expressions enclosing the one in parentheses being computed.
+  u8 outerTypes[SCRIPT_PLAN_GROUPS_MAX];
+  u32 outerValues[SCRIPT_PLAN_GROUPS_MAX];
+  u32 outerOps[SCRIPT_PLAN_GROUPS_MAX];
+  u32 open = 0;
+  for (u32 i = 0; i < count; ++i) {
+    const ScriptPlanStep& step = steps[i];
+    u8 rightType;
+    u32 rightValue;
+    u32 op = step.op;
+    if (step.kind == SCRIPT_STEP_OPEN) {
+      if (open == SCRIPT_PLAN_GROUPS_MAX) return false;
+      outerTypes[open] = *type;
+      outerValues[open] = *value;
+      outerOps[open++] = op;
+      *type = SCRIPT_UNKNOWN;
+      continue;
+    }
+    if (step.kind == SCRIPT_STEP_CLOSE) {
+      if (open == 0) return false;
+      rightType = *type;
+      rightValue = *value;
+      *type = outerTypes[--open];
+      *value = outerValues[open];
+      op = outerOps[open];
+    } else if (!PlanOperand(slots, step, &rightType, &rightValue)) {
+      return false;
+    }
+    if (!PlanCombine(op, type, value, rightType, rightValue)) return false;
+  }
+  return open == 0;
 }
 
 // The value a fused statement computes (what its temporary would hold), or false when a step
 // needs the handling of the statement's own instructions. Inlined into each handler: a call
 // here costs as much as the statement's work.
-template <class Slots>
-[[gnu::always_inline]] inline bool PlanValueIn(const Slots& slots, const ScriptPlanStep* steps, u32 count, u8* type,
-                                             u32* value) {
-  if (!PlanOperandIn(slots, steps[0], type, value)) return false;
-  // Most statements have two operands, most operands are ULONGs: that step is done in line.
-  if (count == 2 && *type == SCRIPT_ULONG &&
-      (steps[1].literal ? steps[1].type : slots.Type(steps[1].value)) == SCRIPT_ULONG) {
-    return ScriptUlongOperation(steps[1].op, *value, steps[1].literal ? steps[1].value : slots.Word(steps[1].value),
-                                value);
-  }
-  return PlanApplyIn(slots, steps + 1, count - 1, type, value);
-}
 [[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
-  return PlanValueIn(TableSlots{slots}, steps, count, type, value);
+  if (steps[0].kind == SCRIPT_STEP_OPEN) {
+    *type = SCRIPT_UNKNOWN;
+    *value = 0;
+    return PlanApply(slots, steps, count, type, value);
+  }
+  if (!PlanOperand(slots, steps[0], type, value)) return false;
+  // Most statements have two operands, most operands are ULONGs: that step is done in line (two
+  // steps hold no parentheses).
+  if (count == 2 && *type == SCRIPT_ULONG &&
+      (steps[1].kind == SCRIPT_STEP_LITERAL ? steps[1].type : slots[steps[1].value].type) == SCRIPT_ULONG) {
+    return ScriptUlongOperation(steps[1].op, *value,
+                                steps[1].kind == SCRIPT_STEP_LITERAL ? steps[1].value : slots[steps[1].value].value,
+                                value);
+  }
+  return PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
 // Where a function's "return" puts its value: the caller's result slot that the result slot (0)
@@ -783,18 +815,53 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   return true;
 }
 
-// A fused "return" (its steps over slots) puts its value where the result goes (into) as the
-// instructions would; false (into unchanged) when they would do otherwise.
-template <class Slots>
-[[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const Slots& slots, const ScriptPlanFused& fused) {
+// BindParameters when the caller's plan found its call slots on top, in order (the common
+// case), in line.
+[[gnu::always_inline]] inline bool BindOrdered(ScriptFrame* frame, ScriptSlotTable* table,
+                                               ScriptVariable* const* variables, const ScriptPlanFused& fused) {
+  ScriptArray<ScriptValue>& slots = table->slots;
+  const ScriptFrame* caller = frame->parent;
+  const u32 count = fused.count;
+  const u32 ordered = frame->argsOnTop;
+  if (ordered == 0 || !caller || !caller->table || ordered > caller->table->slots.count ||
+      slots.count + count > slots.capacity) {
+    return false;
+  }
+  const u32 base = caller->table->slots.count - ordered;
+  const ScriptValue* top = caller->table->slots.items + base;
+  // Written above the table's top and counted only once every value is found.
+  ScriptValue* bound = slots.items + slots.count;
+  for (u32 i = 0; i < count; ++i) {
+    const u32 number = fused.steps[i].op;
+    ScriptVariable* variable = variables[fused.steps[i].value];
+    if (number == 0) {
+      bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
+    } else if (number < ordered && (top[number].type == SCRIPT_ULONG || top[number].type == SCRIPT_FLOAT)) {
+      bound[i] = ScriptValue{top[number].type, top[number].value, nullptr, variable};
+    } else {
+      for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
+      return false;
+    }
+  }
+  slots.count += count;
+  return true;
+}
+
+// A fused "return" puts its value where the result goes (into) as the instructions would; false
+// (into unchanged) when they would do otherwise.
+[[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots,
+                                               const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
-  if (!into || into->type > SCRIPT_FLOAT || !PlanValueIn(slots, fused.steps, fused.count, &type, &value)) return false;
+  if (!into || into->type > SCRIPT_FLOAT || !PlanValue(slots, fused.steps, fused.count, &type, &value)) return false;
   // A FLOAT result slot converts the first operand, and the others then apply to a FLOAT: done
   // here only when that is the value computed.
   u8 firstType = type;
   u32 firstValue = value;
-  if (into->type == SCRIPT_FLOAT && fused.count > 1) PlanOperandIn(slots, fused.steps[0], &firstType, &firstValue);
+  if (into->type == SCRIPT_FLOAT && fused.count > 1 &&
+      (fused.steps[0].kind == SCRIPT_STEP_OPEN || !PlanOperand(slots, fused.steps[0], &firstType, &firstValue))) {
+    return false;
+  }
   if (into->type != SCRIPT_FLOAT || firstType == SCRIPT_FLOAT) {
     into->type = type;
     into->value = value;
@@ -805,11 +872,11 @@ template <class Slots>
   return true;
 }
 
-// Whether every slot a fused statement reads lies below count (the slots a call done at once
+// Whether every slot a fused statement reads lies below count (the slots a call ended at once
 // sets aside).
 bool ReadsBelow(const ScriptPlanFused& fused, u32 count) {
   for (u32 i = 0; i < fused.count && i < SCRIPT_PLAN_STEPS_MAX; ++i) {
-    if (!fused.steps[i].literal && fused.steps[i].value >= count) return false;
+    if (fused.steps[i].kind == SCRIPT_STEP_SLOT && fused.steps[i].value >= count) return false;
   }
   return fused.count >= 1 && fused.count <= SCRIPT_PLAN_STEPS_MAX;
 }
@@ -846,8 +913,14 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
     return;
   }
   if (block->planState == 0) {
-    plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
-    return;
+    // The block's plan needs only its entry count of slots to be built (a body run in its
+    // flat plan never enters the block on its own).
+    ScriptSlotTable atEntry{};
+    atEntry.slots.count = block->entryCount;
+    if (!ScriptBuildPlan(callee, block, &atEntry) && block->planState == 0) {
+      plan->atOnce = SCRIPT_AT_ONCE_UNKNOWN;
+      return;
+    }
   }
   const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
                                                                                                      : nullptr;
@@ -871,254 +944,165 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceReturn = &returned;
 }
 
-// What CallAtOnce did.
-enum class AtOnce { No, Returned, Entered };
-
-// A call (from frame, in a plan, its ordered call slots on top) of a function whose plan shows
-// how it starts: a body that binds its values and returns an expression of them, or one whose
-// first statement is "if (condition) return expression;". The body's slots are built aside first:
-// - When the function returns at once, the call is done without its frames (Returned).
-// - When the condition is false, the body frame is pushed with those slots and the if block
-//   left unentered, as the plan would leave it; the run goes on at the body plan's third
-//   instruction in *entered (Entered), the caller to go on after the call in its plan.
-// What the frames would leave behind is left the same: the released frames the call takes or
-// would take (the top of the list) keep its call record and depth, and the budget loses the
-// steps of the moves. No (nothing changed) whenever the call could go otherwise.
-AtOnce CallAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptFunctionRecord* callee,
-                  u32 ordered, u32* budget, ScriptFrame** entered) {
+// A call (from the run at depth, in a plan, its ordered call slots on top) of a function whose
+// plan shows that it may end at once: a body that binds its values and returns an expression of
+// them, or one whose first statement is "if (condition) return expression;" with the condition
+// true. The body's values are set aside and the return's value put where the call's result
+// goes, as the frames would (their steps taken: a move into the body and into the if block,
+// and one back), without them. false (nothing changed) whenever the call could go otherwise;
+// the call is then entered.
+bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable* table, u32 depth, u32 lazyCount,
+                 ScriptFunctionRecord* callee, u32 ordered, u32* budget) {
   const ScriptBlock* body = &callee->body;
-  if (body->planState != 1 || body->plan->sourceCount != body->code.count) return AtOnce::No;
+  if (body->planState != 1 || body->plan->sourceCount != body->code.count) return false;
   ScriptBlockPlan* plan = body->plan;
   if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN) CallShape(callee, plan);
-  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN || plan->atOnce == SCRIPT_AT_ONCE_NEVER) return AtOnce::No;
+  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN || plan->atOnce == SCRIPT_AT_ONCE_NEVER) return false;
   const ScriptPlanFused& params = *plan->atOnceValues;
   const u32 values = params.count;
-  if (values > ordered) return AtOnce::No;
   const ScriptPlanFused* guard = plan->atOnceTest;
-  // The frames: the body's and the block's; the steps: a move into each and one back (or the
-  // block's entry and leave).
+  // The frames the call would make (the body's and the block's) must be released ones, as
+  // for a lazy entry.
   const u32 frames = guard ? 2 : 1;
-  if (frame->depth + frames >= SCRIPT_FRAME_DEPTH_MAX || instance->freeFrames.count < frames ||
-      (engine->runBudget && *budget < frames + 1) || (engine->stopFlag && *engine->stopFlag)) {
-    return AtOnce::No;
+  if (values > ordered || ordered > table->slots.count || depth + frames >= SCRIPT_FRAME_DEPTH_MAX ||
+      instance->freeFrames.count < lazyCount + frames || (engine->runBudget && *budget < frames + 1) ||
+      (engine->stopFlag && *engine->stopFlag)) {
+    return false;
   }
-  // The body's slots: the result refers to the caller's result slot, the parameters copy the
-  // caller's numbers (set aside: types and words).
-  ScriptValue* callerSlots = frame->table->slots.items;
-  if (ordered > frame->table->slots.count) return AtOnce::No;
-  const u32 base = frame->table->slots.count - ordered;
-  u8 types[SCRIPT_PLAN_STEPS_MAX + 1];
-  u32 words[SCRIPT_PLAN_STEPS_MAX + 1];
+  // The body's values: the result refers to the caller's result slot, the parameters copy the
+  // caller's numbers.
+  ScriptValue* callerSlots = table->slots.items;
+  const u32 base = table->slots.count - ordered;
+  ScriptValue aside[SCRIPT_PLAN_STEPS_MAX + 1];
   for (u32 i = 0; i < values; ++i) {
     const u32 number = params.steps[i].op;
-    if (number >= ordered) return AtOnce::No;
+    if (number >= ordered) return false;
     const ScriptValue& source = callerSlots[base + number];
     if (number == 0) {
-      types[i] = SCRIPT_EXTERN;
-      words[i] = base;
+      aside[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, nullptr};
     } else if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
-      types[i] = source.type;
-      words[i] = source.value;
+      aside[i] = ScriptValue{source.type, source.value, nullptr, nullptr};
     } else {
-      return AtOnce::No;
+      return false;
     }
   }
-  const AsideSlots aside{types, words};
-  ScriptVariable* const* variables = callee->variables.items;
-  ScriptFrame* const* spares = instance->frames.items;
-  const u32* freeIds = instance->freeFrames.items + instance->freeFrames.count;
-  u32 count = values;
   if (guard) {
     // (The block's plan fits these slots: CallShape saw to it.)
-    const ScriptPlanFused& test = *guard;
     u8 type;
     u32 value;
-    if (!PlanValueIn(aside, test.steps, test.count, &type, &value)) return AtOnce::No;
-    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) {
-      // The body runs: its frame takes the slots, the block is left unentered.
-      ScriptSlotTable& own = spares[freeIds[-1]]->ownTable;
-      if (!own.slots.Reserve(values)) return AtOnce::No;
-      ScriptFrame* called = ScriptNewFrame(instance, callee, &callee->body, frame, nullptr);
-      called->argsOnTop = ordered;
-      for (u32 i = 0; i < values; ++i) {
-        own.slots.items[i] = ScriptValue{types[i], words[i], nullptr, variables[params.steps[i].value]};
-      }
-      own.slots.count = values;
-      ScriptFrame* spare = spares[freeIds[-2]];
-      spare->callRecord = called->callRecord;
-      spare->depth = called->depth + 1;
-      if (engine->runBudget) *budget -= 3;
-      *entered = called;
-      return AtOnce::Entered;
+    if (!PlanValue(aside, guard->steps, guard->count, &type, &value) ||
+        (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f)) {
+      return false;
     }
-    if (test.temp) {
-      types[count] = type;
-      words[count++] = value;
-    }
+    if (guard->temp) aside[values] = ScriptValue{type, value, nullptr, nullptr};
   }
   // The result refers to the caller's result slot (or is a slot of the body, which the return
   // frees).
-  ScriptValue ownResult{types[0], words[0], nullptr, nullptr};
-  ScriptValue* into = types[0] == SCRIPT_EXTERN ? &callerSlots[words[0]] : &ownResult;
-  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, aside, *plan->atOnceReturn)) return AtOnce::No;
-  for (u32 i = 0; i < frames; ++i) {
-    ScriptFrame* spare = spares[freeIds[-1 - static_cast<i32>(i)]];
-    spare->callRecord = frame->callRecord;
-    spare->depth = frame->depth + 1 + i;
-    spare->busy = 0;
-  }
+  ScriptValue ownResult = aside[0];
+  ScriptValue* into = aside[0].type == SCRIPT_EXTERN ? &callerSlots[base] : &ownResult;
+  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, aside, *plan->atOnceReturn)) return false;
   if (engine->runBudget) *budget -= frames + 1;
-  return AtOnce::Returned;
-}
-
-// Whether the block (entered from frame, in a plan) would be left by its first instruction, a
-// condition that is zero. Then entering and leaving it is done here without running it: the
-// frame it would take from the list of released frames is left as the entry and the release
-// would leave it, and both take their step of the budget. false (nothing changed) whenever
-// the entry could go otherwise: no condition fused first, no released frame to take, the depth
-// limit or the end of the budget close by, a block long enough for its entry to take steps of
-// its own (Push takes them).
-bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptBlock* block, u32* budget) {
-  const ScriptBlockPlan* plan = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
-                                                                                                     : nullptr;
-  if (!plan || plan->code.count == 0 || block->code.count >= SCRIPT_STEP_INSTRUCTIONS ||
-      plan->code.items[0].opcode != SCRIPT_PLAN_TEST || !ScriptPlanFits(plan, block, frame->table) ||
-      frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX || (engine->runBudget && *budget < 2) ||
-      instance->freeFrames.count == 0) {
-    return false;
-  }
-  const ScriptPlanFused& test = plan->fused.items[plan->code.items[0].a];
-  u8 type;
-  u32 value;
-  if (!PlanValue(frame->table->slots.items, test.steps, test.count, &type, &value) ||
-      (type == SCRIPT_ULONG ? value != 0 : ScriptBitsToFloat(value) != 0.0f)) {
-    return false;
-  }
-  ScriptFrame* spare = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1]];
-  spare->callRecord = frame->callRecord;
-  spare->depth = frame->depth + 1;
-  if (engine->runBudget) *budget -= 2;
   return true;
 }
 
-}  // namespace
+// ---- Lazy frames ------------------------------------------------------------------------------
 
-// Handlers end by jumping straight to the next instruction's handler (one indirect jump per
-// handler, which the processor predicts far better than one shared jump), or leave through
-// stop with the result.
-#define KEST_DISPATCH()                                             \
-  do {                                                              \
-    if (pc >= count) goto end;                                      \
-    in = &code[pc];                                                 \
-    x.in = in;                                                      \
-    goto* kHandlers[in->opcode < SCRIPT_PLAN_OPCODES ? in->opcode : OP_COUNT]; \
-  } while (0)
-#define KEST_NEXT()  \
-  do {               \
-    ++pc;            \
-    KEST_DISPATCH(); \
-  } while (0)
-#define KEST_STOP(value) \
-  do {                   \
-    result = (value);    \
-    goto stop;           \
-  } while (0)
-// Runs the block's plan when the table fits it (the run is at the block's start).
-#define KEST_USE_PLAN()                                \
-  do {                                                 \
-    code = block->code.items;                          \
-    count = block->code.count;                         \
-    map = nullptr;                                     \
-    plan = ScriptPlanOf(x.function, block, table);     \
-    if (plan && ScriptPlanFits(plan, block, table)) {  \
-      code = plan->code.items;                         \
-      count = plan->code.count;                        \
-      map = plan->pcs.items;                           \
-    }                                                  \
-  } while (0)
-// Runs the plan p (of the running frame's block) from its instruction at.
-#define KEST_IN_PLAN(p, at)      \
-  do {                           \
-    plan = (p);                  \
-    code = plan->code.items;     \
-    count = plan->code.count;    \
-    map = plan->pcs.items;       \
-    pc = (at);                   \
-  } while (0)
-// Goes on with the block's own code from the same instruction (before anything that leaves
-// the run or lets other code see the frame).
-#define KEST_LEAVE_PLAN()             \
-  do {                                \
-    if (map) {                        \
-      pc = map[pc];                   \
-      code = block->code.items;       \
-      count = block->code.count;      \
-      map = nullptr;                  \
-      in = &code[pc];                 \
-      x.in = in;                      \
-    }                                 \
-  } while (0)
-// A handler's status: negative stops the frame, anything else goes on.
-#define KEST_CHECKED(expression)         \
-  do {                                   \
-    const i32 checked = (expression);    \
-    if (checked < 0) KEST_STOP(checked); \
-    KEST_NEXT();                         \
-  } while (0)
+// Most entries into a block or a called body never become visible: nothing between them and
+// their end suspends, fails or hands the frame to the host. The run keeps those entries as
+// lazy frames, a record of where it came from, and makes the frames only when something could
+// see them (MakeLazyFrames).
+//
+// A lazy frame keeps the id the frame would have had: entries take the released frames from
+// the top of the instance's list, so the n-th lazy entry stands for the n-th id from the top,
+// left in the list; an entry is made lazily only while the list holds one for it (else the
+// list would grow, which a save shows). A called body needs a table of its own and a frame its
+// handlers can read (its parent, its depth): it uses the record of the frame it stands for
+// (its scratch frame), filled as the frame would be but neither taken from the list nor linked
+// to its parent's child. A block shares its function's table and needs no frame record.
+// Past kLazyMax entries held at once, the entries make their frames.
+constexpr u32 kLazyMax = 64;
 
-// Loads the locals of the frame the run is in.
-#define KEST_LOAD_FRAME()                                \
-  do {                                                   \
-    variables = frame->function->variables.items;        \
-    variableCount = frame->function->variables.count;    \
-    nested = frame->function->enclosing != nullptr;      \
-    block = frame->block;                                \
-    loop = IsLoopFrame(frame);                           \
-    code = block->code.items;                            \
-    count = block->code.count;                           \
-    map = nullptr;                                       \
-    plan = nullptr;                                      \
-    table = frame->table;                                \
-    pc = frame->pc;                                      \
-  } while (0)
-// The same for the body frame of a function declared in a function or at the top level (its
-// own table, not a loop), at its first instruction.
-#define KEST_LOAD_BODY(function)                   \
-  do {                                             \
-    variables = (function)->variables.items;       \
-    variableCount = (function)->variables.count;   \
-    nested = true;                                 \
-    block = &(function)->body;                     \
-    loop = false;                                  \
-    code = block->code.items;                      \
-    count = block->code.count;                     \
-    map = nullptr;                                 \
-    plan = nullptr;                                \
-    table = frame->table;                          \
-    pc = 0;                                        \
-  } while (0)
-// Control statuses that stay inside the chain: the run moves to the frame the call loop would
-// run next. Blocks and calls push their frame; a block that ends or is left, and a function that
-// returns to a caller of the chain, are released. What the call loop alone does (the end of
-// the call, a result for the host, break and continue) leaves the run with the status.
-#define KEST_FOLLOW(target, skip) \
-  do {                            \
-    next = (target);              \
-    skipElse = (skip);            \
-    goto switched;                \
-  } while (0)
+struct LazyFrame {
+  // Where the run was when it made the entry: the frame record it ran in (a made frame or a
+  // called body's scratch), its block, the plan it read (null: the block's own code), the
+  // entry's position in that code and the table's slot count. The depth there is one less
+  // than inside.
+  ScriptFrame* frame;
+  ScriptBlock* block;
+  ScriptBlockPlan* plan;
+  u32 pc;
+  u32 slots;
+  // A call's: the scratch frame of the called body (null for a block entered, which is the
+  // block of the next entry, or the run's block for the innermost).
+  ScriptFrame* called;
+};
 
-i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** running, bool skipElse, u32* budget) {
-#define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
-  static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
-                                                                 &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
-                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS,
-                                                                 &&L_PLAN_RETURN, &&L_PLAN_REFERENCE};
-#undef KEST_HANDLER_LABEL
-  ScriptFrame* frame = *running;
-  Exec x{engine, instance, frame, frame->function, nullptr, budget};
-  // What the running frame's code reads, in locals (loaded again when the run moves to another
-  // frame): x's address is taken, so its fields are read again from memory after every call.
+// The scratch frame of a call entered lazily: the released frame it would take (the n-th from
+// the top of the list), filled as ScriptNewFrame fills a function body's frame, at the depth
+// the frame would have.
+ScriptFrame* ScratchFrame(ScriptInstance* instance, u32 lazyCount, ScriptFrame* caller, ScriptFunctionRecord* callee,
+                          u32 depth, u32 argsOnTop) {
+  ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazyCount]];
+  ScriptFillFrame(frame, callee, &callee->body, caller, nullptr);
+  frame->depth = depth;
+  frame->argsOnTop = argsOnTop;
+  return frame;
+}
+
+// A scratch frame whose call returned, left as a released frame is.
+void DropScratchFrame(ScriptFrame* frame) {
+  if (frame->ownTable.slots.count) ScriptTableCut(&frame->ownTable, frame->ownTable.slots.count);
+  frame->parent = nullptr;
+  ScriptClearFrame(frame);
+}
+
+// Makes the frames of the n lazy entries, outermost first, as the entries would have made them:
+// the same ids, links, tables, depths and pcs (each parent after its entry instruction, with
+// what it needs to go on in its plan). innermost: the block the run is in. Answers the
+// innermost frame.
+[[gnu::noinline]] ScriptFrame* MakeLazyFrames(ScriptInstance* instance, const LazyFrame* lazy, u32 n,
+                                              ScriptBlock* innermost) {
+  ScriptFrame* made = lazy[0].frame;
+  for (u32 i = 0; i < n; ++i) {
+    const LazyFrame& entry = lazy[i];
+    made->pc = (entry.plan ? entry.plan->pcs.items[entry.pc] : entry.pc) + 1;
+    made->planned = entry.plan && made->function->enclosing;
+    // (A flat plan's position means nothing to the block's own plan, found again by its pc.)
+    made->resumeAt = entry.called && !(entry.plan && entry.plan->flat) ? entry.pc + 1 : kNone;
+    made->resumeSlots = entry.slots;
+    if (entry.called) {
+      // Its id is the list's top now.
+      --instance->freeFrames.count;
+      entry.called->parent = made;
+      made->child = entry.called;
+      made = entry.called;
+    } else {
+      made = ScriptNewFrame(instance, made->function, i + 1 < n ? lazy[i + 1].block : innermost, made, made->table);
+    }
+  }
+  return made;
+}
+
+// Whether an entry that takes steps may be made lazily: room for it among the lazy entries and
+// the released frames, the depth within the limit, the steps within the budget and the run not
+// asked to stop. Otherwise the entry is made as it is, which fails where it must.
+[[gnu::always_inline]] inline bool LazyEntryFits(const ScriptEngine* engine, const ScriptInstance* instance,
+                                                 u32 lazyCount, u32 depth, u32 steps, const u32* budget) {
+  return lazyCount < kLazyMax && instance->freeFrames.count > lazyCount && depth + 1 < SCRIPT_FRAME_DEPTH_MAX &&
+         !(engine->runBudget && *budget < steps) && !(engine->stopFlag && *engine->stopFlag);
+}
+
+// ---- The run of a chain of frames ----------------------------------------------------------------
+
+// The state of a run (ScriptRunFrame): the frame it is in, the code it reads and where, and its
+// lazy entries. The handlers' helpers below take it by reference and are inlined into the run,
+// so that it stays in registers.
+struct Run {
+  ScriptEngine* engine;
+  ScriptInstance* instance;
+  u32* budget;  // the steps left to the call (counted only when the engine's run budget is set)
+  ScriptFrame* frame;  // the frame record the run is in (a made frame or a called body's scratch)
+  // What the running function's code reads.
   ScriptVariable* const* variables;
   u32 variableCount;
   bool nested;
@@ -1130,124 +1114,721 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   u32 count;
   const u32* map;
   ScriptBlockPlan* plan;
+  // The function's flat plan while the run reads it (then the plan too): the run is in the
+  // block that encloses its position, and depth is its body's.
+  ScriptBlockPlan* flat;
+  bool checked;  // in a flat plan: the budget or the stop flag is to be checked at its moves
   ScriptSlotTable* table;
-  // The pc lives in a local whose address is never taken, so that it stays in a register; it is
-  // written back before anything that may look at the frame (calls, block entries, host
-  // functions) and at the one exit below.
   u32 pc;
-  i32 result = 0;
+  u32 depth;  // the frame depth of the block or body the run is in
+  // The entries the run holds without their frames, outermost first.
+  LazyFrame* lazy;
+  u32 lazyCount;
+  bool skipElse;       // on leaving a block: it was an if block that ran to its end
+  u32 stopPc;          // the pc a refused step reports its line at
+  ScriptFrame* next;   // the frame a control status moves the run to
+  i32 result;          // the status the run stops with
+};
+
+// Where a handler's helper sends the run.
+enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop };
+
+[[gnu::always_inline]] inline Go StopWith(Run& r, i32 result) {
+  r.result = result;
+  return Go::Stop;
+}
+[[gnu::always_inline]] inline Go FollowTo(Run& r, ScriptFrame* next, bool skipElse) {
+  r.next = next;
+  r.skipElse = skipElse;
+  return Go::Follow;
+}
+// A handler's status: negative stops the run, anything else goes on.
+[[gnu::always_inline]] inline Go Checked(Run& r, i32 status) { return status < 0 ? StopWith(r, status) : Go::Next; }
+
+// The locals of the function the run is in.
+[[gnu::always_inline]] inline void LoadFunction(Run& r, Exec& x, ScriptFunctionRecord* function) {
+  x.function = function;
+  r.variables = function->variables.items;
+  r.variableCount = function->variables.count;
+  r.nested = function->enclosing != nullptr;
+}
+
+// The run reads the block's own code from pc.
+[[gnu::always_inline]] inline void InBlock(Run& r, u32 pc) {
+  r.code = r.block->code.items;
+  r.count = r.block->code.count;
+  r.map = nullptr;
+  r.pc = pc;
+}
+
+// The run reads the plan p (of its block) from its instruction at.
+[[gnu::always_inline]] inline void InPlan(Run& r, ScriptBlockPlan* p, u32 at) {
+  r.plan = p;
+  r.code = p->code.items;
+  r.count = p->code.count;
+  r.map = p->pcs.items;
+  r.pc = at;
+}
+
+// ---- Flat plans ---------------------------------------------------------------------------------
+
+// A flat plan (ScriptBlockPlan.h) holds the entries of the blocks around the run by its position
+// alone: the run makes their lazy entries (PushFlatEntries) only when it leaves the plan.
+
+// The flat block enclosing the run's position in its flat plan.
+[[gnu::always_inline]] inline const ScriptFlatBlock& FlatOwner(const Run& r) {
+  return r.flat->blocks.items[r.flat->owners.items[r.pc]];
+}
+
+// The lazy entries of the blocks around the run's position, outermost first, as the entries
+// would have made them; the run is then in the innermost block, still at its position in the
+// flat plan's code, which it reads without the plan's moves from then on.
+[[gnu::noinline]] void PushFlatEntries(Run& r) {
+  ScriptBlockPlan* flat = r.flat;
+  const u32 owner = flat->owners.items[r.pc];
+  u32 chain[SCRIPT_FLAT_NEST_MAX];
+  u32 n = 0;
+  for (u32 b = owner; b != 0 && n < SCRIPT_FLAT_NEST_MAX; b = flat->blocks.items[b].parent) chain[n++] = b;
+  for (u32 i = n; i-- > 0;) {
+    const ScriptFlatBlock& block = flat->blocks.items[chain[i]];
+    r.lazy[r.lazyCount++] = LazyFrame{r.frame, flat->blocks.items[block.parent].block, flat, block.enterAt,
+                                      block.block->entryCount, nullptr};
+  }
+  const ScriptFlatBlock& own = flat->blocks.items[owner];
+  r.block = own.block;
+  r.loop = own.block->kind == SCRIPT_BLOCK_FOR || own.block->kind == SCRIPT_BLOCK_WHILE;
+  r.depth += own.nest;
+  r.flat = nullptr;
+}
+
+// Leaves the flat plan for the own code of the block around the run, at the same instruction.
+[[gnu::always_inline]] inline void LeaveFlat(Run& r) {
+  PushFlatEntries(r);
+  InBlock(r, r.map[r.pc]);
+}
+
+// Whether the run may take a move of the flat plan now: the budget pays its steps and the run
+// is not asked to stop. Otherwise the run leaves the plan, and the block code takes the steps
+// one by one, refusing the one it must.
+[[gnu::always_inline]] inline bool MoveFits(const Run& r, const ScriptFlatMove& move) {
+  const ScriptEngine* engine = r.engine;
+  return !r.checked ||
+         (!(engine->runBudget && *r.budget < move.steps) && !(engine->stopFlag && *engine->stopFlag));
+}
+
+// Whether the moves of a flat plan must look at the budget and the stop flag (read again each
+// time the run comes into the plan: a host function may set them).
+[[gnu::always_inline]] inline void EnterFlat(Run& r, ScriptBlockPlan* flat, u32 at) {
+  r.checked = r.engine->runBudget || r.engine->stopFlag;
+  r.flat = flat;
+  InPlan(r, flat, at);
+}
+
+// A move of the flat plan: its steps taken, the table cut back to its blocks' entry, the run
+// at its target.
+[[gnu::always_inline]] inline void TakeMove(Run& r, const ScriptFlatMove& move) {
+  if (r.checked && r.engine->runBudget) *r.budget -= move.steps;
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  if (move.cutTo < slots.count) PopSlots(slots, slots.count - move.cutTo);
+  r.pc = move.target;
+}
+
+// Whether the run may read the function's flat plan from its start: there is room for the
+// lazy entries of its deepest blocks and their frames (the run would make them lazily too).
+[[gnu::always_inline]] inline bool FlatFits(const Run& r, const ScriptBlockPlan* flat) {
+  const u32 nest = flat->maxNest;
+  return r.lazyCount + nest <= kLazyMax && r.instance->freeFrames.count >= r.lazyCount + nest &&
+         r.depth + nest < SCRIPT_FRAME_DEPTH_MAX;
+}
+
+// Where the flat plan starts on a table that already holds the function's values (a call from
+// the host binds them before the run): past the binding, when the binding is the plan's first
+// instruction and would find every value bound (it binds nothing without a caller). -1 when
+// the plan cannot start.
+u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, ScriptVariable* const* variables) {
+  const ScriptArray<ScriptValue>& slots = frame->table->slots;
+  if (frame->parent || flat->code.count == 0 || flat->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) return kNone;
+  const ScriptPlanFused& values = flat->fused.items[flat->code.items[0].a];
+  if (values.count != slots.count) return kNone;
+  for (u32 i = 0; i < values.count; ++i) {
+    if (slots.items[i].variable != variables[values.steps[i].value] || slots.items[i].type >= SCRIPT_COMMAND) {
+      return kNone;
+    }
+  }
+  return 1;
+}
+
+// At a function body's start: its flat plan when it has one and it fits the run.
+[[gnu::always_inline]] inline bool UseFlat(Run& r, const Exec& x) {
+  ScriptFunctionRecord* function = x.function;
+  ScriptBlockPlan* flat = ScriptFlatPlanOf(function);
+  if (!flat || !FlatFits(r, flat)) return false;
+  const u32 at = r.table->slots.count == 0 ? 0 : FlatStartBound(flat, r.frame, r.variables);
+  if (at == kNone) return false;
+  // The body's own plan tells how a call may end at once (CallShape).
+  if (function->body.planState == 0) ScriptBuildPlan(function, &function->body, r.table);
+  EnterFlat(r, flat, at);
+  return true;
+}
+
+// Back from a lazy entry into the flat plan it was made in: after the call, or past the block
+// left (and past the else blocks after an if block that ran to its end). The entries of the
+// blocks around that position, on top, are dropped: the position holds them again.
+[[gnu::always_inline]] inline bool ResumeFlat(Run& r, const LazyFrame& entry) {
+  ScriptBlockPlan* flat = entry.plan;
+  const u32 nest = flat->blocks.items[flat->owners.items[entry.pc]].nest;
+  if (r.lazyCount < nest) return false;
+  u32 at = entry.pc + 1;
+  if (!entry.called) {
+    const ScriptFlatBlock& left = flat->blocks.items[flat->code.items[entry.pc].a];
+    at = r.skipElse ? left.done : left.after;
+  }
+  r.lazyCount -= nest;
+  r.depth -= nest;
+  EnterFlat(r, flat, at);
+  return true;
+}
+
+// At the block's start: a function body's flat plan, else the block's plan when the table fits
+// it, else its own code.
+[[gnu::always_inline]] inline void UsePlan(Run& r, const Exec& x) {
+  InBlock(r, 0);
+  if (r.nested && r.block == &x.function->body && UseFlat(r, x)) return;
+  r.plan = ScriptPlanOf(x.function, r.block, r.table);
+  if (r.plan && ScriptPlanFits(r.plan, r.block, r.table)) InPlan(r, r.plan, 0);
+}
+
+// Goes on with the block's own code from the same instruction (before anything that leaves the
+// run or lets other code see the frame).
+[[gnu::always_inline]] inline void LeavePlan(Run& r, Exec& x) {
+  if (!r.map) return;
+  if (r.flat) PushFlatEntries(r);
+  InBlock(r, r.map[r.pc]);
+  x.in = &r.code[r.pc];
+}
+
+// The run is in the frame, at its pc.
+[[gnu::always_inline]] inline void LoadFrame(Run& r, Exec& x, ScriptFrame* frame) {
+  r.frame = frame;
+  x.frame = frame;
+  LoadFunction(r, x, frame->function);
+  r.block = frame->block;
+  r.loop = IsLoopFrame(frame);
+  r.plan = nullptr;
+  r.flat = nullptr;
+  r.table = frame->table;
+  r.depth = frame->depth;
+  InBlock(r, frame->pc);
+}
+
+// Makes the frames of the lazy entries (before anything that may see them).
+[[gnu::always_inline]] inline void MakeFrames(Run& r, Exec& x) {
+  if (r.flat) LeaveFlat(r);
+  if (!r.lazyCount) return;
+  r.frame = MakeLazyFrames(r.instance, r.lazy, r.lazyCount, r.block);
+  r.lazyCount = 0;
+  x.frame = r.frame;
+}
+
+// The run has moved to another frame of the chain (r.frame): after an if block ended, the else
+// blocks that follow are skipped; at the block's start it takes its plan; back from a block or a
+// call that the plan entered, it goes on in the plan (after a call, at the plan's next
+// instruction when the table is as the call left it).
+[[gnu::always_inline]] inline void Started(Run& r, Exec& x) {
+  if (r.skipElse) {
+    while (r.pc < r.count && IsElseBlock(x.function, r.code[r.pc])) ++r.pc;
+  }
+  if (r.pc == 0) {
+    UsePlan(r, x);
+  } else if (r.frame->planned) {
+    ScriptFrame* frame = r.frame;
+    frame->planned = 0;
+    ScriptBlockPlan* plan = ScriptPlanOf(x.function, r.block, r.table);
+    const u32 at = !plan                                        ? kNone
+                   : frame->resumeAt == kNone                   ? ScriptPlanResumeAt(plan, r.pc, r.table)
+                   : r.table->slots.count == frame->resumeSlots ? frame->resumeAt
+                                                                : kNone;
+    if (at != kNone) InPlan(r, plan, at);
+  }
+}
+
+// A lazy entry of a block or a called body (with its scratch frame): what the run leaves is
+// recorded.
+[[gnu::always_inline]] inline void PushLazy(Run& r, ScriptFrame* called) {
+  r.lazy[r.lazyCount++] = LazyFrame{r.frame, r.block, r.map ? r.plan : nullptr, r.pc, r.table->slots.count, called};
+}
+
+// OP_CALLHOST: the host sees the frame and may suspend the run, so the frames are made first.
+[[gnu::always_inline]] inline Go CallHostHere(Run& r, Exec& x) {
+  MakeFrames(r, x);
+  const u32 at = r.map ? r.map[r.pc] : r.pc;
+  const u32 slotCount = r.table->slots.count;
+  ScriptFrame* frame = r.frame;
+  frame->pc = at;
+  const i32 status = CallHost(x);
+  r.table = frame->table;
+  // A host call that finished leaves the slots as they were: the plan goes on (in a function,
+  // whose table no other run reaches).
+  if (r.map && status >= 0 && r.nested && frame->pc == at && r.table->slots.count == slotCount) return Go::Next;
+  InBlock(r, frame->pc);
+  return Checked(r, status);
+}
+
+// OP_CALLSCRIPT: the called body runs lazily on its scratch frame when it can; otherwise its
+// frame is pushed, and a body whose plan is built starts in it at once (its table is empty, as
+// the plan expects): what the frame switch would do, without finding it out.
+[[gnu::always_inline]] inline Go CallScriptHere(Run& r, Exec& x, const ScriptInstruction* in) {
+  ScriptFunctionRecord* callee = CalleeAt(x, in->a);
+  ScriptEngine* engine = r.engine;
+  // In a flat plan, the blocks around the run count as lazy entries.
+  const u32 nest = r.flat ? FlatOwner(r).nest : 0;
+  if (r.map && r.nested && in->b > 0 && callee && callee->hostIndex == kNone &&
+      EndedAtOnce(engine, r.instance, r.table, r.depth + nest, r.lazyCount + nest, callee, in->b, r.budget)) {
+    return Go::Next;
+  }
+  if (callee && callee->hostIndex == kNone && callee->enclosing) {
+    const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
+    if (LazyEntryFits(engine, r.instance, r.lazyCount + nest, r.depth + nest, steps, r.budget)) {
+      const bool planned = r.map && r.nested;
+      if (r.flat) PushFlatEntries(r);
+      if (engine->runBudget) *r.budget -= steps;
+      ScriptFrame* called = ScratchFrame(r.instance, r.lazyCount, r.frame, callee, r.depth + 1, planned ? in->b : 0);
+      PushLazy(r, called);
+      r.frame = called;
+      x.frame = called;
+      LoadFunction(r, x, callee);
+      r.block = &callee->body;
+      r.loop = false;
+      r.table = called->table;
+      r.depth = called->depth;
+      UsePlan(r, x);
+      return Go::Dispatch;
+    }
+  }
+  MakeFrames(r, x);
+  const bool planned = r.map && r.nested;
+  const u32 argsOnTop = planned ? in->b : 0;
+  const u32 resumeAt = r.pc + 1;
+  const u32 resumeSlots = r.table->slots.count;
+  LeavePlan(r, x);
+  ScriptFrame* frame = r.frame;
+  frame->pc = r.pc;
+  const i32 status = CallScript(x, callee);
+  r.pc = frame->pc;
+  if (status != SCRIPT_CALL) return Checked(r, status);
+  frame->planned = planned;
+  frame->resumeAt = resumeAt;
+  frame->resumeSlots = resumeSlots;
+  ScriptFrame* next = frame->child;
+  next->argsOnTop = argsOnTop;
+  ScriptBlock* body = next->block;
+  ScriptBlockPlan* bodyPlan = body->planState == 1 && body->plan->sourceCount == body->code.count ? body->plan : nullptr;
+  if (!planned || !bodyPlan || body->entryCount != 0 || bodyPlan->checkSlots.count != 0 || !next->function->enclosing) {
+    return FollowTo(r, next, false);
+  }
+  LoadFrame(r, x, next);
+  if (StepDenied(engine, r.budget)) return StopWith(r, StepFailure(engine, StopLine(next, 0)));
+  InPlan(r, bodyPlan, 0);
+  return Go::Dispatch;
+}
+
+// OP_ENTER: the block runs lazily when it can (it shares the table), else its frame is pushed.
+[[gnu::always_inline]] inline Go EnterHere(Run& r, Exec& x, const ScriptInstruction* in) {
+  const bool planned = r.map && r.nested;
+  ScriptFunctionRecord* function = x.function;
+  if (in->b < function->blocks.count) {
+    ScriptBlock* entered = function->blocks.items[in->b];
+    const u32 steps = 1 + entered->code.count / SCRIPT_STEP_INSTRUCTIONS;
+    if (LazyEntryFits(r.engine, r.instance, r.lazyCount, r.depth, steps, r.budget)) {
+      if (r.engine->runBudget) *r.budget -= steps;
+      PushLazy(r, nullptr);
+      r.block = entered;
+      r.loop = entered->kind == SCRIPT_BLOCK_FOR || entered->kind == SCRIPT_BLOCK_WHILE;
+      ++r.depth;
+      UsePlan(r, x);
+      return Go::Dispatch;
+    }
+  }
+  MakeFrames(r, x);
+  LeavePlan(r, x);
+  if (in->b >= function->blocks.count) return StopWith(r, InvalidOperand(x));
+  ScriptFrame* frame = r.frame;
+  frame->pc = r.pc;
+  const i32 status = Push(x, function, function->blocks[in->b], r.table);
+  r.pc = frame->pc;
+  if (status != SCRIPT_CALL) return Checked(r, status);
+  frame->planned = planned;
+  frame->resumeAt = kNone;
+  return FollowTo(r, ScriptInnermost(frame), false);
+}
+
+// OP_RETURN: a function entered lazily returns without its frames (its lazy block entries are
+// dropped with it). Otherwise the frames are made, and the run goes back to the caller when it
+// is a frame of the chain, the returning function's frames released up to its body.
+[[gnu::always_inline]] inline Go ReturnHere(Run& r, Exec& x) {
+  if (r.flat) {
+    // The innermost lazy entry is the call of the function the flat plan runs, when there is one.
+    if (r.lazyCount && r.lazy[r.lazyCount - 1].called) {
+      r.flat = nullptr;
+      r.block = &x.function->body;
+      r.loop = false;
+      r.skipElse = false;
+      return Go::Leave;
+    }
+    LeaveFlat(r);
+  }
+  for (u32 i = r.lazyCount; i-- > 0;) {
+    if (r.lazy[i].called) {
+      r.lazyCount = i + 1;
+      r.skipElse = false;
+      return Go::Leave;
+    }
+  }
+  MakeFrames(r, x);
+  ScriptFrame* body = r.frame;
+  while (!IsBodyFrame(body) && body->parent) body = body->parent;
+  ScriptFrame* caller = body->parent;
+  if (!IsBodyFrame(body) || !caller) return StopWith(r, SCRIPT_RETURN);
+  for (ScriptFrame* inner = r.frame; inner != caller;) {
+    ScriptFrame* up = inner->parent;
+    ScriptReleaseFrame(r.instance, inner);
+    inner = up;
+  }
+  return FollowTo(r, caller, false);
+}
+
+// OP_JUMPZERO (never emitted): when the slot is zero the frame goes on at b through the call
+// loop.
+[[gnu::always_inline]] inline Go JumpZeroHere(Run& r, Exec& x, const ScriptInstruction* in) {
+  ScriptValue* left = Left(x, r.table, in->a);
+  if (!left) return StopWith(r, static_cast<i32>(r.engine->lastStatus));
+  const i32 zero = IsZero(x, left);
+  if (zero != 1) return Checked(r, zero);
+  if (in->b > r.count) return StopWith(r, InvalidOperand(x));
+  // A jump back runs the block's instructions again, as a loop turn does.
+  if (in->b <= r.pc && TurnDenied(r.engine, r.budget, r.block)) return StopWith(r, StepFailure(r.engine, in->line));
+  r.pc = in->b;
+  return StopWith(r, SCRIPT_CALL);
+}
+
+// A fused statement after a call whose temporary refers to the slot that takes the value: that
+// slot takes the result by the assignment rules (first step reads the result) or is combined
+// with it (first step reads the temporary).
+[[gnu::always_inline]] inline bool ResultThroughReference(Run& r, Exec& x, const ScriptPlanFused& fused) {
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  const u32 t = fused.slot;
+  ScriptValue* into = slots.count == t + 2 + fused.arguments ? Left(x, r.table, t) : nullptr;
+  // (A reference to a slot the call's pops remove is refused by the instructions.)
+  const std::less<const ScriptValue*> before;
+  if (into && !before(into, &slots.items[t + 1]) && before(into, slots.items + slots.count)) into = nullptr;
+  if (!into || into->type > SCRIPT_FLOAT) return false;
+  u8 type;
+  u32 value;
+  bool ok;
+  if (fused.steps[0].value == t) {
+    type = into->type;
+    value = into->value;
+    ok = (type == SCRIPT_ULONG || type == SCRIPT_FLOAT) &&
+         PlanApply(slots.items, fused.steps + 1, fused.count - 1, &type, &value);
+  } else {
+    ok = PlanOperand(slots.items, fused.steps[0], &type, &value);
+    if (ok && into->type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+      type = SCRIPT_FLOAT;
+      value = ScriptFloatBits(static_cast<f32>(value));
+    }
+  }
+  if (!ok) return false;
+  PopSlots(slots, fused.arguments + 1);
+  into->type = type;
+  into->value = value;
+  return true;
+}
+
+// SCRIPT_PLAN_RESULT: everything is read and checked before the first slot is popped; what
+// the statement's own instructions would do otherwise, they do.
+[[gnu::always_inline]] inline Go PlanResultHere(Run& r, Exec& x, const ScriptPlanFused& fused) {
+  if (fused.reference) {
+    if (ResultThroughReference(r, x, fused)) return Go::Next;
+    LeavePlan(r, x);
+    return Go::Dispatch;
+  }
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  const u32 t = fused.slot;
+  u8 type;
+  u32 value;
+  if (slots.count != t + 2 + fused.arguments ||
+      (fused.steps[0].value != t && slots.items[t].type != SCRIPT_UNKNOWN) ||
+      !PlanValue(slots.items, fused.steps, fused.count, &type, &value) ||
+      (fused.tail == 0 && slots.items[fused.target].type > SCRIPT_FLOAT)) {
+    LeavePlan(r, x);
+    return Go::Dispatch;
+  }
+  PopSlots(slots, fused.arguments + 1);
+  if (fused.tail == 0) {
+    ScriptValue& target = slots.items[fused.target];
+    if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+      target.value = ScriptFloatBits(static_cast<f32>(value));
+    } else {
+      target.type = type;
+      target.value = value;
+    }
+    PopSlots(slots, 2);
+    return Go::Next;
+  }
+  ScriptValue& temp = slots.items[t];
+  temp.type = type;
+  temp.value = value;
+  if (fused.tail == 3) return Go::Next;
+  if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) return Go::Leave;
+  if (fused.tail == 1) PopSlots(slots, 1);
+  return Go::Next;
+}
+
+// The end of the code: a loop turn starts over in place, as the call loop would (slots cut to
+// the loop's entry, pc 0, one step of the budget and those of its instructions).
+[[gnu::always_inline]] inline Go TurnHere(Run& r, Exec& x) {
+  r.pc = 0;
+  r.stopPc = 0;
+  ScriptSlotTable* table = r.table;
+  if (r.map && r.plan->closed && table->slots.count == r.block->entryCount) {
+    if (StepDenied(r.engine, r.budget) || TurnDenied(r.engine, r.budget, r.block)) return Go::StepFailed;
+    return Go::Dispatch;
+  }
+  if (table->slots.count > r.block->entryCount) ScriptTableCut(table, table->slots.count - r.block->entryCount);
+  r.map = nullptr;
+  if (StepDenied(r.engine, r.budget) || TurnDenied(r.engine, r.budget, r.block)) return Go::StepFailed;
+  UsePlan(r, x);
+  return Go::Dispatch;
+}
+
+// The innermost lazy entry ends (its block or its function): the run goes back to where the
+// entry was made, as the frame switch would after releasing its frame (one step of the budget,
+// the else blocks that follow an if block that ended skipped), in the plan when the frame
+// switch would go on in it. The plan goes on after the entry (past the else entries that follow
+// it in the plan, as in the block) where the frame switch would find its resume point.
+[[gnu::always_inline]] inline Go LeaveLazy(Run& r, Exec& x) {
+  const LazyFrame& entry = r.lazy[--r.lazyCount];
+  if (entry.called) {
+    DropScratchFrame(r.frame);
+    r.frame = entry.frame;
+    x.frame = r.frame;
+    LoadFunction(r, x, r.frame->function);
+    r.table = r.frame->table;
+  } else if (r.table->slots.count > r.block->entryCount) {
+    ScriptTableCut(r.table, r.table->slots.count - r.block->entryCount);
+  }
+  // (A return drops the lazy blocks of the called body: the depth is the body's, less one.)
+  r.depth = entry.called ? entry.called->depth - 1 : r.depth - 1;
+  r.block = entry.block;
+  r.loop = r.block->kind == SCRIPT_BLOCK_FOR || r.block->kind == SCRIPT_BLOCK_WHILE;
+  InBlock(r, (entry.plan ? entry.plan->pcs.items[entry.pc] : entry.pc) + 1);
+  r.stopPc = r.pc;
+  if (StepDenied(r.engine, r.budget)) return Go::StepFailed;
+  if (entry.plan && entry.plan->flat) {
+    if (r.nested && r.table->slots.count == entry.slots && ResumeFlat(r, entry)) return Go::Dispatch;
+  } else if (entry.plan && r.nested && r.table->slots.count == entry.slots &&
+             (entry.called || entry.plan->entriesResume)) {
+    InPlan(r, entry.plan, entry.pc + 1);
+  }
+  if (r.skipElse) {
+    while (r.pc < r.count && IsElseBlock(x.function, r.code[r.pc])) ++r.pc;
+  }
+  return Go::Dispatch;
+}
+
+// The end of a block or of a function called in the chain, or a block left: a lazy entry ends,
+// or the frame is released and its parent runs on (past its else blocks after an if block that
+// ended). The end of the chain's outermost frame ends the run.
+[[gnu::always_inline]] inline Go EndHere(Run& r, Exec& x, bool left) {
+  if (r.flat) {
+    // A block of the flat plan is left by its move (its end is a marker); the body's end or a
+    // block the plan cannot leave now goes on as the block code would.
+    const u32 owner = r.flat->owners.items[r.pc];
+    if (owner == 0) {
+      r.flat = nullptr;
+      r.block = &x.function->body;
+      r.loop = false;
+    } else {
+      const ScriptFlatMove& move = r.flat->moves.items[r.flat->blocks.items[owner].leave];
+      if (MoveFits(r, move)) {
+        TakeMove(r, move);
+        return Go::Dispatch;
+      }
+      LeaveFlat(r);
+    }
+  }
+  if (!left && r.loop) return TurnHere(r, x);
+  r.skipElse = !left && r.block != &x.function->body &&
+               (r.block->kind == SCRIPT_BLOCK_IF || r.block->kind == SCRIPT_BLOCK_ELSE_IF);
+  if (r.lazyCount) return LeaveLazy(r, x);
+  if (ScriptFrame* parent = r.frame->parent) {
+    ScriptReleaseFrame(r.instance, r.frame);
+    return FollowTo(r, parent, r.skipElse);
+  }
+  return StopWith(r, left ? SCRIPT_LEAVE : 0);
+}
+
+}  // namespace
+
+// Handlers end by jumping straight to the next instruction's handler (one indirect jump per
+// handler, which the processor predicts far better than one shared jump), or leave through
+// stop with the result.
+#define KEST_DISPATCH()                                                       \
+  do {                                                                        \
+    if (r.pc >= r.count) goto end;                                            \
+    in = &r.code[r.pc];                                                       \
+    x.in = in;                                                                \
+    goto* kHandlers[in->opcode < SCRIPT_PLAN_OPCODES ? in->opcode : OP_COUNT]; \
+  } while (0)
+#define KEST_NEXT()  \
+  do {               \
+    ++r.pc;          \
+    KEST_DISPATCH(); \
+  } while (0)
+#define KEST_STOP(value)   \
+  do {                     \
+    r.result = (value);    \
+    goto stop;             \
+  } while (0)
+// Where a helper sends the run.
+#define KEST_GO(expression)             \
+  do {                                  \
+    switch (expression) {               \
+      case Go::Next:                    \
+        KEST_NEXT();                    \
+      case Go::Dispatch:                \
+        KEST_DISPATCH();                \
+      case Go::Leave:                   \
+        goto leave;                     \
+      case Go::Returned:                \
+        goto returned;                  \
+      case Go::Follow:                  \
+        goto switched;                  \
+      case Go::StepFailed:              \
+        goto stepFailed;                \
+      default:                          \
+        goto stop;                      \
+    }                                   \
+  } while (0)
+// A fused statement's handler: it runs only in a plan; when its operands are not plain numbers,
+// its own instructions run from its first.
+#define KEST_FUSED()                                     \
+  if (!r.map) KEST_STOP(InvalidOperand(x));              \
+  const ScriptPlanFused& fused = r.plan->fused.items[in->a]
+// The end of a fused statement: the move of a flat plan's marker after it, when it has one and
+// the move fits, else the next instruction.
+#define KEST_FUSED_NEXT()                                              \
+  do {                                                                 \
+    if (fused.then.target != kNone && r.flat && MoveFits(r, fused.then)) { \
+      TakeMove(r, fused.then);                                         \
+      KEST_DISPATCH();                                                 \
+    }                                                                  \
+    KEST_NEXT();                                                       \
+  } while (0)
+#define KEST_UNFUSED() \
+  do {                 \
+    LeavePlan(r, x);   \
+    KEST_DISPATCH();   \
+  } while (0)
+// The left slot of an instruction (and the right one when it has one), or a stop.
+#define KEST_LEFT()                                                                                 \
+  if (!(left = Left(x, r.table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus))
+#define KEST_OPERANDS()                                                                             \
+  if (!Right(x, r.table, in->b, &right) || !(left = Left(x, r.table, in->a)))                      \
+  KEST_STOP(static_cast<i32>(engine->lastStatus))
+
+i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** running, bool skipElse, u32* budget) {
+#define KEST_HANDLER_LABEL(name, a, b, effect) &&L_##name,
+  static const void* const kHandlers[SCRIPT_PLAN_OPCODES] = {KEST_OPCODES(KEST_HANDLER_LABEL) && L_INVALID,
+                                                                 &&L_PLAN_SET, &&L_PLAN_TEST, &&L_PLAN_PUSH,
+                                                                 &&L_PLAN_RESULT, &&L_PLAN_SLOTS, &&L_PLAN_PARAMETERS,
+                                                                 &&L_PLAN_RETURN, &&L_PLAN_REFERENCE,
+                                                                 &&L_PLAN_MOVE, &&L_PLAN_MOVE};
+#undef KEST_HANDLER_LABEL
+  ScriptFrame* frame = *running;
+  // x's address is taken (the out-of-line handlers get it), so its fields are read again from
+  // memory after every call: what the hot handlers read lives in r.
+  Exec x{engine, instance, frame, frame->function, nullptr, budget};
+  LazyFrame lazy[kLazyMax];
+  Run r{engine, instance, budget, frame, nullptr, 0, false, nullptr, false, nullptr, 0, nullptr, nullptr, nullptr,
+        false, nullptr, 0, 0, lazy, 0, skipElse, 0, nullptr, 0};
   const ScriptInstruction* in = nullptr;
   RValue right;
   ScriptValue* left;
-  ScriptFrame* next = nullptr;
-  KEST_LOAD_FRAME();
+  LoadFrame(r, x, frame);
   goto started;
 
-  // The run moves to another frame of the chain (next), as the call loop would: one step of the
-  // budget, then the following else blocks skipped when an if block ended (skipElse).
+  // The run moves to another frame of the chain (r.next), as the call loop would: one step of
+  // the budget first.
 switched:
-  frame = next;
-  x.frame = frame;
-  x.function = frame->function;
-  KEST_LOAD_FRAME();
-  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine, StopLine(frame, pc)));
+  LoadFrame(r, x, r.next);
+  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine, StopLine(r.frame, r.pc)));
 started:
-  if (skipElse) {
-    while (pc < count && IsElseBlock(x.function, code[pc])) ++pc;
-  }
-  if (pc == 0) {
-    KEST_USE_PLAN();
-  } else if (frame->planned) {
-    // Back from a block or a call that the plan entered: on in the plan (after a call, at the
-    // plan's next instruction when the table is as the call left it).
-    frame->planned = 0;
-    plan = ScriptPlanOf(x.function, block, table);
-    const u32 at = !plan                             ? kNone
-                   : frame->resumeAt == kNone        ? ScriptPlanResumeAt(plan, pc, table)
-                   : table->slots.count == frame->resumeSlots ? frame->resumeAt
-                                                              : kNone;
-    if (at != kNone) KEST_IN_PLAN(plan, at);
-  }
+  Started(r, x);
   KEST_DISPATCH();
 
 L_OP_REF:
-  if (!(left = SlotAt(table, in->a))) KEST_STOP(InvalidOperand(x));
+  if (!(left = SlotAt(r.table, in->a))) KEST_STOP(InvalidOperand(x));
   if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
   *left = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
   KEST_NEXT();
-
 L_OP_BIND:
-  KEST_CHECKED(Bind(x));
-
+  KEST_GO(Checked(r, Bind(x)));
 L_OP_DECLARE: {
   // Most declarations find the variable's slot where the compiler put it, or add a plain local
   // on top; everything else takes the full rule.
-  if (in->a < variableCount) {
-    ScriptVariable* variable = variables[in->a];
-    ScriptArray<ScriptValue>& slots = table->slots;
+  if (in->a < r.variableCount) {
+    ScriptVariable* variable = r.variables[in->a];
+    ScriptArray<ScriptValue>& slots = r.table->slots;
     if (in->b < slots.count) {
       const ScriptValue& hinted = slots.items[in->b];
       if (hinted.variable == variable && hinted.type < SCRIPT_COMMAND) KEST_NEXT();
-    } else if (in->b == slots.count && slots.count < slots.capacity && nested &&
+    } else if (in->b == slots.count && slots.count < slots.capacity && r.nested &&
                !(variable->flags & (SCRIPT_VAR_GLOBAL | SCRIPT_VAR_EXTERNAL))) {
       slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variable};
       KEST_NEXT();
     }
   }
-  KEST_CHECKED(Declare(x));
+  KEST_GO(Checked(r, Declare(x)));
 }
-
-L_OP_POP: {
-  ScriptArray<ScriptValue>& slots = table->slots;
-  if (slots.count < in->a) KEST_STOP(ScriptStatus(engine, SCRIPT_ERR_POP));
-  for (u32 i = 0; i < in->a; ++i) {
-    ScriptValue& slot = slots.items[--slots.count];
-    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-    slot = ScriptValue{};
-  }
+L_OP_POP:
+  if (r.table->slots.count < in->a) KEST_STOP(ScriptStatus(engine, SCRIPT_ERR_POP));
+  PopSlots(r.table->slots, in->a);
   KEST_NEXT();
-}
-
 L_OP_ASSIGN:
-  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_OPERANDS();
   if ((right.type == SCRIPT_ULONG || right.type == SCRIPT_FLOAT) &&
       (left->type == right.type || left->type == SCRIPT_UNKNOWN)) {
     left->type = right.type;
     left->value = right.value;
     KEST_NEXT();
   }
-  KEST_CHECKED(Assign(x, left, right));
-
+  KEST_GO(Checked(r, Assign(x, left, right)));
 L_OP_LONG:
-  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_LEFT();
   if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
-  left->string = nullptr;
-  left->type = SCRIPT_ULONG;
-  left->value = in->b;
+  *left = ScriptValue{SCRIPT_ULONG, in->b, nullptr, left->variable};
   KEST_NEXT();
-
 L_OP_NOT:
-  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_LEFT();
   if (left->type != SCRIPT_ULONG) {
     KEST_STOP(ScriptFail(engine, SCRIPT_ERR_UNSUPPORTED, u"ERROR LINE %02d: Unsupported operation \"!\" on a non-integer",
                          in->line));
   }
   left->value = left->value == 0;
   KEST_NEXT();
-
 L_OP_MUL:
 L_OP_DIV:
 L_OP_ADD:
 L_OP_SUB:
-  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_OPERANDS();
   if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG && in->opcode != OP_DIV) {
     left->value = in->opcode == OP_ADD   ? left->value + right.value
                   : in->opcode == OP_SUB ? left->value - right.value
                                          : left->value * right.value;
     KEST_NEXT();
   }
-  KEST_CHECKED(Arithmetic(x, in->opcode, left, right));
-
+  KEST_GO(Checked(r, Arithmetic(x, in->opcode, left, right)));
 L_OP_EQ:
 L_OP_NE:
 L_OP_LT:
@@ -1256,135 +1837,31 @@ L_OP_GT:
 L_OP_GE:
 L_OP_AND:
 L_OP_OR:
-  if (!Right(x, table, in->b, &right) || !(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_OPERANDS();
   if (left->type == SCRIPT_ULONG && right.type == SCRIPT_ULONG) {
     bool compared;
     ScriptNumberCompare(in->opcode, SCRIPT_ULONG, left->value, right.value, &compared);
     left->value = compared ? 1 : 0;
     KEST_NEXT();
   }
-  KEST_CHECKED(Compare(x, in->opcode, left, right));
-
-L_OP_JUMPZERO: {
-  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
-  const i32 zero = IsZero(x, left);
-  if (zero == 1) {
-    if (in->b > count) KEST_STOP(InvalidOperand(x));
-    // A jump back runs the block's instructions again, as a loop turn does.
-    if (in->b <= pc && TurnDenied(engine, budget, block)) KEST_STOP(StepFailure(engine, in->line));
-    pc = in->b;
-    KEST_STOP(SCRIPT_CALL);
-  }
-  KEST_CHECKED(zero);
-}
-
+  KEST_GO(Checked(r, Compare(x, in->opcode, left, right)));
+L_OP_JUMPZERO:
+  KEST_GO(JumpZeroHere(r, x, in));
 L_OP_LEAVEZERO: {
-  if (!(left = Left(x, table, in->a))) KEST_STOP(static_cast<i32>(engine->lastStatus));
+  KEST_LEFT();
   const i32 zero = IsZero(x, left);
   if (zero == 1) goto leave;
-  KEST_CHECKED(zero);
+  KEST_GO(Checked(r, zero));
 }
-
-L_OP_CALLHOST: {
-  const u32 at = map ? map[pc] : pc;
-  const u32 slotCount = table->slots.count;
-  frame->pc = at;
-  const i32 status = CallHost(x);
-  table = frame->table;
-  // A host call that finished leaves the slots as they were: the plan goes on (in a function,
-  // whose table no other run reaches).
-  if (map && status >= 0 && nested && frame->pc == at && table->slots.count == slotCount) KEST_NEXT();
-  map = nullptr;
-  code = block->code.items;
-  count = block->code.count;
-  pc = frame->pc;
-  KEST_CHECKED(status);
-}
-
-L_OP_CALLSCRIPT: {
-  const bool planned = map && nested;
-  ScriptFunctionRecord* callee = CalleeAt(x, in->a);
-  if (planned && in->b > 0 && callee && callee->hostIndex == kNone) {
-    ScriptFrame* called = nullptr;
-    const AtOnce how = CallAtOnce(engine, instance, frame, callee, in->b, budget, &called);
-    if (how == AtOnce::Returned) KEST_NEXT();
-    if (how == AtOnce::Entered) {
-      // On in the body's plan after its block; the caller goes on in its plan after the call.
-      frame->pc = map[pc] + 1;
-      frame->planned = 1;
-      frame->resumeAt = pc + 1;
-      frame->resumeSlots = table->slots.count;
-      frame = called;
-      x.frame = frame;
-      x.function = callee;
-      KEST_LOAD_BODY(callee);
-      KEST_IN_PLAN(block->plan, 2);
-      KEST_DISPATCH();
-    }
-  }
-  const u32 argsOnTop = planned ? in->b : 0;
-  const u32 resumeAt = pc + 1;
-  const u32 resumeSlots = table->slots.count;
-  KEST_LEAVE_PLAN();
-  frame->pc = pc;
-  const i32 status = CallScript(x, callee);
-  pc = frame->pc;
-  if (status != SCRIPT_CALL) KEST_CHECKED(status);
-  frame->planned = planned;
-  frame->resumeAt = resumeAt;
-  frame->resumeSlots = resumeSlots;
-  next = frame->child;
-  next->argsOnTop = argsOnTop;
-  // A function body whose plan is built starts in it at once (its table is empty, as the plan
-  // expects): what the general move would do, without finding it out.
-  ScriptBlock* body = next->block;
-  ScriptBlockPlan* bodyPlan = body->planState == 1 && body->plan->sourceCount == body->code.count ? body->plan : nullptr;
-  if (!planned || !bodyPlan || body->entryCount != 0 || bodyPlan->checkSlots.count != 0 || !next->function->enclosing) {
-    KEST_FOLLOW(next, false);
-  }
-  frame = next;
-  x.frame = frame;
-  x.function = frame->function;
-  KEST_LOAD_BODY(x.function);
-  if (StepDenied(engine, budget)) KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
-  KEST_IN_PLAN(bodyPlan, 0);
-  KEST_DISPATCH();
-}
-
-L_OP_ENTER: {
-  const bool planned = map && nested;
-  if (planned && in->b < x.function->blocks.count &&
-      LeftAtOnce(engine, instance, frame, x.function->blocks.items[in->b], budget)) {
-    KEST_NEXT();
-  }
-  KEST_LEAVE_PLAN();
-  if (in->b >= x.function->blocks.count) KEST_STOP(InvalidOperand(x));
-  frame->pc = pc;
-  const i32 status = Push(x, x.function, x.function->blocks[in->b], table);
-  pc = frame->pc;
-  if (status == SCRIPT_CALL) {
-    frame->planned = planned;
-    frame->resumeAt = kNone;
-    KEST_FOLLOW(ScriptInnermost(frame), false);
-  }
-  KEST_CHECKED(status);
-}
-
+L_OP_CALLHOST:
+  KEST_GO(CallHostHere(r, x));
+L_OP_CALLSCRIPT:
+  KEST_GO(CallScriptHere(r, x, in));
+L_OP_ENTER:
+  KEST_GO(EnterHere(r, x, in));
 L_OP_RETURN:
-returned: {
-  // Back to the caller when it is a frame of the chain: the returning function's frames are
-  // released up to its body.
-  ScriptFrame* body = frame;
-  while (!IsBodyFrame(body) && body->parent) body = body->parent;
-  ScriptFrame* caller = body->parent;
-  if (!IsBodyFrame(body) || !caller) KEST_STOP(SCRIPT_RETURN);
-  for (ScriptFrame* inner = frame; inner != caller;) {
-    ScriptFrame* up = inner->parent;
-    ScriptReleaseFrame(instance, inner);
-    inner = up;
-  }
-  KEST_FOLLOW(caller, false);
-}
+returned:
+  KEST_GO(ReturnHere(r, x));
 L_OP_BREAK:
   KEST_STOP(SCRIPT_BREAK);
 L_OP_CONTINUE:
@@ -1392,226 +1869,129 @@ L_OP_CONTINUE:
 L_INVALID:
   KEST_STOP(InvalidOperand(x));
 
-// A fused statement: done here when its operands are plain numbers, else its own instructions
-// run from its first.
 L_PLAN_SET: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptValue* slots = table->slots.items;
+  KEST_FUSED();
+  ScriptValue* slots = r.table->slots.items;
   u8 type;
   u32 value;
   if (PlanValue(slots, fused.steps, fused.count, &type, &value)) {
     ScriptValue& target = slots[fused.target];
+    if (fused.assign != OP_ASSIGN) {
+      // The operator's rules on two numbers; anything else is the instruction's.
+      u8 targetType = target.type;
+      u32 targetValue = target.value;
+      if ((targetType != SCRIPT_ULONG && targetType != SCRIPT_FLOAT) ||
+          !PlanCombine(fused.assign, &targetType, &targetValue, type, value)) {
+        KEST_UNFUSED();
+      }
+      target.type = targetType;
+      target.value = targetValue;
+      KEST_FUSED_NEXT();
+    }
     if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
       target.value = ScriptFloatBits(static_cast<f32>(value));
-      KEST_NEXT();
+      KEST_FUSED_NEXT();
     }
     if (target.type <= SCRIPT_FLOAT) {
       target.type = type;
       target.value = value;
-      KEST_NEXT();
+      KEST_FUSED_NEXT();
     }
   }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_UNFUSED();
 }
-
 L_PLAN_PUSH: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptArray<ScriptValue>& slots = table->slots;
+  KEST_FUSED();
+  ScriptArray<ScriptValue>& slots = r.table->slots;
   u8 type;
   u32 value;
   if (slots.count < slots.capacity && PlanValue(slots.items, fused.steps, fused.count, &type, &value)) {
     slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
     KEST_NEXT();
   }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_UNFUSED();
 }
-
 L_PLAN_RESULT: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptArray<ScriptValue>& slots = table->slots;
-  const u32 t = fused.slot;
-  u8 type;
-  u32 value;
-  if (fused.reference) {
-    // The slot the temporary leads to takes the result by the assignment rules (first step
-    // reads the result) or is combined with it (first step reads the temporary).
-    ScriptValue* into = slots.count == t + 2 + fused.arguments ? Left(x, table, t) : nullptr;
-    // (A reference to a slot the call's pops remove is refused by the instructions.)
-    const std::less<const ScriptValue*> before;
-    if (into && !before(into, &slots.items[t + 1]) && before(into, slots.items + slots.count)) into = nullptr;
-    if (into && into->type <= SCRIPT_FLOAT) {
-      bool ok;
-      if (fused.steps[0].value == t) {
-        type = into->type;
-        value = into->value;
-        ok = (type == SCRIPT_ULONG || type == SCRIPT_FLOAT) &&
-             PlanApply(slots.items, fused.steps + 1, fused.count - 1, &type, &value);
-      } else {
-        ok = PlanOperand(slots.items, fused.steps[0], &type, &value);
-        if (ok && into->type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
-          type = SCRIPT_FLOAT;
-          value = ScriptFloatBits(static_cast<f32>(value));
-        }
-      }
-      if (ok) {
-        PopSlots(slots, fused.arguments + 1);
-        into->type = type;
-        into->value = value;
-        KEST_NEXT();
-      }
-    }
-    KEST_LEAVE_PLAN();
+  KEST_FUSED();
+  KEST_GO(PlanResultHere(r, x, fused));
+}
+L_PLAN_SLOTS: {
+  KEST_FUSED();
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  if (slots.count + fused.count > slots.capacity) KEST_UNFUSED();
+  for (u32 i = 0; i < fused.count; ++i) {
+    slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, r.variables[fused.steps[i].value]};
+  }
+  KEST_NEXT();
+}
+L_PLAN_RETURN: {
+  KEST_FUSED();
+  if (ReturnValue(ReturnTarget(r.frame, r.table), r.table->slots.items, fused)) goto returned;
+  KEST_UNFUSED();
+}
+L_PLAN_REFERENCE: {
+  if (!r.map) KEST_STOP(InvalidOperand(x));
+  ScriptArray<ScriptValue>& slots = r.table->slots;
+  if (slots.count >= slots.capacity) KEST_UNFUSED();
+  slots.items[slots.count++] = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
+  KEST_NEXT();
+}
+L_PLAN_MOVE: {
+  // A flat plan's entry into a block or end of one.
+  if (!r.flat) KEST_STOP(InvalidOperand(x));
+  const ScriptFlatMove& move = r.flat->moves.items[in->b];
+  if (!MoveFits(r, move)) {
+    LeaveFlat(r);
     KEST_DISPATCH();
   }
-  // Everything is read and checked before the first slot is popped.
-  if (slots.count == t + 2 + fused.arguments &&
-      (fused.steps[0].value == t || slots.items[t].type == SCRIPT_UNKNOWN) &&
-      PlanValue(slots.items, fused.steps, fused.count, &type, &value) &&
-      (fused.tail != 0 || slots.items[fused.target].type <= SCRIPT_FLOAT)) {
-    PopSlots(slots, fused.arguments + 1);
-    ScriptValue& temp = slots.items[t];
-    switch (fused.tail) {
-      case 0: {
-        ScriptValue& target = slots.items[fused.target];
-        if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
-          target.value = ScriptFloatBits(static_cast<f32>(value));
-        } else {
-          target.type = type;
-          target.value = value;
-        }
-        PopSlots(slots, 2);
-        KEST_NEXT();
-      }
-      case 1:
-      case 2:
-        temp.type = type;
-        temp.value = value;
-        if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
-        if (fused.tail == 1) PopSlots(slots, 1);
-        KEST_NEXT();
-      default:
-        temp.type = type;
-        temp.value = value;
-        KEST_NEXT();
-    }
-  }
-  KEST_LEAVE_PLAN();
+  TakeMove(r, move);
   KEST_DISPATCH();
 }
-
-L_PLAN_SLOTS: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
-  ScriptArray<ScriptValue>& slots = table->slots;
-  if (slots.count + fused.count <= slots.capacity) {
-    ScriptValue* pushed = slots.items + slots.count;
-    for (u32 i = 0; i < fused.count; ++i) {
-      pushed[i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]};
-    }
-    slots.count += fused.count;
+L_PLAN_PARAMETERS: {
+  KEST_FUSED();
+  if (BindOrdered(r.frame, r.table, r.variables, fused) || BindParameters(r.frame, x.function, r.variables, fused)) {
     KEST_NEXT();
   }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_UNFUSED();
 }
-
-L_PLAN_RETURN:
-  if (!map) KEST_STOP(InvalidOperand(x));
-  if (ReturnValue(ReturnTarget(frame, table), TableSlots{table->slots.items}, plan->fused.items[in->a])) goto returned;
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
-
-L_PLAN_REFERENCE: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  ScriptArray<ScriptValue>& slots = table->slots;
-  if (slots.count < slots.capacity) {
-    slots.items[slots.count++] = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
-    KEST_NEXT();
-  }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
-}
-
-L_PLAN_PARAMETERS:
-  if (!map) KEST_STOP(InvalidOperand(x));
-  if (BindParameters(frame, x.function, variables, plan->fused.items[in->a])) KEST_NEXT();
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
-
 L_PLAN_TEST: {
-  if (!map) KEST_STOP(InvalidOperand(x));
-  const ScriptPlanFused& fused = plan->fused.items[in->a];
+  KEST_FUSED();
   u8 type;
   u32 value;
-  if (PlanValue(table->slots.items, fused.steps, fused.count, &type, &value)) {
+  if (PlanValue(r.table->slots.items, fused.steps, fused.count, &type, &value)) {
     if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
-    if (!fused.temp) KEST_NEXT();
-    ScriptArray<ScriptValue>& slots = table->slots;
+    if (!fused.temp) KEST_FUSED_NEXT();
+    ScriptArray<ScriptValue>& slots = r.table->slots;
     if (slots.count < slots.capacity) {
       slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
-      KEST_NEXT();
+      KEST_FUSED_NEXT();
     }
   }
-  KEST_LEAVE_PLAN();
-  KEST_DISPATCH();
+  KEST_UNFUSED();
 }
 
 end:
-  // A loop turn starts over in place, as the call loop would: slots cut to the loop's entry,
-  // pc 0, one step of the budget.
-  if (loop) {
-    if (map && plan->closed && table->slots.count == block->entryCount) {
-      pc = 0;
-      if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) {
-        KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
-      }
-      KEST_DISPATCH();
-    }
-    if (table->slots.count > block->entryCount) CutToEntry(frame);
-    pc = 0;
-    map = nullptr;
-    if (StepDenied(engine, budget) || TurnDenied(engine, budget, block)) {
-      KEST_STOP(StepFailure(engine, StopLine(frame, 0)));
-    }
-    KEST_USE_PLAN();
-    KEST_DISPATCH();
-  }
-  // The end of a block or of a function called in the chain: released, and its parent runs on
-  // (past its else blocks after an if block).
-  if (frame->parent) {
-    ScriptFrame* parent = frame->parent;
-    const bool ifBlock = !IsBodyFrame(frame) && (block->kind == SCRIPT_BLOCK_IF || block->kind == SCRIPT_BLOCK_ELSE_IF);
-    ScriptReleaseFrame(instance, frame);
-    KEST_FOLLOW(parent, ifBlock);
-  }
-  goto stop;
-
+  KEST_GO(EndHere(r, x, false));
 leave:
-  if (frame->parent) {
-    ScriptFrame* parent = frame->parent;
-    ScriptReleaseFrame(instance, frame);
-    KEST_FOLLOW(parent, false);
-  }
-  KEST_STOP(SCRIPT_LEAVE);
-
+  KEST_GO(EndHere(r, x, true));
+  // A step refused at a frame switch or a loop turn: the frames are made, and the failure
+  // names the line at stopPc.
+stepFailed:
+  MakeFrames(r, x);
+  KEST_STOP(StepFailure(engine, StopLine(r.frame, r.stopPc)));
 stop:
-  frame->pc = map ? map[pc] : pc;
-  *running = frame;
-  return result;
+  MakeFrames(r, x);
+  r.frame->pc = r.map ? r.map[r.pc] : r.pc;
+  *running = r.frame;
+  return r.result;
 }
 
-#undef KEST_CHECKED
-#undef KEST_FOLLOW
-#undef KEST_LOAD_FRAME
-#undef KEST_LOAD_BODY
-#undef KEST_IN_PLAN
-#undef KEST_LEAVE_PLAN
-#undef KEST_USE_PLAN
+#undef KEST_OPERANDS
+#undef KEST_LEFT
+#undef KEST_UNFUSED
+#undef KEST_FUSED_NEXT
+#undef KEST_FUSED
+#undef KEST_GO
 #undef KEST_STOP
 #undef KEST_NEXT
 #undef KEST_DISPATCH

@@ -50,6 +50,7 @@ void ScriptFreeFunctionContents(ScriptFunctionRecord* function) {
   function->variableNames.buckets = nullptr;
   function->variableNames.capacity = 0;
   FreeBlock(&function->body);
+  ScriptFreeFlatPlan(function);
   ScriptTableFree(&function->table);
   function->ancestors.Free();
   UTILS_FREE(function->name);

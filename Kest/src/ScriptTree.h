@@ -52,18 +52,10 @@ bool ScriptParentExportsVariable(ScriptInstance* instance, const char* name, u32
 // memory.
 ScriptFrame* ScriptAppendFrame(ScriptInstance* instance);
 
-// A frame for the block of the function, child of parent, on the shared table (null: the
-// globals for the root's body, else the frame's own table). Reuses a released frame when there
-// is one (its id kept), else appends. Null when out of memory. Inline: every call and block
-// entry takes one.
-inline ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* function, ScriptBlock* block,
-                                   ScriptFrame* parent, ScriptSlotTable* shared) {
-  ScriptFrame* frame;
-  if (instance->freeFrames.count > 0) {
-    frame = instance->frames.items[instance->freeFrames.items[--instance->freeFrames.count]];
-  } else if (!(frame = ScriptAppendFrame(instance))) {
-    return nullptr;
-  }
+// Fills a released frame for the block of the function under parent (not linked as its child),
+// on the shared table (null: the globals for the root's body, else the frame's own table).
+inline void ScriptFillFrame(ScriptFrame* frame, ScriptFunctionRecord* function, ScriptBlock* block,
+                            ScriptFrame* parent, ScriptSlotTable* shared) {
   frame->callRecord = parent ? parent->callRecord : 0;
   frame->pc = 0;
   frame->block = block;
@@ -74,7 +66,6 @@ inline ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecor
   frame->busy = 0;
   frame->planned = 0;
   frame->argsOnTop = 0;
-  if (parent) parent->child = frame;
   if (shared) {
     frame->table = shared;
     frame->sharesSlots = 1;
@@ -88,7 +79,32 @@ inline ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecor
     frame->table = &frame->ownTable;
     frame->sharesSlots = 0;
   }
+}
+
+// A frame for the block of the function, child of parent, on the shared table (ScriptFillFrame).
+// Reuses a released frame when there is one (its id kept), else appends. Null when out of
+// memory. Inline: every call and block entry that is seen takes one.
+inline ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecord* function, ScriptBlock* block,
+                                   ScriptFrame* parent, ScriptSlotTable* shared) {
+  ScriptFrame* frame;
+  if (instance->freeFrames.count > 0) {
+    frame = instance->frames.items[instance->freeFrames.items[--instance->freeFrames.count]];
+  } else if (!(frame = ScriptAppendFrame(instance))) {
+    return nullptr;
+  }
+  ScriptFillFrame(frame, function, block, parent, shared);
+  if (parent) parent->child = frame;
   return frame;
+}
+
+// What a released frame holds of its run: nothing (its links are cleared by the caller).
+inline void ScriptClearFrame(ScriptFrame* frame) {
+  frame->table = nullptr;
+  frame->block = nullptr;
+  frame->function = nullptr;
+  frame->sharesSlots = 0;
+  frame->pc = 0;
+  frame->planned = 0;
 }
 // Releases one frame: a block's table is cut back to its entry count and a function body's
 // own table emptied (the top level keeps its globals); unlinked from parent and child; its
@@ -106,12 +122,7 @@ inline ScriptFrame* ScriptNewFrame(ScriptInstance* instance, ScriptFunctionRecor
   if (frame->parent && frame->parent->child == frame) frame->parent->child = nullptr;
   if (frame->child && frame->child->parent == frame) frame->child->parent = nullptr;
   frame->parent = frame->child = nullptr;
-  frame->table = nullptr;
-  frame->block = nullptr;
-  frame->function = nullptr;
-  frame->sharesSlots = 0;
-  frame->pc = 0;
-  frame->planned = 0;
+  ScriptClearFrame(frame);
   instance->freeFrames.Push(frame->id);  // capacity reserved when the frame was made
 }
 // Releases the frame and every frame below it (innermost first).

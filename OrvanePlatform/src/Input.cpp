@@ -153,20 +153,16 @@ void HandleEvent(const PlatformEvent& e) {
     for (HWND hwnd : all) SendMessageW(hwnd, WM_CLOSE, 0, 0);
     return;
   }
-  if (e.kind == Kind::Key) {
-    // A key of a window that is gone belongs to the one that replaced it.
+  if (e.kind == Kind::Key || e.kind == Kind::Text) {
+    // A key of a window that is gone, and the text it typed, belong to the one that replaced it.
     PlatformEvent key = e;
     key.hwnd = KeyboardWindow(e.hwnd);
-    if (key.hwnd) KeyMessage(key);
-    return;
+    if (!key.hwnd) return;
+    return e.kind == Kind::Key ? KeyMessage(key) : TextMessage(key);
   }
   Window* w = FindLocal(e.hwnd);
   if (!w || w->destroying) return;
   switch (e.kind) {
-    case Kind::Key:
-      return KeyMessage(e);
-    case Kind::Text:
-      return TextMessage(e);
     case Kind::MouseMove:
       TrackCursor(e.hwnd, e.x, e.y);
       return Queue(e.hwnd, WM_MOUSEMOVE, MouseKeys(e), PackPoint(e.x, e.y));
@@ -201,8 +197,10 @@ void HandleEvent(const PlatformEvent& e) {
     case Kind::Close:
       SendMessageW(e.hwnd, WM_CLOSE, 0, 0);
       return;
+    case Kind::Key:
+    case Kind::Text:
     case Kind::RemoteRequest:
-      return;
+      return;  // handled above
   }
 }
 

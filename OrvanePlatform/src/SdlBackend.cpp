@@ -12,8 +12,10 @@
 #include <set>
 #include <vector>
 
+#include "DisplayKeys.h"
 #include "DisplayLoss.h"
 #include "GlPixelFormat.h"
+#include "HeldKeys.h"
 #include "OrvanePlatform/SdlWindow.h"
 #include "OrvanePlatform/Text.h"
 #include "PlatformState.h"
@@ -64,6 +66,12 @@ class NoBusLaunch {
   const bool m_set;
 };
 
+// An event as read, with the display's key event its window-system message held, if any.
+struct Polled {
+  SDL_Event event;
+  DisplayKeyEvent displayKey;
+};
+
 // How long one wait lasts at most, so the signal flag and the instance channels are seen
 // while SDL waits for its own events.
 constexpr int kWaitSliceMs = 10;
@@ -105,11 +113,15 @@ class SdlBackend final : public PlatformBackend {
     m_polled.clear();
     ReadDisplay(
         [](void* context) {
-          auto* polled = static_cast<std::vector<SDL_Event>*>(context);
-          for (SDL_Event event; SDL_PollEvent(&event);) polled->push_back(event);
+          auto* polled = static_cast<std::vector<Polled>*>(context);
+          for (SDL_Event event; SDL_PollEvent(&event);) {
+            Polled entry{event, {}};
+            if (event.type == SDL_SYSWMEVENT) entry.displayKey = ReadDisplayKey(event.syswm.msg);
+            polled->push_back(entry);
+          }
         },
         &m_polled);
-    for (const SDL_Event& event : m_polled) Translate(event, out);
+    for (const Polled& entry : m_polled) Translate(entry, out);
   }
 
   bool WaitEvents(int64_t timeoutMs) override {
@@ -188,6 +200,7 @@ class SdlBackend final : public PlatformBackend {
     m_windows[hwnd] = window;
     m_byId[SDL_GetWindowID(window)] = hwnd;
     WatchDisplayOf(window);
+    FollowDisplayKeys(window);
     // On a scaled display the drawable (what the window handling counts in) differs from
     // the size asked for: the window then hears of its real size at the next pump.
     int width = 0, height = 0;
@@ -412,6 +425,8 @@ class SdlBackend final : public PlatformBackend {
     for (HWND hwnd : handles) DestroyNativeWindow(hwnd);
     m_pending.clear();
     m_mapPending.clear();
+    m_keys = HeldKeys();
+    m_keysChecked = m_followKeys = false;
     // Only video is ours: other parts of the program may still use SDL (audio). Once none
     // does, SDL is closed whole, which also lets go of its session-bus connection.
     if (m_video) {
@@ -562,9 +577,36 @@ class SdlBackend final : public PlatformBackend {
     e.alt = (mod & KMOD_ALT) != 0;
   }
 
-  void Translate(const SDL_Event& event, std::vector<PlatformEvent>& out) {
+  // The display's key events are followed once its first window exists, where the display can
+  // be asked to report auto-repeats as presses alone: a release between two repeats would
+  // read as the key let go.
+  void FollowDisplayKeys(SDL_Window* window) {
+    if (m_keysChecked) return;
+    m_keysChecked = true;
+    m_followKeys = ReportRepeatsAsPresses(window);
+    if (m_followKeys) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+
+  // A window gained the focus: keys let go while none of the program's windows had it are
+  // released (HeldKeys).
+  void ReleaseKeysLetGo(const PlatformEvent& focus, std::vector<PlatformEvent>& out) {
+    DisplayKeymap keymap{};
+    if (!ReadDisplayKeymap(Find(focus.hwnd), keymap)) return;
+    m_keys.FocusGained(focus, [&](unsigned code) { return KeymapHolds(keymap, code); }, out);
+  }
+
+  void Translate(const Polled& entry, std::vector<PlatformEvent>& out) {
+    const SDL_Event& event = entry.event;
     PlatformEvent e;
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) m_keys.Unpair();
     switch (event.type) {
+      case SDL_SYSWMEVENT:
+        if (m_followKeys && entry.displayKey.valid) {
+          const DisplayKeyEvent& key = entry.displayKey;
+          e.shift = key.shift, e.control = key.control, e.alt = key.alt;
+          m_keys.DisplayKey(key.code, key.press, e, out);
+        }
+        return;
       case SDL_QUIT:
         e.kind = PlatformEvent::Kind::Close;
         break;
@@ -572,13 +614,14 @@ class SdlBackend final : public PlatformBackend {
       case SDL_KEYUP: {
         const SDL_Keysym& key = event.key.keysym;
         const PlatformKeyCode code = PlatformKeyFromUsage(key.scancode, key.sym, (key.mod & KMOD_NUM) != 0);
-        if (!code.vk) return;
+        if (!code.vk) return m_keys.Unpair();
         e.kind = PlatformEvent::Kind::Key;
         e.hwnd = FromId(event.key.windowID);
         e.vk = code.vk, e.scanCode = code.scanCode, e.extended = code.extended;
         e.down = event.type == SDL_KEYDOWN;
         e.repeat = event.key.repeat != 0;
         Modifiers(key.mod, e);
+        if (m_followKeys) return m_keys.LibraryKey(key.scancode, e, out);
         break;
       }
       case SDL_TEXTINPUT:
@@ -614,6 +657,10 @@ class SdlBackend final : public PlatformBackend {
       }
       case SDL_WINDOWEVENT:
         if (!WindowEvent(event.window, e)) return;
+        if (m_followKeys && e.kind == PlatformEvent::Kind::Focus && e.down) {
+          Modifiers(SDL_GetModState(), e);
+          ReleaseKeysLetGo(e, out);
+        }
         break;
       default:
         return;
@@ -668,7 +715,10 @@ class SdlBackend final : public PlatformBackend {
   std::vector<PlatformEvent> m_pending;
   std::set<HWND> m_mapPending;      // windows shown that are not on the screen yet (MapPending)
   std::set<HWND> m_coveredByPlace;  // fullscreen windows of a display without a window manager
-  std::vector<SDL_Event> m_polled;  // the display's events of the pump under way, kept between pumps
+  std::vector<Polled> m_polled;  // the display's events of the pump under way, kept between pumps
+  HeldKeys m_keys;
+  bool m_keysChecked = false;  // whether the display's key events can be followed was asked
+  bool m_followKeys = false;
 };
 
 }  // namespace

@@ -318,21 +318,54 @@ class ProgramWriter {
 
   // ---- Statements ----
 
-  // A block's opening line, then its statements see the block's own variables.
+  // A block's opening line, then its statements see the block's own variables. Braces stand
+  // where the program's style puts them: after the head, or on lines of their own.
   void Open(const std::string& head, const std::vector<Variable>& locals = {}) {
-    Line(head + " {");
+    if (m_bracesOnOwnLines) {
+      Line(head);
+      Line("{");
+    } else {
+      Line(head + " {");
+    }
     ++m_context.blocks;
     m_scopes.push_back(locals);
   }
-  void Reopen(const std::string& line) {
-    Close(line);
+  // The next block of an if statement ("else if (...)" or "else").
+  void Reopen(const std::string& head) {
+    m_scopes.pop_back();
+    --m_context.blocks;
+    if (m_bracesOnOwnLines) {
+      Line("}");
+      Open(head);
+      return;
+    }
+    Line("} " + head + " {");
     ++m_context.blocks;
     m_scopes.emplace_back();
   }
-  void Close(const std::string& line = "}") {
+  void Close() {
     m_scopes.pop_back();
     --m_context.blocks;
-    Line(line);
+    Line("}");
+  }
+  // A body of one statement without braces, on the head's line or the next.
+  void Unbraced(const std::string& head, const std::string& statement) {
+    if (m_random.Percent(50)) return Line(head + " " + statement);
+    Line(head);
+    Line("  " + statement);
+  }
+  // A statement that declares nothing, as an unbraced body holds it.
+  std::string SimpleStatement() {
+    const std::vector<const Variable*> targets = Variables(Type::kULong, true);
+    const u32 r = m_random.Below(10);
+    if (r < 2 && m_context.loops > 0) return m_random.Percent(50) ? "break;" : "continue;";
+    if (r < 4 && m_context.function >= 0) {
+      const Type result = m_context.parent ? m_parentFunctions[m_context.function].result
+                                           : m_functions[m_context.function].result;
+      return "return " + Expression(result, 0) + ";";
+    }
+    if (r < 5 || targets.empty()) return HostCall(Type::kULong, 0) + ";";
+    return m_random.Pick(targets)->name + " = " + Expression(Type::kULong, 0) + ";";
   }
 
   void Statements(u32 count) {
@@ -380,26 +413,49 @@ class ProgramWriter {
       Open("while (" + counter + " < " + bound + ")");
       Line(counter + "++;");
     } else {
-      Open("for (var " + counter + " = 0; " + counter + " < " + bound + "; " + counter + "++)",
-           {Variable{counter, Type::kULong, false}});
+      const std::string head = "for (var " + counter + " = 0; " + counter + " < " + bound + "; " + counter + "++)";
+      if (m_random.Percent(20)) {
+        m_scopes.push_back({Variable{counter, Type::kULong, false}});
+        Unbraced(head, SimpleStatement());
+        m_scopes.pop_back();
+        --m_context.loops;
+        return;
+      }
+      Open(head, {Variable{counter, Type::kULong, false}});
     }
     Statements(1 + m_random.Below(2));
     Close();
     --m_context.loops;
   }
 
+  // An if statement with else-if blocks and an else block, each braced or (a fifth of them) a
+  // single statement without braces.
   void If() {
-    Open("if (" + Condition() + ")");
-    Statements(1 + m_random.Below(2));
-    while (m_random.Percent(30)) {
-      Reopen("} else if (" + Condition() + ") {");
-      Statements(1);
+    std::string head = "if (" + Condition() + ")";
+    bool open = false;
+    for (u32 part = 0;; ++part) {
+      if (m_random.Percent(20)) {
+        if (open) Close();
+        open = false;
+        Unbraced(head, SimpleStatement());
+      } else if (open) {
+        Reopen(head);
+        Statements(1);
+      } else {
+        Open(head);
+        Statements(part == 0 ? 1 + m_random.Below(2) : 1);
+        open = true;
+      }
+      if (head == "else") break;
+      if (m_random.Percent(30)) {
+        head = "else if (" + Condition() + ")";
+      } else if (m_random.Percent(40)) {
+        head = "else";
+      } else {
+        break;
+      }
     }
-    if (m_random.Percent(40)) {
-      Reopen("} else {");
-      Statements(1);
-    }
-    Close();
+    if (open) Close();
   }
 
   // Calls into the recursive group, with the depth lowered, under "if (depth > 0)".
@@ -446,16 +502,16 @@ class ProgramWriter {
     if (r < 90 && m_context.loops > 0) {
       const char* jump = m_random.Percent(50) ? "break;" : "continue;";
       if (m_random.Percent(15)) return Line(jump);
-      Line("if (" + Condition() + ") {");
-      Line(std::string("  ") + jump);
-      return Line("}");
+      Open("if (" + Condition() + ")");
+      Line(jump);
+      return Close();
     }
     if (r < 94 && inFunction) {
       const Type result = m_context.parent ? m_parentFunctions[m_context.function].result
                                            : m_functions[m_context.function].result;
-      Line("if (" + Condition() + ") {");
-      Line("  return " + Expression(result, 0) + ";");
-      return Line("}");
+      Open("if (" + Condition() + ")");
+      Line("return " + Expression(result, 0) + ";");
+      return Close();
     }
     Assignment();
   }
@@ -521,6 +577,7 @@ class ProgramWriter {
 
   std::string WriteParent() {
     m_context = Context{};
+    m_bracesOnOwnLines = m_random.Percent(50);
     m_context.parent = true;
     m_out.clear();
     WriteGlobals("x", 4, false);
@@ -540,6 +597,7 @@ class ProgramWriter {
 
   std::string WriteChild() {
     m_out.clear();
+    m_bracesOnOwnLines = m_random.Percent(50);
     m_names = 0;
     WriteGlobals("g", 2 + m_random.Below(4), true);
     m_scopes = {m_globals};
@@ -573,9 +631,10 @@ class ProgramWriter {
   // Small numeric functions called many times from a loop, as scene scripts call their helpers:
   // a bare "return" of an expression, a first "if (...) return ...;" before recursion, a
   // recursion whose tail is not a single expression (functions do not call themselves: they
-  // recurse through a second one), a FLOAT helper. Some divide by a value that
-  // may be zero, some are given a FLOAT where a ULONG is expected, one may wait inside the
-  // recursion. "qrun(n)" runs them.
+  // recurse through a second one), a FLOAT helper, an else-if chain of four parameters and a
+  // for loop of five, with braces after the heads, on lines of their own or left out. Some
+  // divide by a value that may be zero, some are given a FLOAT where a ULONG is expected, some
+  // may wait inside the recursion or the for loop. "qrun(n)" runs them.
   void WriteKernel() {
     static const char* const kOperators[] = {"+", "-", "*", "/", "<", "==", "&&"};
     const auto op = [this]() { return std::string(kOperators[m_random.Below(std::size(kOperators))]); };
@@ -588,6 +647,22 @@ class ProgramWriter {
     m_out += "function q2(x) { if (x < 1) { return " + lit + "; } var t = x - 1; return q2b(t) + 1; }\n";
     m_out += "function q2b(x) { return q2(x); }\n";
     m_out += "function q3(f, g) { return f * 0.5 + g; }\n";
+    // Braces after the heads, on lines of their own, or (for one statement) left out.
+    const u32 style = m_random.Below(3);
+    const auto body = [style](const std::string& head, const std::string& statement, const char* indent) {
+      const std::string in = indent;
+      if (style == 0) return in + head + " { " + statement + " }\n";
+      if (style == 1) return in + head + "\n" + in + "{\n" + in + "  " + statement + "\n" + in + "}\n";
+      return in + head + "\n" + in + "  " + statement + "\n";
+    };
+    m_out += "function q4(a, b, c, d)\n{\n  var r = 0;\n" + body("if (a < b)", "r = a + (c * d);", "  ") +
+             body("else if (a == b)", "r = b " + op() + " (c " + op() + " d);", "  ") +
+             body("else if ((a - b) > c)", "r = (a - b) / (d " + op() + " 1);", "  ") +
+             body("else", "r = d;", "  ") + "  return r;\n}\n";
+    const std::string wait = m_random.Percent(20) ? body("if (k == 2)", "hWait(1, \"w\");", "    ") : "";
+    m_out += "function q5(a, b, c, d, e)\n{\n  var t = 0;\n  for (var k = 0; k < (e - ((e / 4) * 4)); k++)\n  {\n" +
+             wait + "    t = t + q4(a + k, b, c, d);\n" + body("if (t > 100)", "break;", "    ") + "  }\n" +
+             body("for (var m = 0; m < 2; m++)", "t = t + (m * c);", "  ") + "  return t;\n}\n";
     const std::string floatArg = m_random.Percent(10) ? "i" : "1.5";
     m_out += "function qrun(n) {\n  var i = 0; var s = 0; var f = 0.0;\n"
              "  while (i < n) {\n"
@@ -595,6 +670,8 @@ class ProgramWriter {
              "    s = s + q1(i - (i / 5) * 5, " + lit + ");\n"
              "    if (q2(i) > 2) { s = s + 1; }\n"
              "    f = q3(" + floatArg + ", f);\n"
+             "    s = s + q5(i, s - (s / 7) * 7, " + lit + ", q4(i, 2, 1, i), i + " + lit + ");\n" +
+             body("for (var j = 0; j < 3; j++)", "s = s + q4(j, i, " + lit + ", 1);", "    ") +
              "    i = i + 1;\n  }\n  return s;\n}\n";
     m_functions.push_back(Function{"qrun", {Type::kULong}, Type::kULong, false});
   }
@@ -640,6 +717,7 @@ class ProgramWriter {
 
   Random m_random;
   Context m_context;
+  bool m_bracesOnOwnLines = false;
   std::string m_out;
   u32 m_names = 0;
   u32 m_topNames = 0;

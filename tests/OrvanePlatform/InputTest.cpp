@@ -117,6 +117,23 @@ TEST_F(InputTest, TranslateMessageTypesTheTextOfItsKeyDown) {
   EXPECT_EQ(got, expected);
 }
 
+// A key typed as its window is made anew (the display still names the window that ended) types
+// its character once, in the window that replaced it.
+TEST_F(InputTest, AKeyOfAWindowMadeAnewTypesInItsSuccessor) {
+  HWND old = Create();
+  PlatformFake::Key(old, 'X', true);
+  PlatformFake::Text(old, u"x");
+  PlatformFake::Key(old, 'X', false);
+  ASSERT_TRUE(DestroyWindow(old));
+  HWND now = Create();
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const MSG& msg : Drain()) {
+    EXPECT_EQ(msg.hwnd, now);
+    got.emplace_back(msg.message, msg.wParam);
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'X'}, {WM_CHAR, 'x'}, {WM_KEYUP, 'X'}}));
+}
+
 TEST_F(InputTest, NoCharactersWithoutTranslateMessage) {
   HWND hwnd = Create();
   PlatformFake::Key(hwnd, 'E', true);

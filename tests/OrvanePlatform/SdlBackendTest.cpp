@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "OrvanePlatform/Backend.h"
 #include "OrvanePlatform/SdlWindow.h"
 #include "OrvanePlatform/Win32.h"
 #include "ScopedEnv.h"
+#include "SdlKeyEvents.h"
+#include "TestDisplay.h"
 
 namespace {
 
@@ -128,6 +132,115 @@ TEST(SdlVideoStart, LaunchesNoSessionBus) {
   EXPECT_FALSE(std::filesystem::exists(marker));
   PlatformSetBackend(nullptr);
   std::filesystem::remove_all(folder);
+}
+
+// ---- A key held while its window is made anew -----------------------------------------------
+
+struct KeyRecord {
+  UINT message;
+  WPARAM key;
+  bool wasDown;  // lParam bit 30
+  bool operator==(const KeyRecord&) const = default;
+  friend void PrintTo(const KeyRecord& r, std::ostream* out) {
+    *out << std::hex << "{0x" << r.message << ", 0x" << r.key << (r.wasDown ? ", was down}" : "}");
+  }
+};
+
+std::vector<KeyRecord> g_keys;
+int g_switches = 0;
+std::u16string g_switchClass;
+HWND g_switchWindow = nullptr;
+
+// As the game's window handling does on Alt+Enter: a fresh press makes the window anew.
+LRESULT SwitchProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)
+    g_keys.push_back({message, wParam, ((static_cast<uintptr_t>(lParam) >> 30) & 1) != 0});
+  if (message == WM_CHAR) g_typed += static_cast<char16_t>(wParam);
+  if (message == WM_SYSKEYDOWN && wParam == VK_RETURN && !(static_cast<uintptr_t>(lParam) & (1u << 30))) {
+    ++g_switches;
+    DestroyWindow(hwnd);
+    g_switchWindow = CreateWindowExW(0, g_switchClass.c_str(), u"Switched", 0x06CF0000, 0, 0, 320, 240,
+                                     GetDesktopWindow(), nullptr, nullptr, nullptr);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The events pushed are in SDL's queue already: one pump reads them all, and the messages they
+// become are dispatched.
+void DispatchPushed() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// What SDL's X11 driver hands on when Alt+Enter is held while its focused window is made anew
+// (recorded from SDL under an X server): SDL reports both keys released as the window ends,
+// presses Alt again for the new window, takes the display's auto-repeats of Enter for fresh
+// presses and drops Enter's real release. The keys stay held as the display holds them: one
+// fresh press, repeats, one release each; a letter typed after types once.
+TEST_F(SdlBackendTest, KeysHeldWhileTheirWindowIsMadeAnewStayHeld) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnv gamma("SEEKWELL_NO_GAMMA", "1");
+  ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
+  const std::string pid = std::to_string(getpid());
+  g_switchClass = u"SeekwellSwitchClass" + std::u16string(pid.begin(), pid.end());
+  // Never shown: the display's focus and keys stay out of the test.
+  g_switchWindow = OpenOnTestDisplay([] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &SwitchProc;
+    wc.lpszClassName = g_switchClass.c_str();
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, g_switchClass.c_str(), u"Switch", 0x06CF0000, 0, 0, 320, 240, GetDesktopWindow(),
+                           nullptr, nullptr, nullptr);
+  });
+  ASSERT_NE(g_switchWindow, nullptr);
+  const Uint32 window = SDL_GetWindowID(PlatformGetSdlWindow(g_switchWindow));
+  g_keys.clear();
+  g_typed.clear();
+  g_switches = 0;
+
+  ASSERT_TRUE(PushDisplayKey(kDisplayAlt, true, false));
+  ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_LALT, true, false, true));
+  ASSERT_TRUE(PushDisplayKey(kDisplayReturn, true, true));
+  ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_RETURN, true, false, true));
+  DispatchPushed();
+  ASSERT_EQ(g_switches, 1);
+  // SDL's events after the switch still name the window that ended.
+  ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_RETURN, false, false, true));
+  ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_LALT, false, false, false));
+  ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_LALT, true, false, true));
+  for (bool repeat : {false, true}) {
+    ASSERT_TRUE(PushDisplayKey(kDisplayReturn, true, true));
+    ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_RETURN, true, repeat, true));
+  }
+  ASSERT_TRUE(PushDisplayKey(kDisplayReturn, false, true));
+  ASSERT_TRUE(PushDisplayKey(kDisplayAlt, false, true));
+  ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_LALT, false, false, false));
+  ASSERT_TRUE(PushDisplayKey(kDisplayX, true, false));
+  ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_X, true, false, false, "x"));
+  ASSERT_TRUE(PushDisplayKey(kDisplayX, false, false));
+  ASSERT_TRUE(PushLibraryKey(window, SDL_SCANCODE_X, false, false, false));
+  DispatchPushed();
+
+  EXPECT_EQ(g_switches, 1);
+  EXPECT_EQ(g_keys, (std::vector<KeyRecord>{
+                        {WM_SYSKEYDOWN, VK_MENU, false},
+                        {WM_SYSKEYDOWN, VK_RETURN, false},
+                        {WM_SYSKEYDOWN, VK_RETURN, true},
+                        {WM_SYSKEYDOWN, VK_RETURN, true},
+                        {WM_SYSKEYUP, VK_RETURN, true},
+                        {WM_SYSKEYUP, VK_MENU, true},
+                        {WM_KEYDOWN, 'X', false},
+                        {WM_KEYUP, 'X', true},
+                    }));
+  EXPECT_EQ(g_typed, u"x");
+  EXPECT_TRUE(DestroyWindow(g_switchWindow));
+  EXPECT_TRUE(UnregisterClassW(g_switchClass.c_str(), nullptr));
 }
 
 TEST_F(SdlBackendTest, GammaWithoutAWindowFails) {

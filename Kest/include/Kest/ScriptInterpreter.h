@@ -1,11 +1,13 @@
 // The interpreter: calls from the host by function name (or of the whole top level), run
 // frames, control statuses, suspension and resumption.
 //
-// A call pushes one frame per entered block and per called function; the frames of a call
-// form one chain linked by parent and child. A host function answering SCRIPT_SUSPEND stops
-// the call with every frame kept; calling the same function again with resume set continues
-// after that host call. Frames stay in the instance's list (released frames are reused), so
-// their ids can be saved (ScriptSavedState.h).
+// A call has one frame per entered block and per called function; the frames of a call form
+// one chain linked by parent and child. The run makes a frame only when it can be seen (a host
+// call, a suspension, a failure), with the id, links and pc it would have had had it been made
+// at the entry. A host function answering SCRIPT_SUSPEND stops the call with every frame kept;
+// calling the same function again with resume set continues after that host call. Frames stay
+// in the instance's list (released frames are reused), so their ids can be saved
+// (ScriptSavedState.h).
 #pragma once
 
 #include "Kest/ScriptRecords.h"
@@ -73,3 +75,5 @@ bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, con
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** frame, bool skipElse, u32* budget);
 // Frees a block's run-time form (with the block).
 void ScriptFreeBlockPlan(ScriptBlock* block);
+// Frees a function's run-time form of all its blocks (with the function).
+void ScriptFreeFlatPlan(ScriptFunctionRecord* function);

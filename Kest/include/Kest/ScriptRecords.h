@@ -212,7 +212,18 @@ struct ScriptFunctionRecord {
   ScriptFunctionRecord* cacheTarget;
   u32 cacheInstance;
   u32 cacheGeneration;
+  // Run-time cache of what its blocks' plans need to know of all its code, read once: 0 not
+  // read yet, else 1, plus SCRIPT_SCAN_UNBINDS when a block makes a slot below its own a
+  // reference, plus SCRIPT_SCAN_HOSTS when one calls the host.
+  u8 codeScan;
+  // Run-time form of the whole function, its blocks laid out in one code (ScriptBlockPlan.h),
+  // built on its first run from the validated code (never stored): 0 not built yet, 1 built,
+  // 2 none.
+  u8 flatState;
+  struct ScriptBlockPlan* flat;
 };
+constexpr u8 SCRIPT_SCAN_UNBINDS = 2;
+constexpr u8 SCRIPT_SCAN_HOSTS = 4;
 
 struct ScriptFrame {
   u32 id;          // position in the instance's frame list
