@@ -1,10 +1,13 @@
 // CObjectsLevelMatch3: the board drawn as pieces in every phase, the score text, the score
 // popups and the debug overlay. Nothing here changes the game.
 #include <cmath>
+#include <cstring>
 
 #include "MiniGames/ObjectsLevelMatch3.h"
+#include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
+#include "Orvane3D/3DView.h"
 #include "Orvane3D/EaseCurve.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
@@ -24,6 +27,32 @@ constexpr u32 kScoreTextFlags = 3;      // centred
 constexpr u32 kPopupTextFlags = 0x100;
 constexpr f32 kPi = 3.14159265358979f;
 
+// Keeps what is drawn while it lives inside a rectangle of the screen, through the renderer's
+// scissor; the scissor in force before comes back after. Without a renderer nothing is clipped.
+class ScreenClip {
+ public:
+  ScreenClip(CSharedInfos* sharedInfos, const f32 rect[4]) {
+    const C3DEngine* engine = EngineOf(sharedInfos);
+    m_pView = engine ? engine->m_pView : nullptr;
+    if (!m_pView) return;
+    m_bWasOn = m_pView->m_bScissor;
+    std::memcpy(m_anWas, m_pView->m_anScissor, sizeof(m_anWas));
+    if (m_pView->SetScissorOnScreen(rect) < 0) m_pView = nullptr;
+  }
+  ~ScreenClip() {
+    if (!m_pView) return;
+    if (m_bWasOn) m_pView->SetScissor(m_anWas[0], m_anWas[1], m_anWas[2], m_anWas[3]);
+    else m_pView->DisableScissor();
+  }
+  ScreenClip(const ScreenClip&) = delete;
+  ScreenClip& operator=(const ScreenClip&) = delete;
+
+ private:
+  C3DView* m_pView = nullptr;
+  u8 m_bWasOn = 0;
+  u32 m_anWas[4] = {0, 0, 0, 0};
+};
+
 }  // namespace
 
 i32 CObjectsLevelMatch3::BuildPieceMesh() {
@@ -34,7 +63,14 @@ i32 CObjectsLevelMatch3::BuildPieceMesh() {
 
 i32 CObjectsLevelMatch3::DrawElement(u32 item) {
   if (!BoardReady() || static_cast<i32>(item) != m_nBoardElement) return CObjectsLevel::DrawElement(item);
-  DrawBoard();
+  {
+    // Pieces falling in from above, the copies of a dragged line and a sliding-back line reach
+    // beyond the board: only what lies on the board shows, not over its frame.
+    f32 rect[4];
+    m_pieces.ScreenRect(GetElement(static_cast<u32>(m_nBoardElement))->m_mFinal, rect);
+    const ScreenClip clip(m_pSharedInfos, rect);
+    DrawBoard();
+  }
   DrawScoreTexts();
   return 0;
 }
