@@ -129,7 +129,8 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   // ---- The board (ObjectsLevelMatch3_Board.cpp) ----
   // Deals a board: finished cleared, selection and press cleared, the random source reseeded
   // from the reseed clock, every cell a random kind that makes no run of three with the two
-  // cells to its left or above, falling in from above the board; the score goes to 0 when asked.
+  // cells to its left or above, falling in from above the board. With resetScore, a new game:
+  // the score goes to 0 and the popups still pending are dropped; without, they still pay.
   // Phase Falling. 0, or ERR_FAILED (nothing changed) without a valid grid size or memory.
   i32 ResetGrid(bool resetScore);
   // Whether the two cells left of / above (column, row) both hold the kind.

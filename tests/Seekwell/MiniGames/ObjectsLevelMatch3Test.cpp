@@ -323,7 +323,7 @@ TEST_F(Match3Test, TheSameClockDealsTheSameBoard) {
   ASSERT_EQ(level->OnWaitForEvent("reset", nullptr), 0);
   EXPECT_EQ(Kinds(level), first);
   EXPECT_EQ(level->m_nScore, 0);
-  EXPECT_EQ(level->m_popups.size(), 1u);  // still pays into the new game
+  EXPECT_TRUE(level->m_popups.empty());  // the last game's points are not paid into the new one
   EXPECT_EQ(level->OnWaitForEvent("other", nullptr), ERR_FAILED);
 }
 
@@ -570,6 +570,27 @@ TEST_F(Match3Test, PopupsPayAfterOneSecondUpToTheTargetAndTheWinIsToldOnce) {
   level->UpdatePopups();
   EXPECT_TRUE(level->m_popups.empty());
   EXPECT_EQ(level->m_nScore, 50);
+}
+
+// The room started again (a new chapter) a moment after a match: the new game's deal falls in
+// and settles, and its score stays 0 until the player's first move. A new deal of the same game
+// (no move left) still pays the points rising from the last match.
+TEST_F(Match3Test, ANewGameScoresNothingBeforeItsFirstMove) {
+  Match3* level = Dealt();
+  UpdatesUntil(level, MATCH3_IDLE);
+  SetBoard(level, {"aaab", "cdcd", "abab", "cdcd"});
+  ASSERT_EQ(level->MarkMatches(), 3u);
+  ASSERT_EQ(level->OnWaitForEvent("reset", nullptr), 0);
+  for (u32 frame = 0; frame < 60; ++frame) level->Update();  // the fall, and a second's popups
+  EXPECT_EQ(level->m_nScore, 0);
+  EXPECT_TRUE(level->m_popups.empty());
+
+  UpdatesUntil(level, MATCH3_IDLE);
+  SetBoard(level, {"aaab", "cdcd", "abab", "cdcd"});
+  ASSERT_EQ(level->MarkMatches(), 3u);
+  ASSERT_EQ(level->ResetGrid(false), 0);
+  for (u32 frame = 0; frame < 60; ++frame) level->Update();
+  EXPECT_EQ(level->m_nScore, 30);
 }
 
 TEST_F(Match3Test, PointsToWinNeverSetMakeTheFirstMatchWin) {
