@@ -173,6 +173,10 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   i32 BuildPieceMesh();
   void DrawBoard();
   void DrawScoreTexts();
+  // Where the score text is centred on the screen, and its popups rise from: over the middle of
+  // the board's top edge as the board is drawn, one drawn text height above it, so that the
+  // text stands clear of the board at every window size and text scale.
+  void ScoreTextPoint(f32 point[3]);
 
   // The clock the deal reseeds the random source from; tests fix it.
   i32 (*m_pfnReseedClock)() = nullptr;
@@ -206,7 +210,6 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   f32 m_fDragX = 0.0f, m_fDragY = 0.0f;
   f32 m_vLastPoint[3] = {0, 0, 0};
   std::vector<Match3ScorePopup> m_popups;
-  f32 m_vScoreAnchor[3] = {0, 0, 0};  // where the score text stands: over the board, once measured
 
  private:
   i32 Cell(i32 column, i32 row) const { return row * static_cast<i32>(m_nCellColumns) + column; }

@@ -179,12 +179,11 @@ void CObjectsLevelMatch3::DrawScoreTexts() {
   wchar text[64];
   vec3 end{};
 
-  vec3 at{};
-  m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&at, m_vScoreAnchor[0], m_vScoreAnchor[1], m_vScoreAnchor[2],
-                                                ex->m_mSceneView);
+  f32 at[3];
+  ScoreTextPoint(at);
   UtilsSprintf(text, u"%d/%d", m_nScore, m_nPointsToWin);
   if (decode) world->m_pStringsManager->DecodeSymbols(text);
-  font->DrawText(&end, text, at.x, at.y, at.z, kScoreTextFlags, ex->m_fonts.nInfosColor,
+  font->DrawText(&end, text, at[0], at[1], at[2], kScoreTextFlags, ex->m_fonts.nInfosColor,
                  size.fWidth * ex->m_fTextScale, size.fHeight * ex->m_fTextScale, nullptr, nullptr, 0);
 
   for (const Match3ScorePopup& popup : m_popups) {
@@ -198,6 +197,16 @@ void CObjectsLevelMatch3::DrawScoreTexts() {
     font->DrawText(&end, text, popup.m_vPosition[0], y, popup.m_vPosition[2], kPopupTextFlags, color,
                    size.fWidth * 1.5f, size.fHeight * 1.5f, nullptr, nullptr, 0);
   }
+}
+
+void CObjectsLevelMatch3::ScoreTextPoint(f32 point[3]) {
+  f32 board[4];
+  m_pieces.ScreenRect(GetElement(static_cast<u32>(m_nBoardElement))->m_mFinal, board);
+  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  const f32 text = ex ? ex->m_fonts.infosSize.fHeight * ex->m_fTextScale : 0.0f;
+  point[0] = (board[0] + board[2]) * 0.5f;
+  point[1] = board[1] - text;
+  point[2] = 0.0f;
 }
 
 void CObjectsLevelMatch3::Draw() {
