@@ -1,5 +1,6 @@
 #include "Orvane3D/3DView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -107,6 +108,44 @@ i32 C3DView::SetViewport(u32 x, u32 y, u32 width, u32 height) {
 i32 C3DView::DisableScissor() {
   m_bScissor = 0;
   return 0;
+}
+
+i32 C3DView::SetScissorOnScreen(const f32 rect[4]) {
+  const CSharedInfos* s = m_pSharedInfos;
+  C3DMath* math = s->m_p3DMath;
+  if (!math) return ERR_FAILED;
+  // The corners in viewport pixels (y down); a turned screen may bring any corner to any side.
+  const f64 vx = m_anViewport[0], vy = m_anViewport[1], vw = m_anViewport[2], vh = m_anViewport[3];
+  f64 lo[2] = {0.0, 0.0}, hi[2] = {0.0, 0.0};
+  for (u32 corner = 0; corner < 4; ++corner) {
+    vec4 c{};
+    math->Vec4Transform(&c, rect[corner & 1 ? 2 : 0], rect[corner & 2 ? 3 : 1], 0.0f, 1.0f, s->m_matViewScreen);
+    math->Vec4Transform(&c, &c, s->m_matProjectionScreen);
+    const f64 p[2] = {vx + (f64{c.x} / c.w + 1.0) * 0.5 * vw, vy + (1.0 - f64{c.y} / c.w) * 0.5 * vh};
+    if (c.w == 0.0f || !std::isfinite(p[0]) || !std::isfinite(p[1])) return ERR_FAILED;
+    for (u32 i = 0; i < 2; ++i) {
+      lo[i] = corner == 0 ? p[i] : std::min(lo[i], p[i]);
+      hi[i] = corner == 0 ? p[i] : std::max(hi[i], p[i]);
+    }
+  }
+  // Pixel i is drawn when its centre i + 0.5 lies in [lo, hi); within the viewport and the
+  // scissor in force.
+  f64 first[2] = {vx, vy}, end[2] = {vx + vw, vy + vh};
+  if (m_bScissor) {
+    for (u32 i = 0; i < 2; ++i) {
+      first[i] = std::max<f64>(first[i], m_anScissor[i]);
+      end[i] = std::min<f64>(end[i], static_cast<f64>(m_anScissor[i]) + m_anScissor[i + 2]);
+    }
+  }
+  u32 box[4];
+  for (u32 i = 0; i < 2; ++i) {
+    end[i] = std::max(end[i], first[i]);
+    const f64 from = std::clamp(std::ceil(lo[i] - 0.5), first[i], end[i]);
+    const f64 to = std::clamp(std::ceil(hi[i] - 0.5), from, end[i]);
+    box[i] = static_cast<u32>(from);
+    box[i + 2] = static_cast<u32>(to - from);
+  }
+  return SetScissor(box[0], box[1], box[2], box[3]);
 }
 
 i32 C3DView::SetScissor(u32 x, u32 y, u32 width, u32 height) {

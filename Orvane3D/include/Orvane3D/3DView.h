@@ -54,6 +54,13 @@ class C3DView : public CRootObject {
   // base records it. 0.
   virtual i32 DisableScissor();
   virtual i32 SetScissor(u32 x, u32 y, u32 width, u32 height);
+  // The scissor over a rectangle of the virtual screen ({left, top, right, bottom}, in the units
+  // screen objects are placed in): its corners through the screen view and projection onto the
+  // viewport, the pixels whose centres lie within them, kept inside the viewport and inside the
+  // scissor already on. A rectangle that covers no pixel gives an empty scissor (nothing is
+  // drawn). 0, or ERR_FAILED (scissor unchanged) without the world's math object or with a
+  // corner the projection cannot place.
+  i32 SetScissorOnScreen(const f32 rect[4]);
 
   CSharedInfos* m_pSharedInfos;
   u32 m_nOrientation = 1;

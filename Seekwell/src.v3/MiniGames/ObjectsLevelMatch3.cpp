@@ -1,8 +1,6 @@
 // CObjectsLevelMatch3: life, settings and the script's requests.
 #include "MiniGames/ObjectsLevelMatch3.h"
 
-#include "World/SharedInfosEx.h"
-
 #include "Kest/ScriptStatus.h"
 #include "Objects/ItemListIterator.h"
 #include "Orvane3D/Random.h"
@@ -58,17 +56,7 @@ i32 CObjectsLevelMatch3::CheckParameters() {
   if (m_nKindCount < 4 || m_nKindCount > cells || m_nKindOffset == 255 || last > cells) return ERR_FAILED;
   // Kinds index the atlas images: a kind without an image would have no quad to draw.
   if (last > images) return ERR_FAILED;
-  if (BuildPieceMesh() < 0) return ERR_FAILED;
-  // The score stands centred a text height above the board, and its popups rise from there: at
-  // the scene's origin the text would lie half off the screen and the popups above its top.
-  f32 rect[4];
-  GetElementRect(static_cast<u32>(m_nBoardElement), -1, rect);
-  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
-  const f32 text = ex ? ex->m_fonts.infosSize.fHeight * ex->m_fTextScale : 0.0f;
-  m_vScoreAnchor[0] = (rect[0] + rect[2]) * 0.5f;
-  m_vScoreAnchor[1] = rect[1] - text;
-  m_vScoreAnchor[2] = 0.0f;
-  return 0;
+  return BuildPieceMesh() < 0 ? ERR_FAILED : 0;
 }
 
 i32 CObjectsLevelMatch3::OnSkip() {

@@ -129,7 +129,8 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   // ---- The board (ObjectsLevelMatch3_Board.cpp) ----
   // Deals a board: finished cleared, selection and press cleared, the random source reseeded
   // from the reseed clock, every cell a random kind that makes no run of three with the two
-  // cells to its left or above, falling in from above the board; the score goes to 0 when asked.
+  // cells to its left or above, falling in from above the board. With resetScore, a new game:
+  // the score goes to 0 and the popups still pending are dropped; without, they still pay.
   // Phase Falling. 0, or ERR_FAILED (nothing changed) without a valid grid size or memory.
   i32 ResetGrid(bool resetScore);
   // Whether the two cells left of / above (column, row) both hold the kind.
@@ -172,6 +173,10 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   i32 BuildPieceMesh();
   void DrawBoard();
   void DrawScoreTexts();
+  // Where the score text is centred on the screen, and its popups rise from: over the middle of
+  // the board's top edge as the board is drawn, one drawn text height above it, so that the
+  // text stands clear of the board at every window size and text scale.
+  void ScoreTextPoint(f32 point[3]);
 
   // The clock the deal reseeds the random source from; tests fix it.
   i32 (*m_pfnReseedClock)() = nullptr;
@@ -205,7 +210,6 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   f32 m_fDragX = 0.0f, m_fDragY = 0.0f;
   f32 m_vLastPoint[3] = {0, 0, 0};
   std::vector<Match3ScorePopup> m_popups;
-  f32 m_vScoreAnchor[3] = {0, 0, 0};  // where the score text stands: over the board, once measured
 
  private:
   i32 Cell(i32 column, i32 row) const { return row * static_cast<i32>(m_nCellColumns) + column; }

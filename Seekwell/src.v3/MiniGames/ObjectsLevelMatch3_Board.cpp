@@ -55,7 +55,13 @@ i32 CObjectsLevelMatch3::ResetGrid(bool resetScore) {
       cell.m_fFallOffset = (static_cast<f32>(rows - static_cast<u32>(r)) + 0.5f) * m_pieces.m_fCellHeight;
     }
   }
-  if (resetScore) m_nScore = 0;
+  // A new game starts from nothing: points still rising from the last game's matches (a room
+  // left, or started again in another chapter, within a second of a match) are not paid into
+  // it. A new deal of the same game keeps them.
+  if (resetScore) {
+    m_nScore = 0;
+    m_popups.clear();
+  }
   m_nPhase = MATCH3_PHASE_FALLING;
   m_fPhaseProgress = 0.0f;
   m_nOperandA = m_nOperandB = -1;

@@ -1,10 +1,13 @@
 // CObjectsLevelMatch3: the board drawn as pieces in every phase, the score text, the score
 // popups and the debug overlay. Nothing here changes the game.
 #include <cmath>
+#include <cstring>
 
 #include "MiniGames/ObjectsLevelMatch3.h"
+#include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D/3DObject.h"
+#include "Orvane3D/3DView.h"
 #include "Orvane3D/EaseCurve.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
@@ -24,6 +27,32 @@ constexpr u32 kScoreTextFlags = 3;      // centred
 constexpr u32 kPopupTextFlags = 0x100;
 constexpr f32 kPi = 3.14159265358979f;
 
+// Keeps what is drawn while it lives inside a rectangle of the screen, through the renderer's
+// scissor; the scissor in force before comes back after. Without a renderer nothing is clipped.
+class ScreenClip {
+ public:
+  ScreenClip(CSharedInfos* sharedInfos, const f32 rect[4]) {
+    const C3DEngine* engine = EngineOf(sharedInfos);
+    m_pView = engine ? engine->m_pView : nullptr;
+    if (!m_pView) return;
+    m_bWasOn = m_pView->m_bScissor;
+    std::memcpy(m_anWas, m_pView->m_anScissor, sizeof(m_anWas));
+    if (m_pView->SetScissorOnScreen(rect) < 0) m_pView = nullptr;
+  }
+  ~ScreenClip() {
+    if (!m_pView) return;
+    if (m_bWasOn) m_pView->SetScissor(m_anWas[0], m_anWas[1], m_anWas[2], m_anWas[3]);
+    else m_pView->DisableScissor();
+  }
+  ScreenClip(const ScreenClip&) = delete;
+  ScreenClip& operator=(const ScreenClip&) = delete;
+
+ private:
+  C3DView* m_pView = nullptr;
+  u8 m_bWasOn = 0;
+  u32 m_anWas[4] = {0, 0, 0, 0};
+};
+
 }  // namespace
 
 i32 CObjectsLevelMatch3::BuildPieceMesh() {
@@ -34,7 +63,14 @@ i32 CObjectsLevelMatch3::BuildPieceMesh() {
 
 i32 CObjectsLevelMatch3::DrawElement(u32 item) {
   if (!BoardReady() || static_cast<i32>(item) != m_nBoardElement) return CObjectsLevel::DrawElement(item);
-  DrawBoard();
+  {
+    // Pieces falling in from above, the copies of a dragged line and a sliding-back line reach
+    // beyond the board: only what lies on the board shows, not over its frame.
+    f32 rect[4];
+    m_pieces.ScreenRect(GetElement(static_cast<u32>(m_nBoardElement))->m_mFinal, rect);
+    const ScreenClip clip(m_pSharedInfos, rect);
+    DrawBoard();
+  }
   DrawScoreTexts();
   return 0;
 }
@@ -143,12 +179,11 @@ void CObjectsLevelMatch3::DrawScoreTexts() {
   wchar text[64];
   vec3 end{};
 
-  vec3 at{};
-  m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&at, m_vScoreAnchor[0], m_vScoreAnchor[1], m_vScoreAnchor[2],
-                                                ex->m_mSceneView);
+  f32 at[3];
+  ScoreTextPoint(at);
   UtilsSprintf(text, u"%d/%d", m_nScore, m_nPointsToWin);
   if (decode) world->m_pStringsManager->DecodeSymbols(text);
-  font->DrawText(&end, text, at.x, at.y, at.z, kScoreTextFlags, ex->m_fonts.nInfosColor,
+  font->DrawText(&end, text, at[0], at[1], at[2], kScoreTextFlags, ex->m_fonts.nInfosColor,
                  size.fWidth * ex->m_fTextScale, size.fHeight * ex->m_fTextScale, nullptr, nullptr, 0);
 
   for (const Match3ScorePopup& popup : m_popups) {
@@ -162,6 +197,16 @@ void CObjectsLevelMatch3::DrawScoreTexts() {
     font->DrawText(&end, text, popup.m_vPosition[0], y, popup.m_vPosition[2], kPopupTextFlags, color,
                    size.fWidth * 1.5f, size.fHeight * 1.5f, nullptr, nullptr, 0);
   }
+}
+
+void CObjectsLevelMatch3::ScoreTextPoint(f32 point[3]) {
+  f32 board[4];
+  m_pieces.ScreenRect(GetElement(static_cast<u32>(m_nBoardElement))->m_mFinal, board);
+  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
+  const f32 text = ex ? ex->m_fonts.infosSize.fHeight * ex->m_fTextScale : 0.0f;
+  point[0] = (board[0] + board[2]) * 0.5f;
+  point[1] = board[1] - text;
+  point[2] = 0.0f;
 }
 
 void CObjectsLevelMatch3::Draw() {

@@ -232,12 +232,8 @@ void CObjectsLevelMatch3::AddScorePopup(i32 points) {
   Match3ScorePopup popup{1.0f, {0, 0, 0}, points};
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   if (ex) {
-    vec3 at{};
-    m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&at, m_vScoreAnchor[0], m_vScoreAnchor[1], m_vScoreAnchor[2],
-                                                  ex->m_mSceneView);
-    popup.m_vPosition[0] = at.x;
-    popup.m_vPosition[1] = at.y - ex->m_fonts.infosSize.fHeight;
-    popup.m_vPosition[2] = at.z;
+    ScoreTextPoint(popup.m_vPosition);
+    popup.m_vPosition[1] -= ex->m_fonts.infosSize.fHeight;
   }
   m_popups.push_back(popup);
 }

@@ -147,6 +147,17 @@ void CPieceMesh::Draw(u32 image, const f32* boardMatrix, f32 x, f32 y, f32 scale
   m_pMesh->RenderEntry(image);
 }
 
+void CPieceMesh::ScreenRect(const f32* boardMatrix, f32 rect[4]) const {
+  const f32 x0 = m_fOriginX, y0 = m_fOriginY;
+  const f32 x1 = x0 + static_cast<f32>(m_nColumns) * m_fCellWidth, y1 = y0 + static_cast<f32>(m_nRows) * m_fCellHeight;
+  for (u32 corner = 0; corner < 4; ++corner) {
+    vec3 at{};
+    m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&at, corner & 1 ? x1 : x0, corner & 2 ? y1 : y0, 0.0f, boardMatrix);
+    rect[0] = corner == 0 ? at.x : std::min(rect[0], at.x), rect[1] = corner == 0 ? at.y : std::min(rect[1], at.y);
+    rect[2] = corner == 0 ? at.x : std::max(rect[2], at.x), rect[3] = corner == 0 ? at.y : std::max(rect[3], at.y);
+  }
+}
+
 i32 CPieceMesh::DragCells(f32 offset, f32 cell) {
   const f32 half = cell / 2.0f;
   if (!(cell > 0.0f) || !(offset < -half || offset > half)) return 0;

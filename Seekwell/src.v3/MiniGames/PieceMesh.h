@@ -63,6 +63,9 @@ class CPieceMesh {
   }
   f32 CellCentreY(i32 row) const { return m_fOriginY + static_cast<f32>(row) * m_fCellHeight + m_fCellHeight / 2.0f; }
 
+  // The board measured, through its matrix, on the screen: the smallest upright rectangle
+  // {left, top, right, bottom} that holds its four corners.
+  void ScreenRect(const f32* boardMatrix, f32 rect[4]) const;
   // Draws image `image` through the board's matrix (16 floats, row vectors), scaled by `scale`
   // in the board's plane, centred on the matrix's image of the local point (x, y), in `color`
   // (ARGB). An image without a quad draws nothing.

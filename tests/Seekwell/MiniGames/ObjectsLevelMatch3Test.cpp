@@ -323,7 +323,7 @@ TEST_F(Match3Test, TheSameClockDealsTheSameBoard) {
   ASSERT_EQ(level->OnWaitForEvent("reset", nullptr), 0);
   EXPECT_EQ(Kinds(level), first);
   EXPECT_EQ(level->m_nScore, 0);
-  EXPECT_EQ(level->m_popups.size(), 1u);  // still pays into the new game
+  EXPECT_TRUE(level->m_popups.empty());  // the last game's points are not paid into the new one
   EXPECT_EQ(level->OnWaitForEvent("other", nullptr), ERR_FAILED);
 }
 
@@ -572,6 +572,27 @@ TEST_F(Match3Test, PopupsPayAfterOneSecondUpToTheTargetAndTheWinIsToldOnce) {
   EXPECT_EQ(level->m_nScore, 50);
 }
 
+// The room started again (a new chapter) a moment after a match: the new game's deal falls in
+// and settles, and its score stays 0 until the player's first move. A new deal of the same game
+// (no move left) still pays the points rising from the last match.
+TEST_F(Match3Test, ANewGameScoresNothingBeforeItsFirstMove) {
+  Match3* level = Dealt();
+  UpdatesUntil(level, MATCH3_IDLE);
+  SetBoard(level, {"aaab", "cdcd", "abab", "cdcd"});
+  ASSERT_EQ(level->MarkMatches(), 3u);
+  ASSERT_EQ(level->OnWaitForEvent("reset", nullptr), 0);
+  for (u32 frame = 0; frame < 60; ++frame) level->Update();  // the fall, and a second's popups
+  EXPECT_EQ(level->m_nScore, 0);
+  EXPECT_TRUE(level->m_popups.empty());
+
+  UpdatesUntil(level, MATCH3_IDLE);
+  SetBoard(level, {"aaab", "cdcd", "abab", "cdcd"});
+  ASSERT_EQ(level->MarkMatches(), 3u);
+  ASSERT_EQ(level->ResetGrid(false), 0);
+  for (u32 frame = 0; frame < 60; ++frame) level->Update();
+  EXPECT_EQ(level->m_nScore, 30);
+}
+
 TEST_F(Match3Test, PointsToWinNeverSetMakeTheFirstMatchWin) {
   Match3* level = Level({{"match3_game_play", "board"}, {"match3_row_col", "4x2"}, {"match3_grid_row_col", "4x4"},
                          {"match3_elem_used_count", "5"}, {"match3_elem_used_offset", "1"}});
@@ -812,21 +833,17 @@ TEST_F(Match3Test, TheScoreAndItsPopupsAreDrawnInTheMainFont) {
   ex->m_fonts.nInfosColor = 0xFF112233u;
   ex->m_fTextScale = 2.0f;
   level->m_nScore = 40;
-  level->AddScorePopup(30);  // rises from one text height above the anchor
+  level->AddScorePopup(30);  // rises from one text height above the score
   level->AddScorePopup(0);   // never drawn
   level->AddScorePopup(-20);
   level->m_popups[0].m_fLife = 0.5f;
   level->m_popups[2].m_fLife = 0.001f;  // alpha 0 shows as 1
   level->DrawElement(0);
-  world.m_pFont = nullptr;
   ASSERT_EQ(font.drawn.size(), 3u);
-  // The score stands centred a text height above the board, where it and its popups show.
-  f32 board[4];
-  level->GetElementRect(0, -1, board);
-  EXPECT_FLOAT_EQ(level->m_vScoreAnchor[0], (board[0] + board[2]) * 0.5f);
-  EXPECT_LE(level->m_vScoreAnchor[1], board[1]);
-  EXPECT_FLOAT_EQ(font.drawn[0].x, level->m_vScoreAnchor[0]);
-  EXPECT_FLOAT_EQ(font.drawn[0].y, level->m_vScoreAnchor[1]);
+  // The score stands centred over the board (-80 to 80), one drawn text height (24) above it;
+  // its popups rise from a text height above the score.
+  EXPECT_FLOAT_EQ(font.drawn[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(font.drawn[0].y, -80.0f - 24.0f);
   EXPECT_EQ(font.drawn[0].text, u"40/1000");
   EXPECT_EQ(font.drawn[0].flags, 3u);
   EXPECT_EQ(font.drawn[0].colour, 0xFF112233u);
@@ -835,10 +852,24 @@ TEST_F(Match3Test, TheScoreAndItsPopupsAreDrawnInTheMainFont) {
   EXPECT_EQ(font.drawn[1].text, u"+30");
   EXPECT_EQ(font.drawn[1].colour, 0x7F00FF00u);
   EXPECT_EQ(font.drawn[1].flags, 0x100u);
-  EXPECT_FLOAT_EQ(font.drawn[1].y, level->m_vScoreAnchor[1] - 12.0f - 0.5f * 12.0f * 0.5f);
+  EXPECT_FLOAT_EQ(font.drawn[1].y, -104.0f - 12.0f - 0.5f * 12.0f * 0.5f);
   EXPECT_EQ(font.drawn[1].width, 15.0f);
   EXPECT_EQ(font.drawn[2].text, u"-20");
   EXPECT_EQ(font.drawn[2].colour, 0x01FF0000u);
+
+  // A window at half the design size whose text is kept larger than the scene (a small
+  // screen): the score still stands a drawn text height above the board as it is drawn, not
+  // on its top row.
+  math.Identity(ex->m_mSceneView);
+  ex->m_mSceneView[0] = ex->m_mSceneView[5] = 0.5f;
+  ex->m_fTextScale = 1.0f;
+  font.drawn.clear();
+  engine->BeginScene();
+  level->Draw();
+  world.m_pFont = nullptr;
+  ASSERT_FALSE(font.drawn.empty());
+  EXPECT_FLOAT_EQ(font.drawn[0].x, 0.0f);
+  EXPECT_FLOAT_EQ(font.drawn[0].y, -40.0f - 12.0f);
 }
 
 TEST_F(Match3Test, TheDebugOverlayDrawsEveryPieceInGreenAndRestoresTheFlags) {

@@ -6,8 +6,7 @@
 
 #include "MiniGames/PieceMesh.h"
 #include "Orvane3D_GL/GlFixture.h"
-#include "OrvaneUtils/UtilsString.h"
-#include "tools/TestFolder.h"
+#include "Seekwell/MiniGames/PieceAtlas.h"
 
 namespace {
 
@@ -16,20 +15,6 @@ constexpr int kSide = 128;
 class PieceMeshPixels : public GlTest {
  protected:
   PieceMeshPixels() : GlTest(kSide, kSide) {}
-
-  // An atlas of four 16 x 16 images in a row: red, green, blue, white.
-  std::u16string AtlasFile() {
-    DrawnImage atlas;
-    atlas.width = 64, atlas.height = 16, atlas.channels = 3;
-    atlas.pixels.resize(64 * 16 * 3);
-    const u8 colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    for (u32 y = 0; y < 16; ++y)
-      for (u32 x = 0; x < 64; ++x)
-        for (u32 c = 0; c < 3; ++c) atlas.At(x, y)[c] = colours[x / 16][c];
-    Bytes png;
-    EXPECT_TRUE(EncodePNG(atlas, PngOptions{}, &png));
-    return UtilsUtf8ToUtf16(folder.Write("atlas.png", png));
-  }
 
   TestFolder folder;
 };
@@ -40,7 +25,7 @@ TEST_F(PieceMeshPixels, EachPieceShowsItsImageInItsCell) {
   const f32 rect[4] = {0, 0, kSide, kSide};
   const f32 uv[4] = {0, 0, 1, 1};
   ASSERT_EQ(pieces.Build(rect, uv, nullptr, 4, 1, 2, 2), 0);
-  const std::u16string atlas = AtlasFile();
+  const std::u16string atlas = WritePieceAtlas(folder);
   ASSERT_EQ(pieces.m_pMesh->LoadTextureFromFile(1, 0x52, atlas.c_str(), 0), 0);
   f32 board[16];
   math.Identity(board);
