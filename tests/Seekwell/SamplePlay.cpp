@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Managers/ChaptersManager.h"
@@ -326,6 +327,18 @@ u32 CoinsHeld(CSeekwellWorld* world) {
   const i32 coin = inventory ? inventory->FindItemByName("coin") : -1;
   const i32 slot = coin >= 0 ? inventory->FindSlot(static_cast<u32>(coin)) : -1;
   return slot >= 0 ? inventory->m_pSlots[slot].m_nCount : 0;
+}
+
+const MonitorRecord* ScoreRecord(CSeekwellWorld* world, u32 level) {
+  auto* monitor = dynamic_cast<CObjectsInterfaceMonitor*>(NamedObject(world, "score"));
+  return monitor ? monitor->GetRecord(level) : nullptr;
+}
+
+std::string ScoreText(CSeekwellWorld* world, u32 level) {
+  std::string text;
+  if (const MonitorRecord* record = ScoreRecord(world, level))
+    for (const wchar* c = record->m_szText; *c; ++c) text.push_back(static_cast<char>(*c));
+  return text;
 }
 
 // The current profile's game saved now, as a save file would hold it (the game's own save file

@@ -33,6 +33,7 @@ class CObjectsBase;
 class CObjectsInterfaceToolbarInventory;
 class CObjectsInterfaceToolbarItemsList;
 class CSeekwellWorld;
+struct MonitorRecord;
 class CWorld;
 struct ElementInfo;
 
@@ -192,6 +193,10 @@ const ElementInfo* NextFind(CSeekwellWorld* world, CObjectsBase* level);
 // The study's list entries found (or fading out, found), -1 without the study's list.
 int ListEntriesFound(CSeekwellWorld* world, size_t* entries = nullptr);
 u32 CoinsHeld(CSeekwellWorld* world);
+// The score plate's record of a level (the monitor named "score"), null when it has none; its
+// text (digits and '/'), empty without a record.
+const MonitorRecord* ScoreRecord(CSeekwellWorld* world, u32 level);
+std::string ScoreText(CSeekwellWorld* world, u32 level);
 
 // The current profile's game saved now, as a save file would hold it (the game's own save file
 // is left alone).

@@ -1,6 +1,7 @@
 // The house's rooms painted by code: the study seen from its doorway, the loading picture (the
 // study dimmed), the small rooms of the first chapter's mini-games with the lights drawn over
-// them, and the hall of the second chapter with the curtain of the game's end.
+// them, and the hall of the second chapter (with the veil of its lamps out and their switch) and
+// the curtain of the game's end.
 #include "ScenePainters.h"
 
 #include <algorithm>
@@ -754,6 +755,59 @@ DrawnImage PaintHall(u32 width, u32 height) {
   return k.Image(3);
 }
 
+// The hall with its lamps out: a night-blue veil over the whole gallery, thicker where the lamps
+// glow, so that their light goes with them.
+DrawnImage PaintHallShade(u32 width, u32 height) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Lay([](float, float, Rgb* c) {
+    *c = Hex(0x080C1A);
+    return -1.0f;
+  }, 0.55f);
+  for (int i = 0; i < 6; ++i) {
+    const float gap = kHallFirstDoor + kHallDoorStep * (static_cast<float>(i) + 0.5f);
+    for (float ly : {150.0f, 500.0f}) {
+      k.Lay([=](float x, float y, Rgb* c) {
+        *c = Hex(0x080C1A);
+        return Circle(x, y, gap, ly, 40.0f);
+      }, 0.5f, 70.0f);
+    }
+  }
+  return k.Image(4);
+}
+
+// The switch of the hall's lamps, on the wall below the last lamp of the ground floor: a brass
+// plate with two push buttons, ivory above (on) and ebony below (off), each painted alone.
+DrawnImage PaintLightSwitch(u32 width, u32 height) {
+  Canvas k(width, height, 40.0f, 80.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.3f + 0.6f * Smooth(78.0f, 2.0f, y));
+    return Box(x, y, 1.0f, 1.0f, 39.0f, 79.0f, 8.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // a bevel inside the rim
+    *c = Brass(0.8f - 0.5f * Smooth(4.0f, 76.0f, y));
+    return std::abs(Box(x, y, 5.0f, 5.0f, 35.0f, 75.0f, 6.0f)) - 0.8f;
+  }, 0.7f);
+  for (float cy : {26.0f, 54.0f}) {  // the sockets the buttons sit in
+    k.Lay([=](float x, float y, Rgb* c) {
+      *c = Hex(0x2A1C0C);
+      return Circle(x, y, 20.0f, cy, 11.0f);
+    });
+  }
+  return k.Image(4);
+}
+
+// A push button of the switch: a dome from its dark to its light colour, lit from the top left.
+DrawnImage PaintPushButton(u32 width, u32 height, Rgb dark, Rgb light) {
+  Canvas k(width, height, 24.0f, 24.0f);
+  k.Lay([=](float x, float y, Rgb* c) {
+    *c = Mix(dark, light, Smooth(18.0f, 2.0f, std::hypot(x - 9.0f, y - 8.0f)));
+    return Circle(x, y, 12.0f, 12.0f, 10.5f);
+  });
+  return k.Image(4);
+}
+DrawnImage PaintLightOn(u32 width, u32 height) { return PaintPushButton(width, height, Hex(0xA89C84), Hex(0xFFFBF0)); }
+DrawnImage PaintLightOff(u32 width, u32 height) { return PaintPushButton(width, height, Hex(0x0A0806), Hex(0x5A5048)); }
+
 // The curtain the credits roll over: dark velvet folds, lit a little from above.
 DrawnImage PaintCurtain(u32 width, u32 height) {
   Canvas k(width, height, kRoomW, kRoomH);
@@ -774,7 +828,8 @@ const PainterTable& HousePainters() {
       {"room", PaintRoom}, {"pantry", PaintPantry}, {"nook", PaintNook}, {"attic", PaintAttic},
       {"cellar", PaintCellar}, {"lightning", PaintLightning}, {"gutter_water", PaintGutterWater},
       {"hanging_light", PaintHangingLight}, {"warm_glow", PaintWarmGlow}, {"loading", PaintLoading},
-      {"hall", PaintHall}, {"curtain", PaintCurtain},
+      {"hall", PaintHall}, {"hall_shade", PaintHallShade}, {"light_switch", PaintLightSwitch},
+      {"light_on", PaintLightOn}, {"light_off", PaintLightOff}, {"curtain", PaintCurtain},
   };
   return table;
 }
