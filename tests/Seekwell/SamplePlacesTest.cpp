@@ -14,9 +14,6 @@
 #include "Managers/PopupManager.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
-#include "OrvanePlatform/Backend.h"
-#include "Script/ScriptBaseKest.h"
-#include "Seekwell/SampleMenu.h"
 #include "Seekwell/SamplePlay.h"
 #include "World/SeekwellWorld.h"
 
@@ -60,22 +57,17 @@ u32 PlateKind(CSeekwellWorld* world) {
   return record ? record->m_nMonitorType : MONITOR_TYPE_NONE;
 }
 
-bool IntoTheStudy(CSeekwellWorld* world, int) {
-  WalkIntoTheGame(world, g_run.window, &g_run.walk);
-  return Shows(world, "study");
-}
-
 // {===================================================================================
 // The study's hint and help buttons
 
 struct HintPlay {
-  bool restsAfterAHint = false;        // the veil over the button once a hint shows
-  bool refusedWhileResting = false;    // a click under the veil left the hint's time running on
-  bool hintsAgain = false;             // a click after the rest gave a hint
-  bool helpInPlace = false;            // nothing left: the help button, not the hint button
-  bool helpOpensTheAdvice = false;     // the help button opened the owner's advice
-  f32 timeBefore = 0.0f;                // the glow's shown time at the second click
-  int clickedAt = 0;                    // the step's frame of that click
+  bool restsAfterAHint = false;      // the veil over the button once a hint shows
+  bool refusedWhileResting = false;  // a click under the veil left the hint's time running on
+  bool hintsAgain = false;           // a click after the rest gave a hint
+  bool helpInPlace = false;          // nothing left: the help button, not the hint button
+  bool helpOpensTheAdvice = false;   // the help button opened the owner's advice
+  f32 timeBefore = 0.0f;             // the glow's shown time at the second click
+  int clickedAt = 0;                 // the step's frame of that click
 };
 HintPlay g_hint;
 
@@ -147,7 +139,7 @@ bool AskForHelp(CSeekwellWorld* world, int) {
 }
 
 constexpr PlayStep kStudySteps[] = {
-    {"Play and a new name lead into the study", kStepFrames, IntoTheStudy},
+    {"Play and a new name lead into the study", kStepFrames, WalkIntoTheStudy},
     {"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
     {"the tutorial's first note shows on the drawer", kStepFrames, TheNoteOnTheDrawer},
     {"the drawer opens on the key", kStepFrames, OpenTheDrawer},
@@ -171,14 +163,13 @@ void PlayTheStudy(CSeekwellWorld* world, int) { PlaySteps(kStudySteps, world); }
 // The hall's lamps and plate, and the clock room's stopwatch
 
 struct HallPlay {
-  std::string plateOnArrival;       // the hall's plate, entered from the study
-  bool lampsOut = false, lampsLit = false;
-  u32 stopwatchKind = MONITOR_TYPE_NONE;
-  std::string stopwatchText;        // the clock room's own text: none, a timer kind writes none
-  i32 countAtSkip = -1, countLater = -1;
+  std::string plateOnArrival;               // the hall's plate, entered from the study
+  bool lampsOut = false, lampsLit = false;  // the veil over the hall after each button
+  u32 stopwatchKind = MONITOR_TYPE_NONE;    // the clock room's record
+  std::string stopwatchText;                // its own text: a timer kind writes none
+  i32 countAtSkip = -1, countLater = -1;    // the plate's count once solved, and a moment later
   i32 countBackInTheHall = 0;
-  std::string plateBack;            // the hall's plate, back from the solved clock room
-  i32 skippedAt = -1;
+  std::string plateBack;  // the hall's plate, back from the solved clock room
 };
 HallPlay g_hall;
 
@@ -235,7 +226,7 @@ bool BackInTheHall(CSeekwellWorld* world, int at) {
 }
 
 constexpr PlayStep kHallSteps[] = {
-    {"Play and a new name lead into the study", kStepFrames, IntoTheStudy},
+    {"Play and a new name lead into the study", kStepFrames, WalkIntoTheStudy},
     {"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
     {"the hall opens", kStepFrames, IntoTheHall},
     {"the switch's ebony button puts the lamps out", kStepFrames,
@@ -253,23 +244,9 @@ void PlayTheHall(CSeekwellWorld* world, int) { PlaySteps(kHallSteps, world); }
 
 // }===================================================================================
 
-void RunSteps(void (*play)(CSeekwellWorld*, int)) {
-  PlatformFake::Install();
-  setenv("SEEKWELL_RENDERER", "NULL", 1);
-  g_run.menu = play;
-  g_run.play = play;
-  g_run.sceneFramesWanted = kFrameLimit * 10;
-  g_run.frameLimit = kFrameLimit * 10;
-  g_run.readPictures = false;
-  g_run.readTexts = false;
-  g_run.endFades = true;
-  EXPECT_EQ(SampleGame::Run(kHeadless), 0);
-  PlatformFake::Uninstall();
-}
-
 TEST_F(SamplePlaces, TheHintButtonRestsAfterAHintAndGivesWayToTheHelpButton) {
   g_hint = HintPlay{};
-  RunSteps(PlayTheStudy);
+  RunStepsHeadless(PlayTheStudy);
   ASSERT_EQ(g_steps.failure, "");
   ASSERT_EQ(g_steps.step, std::size(kStudySteps));
   EXPECT_TRUE(g_hint.restsAfterAHint);
@@ -281,7 +258,7 @@ TEST_F(SamplePlaces, TheHintButtonRestsAfterAHintAndGivesWayToTheHelpButton) {
 
 TEST_F(SamplePlaces, TheHallsLampsAndPlateAndTheClockRoomsStopwatch) {
   g_hall = HallPlay{};
-  RunSteps(PlayTheHall);
+  RunStepsHeadless(PlayTheHall);
   ASSERT_EQ(g_steps.failure, "");
   ASSERT_EQ(g_steps.step, std::size(kHallSteps));
   // Nine puzzles the end waits for, none solved yet.

@@ -432,6 +432,11 @@ bool ThroughTheDoor(CSeekwellWorld* world, const char* door, const char* next) {
   return ClickOnceClickable(world, world->m_pObjectsManager->m_pCurrentLevel, door) && Shows(world, next);
 }
 
+bool WalkIntoTheStudy(CSeekwellWorld* world, int) {
+  WalkIntoTheGame(world, g_run.window, &g_run.walk);
+  return Shows(world, "study");
+}
+
 // The window's close, as its frame's close button asks it; false when it cannot be given.
 bool CloseTheWindow() {
   PlatformEvent close;
@@ -534,6 +539,20 @@ void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world) {
                     std::to_string(step.limit) + " frames";
     CloseTheWindow();
   }
+}
+
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int)) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_run.menu = play;
+  g_run.play = play;
+  g_run.sceneFramesWanted = kFrameLimit * 10;
+  g_run.frameLimit = kFrameLimit * 10;
+  g_run.readPictures = false;
+  g_run.readTexts = false;
+  g_run.endFades = true;
+  EXPECT_EQ(SampleGame::Run(kHeadless), 0);
+  PlatformFake::Uninstall();
 }
 
 void SampleGame::SetUp() {

@@ -232,6 +232,9 @@ extern StepPlay g_steps;
 // Plays the steps, one after the other; a step that does not happen within its bound ends the
 // run (the window is closed) with the step named in g_steps.failure.
 void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world);
+// Runs the game headless from the title screen with play called on every frame, menu and scene
+// (a play of steps), without reading pictures or texts back, every transition ended at once.
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int));
 
 // Clicks the item once it takes a click; true once clicked.
 bool ClickOnceClickable(CSeekwellWorld* world, CObjectsBase* object, const char* item);
@@ -241,6 +244,8 @@ bool DragOnto(CSeekwellWorld* world, int at, CObjectsBase* object, const char* i
               const char* target);
 // Clicks the door of the level shown once it takes the click; true once the next room shows.
 bool ThroughTheDoor(CSeekwellWorld* world, const char* door, const char* next);
+// The title screen walked into the game (Play and a new name); true once the study shows.
+bool WalkIntoTheStudy(CSeekwellWorld* world, int);
 
 // The study's steps: the welcome closed, the tutorial's notes followed, the drawer opened, the
 // message closed, the key dragged onto the door, the list's names found, the owner's last words

@@ -676,6 +676,10 @@ DrawnImage PaintGutterWater(u32 width, u32 height) {
 constexpr float kHallGallery = 324.0f;  // the gallery's floor: the upper doors stand on it
 constexpr float kHallFloor = 684.0f;    // the ground floor: the lower doors stand on it
 constexpr float kHallDoorStep = 140.0f, kHallFirstDoor = 92.0f;  // the doors' columns
+// The wall lamps: one between each two doors of a row (six a row), on the gallery and below it.
+constexpr int kHallLampsPerRow = 6;
+constexpr float kHallLampRows[2] = {150.0f, 500.0f};
+inline float HallLampX(int i) { return kHallFirstDoor + kHallDoorStep * (static_cast<float>(i) + 0.5f); }
 
 Rgb HallPixel(float x, float y) {
   Rgb c;
@@ -704,8 +708,8 @@ Rgb HallPixel(float x, float y) {
   }
   // Warm light from the wall lamps between the doors of each row, and shade under the gallery.
   const float lampX = kHallFirstDoor + kHallDoorStep * (std::floor((x - kHallFirstDoor) / kHallDoorStep) + 0.5f);
-  const float upper = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - 150.0f) / 150.0f), 2.0f));
-  const float lower = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - 500.0f) / 150.0f), 2.0f));
+  const float upper = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - kHallLampRows[0]) / 150.0f), 2.0f));
+  const float lower = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - kHallLampRows[1]) / 150.0f), 2.0f));
   c = Scale(c, 0.55f + 0.5f * std::max(upper, lower));
   if (y > kHallGallery + 30.0f && y < kHallFloor) c = Scale(c, 0.75f + 0.25f * Smooth(kHallGallery + 30.0f, 420.0f, y));
   return c;
@@ -715,8 +719,8 @@ DrawnImage PaintHall(u32 width, u32 height) {
   Canvas k(width, height, kRoomW, kRoomH);
   k.Fill(HallPixel);
   // The gallery's railing: balusters between the upper doors under an oak handrail.
-  for (int i = 0; i < 6; ++i) {
-    const float gap = kHallFirstDoor + kHallDoorStep * (static_cast<float>(i) + 0.5f);
+  for (int i = 0; i < kHallLampsPerRow; ++i) {
+    const float gap = HallLampX(i);
     for (int b = -1; b <= 1; ++b) {
       const float bx = gap + 12.0f * static_cast<float>(b);
       k.Lay([=](float x, float y, Rgb* c) {
@@ -729,7 +733,7 @@ DrawnImage PaintHall(u32 width, u32 height) {
       return Box(x, y, gap - 22.0f, kHallGallery - 74.0f, gap + 22.0f, kHallGallery - 62.0f, 3.0f);
     });
     // A brass wall lamp over each railing, and one on the ground floor below it.
-    for (float ly : {150.0f, 500.0f}) {
+    for (float ly : kHallLampRows) {
       k.Lay([=](float x, float y, Rgb* c) {
         *c = Hex(0xFFD890);
         return Circle(x, y, gap, ly, 26.0f);
@@ -763,12 +767,11 @@ DrawnImage PaintHallShade(u32 width, u32 height) {
     *c = Hex(0x080C1A);
     return -1.0f;
   }, 0.55f);
-  for (int i = 0; i < 6; ++i) {
-    const float gap = kHallFirstDoor + kHallDoorStep * (static_cast<float>(i) + 0.5f);
-    for (float ly : {150.0f, 500.0f}) {
+  for (int i = 0; i < kHallLampsPerRow; ++i) {
+    for (float ly : kHallLampRows) {
       k.Lay([=](float x, float y, Rgb* c) {
         *c = Hex(0x080C1A);
-        return Circle(x, y, gap, ly, 40.0f);
+        return Circle(x, y, HallLampX(i), ly, 40.0f);
       }, 0.5f, 70.0f);
     }
   }
