@@ -1,12 +1,13 @@
 // The furniture a player meets in the sample game beside its rooms' puzzles, played headless from
 // the window's own pointer events: the hint button, which rests under a veil after each hint and
 // refuses a click meanwhile, and gives way to the help button once nothing is left to find in the
-// study; the switch of the hall's lamps (a set of interface buttons), the hall's plate counting
+// study and in the cellar; the switch of the hall's lamps (a set of interface buttons), the hall's plate counting
 // the puzzles solved, and the clock room's stopwatch on that plate, which counts the seconds of
 // the puzzle (its monitor record a timer kind) and stops when it is solved.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Interfaces/ObjectsInterfaceHint.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
@@ -157,6 +158,50 @@ constexpr PlayStep kStudySteps[] = {
 
 void PlayTheStudy(CSeekwellWorld* world, int) { PlaySteps(kStudySteps, world); }
 
+// The cellar: its three finds clicked, one a step; then nothing is left for the hint to show and
+// the help button takes its place.
+struct CellarPlay {
+  bool helpInPlace = false;
+  size_t hintable = 0;  // what the hint could still point at
+};
+CellarPlay g_cellar;
+
+bool IntoTheCellar(CSeekwellWorld* world, int at) {
+  CObjectsManager* objects = world->m_pObjectsManager;
+  if (at == 0) objects->RequestLevelChange(objects->FindObjectByName("cellar"), -1, 0);
+  return Shows(world, "cellar");
+}
+
+template <size_t N>
+bool FindInTheCellar(CSeekwellWorld* world, int) {
+  static constexpr const char* kFinds[] = {"candle", "key", "watch"};
+  CObjectsBase* cellar = world->m_pObjectsManager->m_pCurrentLevel;
+  return ClickOnceClickable(world, cellar, kFinds[N]) && Hidden(cellar, kFinds[N]);
+}
+
+bool TheCellarOffersHelp(CSeekwellWorld* world, int) {
+  CObjectsInterfaceHint* hint = Hint(world);
+  if (!Hidden(hint, "button") || Hidden(hint, "help")) return false;
+  CObjectsBase* cellar = world->m_pObjectsManager->m_pCurrentLevel;
+  std::vector<u32> candidates(cellar->m_nElementCount);
+  g_cellar.hintable = CObjectsInterfaceHint::ListCandidates(cellar, candidates.data());
+  g_cellar.helpInPlace = true;
+  return true;
+}
+
+constexpr PlayStep kCellarSteps[] = {
+    {"Play and a new name lead into the study", kStepFrames, WalkIntoTheStudy},
+    {"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
+    {"the cellar opens", kStepFrames, IntoTheCellar},
+    {"the candle found", kStepFrames, FindInTheCellar<0>},
+    {"the key found", kStepFrames, FindInTheCellar<1>},
+    {"the watch found", kStepFrames, FindInTheCellar<2>},
+    {"the help button takes the hint button's place", kStepFrames, TheCellarOffersHelp},
+    {"the window closed", kStepFrames, [](CSeekwellWorld*, int) { return CloseTheWindow(); }},
+};
+
+void PlayTheCellar(CSeekwellWorld* world, int) { PlaySteps(kCellarSteps, world); }
+
 // }===================================================================================
 
 // {===================================================================================
@@ -254,6 +299,15 @@ TEST_F(SamplePlaces, TheHintButtonRestsAfterAHintAndGivesWayToTheHelpButton) {
   EXPECT_TRUE(g_hint.hintsAgain);
   EXPECT_TRUE(g_hint.helpInPlace);
   EXPECT_TRUE(g_hint.helpOpensTheAdvice);
+}
+
+TEST_F(SamplePlaces, InTheCellarTheHelpButtonFollowsTheLastFind) {
+  g_cellar = CellarPlay{};
+  RunStepsHeadless(PlayTheCellar);
+  ASSERT_EQ(g_steps.failure, "");
+  ASSERT_EQ(g_steps.step, std::size(kCellarSteps));
+  EXPECT_TRUE(g_cellar.helpInPlace);
+  EXPECT_EQ(g_cellar.hintable, 0u);
 }
 
 TEST_F(SamplePlaces, TheHallsLampsAndPlateAndTheClockRoomsStopwatch) {
