@@ -1408,7 +1408,8 @@ void PlayTheHall(CSeekwellWorld* world, int frame) {
   if (rolling == kHubWait) {
     g_hub.creditsRose = credits->m_mFinal[13];
     g_hub.creditsPlate = ScoreText(world, level->m_nIndex);
-    if (const MonitorRecord* record = ScoreRecord(world, level->m_nIndex)) g_hub.creditsPlateKind = record->m_nMonitorType;
+    if (const MonitorRecord* record = ScoreRecord(world, level->m_nIndex))
+      g_hub.creditsPlateKind = record->m_nMonitorType;
   }
   if (rolling == kCreditsFrames) {
     g_hub.creditsRose = credits->m_mFinal[13] - g_hub.creditsRose;
