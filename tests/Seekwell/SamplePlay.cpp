@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Managers/ChaptersManager.h"
@@ -328,6 +329,18 @@ u32 CoinsHeld(CSeekwellWorld* world) {
   return slot >= 0 ? inventory->m_pSlots[slot].m_nCount : 0;
 }
 
+const MonitorRecord* ScoreRecord(CSeekwellWorld* world, u32 level) {
+  auto* monitor = dynamic_cast<CObjectsInterfaceMonitor*>(NamedObject(world, "score"));
+  return monitor ? monitor->GetRecord(level) : nullptr;
+}
+
+std::string ScoreText(CSeekwellWorld* world, u32 level) {
+  std::string text;
+  if (const MonitorRecord* record = ScoreRecord(world, level))
+    for (const wchar* c = record->m_szText; *c; ++c) text.push_back(static_cast<char>(*c));
+  return text;
+}
+
 // The current profile's game saved now, as a save file would hold it (the game's own save file
 // is left alone).
 Bytes SaveNow(CSeekwellWorld* world) {
@@ -417,6 +430,11 @@ bool DragOnto(CSeekwellWorld* world, int at, CObjectsBase* object, const char* i
 // Clicks the door of the level shown once it takes the click; true once the next room shows.
 bool ThroughTheDoor(CSeekwellWorld* world, const char* door, const char* next) {
   return ClickOnceClickable(world, world->m_pObjectsManager->m_pCurrentLevel, door) && Shows(world, next);
+}
+
+bool WalkIntoTheStudy(CSeekwellWorld* world, int) {
+  WalkIntoTheGame(world, g_run.window, &g_run.walk);
+  return Shows(world, "study");
 }
 
 // The window's close, as its frame's close button asks it; false when it cannot be given.
@@ -521,6 +539,20 @@ void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world) {
                     std::to_string(step.limit) + " frames";
     CloseTheWindow();
   }
+}
+
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int)) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_run.menu = play;
+  g_run.play = play;
+  g_run.sceneFramesWanted = kFrameLimit * 10;
+  g_run.frameLimit = kFrameLimit * 10;
+  g_run.readPictures = false;
+  g_run.readTexts = false;
+  g_run.endFades = true;
+  EXPECT_EQ(SampleGame::Run(kHeadless), 0);
+  PlatformFake::Uninstall();
 }
 
 void SampleGame::SetUp() {
