@@ -1,13 +1,14 @@
 // Fuzz target: a profile save file from any bytes, read as the game reads it: the header-only
-// scan of the menu's slots, then the whole game into two objects with items, two chapters and
-// a command manager. Nothing read may crash; a file the reader takes must give a record whose
-// place to resume lies inside the tables.
+// scan of the menu's slots, then the whole game into two objects with items, two chapters, a
+// command manager and the click-abuse penalty. Nothing read may crash; a file the reader takes
+// must give a record whose place to resume lies inside the tables.
 #include <cstdint>
 #include <vector>
 
 #include "Managers/ChaptersManager.h"
 #include "FuzzGameWorld.h"
 #include "FuzzSeed.h"
+#include "Objects/Abuse.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "Profiles/ProfileManager.h"
 
@@ -17,6 +18,7 @@ struct Profiles {
   fuzz::GameWorld game{2};
   CChaptersManager chapters{game.shared};
   CProfileManager profiles{game.shared};
+  CAbuse abuse{game.shared};
 
   Profiles() {
     UtilsStrCopyA(game.world.m_szRawSignatureA, sizeof(game.world.m_szRawSignatureA), "SIG");
@@ -27,6 +29,7 @@ struct Profiles {
     chapters.m_pChapters[1] = {200, 1};
     chapters.m_nChapterCount = 2;
     game.world.m_pChaptersManager = &chapters;
+    game.world.m_pAbuse = &abuse;
     const char* names[2] = {"menu", "study"};
     const char* items[2] = {"key", "drawer"};
     for (u32 i = 0; i < 2; ++i) {
@@ -44,6 +47,7 @@ struct Profiles {
   ~Profiles() {
     chapters.Release();
     game.world.m_pChaptersManager = nullptr;
+    game.world.m_pAbuse = nullptr;
     game.Detach();
   }
 };

@@ -9,6 +9,18 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 
+// Little-endian bytes of a chunk's data, field by field.
+struct ChunkData {
+  ChunkData& U8(u8 v) { return Raw(&v, 1); }
+  ChunkData& U32(u32 v) { return Raw(&v, 4); }
+  ChunkData& F32(f32 v) { return Raw(&v, 4); }
+  ChunkData& Raw(const void* p, size_t n) {
+    data.insert(data.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
+    return *this;
+  }
+  std::vector<u8> data;
+};
+
 struct ChunkFile {
   static constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 

@@ -36,6 +36,7 @@
 #include "MiniGames/ObjectsLevelLabyrinthe.h"
 #include "MiniGames/ObjectsLevelWheelStack.h"
 #include "Managers/EffectManager.h"
+#include "Managers/ExtraTextManager.h"
 #include "Managers/ChaptersManager.h"
 #include "Managers/PopupManager.h"
 #include "Managers/TutoManager.h"
@@ -45,6 +46,7 @@
 #include "Orvane3D_ToolBox/MusicManager.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "Orvane3D/AudioObject.h"
+#include "Objects/ExtraDimTextNumber.h"
 #include "Objects/ExtraDimTextString.h"
 #include "Profiles/ProfileManager.h"
 #include "Objects/Cursors.h"
@@ -346,11 +348,64 @@ void PlayPenalty(CSeekwellWorld* world, int frame) {
 // }===================================================================================
 
 // {===================================================================================
+// The words in the study: the book's caption and the watch's counter, each drawn by its own thing
+// and apart from the other, so that they read as two; the tutorial's notes, by the height their
+// characters are drawn at.
+
+// An item's box on the virtual screen, {left, top, right, bottom}, from its final matrix.
+std::array<f32, 4> ScreenBox(const ElementInfo* e) {
+  const f32 hw = std::abs(e->m_mFinal[0]) * e->m_fWidth * 0.5f, hh = std::abs(e->m_mFinal[5]) * e->m_fHeight * 0.5f;
+  return {e->m_mFinal[12] - hw, e->m_mFinal[13] - hh, e->m_mFinal[12] + hw, e->m_mFinal[13] + hh};
+}
+
+// The box a text's current line is drawn in on the virtual screen, {left, top, right, bottom}:
+// from where it is drawn, as its font measures it at the size it is drawn.
+std::array<f32, 4> DrawnTextBox(CSeekwellWorld* world, const CExtraDimTextBase* text) {
+  const ExtraDimTextLine* line = text ? text->GetLine(text->m_nCurrent) : nullptr;
+  if (!line || !text->m_pFont) return {};
+  const f32 scale = world->SharedEx()->m_fTextScale * line->m_fFactor;
+  vec3 size{};
+  text->m_pFont->MeasureText(&size, line->m_szText, scale * line->m_vSize[0], scale * line->m_vSize[1]);
+  const f32 x = line->m_vPosition[0], y = line->m_vPosition[1];
+  return {x, y, x + std::abs(size.x), y + std::abs(size.y)};
+}
+
+// The height a tutorial note's characters are drawn at, 0 without a note.
+f32 NoteCharacterHeight(CSeekwellWorld* world) {
+  const CTutoManager* tuto = WorldTutoManager(world->m_pSharedInfos);
+  const ExtraDimTextLine* line = tuto && tuto->m_pStepText ? tuto->m_pStepText->GetLine(0) : nullptr;
+  return line ? world->SharedEx()->m_fTextScale * line->m_fFactor * line->m_vSize[1] : 0.0f;
+}
+
+struct StudyWords {
+  std::array<f32, 4> caption{}, counter{}, book{}, watch{};
+  bool read = false;
+};
+StudyWords g_words;
+
+// The counter starts once the welcome is closed.
+constexpr int kReadTheWords = kCloseWelcome + 10;
+
+void ReadTheStudysWords(CSeekwellWorld* world, int frame) {
+  CloseTheWelcome(frame);
+  CObjectsBase* study = Study(world);
+  if (frame != kReadTheWords || !study) return;
+  const ElementInfo* book = StudyItem(study, "book");
+  const ElementInfo* watch = StudyItem(study, "watch");
+  if (!book || !watch) return;
+  g_words = {DrawnTextBox(world, book->m_pText), DrawnTextBox(world, watch->m_pNumber), ScreenBox(book), ScreenBox(watch),
+             true};
+}
+
+// }===================================================================================
+
+// {===================================================================================
 // The study's tutorial: its first note holds every click but the drawer's; the second, on the
 // inventory, offers to skip the tutorial, and the player does.
 
 struct TutorialPlay {
   bool toolboxAfterRefusedClick = true;  // the chest's click, refused, opened the toolbox
+  f32 drawerNote = 0.0f, inventoryNote = 0.0f;  // the height their characters are drawn at
   TutoView beforeDrawer, afterDrawer, question, skipped;
   bool asked = false;                    // the question showed
   u8 disabled = 0;                       // the tutorial is off once skipped
@@ -385,12 +440,16 @@ void PlayTheTutorial(CSeekwellWorld* world, int frame) {
   CloseTheWelcome(frame);
   if (frame == kClickChest) {
     g_tutorial.beforeDrawer = LookAtTheTutorial(world);
+    g_tutorial.drawerNote = NoteCharacterHeight(world);
     ClickAt(WindowPoint(world, StudyItem(study, "chest")));
   }
   if (frame == kClickChest + 2) g_tutorial.toolboxAfterRefusedClick = world->IsToolboxOpen();
   if (frame == kTutorialDrawer) ClickAt(WindowPoint(world, StudyItem(study, "drawer")));
   if (frame == kTutorialDrawer + 2) g_tutorial.afterDrawer = LookAtTheTutorial(world);
-  if (frame == kClickSkip) ClickAt(TutoTextPoint(world, tuto->m_pSkipText, 0));
+  if (frame == kClickSkip) {
+    g_tutorial.inventoryNote = NoteCharacterHeight(world);
+    ClickAt(TutoTextPoint(world, tuto->m_pSkipText, 0));
+  }
   if (frame == kClickYes - 1) {
     g_tutorial.asked = tuto->m_bQuestion != 0;
     g_tutorial.question = LookAtTheTutorial(world);
@@ -476,14 +535,14 @@ struct Room {
   const char* picture;     // the room's name, for its picture under artifacts/
   const char* background;  // the painted background it stands in
 };
-// The puzzle rooms stand in the games nook: the background, the puzzle drawn piece by piece (9 and
-// 16 cells, 64 gems on their panel with the score in two sheets of the charset font, 6 block
-// tiles on their tray), the door and the plate that passes the puzzle.
+// The first chapter's puzzle rooms each stand in a painted room of their own: the background, the
+// puzzle drawn piece by piece (9 and 16 cells, 64 gems on their panel with the score in two sheets
+// of the charset font, 6 block tiles on their tray), the door and the plate that passes the puzzle.
 constexpr Room kRooms[] = {
     {1, 519, 6, 0, "pantry", "pantry"},         {2, 518, 5, 0, "nook", "nook"},
-    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 12, 0, "lighthouse", "nook"},
-    {12, 514, 19, 0, "harbour", "nook"},        {13, 517, 70, 0, "gemroom", "nook"},
-    {14, 516, 10, 0, "blockroom", "nook"},     {4, 513, 6, 7, "cellar", "cellar"},
+    {3, 515, 6, 0, "attic", "attic"},           {11, 521, 12, 0, "lighthouse", "lighthouse"},
+    {12, 514, 19, 0, "harbour", "harbour"},     {13, 517, 70, 0, "gemroom", "gemroom"},
+    {14, 516, 10, 0, "blockroom", "blockroom"}, {4, 513, 6, 7, "cellar", "cellar"},
     // The machine rooms: the garden maze (the garden, the board, the ladybird, the crate, the
     // plate, the closed gate, four arrows and the restart button, the door, the plate that
     // passes the puzzle); the mill and the boiler room (the room, the wheel, four pieces, the
@@ -521,6 +580,10 @@ void RedealFromOneSeed(CSeekwellWorld* world, CObjectsBase* level) {
   }
 }
 
+// The puzzle rooms, each of which says what to do on entering: the narrator's line "<room>_help".
+constexpr const char* kInstructedRooms[] = {"lighthouse", "harbour", "gemroom",  "blockroom", "mazeroom",
+                                            "mill",       "boiler",  "workshop", "clockroom"};
+
 struct RoomView {
   i32 current = -1;
   u32 type = 0;
@@ -530,6 +593,10 @@ struct RoomView {
   u8 finishedWaiter = 0;
   u8 countsMisclicks = 0;
   f32 openness = 0.0f;  // the flashlight's, when the picture was taken
+  i32 narrator = -1;          // the string of the narrator's line shown, -1 none
+  std::u16string narration;   // that line as laid out: '\n' between its rows
+  i32 instruction = -1;       // the string of the room's own instruction, -1 none
+  std::map<std::string, std::array<f32, 4>> boxes;  // the cellar's finds and the list's bar
   DrawnImage picture;
 };
 std::map<u32, RoomView> g_rooms;
@@ -565,6 +632,19 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
     view.finishedWaiter = level->m_bFinishedWaiter;
     view.countsMisclicks = level->m_bNotInterface;
     if (const CFlashlight* flashlight = WorldFlashlight(world->m_pSharedInfos)) view.openness = flashlight->m_fOpenness;
+    if (const CPopupManager* popups = WorldPopupManager(world->m_pSharedInfos)) {
+      view.narrator = popups->m_nNarratorIndex;
+      if (popups->m_szNarrator) view.narration = popups->m_szNarrator;
+    }
+    CExtraTextManager* texts = WorldExtraTextManager(world->m_pSharedInfos);
+    const i32 instruction = texts ? texts->FindText((std::string(room.picture) + "_help").c_str()) : -1;
+    if (instruction >= 0) view.instruction = static_cast<i32>(texts->GetStringIndex(static_cast<u32>(instruction)));
+    if (room.type == 513) {
+      for (const char* find : {"candle", "key", "watch"}) view.boxes[find] = ScreenBox(LevelItem(level, find));
+      CObjectsBase* list = ItemsList(world);
+      const i32 bar = list ? list->FindItemByName("bar") : -1;
+      if (bar >= 0) view.boxes["bar"] = ScreenBox(list->GetElement(static_cast<u32>(bar)));
+    }
     for (const char* name : {"dealt", "finished", "lit"}) {
       u32 value = 0;
       if (level->m_pScript && level->m_pScript->GetGlobalLong(name, &value) == 0) view.globals[name] = value;
@@ -1006,6 +1086,7 @@ struct SearchPlay {
   bool allFoundPopup = false;   // the owner's last words opened
   u32 listState = LIST_NEW;     // the study's list at the end
   std::map<int, u32> hint;      // the hint's effect state, frame by frame once asked for
+  std::vector<std::string> hintedAfter;  // what the hint may still point at after the finds
 };
 SearchPlay g_search;
 
@@ -1045,6 +1126,9 @@ void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
     CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
     const ToolbarItemsListRecord* record = list ? list->GetRecord(study->m_nIndex) : nullptr;
     g_search.listState = record ? record->m_nListState : LIST_NEW;
+    std::vector<u32> candidates(study->m_nElementCount);
+    candidates.resize(CObjectsInterfaceHint::ListCandidates(study, candidates.data()));
+    for (u32 item : candidates) g_search.hintedAfter.emplace_back(study->GetElement(item)->m_szName);
   }
 }
 
@@ -1553,16 +1637,29 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
     EXPECT_EQ(view.current, static_cast<i32>(room.index));
     EXPECT_EQ(view.type, room.type);
     // The cellar's flashlight draws over the scene: its dark frame, its textured spot and its
-    // shutter; the cellar has the hint button too. Over everything the bars beside the scene (no
-    // picture) and the cursor.
+    // shutter; the cellar has the hint button too. A narrator's line shown (a puzzle room's own,
+    // or the last room's still going on in the cellar) is its band and its text, one draw per
+    // sheet of the charset font. Over everything the bars beside the scene (no picture) and the
+    // cursor.
     const bool lit = room.type == 513;
-    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 4 : 0) + 2);
-    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 2 : 0) + 1);
+    const size_t narration = view.narrator >= 0 ? 3 : 0;
+    EXPECT_EQ(view.draws, room.items + room.list + (lit ? 4 : 0) + narration + 2);
+    EXPECT_EQ(view.texturedDraws, room.items + room.list + (lit ? 2 : 0) + narration + 1);
     EXPECT_EQ(view.countsMisclicks, 1);
+    // A puzzle room says what to do as it opens: its own line over the narrator's band, in one row.
+    if (std::count(std::begin(kInstructedRooms), std::end(kInstructedRooms), std::string_view(room.picture))) {
+      EXPECT_GE(view.instruction, 0);
+      EXPECT_EQ(view.narrator, view.instruction);
+      EXPECT_EQ(view.narration.find(u'\n'), std::u16string::npos) << "the instruction takes more than one row";
+    }
     if (lit) {
       // The cellar's script switched the flashlight on.
       EXPECT_EQ(view.globals.at("lit"), 1u);
       EXPECT_NE(view.levelFlags & LevelFlagFlashlight, 0u);
+      // Each thing to find lies whole above the list along the bottom of the screen.
+      ASSERT_TRUE(view.boxes.count("bar"));
+      for (const char* find : {"candle", "key", "watch"})
+        EXPECT_LE(view.boxes.at(find)[3], view.boxes.at("bar")[1]) << find << " reaches under the list";
     } else {
       // Configured and dealt, the script waits for an end that never comes.
       EXPECT_EQ(view.globals.at("dealt"), 1u);
@@ -1786,7 +1883,10 @@ void OptionsOnTheWayIn(CSeekwellWorld* world, int frame) {
   if (frame > kCloseOptions + 1) WalkIntoTheGame(world, g_run.window, &g_run.walk);
 }
 
-TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
+// The longest play of the sample, in a suite of its own so that it runs beside the others.
+class SampleSaveAtAnyFrame : public SampleGame {};
+
+TEST_F(SampleSaveAtAnyFrame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_play = StudyPlay{};
@@ -1841,6 +1941,9 @@ TEST_F(SampleGame, ASaveAtAnyFrameResumesIntoTheSameGame) {
   EXPECT_TRUE(g_search.allFoundPopup);
   EXPECT_EQ(g_search.coinsHeld, 3u);
   EXPECT_EQ(g_search.coinsAfterDrop, 2u);
+  // The hint points at nothing already found.
+  for (const std::string& found : g_search.found)
+    EXPECT_EQ(std::count(g_search.hintedAfter.begin(), g_search.hintedAfter.end(), found), 0) << found;
   // Saves were taken with the welcome popup appearing, the narrator speaking, the message open
   // and the toolbox window open; and the message and the toolbox closed by their buttons.
   const auto savedWith = [](bool Shown::*what) {
@@ -1978,6 +2081,9 @@ TEST_F(SampleGame, TheStudysTutorialHoldsClicksToTheDrawerAndCanBeSkipped) {
   // The drawer's click ends it; the next note is about the inventory.
   EXPECT_EQ(g_tutorial.afterDrawer.text, "tuto_inventory");
   EXPECT_EQ(g_tutorial.afterDrawer.targetObject, 10);
+  // Both notes are written at the tutorial's size: the second's text fits its paper unshrunk.
+  EXPECT_GT(g_tutorial.drawerNote, 0.0f);
+  EXPECT_FLOAT_EQ(g_tutorial.inventoryNote, g_tutorial.drawerNote);
   // The skip link asks; "yes" ends the tutorial for this player.
   EXPECT_TRUE(g_tutorial.asked);
   EXPECT_EQ(g_tutorial.question.text, "tuto_inventory");
@@ -1985,6 +2091,35 @@ TEST_F(SampleGame, TheStudysTutorialHoldsClicksToTheDrawerAndCanBeSkipped) {
   EXPECT_EQ(g_tutorial.skipped.targetObject, -1);
   EXPECT_EQ(g_tutorial.disabled, 1);
   EXPECT_EQ(g_tutorial.profileFlags & PROFILE_FLAG_NO_TUTORIAL, PROFILE_FLAG_NO_TUTORIAL);
+}
+
+// The book's caption stands on the wall just above the book, the watch's counter just above the
+// watch: each over its own thing, a row's height and more apart.
+TEST_F(SampleGame, TheBooksCaptionAndTheWatchsCounterEachStandByTheirThing) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_words = StudyWords{};
+  g_run.sceneFramesWanted = kReadTheWords + 1;
+  g_run.play = ReadTheStudysWords;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  ASSERT_TRUE(g_words.read) << "after " << g_run.frames << " frames";
+  const std::array<f32, 4>&caption = g_words.caption, &counter = g_words.counter;
+  const std::array<f32, 4>&book = g_words.book, &watch = g_words.watch;
+  ASSERT_GT(caption[2], caption[0]);
+  ASSERT_GT(counter[2], counter[0]);
+  auto over = [](const std::array<f32, 4>& text, const std::array<f32, 4>& thing) {
+    const f32 middle = 0.5f * (text[0] + text[2]);
+    return middle > thing[0] && middle < thing[2] && text[3] <= thing[1] + 1.0f;
+  };
+  EXPECT_TRUE(over(caption, book)) << "caption " << caption[0] << "," << caption[1] << " " << caption[2] << ","
+                                   << caption[3] << " over the book at " << book[0] << "," << book[1];
+  EXPECT_TRUE(over(counter, watch)) << "counter " << counter[0] << "," << counter[1] << " " << counter[2] << ","
+                                    << counter[3] << " over the watch at " << watch[0] << "," << watch[1];
+  constexpr f32 kRow = 24.0f;
+  const bool apart = caption[3] + kRow <= counter[1] || counter[3] + kRow <= caption[1] ||
+                     caption[2] + kRow <= counter[0] || counter[2] + kRow <= caption[0];
+  EXPECT_TRUE(apart) << "the caption and the counter read as one label";
 }
 
 // On an 800 x 600 screen the window is fitted into it (about 720 x 540), smaller than the room is

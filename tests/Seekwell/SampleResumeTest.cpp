@@ -11,7 +11,9 @@
 // RandomPlayResumed: a room or two played at random from a door's save, the game saved at a
 // random frame, and that save resumed by a fresh start given the same input. The first frame at
 // which the resumed game strays from the game never left is reported with its seed and what
-// strayed. A script failure in the game's log fails either test.
+// strayed. MomentResumed does the same with set gestures that bring about what random play once
+// caught under way when it saved (a dissolve, a slide-back, the click-abuse penalty). A script
+// failure in the game's log fails any of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "Managers/ChaptersManager.h"
+#include "Managers/DragDropManager.h"
 #include "MiniGames/GridLevel.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelLabyrinthe.h"
@@ -793,8 +796,12 @@ void WalkOn(CSeekwellWorld* world, int) {
   PlaySteps(steps, world);
   if (!g_steps.failure.empty())
     EndTheWalk("in " + VisitName(g_walk.visit) + ": " + g_steps.failure);
-  else if (g_steps.step == steps.size())
+  else if (g_steps.step == steps.size()) {
     NextVisit();
+    // The room the step led into may show on this frame already: it is entered here, as a game
+    // resumed at its door enters it on the first frame that shows it.
+    if (!g_walk.done) EnterTheRoom(world);
+  }
 }
 
 // On the title screen: the way into the game, and after the game's end what it holds.
@@ -947,11 +954,7 @@ std::string VisitTestName(const testing::TestParamInfo<size_t>& info) {
 // the first chapter (the longest walks on), of the second chapter's first rooms, of its puzzles.
 constexpr size_t kFirstHall = 9, kFirstPuzzleOfTheHall = 20;
 INSTANTIATE_TEST_SUITE_P(FirstChapter, ResumedWalk, testing::Range(size_t{1}, kFirstHall + 1), VisitTestName);
-INSTANTIATE_TEST_SUITE_P(SecondChapter, ResumedWalk, testing::Range(kFirstHall + 2, kFirstPuzzleOfTheHall),
-                         VisitTestName);
-// Not yet met: the second chapter's study resumed from the save at its door lists its finds and
-// hides its vase otherwise than the game never left.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SecondChaptersStudy, ResumedWalk, testing::Range(kFirstHall + 1, kFirstHall + 2),
+INSTANTIATE_TEST_SUITE_P(SecondChapter, ResumedWalk, testing::Range(kFirstHall + 1, kFirstPuzzleOfTheHall),
                          VisitTestName);
 INSTANTIATE_TEST_SUITE_P(SecondChaptersPuzzles, ResumedWalk, testing::Range(kFirstPuzzleOfTheHall, TheVisits().size()),
                          VisitTestName);
@@ -980,41 +983,18 @@ int SeedsPerChain() {
   return (seeds + kChains - 1) / kChains;
 }
 
-// The exploration scenes count a click that nothing takes towards the click-abuse penalty,
-// which no save keeps (its overlay and its count start afresh in a resumed game): there the
-// player clicks and drags only what takes a click or a drag, and answers a window open over the
-// scene (a popup, the toolbox) with a key.
-constexpr u32 kExplorationType = 513;
-
-bool Usable(const ElementInfo* e, u32 what, bool exploring) {
-  return !exploring || ((e->m_nState & what) && !(e->m_nState & (ITEM_LOCKED | ITEM_CONSUMED)));
-}
-
-// The penalty at rest, as a resumed game starts it: idle, no click counted.
-bool PenaltyAtRest(CSeekwellWorld* world) {
-  const CAbuse* penalty = WorldAbuse(world->m_pSharedInfos);
-  return !penalty || (penalty->m_nState == ABUSE_IDLE && penalty->m_nClickCount == 1);
-}
-
 // The player's input at one frame of a chain: drawn from the chain's seed and the frame, among
-// what the frame shows, so that a game that holds the same gets the same.
+// what the frame shows, so that a game that holds the same gets the same. A click on nothing in
+// an exploration scene counts towards the click-abuse penalty, which the save keeps.
 void PlayAtRandom(CSeekwellWorld* world, u32 chain, int frame) {
   std::mt19937 draw(chain * 2654435761u ^ static_cast<u32>(frame) * 40503u);
   const u32 roll = draw() % 100;
   if (roll < 45) return;  // the player looks
   CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
-  const bool exploring = level && level->m_nType == kExplorationType;
-  if (exploring && (world->IsTextPopupOpen() || world->IsMessagePopupOpen() || world->IsToolboxOpen())) {
-    InjectKey(g_run.window, draw() % 2 ? VK_ESCAPE : VK_SPACE);
-    return;
-  }
-  std::vector<const ElementInfo*> shown, clicked, dragged;
+  std::vector<const ElementInfo*> shown;
   for (u32 i = 0; level && i < level->m_nElementCount; ++i) {
     const ElementInfo* e = level->GetElement(i);
-    if ((e->m_nState & ITEM_HIDDEN) || e->m_fAlpha <= 0.0f) continue;
-    shown.push_back(e);
-    if (Usable(e, ITEM_CLICKABLE, exploring)) clicked.push_back(e);
-    if (Usable(e, ITEM_DRAGGABLE, exploring)) dragged.push_back(e);
+    if (!(e->m_nState & ITEM_HIDDEN) && e->m_fAlpha > 0.0f) shown.push_back(e);
   }
   const std::pair<int, int> anywhere =
       VirtualWindowPoint(world, static_cast<f32>(draw() % 1024), static_cast<f32>(draw() % 768));
@@ -1022,22 +1002,51 @@ void PlayAtRandom(CSeekwellWorld* world, u32 chain, int frame) {
     const u32 pick = draw();
     return items.empty() ? anywhere : WindowPoint(world, items[pick % items.size()]);
   };
-  if (roll < 70 && (!exploring || !clicked.empty()))
-    Click(any(clicked));  // an item, a door, a piece, a Skip plate
-  else if (roll < 80 && !exploring)
+  if (roll < 70)
+    Click(any(shown));  // an item, a door, a piece, a Skip plate
+  else if (roll < 80)
     Click(anywhere);  // a cell of a board, or nothing
-  else if (roll < 92 && (!exploring || !dragged.empty()))
-    Drag(any(dragged), exploring || draw() % 2 ? any(shown) : anywhere);
-  else if (roll >= 92)
+  else if (roll < 92)
+    Drag(any(shown), draw() % 2 ? any(shown) : anywhere);
+  else
     InjectKey(g_run.window, draw() % 2 ? VK_ESCAPE : VK_SPACE);
 }
 
+// A gesture of a set play, at a frame of the chain: a click on an item of the room shown, or on
+// the scene's design point (x, y) when no item is named; the item dragged to that point; Escape.
+enum class GestureKind { kClick, kDrag, kEscape };
+struct TimedGesture {
+  int frame;
+  GestureKind kind;
+  const char* item = nullptr;
+  f32 x = 0.0f, y = 0.0f;
+};
+
+// The set gesture of the frame, if any.
+void PlayTheGestures(CSeekwellWorld* world, const std::vector<TimedGesture>& gestures, int frame) {
+  CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
+  for (const TimedGesture& g : gestures) {
+    if (g.frame != frame || !level) continue;
+    const ElementInfo* item = g.item ? LevelItem(level, g.item) : nullptr;
+    const std::pair<int, int> point = SceneWindowPoint(world, g.x, g.y);
+    if (g.kind == GestureKind::kEscape)
+      InjectKey(g_run.window, VK_ESCAPE);
+    else if (g.kind == GestureKind::kDrag && item)
+      Drag(WindowPoint(world, item), point);
+    else
+      Click(item ? WindowPoint(world, item) : point);
+  }
+}
+
 // One run of a chain: the game resumed (or started at a door) at the chain's frame `from`, played
-// at random, compared with the run before on its first frames, saved at the frame `saveAt` (or
-// the first after it with no drag under way and the penalty at rest) and played on for the next
-// run's comparison.
+// at random (or the set gestures), compared with the run before on its first frames, saved at the
+// frame `saveAt` (or the first after it with no drag under way) and played on for the next run's
+// comparison.
 struct ChainRun {
   u32 chain = 0;
+  const std::vector<TimedGesture>* gestures = nullptr;  // a set play instead of the random one
+  bool (*atSave)(CSeekwellWorld*) = nullptr;            // what the save is to catch under way
+  bool caught = false;                                  // and whether it did
   int from = 1, saveAt = 0, until = 0;              // frames of the chain
   std::pair<int, int> pointer{0, 0};                // where the pointer stood when the save was taken
   int idle = kGestureGap;                           // and the frames since the player's last gesture
@@ -1075,7 +1084,8 @@ void PlayTheChain(CSeekwellWorld* world, int sceneFrame) {
       c.difference = "frame " + std::to_string(c.frame) + " (never left | resumed):" + differences;
   }
   const bool dragging = !g_gesture.path.empty();
-  if (c.saveAt && !c.savedAt && c.frame >= c.saveAt && !dragging && PenaltyAtRest(world)) {
+  if (c.saveAt && !c.savedAt && c.frame >= c.saveAt && !dragging) {
+    c.caught = !c.atSave || c.atSave(world);
     c.save = SaveNow(world);
     c.savedAt = c.frame;
     c.savedIdle = g_gesture.idle;
@@ -1084,7 +1094,12 @@ void PlayTheChain(CSeekwellWorld* world, int sceneFrame) {
                       s->m_nPictureTop + static_cast<int>(std::lround(s->m_fMouseY * s->m_fFactorY))};
   }
   if (c.savedAt && c.frame < c.savedAt + kComparedFrames) c.frames[c.frame] = now;
-  if (!DragUnderWay() && ReadyForAGesture()) PlayAtRandom(world, c.chain, c.frame);
+  if (!DragUnderWay() && ReadyForAGesture()) {
+    if (c.gestures)
+      PlayTheGestures(world, *c.gestures, c.frame);
+    else
+      PlayAtRandom(world, c.chain, c.frame);
+  }
   const int last = std::max(c.until, c.savedAt ? c.savedAt + kComparedFrames : 0);
   if (c.frame >= last && (!c.saveAt || c.savedAt)) PostMessageW(g_run.window, WM_CLOSE, 0, 0);
 }
@@ -1120,7 +1135,29 @@ WalkRun RunTheChain(const std::string& folder) {
   return run;
 }
 
-class RandomPlayResumed : public ResumedWalk {};
+class RandomPlayResumed : public ResumedWalk {
+ protected:
+  // The next run of a chain `next` (its chain and play set) after the run `last` (null for the
+  // first, which starts at the door of `save`): resumed from `save`, compared with the frames
+  // `before` and, for a frame `saveAt` (0 none), saved there. It must play clean; g_chain then
+  // holds its record.
+  void PlayALink(ChainRun next, const ChainRun* last, const Bytes& save, const std::map<int, Snapshot>* before,
+                 int saveAt, const std::string& seed) {
+    m_folder.Write(kSaveFile, save);
+    next.from = last ? last->savedAt : 1;
+    if (last) next.pointer = last->savedPointer, next.idle = last->savedIdle;
+    next.before = before;
+    next.until = next.from + kComparedFrames;
+    next.saveAt = saveAt;
+    g_chain = next;
+    const WalkRun run = RunTheChain(Folder());
+    EXPECT_EQ(run.status, 0) << seed;
+    EXPECT_EQ(run.boxes, 0u) << seed;
+    EXPECT_TRUE(run.logged) << seed << ": no log at " << GameLogPath(Folder());
+    EXPECT_TRUE(run.logFailures.empty()) << seed << ": the log says" << Joined(run.logFailures);
+    EXPECT_EQ(g_chain.difference, "") << seed;
+  }
+};
 
 TEST_P(RandomPlayResumed, ASaveAtARandomFrameResumesIntoTheSameGame) {
   const StraightWalk& straight = TheStraightWalk(Folder());
@@ -1135,21 +1172,11 @@ TEST_P(RandomPlayResumed, ASaveAtARandomFrameResumesIntoTheSameGame) {
   ChainRun last;
   for (int link = 0; link <= SeedsPerChain(); ++link) {
     const std::string seed = start + ", seed " + std::to_string(chain) + "." + std::to_string(link);
-    m_folder.Write(kSaveFile, save);
-    g_chain = ChainRun{};
-    g_chain.chain = chain;
-    g_chain.from = link == 0 ? 1 : last.savedAt;
-    g_chain.pointer = last.savedPointer;
-    g_chain.idle = last.savedIdle;
-    g_chain.before = link == 0 ? nullptr : &before;
-    g_chain.until = g_chain.from + kComparedFrames;
-    g_chain.saveAt = link < SeedsPerChain() ? g_chain.from + 1 + static_cast<int>(frames() % kSaveWithin) : 0;
-    const WalkRun run = RunTheChain(Folder());
-    EXPECT_EQ(run.status, 0) << seed;
-    EXPECT_EQ(run.boxes, 0u) << seed;
-    EXPECT_TRUE(run.logged) << seed << ": no log at " << GameLogPath(Folder());
-    EXPECT_TRUE(run.logFailures.empty()) << seed << ": the log says" << Joined(run.logFailures);
-    EXPECT_EQ(g_chain.difference, "") << seed;
+    ChainRun next;
+    next.chain = chain;
+    const int from = link == 0 ? 1 : last.savedAt;
+    const int saveAt = link < SeedsPerChain() ? from + 1 + static_cast<int>(frames() % kSaveWithin) : 0;
+    PlayALink(next, link == 0 ? nullptr : &last, save, link == 0 ? nullptr : &before, saveAt, seed);
     if (HasFailure() || g_chain.onTheTitleScreen || !g_chain.savedAt) return;
     save = g_chain.save;
     before = g_chain.frames;
@@ -1164,6 +1191,100 @@ INSTANTIATE_TEST_SUITE_P(FirstChains, RandomPlayResumed, testing::Range(size_t{0
                          ChainTestName);
 INSTANTIATE_TEST_SUITE_P(LastChains, RandomPlayResumed, testing::Range(size_t{kChains / 2}, size_t{kChains}),
                          ChainTestName);
+
+// }===================================================================================
+
+// {===================================================================================
+// Moments of play that random play met: from the save at a room's door, set gestures, the game
+// saved while something runs, and that save resumed and compared as the chains are
+
+struct PlayedMoment {
+  const char* name;
+  const char* room;
+  u32 chapter;
+  std::vector<TimedGesture> gestures;
+  int saveAt;
+  bool (*atSave)(CSeekwellWorld*);  // what runs when the save is taken
+  const char* what;
+};
+
+bool CrystalDissolves(CSeekwellWorld* world) {
+  const ElementInfo* crystal = LevelItem(world->m_pObjectsManager->m_pCurrentLevel, "crystal");
+  return crystal && crystal->m_nFadeHandle != 0 && !(crystal->m_nState & ITEM_HIDDEN);
+}
+
+bool KeySlidesBack(CSeekwellWorld* world) {
+  const ElementInfo* key = LevelItem(world->m_pObjectsManager->m_pCurrentLevel, "key");
+  return key && (key->m_nState & ITEM_LOCKED) && world->m_pDragDropManager->m_fBackClock > 0.0f;
+}
+
+bool ClicksCounted(CSeekwellWorld* world) {
+  const CAbuse* penalty = WorldAbuse(world->m_pSharedInfos);
+  return penalty && penalty->m_nState == ABUSE_IDLE && penalty->m_nClickCount > 1;
+}
+
+bool PenaltyRuns(CSeekwellWorld* world) {
+  CAbuse* penalty = WorldAbuse(world->m_pSharedInfos);
+  return penalty && penalty->IsAbusing();
+}
+
+// A point of the hall between its doors and their plates, where a click takes nothing.
+constexpr f32 kHallsFloor[2] = {500.0f, 380.0f};
+
+const PlayedMoment kMoments[] = {
+    {"CrystalSavedWhileItDissolves", "pantry", 0, {{10, GestureKind::kClick, "crystal"}}, 20, CrystalDissolves,
+     "the crystal dissolving"},
+    // The welcome closed, the drawer opened on the key, the key dropped on the floor.
+    {"KeySavedWhileItSlidesBack",
+     "study",
+     1,
+     {{3, GestureKind::kEscape}, {10, GestureKind::kClick, "drawer"}, {100, GestureKind::kDrag, "key", 350.0f, 560.0f}},
+     110,
+     KeySlidesBack,
+     "the key sliding back"},
+    // Clicks on nothing: one counted when the game is saved, the one after it starts the
+    // penalty; or two, the penalty fading in when the game is saved.
+    {"PenaltyCountSaved",
+     "hall",
+     1,
+     {{5, GestureKind::kClick, nullptr, kHallsFloor[0], kHallsFloor[1]},
+      {12, GestureKind::kClick, nullptr, kHallsFloor[0], kHallsFloor[1]}},
+     8,
+     ClicksCounted,
+     "a click counted towards the penalty"},
+    {"PenaltySavedWhileItRuns",
+     "hall",
+     1,
+     {{5, GestureKind::kClick, nullptr, kHallsFloor[0], kHallsFloor[1]},
+      {9, GestureKind::kClick, nullptr, kHallsFloor[0], kHallsFloor[1]}},
+     14,
+     PenaltyRuns,
+     "the penalty under way"},
+};
+
+class MomentResumed : public RandomPlayResumed {};
+
+TEST_P(MomentResumed, PlaysOnAsTheGameNeverLeft) {
+  const StraightWalk& straight = TheStraightWalk(Folder());
+  const PlayedMoment& moment = kMoments[GetParam()];
+  const std::vector<Visit> visits = TheVisits();
+  const auto visit = std::find_if(visits.begin(), visits.end(), [&](const Visit& v) {
+    return v.room == moment.room && v.chapter == moment.chapter;
+  });
+  const size_t into = static_cast<size_t>(visit - visits.begin());
+  ASSERT_TRUE(straight.doorSaves.count(into)) << "no save at the door into " << moment.room;
+  ChainRun play;
+  play.gestures = &moment.gestures;
+  play.atSave = moment.atSave;
+  PlayALink(play, nullptr, straight.doorSaves.at(into), nullptr, moment.saveAt, "never left");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(g_chain.caught) << "the save at frame " << g_chain.savedAt << " missed " << moment.what;
+  const ChainRun neverLeft = g_chain;
+  PlayALink(play, &neverLeft, neverLeft.save, &neverLeft.frames, 0, std::string("resumed with ") + moment.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MomentResumed, testing::Range(size_t{0}, std::size(kMoments)),
+                         [](const testing::TestParamInfo<size_t>& info) { return kMoments[info.param].name; });
 
 // }===================================================================================
 

@@ -34,7 +34,8 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
         kind == "transition_noise" || kind == "transition_con_b" || kind == "loading" || kind == "hall" ||
         kind == "curtain" || kind == "maze_garden" || kind == "maze_board" || kind == "mill_room" ||
         kind == "boiler_room" || kind == "workshop" || kind == "clockroom" || kind == "workshop_frame" ||
-        kind.starts_with("ship_")) {
+        kind.starts_with("ship_") || kind == "lighthouse" || kind == "harbour" || kind == "gemroom" ||
+        kind == "blockroom") {
       // The backgrounds, the puzzles' pictures (the workshop's frame and pieces too), the maze's
       // board, the dissolve's noise and control, the loading picture and the curtain of the game's
       // end are opaque.

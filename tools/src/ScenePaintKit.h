@@ -15,6 +15,13 @@ namespace scene_paint {
 
 constexpr float kPi = 3.14159265358979f;
 
+// The sizes every picture may have, each side in pixels.
+constexpr u32 kMinSize = 8;
+constexpr u32 kMaxSize = 4096;
+
+// The rooms' design space, y down.
+constexpr float kRoomW = 1024.0f, kRoomH = 768.0f;
+
 // {===================================================================================
 // Colours, shaping curves and noise
 
@@ -84,6 +91,19 @@ inline float Segment(float x, float y, float ax, float ay, float bx, float by, f
   const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
   const float t = Clamp01((px * dx + py * dy) / (dx * dx + dy * dy));
   return std::hypot(px - dx * t, py - dy * t) - r;
+}
+// The distance to a digit drawn in seven strokes in the box (x0, y0)-(x0 + w, y0 + h).
+inline float Digit(float x, float y, int digit, float x0, float y0, float w, float h) {
+  // Strokes: top, upper right, lower right, bottom, lower left, upper left, middle.
+  static const u8 kLit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+  const float r = w * 0.12f, x1 = x0 + w, ym = y0 + h * 0.5f, y1 = y0 + h;
+  const float strokes[7][4] = {{x0, y0, x1, y0}, {x1, y0, x1, ym}, {x1, ym, x1, y1}, {x0, y1, x1, y1},
+                               {x0, ym, x0, y1}, {x0, y0, x0, ym}, {x0, ym, x1, ym}};
+  float d = 1e9f;
+  for (int i = 0; i < 7; ++i) {
+    if (kLit[digit] & (1 << i)) d = std::min(d, Segment(x, y, strokes[i][0], strokes[i][1], strokes[i][2], strokes[i][3], r));
+  }
+  return d;
 }
 // A convex polygon whose corners run clockwise on screen (y down).
 inline float Convex(float x, float y, std::initializer_list<std::array<float, 2>> corners) {
@@ -221,6 +241,95 @@ inline Rgb Oak(float along, float across, u32 seed, float tone) {
 
 // Polished brass from shade (0) to highlight (1).
 inline Rgb Brass(float t) { return Mix(Hex(0x6A4A14), Hex(0xF2D27A), Clamp01(t)); }
+
+// Lime-washed plaster, lighter towards the light at (lx, ly).
+inline Rgb Plaster(float x, float y, Rgb base, float lx, float ly, u32 seed) {
+  const float grain = Fbm(x * 0.02f, y * 0.02f, seed, 4);
+  const float light = std::exp(-std::pow(std::hypot((x - lx) / 520.0f, (y - ly) / 420.0f), 2.0f));
+  return Scale(base, (0.55f + 0.6f * light) * (0.9f + 0.2f * grain));
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// Rooms seen from their doorway: pools of light, a floor of boards, darker corners
+
+// The floor line of the puzzle rooms, where their door stands (sample/raw/<room>.object: the
+// door's foot at y 656).
+constexpr float kPuzzleFloor = 656.0f;
+
+// A pool of light at (cx, cy): 1 at its heart, falling off over about r.
+inline float Glow(float x, float y, float cx, float cy, float r) {
+  const float d = std::hypot(x - cx, y - cy) / r;
+  return std::exp(-d * d);
+}
+
+// Boards below the floor line `floor` of a room kRoomW x kRoomH, running away from the player:
+// `width` wide at the bottom edge, their ends staggered, each of its own tone between dark and
+// light, dimmer towards the wall.
+inline Rgb Boards(float x, float y, float floor, Rgb dark, Rgb light, float width, u32 seed) {
+  const float k = (y - floor + 40.0f) / (kRoomH - floor + 40.0f);
+  const float across = (x - 512.0f) / k / width, depth = 1.0f / k;
+  const i32 board = static_cast<i32>(std::floor(across));
+  const float along = depth / 1.3f + Random(board, 0, seed);
+  const i32 length = static_cast<i32>(std::floor(along));
+  Rgb c = Mix(dark, light, 0.25f + 0.6f * Random(board, length, seed + 1));
+  c = Scale(c, 0.88f + 0.24f * Fbm(across * 6.0f, depth * 9.0f, seed + 2, 3));
+  const float seam = std::min(std::min(Fract(across), 1.0f - Fract(across)) * width * k,
+                              std::min(Fract(along), 1.0f - Fract(along)) * 60.0f * k);
+  c = Scale(c, 0.55f + 0.45f * Smooth(0.0f, 2.0f, seam));
+  return Scale(c, 0.55f + 0.45f * Smooth(floor, kRoomH, y));
+}
+
+// A skirting board along the floor line `floor`, its top edge catching the light.
+inline Rgb Skirting(float y, float floor, Rgb wood) { return Scale(wood, y < floor - 20.0f ? 1.15f : 0.75f); }
+
+// A room's corners darker than its middle: a factor for Canvas::Shade.
+inline float RoomVignette(float x, float y) {
+  return 1.0f - 0.42f * Smooth(0.55f, 1.3f, std::hypot((x - 500.0f) / 620.0f, (y - 400.0f) / 470.0f));
+}
+
+// A room of kRoomW x kRoomH: its wall and floor filled from wall(x, y), its things laid over them
+// in order, its corners darkened. R G B.
+inline DrawnImage PaintRoomOf(u32 width, u32 height, Rgb (*wall)(float, float),
+                              std::initializer_list<void (*)(Canvas&)> things) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Fill(wall);
+  for (auto lay : things) lay(k);
+  k.Shade(RoomVignette);
+  return k.Image(3);
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The round brass buttons of the popups, the hint and the maze
+
+// A round brass button with a dark face; mark(x, y) is the distance to its light sign.
+template <class Mark>
+inline DrawnImage PaintRoundButton(u32 width, u32 height, Mark mark) {
+  Canvas k(width, height, 64.0f, 64.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.35f + 0.5f * Smooth(60.0f, 4.0f, y));
+    return Circle(x, y, 32.0f, 32.0f, 30.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Mix(Hex(0x3A2416), Hex(0x5A3A22), Smooth(56.0f, 10.0f, y));
+    return Circle(x, y, 32.0f, 32.0f, 24.0f);
+  });
+  k.Lay([&](float x, float y, Rgb* c) {
+    *c = Hex(0xF6E6C0);
+    return mark(x, y);
+  });
+  return k.Image(4);
+}
+
+// An arrow pointing the way (direction 1 right, -1 left).
+inline float Arrow(float x, float y, float direction) {
+  const float tip = 32.0f + direction * 12.0f, back = 32.0f - direction * 4.0f;
+  const float head = std::min(Segment(x, y, back, 20.0f, tip, 32.0f, 3.5f), Segment(x, y, back, 44.0f, tip, 32.0f, 3.5f));
+  return std::min(head, Segment(x, y, 32.0f - direction * 13.0f, 32.0f, tip - direction * 2.0f, 32.0f, 3.5f));
+}
 
 // }===================================================================================
 

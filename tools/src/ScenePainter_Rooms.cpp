@@ -1,6 +1,6 @@
 // The hall's puzzle rooms painted by code: the carpenter's workshop with its ship picture cut
 // into pieces, and the clock room with the dial whose face is cut into rings.
-#include "ScenePainter_Rooms.h"
+#include "ScenePainters.h"
 
 #include <string>
 
@@ -9,8 +9,6 @@
 using namespace scene_paint;
 
 namespace {
-
-constexpr float kRoomW = 1024.0f, kRoomH = 768.0f;
 
 // {===================================================================================
 // The workshop: a wall of pine boards, a tool rack, a workbench; the frame hangs on the wall
@@ -441,8 +439,8 @@ DrawnImage PaintClockRoom(u32 width, u32 height) {
 
 }  // namespace
 
-const std::vector<std::pair<std::string_view, RoomPainter>>& RoomPainters() {
-  static const std::vector<std::pair<std::string_view, RoomPainter>> painters = {
+const PainterTable& RoomPainters() {
+  static const PainterTable painters = {
       {"workshop", PaintWorkshop},
       {"workshop_frame", PaintWorkshopFrame},
       {"ship_picture", PaintShipPicture},

@@ -102,7 +102,7 @@ bool IsVideoFile(std::string_view fileName) {
   if (fileName.size() < 4) return false;
   std::string tail(fileName.substr(fileName.size() - 4));
   for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return tail == ".ogg";
+  return tail == ".ogg" || tail == ".ogv";
 }
 
 bool CheckVideoFile(const std::string& path, std::string* found) {

@@ -209,6 +209,9 @@ class CUtilsStreamChunk {
   // 20 + data length + the children's total sizes, as it would be written now.
   u32 GetTotalSize();
   u32 GetDataLength() const { return m_nDataLength; }
+  // The data bytes not read yet: 0 for a chunk being built. A reader tells by it whether a
+  // field added to a chunk's end is there (a chunk saved before it was added ends earlier).
+  u32 GetBytesLeft() const { return static_cast<u32>(m_pEnd - m_pCursor); }
   u32 GetFilePosition() const { return m_nFilePosition; }
   u32 GetTopPosition() const { return m_nTopPosition; }
   CUtilsStreamChunk* GetParent() const { return m_pParent; }

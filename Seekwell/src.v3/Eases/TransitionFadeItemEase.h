@@ -1,7 +1,8 @@
 // CTransitionFadeItemEase: runs a progress value from 0 to 1 that the item's draw hands to the
 // transition shader (the draw finds the ease through the item's fade handle and its kind); the
-// item ends hidden. The progress is not saved: a transition loaded from a profile replays from
-// its beginning.
+// item ends hidden. The progress is not in the ease's record: the fade manager saves it after
+// its slots, and a transition loaded from an older profile without it replays from its
+// beginning.
 #pragma once
 
 #include "Eases/ItemEase.h"

@@ -379,6 +379,10 @@ void CObjectsInterfaceMenu::Update() {
     e->m_nState |= ITEM_CONSUMED;
   }
   if (m_nMenuState != MENU_STATE_MAIN) return;
+  // The dialog frame shows under the dialogs only: on the main screen its buttons are off, so
+  // that the pointer finds nothing where they stood (the frame object lies in the pointer's way
+  // like any shown object).
+  if (CObjectsInterfacePopups* frame = Popup()) frame->EnableButtons(false, false, false);
   auto valid = [this](i32 item) { return item >= 0 && static_cast<u32>(item) < m_nElementCount; };
   auto show = [this, &valid](i32 item) {
     if (!valid(item)) return;

@@ -36,6 +36,9 @@ constexpr u32 DROPPABLE_SET = ITEM_DRAGGABLE | ITEM_DRAG_AND_DROP;
 constexpr u32 FREE_RULE_BYTES = 1;
 constexpr u32 LIVE_RULE_BYTES = 1 + 6 * 4 + 4 + 4;
 constexpr u32 TARGET_BYTES = 4 * 4 + 4;
+// The largest drag offset a saved slide-back may start from, in design units either way: far
+// beyond any screen, well within what the item's matrices compute with.
+constexpr f32 MAX_BACK_OFFSET = 65536.0f;
 
 CObjectsManager* WorldObjects(CSharedInfos* shared) {
   auto* game = shared ? dynamic_cast<CSeekwellWorld*>(shared->m_pWorld) : nullptr;
@@ -57,6 +60,43 @@ ElementInfo* ItemAt(CSharedInfos* shared, u32 objectIndex, u32 itemIndex) {
 
 void SetOutOfMemory(CSharedInfos* shared) {
   if (shared) shared->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
+}
+
+// The sliding item's drag offset at that clock: the start offset eased by outSin.
+void PlaceAlongSlide(ElementInfo* item, f32 clock, const f32 (&offset)[3]) {
+  const f32 ease = std::sin(clock * std::numbers::pi_v<f32> / 2.0f);
+  for (int i = 0; i < 3; ++i) item->m_vDragOffset[i] = ease * offset[i];
+}
+
+// The slide-back under way as the chunk keeps it after the command list: object and item (-1
+// each at rest), the clock and the offset the slide started from.
+struct SlideBack {
+  i32 object = -1, item = -1;
+  f32 clock = 0.0f;
+  f32 offset[3] = {0.0f, 0.0f, 0.0f};
+};
+
+bool WriteSlideBack(CUtilsStreamChunk* chunk, const SlideBack& slide) {
+  return ChunkPut(chunk, slide.object) && ChunkPut(chunk, slide.item) && ChunkPut(chunk, slide.clock) &&
+         chunk->Write(slide.offset, 4, 3);
+}
+
+// Reads what WriteSlideBack wrote; a chunk that ends with its command list was saved before
+// slides were kept, at rest. false for a slide of no item (itemValid), a clock outside 0..1
+// or an offset that is no number or beyond MAX_BACK_OFFSET.
+template <class ItemValid>
+bool ReadSlideBack(CUtilsStreamChunk* chunk, ItemValid itemValid, SlideBack* slide) {
+  if (chunk->GetBytesLeft() == 0) return true;
+  if (!ChunkGet(chunk, &slide->object) || !ChunkGet(chunk, &slide->item) || !ChunkGet(chunk, &slide->clock) ||
+      !chunk->Read(slide->offset, 4, 3))
+    return false;
+  if (slide->object == -1 && slide->item == -1) return slide->clock == 0.0f;
+  for (f32 v : slide->offset) {
+    if (!(std::fabs(v) <= MAX_BACK_OFFSET)) return false;
+  }
+  return slide->object >= 0 && slide->item >= 0 &&
+         itemValid(static_cast<u32>(slide->object), static_cast<u32>(slide->item)) && slide->clock > 0.0f &&
+         slide->clock <= 1.0f;
 }
 
 void FreeTargets(DropTarget* targets, u32 count) {
@@ -475,15 +515,13 @@ void CDragDropManager::Update() {
     CancelDrag();
     return;
   }
-  const f32 ease = std::sin(m_fBackClock * std::numbers::pi_v<f32> / 2.0f);
-  for (int i = 0; i < 3; ++i) item->m_vDragOffset[i] = ease * m_vBackOffset[i];
+  PlaceAlongSlide(item, m_fBackClock, m_vBackOffset);
 }
 
 // ---- Profile chunk -------------------------------------------------------------------------------
 
 i32 CDragDropManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
   if (!chunk) return ERR_FAILED;
-  if (m_nBackItem != -1) CancelDrag();
   auto word = [chunk](u32 value) { return chunk->Write(&value, 4, 1); };
   if (!word(m_nRuleCount)) return ERR_FAILED;
   for (u32 i = 0; i < m_nRuleCount; ++i) {
@@ -506,7 +544,13 @@ i32 CDragDropManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* 
       return ERR_FAILED;
     }
   }
-  return SaveCommandListState(tree, chunk, m_pCommands);
+  if (SaveCommandListState(tree, chunk, m_pCommands) < 0) return ERR_FAILED;
+  // A slide under way is kept, not ended: the game saved goes on as the game resumed does.
+  SlideBack slide;
+  if (m_nBackItem != -1) {
+    slide = {m_nBackObject, m_nBackItem, m_fBackClock, {m_vBackOffset[0], m_vBackOffset[1], m_vBackOffset[2]}};
+  }
+  return WriteSlideBack(chunk, slide) ? 0 : ERR_FAILED;
 }
 
 i32 CDragDropManager::LoadState(CUtilsStreamChunk* chunk) {
@@ -593,8 +637,11 @@ i32 CDragDropManager::LoadState(CUtilsStreamChunk* chunk) {
   }
 
   CCommandList* commands = nullptr;
+  SlideBack slide;
   if (result == 0) result = ReadCommandListState(m_pSharedInfos, chunk, &commands);
+  if (result == 0 && !ReadSlideBack(chunk, itemValid, &slide)) result = ERR_FAILED;
   if (result < 0) {
+    delete commands;
     FreeRuleArray(rules, count);
     return result == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
   }
@@ -605,5 +652,14 @@ i32 CDragDropManager::LoadState(CUtilsStreamChunk* chunk) {
   m_pRules = rules;
   m_nRuleCount = count;
   m_pCommands = commands;
+  if (slide.item != -1) {
+    m_nBackObject = slide.object;
+    m_nBackItem = slide.item;
+    m_fBackClock = slide.clock;
+    std::memcpy(m_vBackOffset, slide.offset, sizeof(m_vBackOffset));
+    // The item stands where the last step of the slide left it (its record keeps no offset).
+    if (ElementInfo* item = ItemAt(m_pSharedInfos, static_cast<u32>(slide.object), static_cast<u32>(slide.item)))
+      PlaceAlongSlide(item, m_fBackClock, m_vBackOffset);
+  }
   return 0;
 }

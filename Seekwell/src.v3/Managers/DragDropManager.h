@@ -78,11 +78,12 @@ class CDragDropManager : public CRootObject {
   // unlocked, when the clock reaches 0 or below.
   virtual void Update();
   // Chunk 150000: the rule count, per rule a live byte and for a live rule its fields and
-  // targets with their accept functions, then the reject function; last the command list. A
-  // chunk whose counts, indices or texts do not hold together is refused with ERR_FAILED and
+  // targets with their accept functions, then the reject function; then the command list;
+  // last the slide-back under way (absent from older saves, which ended it: at rest). A chunk
+  // whose counts, indices, texts or slide do not hold together is refused with ERR_FAILED and
   // changes nothing; ERR_OUT_OF_MEMORY likewise.
   virtual i32 LoadState(CUtilsStreamChunk* chunk);
-  // Ends a slide-back, then writes the chunk's fields. ERR_FAILED at the first failed write.
+  // Writes the chunk's fields; a slide under way goes on. ERR_FAILED at the first failed write.
   virtual i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk);
 
   // Declares that item itemName of object objectIndex may be dropped on the given targets.

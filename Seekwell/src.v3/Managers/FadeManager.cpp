@@ -99,6 +99,36 @@ CItemEase* MakePlaceholderEase(CSharedInfos* shared, u32 kind) {
   }
 }
 
+// The transition of a slot, null for an empty slot or a fade of another kind.
+CTransitionFadeItemEase* TransitionOf(CItemEase* ease) {
+  return ease && ease->m_nKind == FADE_EASE_TRANSITION ? dynamic_cast<CTransitionFadeItemEase*>(ease) : nullptr;
+}
+
+// After the command list, the progress of each transition in slot order, so that a resumed
+// transition goes on where it was rather than replaying from its start.
+bool WriteTransitionProgress(CUtilsStreamChunk* chunk, CItemEase* const* slots, u32 count) {
+  for (u32 i = 0; i < count; ++i) {
+    const CTransitionFadeItemEase* transition = TransitionOf(slots[i]);
+    if (transition && !ChunkPut(chunk, transition->m_fProgress)) return false;
+  }
+  return true;
+}
+
+// Reads what WriteTransitionProgress wrote. A chunk that ends with its command list was saved
+// before the progress was kept: its transitions start again from 0. false for a progress
+// missing or outside 0..1.
+bool ReadTransitionProgress(CUtilsStreamChunk* chunk, CItemEase** slots, u32 count) {
+  if (chunk->GetBytesLeft() == 0) return true;
+  for (u32 i = 0; i < count; ++i) {
+    CTransitionFadeItemEase* transition = TransitionOf(slots[i]);
+    f32 progress = 0.0f;
+    if (!transition) continue;
+    if (!ChunkGet(chunk, &progress) || !(progress >= 0.0f && progress <= 1.0f)) return false;
+    transition->m_fProgress = progress;
+  }
+  return true;
+}
+
 // The number of objects an ease may name; 0 when there is no objects manager to ask.
 u32 ObjectLimit(CSharedInfos* shared) {
   auto* game = shared ? dynamic_cast<CSeekwellWorld*>(shared->m_pWorld) : nullptr;
@@ -255,9 +285,11 @@ i32 CFadeManager::BringToFront(u32 objectIndex, u32 elementIndex) {
 }
 
 i32 CFadeManager::SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
-  return Slots{m_ppFades, m_nSlots, m_nActive}.SaveWith(
-      tree, chunk, m_pCommands, [](const CItemEase& ease) { return ease.m_nKind; },
-      [](const CItemEase&) { return true; });
+  if (Slots{m_ppFades, m_nSlots, m_nActive}.SaveWith(
+          tree, chunk, m_pCommands, [](const CItemEase& ease) { return ease.m_nKind; },
+          [](const CItemEase&) { return true; }) < 0)
+    return ERR_FAILED;
+  return WriteTransitionProgress(chunk, m_ppFades, m_nSlots) ? 0 : ERR_FAILED;
 }
 
 i32 CFadeManager::LoadState(CUtilsStreamChunk* chunk) {
@@ -266,5 +298,6 @@ i32 CFadeManager::LoadState(CUtilsStreamChunk* chunk) {
   return Slots{m_ppFades, m_nSlots, m_nActive}.LoadWith(
       shared, chunk, m_pCommands, [](u32 kind) { return kind <= FADE_EASE_TRANSITION; },
       [shared](u32 kind) { return MakePlaceholderEase(shared, kind); },
-      [objectLimit](u32, const CItemEase& ease) { return objectLimit == 0 || ease.m_nObjectIndex < objectLimit; });
+      [objectLimit](u32, const CItemEase& ease) { return objectLimit == 0 || ease.m_nObjectIndex < objectLimit; },
+      [chunk](CItemEase** slots, u32 count) { return ReadTransitionProgress(chunk, slots, count); });
 }

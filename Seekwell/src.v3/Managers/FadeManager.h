@@ -52,8 +52,10 @@ class CFadeManager : public CRootObject {
   // emptied. When no fade is left, completes the command list with (0, 0, 0).
   virtual void Update();
   // Chunk 130000: active count, slot count, per slot the ease kind (0 empty) and the ease's
-  // record, then the command list. A chunk whose counts, kinds, records or indices do not
-  // hold together is refused with ERR_FAILED and changes nothing; ERR_OUT_OF_MEMORY likewise.
+  // record, then the command list, then the progress (f32) of each transition in slot order
+  // (absent from older saves: those transitions start again). A chunk whose counts, kinds,
+  // records, progress or indices do not hold together is refused with ERR_FAILED and changes
+  // nothing; ERR_OUT_OF_MEMORY likewise.
   virtual i32 LoadState(CUtilsStreamChunk* chunk);
   // Writes the chunk's fields. ERR_FAILED at the first failed write.
   virtual i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk);

@@ -133,10 +133,11 @@ struct MotionSlots {
   // holds together. known(kind) tells whether a kind word other than MOTION_SLOT_EMPTY may
   // stand in the chunk; make(kind) gives an ease with placeholder values (null: out of
   // memory); finish(kind, ease) reads what follows the ease's record and tells whether the
-  // restored ease may run in this world.
-  template <class Known, class Make, class Finish>
+  // restored ease may run in this world; last(eases, n) reads what follows the command list
+  // into the n slots read and tells whether it holds together.
+  template <class Known, class Make, class Finish, class Last>
   i32 LoadWith(CSharedInfos* shared, CUtilsStreamChunk* chunk, CCommandList*& commands, Known known, Make make,
-               Finish finish) {
+               Finish finish, Last last) {
     if (!chunk) return ERR_FAILED;
     u32 storedActive = 0;
     u32 n = 0;
@@ -174,7 +175,9 @@ struct MotionSlots {
 
     CCommandList* list = nullptr;
     if (result == 0) result = ReadCommandListState(shared, chunk, &list);
+    if (result == 0 && !last(loaded, n)) result = ERR_FAILED;
     if (result < 0) {
+      delete list;
       Delete(loaded, n);
       return result;
     }
@@ -197,6 +200,7 @@ struct MotionSlots {
         [chunk, &sound](u32 kind, Ease& ease) {
           if (kind == MOTION_SLOT_EASE_ROW && !chunk->Read(&ease.m_nTargetRow, 4, 1)) return false;
           return std::isfinite(ease.m_fValue) && sound(ease);
-        });
+        },
+        [](Ease**, u32) { return true; });
   }
 };

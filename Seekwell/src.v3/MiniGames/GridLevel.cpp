@@ -513,14 +513,29 @@ bool CGridLevel::ReadCells(CUtilsStreamChunk* chunk, u32 columns, u32 rows, std:
   return true;
 }
 
+bool CGridLevel::WritePress(CUtilsStreamChunk* chunk) const {
+  return ChunkPut(chunk, m_nPressedColumn) && ChunkPut(chunk, m_nPressedRow) && ChunkPut(chunk, m_nDragColumn) &&
+         ChunkPut(chunk, m_nDragRow);
+}
+
+i32 CGridLevel::ReadPress(CUtilsStreamChunk* chunk) {
+  if (!ChunkGet(chunk, &m_nPressedColumn)) return 0;
+  const bool read = ChunkGet(chunk, &m_nPressedRow) && ChunkGet(chunk, &m_nDragColumn) && ChunkGet(chunk, &m_nDragRow);
+  return read ? 1 : ERR_FAILED;
+}
+
 bool CGridLevel::ValidGrid(u32 elementCount) const {
   const u32 n = static_cast<u32>(m_cells.size());
   const auto cellOrNone = [n](i32 cell) { return cell == -1 || (cell >= 0 && static_cast<u32>(cell) < n); };
+  // A press names a column and a row of the grid, or none.
+  const auto lineOrNone = [n](i32 line, u8 count) { return line == -1 || (n != 0 && line >= 0 && line < count); };
+  const bool press = lineOrNone(m_nPressedColumn, m_nColumns) && lineOrNone(m_nPressedRow, m_nRows) &&
+                     lineOrNone(m_nDragColumn, m_nColumns) && lineOrNone(m_nDragRow, m_nRows);
   return (m_nGamePlayElement == -1 || (m_nGamePlayElement >= 0 && static_cast<u32>(m_nGamePlayElement) < elementCount)) &&
          m_nGameMode <= GRID_MODE_ROTATE &&
          (m_nAnimKind == GRID_ANIM_NONE || m_nAnimKind == GRID_ANIM_SWAP || m_nAnimKind == GRID_ANIM_TURN) &&
-         cellOrNone(m_nAnimCellA) && cellOrNone(m_nAnimCellB) &&
-         (m_nSelectedCell == GRID_NO_CELL || m_nSelectedCell < n) && m_nEmptyPiece == GRID_NO_CELL;
+         cellOrNone(m_nAnimCellA) && cellOrNone(m_nAnimCellB) && m_fAnimProgress >= 0.0f && m_fAnimProgress <= 1.0f &&
+         (m_nSelectedCell == GRID_NO_CELL || m_nSelectedCell < n) && press && m_nEmptyPiece == GRID_NO_CELL;
 }
 
 void CGridLevel::TakeGrid(CGridLevel* loaded) {
@@ -543,4 +558,11 @@ void CGridLevel::TakeGrid(CGridLevel* loaded) {
   m_nGameFlags = loaded->m_nGameFlags;
   m_nRandomCount = loaded->m_nRandomCount;
   m_nSelectedColor = loaded->m_nSelectedColor;
+  EndPress();
+  m_nPressedColumn = loaded->m_nPressedColumn;
+  m_nPressedRow = loaded->m_nPressedRow;
+  m_nDragColumn = loaded->m_nDragColumn;
+  m_nDragRow = loaded->m_nDragRow;
+  m_bFinishedWaiter = loaded->m_bFinishedWaiter;
+  m_hScriptResume.word1 = loaded->m_hScriptResume.word1;
 }

@@ -133,12 +133,19 @@ class CGridLevel : public CObjectsLevel {
   // Reads them into *cells, checked against the grid size: a count other than 0 or columns x
   // rows, a piece beyond the grid or a turn above 3 fail.
   static bool ReadCells(CUtilsStreamChunk* chunk, u32 columns, u32 rows, std::vector<GridCell>* cells);
+  // The last press of the saved state, which a later release in its cell makes a click: i32
+  // pressed column, row, drag column, row. Both grids write it last, after the level's tail.
+  bool WritePress(CUtilsStreamChunk* chunk) const;
+  // Reads it: 1 read, 0 when the state ends before it (saved before it was kept), ERR_FAILED
+  // when it is short.
+  i32 ReadPress(CUtilsStreamChunk* chunk);
   // The grid fields of a loaded state fit the object of elementCount items and the cells read:
-  // the game-play item, the mode, the animation, the selection and the empty piece.
+  // the game-play item, the mode, the animation, the selection, the press and the empty piece.
   bool ValidGrid(u32 elementCount) const;
-  // Takes the grid fields and the cells of a loaded state (the mesh stays).
+  // Takes the grid fields, the cells, the press and the level's waiter of a loaded state (the
+  // mesh stays).
   void TakeGrid(CGridLevel* loaded);
-  // The press, the drag and the selection back to none (a loaded state starts there).
+  // The press, the drag and the selection back to none.
   void ClearPointerState();
   // The press and the drag back to none.
   void EndPress();

@@ -238,14 +238,25 @@ i32 CObjectsLevelJigsaw::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamCh
       ChunkPut(chunk, m_fGridTop) && ChunkPut(chunk, m_bFinished) && ChunkPut(chunk, m_nColumns) &&
       ChunkPut(chunk, m_nRows) && ChunkPut(chunk, m_nEmptyPiece) && ChunkPut(chunk, m_nGameFlags) &&
       ChunkPut(chunk, m_nRandomCount) && ChunkPut(chunk, m_nSelectedColor) && WriteCells(chunk);
-  if (!written) return ERR_FAILED;
-  return CGridLevel::SaveStateEx(tree, chunk);
+  if (!written || CGridLevel::SaveStateEx(tree, chunk) < 0) return ERR_FAILED;
+  // After the level's tail, so that a state written before they were kept still reads.
+  const bool play = ChunkPut(chunk, m_nAnimCellA) && ChunkPut(chunk, m_nAnimCellB) &&
+                    ChunkPut(chunk, m_fAnimProgress) && ChunkPut(chunk, m_nSelectedCell) && WritePress(chunk);
+  return play ? 0 : ERR_FAILED;
+}
+
+i32 CObjectsLevelJigsaw::ReadPlay(CUtilsStreamChunk* chunk) {
+  if (!ChunkGet(chunk, &m_nAnimCellA)) return 0;
+  const bool read = ChunkGet(chunk, &m_nAnimCellB) && ChunkGet(chunk, &m_fAnimProgress) &&
+                    ChunkGet(chunk, &m_nSelectedCell) && ReadPress(chunk) == 1;
+  return read ? 1 : ERR_FAILED;
 }
 
 i32 CObjectsLevelJigsaw::LoadState(CUtilsStreamChunk* chunk) {
   if (CObjectsBase::LoadState(chunk) < 0) return ERR_FAILED;
-  // Read whole and checked before anything is kept. The animation cells are not saved: a move
-  // that was running ends after loading without moving a piece, then the win test runs.
+  // Read whole and checked before anything is kept. A state saved before the play was kept has
+  // no animation cells: a move that was running ends after loading without moving a piece, then
+  // the win test runs.
   CObjectsLevelJigsaw s(m_pSharedInfos, m_nIndex, m_nConstructId);
   const bool read =
       ChunkGet(chunk, &s.m_nGamePlayElement) && ChunkGet(chunk, &s.m_nGameMode) && ChunkGet(chunk, &s.m_nAnimKind) &&
@@ -253,10 +264,9 @@ i32 CObjectsLevelJigsaw::LoadState(CUtilsStreamChunk* chunk) {
       ChunkGet(chunk, &s.m_fGridTop) && ChunkGet(chunk, &s.m_bFinished) && ChunkGet(chunk, &s.m_nColumns) &&
       ChunkGet(chunk, &s.m_nRows) && ChunkGet(chunk, &s.m_nEmptyPiece) && ChunkGet(chunk, &s.m_nGameFlags) &&
       ChunkGet(chunk, &s.m_nRandomCount) && ChunkGet(chunk, &s.m_nSelectedColor) &&
-      ReadCells(chunk, s.m_nColumns, s.m_nRows, &s.m_cells) && s.ValidGrid(m_nElementCount) &&
-      (s.m_nGameFlags & ~kJigsawFlags) == 0;
+      ReadCells(chunk, s.m_nColumns, s.m_nRows, &s.m_cells) && s.LoadFinishedWaiter(chunk) == 0 &&
+      s.ReadPlay(chunk) >= 0 && s.ValidGrid(m_nElementCount) && (s.m_nGameFlags & ~kJigsawFlags) == 0;
   if (!read) return ERR_FAILED;
-  ClearPointerState();
   TakeGrid(&s);
-  return LoadFinishedWaiter(chunk);
+  return 0;
 }

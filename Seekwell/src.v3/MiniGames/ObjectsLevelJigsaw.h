@@ -30,9 +30,13 @@ class CObjectsLevelJigsaw : public CGridLevel {
   // The grid's checks; slide play needs ring sliding.
   i32 CheckParameters() override;
   i32 LoadEventsFromParam(const char* key, const char* value) override;
-  // The base state, the grid state (byte-exact, validated), then the level's tail.
+  // The base state, the grid state (byte-exact, validated), the level's tail, then the play.
   i32 LoadState(CUtilsStreamChunk* chunk) override;
+  // The grid state, the level's tail, then the play: i32 animation cells A and B, f32 progress,
+  // u16 selected cell and the press (WritePress).
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
+  // The play of a loaded state: 1 read, 0 when the state ends before it, ERR_FAILED when short.
+  i32 ReadPlay(CUtilsStreamChunk* chunk);
 
   i32 RandomMove(u32* draws) override;
   bool CanShuffle() const override;

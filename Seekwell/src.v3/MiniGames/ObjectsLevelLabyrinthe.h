@@ -280,8 +280,8 @@ class CObjectsLevelLabyrinthe : public CObjectsLevel {
   // ERR_FAILED unless the board, the reset item and the four arrows are registered.
   i32 CheckParameters() override;
   i32 OnSkip() override;
-  // The base state, then the maze (validated whole before anything is kept), then the waiting
-  // call of the level base.
+  // The base state, then the maze, the waiting call of the level base and the play: finished,
+  // busy, notified (validated whole before anything is kept).
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
   // The base reload, then the maze cleared (finished and busy are kept).
@@ -359,6 +359,9 @@ class CObjectsLevelLabyrinthe : public CObjectsLevel {
  private:
   // The maze read from a saved state into this (fresh) level, checked whole.
   i32 ReadMaze(CUtilsStreamChunk* chunk, u32 items);
+  // The play after the level's tail: 1 read, 0 when the state ends before it, ERR_FAILED when
+  // short or out of range.
+  i32 ReadPlay(CUtilsStreamChunk* chunk);
   // Takes the maze of another level (elements re-bound to this one).
   void TakeMaze(CObjectsLevelLabyrinthe* other);
 };

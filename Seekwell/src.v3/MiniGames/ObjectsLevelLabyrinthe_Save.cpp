@@ -4,7 +4,9 @@
 // u32 rows; the start grid (u8 character, i32 element per cell, row-major); u32 slots per cell
 // (3) and the occupancy grid (i32 per slot); u32 rows added; u32 element count and per element
 // u32 kind then its own state; i32 token, i32 goal (-1 none). The level base's waiting call
-// follows. A saved game resumes in the room without the script's "OnStart", which built the maze.
+// follows, then the play: u8 finished, u32 busy, u8 notified (a state saved before they were kept
+// ends before them and leaves them as they are). A saved game resumes in the room without the
+// script's "OnStart", which built the maze.
 #include <cmath>
 #include <new>
 
@@ -54,17 +56,31 @@ i32 CObjectsLevelLabyrinthe::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStre
   const i32 token = m_pToken ? static_cast<i32>(m_pToken->m_nIndex) : -1;
   const i32 goal = m_pGoal ? static_cast<i32>(m_pGoal->m_nIndex) : -1;
   ok = ok && ChunkPut(chunk, token) && ChunkPut(chunk, goal);
-  if (!ok) return ERR_FAILED;
-  return CObjectsLevel::SaveStateEx(tree, chunk);
+  if (!ok || CObjectsLevel::SaveStateEx(tree, chunk) < 0) return ERR_FAILED;
+  return ChunkPut(chunk, m_bFinished) && ChunkPut(chunk, m_nBusy) && ChunkPut(chunk, m_bNotified) ? 0 : ERR_FAILED;
+}
+
+i32 CObjectsLevelLabyrinthe::ReadPlay(CUtilsStreamChunk* chunk) {
+  if (!ChunkGet(chunk, &m_bFinished)) return 0;
+  const bool read = ChunkGet(chunk, &m_nBusy) && ChunkGet(chunk, &m_bNotified);
+  return read && m_bFinished <= 1 && m_nBusy <= 1 && m_bNotified <= 1 ? 1 : ERR_FAILED;
 }
 
 i32 CObjectsLevelLabyrinthe::LoadState(CUtilsStreamChunk* chunk) {
   if (CObjectsBase::LoadState(chunk) < 0) return ERR_FAILED;
   // Read whole and checked before anything is kept.
   CObjectsLevelLabyrinthe read(m_pSharedInfos, m_nIndex, m_nConstructId);
-  if (read.ReadMaze(chunk, m_nElementCount) < 0) return ERR_FAILED;
-  if (LoadFinishedWaiter(chunk) < 0) return ERR_FAILED;
+  if (read.ReadMaze(chunk, m_nElementCount) < 0 || read.LoadFinishedWaiter(chunk) < 0) return ERR_FAILED;
+  const i32 play = read.ReadPlay(chunk);
+  if (play < 0) return ERR_FAILED;
   TakeMaze(&read);
+  m_bFinishedWaiter = read.m_bFinishedWaiter;
+  m_hScriptResume.word1 = read.m_hScriptResume.word1;
+  if (play) {
+    m_bFinished = read.m_bFinished;
+    m_nBusy = read.m_nBusy;
+    m_bNotified = read.m_bNotified;
+  }
   return 0;
 }
 

@@ -42,9 +42,11 @@
 //   f32 fall offset, u16 kind, u32 state;
 //   i32 phase, f32 phase progress, i32 operand a, i32 operand b, f32 slide-back offset, i32 score,
 //   u8 finished, u8 regenerate pending, u16 selected cell, u32 popup count, then per popup:
-//   f32 life, f32 x, f32 y, f32 z, i32 points.
-// A press or drag is not saved (none is going on after a load). A state that ends after the
-// waiter (saved before the board was) loads as a level whose script has not set it up.
+//   f32 life, f32 x, f32 y, f32 z, i32 points;
+//   i32 pressed column, i32 pressed row: the last press, which in switch play a release in its
+//   cell makes a click (a state that ends before them has none).
+// A drag is not saved (none is going on after a load). A state that ends after the waiter
+// (saved before the board was) loads as a level whose script has not set it up.
 #pragma once
 
 #include <vector>
@@ -218,6 +220,8 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   bool ReadSettings(CUtilsStreamChunk* chunk, u32 elementCount);
   bool WriteBoard(CUtilsStreamChunk* chunk) const;
   bool ReadBoard(CUtilsStreamChunk* chunk);
+  bool WritePress(CUtilsStreamChunk* chunk) const;
+  bool ReadPress(CUtilsStreamChunk* chunk);
   void TakeSavedState(CObjectsLevelMatch3* s);
   u32 RandomKind();
 };

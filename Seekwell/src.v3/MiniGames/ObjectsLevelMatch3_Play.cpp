@@ -35,7 +35,7 @@ f32 PhaseSpeed(i32 phase) {
 bool CObjectsLevelMatch3::PressOnBoard(f32 x, f32 y) {
   // Another item under the pointer takes the event as any item would; the board or nothing
   // leaves it to the board.
-  PickRecord pick{};
+  PickRecord pick{m_nIndex, 0, -1, 0.0f, 0.0f, 0.0f};
   return PickElement(x, y, &pick, 0.0f, -1, nullptr, nullptr) < 0 ||
          static_cast<i32>(pick.m_nElement) == m_nBoardElement;
 }

@@ -116,9 +116,23 @@ bool CObjectsLevelMatch3::ReadBoard(CUtilsStreamChunk* chunk) {
   return true;
 }
 
+bool CObjectsLevelMatch3::WritePress(CUtilsStreamChunk* chunk) const {
+  return ChunkPut(chunk, m_nPressedColumn) && ChunkPut(chunk, m_nPressedRow);
+}
+
+bool CObjectsLevelMatch3::ReadPress(CUtilsStreamChunk* chunk) {
+  // A state saved before the press was kept ends after the board: no press.
+  if (!ChunkGet(chunk, &m_nPressedColumn)) return true;
+  const auto lineOrNone = [](i32 line, u32 count) {
+    return line == -1 || (line >= 0 && static_cast<u32>(line) < count);
+  };
+  return ChunkGet(chunk, &m_nPressedRow) && lineOrNone(m_nPressedColumn, m_nCellColumns) &&
+         lineOrNone(m_nPressedRow, m_nCellRows);
+}
+
 i32 CObjectsLevelMatch3::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
   if (CObjectsLevel::SaveStateEx(tree, chunk) < 0) return ERR_FAILED;
-  return WriteSettings(chunk) && WriteBoard(chunk) ? 0 : ERR_FAILED;
+  return WriteSettings(chunk) && WriteBoard(chunk) && WritePress(chunk) ? 0 : ERR_FAILED;
 }
 
 i32 CObjectsLevelMatch3::LoadState(CUtilsStreamChunk* chunk) {
@@ -131,7 +145,7 @@ i32 CObjectsLevelMatch3::LoadState(CUtilsStreamChunk* chunk) {
     // A state saved before the board was: it ends right after the waiter.
     u8 more = 0;
     if (!ChunkGet(chunk, &more)) return 0;
-  } else if (s.ReadSettings(chunk, m_nElementCount) && s.ReadBoard(chunk)) {
+  } else if (s.ReadSettings(chunk, m_nElementCount) && s.ReadBoard(chunk) && s.ReadPress(chunk)) {
     TakeSavedState(&s);
     return 0;
   }
@@ -160,8 +174,8 @@ void CObjectsLevelMatch3::TakeSavedState(CObjectsLevelMatch3* s) {
   m_bRegeneratePending = s->m_bRegeneratePending;
   m_nSelectedCell = s->m_nSelectedCell;
   m_popups.swap(s->m_popups);
-  // No save is taken in the middle of a press: none is going on.
-  m_nPressedColumn = m_nPressedRow = -1;
+  m_nPressedColumn = s->m_nPressedColumn, m_nPressedRow = s->m_nPressedRow;
+  // No drag goes on after a load.
   m_fDragX = m_fDragY = 0.0f;
   m_vLastPoint[0] = m_vLastPoint[1] = m_vLastPoint[2] = 0.0f;
 }

@@ -169,8 +169,8 @@ i32 CObjectsLevelSwitch::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamCh
       ChunkPut(chunk, m_nEmptyPiece) && ChunkPut(chunk, m_nGameFlags) && ChunkPut(chunk, m_nRandomCount) &&
       ChunkPut(chunk, m_nSelectedColor) && ChunkPut(chunk, m_nLinkCount) && ChunkPut(chunk, linkBytes) &&
       (linkBytes == 0 || chunk->Write(m_linkLists.data(), 1, linkBytes)) && WriteCells(chunk);
-  if (!written) return ERR_FAILED;
-  return CGridLevel::SaveStateEx(tree, chunk);
+  if (!written || CGridLevel::SaveStateEx(tree, chunk) < 0) return ERR_FAILED;
+  return WritePress(chunk) ? 0 : ERR_FAILED;
 }
 
 i32 CObjectsLevelSwitch::LoadState(CUtilsStreamChunk* chunk) {
@@ -192,13 +192,14 @@ i32 CObjectsLevelSwitch::LoadState(CUtilsStreamChunk* chunk) {
     s.m_linkLists.resize(linkBytes);
     read = chunk->Read(s.m_linkLists.data(), 1, linkBytes);
   }
-  read = read && ReadCells(chunk, s.m_nColumns, s.m_nRows, &s.m_cells) && s.ValidGrid(m_nElementCount) &&
-         s.m_nLinkListsRead <= s.m_nLinkCount && (s.m_nGameFlags & ~kSwitchFlags) == 0 && std::isfinite(s.m_fAnimProgress);
+  // The level's tail, then the press (none in a state saved before it was kept).
+  read = read && ReadCells(chunk, s.m_nColumns, s.m_nRows, &s.m_cells) && s.LoadFinishedWaiter(chunk) == 0 &&
+         s.ReadPress(chunk) >= 0 && s.ValidGrid(m_nElementCount) && s.m_nLinkListsRead <= s.m_nLinkCount &&
+         (s.m_nGameFlags & ~kSwitchFlags) == 0;
   if (!read) return ERR_FAILED;
-  ClearPointerState();
   TakeGrid(&s);
   m_nLinkListsRead = s.m_nLinkListsRead;
   m_nLinkCount = s.m_nLinkCount;
   m_linkLists.swap(s.m_linkLists);
-  return LoadFinishedWaiter(chunk);
+  return 0;
 }

@@ -30,7 +30,8 @@ class CObjectsLevelSwitch : public CGridLevel {
   // The grid's checks; switch-only play also needs a list of two cells.
   i32 CheckParameters() override;
   i32 LoadEventsFromParam(const char* key, const char* value) override;
-  // The base state, the grid state (byte-exact, validated), then the level's tail.
+  // The base state, the grid state (byte-exact, validated), the level's tail, then the press
+  // (WritePress).
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
 

@@ -205,7 +205,13 @@ i32 CObjectsLevelWheelStack::LoadEventsFromParam(const char* key, const char* va
 // ---- Saved state ----
 
 i32 CObjectsLevelWheelStack::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) {
-  if (!chunk) return ERR_FAILED;
+  if (!chunk || !WriteGame(chunk) || CObjectsLevel::SaveStateEx(tree, chunk) < 0) return ERR_FAILED;
+  // The play comes after the level base's tail, so that a state written before it was kept
+  // still reads.
+  return WritePlay(chunk) ? 0 : ERR_FAILED;
+}
+
+bool CObjectsLevelWheelStack::WriteGame(CUtilsStreamChunk* chunk) const {
   bool written = ChunkPut(chunk, m_nWheelItem) && ChunkPut(chunk, static_cast<u32>(m_pieces.size()));
   for (const i32 piece : m_pieces) written = written && ChunkPut(chunk, piece);
   written = written && ChunkPut(chunk, static_cast<u32>(m_row.size()));
@@ -222,8 +228,24 @@ i32 CObjectsLevelWheelStack::SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStre
     }
   }
   for (const f32 distance : m_levelDistances) written = written && ChunkPut(chunk, distance);
-  if (!written) return ERR_FAILED;
-  return CObjectsLevel::SaveStateEx(tree, chunk);
+  return written;
+}
+
+bool CObjectsLevelWheelStack::WritePlay(CUtilsStreamChunk* chunk) const {
+  return ChunkPut(chunk, m_bFinished) && ChunkPut(chunk, m_nAnimState) && ChunkPut(chunk, m_fAnimTime) &&
+         ChunkPut(chunk, m_fTurnDirection) && ChunkPut(chunk, m_vOffset.x) && ChunkPut(chunk, m_vOffset.y) &&
+         ChunkPut(chunk, m_vOffset.z) && ChunkPut(chunk, m_vMoveVector.x) && ChunkPut(chunk, m_vMoveVector.y) &&
+         ChunkPut(chunk, m_vMoveVector.z) && ChunkPut(chunk, m_nMovingPiece);
+}
+
+i32 CObjectsLevelWheelStack::ReadPlay(CUtilsStreamChunk* chunk) {
+  if (!ChunkGet(chunk, &m_bFinished)) return 0;
+  const bool read = ChunkGet(chunk, &m_nAnimState) && ChunkGet(chunk, &m_fAnimTime) &&
+                    ChunkGet(chunk, &m_fTurnDirection) && ChunkGet(chunk, &m_vOffset.x) &&
+                    ChunkGet(chunk, &m_vOffset.y) && ChunkGet(chunk, &m_vOffset.z) &&
+                    ChunkGet(chunk, &m_vMoveVector.x) && ChunkGet(chunk, &m_vMoveVector.y) &&
+                    ChunkGet(chunk, &m_vMoveVector.z) && ChunkGet(chunk, &m_nMovingPiece);
+  return read ? 1 : ERR_FAILED;
 }
 
 bool CObjectsLevelWheelStack::ValidState(u32 elementCount) const {
@@ -250,7 +272,13 @@ bool CObjectsLevelWheelStack::ValidState(u32 elementCount) const {
   for (const f32 distance : m_levelDistances) {
     if (!std::isfinite(distance)) return false;
   }
-  return true;
+  // The play: an animation runs its time from 1 down to 0, and a turn goes back one quarter.
+  const bool finite = std::isfinite(m_vOffset.x) && std::isfinite(m_vOffset.y) && std::isfinite(m_vOffset.z) &&
+                      std::isfinite(m_vMoveVector.x) && std::isfinite(m_vMoveVector.y) &&
+                      std::isfinite(m_vMoveVector.z);
+  return m_bFinished <= 1 && m_nAnimState <= WHEEL_STACK_MOVE && m_fAnimTime >= 0.0f && m_fAnimTime <= 1.0f &&
+         m_fTurnDirection >= -WHEEL_STACK_QUARTER_TURN && m_fTurnDirection <= 0.0f && finite &&
+         IsPieceOrNone(m_nMovingPiece, m_pieces.size());
 }
 
 i32 CObjectsLevelWheelStack::LoadState(CUtilsStreamChunk* chunk) {
@@ -282,14 +310,24 @@ i32 CObjectsLevelWheelStack::LoadState(CUtilsStreamChunk* chunk) {
     }
     if (read) s.m_levelDistances.resize(s.m_nLevelCount);
     for (f32& distance : s.m_levelDistances) read = read && ChunkGet(chunk, &distance);
-    if (!read || !s.ValidState(m_nElementCount)) return ERR_FAILED;
+    if (!read) return ERR_FAILED;
   } catch (const std::bad_alloc&) {
     return ReportOutOfMemory(m_pSharedInfos);
   }
-  const i32 tail = LoadFinishedWaiter(chunk);
+  const i32 tail = s.LoadFinishedWaiter(chunk);
   if (tail < 0) return tail;
-  // Neither the animation nor the finished flag is kept.
-  StopAnimation();
+  // A state without the play loads idle, the finished flag as it is.
+  s.m_bFinished = m_bFinished;
+  if (s.ReadPlay(chunk) < 0 || !s.ValidState(m_nElementCount)) return ERR_FAILED;
+  m_bFinishedWaiter = s.m_bFinishedWaiter;
+  m_hScriptResume.word1 = s.m_hScriptResume.word1;
+  m_bFinished = s.m_bFinished;
+  m_nAnimState = s.m_nAnimState;
+  m_fAnimTime = s.m_fAnimTime;
+  m_fTurnDirection = s.m_fTurnDirection;
+  m_vOffset = s.m_vOffset;
+  m_vMoveVector = s.m_vMoveVector;
+  m_nMovingPiece = s.m_nMovingPiece;
   m_nWheelItem = s.m_nWheelItem;
   m_pieces.swap(s.m_pieces);
   m_row.swap(s.m_row);
@@ -297,5 +335,7 @@ i32 CObjectsLevelWheelStack::LoadState(CUtilsStreamChunk* chunk) {
   m_arms.swap(s.m_arms);
   m_nLevelCount = s.m_nLevelCount;
   m_levelDistances.swap(s.m_levelDistances);
+  // The wheel's angle is not among the items' saved state: it follows from the quarter.
+  PoseWheel();
   return 0;
 }

@@ -21,6 +21,14 @@
 // A refused value answers ERR_FAILED and keeps what the key had already set.
 //
 // A piece is named everywhere by its position in the piece list, -1 none.
+//
+// Saved state, after the game object's record: i32 wheel item; u32 piece count and the pieces'
+// element indices; u32 row slot count and per slot i32 piece, i32 finished piece, f32 x, y, z;
+// u32 quarter; u32 arm count, u32 level count and per arm, per level i32 piece, f32 angle,
+// f32 direction x, y; the level distances (f32 each); the level's finished waiter (u8 + u32);
+// then the play: u8 finished, u32 animation state, f32 animation time, f32 turn direction,
+// f32 offset x, y, z, f32 move vector x, y, z, i32 moving piece. A state that ends before the
+// play (an older one) loads idle and leaves the finished flag as it is.
 #pragma once
 
 #include <vector>
@@ -43,6 +51,9 @@ struct WheelStackSlot {
 };
 
 enum WheelStackAnim : u32 { WHEEL_STACK_IDLE = 0, WHEEL_STACK_TURN = 1, WHEEL_STACK_MOVE = 2 };
+
+// A quarter turn of the wheel, radians: the wheel stands at quarter x this.
+constexpr f32 WHEEL_STACK_QUARTER_TURN = 1.5707964f;
 
 // The only counts the keys make.
 constexpr u32 WHEEL_STACK_SLOTS = 4;
@@ -77,7 +88,8 @@ class CObjectsLevelWheelStack : public CObjectsLevel {
   i32 LoadEventsFromParam(const char* key, const char* value) override;
   // "abuse" by the level base; "event" "skip" finishes the level.
   i32 OnExtraRender(const char* key, const char* value) override;
-  // The level's fields (checked before anything is kept), then the level base's tail.
+  // The level's fields, the level base's tail, then the play (all checked before anything is
+  // kept); the wheel is put at its angle.
   i32 LoadState(CUtilsStreamChunk* chunk) override;
   i32 SaveStateEx(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) override;
   // Entering the level reads the items again and the script sets the game up anew: the game
@@ -95,8 +107,17 @@ class CObjectsLevelWheelStack : public CObjectsLevel {
   // The piece's or the wheel's click sound, else the default one.
   void PlayClickSound(u32 item);
   void PlayNullClickSound();
-  // Counts are the fixed ones or none, and every piece and item named is in range.
+  // The wheel item's angle: quarter turns, and the part of the running turn still to go.
+  void PoseWheel();
+  // Counts are the fixed ones or none, every piece and item named is in range, and the play
+  // is one the game can be in.
   bool ValidState(u32 elementCount) const;
+  // The game of the saved state: the wheel, the pieces, the row, the quarter and the arms.
+  bool WriteGame(CUtilsStreamChunk* chunk) const;
+  // The play of the saved state: the animation under way and the finished flag.
+  bool WritePlay(CUtilsStreamChunk* chunk) const;
+  // Reads it into this level: 1 read, 0 when the state ends before it, ERR_FAILED when short.
+  i32 ReadPlay(CUtilsStreamChunk* chunk);
   // Empties the game: no wheel, pieces, slots, arms or distances; quarter 0, idle.
   void ClearGame();
   void StopAnimation();

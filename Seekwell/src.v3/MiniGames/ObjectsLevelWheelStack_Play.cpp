@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr f32 kQuarterTurn = 1.5707964f;
 // An animation runs its time from 1 down to 0 at this rate per frame unit: 10 units, 1/3 s.
 constexpr f64 kAnimRate = 0.1;
 
@@ -87,7 +86,7 @@ i32 CObjectsLevelWheelStack::TurnWheel() {
   PlayClickSound(static_cast<u32>(m_nWheelItem));
   SkipClickTime(m_pSharedInfos);
   m_nAnimState = WHEEL_STACK_TURN;
-  m_fTurnDirection = -kQuarterTurn;
+  m_fTurnDirection = -WHEEL_STACK_QUARTER_TURN;
   m_fAnimTime = 1.0f;
   m_nQuarter = (m_nQuarter + 1) % static_cast<u32>(m_arms.size());
   return 0;
@@ -151,6 +150,15 @@ i32 CObjectsLevelWheelStack::MoveWheelPieceToRow(u32 arm, u32 level) {
   return 0;
 }
 
+void CObjectsLevelWheelStack::PoseWheel() {
+  if (m_nWheelItem < 0 || static_cast<u32>(m_nWheelItem) >= m_nElementCount) return;
+  ElementInfo* wheel = GetElement(static_cast<u32>(m_nWheelItem));
+  if (wheel->m_pRotations && wheel->m_nRotationCount) {
+    wheel->m_pRotations[0].m_fValue =
+        static_cast<f32>(m_nQuarter) * WHEEL_STACK_QUARTER_TURN + m_fTurnDirection * m_fAnimTime;
+  }
+}
+
 bool CObjectsLevelWheelStack::IsSolved() const {
   for (const HorizontalStack& slot : m_row) {
     if (slot.m_nPiece != slot.m_nFinishedPiece) return false;
@@ -169,12 +177,7 @@ void CObjectsLevelWheelStack::Update() {
       m_nAnimState = WHEEL_STACK_IDLE;
       m_fAnimTime = 0.0f;
     }
-    if (m_nWheelItem >= 0 && static_cast<u32>(m_nWheelItem) < m_nElementCount) {
-      ElementInfo* wheel = GetElement(static_cast<u32>(m_nWheelItem));
-      if (wheel->m_pRotations && wheel->m_nRotationCount) {
-        wheel->m_pRotations[0].m_fValue = static_cast<f32>(m_nQuarter) * kQuarterTurn + m_fTurnDirection * m_fAnimTime;
-      }
-    }
+    PoseWheel();
   } else if (m_nAnimState == WHEEL_STACK_MOVE) {
     m_fAnimTime = static_cast<f32>(m_fAnimTime - m_pSharedInfos->m_dFrameFactor * kAnimRate);
     if (m_fAnimTime < 0.0f) {

@@ -16,6 +16,7 @@
 #include "OrvaneUtils/UtilsParameters.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
+#include "Managers/ManagerState.h"
 #include "Managers/SurroundManager.h"
 
 namespace {
@@ -25,7 +26,12 @@ constexpr u32 kCreationFlags = 0x28011;
 constexpr u32 kRenderFlags = 0x20C29;
 
 // A number of seconds kept whole, within 0..65535.
-f32 WholeSeconds(f32 seconds) { return static_cast<f32>(static_cast<u32>(std::clamp(seconds, 0.0f, 65535.0f))); }
+constexpr f32 kMaxSeconds = 65535.0f;
+f32 WholeSeconds(f32 seconds) { return static_cast<f32>(static_cast<u32>(std::clamp(seconds, 0.0f, kMaxSeconds))); }
+// The clocks count frame units, 30 a second.
+constexpr f32 kFrameUnitsPerSecond = 30.0f;
+// The longest clock or phase a save may hold: the longest time of the settings.
+constexpr f32 kMaxSavedClock = kMaxSeconds * kFrameUnitsPerSecond;
 u8 LowByte(CUtilsParameters* app, const wchar* key, i32 def) {
   return static_cast<u8>(app ? app->GetInt(kSection, key, def) : def);
 }
@@ -112,7 +118,7 @@ void CAbuse::Update() {
         alpha = static_cast<u8>(m_fPhase * 255.0f);
       } else {
         m_nState = ABUSE_SHOWN;
-        m_fPhase = m_fShownSeconds * 30.0f;
+        m_fPhase = m_fShownSeconds * kFrameUnitsPerSecond;
       }
       break;
     case ABUSE_SHOWN:
@@ -128,7 +134,7 @@ void CAbuse::Update() {
       alpha = static_cast<u8>(m_fPhase * 255.0f);
       break;
     default:
-      m_fWindowClock = std::min(m_fWindowClock + f, m_fWindowSeconds * 30.0f);
+      m_fWindowClock = std::min(m_fWindowClock + f, m_fWindowSeconds * kFrameUnitsPerSecond);
       break;
   }
   if (!m_pQuad) return;
@@ -146,7 +152,7 @@ i32 CAbuse::CountMisclick() {
   const CObjectsBase* level = world && world->m_pObjectsManager ? world->m_pObjectsManager->m_pCurrentLevel : nullptr;
   if (!level || level->m_nType != kExplorationLevel) return ERR_FAILED;
   // A click after the window closed opens a new one and is its first click.
-  if (m_fWindowClock >= m_fWindowSeconds * 30.0f) {
+  if (m_fWindowClock >= m_fWindowSeconds * kFrameUnitsPerSecond) {
     Reset();
     return ERR_FAILED;
   }
@@ -161,7 +167,7 @@ i32 CAbuse::CountMisclick() {
       if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayAbuseClickSound();
       break;
     case ABUSE_SHOWN:
-      m_fPhase = m_fShownSeconds * 30.0f;
+      m_fPhase = m_fShownSeconds * kFrameUnitsPerSecond;
       break;
     default:
       break;
@@ -178,6 +184,37 @@ i32 CAbuse::Reset() {
 }
 
 u8 CAbuse::IsAbusing() { return m_nState != ABUSE_IDLE; }
+
+i32 CAbuse::SaveState(CUtilsStreamChunkTree*, CUtilsStreamChunk* chunk) const {
+  if (!chunk) return ERR_FAILED;
+  const bool written = ChunkPut(chunk, m_nState) && ChunkPut(chunk, m_nClickCount) &&
+                       ChunkPut(chunk, m_fWindowClock) && ChunkPut(chunk, m_fPhase);
+  return written ? 0 : ERR_FAILED;
+}
+
+void CAbuse::TakeState(u32 state, u8 clickCount, f32 windowClock, f32 phase) {
+  const f32 shown = m_fShownSeconds * kFrameUnitsPerSecond;
+  const f32 phaseLimit = state == ABUSE_SHOWN ? shown : state == ABUSE_IDLE ? 0.0f : 1.0f;
+  m_nState = state;
+  m_nClickCount = clickCount;
+  m_fWindowClock = std::min(windowClock, m_fWindowSeconds * kFrameUnitsPerSecond);
+  m_fPhase = std::min(phase, phaseLimit);
+}
+
+i32 LoadAbuseState(CUtilsStreamChunk* chunk, CAbuse* penalty) {
+  if (!chunk) return ERR_FAILED;
+  if (chunk->GetDataLength() == 0) return 0;
+  u32 state = 0;
+  u8 count = 0;
+  f32 clock = 0.0f, phase = 0.0f;
+  if (!ChunkGet(chunk, &state) || !ChunkGet(chunk, &count) || !ChunkGet(chunk, &clock) || !ChunkGet(chunk, &phase))
+    return ERR_FAILED;
+  // Every click count is one the game reaches (it runs on past 255 to 0).
+  if (state > ABUSE_IDLE || !(clock >= 0.0f && clock <= kMaxSavedClock) || !(phase >= 0.0f && phase <= kMaxSavedClock))
+    return ERR_FAILED;
+  if (penalty) penalty->TakeState(state, count, clock, phase);
+  return 0;
+}
 
 f32 CAbuse::FadeSpeed() const {
   const auto* world = dynamic_cast<const CManagedWorld*>(m_pSharedInfos->m_pWorld);

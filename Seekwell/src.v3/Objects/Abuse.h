@@ -3,13 +3,20 @@
 // while and fades out; while it is anything but idle the world gives the pointer to the penalty,
 // so the game takes no pointer event, and clicks made meanwhile prolong it. Settings: section
 // "ABUSE" of the application parameters. The world creates and registers one instance in its
-// LoadWorld sequence; the objects manager updates and draws it. Nothing of it is saved.
+// LoadWorld sequence; the objects manager updates and draws it. The player's save keeps its
+// state, count and clocks (profile chunk 260000), so that a resumed game punishes as the game
+// never left would.
 #pragma once
 
 #include "Orvane3D_ToolBox/WorldElement.h"
 
 class C3DObject;
 class CAbuse;
+class CUtilsStreamChunk;
+class CUtilsStreamChunkTree;
+
+// The profile chunk of the penalty.
+constexpr u32 ABUSE_CHUNK = 260000;
 
 // The penalty's states.
 enum AbuseState : u32 {
@@ -21,6 +28,12 @@ enum AbuseState : u32 {
 
 // The world's penalty, or null (no game world, or before LoadWorld built it).
 CAbuse* WorldAbuse(CSharedInfos* sharedInfos);
+
+// Reads the penalty's chunk and, with a penalty, gives it the state read (CAbuse::TakeState).
+// A bare chunk (a game saved without a penalty) leaves it as it is. ERR_FAILED, with nothing
+// changed, for a short record, a state beyond ABUSE_IDLE, or a clock or phase that is no
+// number, negative or beyond the longest time the settings allow.
+i32 LoadAbuseState(CUtilsStreamChunk* chunk, CAbuse* penalty);
 
 class CAbuse : public CWorldElement {
  public:
@@ -44,6 +57,12 @@ class CAbuse : public CWorldElement {
   virtual i32 Reset();
   // 1 unless idle.
   virtual u8 IsAbusing();
+  // The chunk's data: u32 state, u8 click count, f32 window clock, f32 phase. 0 or ERR_FAILED.
+  i32 SaveState(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) const;
+  // Takes a saved state, its clocks held within this game's settings (which may have changed
+  // since): a fade's phase within 0..1, the time shown within ABUSE_SECONDS_SHOWED, the window
+  // clock within IS_ABUSING_UNDER_SECONDS, no phase at rest.
+  void TakeState(u32 state, u8 clickCount, f32 windowClock, f32 phase);
 
   C3DObject* m_pQuad = nullptr;
   u8 m_nClickCount = 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Managers/ExtraTextManager.h"
+#include "Objects/Cursors.h"
 #include "Objects/ObjectsBase.h"
 #include "Orvane3D/3DMath.h"
 #include "Orvane3D_ToolBox/LumenFont.h"
@@ -345,8 +346,9 @@ i32 CExtraDimTextBase::OnHover(f32 x, f32 y, u32 flags) {
       if (!target && m_nMode == 3) target = (line->m_nFlags & EXTRA_LINE_HOVER) && InRect(line, x, y);
     }
   }
-  // The "clickable" cursor is the cursors' to show; the answer tells the caller to ask for it.
-  return target ? 0 : ERR_FAILED;
+  if (!target) return ERR_FAILED;
+  if (CCursors* cursors = WorldCursors(m_pSharedInfos)) cursors->SetCursor(u"clickable");
+  return 0;
 }
 
 bool CExtraDimTextBase::HasNavigation() const {

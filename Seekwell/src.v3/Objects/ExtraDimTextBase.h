@@ -71,7 +71,9 @@ class CExtraDimTextBase : public CRootObject {
   // Draws the lines of the mode with their arrows; offset (x, y, z, may be null) moves every
   // line; buttonFlag is handed to the extra text manager's DrawButton.
   virtual void Draw(u32 colour, const f32* offset, u32 buttonFlag);
-  // Pointer over the text at (x, y): 0 when it is over something that reacts, else ERR_FAILED.
+  // Pointer over the text at (x, y): over something that reacts (an arrow, a line that takes
+  // clicks or hovering) it asks the world's cursors for "clickable" and answers 0; else
+  // ERR_FAILED.
   virtual i32 OnHover(f32 x, f32 y, u32 flags);
   // A click at (x, y): a line's value (mode 4), 1 or 2 for the left or right arrow box (modes 0
   // and 5: the owner turns the page), 0 after stepping to another line (modes 1 to 3), else

@@ -503,39 +503,62 @@ i32 CObjectsBase::OnItemTurned(u32 item) {
 
 // ---- Cursor --------------------------------------------------------------------------------------
 
-// The drop targets of this object's items come first: the first one under the point (that
-// wants the cursor) fills the record and sets the cursor "droppable", wherever its item lies in
-// the draw order; the target's caption hears the pointer.
-static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) {
-  CDragDropManager* drops = WorldDragDropManager(object->m_pSharedInfos);
-  if (!drops) return false;
-  for (u32 item = 0; object->m_pElements && item < object->m_nElementCount; ++item) {
-    const u32 number = object->GetElement(item)->m_nDropRule;
-    const DropRule* rule = number ? drops->GetRule(number) : nullptr;
-    if (!rule || rule->m_nObject != object->m_nIndex || rule->m_nItem != item) continue;
-    for (u32 t = 0; t < rule->m_nTargetCount; ++t) {
-      const DropTarget& target = rule->m_pTargets[t];
-      const ElementInfo* e = drops->HitTarget(target, x, y);
-      if (!e || e->m_bNoCursor || !(e->m_nState & ITEM_DROP_TARGET)) continue;
-      *pick = target.m_pick;
-      // The target's caption hears the pointer in this object's space.
-      if (e->m_pText) {
-        f32 inverse[16];
-        std::memcpy(inverse, object->GetObjectViewMatrix(), sizeof(inverse));
-        object->m_pSharedInfos->m_p3DMath->InvertInPlace(inverse);
-        vec3 local;
-        object->m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&local, x, y, 0.0f, inverse);
-        e->m_pText->OnHover(local.x, local.y, 0);
-      }
-      return true;
-    }
+// Asks the world's cursors for the named cursor; a data set without it keeps the cursor.
+static void AskCursor(CSharedInfos* shared, const wchar* name) {
+  if (CCursors* cursors = WorldCursors(shared)) cursors->SetCursor(name);
+}
+
+// The live drop rule of the item this object is dragging now, else null.
+static const DropRule* DraggedItemRule(CObjectsBase* object) {
+  const CDragDropManager* drops = WorldDragDropManager(object->m_pSharedInfos);
+  const i32 pressed = object->m_nPressedElement;
+  if (!drops || pressed < 0 || !object->m_pElements || static_cast<u32>(pressed) >= object->m_nElementCount)
+    return nullptr;
+  const u32 number = object->GetElement(static_cast<u32>(pressed))->m_nDropRule;
+  const DropRule* rule = number ? drops->GetRule(number) : nullptr;
+  return rule && rule->m_nObject == object->m_nIndex && rule->m_nItem == static_cast<u32>(pressed) ? rule : nullptr;
+}
+
+// Whether the drag under way (in whichever object) may end on that item: its rule names it
+// with a use left (a target used up refuses every drop).
+static bool DragAccepts(CSharedInfos* shared, u32 objectIndex, u32 item) {
+  const CSeekwellWorld* game = Game(shared);
+  CObjectsBase* source = game && game->m_pObjectsManager ? game->m_pObjectsManager->m_pPressedObject : nullptr;
+  const DropRule* rule = source ? DraggedItemRule(source) : nullptr;
+  for (u32 t = 0; rule && t < rule->m_nTargetCount; ++t) {
+    const DropTarget& target = rule->m_pTargets[t];
+    if (target.m_nUses && target.m_pick.m_nObject == objectIndex && target.m_pick.m_nElement == item) return true;
   }
   return false;
 }
 
-// Asks the world's cursors for the named cursor; a data set without it keeps the cursor.
-static void AskCursor(CSharedInfos* shared, const wchar* name) {
-  if (CCursors* cursors = WorldCursors(shared)) cursors->SetCursor(name);
+// While this object drags an item, the targets of its rule come first: the first one under the
+// point (that wants the cursor and has a use left) fills the record and sets the cursor
+// "droppable", wherever its item lies in the draw order; the target's caption hears the
+// pointer. Without a drag a drop target is no place to drop anything: it shows the cursor of
+// what else it is.
+static bool HitDropTarget(CObjectsBase* object, f32 x, f32 y, PickRecord* pick) {
+  CDragDropManager* drops = WorldDragDropManager(object->m_pSharedInfos);
+  const DropRule* rule = DraggedItemRule(object);
+  for (u32 t = 0; rule && t < rule->m_nTargetCount; ++t) {
+    const DropTarget& target = rule->m_pTargets[t];
+    const ElementInfo* e = target.m_nUses ? drops->HitTarget(target, x, y) : nullptr;
+    if (!e || e->m_bNoCursor || !(e->m_nState & ITEM_DROP_TARGET)) continue;
+    *pick = target.m_pick;
+    AskCursor(object->m_pSharedInfos, u"droppable");
+    // The target's caption hears the pointer in this object's space (over its arrows it asks
+    // for the hand).
+    if (e->m_pText) {
+      f32 inverse[16];
+      std::memcpy(inverse, object->GetObjectViewMatrix(), sizeof(inverse));
+      object->m_pSharedInfos->m_p3DMath->InvertInPlace(inverse);
+      vec3 local;
+      object->m_pSharedInfos->m_p3DMath->Vec3TransformCoord(&local, x, y, 0.0f, inverse);
+      e->m_pText->OnHover(local.x, local.y, 0);
+    }
+    return true;
+  }
+  return false;
 }
 
 // Under a tutorial step that forces its item to be used, the cursor changes only over what the
@@ -556,10 +579,7 @@ static bool TutoLetsUse(CSharedInfos* shared, u32 objectIndex, u32 objectType, u
 
 i32 CObjectsBase::UpdateCursor(f32 x, f32 y, PickRecord* pick) {
   if (!pick) return ERR_FAILED;
-  if (HitDropTarget(this, x, y, pick)) {
-    AskCursor(m_pSharedInfos, u"droppable");
-    return 0;
-  }
+  if (HitDropTarget(this, x, y, pick)) return 0;
   // Each round goes further down the draw order, so the walk ends.
   for (;;) {
     if (PickElement(x, y, pick, 0.0f, -1, nullptr, nullptr) != 0) return ERR_FAILED;
@@ -578,7 +598,7 @@ i32 CObjectsBase::UpdateCursor(f32 x, f32 y, PickRecord* pick) {
       if (!m_pSharedInfos->m_bMouseLeftDown) return 0;
       continue;
     }
-    if (state & ITEM_DROP_TARGET) {
+    if ((state & ITEM_DROP_TARGET) && DragAccepts(m_pSharedInfos, m_nIndex, item)) {
       if (TutoLetsUse(m_pSharedInfos, m_nIndex, m_nType, item, {TUTO_EXIT_DROP_ITEM}, 0)) {
         AskCursor(m_pSharedInfos, u"droppable");
       }

@@ -41,6 +41,7 @@
 #include "Managers/SurroundManager.h"
 #include "Managers/TimerManager.h"
 #include "Managers/ToolboxManager.h"
+#include "Objects/Abuse.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ constexpr u32 kEffectRandomChunk = 230000;
 constexpr u32 kWorldRandomChunk = 240000;
 constexpr u32 kLevelChangeChunk = 250000;
 constexpr u32 kManagerChunks[] = {50000,  60000,  70000,  80000,  90000,  100000, 110000, 120000, 130000,
-                                  140000, 160000, 170000, 180000, 210000, 220000, 190000, kEffectRandomChunk,
-                                  kWorldRandomChunk};
+                                  140000, 160000, 170000, 180000, 210000, 220000, 190000, ABUSE_CHUNK,
+                                  kEffectRandomChunk, kWorldRandomChunk};
 
 // The effects' random source goes on after a load as it would have: storms and flickers draw
 // the same numbers in a resumed game as in the game never left.
@@ -259,6 +260,9 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
           r = SaveRandomSource(world, c);
         break;
       }
+      case ABUSE_CHUNK:
+        if (CAbuse* penalty = WorldAbuse(m_pSharedInfos)) r = penalty->SaveState(tree, c);
+        break;
       // Shaders keep nothing.
       default: break;
     }
@@ -552,6 +556,7 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CProfileChunkSource* c
             m_bWorldRandomPending = r == 0;
             break;
           case kLevelChangeChunk: r = ReadLevelChange(chunk, objects, chapters); break;
+          case ABUSE_CHUNK: r = LoadAbuseState(chunk, WorldAbuse(m_pSharedInfos)); break;
           default: break;  // ids of no manager, or managers that keep nothing
         }
         if (r < 0)

@@ -139,6 +139,7 @@ i32 CSeekwellWorld::Update() {
   if (ex->m_bBusy) return 0;
   if (m_pAudioEngine && m_pMusicManager) m_pMusicManager->Update(kMusicFadeSpeed);
   if (m_pTouchScreen) m_pTouchScreen->Update();
+  UpdateHoverCursor();
   if (m_pCursors) m_pCursors->Update();
   SaveOptionsIfChanged();
   return 0;

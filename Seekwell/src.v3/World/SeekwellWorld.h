@@ -173,12 +173,17 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // A level opened since the press (a click that changed the level on its press) ends the
   // press: what follows of it goes nowhere, so it cannot click the next level's objects.
   i32 OnPointerDown(f32 x, f32 y, u32 pointer) override;
-  // Also keeps the hover cursor up to date: a re-check once the pointer has moved for a tenth
-  // of a second of game time away from the last re-check position.
   i32 OnPointerMove(f32 x, f32 y, u32 pointer) override;
   // A game release goes first to an open message popup or toolbox when the press hit no object;
-  // a release in the penalty layer is a misclick. The hover re-check follows.
+  // a release in the penalty layer is a misclick.
   i32 OnPointerUp(f32 x, f32 y, u32 pointer) override;
+  // Chooses the cursor for what lies under the pointer (the world's pointer position) now: the
+  // default cursor, then what the open popup, the open toolbox or the objects under the pointer
+  // ask for; only the default while the click-abuse penalty runs. Update runs it every frame,
+  // after the frame's events and before the draw that shows the cursor, so that the cursor
+  // follows a still pointer too when what lies under it changes (a dialog closes, a door opens,
+  // a drag ends, another room comes in).
+  void UpdateHoverCursor();
   // The two-point gesture with the points of the first two pointer slots.
   i32 OnTwoPointUp() override;
   i32 OnTwoPointMove() override;
@@ -364,8 +369,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // The option lines the options file holds (as read by LoadOptions or last written); none
   // before LoadOptions, so nothing is written before the player's options were read.
   std::optional<OptionsLines> m_storedOptions;
-  f32 m_fHoverCheckX = -1.0f, m_fHoverCheckY = -1.0f;
-  f32 m_fHoverCheckTime = 0.0f;
 
  private:
   // The step of the current world state. 0 or ERR_FAILED.
@@ -375,8 +378,6 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 UpdateEnterLevel();
   void DrawWorldState();
   void DrawSplashscreens();
-  // Asks the cursors for the default cursor (cursor 0).
-  void SelectDefaultCursor();
   // Asks the object under the pointer (or the open popup or toolbox) for the cursor.
   void RecheckHover(f32 x, f32 y);
   void DrawDebugOverlay();

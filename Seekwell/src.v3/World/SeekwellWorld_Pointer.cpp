@@ -1,7 +1,7 @@
 // CSeekwellWorld: the pointer routing. The managed world turns the window's mouse messages into
 // these calls; the world decides which layer owns the pointer (nothing while a transition
 // covers the screen, the game scene, the click-abuse penalty, an open text popup), hands each
-// event to that layer and keeps the hover cursor up to date.
+// event to that layer and chooses the cursor for what lies under the pointer every frame.
 #include "Objects/Abuse.h"
 #include "Objects/Cursors.h"
 #include "Objects/ObjectsBase.h"
@@ -20,10 +20,6 @@ enum PointerLayer : u32 {
   POINTER_LAYER_PENALTY = 2,
   POINTER_LAYER_POPUP = 3,
 };
-
-// The hover accumulator counts tenths of a second: the frame factor counts 1/30 s.
-constexpr f32 kFrameSeconds = 0.033333335f;
-constexpr f32 kHoverChecksPerSecond = 10.0f;
 
 }  // namespace
 
@@ -51,28 +47,11 @@ i32 CSeekwellWorld::OnPointerDown(f32 x, f32 y, u32 pointer) {
 i32 CSeekwellWorld::OnPointerMove(f32 x, f32 y, u32 pointer) {
   if (pointer != 0 || SharedEx()->m_bBusy) return 0;
   DropPressOfALevelLeft();
-  // A pointer resting on the last re-check position starts counting again; a moving one is
-  // re-checked once it has moved for a tenth of a second of game time (never while the game
-  // speed is 0).
-  bool recheck = false;
-  if (x == m_fHoverCheckX && y == m_fHoverCheckY) {
-    m_fHoverCheckTime = 0.0f;
-  } else {
-    m_fHoverCheckTime += static_cast<f32>(m_pSharedInfos->m_dFrameFactor) * kFrameSeconds * kHoverChecksPerSecond;
-    if (m_fHoverCheckTime > 1.0f) {
-      m_fHoverCheckTime = 0.0f;
-      m_fHoverCheckX = x;
-      m_fHoverCheckY = y;
-      recheck = true;
-      SelectDefaultCursor();
-    }
-  }
   if (m_nPointerLayer == POINTER_LAYER_GAME && m_pObjectsManager) {
     m_pObjectsManager->OnPointerMove(x, y, 0);
   } else if (m_nPointerLayer == POINTER_LAYER_POPUP && m_pPopupManager) {
     m_pPopupManager->OnPointerMove(x, y, 0);
   }
-  if (recheck && !IsAbuseActive()) RecheckHover(x, y);
   return 0;
 }
 
@@ -102,10 +81,6 @@ i32 CSeekwellWorld::OnPointerUp(f32 x, f32 y, u32 pointer) {
       break;
     default:
       break;
-  }
-  if (!IsAbuseActive()) {
-    SelectDefaultCursor();
-    RecheckHover(x, y);
   }
   return 0;
 }
@@ -142,9 +117,13 @@ i32 CSeekwellWorld::OnWheel(f32 step) {
   return 0;
 }
 
-// Each re-check starts from the default cursor; what lies under the pointer may ask for another.
-void CSeekwellWorld::SelectDefaultCursor() {
+// Each choice starts from the default cursor; what lies under the pointer may ask for another.
+// The pointer is taken where the cursor is drawn. Checking at moves only (at most every tenth
+// of a second of moving, and at releases) left a pointer that came to rest, or under which a
+// dialog closed or a drag ended, with the cursor of what lay there before.
+void CSeekwellWorld::UpdateHoverCursor() {
   if (m_pCursors) m_pCursors->SetCursor(nullptr);
+  if (!IsAbuseActive()) RecheckHover(m_pSharedInfos->m_fMouseX, m_pSharedInfos->m_fMouseY);
 }
 
 void CSeekwellWorld::RecheckHover(f32 x, f32 y) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ std::vector<u8> Saved(CDragDropManager& drops) {
 struct Bytes {
   Bytes& U32(u32 v) { return Raw(&v, 4); }
   Bytes& U8(u8 v) { return Raw(&v, 1); }
+  Bytes& F32(f32 v) { return Raw(&v, 4); }
   Bytes& Raw(const void* p, size_t n) {
     data.insert(data.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
     return *this;
@@ -406,17 +408,26 @@ TEST_F(DragDropManagerTest, StateRoundTrip) {
   EXPECT_FALSE(Room("lamp")->m_nState & ITEM_DROP_TARGET);
   const CommandHandle waiting = Waiter(4);
   ASSERT_EQ(m_drops.AddCommand(&waiting), 0);
-  // A slide-back in progress ends before the state is written.
+  // A slide-back in progress is written with the state and goes on, in the game saved as in
+  // the game loaded.
   EXPECT_EQ(Release(""), ERR_FAILED);
   m_drops.Update();
+  const f32 offset = Room("key")->m_vDragOffset[0];
+  EXPECT_GT(offset, 0.0f);
 
   const std::vector<u8> saved = Saved(m_drops);
-  EXPECT_EQ(m_drops.m_nBackItem, -1);
-  EXPECT_EQ(Room("key")->m_vDragOffset[0], 0.0f);
+  EXPECT_EQ(m_drops.m_nBackItem, 0);
+  EXPECT_EQ(Room("key")->m_vDragOffset[0], offset);
+  Room("key")->m_vDragOffset[0] = 0.0f;  // an item's record keeps no drag offset
   CDragDropManager loaded(s);
   ChunkFile file(DRAG_DROP_MANAGER_CHUNK, saved);
   ASSERT_EQ(loaded.LoadState(file.chunk), 0);
   EXPECT_EQ(Saved(loaded), saved);
+  EXPECT_EQ(loaded.m_nBackObject, static_cast<i32>(kRoom));
+  EXPECT_EQ(loaded.m_nBackItem, 0);
+  EXPECT_EQ(loaded.m_fBackClock, m_drops.m_fBackClock);
+  EXPECT_EQ(Room("key")->m_vDragOffset[0], offset);
+  EXPECT_TRUE(loaded.IsSlidingBack(kRoom, 0));
   ASSERT_EQ(loaded.m_nRuleCount, 3u);
   EXPECT_EQ(loaded.FindRule(kRoom, 0), 1u);
   EXPECT_EQ(loaded.GetRule(2), nullptr);
@@ -461,6 +472,10 @@ TEST_F(DragDropManagerTest, DamagedStatesAreRefusedAndChangeNothing) {
     EXPECT_EQ(check.LoadState(file.chunk), 0);
     check.Release();
   }
+  // No rule, no waiting script, and a slide of the object's item at the clock from (x, 1, 0).
+  auto slide = [](u32 object, u32 item, f32 clock, f32 x) {
+    return Bytes().U32(0).U32(0).U32(object).U32(item).F32(clock).F32(x).F32(1.0f).F32(0.0f).data;
+  };
   std::vector<u8> badString = chunk(1, good);
   badString[badString.size() - 8] = 5;  // a reject text longer than the chunk
   const struct {
@@ -479,6 +494,13 @@ TEST_F(DragDropManagerTest, DamagedStatesAreRefusedAndChangeNothing) {
       {"a live byte that is neither 0 nor 1", chunk(1, Bytes().U8(2).data)},
       {"more targets than bytes", chunk(1, Bytes().U8(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0x10000000).data)},
       {"a damaged text", badString},
+      {"a slide cut short", Bytes().U32(0).U32(0).U32(kRoom).U32(0).data},
+      {"a slide of no item", slide(kRoom, 9, 0.5f, 1.0f)},
+      {"a slide at rest with a clock", slide(~0u, ~0u, 0.5f, 0.0f)},
+      {"a slide's clock beyond 1", slide(kRoom, 0, 1.5f, 1.0f)},
+      {"a slide's clock run out", slide(kRoom, 0, 0.0f, 1.0f)},
+      {"a slide from no number", slide(kRoom, 0, 0.5f, std::numeric_limits<f32>::quiet_NaN())},
+      {"a slide from beyond any screen", slide(kRoom, 0, 0.5f, 1e9f)},
   };
   const std::vector<u8> before = Saved(m_drops);
   for (const auto& c : cases) {

@@ -43,6 +43,8 @@ struct Bytes {
   }
   // A CFadeItemEase record: object, element, done, speed, show.
   Bytes& Fade(u32 object, u32 element, u8 show) { return U32(object).U32(element).U8(0).F32(2.0f).U8(show); }
+  // One slot of a CTransitionFadeItemEase (kind 4): object, element, done, speed.
+  Bytes& Transition(u32 object, u32 element) { return U32(4).U32(object).U32(element).U8(0).F32(2.0f); }
   std::vector<u8> data;
 };
 
@@ -347,8 +349,9 @@ TEST_F(FadeManagerTest, StateRoundTripsEveryKind) {
   ASSERT_EQ(m_fades.Remove(2), 0);
   AddWaitingScript();
   const std::vector<u8> saved = Saved(m_fades);
-  // active 5, slots 6, kinds and records (14, 0, 14, 27, 41, 13 bytes), the list's 1 handle.
-  EXPECT_EQ(saved.size(), 8u + 6 * 4 + 14 + 14 + 27 + 41 + 13 + 4 + 20);
+  // active 5, slots 6, kinds and records (14, 0, 14, 27, 41, 13 bytes), the list's 1 handle,
+  // the transition's progress.
+  EXPECT_EQ(saved.size(), 8u + 6 * 4 + 14 + 14 + 27 + 41 + 13 + 4 + 20 + 4);
 
   CFadeManager loaded(s);
   ASSERT_EQ(loaded.Load(), 0);
@@ -364,8 +367,10 @@ TEST_F(FadeManagerTest, StateRoundTripsEveryKind) {
   }
   EXPECT_EQ(loaded.m_pCommands->m_nHandles, 1u);
   EXPECT_EQ(Saved(loaded), saved);
-  // A transition restored from a profile replays from its start.
-  EXPECT_EQ(static_cast<CTransitionFadeItemEase*>(loaded.GetFade(6))->m_fProgress, 0.0f);
+  // A transition restored from a profile goes on where it was.
+  const f32 progress = static_cast<CTransitionFadeItemEase*>(m_fades.GetFade(6))->m_fProgress;
+  EXPECT_GT(progress, 0.0f);
+  EXPECT_EQ(static_cast<CTransitionFadeItemEase*>(loaded.GetFade(6))->m_fProgress, progress);
   loaded.Release();
 }
 
@@ -392,6 +397,9 @@ TEST_F(FadeManagerTest, DamagedStateIsRefusedAndChangesNothing) {
        velocity(Bytes{}.U32(1).U32(1).U32(3), 3.0f, 0.5f).U8(0).U8(2).F32(3.0f).F32(0.0f).F32(0.5f).U32(0)},
       {"no command list", Bytes{}.U32(1).U32(1).U32(1).Fade(0, 1, 0)},
       {"command list beyond the bytes", Bytes{}.U32(0).U32(0).U32(1000)},
+      {"transition's progress cut short", Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0).U8(0).U8(0)},
+      {"transition's progress beyond 1", Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(1.5f)},
+      {"transition's progress not a number", Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(nan)},
   };
   ASSERT_EQ(m_fades.AddFade(0x2, 10.0f, 0, 3), 1u);
   AddWaitingScript();
@@ -409,6 +417,13 @@ TEST_F(FadeManagerTest, DamagedStateIsRefusedAndChangesNothing) {
   EXPECT_EQ(m_fades.m_nActive, 1u);
   EXPECT_EQ(m_fades.GetFade(1)->m_nKind, 2u);
   EXPECT_EQ(m_fades.m_pCommands->m_nHandles, 0u);
+  // A transition saved before its progress was kept starts again; a kept one goes on.
+  for (const auto& [bytes, progress] : {std::pair{Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0), 0.0f},
+                                        std::pair{Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(0.25f), 0.25f}}) {
+    ChunkFile transition(FADE_MANAGER_CHUNK, bytes.data);
+    ASSERT_EQ(m_fades.LoadState(transition.chunk), 0);
+    EXPECT_EQ(static_cast<CTransitionFadeItemEase*>(m_fades.GetFade(1))->m_fProgress, progress);
+  }
 }
 
 }  // namespace

@@ -378,29 +378,40 @@ TEST_F(TutoWorld, ClicksOnItemsFollowTheStepsOptions) {
 }
 
 // The cursor shows what the item under the pointer is for only where the step lets the player
-// use it: a step that forces its item keeps the plain cursor over the others.
+// use it: a step that forces its item keeps the plain cursor over the others. The panel's slot,
+// when dragged, may be dropped on the key.
 TEST_F(TutoWorld, TheCursorShowsOnlyWhatTheStepLetsBeUsed) {
   CCursors cursors(s);
   m_world.m_pCursors = &cursors;
   FillCursorTable(&cursors, {u"arrow", u"clickable", u"draggable", u"droppable"});
+  CDragDropManager drops(s);
+  ASSERT_EQ(drops.Load(), 0);
+  m_world.m_pDragDropManager = &drops;
+  const DropTargetItem key{0, 0};
+  ASSERT_EQ(drops.SetItemDroppable(1, "slot", &key, 1, "none", "", ""), 0);
   struct Row {
     const char* options;
-    u32 state;   // of the item under the pointer
-    i32 under;   // 0: the step's item "key"
-    i32 cursor;  // asked for, -1 none
+    u32 state;     // of the item under the pointer
+    i32 under;     // 0: the step's item "key"
+    bool dragged;  // the slot is being dragged
+    i32 cursor;    // asked for, -1 none
   } rows[] = {
-      {"force_consume_item,exit_click_item", ITEM_CLICKABLE, 0, 1},
-      {"force_consume_item,exit_click_item", ITEM_CLICKABLE, 2, -1},
-      {"arrow_item", ITEM_CLICKABLE, 2, 1},
-      {"force_consume_item,exit_drag_item", ITEM_DRAGGABLE, 0, 2},
-      {"force_consume_item,exit_drag_item", ITEM_DRAGGABLE, 2, -1},
-      {"force_consume_item,exit_drop_item", ITEM_DRAGGABLE, 2, 2},
-      {"force_consume_item,exit_drop_item", ITEM_DROP_TARGET, 0, 3},
-      {"force_consume_item,exit_click_item", ITEM_DROP_TARGET | ITEM_CLICKABLE, 0, -1},
+      {"force_consume_item,exit_click_item", ITEM_CLICKABLE, 0, false, 1},
+      {"force_consume_item,exit_click_item", ITEM_CLICKABLE, 2, false, -1},
+      {"arrow_item", ITEM_CLICKABLE, 2, false, 1},
+      {"force_consume_item,exit_drag_item", ITEM_DRAGGABLE, 0, false, 2},
+      {"force_consume_item,exit_drag_item", ITEM_DRAGGABLE, 2, false, -1},
+      {"force_consume_item,exit_drop_item", ITEM_DRAGGABLE, 2, false, 2},
+      {"force_consume_item,exit_drop_item", ITEM_DROP_TARGET, 0, true, 3},
+      {"force_consume_item,exit_drop_item", ITEM_DROP_TARGET, 0, false, -1},
+      {"force_consume_item,exit_click_item", ITEM_DROP_TARGET | ITEM_CLICKABLE, 0, true, -1},
+      {"force_consume_item,exit_click_item", ITEM_DROP_TARGET | ITEM_CLICKABLE, 0, false, 1},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.options << " over item " << row.under);
+    SCOPED_TRACE(testing::Message() << row.options << " over item " << row.under << (row.dragged ? ", dragging" : ""));
     for (u32 i = 0; i < 3; ++i) m_level->GetElement(i)->m_nState = row.state;
+    m_objects.m_pPressedObject = row.dragged ? m_panel : nullptr;
+    m_panel->m_nPressedElement = row.dragged ? 0 : -1;
     ASSERT_EQ(Push(m_level, "key", row.options), 0);
     m_level->under = row.under;
     cursors.m_nRequested = -1;
@@ -410,6 +421,10 @@ TEST_F(TutoWorld, TheCursorShowsOnlyWhatTheStepLetsBeUsed) {
     m_tuto.PopTuto(0, "*");
     m_tuto.CloseStep(0);
   }
+  m_objects.m_pPressedObject = nullptr;
+  m_panel->m_nPressedElement = -1;
+  m_world.m_pDragDropManager = nullptr;
+  drops.Release();
   m_world.m_pCursors = nullptr;
   cursors.Release();
 }

@@ -9,6 +9,7 @@
 
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/LevelHarness.h"
+#include "Seekwell/MiniGames/LevelFields.h"
 #include "MiniGames/ObjectsLevelJigsaw.h"
 #include "MiniGames/ObjectsLevelSwitch.h"
 
@@ -53,8 +54,8 @@ class GridTest : public LevelHarness {
   }
   // A started 3x3 level, dealt, then given these cells (piece numbers; no turns).
   template <class Level>
-  RecordingLevel<Level>* Dealt(const KeyList& keys, const std::vector<u16>& pieces = {}) {
-    auto* level = Make<Level>(keys);
+  RecordingLevel<Level>* Dealt(const KeyList& keys, const std::vector<u16>& pieces = {}, u32 index = 0) {
+    auto* level = Make<Level>(keys, index);
     EXPECT_EQ(level->CheckParameters(), 0);
     EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
     for (u32 i = 0; i < pieces.size(); ++i) level->m_cells[i] = GridCell{pieces[i], 0, 0};
@@ -94,6 +95,9 @@ inline const KeyList kSwitchKeys = {{"switch_game_play", "picture"}, {"switch_ro
                                     {"switch_game_type", "switch"},  {"switch_random_count", "3"},
                                     {"switch_link_count", "2"},      {"switch_link_list", "1,2,3"},
                                     {"switch_link_list", "4,5"}};
+// A 3 x 3 jigsaw played by swaps of any two cells.
+inline const KeyList kJigsawSwitchKeys = {{"jigsaw_game_play", "picture"}, {"jigsaw_row_col", "3x3"},
+                                          {"jigsaw_game_type", "switch"}, {"jigsaw_random_count", "3"}};
 // A 3 x 3 jigsaw whose rows and columns turn like rings.
 inline const KeyList kJigsawKeys = {{"jigsaw_game_play", "picture"},
                                     {"jigsaw_row_col", "3x3"},

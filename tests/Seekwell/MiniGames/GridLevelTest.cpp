@@ -203,4 +203,83 @@ TEST_F(GridLevelTest, SkipFinishesWithoutTouchingTheCells) {
   EXPECT_EQ(level->m_bFinished, 0);
 }
 
+// A game saved at any frame plays on as the game never left: the selection, the move under way,
+// the finished flag and the last press (a release in its cell is a click on it, even after a
+// press off the grid) come back with it.
+TEST_F(GridLevelTest, ASavedGamePlaysOnAsTheGameNeverLeft) {
+  struct Case {
+    const char* what;
+    void (*play)(CGridLevel*);
+  } cases[] = {
+      {"a cell selected", [](CGridLevel* l) { Click(l, 0, 0); }},
+      {"a swap under way",
+       [](CGridLevel* l) {
+         Click(l, 0, 0);
+         Click(l, 1, 0);
+         l->Update();
+       }},
+      {"a press left on a cell",
+       [](CGridLevel* l) {
+         Click(l, 1, 1);
+         Click(l, 1, 1);
+       }},
+      {"skipped", [](CGridLevel* l) { l->OnSkip(); }},
+  };
+  u32 index = 0;
+  const auto playOn = [this](auto* level, auto* copy) {
+    for (u32 frame = 0; frame < 9; ++frame) {
+      SCOPED_TRACE(frame);
+      EXPECT_EQ(ClassFields(copy), ClassFields(level));
+      Frame(level), Frame(copy);
+      if (frame != 1) continue;
+      // A press off the grid, released on a cell.
+      for (CGridLevel* l : {static_cast<CGridLevel*>(level), static_cast<CGridLevel*>(copy)}) {
+        l->OnPointerDown(300.0f, 300.0f, 0);
+        l->OnClick(X(1), Y(1), 0);
+      }
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* grid = Dealt<CObjectsLevelSwitch>(kSwitchKeys, {1, 0, 2, 3, 4, 5, 6, 7, 8}, index++);
+    c.play(grid);
+    auto* gridCopy = Make<CObjectsLevelSwitch>({}, index++);
+    ASSERT_EQ(LoadObjectFile(gridCopy, SavedObjectFile(grid)), 0);
+    playOn(grid, gridCopy);
+    auto* jigsaw = Dealt<CObjectsLevelJigsaw>(kJigsawSwitchKeys, {1, 0, 2, 3, 4, 5, 6, 7, 8}, index++);
+    c.play(jigsaw);
+    auto* jigsawCopy = Make<CObjectsLevelJigsaw>({}, index++);
+    ASSERT_EQ(LoadObjectFile(jigsawCopy, SavedObjectFile(jigsaw)), 0);
+    playOn(jigsaw, jigsawCopy);
+  }
+}
+
+// A state saved before the press was kept (the switch grid: its last 16 bytes), or before the
+// play was (the jigsaw grid: its last 30) loads with no press, and the jigsaw with no selection
+// and a running move that ends without moving a piece.
+TEST_F(GridLevelTest, AStateSavedBeforeThePressWasKeptLoadsWithoutIt) {
+  auto* oldGrid = Dealt<SavedBefore<CObjectsLevelSwitch, 16>>(kSwitchKeys, {1, 0, 2, 3, 4, 5, 6, 7, 8}, 0);
+  Click(oldGrid, 2, 2);
+  auto* grid = Dealt<CObjectsLevelSwitch>(kSwitchKeys, {}, 1);
+  Click(grid, 1, 1);
+  ASSERT_EQ(LoadObjectFile(grid, SavedObjectFile(oldGrid)), 0);
+  EXPECT_EQ(grid->m_nSelectedCell, 8);
+  EXPECT_EQ(grid->m_nPressedColumn, -1);
+  EXPECT_EQ(grid->m_nDragRow, -1);
+
+  auto* oldJigsaw = Dealt<SavedBefore<CObjectsLevelJigsaw, 30>>(kJigsawSwitchKeys, {1, 0, 2, 3, 4, 5, 6, 7, 8}, 2);
+  Click(oldJigsaw, 0, 0);
+  Click(oldJigsaw, 1, 0);
+  Click(oldJigsaw, 2, 2);
+  auto* jigsaw = Dealt<CObjectsLevelJigsaw>(kJigsawSwitchKeys, {}, 3);
+  Click(jigsaw, 1, 1);
+  ASSERT_EQ(LoadObjectFile(jigsaw, SavedObjectFile(oldJigsaw)), 0);
+  EXPECT_EQ(jigsaw->m_nSelectedCell, GRID_NO_CELL);
+  EXPECT_EQ(jigsaw->m_nPressedColumn, -1);
+  EXPECT_EQ(jigsaw->m_nAnimKind, GRID_ANIM_SWAP);
+  EXPECT_EQ(jigsaw->m_nAnimCellA, -1);
+  EXPECT_EQ(jigsaw->m_fAnimProgress, 0.0f);
+  EXPECT_EQ(Pieces(jigsaw), kSolved);
+}
+
 }  // namespace

@@ -147,34 +147,52 @@ TEST_F(JigsawGridTest, RingShiftsAreDrawnFromTheOtherDimension) {
 
 // ---- Saved states ----
 
-TEST_F(JigsawGridTest, StateIsShorterAndEndsARunningMoveWithoutMovingAPiece) {
-  auto* level = Dealt<CObjectsLevelJigsaw>(
-      {{"jigsaw_game_play", "picture"}, {"jigsaw_row_col", "3x3"}, {"jigsaw_game_type", "switch"}, {"jigsaw_random_count", "3"}},
-      {1, 0, 2, 3, 4, 5, 6, 7, 8});
+TEST_F(JigsawGridTest, StateRoundTripsAndRefusesDamage) {
+  auto* level = Dealt<CObjectsLevelJigsaw>(kJigsawSwitchKeys, {1, 0, 2, 3, 4, 5, 6, 7, 8});
   Click(level, 0, 0);
   Click(level, 1, 0);
   level->Update();
+  Click(level, 2, 2);  // a selection
   const std::vector<u8> file = SavedObjectFile(level);
   auto* copy = Make<CObjectsLevelJigsaw>({}, 1);
   ASSERT_EQ(LoadObjectFile(copy, file), 0);
   EXPECT_EQ(SavedObjectFile(copy), file);
+  EXPECT_EQ(copy->m_nSelectedCell, 8);
+  // The move that was running goes on, drawn on the next frame from a mesh built for it.
   EXPECT_EQ(copy->m_nAnimKind, GRID_ANIM_SWAP);
-  EXPECT_EQ(copy->m_nAnimCellA, -1);
-  EXPECT_EQ(copy->m_fAnimProgress, 0.0f);
-  // Drawn on the next frame from a mesh built for it.
+  EXPECT_EQ(copy->m_nAnimCellA, 0);
+  EXPECT_FLOAT_EQ(copy->m_fAnimProgress, 0.15f);
   Frame(copy);
   EXPECT_EQ(copy->m_pGridMesh->m_nEntryCount, 9u);
-  for (u32 frame = 0; frame < 6; ++frame) copy->Update();
+  for (u32 frame = 0; frame < 5; ++frame) copy->Update();
   EXPECT_EQ(Pieces(copy), kSolved);
   EXPECT_EQ(copy->m_bFinished, 1);
 
-  // 40 bytes of fields, then the cell count and the cells.
+  // 40 bytes of fields, the cell count and the cells, the level's 5 bytes, then the play:
+  // animation cells, progress, selection and the press.
   const size_t count = Find(file, {9, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0});
   EXPECT_EQ(file[count - 40], 1);  // the game-play item
-  std::vector<u8> damaged = file;
-  damaged[count + 2] = 1;  // count 0x10009
-  auto* target = Make<CObjectsLevelJigsaw>({}, 2);
-  EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED);
+  const size_t play = count + 4 + 36 + 5;
+  struct Case {
+    const char* name;
+    size_t at;
+    std::vector<u8> bytes;
+  } cases[] = {
+      {"cell count with matching low bits", count + 2, {1}},
+      {"animation cell beyond the grid", play, {9, 0, 0, 0}},
+      {"progress above 1", play + 8, {0, 0, 0xC0, 0x3F}},
+      {"selection beyond the grid", play + 12, {9, 0}},
+      {"pressed column beyond the grid", play + 14, {3, 0, 0, 0}},
+      {"drag row below none", play + 26, {0xFE, 0xFF, 0xFF, 0xFF}},
+  };
+  u32 index = 2;
+  for (const Case& c : cases) {
+    std::vector<u8> damaged = file;
+    std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + static_cast<long>(c.at));
+    auto* target = Make<CObjectsLevelJigsaw>({}, index++);
+    EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED) << c.name;
+    EXPECT_TRUE(target->m_cells.empty()) << c.name;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/LevelHarness.h"
+#include "Seekwell/MiniGames/LevelFields.h"
 #include "MiniGames/MiniGameLevels.h"
 
 namespace {
@@ -524,14 +525,6 @@ u32 DataLength(const std::vector<u8>& file) {
   return dataLength;
 }
 
-// The level's own bytes: the maze and the level base's tail (5 bytes).
-template <class Level>
-std::vector<u8> MazeState(Level* level) {
-  const std::vector<u8> file =
-      WrittenObjectChunk([level](CUtilsStreamChunkTree* tree, CUtilsStreamChunk* chunk) { return level->SaveStateEx(tree, chunk); });
-  return std::vector<u8>(file.begin() + UTILS_CHUNK_HEADER_SIZE, file.begin() + UTILS_CHUNK_HEADER_SIZE + DataLength(file));
-}
-
 TEST_F(LabyrintheTest, ADamagedSavedMazeIsRefusedWithoutChange) {
   // 3 x 1 cells: the maze holds token, goal, wall, block, gate and switch.
   const std::vector<const char*> rows = {"TSG"};
@@ -539,7 +532,7 @@ TEST_F(LabyrintheTest, ADamagedSavedMazeIsRefusedWithoutChange) {
   Build(source, rows);
   const std::vector<u8> file = SavedObjectFile(source);
   // The maze's bytes start after the game object's and end before the level base's tail.
-  const size_t at = UTILS_CHUNK_HEADER_SIZE + DataLength(file) - MazeState(source).size();
+  const size_t at = UTILS_CHUNK_HEADER_SIZE + DataLength(file) - ClassFields(source).size();
   ASSERT_EQ(file[at + 49], 3u);  // the columns
   constexpr size_t kSlotsAt = 57 + 3 * 5;
   using Patch = std::pair<size_t, std::vector<u8>>;
@@ -570,10 +563,13 @@ TEST_F(LabyrintheTest, ADamagedSavedMazeIsRefusedWithoutChange) {
       {"a switch after a block", {}, [](Maze* m) { std::swap(m->m_elements[3], m->m_elements[4]); }},
       {"a toggle mode of 2", {}, [](Maze* m) { static_cast<CLabyrintheSwitch*>(m->m_elements[5].get())->m_bToggle = 2; }},
       {"an unknown kind", {}, [](Maze* m) { m->m_elements[2]->m_nKind = 7; }},
+      {"finished 2", {}, [](Maze* m) { m->m_bFinished = 2; }},
+      {"busy 2", {}, [](Maze* m) { m->m_nBusy = 2; }},
+      {"notified 2", {}, [](Maze* m) { m->m_bNotified = 2; }},
   };
   auto* target = MakeMaze();
   Build(target, {"T.G"});
-  const std::vector<u8> before = MazeState(target);
+  const std::vector<u8> before = ClassFields(target);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<u8> damaged = file;
@@ -587,10 +583,59 @@ TEST_F(LabyrintheTest, ADamagedSavedMazeIsRefusedWithoutChange) {
       std::copy(bytes.begin(), bytes.end(), damaged.begin() + static_cast<long>(at + offset));
     }
     EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED);
-    EXPECT_EQ(MazeState(target), before);
+    EXPECT_EQ(ClassFields(target), before);
   }
   EXPECT_EQ(LoadObjectFile(target, file), 0);
   EXPECT_EQ(SavedObjectFile(target), file);
+}
+
+// A maze saved at any frame plays on as the maze never left: a slide under way keeps the keys
+// and clicks out until the token rests, a solved maze tells its script once and takes no move.
+TEST_F(LabyrintheTest, ASavedMazePlaysOnAsTheMazeNeverLeft) {
+  const auto press = [this](Maze* level, u32 code) {
+    s->m_abKeyUp[code] = 1;
+    level->Update();
+    s->m_abKeyUp[code] = 0;
+  };
+  struct Case {
+    const char* what;
+    std::vector<const char*> rows;
+    std::function<void(Maze*)> play;
+  } cases[] = {
+      {"a slide under way", {"T....", ".....", "....G"}, [&](Maze* m) { press(m, kKeyRight); }},
+      {"solved, the token still sliding", {"T...G"}, [&](Maze* m) { press(m, kKeyRight); }},
+      {"solved and at rest", {"T...G"}, [&](Maze* m) { Key(m, kKeyRight); }},
+      {"skipped", {"T...G"}, [](Maze* m) { m->OnSkip(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* level = MakeMaze();
+    Build(level, c.rows);
+    c.play(level);
+    auto* copy = MakeMaze();
+    ASSERT_EQ(LoadObjectFile(copy, SavedObjectFile(level)), 0);
+    for (Maze* m : {static_cast<Maze*>(level), static_cast<Maze*>(copy)}) {
+      press(m, kKeyDown);
+      for (u32 frame = 0; frame < 12; ++frame) m->Update();
+    }
+    EXPECT_EQ(ClassFields(copy), ClassFields(level));
+    EXPECT_EQ(Cells(copy->m_pToken), Cells(level->m_pToken));
+  }
+}
+
+// A state saved before the play was kept (its last 6 bytes) leaves finished, busy and notified
+// as they are.
+TEST_F(LabyrintheTest, AStateSavedBeforeThePlayWasKeptLeavesItAsItIs) {
+  auto* old = MakeMaze<SavedBefore<Maze, 6>>();
+  Build(old, {"T...G"});
+  Key(old, kKeyRight);
+  ASSERT_EQ(old->m_bFinished, 1);
+  auto* level = MakeMaze();
+  Build(level, {"T...G"});
+  ASSERT_EQ(LoadObjectFile(level, SavedObjectFile(old)), 0);
+  EXPECT_EQ(Cells(level->m_pToken), (std::vector<LabyrinthePosition>{{4, 0}}));
+  EXPECT_EQ(level->m_bFinished, 0);
+  EXPECT_EQ(level->m_bNotified, 0);
 }
 
 }  // namespace

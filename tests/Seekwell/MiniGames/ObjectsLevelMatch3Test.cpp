@@ -10,6 +10,7 @@
 #include "Orvane3D_ToolBox/LumenFont.h"
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/LevelHarness.h"
+#include "Seekwell/MiniGames/LevelFields.h"
 #include "MiniGames/MiniGameLevels.h"
 
 namespace {
@@ -121,8 +122,9 @@ class Match3Test : public LevelHarness {
 
   // A level with a 160 x 160 board centred at the origin (item 0) and a second item, the board
   // atlas 4 x 2 images.
-  Match3* Level(const std::vector<std::pair<const char*, const char*>>& keys = {}) {
-    Match3* level = MakeLevel<CObjectsLevelMatch3>(0, {{"board", -80, -80, 80, 80}, {"frame", -10, -10, 10, 10}});
+  template <class L = CObjectsLevelMatch3>
+  RecordingLevel<L>* Level(const std::vector<std::pair<const char*, const char*>>& keys = {}) {
+    RecordingLevel<L>* level = MakeLevel<L>(0, {{"board", -80, -80, 80, 80}, {"frame", -10, -10, 10, 10}});
     EXPECT_EQ(level->LoadReleaseModel(0), 0);
     const f32 rects[2][4] = {{-80, -80, 80, 80}, {-10, -10, 10, 10}};
     for (u32 i = 0; i < 2; ++i) std::memcpy(level->GetElement(i)->m_rcDesign, rects[i], sizeof(rects[i]));
@@ -132,8 +134,9 @@ class Match3Test : public LevelHarness {
   }
 
   // A dealt 4 x 4 board of five kinds (1 to 5), points 10 per piece, 1000 to win.
-  Match3* Dealt(const char* type = "switch") {
-    Match3* level = Level({{"match3_game_play", "board"},
+  template <class L = CObjectsLevelMatch3>
+  RecordingLevel<L>* Dealt(const char* type = "switch") {
+    RecordingLevel<L>* level = Level<L>({{"match3_game_play", "board"},
                            {"match3_game_type", type},
                            {"match3_row_col", "4x2"},
                            {"match3_grid_row_col", "4x4"},
@@ -599,10 +602,10 @@ TEST_F(Match3Test, AGameSavedInPlayLoadsIntoAFreshLevelThatDrawsAndPlaysOn) {
   Match3* level = InPlay();
   const std::vector<u8> file = SavedObjectFile(level);
   Match3* loaded = Level();
-  loaded->m_nPressedColumn = 1;  // a press going on is not part of the game
+  loaded->m_nPressedColumn = 1;
   ASSERT_EQ(LoadObjectFile(loaded, file), 0);
   EXPECT_EQ(SavedObjectFile(loaded), file);
-  EXPECT_EQ(loaded->m_nPressedColumn, -1);
+  EXPECT_EQ(loaded->m_nPressedColumn, -1);  // as saved
   EXPECT_EQ(Kinds(loaded), Kinds(level));
   EXPECT_EQ(States(loaded), States(level));
   ASSERT_EQ(loaded->m_popups.size(), 1u);
@@ -650,6 +653,8 @@ TEST_F(Match3Test, ADamagedSavedGameIsRefusedAndChangesNothing) {
       {"a selected cell past the cells", kPlay + 26, {16, 0}},
       {"more popups than the chunk holds", kPlay + 28, Word(0x7FFFFFFFu)},
       {"a popup life that is no number", kPlay + 32, Float(NAN)},
+      {"a pressed column past the grid", kPlay + 52, Word(4)},
+      {"a pressed row below none", kPlay + 56, Word(0xFFFFFFFEu)},
   };
   Match3* level = Dealt();
   UpdatesUntil(level, MATCH3_IDLE);
@@ -668,6 +673,34 @@ TEST_F(Match3Test, ADamagedSavedGameIsRefusedAndChangesNothing) {
     EXPECT_EQ(std::vector<u8>(after.begin() + static_cast<long>(waiter), after.end()),
               std::vector<u8>(before.begin() + static_cast<long>(waiter), before.end()));
   }
+}
+
+// In switch play the last press stays after its click, and a release in its cell after a press
+// on another item is a click on that cell: a saved game keeps the press.
+TEST_F(Match3Test, AGameSavedAfterAClickKeepsItsPress) {
+  Match3* level = Dealt();
+  UpdatesUntil(level, MATCH3_IDLE);
+  SetBoard(level, {"aaba", "cdcd", "abab", "cdcd"});
+  for (u32 i = 0; i < 2; ++i) {  // selected, then not
+    level->OnPointerDown(X(3), Y(3), 0);
+    ASSERT_EQ(level->OnClick(X(3), Y(3), 0), 0);
+  }
+  Match3* loaded = Level();
+  ASSERT_EQ(LoadObjectFile(loaded, SavedObjectFile(level)), 0);
+  ASSERT_EQ(loaded->CheckParameters(), 0);
+  for (Match3* m : {level, loaded}) {
+    m->GetElement(1)->m_bEnabled = 1;
+    m->GetElement(1)->m_nState |= ITEM_CLICKABLE;
+    m->OnPointerDown(0.0f, 0.0f, 0);  // on the frame, which takes clicks
+    EXPECT_EQ(m->OnClick(X(3), Y(3), 0), 0);
+    EXPECT_EQ(m->m_nSelectedCell, 15);
+  }
+  // A state saved before the press was kept (its last 8 bytes) loads with none.
+  auto* old = Dealt<SavedBefore<CObjectsLevelMatch3, 8>>();
+  old->OnPointerDown(X(3), Y(3), 0);
+  ASSERT_EQ(LoadObjectFile(loaded, SavedObjectFile(old)), 0);
+  EXPECT_EQ(loaded->m_nPressedColumn, -1);
+  EXPECT_EQ(loaded->m_nPressedRow, -1);
 }
 
 // A state saved before the board was ends after the level's waiter: the waiter is taken and

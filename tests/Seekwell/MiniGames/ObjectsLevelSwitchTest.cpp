@@ -168,6 +168,8 @@ TEST_F(SwitchGridTest, StateRoundTripsAndRefusesDamage) {
       {"lists read above the count", fields + 24, {3, 0, 0, 0}},
       {"link bytes for another size", fields + 59, {17, 0, 0, 0}},
       {"a slide flag", fields + 51, {0x31, 0}},
+      {"pressed row beyond the grid", cells + 36 + 5 + 4, {3, 0, 0, 0}},
+      {"drag column below none", cells + 36 + 5 + 8, {0xFE, 0xFF, 0xFF, 0xFF}},
   };
   u32 index = 2;
   for (const Case& c : cases) {

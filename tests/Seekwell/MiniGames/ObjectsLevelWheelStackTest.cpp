@@ -8,6 +8,7 @@
 #include "MiniGames/ObjectsLevelWheelStack.h"
 #include "Seekwell/ChunkFile.h"
 #include "Seekwell/LevelHarness.h"
+#include "Seekwell/MiniGames/LevelFields.h"
 
 namespace {
 
@@ -103,19 +104,10 @@ class WheelStackTest : public LevelHarness {
     }
     return arms;
   }
+  static f32 WheelAngle(CObjectsBase* level) { return level->GetElement(kWheel)->m_pRotations[0].m_fValue; }
   static void SetPieces(CObjectsLevelWheelStack* level, const std::vector<i32>& row, const std::vector<i32>& arms) {
     for (u32 i = 0; i < 4; ++i) level->m_row[i].m_nPiece = row[i];
     for (u32 i = 0; i < 8; ++i) level->m_arms[i / 2][i % 2].m_nPiece = arms[i];
-  }
-  // The class's own fields as SaveStateEx writes them (the chunk's data, header left out).
-  static std::vector<u8> ClassFields(CObjectsLevelWheelStack* level) {
-    CUtilsStreamStatic stream(ChunkFile::kMemoryFlags, nullptr, 0, nullptr);
-    stream.Open();
-    CUtilsStreamChunkTree tree(&stream, nullptr);
-    EXPECT_EQ(level->SaveStateEx(&tree, tree.CreateChunk(20000, nullptr)), 0);
-    EXPECT_TRUE(tree.Write());
-    const u8* block = stream.GetBlock() + UTILS_CHUNK_HEADER_SIZE;
-    return std::vector<u8>(block, block + (stream.GetSize() - UTILS_CHUNK_HEADER_SIZE));
   }
 };
 
@@ -472,7 +464,7 @@ TEST_F(WheelStackTest, EnteringTheLevelAgainDoesNotListThePiecesAgain) {
 
 TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
   Level* level = Game();
-  ClickOn(level, kP3);  // a move running: not saved
+  ClickOn(level, kP3);  // a move running
   Frame(level);
   ClickOn(level, kWheel);  // refused while moving
   const std::vector<u8> file = SavedObjectFile(level);
@@ -481,17 +473,19 @@ TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
   EXPECT_EQ(SavedObjectFile(copy), file);
   EXPECT_EQ(Row(copy), (std::vector<i32>{0, 1, 2, -1}));
   EXPECT_EQ(Arms(copy), (std::vector<i32>{-1, -1, 3, -1, -1, -1, -1, -1}));
-  EXPECT_EQ(copy->m_nAnimState, WHEEL_STACK_IDLE);
-  EXPECT_EQ(copy->m_nMovingPiece, -1);
+  EXPECT_EQ(copy->m_nAnimState, WHEEL_STACK_MOVE);
+  EXPECT_EQ(copy->m_nMovingPiece, 2);
 
   // The fields: wheel 4, 4 + 16 pieces, 4 + 4 x 20 row, quarter 4, counts 8, 8 x 16 arm levels,
-  // 2 x 4 distances, then the level base's 5 bytes.
+  // 2 x 4 distances, the level base's 5 bytes, then the play: finished 1, state 4, time 4, turn
+  // 4, offset 12, move vector 12, moving piece 4.
   const std::vector<u8> fields = ClassFields(level);
-  ASSERT_EQ(fields.size(), 4u + 20 + 84 + 4 + 8 + 128 + 8 + 5);
+  ASSERT_EQ(fields.size(), 4u + 20 + 84 + 4 + 8 + 128 + 8 + 5 + 41);
   const size_t at =
       static_cast<size_t>(std::search(file.begin(), file.end(), fields.begin(), fields.end()) - file.begin());
   ASSERT_LT(at, file.size());
   const size_t rowCount = at + 24, row = rowCount + 4, quarter = rowCount + 84, arms = quarter + 12;
+  const size_t play = arms + 128 + 8 + 5;
   auto word = [](u32 v) {
     return std::vector<u8>{static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16),
                            static_cast<u8>(v >> 24)};
@@ -518,14 +512,27 @@ TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
       {"an arm piece beyond the list", arms, word(7)},
       {"an arm angle not its own", arms + 4, word(0x3F800000u)},
       {"a distance that is no number", arms + 128, nanBytes},
+      {"a finished flag of 2", play, {2}},
+      {"an animation state of 3", play + 1, word(3)},
+      {"an animation time above 1", play + 5, word(0x3FC00000u)},
+      {"an animation time that is no number", play + 5, nanBytes},
+      {"a turn forward", play + 9, word(0x3F800000u)},
+      {"an offset that is no number", play + 13, nanBytes},
+      {"a move vector that is no number", play + 33, nanBytes},
+      {"a moving piece beyond the list", play + 37, word(4)},
   };
   u32 index = 2;
   for (const Case& c : cases) {
     std::vector<u8> damaged = file;
     std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + static_cast<long>(c.at));
     Level* target = Make({}, index++);
+    target->m_bFinishedWaiter = 1;
+    target->m_hScriptResume.word1 = 7;
     EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED) << c.what;
     EXPECT_TRUE(target->m_pieces.empty()) << c.what;
+    EXPECT_EQ(target->m_nAnimState, WHEEL_STACK_IDLE) << c.what;
+    EXPECT_EQ(target->m_bFinishedWaiter, 1) << c.what;
+    EXPECT_EQ(target->m_hScriptResume.word1, 7u) << c.what;
   }
   // A fresh level (no counts at all) saves and loads.
   Level* fresh = Make({}, index++);
@@ -535,21 +542,76 @@ TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
   EXPECT_EQ(SavedObjectFile(emptyCopy), empty);
 }
 
-TEST_F(WheelStackTest, ASaveDuringTheLastMoveLoadsASolvedRowThatNeverFinishes) {
-  // Neither the finished flag nor the running move is saved: a level saved while its last move
-  // runs comes back solved and idle, and nothing tells its script.
-  Level* level = Game();
-  SetPieces(level, {0, 1, 2, -1}, {3, -1, -1, -1, -1, -1, -1, -1});
-  Frame(level);
-  ASSERT_EQ(ClickOn(level, kP4), 0);
-  const std::vector<u8> file = SavedObjectFile(level);
-  Level* copy = Make({}, 1);
-  ASSERT_EQ(LoadObjectFile(copy, file), 0);
-  ASSERT_EQ(Call(copy, &CObjectsBase::_waitForEvent, {"finished"}, 0), SCRIPT_SUSPEND);
-  EXPECT_TRUE(copy->IsSolved());
-  for (u32 i = 0; i < 20; ++i) Frame(copy);
-  EXPECT_EQ(copy->m_bFinished, 0);
-  EXPECT_EQ(copy->m_bFinishedWaiter, 1);
+// A game saved at any frame plays on as the game never left: the turn or the move under way
+// goes on (a click is refused until it ends), the wheel stands at its quarter, the last move
+// finishes the level when it ends, a finished level stays finished.
+TEST_F(WheelStackTest, ASavedGamePlaysOnAsTheGameNeverLeft) {
+  struct Case {
+    const char* what;
+    void (*play)(Level*);
+  } cases[] = {
+      {"a turn under way", [](Level* l) { ClickOn(l, kWheel); }},
+      {"a turn half way",
+       [](Level* l) {
+         ClickOn(l, kWheel);
+         for (u32 i = 0; i < 5; ++i) l->Update();
+       }},
+      {"a turn ended",
+       [](Level* l) {
+         ClickOn(l, kWheel);
+         for (u32 i = 0; i < 12; ++i) l->Update();
+       }},
+      {"a move under way",
+       [](Level* l) {
+         ClickOn(l, kP2);
+         l->Update();
+       }},
+      {"the last move under way",
+       [](Level* l) {
+         SetPieces(l, {0, 1, 2, -1}, {3, -1, -1, -1, -1, -1, -1, -1});
+         ClickOn(l, kP4);
+       }},
+      {"skipped", [](Level* l) { l->OnSkip(); }},
+  };
+  u32 index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Level* level = Game(index++);
+    c.play(level);
+    Level* copy = Make({}, index++);
+    ASSERT_EQ(LoadObjectFile(copy, SavedObjectFile(level)), 0);
+    for (Level* l : {level, copy}) ASSERT_EQ(Call(l, &CObjectsBase::_waitForEvent, {"finished"}, 0), SCRIPT_SUSPEND);
+    for (u32 frame = 0; frame < 14; ++frame) {
+      SCOPED_TRACE(frame);
+      EXPECT_EQ(ClassFields(copy), ClassFields(level));
+      EXPECT_EQ(WheelAngle(copy), WheelAngle(level));
+      Frame(level), Frame(copy);
+      if (frame == 1) EXPECT_EQ(ClickOn(copy, kWheel), ClickOn(level, kWheel));
+    }
+    EXPECT_EQ(copy->m_bFinished, level->m_bFinished);
+    EXPECT_EQ(copy->m_bFinishedWaiter, level->m_bFinishedWaiter);
+  }
+}
+
+// A level that saves as the game did before the play (41 bytes) was kept.
+using SavedBeforeThePlay = SavedBefore<CObjectsLevelWheelStack, 41>;
+
+TEST_F(WheelStackTest, AStateSavedBeforeThePlayLoadsIdle) {
+  auto* old = Make<SavedBeforeThePlay>(kKeys, 0);
+  old->m_nQuarter = 1;
+  old->m_bFinishedWaiter = 1;
+  old->m_hScriptResume.word1 = 7;
+  Level* level = Game(1);
+  ClickOn(level, kP2);
+  level->m_bFinished = 1;
+  ASSERT_EQ(LoadObjectFile(level, SavedObjectFile(old)), 0);
+  EXPECT_EQ(level->m_nQuarter, 1u);
+  EXPECT_EQ(level->m_nAnimState, WHEEL_STACK_IDLE);
+  EXPECT_EQ(level->m_nMovingPiece, -1);
+  EXPECT_EQ(level->m_bFinished, 1);
+  EXPECT_EQ(level->m_bFinishedWaiter, 1);
+  EXPECT_EQ(level->m_hScriptResume.word1, 7u);
+  EXPECT_EQ(WheelAngle(level), WHEEL_STACK_QUARTER_TURN);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // end even when nothing counts misclicks any more.
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "Seekwell/ChunkFile.h"
 #include "Seekwell/OverlayFixture.h"
 #include "Orvane3D/3DTexture.h"
 #include "OrvaneUtils/UtilsString.h"
@@ -225,6 +228,68 @@ TEST_F(AbuseTest, TheWorldsPenaltyLayer) {
   manager.OpenLevel(0, 0, nullptr);
   EXPECT_FALSE(world.IsAbuseActive());
   EXPECT_EQ(penalty->m_nClickCount, 1);
+}
+
+// A game saved with clicks counted or the penalty under way resumes with them, the clocks held
+// within the settings of the game that resumes; a damaged chunk changes nothing.
+TEST_F(AbuseTest, TheSavedStateComesBack) {
+  CAbuse* penalty = Load();
+  CAbuse resumed(s);
+  ASSERT_EQ(resumed.Load(), 0);
+  auto resume = [&](const std::vector<u8>& data) {
+    ChunkFile file(ABUSE_CHUNK, data);
+    return file.chunk ? LoadAbuseState(file.chunk, &resumed) : ERR_FAILED;
+  };
+  auto same = [](const CAbuse& a, const CAbuse& b) {
+    return a.m_nState == b.m_nState && a.m_nClickCount == b.m_nClickCount && a.m_fWindowClock == b.m_fWindowClock &&
+           a.m_fPhase == b.m_fPhase;
+  };
+  // Saved a few frames into a state.
+  auto saveIn = [&](u32 state) {
+    for (int i = 0; i < 5; ++i) penalty->Update();
+    ASSERT_EQ(penalty->m_nState, state);
+    ASSERT_EQ(resume(SavedState(*penalty, ABUSE_CHUNK)), 0);
+    EXPECT_TRUE(same(resumed, *penalty)) << state;
+  };
+  // A click counted, the window running; then the penalty fading in, shown, fading out.
+  Clicks(penalty, 1);
+  saveIn(ABUSE_IDLE);
+  Clicks(penalty, 1);
+  saveIn(ABUSE_FADING_IN);
+  UpdatesUntilLeaving(penalty, ABUSE_FADING_IN);
+  saveIn(ABUSE_SHOWN);
+  UpdatesUntilLeaving(penalty, ABUSE_SHOWN);
+  saveIn(ABUSE_FADING_OUT);
+  // A bare chunk: a game saved without a penalty.
+  EXPECT_EQ(resume({}), 0);
+  EXPECT_TRUE(same(resumed, *penalty));
+
+  // The clocks of another game's settings (longer ones) are held within this one's.
+  for (const auto& [state, phase, clock, heldPhase, heldClock] :
+       {std::tuple{ABUSE_SHOWN, 500.0f, 9.0f, 60.0f, 9.0f}, std::tuple{ABUSE_FADING_IN, 2.0f, 0.0f, 1.0f, 0.0f},
+        std::tuple{ABUSE_IDLE, 3.0f, 90.0f, 0.0f, 60.0f}}) {
+    ASSERT_EQ(resume(ChunkData{}.U32(state).U8(7).F32(clock).F32(phase).data), 0);
+    EXPECT_EQ(resumed.m_nState, state);
+    EXPECT_EQ(resumed.m_nClickCount, 7);
+    EXPECT_EQ(resumed.m_fPhase, heldPhase) << state;
+    EXPECT_EQ(resumed.m_fWindowClock, heldClock) << state;
+  }
+  const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::vector<u8> data;
+  } damaged[] = {
+      {"cut short", ChunkData{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).data},
+      {"an unknown state", ChunkData{}.U32(4).U8(2).F32(0.0f).F32(0.0f).data},
+      {"a clock that is no number", ChunkData{}.U32(ABUSE_IDLE).U8(2).F32(nan).F32(0.0f).data},
+      {"a negative phase", ChunkData{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).F32(-1.0f).data},
+      {"a phase beyond any setting", ChunkData{}.U32(ABUSE_SHOWN).U8(2).F32(0.0f).F32(1e30f).data},
+  };
+  ASSERT_EQ(resume(SavedState(*penalty, ABUSE_CHUNK)), 0);
+  for (const auto& c : damaged) {
+    EXPECT_EQ(resume(c.data), ERR_FAILED) << c.what;
+    EXPECT_TRUE(same(resumed, *penalty)) << c.what;
+  }
 }
 
 }  // namespace

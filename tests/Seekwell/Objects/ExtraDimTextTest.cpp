@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Objects/Cursors.h"
 #include "Objects/ExtraDimTextNumber.h"
 #include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsBase.h"
 #include "Orvane3D_ToolBox/StringsManager.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "Seekwell/ChunkFile.h"
+#include "Seekwell/CursorTable.h"
 #include "Seekwell/Objects/ExtraDimTextFixture.h"
 #include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
@@ -230,6 +232,44 @@ TEST_F(ExtraDimText, ClicksByMode) {
   EXPECT_EQ(font.drawn[0].flags, 0u);
   EXPECT_EQ(font.drawn[1].flags, TEXT_HOVER);
   EXPECT_TRUE(buttons.drawn.empty());
+}
+
+// The pointer over what reacts asks for the hand: an arrow box, the current line of several in
+// mode 1, a hover line in modes 3 and 4. Elsewhere the cursor is left to the caller.
+TEST_F(ExtraDimText, APointerOverWhatReactsAsksForTheHand) {
+  auto* cursors = new CCursors(s);
+  world.m_pCursors = cursors;
+  FillCursorTable(cursors, {u"arrow", u"clickable"});
+  const f32 size[2] = {10, 20}, position[3] = {0, 0, 0}, top[4] = {0, 0, 200, 50}, low[4] = {0, 50, 200, 100};
+  const struct {
+    const char* name;
+    u32 mode, lines, flags;
+    f32 x, y;
+    i32 request;
+  } cases[] = {
+      {"mode 0, left arrow box", 0, 1, 0, 10, 100, 1},
+      {"mode 5, right arrow box", 5, 1, 0, 190, 100, 1},
+      {"mode 0, the line itself", 0, 1, 0, 100, 75, -1},
+      {"mode 1, right arrow of the first of two", 1, 2, 0, 190, 100, 1},
+      {"mode 1, the current line of two", 1, 2, 0, 100, 75, 1},
+      {"mode 1, a single line", 1, 1, 0, 100, 75, -1},
+      {"mode 3, a hover line", 3, 1, EXTRA_LINE_HOVER, 100, 75, 1},
+      {"mode 3, a line without hover", 3, 1, 0, 100, 75, -1},
+      {"mode 4, a hover line", 4, 1, EXTRA_LINE_HOVER, 100, 75, 1},
+      {"mode 4, beside it", 4, 1, EXTRA_LINE_HOVER, 100, 25, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CExtraDimTextString text(s);
+    for (u32 i = 0; i < c.lines; ++i) ASSERT_EQ(text.AddLine(u"a", 0, c.flags, 0, size, position, low, 1.0f), 0);
+    if (c.mode == EXTRA_MODE_ALL) ASSERT_EQ(text.AddLine(u"b", 0, 0, 0, size, position, top, 1.0f), 0);
+    text.m_nMode = c.mode;
+    cursors->m_nRequested = -1;
+    EXPECT_EQ(text.OnHover(c.x, c.y, 0), c.request == 1 ? 0 : ERR_FAILED);
+    EXPECT_EQ(cursors->m_nRequested, c.request);
+  }
+  world.m_pCursors = nullptr;
+  delete cursors;
 }
 
 // Navigation: none without lines (not even in the paged mode), nor for a single line shown.

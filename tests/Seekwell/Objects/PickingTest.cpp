@@ -519,7 +519,8 @@ TEST_F(PickingTest, TheCursorWalkLooksUnderADraggableItemOnlyWhileTheButtonIsHel
 }
 
 // The item under the pointer asks the world's cursors for its cursor; items that are not
-// there for the player's hand leave the cursor alone.
+// there for the player's hand leave the cursor alone. A drop target without a drag under way is
+// no place to drop: it shows the cursor of what else it is.
 TEST_F(PickingTest, TheItemUnderThePointerAsksForItsCursor) {
   auto* cursors = new CCursors(s);
   world.m_pCursors = cursors;
@@ -536,8 +537,8 @@ TEST_F(PickingTest, TheItemUnderThePointerAsksForItsCursor) {
       {ITEM_DRAGGABLE, false, false, 2},
       {ITEM_DRAGGABLE | ITEM_LOCKED, false, false, -1},
       {ITEM_DRAGGABLE | ITEM_CLICKABLE, true, false, 2},  // held: nothing lies under it
-      {ITEM_DROP_TARGET, false, false, 3},
-      {ITEM_DROP_TARGET | ITEM_CLICKABLE, false, false, 3},
+      {ITEM_DROP_TARGET, false, false, -1},
+      {ITEM_DROP_TARGET | ITEM_CLICKABLE, false, false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
@@ -598,10 +599,33 @@ TEST_F(PickingTest, AReleaseOverADropTargetIsDroppedAndOneBesideItSlidesBack) {
     EXPECT_EQ(object->OnPointerUp(x, y, 0), 0);
   };
 
-  // The cursor finds the target under the item drawn over it.
+  // Without a drag the pointer over the target finds the item drawn over it; while the key is
+  // dragged there, it finds the target under that item, which asks for "droppable".
+  auto* cursors = new CCursors(s);
+  world.m_pCursors = cursors;
+  FillCursorTable(cursors, {u"arrow", u"clickable", u"draggable", u"droppable"});
   PickRecord pick{0, 0, -1, 0, 0, 0};
   EXPECT_EQ(object->UpdateCursor(500, 200, &pick), 0);
+  EXPECT_EQ(pick.m_nElement, 2u);
+  EXPECT_EQ(cursors->m_nRequested, 1);
+  Press(200, 200);
+  ASSERT_EQ(object->OnPointerDown(200, 200, 0), 0);
+  MoveTo(500, 200);
+  pick = PickRecord{0, 0, -1, 0, 0, 0};
+  EXPECT_EQ(object->UpdateCursor(500, 200, &pick), 0);
   EXPECT_EQ(pick.m_nElement, 1u);
+  EXPECT_EQ(cursors->m_nRequested, 3);
+  // A target used up refuses every drop: the cursor no longer offers it.
+  DropTarget& usedUp = drops.m_pRules[drops.FindRule(0, 0) - 1].m_pTargets[0];
+  usedUp.m_nUses = 0;
+  pick = PickRecord{0, 0, -1, 0, 0, 0};
+  EXPECT_EQ(object->UpdateCursor(500, 200, &pick), 0);
+  EXPECT_EQ(pick.m_nElement, 2u);
+  EXPECT_EQ(cursors->m_nRequested, 1);
+  usedUp.m_nUses = 1;
+  object->m_nPressedElement = -1;  // the press lets the key go where it was
+  world.m_pCursors = nullptr;
+  delete cursors;
 
   s->m_dFrameFactor = 1.0;
   dragTo(200, 400);

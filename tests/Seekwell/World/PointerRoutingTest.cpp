@@ -1,6 +1,7 @@
 // The game world's pointer routing without a window or engine: which layer owns the pointer,
-// where presses, moves, releases, two-point events and wheel steps go, the hover re-check and
-// its timing; and a wheel notch of the platform reaching the world through its window.
+// where presses, moves, releases, two-point events and wheel steps go, the cursor chosen for
+// what lies under the pointer each frame; and a wheel notch of the platform reaching the world
+// through its window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,8 +131,13 @@ class PointerRouting : public ::testing::Test {
   }
   void TearDown() override { m_world.Release(); }
 
-  // A hover re-check that reaches the scene logs "scene.cursor x,y".
+  // A cursor question that reaches the scene logs "scene.cursor x,y".
   static std::string Hover(f32 x, f32 y) { return "scene.cursor " + At(x, y); }
+  // The world's pointer position, where the cursor is drawn.
+  void PointerAt(f32 x, f32 y) {
+    m_world.m_pSharedInfos->m_fMouseX = x;
+    m_world.m_pSharedInfos->m_fMouseY = y;
+  }
 
   RoutingWorld m_world;
   Log m_log;
@@ -174,22 +180,21 @@ TEST_F(PointerRouting, EventsFollowTheLayerOfTheirPress) {
   // A drag that began in the game stays there when a popup opens meanwhile.
   m_world.OnPointerDown(10, 20, 0);
   m_world.textPopup = true;
-  m_world.m_fHoverCheckTime = -100.0f;  // keeps the hover re-check of the moves out of this test
   m_world.OnPointerMove(11, 21, 0);
   m_world.OnTwoPointMove(1, 2, 3, 4);
   m_world.OnTwoPointUp(5, 6, 0);
   m_world.OnPointerUp(12, 22, 0);
   EXPECT_EQ(m_log, (Log{"objects.down 10,20", "objects.move 11,21", "objects.pinch 1,2 3,4", "objects.pinchEnd 5,6",
-                        "objects.up 12,22", "popupsObject.cursor 12,22"}));
+                        "objects.up 12,22"}));
   // The next press belongs to the popup; two-point events do not reach it or the game.
   m_log.clear();
   m_world.OnPointerDown(30, 40, 0);
   m_world.OnPointerMove(31, 41, 0);
   m_world.OnTwoPointMove(1, 2, 3, 4);
   m_world.OnPointerUp(32, 42, 0);
-  EXPECT_EQ(m_log, (Log{"popups.down 30,40", "popups.move 31,41", "popups.up 32,42", "popupsObject.cursor 32,42"}));
+  EXPECT_EQ(m_log, (Log{"popups.down 30,40", "popups.move 31,41", "popups.up 32,42"}));
   EXPECT_EQ(m_world.m_nPointerLayer, 3u);
-  // A press during a transition belongs to no layer, but its release still re-checks the hover.
+  // A press during a transition belongs to no layer.
   m_log.clear();
   m_world.textPopup = false;
   m_world.transition = true;
@@ -197,7 +202,7 @@ TEST_F(PointerRouting, EventsFollowTheLayerOfTheirPress) {
   m_world.OnPointerMove(51, 61, 0);
   m_world.OnPointerUp(52, 62, 0);
   EXPECT_EQ(m_world.m_nPointerLayer, 0u);
-  EXPECT_EQ(m_log, (Log{Hover(52, 62)}));
+  EXPECT_TRUE(m_log.empty()) << m_log.front();
   // The world's own two-point operations take the points of the first two pointer slots.
   m_log.clear();
   m_world.transition = false;
@@ -213,7 +218,6 @@ TEST_F(PointerRouting, EventsFollowTheLayerOfTheirPress) {
 // to end before the button comes up): the rest of it reaches none of the new level's objects,
 // whichever layer it began in; the next press counts again.
 TEST_F(PointerRouting, APressEndsWithTheLevelItWasMadeIn) {
-  m_world.m_fHoverCheckTime = -100.0f;
   for (const bool popup : {false, true}) {
     SCOPED_TRACE(popup);
     m_world.textPopup = popup;
@@ -227,7 +231,6 @@ TEST_F(PointerRouting, APressEndsWithTheLevelItWasMadeIn) {
     m_world.OnPointerMove(11, 21, 0);
     m_world.OnTwoPointMove(1, 2, 3, 4);
     m_world.OnPointerUp(12, 22, 0);
-    // (The scene left the focus with the opening: no hover answers.)
     EXPECT_EQ(m_log, (Log{popup ? "popups.down 10,20" : "objects.down 10,20"}));
     m_log.clear();
     m_world.OnPointerDown(30, 40, 0);
@@ -247,72 +250,49 @@ TEST_F(PointerRouting, OtherPointersAndBusyFramesAreIgnored) {
     for (int i = 0; i < 10; ++i) m_world.OnPointerMove(static_cast<f32>(6 + i), 6, pointer);
     m_world.OnPointerUp(7, 7, pointer);
     EXPECT_EQ(m_world.m_nPointerLayer, 1u) << busy;
-    EXPECT_EQ(m_world.m_fHoverCheckTime, 0.0f) << busy;
   }
   m_world.OnTwoPointMove(1, 2, 3, 4);
   EXPECT_TRUE(m_log.empty()) << m_log.front();
 }
 
-TEST_F(PointerRouting, HoverIsRecheckedEveryTenthOfASecondOfMoving) {
+// The cursor is chosen every frame where the pointer is, moved or not; the events themselves
+// choose none.
+TEST_F(PointerRouting, EveryFrameAsksWhatLiesUnderThePointer) {
   m_world.OnPointerDown(0, 0, 0);
+  for (int x = 1; x <= 20; ++x) m_world.OnPointerMove(static_cast<f32>(x), 0, 0);
+  m_world.OnPointerUp(20, 0, 0);
+  EXPECT_EQ(m_log.back(), "objects.up 20,0");
   m_log.clear();
-  // Frames of 1/30 s: three make exactly a tenth of a second, which is not past it; the fourth
-  // move re-checks.
-  for (int x = 1; x <= 3; ++x) m_world.OnPointerMove(static_cast<f32>(x), 0, 0);
-  EXPECT_EQ(m_log, (Log{"objects.move 1,0", "objects.move 2,0", "objects.move 3,0"}));
-  m_world.OnPointerMove(4, 0, 0);
-  EXPECT_EQ(m_log.back(), Hover(4, 0));
-  EXPECT_EQ(m_world.m_fHoverCheckX, 4.0f);
-  EXPECT_EQ(m_world.m_fHoverCheckTime, 0.0f);
-  // A pointer back on the last re-check position starts counting again.
-  for (int x = 5; x <= 7; ++x) m_world.OnPointerMove(static_cast<f32>(x), 0, 0);
-  m_world.OnPointerMove(4, 0, 0);
-  EXPECT_EQ(m_world.m_fHoverCheckTime, 0.0f);
-  for (int x = 5; x <= 7; ++x) m_world.OnPointerMove(static_cast<f32>(x), 0, 0);
-  EXPECT_EQ(m_log.back(), "objects.move 7,0");
-  m_world.OnPointerMove(8, 0, 0);
-  EXPECT_EQ(m_log.back(), Hover(8, 0));
-  // At game speed 0 moves never re-check; a release still does.
-  m_log.clear();
-  m_world.m_pSharedInfos->m_dFrameFactor = 0.0;
-  for (int i = 0; i < 50; ++i) m_world.OnPointerMove(static_cast<f32>(10 + i), 0, 0);
-  EXPECT_EQ(m_log.size(), 50u);
-  EXPECT_EQ(m_log.back(), "objects.move 59,0");
-  m_world.OnPointerUp(60, 0, 0);
-  EXPECT_EQ(m_log.back(), Hover(60, 0));
+  PointerAt(20, 0);
+  m_world.UpdateHoverCursor();
+  m_world.UpdateHoverCursor();
+  PointerAt(7, 9);
+  m_world.UpdateHoverCursor();
+  EXPECT_EQ(m_log, (Log{Hover(20, 0), Hover(20, 0), Hover(7, 9)}));
 }
 
-// Each re-check (after a tenth of a second of moving, after a release) asks for the default
-// cursor before the object under the pointer asks for its own; none while the penalty runs.
-TEST_F(PointerRouting, TheReCheckAsksForTheDefaultCursorFirst) {
+// Each frame asks for the default cursor before the object under the pointer asks for its own;
+// only the default while the penalty runs. A request stands until the next frame's.
+TEST_F(PointerRouting, EachFrameAsksForTheDefaultCursorFirst) {
   auto* cursors = new CCursors(m_world.m_pSharedInfos);
   m_world.m_pCursors = cursors;
   FillCursorTable(cursors, {u"arrow", u"clickable"});
   const struct {
     const char* name;
     const wchar* objectAsks;
-    bool release, abuse;
+    bool abuse;
     i32 request;
   } cases[] = {
-      {"move over nothing clickable", nullptr, false, false, 0},
-      {"move over a clickable item", u"clickable", false, false, 1},
-      {"release over nothing clickable", nullptr, true, false, 0},
-      {"release over a clickable item", u"clickable", true, false, 1},
-      {"release during the penalty", nullptr, true, true, -1},
+      {"over nothing clickable", nullptr, false, 0},
+      {"over a clickable item", u"clickable", false, 1},
+      {"during the penalty", u"clickable", true, 0},
   };
-  f32 y = 0.0f;  // a new row each time, so that no move lands on the last re-check position
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_world.abuse = c.abuse;
     m_cursor[0]->ask = c.objectAsks;
-    m_world.OnPointerDown(0, 0, 0);
-    cursors->m_nRequested = -1;
-    y += 1.0f;
-    if (c.release) {
-      m_world.OnPointerUp(1, y, 0);
-    } else {
-      for (int x = 1; x <= 4; ++x) m_world.OnPointerMove(static_cast<f32>(x), y, 0);
-    }
+    cursors->m_nRequested = 1 - c.request;
+    m_world.UpdateHoverCursor();
     EXPECT_EQ(cursors->m_nRequested, c.request);
   }
 }
@@ -331,7 +311,6 @@ TEST_F(PointerRouting, AGameReleaseOverNoObjectIsOfferedToAnOpenMessagePopupOrTo
       {"toolbox refuses it", false, true, false, ERR_FAILED, {"toolbox.up 5,5", "objects.up 5,5"}},
       {"the press hit an object", true, true, true, 0, {"objects.up 5,5"}},
   };
-  m_cursor[0]->answer = ERR_FAILED;  // keeps the re-check's fall-backs in the log
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_world.OnPointerDown(0, 0, 0);
@@ -341,13 +320,12 @@ TEST_F(PointerRouting, AGameReleaseOverNoObjectIsOfferedToAnOpenMessagePopupOrTo
     m_popups->upAnswer = m_toolbox->upAnswer = c.firstAnswer;
     m_objects->m_pPressedObject = c.pressedObject ? m_cursor[0] : nullptr;
     m_world.OnPointerUp(5, 5, 0);
-    ASSERT_GE(m_log.size(), c.expected.size());
-    EXPECT_EQ(Log(m_log.begin(), m_log.begin() + static_cast<long>(c.expected.size())), c.expected);
+    EXPECT_EQ(m_log, c.expected);
     m_world.messagePopup = m_world.toolbox = false;
   }
 }
 
-TEST_F(PointerRouting, TheHoverReCheckAsksTheOpenPopupOrToolboxFirst) {
+TEST_F(PointerRouting, TheCursorIsAskedOfTheOpenPopupOrToolboxFirst) {
   const struct {
     const char* name;
     bool textPopup, messagePopup, toolbox;
@@ -370,16 +348,19 @@ TEST_F(PointerRouting, TheHoverReCheckAsksTheOpenPopupOrToolboxFirst) {
     m_world.messagePopup = c.messagePopup;
     m_world.toolbox = c.toolbox;
     m_cursor[1]->answer = m_cursor[2]->answer = c.interfaceAnswer;
-    m_world.OnPointerUp(5, 5, 0);
+    PointerAt(5, 5);
+    m_world.UpdateHoverCursor();
     EXPECT_EQ(m_log, c.expected);
   }
 }
 
-TEST_F(PointerRouting, APenaltyReleaseCostsOnceAndSkipsTheHover) {
+TEST_F(PointerRouting, APenaltyReleaseCostsOnceAndTheFramesAskNothingUnderIt) {
   m_world.abuse = true;
+  PointerAt(1, 1);
   for (int click = 0; click < 2; ++click) {
     m_world.OnPointerDown(1, 1, 0);
     m_world.OnPointerUp(1, 1, 0);
+    m_world.UpdateHoverCursor();
   }
   EXPECT_EQ(m_world.m_nPointerLayer, 2u);
   EXPECT_EQ(m_log, (Log{"penalty", "penalty"}));

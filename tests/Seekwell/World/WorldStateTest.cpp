@@ -142,7 +142,6 @@ TEST_F(WorldFrame, ConstructionDefaults) {
   EXPECT_EQ(ex->m_bBusy, 0);
   EXPECT_EQ(m_world.m_nWorldState, 0u);
   EXPECT_EQ(m_world.m_nPendingLanguage, 17u);
-  EXPECT_EQ(m_world.m_fHoverCheckX, -1.0f);
 }
 
 TEST_F(WorldFrame, UpdateAndDrawFollowTheFixedOrders) {

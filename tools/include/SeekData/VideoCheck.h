@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// By extension, ignoring letter case.
+// By extension (".ogg", or ".ogv" as the splash screens' videos are named), ignoring letter case.
 bool IsVideoFile(std::string_view fileName);
 // Describes the picture, frame rate, frames and duration and the sound track, or why the player
 // refused the file or stopped early. true when the player loaded it.
