@@ -70,6 +70,8 @@
 #include "Managers/EffectScroll.h"
 #include "Managers/Particules.h"
 #include "Managers/PopupManager.h"
+#include "Objects/ExtraDimTextNumber.h"
+#include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DObjectModifier.h"
@@ -258,10 +260,11 @@ u32 FlameShown(CObjectsBase* scene) {
 }
 
 // What makes a frame show something new: the items' animations (their pictures and moving
-// vertices), their state words (shown, hidden, found), the scrolling textures of the screen
-// effects, particles in flight and the letters the text popup has revealed, hashed over every
-// object. Moves, turns, scales and fades of items change only their matrices and colours, which
-// a frame sends anyway: a frame that shows only those is unchanged.
+// vertices), their state words (shown, hidden, found) and texts (a counter's number, a caption's
+// line), the scrolling textures of the screen effects, particles in flight and the letters the
+// text popup has revealed, hashed over every object. Moves, turns, scales and fades of items
+// change only their matrices and colours, which a frame sends anyway: a frame that shows only
+// those is unchanged.
 u64 ShownSignature(CSeekwellWorld* world) {
   u64 hash = 0xCBF29CE484222325ull;
   auto mix = [&hash](u64 value) { hash = (hash ^ value) * 0x100000001B3ull; };
@@ -273,6 +276,9 @@ u64 ShownSignature(CSeekwellWorld* world) {
       const ElementInfo* e = const_cast<CObjectsBase*>(object)->GetElement(item);
       mix(e->m_nState);
       mix(e->m_bHidden | e->m_bNoDraw << 1);
+      // The texts on it: a counter's number, a caption's line.
+      if (e->m_pNumber) mix(e->m_pNumber->m_nShown);
+      if (e->m_pText) mix(e->m_pText->m_nCurrent);
     }
     for (u32 item = 0; object->m_pModifiers && item < object->m_nModifierCount; ++item) {
       for (const u32 kind : {MODIFIER_VERTEX_POSITION, MODIFIER_VERTEX_TEXTURE}) {
