@@ -93,8 +93,9 @@ class CObjectsLevelPuzzle : public CObjectsLevel {
   bool HasPieces() const;
   // {left, top, right, bottom} of the play area: the design space seen on the screen.
   void PlayArea(f32 area[4]) const;
-  // The pieces' indices by layer, bottom or top first (index order within a layer), into *order:
-  // its storage is kept, so a frame that sorts them again allocates nothing.
+  // The pieces' indices by layer, bottom or top first (index order within a layer).
+  std::vector<u32> ByLayer(bool topFirst) const;
+  // The same into *order, whose storage is kept: a frame that sorts them again allocates nothing.
   void ByLayer(bool topFirst, std::vector<u32>* order) const;
   // Whether the item is a piece's.
   bool IsPieceElement(u32 item) const;

@@ -17,6 +17,12 @@ f32 Length3(f32 x, f32 y, f32 z) { return std::sqrt(x * x + y * y + z * z); }
 
 }  // namespace
 
+std::vector<u32> CObjectsLevelPuzzle::ByLayer(bool topFirst) const {
+  std::vector<u32> order;
+  ByLayer(topFirst, &order);
+  return order;
+}
+
 void CObjectsLevelPuzzle::ByLayer(bool topFirst, std::vector<u32>* order) const {
   order->resize(m_pieces.size());
   for (u32 i = 0; i < order->size(); ++i) (*order)[i] = i;
@@ -42,9 +48,7 @@ i32 CObjectsLevelPuzzle::OnPointerDown(f32 x, f32 y, u8 flag) {
   for (PuzzlePiece& piece : m_pieces) piece.m_bDragging = 0;
   const u32 n = m_nPieceCount;
   i32 picked = -1;
-  std::vector<u32> topFirst;
-  ByLayer(true, &topFirst);
-  for (u32 k : topFirst) {
+  for (u32 k : ByLayer(true)) {
     if (!m_pieces[k].m_bPlaced && HitTestPiece(m_pieces[k], x, y)) {
       picked = static_cast<i32>(k);
       break;
