@@ -604,6 +604,29 @@ void RegisterRows(const std::string& run, bool headless, const std::vector<Scene
   }
 }
 
+// Gives the frames' times as the row's iterations; with none, the row is skipped with why.
+// Whether there were frames.
+bool ReplayFrames(benchmark::State& state, const std::vector<f64>& cpu, const std::string& why) {
+  size_t frame = 0;
+  for (auto _ : state) {
+    if (cpu.empty()) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    state.SetIterationTime(cpu[frame++]);
+  }
+  return !cpu.empty();
+}
+
+// A row whose iterations are the times of `frames` frames (one, skipped, without any).
+template <class Row>
+void RegisterFrameRow(const std::string& name, size_t frames, Row row) {
+  benchmark::RegisterBenchmark(name.c_str(), row)
+      ->UseManualTime()
+      ->Iterations(frames == 0 ? 1 : static_cast<int>(frames))
+      ->Unit(benchmark::kMicrosecond);
+}
+
 // The study's frames of one kind (the flame moved or not): their times, allocations and
 // device calls. The recording run takes times and allocations from the frames without the call
 // log, device calls from those with it.
@@ -635,15 +658,7 @@ void RegisterStudyRows(const std::string& run, bool recording, const std::vector
     std::string why = !error.empty() ? error : !study ? "the study was not found" : study->error;
     if (cpu.empty() && why.empty()) why = "no such frame";
     auto row = [=](benchmark::State& state) {
-      size_t frame = 0;
-      for (auto _ : state) {
-        if (cpu.empty()) {
-          state.SkipWithError(why.c_str());
-          break;
-        }
-        state.SetIterationTime(cpu[frame++]);
-      }
-      if (cpu.empty()) return;
+      if (!ReplayFrames(state, cpu, why)) return;
       state.counters["frames"] = static_cast<f64>(cpu.size());
       state.counters["allocs_per_frame"] = allocations / static_cast<f64>(cpu.size());
       state.counters["allocating_frames"] = static_cast<f64>(allocating);
@@ -658,10 +673,7 @@ void RegisterStudyRows(const std::string& run, bool recording, const std::vector
       }
       if (!why.empty()) state.SetLabel(why);
     };
-    benchmark::RegisterBenchmark(name.c_str(), row)
-        ->UseManualTime()
-        ->Iterations(cpu.empty() ? 1 : static_cast<int>(cpu.size()))
-        ->Unit(benchmark::kMicrosecond);
+    RegisterFrameRow(name, cpu.size(), row);
   }
 }
 
@@ -689,15 +701,7 @@ void RegisterUnchangedRows(const std::string& run, const std::vector<SceneFrames
     std::string why = scene.error;
     if (cpu.empty() && why.empty()) why = "no frame shows what the frame before showed";
     auto row = [=](benchmark::State& state) {
-      size_t frame = 0;
-      for (auto _ : state) {
-        if (cpu.empty()) {
-          state.SkipWithError(why.c_str());
-          break;
-        }
-        state.SetIterationTime(cpu[frame++]);
-      }
-      if (cpu.empty()) return;
+      if (!ReplayFrames(state, cpu, why)) return;
       const f64 frames = static_cast<f64>(cpu.size());
       state.counters["unchanged_frames"] = frames;
       state.counters["changed_frames"] = changed;
@@ -707,10 +711,7 @@ void RegisterUnchangedRows(const std::string& run, const std::vector<SceneFrames
       state.counters["index_uploads_per_unchanged_frame"] = indexUploads / frames;
       if (!why.empty()) state.SetLabel(why);
     };
-    benchmark::RegisterBenchmark(("SceneFrame/" + run + "/" + scene.name).c_str(), row)
-        ->UseManualTime()
-        ->Iterations(cpu.empty() ? 1 : static_cast<int>(cpu.size()))
-        ->Unit(benchmark::kMicrosecond);
+    RegisterFrameRow("SceneFrame/" + run + "/" + scene.name, cpu.size(), row);
   }
 }
 
