@@ -13,11 +13,11 @@
 // start of the storage and the others forgotten, as are those in whose place a later batch was
 // written: a text that changes from frame to frame (a line revealed letter by letter) fills the
 // storage with batches no longer shown, and the texts drawn unchanged beside it keep their place
-// without being written on the frames after. Should
-// the new batch still not fit, every kept batch is forgotten and it starts the storage again.
-// Batches with an inflation table are written but not kept: the table is read through a pointer
-// whose contents may change. The glyph table, the sheet records and the geometry shape the quads too: whatever
-// changes them forgets the kept batches (ForgetBuiltBatches).
+// without being written on the frames after. Should the new batch still not fit, every kept
+// batch is forgotten and it starts the storage again. Batches with an inflation table are
+// written but not kept: the table is read through a pointer whose contents may change. The
+// glyph table, the sheet records and the geometry shape the quads too: whatever changes them
+// forgets the kept batches (ForgetBuiltBatches).
 //
 // A font is made from a TrueType face rasterised into a sheet of its own, from a sheet image
 // plus a binary glyph file, or from a sheet image plus a glyph description (parameter text).
