@@ -758,6 +758,13 @@ bool PlanMoves(ScriptBlockPlan* plan) {
     block.leave = plan->moves.count;
     ok = plan->moves.Push(ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target});
   }
+  // A condition that is false leaves its block by the block's move, without a dispatch of its own.
+  for (u32 k = 0; ok && k < n; ++k) {
+    const u32 owner = plan->owners.items[k];
+    if (code[k].opcode == SCRIPT_PLAN_TEST && owner != 0 && owner < plan->blocks.count) {
+      plan->fused.items[code[k].a].leave = plan->moves.items[blocks[owner].leave];
+    }
+  }
   for (u32 k = 0; ok && k < n; ++k) {
     if (code[k].opcode != SCRIPT_PLAN_ENTER && code[k].opcode != SCRIPT_PLAN_END) continue;
     code[k].b = plan->moves.count;

@@ -118,6 +118,9 @@ struct ScriptPlanFused {
   // SET, TEST (in a flat plan): the move of the marker that follows, taken at once once the
   // statement is done (target -1: none).
   ScriptFlatMove then{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // TEST (in a flat plan): the move that leaves the block the condition is in, taken at once
+  // when the condition is false (target -1: none).
+  ScriptFlatMove leave{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
   // SET, TEST, PUSH, RESULT, RETURN: the steps decoded once for the common case of ULONG
   // operands (0: not decoded, as when a literal is a FLOAT): when every slot they read holds a
   // ULONG, they give the value the steps give, without following types.

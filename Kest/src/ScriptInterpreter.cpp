@@ -2023,7 +2023,14 @@ L_PLAN_TEST: {
   u8 type;
   u32 value;
   if (FusedValue(r.table->slots.items, fused, &type, &value)) {
-    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
+    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) {
+      // In a flat plan, the block's move (EndHere would take it).
+      if (fused.leave.target != kNone && r.flat && MoveFits(r, fused.leave)) {
+        TakeMove(r, fused.leave);
+        KEST_DISPATCH();
+      }
+      goto leave;
+    }
     if (!fused.temp) KEST_FUSED_NEXT();
     ScriptArray<ScriptValue>& slots = r.table->slots;
     if (slots.count < slots.capacity) {
