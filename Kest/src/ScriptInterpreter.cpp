@@ -1779,15 +1779,24 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 #define KEST_FUSED()                                     \
   if (!r.map) KEST_STOP(InvalidOperand(x));              \
   const ScriptPlanFused& fused = r.plan->fused.items[in->a]
-// The end of a fused statement: the move of a flat plan's marker after it, when it has one and
-// the move fits, else the next instruction.
-#define KEST_FUSED_NEXT()                                              \
-  do {                                                                 \
-    if (fused.then.target != kNone && r.flat && MoveFits(r, fused.then)) { \
-      TakeMove(r, fused.then);                                         \
-      KEST_DISPATCH();                                                 \
-    }                                                                  \
-    KEST_NEXT();                                                       \
+// A move a fused statement takes itself in a flat plan, when it has one and the move fits.
+#define KEST_FUSED_MOVE(move)                                          \
+  if ((move).target != kNone && r.flat && MoveFits(r, (move))) {      \
+    TakeMove(r, (move));                                               \
+    KEST_DISPATCH();                                                   \
+  }
+// The end of a fused statement: the move of a flat plan's marker after it, else the next
+// instruction.
+#define KEST_FUSED_NEXT()         \
+  do {                            \
+    KEST_FUSED_MOVE(fused.then);  \
+    KEST_NEXT();                  \
+  } while (0)
+// A false condition leaves its block: in a flat plan by the move EndHere would find.
+#define KEST_FUSED_LEAVE()         \
+  do {                             \
+    KEST_FUSED_MOVE(fused.leave);  \
+    goto leave;                    \
   } while (0)
 #define KEST_UNFUSED() \
   do {                 \
@@ -2023,14 +2032,7 @@ L_PLAN_TEST: {
   u8 type;
   u32 value;
   if (FusedValue(r.table->slots.items, fused, &type, &value)) {
-    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) {
-      // In a flat plan, the block's move (EndHere would take it).
-      if (fused.leave.target != kNone && r.flat && MoveFits(r, fused.leave)) {
-        TakeMove(r, fused.leave);
-        KEST_DISPATCH();
-      }
-      goto leave;
-    }
+    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) KEST_FUSED_LEAVE();
     if (!fused.temp) KEST_FUSED_NEXT();
     ScriptArray<ScriptValue>& slots = r.table->slots;
     if (slots.count < slots.capacity) {
@@ -2061,6 +2063,8 @@ stop:
 #undef KEST_LEFT
 #undef KEST_UNFUSED
 #undef KEST_FUSED_NEXT
+#undef KEST_FUSED_MOVE
+#undef KEST_FUSED_LEAVE
 #undef KEST_FUSED
 #undef KEST_GO
 #undef KEST_STOP
