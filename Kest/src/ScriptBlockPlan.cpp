@@ -291,16 +291,20 @@ struct Matcher {
   // instruction after it. false (plan unchanged) when the code there has another shape.
   bool Match(u32 k, ScriptBlockPlan* plan, u32* opcode, u32* end) const {
     const u32 h = slots.count;
-    u32 acc = kNone, t = h;
     ScriptVariable* pushed = Pushed(k, h);
     if (!Plain(pushed)) return false;
-    if (Temporary(k, h) && Temporary(k + 1, h + 1)) {
-      acc = h;
-      t = h + 1;
-      k += 2;
-    } else {
-      k += 1;
+    // Two temporaries pushed: an assignment's accumulator and temporary, or the temporary of a
+    // value whose first operand is in parentheses and that expression's.
+    if (Temporary(k, h) && Temporary(k + 1, h + 1) && MatchFrom(k + 2, h, h + 1, pushed, plan, opcode, end)) {
+      return true;
     }
+    return MatchFrom(k + 1, kNone, h, pushed, plan, opcode, end);
+  }
+
+  // Match from k, past the temporary t (pushed as the variable pushed) and the accumulator acc
+  // below it (-1: none).
+  bool MatchFrom(u32 k, u32 acc, u32 t, ScriptVariable* pushed, ScriptBlockPlan* plan, u32* opcode,
+                 u32* end) const {
     ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
     bool ok;
     if (Is(k, OP_LONG, t)) {

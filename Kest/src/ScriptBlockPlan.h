@@ -73,7 +73,7 @@ struct ScriptPlanStep {
 
 // Most steps of a fused statement, and most parentheses nested in one (longer statements run
 // as they are).
-constexpr u32 SCRIPT_PLAN_STEPS_MAX = 8;
+constexpr u32 SCRIPT_PLAN_STEPS_MAX = 16;
 constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 3;
 
 // A fused value's step decoded for ULONG operands (ScriptPlanFused::ulongs): the kind of step
