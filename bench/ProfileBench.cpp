@@ -1,6 +1,7 @@
-// Saving and loading a profile of 50 objects with 100 items each, against writing the same
-// bytes with plain stdio (with and without the flush to disk that a save makes), and against
-// reading them back with plain stdio and walking their chunk headers.
+// Saving and loading a profile of 50, 250 and 1,000 objects with 100 items each, against writing
+// the same bytes with plain stdio (with and without the flushes to disk that a save makes), and
+// against reading them back with plain stdio and walking their chunk headers. The argument is
+// the object count: a load or a save should cost the same per object at every size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -26,12 +27,11 @@
 
 namespace {
 
-constexpr u32 kObjects = 50;
 constexpr u32 kItems = 100;
 
 class ProfileWorld {
  public:
-  ProfileWorld() {
+  explicit ProfileWorld(u32 objectCount) {
     std::string pattern = (std::filesystem::temp_directory_path() / "seekwell-bench-XXXXXX").string();
     if (mkdtemp(pattern.data())) m_folder = pattern;
     setenv("APPDATA", m_folder.c_str(), 1);
@@ -41,12 +41,14 @@ class ProfileWorld {
     s->m_pSharedInfosEx->m_pCommandManager = &m_commands;
     m_commands.Load();
     m_world.m_pObjectsManager = &m_objects;
-    m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(kObjects, sizeof(void*)));
-    m_objects.m_nObjectCount = kObjects;
-    for (u32 i = 0; i < kObjects; ++i) {
+    m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(objectCount, sizeof(void*)));
+    m_objects.m_nObjectCount = objectCount;
+    for (u32 i = 0; i < objectCount; ++i) {
       auto* object = new CObjectsBase(s, i, 0);
       object->m_nType = 513;
       object->m_szName = UtilsStrDupA(("object_" + std::to_string(i)).c_str(), 0);
+      // Started, as every object of a game being played: a level not started is not saved.
+      object->m_nRunState = 1;
       object->m_pElements = object->AllocElements(kItems);
       object->m_nElementCount = kItems;
       for (u32 e = 0; e < kItems; ++e) {
@@ -110,38 +112,42 @@ std::vector<u8> SavedBytes(ProfileWorld& w) {
 }
 
 void BM_ProfileSave(benchmark::State& state) {
-  ProfileWorld w;
+  ProfileWorld w(static_cast<u32>(state.range(0)));
   for (auto _ : state)
     if (!w.Save()) state.SkipWithError("save failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * SavedBytes(w).size()));
 }
-BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMillisecond);
+// The object counts every benchmark runs at.
+void ObjectCounts(benchmark::internal::Benchmark* b) { b->Arg(50)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond); }
+
+BENCHMARK(BM_ProfileSave)->Apply(ObjectCounts);
 
 void BM_ProfileLoad(benchmark::State& state) {
-  ProfileWorld w;
+  ProfileWorld w(static_cast<u32>(state.range(0)));
   if (!w.Save()) state.SkipWithError("save failed");
   for (auto _ : state)
     if (w.m_profiles.LoadGame(0) != 0) state.SkipWithError("load failed");
 }
-BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileLoad)->Apply(ObjectCounts);
 
-// The same bytes with fopen, fwrite and fclose; with the argument 1 written as a save writes
-// them, with the same two flushes to disk: a temporary file flushed, renamed over the file,
-// then the folder flushed.
+// The same bytes with fopen, fwrite and fclose, written as a save writes them, with the same
+// two flushes to disk: a temporary file flushed, renamed over the file, then the folder flushed.
+// The second argument 0 leaves out the flushes and the rename.
 void BM_StdioWriteSameBytes(benchmark::State& state) {
-  ProfileWorld w;
+  ProfileWorld w(static_cast<u32>(state.range(0)));
+  const bool flushed = state.range(1) != 0;
   const std::vector<u8> bytes = SavedBytes(w);
   const std::string path = w.m_folder + "/plain.sav";
   const std::string temporary = path + ".tmp";
   for (auto _ : state) {
-    FILE* f = std::fopen(state.range(0) ? temporary.c_str() : path.c_str(), "wb");
+    FILE* f = std::fopen(flushed ? temporary.c_str() : path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
-    if (state.range(0)) {
+    if (flushed) {
       std::fflush(f);
       fsync(fileno(f));
     }
     std::fclose(f);
-    if (state.range(0)) {
+    if (flushed) {
       std::rename(temporary.c_str(), path.c_str());
       const int folder = open(w.m_folder.c_str(), O_RDONLY | O_DIRECTORY);
       fsync(folder);
@@ -150,7 +156,9 @@ void BM_StdioWriteSameBytes(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_StdioWriteSameBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdioWriteSameBytes)
+    ->ArgsProduct({{50, 250, 1000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // The chunks of bytes [begin, end) of a file, inside the top-level chunk at top: every header
 // where it says it lies, its data within its extent, its children filling it exactly. false at
@@ -173,7 +181,7 @@ bool WalkChunks(const u8* file, u32 begin, u32 end, u32 top, u32 depth, u32* cou
 // The saved file read whole with fopen, fread and fclose, as a plain program would, and its
 // chunk headers walked and checked; no object of the game is built.
 void BM_StdioReadSameBytes(benchmark::State& state) {
-  ProfileWorld w;
+  ProfileWorld w(static_cast<u32>(state.range(0)));
   if (!w.Save()) state.SkipWithError("save failed");
   const std::string path = w.Path();
   u32 chunks = 0;
@@ -195,7 +203,7 @@ void BM_StdioReadSameBytes(benchmark::State& state) {
   }
   state.counters["chunks"] = chunks;
 }
-BENCHMARK(BM_StdioReadSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdioReadSameBytes)->Apply(ObjectCounts);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -37,14 +37,25 @@
 // (each read anew by the device at its next draw; counted over every frame). The log's own lines
 // cost allocations: the recording run counts device calls over the first half of its frames and
 // allocations, with the log off, over the second half; its times are those of the second half.
-// A filter naming runs (Headless, DefaultRenderer, StudyNull, StudyRecording) starts only those.
+//
+// One more run goes through every scene on the recording renderer (its call log off) and counts
+// what a frame that shows nothing new costs: SceneFrame/RoomsRecording/NAME, over the frames
+// that show what the frame before showed: no animation of an item (its picture or its moving
+// vertices) moved on, and no popup revealed a letter. Its counters, per such frame:
+// allocs_per_unchanged_frame, vertex_uploads_per_unchanged_frame and
+// index_uploads_per_unchanged_frame (zero when nothing is laid out or sent again), with
+// unchanged_frames and allocating_unchanged_frames; and changed_frames, the others.
+// A filter naming runs (Headless, DefaultRenderer, StudyNull, StudyRecording, RoomsRecording)
+// starts only those.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -55,6 +66,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "Managers/EffectManager.h"
+#include "Managers/EffectScroll.h"
+#include "Managers/Particules.h"
+#include "Managers/PopupManager.h"
+#include "Objects/ExtraDimTextNumber.h"
+#include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
 #include "Orvane3D/3DObjectModifier.h"
@@ -166,6 +183,7 @@ struct SceneFrames {
   std::vector<DeviceCalls> deviceCalls;  // per frame (recording; none while the log is off)
   std::vector<u8> logged;        // the call log was on for the frame (recording)
   std::vector<u8> flameMoved;    // the study's flame shows another picture than the frame before
+  std::vector<u8> shownChanged;  // the frame shows something new (see ShownSignature)
   size_t draws = 0;       // draws of the last frame (headless)
   std::string error;      // why the scene was not measured (or not to its end)
 };
@@ -186,6 +204,8 @@ struct SceneWalk {
   u64 vertexUploadMark = 0;
   u64 indexUploadMark = 0;
   u32 flameShown = 0xFFFFFFFF;  // the flame's picture at the end of the frame before
+  u64 shown = 0;                // ShownSignature at the end of the frame before
+  bool callLog = true;          // the recording device keeps its call log (a run of the study)
   HWND window = nullptr;
   MenuWalk menu;
   std::vector<SceneFrames> scenes;
@@ -237,6 +257,58 @@ u32 FlameShown(CObjectsBase* scene) {
   const ModifierPlayState& state = *animation->m_pState;
   const u32 key = state.nCurrentKey < animation->m_nKeyCount ? state.nCurrentKey : 0;
   return state.bReverse ? animation->m_nKeyCount - 1 - key : key;
+}
+
+// What makes a frame show something new: the items' animations (their pictures and moving
+// vertices), their state words (shown, hidden, found) and texts (a counter's number, a caption's
+// line), the scrolling textures of the screen effects, particles in flight and the letters the
+// text popup has revealed, hashed over every object. Moves, turns, scales and fades of items
+// change only their matrices and colours, which a frame sends anyway: a frame that shows only
+// those is unchanged.
+u64 ShownSignature(CSeekwellWorld* world) {
+  u64 hash = 0xCBF29CE484222325ull;
+  auto mix = [&hash](u64 value) { hash = (hash ^ value) * 0x100000001B3ull; };
+  CObjectsManager* objects = world->m_pObjectsManager;
+  for (u32 i = 0; objects && i < objects->m_nObjectCount; ++i) {
+    const CObjectsBase* object = objects->GetObject(i);
+    if (!object) continue;
+    for (u32 item = 0; item < object->m_nElementCount; ++item) {
+      const ElementInfo* e = const_cast<CObjectsBase*>(object)->GetElement(item);
+      mix(e->m_nState);
+      mix(e->m_bHidden | e->m_bNoDraw << 1);
+      // The texts on it: a counter's number, a caption's line.
+      if (e->m_pNumber) mix(e->m_pNumber->m_nShown);
+      if (e->m_pText) mix(e->m_pText->m_nCurrent);
+    }
+    for (u32 item = 0; object->m_pModifiers && item < object->m_nModifierCount; ++item) {
+      for (const u32 kind : {MODIFIER_VERTEX_POSITION, MODIFIER_VERTEX_TEXTURE}) {
+        const C3DObjectModifier* animation = object->m_pModifiers[item].m_apKinds[kind];
+        if (!animation || !animation->m_pState) continue;
+        const ModifierPlayState& state = *animation->m_pState;
+        mix(state.nCurrentKey);
+        mix(state.bReverse);
+        // Moving vertices are placed between two keys.
+        if (kind == MODIFIER_VERTEX_POSITION) mix(std::bit_cast<u32>(state.fTime));
+      }
+    }
+    const CEffectManager* effects = object->m_pEffects;
+    const u32 live = effects ? effects->GetEffectCount() : 0;
+    for (u32 handle = 1, found = 0; found < live && handle <= 0x10000; ++handle) {
+      const CScreenEffect* effect = effects->GetEffect(handle);
+      if (!effect) continue;
+      ++found;
+      if (const auto* scroll = dynamic_cast<const CEffectScroll*>(effect)) {
+        mix(std::bit_cast<u32>(scroll->m_vOffset[0]));
+        mix(std::bit_cast<u32>(scroll->m_vOffset[1]));
+      }
+    }
+  }
+  if (world->m_pParticules && world->m_pParticules->ParticleCount() > 0) mix(static_cast<u64>(g_walk.frames));
+  if (const auto* popups = dynamic_cast<const CPopupManager*>(world->m_pPopupManager)) {
+    mix(reinterpret_cast<uintptr_t>(popups->m_szPage));
+    mix(reinterpret_cast<uintptr_t>(popups->m_pReveal));
+  }
+  return hash;
 }
 
 std::string WhereItIs(CSeekwellWorld* world) {
@@ -301,6 +373,7 @@ void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws
       // A scene measured alone is seen as a player sees it: its welcome closed (Escape).
       if (!g_walk.only.empty() && g_walk.phaseFrames == 1) InjectKey(g_walk.window, VK_ESCAPE);
       g_walk.flameShown = FlameShown(objects->m_pCurrentLevel);
+      g_walk.shown = ShownSignature(world);
       if (g_walk.phaseFrames < kSettleFrames) return;
       StartPhase(Phase::Measuring);
       g_walk.measureStart = Clock::now();
@@ -316,6 +389,9 @@ void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws
       const u32 flame = FlameShown(objects->m_pCurrentLevel);
       scene.flameMoved.push_back(flame != g_walk.flameShown);
       g_walk.flameShown = flame;
+      const u64 shown = ShownSignature(world);
+      scene.shownChanged.push_back(shown != g_walk.shown);
+      g_walk.shown = shown;
       // The recording run counts device calls over the first half, allocations over the second.
       if (g_walk.device && static_cast<int>(scene.cpu.size()) == kHeadlessFrames / 2)
         D3D9SetCallRecording(g_walk.device, false);
@@ -408,6 +484,8 @@ class WalkProbe : public Engine {
       if (g_walk.renderer == Renderer::Recording) {
         g_walk.device = this->m_device.m_pDevice;
         g_walk.deviceBlock = &this->m_device;
+        // The log's own lines would count as the frames' allocations.
+        if (!g_walk.callLog) D3D9SetCallRecording(g_walk.device, false);
       }
     }
     Frame(draws);
@@ -432,7 +510,8 @@ constexpr ModuleRegistrar kDisplay[] = {RegisterDisplay, RegisterModuleAudioDX81
 // One run of the game from its first start (no player, no options: a fresh user folder) through
 // every scene, or only the scene named `only`. The error is empty when the game ran and closed
 // normally.
-std::vector<SceneFrames> RunThroughScenes(Renderer renderer, const std::string& only, std::string* error) {
+std::vector<SceneFrames> RunThroughScenes(Renderer renderer, const std::string& only, std::string* error,
+                                          bool callLog = true) {
   const bool headless = renderer != Renderer::Display;
   const std::filesystem::path user = std::filesystem::temp_directory_path() / "seekwell-scene-bench";
   std::filesystem::remove_all(user);
@@ -453,6 +532,7 @@ std::vector<SceneFrames> RunThroughScenes(Renderer renderer, const std::string& 
   g_walk.headless = headless;
   g_walk.renderer = renderer;
   g_walk.only = only;
+  g_walk.callLog = callLog;
   g_walk.allocationMark = g_allocations;
   g_walk.cpuMark = ThreadCpuSeconds();
   g_walk.processCpuMark = ProcessCpuSeconds();
@@ -524,6 +604,29 @@ void RegisterRows(const std::string& run, bool headless, const std::vector<Scene
   }
 }
 
+// Gives the frames' times as the row's iterations; with none, the row is skipped with why.
+// Whether there were frames.
+bool ReplayFrames(benchmark::State& state, const std::vector<f64>& cpu, const std::string& why) {
+  size_t frame = 0;
+  for (auto _ : state) {
+    if (cpu.empty()) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    state.SetIterationTime(cpu[frame++]);
+  }
+  return !cpu.empty();
+}
+
+// A row whose iterations are the times of `frames` frames (one, skipped, without any).
+template <class Row>
+void RegisterFrameRow(const std::string& name, size_t frames, Row row) {
+  benchmark::RegisterBenchmark(name.c_str(), row)
+      ->UseManualTime()
+      ->Iterations(frames == 0 ? 1 : static_cast<int>(frames))
+      ->Unit(benchmark::kMicrosecond);
+}
+
 // The study's frames of one kind (the flame moved or not): their times, allocations and
 // device calls. The recording run takes times and allocations from the frames without the call
 // log, device calls from those with it.
@@ -555,15 +658,7 @@ void RegisterStudyRows(const std::string& run, bool recording, const std::vector
     std::string why = !error.empty() ? error : !study ? "the study was not found" : study->error;
     if (cpu.empty() && why.empty()) why = "no such frame";
     auto row = [=](benchmark::State& state) {
-      size_t frame = 0;
-      for (auto _ : state) {
-        if (cpu.empty()) {
-          state.SkipWithError(why.c_str());
-          break;
-        }
-        state.SetIterationTime(cpu[frame++]);
-      }
-      if (cpu.empty()) return;
+      if (!ReplayFrames(state, cpu, why)) return;
       state.counters["frames"] = static_cast<f64>(cpu.size());
       state.counters["allocs_per_frame"] = allocations / static_cast<f64>(cpu.size());
       state.counters["allocating_frames"] = static_cast<f64>(allocating);
@@ -578,10 +673,45 @@ void RegisterStudyRows(const std::string& run, bool recording, const std::vector
       }
       if (!why.empty()) state.SetLabel(why);
     };
-    benchmark::RegisterBenchmark(name.c_str(), row)
-        ->UseManualTime()
-        ->Iterations(cpu.empty() ? 1 : static_cast<int>(cpu.size()))
-        ->Unit(benchmark::kMicrosecond);
+    RegisterFrameRow(name, cpu.size(), row);
+  }
+}
+
+// One row per scene: what its frames that show nothing new cost (see ShownSignature).
+void RegisterUnchangedRows(const std::string& run, const std::vector<SceneFrames>& scenes, const std::string& error) {
+  if (!error.empty() && scenes.empty()) {
+    benchmark::RegisterBenchmark(("SceneFrame/" + run).c_str(), [error](benchmark::State& state) {
+      for (auto _ : state) state.SkipWithError(error.c_str());
+    })->Iterations(1);
+    return;
+  }
+  for (const SceneFrames& scene : scenes) {
+    std::vector<f64> cpu;
+    f64 allocations = 0.0, vertexUploads = 0.0, indexUploads = 0.0;
+    u64 allocating = 0;
+    for (size_t i = 0; i < scene.cpu.size(); ++i) {
+      if (scene.shownChanged[i]) continue;
+      cpu.push_back(scene.cpu[i]);
+      allocations += static_cast<f64>(scene.allocations[i]);
+      allocating += scene.allocations[i] > 0;
+      vertexUploads += static_cast<f64>(scene.deviceCalls[i].vertexUploads);
+      indexUploads += static_cast<f64>(scene.deviceCalls[i].indexUploads);
+    }
+    const f64 changed = static_cast<f64>(scene.cpu.size() - cpu.size());
+    std::string why = scene.error;
+    if (cpu.empty() && why.empty()) why = "no frame shows what the frame before showed";
+    auto row = [=](benchmark::State& state) {
+      if (!ReplayFrames(state, cpu, why)) return;
+      const f64 frames = static_cast<f64>(cpu.size());
+      state.counters["unchanged_frames"] = frames;
+      state.counters["changed_frames"] = changed;
+      state.counters["allocs_per_unchanged_frame"] = allocations / frames;
+      state.counters["allocating_unchanged_frames"] = static_cast<f64>(allocating);
+      state.counters["vertex_uploads_per_unchanged_frame"] = vertexUploads / frames;
+      state.counters["index_uploads_per_unchanged_frame"] = indexUploads / frames;
+      if (!why.empty()) state.SetLabel(why);
+    };
+    RegisterFrameRow("SceneFrame/" + run + "/" + scene.name, cpu.size(), row);
   }
 }
 
@@ -592,7 +722,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::string filter = benchmark::GetBenchmarkFilter();
-  const std::initializer_list<const char*> runs = {"Headless", "DefaultRenderer", "StudyNull", "StudyRecording"};
+  const std::initializer_list<const char*> runs = {"Headless", "DefaultRenderer", "StudyNull", "StudyRecording",
+                                                   "RoomsRecording"};
   // A run is started unless the filter names only others.
   auto wanted = [&](const char* run) {
     if (filter.find(run) != std::string::npos) return true;
@@ -621,6 +752,11 @@ int main(int argc, char** argv) {
     std::string error;
     const std::vector<SceneFrames> scenes = RunThroughScenes(Renderer::Recording, "study", &error);
     RegisterStudyRows("StudyRecording", true, scenes, error);
+  }
+  if (wanted("RoomsRecording")) {
+    std::string error;
+    const std::vector<SceneFrames> scenes = RunThroughScenes(Renderer::Recording, "", &error, false);
+    RegisterUnchangedRows("RoomsRecording", scenes, error);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

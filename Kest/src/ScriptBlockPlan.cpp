@@ -291,16 +291,20 @@ struct Matcher {
   // instruction after it. false (plan unchanged) when the code there has another shape.
   bool Match(u32 k, ScriptBlockPlan* plan, u32* opcode, u32* end) const {
     const u32 h = slots.count;
-    u32 acc = kNone, t = h;
     ScriptVariable* pushed = Pushed(k, h);
     if (!Plain(pushed)) return false;
-    if (Temporary(k, h) && Temporary(k + 1, h + 1)) {
-      acc = h;
-      t = h + 1;
-      k += 2;
-    } else {
-      k += 1;
+    // Two temporaries pushed: an assignment's accumulator and temporary, or the temporary of a
+    // value whose first operand is in parentheses and that expression's.
+    if (Temporary(k, h) && Temporary(k + 1, h + 1) && MatchFrom(k + 2, h, h + 1, pushed, plan, opcode, end)) {
+      return true;
     }
+    return MatchFrom(k + 1, kNone, h, pushed, plan, opcode, end);
+  }
+
+  // Match from k, past the temporary t (pushed as the variable pushed) and the accumulator acc
+  // below it (-1: none).
+  bool MatchFrom(u32 k, u32 acc, u32 t, ScriptVariable* pushed, ScriptBlockPlan* plan, u32* opcode,
+                 u32* end) const {
     ScriptPlanFused fused{0, kNone, nullptr, {}, 0, 0, 0, false};
     bool ok;
     if (Is(k, OP_LONG, t)) {
@@ -414,6 +418,66 @@ struct Matcher {
 
 namespace {
 
+// The steps of a fused value decoded for ULONG operands (ScriptPlanFused::ulongs), as the
+// interpreter applies them (ScriptInterpreter.cpp, PlanValue): the first operand taken, each
+// expression in parentheses computed apart and applied by its OPEN step's operator. Left
+// undecoded when a literal is not a ULONG, an operator is not one of OP_MUL to OP_OR, or the
+// parentheses nest deeper than SCRIPT_PLAN_GROUPS_MAX (the steps then fail as they are).
+void DecodeUlongs(ScriptPlanFused* fused) {
+  fused->ulongCount = 0;
+  const u32 count = fused->count;
+  if (count == 0 || count > SCRIPT_PLAN_STEPS_MAX) return;
+  u32 opens[SCRIPT_PLAN_GROUPS_MAX];
+  u32 open = 0, n = 0;
+  ScriptUlongStep* out = fused->ulongs;
+  auto applies = [](u32 op) { return op >= OP_MUL && op <= OP_OR; };
+  // The first step of the value or of a group must take its operand (OP_ASSIGN), as the
+  // compiler writes it; the first step of the value takes it whatever its operator says when it
+  // is not a group.
+  bool first = true;
+  for (u32 i = 0; i < count; ++i) {
+    const ScriptPlanStep& step = fused->steps[i];
+    const bool starts = first;
+    first = step.kind == SCRIPT_STEP_OPEN;
+    const u32 op = i == 0 && step.kind != SCRIPT_STEP_OPEN ? OP_ASSIGN : step.op;
+    if (starts && (op != OP_ASSIGN || step.kind == SCRIPT_STEP_CLOSE)) return;
+    if (step.kind == SCRIPT_STEP_OPEN) {
+      if (open == SCRIPT_PLAN_GROUPS_MAX || (step.op != OP_ASSIGN && !applies(step.op))) return;
+      opens[open++] = step.op;
+      // A group that is taken as it is needs nothing set aside.
+      if (step.op != OP_ASSIGN) out[n++] = ScriptUlongStep{SCRIPT_ULONG_OPEN, 0};
+    } else if (step.kind == SCRIPT_STEP_CLOSE) {
+      if (open == 0) return;
+      const u32 applied = opens[--open];
+      if (applied != OP_ASSIGN) out[n++] = ScriptUlongStep{static_cast<u8>(SCRIPT_ULONG_CLOSE + applied - OP_MUL), 0};
+    } else {
+      const bool literal = step.kind == SCRIPT_STEP_LITERAL;
+      if ((literal && step.type != SCRIPT_ULONG) || (!literal && step.kind != SCRIPT_STEP_SLOT)) return;
+      if (op == OP_ASSIGN) {
+        out[n++] = ScriptUlongStep{literal ? SCRIPT_ULONG_LOAD_LITERAL : SCRIPT_ULONG_LOAD_SLOT, step.value};
+      } else if (applies(op)) {
+        const u8 base = literal ? SCRIPT_ULONG_APPLY_LITERAL : SCRIPT_ULONG_APPLY_SLOT;
+        out[n++] = ScriptUlongStep{static_cast<u8>(base + op - OP_MUL), step.value};
+      } else {
+        return;
+      }
+    }
+  }
+  // (The first step decoded is a LOAD: a group taken as it is sets nothing aside.)
+  if (open == 0 && n > 0 && out[0].code <= SCRIPT_ULONG_LOAD_LITERAL) fused->ulongCount = n;
+}
+
+// Decodes the values of the plan's fused statements that compute one.
+void DecodePlanValues(ScriptBlockPlan* plan) {
+  for (u32 i = 0; i < plan->code.count; ++i) {
+    const ScriptInstruction& in = plan->code.items[i];
+    const bool computes = in.opcode == SCRIPT_PLAN_SET || in.opcode == SCRIPT_PLAN_TEST ||
+                          in.opcode == SCRIPT_PLAN_PUSH || in.opcode == SCRIPT_PLAN_RESULT ||
+                          in.opcode == SCRIPT_PLAN_RETURN;
+    if (computes && in.a < plan->fused.count) DecodeUlongs(&plan->fused.items[in.a]);
+  }
+}
+
 // How many of a script call's slots, from its result on, are the top slots of the table in
 // value order (the plan's copy of the call carries it in b; 0 when unknown): the called body
 // binds them by position. The function the call reaches by name has the record's name.
@@ -525,6 +589,7 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
   plan->pcs.Free();
   plan->code = code;
   plan->pcs = pcs;
+  DecodePlanValues(plan);
   // A resume point goes on at the first instruction of the plan at or after its block pc (the
   // ones between do nothing).
   for (u32 i = 0; i < plan->resumes.count; ++i) {
@@ -696,6 +761,13 @@ bool PlanMoves(ScriptBlockPlan* plan) {
     const u32 entry = block.block->entryCount;
     block.leave = plan->moves.count;
     ok = plan->moves.Push(ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target});
+  }
+  // A condition that is false leaves its block by the block's move, without a dispatch of its own.
+  for (u32 k = 0; ok && k < n; ++k) {
+    const u32 owner = plan->owners.items[k];
+    if (code[k].opcode == SCRIPT_PLAN_TEST && owner != 0 && owner < plan->blocks.count) {
+      plan->fused.items[code[k].a].leave = plan->moves.items[blocks[owner].leave];
+    }
   }
   for (u32 k = 0; ok && k < n; ++k) {
     if (code[k].opcode != SCRIPT_PLAN_ENTER && code[k].opcode != SCRIPT_PLAN_END) continue;

@@ -73,8 +73,25 @@ struct ScriptPlanStep {
 
 // Most steps of a fused statement, and most parentheses nested in one (longer statements run
 // as they are).
-constexpr u32 SCRIPT_PLAN_STEPS_MAX = 8;
+constexpr u32 SCRIPT_PLAN_STEPS_MAX = 16;
 constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 3;
+
+// A fused value's step decoded for ULONG operands (ScriptPlanFused::ulongs): the kind of step
+// with the operator folded in, so that one switch does it. LOAD: the value becomes the operand;
+// APPLY: value = value (op) operand; OPEN: the value is set aside for the expression in
+// parentheses that follows; CLOSE: value = the value set aside (op) value. An operand is a slot
+// position or a literal.
+constexpr u8 SCRIPT_ULONG_LOAD_SLOT = 0;
+constexpr u8 SCRIPT_ULONG_LOAD_LITERAL = 1;
+constexpr u8 SCRIPT_ULONG_OPEN = 2;
+constexpr u8 SCRIPT_ULONG_OPERATORS = OP_OR - OP_MUL + 1;
+constexpr u8 SCRIPT_ULONG_APPLY_SLOT = 16;                                             // + op - OP_MUL
+constexpr u8 SCRIPT_ULONG_APPLY_LITERAL = SCRIPT_ULONG_APPLY_SLOT + SCRIPT_ULONG_OPERATORS;  // + op - OP_MUL
+constexpr u8 SCRIPT_ULONG_CLOSE = SCRIPT_ULONG_APPLY_LITERAL + SCRIPT_ULONG_OPERATORS;       // + op - OP_MUL
+struct ScriptUlongStep {
+  u8 code;  // SCRIPT_ULONG_*
+  u32 arg;  // slot position or literal
+};
 
 // A move of a function's flat plan (ScriptFlatBlock below).
 struct ScriptFlatMove {
@@ -101,6 +118,14 @@ struct ScriptPlanFused {
   // SET, TEST (in a flat plan): the move of the marker that follows, taken at once once the
   // statement is done (target -1: none).
   ScriptFlatMove then{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // TEST (in a flat plan): the move that leaves the block the condition is in, taken at once
+  // when the condition is false (target -1: none).
+  ScriptFlatMove leave{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // SET, TEST, PUSH, RESULT, RETURN: the steps decoded once for the common case of ULONG
+  // operands (0: not decoded, as when a literal is a FLOAT): when every slot they read holds a
+  // ULONG, they give the value the steps give, without following types.
+  u32 ulongCount = 0;
+  ScriptUlongStep ulongs[SCRIPT_PLAN_STEPS_MAX] = {};
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on

@@ -753,6 +753,70 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   return PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
+// The value of a fused statement's steps decoded for ULONG operands (ScriptBlockPlan.h), one
+// switch per step; false when a slot read holds anything but a ULONG or a division is by zero
+// (the steps then decide).
+[[gnu::always_inline]] inline bool UlongValue(const ScriptValue* slots, const ScriptPlanFused& fused, u32* out) {
+  u32 aside[SCRIPT_PLAN_GROUPS_MAX];
+  u32 open = 0;
+  // The first step loads an operand (the decoder sets nothing aside for a group taken as it
+  // is): done before the switch, whose one jump then serves the operators.
+  const ScriptUlongStep& first = fused.ulongs[0];
+  u32 v = first.arg;
+  if (first.code == SCRIPT_ULONG_LOAD_SLOT) {
+    if (slots[first.arg].type != SCRIPT_ULONG) return false;
+    v = slots[first.arg].value;
+  }
+  for (u32 i = 1; i < fused.ulongCount; ++i) {
+    const ScriptUlongStep& step = fused.ulongs[i];
+    switch (step.code) {
+      case SCRIPT_ULONG_LOAD_SLOT:
+        if (slots[step.arg].type != SCRIPT_ULONG) return false;
+        v = slots[step.arg].value;
+        break;
+      case SCRIPT_ULONG_LOAD_LITERAL: v = step.arg; break;
+      case SCRIPT_ULONG_OPEN: aside[open++] = v; break;
+#define KEST_ULONG_CASES(op)                                                                   \
+  case SCRIPT_ULONG_APPLY_SLOT + op - OP_MUL:                                                  \
+    if (slots[step.arg].type != SCRIPT_ULONG || !ScriptUlongOperation(op, v, slots[step.arg].value, &v)) return false; \
+    break;                                                                                     \
+  case SCRIPT_ULONG_APPLY_LITERAL + op - OP_MUL:                                               \
+    if (!ScriptUlongOperation(op, v, step.arg, &v)) return false;                              \
+    break;                                                                                     \
+  case SCRIPT_ULONG_CLOSE + op - OP_MUL:                                                       \
+    if (!ScriptUlongOperation(op, aside[--open], v, &v)) return false;                         \
+    break;
+      KEST_ULONG_CASES(OP_MUL)
+      KEST_ULONG_CASES(OP_DIV)
+      KEST_ULONG_CASES(OP_ADD)
+      KEST_ULONG_CASES(OP_SUB)
+      KEST_ULONG_CASES(OP_EQ)
+      KEST_ULONG_CASES(OP_NE)
+      KEST_ULONG_CASES(OP_LT)
+      KEST_ULONG_CASES(OP_LE)
+      KEST_ULONG_CASES(OP_GT)
+      KEST_ULONG_CASES(OP_GE)
+      KEST_ULONG_CASES(OP_AND)
+      KEST_ULONG_CASES(OP_OR)
+#undef KEST_ULONG_CASES
+      default: return false;
+    }
+  }
+  *out = v;
+  return true;
+}
+
+// The value a fused statement computes: through its decoded steps when they apply, else by
+// its steps (PlanValue).
+[[gnu::always_inline]] inline bool FusedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type,
+                                              u32* value) {
+  if (fused.ulongCount && UlongValue(slots, fused, value)) {
+    *type = SCRIPT_ULONG;
+    return true;
+  }
+  return PlanValue(slots, fused.steps, fused.count, type, value);
+}
+
 // Where a function's "return" puts its value: the caller's result slot that the result slot (0)
 // refers to, or the result slot itself; null when either is anything else (the instructions
 // then decide).
@@ -853,7 +917,7 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
                                                const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
-  if (!into || into->type > SCRIPT_FLOAT || !PlanValue(slots, fused.steps, fused.count, &type, &value)) return false;
+  if (!into || into->type > SCRIPT_FLOAT || !FusedValue(slots, fused, &type, &value)) return false;
   // A FLOAT result slot converts the first operand, and the others then apply to a FLOAT: done
   // here only when that is the value computed.
   u8 firstType = type;
@@ -990,7 +1054,7 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
     // (The block's plan fits these slots: CallShape saw to it.)
     u8 type;
     u32 value;
-    if (!PlanValue(aside, guard->steps, guard->count, &type, &value) ||
+    if (!FusedValue(aside, *guard, &type, &value) ||
         (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f)) {
       return false;
     }
@@ -1558,7 +1622,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   u32 value;
   if (slots.count != t + 2 + fused.arguments ||
       (fused.steps[0].value != t && slots.items[t].type != SCRIPT_UNKNOWN) ||
-      !PlanValue(slots.items, fused.steps, fused.count, &type, &value) ||
+      !FusedValue(slots.items, fused, &type, &value) ||
       (fused.tail == 0 && slots.items[fused.target].type > SCRIPT_FLOAT)) {
     LeavePlan(r, x);
     return Go::Dispatch;
@@ -1715,15 +1779,24 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 #define KEST_FUSED()                                     \
   if (!r.map) KEST_STOP(InvalidOperand(x));              \
   const ScriptPlanFused& fused = r.plan->fused.items[in->a]
-// The end of a fused statement: the move of a flat plan's marker after it, when it has one and
-// the move fits, else the next instruction.
-#define KEST_FUSED_NEXT()                                              \
-  do {                                                                 \
-    if (fused.then.target != kNone && r.flat && MoveFits(r, fused.then)) { \
-      TakeMove(r, fused.then);                                         \
-      KEST_DISPATCH();                                                 \
-    }                                                                  \
-    KEST_NEXT();                                                       \
+// A move a fused statement takes itself in a flat plan, when it has one and the move fits.
+#define KEST_FUSED_MOVE(move)                                          \
+  if ((move).target != kNone && r.flat && MoveFits(r, (move))) {      \
+    TakeMove(r, (move));                                               \
+    KEST_DISPATCH();                                                   \
+  }
+// The end of a fused statement: the move of a flat plan's marker after it, else the next
+// instruction.
+#define KEST_FUSED_NEXT()         \
+  do {                            \
+    KEST_FUSED_MOVE(fused.then);  \
+    KEST_NEXT();                  \
+  } while (0)
+// A false condition leaves its block: in a flat plan by the move EndHere would find.
+#define KEST_FUSED_LEAVE()         \
+  do {                             \
+    KEST_FUSED_MOVE(fused.leave);  \
+    goto leave;                    \
   } while (0)
 #define KEST_UNFUSED() \
   do {                 \
@@ -1874,7 +1947,7 @@ L_PLAN_SET: {
   ScriptValue* slots = r.table->slots.items;
   u8 type;
   u32 value;
-  if (PlanValue(slots, fused.steps, fused.count, &type, &value)) {
+  if (FusedValue(slots, fused, &type, &value)) {
     ScriptValue& target = slots[fused.target];
     if (fused.assign != OP_ASSIGN) {
       // The operator's rules on two numbers; anything else is the instruction's.
@@ -1905,7 +1978,7 @@ L_PLAN_PUSH: {
   ScriptArray<ScriptValue>& slots = r.table->slots;
   u8 type;
   u32 value;
-  if (slots.count < slots.capacity && PlanValue(slots.items, fused.steps, fused.count, &type, &value)) {
+  if (slots.count < slots.capacity && FusedValue(slots.items, fused, &type, &value)) {
     slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
     KEST_NEXT();
   }
@@ -1958,8 +2031,8 @@ L_PLAN_TEST: {
   KEST_FUSED();
   u8 type;
   u32 value;
-  if (PlanValue(r.table->slots.items, fused.steps, fused.count, &type, &value)) {
-    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) goto leave;
+  if (FusedValue(r.table->slots.items, fused, &type, &value)) {
+    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) KEST_FUSED_LEAVE();
     if (!fused.temp) KEST_FUSED_NEXT();
     ScriptArray<ScriptValue>& slots = r.table->slots;
     if (slots.count < slots.capacity) {
@@ -1990,6 +2063,8 @@ stop:
 #undef KEST_LEFT
 #undef KEST_UNFUSED
 #undef KEST_FUSED_NEXT
+#undef KEST_FUSED_MOVE
+#undef KEST_FUSED_LEAVE
 #undef KEST_FUSED
 #undef KEST_GO
 #undef KEST_STOP

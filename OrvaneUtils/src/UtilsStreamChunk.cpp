@@ -347,29 +347,42 @@ i32 CUtilsStreamChunkTree::Open() { return ERR_OK; }
 
 i32 CUtilsStreamChunkTree::Close() {
   // Chunks own nothing: their places, their loaded bytes and the buffer go at once.
-  m_pFirst = m_pLast = nullptr;
-  m_nCount = 0;
-  while (m_pBlocks) {
-    ChunkBlock* next = m_pBlocks->next;
-    UTILS_FREE(m_pBlocks);
-    m_pBlocks = next;
-  }
+  Clear();
+  UTILS_FREE(m_pBlocks);
+  m_pBlocks = nullptr;
   m_nBlockFree = 0;
   m_pNextPlace = nullptr;
+  UTILS_FREE(m_pBuffer);
+  m_pBuffer = nullptr;
+  m_nBufferCapacity = 0;
+  return ERR_OK;
+}
+
+void CUtilsStreamChunkTree::Clear() {
+  m_pFirst = m_pLast = nullptr;
+  m_nCount = 0;
+  // The newest block of places is the largest: it alone is kept, all of it free again.
+  if (m_pBlocks) {
+    for (ChunkBlock* block = m_pBlocks->next; block;) {
+      ChunkBlock* next = block->next;
+      UTILS_FREE(block);
+      block = next;
+    }
+    m_pBlocks->next = nullptr;
+    m_nBlockFree = m_pBlocks->capacity;
+    m_pNextPlace = m_pBlocks->Place(0);
+  }
   while (m_pLoaded) {
     LoadedBlock* next = m_pLoaded->next;
     UTILS_FREE(m_pLoaded);
     m_pLoaded = next;
   }
-  UTILS_FREE(m_pBuffer);
-  m_pBuffer = nullptr;
-  m_nBufferSize = m_nBufferCapacity = 0;
+  m_nBufferSize = 0;
   m_pTail = m_pLastCreated = nullptr;
   m_bInPlace = true;
   m_nNextPosition = 0;
   m_bReadAny = false;
   m_bLastReadFailed = false;
-  return ERR_OK;
 }
 
 // Depth first without recursion: a profile holds thousands of small chunks, and a call per
@@ -503,6 +516,13 @@ bool CUtilsStreamChunkTree::Write() {
   return true;
 }
 
+bool CUtilsStreamChunkTree::WriteWhenFilled(u32 minimum) {
+  if (!m_pStream || m_nBufferSize < minimum || !m_pFirst) return true;
+  if (!Write()) return false;
+  Clear();
+  return true;
+}
+
 bool CUtilsStreamChunkTree::Reserve(u32 bytes) {
   if (bytes <= m_nBufferCapacity) return true;
   u8* grown = static_cast<u8*>(UTILS_REALLOC(m_pBuffer, bytes));
@@ -595,16 +615,17 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadChunk() {
   return chunk;
 }
 
-u32 CUtilsStreamChunkTree::ReadInPlace(const u8* bytes, u32 size) {
+u32 CUtilsStreamChunkTree::ReadInPlace(const u8* bytes, u32 size, u32 origin) {
   m_bLastReadFailed = false;
-  if (!bytes) return 0;
+  // Every position inside the bytes fits in 32 bits.
+  if (!bytes || size > 0xFFFFFFFFu - origin) return 0;
   u32 end = 0;
   while (end < size) {
-    if (size - end < UTILS_CHUNK_HEADER_SIZE || !LoadTop(bytes + end, end, size - end)) {
+    if (size - end < UTILS_CHUNK_HEADER_SIZE || !LoadTop(bytes + end, origin + end, size - end)) {
       m_bLastReadFailed = true;
       break;
     }
-    end = m_nNextPosition;
+    end = m_nNextPosition - origin;
   }
   return end;
 }

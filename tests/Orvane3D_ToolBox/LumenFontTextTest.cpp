@@ -308,3 +308,31 @@ TEST_F(FontTest, AFullStorageStartsAgain) {
   EXPECT_EQ(Position(font, 6).x, 0.5f + 8.0f);
   EXPECT_EQ(Position(font, 0).y, 0.0f);
 }
+
+// A line revealed a letter at a time beside a text drawn unchanged fills the storage with
+// batches shown no more: once it is full, those are dropped and the text still shown keeps its
+// quads, written anew on the frame that filled it; no frame after writes it again (a mark put
+// on every vertex stays under it).
+TEST_F(FontTest, AFullStorageKeepsTheTextsStillShown) {
+  constexpr u32 kChars = 8;
+  font = SyntheticFont(kChars);
+  engine->BeginScene();
+  vec3 end;
+  auto caption = [&] { font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0); };
+  auto line = [&](const std::u16string& text) {
+    font->DrawText(&end, text.c_str(), 0, 50, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  };
+  const std::u16string revealed = u"CCCCCC";
+  for (size_t shown = 1; shown <= revealed.size(); ++shown) {
+    // A frame that shows one more letter, then one that shows the same.
+    caption();
+    line(revealed.substr(0, shown));
+    font->m_p3DObject->LockIndices();
+    for (u32 v = 0; v < kChars * 6; ++v) font->m_p3DObject->SetVertexPosition(v, -99.0f, 0.0f, 0.0f);
+    font->m_p3DObject->Update(0);
+    caption();
+    EXPECT_EQ(Position(font, 0).x, -99.0f) << shown << " letters shown";
+    line(revealed.substr(0, shown));
+    EXPECT_EQ(Position(font, 0).x, -99.0f) << shown << " letters shown";
+  }
+}

@@ -315,6 +315,45 @@ TEST(UtilsStreamChunk, ReadingInPlaceKeepsWhatReadingFromAStreamKeeps) {
   EXPECT_EQ(tree.ReadInPlace(nullptr, 0), 0u);
 }
 
+// A file read or built one top-level chunk at a time in the same tree (cleared in between)
+// holds what the whole file holds: each part is checked against the file position it was read
+// from, and parts written once they fill a block give the bytes of the tree written whole.
+TEST(UtilsStreamChunk, AFileReadOrBuiltAPartAtATimeIsTheWholeFile) {
+  const Bytes file = ProfileLikeFile();
+  CUtilsStreamChunkTree tree(nullptr, nullptr);
+  CUtilsStreamStatic parts(kGrowable, nullptr, 0, nullptr);
+  for (u32 at = 0; at < file.size();) {
+    const u32 size = UtilsChunkHeaderSize(file.data() + at);
+    tree.Clear();
+    ASSERT_EQ(tree.ReadInPlace(file.data() + at, size, at), size) << "the part at " << at;
+    ASSERT_EQ(tree.GetChunkCount(), 1u);
+    ASSERT_TRUE(tree.GetFirst()->WriteTo(&parts, parts.Tell()));
+    // Its headers name its own place in the file: elsewhere it is refused.
+    CUtilsStreamChunkTree elsewhere(nullptr, nullptr);
+    EXPECT_EQ(elsewhere.ReadInPlace(file.data() + at, size, at + 4), 0u);
+    at += size;
+  }
+  EXPECT_EQ(Contents(parts), file);
+
+  for (const u32 block : {1u, 40u, 1000u}) {
+    CUtilsStreamStatic out(kGrowable, nullptr, 0, nullptr);
+    CUtilsStreamChunkTree built(&out, nullptr);
+    CUtilsStreamChunk* first = built.CreateChunk(10, nullptr);
+    ASSERT_TRUE(first && first->Write("a", 1, 1));
+    ASSERT_TRUE(built.WriteWhenFilled(block));
+    CUtilsStreamChunk* parent = built.CreateChunk(20, nullptr);
+    ASSERT_TRUE(parent && parent->Write("parent", 1, 6));
+    CUtilsStreamChunk* child = built.CreateChunk(21, parent);
+    ASSERT_TRUE(child && child->Write("x", 1, 1));
+    ASSERT_TRUE(built.WriteWhenFilled(block));
+    CUtilsStreamChunk* last = built.CreateChunk(30, nullptr);
+    ASSERT_TRUE(last && last->Write("last", 1, 4));
+    ASSERT_TRUE(built.Write());
+    EXPECT_EQ(Contents(out), BuildChunkFile({Node(10, "a"), Node(20, "parent", {Node(21, "x")}), Node(30, "last")}))
+        << "blocks of " << block;
+  }
+}
+
 // What a chunk and everything inside it hold, depth first: id, data, children in brackets;
 // seen through the chunks made for the children, a walk over them, or a cursor.
 std::string ByChunks(CUtilsStreamChunk* chunk) {

@@ -106,11 +106,6 @@ bool CloseTheOptions(CSeekwellWorld* world, int at) {
   return true;
 }
 
-bool IntoTheStudy(CSeekwellWorld* world, int) {
-  WalkIntoTheGame(world, g_run.window, &g_run.walk);
-  return Shows(world, "study");
-}
-
 // ---- The study ----
 
 // The window point over the middle of the tutorial note's skip link, whose rectangle lies in
@@ -147,7 +142,7 @@ bool DragACoinOntoTheChestReading(CSeekwellWorld* world, int at) {
 constexpr PlayStep kSteps[] = {
     {"the Options word opens its dialog", kStepFrames, OpenTheOptions},
     {"the dialog's close button closes it", kStepFrames, CloseTheOptions},
-    {"Play and a new name lead into the study", kStepFrames, IntoTheStudy},
+    {"Play and a new name lead into the study", kStepFrames, WalkIntoTheStudy},
     {"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
     {"the tutorial's first note shows on the drawer", kStepFrames, TheNoteOnTheDrawer},
     {"the pointer on the note's skip link", kStepFrames, PointAtTheSkipLink},
@@ -175,18 +170,8 @@ constexpr PlayStep kSteps[] = {
 void Play(CSeekwellWorld* world, int) { PlaySteps(kSteps, world); }
 
 TEST_F(SampleGame, TheCursorShowsWhatLiesUnderTheRestingPointer) {
-  PlatformFake::Install();
-  setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_seen.clear();
-  g_run.menu = Play;
-  g_run.play = Play;
-  g_run.sceneFramesWanted = kFrameLimit * 10;
-  g_run.frameLimit = kFrameLimit * 10;
-  g_run.readPictures = false;
-  g_run.readTexts = false;
-  g_run.endFades = true;
-  EXPECT_EQ(Run(kHeadless), 0);
-  PlatformFake::Uninstall();
+  RunStepsHeadless(Play);
   ASSERT_EQ(g_steps.failure, "");
   ASSERT_EQ(g_steps.step, std::size(kSteps));
   const std::map<std::string, std::string> expected = {

@@ -550,8 +550,9 @@ constexpr Room kRooms[] = {
     {21, 524, 13, 0, "mazeroom", "maze_garden"}, {22, 523, 8, 0, "mill", "mill_room"},
     {23, 525, 8, 0, "boiler", "boiler_room"},
     // The hall's puzzle rooms: the workshop (the frame and its twelve pieces; the whole picture
-    // hidden until the end) and the clock room (the dial and its four rings, one mesh entry each).
-    {24, 520, 16, 0, "workshop", "workshop"},   {25, 522, 8, 0, "clockroom", "clockroom"}};
+    // hidden until the end) and the clock room (the dial and its four rings, one mesh entry each,
+    // and the score plate with its stopwatch's count, set to 0 at the deal).
+    {24, 520, 16, 0, "workshop", "workshop"},   {25, 522, 10, 0, "clockroom", "clockroom"}};
 // Scene frames spent in each room: it is asked for on the first, looked at on the last. The
 // first room is asked for once the study has shown its first frames.
 constexpr int kRoomFrames = 40;
@@ -1118,7 +1119,7 @@ void PlayTheStudysSearch(CSeekwellWorld* world, int frame) {
   DragBetween(frame, kDragCoin);
   if (frame == kSearchFrames - 1) {
     g_search.coinsAfterDrop = CoinsHeld(world);
-    g_search.scoreText = ScoreText(world, study);
+    g_search.scoreText = ScoreText(world, study->m_nIndex);
     CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
     const ToolbarItemsListRecord* record = list ? list->GetRecord(study->m_nIndex) : nullptr;
     g_search.listState = record ? record->m_nListState : LIST_NEW;
@@ -1314,7 +1315,10 @@ struct HubPlay {
   bool tickedOnArrival = true;  // the first chapter's solved puzzle ticked on the hall's first frame
   std::vector<std::string> entered;              // the rooms entered from the hall, in order
   std::vector<std::vector<std::string>> ticked;  // the ticked doors, each time back in the hall
+  std::vector<std::string> plates;               // the score plate's text, each time back there
   int curtain = -1;             // the frame in the hall the curtain showed at
+  std::string creditsPlate;     // the plate's text and kind while the credits rise
+  u32 creditsPlateKind = MONITOR_TYPE_NONE;
   f32 creditsRose = 0.0f;       // how far the credits rose before the click
   bool menuAfterTheEnd = false;
   u32 completions = 0, playing = 1;  // the profile's, on the title screen after the end
@@ -1359,7 +1363,7 @@ void PlayTheHall(CSeekwellWorld* world, int frame) {
   if (g_hub.menuAfterTheEnd) {
     // The new game: its welcome closed, from the study to the pantry, and through its door.
     if (index == 0 && arrived) {
-      g_hub.newStudyScore = ScoreText(world, level);
+      g_hub.newStudyScore = ScoreText(world, level->m_nIndex);
       CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
       g_hub.newStudyListed = list && list->GetRecord(level->m_nIndex);
     }
@@ -1395,6 +1399,7 @@ void PlayTheHall(CSeekwellWorld* world, int frame) {
     if (g_hub.ticked.empty())
       g_hub.tickedOnArrival = !ticked.empty() || Finished(objects->GetObject(static_cast<u32>(lighthouse)));
     g_hub.ticked.push_back(ticked);
+    g_hub.plates.push_back(ScoreText(world, level->m_nIndex));
   }
   if (g_hub.entered.size() < std::size(kHubPuzzles)) {
     if (g_hub.frames != kHubWait) return;
@@ -1409,7 +1414,12 @@ void PlayTheHall(CSeekwellWorld* world, int frame) {
   const ElementInfo* credits = LevelItem(level, "credits");
   if (!credits || g_hub.curtain < 0) return;
   const int rolling = g_hub.frames - g_hub.curtain;
-  if (rolling == kHubWait) g_hub.creditsRose = credits->m_mFinal[13];
+  if (rolling == kHubWait) {
+    g_hub.creditsRose = credits->m_mFinal[13];
+    g_hub.creditsPlate = ScoreText(world, level->m_nIndex);
+    if (const MonitorRecord* record = ScoreRecord(world, level->m_nIndex))
+      g_hub.creditsPlateKind = record->m_nMonitorType;
+  }
   if (rolling == kCreditsFrames) {
     g_hub.creditsRose = credits->m_mFinal[13] - g_hub.creditsRose;
     ClickItem(world, level, "curtain");
@@ -2273,7 +2283,14 @@ TEST_F(SampleGame, TheHallTicksOffEachSolvedPuzzleAndTheLastEndsTheGame) {
   ASSERT_EQ(g_hub.ticked.size(), std::size(kHubPuzzles) + 1);
   for (size_t i = 0; i < g_hub.ticked.size(); ++i)
     EXPECT_EQ(g_hub.ticked[i], std::vector<std::string>(std::begin(kHubPuzzles), std::begin(kHubPuzzles) + i));
+  // The score plate in the corner counts them.
+  ASSERT_EQ(g_hub.plates.size(), std::size(kHubPuzzles) + 1);
+  for (size_t i = 0; i < g_hub.plates.size(); ++i) EXPECT_EQ(g_hub.plates[i], std::to_string(i) + "/9");
   EXPECT_GE(g_hub.curtain, 0);
+  // While the credits rise the plate counts their time down: a timer kind writes no figure of
+  // its own, the full tally stays.
+  EXPECT_EQ(g_hub.creditsPlateKind, MONITOR_TYPE_TIMER_COUNTDOWN);
+  EXPECT_EQ(g_hub.creditsPlate, "9/9");
   EXPECT_NE(g_hub.creditsRose, 0.0f);
   ASSERT_TRUE(g_hub.menuAfterTheEnd);
   EXPECT_EQ(g_hub.completions, 1u);

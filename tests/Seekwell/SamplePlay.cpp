@@ -329,6 +329,18 @@ u32 CoinsHeld(CSeekwellWorld* world) {
   return slot >= 0 ? inventory->m_pSlots[slot].m_nCount : 0;
 }
 
+const MonitorRecord* ScoreRecord(CSeekwellWorld* world, u32 level) {
+  auto* monitor = dynamic_cast<CObjectsInterfaceMonitor*>(NamedObject(world, "score"));
+  return monitor ? monitor->GetRecord(level) : nullptr;
+}
+
+std::string ScoreText(CSeekwellWorld* world, u32 level) {
+  std::string text;
+  if (const MonitorRecord* record = ScoreRecord(world, level))
+    for (const wchar* c = record->m_szText; *c; ++c) text.push_back(static_cast<char>(*c));
+  return text;
+}
+
 // The current profile's game saved now, as a save file would hold it (the game's own save file
 // is left alone).
 Bytes SaveNow(CSeekwellWorld* world) {
@@ -420,6 +432,11 @@ bool ThroughTheDoor(CSeekwellWorld* world, const char* door, const char* next) {
   return ClickOnceClickable(world, world->m_pObjectsManager->m_pCurrentLevel, door) && Shows(world, next);
 }
 
+bool WalkIntoTheStudy(CSeekwellWorld* world, int) {
+  WalkIntoTheGame(world, g_run.window, &g_run.walk);
+  return Shows(world, "study");
+}
+
 // The window's close, as its frame's close button asks it; false when it cannot be given.
 bool CloseTheWindow() {
   PlatformEvent close;
@@ -483,16 +500,6 @@ int ListEntriesFound(CSeekwellWorld* world, size_t* entries) {
                                        }));
 }
 
-std::string ScoreText(CSeekwellWorld* world, const CObjectsBase* level) {
-  CObjectsManager* objects = world->m_pObjectsManager;
-  const i32 score = objects ? objects->FindObjectByTypeAndName("score", 261) : -1;
-  auto* monitor = score >= 0 ? dynamic_cast<CObjectsInterfaceMonitor*>(objects->GetObject(static_cast<u32>(score))) : nullptr;
-  const MonitorRecord* record = monitor && level ? monitor->GetRecord(level->m_nIndex) : nullptr;
-  std::string text;
-  for (const wchar* c = record ? record->m_szText : u""; *c; ++c) text.push_back(static_cast<char>(*c));
-  return text;
-}
-
 // A click on the next item the list names, once the item clicked last is no longer one to find.
 bool FindUntilTheCoinsAreHeld(CSeekwellWorld* world, int) {
   const ElementInfo* item = NextFind(world, Study(world));
@@ -532,6 +539,20 @@ void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world) {
                     std::to_string(step.limit) + " frames";
     CloseTheWindow();
   }
+}
+
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int)) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_run.menu = play;
+  g_run.play = play;
+  g_run.sceneFramesWanted = kFrameLimit * 10;
+  g_run.frameLimit = kFrameLimit * 10;
+  g_run.readPictures = false;
+  g_run.readTexts = false;
+  g_run.endFades = true;
+  EXPECT_EQ(SampleGame::Run(kHeadless), 0);
+  PlatformFake::Uninstall();
 }
 
 void SampleGame::SetUp() {

@@ -33,6 +33,7 @@ class CObjectsBase;
 class CObjectsInterfaceToolbarInventory;
 class CObjectsInterfaceToolbarItemsList;
 class CSeekwellWorld;
+struct MonitorRecord;
 class CWorld;
 struct ElementInfo;
 
@@ -192,8 +193,10 @@ const ElementInfo* NextFind(CSeekwellWorld* world, CObjectsBase* level);
 // The study's list entries found (or fading out, found), -1 without the study's list.
 int ListEntriesFound(CSeekwellWorld* world, size_t* entries = nullptr);
 u32 CoinsHeld(CSeekwellWorld* world);
-// The score plate's text for a level ("70/70"), empty while the level has no score.
-std::string ScoreText(CSeekwellWorld* world, const CObjectsBase* level);
+// The score plate's record of a level (the monitor named "score"), null when it has none; its
+// text (digits and '/'), empty without a record.
+const MonitorRecord* ScoreRecord(CSeekwellWorld* world, u32 level);
+std::string ScoreText(CSeekwellWorld* world, u32 level);
 
 // The current profile's game saved now, as a save file would hold it (the game's own save file
 // is left alone).
@@ -229,6 +232,9 @@ extern StepPlay g_steps;
 // Plays the steps, one after the other; a step that does not happen within its bound ends the
 // run (the window is closed) with the step named in g_steps.failure.
 void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world);
+// Runs the game headless from the title screen with play called on every frame, menu and scene
+// (a play of steps), without reading pictures or texts back, every transition ended at once.
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int));
 
 // Clicks the item once it takes a click; true once clicked.
 bool ClickOnceClickable(CSeekwellWorld* world, CObjectsBase* object, const char* item);
@@ -238,6 +244,8 @@ bool DragOnto(CSeekwellWorld* world, int at, CObjectsBase* object, const char* i
               const char* target);
 // Clicks the door of the level shown once it takes the click; true once the next room shows.
 bool ThroughTheDoor(CSeekwellWorld* world, const char* door, const char* next);
+// The title screen walked into the game (Play and a new name); true once the study shows.
+bool WalkIntoTheStudy(CSeekwellWorld* world, int);
 
 // The study's steps: the welcome closed, the tutorial's notes followed, the drawer opened, the
 // message closed, the key dragged onto the door, the list's names found, the owner's last words

@@ -63,18 +63,24 @@ TEST(ScenePainter, EveryKindPaintsAtItsSize) {
       }
       continue;
     }
+    u8 most = 0;
+    for (u32 y = 0; y < height; ++y)
+      for (u32 x = 0; x < width; ++x) most = std::max(most, Alpha(image, x, y));
+    // The veil of the hall's lamps out lies over the whole hall, which shows through it.
+    if (kind == "hall_shade") {
+      EXPECT_GT(Alpha(image, 0, 0), 0);
+      EXPECT_LT(most, 255);
+      continue;
+    }
     const bool framed = kind == "door" || kind == "door_open" || kind == "abuse" || kind == "flashlight" ||
                         kind == "sliding_tiles";
     EXPECT_EQ(Alpha(image, 0, 0), framed ? 255 : 0);
     EXPECT_EQ(Alpha(image, width - 1, 0), framed ? 255 : 0);
-    u8 most = 0;
-    for (u32 y = 0; y < height; ++y)
-      for (u32 x = 0; x < width; ++x) most = std::max(most, Alpha(image, x, y));
-    // The hint's glow is a halo the item shows through; the lightning, the gutter's water and
-    // the lights of the nook's lamp and the attic's book let the room show through them too.
-    // The main menu's board lets the dusk behind it show through.
-    if (kind == "hint_glow" || kind == "lightning" || kind == "gutter_water" || kind == "hanging_light" ||
-        kind == "warm_glow" || kind == "menu_frame") {
+    // The hint's glow is a halo the item shows through, and its veil dims the button under it;
+    // the lightning, the gutter's water and the lights of the nook's lamp and the attic's book let
+    // the room show through them too. The main menu's board lets the dusk behind it show through.
+    if (kind == "hint_glow" || kind == "hint_rest" || kind == "lightning" || kind == "gutter_water" ||
+        kind == "hanging_light" || kind == "warm_glow" || kind == "menu_frame") {
       EXPECT_GT(most, 128);
       EXPECT_LT(most, 255);
     } else {

@@ -1,6 +1,7 @@
 // The house's rooms painted by code: the study seen from its doorway, the loading picture (the
 // study dimmed), the small rooms of the first chapter's mini-games with the lights drawn over
-// them, and the hall of the second chapter with the curtain of the game's end.
+// them, and the hall of the second chapter (with the veil of its lamps out and their switch) and
+// the curtain of the game's end.
 #include "ScenePainters.h"
 
 #include <algorithm>
@@ -675,6 +676,10 @@ DrawnImage PaintGutterWater(u32 width, u32 height) {
 constexpr float kHallGallery = 324.0f;  // the gallery's floor: the upper doors stand on it
 constexpr float kHallFloor = 684.0f;    // the ground floor: the lower doors stand on it
 constexpr float kHallDoorStep = 140.0f, kHallFirstDoor = 92.0f;  // the doors' columns
+// The wall lamps: one between each two doors of a row (six a row), on the gallery and below it.
+constexpr int kHallLampsPerRow = 6;
+constexpr float kHallLampRows[2] = {150.0f, 500.0f};
+inline float HallLampX(int i) { return kHallFirstDoor + kHallDoorStep * (static_cast<float>(i) + 0.5f); }
 
 Rgb HallPixel(float x, float y) {
   Rgb c;
@@ -703,8 +708,8 @@ Rgb HallPixel(float x, float y) {
   }
   // Warm light from the wall lamps between the doors of each row, and shade under the gallery.
   const float lampX = kHallFirstDoor + kHallDoorStep * (std::floor((x - kHallFirstDoor) / kHallDoorStep) + 0.5f);
-  const float upper = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - 150.0f) / 150.0f), 2.0f));
-  const float lower = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - 500.0f) / 150.0f), 2.0f));
+  const float upper = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - kHallLampRows[0]) / 150.0f), 2.0f));
+  const float lower = std::exp(-std::pow(std::hypot((x - lampX) / 90.0f, (y - kHallLampRows[1]) / 150.0f), 2.0f));
   c = Scale(c, 0.55f + 0.5f * std::max(upper, lower));
   if (y > kHallGallery + 30.0f && y < kHallFloor) c = Scale(c, 0.75f + 0.25f * Smooth(kHallGallery + 30.0f, 420.0f, y));
   return c;
@@ -714,8 +719,8 @@ DrawnImage PaintHall(u32 width, u32 height) {
   Canvas k(width, height, kRoomW, kRoomH);
   k.Fill(HallPixel);
   // The gallery's railing: balusters between the upper doors under an oak handrail.
-  for (int i = 0; i < 6; ++i) {
-    const float gap = kHallFirstDoor + kHallDoorStep * (static_cast<float>(i) + 0.5f);
+  for (int i = 0; i < kHallLampsPerRow; ++i) {
+    const float gap = HallLampX(i);
     for (int b = -1; b <= 1; ++b) {
       const float bx = gap + 12.0f * static_cast<float>(b);
       k.Lay([=](float x, float y, Rgb* c) {
@@ -728,7 +733,7 @@ DrawnImage PaintHall(u32 width, u32 height) {
       return Box(x, y, gap - 22.0f, kHallGallery - 74.0f, gap + 22.0f, kHallGallery - 62.0f, 3.0f);
     });
     // A brass wall lamp over each railing, and one on the ground floor below it.
-    for (float ly : {150.0f, 500.0f}) {
+    for (float ly : kHallLampRows) {
       k.Lay([=](float x, float y, Rgb* c) {
         *c = Hex(0xFFD890);
         return Circle(x, y, gap, ly, 26.0f);
@@ -754,6 +759,58 @@ DrawnImage PaintHall(u32 width, u32 height) {
   return k.Image(3);
 }
 
+// The hall with its lamps out: a night-blue veil over the whole gallery, thicker where the lamps
+// glow, so that their light goes with them.
+DrawnImage PaintHallShade(u32 width, u32 height) {
+  Canvas k(width, height, kRoomW, kRoomH);
+  k.Lay([](float, float, Rgb* c) {
+    *c = Hex(0x080C1A);
+    return -1.0f;
+  }, 0.55f);
+  for (int i = 0; i < kHallLampsPerRow; ++i) {
+    for (float ly : kHallLampRows) {
+      k.Lay([=](float x, float y, Rgb* c) {
+        *c = Hex(0x080C1A);
+        return Circle(x, y, HallLampX(i), ly, 40.0f);
+      }, 0.5f, 70.0f);
+    }
+  }
+  return k.Image(4);
+}
+
+// The switch of the hall's lamps, on the wall below the last lamp of the ground floor: a brass
+// plate with two push buttons, ivory above (on) and ebony below (off), each painted alone.
+DrawnImage PaintLightSwitch(u32 width, u32 height) {
+  Canvas k(width, height, 40.0f, 80.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Brass(0.3f + 0.6f * Smooth(78.0f, 2.0f, y));
+    return Box(x, y, 1.0f, 1.0f, 39.0f, 79.0f, 8.0f);
+  });
+  k.Lay([](float x, float y, Rgb* c) {  // a bevel inside the rim
+    *c = Brass(0.8f - 0.5f * Smooth(4.0f, 76.0f, y));
+    return std::abs(Box(x, y, 5.0f, 5.0f, 35.0f, 75.0f, 6.0f)) - 0.8f;
+  }, 0.7f);
+  for (float cy : {26.0f, 54.0f}) {  // the sockets the buttons sit in
+    k.Lay([=](float x, float y, Rgb* c) {
+      *c = Hex(0x2A1C0C);
+      return Circle(x, y, 20.0f, cy, 11.0f);
+    });
+  }
+  return k.Image(4);
+}
+
+// A push button of the switch: a dome from its dark to its light colour, lit from the top left.
+DrawnImage PaintPushButton(u32 width, u32 height, Rgb dark, Rgb light) {
+  Canvas k(width, height, 24.0f, 24.0f);
+  k.Lay([=](float x, float y, Rgb* c) {
+    *c = Mix(dark, light, Smooth(18.0f, 2.0f, std::hypot(x - 9.0f, y - 8.0f)));
+    return Circle(x, y, 12.0f, 12.0f, 10.5f);
+  });
+  return k.Image(4);
+}
+DrawnImage PaintLightOn(u32 width, u32 height) { return PaintPushButton(width, height, Hex(0xA89C84), Hex(0xFFFBF0)); }
+DrawnImage PaintLightOff(u32 width, u32 height) { return PaintPushButton(width, height, Hex(0x0A0806), Hex(0x5A5048)); }
+
 // The curtain the credits roll over: dark velvet folds, lit a little from above.
 DrawnImage PaintCurtain(u32 width, u32 height) {
   Canvas k(width, height, kRoomW, kRoomH);
@@ -774,7 +831,8 @@ const PainterTable& HousePainters() {
       {"room", PaintRoom}, {"pantry", PaintPantry}, {"nook", PaintNook}, {"attic", PaintAttic},
       {"cellar", PaintCellar}, {"lightning", PaintLightning}, {"gutter_water", PaintGutterWater},
       {"hanging_light", PaintHangingLight}, {"warm_glow", PaintWarmGlow}, {"loading", PaintLoading},
-      {"hall", PaintHall}, {"curtain", PaintCurtain},
+      {"hall", PaintHall}, {"hall_shade", PaintHallShade}, {"light_switch", PaintLightSwitch},
+      {"light_on", PaintLightOn}, {"light_off", PaintLightOff}, {"curtain", PaintCurtain},
   };
   return table;
 }

@@ -1,6 +1,6 @@
 // The interface pictures painted by code: the popups' panel, band and buttons, the tutorial's
 // note, the label beside the popups' texts, the toolbox window, the toolbars, the tick, the score
-// plate and the hint button with its glow.
+// plate and the hint button with its glow, its help button and the veil it rests under.
 #include "ScenePainters.h"
 
 #include <algorithm>
@@ -300,6 +300,28 @@ DrawnImage PaintHintButton(u32 width, u32 height) {
   });
 }
 
+// The help button that takes the hint button's place where nothing is left to find: the same
+// round brass button with a question mark.
+DrawnImage PaintHintHelp(u32 width, u32 height) {
+  return PaintRoundButton(width, height, [](float x, float y) {
+    // The hook: the top and right of a ring, then a stem down to the dot.
+    const float ring = std::abs(Circle(x, y, 32.0f, 24.0f, 8.0f)) - 3.2f;
+    const float hook = y < 24.0f || x > 32.0f ? ring : 1e9f;
+    const float stem = Segment(x, y, 33.0f, 32.0f, 32.0f, 38.0f, 3.2f);
+    return std::min({hook, stem, Circle(x, y, 32.0f, 46.0f, 3.6f)});
+  });
+}
+
+// The veil over the hint button while it rests after a hint: a dark disc that dims it.
+DrawnImage PaintHintRest(u32 width, u32 height) {
+  Canvas k(width, height, 64.0f, 64.0f);
+  k.Lay([](float x, float y, Rgb* c) {
+    *c = Hex(0x140E0A);
+    return Circle(x, y, 32.0f, 32.0f, 30.5f);
+  }, 0.62f);
+  return k.Image(4);
+}
+
 // The hint's glow: a warm halo, brightest in a ring round its centre and fading out to the
 // edge, so that the item it lies over still shows through its middle.
 DrawnImage PaintHintGlow(u32 width, u32 height) {
@@ -325,12 +347,12 @@ const PainterTable& InterfacePainters() {
       {"button_prev", PaintButtonPrev}, {"button_close", PaintButtonClose}, {"label", PaintLabel},
       {"toolbox", PaintToolbox}, {"toolbar", PaintToolbar}, {"inventory_bar", PaintToolbar},
       {"check", PaintCheckMark}, {"score_plate", PaintScorePlate}, {"hint_button", PaintHintButton},
-      {"hint_glow", PaintHintGlow}, {"tuto_top_left", PaintNotePiece<0, 0>},
-      {"tuto_top", PaintNotePiece<1, 0>}, {"tuto_top_right", PaintNotePiece<2, 0>},
-      {"tuto_right", PaintNotePiece<2, 1>}, {"tuto_bottom_right", PaintNotePiece<2, 2>},
-      {"tuto_bottom", PaintNotePiece<1, 2>}, {"tuto_bottom_left", PaintNotePiece<0, 2>},
-      {"tuto_left", PaintNotePiece<0, 1>}, {"tuto_back", PaintNotePiece<1, 1>},
-      {"tuto_center", PaintNoteCenter}, {"tuto_arrow", PaintNoteArrow},
+      {"hint_help", PaintHintHelp}, {"hint_rest", PaintHintRest}, {"hint_glow", PaintHintGlow},
+      {"tuto_top_left", PaintNotePiece<0, 0>}, {"tuto_top", PaintNotePiece<1, 0>},
+      {"tuto_top_right", PaintNotePiece<2, 0>}, {"tuto_right", PaintNotePiece<2, 1>},
+      {"tuto_bottom_right", PaintNotePiece<2, 2>}, {"tuto_bottom", PaintNotePiece<1, 2>},
+      {"tuto_bottom_left", PaintNotePiece<0, 2>}, {"tuto_left", PaintNotePiece<0, 1>},
+      {"tuto_back", PaintNotePiece<1, 1>}, {"tuto_center", PaintNoteCenter}, {"tuto_arrow", PaintNoteArrow},
   };
   return table;
 }

@@ -13,14 +13,16 @@ using ScenePaint = DrawnImage (*)(u32 width, u32 height);
 using PainterTable = std::vector<std::pair<std::string_view, ScenePaint>>;
 
 // The house's rooms: the study ("room"), the first chapter's small rooms ("pantry", "nook",
-// "attic", "cellar") and the lights drawn over them, the loading picture, the hall and the curtain.
+// "attic", "cellar") and the lights drawn over them, the loading picture, the hall with the veil of
+// its lamps out and their switch, and the curtain.
 const PainterTable& HousePainters();
 // The items of the rooms: the study's, the sea chest, the coin and the crystal. The flame is a
 // strip of frames (FlameFrameCount).
 const PainterTable& PropPainters();
 // The world's overlays: the penalty, the flashlight, the cursors, particles and effects.
 const PainterTable& OverlayPainters();
-// The interface: the popups, the tutorial's note, the label, the toolbox, toolbars and hint.
+// The interface: the popups, the tutorial's note, the label, the toolbox, toolbars, the hint and
+// its help button.
 const PainterTable& InterfacePainters();
 // The title screen: the menu's slices, plates and frames, flags and profile icons.
 const PainterTable& MenuPainters();

@@ -8,11 +8,16 @@
 // what shaped each: its characters, pen, line start, sizes, vertex colour, rotation and the
 // screen height. A batch asked for again exactly so is drawn from where it lies, so a text that
 // did not change writes no vertex and the renderer uploads nothing. A new batch goes after the
-// kept ones; when it does not fit (or the font keeps kMaxBuiltBatches, or twice a batch's worth
-// of characters) every kept batch is forgotten and it starts the storage again. Batches with an
-// inflation table are written but not kept: the table is read through a pointer whose contents
-// may change. The glyph table, the sheet records and the geometry shape the quads too: whatever
-// changes them forgets the kept batches (ForgetBuiltBatches).
+// kept ones. When it does not fit (or the font keeps kMaxBuiltBatches, or twice a batch's worth
+// of characters), the batches drawn again since they were written are written anew from the
+// start of the storage and the others forgotten, as are those in whose place a later batch was
+// written: a text that changes from frame to frame (a line revealed letter by letter) fills the
+// storage with batches no longer shown, and the texts drawn unchanged beside it keep their place
+// without being written on the frames after. Should the new batch still not fit, every kept
+// batch is forgotten and it starts the storage again. Batches with an inflation table are
+// written but not kept: the table is read through a pointer whose contents may change. The
+// glyph table, the sheet records and the geometry shape the quads too: whatever changes them
+// forgets the kept batches (ForgetBuiltBatches).
 //
 // A font is made from a TrueType face rasterised into a sheet of its own, from a sheet image
 // plus a binary glyph file, or from a sheet image plus a glyph description (parameter text).
@@ -257,6 +262,11 @@ class CLumenFont : public CRootObject {
     u32 nColour;       // the vertex colour
     u32 nScreenHeight;
     bool operator==(const BatchShape&) const = default;
+    // Whether the other starts at the same place, drawn at the same size and turn.
+    bool SamePlace(const BatchShape& o) const {
+      return nX == o.nX && nY == o.nY && nLineStartX == o.nLineStartX && nSize == o.nSize &&
+             nLineHeight == o.nLineHeight && nRotated == o.nRotated && nScreenHeight == o.nScreenHeight;
+    }
   };
   // A kept batch: its shape, its characters (in m_builtText), the first vertex of its quads in
   // each page's range, its quad vertices per page (PageCount() words in m_builtCounts) and the
@@ -267,16 +277,31 @@ class CLumenFont : public CRootObject {
     u32 nFirstVertex;
     u32 nCountsStart;
     vec3 end;
+    // Drawn again since it was written (or last moved), and since a later batch was written at
+    // its place.
+    bool bReused;
   };
   static constexpr u32 kMaxBuiltBatches = 128;
 
   i32 LoadGlyphsFrom(CUtilsStream* stream);
   i32 MakeTrueTypeFont(const u8* data, u32 size, const wchar* path, u8 characterSize, u8 spaceSize);
   // The kept batch of this shape and these characters; null when there is none.
-  const BuiltBatch* FindBuiltBatch(const BatchShape& shape, const wchar* text) const;
-  // The first vertex, in each page's range, for a new batch of `length` characters: after the
-  // kept batches, or 0 once they are forgotten for want of room.
-  u32 PlaceBatch(u32 length);
+  BuiltBatch* FindBuiltBatch(const BatchShape& shape, const wchar* text);
+  // Whether a new batch of `length` characters fits after the kept ones.
+  bool BatchFits(u32 length) const;
+  // The first vertex, in each page's range, for a new batch of that shape: after the kept
+  // batches, after those drawn again once the others are dropped for want of room, or 0 once
+  // every one is forgotten.
+  u32 PlaceBatch(const BatchShape& shape);
+  // Keeps only the batches drawn again since they were written, their quads written anew one
+  // after another from the start of each page's range; each is then counted as not drawn again.
+  void KeepReusedBatches();
+  // Writes the quads of the batch of that shape (its characters from text) from firstVertex of
+  // each page's range, inflated by the table's offsets (a row of stride bytes per character)
+  // unless it is null; counts (PageCount() words) gets its vertices per page. Answers the pen
+  // after it.
+  vec3 WriteQuads(const BatchShape& shape, const wchar* text, u32 firstVertex, const void* table, u32 stride,
+                  u32* counts);
   // Keeps the batch just written at firstVertex (PlaceBatch made room for it).
   void KeepBatch(const BatchShape& shape, const wchar* text, u32 firstVertex, const u32* counts, const vec3& end);
   // The entries draw the batch whose quads start at firstVertex of each page's range.

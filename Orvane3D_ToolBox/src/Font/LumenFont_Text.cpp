@@ -173,20 +173,34 @@ vec3* CLumenFont::RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x
   const f32 screenHeight = m_pSharedInfos->m_nVirtualHeight;
   const BatchShape shape{n, cut, Bits(lineStartX), Bits(x), Bits(y), Bits(size), Bits(lineHeight), rotated, colour,
                          Bits(screenHeight)};
-  if (const BuiltBatch* kept = inflate ? nullptr : FindBuiltBatch(shape, text)) {
+  if (BuiltBatch* kept = inflate ? nullptr : FindBuiltBatch(shape, text)) {
+    kept->bReused = true;
     ShowBatch(kept->nFirstVertex, m_builtCounts.data() + kept->nCountsStart);
     // The states Update(1) applies after a batch is written.
     m_p3DObject->ApplyStates();
     *out = kept->end;
     return out;
   }
-  const u32 first = PlaceBatch(n);
   m_p3DObject->LockIndices();
+  const u32 first = PlaceBatch(shape);
+  u32* counts = PageVertexCounts();
+  *out = WriteQuads(shape, text, first, inflate ? table : nullptr, stride, counts);
+  ShowBatch(first, counts);
+  m_p3DObject->Update(1);
+  if (!inflate) KeepBatch(shape, text, first, counts, *out);
+  return out;
+}
+
+vec3 CLumenFont::WriteQuads(const BatchShape& shape, const wchar* text, u32 first, const void* table, u32 stride,
+                            u32* counts) {
+  const f32 lineStartX = std::bit_cast<f32>(shape.nLineStartX), size = std::bit_cast<f32>(shape.nSize),
+            lineHeight = std::bit_cast<f32>(shape.nLineHeight), screenHeight = std::bit_cast<f32>(shape.nScreenHeight);
+  f32 x = std::bit_cast<f32>(shape.nX), y = std::bit_cast<f32>(shape.nY);
+  const bool rotated = shape.nRotated != 0;
   const u32 pages = PageCount();
   const u32 perPage = m_nMaxCharsPerRender * 6;
-  u32* counts = PageVertexCounts();
   for (u32 p = 0; p < pages; ++p) counts[p] = 0;
-  for (u32 i = 0; i < n; ++i) {
+  for (u32 i = 0; i < shape.nLength; ++i) {
     const wchar c = text[i];
     if (c == 10) {
       y += lineHeight;
@@ -198,7 +212,7 @@ vec3* CLumenFont::RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x
     const f32 w = GlyphFactor(c, &rect) * size;
     if (!rect) continue;
     f32 left = x, right = x + w, top = y, bottom = y + lineHeight;
-    if (inflate) {
+    if (table) {
       f32 d[2];
       std::memcpy(d, static_cast<const u8*>(table) + static_cast<size_t>(c) * stride, sizeof(d));
       const f32 along = rotated ? d[1] : d[0], across = rotated ? d[0] : d[1];
@@ -215,16 +229,12 @@ vec3* CLumenFont::RenderText(vec3* out, const wchar* text, f32 lineStartX, f32 x
     for (u32 v = 0; v < 6; ++v) {
       const f32 px = rotated ? corners[v][1] : corners[v][0];
       const f32 py = rotated ? screenHeight - corners[v][0] : corners[v][1];
-      m_p3DObject->SetVertex(base + v, px, py, 0.0f, colour, corners[v][2], corners[v][3]);
+      m_p3DObject->SetVertex(base + v, px, py, 0.0f, shape.nColour, corners[v][2], corners[v][3]);
     }
     counts[page] += 6;
     x += w;
   }
-  ShowBatch(first, counts);
-  m_p3DObject->Update(1);
-  *out = cut ? vec3{x, y, 0.0f} : vec3{x, y + lineHeight, 0.0f};
-  if (!inflate) KeepBatch(shape, text, first, counts, *out);
-  return out;
+  return shape.bCut ? vec3{x, y, 0.0f} : vec3{x, y + lineHeight, 0.0f};
 }
 
 // ---- Built batches ---------------------------------------------------------------------------
@@ -236,8 +246,8 @@ void CLumenFont::ForgetBuiltBatches() {
   m_nBuiltVertices = 0;
 }
 
-const CLumenFont::BuiltBatch* CLumenFont::FindBuiltBatch(const BatchShape& shape, const wchar* text) const {
-  for (const BuiltBatch& batch : m_builtBatches) {
+CLumenFont::BuiltBatch* CLumenFont::FindBuiltBatch(const BatchShape& shape, const wchar* text) {
+  for (BuiltBatch& batch : m_builtBatches) {
     if (batch.shape == shape &&
         std::memcmp(m_builtText.data() + batch.nTextStart, text, size_t{shape.nLength} * sizeof(wchar)) == 0) {
       return &batch;
@@ -246,12 +256,50 @@ const CLumenFont::BuiltBatch* CLumenFont::FindBuiltBatch(const BatchShape& shape
   return nullptr;
 }
 
-u32 CLumenFont::PlaceBatch(u32 length) {
-  const bool fits = u64{m_nBuiltVertices} + u64{length} * 6 <= u64{m_nMaxCharsPerRender} * 6 &&
-                    m_builtBatches.size() < kMaxBuiltBatches &&
-                    m_builtText.size() + length <= size_t{2} * m_nMaxCharsPerRender;
-  if (!fits) ForgetBuiltBatches();
+bool CLumenFont::BatchFits(u32 length) const {
+  return u64{m_nBuiltVertices} + u64{length} * 6 <= u64{m_nMaxCharsPerRender} * 6 &&
+         m_builtBatches.size() < kMaxBuiltBatches && m_builtText.size() + length <= size_t{2} * m_nMaxCharsPerRender;
+}
+
+u32 CLumenFont::PlaceBatch(const BatchShape& shape) {
+  // A text written where a kept one starts takes its place on the screen (a line revealed a
+  // letter further, a counter's next number): the one before is dropped when the storage fills,
+  // unless it is drawn again.
+  for (BuiltBatch& batch : m_builtBatches) {
+    if (batch.shape.SamePlace(shape)) batch.bReused = false;
+  }
+  if (!BatchFits(shape.nLength)) KeepReusedBatches();
+  if (!BatchFits(shape.nLength)) ForgetBuiltBatches();
   return m_nBuiltVertices;
+}
+
+void CLumenFont::KeepReusedBatches() {
+  const u32 pages = PageCount();
+  u32 kept = 0, textEnd = 0, countsEnd = 0, vertices = 0;
+  // Each batch moves towards the start, never past one still to be moved: the characters and
+  // counts are moved in place and the quads written again from them.
+  for (const BuiltBatch& batch : m_builtBatches) {
+    if (!batch.bReused) continue;
+    BuiltBatch moved = batch;
+    std::memmove(m_builtText.data() + textEnd, m_builtText.data() + batch.nTextStart,
+                 size_t{batch.shape.nLength} * sizeof(wchar));
+    moved.nTextStart = textEnd;
+    moved.nFirstVertex = vertices;
+    moved.nCountsStart = countsEnd;
+    moved.bReused = false;
+    u32* counts = m_builtCounts.data() + countsEnd;
+    WriteQuads(moved.shape, m_builtText.data() + textEnd, vertices, nullptr, 0, counts);
+    u32 used = 0;
+    for (u32 p = 0; p < pages; ++p) used = counts[p] > used ? counts[p] : used;
+    m_builtBatches[kept++] = moved;
+    textEnd += batch.shape.nLength;
+    countsEnd += pages;
+    vertices += used;
+  }
+  m_builtBatches.resize(kept);
+  m_builtText.resize(textEnd);
+  m_builtCounts.resize(countsEnd);
+  m_nBuiltVertices = vertices;
 }
 
 void CLumenFont::KeepBatch(const BatchShape& shape, const wchar* text, u32 firstVertex, const u32* counts,
@@ -260,7 +308,7 @@ void CLumenFont::KeepBatch(const BatchShape& shape, const wchar* text, u32 first
   u32 used = 0;
   for (u32 p = 0; p < pages; ++p) used = counts[p] > used ? counts[p] : used;
   m_builtBatches.push_back(BuiltBatch{shape, static_cast<u32>(m_builtText.size()), firstVertex,
-                                      static_cast<u32>(m_builtCounts.size()), end});
+                                      static_cast<u32>(m_builtCounts.size()), end, false});
   m_builtText.insert(m_builtText.end(), text, text + shape.nLength);
   m_builtCounts.insert(m_builtCounts.end(), counts, counts + pages);
   m_nBuiltVertices = firstVertex + used;

@@ -372,11 +372,23 @@ class CUtilsStreamChunkTree {
 
   i32 Open();   // nothing to do: 0
   i32 Close();  // frees every chunk and the bytes read or written: 0
+  // Drops every chunk the tree holds (read or made) as Close does, but keeps the memory of the
+  // chunks made last and of the buffer for the chunks read or made next: a file read or built
+  // one part after the other then takes the memory of its largest part, not of the whole file.
+  // Chunks from before are invalid afterwards.
+  void Clear();
   // A new empty chunk opened for writing, appended to the parent's children (null parent: the
   // top-level list). Null on failure.
   CUtilsStreamChunk* CreateChunk(u32 id, CUtilsStreamChunk* parent);
   // Writes every top-level chunk at the stream's position, in order. false at the first failure.
   bool Write();
+  // With a stream, once the chunks made hold minimum bytes or more (headers included): writes
+  // them as Write does and drops them (Clear), so that a file of any size is built in the
+  // memory of a few of its top-level chunks; the chunks made next are written after them. Only
+  // for chunks that are complete: nothing may be written to them afterwards. true when nothing
+  // needed writing (a tree without a stream keeps its chunks) or the write succeeded; false when
+  // it failed (the chunks are then kept).
+  bool WriteWhenFilled(u32 minimum);
   // Makes room for bytes of chunks being built (headers and data), so that a tree of about
   // that size is built without its buffer moving as it grows. false when memory runs out (the
   // tree is then unchanged); true when it has that room already.
@@ -397,9 +409,11 @@ class CUtilsStreamChunkTree {
   // Reads every top-level chunk of bytes, as ReadFirst and then ReadNext until the end would
   // read them from a stream holding those bytes, with the same checks, but without copying
   // them: the chunks read point into bytes, which must stay unchanged until the tree is
-  // closed. The tree's stream is not used. Answers the bytes covered by the whole chunks read
-  // from position 0: size when they fill the bytes, less when a damaged chunk ended the walk.
-  u32 ReadInPlace(const u8* bytes, u32 size);
+  // closed or cleared. The bytes were read from file position origin, where the headers must
+  // say they lie (a file read a part at a time). The tree's stream is not used. Answers the
+  // bytes covered by the whole chunks read from the first: size when they fill the bytes, less
+  // when a damaged chunk ended the walk.
+  u32 ReadInPlace(const u8* bytes, u32 size, u32 origin = 0);
   // The first top-level chunk the tree holds (read or created), without reading anything;
   // GetNext on each gives the following ones.
   CUtilsStreamChunk* GetFirst() const { return m_pFirst; }

@@ -95,6 +95,8 @@ class CObjectsLevelPuzzle : public CObjectsLevel {
   void PlayArea(f32 area[4]) const;
   // The pieces' indices by layer, bottom or top first (index order within a layer).
   std::vector<u32> ByLayer(bool topFirst) const;
+  // The same into *order, whose storage is kept: a frame that sorts them again allocates nothing.
+  void ByLayer(bool topFirst, std::vector<u32>* order) const;
   // Whether the item is a piece's.
   bool IsPieceElement(u32 item) const;
   // Joins of i and j (k and m) in a table of N x N bytes.
@@ -127,6 +129,7 @@ class CObjectsLevelPuzzle : public CObjectsLevel {
   u8 m_nSnapRange = 0;
   u32 m_nPieceCount = 0;
   std::vector<PuzzlePiece> m_pieces;  // N records or none
+  std::vector<u32> m_drawOrder;       // the order Draw lays the pieces in, kept between frames
   u32 m_nSelectedColor = 0;
   u8 m_nRandomCount = 0;
   u32 m_nJoinRowLength = 0;

@@ -18,13 +18,21 @@ f32 Length3(f32 x, f32 y, f32 z) { return std::sqrt(x * x + y * y + z * z); }
 }  // namespace
 
 std::vector<u32> CObjectsLevelPuzzle::ByLayer(bool topFirst) const {
-  std::vector<u32> order(m_pieces.size());
-  for (u32 i = 0; i < order.size(); ++i) order[i] = i;
-  // Stable: index order within a layer either way.
-  std::stable_sort(order.begin(), order.end(), [this, topFirst](u32 a, u32 b) {
-    return topFirst ? m_pieces[a].m_nLayer > m_pieces[b].m_nLayer : m_pieces[a].m_nLayer < m_pieces[b].m_nLayer;
-  });
+  std::vector<u32> order;
+  ByLayer(topFirst, &order);
   return order;
+}
+
+void CObjectsLevelPuzzle::ByLayer(bool topFirst, std::vector<u32>* order) const {
+  order->resize(m_pieces.size());
+  for (u32 i = 0; i < order->size(); ++i) (*order)[i] = i;
+  // Index order within a layer either way; std::sort needs no buffer of its own, as a stable
+  // sort would.
+  std::sort(order->begin(), order->end(), [this, topFirst](u32 a, u32 b) {
+    const u32 la = m_pieces[a].m_nLayer, lb = m_pieces[b].m_nLayer;
+    if (la != lb) return topFirst ? la > lb : la < lb;
+    return a < b;
+  });
 }
 
 bool CObjectsLevelPuzzle::HitTestPiece(const PuzzlePiece& piece, f32 x, f32 y) {
@@ -227,7 +235,8 @@ i32 CObjectsLevelPuzzle::DrawElement(u32 item) {
 void CObjectsLevelPuzzle::Draw() {
   CObjectsLevel::Draw();
   if (m_bFinished || !HasPieces()) return;
-  for (u32 i : ByLayer(false)) {
+  ByLayer(false, &m_drawOrder);
+  for (u32 i : m_drawOrder) {
     const PuzzlePiece& piece = m_pieces[i];
     if (piece.m_nElement < 0 || static_cast<u32>(piece.m_nElement) >= m_nElementCount) continue;
     const u32 item = static_cast<u32>(piece.m_nElement);

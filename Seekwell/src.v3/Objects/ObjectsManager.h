@@ -245,7 +245,7 @@ class CObjectsManager : public CWorldElement {
   u8 m_bGameEntered = 0;
 
   CFIFOList m_listFocus;                     // the objects of the current level, in drawing order
-  CObjectListCopies m_focusWalks;            // the copies of m_listFocus that Update and Draw walk
+  CObjectListCopies m_focusWalks;            // the copies of m_listFocus that the frame's walks take
   CObjectsBase* m_pCurrentLevel = nullptr;   // the focus object: a level or an interface screen
   CObjectsBase* m_pLastLevel = nullptr;      // the last object of level type switched to
   CObjectsBase* m_pPressedObject = nullptr;  // the object that took the current press

@@ -34,7 +34,8 @@ bool WalkPointer(CObjectsManager* manager, WalkKind kind, F visit) {
   const bool interfacesOnly = manager->IsPopupShown() || manager->IsToolboxOpen();
   const CObjectsBase* bubble = manager->GetObject(manager->m_nTutoObject);
   bool underAlternateView = false;
-  for (CObjectsBase* object : ListObjects(manager->m_listFocus, ListOrder::LastFirst)) {
+  for (CObjectsBase* object :
+       CObjectListCopies::Walk(manager->m_focusWalks, manager->m_listFocus, ListOrder::LastFirst)) {
     const bool blocked = underAlternateView && (kind == WalkKind::Release || IsLevel(object));
     const bool eligible = object->m_bShown && object->m_bScriptActive && !object->m_bHidden;
     if (object != bubble && !blocked && eligible && (!interfacesOnly || IsInterface(object)) && visit(object)) return true;
@@ -213,7 +214,7 @@ void CObjectsManager::CountMisclick() {
 
 i32 CObjectsManager::PickInFocus(f32 x, f32 y, PickRecord* record, f32 radius, i32 excluded, f32* u, f32* v) {
   // Over a copy of the drawing order, as the pointer walks: an object asked may change the list.
-  for (CObjectsBase* object : ListObjects(m_listFocus, ListOrder::LastFirst)) {
+  for (CObjectsBase* object : CObjectListCopies::Walk(m_focusWalks, m_listFocus, ListOrder::LastFirst)) {
     if (object->PickElement(x, y, record, radius, excluded, u, v) >= 0) return 0;
   }
   return ERR_FAILED;

@@ -1,7 +1,9 @@
 #include "Profiles/ProfileManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "OrvaneUtils/UtilsStreamChunk.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "World/SharedInfosEx.h"
+#include "World/ReplacingFile.h"
 #include "World/UserFolder.h"
 #include "Orvane3D_ToolBox/ManagedWorld.h"
 
@@ -29,34 +32,129 @@ constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREA
 
 CSharedInfosEx* Ex(CSharedInfos* shared) { return shared ? shared->m_pSharedInfosEx : nullptr; }
 
+// A save file is read a block at a time: a block stays in the cache while its chunks are
+// loaded, and a file of any size is read in a few calls.
+constexpr u32 kReadBlockBytes = 0x40000;
+
+// Opens a disk file for reading and tells its size; null when it cannot be opened or sized,
+// with the system's error number in *error (ENOENT: no file).
+FILE* OpenForReading(const std::u16string& path, u32* size, i32* error) {
+  *size = 0;
+  *error = 0;
+  errno = 0;
+  FILE* file = _wfopen(path.c_str(), u"rb");
+  if (!file) {
+    *error = errno ? errno : ENOENT;
+    return nullptr;
+  }
+  // Read in large blocks: a buffer of the stream's own would only split them.
+  bool ok = setvbuf(file, nullptr, _IONBF, 0) == 0 && fseek(file, 0, SEEK_END) == 0;
+  const long length = ok ? ftell(file) : -1;
+  ok = ok && length >= 0 && static_cast<unsigned long>(length) < 0x7FFFFFFFul && fseek(file, 0, SEEK_SET) == 0;
+  if (!ok) {
+    *error = errno ? errno : EIO;
+    fclose(file);
+    return nullptr;
+  }
+  *size = static_cast<u32>(length);
+  return file;
+}
+
 // Reads a whole disk file into an owned block; false when it cannot be opened or read, with
 // the system's error number in *error when there is one (ENOENT: no file).
 bool ReadWholeFile(const std::u16string& path, u8** bytes, u32* size, i32* error = nullptr) {
   *bytes = nullptr;
-  *size = 0;
-  if (error) *error = 0;
-  errno = 0;
-  FILE* file = _wfopen(path.c_str(), u"rb");
-  if (!file) {
-    if (error) *error = errno ? errno : ENOENT;
-    return false;
-  }
-  bool ok = fseek(file, 0, SEEK_END) == 0;
-  const long length = ok ? ftell(file) : -1;
-  ok = ok && length >= 0 && static_cast<unsigned long>(length) < 0x7FFFFFFFul && fseek(file, 0, SEEK_SET) == 0;
+  i32 openError = 0;
+  FILE* file = OpenForReading(path, size, &openError);
+  if (error) *error = openError;
+  if (!file) return false;
   u8* block = nullptr;
-  if (ok && length > 0) {
-    block = static_cast<u8*>(UTILS_ALLOC(static_cast<u32>(length)));
-    ok = block && fread(block, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+  bool ok = true;
+  if (*size > 0) {
+    block = static_cast<u8*>(UTILS_ALLOC(*size));
+    ok = block && fread(block, 1, *size, file) == *size;
   }
   if (!ok && error) *error = errno ? errno : EIO;
   fclose(file);
   if (!ok) {
     if (block) UTILS_FREE(block);
+    *size = 0;
     return false;
   }
   *bytes = block;
-  *size = static_cast<u32>(length);
+  return true;
+}
+
+// The top-level chunks of a save file, read a block at a time: each is read whole into the
+// block (grown for a chunk larger than it) and loaded into the tree in place of the one before.
+// A load thus holds about a block of the file rather than all of it, and reads every chunk
+// while its bytes are still in the cache. A damaged chunk is found when it is reached: the
+// chunks before it have been read by then.
+class SaveFileChunks final : public CProfileChunkSource {
+ public:
+  // file: open at its start, size bytes long, closed by the caller.
+  SaveFileChunks(FILE* file, u32 size, CUtilsStreamChunkTree* tree) : m_pFile(file), m_nSize(size), m_pTree(tree) {}
+  CUtilsStreamChunk* Next() override;
+
+ private:
+  // Makes the block hold the count bytes from the next chunk's first; false when they cannot be
+  // read or held (m_sDamage then says why).
+  bool Hold(u32 count);
+  CUtilsStreamChunk* Damaged() {
+    m_sDamage = UtilsFormatA("damaged chunk at byte %u of %u", m_nAt, m_nSize);
+    return nullptr;
+  }
+
+  FILE* m_pFile;
+  u32 m_nSize;
+  CUtilsStreamChunkTree* m_pTree;
+  UtilsBuffer<u8> m_block;
+  u32 m_nCapacity = 0;
+  u32 m_nBlockAt = 0;  // the file position of the block's first byte
+  u32 m_nHeld = 0;     // the bytes of the file the block holds from there
+  u32 m_nAt = 0;       // the file position of the next chunk
+};
+
+CUtilsStreamChunk* SaveFileChunks::Next() {
+  if (m_nAt == m_nSize || !m_sDamage.empty()) return nullptr;
+  // The chunk's size is checked against the file before the block is made to hold it; the
+  // tree checks the rest of the chunk and every chunk inside it.
+  if (m_nSize - m_nAt < UTILS_CHUNK_HEADER_SIZE) return Damaged();
+  if (!Hold(UTILS_CHUNK_HEADER_SIZE)) return nullptr;
+  const u32 total = UtilsChunkHeaderSize(m_block.get() + (m_nAt - m_nBlockAt));
+  if (total < UTILS_CHUNK_HEADER_SIZE || total > m_nSize - m_nAt) return Damaged();
+  if (!Hold(total)) return nullptr;
+  m_pTree->Clear();
+  if (m_pTree->ReadInPlace(m_block.get() + (m_nAt - m_nBlockAt), total, m_nAt) != total) return Damaged();
+  m_nAt += total;
+  return m_pTree->GetFirst();
+}
+
+bool SaveFileChunks::Hold(u32 count) {
+  const u32 held = m_nBlockAt + m_nHeld - m_nAt;
+  if (count <= held) return true;
+  // What the block holds from the chunk on moves to its start, and the rest of the block is read.
+  if (held) std::memmove(m_block.get(), m_block.get() + (m_nAt - m_nBlockAt), held);
+  m_nBlockAt = m_nAt;
+  m_nHeld = held;
+  const u32 capacity = std::max(count, std::min(kReadBlockBytes, m_nSize));
+  if (capacity > m_nCapacity) {
+    u8* grown = static_cast<u8*>(UTILS_REALLOC(m_block.get(), capacity));
+    if (!grown) {
+      m_sDamage = "cannot be read: " + SystemErrorText(ENOMEM);
+      return false;
+    }
+    m_block.release();
+    m_block.reset(grown);
+    m_nCapacity = capacity;
+  }
+  const u32 read = std::min(m_nCapacity - held, m_nSize - (m_nAt + held));
+  errno = 0;
+  if (fread(m_block.get() + held, 1, read, m_pFile) != read) {
+    m_sDamage = "cannot be read: " + SystemErrorText(errno ? errno : EIO);
+    return false;
+  }
+  m_nHeld += read;
   return true;
 }
 
@@ -140,19 +238,23 @@ i32 CProfileManager::LoadProfiles() {
 
 i32 CProfileManager::ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* record) {
   m_sRefusal.clear();
-  u8* bytes = nullptr;
-  u32 size = 0;
-  i32 error = 0;
   const std::u16string path = GetSavePath(index);
   if (path.empty()) return ERR_FAILED;
-  if (!ReadWholeFile(path, &bytes, &size, &error)) {
+  u32 size = 0;
+  i32 error = 0;
+  FILE* file = OpenForReading(path, &size, &error);
+  if (!file) {
     // No file is an empty slot; a file that cannot be read is refused with the system's reason.
     if (error != ENOENT) m_sRefusal = "cannot be read: " + SystemErrorText(error);
     return ERR_FAILED;
   }
-  if (size == 0) return ERR_FAILED;  // emptied by a deletion: an empty slot
-  const i32 r = ReadSaveBytes(bytes, size, headerOnly, record);
-  UTILS_FREE(bytes);
+  i32 r = ERR_FAILED;  // emptied by a deletion: an empty slot
+  if (size > 0) {
+    CUtilsStreamChunkTree tree(nullptr, nullptr);
+    SaveFileChunks chunks(file, size, &tree);
+    r = ReadChunkWalk(record, &chunks, headerOnly);
+  }
+  fclose(file);
   return r;
 }
 
@@ -170,7 +272,8 @@ i32 CProfileManager::ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, Pro
     m_sRefusal = UtilsFormatA("damaged chunk at byte %u of %u", end, size);
     return ERR_FAILED;
   }
-  return ReadChunkWalk(record, &tree, true, headerOnly);
+  CProfileTreeChunks chunks(&tree, true);
+  return ReadChunkWalk(record, &chunks, headerOnly);
 }
 
 void CProfileManager::RefuseSavedGame(u32 index, const std::string& why) {
@@ -246,41 +349,28 @@ i32 CProfileManager::SaveGame(u32 index) {
   ProfileRecord* record = GetProfile(index);
   if (!record || !record->m_bUsed || !record->m_bDirty) return 0;
   if (!LevelToResumeStarted(*record)) return 0;
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
-  stream.Open();
-  CUtilsStreamChunkTree tree(&stream, nullptr);
-  // The file is a megabyte for a large game: room for about the last save is made at once
-  // rather than grown and copied as the chunks are written (a failure only leaves it to grow).
-  tree.Reserve(m_nSaveSizeHint);
-  i32 r = WriteChunks(record, &tree) < 0 ? ERR_FAILED : 0;
-  // Chunks built in file order are the file already; any other tree is written out whole.
-  u32 size = 0;
-  const u8* bytes = r == 0 ? tree.GetFileBytes(&size) : nullptr;
-  if (r == 0 && !bytes) {
-    u64 total = 0;
-    for (CUtilsStreamChunk* top = tree.GetFirst(); top; top = top->GetNext()) total += top->GetTotalSize();
-    if (total <= 0xFFFFFFFFu) stream.Reserve(static_cast<u32>(total));
-    if (tree.Write()) {
-      bytes = stream.GetBlock();
-      size = stream.GetSize();
-    } else {
-      r = ERR_FAILED;
-    }
+  const std::u16string path = SavePathToWrite(index);
+  if (path.empty()) return ERR_FAILED;
+  // The chunks go to the file as they are made, a block at a time (see WriteChunks): a large
+  // game is never held whole in memory.
+  CReplacingFile file(path.c_str());
+  if (file.Open() < 0) {
+    SetSaveError(file.GetError());
+    return ERR_FAILED;
   }
-  if (r < 0) {
-    m_nSaveError = 0;
-    m_sSaveError = "the game's state could not be put in the save file";
-  } else if (!WriteSaveFile(index, bytes, size)) {
-    r = ERR_FAILED;
-  } else {
-    record->m_bSaved = 1;
-    record->m_bDirty = 0;
-    // A little more, for a game that grows between saves.
-    m_nSaveSizeHint = size > 0xE0000000u ? size : size + size / 8;
-  }
+  CUtilsStreamChunkTree tree(&file, nullptr);
+  const bool made = WriteChunks(record, &tree) >= 0 && tree.Write();
   tree.Close();
-  stream.Close();
-  return r;
+  if (!made) {
+    // The file could not take the bytes, or the game's state could not be put in them.
+    SetSaveError(file.GetError());
+    if (!file.GetError()) m_sSaveError = "the game's state could not be put in the save file";
+    return ERR_FAILED;
+  }
+  if (!CommitSaveFile(index, path, &file)) return ERR_FAILED;
+  record->m_bSaved = 1;
+  record->m_bDirty = 0;
+  return 0;
 }
 
 bool CProfileManager::LevelToResumeStarted(const ProfileRecord& record) {
@@ -417,19 +507,26 @@ std::u16string CProfileManager::GetSavePath(u32 index, u8 createFolders, std::st
   return path;
 }
 
-bool CProfileManager::WriteSaveFile(u32 index, const u8* bytes, u32 size) {
+std::u16string CProfileManager::SavePathToWrite(u32 index) {
   std::string refusal;
   const std::u16string path = GetSavePath(index, 1, &refusal);
-  const wchar* log = m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr;
-  i32 error = 0;
   if (path.empty()) {
     m_nSaveError = 0;
     m_sSaveError = refusal.empty() ? "no folder for the player's files" : refusal;
-    return false;
   }
+  return path;
+}
+
+void CProfileManager::SetSaveError(i32 error) {
+  m_nSaveError = error;
+  m_sSaveError = error ? SystemErrorText(error) : std::string();
+}
+
+bool CProfileManager::CommitSaveFile(u32 index, const std::u16string& path, CReplacingFile* file) {
   ProfileRecord* record = GetProfile(index);
   if (record && record->m_bRefused) {
     std::u16string keptAs;
+    i32 error = 0;
     if (MoveFileAside(path.c_str(), PROFILE_ASIDE_WORD, &keptAs, &error) < 0) {
       // The refused file stays where it is rather than be written over.
       m_nSaveError = error;
@@ -437,16 +534,20 @@ bool CProfileManager::WriteSaveFile(u32 index, const u8* bytes, u32 size) {
       return false;
     }
     if (!keptAs.empty())
-      UtilsLog(log, 1, u"# CProfileManager: profile %d: the refused save file is kept as \"%s\"\n",
-               static_cast<i32>(index), keptAs.c_str());
+      UtilsLog(m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr, 1,
+               u"# CProfileManager: profile %d: the refused save file is kept as \"%s\"\n", static_cast<i32>(index),
+               keptAs.c_str());
     record->m_bRefused = 0;
   }
-  if (WriteFileReplacing(path.c_str(), bytes, size, &error) < 0) {
-    m_nSaveError = error;
-    m_sSaveError = SystemErrorText(error);
-    return false;
-  }
-  m_nSaveError = 0;
-  m_sSaveError.clear();
-  return true;
+  SetSaveError(file->Commit() < 0 ? file->GetError() : 0);
+  return m_nSaveError == 0;
+}
+
+bool CProfileManager::WriteSaveFile(u32 index, const u8* bytes, u32 size) {
+  const std::u16string path = SavePathToWrite(index);
+  if (path.empty()) return false;
+  CReplacingFile file(path.c_str());
+  if (file.Open() == 0 && file.Write(bytes, 1, size)) return CommitSaveFile(index, path, &file);
+  SetSaveError(file.GetError());
+  return false;
 }

@@ -30,6 +30,7 @@ class CToolboxManager;
 class CTutoManager;
 class CObjectsManager;
 class CPositionManager;
+class CReplacingFile;
 class CRotationManager;
 class CScalingManager;
 class CScriptManager;
@@ -139,6 +140,30 @@ struct ProfileSummary {
 // header chunk (10001 and 10002 are required).
 i32 ReadProfileSummary(CUtilsStreamChunkTree* tree, ProfileSummary* summary);
 
+// The top-level chunks of a save file, in file order, as a read of the file walks them.
+class CProfileChunkSource {
+ public:
+  virtual ~CProfileChunkSource() = default;
+  // The next top-level chunk, valid until the next call; null after the last, and at a chunk
+  // that cannot be read, m_sDamage then saying why.
+  virtual CUtilsStreamChunk* Next() = 0;
+  std::string m_sDamage;
+};
+
+// The top-level chunks of a tree: those it holds (held), or those it reads from its stream one
+// after the other. A damaged chunk read from the stream ends them as the end of the file does.
+class CProfileTreeChunks final : public CProfileChunkSource {
+ public:
+  CProfileTreeChunks(CUtilsStreamChunkTree* tree, bool held) : m_pTree(tree), m_bHeld(held) {}
+  CUtilsStreamChunk* Next() override;
+
+ private:
+  CUtilsStreamChunkTree* m_pTree;
+  bool m_bHeld;
+  bool m_bStarted = false;
+  CUtilsStreamChunk* m_pLast = nullptr;
+};
+
 // The word of the names a refused save file is moved aside to ("<file>.damaged-<n>").
 constexpr wchar PROFILE_ASIDE_WORD[] = u"damaged";
 
@@ -232,8 +257,6 @@ class CProfileManager : public CRootObject {
   // write that succeeds.
   i32 m_nSaveError = 0;
   std::string m_sSaveError;
-  // The size of the last file saved: the room the next save's chunks start with.
-  u32 m_nSaveSizeHint = 0;
   // The random sources read from the last loaded game, until ResumeRandomSource takes them up.
   bool m_bRandomPending = false;
   RandomSource m_pendingRandom{};
@@ -247,17 +270,25 @@ class CProfileManager : public CRootObject {
 
  private:
   void FreeRecords();
-  // Writes the slot's file through a temporary file (WriteFileReplacing), a refused file
-  // moved aside first. false when any step fails (the old file is then untouched); the
-  // failure is logged and kept in m_nSaveError and m_sSaveError.
+  // Writes the slot's file through a temporary file (CReplacingFile, then CommitSaveFile).
+  // false when any step fails (the old file is then untouched); the failure is kept in
+  // m_nSaveError and m_sSaveError.
   bool WriteSaveFile(u32 index, const u8* bytes, u32 size);
+  // The slot's save file, its folders made; empty, with the reason in m_sSaveError, when there
+  // is none.
+  std::u16string SavePathToWrite(u32 index);
+  // Replaces the slot's file at path by the whole file written: a refused file is moved aside
+  // first (and logged). false when either step fails (the temporary file is then removed, and
+  // the file at path stays); m_nSaveError and m_sSaveError say why, or are cleared.
+  bool CommitSaveFile(u32 index, const std::u16string& path, CReplacingFile* file);
+  // m_nSaveError and the system's text for it (none for 0).
+  void SetSaveError(i32 error);
   // Puts the name in the slot's save file, every other chunk kept (WriteSaveFile). 0 also when
   // there is no file yet or the file is refused (the next save writes the name); ERR_FAILED
   // when the file is damaged or cannot be written (it is then unchanged).
   i32 RewriteSavedName(u32 index, const wchar* name);
-  // ReadChunks over the tree's top-level chunks: read from its stream, or, when held is set,
-  // those the tree already holds.
-  i32 ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree* tree, bool held, u8 headerOnly);
+  // ReadChunks over the chunks given; chunks that end early refuse the file.
+  i32 ReadChunkWalk(ProfileRecord* record, CProfileChunkSource* chunks, u8 headerOnly);
   // The level change chunk: a level of the game (never the main menu) or -1, a chapter of the
   // construction or -1, not both -1; kept pending for TakeLevelChange. 0 or ERR_FAILED.
   i32 ReadLevelChange(CUtilsStreamChunk* chunk, CObjectsManager* objects, const CChaptersManager* chapters);

@@ -158,6 +158,16 @@ const char* RawSignature(CSharedInfos* shared) {
   return world ? world->m_szRawSignatureA : "";
 }
 
+// A save's chunks are written to its stream a block at a time: a block is written while it is
+// still in the cache, and a game of any size is saved in the same memory.
+constexpr u32 kSaveBlockBytes = 0x40000;
+
+// A new top-level chunk of the objects' or the scripts' (one per object): the chunks made
+// before it are complete, and are written once they fill a block.
+CUtilsStreamChunk* NewTopChunk(CUtilsStreamChunkTree* tree, u32 id) {
+  return tree->WriteWhenFilled(kSaveBlockBytes) ? tree->CreateChunk(id, nullptr) : nullptr;
+}
+
 // The position of the object of that name, or -1. A save writes the objects in array order,
 // so the k-th object chunk is most likely object k's: tried first, it spares the search. Names
 // are distinct while the manager's name index exists, which the search needs as well.
@@ -205,7 +215,7 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
   for (u32 i = 0; i < objectCount; ++i) {
     CObjectsBase* object = objects->m_ppObjects[i];
     if (!object) return ERR_FAILED;
-    if (!(c = tree->CreateChunk(20000, nullptr)) || !ChunkPut(c, object->m_nType) ||
+    if (!(c = NewTopChunk(tree, 20000)) || !ChunkPut(c, object->m_nType) ||
         !ChunkPut(c, TypeStateNumber(object->m_nType)) || !c->WriteStringA(object->m_szName, true) ||
         object->SaveState(tree, c) < 0 || object->SaveElementsToProfile(tree, c) < 0)
       return ERR_FAILED;
@@ -215,7 +225,7 @@ i32 CProfileManager::WriteChunks(ProfileRecord* record, CUtilsStreamChunkTree* t
     for (u32 i = 0; i < objectCount; ++i) {
       CScriptBaseKest* script = objects->m_ppObjects[i]->m_pScript;
       if (!script || !script->m_bLoaded) continue;
-      if (!(c = tree->CreateChunk(id, nullptr)) || !ChunkPut(c, i)) return ERR_FAILED;
+      if (!(c = NewTopChunk(tree, id)) || !ChunkPut(c, i)) return ERR_FAILED;
       if ((id == 30001 ? script->SaveGlobals(tree, c) : script->SaveState(tree, c)) < 0) return ERR_FAILED;
     }
   }
@@ -313,12 +323,24 @@ void CProfileManager::ResumeRandomSource() {
   m_bRandomPending = false;
 }
 
-i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly) {
-  return ReadChunkWalk(record, tree, false, headerOnly);
+CUtilsStreamChunk* CProfileTreeChunks::Next() {
+  if (!m_pTree) return nullptr;
+  if (!m_bStarted) {
+    m_bStarted = true;
+    m_pLast = m_bHeld ? m_pTree->GetFirst() : m_pTree->ReadFirst();
+  } else if (m_pLast) {
+    m_pLast = m_bHeld ? m_pLast->GetNext() : m_pTree->ReadNext();
+  }
+  return m_pLast;
 }
 
-i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree* tree, bool held, u8 headerOnly) {
-  if (!record || !tree) return ERR_FAILED;
+i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tree, u8 headerOnly) {
+  CProfileTreeChunks chunks(tree, false);
+  return tree ? ReadChunkWalk(record, &chunks, headerOnly) : ERR_FAILED;
+}
+
+i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CProfileChunkSource* chunks, u8 headerOnly) {
+  if (!record || !chunks) return ERR_FAILED;
   CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
   if (!ex) return ERR_FAILED;
   // The profile's fields are read into a copy and kept only when the whole read succeeds.
@@ -343,12 +365,12 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
     m_pSharedInfos->m_nLastError = static_cast<u32>(result);
     m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
   };
-  CUtilsStreamChunk* chunk = held ? tree->GetFirst() : tree->ReadFirst();
+  CUtilsStreamChunk* chunk = chunks->Next();
   if (!chunk) {
     result = ERR_FAILED;
-    m_sRefusal = "no chunk";
+    m_sRefusal = chunks->m_sDamage.empty() ? "no chunk" : chunks->m_sDamage;
   }
-  for (; chunk && result >= 0; chunk = held ? chunk->GetNext() : tree->ReadNext()) {
+  for (; chunk && result >= 0; chunk = chunks->Next()) {
     const u32 id = chunk->GetId();
     switch (id) {
       case 10001: {
@@ -543,6 +565,11 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CUtilsStreamChunkTree*
         break;
       }
     }
+  }
+  // The chunks ended early: the file is damaged, or could not be read to its end.
+  if (result >= 0 && !chunks->m_sDamage.empty()) {
+    result = ERR_FAILED;
+    m_sRefusal = chunks->m_sDamage;
   }
   if (result < 0) {
     if (!headerOnly) DropPendingResumption();

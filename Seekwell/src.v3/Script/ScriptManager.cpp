@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Managers/CommandManager.h"
 #include "World/GameServices.h"
@@ -313,9 +314,10 @@ i32 CScriptManager::Update() {
   // Only the resumes queued before this frame: those queued while it runs wait for the next.
   const u32 count = m_nPending;
   if (count == 0) return 0;
-  u32* ids = static_cast<u32*>(UTILS_ALLOC(count * sizeof(u32)));
-  if (!ids) return ERR_OUT_OF_MEMORY;
-  for (u32 i = 0; i < count; ++i) ids[i] = m_pPending[i].id;
+  // Taken out while the resumes run: an Update from within one gets a list of its own.
+  std::vector<u32> ids = std::move(m_updateIds);
+  ids.clear();
+  for (u32 i = 0; i < count; ++i) ids.push_back(m_pPending[i].id);
   for (u32 n = 0; n < count; ++n) {
     u32 position = 0;
     while (position < m_nPending && m_pPending[position].id != ids[n]) ++position;
@@ -340,7 +342,7 @@ i32 CScriptManager::Update() {
     if (EntryOf(holder)) holder->m_nCallContext = saved;
     UTILS_FREE(name);
   }
-  UTILS_FREE(ids);
+  m_updateIds = std::move(ids);
   return 0;
 }
 

@@ -9,6 +9,8 @@
 // host function of the call, so that a waiting host function can name the call to resume.
 #pragma once
 
+#include <vector>
+
 #include "Kest/ScriptRecords.h"
 #include "Kest/ScriptStatus.h"
 #include "OrvaneUtils/RootObject.h"
@@ -137,5 +139,8 @@ class CScriptManager : public CRootObject {
   PendingResume* m_pPending = nullptr;
   u32 m_nPending = 0;
   u32 m_nNextPendingId = 1;
+  // The ids of the resumes an Update runs, kept from one frame to the next: a resume that waits
+  // frame after frame (its object's script inactive) costs no allocation.
+  std::vector<u32> m_updateIds;
   CScriptBaseKest* m_pMainScript = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsFormat.h"
 #include "OrvaneUtils/UtilsString.h"
+#include "World/ReplacingFile.h"
 
 namespace {
 
@@ -144,49 +145,15 @@ i32 MakeUserLogPath(const wchar* appName, wchar* out, std::string* refusal) {
   return 0;
 }
 
-namespace {
-
-std::u16string TemporaryName(const wchar* path) { return std::u16string(path) + u".tmp"; }
-
-// The temporary file, made new ("wx": an existing name, a link included, is refused). A name
-// left over is removed once and the file made again.
-FILE* CreateTemporary(const std::u16string& temporary) {
-  FILE* file = _wfopen(temporary.c_str(), u"wbx");
-  if (!file && errno == EEXIST && DeleteFileW(temporary.c_str())) file = _wfopen(temporary.c_str(), u"wbx");
-  return file;
-}
-
-}  // namespace
-
 i32 WriteFileReplacing(const wchar* path, const void* data, u32 size, i32* systemError) {
-  i32 error = EINVAL;
-  // The first step that fails gives the reason.
-  auto fail = [&error](bool ok) {
-    if (!ok && error == 0) error = errno ? errno : EIO;
-    return ok;
-  };
-  if (path && path[0] && (data || !size)) {
-    error = 0;
-    const std::u16string temporary = TemporaryName(path);
-    errno = 0;
-    FILE* file = CreateTemporary(temporary);
-    if (fail(file != nullptr)) {
-      bool written = fail(size == 0 || std::fwrite(data, 1, size, file) == size);
-      written = fail(std::fflush(file) == 0) && written;
-      written = fail(_commit(fileno(file)) == 0) && written;
-      written = fail(std::fclose(file) == 0) && written;
-      if (written &&
-          fail(MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE))
-        return 0;
-      DeleteFileW(temporary.c_str());
-    }
-  }
-  if (systemError) *systemError = error;
+  CReplacingFile file(path);
+  if (file.Open() == 0 && file.Write(data, 1, size) && file.Commit() == 0) return 0;
+  if (systemError) *systemError = file.GetError();
   return ERR_FAILED;
 }
 
 bool RemoveStaleTemporary(const wchar* path) {
-  return path && path[0] && DeleteFileW(TemporaryName(path).c_str());
+  return path && path[0] && DeleteFileW((std::u16string(path) + u".tmp").c_str());
 }
 
 i32 MoveFileAside(const wchar* path, const wchar* word, std::u16string* keptAs, i32* systemError) {

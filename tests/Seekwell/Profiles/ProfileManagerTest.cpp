@@ -619,6 +619,76 @@ TEST_F(ProfileManagerTest, ObjectStateRoundTripsThroughTheSaveFile) {
   EXPECT_EQ(study->GetElement(0)->m_nState, static_cast<u32>(ITEM_CLICKABLE));
 }
 
+// A game larger than the blocks a save file is written and read in: its chunks cross the
+// blocks' bounds (the study's is larger than a block), the file holds the bytes of the game's
+// chunks written whole, and every item comes back. A chunk damaged past the first block refuses
+// the file at its byte; an object that cannot be saved after a block was written keeps the old
+// file, and no temporary file is left.
+TEST_F(ProfileManagerTest, AGameLargerThanABlockIsSavedAndLoadedThroughBlocks) {
+  constexpr u32 kBlock = 0x40000;
+  const u32 items[] = {400, 2400, 10};
+  std::vector<std::string> names;
+  for (u32 i = 0; i < 2400; ++i) names.push_back("item_" + std::to_string(i));
+  std::vector<const char*> pointers;
+  for (const std::string& name : names) pointers.push_back(name.c_str());
+  // The game's own objects (their items read where they lie), and a third that can fail.
+  for (u32 i = 0; i < 2; ++i) delete m_objects.m_ppObjects[i];
+  UTILS_FREE(m_objects.m_ppObjects);
+  m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(3, sizeof(CObjectsBase*)));
+  m_objects.m_nObjectCount = 3;
+  for (u32 i = 0; i < 3; ++i) {
+    CObjectsBase* object = i < 2 ? new CObjectsBase(s, i, 0) : new SavedObject(s, i);
+    object->m_nType = i == 0 ? 257 : 513;
+    PlaceObject(object, items[i], i == 0 ? "menu" : i == 1 ? "study" : "attic", pointers);
+    ASSERT_EQ(object->BuildElementNameIndex(), 0);
+    for (u32 e = 0; e < items[i]; ++e) object->GetElement(e)->m_nState = e % 3 ? ITEM_CLICKABLE : ITEM_CONSUMED;
+  }
+  ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+  ProfileRecord& r = Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> saved = ReadAll(SavePath(0));
+  ASSERT_GT(saved.size(), 2 * kBlock);
+  {
+    CUtilsStreamChunkTree whole(nullptr, nullptr);
+    ASSERT_EQ(m_profiles.WriteChunks(&r, &whole), 0);
+    u32 size = 0;
+    const u8* bytes = whole.GetFileBytes(&size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_TRUE(std::vector<u8>(bytes, bytes + size) == saved) << "the file is not the game's chunks";
+  }
+
+  for (u32 i = 0; i < 2; ++i)
+    for (u32 e = 0; e < items[i]; ++e) m_objects.m_ppObjects[i]->GetElement(e)->m_nState = 0;
+  ASSERT_EQ(m_profiles.LoadGame(0), 0) << m_profiles.m_sRefusal;
+  for (u32 i = 0; i < 2; ++i) {
+    for (u32 e = 0; e < items[i]; ++e) {
+      ASSERT_EQ(m_objects.m_ppObjects[i]->GetElement(e)->m_nState, static_cast<u32>(e % 3 ? ITEM_CLICKABLE : ITEM_CONSUMED))
+          << "object " << i << ", item " << e;
+    }
+  }
+
+  // The attic's chunk lies past the first block; its header is damaged.
+  u32 attic = 0;
+  for (u32 at = 0, objects = 0; at < saved.size() && !attic; at += UtilsReadU32(&saved[at + 12]))
+    if (UtilsReadU32(&saved[at + 8]) == 20000 && ++objects == 3) attic = at;
+  ASSERT_GT(attic, kBlock);
+  std::vector<u8> damaged = saved;
+  damaged[attic] ^= 1;
+  WriteAll(SavePath(0), damaged);
+  EXPECT_LT(m_profiles.LoadGame(0), 0);
+  EXPECT_EQ(m_profiles.m_sRefusal,
+            "damaged chunk at byte " + std::to_string(attic) + " of " + std::to_string(saved.size()));
+
+  // The refused file is not even moved aside by a save that fails.
+  WriteAll(SavePath(0), saved);
+  r.m_bDirty = 1;
+  static_cast<SavedObject*>(m_objects.m_ppObjects[2])->fail = true;
+  EXPECT_LT(m_profiles.SaveGame(0), 0);
+  EXPECT_TRUE(ReadAll(SavePath(0)) == saved);
+  EXPECT_FALSE(std::filesystem::exists(SavePath(0) + ".tmp"));
+  EXPECT_FALSE(std::filesystem::exists(SavePath(0) + ".damaged-1"));
+}
+
 // A game in progress whose level has not started (its start failed) is not saved: the save
 // taken before stays the one to resume. A file that holds such a game all the same (written by
 // hand) cannot be resumed: the slot stays the player's and the game starts afresh in the saved
