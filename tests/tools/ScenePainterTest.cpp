@@ -255,8 +255,9 @@ TEST(ScenePainter, TitleScreenFlagsAndIcons) {
   for (const auto& [x, y] : {std::pair{0u, 0u}, {127u, 0u}, {0u, 127u}, {127u, 127u}}) EXPECT_EQ(Alpha(icons, x, y), 0);
 }
 
-// The title screen is opaque: the game's name in brass letters across the darker sky, the
-// study's window lit below; a word of the menu is light letters on clear ground.
+// The title screen is opaque: the game's name in brass letters across the darker sky, below
+// the top rows a wide screen leaves out (0.1484 of the height), the study's window lit below; a
+// word of the menu is light letters on clear ground.
 TEST(ScenePainter, TitleScreenAndMenuWords) {
   Bytes face;
   ASSERT_TRUE(ReadFileBytes(kFace, &face));
@@ -264,12 +265,19 @@ TEST(ScenePainter, TitleScreenAndMenuWords) {
   DrawnImage title, word;
   ASSERT_TRUE(PaintCard(face, "title_screen", "Seekwell", 512, 384, &title, &error)) << error;
   ASSERT_EQ(title.channels, 3u);
-  int brass = 0;
-  for (u32 x = 0; x < title.width; ++x) {
-    const u8* p = title.At(x, 58);
-    brass += p[0] > 170 && p[1] > 130 && p[2] < 150;
-  }
-  EXPECT_GT(brass, 20);
+  const auto brassInRows = [&title](u32 first, u32 end) {
+    int brass = 0;
+    for (u32 y = first; y < end; ++y) {
+      for (u32 x = 0; x < title.width; ++x) {
+        const u8* p = title.At(x, y);
+        brass += p[0] > 170 && p[1] > 130 && p[2] < 150;
+      }
+    }
+    return brass;
+  };
+  constexpr u32 kLeftOut = 57;  // 0.1484 x 384
+  EXPECT_EQ(brassInRows(0, kLeftOut), 0);
+  EXPECT_GT(brassInRows(94, 95), 20);
   const u8* sky = title.At(20, 20);
   EXPECT_LT(sky[0] + sky[1] + sky[2], 200);
   const u8* window = title.At(static_cast<u32>(0.65f * 512 + 8), static_cast<u32>(0.62f * 384 + 8));

@@ -276,8 +276,9 @@ bool PaintTitleScreen(Canvas& k, const Bytes& face, std::string_view title, floa
     for (const Limb& l : limbs) d = std::min(d, Segment(x, y, l.x0, l.y0, l.x1, l.y1, l.r));
     return d;
   });
-  // The name: a dark shadow, then brass letters lit from above.
-  const float size = 0.2f * h, room = 0.7f * w, cx = 0.5f * w, cy = 0.15f * h;
+  // The name: a dark shadow, then brass letters lit from above. It stands below the top
+  // 0.1484 h that a wide screen leaves out of the design (the 16:9 band a screen always shows).
+  const float size = 0.17f * h, room = 0.62f * w, cx = 0.5f * w, cy = 0.245f * h;
   if (!LayTitle(k, face, title, size, room, cx + 0.004f * w, cy + 0.008f * h, Hex(0x08060C), 0.7f)) return false;
   return LayTitle(k, face, title, size, room, cx, cy, Brass(0.9f));
 }

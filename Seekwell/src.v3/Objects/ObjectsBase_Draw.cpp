@@ -267,6 +267,9 @@ const f32* SceneOrScreen(const CObjectsBase* o, const CSharedInfosEx* ex) {
   return o->m_bAlternateView ? ex->m_mScreenView : ex->m_mSceneView;
 }
 
+// A level and the title screen are scenes: their items are drawn through the scene's view.
+bool IsScene(const CObjectsBase* o) { return (o->m_nType & TYPE_LEVEL) || o->m_nType == TYPE_MAIN_MENU; }
+
 }  // namespace
 
 const f32* CObjectsBase::GetObjectViewMatrix() {
@@ -279,8 +282,11 @@ const f32* CObjectsBase::GetObjectViewMatrix() {
 const f32* CObjectsBase::GetElementViewMatrix(u32 item) {
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   if (!ex) return kIdentity;
-  const u32 word = KindWord(GetElement(item));
-  if (word == 0 && ((m_nType & TYPE_LEVEL) || m_nType == TYPE_MAIN_MENU)) return SceneOrScreen(this, ex);
+  const ElementInfo* e = GetElement(item);
+  const u32 word = KindWord(e);
+  // A scene's full-screen background is the picture its items stand on: it goes through the
+  // same view as they do, so a screen of another shape crops (or frames) both alike.
+  if (IsScene(this) && (word == 0 || e->m_nKind == ELEMENT_KIND_BACKGROUND)) return SceneOrScreen(this, ex);
   return (word & KIND_SCENE) ? SceneOrScreen(this, ex) : ex->m_mUiScale;
 }
 
@@ -322,9 +328,11 @@ i32 CObjectsBase::UpdateElementBounds(u32 item) {
   const u32 word = KindWord(e);
 
   if (e->m_nKind == ELEMENT_KIND_BACKGROUND) {
-    // The quad's corners go to the edges of the visible screen around its centre.
-    e->m_vBase[0] = m.hw;
-    e->m_vBase[1] = m.hh;
+    // The quad's corners go to the edges of the design screen in a scene (its view fits the
+    // design to the screen), else to those of the visible screen, around its centre.
+    const f32 hw = IsScene(this) ? m.dw2 : m.hw, hh = IsScene(this) ? m.dh2 : m.hh;
+    e->m_vBase[0] = hw;
+    e->m_vBase[1] = hh;
     u32 baseVertex = 0, startIndex = 0, indexCount = 0;
     m_pMesh->GetEntryFields(item, &baseVertex, nullptr, &startIndex, &indexCount, nullptr, nullptr, nullptr, nullptr);
     // Only the index positions the list holds: an entry reaching past them stops there.
@@ -335,7 +343,7 @@ i32 CObjectsBase::UpdateElementBounds(u32 item) {
       if (vertex >= m_pMesh->m_nVertexCount) continue;
       vec3 v;
       m_pMesh->GetVertexPosition(&v, vertex);
-      m_pMesh->SetVertexPosition(vertex, v.x < 0.0f ? -m.hw : m.hw, v.y < 0.0f ? -m.hh : m.hh, v.z);
+      m_pMesh->SetVertexPosition(vertex, v.x < 0.0f ? -hw : hw, v.y < 0.0f ? -hh : hh, v.z);
     }
   } else if (e->m_nKind == ELEMENT_KIND_BOTTOM_BAR) {
     if (parent) {

@@ -18,9 +18,12 @@
 #include "Orvane3D_NULL/3DDeviceNULL.h"
 #include "Orvane3D_NULL/3DEngineNULL.h"
 #include "OrvaneUtils/UtilsMemory.h"
+#include "World/SeekwellWorld.h"
 #include "World/SharedInfosEx.h"
 
 namespace {
+
+constexpr u32 kInterfaceType = 258;  // an interface object other than the main menu
 
 class ObjectDrawing : public ::testing::Test {
  protected:
@@ -408,7 +411,8 @@ TEST_F(ObjectDrawing, AnchoredItemsAreLaidOutOnTheirScreenEdges) {
 
 TEST_F(ObjectDrawing, LayoutSpecialCases) {
   MakeItems(3);
-  // A full-screen background covers exactly the visible screen.
+  // An interface's full-screen background covers exactly the visible screen.
+  m_object->m_nType = kInterfaceType;
   Item(0)->m_nKind = ELEMENT_KIND_BACKGROUND;
   // A bottom bar taller than the screen keeps its top on screen.
   Item(2)->m_nKind = ELEMENT_KIND_BOTTOM_BAR;
@@ -431,6 +435,48 @@ TEST_F(ObjectDrawing, LayoutSpecialCases) {
   EXPECT_EQ(Item(1)->m_vFitScreen[1], 501.0f);
   EXPECT_EQ(Item(1)->m_vFitDesign[1], 501.0f);
   EXPECT_EQ(Item(1)->m_vFitScreen[0], 0.0f);
+}
+
+// On a screen smaller and wider than the design the scene's view crops the design's top and
+// bottom: a scene's full-screen background shows the part of its picture the items stand on.
+TEST_F(ObjectDrawing, ASceneBackgroundIsFittedToTheScreenAsItsItemsAre) {
+  MakeItems(1);
+  Item(0)->m_nKind = ELEMENT_KIND_BACKGROUND;
+  const struct {
+    u16 width, height;
+  } screens[] = {{1024, 600}, {919, 539}};
+  for (const auto& c : screens) {
+    SCOPED_TRACE(c.width);
+    s->m_nVirtualWidth = c.width;
+    s->m_nVirtualHeight = c.height;
+    // The interface's scale on a screen wider than the design is its width's, as the world sets it.
+    const f32 u = c.width / 1024.0f;
+    m_ex->m_vUiScale[0] = m_ex->m_vUiScale[1] = m_ex->m_vUiScale[2] = u;
+    m_math.Identity(m_ex->m_mUiScale);
+    m_math.Scale(m_ex->m_mUiScale, u, u, 1.0f);
+    const f32* fit = m_ex->m_xfFit;
+    FitDesignToScreen(c.width, c.height, 1024.0f, 768.0f, 0, 1, m_ex->m_xfFit, nullptr, nullptr);
+    m_math.Identity(m_ex->m_mSceneView);
+    m_math.Translate(m_ex->m_mSceneView, fit[0], fit[1], 0.0f);
+    m_math.Scale(m_ex->m_mSceneView, fit[2], fit[3], 1.0f);
+    ASSERT_EQ(m_object->Resize(), 0);
+    Log().clear();
+    DrawFrame();
+    const DrawRecordNULL* drawn = Drawn(0);
+    ASSERT_NE(drawn, nullptr);
+    // Each corner of the quad is a corner of the design screen, shown where the scene shows it.
+    for (u32 v = 0; v < 4; ++v) {
+      vec3 p;
+      m_object->m_pMesh->GetVertexPosition(&p, v);
+      EXPECT_EQ(std::fabs(p.x), 512.0f);
+      EXPECT_EQ(std::fabs(p.y), 384.0f);
+      const f32* m = drawn->matWorld;
+      const f32* scene = m_ex->m_mSceneView;
+      const f32 dx = p.x + 512.0f, dy = p.y + 384.0f;
+      EXPECT_NEAR(p.x * m[0] + p.y * m[4] + m[12], dx * scene[0] + dy * scene[4] + scene[12], 0.01f) << v;
+      EXPECT_NEAR(p.x * m[1] + p.y * m[5] + m[13], dx * scene[1] + dy * scene[5] + scene[13], 0.01f) << v;
+    }
+  }
 }
 
 TEST_F(ObjectDrawing, AnimationWaitersCompleteOnTheFirstFinishedFrame) {
