@@ -1325,6 +1325,10 @@ struct HubPlay {
   std::string save;                  // the save file's path, and its bytes there
   Bytes saved;
   i32 afterThePantry = -1;           // in the new game, the level the pantry's door opened
+  // What the new game's study shows under its welcome of the game before: its score, and
+  // whether the list holds one for it.
+  std::string newStudyScore = "(not seen)";
+  bool newStudyListed = true;
 };
 HubPlay g_hub;
 
@@ -1358,6 +1362,11 @@ void PlayTheHall(CSeekwellWorld* world, int frame) {
   const i32 pantry = objects->FindObjectByName("pantry");
   if (g_hub.menuAfterTheEnd) {
     // The new game: its welcome closed, from the study to the pantry, and through its door.
+    if (index == 0 && arrived) {
+      g_hub.newStudyScore = ScoreText(world, level->m_nIndex);
+      CObjectsInterfaceToolbarItemsList* list = ItemsList(world);
+      g_hub.newStudyListed = list && list->GetRecord(level->m_nIndex);
+    }
     if (index == 0 && g_hub.frames == kCloseWelcome) PressEscape();
     if (index == 0 && g_hub.frames == kHubWait) objects->RequestLevelChange(pantry, -1, 0);
     if (index == pantry && g_hub.frames == kHubWait) ClickItem(world, level, "door");
@@ -1433,6 +1442,69 @@ void BackOnTheTitleScreen(CSeekwellWorld* world, int) {
     g_run.walk = MenuWalk{};
   }
   WalkIntoTheGame(world, g_run.window, &g_run.walk);
+}
+
+// }===================================================================================
+
+// {===================================================================================
+// The popups' texts keep to the paper of their panels: the corners of each text box (the owner's
+// portrait's on the text popup's panel, the message's on the message panel) lie on the paper of
+// the panel's picture as the build paints it. In design units: the popups lay their texts out in
+// these boxes and bring boxes and panels to the screen alike, so what holds here holds on every
+// window.
+
+// The panels' picture and the size the build paints it at.
+constexpr char kPanelPicture[] = "popup_panel";
+constexpr u32 kPanelPictureWidth = 720, kPanelPictureHeight = 440;
+// A pixel of the paper is light; the frame's oak is dark.
+constexpr u8 kPaperRedAtLeast = 150;
+
+struct PaperPlay {
+  bool looked = false;
+  std::vector<std::string> offThePaper;  // "box corner (x, y)" for each corner off its panel's paper
+};
+PaperPlay g_paper;
+
+// Whether a design point lies on the paper of a panel item: the panel's picture read under it.
+bool OnThePaper(CObjectsBase* popups, const char* panelName, const DrawnImage& picture, f32 x, f32 y) {
+  const i32 item = popups->FindItemByName(panelName);
+  if (item < 0) return false;
+  const ElementInfo* panel = popups->GetElement(static_cast<u32>(item));
+  vec3 at;
+  popups->GetElementWorldPosition(&at, static_cast<u32>(item));
+  const f32 left = at.x + panel->m_rcDesign[0], top = at.y + panel->m_rcDesign[1];
+  const f32 u = (x - left) / (panel->m_rcDesign[2] - panel->m_rcDesign[0]);
+  const f32 v = (y - top) / (panel->m_rcDesign[3] - panel->m_rcDesign[1]);
+  if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f)) return false;
+  const u8* pixel = picture.At(static_cast<u32>(u * static_cast<f32>(picture.width)),
+                               static_cast<u32>(v * static_cast<f32>(picture.height)));
+  return pixel[0] >= kPaperRedAtLeast;
+}
+
+void LookAtThePopupBoxes(CSeekwellWorld* world, int) {
+  if (g_paper.looked) return;
+  g_paper.looked = true;
+  DrawnImage picture;
+  ASSERT_TRUE(PaintScenePicture(kPanelPicture, kPanelPictureWidth, kPanelPictureHeight, &picture));
+  CObjectsManager* objects = world->m_pObjectsManager;
+  CObjectsBase* labels = objects->GetObject(objects->m_nLabelsObject);
+  CObjectsBase* popups = objects->GetObject(objects->m_nPopupsObject);
+  ASSERT_TRUE(labels && popups);
+  const struct {
+    CObjectsBase* object;
+    const char* box;
+    const char* panel;
+  } boxes[] = {{labels, "portrait", "panel"}, {popups, "message_ref", "message_panel"}};
+  for (const auto& b : boxes) {
+    const ElementInfo* e = LevelItem(b.object, b.box);
+    ASSERT_TRUE(e && e->m_nTextBox >= 0 && static_cast<u32>(e->m_nTextBox) < b.object->m_nRectCount) << b.box;
+    const HitRect& r = b.object->m_pRects[e->m_nTextBox];
+    for (const auto& [x, y] : {std::pair{r.m_fLeft, r.m_fTop}, {r.m_fRight, r.m_fTop}, {r.m_fLeft, r.m_fBottom},
+                               {r.m_fRight, r.m_fBottom}}) {
+      if (!OnThePaper(popups, b.panel, picture, x, y))
+        g_paper.offThePaper.push_back(UtilsFormatA("%s corner (%g, %g)", b.box, x, y));
+    }
+  }
 }
 
 // }===================================================================================
@@ -2180,6 +2252,18 @@ TEST_F(SampleGame, InTheCellarTheFirstClickAfterThePenaltyOrAfterResumingReaches
   EXPECT_EQ(g_cellar.afterDoorClick, (std::pair<i32, u32>{g_cellar.hall, 1}));
 }
 
+TEST_F(SampleGame, ThePopupsTextBoxesLieOnTheirPanelsPaper) {
+  PlatformFake::Install();
+  setenv("SEEKWELL_RENDERER", "NULL", 1);
+  g_paper = PaperPlay{};
+  g_run.sceneFramesWanted = 1;
+  g_run.play = LookAtThePopupBoxes;
+  EXPECT_EQ(Run(kHeadless), 0);
+  PlatformFake::Uninstall();
+  EXPECT_TRUE(g_paper.looked);
+  EXPECT_EQ(g_paper.offThePaper, std::vector<std::string>{});
+}
+
 TEST_F(SampleGame, TheHallTicksOffEachSolvedPuzzleAndTheLastEndsTheGame) {
   PlatformFake::Install();
   setenv("SEEKWELL_RENDERER", "NULL", 1);
@@ -2219,8 +2303,11 @@ TEST_F(SampleGame, TheHallTicksOffEachSolvedPuzzleAndTheLastEndsTheGame) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(check.out.find("level 0 in chapter 0 (2 chapters), not playing, 1 completed"), std::string::npos)
       << check.out;
-  // The next Play starts a new game: the pantry's door leads on to the games nook.
+  // The next Play starts a new game: the pantry's door leads on to the games nook. Its study
+  // shows neither the score nor the list of the game before while its welcome is open.
   EXPECT_EQ(g_hub.afterThePantry, 2);
+  EXPECT_EQ(g_hub.newStudyScore, "");
+  EXPECT_FALSE(g_hub.newStudyListed);
 }
 
 // {===================================================================================

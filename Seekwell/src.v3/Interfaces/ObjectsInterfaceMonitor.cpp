@@ -169,6 +169,8 @@ i32 CObjectsInterfaceMonitor::CheckParameters() { return m_nMonitorItem != -1 ? 
 i32 CObjectsInterfaceMonitor::ReloadElementInfos() {
   const i32 result = CObjectsBase::ReloadElementInfos();
   m_nMonitorItem = -1;
+  // The scenes start afresh (a new game, a new chapter): no score of the game before shows.
+  m_records.clear();
   return result;
 }
 

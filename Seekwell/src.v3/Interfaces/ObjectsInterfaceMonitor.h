@@ -62,6 +62,7 @@ class CObjectsInterfaceMonitor : public CObjectsInterface {
 
   // ERR_FAILED while the monitor item is unset.
   i32 CheckParameters() override;
+  // The items read again; the monitor item unset and every record dropped.
   i32 ReloadElementInfos() override;
   i32 Release() override;
   // The base drawing, then the current level's text in the monitor item's box.

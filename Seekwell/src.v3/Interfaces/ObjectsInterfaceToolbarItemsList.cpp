@@ -142,6 +142,21 @@ i32 CObjectsInterfaceToolbarItemsList::SetListOptions(u32 caller, const char* op
   return 0;
 }
 
+i32 CObjectsInterfaceToolbarItemsList::ReloadElementInfos() {
+  const i32 result = CObjectsInterfaceToolbar::ReloadElementInfos();
+  // The scenes start afresh (a new game, a new chapter): no list of the game before stays on
+  // screen, ticked, or answers that nothing is left to find. Their commands go with them; a
+  // scene's next list registers its own.
+  if (!m_records.empty()) {
+    if (CCommandManager* commands = WorldCommandManager(m_pSharedInfos))
+      commands->ClearCommands(m_nIndex, 0, 1, COMMAND_PERMANENT);
+  }
+  m_records.clear();
+  ClearTick();
+  m_nDisplayedObject = kNone;
+  return result;
+}
+
 i32 CObjectsInterfaceToolbarItemsList::AddListItem(u32 caller, u32 item) { return AddEntry(caller, item, false); }
 
 i32 CObjectsInterfaceToolbarItemsList::AddListItemEx(u32 caller, u32 item) { return AddEntry(caller, item, true); }

@@ -101,6 +101,8 @@ class CObjectsInterfaceToolbarItemsList : public CObjectsInterfaceToolbar {
   i32 Load() override;
   // Frees every list and the sprite, then the interface release.
   i32 Release() override;
+  // The items read again, and every list and its command dropped: the scenes start afresh.
+  i32 ReloadElementInfos() override;
   // The interface layout, then every list with entries is laid out again on the new screen.
   i32 Resize() override;
   // The toolbar check, then ERR_FAILED without a check-mark element; the sprite takes the

@@ -60,8 +60,8 @@ class CObjectsBase;
 
 // The box of an item of a popups object on the screen, {left, top, right, bottom}, in which a
 // message shows its item: its hit rectangle row (else its own rectangle), moved by its fit
-// displacement and scaled by the screen fit, items of kinds 7 and 21 moved up by the fit's
-// bottom offset.
+// displacement and brought to the screen by the item's view matrix, as the item is drawn; items
+// of kinds 7 and 21 moved up by the fit's bottom offset.
 void PopupElementBox(CObjectsBase* object, u32 item, f32 box[4]);
 
 // A tag of the tag block: its key ("L=", "A="), the key as displayed text carries it (decoded

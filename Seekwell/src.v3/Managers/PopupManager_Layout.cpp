@@ -38,8 +38,10 @@ struct Box {
 f32 FitScale(f32 scale) { return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f; }
 
 // The item's box on the screen: its text rectangle (or hit rectangle) row, else its own
-// rectangle, moved by its fit displacement and scaled by the screen fit. messageRule moves
-// items of kinds 7 and 21 up by the fit's bottom offset.
+// rectangle, moved by its fit displacement and brought to the screen as the item itself is
+// drawn, through its view matrix. (The screen fit of each axis would part the text from its
+// panel on a window of another shape than the design's: the interface is drawn at one scale
+// for both axes.) messageRule moves items of kinds 7 and 21 up by the fit's bottom offset.
 Box ElementBox(CObjectsBase* object, u32 item, bool hitRect, bool messageRule) {
   const ElementInfo* e = object->GetElement(item);
   const i32 row = hitRect ? e->m_nHitRect : e->m_nTextBox;
@@ -49,12 +51,14 @@ Box ElementBox(CObjectsBase* object, u32 item, bool hitRect, bool messageRule) {
     r[0] = rect.m_fLeft, r[1] = rect.m_fTop, r[2] = rect.m_fRight, r[3] = rect.m_fBottom;
   }
   const CSharedInfosEx* ex = object->m_pSharedInfos->m_pSharedInfosEx;
-  const f32 sx = ex ? FitScale(ex->m_fScaleX) : 1.0f, sy = ex ? FitScale(ex->m_fScaleY) : 1.0f;
+  const f32* view = object->GetElementViewMatrix(item);
+  const f32 sx = FitScale(view[0]), sy = FitScale(view[5]);
   const f32 dx = e->m_vFitScreen[0] - e->m_vFitDesign[0], dy = e->m_vFitScreen[1] - e->m_vFitDesign[1];
-  Box box{(r[0] + dx) * sx, (r[1] + dy) * sy, (r[2] + dx) * sx, (r[3] + dy) * sy};
+  Box box{(r[0] + dx) * sx + view[12], (r[1] + dy) * sy + view[13], (r[2] + dx) * sx + view[12],
+          (r[3] + dy) * sy + view[13]};
   if (messageRule && ex && (e->m_nKind == 7 || e->m_nKind == 21)) {
-    box.top -= ex->m_vOverflow[1] * sy;
-    box.bottom -= ex->m_vOverflow[1] * sy;
+    box.top -= ex->m_vOverflow[1] * FitScale(ex->m_fScaleY);
+    box.bottom -= ex->m_vOverflow[1] * FitScale(ex->m_fScaleY);
   }
   return box;
 }

@@ -75,7 +75,7 @@ struct ProfileRecord {
   u32 m_nCompletions;
   u32 m_nLevel;    // object index of the level to resume
   u32 m_nChapter;  // chapter to resume
-  PlayTime m_CompletionTime;  // not kept in the save file
+  PlayTime m_CompletionTime;  // not kept in the save file: read back from the play time of a finished game
   PlayTime m_PlayTime;
   SaveDate m_SaveDate;
 };

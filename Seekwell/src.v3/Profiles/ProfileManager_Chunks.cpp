@@ -581,6 +581,10 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CProfileChunkSource* c
     if (work.m_szName) UTILS_FREE(work.m_szName);
     return result;
   }
+  // The completion time is not kept in the file. A finished game's play time stops counting at
+  // its completion, so the play time saved with it is that time: the title screen shows it again
+  // after a restart.
+  if (!work.m_bPlaying && work.m_nCompletions > 0) work.m_CompletionTime = work.m_PlayTime;
   if (record->m_szName) UTILS_FREE(record->m_szName);
   *record = work;
   return 0;

@@ -399,13 +399,21 @@ TEST_F(MonitorTest, MonitorItemBox) {
   EXPECT_EQ(box[3], 189.0f);
 }
 
-// A release forgets the item and every record; a reload of the items forgets the item.
+// A release forgets the item and every record; so does a reload of the items, with which a new
+// game or chapter starts the scenes afresh: the score of the game before is not shown, and a
+// scene updates its score only once it has set it up again.
 TEST_F(MonitorTest, ReleaseAndReload) {
-  ASSERT_EQ(Set(1, "monitor_type", "score"), SCRIPT_DONE);
+  ASSERT_EQ(Set(1, "monitor_type", "score_count"), SCRIPT_DONE);
+  ASSERT_EQ(Set(1, "set_score_to_win", "70"), SCRIPT_DONE);
+  ASSERT_EQ(Update(1, "set_score", 70.0f), SCRIPT_DONE);
+  ASSERT_EQ(Text(1), "70/70");
   monitor->m_nMonitorItem = 2;
   monitor->ReloadElementInfos();
+  monitor->m_bModelLoaded = 1;  // loaded again with the level
   EXPECT_EQ(monitor->m_nMonitorItem, -1);
-  EXPECT_NE(monitor->GetRecord(1), nullptr);
+  EXPECT_EQ(monitor->GetRecord(1), nullptr);
+  EXPECT_EQ(Update(1, "add_score", 10.0f), ERR_FAILED);
+  ASSERT_EQ(Set(1, "monitor_type", "score"), SCRIPT_DONE);
   monitor->m_nMonitorItem = 2;
   monitor->Release();
   EXPECT_EQ(monitor->m_nMonitorItem, -1);

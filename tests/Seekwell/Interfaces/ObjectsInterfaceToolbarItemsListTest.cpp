@@ -519,6 +519,35 @@ TEST_F(ItemsListTest, ScriptGoesOnOnceWhenTheFadesAreOver) {
   EXPECT_EQ(scripts.GetPendingCount(), 0u);
 }
 
+// A reload of the items, with which a new game or chapter starts the scenes afresh, drops every
+// list and its command: no name or tick of the game before is drawn, "is_empty" answers for a
+// scene without a list, and the scene's next list counts its finds as the first one did.
+TEST_F(ItemsListTest, AReloadDropsTheListsOfTheGameBefore) {
+  auto liveCommands = [this] {
+    u32 live = 0;
+    for (u32 i = 0; i < commands.m_nRecords; ++i) live += commands.m_pRecords[i].serial != 0 ? 1 : 0;
+    return live;
+  };
+  const u32 before = liveCommands();
+  ASSERT_EQ(MakeList(Names(0, 3), ""), SCRIPT_SUSPEND);
+  Click(0);
+  Frame();
+  ASSERT_EQ(Texts().size(), 3u);
+  EXPECT_EQ(Query("is_empty"), SCRIPT_DONE_NOVALUE);
+  ASSERT_EQ(list->ReloadElementInfos(), 0);
+  ASSERT_EQ(list->LoadReleaseModel(1), 0);
+  EXPECT_EQ(list->GetRecord(0), nullptr);
+  EXPECT_EQ(list->m_nTickObject, kNone);
+  EXPECT_EQ(liveCommands(), before);
+  Frame();
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_EQ(Query("is_empty"), SCRIPT_DONE);
+  ASSERT_EQ(MakeList(Names(0, 3), ""), SCRIPT_SUSPEND);
+  EXPECT_EQ(liveCommands(), before + 1);
+  Click(1);
+  EXPECT_EQ(Record()->m_nRemaining, 2u);
+}
+
 // Saving while the check mark plays finishes the tick; the loaded list shows the same page and
 // states. Loaded onto a lower box (one row), the names that lost their place wait again; back
 // onto the full box they come in again. A paged list keeps a page that exists.

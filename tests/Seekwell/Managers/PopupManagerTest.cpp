@@ -442,6 +442,32 @@ TEST_F(PopupManager, AlignmentCodesPlaceTheTextInItsBox) {
   }
 }
 
+// On a window of another shape than the design's the screen fit of one axis differs from the
+// interface's scale, at which the panels and their pictures are drawn: the boxes of the texts go
+// where their items are drawn, so that a text fills its panel as on the design's screen and
+// keeps off its frame.
+TEST_F(PopupManager, TextBoxesGoWhereTheirItemsAreDrawnOnAWindowOfAnotherShape) {
+  // As wide as the design and lower: the interface keeps its size.
+  ex->m_fScaleX = 1.0f;
+  ex->m_fScaleY = 0.5f;
+  for (u32 i = 0; i < 16; ++i) ex->m_mUiScale[i] = i % 5 == 0 ? 1.0f : 0.0f;
+  AddGroup("owner", {0});
+  ElementInfo* label = m_labelsObject->GetElement(0);
+  label->m_rcDesign[2] = 100.0f;  // ten characters by three lines
+  label->m_rcDesign[3] = 30.0f;
+  AddText("three", u"\\L=owner\\aaaa bbbb cccc dddd eeee ffff");
+  ASSERT_EQ(m_popups.ShowPopupTextByName("three"), 0);
+  ASSERT_EQ(m_popups.m_nPageCount, 1u);
+  EXPECT_EQ(std::u16string(m_popups.m_ppPages[0]), u"aaaa bbbb\ncccc dddd\neeee ffff");
+
+  ElementInfo* ref = m_popupsObject->GetElement(3);
+  const f32 design[4] = {10.0f, 100.0f, 110.0f, 150.0f};
+  std::copy(std::begin(design), std::end(design), ref->m_rcDesign);
+  f32 box[4];
+  PopupElementBox(m_popupsObject, 3, box);
+  EXPECT_EQ(std::vector<f32>(box, box + 4), std::vector<f32>(design, design + 4));
+}
+
 TEST_F(PopupManager, AFailedMessageLeavesNoOwnerBehind) {
   AddText("found", u"found it");
   ASSERT_EQ(m_popups.ShowPopupMessage(0, "found", "key"), 0);

@@ -545,6 +545,10 @@ TEST_F(ProfileManagerTest, GameStartResumesOrRestartsAndGameOverCompletes) {
   EXPECT_EQ(m_objects.m_nRequestedLevel, 0);
   ASSERT_EQ(m_profiles.LoadProfiles(), 0);
   EXPECT_EQ(m_profiles.GetProfile(0)->m_nCompletions, 1u);
+  // The completed game's time is shown again after the restart.
+  wchar shown[16];
+  m_profiles.FormatPlayTime(0, shown);
+  EXPECT_EQ(std::u16string(shown), u"(00:05:00)");
 }
 
 // Entering the level a game start asked for makes its profile current: a saved game is loaded
