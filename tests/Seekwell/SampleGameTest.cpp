@@ -1892,8 +1892,9 @@ TEST_F(SampleGame, AFlippedFlagByteIsRefusedByTheCheckerAsByTheGame) {
 }
 
 // A crash at any moment before the study's door (its first frame, the drawer opening) leaves
-// the player's folder so that the next start plays the study from its start. The save made
-// before a level change must not run before the very first level has started.
+// the player's folder so that the next start plays the study from its start: the new game was
+// saved as soon as the study came in. The save made before a level change must not run before
+// the very first level has started.
 TEST_F(SampleGame, ACrashBeforeTheFirstDoorStartsTheStudyAgain) {
   for (const int crashFrame : kCrashFrames) {
     SCOPED_TRACE(crashFrame);
@@ -1909,6 +1910,8 @@ TEST_F(SampleGame, ACrashBeforeTheFirstDoorStartsTheStudyAgain) {
     EXPECT_EQ(Run(kHeadless), 0);
     PlatformFake::Uninstall();
     ASSERT_EQ(g_run.sceneFrames, crashFrame);
+    // The new player's game was saved as the study came in: the name survives the crash.
+    EXPECT_TRUE(g_crash.hadSave);
     // The folder as the kill left it.
     if (g_crash.hadSave) {
       ASSERT_TRUE(WriteFileBytes(g_crash.save, g_crash.saved));

@@ -627,6 +627,14 @@ void CSeekwellWorld::SaveAtTheDoor(const CObjectsBase* requested, i32 chapter) {
   m_pProfileManager->m_nSavingLevel = m_pProfileManager->m_nSavingChapter = -1;
 }
 
+// A profile whose game has never been saved is saved as soon as its first level is entered: a
+// new player lost before the first door (a crash, a power cut) keeps the name and the game begun.
+void CSeekwellWorld::SaveANewGame() {
+  if (!m_pProfileManager || m_pProfileManager->m_nCurrent < 0) return;
+  const ProfileRecord* record = m_pProfileManager->GetProfile(static_cast<u32>(m_pProfileManager->m_nCurrent));
+  if (record && !record->m_bSaved) SaveCurrentProfile();
+}
+
 // State 7, once no transition covers the screen.
 i32 CSeekwellWorld::UpdateEnterLevel() {
   CSharedInfosEx* ex = SharedEx();
@@ -645,6 +653,7 @@ i32 CSeekwellWorld::UpdateEnterLevel() {
   // The pictures of the label groups a resumed popup shows come back with the level.
   if (auto* popups = dynamic_cast<CPopupManager*>(m_pPopupManager)) popups->ReloadLabelGroupImages();
   RunFrame();
+  SaveANewGame();
   // Without splash screens no full-screen picture can be pending: the game comes next.
   SetWorldState(WORLD_STATE_GAME, TRANSITION_FADE, 0);
   ex->m_bBusy = 0;

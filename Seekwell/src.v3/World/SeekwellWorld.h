@@ -250,6 +250,7 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // Saves the current profile when there is one. A failure is logged and answered; the game
   // goes on (the profile stays changed, so the next save tries again). 0 or ERR_FAILED.
   i32 SaveCurrentProfile();
+  void SaveANewGame();
   // A failed save is told to the player once: its reason waits for a game frame, unless the
   // player was told of the same reason since the last save that succeeded (a full disk fails
   // the save at every level change).
