@@ -118,10 +118,7 @@ class GameWindowXvfb : public ::testing::Test {
   std::unique_ptr<VirtualDisplay> ownDisplay;
   std::unique_ptr<ScopedEnv> useOwnDisplay;
   std::unique_ptr<DisplayKeyboard> keyboard;
-  ScopedEnv driver{"SDL_VIDEODRIVER", "x11"};
-  ScopedEnv gamma{"SEEKWELL_NO_GAMMA", "1"};
-  ScopedEnv sessionBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
-  ScopedEnv systemBus{"DBUS_SYSTEM_BUS_ADDRESS", "disabled:"};
+  RealDisplayEnv env;
   std::u16string className;
   TestWorld world;
   CSharedInfos* s = nullptr;

@@ -19,3 +19,13 @@ class ScopedEnv {
   std::string m_old;
   bool m_had = false;
 };
+
+// The environment of a window opened on a real X display by a test: SDL's X11 driver, no gamma
+// ramps, and no session or system bus (SDL keeps a bus connection's buffers until exit, which
+// the leak checker would report; the window needs no bus).
+struct RealDisplayEnv {
+  ScopedEnv driver{"SDL_VIDEODRIVER", "x11"};
+  ScopedEnv gamma{"SEEKWELL_NO_GAMMA", "1"};
+  ScopedEnv sessionBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
+  ScopedEnv systemBus{"DBUS_SYSTEM_BUS_ADDRESS", "disabled:"};
+};

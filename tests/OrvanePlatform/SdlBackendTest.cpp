@@ -34,12 +34,7 @@ class SdlBackendTest : public ::testing::Test {
 
 TEST_F(SdlBackendTest, WindowLifeUnderARealDisplay) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
-  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  ScopedEnv gamma("SEEKWELL_NO_GAMMA", "1");
-  // SDL keeps buffers of its session-bus connection until exit, which the leak checker
-  // would report; the window needs no bus.
-  ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
+  RealDisplayEnv env;
   // The class is announced to every process of the user: one name per test process.
   const std::string pid = std::to_string(getpid());
   const std::u16string className = u"SeekwellSmokeClass" + std::u16string(pid.begin(), pid.end());
@@ -183,10 +178,7 @@ void DispatchPushed() {
 // fresh press, repeats, one release each; a letter typed after types once.
 TEST_F(SdlBackendTest, KeysHeldWhileTheirWindowIsMadeAnewStayHeld) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
-  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  ScopedEnv gamma("SEEKWELL_NO_GAMMA", "1");
-  ScopedEnv sessionBus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-  ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", "disabled:");
+  RealDisplayEnv env;
   const std::string pid = std::to_string(getpid());
   g_switchClass = u"SeekwellSwitchClass" + std::u16string(pid.begin(), pid.end());
   // Never shown: the display's focus and keys stay out of the test.
