@@ -14,6 +14,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->owners.Free();
   plan->blocks.Free();
   plan->moves.Free();
+  plan->fast.Free();
   UTILS_FREE(plan);
 }
 
@@ -421,16 +422,21 @@ namespace {
 // The steps of a fused value decoded for ULONG operands (ScriptPlanFused::ulongs), as the
 // interpreter applies them (ScriptInterpreter.cpp, PlanValue): the first operand taken, each
 // expression in parentheses computed apart and applied by its OPEN step's operator. Left
-// undecoded when a literal is not a ULONG, an operator is not one of OP_MUL to OP_OR, or the
-// parentheses nest deeper than SCRIPT_PLAN_GROUPS_MAX (the steps then fail as they are).
+// undecoded when an operator is not one of OP_MUL to OP_OR, or the parentheses nest deeper than
+// SCRIPT_PLAN_GROUPS_MAX (the steps then fail as they are). The decoded steps serve ULONG
+// operands when every literal is a ULONG (ulongCount), and FLOAT operands when every literal is
+// a FLOAT and no operator is OP_AND or OP_OR, which FLOATs do not take (floatCount).
 void DecodeUlongs(ScriptPlanFused* fused) {
   fused->ulongCount = 0;
+  fused->floatCount = 0;
   const u32 count = fused->count;
   if (count == 0 || count > SCRIPT_PLAN_STEPS_MAX) return;
   u32 opens[SCRIPT_PLAN_GROUPS_MAX];
   u32 open = 0, n = 0;
+  bool ulongs = true, floats = true;
   ScriptUlongStep* out = fused->ulongs;
   auto applies = [](u32 op) { return op >= OP_MUL && op <= OP_OR; };
+  auto logical = [](u32 op) { return op == OP_AND || op == OP_OR; };
   // The first step of the value or of a group must take its operand (OP_ASSIGN), as the
   // compiler writes it; the first step of the value takes it whatever its operator says when it
   // is not a group.
@@ -450,21 +456,30 @@ void DecodeUlongs(ScriptPlanFused* fused) {
       if (open == 0) return;
       const u32 applied = opens[--open];
       if (applied != OP_ASSIGN) out[n++] = ScriptUlongStep{static_cast<u8>(SCRIPT_ULONG_CLOSE + applied - OP_MUL), 0};
+      if (logical(applied)) floats = false;
     } else {
       const bool literal = step.kind == SCRIPT_STEP_LITERAL;
-      if ((literal && step.type != SCRIPT_ULONG) || (!literal && step.kind != SCRIPT_STEP_SLOT)) return;
+      if (literal && step.type != SCRIPT_ULONG && step.type != SCRIPT_FLOAT) return;
+      if (!literal && step.kind != SCRIPT_STEP_SLOT) return;
+      if (literal) {
+        ulongs = ulongs && step.type == SCRIPT_ULONG;
+        floats = floats && step.type == SCRIPT_FLOAT;
+      }
       if (op == OP_ASSIGN) {
         out[n++] = ScriptUlongStep{literal ? SCRIPT_ULONG_LOAD_LITERAL : SCRIPT_ULONG_LOAD_SLOT, step.value};
       } else if (applies(op)) {
         const u8 base = literal ? SCRIPT_ULONG_APPLY_LITERAL : SCRIPT_ULONG_APPLY_SLOT;
         out[n++] = ScriptUlongStep{static_cast<u8>(base + op - OP_MUL), step.value};
+        if (logical(op)) floats = false;
       } else {
         return;
       }
     }
   }
   // (The first step decoded is a LOAD: a group taken as it is sets nothing aside.)
-  if (open == 0 && n > 0 && out[0].code <= SCRIPT_ULONG_LOAD_LITERAL) fused->ulongCount = n;
+  if (open != 0 || n == 0 || out[0].code > SCRIPT_ULONG_LOAD_LITERAL) return;
+  if (ulongs) fused->ulongCount = n;
+  if (floats) fused->floatCount = n;
 }
 
 // Decodes the values of the plan's fused statements that compute one.
@@ -500,6 +515,37 @@ u32 CallSlotsOnTop(const ScriptFunctionRecord* function, const ScriptArray<PlanS
   return count;
 }
 
+// A declaration at k that pushes a plain local, followed by the assignment of a value on numbers
+// to it ("var x = e;"): the value's record appended to the plan as a PUSH of the local's slot
+// holding it, *end the instruction after the assignment. The value must not read the local's
+// own slot, which the PUSH has not pushed yet. false (plan and slots unchanged) otherwise.
+bool MatchDeclared(const ScriptFunctionRecord* function, ScriptArray<PlanSlot>& slots, ScriptBlockPlan* plan,
+                   const ScriptInstruction* code, u32 n, u32 k, u32* end) {
+  const Matcher before{function, function->enclosing != nullptr, slots, code, n};
+  const u32 position = slots.count;
+  ScriptVariable* variable = before.PlainPush(k) ? before.Pushed(k, position) : nullptr;
+  if (!variable || !Follow(function, slots, code[k])) return false;
+  const Matcher after{function, true, slots, code, n};
+  u32 opcode = 0;
+  bool ok = after.Match(k + 1, plan, &opcode, end);
+  if (ok) {
+    ScriptPlanFused& fused = plan->fused.items[plan->fused.count - 1];
+    ok = opcode == SCRIPT_PLAN_SET && fused.target == position && fused.assign == OP_ASSIGN;
+    for (u32 i = 0; ok && i < fused.count; ++i) {
+      ok = fused.steps[i].kind != SCRIPT_STEP_SLOT || fused.steps[i].value != position;
+    }
+    if (ok) {
+      fused.target = kNone;
+      fused.temp = variable;
+    } else {
+      --plan->fused.count;
+    }
+  }
+  // (The caller follows the instructions again.)
+  --slots.count;
+  return ok;
+}
+
 // Replaces the statements of the plan's code that have the fused shape by one instruction each
 // (mapped to the statement's first instruction); false when memory runs out.
 bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan, u32* fusedCount) {
@@ -525,6 +571,10 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
       // A temporary that refers to another slot.
       end = k + 2;
       ok = code.Push(ScriptInstruction{SCRIPT_PLAN_REFERENCE, 0, plan->code.items[k + 1].b, plan->code.items[k].line}) &&
+           pcs.Push(plan->pcs.items[k]);
+      ++*fusedCount;
+    } else if (MatchDeclared(function, slots, plan, plan->code.items, n, k, &end)) {
+      ok = code.Push(ScriptInstruction{SCRIPT_PLAN_PUSH, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
            pcs.Push(plan->pcs.items[k]);
       ++*fusedCount;
     } else if (matcher.PlainPush(k) && k + 1 < n && plan->code.items[k + 1].opcode == OP_BIND &&
@@ -783,6 +833,86 @@ bool PlanMoves(ScriptBlockPlan* plan) {
   return ok;
 }
 
+// A fused statement's fast form: a value of two ULONG operands (the first a slot) with its
+// operator folded in, and a compound assignment of one operand as the same value of the target
+// and the operand; else the statement's own steps.
+ScriptFastOp FastValue(const ScriptInstruction& in, const ScriptPlanFused& fused, ScriptFastOp op) {
+  const bool set = in.opcode == SCRIPT_PLAN_SET;
+  op.code = set ? SCRIPT_FAST_SET : in.opcode == SCRIPT_PLAN_TEST ? SCRIPT_FAST_TEST : SCRIPT_FAST_PUSH;
+  op.fused = in.a;
+  op.target = fused.target;
+  op.keeps = fused.temp != nullptr;
+  if (in.opcode == SCRIPT_PLAN_PUSH) return op;
+  if (fused.then.target != kNone) op.next = fused.then;
+  if (!set) op.leave = fused.leave;
+  const ScriptUlongStep* steps = fused.ulongs;
+  u8 operand;
+  if (set && fused.assign != OP_ASSIGN && fused.ulongCount == 1) {
+    // target (op)= operand
+    op.a = fused.target;
+    op.b = steps[0].arg;
+    operand = steps[0].code == SCRIPT_ULONG_LOAD_SLOT ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;
+    operand = static_cast<u8>(operand + fused.assign - OP_MUL);
+  } else if (fused.assign == OP_ASSIGN && fused.ulongCount == 2 && steps[0].code == SCRIPT_ULONG_LOAD_SLOT &&
+             steps[1].code >= SCRIPT_ULONG_APPLY_SLOT && steps[1].code < SCRIPT_ULONG_CLOSE) {
+    op.a = steps[0].arg;
+    op.b = steps[1].arg;
+    operand = steps[1].code;
+  } else {
+    return op;
+  }
+  const bool slot = operand < SCRIPT_ULONG_APPLY_LITERAL;
+  const u8 folded = static_cast<u8>(operand - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL));
+  if (set) {
+    op.code = static_cast<u8>((slot ? SCRIPT_FAST_SET_SLOT : SCRIPT_FAST_SET_LITERAL) + folded);
+  } else {
+    op.code = static_cast<u8>((slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL) + folded);
+  }
+  return op;
+}
+
+// Decodes each instruction of a flat plan for the fast run (ScriptFastOp); false when memory
+// runs out.
+bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
+  const u32 n = plan->code.count;
+  if (!plan->fast.Reserve(n)) return false;
+  for (u32 k = 0; k < n; ++k) {
+    const ScriptInstruction& in = plan->code.items[k];
+    ScriptFastOp op{SCRIPT_FAST_NONE, false, in.a, in.b, kNone, kNone, {0, kNone, k + 1}, {0, kNone, kNone}};
+    switch (in.opcode) {
+      case SCRIPT_PLAN_ENTER:
+      case SCRIPT_PLAN_END:
+        op.code = SCRIPT_FAST_MOVE;
+        op.next = plan->moves.items[in.b];
+        break;
+      case OP_DECLARE:
+        // (The declarations a flat plan keeps push a slot.)
+        if (in.a < function->variables.count && Matcher::Plain(function->variables.items[in.a])) {
+          op.code = SCRIPT_FAST_DECLARE;
+          op.a = in.b;
+          op.b = in.a;
+        }
+        break;
+      case OP_POP:
+        op.code = SCRIPT_FAST_POP;
+        break;
+      case SCRIPT_PLAN_SLOTS:
+        op.code = SCRIPT_FAST_SLOTS;
+        op.fused = in.a;
+        break;
+      case SCRIPT_PLAN_SET:
+      case SCRIPT_PLAN_TEST:
+      case SCRIPT_PLAN_PUSH:
+        if (in.a < plan->fused.count) op = FastValue(in, plan->fused.items[in.a], op);
+        break;
+      default:
+        break;
+    }
+    plan->fast.items[plan->fast.count++] = op;
+  }
+  return true;
+}
+
 }  // namespace
 
 ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
@@ -814,7 +944,7 @@ ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
     plan->owners.items[plan->owners.count++] = inside ? source.owners.items[at] : 0;
     plan->pcs.items[k] = inside ? source.pcs.items[at] : function->body.code.count;
   }
-  ok = ok && PlanMoves(plan);
+  ok = ok && PlanMoves(plan) && DecodeFast(function, plan);
   source.Free();
   if (!ok) {
     FreePlan(plan);

@@ -126,6 +126,46 @@ struct ScriptPlanFused {
   // ULONG, they give the value the steps give, without following types.
   u32 ulongCount = 0;
   ScriptUlongStep ulongs[SCRIPT_PLAN_STEPS_MAX] = {};
+  // The same decoded steps for FLOAT operands, when every literal is a FLOAT and every operator
+  // one that FLOATs take (0: not decoded): when every slot they read holds a FLOAT, they give
+  // the value the steps give (a FLOAT; a comparison's 1 or 0 stays one, as the steps keep it).
+  u32 floatCount = 0;
+};
+
+// A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the
+// common cases of the fused statements, declarations, pops and moves with nothing to look up:
+// the handler with the operator folded in, operands as slot positions or literals, the move
+// that follows. Whatever it does not do (an operand that is not a plain number, a slot table
+// that would have to grow, a move the budget refuses) it leaves to the interpreter's handlers
+// at that instruction, before doing any of it.
+//   NONE: left to the handlers. MOVE: a marker, its move (next). DECLARE: an unassigned slot
+//   of variable b pushed, at position a. POP: a slots removed. SLOTS: the fused record's
+//   variables pushed, unassigned. SET, PUSH, TEST: the fused record as its handler does it.
+//   SET_SLOT / SET_LITERAL + op - OP_MUL: target = slot a (op) slot b / literal b, on ULONGs;
+//   TEST_SLOT / TEST_LITERAL + op - OP_MUL: the same value tested, as TEST tests it. Each falls
+//   back to its fused record's steps when an operand is not a ULONG.
+constexpr u8 SCRIPT_FAST_NONE = 0;
+constexpr u8 SCRIPT_FAST_MOVE = 1;
+constexpr u8 SCRIPT_FAST_DECLARE = 2;
+constexpr u8 SCRIPT_FAST_POP = 3;
+constexpr u8 SCRIPT_FAST_SLOTS = 4;
+constexpr u8 SCRIPT_FAST_SET = 5;
+constexpr u8 SCRIPT_FAST_PUSH = 6;
+constexpr u8 SCRIPT_FAST_TEST = 7;
+constexpr u8 SCRIPT_FAST_SET_SLOT = 8;
+constexpr u8 SCRIPT_FAST_SET_LITERAL = SCRIPT_FAST_SET_SLOT + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_TEST_SLOT = SCRIPT_FAST_SET_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_TEST_LITERAL = SCRIPT_FAST_TEST_SLOT + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_TEST_LITERAL + SCRIPT_ULONG_OPERATORS;
+struct ScriptFastOp {
+  u8 code;              // SCRIPT_FAST_*
+  bool keeps;           // TEST forms: the condition's temporary is pushed when it holds
+  u32 a;                // see the codes
+  u32 b;
+  u32 target;           // SET forms: the slot assigned
+  u32 fused;            // the fused record of SET, PUSH, TEST and SLOTS forms
+  ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
+  ScriptFlatMove leave; // TEST forms: the move when the value is zero (target -1: none)
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on
@@ -195,6 +235,8 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptFlatBlock> blocks;
   ScriptArray<ScriptFlatMove> moves;
   u32 maxNest;
+  // A flat plan's: each instruction decoded for the fast run (ScriptFastOp).
+  ScriptArray<ScriptFastOp> fast;
 };
 
 // Builds the plan of a block (ScriptPlanOf).
