@@ -419,6 +419,26 @@ struct Matcher {
 
 namespace {
 
+// Decoded steps "x (op) (group)" whose operator gives the same value either way round become
+// "group (op) x", which sets nothing aside: the decoded steps run only when every operand is
+// of one type, so no operand's check can tell the order. Answers the new step count.
+u32 SwapCommuted(ScriptUlongStep* steps, u32 n) {
+  if (n < 4 || steps[1].code != SCRIPT_ULONG_OPEN || steps[n - 1].code < SCRIPT_ULONG_CLOSE) return n;
+  const u32 op = steps[n - 1].code - SCRIPT_ULONG_CLOSE + OP_MUL;
+  if (op != OP_MUL && op != OP_ADD && op != OP_EQ && op != OP_NE && op != OP_AND && op != OP_OR) return n;
+  // The OPEN at 1 must be the one the last CLOSE ends.
+  u32 depth = 0;
+  for (u32 i = 1; i + 1 < n; ++i) {
+    if (steps[i].code == SCRIPT_ULONG_OPEN) ++depth;
+    if (steps[i].code >= SCRIPT_ULONG_CLOSE && --depth == 0) return n;
+  }
+  const ScriptUlongStep first = steps[0];
+  const u8 apply = first.code == SCRIPT_ULONG_LOAD_SLOT ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;
+  for (u32 i = 2; i + 1 < n; ++i) steps[i - 2] = steps[i];
+  steps[n - 3] = ScriptUlongStep{static_cast<u8>(apply + op - OP_MUL), first.arg};
+  return n - 2;
+}
+
 // The steps of a fused value decoded for ULONG operands (ScriptPlanFused::ulongs), as the
 // interpreter applies them (ScriptInterpreter.cpp, PlanValue): the first operand taken, each
 // expression in parentheses computed apart and applied by its OPEN step's operator. Left
@@ -478,6 +498,7 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   }
   // (The first step decoded is a LOAD: a group taken as it is sets nothing aside.)
   if (open != 0 || n == 0 || out[0].code > SCRIPT_ULONG_LOAD_LITERAL) return;
+  n = SwapCommuted(out, n);
   if (ulongs) fused->ulongCount = n;
   if (floats) fused->floatCount = n;
 }
@@ -871,6 +892,23 @@ ScriptFastOp FastValue(const ScriptInstruction& in, const ScriptPlanFused& fused
   return op;
 }
 
+// A ULONG slot stepped by a literal whose move leads to the test of that slot against another
+// operand (a loop's step, then its condition) becomes one STEP (ScriptFastOp).
+void FuseStep(const ScriptFastOp* ops, u32 n, ScriptFastOp* op) {
+  const u8 add = SCRIPT_FAST_SET_LITERAL + OP_ADD - OP_MUL, sub = SCRIPT_FAST_SET_LITERAL + OP_SUB - OP_MUL;
+  if ((op->code != add && op->code != sub) || op->a != op->target || op->next.target >= n) return;
+  const ScriptFastOp& test = ops[op->next.target];
+  const bool slot = test.code >= SCRIPT_FAST_TEST_SLOT + OP_EQ - OP_MUL && test.code <= SCRIPT_FAST_TEST_SLOT + OP_GE - OP_MUL;
+  const bool literal =
+      test.code >= SCRIPT_FAST_TEST_LITERAL + OP_EQ - OP_MUL && test.code <= SCRIPT_FAST_TEST_LITERAL + OP_GE - OP_MUL;
+  if ((!slot && !literal) || test.a != op->a) return;
+  const u8 comparison = static_cast<u8>(test.code - (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL) -
+                                        (OP_EQ - OP_MUL));
+  // Stepping down by b is stepping up by its two's complement (the ULONG sum wraps alike).
+  if (op->code == sub) op->b = 0u - op->b;
+  op->code = static_cast<u8>((slot ? SCRIPT_FAST_STEP_SLOT : SCRIPT_FAST_STEP_LITERAL) + comparison);
+}
+
 // Decodes each instruction of a flat plan for the fast run (ScriptFastOp); false when memory
 // runs out.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
@@ -896,6 +934,12 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
       case OP_POP:
         op.code = SCRIPT_FAST_POP;
         break;
+      case OP_ASSIGN:
+        op.code = SCRIPT_FAST_ASSIGN;
+        break;
+      case OP_LONG:
+        op.code = SCRIPT_FAST_LONG;
+        break;
       case SCRIPT_PLAN_SLOTS:
         op.code = SCRIPT_FAST_SLOTS;
         op.fused = in.a;
@@ -910,6 +954,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     }
     plan->fast.items[plan->fast.count++] = op;
   }
+  for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, &plan->fast.items[k]);
   return true;
 }
 

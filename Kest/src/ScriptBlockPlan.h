@@ -140,10 +140,15 @@ struct ScriptPlanFused {
 // at that instruction, before doing any of it.
 //   NONE: left to the handlers. MOVE: a marker, its move (next). DECLARE: an unassigned slot
 //   of variable b pushed, at position a. POP: a slots removed. SLOTS: the fused record's
-//   variables pushed, unassigned. SET, PUSH, TEST: the fused record as its handler does it.
+//   variables pushed, unassigned. ASSIGN: slot a takes the number in slot b, of its own type
+//   or unassigned. LONG: slot a, a plain number or unassigned, becomes ULONG b. SET, PUSH,
+//   TEST: the fused record as its handler does it.
 //   SET_SLOT / SET_LITERAL + op - OP_MUL: target = slot a (op) slot b / literal b, on ULONGs;
 //   TEST_SLOT / TEST_LITERAL + op - OP_MUL: the same value tested, as TEST tests it. Each falls
 //   back to its fused record's steps when an operand is not a ULONG.
+//   STEP_SLOT / STEP_LITERAL + op - OP_EQ: a loop's step and condition in one: ULONG slot a
+//   steps by b (a SET_LITERAL of OP_ADD or OP_SUB to slot a itself), then its move leads to a
+//   TEST_SLOT / TEST_LITERAL of that operator whose first operand is slot a, done at once.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -152,11 +157,16 @@ constexpr u8 SCRIPT_FAST_SLOTS = 4;
 constexpr u8 SCRIPT_FAST_SET = 5;
 constexpr u8 SCRIPT_FAST_PUSH = 6;
 constexpr u8 SCRIPT_FAST_TEST = 7;
-constexpr u8 SCRIPT_FAST_SET_SLOT = 8;
+constexpr u8 SCRIPT_FAST_ASSIGN = 8;
+constexpr u8 SCRIPT_FAST_LONG = 9;
+constexpr u8 SCRIPT_FAST_SET_SLOT = 10;
 constexpr u8 SCRIPT_FAST_SET_LITERAL = SCRIPT_FAST_SET_SLOT + SCRIPT_ULONG_OPERATORS;
 constexpr u8 SCRIPT_FAST_TEST_SLOT = SCRIPT_FAST_SET_LITERAL + SCRIPT_ULONG_OPERATORS;
 constexpr u8 SCRIPT_FAST_TEST_LITERAL = SCRIPT_FAST_TEST_SLOT + SCRIPT_ULONG_OPERATORS;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_TEST_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_COMPARISONS = OP_GE - OP_EQ + 1;
+constexpr u8 SCRIPT_FAST_STEP_SLOT = SCRIPT_FAST_TEST_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_STEP_LITERAL = SCRIPT_FAST_STEP_SLOT + SCRIPT_FAST_COMPARISONS;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_STEP_LITERAL + SCRIPT_FAST_COMPARISONS;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds

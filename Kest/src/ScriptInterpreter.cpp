@@ -1191,12 +1191,17 @@ template <u32 kOp, bool kLiteral>
 #define KEST_FAST_BINARY_LABELS(name) \
   &&Fast_##name##_MUL, &&Fast_##name##_DIV, &&Fast_##name##_ADD, &&Fast_##name##_SUB, &&Fast_##name##_EQ, &&Fast_##name##_NE, \
       &&Fast_##name##_LT, &&Fast_##name##_LE, &&Fast_##name##_GT, &&Fast_##name##_GE, &&Fast_##name##_AND, &&Fast_##name##_OR
+#define KEST_FAST_STEP_LABELS(kind)                                                                        \
+  &&Fast_STEP_##kind##_EQ, &&Fast_STEP_##kind##_NE, &&Fast_STEP_##kind##_LT, &&Fast_STEP_##kind##_LE, \
+      &&Fast_STEP_##kind##_GT, &&Fast_STEP_##kind##_GE
   static const void* const kCodes[SCRIPT_FAST_CODES] = {
       &&Fast_NONE, &&Fast_MOVE, &&Fast_DECLARE, &&Fast_POP, &&Fast_SLOTS, &&Fast_SET, &&Fast_PUSH, &&Fast_TEST,
+      &&Fast_ASSIGN, &&Fast_LONG,
       KEST_FAST_BINARY_LABELS(SET_SLOT), KEST_FAST_BINARY_LABELS(SET_LITERAL), KEST_FAST_BINARY_LABELS(TEST_SLOT),
-      KEST_FAST_BINARY_LABELS(TEST_LITERAL)};
+      KEST_FAST_BINARY_LABELS(TEST_LITERAL), KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL)};
+#undef KEST_FAST_STEP_LABELS
 #undef KEST_FAST_BINARY_LABELS
-  static_assert(SCRIPT_FAST_CODES == 8 + 4 * SCRIPT_ULONG_OPERATORS);
+  static_assert(SCRIPT_FAST_CODES == 10 + 4 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget);
   const ScriptFastOp* ops = flat->fast.items;
   const u32 end = flat->fast.count;
@@ -1237,6 +1242,27 @@ Fast_SLOTS: {
   const ScriptPlanFused& fused = records[op->fused];
   if (run.m_count + fused.count > run.m_room) goto out;
   for (u32 i = 0; i < fused.count; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]});
+  KEST_FAST_NEXT();
+}
+Fast_ASSIGN: {
+  // As OP_ASSIGN's handler does it for a number (a literal's slot reads its constant there).
+  if (op->a >= run.m_count || op->b >= run.m_count) goto out;
+  ScriptValue& left = run.m_slots[op->a];
+  const ScriptValue& right = run.m_slots[op->b];
+  if ((right.type != SCRIPT_ULONG && right.type != SCRIPT_FLOAT) || (right.variable && right.variable->constType) ||
+      (left.type != right.type && left.type != SCRIPT_UNKNOWN)) {
+    goto out;
+  }
+  left.type = right.type;
+  left.value = right.value;
+  KEST_FAST_NEXT();
+}
+Fast_LONG: {
+  if (op->a >= run.m_count) goto out;
+  ScriptValue& left = run.m_slots[op->a];
+  if (left.type > SCRIPT_FLOAT) goto out;
+  left.type = SCRIPT_ULONG;
+  left.value = op->b;
   KEST_FAST_NEXT();
 }
 Fast_SET:
@@ -1305,6 +1331,39 @@ tested:
   KEST_FAST_BINARY(AND, op)
   KEST_FAST_BINARY(OR, op)
 #undef KEST_FAST_BINARY
+
+  // A loop's step, then its condition at once (the test's own handler when its operand is not
+  // a ULONG).
+#define KEST_FAST_STEP(name, literal)                                                          \
+  Fast_STEP_##literal##_##name : {                                                           \
+    ScriptValue& counter = run.m_slots[op->a];                                               \
+    if (counter.type != SCRIPT_ULONG || !run.Fits(op->next)) goto Fast_SET;                  \
+    counter.value += op->b;                                                                  \
+    pc = run.Take(op->next);                                                                 \
+    op = &ops[pc];                                                                           \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##literal>(run.m_slots, *op, &value)) {          \
+      KEST_FAST_DISPATCH();                                                                  \
+    }                                                                                        \
+    type = SCRIPT_ULONG;                                                                     \
+    goto tested;                                                                             \
+  }
+#define KEST_FAST_IS_SLOT false
+#define KEST_FAST_IS_LITERAL true
+  KEST_FAST_STEP(EQ, SLOT)
+  KEST_FAST_STEP(NE, SLOT)
+  KEST_FAST_STEP(LT, SLOT)
+  KEST_FAST_STEP(LE, SLOT)
+  KEST_FAST_STEP(GT, SLOT)
+  KEST_FAST_STEP(GE, SLOT)
+  KEST_FAST_STEP(EQ, LITERAL)
+  KEST_FAST_STEP(NE, LITERAL)
+  KEST_FAST_STEP(LT, LITERAL)
+  KEST_FAST_STEP(LE, LITERAL)
+  KEST_FAST_STEP(GT, LITERAL)
+  KEST_FAST_STEP(GE, LITERAL)
+#undef KEST_FAST_IS_LITERAL
+#undef KEST_FAST_IS_SLOT
+#undef KEST_FAST_STEP
 #undef KEST_FAST_NEXT
 #undef KEST_FAST_DISPATCH
 
