@@ -909,11 +909,50 @@ void FuseStep(const ScriptFastOp* ops, u32 n, ScriptFastOp* op) {
   op->code = static_cast<u8>((slot ? SCRIPT_FAST_STEP_SLOT : SCRIPT_FAST_STEP_LITERAL) + comparison);
 }
 
+// The move of a "break" (next false) or "continue" at k of a flat plan, as the call loop makes
+// it once it released the frames inside the innermost loop around k: one step, then out of the
+// loop as a false condition leaves it, or on to its next turn (a for loop's at the entry of its
+// step block, the last of its code, the slots cut back to its body's entry). stepEntries: the
+// plan position of each for loop's step entry (-1: none). false when there is no loop around
+// k or the plan cannot tell where the next turn starts with the slots it expects there.
+bool LoopExit(const ScriptBlockPlan* plan, const u32* stepEntries, u32 k, bool next, ScriptFlatMove* move) {
+  const ScriptFlatBlock* blocks = plan->blocks.items;
+  u32 inner = kNone;  // the outermost block inside the loop
+  u32 b = plan->owners.items[k];
+  for (; b != 0 && !IsLoopBlock(blocks[b].block); b = blocks[b].parent) inner = b;
+  if (b == 0) return false;
+  const ScriptBlock* loop = blocks[b].block;
+  if (!next) {
+    *move = plan->moves.items[blocks[b].leave];
+  } else if (loop->kind == SCRIPT_BLOCK_WHILE || loop->code.count == 0) {
+    *move = plan->moves.items[plan->code.items[blocks[b].endAt].b];
+  } else {
+    const u32 at = stepEntries[b];
+    if (at == kNone || inner == kNone) return false;
+    const u32 cut = blocks[inner].block->entryCount;
+    if (cut != blocks[plan->code.items[at].a].block->entryCount) return false;
+    const ScriptFlatMove& from = plan->moves.items[plan->code.items[at].b];
+    *move = ScriptFlatMove{AddSteps(1, from.steps), cut < from.cutTo ? cut : from.cutTo, from.target};
+  }
+  return true;
+}
+
 // Decodes each instruction of a flat plan for the fast run (ScriptFastOp); false when memory
 // runs out.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   const u32 n = plan->code.count;
-  if (!plan->fast.Reserve(n)) return false;
+  ScriptArray<u32> stepEntries;
+  if (!plan->fast.Reserve(n) || !stepEntries.Reserve(plan->blocks.count)) return false;
+  for (u32 b = 0; b < plan->blocks.count; ++b) stepEntries.items[b] = kNone;
+  for (u32 k = 0; k < n; ++k) {
+    const ScriptInstruction& in = plan->code.items[k];
+    if (in.opcode != SCRIPT_PLAN_ENTER) continue;
+    const u32 loop = plan->blocks.items[in.a].parent;
+    const ScriptBlock* block = loop < plan->blocks.count ? plan->blocks.items[loop].block : nullptr;
+    if (block && block->kind == SCRIPT_BLOCK_FOR && plan->pcs.items[k] + 1 == block->code.count) {
+      stepEntries.items[loop] = k;
+    }
+  }
   for (u32 k = 0; k < n; ++k) {
     const ScriptInstruction& in = plan->code.items[k];
     ScriptFastOp op{SCRIPT_FAST_NONE, false, in.a, in.b, kNone, kNone, {0, kNone, k + 1}, {0, kNone, kNone}};
@@ -933,6 +972,10 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         break;
       case OP_POP:
         op.code = SCRIPT_FAST_POP;
+        break;
+      case OP_BREAK:
+      case OP_CONTINUE:
+        if (LoopExit(plan, stepEntries.items, k, in.opcode == OP_CONTINUE, &op.next)) op.code = SCRIPT_FAST_MOVE;
         break;
       case OP_ASSIGN:
         op.code = SCRIPT_FAST_ASSIGN;
@@ -955,6 +998,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     plan->fast.items[plan->fast.count++] = op;
   }
   for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, &plan->fast.items[k]);
+  stepEntries.Free();
   return true;
 }
 

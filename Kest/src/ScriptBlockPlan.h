@@ -138,7 +138,7 @@ struct ScriptPlanFused {
 // that follows. Whatever it does not do (an operand that is not a plain number, a slot table
 // that would have to grow, a move the budget refuses) it leaves to the interpreter's handlers
 // at that instruction, before doing any of it.
-//   NONE: left to the handlers. MOVE: a marker, its move (next). DECLARE: an unassigned slot
+//   NONE: left to the handlers. MOVE: a marker, a "break" or a "continue": its move (next). DECLARE: an unassigned slot
 //   of variable b pushed, at position a. POP: a slots removed. SLOTS: the fused record's
 //   variables pushed, unassigned. ASSIGN: slot a takes the number in slot b, of its own type
 //   or unassigned. LONG: slot a, a plain number or unassigned, becomes ULONG b. SET, PUSH,
