@@ -854,20 +854,35 @@ bool PlanMoves(ScriptBlockPlan* plan) {
   return ok;
 }
 
-// A fused statement's fast form: a value of two ULONG operands (the first a slot) with its
-// operator folded in, and a compound assignment of one operand as the same value of the target
-// and the operand; else the statement's own steps.
-ScriptFastOp FastValue(const ScriptInstruction& in, const ScriptPlanFused& fused, ScriptFastOp op) {
-  const bool set = in.opcode == SCRIPT_PLAN_SET;
-  op.code = set ? SCRIPT_FAST_SET : in.opcode == SCRIPT_PLAN_TEST ? SCRIPT_FAST_TEST : SCRIPT_FAST_PUSH;
+// A fused statement's fast form: a value of one operand (a slot read as it is), or of two ULONG
+// operands (the first a slot) with the operator folded in, a compound assignment of one operand
+// as the same value of the target and the operand; else the statement's own steps. The
+// temporary a PUSH or a TEST pushes is named by its index among the function's variables.
+ScriptFastOp FastValue(const ScriptFunctionRecord* function, const ScriptInstruction& in, const ScriptPlanFused& fused,
+                       ScriptFastOp op) {
+  const bool set = in.opcode == SCRIPT_PLAN_SET, push = in.opcode == SCRIPT_PLAN_PUSH;
   op.fused = in.a;
   op.target = fused.target;
-  op.keeps = fused.temp != nullptr;
-  if (in.opcode == SCRIPT_PLAN_PUSH) return op;
+  if (!set) {
+    const ScriptVariable* temp = fused.temp;
+    if ((push && !temp) ||
+        (temp && (temp->index >= function->variables.count || function->variables.items[temp->index] != temp))) {
+      return op;
+    }
+    op.keeps = temp != nullptr;
+    op.target = temp ? temp->index : kNone;
+  }
+  op.code = set ? SCRIPT_FAST_SET : push ? SCRIPT_FAST_PUSH : SCRIPT_FAST_TEST;
   if (fused.then.target != kNone) op.next = fused.then;
-  if (!set) op.leave = fused.leave;
+  if (!set && !push) op.leave = fused.leave;
   const ScriptUlongStep* steps = fused.ulongs;
+  const u32 count = fused.ulongCount ? fused.ulongCount : fused.floatCount;
   u8 operand;
+  if (fused.assign == OP_ASSIGN && count == 1 && steps[0].code == SCRIPT_ULONG_LOAD_SLOT && fused.steps[0].kind == SCRIPT_STEP_SLOT) {
+    if (set || push) op.code = set ? SCRIPT_FAST_SET_COPY : SCRIPT_FAST_PUSH_COPY;
+    op.a = steps[0].arg;
+    return op;
+  }
   if (set && fused.assign != OP_ASSIGN && fused.ulongCount == 1) {
     // target (op)= operand
     op.a = fused.target;
@@ -884,11 +899,10 @@ ScriptFastOp FastValue(const ScriptInstruction& in, const ScriptPlanFused& fused
   }
   const bool slot = operand < SCRIPT_ULONG_APPLY_LITERAL;
   const u8 folded = static_cast<u8>(operand - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL));
-  if (set) {
-    op.code = static_cast<u8>((slot ? SCRIPT_FAST_SET_SLOT : SCRIPT_FAST_SET_LITERAL) + folded);
-  } else {
-    op.code = static_cast<u8>((slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL) + folded);
-  }
+  const u8 base = set    ? (slot ? SCRIPT_FAST_SET_SLOT : SCRIPT_FAST_SET_LITERAL)
+                  : push ? (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL)
+                         : (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL);
+  op.code = static_cast<u8>(base + folded);
   return op;
 }
 
@@ -990,7 +1004,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
       case SCRIPT_PLAN_SET:
       case SCRIPT_PLAN_TEST:
       case SCRIPT_PLAN_PUSH:
-        if (in.a < plan->fused.count) op = FastValue(in, plan->fused.items[in.a], op);
+        if (in.a < plan->fused.count) op = FastValue(function, in, plan->fused.items[in.a], op);
         break;
       default:
         break;

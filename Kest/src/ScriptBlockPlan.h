@@ -142,8 +142,10 @@ struct ScriptPlanFused {
 //   of variable b pushed, at position a. POP: a slots removed. SLOTS: the fused record's
 //   variables pushed, unassigned. ASSIGN: slot a takes the number in slot b, of its own type
 //   or unassigned. LONG: slot a, a plain number or unassigned, becomes ULONG b. SET, PUSH,
-//   TEST: the fused record as its handler does it.
+//   TEST: the fused record as its handler does it (the temporary a PUSH or TEST pushes is the
+//   variable at index target). SET_COPY / PUSH_COPY: the value is the number in slot a.
 //   SET_SLOT / SET_LITERAL + op - OP_MUL: target = slot a (op) slot b / literal b, on ULONGs;
+//   PUSH_SLOT / PUSH_LITERAL + op - OP_MUL: the same value pushed;
 //   TEST_SLOT / TEST_LITERAL + op - OP_MUL: the same value tested, as TEST tests it. Each falls
 //   back to its fused record's steps when an operand is not a ULONG.
 //   STEP_SLOT / STEP_LITERAL + op - OP_EQ: a loop's step and condition in one: ULONG slot a
@@ -159,9 +161,13 @@ constexpr u8 SCRIPT_FAST_PUSH = 6;
 constexpr u8 SCRIPT_FAST_TEST = 7;
 constexpr u8 SCRIPT_FAST_ASSIGN = 8;
 constexpr u8 SCRIPT_FAST_LONG = 9;
-constexpr u8 SCRIPT_FAST_SET_SLOT = 10;
+constexpr u8 SCRIPT_FAST_SET_COPY = 10;
+constexpr u8 SCRIPT_FAST_PUSH_COPY = 11;
+constexpr u8 SCRIPT_FAST_SET_SLOT = 12;
 constexpr u8 SCRIPT_FAST_SET_LITERAL = SCRIPT_FAST_SET_SLOT + SCRIPT_ULONG_OPERATORS;
-constexpr u8 SCRIPT_FAST_TEST_SLOT = SCRIPT_FAST_SET_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_PUSH_SLOT = SCRIPT_FAST_SET_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_PUSH_LITERAL = SCRIPT_FAST_PUSH_SLOT + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_TEST_SLOT = SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS;
 constexpr u8 SCRIPT_FAST_TEST_LITERAL = SCRIPT_FAST_TEST_SLOT + SCRIPT_ULONG_OPERATORS;
 constexpr u8 SCRIPT_FAST_COMPARISONS = OP_GE - OP_EQ + 1;
 constexpr u8 SCRIPT_FAST_STEP_SLOT = SCRIPT_FAST_TEST_LITERAL + SCRIPT_ULONG_OPERATORS;

@@ -1196,12 +1196,13 @@ template <u32 kOp, bool kLiteral>
       &&Fast_STEP_##kind##_GT, &&Fast_STEP_##kind##_GE
   static const void* const kCodes[SCRIPT_FAST_CODES] = {
       &&Fast_NONE, &&Fast_MOVE, &&Fast_DECLARE, &&Fast_POP, &&Fast_SLOTS, &&Fast_SET, &&Fast_PUSH, &&Fast_TEST,
-      &&Fast_ASSIGN, &&Fast_LONG,
-      KEST_FAST_BINARY_LABELS(SET_SLOT), KEST_FAST_BINARY_LABELS(SET_LITERAL), KEST_FAST_BINARY_LABELS(TEST_SLOT),
+      &&Fast_ASSIGN, &&Fast_LONG, &&Fast_SET_COPY, &&Fast_PUSH_COPY,
+      KEST_FAST_BINARY_LABELS(SET_SLOT), KEST_FAST_BINARY_LABELS(SET_LITERAL), KEST_FAST_BINARY_LABELS(PUSH_SLOT),
+      KEST_FAST_BINARY_LABELS(PUSH_LITERAL), KEST_FAST_BINARY_LABELS(TEST_SLOT),
       KEST_FAST_BINARY_LABELS(TEST_LITERAL), KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL)};
 #undef KEST_FAST_STEP_LABELS
 #undef KEST_FAST_BINARY_LABELS
-  static_assert(SCRIPT_FAST_CODES == 10 + 4 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+  static_assert(SCRIPT_FAST_CODES == 12 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget);
   const ScriptFastOp* ops = flat->fast.items;
   const u32 end = flat->fast.count;
@@ -1268,11 +1269,30 @@ Fast_LONG: {
 Fast_SET:
   if (!run.Fits(op->next) || !PlanSet(run.m_slots, records[op->fused])) goto out;
   KEST_FAST_NEXT();
-Fast_PUSH: {
-  const ScriptPlanFused& fused = records[op->fused];
-  if (run.m_count == run.m_room || !FusedValue(run.m_slots, fused, &type, &value)) goto out;
-  run.Push(ScriptValue{type, value, nullptr, fused.temp});
+Fast_SET_COPY: {
+  // (A FLOAT target takes a ULONG converted: the fused record's steps do that.)
+  ScriptValue& target = run.m_slots[op->target];
+  const ScriptValue& source = run.m_slots[op->a];
+  if ((source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) ||
+      (target.type != source.type && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) {
+    goto Fast_SET;
+  }
+  target.type = source.type;
+  target.value = source.value;
   KEST_FAST_NEXT();
+}
+Fast_PUSH:
+  if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
+  // The value pushed in its temporary's slot.
+pushed:
+  if (!run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
+  KEST_FAST_NEXT();
+Fast_PUSH_COPY: {
+  const ScriptValue& source = run.m_slots[op->a];
+  if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) goto Fast_PUSH;
+  type = source.type;
+  value = source.value;
+  goto pushed;
 }
 Fast_TEST:
   if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
@@ -1284,7 +1304,7 @@ tested:
     KEST_FAST_DISPATCH();
   }
   if (!run.Fits(op->next)) goto out;
-  if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, records[op->fused].temp})) goto out;
+  if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
 
   // The values of two operands with the operator folded in: assigned, or tested; the fused
@@ -1310,6 +1330,14 @@ tested:
     target.value = value;                                                                    \
     KEST_FAST_NEXT();                                                                        \
   }                                                                                          \
+  Fast_PUSH_SLOT_##name:                                                                        \
+    if (!FastBinary<OP_##name, false>(run.m_slots, *op, &value)) goto Fast_PUSH;             \
+    type = SCRIPT_ULONG;                                                                     \
+    goto pushed;                                                                             \
+  Fast_PUSH_LITERAL_##name:                                                                     \
+    if (!FastBinary<OP_##name, true>(run.m_slots, *op, &value)) goto Fast_PUSH;              \
+    type = SCRIPT_ULONG;                                                                     \
+    goto pushed;                                                                             \
   Fast_TEST_SLOT_##name:                                                                        \
     if (!FastBinary<OP_##name, false>(run.m_slots, *op, &value)) goto Fast_TEST;                \
     type = SCRIPT_ULONG;                                                                     \
