@@ -419,21 +419,27 @@ struct Matcher {
 
 namespace {
 
-// Decoded steps "x (op) (group)" whose operator gives the same value either way round become
-// "group (op) x", which sets nothing aside: the decoded steps run only when every operand is
-// of one type, so no operand's check can tell the order. Answers the new step count.
-u32 SwapCommuted(ScriptUlongStep* steps, u32 n) {
-  if (n < 4 || steps[1].code != SCRIPT_ULONG_OPEN || steps[n - 1].code < SCRIPT_ULONG_CLOSE) return n;
+// Decoded steps "x (op) (group)" become "group", then x applied to it: "group (op) x" when the
+// operator gives the same value either way round, else APPLY_TO, which keeps x on the left. Then
+// nothing is set aside; the decoded steps run only when every operand is of one type, so no
+// operand's check can tell the order. Answers the new step count.
+u32 SwapGroupFirst(ScriptUlongStep* steps, u32 n) {
+  if (n < 4 || steps[1].code != SCRIPT_ULONG_OPEN || steps[n - 1].code < SCRIPT_ULONG_CLOSE ||
+      steps[n - 1].code >= SCRIPT_ULONG_APPLY_TO_SLOT) {
+    return n;
+  }
   const u32 op = steps[n - 1].code - SCRIPT_ULONG_CLOSE + OP_MUL;
-  if (op != OP_MUL && op != OP_ADD && op != OP_EQ && op != OP_NE && op != OP_AND && op != OP_OR) return n;
   // The OPEN at 1 must be the one the last CLOSE ends.
   u32 depth = 0;
   for (u32 i = 1; i + 1 < n; ++i) {
     if (steps[i].code == SCRIPT_ULONG_OPEN) ++depth;
     if (steps[i].code >= SCRIPT_ULONG_CLOSE && --depth == 0) return n;
   }
+  const bool either = op == OP_MUL || op == OP_ADD || op == OP_EQ || op == OP_NE || op == OP_AND || op == OP_OR;
   const ScriptUlongStep first = steps[0];
-  const u8 apply = first.code == SCRIPT_ULONG_LOAD_SLOT ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;
+  const bool slot = first.code == SCRIPT_ULONG_LOAD_SLOT;
+  const u8 apply = either ? (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL)
+                          : (slot ? SCRIPT_ULONG_APPLY_TO_SLOT : SCRIPT_ULONG_APPLY_TO_LITERAL);
   for (u32 i = 2; i + 1 < n; ++i) steps[i - 2] = steps[i];
   steps[n - 3] = ScriptUlongStep{static_cast<u8>(apply + op - OP_MUL), first.arg};
   return n - 2;
@@ -498,7 +504,7 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   }
   // (The first step decoded is a LOAD: a group taken as it is sets nothing aside.)
   if (open != 0 || n == 0 || out[0].code > SCRIPT_ULONG_LOAD_LITERAL) return;
-  n = SwapCommuted(out, n);
+  n = SwapGroupFirst(out, n);
   if (ulongs) fused->ulongCount = n;
   if (floats) fused->floatCount = n;
 }

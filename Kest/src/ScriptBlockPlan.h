@@ -79,8 +79,9 @@ constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 3;
 // A fused value's step decoded for ULONG operands (ScriptPlanFused::ulongs): the kind of step
 // with the operator folded in, so that one switch does it. LOAD: the value becomes the operand;
 // APPLY: value = value (op) operand; OPEN: the value is set aside for the expression in
-// parentheses that follows; CLOSE: value = the value set aside (op) value. An operand is a slot
-// position or a literal.
+// parentheses that follows; CLOSE: value = the value set aside (op) value; APPLY_TO: value =
+// operand (op) value (the first operand of "x (op) (group)", applied once the group is
+// computed). An operand is a slot position or a literal.
 constexpr u8 SCRIPT_ULONG_LOAD_SLOT = 0;
 constexpr u8 SCRIPT_ULONG_LOAD_LITERAL = 1;
 constexpr u8 SCRIPT_ULONG_OPEN = 2;
@@ -88,6 +89,8 @@ constexpr u8 SCRIPT_ULONG_OPERATORS = OP_OR - OP_MUL + 1;
 constexpr u8 SCRIPT_ULONG_APPLY_SLOT = 16;                                             // + op - OP_MUL
 constexpr u8 SCRIPT_ULONG_APPLY_LITERAL = SCRIPT_ULONG_APPLY_SLOT + SCRIPT_ULONG_OPERATORS;  // + op - OP_MUL
 constexpr u8 SCRIPT_ULONG_CLOSE = SCRIPT_ULONG_APPLY_LITERAL + SCRIPT_ULONG_OPERATORS;       // + op - OP_MUL
+constexpr u8 SCRIPT_ULONG_APPLY_TO_SLOT = SCRIPT_ULONG_CLOSE + SCRIPT_ULONG_OPERATORS;        // + op - OP_MUL
+constexpr u8 SCRIPT_ULONG_APPLY_TO_LITERAL = SCRIPT_ULONG_APPLY_TO_SLOT + SCRIPT_ULONG_OPERATORS;  // + op - OP_MUL
 struct ScriptUlongStep {
   u8 code;  // SCRIPT_ULONG_*
   u32 arg;  // slot position or literal

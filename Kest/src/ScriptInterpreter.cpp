@@ -795,6 +795,12 @@ template <u8 kType>
     break;                                                                                     \
   case SCRIPT_ULONG_CLOSE + op - OP_MUL:                                                       \
     if (!DecodedOperation<kType>(op, aside[--open], v, &v)) return false;                                    \
+    break;                                                                                     \
+  case SCRIPT_ULONG_APPLY_TO_SLOT + op - OP_MUL:                                               \
+    if (slots[step.arg].type != kType || !DecodedOperation<kType>(op, slots[step.arg].value, v, &v)) return false; \
+    break;                                                                                     \
+  case SCRIPT_ULONG_APPLY_TO_LITERAL + op - OP_MUL:                                            \
+    if (!DecodedOperation<kType>(op, step.arg, v, &v)) return false;                                         \
     break;
       KEST_DECODED_CASES(OP_MUL)
       KEST_DECODED_CASES(OP_DIV)
