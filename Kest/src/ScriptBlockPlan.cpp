@@ -929,6 +929,17 @@ void FuseStep(const ScriptFastOp* ops, u32 n, ScriptFastOp* op) {
   op->code = static_cast<u8>((slot ? SCRIPT_FAST_STEP_SLOT : SCRIPT_FAST_STEP_LITERAL) + comparison);
 }
 
+// Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
+// move taken once it is done) before one it leaves to the handlers. Entering it costs a call,
+// which a shorter stretch between calls of functions does not repay.
+constexpr u32 kFastStretch = 8;
+bool WorthEntering(const ScriptFastOp* ops, u32 n, u32 k) {
+  for (u32 i = 0, at = k; i < kFastStretch; ++i, at = ops[at].next.target) {
+    if (at >= n || ops[at].code == SCRIPT_FAST_NONE) return false;
+  }
+  return true;
+}
+
 // The move of a "break" (next false) or "continue" at k of a flat plan, as the call loop makes
 // it once it released the frames inside the innermost loop around k: one step, then out of the
 // loop as a false condition leaves it, or on to its next turn (a for loop's at the entry of its
@@ -975,7 +986,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   }
   for (u32 k = 0; k < n; ++k) {
     const ScriptInstruction& in = plan->code.items[k];
-    ScriptFastOp op{SCRIPT_FAST_NONE, false, in.a, in.b, kNone, kNone, {0, kNone, k + 1}, {0, kNone, kNone}};
+    ScriptFastOp op{SCRIPT_FAST_NONE, false, false, in.a, in.b, kNone, kNone, {0, kNone, k + 1}, {0, kNone, kNone}};
     switch (in.opcode) {
       case SCRIPT_PLAN_ENTER:
       case SCRIPT_PLAN_END:
@@ -1018,6 +1029,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     plan->fast.items[plan->fast.count++] = op;
   }
   for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, &plan->fast.items[k]);
+  for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();
   return true;
 }

@@ -179,6 +179,7 @@ constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_STEP_LITERAL + SCRIPT_FAST_COMPARIS
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds
+  bool enter;           // the fast run is worth entering here (it goes on for a while)
   u32 a;                // see the codes
   u32 b;
   u32 target;           // SET forms: the slot assigned

@@ -1190,24 +1190,77 @@ template <u32 kOp, bool kLiteral>
   }
 }
 
+// The handlers of RunFlat's codes with an operator folded in. The values of two operands,
+// assigned, pushed or tested (the fused record's steps decide anything else); a loop's step,
+// then its condition at once (the test's own handler when its operand is not a ULONG).
+#define KEST_FAST_LABELS(name)                                                                           \
+  &&Fast_##name##_MUL, &&Fast_##name##_DIV, &&Fast_##name##_ADD, &&Fast_##name##_SUB, &&Fast_##name##_EQ, \
+      &&Fast_##name##_NE, &&Fast_##name##_LT, &&Fast_##name##_LE, &&Fast_##name##_GT, &&Fast_##name##_GE, \
+      &&Fast_##name##_AND, &&Fast_##name##_OR
+#define KEST_FAST_STEP_LABELS(kind)                                                                    \
+  &&Fast_STEP_##kind##_EQ, &&Fast_STEP_##kind##_NE, &&Fast_STEP_##kind##_LT, &&Fast_STEP_##kind##_LE, \
+      &&Fast_STEP_##kind##_GT, &&Fast_STEP_##kind##_GE
+#define KEST_FAST_DISPATCH()  \
+  do {                        \
+    if (pc >= end) goto out;  \
+    op = &ops[pc];            \
+    goto* kCodes[op->code];   \
+  } while (0)
+// The instruction's move once it is done.
+#define KEST_FAST_NEXT()     \
+  do {                       \
+    pc = run.Take(op->next); \
+    KEST_FAST_DISPATCH();    \
+  } while (0)
+#define KEST_FAST_IS_SLOT false
+#define KEST_FAST_IS_LITERAL true
+#define KEST_FAST_FORMS(name, kind)                                                                        \
+  Fast_SET_##kind##_##name : {                                                                             \
+    ScriptValue& target = run.m_slots[op->target];                                                         \
+    if (target.type > SCRIPT_ULONG || !run.Fits(op->next) ||                                               \
+        !FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {                           \
+      goto Fast_SET;                                                                                       \
+    }                                                                                                      \
+    target.type = SCRIPT_ULONG;                                                                            \
+    target.value = value;                                                                                  \
+    KEST_FAST_NEXT();                                                                                      \
+  }                                                                                                        \
+  Fast_PUSH_##kind##_##name:                                                                               \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_PUSH;             \
+    type = SCRIPT_ULONG;                                                                                   \
+    goto pushed;                                                                                           \
+  Fast_TEST_##kind##_##name:                                                                               \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_TEST;             \
+    type = SCRIPT_ULONG;                                                                                   \
+    goto tested;
+#define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
+#define KEST_FAST_STEP(name, kind)                                                           \
+  Fast_STEP_##kind##_##name : {                                                              \
+    ScriptValue& counter = run.m_slots[op->a];                                               \
+    if (counter.type != SCRIPT_ULONG || !run.Fits(op->next)) goto Fast_SET;                  \
+    counter.value += op->b;                                                                  \
+    pc = run.Take(op->next);                                                                 \
+    op = &ops[pc];                                                                           \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {             \
+      KEST_FAST_DISPATCH();                                                                  \
+    }                                                                                        \
+    type = SCRIPT_ULONG;                                                                     \
+    goto tested;                                                                             \
+  }
+#define KEST_FAST_STEPS(kind)                                                                                    \
+  KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
+      KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
+
 // Runs the flat plan from its instruction at, on the table its function runs on; answers where
 // the handlers of ScriptRunFrame go on. Out of line, so that its state stays in registers.
 [[gnu::noinline]] u32 RunFlat(const ScriptEngine* engine, const ScriptBlockPlan* flat, u32 at, ScriptSlotTable* table,
                               ScriptVariable* const* variables, u32* budget) {
-#define KEST_FAST_BINARY_LABELS(name) \
-  &&Fast_##name##_MUL, &&Fast_##name##_DIV, &&Fast_##name##_ADD, &&Fast_##name##_SUB, &&Fast_##name##_EQ, &&Fast_##name##_NE, \
-      &&Fast_##name##_LT, &&Fast_##name##_LE, &&Fast_##name##_GT, &&Fast_##name##_GE, &&Fast_##name##_AND, &&Fast_##name##_OR
-#define KEST_FAST_STEP_LABELS(kind)                                                                        \
-  &&Fast_STEP_##kind##_EQ, &&Fast_STEP_##kind##_NE, &&Fast_STEP_##kind##_LT, &&Fast_STEP_##kind##_LE, \
-      &&Fast_STEP_##kind##_GT, &&Fast_STEP_##kind##_GE
   static const void* const kCodes[SCRIPT_FAST_CODES] = {
       &&Fast_NONE, &&Fast_MOVE, &&Fast_DECLARE, &&Fast_POP, &&Fast_SLOTS, &&Fast_SET, &&Fast_PUSH, &&Fast_TEST,
       &&Fast_ASSIGN, &&Fast_LONG, &&Fast_SET_COPY, &&Fast_PUSH_COPY,
-      KEST_FAST_BINARY_LABELS(SET_SLOT), KEST_FAST_BINARY_LABELS(SET_LITERAL), KEST_FAST_BINARY_LABELS(PUSH_SLOT),
-      KEST_FAST_BINARY_LABELS(PUSH_LITERAL), KEST_FAST_BINARY_LABELS(TEST_SLOT),
-      KEST_FAST_BINARY_LABELS(TEST_LITERAL), KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL)};
-#undef KEST_FAST_STEP_LABELS
-#undef KEST_FAST_BINARY_LABELS
+      KEST_FAST_LABELS(SET_SLOT), KEST_FAST_LABELS(SET_LITERAL), KEST_FAST_LABELS(PUSH_SLOT),
+      KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
+      KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL)};
   static_assert(SCRIPT_FAST_CODES == 12 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget);
   const ScriptFastOp* ops = flat->fast.items;
@@ -1217,19 +1270,6 @@ template <u32 kOp, bool kLiteral>
   const ScriptFastOp* op;
   u8 type;
   u32 value;
-
-#define KEST_FAST_DISPATCH()   \
-  do {                         \
-    if (pc >= end) goto out;   \
-    op = &ops[pc];             \
-    goto* kCodes[op->code];    \
-  } while (0)
-  // The instruction's move once it is done.
-#define KEST_FAST_NEXT()        \
-  do {                          \
-    pc = run.Take(op->next);    \
-    KEST_FAST_DISPATCH();       \
-  } while (0)
 
   KEST_FAST_DISPATCH();
 
@@ -1313,98 +1353,35 @@ tested:
   if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
 
-  // The values of two operands with the operator folded in: assigned, or tested; the fused
-  // record's steps decide anything else.
-#define KEST_FAST_BINARY(name, op)                                                           \
-  Fast_SET_SLOT_##name : {                                                                      \
-    ScriptValue& target = run.m_slots[op->target];                                           \
-    if (target.type > SCRIPT_ULONG || !run.Fits(op->next) ||                                 \
-        !FastBinary<OP_##name, false>(run.m_slots, *op, &value)) {                           \
-      goto Fast_SET;                                                                            \
-    }                                                                                        \
-    target.type = SCRIPT_ULONG;                                                              \
-    target.value = value;                                                                    \
-    KEST_FAST_NEXT();                                                                        \
-  }                                                                                          \
-  Fast_SET_LITERAL_##name : {                                                                   \
-    ScriptValue& target = run.m_slots[op->target];                                           \
-    if (target.type > SCRIPT_ULONG || !run.Fits(op->next) ||                                 \
-        !FastBinary<OP_##name, true>(run.m_slots, *op, &value)) {                            \
-      goto Fast_SET;                                                                            \
-    }                                                                                        \
-    target.type = SCRIPT_ULONG;                                                              \
-    target.value = value;                                                                    \
-    KEST_FAST_NEXT();                                                                        \
-  }                                                                                          \
-  Fast_PUSH_SLOT_##name:                                                                        \
-    if (!FastBinary<OP_##name, false>(run.m_slots, *op, &value)) goto Fast_PUSH;             \
-    type = SCRIPT_ULONG;                                                                     \
-    goto pushed;                                                                             \
-  Fast_PUSH_LITERAL_##name:                                                                     \
-    if (!FastBinary<OP_##name, true>(run.m_slots, *op, &value)) goto Fast_PUSH;              \
-    type = SCRIPT_ULONG;                                                                     \
-    goto pushed;                                                                             \
-  Fast_TEST_SLOT_##name:                                                                        \
-    if (!FastBinary<OP_##name, false>(run.m_slots, *op, &value)) goto Fast_TEST;                \
-    type = SCRIPT_ULONG;                                                                     \
-    goto tested;                                                                             \
-  Fast_TEST_LITERAL_##name:                                                                     \
-    if (!FastBinary<OP_##name, true>(run.m_slots, *op, &value)) goto Fast_TEST;                 \
-    type = SCRIPT_ULONG;                                                                     \
-    goto tested;
-  KEST_FAST_BINARY(MUL, op)
-  KEST_FAST_BINARY(DIV, op)
-  KEST_FAST_BINARY(ADD, op)
-  KEST_FAST_BINARY(SUB, op)
-  KEST_FAST_BINARY(EQ, op)
-  KEST_FAST_BINARY(NE, op)
-  KEST_FAST_BINARY(LT, op)
-  KEST_FAST_BINARY(LE, op)
-  KEST_FAST_BINARY(GT, op)
-  KEST_FAST_BINARY(GE, op)
-  KEST_FAST_BINARY(AND, op)
-  KEST_FAST_BINARY(OR, op)
-#undef KEST_FAST_BINARY
-
-  // A loop's step, then its condition at once (the test's own handler when its operand is not
-  // a ULONG).
-#define KEST_FAST_STEP(name, literal)                                                          \
-  Fast_STEP_##literal##_##name : {                                                           \
-    ScriptValue& counter = run.m_slots[op->a];                                               \
-    if (counter.type != SCRIPT_ULONG || !run.Fits(op->next)) goto Fast_SET;                  \
-    counter.value += op->b;                                                                  \
-    pc = run.Take(op->next);                                                                 \
-    op = &ops[pc];                                                                           \
-    if (!FastBinary<OP_##name, KEST_FAST_IS_##literal>(run.m_slots, *op, &value)) {          \
-      KEST_FAST_DISPATCH();                                                                  \
-    }                                                                                        \
-    type = SCRIPT_ULONG;                                                                     \
-    goto tested;                                                                             \
-  }
-#define KEST_FAST_IS_SLOT false
-#define KEST_FAST_IS_LITERAL true
-  KEST_FAST_STEP(EQ, SLOT)
-  KEST_FAST_STEP(NE, SLOT)
-  KEST_FAST_STEP(LT, SLOT)
-  KEST_FAST_STEP(LE, SLOT)
-  KEST_FAST_STEP(GT, SLOT)
-  KEST_FAST_STEP(GE, SLOT)
-  KEST_FAST_STEP(EQ, LITERAL)
-  KEST_FAST_STEP(NE, LITERAL)
-  KEST_FAST_STEP(LT, LITERAL)
-  KEST_FAST_STEP(LE, LITERAL)
-  KEST_FAST_STEP(GT, LITERAL)
-  KEST_FAST_STEP(GE, LITERAL)
-#undef KEST_FAST_IS_LITERAL
-#undef KEST_FAST_IS_SLOT
-#undef KEST_FAST_STEP
-#undef KEST_FAST_NEXT
-#undef KEST_FAST_DISPATCH
+  KEST_FAST_BINARY(MUL)
+  KEST_FAST_BINARY(DIV)
+  KEST_FAST_BINARY(ADD)
+  KEST_FAST_BINARY(SUB)
+  KEST_FAST_BINARY(EQ)
+  KEST_FAST_BINARY(NE)
+  KEST_FAST_BINARY(LT)
+  KEST_FAST_BINARY(LE)
+  KEST_FAST_BINARY(GT)
+  KEST_FAST_BINARY(GE)
+  KEST_FAST_BINARY(AND)
+  KEST_FAST_BINARY(OR)
+  KEST_FAST_STEPS(SLOT)
+  KEST_FAST_STEPS(LITERAL)
 
 out:
   run.Store(table, budget);
   return pc;
 }
+#undef KEST_FAST_STEPS
+#undef KEST_FAST_STEP
+#undef KEST_FAST_BINARY
+#undef KEST_FAST_FORMS
+#undef KEST_FAST_IS_LITERAL
+#undef KEST_FAST_IS_SLOT
+#undef KEST_FAST_NEXT
+#undef KEST_FAST_DISPATCH
+#undef KEST_FAST_STEP_LABELS
+#undef KEST_FAST_LABELS
 
 // ---- Lazy frames ------------------------------------------------------------------------------
 
@@ -2074,12 +2051,8 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 // Handlers end by jumping straight to the next instruction's handler (one indirect jump per
 // handler, which the processor predicts far better than one shared jump), or leave through
 // stop with the result.
-// In a flat plan, the fast run goes first (RunFlat).
 #define KEST_DISPATCH()                                                       \
   do {                                                                        \
-    if (r.flat && r.pc < r.count && r.flat->fast.items[r.pc].code != SCRIPT_FAST_NONE) {   \
-      r.pc = RunFlat(engine, r.flat, r.pc, r.table, r.variables, budget);      \
-    }                                                                         \
     if (r.pc >= r.count) goto end;                                            \
     in = &r.code[r.pc];                                                       \
     x.in = in;                                                                \
@@ -2120,11 +2093,20 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 #define KEST_FUSED()                                     \
   if (!r.map) KEST_STOP(InvalidOperand(x));              \
   const ScriptPlanFused& fused = r.plan->fused.items[in->a]
+// After a move of a flat plan (the entry of a loop, its next turn), the fast run goes on where it
+// is worth entering (RunFlat): straight code between calls stays with the handlers.
+#define KEST_MOVED()                                                                   \
+  do {                                                                                 \
+    if (r.pc < r.count && r.flat->fast.items[r.pc].enter) {                            \
+      r.pc = RunFlat(engine, r.flat, r.pc, r.table, r.variables, budget);              \
+    }                                                                                  \
+    KEST_DISPATCH();                                                                   \
+  } while (0)
 // A move a fused statement takes itself in a flat plan, when it has one and the move fits.
 #define KEST_FUSED_MOVE(move)                                          \
   if ((move).target != kNone && r.flat && MoveFits(r, (move))) {      \
     TakeMove(r, (move));                                               \
-    KEST_DISPATCH();                                                   \
+    KEST_MOVED();                                                      \
   }
 // The end of a fused statement: the move of a flat plan's marker after it, else the next
 // instruction.
@@ -2333,7 +2315,7 @@ L_PLAN_MOVE: {
     KEST_DISPATCH();
   }
   TakeMove(r, move);
-  KEST_DISPATCH();
+  KEST_MOVED();
 }
 L_PLAN_PARAMETERS: {
   KEST_FUSED();
@@ -2379,6 +2361,7 @@ stop:
 #undef KEST_UNFUSED
 #undef KEST_FUSED_NEXT
 #undef KEST_FUSED_MOVE
+#undef KEST_MOVED
 #undef KEST_FUSED_LEAVE
 #undef KEST_FUSED
 #undef KEST_GO
