@@ -2787,11 +2787,13 @@ class StudyOnAScreen : public SampleGame {
   }
 
   // The room as painted, where no item stands, shows at its place in the window's client area.
+  // The points keep clear of the tutorial's note over the window, which fades in after a time
+  // that a loaded machine reaches within the frames played.
   void ExpectTheRoomInTheWindow() {
     const ScreenPlay& p = g_screen;
     DrawnImage room;
     ASSERT_TRUE(PaintScenePicture("room", 1024, 768, &room));
-    for (const auto& [vx, vy] : {std::pair{200.0f, 150.0f}, {900.0f, 120.0f}, {300.0f, 450.0f}, {512.0f, 650.0f}}) {
+    for (const auto& [vx, vy] : {std::pair{150.0f, 560.0f}, {900.0f, 120.0f}, {300.0f, 450.0f}, {512.0f, 650.0f}}) {
       const auto [x, y] = OnClient(vx, vy, p.width, p.height);
       const u8* shown = p.screen.At(static_cast<u32>(p.x + x), static_cast<u32>(p.y + y));
       const u8* painted = room.At(static_cast<u32>(vx), static_cast<u32>(vy));
