@@ -127,6 +127,43 @@ struct RawDeleter {
 };
 using RawImage = std::unique_ptr<C3DTextureRaw, RawDeleter>;
 
+// Each page's size, the smallest power of two holding its regions (kept wider than 16 bits, so
+// that an oversized page is never taken as small), the widest and tallest of them, and the
+// pixels of all pages.
+u64 MeasurePages(const std::vector<AtlasRegion>& regions, std::vector<u32>& pageWidth, std::vector<u32>& pageHeight,
+                 u32* widest, u32* tallest) {
+  for (const AtlasRegion& r : regions) {
+    if (r.bSkipped || r.nAlias != -1) continue;
+    pageWidth[r.nPage] = std::max(pageWidth[r.nPage], static_cast<u32>(std::max(r.nX + r.nWidth, 0)));
+    pageHeight[r.nPage] = std::max(pageHeight[r.nPage], static_cast<u32>(std::max(r.nY + r.nHeight, 0)));
+  }
+  u64 pagePixels = 0;
+  for (size_t p = 0; p < pageWidth.size(); ++p) {
+    pageWidth[p] = NextPowerOfTwo(pageWidth[p]);
+    pageHeight[p] = NextPowerOfTwo(pageHeight[p]);
+    *widest = std::max(*widest, pageWidth[p]);
+    *tallest = std::max(*tallest, pageHeight[p]);
+    pagePixels += static_cast<u64>(pageWidth[p]) * pageHeight[p];
+  }
+  return pagePixels;
+}
+
+// A region's pixels copied from its source image (rows bottom up) to its place on a page of
+// pw x ph RGBA pixels; what falls outside either is left out.
+void CopyRegion(const C3DTextureRaw& image, const AtlasRegion& r, u32 pw, u32 ph, u8* page) {
+  if (!image.m_pPixels) return;
+  const i32 sw = image.m_nWidth, sh = image.m_nHeight;
+  for (i32 j = 0; j < r.nHeight; ++j) {
+    const i32 sy = sh - r.nY0 - j - 1, py = r.nY + j;
+    if (sy < 0 || sy >= sh || py < 0 || py >= static_cast<i32>(ph)) continue;
+    for (i32 i = 0; i < r.nWidth; ++i) {
+      const i32 sx = r.nX0 + i, px = r.nX + i;
+      if (sx < 0 || sx >= sw || px < 0 || px >= static_cast<i32>(pw)) continue;
+      SourceRGBA(image, static_cast<u32>(sy * sw + sx), page + (static_cast<size_t>(py) * pw + px) * 4);
+    }
+  }
+}
+
 }  // namespace
 
 i32 C3DObjectPrivate::BuildTextureAtlas(const wchar* folder, const wchar* pageNameFormat, void* const* exclusions,
@@ -196,22 +233,10 @@ i32 C3DObjectPrivate::BuildTextureAtlas(const wchar* folder, const wchar* pageNa
       sourcePixels += static_cast<u64>(images.back()->m_nWidth) * images.back()->m_nHeight;
     }
 
-    // 5. Page sizes (kept wider than 16 bits, so that an oversized page is never taken as small).
+    // 5. Page sizes.
     std::vector<u32> pageWidth(pages.size(), 0), pageHeight(pages.size(), 0);
-    for (const AtlasRegion& r : regions) {
-      if (r.bSkipped || r.nAlias != -1) continue;
-      pageWidth[r.nPage] = std::max(pageWidth[r.nPage], static_cast<u32>(std::max(r.nX + r.nWidth, 0)));
-      pageHeight[r.nPage] = std::max(pageHeight[r.nPage], static_cast<u32>(std::max(r.nY + r.nHeight, 0)));
-    }
     u32 widest = 0, tallest = 0;
-    u64 pagePixels = 0;
-    for (size_t p = 0; p < pages.size(); ++p) {
-      pageWidth[p] = NextPowerOfTwo(pageWidth[p]);
-      pageHeight[p] = NextPowerOfTwo(pageHeight[p]);
-      widest = std::max(widest, pageWidth[p]);
-      tallest = std::max(tallest, pageHeight[p]);
-      pagePixels += static_cast<u64>(pageWidth[p]) * pageHeight[p];
-    }
+    const u64 pagePixels = MeasurePages(regions, pageWidth, pageHeight, &widest, &tallest);
 
     // 6. Decision.
     if (!((force || pagePixels < sourcePixels) && widest <= maxPageWidth && tallest <= maxPageHeight)) return ERR_OK;
@@ -227,18 +252,7 @@ i32 C3DObjectPrivate::BuildTextureAtlas(const wchar* folder, const wchar* pageNa
       }
       for (const AtlasRegion& r : regions) {
         if (r.bSkipped || r.nAlias != -1 || r.nPage != p) continue;
-        const C3DTextureRaw& image = *images[r.nSource];
-        if (!image.m_pPixels) continue;
-        const i32 sw = image.m_nWidth, sh = image.m_nHeight;
-        for (i32 j = 0; j < r.nHeight; ++j) {
-          const i32 sy = sh - r.nY0 - j - 1, py = r.nY + j;
-          if (sy < 0 || sy >= sh || py < 0 || py >= static_cast<i32>(ph)) continue;
-          for (i32 i = 0; i < r.nWidth; ++i) {
-            const i32 sx = r.nX0 + i, px = r.nX + i;
-            if (sx < 0 || sx >= sw || px < 0 || px >= static_cast<i32>(pw)) continue;
-            SourceRGBA(image, static_cast<u32>(sy * sw + sx), buffer.get() + (static_cast<size_t>(py) * pw + px) * 4);
-          }
-        }
+        CopyRegion(*images[r.nSource], r, pw, ph, buffer.get());
       }
       wchar name[UTILS_PATH_MAX];
       UtilsSprintf(name, pageNameFormat, static_cast<i32>(p));

@@ -2,6 +2,8 @@
 #include "Managers/SurroundManager.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "Objects/ItemListIterator.h"
@@ -58,6 +60,7 @@ void DropUse(SurroundSound* sound) {
 
 void FreeObjectRecord(ObjectSounds* record) {
   if (!record) return;
+  delete record->positions;
   UTILS_FREE(record->sounds);
   UTILS_FREE(record->ambients);
   UTILS_FREE(record);
@@ -171,6 +174,8 @@ i32 CSurroundManager::Release() {
   UTILS_FREE(m_apSounds);
   m_apSounds = nullptr;
   m_nSoundCount = 0;
+  m_nSoundCapacity = 0;
+  m_soundIndex.clear();
   return 0;
 }
 
@@ -746,15 +751,24 @@ i32 CSurroundManager::ReleaseSound(u32 sound) {
 
 i32 CSurroundManager::FindOrAddSound(const char* name) {
   if (!name || !name[0]) return -1;
-  for (u32 i = 0; i < m_nSoundCount; ++i) {
-    if (UtilsStrEqualA(m_apSounds[i]->m_szName, name) == 0) return static_cast<i32>(i);
+  if (const auto found = m_soundIndex.find(name); found != m_soundIndex.end()) return static_cast<i32>(found->second);
+  if (m_nSoundCount == m_nSoundCapacity) {
+    // Doubled, so that adding sounds one by one stays linear.
+    if (m_nSoundCapacity >= 0x0FFFFFFFu / sizeof(SurroundSound*)) return -1;
+    const u32 capacity = m_nSoundCapacity ? m_nSoundCapacity * 2 : 16;
+    auto* grown = static_cast<SurroundSound**>(UTILS_REALLOC(m_apSounds, capacity * static_cast<u32>(sizeof(SurroundSound*))));
+    if (!grown) return -1;
+    m_apSounds = grown;
+    m_nSoundCapacity = capacity;
   }
-  auto* grown = static_cast<SurroundSound**>(UTILS_REALLOC(m_apSounds, (m_nSoundCount + 1) * sizeof(SurroundSound*)));
-  if (!grown) return -1;
-  m_apSounds = grown;
   auto* sound = static_cast<SurroundSound*>(UTILS_CALLOC(1, sizeof(SurroundSound)));
   if (!sound) return -1;
   sound->m_szName = UtilsStrDupA(name, 0);
+  try {
+    if (sound->m_szName) m_soundIndex.emplace(sound->m_szName, m_nSoundCount);
+  } catch (const std::bad_alloc&) {
+    UTILS_FREE(sound->m_szName);
+  }
   if (!sound->m_szName) {
     UTILS_FREE(sound);
     return -1;
@@ -766,18 +780,53 @@ i32 CSurroundManager::FindOrAddSound(const char* name) {
   return static_cast<i32>(m_nSoundCount++);
 }
 
+namespace {
+
+// Lists of more sounds than this get a positions index.
+constexpr u32 kIndexedSoundList = 16;
+
+// The sound's 1-based position in the record's list, 0 when absent.
+u32 FindAttached(ObjectSounds* record, u32 sound) {
+  if (!record->positions && record->soundCount >= kIndexedSoundList) {
+    try {
+      auto positions = std::make_unique<std::unordered_map<u32, u32>>();
+      for (u32 i = 0; i < record->soundCount; ++i) positions->emplace(record->sounds[i], i + 1);
+      record->positions = positions.release();
+    } catch (const std::bad_alloc&) {
+      // The list is searched instead.
+    }
+  }
+  if (record->positions) {
+    const auto found = record->positions->find(sound);
+    return found == record->positions->end() ? 0 : found->second;
+  }
+  for (u32 i = 0; i < record->soundCount; ++i) {
+    if (record->sounds[i] == sound) return i + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 u32 CSurroundManager::AttachSoundToObject(u32 object, u32 sound) {
   if (!m_apObjectSounds || object >= m_nObjectCount) return 0;
   ObjectSounds*& record = m_apObjectSounds[object];
   if (!record) record = static_cast<ObjectSounds*>(UTILS_CALLOC(1, sizeof(ObjectSounds)));
   if (!record) return 0;
-  for (u32 i = 0; i < record->soundCount; ++i) {
-    if (record->sounds[i] == sound) return i + 1;
-  }
-  auto* grown = static_cast<u32*>(UTILS_REALLOC(record->sounds, (record->soundCount + 1) * 4));
+  if (const u32 position = FindAttached(record, sound)) return position;
+  const u32 count = record->soundCount;
+  auto* grown = static_cast<u32*>(UTILS_REALLOC(record->sounds, (u64{count} + 1) * 4));
   if (!grown) return 0;
   record->sounds = grown;
-  grown[record->soundCount] = sound;
+  if (record->positions) {
+    try {
+      record->positions->emplace(sound, count + 1);
+    } catch (const std::bad_alloc&) {
+      delete record->positions;
+      record->positions = nullptr;
+    }
+  }
+  grown[count] = sound;
   return ++record->soundCount;
 }
 

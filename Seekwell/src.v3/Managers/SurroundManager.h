@@ -14,6 +14,8 @@
 // tables but never creates, loads, plays or fades anything.
 #pragma once
 
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Orvane3D/Random.h"
@@ -86,6 +88,9 @@ struct ObjectSounds {
   u32 soundCount;
   AmbientSound* ambients;
   u32 ambientCount;
+  // Table index -> position, made once the list is long, so that attaching many sounds one by
+  // one stays linear; null before (and when memory ran out: the list is searched).
+  std::unordered_map<u32, u32>* positions;
 };
 
 // The world's surround manager, or null (no game world, or before LoadWorld built it).
@@ -173,6 +178,10 @@ class CSurroundManager : public CRootObject {
   u32 m_nObjectCount = 0;                     // entries of m_apObjectSounds
   SurroundSound** m_apSounds = nullptr;
   u32 m_nSoundCount = 0;
+  u32 m_nSoundCapacity = 0;                   // entries allocated in m_apSounds
+  // Name -> table index of every sound (the names are the sounds' own), so that a data file or
+  // a save naming many sounds loads in linear time. Emptied with the table.
+  std::unordered_map<std::string_view, u32> m_soundIndex;
   CFIFOList m_listFading;                     // SurroundSound*, not owned
   // The shown objects whose scripts run, as the walks of Update, Draw and PrepareAllSounds see
   // them: refilled by each (they never run inside one another), kept to spare an allocation a

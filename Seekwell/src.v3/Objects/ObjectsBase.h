@@ -815,8 +815,6 @@ class CObjectsBase : public CWorldElement {
   void FreeElements(ElementInfo* array, u32 count);
   // Frees everything attached to one record; the references become null.
   void FreeElementRawData(ElementInfo* element);
-  // Appends an owned copy unless text is empty or already listed (ERR_FAILED). 0.
-  static i32 AddUniqueString(CFIFOList* list, const char* text);
 
   // ---- Drag limits ----
   // The item's drag offset on a looped axis (fade flag 0x40 y, then 0x20 x) brought back

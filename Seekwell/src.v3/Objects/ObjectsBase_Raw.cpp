@@ -458,20 +458,6 @@ void CObjectsBase::FreeElements(ElementInfo* array, u32 count) {
   UTILS_FREE(array);
 }
 
-i32 CObjectsBase::AddUniqueString(CFIFOList* list, const char* text) {
-  if (!text || !*text) return ERR_FAILED;
-  for (void* data = list->GetFirst(); data; data = list->GetNext()) {
-    if (std::strcmp(static_cast<const char*>(data), text) == 0) return ERR_FAILED;
-  }
-  char* copy = UtilsStrDupA(text, UtilsStrLenA(text));
-  if (!copy) return ERR_OUT_OF_MEMORY;
-  if (list->AddTail(copy, false) < 0) {
-    UTILS_FREE(copy);
-    return ERR_OUT_OF_MEMORY;
-  }
-  return 0;
-}
-
 // ---- The reader ----
 
 namespace {
@@ -489,34 +475,47 @@ NamedValue* ReadNamedValues(ElementFileReader& in, ItemRowBlock& block, u32* cou
   return rows;
 }
 
-// 0 when no two items share a name other than "", else ERR_INVALID_DATA; ERR_OUT_OF_MEMORY.
-// Each name is looked up among those before it in a hash table, so that an object of many
-// items is checked in linear time.
-i32 CheckItemNamesUnique(CObjectsBase* object, ElementInfo* elements, u32 count) {
-  constexpr u32 kLocalSlots = 64;
-  u32 local[kLocalSlots];
-  u32 size = kLocalSlots;
-  // The item count is bounded by the file's bytes, far below 2^31.
-  while (size < 2 * count) size *= 2;
-  UtilsBuffer<u32> heap;
-  u32* slots = local;  // item index + 1; 0 empty
-  if (size > kLocalSlots) {
-    heap.reset(static_cast<u32*>(UTILS_CALLOC(size, sizeof(u32))));
-    if (!heap) return ERR_OUT_OF_MEMORY;
-    slots = heap.get();
-  } else {
-    std::memset(local, 0, sizeof(local));
+// A set of names (not owned), so that a list of many names is checked in linear time: open
+// addressing over a table of twice the names' count, on the stack for a few.
+class NameSet {
+ public:
+  // 0, or ERR_OUT_OF_MEMORY. The count is bounded by a file's bytes, far below 2^31.
+  i32 Reserve(u32 count) {
+    while (m_size < 2 * count) m_size *= 2;
+    if (m_size > kLocalSlots) {
+      m_heap.reset(static_cast<const char**>(UTILS_CALLOC(m_size, sizeof(const char*))));
+      if (!m_heap) return ERR_OUT_OF_MEMORY;
+      m_slots = m_heap.get();
+    }
+    return 0;
   }
-  for (u32 i = 0; i < count; ++i) {
-    const char* name = object->GetElementOf(elements, i)->m_szName;
-    if (!name[0]) continue;
+  // False when the name is in the set already. At most the reserved count may be added.
+  bool Insert(const char* name) {
     u32 hash = 2166136261u;
     for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<u8>(*c)) * 16777619u;
-    u32 slot = hash & (size - 1);
-    for (; slots[slot]; slot = (slot + 1) & (size - 1)) {
-      if (std::strcmp(object->GetElementOf(elements, slots[slot] - 1)->m_szName, name) == 0) return ERR_INVALID_DATA;
+    u32 slot = hash & (m_size - 1);
+    for (; m_slots[slot]; slot = (slot + 1) & (m_size - 1)) {
+      if (std::strcmp(m_slots[slot], name) == 0) return false;
     }
-    slots[slot] = i + 1;
+    m_slots[slot] = name;
+    return true;
+  }
+
+ private:
+  static constexpr u32 kLocalSlots = 64;
+  const char* m_local[kLocalSlots] = {};
+  UtilsBuffer<const char*> m_heap;
+  const char** m_slots = m_local;
+  u32 m_size = kLocalSlots;
+};
+
+// 0 when no two items share a name other than "", else ERR_INVALID_DATA; ERR_OUT_OF_MEMORY.
+i32 CheckItemNamesUnique(CObjectsBase* object, ElementInfo* elements, u32 count) {
+  NameSet names;
+  if (names.Reserve(count) < 0) return ERR_OUT_OF_MEMORY;
+  for (u32 i = 0; i < count; ++i) {
+    const char* name = object->GetElementOf(elements, i)->m_szName;
+    if (name[0] && !names.Insert(name)) return ERR_INVALID_DATA;
   }
   return 0;
 }
@@ -670,6 +669,74 @@ i32 MoveRowsToBlock(CObjectsBase* object, ElementInfo* elements, u32 count, cons
   return 0;
 }
 
+// The tables after the items: one value per item, the rectangles, the construction's positions,
+// the chapters' script flags and the sounds. Failures stay in the reader.
+void ReadItemTables(ElementFileReader& in, ParsedObject& parsed) {
+  // The value table has one word per item: another count would have the per-item loops run
+  // past the records.
+  const u32 valueCount = in.Count(4);
+  if (in.Ok() && valueCount != parsed.count) in.Fail(ERR_INVALID_DATA, "a value count other than the item count");
+  parsed.values = in.Rows<u32>(valueCount);
+  for (u32 i = 0; in.Ok() && i < valueCount; ++i) parsed.values[i] = in.U32();
+
+  parsed.rectCount = in.Count(RECT_ROW_BYTES);
+  parsed.rects = in.Rows<HitRect>(parsed.rectCount);
+  for (u32 i = 0; in.Ok() && i < parsed.rectCount; ++i) {
+    HitRect& row = parsed.rects[i];
+    row.m_szName = in.String(false);
+    row.m_nWord = in.U32();
+    row.m_fLeft = in.F32();
+    row.m_fTop = in.F32();
+    row.m_fRight = in.F32();
+    row.m_fBottom = in.F32();
+  }
+
+  parsed.positionCount = in.Count(POSITION_ROW_BYTES);
+  parsed.positions = in.Rows<ConstructPosition>(parsed.positionCount);
+  for (u32 i = 0; in.Ok() && i < parsed.positionCount; ++i) {
+    ConstructPosition& row = parsed.positions[i];
+    row.m_szName = in.String(false);
+    row.x = in.F32();
+    row.y = in.F32();
+    row.z = in.F32();
+  }
+
+  parsed.chapterCount = in.Count(1);
+  parsed.chapters = in.Rows<u8>(parsed.chapterCount);
+  if (parsed.chapters) std::memcpy(parsed.chapters, in.Take(parsed.chapterCount), parsed.chapterCount);
+
+  // Every name is kept as read; MoveUniqueStrings drops the empty and repeated ones.
+  const u32 soundCount = in.Count(STRING_BYTES);
+  for (u32 i = 0; in.Ok() && i < soundCount; ++i) {
+    char* sound = in.String(false);  // null for ""
+    if (!in.Ok() || !sound) continue;
+    if (parsed.sounds.AddTail(sound, false) < 0) {
+      UTILS_FREE(sound);
+      in.Fail(ERR_OUT_OF_MEMORY);
+    }
+  }
+}
+
+// The strings of from appended to to, each unless it is empty or to already holds it; from is
+// left empty, its other strings freed. 0, or ERR_OUT_OF_MEMORY (the strings not moved are freed).
+i32 MoveUniqueStrings(CFIFOList* to, CFIFOList* from) {
+  NameSet listed;
+  i32 result = listed.Reserve(to->GetCount() + from->GetCount());
+  for (void* text = to->GetFirst(); result == 0 && text; text = to->GetNext()) {
+    listed.Insert(static_cast<const char*>(text));
+  }
+  for (void* text = from->GetFirst(); text; text = from->GetNext()) {
+    const char* name = static_cast<const char*>(text);
+    if (result == 0 && *name && listed.Insert(name)) {
+      if (to->AddTail(text, false) >= 0) continue;
+      result = ERR_OUT_OF_MEMORY;
+    }
+    UTILS_FREE(text);
+  }
+  from->RemoveAll();
+  return result;
+}
+
 }  // namespace
 
 i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
@@ -722,45 +789,7 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
     ReadElementRecord(in, rows, element, i, parsed.count);
   }
 
-  // The value table has one word per item: another count would have the per-item loops run
-  // past the records.
-  const u32 valueCount = in.Count(4);
-  if (in.Ok() && valueCount != parsed.count) in.Fail(ERR_INVALID_DATA, "a value count other than the item count");
-  parsed.values = in.Rows<u32>(valueCount);
-  for (u32 i = 0; in.Ok() && i < valueCount; ++i) parsed.values[i] = in.U32();
-
-  parsed.rectCount = in.Count(RECT_ROW_BYTES);
-  parsed.rects = in.Rows<HitRect>(parsed.rectCount);
-  for (u32 i = 0; in.Ok() && i < parsed.rectCount; ++i) {
-    HitRect& row = parsed.rects[i];
-    row.m_szName = in.String(false);
-    row.m_nWord = in.U32();
-    row.m_fLeft = in.F32();
-    row.m_fTop = in.F32();
-    row.m_fRight = in.F32();
-    row.m_fBottom = in.F32();
-  }
-
-  parsed.positionCount = in.Count(POSITION_ROW_BYTES);
-  parsed.positions = in.Rows<ConstructPosition>(parsed.positionCount);
-  for (u32 i = 0; in.Ok() && i < parsed.positionCount; ++i) {
-    ConstructPosition& row = parsed.positions[i];
-    row.m_szName = in.String(false);
-    row.x = in.F32();
-    row.y = in.F32();
-    row.z = in.F32();
-  }
-
-  parsed.chapterCount = in.Count(1);
-  parsed.chapters = in.Rows<u8>(parsed.chapterCount);
-  if (parsed.chapters) std::memcpy(parsed.chapters, in.Take(parsed.chapterCount), parsed.chapterCount);
-
-  const u32 soundCount = in.Count(STRING_BYTES);
-  for (u32 i = 0; in.Ok() && i < soundCount; ++i) {
-    char* sound = in.String(false);
-    if (in.Ok() && sound && AddUniqueString(&parsed.sounds, sound) == ERR_OUT_OF_MEMORY) in.Fail(ERR_OUT_OF_MEMORY);
-    UTILS_FREE(sound);
-  }
+  ReadItemTables(in, parsed);
 
   // Rows of the rectangle table named by the items, and names that profiles and scripts find
   // items by: unique within the object.
@@ -822,12 +851,7 @@ i32 CObjectsBase::LoadElementInfosFromRaw(const wchar* path) {
     m_pChapterScripts = parsed.chapters;
     m_nChapterScriptCount = parsed.chapterCount;
   }
-  for (void* sound = parsed.sounds.GetFirst(); sound; sound = parsed.sounds.GetNext()) {
-    if (AddUniqueString(&m_listSounds, static_cast<const char*>(sound)) == ERR_OUT_OF_MEMORY) {
-      result = ERR_OUT_OF_MEMORY;
-    }
-  }
-  FreeSounds(&parsed.sounds);
+  result = MoveUniqueStrings(&m_listSounds, &parsed.sounds);
   if (m_nPressedElement >= static_cast<i32>(m_nElementCount)) m_nPressedElement = -1;
   if (m_nTurnedElement >= static_cast<i32>(m_nElementCount)) m_nTurnedElement = -1;
 

@@ -215,6 +215,12 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // their fixed order with a progress frame after each step, the construction, then the main
   // script's "main". Leaves world state 0 unless the script asked for more. 0 or ERR_FAILED.
   virtual i32 LoadWorld();
+  // LoadWorld's parts, in order: the managers, the overlays, the release with its profiles.
+  i32 LoadWorldManagers();
+  i32 LoadWorldOverlays();
+  i32 LoadWorldRelease();
+  void LoadWorldStep(const wchar* name);
+  i32 LoadWorldFailed(i32 code);
   // The particle system's set-up of LoadWorld: text drawing, the enabled kinds 0x3E, the atlas
   // and the textures with the "BLEND_ONE_ON_*" keys of section "PARTICULES".
   i32 LoadParticules();

@@ -283,176 +283,12 @@ i32 CSeekwellWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 
 // ---- LoadWorld -----------------------------------------------------------------------------
 
 i32 CSeekwellWorld::LoadWorld() {
-  CSharedInfosEx* ex = SharedEx();
-  const wchar* log = m_pSharedInfos->m_szLogPath;
-  auto step = [&](const wchar* name) { UtilsLog(log, kLogSteps, u"# CSeekwellWorld::LoadWorld - %s\n", name); };
-  auto fail = [&](i32 code) {
-    UtilsLog(log, kLogSteps, u"# CSeekwellWorld::LoadWorld failed! internal error\n");
-    return code == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
-  };
   SetLoadingRange(1, WORLD_LOAD_STEPS);
+  if (const i32 loaded = LoadWorldManagers(); loaded < 0) return loaded;
+  if (const i32 loaded = LoadWorldOverlays(); loaded < 0) return loaded;
+  if (const i32 loaded = LoadWorldRelease(); loaded < 0) return loaded;
 
-  step(u"CObjectsManager");
-  if (CreateObjectsManager() < 0) return fail(ERR_FAILED);
-  StepLoading();
-
-  step(u"CTimerManager");
-  if (!(m_pTimerManager = CreateManager<CTimerManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pTimerManager->Load(); loaded < 0) return fail(loaded);
-  StepLoading();
-
-  step(u"CPositionManager");
-  if (!(m_pPositionManager = CreateManager<CPositionManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pPositionManager->Load(); loaded < 0) return fail(loaded);
-  StepLoading();
-
-  step(u"CRotationManager");
-  if (!(m_pRotationManager = CreateManager<CRotationManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pRotationManager->Load(); loaded < 0) return fail(loaded);
-  StepLoading();
-
-  step(u"CScalingManager");
-  if (!(m_pScalingManager = CreateManager<CScalingManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pScalingManager->Load(); loaded < 0) return fail(loaded);
-  StepLoading();
-
-  step(u"CScriptManager");
-  // The script manager reaches the objects, chapters and world state through the world.
-  ex->m_pGameServices = this;
-  if (!(m_pScriptManager = CreateManager<CScriptManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pScriptManager->Load() < 0) return fail(ERR_FAILED);
-  ex->m_pScriptManager = m_pScriptManager;  // the objects make their script holders through it
-  StepLoading();
-
-  step(u"CCommandManager");
-  if (!(m_pCommandManager = CreateManager<CCommandManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pCommandManager->Load() < 0) return fail(ERR_FAILED);
-  ex->m_pCommandManager = m_pCommandManager;
-  StepLoading();
-
-  step(u"CFadeManager");
-  if (!(m_pFadeManager = CreateManager<CFadeManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pFadeManager->Load(); loaded < 0) return fail(loaded);
-  StepLoading();
-
-  step(u"CDragDropManager");
-  if (!(m_pDragDropManager = CreateManager<CDragDropManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pDragDropManager->Load(); loaded < 0) return fail(loaded);
-  StepLoading();
-
-  step(u"CSurroundManager");
-  if (!(m_pSurroundManager = CreateManager<CSurroundManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pSurroundManager->Load() < 0) return fail(ERR_FAILED);
-  // The player's sound setting holds from the first sound on.
-  m_pSurroundManager->SetVolume(ex->m_fSoundsVolume);
-  StepLoading();
-
-  // Tutorial.
-  step(u"CTutoManager");
-  auto* tuto = CreateManager<CTutoManager>(m_pSharedInfos);
-  if (!(m_pTutoManager = tuto)) return fail(ERR_OUT_OF_MEMORY);
-  if (tuto->Load() < 0 || RegisterElement(tuto) < 0) return fail(ERR_FAILED);
-  StepLoading();
-
-  step(u"LoadMusicManager");
-  if (m_pAudioEngine) {
-    if (CreateMusicManager() < 0) {
-      UtilsStrCopyW(m_pSharedInfos->m_szLastError, 260, u"Missing music file");
-      return fail(ERR_FAILED);
-    }
-    if (m_pMusicManager) m_pMusicManager->SetVolume(ex->m_fMusicsVolume, 0);
-  }
-  for (u32 i = 0; i < 5; ++i) StepLoading();
-
-  // Particles, flashlight, borders, click-abuse penalty, cursors.
-  step(u"CParticules");
-  if (!(m_pParticules = CreateManager<CParticules>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (LoadParticules() < 0 || RegisterElement(m_pParticules) < 0) return fail(ERR_FAILED);
-  StepLoading();
-  step(u"CFlashlight");
-  if (!(m_pFlashlight = CreateManager<CFlashlight>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pFlashlight->Load() < 0 || RegisterElement(m_pFlashlight) < 0) return fail(ERR_FAILED);
-  StepLoading();
-  step(u"CBorders");
-  if (!(m_pBorders = CreateManager<CBorders>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pBorders->Load() < 0 || RegisterElement(m_pBorders) < 0) return fail(ERR_FAILED);
-  StepLoading();
-  step(u"CAbuse");
-  if (!(m_pAbuse = CreateManager<CAbuse>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pAbuse->Load() < 0 || RegisterElement(m_pAbuse) < 0) return fail(ERR_FAILED);
-  StepLoading();
-  step(u"CCursors");
-  if (!(m_pCursors = CreateManager<CCursors>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pCursors->Load() < 0 || RegisterElement(m_pCursors) < 0) return fail(ERR_FAILED);
-  StepLoading();
-  step(u"CTouchScreen");
-  if (!(m_pTouchScreen = CreateManager<CTouchScreen>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (LoadTouchScreen() != 0 || RegisterElement(m_pTouchScreen) < 0) return fail(ERR_FAILED);
-  for (u32 i = 0; i < 3; ++i) StepLoading();
-  // Obstruction, extra texts, objectives.
-  step(u"CObstruction");
-  auto* obstruction = CreateManager<CObstruction>(m_pSharedInfos);
-  if (!(m_pObstruction = obstruction)) return fail(ERR_OUT_OF_MEMORY);
-  if (obstruction->Load() < 0) return fail(ERR_FAILED);
-  StepLoading();
-  step(u"CExtraTextManager");
-  if (!(m_pExtraTextManager = CreateManager<CExtraTextManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pExtraTextManager->Load() < 0 || RegisterElement(m_pExtraTextManager) < 0) return fail(ERR_FAILED);
-  StepLoading();
-  step(u"CObjectiveManager");
-  if (!(m_pObjectiveManager = CreateManager<CObjectiveManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (m_pObjectiveManager->Load() < 0) return fail(ERR_FAILED);
-  StepLoading();
-  step(u"CChaptersManager");
-  if (CreateChaptersManager() < 0) return fail(ERR_FAILED);
-  StepLoading();
-
-  step(u"LoadRelease");
-  // The slots are counted before the construction's objects load (the main menu lists them);
-  // the profiles' headers are checked against the construction once it is read.
-  if (const i32 created = CreateProfileManager(); created < 0) return fail(created);
-  if (LoadConstructionFile() < 0) return fail(ERR_FAILED);
-  StepLoading();
-  if (const i32 loaded = LoadProfiles(); loaded < 0) return fail(loaded);
-
-  // Groups and labels name items of the construction's objects.
-  step(u"LoadGroups");
-  if (!(m_pGroups = CreateManager<CGroups>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pGroups->LoadGroups(); loaded < 0) return fail(loaded);
-  StepLoading();
-  step(u"CLabels");
-  if (!(m_pLabels = CreateManager<CLabels>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pLabels->LoadLabels(); loaded < 0) return fail(loaded);
-  StepLoading();
-
-  // Popups, toolbox. The profiles were read before they existed; their states go with every
-  // save from now.
-  step(u"CPopupManager");
-  auto* popups = CreateManager<CPopupManager>(m_pSharedInfos);
-  if (!(m_pPopupManager = popups)) return fail(ERR_OUT_OF_MEMORY);
-  if (popups->Load() < 0 || RegisterElement(popups) < 0) return fail(ERR_FAILED);
-  if (m_pProfileManager) m_pProfileManager->m_parts.popups = popups;
-  StepLoading();
-  step(u"CToolboxManager");
-  if (!(m_pToolboxManager = CreateManager<CToolboxManager>(m_pSharedInfos))) return fail(ERR_OUT_OF_MEMORY);
-  if (const i32 loaded = m_pToolboxManager->Load(); loaded < 0) return fail(loaded);
-  if (RegisterElement(m_pToolboxManager) < 0) return fail(ERR_FAILED);
-  if (m_pProfileManager) m_pProfileManager->m_parts.toolbox = m_pToolboxManager;
-  StepLoading();
-
-  step(u"UniqueIdentifier");
-  ex->m_nRawSignatureLength = GetRawSignature(ex->m_szRawSignature, SHARED_EX_TEXT_MAX);
-  for (u32 i = 0; i < 3; ++i) StepLoading();
-
-  step(u"CExtraTextManager datas");
-  if (m_pExtraTextManager->LoadExtraTexts() < 0) return fail(ERR_FAILED);
-  StepLoading();
-
-  step(u"AutoLoadReleaseModel");
-  if (AutoLoadModels() < 0) return fail(ERR_FAILED);
-  StepLoading();
-
-  step(u"OnMain");
+  LoadWorldStep(u"OnMain");
   m_nWorldState = WORLD_STATE_IDLE;
   m_pScriptManager->OnMain();
   PlayWithoutMenu();
@@ -460,10 +296,195 @@ i32 CSeekwellWorld::LoadWorld() {
   // started.
   StepLoading(true);
 
-  step(u"CSurroundManager::PrepareForRun");
-  if (m_pSurroundManager->PrepareForRun() < 0) return fail(ERR_FAILED);
-  step(u"ENDED.");
+  LoadWorldStep(u"CSurroundManager::PrepareForRun");
+  if (m_pSurroundManager->PrepareForRun() < 0) return LoadWorldFailed(ERR_FAILED);
+  LoadWorldStep(u"ENDED.");
   SkipLoadTime();
+  return 0;
+}
+
+// One step of the load, named in the log.
+void CSeekwellWorld::LoadWorldStep(const wchar* name) {
+  UtilsLog(m_pSharedInfos->m_szLogPath, kLogSteps, u"# CSeekwellWorld::LoadWorld - %s\n", name);
+}
+
+// The load's failure, logged: out of memory stays so, any other failure is ERR_FAILED.
+i32 CSeekwellWorld::LoadWorldFailed(i32 code) {
+  UtilsLog(m_pSharedInfos->m_szLogPath, kLogSteps, u"# CSeekwellWorld::LoadWorld failed! internal error\n");
+  return code == ERR_OUT_OF_MEMORY ? ERR_OUT_OF_MEMORY : ERR_FAILED;
+}
+
+// The managers the game's objects and scripts stand on, the tutorial and the music.
+i32 CSeekwellWorld::LoadWorldManagers() {
+  CSharedInfosEx* ex = SharedEx();
+  LoadWorldStep(u"CObjectsManager");
+  if (CreateObjectsManager() < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+
+  LoadWorldStep(u"CTimerManager");
+  if (!(m_pTimerManager = CreateManager<CTimerManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pTimerManager->Load(); loaded < 0) return LoadWorldFailed(loaded);
+  StepLoading();
+
+  LoadWorldStep(u"CPositionManager");
+  if (!(m_pPositionManager = CreateManager<CPositionManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pPositionManager->Load(); loaded < 0) return LoadWorldFailed(loaded);
+  StepLoading();
+
+  LoadWorldStep(u"CRotationManager");
+  if (!(m_pRotationManager = CreateManager<CRotationManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pRotationManager->Load(); loaded < 0) return LoadWorldFailed(loaded);
+  StepLoading();
+
+  LoadWorldStep(u"CScalingManager");
+  if (!(m_pScalingManager = CreateManager<CScalingManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pScalingManager->Load(); loaded < 0) return LoadWorldFailed(loaded);
+  StepLoading();
+
+  LoadWorldStep(u"CScriptManager");
+  // The script manager reaches the objects, chapters and world state through the world.
+  ex->m_pGameServices = this;
+  if (!(m_pScriptManager = CreateManager<CScriptManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pScriptManager->Load() < 0) return LoadWorldFailed(ERR_FAILED);
+  ex->m_pScriptManager = m_pScriptManager;  // the objects make their script holders through it
+  StepLoading();
+
+  LoadWorldStep(u"CCommandManager");
+  if (!(m_pCommandManager = CreateManager<CCommandManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pCommandManager->Load() < 0) return LoadWorldFailed(ERR_FAILED);
+  ex->m_pCommandManager = m_pCommandManager;
+  StepLoading();
+
+  LoadWorldStep(u"CFadeManager");
+  if (!(m_pFadeManager = CreateManager<CFadeManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pFadeManager->Load(); loaded < 0) return LoadWorldFailed(loaded);
+  StepLoading();
+
+  LoadWorldStep(u"CDragDropManager");
+  if (!(m_pDragDropManager = CreateManager<CDragDropManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pDragDropManager->Load(); loaded < 0) return LoadWorldFailed(loaded);
+  StepLoading();
+
+  LoadWorldStep(u"CSurroundManager");
+  if (!(m_pSurroundManager = CreateManager<CSurroundManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pSurroundManager->Load() < 0) return LoadWorldFailed(ERR_FAILED);
+  // The player's sound setting holds from the first sound on.
+  m_pSurroundManager->SetVolume(ex->m_fSoundsVolume);
+  StepLoading();
+
+  // Tutorial.
+  LoadWorldStep(u"CTutoManager");
+  auto* tuto = CreateManager<CTutoManager>(m_pSharedInfos);
+  if (!(m_pTutoManager = tuto)) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (tuto->Load() < 0 || RegisterElement(tuto) < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+
+  LoadWorldStep(u"LoadMusicManager");
+  if (m_pAudioEngine) {
+    if (CreateMusicManager() < 0) {
+      UtilsStrCopyW(m_pSharedInfos->m_szLastError, 260, u"Missing music file");
+      return LoadWorldFailed(ERR_FAILED);
+    }
+    if (m_pMusicManager) m_pMusicManager->SetVolume(ex->m_fMusicsVolume, 0);
+  }
+  for (u32 i = 0; i < 5; ++i) StepLoading();
+  return 0;
+}
+
+// What is drawn over the rooms and the managers of texts, objectives and chapters.
+i32 CSeekwellWorld::LoadWorldOverlays() {
+  // Particles, flashlight, borders, click-abuse penalty, cursors.
+  LoadWorldStep(u"CParticules");
+  if (!(m_pParticules = CreateManager<CParticules>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (LoadParticules() < 0 || RegisterElement(m_pParticules) < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  LoadWorldStep(u"CFlashlight");
+  if (!(m_pFlashlight = CreateManager<CFlashlight>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pFlashlight->Load() < 0 || RegisterElement(m_pFlashlight) < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  LoadWorldStep(u"CBorders");
+  if (!(m_pBorders = CreateManager<CBorders>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pBorders->Load() < 0 || RegisterElement(m_pBorders) < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  LoadWorldStep(u"CAbuse");
+  if (!(m_pAbuse = CreateManager<CAbuse>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pAbuse->Load() < 0 || RegisterElement(m_pAbuse) < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  LoadWorldStep(u"CCursors");
+  if (!(m_pCursors = CreateManager<CCursors>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pCursors->Load() < 0 || RegisterElement(m_pCursors) < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  LoadWorldStep(u"CTouchScreen");
+  if (!(m_pTouchScreen = CreateManager<CTouchScreen>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (LoadTouchScreen() != 0 || RegisterElement(m_pTouchScreen) < 0) return LoadWorldFailed(ERR_FAILED);
+  for (u32 i = 0; i < 3; ++i) StepLoading();
+  // Obstruction, extra texts, objectives.
+  LoadWorldStep(u"CObstruction");
+  auto* obstruction = CreateManager<CObstruction>(m_pSharedInfos);
+  if (!(m_pObstruction = obstruction)) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (obstruction->Load() < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  LoadWorldStep(u"CExtraTextManager");
+  if (!(m_pExtraTextManager = CreateManager<CExtraTextManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pExtraTextManager->Load() < 0 || RegisterElement(m_pExtraTextManager) < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  LoadWorldStep(u"CObjectiveManager");
+  if (!(m_pObjectiveManager = CreateManager<CObjectiveManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (m_pObjectiveManager->Load() < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  LoadWorldStep(u"CChaptersManager");
+  if (CreateChaptersManager() < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  return 0;
+}
+
+// The construction, the profiles, and what names or saves the construction's items.
+i32 CSeekwellWorld::LoadWorldRelease() {
+  CSharedInfosEx* ex = SharedEx();
+  LoadWorldStep(u"LoadRelease");
+  // The slots are counted before the construction's objects load (the main menu lists them);
+  // the profiles' headers are checked against the construction once it is read.
+  if (const i32 created = CreateProfileManager(); created < 0) return LoadWorldFailed(created);
+  if (LoadConstructionFile() < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+  if (const i32 loaded = LoadProfiles(); loaded < 0) return LoadWorldFailed(loaded);
+
+  // Groups and labels name items of the construction's objects.
+  LoadWorldStep(u"LoadGroups");
+  if (!(m_pGroups = CreateManager<CGroups>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pGroups->LoadGroups(); loaded < 0) return LoadWorldFailed(loaded);
+  StepLoading();
+  LoadWorldStep(u"CLabels");
+  if (!(m_pLabels = CreateManager<CLabels>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pLabels->LoadLabels(); loaded < 0) return LoadWorldFailed(loaded);
+  StepLoading();
+
+  // Popups, toolbox. The profiles were read before they existed; their states go with every
+  // save from now.
+  LoadWorldStep(u"CPopupManager");
+  auto* popups = CreateManager<CPopupManager>(m_pSharedInfos);
+  if (!(m_pPopupManager = popups)) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (popups->Load() < 0 || RegisterElement(popups) < 0) return LoadWorldFailed(ERR_FAILED);
+  if (m_pProfileManager) m_pProfileManager->m_parts.popups = popups;
+  StepLoading();
+  LoadWorldStep(u"CToolboxManager");
+  if (!(m_pToolboxManager = CreateManager<CToolboxManager>(m_pSharedInfos))) return LoadWorldFailed(ERR_OUT_OF_MEMORY);
+  if (const i32 loaded = m_pToolboxManager->Load(); loaded < 0) return LoadWorldFailed(loaded);
+  if (RegisterElement(m_pToolboxManager) < 0) return LoadWorldFailed(ERR_FAILED);
+  if (m_pProfileManager) m_pProfileManager->m_parts.toolbox = m_pToolboxManager;
+  StepLoading();
+
+  LoadWorldStep(u"UniqueIdentifier");
+  ex->m_nRawSignatureLength = GetRawSignature(ex->m_szRawSignature, SHARED_EX_TEXT_MAX);
+  for (u32 i = 0; i < 3; ++i) StepLoading();
+
+  LoadWorldStep(u"CExtraTextManager datas");
+  if (m_pExtraTextManager->LoadExtraTexts() < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
+
+  LoadWorldStep(u"AutoLoadReleaseModel");
+  if (AutoLoadModels() < 0) return LoadWorldFailed(ERR_FAILED);
+  StepLoading();
   return 0;
 }
 

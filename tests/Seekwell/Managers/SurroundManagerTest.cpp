@@ -560,6 +560,25 @@ TEST_F(SurroundManagerTest, StateRoundTripAndRemapUnderOtherSettings) {
   EXPECT_EQ(m_log.events.back(), "play drawer.wav");
 }
 
+// An object of many sounds: each keeps its position when attached again, also after the
+// state went through a save and a load (whose lists are rebuilt without the attach path).
+TEST_F(SurroundManagerTest, ManySoundsOfOneObjectKeepTheirPositions) {
+  ASSERT_EQ(m_sounds.PrepareForRun(), 0);
+  std::vector<std::string> names;
+  for (u32 i = 0; i < 100; ++i) names.push_back("s" + std::to_string(i) + ".wav");
+  std::vector<u32> positions;
+  for (const std::string& name : names) positions.push_back(m_sounds.SetItemsClickSound(0, name.c_str()));
+  for (u32 i = 0; i < names.size(); ++i) ASSERT_EQ(positions[i], i + 1);
+  const std::vector<u8> saved = SavedState(m_sounds, SURROUND_MANAGER_CHUNK);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (u32 i = 0; i < names.size(); ++i) EXPECT_EQ(m_sounds.SetItemsClickSound(0, names[i].c_str()), positions[i]);
+    EXPECT_EQ(m_sounds.m_apObjectSounds[0]->soundCount, names.size());
+    ChunkFile file(SURROUND_MANAGER_CHUNK, saved);
+    ASSERT_EQ(m_sounds.LoadState(file.chunk), 0);
+  }
+  EXPECT_EQ(m_sounds.SetItemsClickSound(0, "new.wav"), names.size() + 1);
+}
+
 // Little-endian bytes of a chunk's data.
 struct ChunkBytes {
   ChunkBytes& U32(u32 v) { return Raw(&v, 4); }

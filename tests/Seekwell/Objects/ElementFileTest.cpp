@@ -279,6 +279,25 @@ TEST_F(ElementFileTest, NamesOfManyItemsAreCheckedAcrossTheObject) {
   EXPECT_EQ(object->m_nElementCount, 100u);
 }
 
+// Many sounds, each listed twice: each is kept once in file order, and a second read of the
+// file adds none to those the object holds.
+TEST_F(ElementFileTest, ManySoundsAreKeptOnceInTheirOrder) {
+  ObjectDescription object = SimpleObject(1);
+  std::vector<std::string> expected;
+  for (u32 i = 0; i < 300; ++i) expected.push_back("s" + std::to_string(i) + ".wav");
+  object.sounds = expected;
+  object.sounds.insert(object.sounds.end(), expected.rbegin(), expected.rend());
+  UsePacker(ObjectFiles(0, object));
+  CObjectsBase* o = MakeObject(0);
+  for (int read = 0; read < 2; ++read) {
+    ASSERT_EQ(ReadElementFile(o, 0), 0);
+    std::vector<std::string> sounds;
+    for (void* name = o->m_listSounds.GetFirst(); name; name = o->m_listSounds.GetNext())
+      sounds.emplace_back(static_cast<const char*>(name));
+    EXPECT_EQ(sounds, expected);
+  }
+}
+
 TEST_F(ElementFileTest, UnnamedRowsAndEmptyNames) {
   ObjectDescription object = SimpleObject(2, "");
   object.items[0].name = "";

@@ -289,7 +289,7 @@ TEST_F(SoundFunctions, TheObjectRegistersAndReleasesItsDeclaredSounds) {
 // sound's index in the manager's table.
 TEST_F(SoundFunctions, ItemClickSoundsAreRequestedByTheirTableIndex) {
   u32 list[2] = {7, 3};
-  ObjectSounds own{list, 2, nullptr, 0};
+  ObjectSounds own{list, 2, nullptr, 0, nullptr};
   ObjectSounds* table[1] = {&own};
   surround.m_apObjectSounds = table;
   surround.m_nObjectCount = 1;
