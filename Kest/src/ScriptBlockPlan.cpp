@@ -14,6 +14,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->owners.Free();
   plan->blocks.Free();
   plan->moves.Free();
+  plan->fast.Free();
   UTILS_FREE(plan);
 }
 
@@ -418,19 +419,50 @@ struct Matcher {
 
 namespace {
 
+// Decoded steps "x (op) (group)" become "group", then x applied to it: "group (op) x" when the
+// operator gives the same value either way round, else APPLY_TO, which keeps x on the left. Then
+// nothing is set aside; the decoded steps run only when every operand is of one type, so no
+// operand's check can tell the order. Answers the new step count.
+u32 SwapGroupFirst(ScriptUlongStep* steps, u32 n) {
+  if (n < 4 || steps[1].code != SCRIPT_ULONG_OPEN || steps[n - 1].code < SCRIPT_ULONG_CLOSE ||
+      steps[n - 1].code >= SCRIPT_ULONG_APPLY_TO_SLOT) {
+    return n;
+  }
+  const u32 op = steps[n - 1].code - SCRIPT_ULONG_CLOSE + OP_MUL;
+  // The OPEN at 1 must be the one the last CLOSE ends.
+  u32 depth = 0;
+  for (u32 i = 1; i + 1 < n; ++i) {
+    if (steps[i].code == SCRIPT_ULONG_OPEN) ++depth;
+    if (steps[i].code >= SCRIPT_ULONG_CLOSE && --depth == 0) return n;
+  }
+  const bool either = op == OP_MUL || op == OP_ADD || op == OP_EQ || op == OP_NE || op == OP_AND || op == OP_OR;
+  const ScriptUlongStep first = steps[0];
+  const bool slot = first.code == SCRIPT_ULONG_LOAD_SLOT;
+  const u8 apply = either ? (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL)
+                          : (slot ? SCRIPT_ULONG_APPLY_TO_SLOT : SCRIPT_ULONG_APPLY_TO_LITERAL);
+  for (u32 i = 2; i + 1 < n; ++i) steps[i - 2] = steps[i];
+  steps[n - 3] = ScriptUlongStep{static_cast<u8>(apply + op - OP_MUL), first.arg};
+  return n - 2;
+}
+
 // The steps of a fused value decoded for ULONG operands (ScriptPlanFused::ulongs), as the
 // interpreter applies them (ScriptInterpreter.cpp, PlanValue): the first operand taken, each
 // expression in parentheses computed apart and applied by its OPEN step's operator. Left
-// undecoded when a literal is not a ULONG, an operator is not one of OP_MUL to OP_OR, or the
-// parentheses nest deeper than SCRIPT_PLAN_GROUPS_MAX (the steps then fail as they are).
+// undecoded when an operator is not one of OP_MUL to OP_OR, or the parentheses nest deeper than
+// SCRIPT_PLAN_GROUPS_MAX (the steps then fail as they are). The decoded steps serve ULONG
+// operands when every literal is a ULONG (ulongCount), and FLOAT operands when every literal is
+// a FLOAT and no operator is OP_AND or OP_OR, which FLOATs do not take (floatCount).
 void DecodeUlongs(ScriptPlanFused* fused) {
   fused->ulongCount = 0;
+  fused->floatCount = 0;
   const u32 count = fused->count;
   if (count == 0 || count > SCRIPT_PLAN_STEPS_MAX) return;
   u32 opens[SCRIPT_PLAN_GROUPS_MAX];
   u32 open = 0, n = 0;
+  bool ulongs = true, floats = true;
   ScriptUlongStep* out = fused->ulongs;
   auto applies = [](u32 op) { return op >= OP_MUL && op <= OP_OR; };
+  auto logical = [](u32 op) { return op == OP_AND || op == OP_OR; };
   // The first step of the value or of a group must take its operand (OP_ASSIGN), as the
   // compiler writes it; the first step of the value takes it whatever its operator says when it
   // is not a group.
@@ -450,21 +482,31 @@ void DecodeUlongs(ScriptPlanFused* fused) {
       if (open == 0) return;
       const u32 applied = opens[--open];
       if (applied != OP_ASSIGN) out[n++] = ScriptUlongStep{static_cast<u8>(SCRIPT_ULONG_CLOSE + applied - OP_MUL), 0};
+      if (logical(applied)) floats = false;
     } else {
       const bool literal = step.kind == SCRIPT_STEP_LITERAL;
-      if ((literal && step.type != SCRIPT_ULONG) || (!literal && step.kind != SCRIPT_STEP_SLOT)) return;
+      if (literal && step.type != SCRIPT_ULONG && step.type != SCRIPT_FLOAT) return;
+      if (!literal && step.kind != SCRIPT_STEP_SLOT) return;
+      if (literal) {
+        ulongs = ulongs && step.type == SCRIPT_ULONG;
+        floats = floats && step.type == SCRIPT_FLOAT;
+      }
       if (op == OP_ASSIGN) {
         out[n++] = ScriptUlongStep{literal ? SCRIPT_ULONG_LOAD_LITERAL : SCRIPT_ULONG_LOAD_SLOT, step.value};
       } else if (applies(op)) {
         const u8 base = literal ? SCRIPT_ULONG_APPLY_LITERAL : SCRIPT_ULONG_APPLY_SLOT;
         out[n++] = ScriptUlongStep{static_cast<u8>(base + op - OP_MUL), step.value};
+        if (logical(op)) floats = false;
       } else {
         return;
       }
     }
   }
   // (The first step decoded is a LOAD: a group taken as it is sets nothing aside.)
-  if (open == 0 && n > 0 && out[0].code <= SCRIPT_ULONG_LOAD_LITERAL) fused->ulongCount = n;
+  if (open != 0 || n == 0 || out[0].code > SCRIPT_ULONG_LOAD_LITERAL) return;
+  n = SwapGroupFirst(out, n);
+  if (ulongs) fused->ulongCount = n;
+  if (floats) fused->floatCount = n;
 }
 
 // Decodes the values of the plan's fused statements that compute one.
@@ -500,6 +542,37 @@ u32 CallSlotsOnTop(const ScriptFunctionRecord* function, const ScriptArray<PlanS
   return count;
 }
 
+// A declaration at k that pushes a plain local, followed by the assignment of a value on numbers
+// to it ("var x = e;"): the value's record appended to the plan as a PUSH of the local's slot
+// holding it, *end the instruction after the assignment. The value must not read the local's
+// own slot, which the PUSH has not pushed yet. false (plan and slots unchanged) otherwise.
+bool MatchDeclared(const ScriptFunctionRecord* function, ScriptArray<PlanSlot>& slots, ScriptBlockPlan* plan,
+                   const ScriptInstruction* code, u32 n, u32 k, u32* end) {
+  const Matcher before{function, function->enclosing != nullptr, slots, code, n};
+  const u32 position = slots.count;
+  ScriptVariable* variable = before.PlainPush(k) ? before.Pushed(k, position) : nullptr;
+  if (!variable || !Follow(function, slots, code[k])) return false;
+  const Matcher after{function, true, slots, code, n};
+  u32 opcode = 0;
+  bool ok = after.Match(k + 1, plan, &opcode, end);
+  if (ok) {
+    ScriptPlanFused& fused = plan->fused.items[plan->fused.count - 1];
+    ok = opcode == SCRIPT_PLAN_SET && fused.target == position && fused.assign == OP_ASSIGN;
+    for (u32 i = 0; ok && i < fused.count; ++i) {
+      ok = fused.steps[i].kind != SCRIPT_STEP_SLOT || fused.steps[i].value != position;
+    }
+    if (ok) {
+      fused.target = kNone;
+      fused.temp = variable;
+    } else {
+      --plan->fused.count;
+    }
+  }
+  // (The caller follows the instructions again.)
+  --slots.count;
+  return ok;
+}
+
 // Replaces the statements of the plan's code that have the fused shape by one instruction each
 // (mapped to the statement's first instruction); false when memory runs out.
 bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, ScriptBlockPlan* plan, u32* fusedCount) {
@@ -525,6 +598,10 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
       // A temporary that refers to another slot.
       end = k + 2;
       ok = code.Push(ScriptInstruction{SCRIPT_PLAN_REFERENCE, 0, plan->code.items[k + 1].b, plan->code.items[k].line}) &&
+           pcs.Push(plan->pcs.items[k]);
+      ++*fusedCount;
+    } else if (MatchDeclared(function, slots, plan, plan->code.items, n, k, &end)) {
+      ok = code.Push(ScriptInstruction{SCRIPT_PLAN_PUSH, plan->fused.count - 1, 0, plan->code.items[k].line}) &&
            pcs.Push(plan->pcs.items[k]);
       ++*fusedCount;
     } else if (matcher.PlainPush(k) && k + 1 < n && plan->code.items[k + 1].opcode == OP_BIND &&
@@ -783,6 +860,180 @@ bool PlanMoves(ScriptBlockPlan* plan) {
   return ok;
 }
 
+// A fused statement's fast form: a value of one operand (a slot read as it is), or of two ULONG
+// operands (the first a slot) with the operator folded in, a compound assignment of one operand
+// as the same value of the target and the operand; else the statement's own steps. The
+// temporary a PUSH or a TEST pushes is named by its index among the function's variables.
+ScriptFastOp FastValue(const ScriptFunctionRecord* function, const ScriptInstruction& in, const ScriptPlanFused& fused,
+                       ScriptFastOp op) {
+  const bool set = in.opcode == SCRIPT_PLAN_SET, push = in.opcode == SCRIPT_PLAN_PUSH;
+  op.fused = in.a;
+  op.target = fused.target;
+  if (!set) {
+    const ScriptVariable* temp = fused.temp;
+    if ((push && !temp) ||
+        (temp && (temp->index >= function->variables.count || function->variables.items[temp->index] != temp))) {
+      return op;
+    }
+    op.keeps = temp != nullptr;
+    op.target = temp ? temp->index : kNone;
+  }
+  op.code = set ? SCRIPT_FAST_SET : push ? SCRIPT_FAST_PUSH : SCRIPT_FAST_TEST;
+  if (fused.then.target != kNone) op.next = fused.then;
+  if (!set && !push) op.leave = fused.leave;
+  const ScriptUlongStep* steps = fused.ulongs;
+  const u32 count = fused.ulongCount ? fused.ulongCount : fused.floatCount;
+  u8 operand;
+  if (fused.assign == OP_ASSIGN && count == 1 && steps[0].code == SCRIPT_ULONG_LOAD_SLOT && fused.steps[0].kind == SCRIPT_STEP_SLOT) {
+    if (set || push) op.code = set ? SCRIPT_FAST_SET_COPY : SCRIPT_FAST_PUSH_COPY;
+    op.a = steps[0].arg;
+    return op;
+  }
+  if (set && fused.assign != OP_ASSIGN && fused.ulongCount == 1) {
+    // target (op)= operand
+    op.a = fused.target;
+    op.b = steps[0].arg;
+    operand = steps[0].code == SCRIPT_ULONG_LOAD_SLOT ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;
+    operand = static_cast<u8>(operand + fused.assign - OP_MUL);
+  } else if (fused.assign == OP_ASSIGN && fused.ulongCount == 2 && steps[0].code == SCRIPT_ULONG_LOAD_SLOT &&
+             steps[1].code >= SCRIPT_ULONG_APPLY_SLOT && steps[1].code < SCRIPT_ULONG_CLOSE) {
+    op.a = steps[0].arg;
+    op.b = steps[1].arg;
+    operand = steps[1].code;
+  } else {
+    return op;
+  }
+  const bool slot = operand < SCRIPT_ULONG_APPLY_LITERAL;
+  const u8 folded = static_cast<u8>(operand - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL));
+  const u8 base = set    ? (slot ? SCRIPT_FAST_SET_SLOT : SCRIPT_FAST_SET_LITERAL)
+                  : push ? (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL)
+                         : (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL);
+  op.code = static_cast<u8>(base + folded);
+  return op;
+}
+
+// A ULONG slot stepped by a literal whose move leads to the test of that slot against another
+// operand (a loop's step, then its condition) becomes one STEP (ScriptFastOp).
+void FuseStep(const ScriptFastOp* ops, u32 n, ScriptFastOp* op) {
+  const u8 add = SCRIPT_FAST_SET_LITERAL + OP_ADD - OP_MUL, sub = SCRIPT_FAST_SET_LITERAL + OP_SUB - OP_MUL;
+  if ((op->code != add && op->code != sub) || op->a != op->target || op->next.target >= n) return;
+  const ScriptFastOp& test = ops[op->next.target];
+  const bool slot = test.code >= SCRIPT_FAST_TEST_SLOT + OP_EQ - OP_MUL && test.code <= SCRIPT_FAST_TEST_SLOT + OP_GE - OP_MUL;
+  const bool literal =
+      test.code >= SCRIPT_FAST_TEST_LITERAL + OP_EQ - OP_MUL && test.code <= SCRIPT_FAST_TEST_LITERAL + OP_GE - OP_MUL;
+  if ((!slot && !literal) || test.a != op->a) return;
+  const u8 comparison = static_cast<u8>(test.code - (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL) -
+                                        (OP_EQ - OP_MUL));
+  // Stepping down by b is stepping up by its two's complement (the ULONG sum wraps alike).
+  if (op->code == sub) op->b = 0u - op->b;
+  op->code = static_cast<u8>((slot ? SCRIPT_FAST_STEP_SLOT : SCRIPT_FAST_STEP_LITERAL) + comparison);
+}
+
+// Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
+// move taken once it is done) before one it leaves to the handlers. Entering it costs a call,
+// which a shorter stretch between calls of functions does not repay.
+constexpr u32 kFastStretch = 8;
+bool WorthEntering(const ScriptFastOp* ops, u32 n, u32 k) {
+  for (u32 i = 0, at = k; i < kFastStretch; ++i, at = ops[at].next.target) {
+    if (at >= n || ops[at].code == SCRIPT_FAST_NONE) return false;
+  }
+  return true;
+}
+
+// The move of a "break" (next false) or "continue" at k of a flat plan, as the call loop makes
+// it once it released the frames inside the innermost loop around k: one step, then out of the
+// loop as a false condition leaves it, or on to its next turn (a for loop's at the entry of its
+// step block, the last of its code, the slots cut back to its body's entry). stepEntries: the
+// plan position of each for loop's step entry (-1: none). false when there is no loop around
+// k or the plan cannot tell where the next turn starts with the slots it expects there.
+bool LoopExit(const ScriptBlockPlan* plan, const u32* stepEntries, u32 k, bool next, ScriptFlatMove* move) {
+  const ScriptFlatBlock* blocks = plan->blocks.items;
+  u32 inner = kNone;  // the outermost block inside the loop
+  u32 b = plan->owners.items[k];
+  for (; b != 0 && !IsLoopBlock(blocks[b].block); b = blocks[b].parent) inner = b;
+  if (b == 0) return false;
+  const ScriptBlock* loop = blocks[b].block;
+  if (!next) {
+    *move = plan->moves.items[blocks[b].leave];
+  } else if (loop->kind == SCRIPT_BLOCK_WHILE || loop->code.count == 0) {
+    *move = plan->moves.items[plan->code.items[blocks[b].endAt].b];
+  } else {
+    const u32 at = stepEntries[b];
+    if (at == kNone || inner == kNone) return false;
+    const u32 cut = blocks[inner].block->entryCount;
+    if (cut != blocks[plan->code.items[at].a].block->entryCount) return false;
+    const ScriptFlatMove& from = plan->moves.items[plan->code.items[at].b];
+    *move = ScriptFlatMove{AddSteps(1, from.steps), cut < from.cutTo ? cut : from.cutTo, from.target};
+  }
+  return true;
+}
+
+// Decodes each instruction of a flat plan for the fast run (ScriptFastOp); false when memory
+// runs out.
+bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
+  const u32 n = plan->code.count;
+  ScriptArray<u32> stepEntries;
+  if (!plan->fast.Reserve(n) || !stepEntries.Reserve(plan->blocks.count)) return false;
+  for (u32 b = 0; b < plan->blocks.count; ++b) stepEntries.items[b] = kNone;
+  for (u32 k = 0; k < n; ++k) {
+    const ScriptInstruction& in = plan->code.items[k];
+    if (in.opcode != SCRIPT_PLAN_ENTER) continue;
+    const u32 loop = plan->blocks.items[in.a].parent;
+    const ScriptBlock* block = loop < plan->blocks.count ? plan->blocks.items[loop].block : nullptr;
+    if (block && block->kind == SCRIPT_BLOCK_FOR && plan->pcs.items[k] + 1 == block->code.count) {
+      stepEntries.items[loop] = k;
+    }
+  }
+  for (u32 k = 0; k < n; ++k) {
+    const ScriptInstruction& in = plan->code.items[k];
+    ScriptFastOp op{SCRIPT_FAST_NONE, false, false, in.a, in.b, kNone, kNone, {0, kNone, k + 1}, {0, kNone, kNone}};
+    switch (in.opcode) {
+      case SCRIPT_PLAN_ENTER:
+      case SCRIPT_PLAN_END:
+        op.code = SCRIPT_FAST_MOVE;
+        op.next = plan->moves.items[in.b];
+        break;
+      case OP_DECLARE:
+        // (The declarations a flat plan keeps push a slot.)
+        if (in.a < function->variables.count && Matcher::Plain(function->variables.items[in.a])) {
+          op.code = SCRIPT_FAST_DECLARE;
+          op.a = in.b;
+          op.b = in.a;
+        }
+        break;
+      case OP_POP:
+        op.code = SCRIPT_FAST_POP;
+        break;
+      case OP_BREAK:
+      case OP_CONTINUE:
+        if (LoopExit(plan, stepEntries.items, k, in.opcode == OP_CONTINUE, &op.next)) op.code = SCRIPT_FAST_MOVE;
+        break;
+      case OP_ASSIGN:
+        op.code = SCRIPT_FAST_ASSIGN;
+        break;
+      case OP_LONG:
+        op.code = SCRIPT_FAST_LONG;
+        break;
+      case SCRIPT_PLAN_SLOTS:
+        op.code = SCRIPT_FAST_SLOTS;
+        op.fused = in.a;
+        break;
+      case SCRIPT_PLAN_SET:
+      case SCRIPT_PLAN_TEST:
+      case SCRIPT_PLAN_PUSH:
+        if (in.a < plan->fused.count) op = FastValue(function, in, plan->fused.items[in.a], op);
+        break;
+      default:
+        break;
+    }
+    plan->fast.items[plan->fast.count++] = op;
+  }
+  for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, &plan->fast.items[k]);
+  for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
+  stepEntries.Free();
+  return true;
+}
+
 }  // namespace
 
 ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
@@ -814,7 +1065,7 @@ ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
     plan->owners.items[plan->owners.count++] = inside ? source.owners.items[at] : 0;
     plan->pcs.items[k] = inside ? source.pcs.items[at] : function->body.code.count;
   }
-  ok = ok && PlanMoves(plan);
+  ok = ok && PlanMoves(plan) && DecodeFast(function, plan);
   source.Free();
   if (!ok) {
     FreePlan(plan);

@@ -79,8 +79,9 @@ constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 3;
 // A fused value's step decoded for ULONG operands (ScriptPlanFused::ulongs): the kind of step
 // with the operator folded in, so that one switch does it. LOAD: the value becomes the operand;
 // APPLY: value = value (op) operand; OPEN: the value is set aside for the expression in
-// parentheses that follows; CLOSE: value = the value set aside (op) value. An operand is a slot
-// position or a literal.
+// parentheses that follows; CLOSE: value = the value set aside (op) value; APPLY_TO: value =
+// operand (op) value (the first operand of "x (op) (group)", applied once the group is
+// computed). An operand is a slot position or a literal.
 constexpr u8 SCRIPT_ULONG_LOAD_SLOT = 0;
 constexpr u8 SCRIPT_ULONG_LOAD_LITERAL = 1;
 constexpr u8 SCRIPT_ULONG_OPEN = 2;
@@ -88,6 +89,8 @@ constexpr u8 SCRIPT_ULONG_OPERATORS = OP_OR - OP_MUL + 1;
 constexpr u8 SCRIPT_ULONG_APPLY_SLOT = 16;                                             // + op - OP_MUL
 constexpr u8 SCRIPT_ULONG_APPLY_LITERAL = SCRIPT_ULONG_APPLY_SLOT + SCRIPT_ULONG_OPERATORS;  // + op - OP_MUL
 constexpr u8 SCRIPT_ULONG_CLOSE = SCRIPT_ULONG_APPLY_LITERAL + SCRIPT_ULONG_OPERATORS;       // + op - OP_MUL
+constexpr u8 SCRIPT_ULONG_APPLY_TO_SLOT = SCRIPT_ULONG_CLOSE + SCRIPT_ULONG_OPERATORS;        // + op - OP_MUL
+constexpr u8 SCRIPT_ULONG_APPLY_TO_LITERAL = SCRIPT_ULONG_APPLY_TO_SLOT + SCRIPT_ULONG_OPERATORS;  // + op - OP_MUL
 struct ScriptUlongStep {
   u8 code;  // SCRIPT_ULONG_*
   u32 arg;  // slot position or literal
@@ -126,6 +129,63 @@ struct ScriptPlanFused {
   // ULONG, they give the value the steps give, without following types.
   u32 ulongCount = 0;
   ScriptUlongStep ulongs[SCRIPT_PLAN_STEPS_MAX] = {};
+  // The same decoded steps for FLOAT operands, when every literal is a FLOAT and every operator
+  // one that FLOATs take (0: not decoded): when every slot they read holds a FLOAT, they give
+  // the value the steps give (a FLOAT; a comparison's 1 or 0 stays one, as the steps keep it).
+  u32 floatCount = 0;
+};
+
+// A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the
+// common cases of the fused statements, declarations, pops and moves with nothing to look up:
+// the handler with the operator folded in, operands as slot positions or literals, the move
+// that follows. Whatever it does not do (an operand that is not a plain number, a slot table
+// that would have to grow, a move the budget refuses) it leaves to the interpreter's handlers
+// at that instruction, before doing any of it.
+//   NONE: left to the handlers. MOVE: a marker, a "break" or a "continue": its move (next). DECLARE: an unassigned slot
+//   of variable b pushed, at position a. POP: a slots removed. SLOTS: the fused record's
+//   variables pushed, unassigned. ASSIGN: slot a takes the number in slot b, of its own type
+//   or unassigned. LONG: slot a, a plain number or unassigned, becomes ULONG b. SET, PUSH,
+//   TEST: the fused record as its handler does it (the temporary a PUSH or TEST pushes is the
+//   variable at index target). SET_COPY / PUSH_COPY: the value is the number in slot a.
+//   SET_SLOT / SET_LITERAL + op - OP_MUL: target = slot a (op) slot b / literal b, on ULONGs;
+//   PUSH_SLOT / PUSH_LITERAL + op - OP_MUL: the same value pushed;
+//   TEST_SLOT / TEST_LITERAL + op - OP_MUL: the same value tested, as TEST tests it. Each falls
+//   back to its fused record's steps when an operand is not a ULONG.
+//   STEP_SLOT / STEP_LITERAL + op - OP_EQ: a loop's step and condition in one: ULONG slot a
+//   steps by b (a SET_LITERAL of OP_ADD or OP_SUB to slot a itself), then its move leads to a
+//   TEST_SLOT / TEST_LITERAL of that operator whose first operand is slot a, done at once.
+constexpr u8 SCRIPT_FAST_NONE = 0;
+constexpr u8 SCRIPT_FAST_MOVE = 1;
+constexpr u8 SCRIPT_FAST_DECLARE = 2;
+constexpr u8 SCRIPT_FAST_POP = 3;
+constexpr u8 SCRIPT_FAST_SLOTS = 4;
+constexpr u8 SCRIPT_FAST_SET = 5;
+constexpr u8 SCRIPT_FAST_PUSH = 6;
+constexpr u8 SCRIPT_FAST_TEST = 7;
+constexpr u8 SCRIPT_FAST_ASSIGN = 8;
+constexpr u8 SCRIPT_FAST_LONG = 9;
+constexpr u8 SCRIPT_FAST_SET_COPY = 10;
+constexpr u8 SCRIPT_FAST_PUSH_COPY = 11;
+constexpr u8 SCRIPT_FAST_SET_SLOT = 12;
+constexpr u8 SCRIPT_FAST_SET_LITERAL = SCRIPT_FAST_SET_SLOT + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_PUSH_SLOT = SCRIPT_FAST_SET_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_PUSH_LITERAL = SCRIPT_FAST_PUSH_SLOT + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_TEST_SLOT = SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_TEST_LITERAL = SCRIPT_FAST_TEST_SLOT + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_COMPARISONS = OP_GE - OP_EQ + 1;
+constexpr u8 SCRIPT_FAST_STEP_SLOT = SCRIPT_FAST_TEST_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_STEP_LITERAL = SCRIPT_FAST_STEP_SLOT + SCRIPT_FAST_COMPARISONS;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_STEP_LITERAL + SCRIPT_FAST_COMPARISONS;
+struct ScriptFastOp {
+  u8 code;              // SCRIPT_FAST_*
+  bool keeps;           // TEST forms: the condition's temporary is pushed when it holds
+  bool enter;           // the fast run is worth entering here (it goes on for a while)
+  u32 a;                // see the codes
+  u32 b;
+  u32 target;           // SET forms: the slot assigned
+  u32 fused;            // the fused record of SET, PUSH, TEST and SLOTS forms
+  ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
+  ScriptFlatMove leave; // TEST forms: the move when the value is zero (target -1: none)
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on
@@ -195,6 +255,8 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptFlatBlock> blocks;
   ScriptArray<ScriptFlatMove> moves;
   u32 maxNest;
+  // A flat plan's: each instruction decoded for the fast run (ScriptFastOp).
+  ScriptArray<ScriptFastOp> fast;
 };
 
 // Builds the plan of a block (ScriptPlanOf).

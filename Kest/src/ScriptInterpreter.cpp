@@ -20,6 +20,8 @@
 // out in place, so that entering, leaving and turning a block is a jump that takes the budget's
 // steps the frame switches would; the blocks around the run are then known from its position
 // alone, and their lazy entries are made (PushFlatEntries) only when the run leaves the plan.
+// Within a flat plan, its loops run in a fast loop of ops decoded at plan build (RunFlat), moves
+// and "break" and "continue" included, which hands whatever it does not do back to the handlers.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
@@ -753,10 +755,20 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   return PlanApply(slots, steps + 1, count - 1, type, value);
 }
 
-// The value of a fused statement's steps decoded for ULONG operands (ScriptBlockPlan.h), one
-// switch per step; false when a slot read holds anything but a ULONG or a division is by zero
-// (the steps then decide).
-[[gnu::always_inline]] inline bool UlongValue(const ScriptValue* slots, const ScriptPlanFused& fused, u32* out) {
+// The value of a fused statement's steps decoded for operands of one type (ScriptBlockPlan.h),
+// ULONG or FLOAT, one switch per step; false when a slot read holds anything else or a ULONG
+// division is by zero (the steps then decide).
+template <u8 kType>
+[[gnu::always_inline]] inline bool DecodedOperation(u32 op, u32 lv, u32 rv, u32* value) {
+  if constexpr (kType == SCRIPT_ULONG) {
+    return ScriptUlongOperation(op, lv, rv, value);
+  } else {
+    return ScriptFloatOperation(op, lv, rv, value);
+  }
+}
+template <u8 kType>
+[[gnu::always_inline]] inline bool DecodedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u32 count,
+                                                u32* out) {
   u32 aside[SCRIPT_PLAN_GROUPS_MAX];
   u32 open = 0;
   // The first step loads an operand (the decoder sets nothing aside for a group taken as it
@@ -764,41 +776,47 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   const ScriptUlongStep& first = fused.ulongs[0];
   u32 v = first.arg;
   if (first.code == SCRIPT_ULONG_LOAD_SLOT) {
-    if (slots[first.arg].type != SCRIPT_ULONG) return false;
+    if (slots[first.arg].type != kType) return false;
     v = slots[first.arg].value;
   }
-  for (u32 i = 1; i < fused.ulongCount; ++i) {
+  for (u32 i = 1; i < count; ++i) {
     const ScriptUlongStep& step = fused.ulongs[i];
     switch (step.code) {
       case SCRIPT_ULONG_LOAD_SLOT:
-        if (slots[step.arg].type != SCRIPT_ULONG) return false;
+        if (slots[step.arg].type != kType) return false;
         v = slots[step.arg].value;
         break;
       case SCRIPT_ULONG_LOAD_LITERAL: v = step.arg; break;
       case SCRIPT_ULONG_OPEN: aside[open++] = v; break;
-#define KEST_ULONG_CASES(op)                                                                   \
+#define KEST_DECODED_CASES(op)                                                                 \
   case SCRIPT_ULONG_APPLY_SLOT + op - OP_MUL:                                                  \
-    if (slots[step.arg].type != SCRIPT_ULONG || !ScriptUlongOperation(op, v, slots[step.arg].value, &v)) return false; \
+    if (slots[step.arg].type != kType || !DecodedOperation<kType>(op, v, slots[step.arg].value, &v)) return false; \
     break;                                                                                     \
   case SCRIPT_ULONG_APPLY_LITERAL + op - OP_MUL:                                               \
-    if (!ScriptUlongOperation(op, v, step.arg, &v)) return false;                              \
+    if (!DecodedOperation<kType>(op, v, step.arg, &v)) return false;                                         \
     break;                                                                                     \
   case SCRIPT_ULONG_CLOSE + op - OP_MUL:                                                       \
-    if (!ScriptUlongOperation(op, aside[--open], v, &v)) return false;                         \
+    if (!DecodedOperation<kType>(op, aside[--open], v, &v)) return false;                                    \
+    break;                                                                                     \
+  case SCRIPT_ULONG_APPLY_TO_SLOT + op - OP_MUL:                                               \
+    if (slots[step.arg].type != kType || !DecodedOperation<kType>(op, slots[step.arg].value, v, &v)) return false; \
+    break;                                                                                     \
+  case SCRIPT_ULONG_APPLY_TO_LITERAL + op - OP_MUL:                                            \
+    if (!DecodedOperation<kType>(op, step.arg, v, &v)) return false;                                         \
     break;
-      KEST_ULONG_CASES(OP_MUL)
-      KEST_ULONG_CASES(OP_DIV)
-      KEST_ULONG_CASES(OP_ADD)
-      KEST_ULONG_CASES(OP_SUB)
-      KEST_ULONG_CASES(OP_EQ)
-      KEST_ULONG_CASES(OP_NE)
-      KEST_ULONG_CASES(OP_LT)
-      KEST_ULONG_CASES(OP_LE)
-      KEST_ULONG_CASES(OP_GT)
-      KEST_ULONG_CASES(OP_GE)
-      KEST_ULONG_CASES(OP_AND)
-      KEST_ULONG_CASES(OP_OR)
-#undef KEST_ULONG_CASES
+      KEST_DECODED_CASES(OP_MUL)
+      KEST_DECODED_CASES(OP_DIV)
+      KEST_DECODED_CASES(OP_ADD)
+      KEST_DECODED_CASES(OP_SUB)
+      KEST_DECODED_CASES(OP_EQ)
+      KEST_DECODED_CASES(OP_NE)
+      KEST_DECODED_CASES(OP_LT)
+      KEST_DECODED_CASES(OP_LE)
+      KEST_DECODED_CASES(OP_GT)
+      KEST_DECODED_CASES(OP_GE)
+      KEST_DECODED_CASES(OP_AND)
+      KEST_DECODED_CASES(OP_OR)
+#undef KEST_DECODED_CASES
       default: return false;
     }
   }
@@ -806,15 +824,53 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
   return true;
 }
 
-// The value a fused statement computes: through its decoded steps when they apply, else by
-// its steps (PlanValue).
+// The value a fused statement computes: through its decoded steps when they apply (ULONG
+// operands, then FLOAT ones), else by its steps (PlanValue).
 [[gnu::always_inline]] inline bool FusedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type,
                                               u32* value) {
-  if (fused.ulongCount && UlongValue(slots, fused, value)) {
+  if (fused.ulongCount && DecodedValue<SCRIPT_ULONG>(slots, fused, fused.ulongCount, value)) {
     *type = SCRIPT_ULONG;
     return true;
   }
+  if (fused.floatCount && DecodedValue<SCRIPT_FLOAT>(slots, fused, fused.floatCount, value)) {
+    *type = SCRIPT_FLOAT;
+    return true;
+  }
   return PlanValue(slots, fused.steps, fused.count, type, value);
+}
+
+// A fused SET done on the slots as its instructions would do it; false (nothing written) when
+// they must do it themselves.
+[[gnu::always_inline]] inline bool PlanSet(ScriptValue* slots, const ScriptPlanFused& fused) {
+  u8 type;
+  u32 value;
+  if (!FusedValue(slots, fused, &type, &value)) return false;
+  ScriptValue& target = slots[fused.target];
+  if (fused.assign != OP_ASSIGN) {
+    // The operator's rules on two numbers; anything else is the instruction's.
+    u8 targetType = target.type;
+    u32 targetValue = target.value;
+    if ((targetType != SCRIPT_ULONG && targetType != SCRIPT_FLOAT) ||
+        !PlanCombine(fused.assign, &targetType, &targetValue, type, value)) {
+      return false;
+    }
+    target.type = targetType;
+    target.value = targetValue;
+    return true;
+  }
+  if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+    target.value = ScriptFloatBits(static_cast<f32>(value));
+    return true;
+  }
+  if (target.type > SCRIPT_FLOAT) return false;
+  target.type = type;
+  target.value = value;
+  return true;
+}
+
+// Whether a fused condition's value is zero (a FLOAT's -0.0 too), as OP_LEAVEZERO tests it.
+[[gnu::always_inline]] inline bool PlanZero(u8 type, u32 value) {
+  return type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f;
 }
 
 // Where a function's "return" puts its value: the caller's result slot that the result slot (0)
@@ -1068,6 +1124,266 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
   if (engine->runBudget) *budget -= frames + 1;
   return true;
 }
+
+// ---- The fast run of a flat plan ---------------------------------------------------------------
+
+// A flat plan's instructions as the fast run reads them (ScriptFastOp, ScriptBlockPlan.h): the
+// statements on numbers, declarations, pops and the moves between blocks, each one short
+// handler over state held in registers. It answers at the first instruction it leaves to the
+// handlers of ScriptRunFrame, before doing any of it, so that they do it as they always do.
+class FlatRun {
+ public:
+  FlatRun(const ScriptEngine* engine, ScriptSlotTable* table, u32* budget)
+      : m_slots(table->slots.items),
+        m_count(table->slots.count),
+        m_room(table->slots.capacity),
+        m_counted(engine->runBudget != 0),
+        m_stop(engine->stopFlag),
+        m_left(*budget) {}
+
+  // Writes back what the run changed.
+  void Store(ScriptSlotTable* table, u32* budget) const {
+    table->slots.count = m_count;
+    *budget = m_left;
+  }
+
+  // Whether the move may be taken now (as MoveFits: a move of no steps is the next instruction).
+  [[gnu::always_inline]] bool Fits(const ScriptFlatMove& move) const {
+    return move.steps == 0 || (!(m_counted && m_left < move.steps) && !(m_stop && *m_stop));
+  }
+  // Takes a move that fits: its steps, the slots cut back, its target (answered).
+  [[gnu::always_inline]] u32 Take(const ScriptFlatMove& move) {
+    if (m_counted) m_left -= move.steps;
+    while (m_count > move.cutTo) {
+      ScriptValue& slot = m_slots[--m_count];
+      if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+      slot = ScriptValue{};
+    }
+    return move.target;
+  }
+  // Pushes a slot; false (nothing done) when the table would have to grow.
+  [[gnu::always_inline]] bool Push(const ScriptValue& value) {
+    if (m_count == m_room) return false;
+    m_slots[m_count++] = value;
+    return true;
+  }
+
+  ScriptValue* m_slots;
+  u32 m_count;
+  u32 m_room;
+
+ private:
+  bool m_counted;
+  const volatile std::sig_atomic_t* m_stop;
+  u32 m_left;
+};
+
+// A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
+// false when an operand is not a ULONG or a division is by zero.
+template <u32 kOp, bool kLiteral>
+[[gnu::always_inline]] inline bool FastBinary(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
+  const ScriptValue& left = slots[op.a];
+  if (left.type != SCRIPT_ULONG) return false;
+  if constexpr (kLiteral) {
+    return ScriptUlongOperation(kOp, left.value, op.b, value);
+  } else {
+    const ScriptValue& right = slots[op.b];
+    return right.type == SCRIPT_ULONG && ScriptUlongOperation(kOp, left.value, right.value, value);
+  }
+}
+
+// The handlers of RunFlat's codes with an operator folded in. The values of two operands,
+// assigned, pushed or tested (the fused record's steps decide anything else); a loop's step,
+// then its condition at once (the test's own handler when its operand is not a ULONG).
+#define KEST_FAST_LABELS(name)                                                                           \
+  &&Fast_##name##_MUL, &&Fast_##name##_DIV, &&Fast_##name##_ADD, &&Fast_##name##_SUB, &&Fast_##name##_EQ, \
+      &&Fast_##name##_NE, &&Fast_##name##_LT, &&Fast_##name##_LE, &&Fast_##name##_GT, &&Fast_##name##_GE, \
+      &&Fast_##name##_AND, &&Fast_##name##_OR
+#define KEST_FAST_STEP_LABELS(kind)                                                                    \
+  &&Fast_STEP_##kind##_EQ, &&Fast_STEP_##kind##_NE, &&Fast_STEP_##kind##_LT, &&Fast_STEP_##kind##_LE, \
+      &&Fast_STEP_##kind##_GT, &&Fast_STEP_##kind##_GE
+#define KEST_FAST_DISPATCH()  \
+  do {                        \
+    if (pc >= end) goto out;  \
+    op = &ops[pc];            \
+    goto* kCodes[op->code];   \
+  } while (0)
+// The instruction's move once it is done.
+#define KEST_FAST_NEXT()     \
+  do {                       \
+    pc = run.Take(op->next); \
+    KEST_FAST_DISPATCH();    \
+  } while (0)
+#define KEST_FAST_IS_SLOT false
+#define KEST_FAST_IS_LITERAL true
+#define KEST_FAST_FORMS(name, kind)                                                                        \
+  Fast_SET_##kind##_##name : {                                                                             \
+    ScriptValue& target = run.m_slots[op->target];                                                         \
+    if (target.type > SCRIPT_ULONG || !run.Fits(op->next) ||                                               \
+        !FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {                           \
+      goto Fast_SET;                                                                                       \
+    }                                                                                                      \
+    target.type = SCRIPT_ULONG;                                                                            \
+    target.value = value;                                                                                  \
+    KEST_FAST_NEXT();                                                                                      \
+  }                                                                                                        \
+  Fast_PUSH_##kind##_##name:                                                                               \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_PUSH;             \
+    type = SCRIPT_ULONG;                                                                                   \
+    goto pushed;                                                                                           \
+  Fast_TEST_##kind##_##name:                                                                               \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_TEST;             \
+    type = SCRIPT_ULONG;                                                                                   \
+    goto tested;
+#define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
+#define KEST_FAST_STEP(name, kind)                                                           \
+  Fast_STEP_##kind##_##name : {                                                              \
+    ScriptValue& counter = run.m_slots[op->a];                                               \
+    if (counter.type != SCRIPT_ULONG || !run.Fits(op->next)) goto Fast_SET;                  \
+    counter.value += op->b;                                                                  \
+    pc = run.Take(op->next);                                                                 \
+    op = &ops[pc];                                                                           \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {             \
+      KEST_FAST_DISPATCH();                                                                  \
+    }                                                                                        \
+    type = SCRIPT_ULONG;                                                                     \
+    goto tested;                                                                             \
+  }
+#define KEST_FAST_STEPS(kind)                                                                                    \
+  KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
+      KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
+
+// Runs the flat plan from its instruction at, on the table its function runs on; answers where
+// the handlers of ScriptRunFrame go on. Out of line, so that its state stays in registers.
+[[gnu::noinline]] u32 RunFlat(const ScriptEngine* engine, const ScriptBlockPlan* flat, u32 at, ScriptSlotTable* table,
+                              ScriptVariable* const* variables, u32* budget) {
+  static const void* const kCodes[SCRIPT_FAST_CODES] = {
+      &&Fast_NONE, &&Fast_MOVE, &&Fast_DECLARE, &&Fast_POP, &&Fast_SLOTS, &&Fast_SET, &&Fast_PUSH, &&Fast_TEST,
+      &&Fast_ASSIGN, &&Fast_LONG, &&Fast_SET_COPY, &&Fast_PUSH_COPY,
+      KEST_FAST_LABELS(SET_SLOT), KEST_FAST_LABELS(SET_LITERAL), KEST_FAST_LABELS(PUSH_SLOT),
+      KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
+      KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL)};
+  static_assert(SCRIPT_FAST_CODES == 12 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+  FlatRun run(engine, table, budget);
+  const ScriptFastOp* ops = flat->fast.items;
+  const u32 end = flat->fast.count;
+  const ScriptPlanFused* records = flat->fused.items;
+  u32 pc = at;
+  const ScriptFastOp* op;
+  u8 type;
+  u32 value;
+
+  KEST_FAST_DISPATCH();
+
+Fast_NONE:
+  goto out;
+Fast_MOVE:
+  if (!run.Fits(op->next)) goto out;
+  KEST_FAST_NEXT();
+Fast_DECLARE:
+  if (run.m_count != op->a || !run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op->b]})) goto out;
+  KEST_FAST_NEXT();
+Fast_POP:
+  if (run.m_count < op->a) goto out;
+  run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});
+  KEST_FAST_NEXT();
+Fast_SLOTS: {
+  const ScriptPlanFused& fused = records[op->fused];
+  if (run.m_count + fused.count > run.m_room) goto out;
+  for (u32 i = 0; i < fused.count; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]});
+  KEST_FAST_NEXT();
+}
+Fast_ASSIGN: {
+  // As OP_ASSIGN's handler does it for a number (a literal's slot reads its constant there).
+  if (op->a >= run.m_count || op->b >= run.m_count) goto out;
+  ScriptValue& left = run.m_slots[op->a];
+  const ScriptValue& right = run.m_slots[op->b];
+  if ((right.type != SCRIPT_ULONG && right.type != SCRIPT_FLOAT) || (right.variable && right.variable->constType) ||
+      (left.type != right.type && left.type != SCRIPT_UNKNOWN)) {
+    goto out;
+  }
+  left.type = right.type;
+  left.value = right.value;
+  KEST_FAST_NEXT();
+}
+Fast_LONG: {
+  if (op->a >= run.m_count) goto out;
+  ScriptValue& left = run.m_slots[op->a];
+  if (left.type > SCRIPT_FLOAT) goto out;
+  left.type = SCRIPT_ULONG;
+  left.value = op->b;
+  KEST_FAST_NEXT();
+}
+Fast_SET:
+  if (!run.Fits(op->next) || !PlanSet(run.m_slots, records[op->fused])) goto out;
+  KEST_FAST_NEXT();
+Fast_SET_COPY: {
+  // (A FLOAT target takes a ULONG converted: the fused record's steps do that.)
+  ScriptValue& target = run.m_slots[op->target];
+  const ScriptValue& source = run.m_slots[op->a];
+  if ((source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) ||
+      (target.type != source.type && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) {
+    goto Fast_SET;
+  }
+  target.type = source.type;
+  target.value = source.value;
+  KEST_FAST_NEXT();
+}
+Fast_PUSH:
+  if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
+  // The value pushed in its temporary's slot.
+pushed:
+  if (!run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
+  KEST_FAST_NEXT();
+Fast_PUSH_COPY: {
+  const ScriptValue& source = run.m_slots[op->a];
+  if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) goto Fast_PUSH;
+  type = source.type;
+  value = source.value;
+  goto pushed;
+}
+Fast_TEST:
+  if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
+  // A condition's value, tested: zero leaves the block; else the temporary it keeps is pushed.
+tested:
+  if (PlanZero(type, value)) {
+    if (op->leave.target == kNone || !run.Fits(op->leave)) goto out;
+    pc = run.Take(op->leave);
+    KEST_FAST_DISPATCH();
+  }
+  if (!run.Fits(op->next)) goto out;
+  if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
+  KEST_FAST_NEXT();
+
+  KEST_FAST_BINARY(MUL)
+  KEST_FAST_BINARY(DIV)
+  KEST_FAST_BINARY(ADD)
+  KEST_FAST_BINARY(SUB)
+  KEST_FAST_BINARY(EQ)
+  KEST_FAST_BINARY(NE)
+  KEST_FAST_BINARY(LT)
+  KEST_FAST_BINARY(LE)
+  KEST_FAST_BINARY(GT)
+  KEST_FAST_BINARY(GE)
+  KEST_FAST_BINARY(AND)
+  KEST_FAST_BINARY(OR)
+  KEST_FAST_STEPS(SLOT)
+  KEST_FAST_STEPS(LITERAL)
+
+out:
+  run.Store(table, budget);
+  return pc;
+}
+#undef KEST_FAST_STEPS
+#undef KEST_FAST_STEP
+#undef KEST_FAST_BINARY
+#undef KEST_FAST_FORMS
+#undef KEST_FAST_IS_LITERAL
+#undef KEST_FAST_IS_SLOT
+#undef KEST_FAST_NEXT
+#undef KEST_FAST_DISPATCH
+#undef KEST_FAST_STEP_LABELS
+#undef KEST_FAST_LABELS
 
 // ---- Lazy frames ------------------------------------------------------------------------------
 
@@ -1779,11 +2095,20 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 #define KEST_FUSED()                                     \
   if (!r.map) KEST_STOP(InvalidOperand(x));              \
   const ScriptPlanFused& fused = r.plan->fused.items[in->a]
+// After a move of a flat plan (the entry of a loop, its next turn), the fast run goes on where it
+// is worth entering (RunFlat): straight code between calls stays with the handlers.
+#define KEST_MOVED()                                                                   \
+  do {                                                                                 \
+    if (r.pc < r.count && r.flat->fast.items[r.pc].enter) {                            \
+      r.pc = RunFlat(engine, r.flat, r.pc, r.table, r.variables, budget);              \
+    }                                                                                  \
+    KEST_DISPATCH();                                                                   \
+  } while (0)
 // A move a fused statement takes itself in a flat plan, when it has one and the move fits.
 #define KEST_FUSED_MOVE(move)                                          \
   if ((move).target != kNone && r.flat && MoveFits(r, (move))) {      \
     TakeMove(r, (move));                                               \
-    KEST_DISPATCH();                                                   \
+    KEST_MOVED();                                                      \
   }
 // The end of a fused statement: the move of a flat plan's marker after it, else the next
 // instruction.
@@ -1944,33 +2269,7 @@ L_INVALID:
 
 L_PLAN_SET: {
   KEST_FUSED();
-  ScriptValue* slots = r.table->slots.items;
-  u8 type;
-  u32 value;
-  if (FusedValue(slots, fused, &type, &value)) {
-    ScriptValue& target = slots[fused.target];
-    if (fused.assign != OP_ASSIGN) {
-      // The operator's rules on two numbers; anything else is the instruction's.
-      u8 targetType = target.type;
-      u32 targetValue = target.value;
-      if ((targetType != SCRIPT_ULONG && targetType != SCRIPT_FLOAT) ||
-          !PlanCombine(fused.assign, &targetType, &targetValue, type, value)) {
-        KEST_UNFUSED();
-      }
-      target.type = targetType;
-      target.value = targetValue;
-      KEST_FUSED_NEXT();
-    }
-    if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
-      target.value = ScriptFloatBits(static_cast<f32>(value));
-      KEST_FUSED_NEXT();
-    }
-    if (target.type <= SCRIPT_FLOAT) {
-      target.type = type;
-      target.value = value;
-      KEST_FUSED_NEXT();
-    }
-  }
+  if (PlanSet(r.table->slots.items, fused)) KEST_FUSED_NEXT();
   KEST_UNFUSED();
 }
 L_PLAN_PUSH: {
@@ -2018,7 +2317,7 @@ L_PLAN_MOVE: {
     KEST_DISPATCH();
   }
   TakeMove(r, move);
-  KEST_DISPATCH();
+  KEST_MOVED();
 }
 L_PLAN_PARAMETERS: {
   KEST_FUSED();
@@ -2032,7 +2331,7 @@ L_PLAN_TEST: {
   u8 type;
   u32 value;
   if (FusedValue(r.table->slots.items, fused, &type, &value)) {
-    if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) KEST_FUSED_LEAVE();
+    if (PlanZero(type, value)) KEST_FUSED_LEAVE();
     if (!fused.temp) KEST_FUSED_NEXT();
     ScriptArray<ScriptValue>& slots = r.table->slots;
     if (slots.count < slots.capacity) {
@@ -2064,6 +2363,7 @@ stop:
 #undef KEST_UNFUSED
 #undef KEST_FUSED_NEXT
 #undef KEST_FUSED_MOVE
+#undef KEST_MOVED
 #undef KEST_FUSED_LEAVE
 #undef KEST_FUSED
 #undef KEST_GO

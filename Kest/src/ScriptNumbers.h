@@ -100,3 +100,17 @@ inline bool ScriptNumberCompare(u32 op, u8 type, u32 lv, u32 rv, bool* result) {
   }
   return true;
 }
+
+// l (op) r for OP_MUL to OP_GE on two FLOATs, with the bits ScriptNumberArithmetic and
+// ScriptNumberCompare give (a comparison gives 1 or 0, which stays a FLOAT's bits); false for
+// OP_AND and OP_OR, which FLOATs do not take.
+[[gnu::always_inline]] inline bool ScriptFloatOperation(u32 op, u32 lv, u32 rv, u32* value) {
+  if (op <= OP_SUB) {
+    u8 type;
+    return ScriptNumberArithmetic(op, SCRIPT_FLOAT, lv, SCRIPT_FLOAT, rv, &type, value);
+  }
+  bool result;
+  if (!ScriptNumberCompare(op, SCRIPT_FLOAT, lv, rv, &result)) return false;
+  *value = result ? 1 : 0;
+  return true;
+}

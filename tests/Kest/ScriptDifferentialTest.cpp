@@ -1189,4 +1189,74 @@ TEST(ScriptDifferential, CorpusRunsAlike) {
   }
 }
 
+// Loops whose statements, steps and exits the run takes in its fast form, with the cases where
+// it must hand them back (a FLOAT or string operand, a counter that wraps, -0.0 as a condition),
+// each function called three times (the later calls find released frames for the blocks they
+// enter, as a function run from its flat plan needs) under every budget up to past its end: the
+// budget then runs out at every step, also on a break, a continue and a loop's step.
+TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
+  struct Program {
+    const char* function;
+    const char* source;
+  };
+  const Program programs[] = {
+      // break and continue, in for and while loops, out of blocks with slots of their own
+      {"f",
+      "var seen = 0;\n"
+      "function f(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < n + 6; i++) { var k = i * 3; if (k == 6) { var q = k; continue; } if (i > 7) { break; } s = s + k; }\n"
+      "  var j = 0;\n"
+      "  while (j < 9) { j++; var m = j; if (m == 2) { continue; } if (m == 7) { var r = m; break; } s += m; }\n"
+      "  seen = s;\n"
+      "  return s;\n"
+      "}\n"},
+      // FLOAT values: -0.0 tested, a comparison's bits, a FLOAT loop counter, operands swapped
+      {"g",
+      "var kept = 0.0;\n"
+      "function g(n) {\n"
+      "  var x = 0.0 - 0.0;\n"
+      "  var c = 0;\n"
+      "  while (x < 2.0) { if (x) { c++; } x = x + 0.5; }\n"
+      "  var t = (x < 3.0) + 1.0;\n"
+      "  for (var k = 0.5; k < 3.0; k += 1.0) { c = c + 1; }\n"
+      "  kept = 2.0 * (t + 0.25);\n"
+      "  var u = 3 * (c + 1);\n"
+      "  return u + (c * n);\n"
+      "}\n"},
+      // counters that wrap or turn into strings, values of mixed types
+      {"h",
+      "var text = \"\";\n"
+      "function h(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = 3; i < 10; i -= 1) { s = s + i; }\n"
+      "  var w = 0;\n"
+      "  while (w != n) { w = w + 1; text = text + w; }\n"
+      "  var y = n;\n"
+      "  while (y < 9) { y = y + 1.5; s++; }\n"
+      "  for (var v = 0; v < 3; v++) { if (v == 1) { v = \"x\"; } }\n"
+      "  return s;\n"
+      "}\n"},
+  };
+  u64 index = 0;
+  for (const Program& program : programs) {
+    EntryCall call;
+    call.name = program.function;
+    call.typeWord = ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG);
+    call.args = {0, 4};
+    for (u32 budget = 0; budget <= 160; ++budget) {
+      Case c;
+      c.label = std::string("loops of ") + program.function + " at a budget of " + std::to_string(budget);
+      c.parent = kCorpusParent;
+      c.child = program.source;
+      c.budget = budget;
+      c.calls.assign(3, call);
+      c.seed = ++index;
+      Runner runner(c);
+      const std::string difference = runner.Run();
+      ASSERT_TRUE(difference.empty()) << difference;
+    }
+  }
+}
+
 }  // namespace

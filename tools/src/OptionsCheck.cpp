@@ -2,22 +2,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "World/OptionsFile.h"
 #include "OrvaneUtils/UtilsFormat.h"
-#include "OrvaneUtils/UtilsParameters.h"
 
 namespace {
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool FindOptionsSection(void* context, const wchar* section, const wchar* key, const wchar*) {
-  if (key || !section || std::u16string_view(section) != u"OPTIONS") return true;
-  *static_cast<bool*>(context) = true;
-  return false;
 }
 
 }  // namespace
@@ -31,15 +25,13 @@ bool IsPrefetchFile(std::string_view fileName) { return fileName == "prefetch.pa
 bool CheckOptionsFile(const std::string& path, std::string* found) {
   const std::u16string widePath = UtilsUtf8ToUtf16(path);
   StoredOptions options;
-  if (ReadOptionsFile(widePath.c_str(), &options) < 0) {
-    *found = UtilsFormatA("unreadable or larger than %u bytes: every option takes its default", OPTIONS_FILE_MAX);
-    return false;
-  }
-  CUtilsParametersFile set(widePath.c_str(), UTILS_PARAM_KEY);
-  bool hasSection = false;
-  set.WalkLines(FindOptionsSection, &hasSection);
-  if (!hasSection) {
-    *found = "no [OPTIONS] section: every option takes its default";
+  const i32 read = ReadOptionsFile(widePath.c_str(), &options);
+  if (read < 0) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    *found = !error && size <= OPTIONS_FILE_MAX
+                 ? "no [OPTIONS] section: every option takes its default"
+                 : UtilsFormatA("unreadable or larger than %u bytes: every option takes its default", OPTIONS_FILE_MAX);
     return false;
   }
   *found = UtilsFormatA("fullscreen %u, country %u, profile %u, musics %d%%, sounds %d%%, brightness %u",

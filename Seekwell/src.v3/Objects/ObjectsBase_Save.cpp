@@ -1127,6 +1127,24 @@ class SavedItemName {
   u32 m_nLength = 0;
 };
 
+// A save lists the items in index order, and a large game holds many more of them than the
+// caches do: while item `next` loads, the parts of its record that a load reads and writes are
+// fetched a few items ahead, and the name it is matched by once the line holding its pointer
+// has come in. An item loaded out of order only loses the head start.
+constexpr u32 kRecordsFetchedAhead = 6;
+constexpr u32 kNamesFetchedAhead = 3;
+constexpr u32 kCacheLineBytes = 64;
+[[gnu::always_inline]] inline void PrefetchElementsAhead(const ElementInfo* elements, u32 count, u32 next) {
+  if (next + kRecordsFetchedAhead < count) {
+    const ElementInfo& e = elements[next + kRecordsFetchedAhead];
+    const char* const last = reinterpret_cast<const char*>(&e.m_bGrouped);
+    for (const char* p = reinterpret_cast<const char*>(&e.m_szName); p < last; p += kCacheLineBytes)
+      __builtin_prefetch(p, 1);
+    __builtin_prefetch(last, 1);
+  }
+  if (next + kNamesFetchedAhead < count) __builtin_prefetch(elements[next + kNamesFetchedAhead].m_szName);
+}
+
 }  // namespace
 
 i32 CObjectsBase::SaveElementsToProfile(CUtilsStreamChunkTree* tree, CUtilsStreamChunk* objectChunk) {
@@ -1204,6 +1222,7 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
         if (kinds.Repeated(chunk.GetId())) return ERR_INVALID_DATA;
         continue;
       }
+      PrefetchElementsAhead(m_pElements, m_nElementCount, listed);
       if (const i32 result = load(&chunk); result < 0) return result;
     }
     return 0;

@@ -1,8 +1,10 @@
 #include "World/OptionsFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/ResultCodes.h"
@@ -22,6 +24,12 @@ void AppendLine(std::string& out, const char* key, i32 value) {
   out += UtilsFormatA("%s = %d\r\n\r\n", key, value);
 }
 
+bool FindOptionsSection(void* context, const wchar* section, const wchar* key, const wchar*) {
+  if (key || !section || std::u16string_view(section) != kSection) return true;
+  *static_cast<bool*>(context) = true;
+  return false;
+}
+
 }  // namespace
 
 void ReadOptions(CUtilsParameters* set, StoredOptions* values) {
@@ -38,21 +46,33 @@ void ReadOptions(CUtilsParameters* set, StoredOptions* values) {
   values->nBrightness = brightness > 255 ? 255 : brightness;
 }
 
+bool HasOptionsSection(const CUtilsParametersBuffer& set) {
+  bool found = false;
+  set.WalkLines(FindOptionsSection, &found);
+  return found;
+}
+
 i32 ReadOptionsFile(const wchar* path, StoredOptions* values) {
-  FILE* file = path ? _wfopen(path, u"rb") : nullptr;
+  errno = 0;
+  FILE* file = path && path[0] ? _wfopen(path, u"rb") : nullptr;
+  const bool missing = !path || !path[0] || (!file && errno == ENOENT);
   long length = -1;
   if (file) {
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     std::fclose(file);
   }
-  if (length < 0 || length > static_cast<long>(OPTIONS_FILE_MAX)) {
-    CUtilsParametersStatic empty(nullptr, 0, 0);
-    ReadOptions(&empty, values);
-    return ERR_FAILED;
+  // A missing or empty file holds nothing to keep; any other that gives no options is refused.
+  const i32 result = missing || length == 0 ? ERR_FAILED : ERR_INVALID_DATA;
+  if (length > 0 && length <= static_cast<long>(OPTIONS_FILE_MAX)) {
+    CUtilsParametersFile set(path, UTILS_PARAM_KEY);
+    if (HasOptionsSection(set)) {
+      ReadOptions(&set, values);
+      return 0;
+    }
   }
-  CUtilsParametersFile set(path, UTILS_PARAM_KEY);
-  ReadOptions(&set, values);
-  return 0;
+  CUtilsParametersStatic empty(nullptr, 0, 0);
+  ReadOptions(&empty, values);
+  return result;
 }
 
 std::string FormatOptions(const OptionsLines& lines) {

@@ -15,9 +15,12 @@
 #include "OrvaneUtils/Types.h"
 
 class CUtilsParameters;
+class CUtilsParametersBuffer;
 
 constexpr i32 OPTIONS_VERSION = 20;
 constexpr u16 OPTIONS_BRIGHTNESS = 127;  // the brightness every file is written with
+// The word of the name a refused options file is moved aside to ("<file>.damaged-<n>").
+constexpr wchar OPTIONS_ASIDE_WORD[] = u"damaged";
 // An options file is a few hundred bytes: a larger one is not read at all (defaults apply).
 constexpr u32 OPTIONS_FILE_MAX = 0x10000;
 
@@ -46,8 +49,11 @@ struct OptionsLines {
 // brightness kept in 16 bits and at most 255. A missing key keeps its default: the country and
 // profile of values on entry, fullscreen on, volumes 1.0, brightness 127.
 void ReadOptions(CUtilsParameters* set, StoredOptions* values);
-// The file at path read as above. 0; ERR_FAILED when the file is missing, unreadable or larger
-// than OPTIONS_FILE_MAX (values then hold every default).
+// Whether the text holds an "[OPTIONS]" section line.
+bool HasOptionsSection(const CUtilsParametersBuffer& set);
+// The file at path read as above. 0; ERR_FAILED when the file is missing or empty;
+// ERR_INVALID_DATA when it is refused: it cannot be read, is larger than OPTIONS_FILE_MAX or
+// holds no "[OPTIONS]" section. Values then hold every default.
 i32 ReadOptionsFile(const wchar* path, StoredOptions* values);
 // The bytes of an options file.
 std::string FormatOptions(const OptionsLines& lines);

@@ -127,8 +127,11 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   i32 LoadOptions(const wchar* appName, const wchar* dataPath, u32 reserved1, u32 reserved2,
                   u32 assetQualityRow) override;
   // Writes "options.sav" in the per-user folder (created when missing) through a temporary
-  // file renamed over the old one. 0, or ERR_FAILED with the old file kept.
+  // file renamed over the old one; a refused file is moved aside first. 0, or ERR_FAILED with
+  // the old file kept.
   i32 SaveOptions() override;
+  // Moves the refused options file at path aside, logged. false when it cannot be moved.
+  bool MoveRefusedOptionsAside(const wchar* path);
   // Writes the options when one of the settings they hold (fullscreen, language, profile,
   // volumes) differs from what the file was last read or written with, so that a run that ends
   // without its own saving (a crash) leaves the settings of the moment. 0, or SaveOptions' result.
@@ -376,6 +379,9 @@ class CSeekwellWorld : public CManagedWorld, public CGameServices {
   // The option lines the options file holds (as read by LoadOptions or last written); none
   // before LoadOptions, so nothing is written before the player's options were read.
   std::optional<OptionsLines> m_storedOptions;
+  // The options file found at the start was refused (ReadOptionsFile): it is moved aside before
+  // the first write instead of being written over.
+  bool m_bOptionsRefused = false;
 
  private:
   // The step of the current world state. 0 or ERR_FAILED.

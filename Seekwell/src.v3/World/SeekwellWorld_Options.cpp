@@ -72,8 +72,12 @@ i32 CSeekwellWorld::LoadOptions(const wchar* appName, const wchar* dataPath, u32
   // A temporary file a crash left behind is not the options: the game starts without it.
   if (path[0]) RemoveStaleTemporary(path);
   // A missing file is written at the first frame, with the settings the game starts with.
-  const bool read = ReadOptionsFile(path, &options) >= 0;
-  m_storedOptions = read ? LinesOf(options) : OptionsLines{-1, -1, -1, -1, -1};
+  const i32 read = ReadOptionsFile(path, &options);
+  m_bOptionsRefused = read == ERR_INVALID_DATA;
+  if (m_bOptionsRefused)
+    UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CSeekwellWorld::LoadOptions: \"%s\" refused, the defaults apply\n",
+             path);
+  m_storedOptions = read >= 0 ? LinesOf(options) : OptionsLines{-1, -1, -1, -1, -1};
   m_pSharedInfos->m_bFullscreen = options.bFullscreen;
   ex->m_nCountryIndex = options.nCountryIndex;
   ex->m_nProfileIndex = options.nProfileIndex;
@@ -103,12 +107,30 @@ OptionsLines CSeekwellWorld::CurrentOptionsLines() const {
   return lines;
 }
 
+bool CSeekwellWorld::MoveRefusedOptionsAside(const wchar* path) {
+  std::u16string keptAs;
+  i32 error = 0;
+  if (MoveFileAside(path, OPTIONS_ASIDE_WORD, &keptAs, &error) < 0) {
+    // The refused file stays where it is rather than be written over.
+    UtilsLog(m_pSharedInfos->m_szLogPath, 1,
+             u"# CSeekwellWorld::SaveOptions: the refused options file cannot be moved aside: %S\n",
+             SystemErrorText(error).c_str());
+    return false;
+  }
+  if (!keptAs.empty())
+    UtilsLog(m_pSharedInfos->m_szLogPath, 1,
+             u"# CSeekwellWorld::SaveOptions: the refused options file is kept as \"%s\"\n", keptAs.c_str());
+  m_bOptionsRefused = false;
+  return true;
+}
+
 i32 CSeekwellWorld::SaveOptions() {
   const OptionsLines lines = CurrentOptionsLines();
   wchar path[UTILS_PATH_MAX];
   if (MakeUserFilePath(kOptionsFile, 1, USER_FOLDER_WORD, path) < 0) return ERR_FAILED;
   const std::string text = FormatOptions(lines);
   i32 error = 0;
+  if (m_bOptionsRefused && !MoveRefusedOptionsAside(path)) return ERR_FAILED;
   if (WriteFileReplacing(path, text.data(), static_cast<u32>(text.size()), &error) < 0) {
     // The previous options stay; the reason is the system's.
     UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CSeekwellWorld::SaveOptions failed! %S\n", SystemErrorText(error).c_str());

@@ -130,7 +130,7 @@ TEST(OptionsFile, AMissingOrOversizedFileGivesTheDefaults) {
   StoredOptions values;
   EXPECT_EQ(ReadOptionsFile(folder.WidePath("missing.sav").c_str(), &values), ERR_FAILED);
   EXPECT_EQ(values.bFullscreen, 1);
-  EXPECT_EQ(ReadOptionsFile(UtilsUtf8ToUtf16(big).c_str(), &values), ERR_FAILED);
+  EXPECT_EQ(ReadOptionsFile(UtilsUtf8ToUtf16(big).c_str(), &values), ERR_INVALID_DATA);
   EXPECT_EQ(values.nBrightness, 127);
   ASSERT_EQ(ReadOptionsFile(UtilsUtf8ToUtf16(good).c_str(), &values), 0);
   EXPECT_EQ(values.bFullscreen, 0);
@@ -471,6 +471,42 @@ TEST_F(WorldOptions, AStaleTemporaryFileGoesAtTheNextStart) {
   m_folder.Write("user/Seekwell Sample/Sample.v3.options.sav.tmp", BytesOf("half"));
   LoadOptions();
   EXPECT_FALSE(std::filesystem::exists(OptionsPath() + ".tmp"));
+}
+
+// An options file the game cannot take (too large, or no options in it) is never written over:
+// the first write moves it aside, whole, and the game goes on with the defaults.
+TEST_F(WorldOptions, ARefusedFileIsMovedAsideBeforeTheFirstWrite) {
+  const std::string good = FormatOptions(OptionsLines{0, 3, 1, 50, 50});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } const cases[] = {
+      {"larger than the bound", Bytes(OPTIONS_FILE_MAX + 1, 'x')},
+      {"binary bytes", Bytes{0x00, 0xFF, 0x7F, 0x80, 0x0A, 0x5B, 0x00}},
+      {"another section only", BytesOf("[VIDEO]\nENABLE_FULLSCREEN = 0\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(m_folder.Path("user"));
+    std::filesystem::create_directories(std::filesystem::path(OptionsPath()).parent_path());
+    m_folder.Write("user/Seekwell Sample/Sample.v3.options.sav", c.bytes);
+    CSeekwellWorld world;
+    ASSERT_EQ(world.LoadOptions(u"Sample", m_dataPath.c_str(), 0, 0, 1), 0);
+    EXPECT_EQ(world.m_pSharedInfos->m_bFullscreen, 1);
+    ASSERT_EQ(world.Update(), 0);
+    EXPECT_EQ(ReadText(OptionsPath() + ".damaged-1"), std::string(c.bytes.begin(), c.bytes.end()));
+    EXPECT_EQ(ReadText(OptionsPath()), FormatOptions(OptionsLines{1, 17, 0, 100, 100}));
+    // Only the refused file is kept aside: the next write replaces the game's own file.
+    world.m_pSharedInfos->m_bFullscreen = 0;
+    ASSERT_EQ(world.SaveOptions(), 0);
+    EXPECT_FALSE(std::filesystem::exists(OptionsPath() + ".damaged-2"));
+  }
+  // A file of the game's own is read and replaced in place.
+  m_folder.Write("user/Seekwell Sample/Sample.v3.options.sav", Bytes(good.begin(), good.end()));
+  LoadOptions();
+  EXPECT_EQ(m_world.m_pSharedInfos->m_bFullscreen, 0);
+  ASSERT_EQ(m_world.SaveOptions(), 0);
+  EXPECT_FALSE(std::filesystem::exists(OptionsPath() + ".damaged-2"));
 }
 
 // A setting changed during the run is in the file at the next frame, so a run that ends without
