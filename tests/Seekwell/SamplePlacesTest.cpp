@@ -6,15 +6,21 @@
 // the puzzle (its monitor record a timer kind) and stops when it is solved.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Interfaces/ObjectsInterfaceHint.h"
+#include "Interfaces/ObjectsInterfaceMenu.h"
 #include "Interfaces/ObjectsInterfaceMonitor.h"
 #include "Managers/ExtraTextManager.h"
 #include "Managers/PopupManager.h"
+#include "Managers/TutoManager.h"
+#include "Objects/ExtraDimTextString.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "OrvaneUtils/UtilsFormat.h"
 #include "Seekwell/SamplePlay.h"
 #include "World/SeekwellWorld.h"
 
@@ -289,6 +295,76 @@ void PlayTheHall(CSeekwellWorld* world, int) { PlaySteps(kHallSteps, world); }
 
 // }===================================================================================
 
+// {===================================================================================
+// A screen wider than the design: the dialogs, the bars and the notes stay on it
+
+struct WideScreenPlay {
+  std::vector<std::string> off;  // "what (left, top, right, bottom)" for each box off its place
+  bool sawTheNameDialog = false, sawTheNote = false;
+};
+WideScreenPlay g_wide;
+
+// An item's box on the virtual screen, as it was drawn this frame.
+std::array<f32, 4> ScreenBox(CObjectsBase* object, const char* name) {
+  const ElementInfo* e = LevelItem(object, name);
+  if (!e) return {0.0f, 0.0f, -1.0f, -1.0f};
+  const f32* m = e->m_mFinal;
+  const f32* d = e->m_rcDesign;
+  return {d[0] * m[0] + m[12], d[1] * m[5] + m[13], d[2] * m[0] + m[12], d[3] * m[5] + m[13]};
+}
+
+// Notes the box (or point, a box of no size) when it does not lie inside the frame.
+void ExpectInside(const char* what, const std::array<f32, 4>& box, const std::array<f32, 4>& frame) {
+  if (box[0] >= frame[0] && box[1] >= frame[1] && box[2] <= frame[2] && box[3] <= frame[3] && box[0] <= box[2]) return;
+  g_wide.off.push_back(UtilsFormatA("%s (%g, %g, %g, %g) in (%g, %g, %g, %g)", what, box[0], box[1], box[2], box[3],
+                                    frame[0], frame[1], frame[2], frame[3]));
+}
+
+std::array<f32, 4> Screen(CSeekwellWorld* world) {
+  const CSharedInfos* s = world->m_pSharedInfos;
+  return {0.0f, 0.0f, static_cast<f32>(s->m_nVirtualWidth), static_cast<f32>(s->m_nVirtualHeight)};
+}
+
+// The title screen walked into the study; on the way, the dialog the name is typed in.
+bool WalkPastTheNameDialog(CSeekwellWorld* world, int at) {
+  const CObjectsInterfaceMenu* menu = ShownMenu(world);
+  if (menu && menu->m_nMenuState == MENU_STATE_NEW_PROFILE && !g_wide.sawTheNameDialog) {
+    g_wide.sawTheNameDialog = true;
+    CObjectsBase* dialog = NamedObject(world, "menudialog");
+    for (const char* item : {"panel", "close"}) ExpectInside(item, ScreenBox(dialog, item), Screen(world));
+  }
+  return WalkIntoTheStudy(world, at);
+}
+
+// The tutorial's first note: its text on the note's paper; the list and the inventory on the
+// screen.
+bool TheNoteAndTheBars(CSeekwellWorld* world, int at) {
+  if (!TheNoteOnTheDrawer(world, at)) return false;
+  const CTutoManager* tuto = WorldTutoManager(world->m_pSharedInfos);
+  const ExtraDimTextLine* line = tuto && tuto->m_pStepText ? tuto->m_pStepText->GetLine(0) : nullptr;
+  if (!line) return false;
+  g_wide.sawTheNote = true;
+  const f32* p = line->m_vPosition;
+  CObjectsBase* bubble = world->m_pObjectsManager->GetObject(world->m_pObjectsManager->m_nTutoObject);
+  ExpectInside("the note's text", {p[0], p[1], p[0], p[1]}, ScreenBox(bubble, "back"));
+  CObjectsBase* list = NamedObject(world, "itemslist");
+  CObjectsBase* inventory = NamedObject(world, "inventory");
+  for (const auto& [object, item] : {std::pair{list, "bar"}, {list, "next"}, {inventory, "bar"}, {inventory, "next"}})
+    ExpectInside(item, ScreenBox(object, item), Screen(world));
+  return true;
+}
+
+constexpr PlayStep kWideSteps[] = {
+    {"Play and a new name lead into the study", kStepFrames, WalkPastTheNameDialog},
+    {"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
+    {"the tutorial's first note shows on the drawer", kStepFrames, TheNoteAndTheBars},
+    {"the window closed", kStepFrames, [](CSeekwellWorld*, int) { return CloseTheWindow(); }},
+};
+
+void PlayOnAWideScreen(CSeekwellWorld* world, int) { PlaySteps(kWideSteps, world); }
+
+// }===================================================================================
+
 TEST_F(SamplePlaces, TheHintButtonRestsAfterAHintAndGivesWayToTheHelpButton) {
   g_hint = HintPlay{};
   RunStepsHeadless(PlayTheStudy);
@@ -327,5 +403,22 @@ TEST_F(SamplePlaces, TheHallsLampsAndPlateAndTheClockRoomsStopwatch) {
   EXPECT_EQ(g_hall.countBackInTheHall, -1);
   EXPECT_EQ(g_hall.plateBack, "1/9");
 }
+
+// Screens smaller and wider than the design (the game's window on them is wider still) show
+// fewer of the design's rows: the name dialog, the list's and the inventory's bars stay on them,
+// and the tutorial's note keeps its text on its paper. Each screen is a new player's first start.
+class SamplePlacesOnAWideScreen : public SamplePlaces, public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(SamplePlacesOnAWideScreen, TheDialogTheBarsAndTheNoteStayInPlace) {
+  g_wide = WideScreenPlay{};
+  RunStepsHeadless(PlayOnAWideScreen, GetParam().first, GetParam().second);
+  ASSERT_EQ(g_steps.failure, "");
+  EXPECT_TRUE(g_wide.sawTheNameDialog);
+  EXPECT_TRUE(g_wide.sawTheNote);
+  EXPECT_EQ(g_wide.off, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SamplePlacesOnAWideScreen,
+                         testing::Values(std::pair{1024, 600}, std::pair{960, 540}));
 
 }  // namespace

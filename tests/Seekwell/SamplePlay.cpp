@@ -541,8 +541,9 @@ void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world) {
   }
 }
 
-void RunStepsHeadless(void (*play)(CSeekwellWorld*, int)) {
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int), int screenWidth, int screenHeight) {
   PlatformFake::Install();
+  if (screenWidth > 0 && screenHeight > 0) PlatformFake::SetScreenSize(screenWidth, screenHeight);
   setenv("SEEKWELL_RENDERER", "NULL", 1);
   g_run.menu = play;
   g_run.play = play;

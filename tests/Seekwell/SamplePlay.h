@@ -233,8 +233,9 @@ extern StepPlay g_steps;
 // run (the window is closed) with the step named in g_steps.failure.
 void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world);
 // Runs the game headless from the title screen with play called on every frame, menu and scene
-// (a play of steps), without reading pictures or texts back, every transition ended at once.
-void RunStepsHeadless(void (*play)(CSeekwellWorld*, int));
+// (a play of steps), without reading pictures or texts back, every transition ended at once; on
+// a screen of the given size when one is given.
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int), int screenWidth = 0, int screenHeight = 0);
 
 // Clicks the item once it takes a click; true once clicked.
 bool ClickOnceClickable(CSeekwellWorld* world, CObjectsBase* object, const char* item);

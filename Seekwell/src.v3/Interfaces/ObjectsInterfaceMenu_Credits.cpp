@@ -267,6 +267,7 @@ i32 CObjectsInterfaceMenu::LoadCreditsText(u32 language) {
   const FontSize& size = s->m_pSharedInfosEx->m_fonts.menuCreditsSize;
   const f32 sizes[2] = {size.fWidth, size.fHeight};
   const f32 height = area[3] - area[1];
+  m_pCreditsText->SetView(popup->GetElementViewMatrix(ref));
   result = m_pCreditsText->Layout(credits->text, 0, 0, 0, EXTRA_MODE_PLAIN, world->m_pFont, sizes, area, element,
                                   m_vCreditsExtent);
   UTILS_FREE(credits);

@@ -213,9 +213,10 @@ void CObjectsInterfaceMonitor::DrawMonitorText(u32 item) {
 void CObjectsInterfaceMonitor::MonitorBox(u32 item, f32 box[4]) {
   ElementInfo* e = GetElement(item);
   GetElementRect(item, e->m_nHitRect, box);
-  const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
-  box[0] = (box[0] - e->m_vPivot[0]) * ex->m_fScaleX, box[2] = (box[2] - e->m_vPivot[0]) * ex->m_fScaleX;
-  box[1] = (box[1] - e->m_vPivot[1]) * ex->m_fScaleY, box[3] = (box[3] - e->m_vPivot[1]) * ex->m_fScaleY;
+  // On the screen as the plate itself is drawn: through its view, at one scale for both axes.
+  const f32* view = GetElementViewMatrix(item);
+  box[0] = (box[0] - e->m_vPivot[0]) * view[0] + view[12], box[2] = (box[2] - e->m_vPivot[0]) * view[0] + view[12];
+  box[1] = (box[1] - e->m_vPivot[1]) * view[5] + view[13], box[3] = (box[3] - e->m_vPivot[1]) * view[5] + view[13];
 }
 
 void PlaceMonitorText(u32 align, const f32 box[4], f32 textWidth, f32 textHeight, f32* x, f32* y) {

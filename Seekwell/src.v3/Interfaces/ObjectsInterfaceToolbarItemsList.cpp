@@ -9,6 +9,7 @@
 #include "Managers/ManagerState.h"
 #include "Objects/ItemFunctionSupport.h"
 #include "Objects/ObjectsManager.h"
+#include "Orvane3D/3DObject.h"
 #include "Orvane3D/Random.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsString.h"
@@ -320,6 +321,11 @@ i32 CObjectsInterfaceToolbarItemsList::LayoutPages(ToolbarItemsListRecord* recor
 // entry shown before that lost its position waits again, unclickable, and a found one fading out
 // there is simply found.
 i32 CObjectsInterfaceToolbarItemsList::RelayoutList(ToolbarItemsListRecord* record) {
+  // The box stands where the screen puts it only while the model is in: its mesh holds the
+  // links the placement follows, and the items of an object reloaded since are not placed at
+  // all. Until the model comes in (its layout lays every list out again) a list keeps the
+  // places it had, which a saved list brings with it.
+  if (!m_pMesh || m_pMesh->m_nEntryCount == 0) return 0;
   const i32 laid = LayoutPages(record);
   if (laid < 0) return laid;
   const u32 pages = static_cast<u32>(record->m_pages.size());

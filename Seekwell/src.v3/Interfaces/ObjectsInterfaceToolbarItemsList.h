@@ -173,7 +173,8 @@ class CObjectsInterfaceToolbarItemsList : public CObjectsInterfaceToolbar {
 
  private:
   i32 AddEntry(u32 caller, u32 item, bool extra);
-  // Lays the list out and places it again (after a resize or a load).
+  // Lays the list out and places it again (after a resize or a load); a list of an object
+  // without its model keeps its places.
   i32 RelayoutList(ToolbarItemsListRecord* record);
   // The object of that index, null when none.
   CObjectsBase* ObjectOf(u32 object) const;

@@ -93,6 +93,7 @@ i32 CTutoManager::SetStepText(const TutoStep& step) {
   TextBox(bubble->GetElement(static_cast<u32>(center))->m_nTextBox, box);
   TutoFontSize(m_pSharedInfos, size);
   m_pStepText->Release();
+  m_pStepText->SetView(bubble->GetElementViewMatrix(static_cast<u32>(center)));
   return m_pStepText->SetText(step.m_nTextId, 0, STEP_TEXT_ALIGN, STEP_TEXT_FLAGS, 0, STEP_TEXT_MODE,
                               MainFont(m_pSharedInfos), size, box, bubble->GetElement(static_cast<u32>(center)), nullptr) < 0
              ? ERR_FAILED
@@ -108,6 +109,7 @@ i32 CTutoManager::SetSkipText() {
   TextBox(bubble->GetElement(static_cast<u32>(center))->m_nFileWord, box);
   TutoFontSize(m_pSharedInfos, size);
   m_pSkipText->Release();
+  m_pSkipText->SetView(bubble->GetElementViewMatrix(static_cast<u32>(center)));
   return m_pSkipText->SetText(TUTO_SKIP_LINK_STRING, 1, SKIP_TEXT_ALIGN, SKIP_TEXT_FLAGS, 0, SKIP_TEXT_MODE,
                               MainFont(m_pSharedInfos), size, box, bubble->GetElement(static_cast<u32>(center)), nullptr) < 0
              ? ERR_FAILED
@@ -126,6 +128,7 @@ i32 CTutoManager::SetQuestionText() {
                                       {TUTO_ANSWER_SKIP_STRING, 1, 4, 0.25f, answer, ANSWER_SKIP},
                                       {TUTO_ANSWER_KEEP_STRING, 1, 4, 0.25f, answer, ANSWER_KEEP}};
   m_pQuestionText->Release();
+  m_pQuestionText->SetView(bubble->GetElementViewMatrix(static_cast<u32>(center)));
   return m_pQuestionText->SetLines(lines, 3, EXTRA_MODE_ALL, MainFont(m_pSharedInfos), size, box,
                                    bubble->GetElement(static_cast<u32>(center)), nullptr) < 0
              ? ERR_FAILED

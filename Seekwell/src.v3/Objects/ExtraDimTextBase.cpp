@@ -148,6 +148,26 @@ i32 CExtraDimTextBase::AddLine(const wchar* text, u32 alignment, u8 flags, u32 v
 
 // ---- Layout ----
 
+void CExtraDimTextBase::SetView(const f32* view) {
+  // A view that is not a plain, finite scale and move is no view.
+  m_bView = view && std::isfinite(view[0]) && std::isfinite(view[5]) && std::isfinite(view[12]) &&
+            std::isfinite(view[13]) && view[0] > 0.0f && view[5] > 0.0f;
+  if (!m_bView) return;
+  m_vView[0] = view[0], m_vView[1] = view[5], m_vView[2] = view[12], m_vView[3] = view[13];
+}
+
+f32 CExtraDimTextBase::ScreenX(f32 x) const {
+  if (m_bView) return x * m_vView[0] + m_vView[2];
+  const CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
+  return ex ? x * ex->m_fScaleX : x;
+}
+
+f32 CExtraDimTextBase::ScreenY(f32 y) const {
+  if (m_bView) return y * m_vView[1] + m_vView[3];
+  const CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
+  return ex ? y * ex->m_fScaleY : y;
+}
+
 i32 CExtraDimTextBase::Layout(const wchar* text, u32 alignment, u32 flags, u32 value, u32 mode, CLumenFont* font,
                               const f32* size, f32* rect, const ElementInfo* element, f32* extent) {
   m_nMode = mode;
@@ -166,8 +186,8 @@ i32 CExtraDimTextBase::Layout(const wchar* text, u32 alignment, u32 flags, u32 v
     rect[1] -= element->m_vFitDesign[1] - element->m_vFitScreen[1];
     rect[3] -= element->m_vFitDesign[1] - element->m_vFitScreen[1];
   }
-  const f32 x0 = rect[0] * ex->m_fScaleX, y0 = rect[1] * ex->m_fScaleY;
-  const f32 width = rect[2] * ex->m_fScaleX - x0, height = rect[3] * ex->m_fScaleY - y0;
+  const f32 x0 = ScreenX(rect[0]), y0 = ScreenY(rect[1]);
+  const f32 width = ScreenX(rect[2]) - x0, height = ScreenY(rect[3]) - y0;
   const f32 sx = ex->m_fTextScale * size[0], sy = ex->m_fTextScale * size[1];
   const bool centreRows = alignment == 2 || alignment == 4;
   f32 widest = FLT_MIN, tallest = FLT_MIN;
@@ -249,13 +269,13 @@ void CExtraDimTextBase::DrawArrows(const ExtraDimTextLine* line, u32 alpha, u32 
   }
   const f32 bw = buttons->m_fButtonWidth, bh = buttons->m_fButtonHeight;
   const f32* r = line->m_rcRect;
-  const f32 y = (bh * 0.5f + r[3]) * ex->m_fScaleY;
+  const f32 y = ScreenY(bh * 0.5f + r[3]);
   if (left >= 0) {
-    const f32 at[3] = {(bw * 0.5f + r[0] + bw) * ex->m_fScaleX, y, 0.0f};
+    const f32 at[3] = {ScreenX(bw * 0.5f + r[0] + bw), y, 0.0f};
     buttons->DrawButton(static_cast<u32>(left), at, alpha, buttonFlag != 0);
   }
   if (right >= 0) {
-    const f32 at[3] = {(r[2] - bw * 0.5f - bw) * ex->m_fScaleX, y, 0.0f};
+    const f32 at[3] = {ScreenX(r[2] - bw * 0.5f - bw), y, 0.0f};
     buttons->DrawButton(static_cast<u32>(right), at, alpha, buttonFlag != 0);
   }
 }

@@ -58,6 +58,13 @@ class CExtraDimTextBase : public CRootObject {
   explicit CExtraDimTextBase(CSharedInfos* sharedInfos);
   ~CExtraDimTextBase() override;
 
+  // The view the owner's item is drawn through (a 4 x 4 matrix of which the x and y scales and
+  // translations are kept; null: none). The rectangles are in the item's design units; with a
+  // view they come to the screen as the item does, without one each axis takes the world's
+  // screen scale (m_fScaleX, m_fScaleY), which parts the text from an item drawn at one scale
+  // for both axes on a screen of another shape than the design's.
+  void SetView(const f32* view);
+
   // Lays the text out in rect (moved in place by the item's fit correction; element required)
   // and appends the resulting line, or one line per page in mode 5. extent (may be null)
   // receives the largest width and height laid out. 0; ERR_FAILED without a font or when a
@@ -119,4 +126,10 @@ class CExtraDimTextBase : public CRootObject {
   bool InLeftBox(const ExtraDimTextLine* line, f32 x, f32 y) const;
   bool InRightBox(const ExtraDimTextLine* line, f32 x, f32 y) const;
   i32 OutOfMemory();
+  // A design point on the screen, through the view when there is one.
+  f32 ScreenX(f32 x) const;
+  f32 ScreenY(f32 y) const;
+
+  bool m_bView = false;
+  f32 m_vView[4] = {1.0f, 1.0f, 0.0f, 0.0f};  // scale x, scale y, translation x, translation y
 };

@@ -76,9 +76,11 @@ i32 CObjectsBase::ReleaseParam() {
 namespace {
 
 // The box an item's overlays are laid out in: its text-box row of the rectangle table, or its
-// own rectangle moved to where the item is.
-void OverlayBox(CObjectsBase* object, u32 item, f32 box[4]) {
+// own rectangle moved to where the item is; the overlay comes to the screen through the item's
+// own view.
+void OverlayBox(CObjectsBase* object, u32 item, CExtraDimTextBase* overlay, f32 box[4]) {
   object->GetElementRect(item, object->GetElement(item)->m_nTextBox, box);
+  overlay->SetView(object->GetElementViewMatrix(item));
 }
 
 CManagedWorld* ManagedWorldOf(CSharedInfos* s) { return s ? dynamic_cast<CManagedWorld*>(s->m_pWorld) : nullptr; }
@@ -104,7 +106,7 @@ i32 CObjectsBase::SetElementText(u32 item, u32 stringId, bool commons) {
       text->GetCurrentAlignment() == e->m_nTextAlign)
     return 0;
   f32 box[4];
-  OverlayBox(this, item, box);
+  OverlayBox(this, item, text, box);
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   const f32 size[2] = {ex ? ex->m_fonts.popupSize.fWidth : 40.0f, ex ? ex->m_fonts.popupSize.fHeight : 40.0f};
   CManagedWorld* world = ManagedWorldOf(m_pSharedInfos);
@@ -129,7 +131,7 @@ i32 CObjectsBase::SetElementNumber(u32 item, i32 value, f32 seconds) {
   CExtraDimTextNumber* number = e->m_pNumber;
   if (number->m_nTarget == static_cast<u32>(value) && number->GetCurrentAlignment() == e->m_nTextAlign) return 0;
   f32 box[4], size[2];
-  OverlayBox(this, item, box);
+  OverlayBox(this, item, number, box);
   ExtraFontSize(m_pSharedInfos, size);
   CManagedWorld* world = ManagedWorldOf(m_pSharedInfos);
   // The same number laid out again (after a resize or a load) in the middle of its count goes
@@ -153,7 +155,7 @@ i32 CObjectsBase::UpdateElementNumber(u32 item) {
   CExtraDimTextNumber* number = e->m_pNumber;
   if (!number || !number->m_bDirty) return 0;
   f32 box[4], size[2];
-  OverlayBox(this, item, box);
+  OverlayBox(this, item, number, box);
   ExtraFontSize(m_pSharedInfos, size);
   CManagedWorld* world = ManagedWorldOf(m_pSharedInfos);
   return number->Refresh(e->m_nTextAlign, 0, 0, EXTRA_MODE_ARROWS, world ? world->m_pFontExtra : nullptr, size, box,

@@ -369,15 +369,18 @@ TEST_F(MonitorTest, DrawsTheCurrentLevelsText) {
 }
 
 // The box is the hit rectangle when the item has one, else its rectangle where it is; both less
-// the pivot and scaled to the screen fit.
+// the pivot and brought to the screen through the plate's view (the interface's scale), not
+// through the screen's scale of each axis, which differ on a screen of another shape.
 TEST_F(MonitorTest, MonitorItemBox) {
-  ex->m_fScaleX = ex->m_fScaleY = 1.0f;
+  const f32 uiScale[2] = {ex->m_mUiScale[0], ex->m_mUiScale[5]};
+  ex->m_mUiScale[0] = ex->m_mUiScale[5] = 1.0f;
   ElementInfo* e = monitor->GetElement(1);
   e->m_vPivot[0] = e->m_vPivot[1] = 0.0f;
   e->m_nHitRect = -1;
   f32 plain[4];
   monitor->MonitorBox(1, plain);
-  ex->m_fScaleX = 2.0f, ex->m_fScaleY = 3.0f;
+  ex->m_mUiScale[0] = 2.0f, ex->m_mUiScale[5] = 3.0f;
+  ex->m_fScaleX = ex->m_fScaleY = 0.5f;
   e->m_vPivot[0] = 5.0f, e->m_vPivot[1] = 7.0f;
   f32 box[4];
   monitor->MonitorBox(1, box);
@@ -397,6 +400,7 @@ TEST_F(MonitorTest, MonitorItemBox) {
   EXPECT_EQ(box[1], 39.0f);
   EXPECT_EQ(box[2], 210.0f);
   EXPECT_EQ(box[3], 189.0f);
+  ex->m_mUiScale[0] = uiScale[0], ex->m_mUiScale[5] = uiScale[1];
 }
 
 // A release forgets the item and every record; so does a reload of the items, with which a new

@@ -610,6 +610,32 @@ TEST_F(ItemsListTest, SavedListFollowsTheBoxItIsLoadedInto) {
   for (u32 f = 0; f < 3; ++f) full->Draw();
 }
 
+// A game resumed in a room without the list loads the list into an object whose model is out,
+// its items reloaded and not placed by the screen yet. The list keeps the places it was saved
+// with (the box on the bottom edge) rather than taking the unplaced box's; as the model comes
+// in, it is laid out where the box then stands.
+TEST_F(ItemsListTest, AListLoadedBeforeItsModelKeepsItsPlacesUntilTheModelComesIn) {
+  constexpr u32 kOnTheBottomEdge = 4;
+  auto rows = [](CObjectsInterfaceToolbarItemsList* l) {
+    std::vector<f32> ys;
+    for (const vec3& at : l->GetRecord(0)->m_pages.at(0).m_positions) ys.push_back(at.y);
+    return ys;
+  };
+  list->GetElement(kBox)->m_nKind = kOnTheBottomEdge;
+  ASSERT_EQ(list->Resize(), 0);
+  ASSERT_NE(list->GetElement(kBox)->m_vFitScreen[1], 0.0f);
+  ASSERT_EQ(MakeList(Names(0, 3), ""), SCRIPT_SUSPEND);
+  const std::vector<f32> placed = rows(list);
+
+  CObjectsInterfaceToolbarItemsList* resumed = NewList();
+  ASSERT_EQ(resumed->ReloadElementInfos(), 0);
+  resumed->GetElement(kBox)->m_nKind = kOnTheBottomEdge;
+  ASSERT_EQ(LoadObjectFile(resumed, SavedObjectFile(list)), 0);
+  EXPECT_EQ(rows(resumed), placed);
+  ASSERT_EQ(resumed->LoadReleaseModel(1), 0);
+  EXPECT_EQ(rows(resumed), placed);
+}
+
 // A saved state that does not hold together with the objects of now is refused and the lists
 // stay as they were.
 TEST_F(ItemsListTest, DamagedStatesAreRefused) {
