@@ -557,15 +557,19 @@ std::vector<SceneFrames> RunThroughScenes(Renderer renderer, const std::string& 
   return g_walk.scenes;
 }
 
+// A run that ended before any scene: one row that says why. True when it did.
+bool RegisterFailedRun(const std::string& run, const std::vector<SceneFrames>& scenes, const std::string& error) {
+  if (error.empty() || !scenes.empty()) return false;
+  benchmark::RegisterBenchmark(("SceneFrame/" + run).c_str(), [error](benchmark::State& state) {
+    for (auto _ : state) state.SkipWithError(error.c_str());
+  })->Iterations(1);
+  return true;
+}
+
 // One row per scene; each iteration is one frame measured in the run.
 void RegisterRows(const std::string& run, bool headless, const std::vector<SceneFrames>& scenes,
                   const std::string& error) {
-  if (!error.empty() && scenes.empty()) {
-    benchmark::RegisterBenchmark(("SceneFrame/" + run).c_str(), [error](benchmark::State& state) {
-      for (auto _ : state) state.SkipWithError(error.c_str());
-    })->Iterations(1);
-    return;
-  }
+  if (RegisterFailedRun(run, scenes, error)) return;
   for (const SceneFrames& scene : scenes) {
     auto row = [scene, headless](benchmark::State& state) {
       size_t frame = 0;
@@ -679,12 +683,7 @@ void RegisterStudyRows(const std::string& run, bool recording, const std::vector
 
 // One row per scene: what its frames that show nothing new cost (see ShownSignature).
 void RegisterUnchangedRows(const std::string& run, const std::vector<SceneFrames>& scenes, const std::string& error) {
-  if (!error.empty() && scenes.empty()) {
-    benchmark::RegisterBenchmark(("SceneFrame/" + run).c_str(), [error](benchmark::State& state) {
-      for (auto _ : state) state.SkipWithError(error.c_str());
-    })->Iterations(1);
-    return;
-  }
+  if (RegisterFailedRun(run, scenes, error)) return;
   for (const SceneFrames& scene : scenes) {
     std::vector<f64> cpu;
     f64 allocations = 0.0, vertexUploads = 0.0, indexUploads = 0.0;
