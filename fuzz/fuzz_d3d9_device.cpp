@@ -117,6 +117,31 @@ class Session {
 
  private:
   void Call(Input& in, uint8_t call) {
+    if (call < 3) {
+      States(in, call);
+    } else if (call < 8) {
+      Buffers(in, call);
+    } else if (call < 12) {
+      Textures(in, call);
+    } else if (call < 17) {
+      Bindings(in, call);
+    } else if (call < 20) {
+      Draws(in, call);
+    } else if (call < 24) {
+      SceneAndBlocks(in, call);
+    } else if (call < 27) {
+      DeviceState(in, call);
+    } else if (call < 30) {
+      FixedFunction(in, call);
+    } else if (call == 30) {
+      Surface(in);
+    } else if (call == 31) {
+      ReleaseSlot(in);
+    }
+  }
+
+  // Render, texture stage and sampler states: set, then read back.
+  void States(Input& in, uint8_t call) {
     switch (call) {
       case 0: {
         const auto state = static_cast<D3DRENDERSTATETYPE>(in.Count());
@@ -141,6 +166,14 @@ class Session {
         m_device->GetSamplerState(sampler, type, &value);
         break;
       }
+      default:
+        break;
+    }
+  }
+
+  // Vertex and index buffers: made, locked, written and unlocked.
+  void Buffers(Input& in, uint8_t call) {
+    switch (call) {
       case 3: {
         auto& slot = m_vertices[in.Byte() % kSlots];
         const UINT length = in.Word() % (kMaxBufferBytes + 1);
@@ -197,6 +230,14 @@ class Session {
         }
         break;
       }
+      default:
+        break;
+    }
+  }
+
+  // Textures: made, locked, written and unlocked.
+  void Textures(Input& in, uint8_t call) {
+    switch (call) {
       case 8: {
         auto& slot = m_textures[in.Byte() % kSlots];
         const UINT width = in.Byte() % (kMaxTextureSide + 1);
@@ -243,6 +284,14 @@ class Session {
         if (slot.texture && slot.texture->UnlockRect(level) >= 0) slot.locked = nullptr;
         break;
       }
+      default:
+        break;
+    }
+  }
+
+  // What the draws read: textures, streams, indices, FVFs and declarations.
+  void Bindings(Input& in, uint8_t call) {
+    switch (call) {
       case 12: {
         const DWORD stage = in.Byte() % 10;
         const uint8_t pick = in.Byte();
@@ -293,6 +342,14 @@ class Session {
         m_device->SetVertexDeclaration(pick < kSlots ? m_declarations[pick] : nullptr);
         break;
       }
+      default:
+        break;
+    }
+  }
+
+  // The three kinds of draw.
+  void Draws(Input& in, uint8_t call) {
+    switch (call) {
       case 17: {
         const auto type = static_cast<D3DPRIMITIVETYPE>(in.Byte() % 8);
         const UINT start = in.Count();
@@ -318,6 +375,14 @@ class Session {
         Drawn(m_device->DrawPrimitiveUP(type, count, in.Byte() < 0xF0 ? m_user.data() : nullptr, stride));
         break;
       }
+      default:
+        break;
+    }
+  }
+
+  // Scenes, clears and state blocks.
+  void SceneAndBlocks(Input& in, uint8_t call) {
+    switch (call) {
       case 20:
         if (in.Byte() & 1) {
           m_device->BeginScene();
@@ -361,6 +426,14 @@ class Session {
         }
         break;
       }
+      default:
+        break;
+    }
+  }
+
+  // Reset, lost devices and presents.
+  void DeviceState(Input& in, uint8_t call) {
+    switch (call) {
       case 24: {
         D3DPRESENT_PARAMETERS parameters = {};
         parameters.BackBufferWidth = in.Word() % (kMaxBackBufferSide + 1);
@@ -389,6 +462,14 @@ class Session {
       case 26:
         m_device->Present(nullptr, nullptr, nullptr, nullptr);
         break;
+      default:
+        break;
+    }
+  }
+
+  // Transforms, lights, the material, the viewport and the scissor.
+  void FixedFunction(Input& in, uint8_t call) {
+    switch (call) {
       case 27: {
         static const DWORD kStates[] = {D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0, D3DTS_TEXTURE0 + 7, D3DTS_WORLD};
         const uint8_t pick = in.Byte();
@@ -438,26 +519,24 @@ class Session {
         }
         break;
       }
-      case 30:
-        Surface(in);
-        break;
-      case 31: {
-        const uint8_t kind = in.Byte() % 3;
-        const size_t index = in.Byte() % kSlots;
-        if (kind == 0) {
-          Drop(m_vertices[index].buffer);
-          m_vertices[index].locked = nullptr;
-        } else if (kind == 1) {
-          Drop(m_indices[index].buffer);
-          m_indices[index].locked = nullptr;
-        } else {
-          Drop(m_textures[index].texture);
-          m_textures[index].locked = nullptr;
-        }
-        break;
-      }
       default:
         break;
+    }
+  }
+
+  // Releases a buffer or texture slot (what is bound stays alive in the device).
+  void ReleaseSlot(Input& in) {
+    const uint8_t kind = in.Byte() % 3;
+    const size_t index = in.Byte() % kSlots;
+    if (kind == 0) {
+      Drop(m_vertices[index].buffer);
+      m_vertices[index].locked = nullptr;
+    } else if (kind == 1) {
+      Drop(m_indices[index].buffer);
+      m_indices[index].locked = nullptr;
+    } else {
+      Drop(m_textures[index].texture);
+      m_textures[index].locked = nullptr;
     }
   }
 
