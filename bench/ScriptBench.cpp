@@ -841,6 +841,25 @@ void Run(benchmark::State& state, const char* name, u32 n) {
   state.SetItemsProcessed(static_cast<i64>(state.iterations()) * n);
 }
 
+// The first call of a program just loaded, as a scene script's function that runs once: only
+// the call is timed, the loading is not.
+template <class Runtime>
+void RunFirst(benchmark::State& state, const char* name, u32 n) {
+  const u32 expected = Lua().Call(name, n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* runtime = new Runtime;
+    state.ResumeTiming();
+    const u32 answer = runtime->Call(name, n);
+    state.PauseTiming();
+    delete runtime;
+    if (answer != expected) state.SkipWithError("the answers differ");
+    state.ResumeTiming();
+  }
+}
+void Kest_FirstCallForNested1M(benchmark::State& s) { RunFirst<Kest>(s, "forNested", 10000); }
+void Lua_FirstCallForNested1M(benchmark::State& s) { RunFirst<Lua>(s, "forNested", 10000); }
+
 void Kest_ArithmeticLoop(benchmark::State& s) { Run<Kest>(s, "arithmetic", kLoop); }
 void Lua_ArithmeticLoop(benchmark::State& s) { Run<Lua>(s, "arithmetic", kLoop); }
 void Kest_FunctionCalls(benchmark::State& s) { Run<Kest>(s, "calls3", kLoop); }
@@ -970,6 +989,8 @@ BENCHMARK(Kest_Compile2000Lines);
 BENCHMARK(Kest_CompileLongFunction)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kest_CompileLongTopLevel)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lua_Compile2000Lines);
+BENCHMARK(Kest_FirstCallForNested1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lua_FirstCallForNested1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kest_ArithmeticLoop);
 BENCHMARK(Lua_ArithmeticLoop);
 BENCHMARK(Kest_FunctionCalls);
