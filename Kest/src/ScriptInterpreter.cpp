@@ -20,8 +20,11 @@
 // out in place, so that entering, leaving and turning a block is a jump that takes the budget's
 // steps the frame switches would; the blocks around the run are then known from its position
 // alone, and their lazy entries are made (PushFlatEntries) only when the run leaves the plan.
-// Within a flat plan, its loops run in a fast loop of ops decoded at plan build (RunFlat), moves
-// and "break" and "continue" included, which hands whatever it does not do back to the handlers.
+// The ids those entries stand for are released frames; where the list lacks them (a function's
+// first call), the move that enters a block appends them, as the block's frame would have been
+// appended, so that the first call runs from the flat plan too. Within a flat plan, its loops
+// run in a fast loop of ops decoded at plan build (RunFlat), moves and "break" and "continue"
+// included, which hands whatever it does not do back to the handlers.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
