@@ -443,6 +443,99 @@ function sort(n)
     }
     return sorted();
 }
+function countDown(n)
+{
+    if (n == 0)
+    {
+        return 0;
+    }
+    var t = 0;
+    for (var k = 0; k < 8; k++)
+    {
+        t = t + (k * n);
+    }
+    return t + countDownOdd(n - 1);
+}
+
+function countDownOdd(n)
+{
+    var t = n;
+    while (t > 3)
+    {
+        t = t - 3;
+    }
+    return t + countDown(n - 1);
+}
+
+function recursionLoops(n)
+{
+    var s = 0;
+    var r = 0;
+    while (r < n)
+    {
+        s = s + countDown(50);
+        r++;
+    }
+    return s;
+}
+
+function isOdd(v)
+{
+    return v - ((v / 2) * 2);
+}
+
+function bigger(a, b)
+{
+    if (a > b)
+    {
+        return a;
+    }
+    return b;
+}
+
+function callsInConditions(n)
+{
+    var hits = 0;
+    var i = 0;
+    while (i < n)
+    {
+        if (isOdd(i) == 1)
+        {
+            hits = hits + 1;
+        }
+        else if (bigger(i, 500) == i)
+        {
+            hits = hits + 2;
+        }
+        i++;
+    }
+    return hits;
+}
+
+function clampStep(x, lo, hi)
+{
+    var d = x - lo;
+    if (x > lo)
+    {
+        if (x > hi)
+        {
+            return hi;
+        }
+        d = d * 2;
+    }
+    var e = d + 1;
+    return e;
+}
+
+function earlyReturns(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        s = s + clampStep(i - ((i / 100) * 100), 20, 70);
+    }
+    return s;
+}
 )";
 
 const char kLuaPrograms[] = R"(
@@ -685,11 +778,87 @@ local function sort(n)
   return sorted()
 end
 
+local countDownOdd
+local function countDown(n)
+  if n == 0 then
+    return 0
+  end
+  local t = 0
+  for k = 0, 7 do
+    t = t + k * n
+  end
+  return t + countDownOdd(n - 1)
+end
+
+countDownOdd = function(n)
+  local t = n
+  while t > 3 do
+    t = t - 3
+  end
+  return t + countDown(n - 1)
+end
+
+local function recursionLoops(n)
+  local s = 0
+  local r = 0
+  while r < n do
+    s = s + countDown(50)
+    r = r + 1
+  end
+  return s
+end
+
+local function isOdd(v)
+  return v - (v // 2) * 2
+end
+
+local function bigger(a, b)
+  if a > b then
+    return a
+  end
+  return b
+end
+
+local function callsInConditions(n)
+  local hits = 0
+  local i = 0
+  while i < n do
+    if isOdd(i) == 1 then
+      hits = hits + 1
+    elseif bigger(i, 500) == i then
+      hits = hits + 2
+    end
+    i = i + 1
+  end
+  return hits
+end
+
+local function clampStep(x, lo, hi)
+  local d = x - lo
+  if x > lo then
+    if x > hi then
+      return hi
+    end
+    d = d * 2
+  end
+  local e = d + 1
+  return e
+end
+
+local function earlyReturns(n)
+  local s = 0
+  for i = 0, n - 1 do
+    s = s + clampStep(i - (i // 100) * 100, 20, 70)
+  end
+  return s
+end
+
 entries = {
   arithmetic = arithmetic, intloop = intloop, forNested = forNested, whileNested = whileNested,
   chain = chain, collatz = collatz, tak = tak, fibA = fibA, fibBracesA = fibA, nestedCalls = nestedCalls,
   calls1to5 = calls1to5, calls3 = calls3, newton = newton, floats = floats, concat = concat,
-  hosts = hosts, sort = sort,
+  hosts = hosts, sort = sort, recursionLoops = recursionLoops, callsInConditions = callsInConditions,
+  earlyReturns = earlyReturns,
 }
 )";
 
@@ -841,6 +1010,25 @@ void Run(benchmark::State& state, const char* name, u32 n) {
   state.SetItemsProcessed(static_cast<i64>(state.iterations()) * n);
 }
 
+// The first call of a program just loaded, as a scene script's function that runs once: only
+// the call is timed, the loading is not.
+template <class Runtime>
+void RunFirst(benchmark::State& state, const char* name, u32 n) {
+  const u32 expected = Lua().Call(name, n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* runtime = new Runtime;
+    state.ResumeTiming();
+    const u32 answer = runtime->Call(name, n);
+    state.PauseTiming();
+    delete runtime;
+    if (answer != expected) state.SkipWithError("the answers differ");
+    state.ResumeTiming();
+  }
+}
+void Kest_FirstCallForNested1M(benchmark::State& s) { RunFirst<Kest>(s, "forNested", 10000); }
+void Lua_FirstCallForNested1M(benchmark::State& s) { RunFirst<Lua>(s, "forNested", 10000); }
+
 void Kest_ArithmeticLoop(benchmark::State& s) { Run<Kest>(s, "arithmetic", kLoop); }
 void Lua_ArithmeticLoop(benchmark::State& s) { Run<Lua>(s, "arithmetic", kLoop); }
 void Kest_FunctionCalls(benchmark::State& s) { Run<Kest>(s, "calls3", kLoop); }
@@ -865,6 +1053,9 @@ constexpr Row kRows[] = {
     {"Calls3Params1M", "calls3", 1000000},    {"NewtonFloats50k", "newton", 50000},
     {"FloatLoop1M", "floats", 1000000},       {"Appends20k", "concat", 20000},
     {"HostCalls1M", "hosts", 1000000},        {"HostSort2000", "sort", 2000},
+    // Call programs of other shapes than the rows above, written apart from them.
+    {"RecursionLoops2000", "recursionLoops", 2000}, {"CallsInConditions200k", "callsInConditions", 200000},
+    {"EarlyReturns200k", "earlyReturns", 200000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = [] {
@@ -970,6 +1161,8 @@ BENCHMARK(Kest_Compile2000Lines);
 BENCHMARK(Kest_CompileLongFunction)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kest_CompileLongTopLevel)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lua_Compile2000Lines);
+BENCHMARK(Kest_FirstCallForNested1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lua_FirstCallForNested1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kest_ArithmeticLoop);
 BENCHMARK(Lua_ArithmeticLoop);
 BENCHMARK(Kest_FunctionCalls);

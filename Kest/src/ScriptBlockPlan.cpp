@@ -811,22 +811,24 @@ bool PlanMoves(ScriptBlockPlan* plan) {
   bool ok = from.Reserve(n + 1) && skip.Reserve(n + 1);
   for (u32 k = n + 1; ok && k-- > 0;) {
     skip.items[k] = k;
-    from.items[k] = ScriptFlatMove{0, kNone, k};
+    from.items[k] = ScriptFlatMove{0, kNone, k, blocks[plan->owners.items[k]].nest};
     if (k == n) continue;
     const ScriptInstruction& in = code[k];
     if (in.opcode == SCRIPT_PLAN_ENTER) {
       const ScriptFlatBlock& entered = blocks[in.a];
       if (IsElseBlock(entered.block)) skip.items[k] = skip.items[entered.endAt + 1];
       const ScriptFlatMove& next = from.items[k + 1];
-      from.items[k] = ScriptFlatMove{AddSteps(EntrySteps(entered.block), next.steps), next.cutTo, next.target};
+      from.items[k] = ScriptFlatMove{AddSteps(EntrySteps(entered.block), next.steps), next.cutTo, next.target,
+                                     entered.nest > next.deepest ? entered.nest : next.deepest};
     } else if (in.opcode == SCRIPT_PLAN_END) {
       const ScriptFlatBlock& ended = blocks[in.a];
       const u32 entry = ended.block->entryCount;
       if (IsLoopBlock(ended.block)) {
-        from.items[k] = ScriptFlatMove{EntrySteps(ended.block), entry, ended.enterAt + 1};
+        from.items[k] = ScriptFlatMove{EntrySteps(ended.block), entry, ended.enterAt + 1, ended.nest};
       } else {
         const ScriptFlatMove& next = from.items[EndsIfChain(ended.block) ? skip.items[k + 1] : k + 1];
-        from.items[k] = ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target};
+        from.items[k] =
+            ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target, next.deepest};
       }
     }
   }
@@ -837,7 +839,8 @@ bool PlanMoves(ScriptBlockPlan* plan) {
     const ScriptFlatMove& next = from.items[block.after];
     const u32 entry = block.block->entryCount;
     block.leave = plan->moves.count;
-    ok = plan->moves.Push(ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target});
+    ok = plan->moves.Push(
+        ScriptFlatMove{AddSteps(1, next.steps), entry < next.cutTo ? entry : next.cutTo, next.target, next.deepest});
   }
   // A condition that is false leaves its block by the block's move, without a dispatch of its own.
   for (u32 k = 0; ok && k < n; ++k) {
@@ -963,7 +966,7 @@ bool LoopExit(const ScriptBlockPlan* plan, const u32* stepEntries, u32 k, bool n
     const u32 cut = blocks[inner].block->entryCount;
     if (cut != blocks[plan->code.items[at].a].block->entryCount) return false;
     const ScriptFlatMove& from = plan->moves.items[plan->code.items[at].b];
-    *move = ScriptFlatMove{AddSteps(1, from.steps), cut < from.cutTo ? cut : from.cutTo, from.target};
+    *move = ScriptFlatMove{AddSteps(1, from.steps), cut < from.cutTo ? cut : from.cutTo, from.target, from.deepest};
   }
   return true;
 }

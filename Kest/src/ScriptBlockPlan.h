@@ -101,6 +101,9 @@ struct ScriptFlatMove {
   u32 steps;   // of the run budget
   u32 cutTo;   // the slot count the table is cut back to (-1: none)
   u32 target;  // the plan position the run goes on at (-1: no move)
+  // The deepest nest of the blocks it enters or lands in (the body not counted): the frames
+  // those entries would take must be in the instance's list before it is taken.
+  u32 deepest = 0;
 };
 
 struct ScriptPlanFused {

@@ -20,8 +20,11 @@
 // out in place, so that entering, leaving and turning a block is a jump that takes the budget's
 // steps the frame switches would; the blocks around the run are then known from its position
 // alone, and their lazy entries are made (PushFlatEntries) only when the run leaves the plan.
-// Within a flat plan, its loops run in a fast loop of ops decoded at plan build (RunFlat), moves
-// and "break" and "continue" included, which hands whatever it does not do back to the handlers.
+// The ids those entries stand for are released frames; where the list lacks them (a function's
+// first call), the move that enters a block appends them, as the block's frame would have been
+// appended, so that the first call runs from the flat plan too. Within a flat plan, its loops
+// run in a fast loop of ops decoded at plan build (RunFlat), moves and "break" and "continue"
+// included, which hands whatever it does not do back to the handlers.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
@@ -893,7 +896,7 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   ScriptArray<ScriptValue>& slots = frame->table->slots;
   ScriptFrame* caller = frame->parent;
   const u32 count = fused.count < SCRIPT_PLAN_STEPS_MAX ? fused.count : SCRIPT_PLAN_STEPS_MAX;
-  if (!caller || !caller->table || slots.count + count > slots.capacity) return false;
+  if (!caller || !caller->table || !slots.Reserve(slots.count + count)) return false;
   ScriptSlotTable* callerTable = caller->table;
   ScriptValue* callerSlots = callerTable->slots.items;
   // The compiler pushes a call's slots last, in value order: when the caller's top slots are
@@ -944,7 +947,7 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   const u32 count = fused.count;
   const u32 ordered = frame->argsOnTop;
   if (ordered == 0 || !caller || !caller->table || ordered > caller->table->slots.count ||
-      slots.count + count > slots.capacity) {
+      !slots.Reserve(slots.count + count)) {
     return false;
   }
   const u32 base = caller->table->slots.count - ordered;
@@ -1133,13 +1136,15 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // handlers of ScriptRunFrame, before doing any of it, so that they do it as they always do.
 class FlatRun {
  public:
-  FlatRun(const ScriptEngine* engine, ScriptSlotTable* table, u32* budget)
+  // frameRoom: the released frames the blocks entered may stand for (-1: as many as the plan needs).
+  FlatRun(const ScriptEngine* engine, ScriptSlotTable* table, u32* budget, u32 frameRoom)
       : m_slots(table->slots.items),
         m_count(table->slots.count),
         m_room(table->slots.capacity),
         m_counted(engine->runBudget != 0),
         m_stop(engine->stopFlag),
-        m_left(*budget) {}
+        m_left(*budget),
+        m_frameRoom(frameRoom) {}
 
   // Writes back what the run changed.
   void Store(ScriptSlotTable* table, u32* budget) const {
@@ -1147,9 +1152,11 @@ class FlatRun {
     *budget = m_left;
   }
 
-  // Whether the move may be taken now (as MoveFits: a move of no steps is the next instruction).
+  // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks: a move
+  // of no steps is the next instruction).
   [[gnu::always_inline]] bool Fits(const ScriptFlatMove& move) const {
-    return move.steps == 0 || (!(m_counted && m_left < move.steps) && !(m_stop && *m_stop));
+    return move.steps == 0 ||
+           (!(m_counted && m_left < move.steps) && !(m_stop && *m_stop) && move.deepest <= m_frameRoom);
   }
   // Takes a move that fits: its steps, the slots cut back, its target (answered).
   [[gnu::always_inline]] u32 Take(const ScriptFlatMove& move) {
@@ -1176,6 +1183,7 @@ class FlatRun {
   bool m_counted;
   const volatile std::sig_atomic_t* m_stop;
   u32 m_left;
+  u32 m_frameRoom;
 };
 
 // A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
@@ -1256,7 +1264,7 @@ template <u32 kOp, bool kLiteral>
 // Runs the flat plan from its instruction at, on the table its function runs on; answers where
 // the handlers of ScriptRunFrame go on. Out of line, so that its state stays in registers.
 [[gnu::noinline]] u32 RunFlat(const ScriptEngine* engine, const ScriptBlockPlan* flat, u32 at, ScriptSlotTable* table,
-                              ScriptVariable* const* variables, u32* budget) {
+                              ScriptVariable* const* variables, u32* budget, u32 frameRoom) {
   static const void* const kCodes[SCRIPT_FAST_CODES] = {
       &&Fast_NONE, &&Fast_MOVE, &&Fast_DECLARE, &&Fast_POP, &&Fast_SLOTS, &&Fast_SET, &&Fast_PUSH, &&Fast_TEST,
       &&Fast_ASSIGN, &&Fast_LONG, &&Fast_SET_COPY, &&Fast_PUSH_COPY,
@@ -1264,7 +1272,7 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL)};
   static_assert(SCRIPT_FAST_CODES == 12 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
-  FlatRun run(engine, table, budget);
+  FlatRun run(engine, table, budget, frameRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const u32 end = flat->fast.count;
   const ScriptPlanFused* records = flat->fused.items;
@@ -1587,19 +1595,25 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
   InBlock(r, r.map[r.pc]);
 }
 
-// Whether the run may take a move of the flat plan now: the budget pays its steps and the run
-// is not asked to stop. Otherwise the run leaves the plan, and the block code takes the steps
-// one by one, refusing the one it must.
+// The released frames beyond the run's lazy entries: the entries of the flat plan's blocks
+// stand for them.
+[[gnu::always_inline]] inline u32 FlatFrameRoom(const Run& r) { return r.instance->freeFrames.count - r.lazyCount; }
+
+// Whether the run may take a move of the flat plan now: the budget pays its steps, the run is
+// not asked to stop, and the frames of the blocks it enters are in the list (appended now, as
+// their entries would have appended them). Otherwise the run leaves the plan, and the block
+// code takes the steps one by one, refusing the one it must.
 [[gnu::always_inline]] inline bool MoveFits(const Run& r, const ScriptFlatMove& move) {
   const ScriptEngine* engine = r.engine;
   return !r.checked ||
-         (!(engine->runBudget && *r.budget < move.steps) && !(engine->stopFlag && *engine->stopFlag));
+         (!(engine->runBudget && *r.budget < move.steps) && !(engine->stopFlag && *engine->stopFlag) &&
+          (move.deepest <= FlatFrameRoom(r) || ScriptReserveFreeFrames(r.instance, r.lazyCount + move.deepest)));
 }
 
-// Whether the moves of a flat plan must look at the budget and the stop flag (read again each
-// time the run comes into the plan: a host function may set them).
+// Whether the moves of a flat plan must look at the budget, the stop flag and the frame list
+// (read again each time the run comes into the plan: a host function may set them).
 [[gnu::always_inline]] inline void EnterFlat(Run& r, ScriptBlockPlan* flat, u32 at) {
-  r.checked = r.engine->runBudget || r.engine->stopFlag;
+  r.checked = r.engine->runBudget || r.engine->stopFlag || FlatFrameRoom(r) < flat->maxNest;
   r.flat = flat;
   InPlan(r, flat, at);
 }
@@ -1614,11 +1628,11 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 }
 
 // Whether the run may read the function's flat plan from its start: there is room for the
-// lazy entries of its deepest blocks and their frames (the run would make them lazily too).
+// lazy entries of its deepest blocks (their frames are put in the list by the moves that enter
+// them, where the list lacks them: MoveFits).
 [[gnu::always_inline]] inline bool FlatFits(const Run& r, const ScriptBlockPlan* flat) {
   const u32 nest = flat->maxNest;
-  return r.lazyCount + nest <= kLazyMax && r.instance->freeFrames.count >= r.lazyCount + nest &&
-         r.depth + nest < SCRIPT_FRAME_DEPTH_MAX;
+  return r.lazyCount + nest <= kLazyMax && r.depth + nest < SCRIPT_FRAME_DEPTH_MAX;
 }
 
 // Where the flat plan starts on a table that already holds the function's values (a call from
@@ -2100,7 +2114,8 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 #define KEST_MOVED()                                                                   \
   do {                                                                                 \
     if (r.pc < r.count && r.flat->fast.items[r.pc].enter) {                            \
-      r.pc = RunFlat(engine, r.flat, r.pc, r.table, r.variables, budget);              \
+      r.pc = RunFlat(engine, r.flat, r.pc, r.table, r.variables, budget,               \
+                     r.checked ? FlatFrameRoom(r) : kNone);                            \
     }                                                                                  \
     KEST_DISPATCH();                                                                   \
   } while (0)
@@ -2277,7 +2292,7 @@ L_PLAN_PUSH: {
   ScriptArray<ScriptValue>& slots = r.table->slots;
   u8 type;
   u32 value;
-  if (slots.count < slots.capacity && FusedValue(slots.items, fused, &type, &value)) {
+  if (slots.Reserve(slots.count + 1) && FusedValue(slots.items, fused, &type, &value)) {
     slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
     KEST_NEXT();
   }
@@ -2290,7 +2305,7 @@ L_PLAN_RESULT: {
 L_PLAN_SLOTS: {
   KEST_FUSED();
   ScriptArray<ScriptValue>& slots = r.table->slots;
-  if (slots.count + fused.count > slots.capacity) KEST_UNFUSED();
+  if (!slots.Reserve(slots.count + fused.count)) KEST_UNFUSED();
   for (u32 i = 0; i < fused.count; ++i) {
     slots.items[slots.count++] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, r.variables[fused.steps[i].value]};
   }
@@ -2304,7 +2319,7 @@ L_PLAN_RETURN: {
 L_PLAN_REFERENCE: {
   if (!r.map) KEST_STOP(InvalidOperand(x));
   ScriptArray<ScriptValue>& slots = r.table->slots;
-  if (slots.count >= slots.capacity) KEST_UNFUSED();
+  if (!slots.Reserve(slots.count + 1)) KEST_UNFUSED();
   slots.items[slots.count++] = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
   KEST_NEXT();
 }
@@ -2334,7 +2349,7 @@ L_PLAN_TEST: {
     if (PlanZero(type, value)) KEST_FUSED_LEAVE();
     if (!fused.temp) KEST_FUSED_NEXT();
     ScriptArray<ScriptValue>& slots = r.table->slots;
-    if (slots.count < slots.capacity) {
+    if (slots.Reserve(slots.count + 1)) {
       slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
       KEST_FUSED_NEXT();
     }

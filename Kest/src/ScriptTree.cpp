@@ -263,6 +263,19 @@ ScriptFrame* ScriptAppendFrame(ScriptInstance* instance) {
   return frame;
 }
 
+bool ScriptReserveFreeFrames(ScriptInstance* instance, u32 count) {
+  ScriptArray<u32>& free = instance->freeFrames;
+  while (free.count < count) {
+    const ScriptFrame* frame = ScriptAppendFrame(instance);
+    if (!frame) return false;
+    // (ScriptAppendFrame reserved room for every id.)
+    std::memmove(free.items + 1, free.items, free.count * sizeof(u32));
+    free.items[0] = frame->id;
+    ++free.count;
+  }
+  return true;
+}
+
 void ScriptReleaseBelow(ScriptInstance* instance, ScriptFrame* frame) {
   ScriptFrame* inner = ScriptInnermost(frame);
   while (inner != frame) {

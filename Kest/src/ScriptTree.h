@@ -52,6 +52,12 @@ bool ScriptParentExportsVariable(ScriptInstance* instance, const char* name, u32
 // memory.
 ScriptFrame* ScriptAppendFrame(ScriptInstance* instance);
 
+// Makes the list of released frames hold at least count ids, appending the frames it lacks with
+// their ids under the others: frames taken one after the other from the top then get the ids
+// they would have got had the list been empty below its own (the n-th past its end the n-th
+// new one). False when out of memory (the frames made so far stay released).
+bool ScriptReserveFreeFrames(ScriptInstance* instance, u32 count);
+
 // Fills a released frame for the block of the function under parent (not linked as its child),
 // on the shared table (null: the globals for the root's body, else the frame's own table).
 inline void ScriptFillFrame(ScriptFrame* frame, ScriptFunctionRecord* function, ScriptBlock* block,
