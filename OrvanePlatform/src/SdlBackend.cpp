@@ -96,6 +96,7 @@ class SdlBackend final : public PlatformBackend {
   }
 
   void Pump(std::vector<PlatformEvent>& out) override {
+    DropKeptWindow();
     for (PlatformEvent& e : m_pending) out.push_back(std::move(e));
     m_pending.clear();
     for (auto& [className, channel] : m_channels) {
@@ -125,6 +126,7 @@ class SdlBackend final : public PlatformBackend {
   }
 
   bool WaitEvents(int64_t timeoutMs) override {
+    DropKeptWindow();
     MapPending();
     const int64_t end = timeoutMs < 0 ? -1 : NowNs() + timeoutMs * 1000000;
     for (;;) {
@@ -189,10 +191,12 @@ class SdlBackend final : public PlatformBackend {
 
   bool CreateNativeWindow(HWND hwnd, const PlatformWindowDesc& desc) override {
     if (!EnsureVideo()) return false;
+    SDL_Window* window = TakeKeptWindow(hwnd, desc);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (desc.popup) flags |= SDL_WINDOW_BORDERLESS;
-    SDL_Window* window = SDL_CreateWindow(desc.titleUtf8.c_str(), desc.x, desc.y, std::max(desc.width, 1), std::max(desc.height, 1), flags);
+    if (!window)
+      window = SDL_CreateWindow(desc.titleUtf8.c_str(), desc.x, desc.y, std::max(desc.width, 1), std::max(desc.height, 1), flags);
     if (!window) {
       std::fprintf(stderr, "CreateWindowExW: %s\n", SDL_GetError());
       return false;
@@ -209,18 +213,19 @@ class SdlBackend final : public PlatformBackend {
     return true;
   }
 
-  // A window of a lost display is only forgotten: destroying it would wait on the display.
+  // A window of a lost display is only forgotten: destroying it would wait on the display. One
+  // on the screen is kept there until the next read of events (KeepWindow).
   void DestroyNativeWindow(HWND hwnd) override {
     auto it = m_windows.find(hwnd);
     if (it == m_windows.end()) return;
+    m_byId.erase(SDL_GetWindowID(it->second));
     if (!DisplayLost()) {
       RestoreGamma(hwnd);
-      SDL_DestroyWindow(it->second);
+      KeepWindow(it->second);
     }
     m_savedGamma.erase(hwnd);
     m_mapPending.erase(hwnd);
     m_coveredByPlace.erase(hwnd);
-    m_byId.erase(SDL_GetWindowID(it->second));
     m_windows.erase(it);
   }
 
@@ -423,6 +428,7 @@ class SdlBackend final : public PlatformBackend {
     std::vector<HWND> handles;
     for (auto& [hwnd, window] : m_windows) handles.push_back(hwnd);
     for (HWND hwnd : handles) DestroyNativeWindow(hwnd);
+    DropKeptWindow();
     m_pending.clear();
     m_mapPending.clear();
     m_keys = HeldKeys();
@@ -490,6 +496,48 @@ class SdlBackend final : public PlatformBackend {
           for (SDL_Window* w : *static_cast<std::vector<SDL_Window*>*>(context)) SDL_ShowWindow(w);
         },
         &windows);
+  }
+
+  // A window on the screen that the program gives back stays there, with the keyboard focus it
+  // has, until the next read of events: a window made in its place meanwhile (the game makes its
+  // window anew to switch between windowed and fullscreen) takes it over. A new window would
+  // first have to be mapped and given the focus by the window system, and a key pressed
+  // meanwhile would reach no window of the program.
+  void KeepWindow(SDL_Window* window) {
+    DropKeptWindow();
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) {
+      SDL_DestroyWindow(window);
+      return;
+    }
+    m_kept = window;
+  }
+
+  void DropKeptWindow() {
+    if (m_kept && !DisplayLost()) SDL_DestroyWindow(m_kept);
+    m_kept = nullptr;
+  }
+
+  // The kept window, given the new window's state, or null. Its focus goes to the new window
+  // at the next read of events, as the focus a new window gains would.
+  SDL_Window* TakeKeptWindow(HWND hwnd, const PlatformWindowDesc& desc) {
+    SDL_Window* window = m_kept;
+    m_kept = nullptr;
+    if (!window || DisplayLost()) return nullptr;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowTitle(window, desc.titleUtf8.c_str());
+    SDL_SetWindowBordered(window, desc.popup ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(window, desc.resizable ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(window, std::max(desc.width, 1), std::max(desc.height, 1));
+    SDL_SetWindowPosition(window, desc.x, desc.y);
+    if (SDL_GetKeyboardFocus() == window) {
+      PlatformEvent focus;
+      focus.kind = PlatformEvent::Kind::Focus;
+      focus.hwnd = hwnd;
+      focus.down = true;
+      Modifiers(SDL_GetModState(), focus);
+      m_pending.push_back(focus);
+    }
+    return window;
   }
 
   // Moves and sizes a window over the given bounds, leaving out what is already so.
@@ -709,6 +757,7 @@ class SdlBackend final : public PlatformBackend {
   bool m_video = false;
   bool m_videoFailed = false;
   std::map<HWND, SDL_Window*> m_windows;
+  SDL_Window* m_kept = nullptr;  // a window given back, still on the screen (KeepWindow)
   std::map<Uint32, HWND> m_byId;
   std::map<HWND, std::array<uint16_t, 768>> m_savedGamma;
   std::map<std::u16string, std::unique_ptr<InstanceChannel>> m_channels;

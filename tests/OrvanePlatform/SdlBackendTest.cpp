@@ -235,6 +235,62 @@ TEST_F(SdlBackendTest, KeysHeldWhileTheirWindowIsMadeAnewStayHeld) {
   EXPECT_TRUE(UnregisterClassW(g_switchClass.c_str(), nullptr));
 }
 
+// The game makes its window anew to switch between windowed and fullscreen. A window on the
+// screen that is given back stays there until the next read of events, and the window made in
+// its place meanwhile takes it over (with the keyboard focus it has), in the new window's state;
+// one made after a read of events, or in place of a window never shown, is a window of its own.
+TEST_F(SdlBackendTest, AWindowMadeInPlaceOfOneOnTheScreenTakesItOver) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  RealDisplayEnv env;
+  const std::string pid = std::to_string(getpid());
+  const std::u16string className = u"SeekwellTakeOverClass" + std::u16string(pid.begin(), pid.end());
+  const auto make = [&className](DWORD style, int width) {
+    return CreateWindowExW(0, className.c_str(), u"Made", style, 0, 0, width, 200, GetDesktopWindow(), nullptr,
+                           nullptr, nullptr);
+  };
+  HWND first = OpenOnTestDisplay([&] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.lpszClassName = className.c_str();
+    RegisterClassW(&wc);
+    return make(0x06CF0000, 300);
+  });
+  ASSERT_NE(first, nullptr);
+  SDL_Window* shown = PlatformGetSdlWindow(first);
+  ShowWindow(first, SW_SHOW);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  ASSERT_FALSE(SDL_GetWindowFlags(shown) & SDL_WINDOW_HIDDEN);
+
+  EXPECT_TRUE(DestroyWindow(first));
+  HWND second = make(WS_POPUP, 320);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(PlatformGetSdlWindow(second), shown);
+  EXPECT_TRUE(SDL_GetWindowFlags(shown) & SDL_WINDOW_BORDERLESS);
+  EXPECT_FALSE(SDL_GetWindowFlags(shown) & SDL_WINDOW_RESIZABLE);
+  EXPECT_STREQ(SDL_GetWindowTitle(shown), "Made");
+  int width = 0, height = 0;
+  SDL_GetWindowSize(shown, &width, &height);
+  EXPECT_EQ(width, 320);
+
+  // Given back, then a read of events: the next window is a new one, hidden until shown.
+  const Uint32 shownId = SDL_GetWindowID(shown);
+  EXPECT_TRUE(DestroyWindow(second));
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  HWND third = make(0x06CF0000, 300);
+  ASSERT_NE(third, nullptr);
+  const Uint32 thirdId = SDL_GetWindowID(PlatformGetSdlWindow(third));
+  EXPECT_NE(thirdId, shownId);
+  EXPECT_TRUE(SDL_GetWindowFlags(PlatformGetSdlWindow(third)) & SDL_WINDOW_HIDDEN);
+  // A window never shown is not kept.
+  EXPECT_TRUE(DestroyWindow(third));
+  HWND fourth = make(0x06CF0000, 300);
+  ASSERT_NE(fourth, nullptr);
+  EXPECT_NE(SDL_GetWindowID(PlatformGetSdlWindow(fourth)), thirdId);
+  EXPECT_TRUE(DestroyWindow(fourth));
+  EXPECT_TRUE(UnregisterClassW(className.c_str(), nullptr));
+}
+
 TEST_F(SdlBackendTest, GammaWithoutAWindowFails) {
   WORD ramp[3][256] = {};
   EXPECT_FALSE(GetDeviceGammaRamp(GetDC(nullptr), ramp));

@@ -34,6 +34,7 @@
 #include "Interfaces/ObjectsInterfaceToolbarInventory.h"
 #include "Interfaces/ObjectsInterfaceToolbarItemsList.h"
 #include "MiniGames/ObjectsLevelLabyrinthe.h"
+#include "MiniGames/ObjectsLevelMatch3.h"
 #include "MiniGames/ObjectsLevelWheelStack.h"
 #include "Managers/EffectManager.h"
 #include "Managers/ExtraTextManager.h"
@@ -597,7 +598,8 @@ struct RoomView {
   i32 narrator = -1;          // the string of the narrator's line shown, -1 none
   std::u16string narration;   // that line as laid out: '\n' between its rows
   i32 instruction = -1;       // the string of the room's own instruction, -1 none
-  std::map<std::string, std::array<f32, 4>> boxes;  // the cellar's finds and the list's bar
+  std::map<std::string, std::array<f32, 4>> boxes;  // the cellar's finds and the list's bar; the
+                                                     // match-three score's rows and the band's
   DrawnImage picture;
 };
 std::map<u32, RoomView> g_rooms;
@@ -645,6 +647,18 @@ void VisitRooms(CSeekwellWorld* world, int frame) {
       CObjectsBase* list = ItemsList(world);
       const i32 bar = list ? list->FindItemByName("bar") : -1;
       if (bar >= 0) view.boxes["bar"] = ScreenBox(list->GetElement(static_cast<u32>(bar)));
+    }
+    if (auto* gems = dynamic_cast<CObjectsLevelMatch3*>(level)) {
+      // The score's rows as drawn (centred on its point), and the narrator's band over the room.
+      const CSharedInfosEx* ex = world->m_pSharedInfos->m_pSharedInfosEx;
+      const f32 half = 0.5f * ex->m_fonts.infosSize.fHeight * ex->m_fTextScale;
+      f32 at[3];
+      gems->ScoreTextPoint(at);
+      view.boxes["score"] = {at[0], at[1] - half, at[0], at[1] + half};
+      CObjectsBase* popups = objects->GetObject(objects->m_nPopupsObject);
+      auto* band = dynamic_cast<CObjectsInterfacePopups*>(popups);
+      if (band && band->m_nBandUp < band->m_nElementCount)
+        view.boxes["band"] = ScreenBox(band->GetElement(band->m_nBandUp));
     }
     for (const char* name : {"dealt", "finished", "lit"}) {
       u32 value = 0;
@@ -1729,6 +1743,14 @@ TEST_F(SampleGame, EachRoomAfterTheStudyLoadsRunsItsScriptAndDraws) {
       EXPECT_GE(view.instruction, 0);
       EXPECT_EQ(view.narrator, view.instruction);
       EXPECT_EQ(view.narration.find(u'\n'), std::u16string::npos) << "the instruction takes more than one row";
+    }
+    // The narrator's band, shown as the room opens, leaves the match-three score readable.
+    if (view.boxes.count("score")) {
+      ASSERT_TRUE(view.boxes.count("band"));
+      const auto& score = view.boxes.at("score");
+      const auto& band = view.boxes.at("band");
+      EXPECT_TRUE(score[3] <= band[1] || score[1] >= band[3])
+          << "score rows " << score[1] << " to " << score[3] << ", band " << band[1] << " to " << band[3];
     }
     if (lit) {
       // The cellar's script switched the flashlight on.

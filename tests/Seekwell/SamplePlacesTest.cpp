@@ -336,8 +336,8 @@ bool WalkPastTheNameDialog(CSeekwellWorld* world, int at) {
   return WalkIntoTheStudy(world, at);
 }
 
-// The tutorial's first note: its text on the note's paper; the list and the inventory on the
-// screen.
+// The tutorial's first note: its text on the note's paper; the list, the inventory and the
+// study's title on the screen.
 bool TheNoteAndTheBars(CSeekwellWorld* world, int at) {
   if (!TheNoteOnTheDrawer(world, at)) return false;
   const CTutoManager* tuto = WorldTutoManager(world->m_pSharedInfos);
@@ -349,7 +349,9 @@ bool TheNoteAndTheBars(CSeekwellWorld* world, int at) {
   ExpectInside("the note's text", {p[0], p[1], p[0], p[1]}, ScreenBox(bubble, "back"));
   CObjectsBase* list = NamedObject(world, "itemslist");
   CObjectsBase* inventory = NamedObject(world, "inventory");
-  for (const auto& [object, item] : {std::pair{list, "bar"}, {list, "next"}, {inventory, "bar"}, {inventory, "next"}})
+  CObjectsBase* study = world->m_pObjectsManager->m_pCurrentLevel;
+  for (const auto& [object, item] : {std::pair{list, "bar"}, {list, "next"}, {inventory, "bar"}, {inventory, "next"},
+                                     {study, "caption"}})
     ExpectInside(item, ScreenBox(object, item), Screen(world));
   return true;
 }
@@ -405,8 +407,8 @@ TEST_F(SamplePlaces, TheHallsLampsAndPlateAndTheClockRoomsStopwatch) {
 }
 
 // Screens smaller and wider than the design (the game's window on them is wider still) show
-// fewer of the design's rows: the name dialog, the list's and the inventory's bars stay on them,
-// and the tutorial's note keeps its text on its paper. Each screen is a new player's first start.
+// fewer of the design's rows: the name dialog, the list's and the inventory's bars and the
+// study's title stay on them, and the tutorial's note keeps its text on its paper. Each screen is a new player's first start.
 class SamplePlacesOnAWideScreen : public SamplePlaces, public testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(SamplePlacesOnAWideScreen, TheDialogTheBarsAndTheNoteStayInPlace) {

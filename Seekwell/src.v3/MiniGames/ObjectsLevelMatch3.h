@@ -173,9 +173,11 @@ class CObjectsLevelMatch3 : public CObjectsLevel {
   i32 BuildPieceMesh();
   void DrawBoard();
   void DrawScoreTexts();
-  // Where the score text is centred on the screen, and its popups rise from: over the middle of
-  // the board's top edge as the board is drawn, one drawn text height above it, so that the
-  // text stands clear of the board at every window size and text scale.
+  // Where the score text is centred on the screen, and its popups rise from: under the middle of
+  // the board's bottom edge as the board is drawn, one drawn text height below it, so that the
+  // text stands clear of the board at every window size and text scale. The top of the screen
+  // is the narrator's: the band that says what to do on entry lies there, whatever part of the
+  // scene a screen's shape shows under it.
   void ScoreTextPoint(f32 point[3]);
 
   // The clock the deal reseeds the random source from; tests fix it.

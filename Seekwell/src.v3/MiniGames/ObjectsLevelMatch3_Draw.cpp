@@ -205,7 +205,7 @@ void CObjectsLevelMatch3::ScoreTextPoint(f32 point[3]) {
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   const f32 text = ex ? ex->m_fonts.infosSize.fHeight * ex->m_fTextScale : 0.0f;
   point[0] = (board[0] + board[2]) * 0.5f;
-  point[1] = board[1] - text;
+  point[1] = board[3] + text;
   point[2] = 0.0f;
 }
 

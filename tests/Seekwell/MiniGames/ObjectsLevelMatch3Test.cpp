@@ -840,10 +840,10 @@ TEST_F(Match3Test, TheScoreAndItsPopupsAreDrawnInTheMainFont) {
   level->m_popups[2].m_fLife = 0.001f;  // alpha 0 shows as 1
   level->DrawElement(0);
   ASSERT_EQ(font.drawn.size(), 3u);
-  // The score stands centred over the board (-80 to 80), one drawn text height (24) above it;
+  // The score stands centred under the board (-80 to 80), one drawn text height (24) below it;
   // its popups rise from a text height above the score.
   EXPECT_FLOAT_EQ(font.drawn[0].x, 0.0f);
-  EXPECT_FLOAT_EQ(font.drawn[0].y, -80.0f - 24.0f);
+  EXPECT_FLOAT_EQ(font.drawn[0].y, 80.0f + 24.0f);
   EXPECT_EQ(font.drawn[0].text, u"40/1000");
   EXPECT_EQ(font.drawn[0].flags, 3u);
   EXPECT_EQ(font.drawn[0].colour, 0xFF112233u);
@@ -852,14 +852,14 @@ TEST_F(Match3Test, TheScoreAndItsPopupsAreDrawnInTheMainFont) {
   EXPECT_EQ(font.drawn[1].text, u"+30");
   EXPECT_EQ(font.drawn[1].colour, 0x7F00FF00u);
   EXPECT_EQ(font.drawn[1].flags, 0x100u);
-  EXPECT_FLOAT_EQ(font.drawn[1].y, -104.0f - 12.0f - 0.5f * 12.0f * 0.5f);
+  EXPECT_FLOAT_EQ(font.drawn[1].y, 104.0f - 12.0f - 0.5f * 12.0f * 0.5f);
   EXPECT_EQ(font.drawn[1].width, 15.0f);
   EXPECT_EQ(font.drawn[2].text, u"-20");
   EXPECT_EQ(font.drawn[2].colour, 0x01FF0000u);
 
   // A window at half the design size whose text is kept larger than the scene (a small
-  // screen): the score still stands a drawn text height above the board as it is drawn, not
-  // on its top row.
+  // screen): the score still stands a drawn text height below the board as it is drawn, not
+  // on its bottom row.
   math.Identity(ex->m_mSceneView);
   ex->m_mSceneView[0] = ex->m_mSceneView[5] = 0.5f;
   ex->m_fTextScale = 1.0f;
@@ -869,7 +869,7 @@ TEST_F(Match3Test, TheScoreAndItsPopupsAreDrawnInTheMainFont) {
   world.m_pFont = nullptr;
   ASSERT_FALSE(font.drawn.empty());
   EXPECT_FLOAT_EQ(font.drawn[0].x, 0.0f);
-  EXPECT_FLOAT_EQ(font.drawn[0].y, -40.0f - 12.0f);
+  EXPECT_FLOAT_EQ(font.drawn[0].y, 40.0f + 12.0f);
 }
 
 TEST_F(Match3Test, TheDebugOverlayDrawsEveryPieceInGreenAndRestoresTheFlags) {
