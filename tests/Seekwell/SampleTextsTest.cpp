@@ -40,11 +40,11 @@ TextBoxPlay g_boxes;
 using Box = std::array<f32, 4>;  // left, top, right, bottom on the virtual screen
 
 // The glyph quads of the text drawn this frame from the pen (x, y): the draw whose first vertex
-// (its first glyph's top left corner) lies there; empty when none does.
+// (its first glyph's top left corner) lies there, but for the pen's snap; empty when none does.
 std::vector<DrawnVertex> TextDrawnFrom(f32 x, f32 y) {
-  const f32 penX = std::floor(x) + 0.5f;
   for (const auto& [record, vertices] : g_textsDrawn) {
-    if (!vertices.empty() && !vertices[0].outside && vertices[0].position.x == penX && vertices[0].position.y == y)
+    if (!vertices.empty() && !vertices[0].outside && std::fabs(vertices[0].position.x - x) <= kPenSnap &&
+        std::fabs(vertices[0].position.y - y) <= kPenSnap)
       return vertices;
   }
   return {};
