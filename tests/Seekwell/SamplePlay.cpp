@@ -541,7 +541,7 @@ void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world) {
   }
 }
 
-void RunStepsHeadless(void (*play)(CSeekwellWorld*, int), int screenWidth, int screenHeight) {
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int), int screenWidth, int screenHeight, bool readTexts) {
   PlatformFake::Install();
   if (screenWidth > 0 && screenHeight > 0) PlatformFake::SetScreenSize(screenWidth, screenHeight);
   setenv("SEEKWELL_RENDERER", "NULL", 1);
@@ -550,7 +550,7 @@ void RunStepsHeadless(void (*play)(CSeekwellWorld*, int), int screenWidth, int s
   g_run.sceneFramesWanted = kFrameLimit * 10;
   g_run.frameLimit = kFrameLimit * 10;
   g_run.readPictures = false;
-  g_run.readTexts = false;
+  g_run.readTexts = readTexts;
   g_run.endFades = true;
   EXPECT_EQ(SampleGame::Run(kHeadless), 0);
   PlatformFake::Uninstall();

@@ -233,9 +233,10 @@ extern StepPlay g_steps;
 // run (the window is closed) with the step named in g_steps.failure.
 void PlaySteps(std::span<const PlayStep> steps, CSeekwellWorld* world);
 // Runs the game headless from the title screen with play called on every frame, menu and scene
-// (a play of steps), without reading pictures or texts back, every transition ended at once; on
-// a screen of the given size when one is given.
-void RunStepsHeadless(void (*play)(CSeekwellWorld*, int), int screenWidth = 0, int screenHeight = 0);
+// (a play of steps), without reading pictures back, every transition ended at once; on a screen of
+// the given size when one is given; the texts' vertices taken down (g_textsDrawn) when asked.
+void RunStepsHeadless(void (*play)(CSeekwellWorld*, int), int screenWidth = 0, int screenHeight = 0,
+                      bool readTexts = false);
 
 // Clicks the item once it takes a click; true once clicked.
 bool ClickOnceClickable(CSeekwellWorld* world, CObjectsBase* object, const char* item);
