@@ -1011,34 +1011,6 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
 
 namespace {
 
-// Whether stored holds the complements of the count bytes of name, compared a word at a time.
-bool Complements(const u8* stored, const char* name, u32 count) {
-  if (count < 4) {
-    for (u32 i = 0; i < count; ++i) {
-      if (stored[i] != static_cast<u8>(~static_cast<u8>(name[i]))) return false;
-    }
-    return true;
-  }
-  if (count < 8) {
-    // Two words, overlapping when fewer than eight bytes.
-    u32 a, b, c, d;
-    std::memcpy(&a, stored, 4);
-    std::memcpy(&b, name, 4);
-    std::memcpy(&c, stored + count - 4, 4);
-    std::memcpy(&d, name + count - 4, 4);
-    return (a ^ b) == 0xFFFFFFFFu && (c ^ d) == 0xFFFFFFFFu;
-  }
-  // Eight bytes at a time, the last eight overlapping the ones before.
-  for (u32 at = 0;; at += 8) {
-    if (at + 8 > count) at = count - 8;
-    u64 a, b;
-    std::memcpy(&a, stored + at, 8);
-    std::memcpy(&b, name + at, 8);
-    if ((a ^ b) != ~u64{0}) return false;
-    if (at + 8 == count) return true;
-  }
-}
-
 // The item name that opens an element chunk: an inverted string record, read in place from
 // the chunk's bytes rather than by the stream's ReadStringA, and refused where ReadStringA
 // refuses it. Its name is compared with an item's as it lies, and only copied out (complemented
@@ -1072,13 +1044,17 @@ class SavedItemName {
   bool IsEmpty() const { return m_pStored && (m_nStored == 1 || m_pStored[0] == 0xFF); }
   // Whether the name is the whole of name (null: no name). Every stored byte but the last is
   // complemented; the name ends at its first zero (a complemented 0xFF), and what follows it
-  // is never looked at.
+  // is never looked at. Compared a byte at a time up to the end of either: nothing past the
+  // end of name is read.
   bool Is(const char* name) const {
     if (!m_pStored || !name) return false;
     const u32 last = m_nStored - 1;
-    const size_t length = std::strlen(name);
-    if (length > last) return false;
-    return (length == last || m_pStored[length] == 0xFF) && Complements(m_pStored, name, static_cast<u32>(length));
+    for (u32 i = 0; i < last; ++i) {
+      const char c = static_cast<char>(~m_pStored[i]);
+      if (name[i] != c) return false;
+      if (c == 0) return true;
+    }
+    return name[last] == 0;
   }
   // Complements the name back into the record's own buffer; false when a long name cannot be
   // held. Then Text and Length.
