@@ -237,6 +237,22 @@ template <auto Member, class T, size_t N>
   std::memcpy(out, bytes + kElementFieldAt<Member>, sizeof(out));
 }
 
+// Copies Bytes bytes sixteen at a time, the last sixteen overlapping the ones before: a copy of
+// a few dozen bytes is otherwise made a string move, whose start costs more than the copy.
+template <size_t Bytes>
+[[gnu::always_inline]] inline void CopyBlocks(u8* to, const u8* from) {
+#if defined(__SSE2__)
+  if constexpr (Bytes >= 16) {
+    for (size_t at = 0;; at += 16) {
+      if (at + 16 > Bytes) at = Bytes - 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+      if (at + 16 == Bytes) return;
+    }
+  }
+#endif
+  std::memcpy(to, from, Bytes);
+}
+
 // Record fields First to Last, which follow one another in the record as they do in
 // ElementInfo from offset To (that of First's field there) to ToLast (that of Last's), copied
 // into the item as one block. The fields between are four bytes each in both, in the same
@@ -249,7 +265,7 @@ template <auto First, auto Last, size_t To, size_t ToLast>
   static_assert(from < end && end <= ELEMENT_RECORD_BYTES && ToLast - To == kElementFieldAt<Last> - from &&
                     ToLast + sizeof(typename MemberOf<decltype(Last)>::Type) <= sizeof(ElementInfo),
                 "the fields lie alike in the record and in the item");
-  std::memcpy(reinterpret_cast<u8*>(element) + To, bytes + from, end - from);
+  CopyBlocks<end - from>(reinterpret_cast<u8*>(element) + To, bytes + from);
 }
 
 // Whether the f32 fields (every element of an array field) of the record at bytes are all
