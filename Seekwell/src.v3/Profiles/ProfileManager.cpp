@@ -259,14 +259,17 @@ i32 CProfileManager::ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* recor
     if (error != ENOENT) m_sRefusal = "cannot be read: " + SystemErrorText(error);
     return ERR_FAILED;
   }
-  i32 r = ERR_FAILED;  // emptied by a deletion: an empty slot
-  if (size > 0) {
-    CUtilsStreamChunkTree tree(nullptr, nullptr);
-    SaveFileChunks chunks(file, size, &tree);
-    r = ReadChunkWalk(record, &chunks, headerOnly);
-  }
+  const i32 r = ReadSaveFile(file, size, headerOnly, record);
   fclose(file);
   return r;
+}
+
+i32 CProfileManager::ReadSaveFile(FILE* file, u32 size, u8 headerOnly, ProfileRecord* record) {
+  m_sRefusal.clear();
+  if (!file || size == 0) return ERR_FAILED;  // emptied by a deletion: an empty slot
+  CUtilsStreamChunkTree tree(nullptr, nullptr);
+  SaveFileChunks chunks(file, size, &tree);
+  return ReadChunkWalk(record, &chunks, headerOnly);
 }
 
 i32 CProfileManager::ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record) {
