@@ -3,6 +3,7 @@
 // after a chunk is added the written file must load again whole.
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/UtilsMemory.h"
@@ -26,6 +27,49 @@ void ReadAll(CUtilsStreamChunk* chunk, u32 depth) {
   }
 }
 
+// What a walk sees of a chunk read from a file and of everything inside it: ids and data
+// lengths, depth first, through cursors where the chunk allows them, else through a walk.
+std::string Walked(CUtilsStreamChunk* chunk);
+std::string Walked(CUtilsChunkCursor* chunk) {
+  std::string seen = std::to_string(chunk->GetId()) + ":" + std::to_string(chunk->GetDataLength()) + "[";
+  for (CUtilsChunkCursor child; chunk->NextChild(&child);) seen += Walked(&child);
+  return seen + "]";
+}
+std::string Walked(CUtilsStreamChunk* chunk) {
+  std::string seen = std::to_string(chunk->GetId()) + ":" + std::to_string(chunk->GetDataLength()) + "[";
+  CUtilsChunkCursor children;
+  if (chunk->GetLoadedChildren(&children)) {
+    for (CUtilsChunkCursor child; children.NextChild(&child);) seen += Walked(&child);
+  } else {
+    CUtilsStreamChunkWalk walk(chunk);
+    while (CUtilsStreamChunk* child = walk.Next()) seen += Walked(child);
+  }
+  return seen + "]";
+}
+
+// Each top-level chunk read for walks is taken exactly when reading it in place takes it,
+// whatever its walks reach (all of it, its first child only, nothing), and is seen alike.
+void CheckReadForWalks(const u8* data, u32 size) {
+  for (u32 at = 0; size - at >= UTILS_CHUNK_HEADER_SIZE;) {
+    const u32 total = UtilsChunkHeaderSize(data + at);
+    if (total < UTILS_CHUNK_HEADER_SIZE || total > size - at) return;
+    CUtilsStreamChunkTree inPlace(nullptr, nullptr);
+    const bool taken = inPlace.ReadInPlace(data + at, total, at) == total;
+    for (u32 reach = 0; reach < 3; ++reach) {
+      CUtilsStreamChunkTree tree(nullptr, nullptr);
+      CUtilsStreamChunk* chunk = tree.ReadForWalk(data + at, total, at);
+      std::string seen;
+      if (chunk && reach == 0) seen = Walked(chunk);
+      CUtilsChunkCursor children, first;
+      if (chunk && reach == 1 && chunk->GetLoadedChildren(&children)) children.NextChild(&first);
+      if ((chunk && tree.FinishChecks()) != taken) __builtin_trap();
+      if (taken && reach == 0 && seen != Walked(inPlace.GetFirst())) __builtin_trap();
+    }
+    if (!taken) return;
+    at += total;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!top->WriteTo(&copy, copy.Tell())) __builtin_trap();
   }
   if (std::memcmp(copy.GetBlock(), data, copy.GetSize()) != 0) __builtin_trap();
+  CheckReadForWalks(bytes.get(), static_cast<u32>(size));
 
   // The whole file at once finds the same chunks, also with the file itself as the reference.
   u8* reference = static_cast<u8*>(UTILS_ALLOC(size));

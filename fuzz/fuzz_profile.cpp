@@ -3,6 +3,7 @@
 // command manager and the click-abuse penalty. Nothing read may crash; a file the reader takes
 // must give a record whose place to resume lies inside the tables.
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "Managers/ChaptersManager.h"
@@ -78,6 +79,15 @@ i32 Read(Profiles& p, ProfileRecord* record, const uint8_t* data, size_t size, u
   return p.profiles.ReadChunks(record, &tree, headerOnly);
 }
 
+// As a slot's file is read: a block at a time, the headers checked as the loader walks them.
+i32 ReadAsFile(Profiles& p, ProfileRecord* record, const uint8_t* data, size_t size, u8 headerOnly) {
+  FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  if (!file) return ERR_FAILED;
+  const i32 r = p.profiles.ReadSaveFile(file, static_cast<u32>(size), headerOnly, record);
+  fclose(file);
+  return r;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -93,6 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Read(p, &record, data, size, headerOnly) == 0 &&
         (record.m_nChapter >= p.chapters.m_nChapterCount || record.m_nLevel >= p.game.objects.m_nObjectCount))
       __builtin_trap();
+  }
+  // Read as a slot's file, the bytes are taken exactly when read whole they are (the chunks
+  // checked before any is read): the headers are all checked, whether the loader walks them or
+  // not. Each read goes into a game of its own.
+  for (u8 headerOnly : {1, 0}) {
+    Profiles wholeGame, fileGame;
+    ProfileRecord once{}, again{};
+    const bool whole =
+        wholeGame.profiles.ReadSaveBytes(data, static_cast<u32>(size), headerOnly, &once) == 0;
+    const bool asFile = ReadAsFile(fileGame, &again, data, size, headerOnly) == 0;
+    if (once.m_szName) UTILS_FREE(once.m_szName);
+    if (again.m_szName) UTILS_FREE(again.m_szName);
+    if (whole != asFile) __builtin_trap();
   }
   if (record.m_szName) UTILS_FREE(record.m_szName);
   {

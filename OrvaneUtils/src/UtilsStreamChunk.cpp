@@ -316,13 +316,14 @@ CUtilsStreamChunk* CUtilsStreamChunk::FindChild(u32 id) {
   return nullptr;
 }
 
-// The headers were checked when the file was read, and the bytes stay unchanged while the
-// tree holds them: the children are made as they lie.
+// Each header is checked as it is reached (or was when the file was read), and the bytes stay
+// unchanged while the tree holds them: the children are made as they lie. A damaged header
+// ends them.
 void CUtilsStreamChunk::MakeLoadedChildren() {
   const u8* at = m_pChildBytes;
   const u8* const end = m_pChildBytesEnd;
   m_pChildBytes = m_pChildBytesEnd = nullptr;
-  while (at != end) {
+  for (const u8* last = nullptr; at != end && m_pTree->Reach(at, end, m_nDepth + 1, last);) {
     CUtilsStreamChunk* child = m_pTree->NewChunk(UtilsChunkHeaderId(at), this);
     if (!child) {
       // Out of memory: the children not made stay as bytes, for a later walk.
@@ -330,8 +331,9 @@ void CUtilsStreamChunk::MakeLoadedChildren() {
       m_pChildBytesEnd = end;
       return;
     }
-    child->SetLoaded(at);
+    child->SetLoaded(at, m_nDepth + 1);
     AddChild(child);
+    last = at;
     at += UtilsChunkHeaderSize(at);
   }
 }
@@ -383,6 +385,10 @@ void CUtilsStreamChunkTree::Clear() {
   m_nNextPosition = 0;
   m_bReadAny = false;
   m_bLastReadFailed = false;
+  m_pCheckTop = nullptr;
+  m_nCheckOrigin = 0;
+  m_nChecked = m_nCheckEnd = 0;
+  m_bDamaged = false;
 }
 
 // Depth first without recursion: a profile holds thousands of small chunks, and a call per
@@ -562,18 +568,19 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadNext() {
   return ReadChunk();
 }
 
-CUtilsStreamChunk* CUtilsStreamChunkTree::LoadTop(const u8* bytes, u32 position, u32 room) {
+CUtilsStreamChunk* CUtilsStreamChunkTree::LoadTop(const u8* bytes, u32 position, u32 room, bool inside) {
   // Chunks read from a file hold their data elsewhere than the buffer.
   m_bInPlace = false;
   const ChunkHeader h = DecodeHeader(bytes);
-  // Every header inside is checked now: the chunks made from them later, and the walks over
-  // them, take them as they lie.
   CUtilsStreamChunk* chunk = HeaderFits(h, position, position, room) ? NewChunk(h.id, nullptr) : nullptr;
   if (!chunk) return nullptr;
-  chunk->SetLoaded(bytes);
+  chunk->SetLoaded(bytes, 0);
   if (m_pComparer) m_pComparer->SkipChunkHeader();
-  // Its place stays in the blocks until the tree is closed.
-  if (!CheckChildren(bytes, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1)) return nullptr;
+  // Every header inside is checked now, or else as walks reach it: the chunks made from them,
+  // and the walks over them, take them as they lie. Its place stays in the blocks until the
+  // tree is closed.
+  if (inside && !CheckChildren(bytes, UTILS_CHUNK_HEADER_SIZE + h.dataLength, h.totalSize, position, 1))
+    return nullptr;
   AddTop(chunk);
   m_nNextPosition = position + h.totalSize;
   m_bReadAny = true;
@@ -628,6 +635,62 @@ u32 CUtilsStreamChunkTree::ReadInPlace(const u8* bytes, u32 size, u32 origin) {
     end = m_nNextPosition - origin;
   }
   return end;
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkTree::ReadForWalk(const u8* bytes, u32 size, u32 origin) {
+  if (!FinishChecks()) return nullptr;
+  m_bLastReadFailed = true;
+  // Every position inside the bytes fits in 32 bits; the chunk fills them exactly.
+  if (!bytes || size < UTILS_CHUNK_HEADER_SIZE || size > 0xFFFFFFFFu - origin ||
+      UtilsChunkHeaderSize(bytes) != size)
+    return nullptr;
+  // A tree that compares what it reads checks it whole.
+  CUtilsStreamChunk* chunk = LoadTop(bytes, origin, size, m_pComparer != nullptr);
+  if (!chunk) return nullptr;
+  m_bLastReadFailed = false;
+  if (m_pComparer) return chunk;
+  m_pCheckTop = bytes;
+  m_nCheckOrigin = origin;
+  m_nChecked = reinterpret_cast<uintptr_t>(bytes) + UTILS_CHUNK_HEADER_SIZE + chunk->m_nDataLength;
+  m_nCheckEnd = reinterpret_cast<uintptr_t>(bytes) + size;
+  return chunk;
+}
+
+bool CUtilsStreamChunkTree::Damaged() {
+  m_bDamaged = true;
+  m_nChecked = 0;
+  m_nCheckEnd = UINTPTR_MAX;
+  return false;
+}
+
+bool CUtilsStreamChunkTree::FinishChecks() {
+  if (m_bDamaged) return false;
+  if (m_nChecked < m_nCheckEnd) {
+    // Some headers were not reached: the chunk's are all checked, as a read checks them.
+    const u32 size = static_cast<u32>(m_nCheckEnd - reinterpret_cast<uintptr_t>(m_pCheckTop));
+    if (!CheckChildren(m_pCheckTop, UTILS_CHUNK_HEADER_SIZE + UtilsReadU32(m_pCheckTop + 16), size, m_nCheckOrigin, 1))
+      return Damaged();
+  }
+  m_nChecked = m_nCheckEnd = 0;
+  return true;
+}
+
+bool CUtilsStreamChunkTree::ReachAfter(const u8* at, const u8* end, u32 depth, const u8* last) {
+  if (m_bDamaged) return false;
+  const uintptr_t p = reinterpret_cast<uintptr_t>(at);
+  if (p > m_nChecked) {
+    // The headers not reached before this one lie inside the child before it (a walk steps from
+    // each child to the next): its children are checked now. Any other case checks the whole.
+    if (!last || last + UtilsChunkHeaderSize(last) != at) return FinishChecks();
+    const u32 top = static_cast<u32>(last - m_pCheckTop);
+    if (!CheckChildren(m_pCheckTop, top + UTILS_CHUNK_HEADER_SIZE + UtilsReadU32(last + 16),
+                       top + UtilsChunkHeaderSize(last), m_nCheckOrigin, depth + 1))
+      return Damaged();
+    m_nChecked = p;
+    // The header itself, as Reach checks the next one.
+    if (Reach(at, end, depth, last)) return true;
+  }
+  return Damaged();
 }
 
 i32 CUtilsStreamChunkTree::ReadChildren(CUtilsStreamChunk* chunk) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -414,6 +415,69 @@ TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
   CUtilsStreamChunkWalk fresh(cursors.GetFirst()->GetNext());
   EXPECT_EQ(fresh.Next(23, 30)->GetId(), 23u);
   EXPECT_EQ(fresh.Next(23, 30), nullptr);
+}
+
+// A top-level chunk read for walks takes the same chunks as one read in place, whatever its
+// walks reach: for every single-byte change of each top-level chunk, read as a save file's
+// loader reads it, the chunk is taken (read, walked, then FinishChecks) exactly when reading it
+// in place takes it, and its walks see what they see there. A walk that meets a damaged header
+// ends, and the tree refuses every chunk after it until cleared.
+TEST(UtilsStreamChunk, ChunksReadForWalksAreCheckedAsChunksReadInPlace) {
+  const Bytes good = ProfileLikeFile();
+  const struct Walk {
+    const char* what;
+    std::function<std::string(CUtilsStreamChunk*)> walk;
+  } walks[] = {
+      {"no walk", [](CUtilsStreamChunk*) { return std::string(); }},
+      {"the chunks made", ByChunks},
+      {"a walk", ByWalk},
+      {"cursors",
+       [](CUtilsStreamChunk* top) {
+         CUtilsChunkCursor children;
+         std::string seen;
+         if (top->GetLoadedChildren(&children))
+           for (CUtilsChunkCursor c; children.NextChild(&c);) seen += ByCursor(&c);
+         return seen;
+       }},
+      {"the first child only, by a cursor",
+       [](CUtilsStreamChunk* top) {
+         CUtilsChunkCursor children, first;
+         return top->GetLoadedChildren(&children) && children.NextChild(&first) ? std::to_string(first.GetId())
+                                                                               : std::string();
+       }},
+      {"the children from 22 passed over by their headers",
+       [](CUtilsStreamChunk* top) {
+         std::string seen;
+         CUtilsStreamChunkWalk children(top);
+         while (CUtilsStreamChunk* c = children.Next(22, 30)) seen += std::to_string(c->GetId()) + " ";
+         return seen;
+       }},
+  };
+  for (size_t offset = 0; offset < good.size(); ++offset) {
+    for (u8 value : {0x00, 0x13, 0xFF}) {
+      Bytes file = good;
+      file[offset] = value;
+      for (u32 at = 0; at < good.size(); at += UtilsChunkHeaderSize(good.data() + at)) {
+        const u32 size = UtilsChunkHeaderSize(good.data() + at);
+        for (const Walk& w : walks) {
+          SCOPED_TRACE(::testing::Message() << "byte " << offset << " = " << int(value) << ", chunk at " << at
+                                            << ", " << w.what);
+          CUtilsStreamChunkTree inPlace(nullptr, nullptr);
+          const bool taken = inPlace.ReadInPlace(file.data() + at, size, at) == size;
+          CUtilsStreamChunkTree tree(nullptr, nullptr);
+          CUtilsStreamChunk* chunk = tree.ReadForWalk(file.data() + at, size, at);
+          const std::string seen = chunk ? w.walk(chunk) : "";
+          ASSERT_EQ(chunk && tree.FinishChecks(), taken);
+          if (taken) EXPECT_EQ(seen, w.walk(inPlace.GetFirst()));
+          if (!chunk || taken) continue;
+          // Damaged: the next chunk is refused too, until the tree is cleared.
+          EXPECT_EQ(tree.ReadForWalk(good.data(), UtilsChunkHeaderSize(good.data()), 0), nullptr);
+          tree.Clear();
+          EXPECT_NE(tree.ReadForWalk(good.data(), UtilsChunkHeaderSize(good.data()), 0), nullptr);
+        }
+      }
+    }
+  }
 }
 
 TEST(UtilsStreamChunk, SkipZerosStopsAtALimitAByteOrTheEnd) {

@@ -16,13 +16,22 @@
 // parent exactly), and a tree that was read can be changed and written back. Chunks being built
 // keep their data in growable memory; sizes and positions are worked out when written.
 //
-// A chunk read from a file keeps its children as the checked bytes they were read from until
-// they are first asked for (a walk from ReadFirstChild, a count, a search, a change, a write):
-// they are then made, one level at a time. A profile holds thousands of small chunks that its
-// loader reads once, in file order: CUtilsStreamChunkWalk and CUtilsChunkCursor read those
-// straight from the bytes, and no chunk is made for them at all.
+// A chunk read from a file keeps its children as the bytes they were read from until they are
+// first asked for (a walk from ReadFirstChild, a count, a search, a change, a write): they are
+// then made, one level at a time. A profile holds thousands of small chunks that its loader
+// reads once, in file order: CUtilsStreamChunkWalk and CUtilsChunkCursor read those straight
+// from the bytes, and no chunk is made for them at all.
+//
+// A top-level chunk read for walks (ReadForWalk) is not checked whole when it is read: every
+// walk over it (made children, CUtilsStreamChunkWalk, CUtilsChunkCursor) checks each header as
+// it steps to it, and a header is checked once, however many walks pass it. A walk that steps
+// past a chunk whose children no walk has reached checks them first, and FinishChecks checks
+// whatever no walk reached, so that every header is checked before the chunk is let go. A walk
+// never reads or skips a header that was not checked: at a damaged one it ends, and the tree
+// is then damaged (FinishChecks answers false).
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "OrvaneUtils/FIFOList.h"
@@ -97,18 +106,14 @@ class CUtilsChunkCursor {
     return UtilsChunkRead(m_pCursor, m_pEnd, buffer, itemSize, count);
   }
   [[gnu::always_inline]] const u8* ReadInPlace(u32 count) { return UtilsChunkReadInPlace(m_pCursor, m_pEnd, count); }
-  // Points child at the next child, in order; false after the last.
-  [[gnu::always_inline]] bool NextChild(CUtilsChunkCursor* child) {
-    if (m_pChildAt == m_pChildEnd) return false;
-    child->SetHeader(m_pChildAt);
-    m_pChildAt += UtilsChunkHeaderSize(m_pChildAt);
-    return true;
-  }
+  // Points child at the next child, in order; false after the last, and at a damaged header
+  // (the tree is then damaged).
+  [[gnu::always_inline]] inline bool NextChild(CUtilsChunkCursor* child);
 
  private:
   friend class CUtilsStreamChunk;
-  // The chunk whose checked header lies at header.
-  [[gnu::always_inline]] void SetHeader(const u8* header) {
+  // The chunk whose checked header lies at header, at that depth (a top-level chunk's is 0).
+  [[gnu::always_inline]] void SetHeader(const u8* header, CUtilsStreamChunkTree* tree, u32 depth) {
     u32 h[5];
     std::memcpy(h, header, sizeof(h));
     m_nId = h[2];
@@ -117,14 +122,20 @@ class CUtilsChunkCursor {
     m_pEnd = m_pCursor + h[4];
     m_pChildAt = m_pEnd;
     m_pChildEnd = header + h[3];
+    m_pLastChild = nullptr;
+    m_pTree = tree;
+    m_nDepth = depth;
   }
 
   const u8* m_pCursor = nullptr;
   const u8* m_pEnd = nullptr;
   const u8* m_pChildAt = nullptr;  // the next child's header
   const u8* m_pChildEnd = nullptr;
+  const u8* m_pLastChild = nullptr;  // the header of the child given last; null before the first
+  CUtilsStreamChunkTree* m_pTree = nullptr;  // checks the headers as they are reached
   u32 m_nId = 0;
   u32 m_nDataLength = 0;
+  u32 m_nDepth = 0;
 };
 
 // A chunk belongs to its tree, which creates it and frees it with every other chunk when the
@@ -229,6 +240,9 @@ class CUtilsStreamChunk {
     if (!m_pEnd || m_pFirstChild || !children) return false;
     children->m_pChildAt = m_pChildBytes;
     children->m_pChildEnd = m_pChildBytesEnd;
+    children->m_pLastChild = nullptr;
+    children->m_pTree = m_pTree;
+    children->m_nDepth = m_nDepth;
     return true;
   }
 
@@ -242,10 +256,11 @@ class CUtilsStreamChunk {
   ~CUtilsStreamChunk() = default;  // the tree frees the places and the bytes of its chunks
 
   void AddChild(CUtilsStreamChunk* child);
-  // Points the chunk at the loaded bytes of its header (already checked), read only: its id,
-  // its positions, its data and its children's bytes (none when the data fills the chunk),
-  // made into chunks when first asked for. Children made before are dropped.
-  [[gnu::always_inline]] void SetLoaded(const u8* header) {
+  // Points the chunk at the loaded bytes of its header (already checked), at that depth (a
+  // top-level chunk's is 0), read only: its id, its positions, its data and its children's
+  // bytes (none when the data fills the chunk), made into chunks when first asked for.
+  // Children made before are dropped.
+  [[gnu::always_inline]] void SetLoaded(const u8* header, u32 depth) {
     u32 h[5];
     std::memcpy(h, header, sizeof(h));
     m_nFilePosition = h[0];
@@ -260,6 +275,7 @@ class CUtilsStreamChunk {
     m_pChildBytesEnd = children ? end : nullptr;
     m_pFirstChild = m_pLastChild = m_pChildWalk = nullptr;
     m_nChildCount = 0;
+    m_nDepth = depth;
   }
   // Makes the children still held as bytes, when there are any.
   void MakeChildren() {
@@ -302,6 +318,7 @@ class CUtilsStreamChunk {
   u32 m_nTopPosition = 0;
   u32 m_nChildCount = 0;
   u32 m_nDataLength = 0;
+  u32 m_nDepth = 0;  // read from a file: 0 for a top-level chunk, 1 for its children...
   // Being built: the data's first run in the tree's buffer (just after the chunk's header
   // when the chunk was made there), and the further runs, each behind a {u32 length, u32 next}
   // link in the buffer; kNoRun for none.
@@ -325,40 +342,27 @@ class CUtilsStreamChunkWalk {
       : m_pAt(parent ? parent->m_pChildBytes : nullptr),
         m_pEnd(parent ? parent->m_pChildBytesEnd : nullptr),
         m_pNode(parent ? parent->m_pFirstChild : nullptr),
-        m_child(parent ? parent->m_pTree : nullptr, 0, parent) {}
+        m_child(parent ? parent->m_pTree : nullptr, 0, parent),
+        m_nDepth(parent ? parent->m_nDepth + 1 : 0) {}
   CUtilsStreamChunkWalk(const CUtilsStreamChunkWalk&) = delete;
   CUtilsStreamChunkWalk& operator=(const CUtilsStreamChunkWalk&) = delete;
 
   // The next child whose id lies in [minId, maxId]; the others are passed over by their
-  // headers alone. Null after the last.
-  CUtilsStreamChunk* Next(u32 minId, u32 maxId) {
-    for (; m_pNode; m_pNode = m_pNode->m_pNext) {
-      if (m_pNode->m_nId - minId <= maxId - minId) return Next();
-    }
-    for (; m_pAt != m_pEnd; m_pAt += UtilsChunkHeaderSize(m_pAt)) {
-      if (UtilsChunkHeaderId(m_pAt) - minId <= maxId - minId) return Next();
-    }
-    return nullptr;
-  }
-  // The next child; null after the last.
-  [[gnu::always_inline]] CUtilsStreamChunk* Next() {
-    if (m_pNode) {
-      // The children made already come first.
-      CUtilsStreamChunk* node = m_pNode;
-      m_pNode = node->m_pNext;
-      return node;
-    }
-    if (m_pAt == m_pEnd) return nullptr;
-    m_child.SetLoaded(m_pAt);
-    m_pAt += UtilsChunkHeaderSize(m_pAt);
-    return &m_child;
-  }
+  // (checked) headers alone. Null after the last, and at a damaged header.
+  inline CUtilsStreamChunk* Next(u32 minId, u32 maxId);
+  // The next child; null after the last, and at a damaged header.
+  [[gnu::always_inline]] inline CUtilsStreamChunk* Next();
 
  private:
+  // Whether the header at m_pAt was checked (now or before); the walk ends at a damaged one.
+  [[gnu::always_inline]] inline bool Reach();
+
   const u8* m_pAt;
   const u8* m_pEnd;
+  const u8* m_pLast = nullptr;  // the header of the child passed last
   CUtilsStreamChunk* m_pNode;
   CUtilsStreamChunk m_child;
+  u32 m_nDepth;  // the children's
 };
 
 // The chunks of one file, over a stream the caller owns (as the comparer).
@@ -414,6 +418,35 @@ class CUtilsStreamChunkTree {
   // bytes covered by the whole chunks read from the first: size when they fill the bytes, less
   // when a damaged chunk ended the walk.
   u32 ReadInPlace(const u8* bytes, u32 size, u32 origin = 0);
+  // The top-level chunk that fills bytes, read from file position origin, as ReadInPlace
+  // reads it but with only its own header checked: the headers inside it are checked as walks
+  // reach them (see the top of this file). The chunks read before it are checked whole first
+  // (FinishChecks). Null when its header does not fit the bytes exactly, or when a chunk read
+  // before it is damaged.
+  CUtilsStreamChunk* ReadForWalk(const u8* bytes, u32 size, u32 origin);
+  // Checks every header of the chunk read for walks that no walk has reached. false when one of
+  // them, or one a walk reached, is damaged: the chunk cannot be taken. Then true again only
+  // after Clear or Close.
+  bool FinishChecks();
+  // Whether the header at `at`, of a child at that depth of a chunk whose children end at end,
+  // was checked, now or before; last: the header of the child before it, null for the first.
+  // false when it is damaged. Inlined: walks call it at every step.
+  [[gnu::always_inline]] bool Reach(const u8* at, const u8* end, u32 depth, const u8* last) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(at);
+    if (p < m_nChecked || p >= m_nCheckEnd) return true;
+    if (p == m_nChecked && static_cast<size_t>(end - at) >= UTILS_CHUNK_HEADER_SIZE &&
+        depth < UTILS_CHUNK_MAX_DEPTH) [[likely]] {
+      u32 h[5];
+      std::memcpy(h, at, sizeof(h));
+      const u32 room = static_cast<u32>(end - at);
+      if (h[0] == m_nCheckOrigin + static_cast<u32>(at - m_pCheckTop) && h[1] == m_nCheckOrigin &&
+          h[3] >= UTILS_CHUNK_HEADER_SIZE && h[3] <= room && h[4] <= h[3] - UTILS_CHUNK_HEADER_SIZE) {
+        m_nChecked = p + UTILS_CHUNK_HEADER_SIZE + h[4];
+        return true;
+      }
+    }
+    return ReachAfter(at, end, depth, last);
+  }
   // The first top-level chunk the tree holds (read or created), without reading anything;
   // GetNext on each gives the following ones.
   CUtilsStreamChunk* GetFirst() const { return m_pFirst; }
@@ -442,8 +475,13 @@ class CUtilsStreamChunkTree {
   bool CheckChildrenOf(const u8* loaded, u32 begin, u32 end, u32 topPosition, u32 depth);
   // Builds the top-level chunk whose header starts bytes (its whole bytes, read from file
   // position `position`, room bytes at most up to the end of the file) with every chunk inside
-  // it, and appends it. Null when a header does not fit.
-  CUtilsStreamChunk* LoadTop(const u8* bytes, u32 position, u32 room);
+  // it, and appends it. Null when a header does not fit. Only its own header is checked when
+  // `inside` is false: its chunk is then read for walks.
+  CUtilsStreamChunk* LoadTop(const u8* bytes, u32 position, u32 room, bool inside = true);
+  // Reach for a header that is not the next one to check, or is damaged.
+  bool ReachAfter(const u8* at, const u8* end, u32 depth, const u8* last);
+  // Marks the chunk read for walks damaged: every walk over it ends.
+  bool Damaged();
   // A new chunk placed in the tree's blocks (freed by Close); null when memory runs out.
   CUtilsStreamChunk* NewChunk(u32 id, CUtilsStreamChunk* parent);
   void AddTop(CUtilsStreamChunk* chunk);
@@ -482,6 +520,14 @@ class CUtilsStreamChunkTree {
   CUtilsStream* m_pStream;
   CUtilsStreamCompare* m_pComparer;
   u32 m_nNextPosition = 0;  // just after the last top-level chunk read
+  // The chunk read for walks (ReadForWalk): every header before m_nChecked was checked; none
+  // from m_nCheckEnd on needs checking (all 0: none read so). Damaged: both at their extremes,
+  // so that every walk asks ReachAfter, which refuses.
+  const u8* m_pCheckTop = nullptr;
+  u32 m_nCheckOrigin = 0;  // the file position of its header
+  uintptr_t m_nChecked = 0;
+  uintptr_t m_nCheckEnd = 0;
+  bool m_bDamaged = false;
   bool m_bReadAny = false;
   bool m_bLastReadFailed = false;
 };
@@ -501,4 +547,48 @@ bool CUtilsStreamChunk::Write(const void* buffer, u32 itemSize, u32 count) {
     return true;
   }
   return WriteRun(buffer, itemSize, count);
+}
+
+bool CUtilsChunkCursor::NextChild(CUtilsChunkCursor* child) {
+  const u8* const at = m_pChildAt;
+  if (at == m_pChildEnd) return false;
+  if (!m_pTree->Reach(at, m_pChildEnd, m_nDepth + 1, m_pLastChild)) {
+    m_pChildAt = m_pChildEnd;
+    return false;
+  }
+  child->SetHeader(at, m_pTree, m_nDepth + 1);
+  m_pLastChild = at;
+  m_pChildAt = at + UtilsChunkHeaderSize(at);
+  return true;
+}
+
+bool CUtilsStreamChunkWalk::Reach() {
+  if (m_child.m_pTree->Reach(m_pAt, m_pEnd, m_nDepth, m_pLast)) return true;
+  m_pAt = m_pEnd;
+  return false;
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkWalk::Next(u32 minId, u32 maxId) {
+  for (; m_pNode; m_pNode = m_pNode->m_pNext) {
+    if (m_pNode->m_nId - minId <= maxId - minId) return Next();
+  }
+  for (; m_pAt != m_pEnd && Reach(); m_pAt += UtilsChunkHeaderSize(m_pAt)) {
+    if (UtilsChunkHeaderId(m_pAt) - minId <= maxId - minId) return Next();
+    m_pLast = m_pAt;
+  }
+  return nullptr;
+}
+
+CUtilsStreamChunk* CUtilsStreamChunkWalk::Next() {
+  if (m_pNode) {
+    // The children made already come first.
+    CUtilsStreamChunk* node = m_pNode;
+    m_pNode = node->m_pNext;
+    return node;
+  }
+  if (m_pAt == m_pEnd || !Reach()) return nullptr;
+  m_child.SetLoaded(m_pAt, m_nDepth);
+  m_pLast = m_pAt;
+  m_pAt += UtilsChunkHeaderSize(m_pAt);
+  return &m_child;
 }

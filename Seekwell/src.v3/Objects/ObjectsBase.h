@@ -278,58 +278,24 @@ struct ItemModifiers {
 };
 
 // ---- One record per item ----
-// The fields read from the element file come first; the run-time fields follow, set by
-// InitElement. Toolbars extend the record: reach records only through GetElement.
+// The fields a saved game's load reads and writes come first, together: a large game holds
+// more item records than the caches do, and each item's load then fetches a few cache lines
+// rather than most of its record. The other fields read from the element file follow, then the
+// other run-time fields. InitElement sets the run-time fields. Toolbars extend the record:
+// reach records only through GetElement.
 struct ElementInfo {
-  // ---- From the element file ----
-  u8 m_bElementFlag;        // not read by the base class
-  u32 m_nEntry;             // own index: render and collision mesh entry
-  u32 m_nDrawIndex;         // draw position (see m_nDrawOverride)
-  u8 m_bHidden;             // not drawn, not picked
-  u8 m_bTextureFlag;        // the first texture of the entry carries flag 0x80 when drawn
-  u8 m_bEnabled;            // can be picked
-  u8 m_bTextureAnimMode;    // with m_bTextureAnimModeEnable: texture animation starts in mode 1
-  u32 m_nKind;              // index into ElementKindFlags
-  i32 m_nParent;            // item whose layout offsets this item copies, -1 none
-  u32 m_nColor;             // ARGB
-  EffectRecord* m_pEffectRecord;  // owned; present when the effect kind is not 0
-  u32 m_nEffectKind;        // screen effect kind, 0 none
-  i32 m_nId;                // element id, -1 none
-  u32 m_nTextAlign;         // alignment of the text and number overlays
-  i32 m_nTextBox;           // rectangle row boxing the overlays, -1: m_rcDesign
-  i32 m_nCollisionRef;      // item whose matrix and collision entry picking uses, -1 own
-  i32 m_nHitRect;           // rectangle row used as hit rectangle, -1: collision mesh
-  i32 m_nHighlightRef;      // item drawn highlighted with this one, -1 none
-  i32 m_nObstructionRef;    // obstruction area drawn with this item, -1 none
-  i32 m_nDragArea;          // rectangle row bounding dragging, -1 none
-  i32 m_nFileWord;          // not read by the base class; its own index is stored as -1
+  // ---- Read by a load: from the element file ----
   char* m_szName;           // owned, never null once read
-  ConstructPosition* m_pPositions;  // row 0: the item's position vector
-  u32 m_nPositionCount;
-  NamedValue* m_pRotations;         // row 0: the base angle (radians)
-  u32 m_nRotationCount;
-  NamedValue* m_pScales;            // row 0: the base scale
-  u32 m_nScaleCount;
+  u32 m_nPositionCount;     // rows of m_pPositions
+  u32 m_nRotationCount;     // rows of m_pRotations
+  u32 m_nScaleCount;        // rows of m_pScales
+  u32 m_nAnimationCount;    // rows of m_pAnimations
   NamedAnimation* m_pAnimations;
-  u32 m_nAnimationCount;
-  SubRect* m_pSubRects;
-  u32 m_nSubRectCount;
-  f32 m_rcDesign[4];        // left, top, right, bottom, relative to the position (design units)
-  f32 m_fWidth, m_fHeight;  // design units
-  f32 m_fRadius;            // diameter of the round hit area
+  // ---- Written by a load: from the element file ----
   f32 m_vBase[3];           // base offset
   f32 m_vAnchor[3];         // anchor offset
-  f32 m_vPivot[2];          // pivot of scaling and turning
-  u32 m_nFileWord2;         // not read by the base class
-  u8 m_bTextureAnimModeEnable;
-  // Set on the items read from a file: m_szName and the position, rotation, scale, animation
-  // and sub-rectangle rows with their names live in the row block of their array, which the
-  // array's first record holds (m_pRowBlock). They go with the array, by FreeElements, and
-  // none of them is freed or replaced alone.
-  u8 m_bRowsInBlock;
-  void* m_pRowBlock;  // owned, first record only: the rows of every item of the array
-
-  // ---- Run time (InitElement) ----
+  // ---- Written by a load: run time ----
+  // The saved fields that a load copies in runs lie in the order of the saved record.
   u32 m_nState;             // ItemStateFlags
   u8 m_bFrozen;             // the matrix is not recomputed
   u8 m_bNoDraw;             // not drawn; matrix and overlays still are
@@ -359,22 +325,64 @@ struct ElementInfo {
   u32 m_nCurrentPosition, m_nCurrentRotation, m_nCurrentScale;
   u8 m_bAnimation[3];       // the running named animation's options
   u32 m_nCurrentAnimation;
-  f32 m_vDragOffset[3];
-  f32 m_fTurnAngle;
-  f32 m_fSavedFloat;        // kept with the element state; 1.0
+  f32 m_vDragOffset[3];     // taken from a save by an item that scrolls in a loop only
   u32 m_nLayerMask;         // all bits
   f32 m_fBrightness;
-  f32 m_vFitDesign[3];      // layout offset, design units
-  f32 m_vFitScreen[3];      // layout offset on the current screen
   i32 m_nTextId;            // string of the text overlay, -1 none
-  CExtraDimTextString* m_pText;    // owned, made on first use
   i32 m_nNumberValue;       // value of the number overlay, -1 none
-  CExtraDimTextNumber* m_pNumber;  // owned, made on first use
   u32 m_nTextColor;         // used when m_bTextColor is set
   u8 m_bTextColor;
+  CExtraDimTextString* m_pText;    // owned, made on first use
+  CExtraDimTextNumber* m_pNumber;  // owned, made on first use
   u32* m_pGroup;            // owned: item indices grouped with this one
   u32 m_nGroupCount;
-  u8 m_bGrouped;
+  u8 m_bGrouped;            // the last field a load writes
+
+  // ---- From the element file ----
+  u8 m_bElementFlag;        // not read by the base class
+  u32 m_nEntry;             // own index: render and collision mesh entry
+  u32 m_nDrawIndex;         // draw position (see m_nDrawOverride)
+  u8 m_bHidden;             // not drawn, not picked
+  u8 m_bTextureFlag;        // the first texture of the entry carries flag 0x80 when drawn
+  u8 m_bEnabled;            // can be picked
+  u8 m_bTextureAnimMode;    // with m_bTextureAnimModeEnable: texture animation starts in mode 1
+  u32 m_nKind;              // index into ElementKindFlags
+  i32 m_nParent;            // item whose layout offsets this item copies, -1 none
+  u32 m_nColor;             // ARGB
+  EffectRecord* m_pEffectRecord;  // owned; present when the effect kind is not 0
+  u32 m_nEffectKind;        // screen effect kind, 0 none
+  i32 m_nId;                // element id, -1 none
+  u32 m_nTextAlign;         // alignment of the text and number overlays
+  i32 m_nTextBox;           // rectangle row boxing the overlays, -1: m_rcDesign
+  i32 m_nCollisionRef;      // item whose matrix and collision entry picking uses, -1 own
+  i32 m_nHitRect;           // rectangle row used as hit rectangle, -1: collision mesh
+  i32 m_nHighlightRef;      // item drawn highlighted with this one, -1 none
+  i32 m_nObstructionRef;    // obstruction area drawn with this item, -1 none
+  i32 m_nDragArea;          // rectangle row bounding dragging, -1 none
+  i32 m_nFileWord;          // not read by the base class; its own index is stored as -1
+  ConstructPosition* m_pPositions;  // row 0: the item's position vector
+  NamedValue* m_pRotations;         // row 0: the base angle (radians)
+  NamedValue* m_pScales;            // row 0: the base scale
+  SubRect* m_pSubRects;
+  u32 m_nSubRectCount;
+  f32 m_rcDesign[4];        // left, top, right, bottom, relative to the position (design units)
+  f32 m_fWidth, m_fHeight;  // design units
+  f32 m_fRadius;            // diameter of the round hit area
+  f32 m_vPivot[2];          // pivot of scaling and turning
+  u32 m_nFileWord2;         // not read by the base class
+  u8 m_bTextureAnimModeEnable;
+  // Set on the items read from a file: m_szName and the position, rotation, scale, animation
+  // and sub-rectangle rows with their names live in the row block of their array, which the
+  // array's first record holds (m_pRowBlock). They go with the array, by FreeElements, and
+  // none of them is freed or replaced alone.
+  u8 m_bRowsInBlock;
+  void* m_pRowBlock;  // owned, first record only: the rows of every item of the array
+
+  // ---- Run time ----
+  f32 m_fTurnAngle;
+  f32 m_fSavedFloat;        // kept with the element state; 1.0
+  f32 m_vFitDesign[3];      // layout offset, design units
+  f32 m_vFitScreen[3];      // layout offset on the current screen
   u8 m_nDrawnAlpha;         // 255
   u32 m_nDrawnColor;        // all bits
   f32 m_mLocal[16];         // identity

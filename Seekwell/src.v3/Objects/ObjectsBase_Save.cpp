@@ -237,6 +237,22 @@ template <auto Member, class T, size_t N>
   std::memcpy(out, bytes + kElementFieldAt<Member>, sizeof(out));
 }
 
+// Copies Bytes bytes sixteen at a time, the last sixteen overlapping the ones before: a copy of
+// a few dozen bytes is otherwise made a string move, whose start costs more than the copy.
+template <size_t Bytes>
+[[gnu::always_inline]] inline void CopyBlocks(u8* to, const u8* from) {
+#if defined(__SSE2__)
+  if constexpr (Bytes >= 16) {
+    for (size_t at = 0;; at += 16) {
+      if (at + 16 > Bytes) at = Bytes - 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+      if (at + 16 == Bytes) return;
+    }
+  }
+#endif
+  std::memcpy(to, from, Bytes);
+}
+
 // Record fields First to Last, which follow one another in the record as they do in
 // ElementInfo from offset To (that of First's field there) to ToLast (that of Last's), copied
 // into the item as one block. The fields between are four bytes each in both, in the same
@@ -249,7 +265,7 @@ template <auto First, auto Last, size_t To, size_t ToLast>
   static_assert(from < end && end <= ELEMENT_RECORD_BYTES && ToLast - To == kElementFieldAt<Last> - from &&
                     ToLast + sizeof(typename MemberOf<decltype(Last)>::Type) <= sizeof(ElementInfo),
                 "the fields lie alike in the record and in the item");
-  std::memcpy(reinterpret_cast<u8*>(element) + To, bytes + from, end - from);
+  CopyBlocks<end - from>(reinterpret_cast<u8*>(element) + To, bytes + from);
 }
 
 // Whether the f32 fields (every element of an array field) of the record at bytes are all
@@ -1011,34 +1027,6 @@ i32 CObjectsBase::LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* 
 
 namespace {
 
-// Whether stored holds the complements of the count bytes of name, compared a word at a time.
-bool Complements(const u8* stored, const char* name, u32 count) {
-  if (count < 4) {
-    for (u32 i = 0; i < count; ++i) {
-      if (stored[i] != static_cast<u8>(~static_cast<u8>(name[i]))) return false;
-    }
-    return true;
-  }
-  if (count < 8) {
-    // Two words, overlapping when fewer than eight bytes.
-    u32 a, b, c, d;
-    std::memcpy(&a, stored, 4);
-    std::memcpy(&b, name, 4);
-    std::memcpy(&c, stored + count - 4, 4);
-    std::memcpy(&d, name + count - 4, 4);
-    return (a ^ b) == 0xFFFFFFFFu && (c ^ d) == 0xFFFFFFFFu;
-  }
-  // Eight bytes at a time, the last eight overlapping the ones before.
-  for (u32 at = 0;; at += 8) {
-    if (at + 8 > count) at = count - 8;
-    u64 a, b;
-    std::memcpy(&a, stored + at, 8);
-    std::memcpy(&b, name + at, 8);
-    if ((a ^ b) != ~u64{0}) return false;
-    if (at + 8 == count) return true;
-  }
-}
-
 // The item name that opens an element chunk: an inverted string record, read in place from
 // the chunk's bytes rather than by the stream's ReadStringA, and refused where ReadStringA
 // refuses it. Its name is compared with an item's as it lies, and only copied out (complemented
@@ -1072,13 +1060,17 @@ class SavedItemName {
   bool IsEmpty() const { return m_pStored && (m_nStored == 1 || m_pStored[0] == 0xFF); }
   // Whether the name is the whole of name (null: no name). Every stored byte but the last is
   // complemented; the name ends at its first zero (a complemented 0xFF), and what follows it
-  // is never looked at.
+  // is never looked at. Compared a byte at a time up to the end of either: nothing past the
+  // end of name is read.
   bool Is(const char* name) const {
     if (!m_pStored || !name) return false;
     const u32 last = m_nStored - 1;
-    const size_t length = std::strlen(name);
-    if (length > last) return false;
-    return (length == last || m_pStored[length] == 0xFF) && Complements(m_pStored, name, static_cast<u32>(length));
+    for (u32 i = 0; i < last; ++i) {
+      const char c = static_cast<char>(~m_pStored[i]);
+      if (name[i] != c) return false;
+      if (c == 0) return true;
+    }
+    return name[last] == 0;
   }
   // Complements the name back into the record's own buffer; false when a long name cannot be
   // held. Then Text and Length.

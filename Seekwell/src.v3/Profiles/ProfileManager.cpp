@@ -88,20 +88,23 @@ bool ReadWholeFile(const std::u16string& path, u8** bytes, u32* size, i32* error
 // The top-level chunks of a save file, read a block at a time: each is read whole into the
 // block (grown for a chunk larger than it) and loaded into the tree in place of the one before.
 // A load thus holds about a block of the file rather than all of it, and reads every chunk
-// while its bytes are still in the cache. A damaged chunk is found when it is reached: the
-// chunks before it have been read by then.
+// while its bytes are still in the cache. The headers inside a chunk are checked as the loader
+// walks them, and those it did not reach before it asks for the next chunk (or stops): a
+// damaged chunk is found then. The chunks before it have been read by then.
 class SaveFileChunks final : public CProfileChunkSource {
  public:
   // file: open at its start, size bytes long, closed by the caller.
   SaveFileChunks(FILE* file, u32 size, CUtilsStreamChunkTree* tree) : m_pFile(file), m_nSize(size), m_pTree(tree) {}
   CUtilsStreamChunk* Next() override;
+  void FinishChunk() override;
 
  private:
   // Makes the block hold the count bytes from the next chunk's first; false when they cannot be
   // read or held (m_sDamage then says why).
   bool Hold(u32 count);
-  CUtilsStreamChunk* Damaged() {
-    m_sDamage = UtilsFormatA("damaged chunk at byte %u of %u", m_nAt, m_nSize);
+  // The chunk at file position `at` is damaged.
+  CUtilsStreamChunk* Damaged(u32 at) {
+    m_sDamage = UtilsFormatA("damaged chunk at byte %u of %u", at, m_nSize);
     return nullptr;
   }
 
@@ -113,21 +116,29 @@ class SaveFileChunks final : public CProfileChunkSource {
   u32 m_nBlockAt = 0;  // the file position of the block's first byte
   u32 m_nHeld = 0;     // the bytes of the file the block holds from there
   u32 m_nAt = 0;       // the file position of the next chunk
+  u32 m_nLastAt = 0;   // the file position of the chunk given last
 };
 
+void SaveFileChunks::FinishChunk() {
+  if (m_sDamage.empty() && !m_pTree->FinishChecks()) Damaged(m_nLastAt);
+}
+
 CUtilsStreamChunk* SaveFileChunks::Next() {
+  FinishChunk();
   if (m_nAt == m_nSize || !m_sDamage.empty()) return nullptr;
   // The chunk's size is checked against the file before the block is made to hold it; the
   // tree checks the rest of the chunk and every chunk inside it.
-  if (m_nSize - m_nAt < UTILS_CHUNK_HEADER_SIZE) return Damaged();
+  if (m_nSize - m_nAt < UTILS_CHUNK_HEADER_SIZE) return Damaged(m_nAt);
   if (!Hold(UTILS_CHUNK_HEADER_SIZE)) return nullptr;
   const u32 total = UtilsChunkHeaderSize(m_block.get() + (m_nAt - m_nBlockAt));
-  if (total < UTILS_CHUNK_HEADER_SIZE || total > m_nSize - m_nAt) return Damaged();
+  if (total < UTILS_CHUNK_HEADER_SIZE || total > m_nSize - m_nAt) return Damaged(m_nAt);
   if (!Hold(total)) return nullptr;
   m_pTree->Clear();
-  if (m_pTree->ReadInPlace(m_block.get() + (m_nAt - m_nBlockAt), total, m_nAt) != total) return Damaged();
+  CUtilsStreamChunk* chunk = m_pTree->ReadForWalk(m_block.get() + (m_nAt - m_nBlockAt), total, m_nAt);
+  if (!chunk) return Damaged(m_nAt);
+  m_nLastAt = m_nAt;
   m_nAt += total;
-  return m_pTree->GetFirst();
+  return chunk;
 }
 
 bool SaveFileChunks::Hold(u32 count) {
@@ -248,14 +259,17 @@ i32 CProfileManager::ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* recor
     if (error != ENOENT) m_sRefusal = "cannot be read: " + SystemErrorText(error);
     return ERR_FAILED;
   }
-  i32 r = ERR_FAILED;  // emptied by a deletion: an empty slot
-  if (size > 0) {
-    CUtilsStreamChunkTree tree(nullptr, nullptr);
-    SaveFileChunks chunks(file, size, &tree);
-    r = ReadChunkWalk(record, &chunks, headerOnly);
-  }
+  const i32 r = ReadSaveFile(file, size, headerOnly, record);
   fclose(file);
   return r;
+}
+
+i32 CProfileManager::ReadSaveFile(FILE* file, u32 size, u8 headerOnly, ProfileRecord* record) {
+  m_sRefusal.clear();
+  if (!file || size == 0) return ERR_FAILED;  // emptied by a deletion: an empty slot
+  CUtilsStreamChunkTree tree(nullptr, nullptr);
+  SaveFileChunks chunks(file, size, &tree);
+  return ReadChunkWalk(record, &chunks, headerOnly);
 }
 
 i32 CProfileManager::ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record) {

@@ -10,6 +10,8 @@
 // "<file>.damaged-<n>", and the refusal and the move are logged.
 #pragma once
 
+#include <cstdio>
+
 #include <string>
 
 #include "Orvane3D/Random.h"
@@ -147,6 +149,9 @@ class CProfileChunkSource {
   // The next top-level chunk, valid until the next call; null after the last, and at a chunk
   // that cannot be read, m_sDamage then saying why.
   virtual CUtilsStreamChunk* Next() = 0;
+  // Checks the rest of the chunk given last, when its headers are checked as they are walked:
+  // a reader that stops before the next call learns whether it was damaged (m_sDamage).
+  virtual void FinishChunk() {}
   std::string m_sDamage;
 };
 
@@ -222,6 +227,11 @@ class CProfileManager : public CRootObject {
   // chunks read for that check, not read again). 0 or a failure, its reason in m_sRefusal.
   // bytes stay the caller's.
   i32 ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record);
+  // Reads a save file open at its start, size bytes long, as LoadProfiles (headerOnly set) and
+  // LoadGame read the slot's file: a block at a time, each chunk's headers checked as they are
+  // walked. 0 or a failure, its reason in m_sRefusal; an empty file is an empty slot
+  // (ERR_FAILED, no reason). The file stays the caller's.
+  i32 ReadSaveFile(FILE* file, u32 size, u8 headerOnly, ProfileRecord* record);
   // Marks the slot's saved game as refused and logs why (a line naming the profile, its file
   // and the reason): the file is moved aside before anything is written to the slot.
   void RefuseSavedGame(u32 index, const std::string& why);
@@ -289,6 +299,20 @@ class CProfileManager : public CRootObject {
   i32 RewriteSavedName(u32 index, const wchar* name);
   // ReadChunks over the chunks given; chunks that end early refuse the file.
   i32 ReadChunkWalk(ProfileRecord* record, CProfileChunkSource* chunks, u8 headerOnly);
+  // What a read of a save's chunks has found so far (ReadChunkWalk).
+  struct ChunkRead;
+  // Each reads one top-level chunk into the read's copy of the profile or into the game; a
+  // chunk refused sets the read's result (negative) and m_sRefusal says why.
+  void ReadHeaderChunk(ChunkRead& read, CUtilsStreamChunk* chunk);  // 10001
+  void ReadPlaceChunk(ChunkRead& read, CUtilsStreamChunk* chunk);   // 10002
+  void ReadRecordChunk(ChunkRead& read, CUtilsStreamChunk* chunk);  // 10003 to 10009
+  void ReadObjectChunk(ChunkRead& read, CUtilsStreamChunk* chunk);  // 20000
+  void ReadScriptChunk(ChunkRead& read, CUtilsStreamChunk* chunk);  // 30001, 30002
+  void ReadManagerChunk(ChunkRead& read, CUtilsStreamChunk* chunk);
+  // The chunk cannot be taken (ERR_FAILED), or was saved by a game the construction no longer
+  // fits (PROFILE_INCOMPATIBLE with the chapter read, also the world's last error).
+  void Refuse(ChunkRead& read, u32 id, const std::string& what);
+  void RefuseIncompatible(ChunkRead& read, u32 id, const std::string& what);
   // The level change chunk: a level of the game (never the main menu) or -1, a chapter of the
   // construction or -1, not both -1; kept pending for TakeLevelChange. 0 or ERR_FAILED.
   i32 ReadLevelChange(CUtilsStreamChunk* chunk, CObjectsManager* objects, const CChaptersManager* chapters);

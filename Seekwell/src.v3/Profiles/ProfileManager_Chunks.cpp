@@ -339,239 +339,248 @@ i32 CProfileManager::ReadChunks(ProfileRecord* record, CUtilsStreamChunkTree* tr
   return tree ? ReadChunkWalk(record, &chunks, headerOnly) : ERR_FAILED;
 }
 
-i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CProfileChunkSource* chunks, u8 headerOnly) {
-  if (!record || !chunks) return ERR_FAILED;
-  CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
-  if (!ex) return ERR_FAILED;
-  // The profile's fields are read into a copy and kept only when the whole read succeeds.
-  ProfileRecord work = *record;
-  work.m_szName = nullptr;
+struct CProfileManager::ChunkRead {
+  ProfileRecord work;  // the profile's fields, kept only when the whole read succeeds
+  u8 headerOnly = 0;
   bool haveHeader = false, havePlace = false;
   u32 magic = 0, identifier = 0;
-  CObjectsManager* objects = m_parts.objects;
-  CChaptersManager* chapters = m_parts.chapters;
   u32 savedObjects = 0;  // object chunks met so far
   i32 result = 0;
+};
+
+void CProfileManager::Refuse(ChunkRead& read, u32 id, const std::string& what) {
+  read.result = ERR_FAILED;
+  m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
+}
+
+void CProfileManager::RefuseIncompatible(ChunkRead& read, u32 id, const std::string& what) {
+  read.result = static_cast<i32>(((read.work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
+  m_pSharedInfos->m_nLastError = static_cast<u32>(read.result);
+  m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
+}
+
+void CProfileManager::ReadHeaderChunk(ChunkRead& read, CUtilsStreamChunk* chunk) {
+  const u32 id = chunk->GetId();
+  u32 words[5];
+  u8 bytes[2];
+  if (!chunk->Read(words, 4, 5) || !chunk->Read(bytes, 1, 2)) return Refuse(read, id, "short header");
+  if (words[0] != PROFILE_FORMAT_VERSION)
+    return Refuse(read, id, UtilsFormatA("format %u, the game reads only format %u", words[0], PROFILE_FORMAT_VERSION));
+  read.magic = words[1];
+  read.identifier = words[4];
+  read.haveHeader = true;
+}
+
+void CProfileManager::ReadPlaceChunk(ChunkRead& read, CUtilsStreamChunk* chunk) {
+  const u32 id = chunk->GetId();
+  ProfileRecord& work = read.work;
+  const u32 construction = m_pSharedInfos->m_pSharedInfosEx->m_nConstructionId;
+  CChaptersManager* chapters = m_parts.chapters;
+  if (!ChunkGet(chunk, &work.m_nLevel) || !ChunkGet(chunk, &work.m_nChapter))
+    return Refuse(read, id, "short place to resume");
+  if (!read.haveHeader) return RefuseIncompatible(read, id, "the place to resume comes before the header (chunk 10001)");
+  if (read.magic != PROFILE_MAGIC_WORD)
+    return RefuseIncompatible(read, id, UtilsFormatA("header word %u, the game writes %u", read.magic, PROFILE_MAGIC_WORD));
+  if (read.identifier != construction) {
+    return RefuseIncompatible(
+        read, id, UtilsFormatA("saved for construction id %u, the game's is %u", read.identifier, construction));
+  }
+  read.result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
+  if (read.result < 0) {
+    m_sRefusal = UtilsFormatA("chunk %u: the chapters block does not fit the construction's %u chapters", id,
+                              chapters ? chapters->m_nChapterCount : 0u);
+    return;
+  }
+  // The level and chapter reopen the game: they must name an object and a chapter row.
+  if (work.m_nChapter >= chapters->m_nChapterCount)
+    Refuse(read, id, UtilsFormatA("chapter %u of %u", work.m_nChapter, chapters->m_nChapterCount));
+  else if (m_parts.objects && work.m_nLevel >= m_parts.objects->m_nObjectCount)
+    Refuse(read, id, UtilsFormatA("level %u of %u objects", work.m_nLevel, m_parts.objects->m_nObjectCount));
+  read.havePlace = read.result >= 0;
+}
+
+void CProfileManager::ReadRecordChunk(ChunkRead& read, CUtilsStreamChunk* chunk) {
+  const u32 id = chunk->GetId();
+  ProfileRecord& work = read.work;
+  switch (id) {
+    case 10003: {
+      char* signature = nullptr;
+      if (!chunk->ReadStringA(&signature, false))
+        Refuse(read, id, "damaged signature record");
+      else if (UtilsStrEqualA(signature, RawSignature(m_pSharedInfos)) != 0)
+        Refuse(read, id, UtilsFormatA("signature \"%s\", the game's is \"%s\"", signature, RawSignature(m_pSharedInfos)));
+      if (signature) UTILS_FREE(signature);
+      break;
+    }
+    case 10004: {
+      char* key = nullptr;
+      if (!chunk->ReadStringA(&key, false)) Refuse(read, id, "damaged platform record");
+      if (key) UTILS_FREE(key);
+      break;
+    }
+    case 10005: {
+      wchar* name = nullptr;
+      if (!ReadProfileName(chunk, &name)) return Refuse(read, id, "damaged name record");
+      if (work.m_szName) UTILS_FREE(work.m_szName);
+      work.m_szName = name;
+      break;
+    }
+    case 10006:
+      if (!ChunkGet(chunk, &work.m_bPlaying) || !ChunkGet(chunk, &work.m_nCompletions) ||
+          !ChunkGet(chunk, &work.m_nFlags))
+        Refuse(read, id, "short game record");
+      work.m_bPlaying = work.m_bPlaying ? 1 : 0;
+      break;
+    case 10007:
+      if (!GetTime(chunk, &work.m_PlayTime)) Refuse(read, id, "short play time");
+      break;
+    case 10008:
+      if (!GetDate(chunk, &work.m_SaveDate)) Refuse(read, id, "short save date");
+      break;
+    case 10009:
+      if (!ChunkGet(chunk, &work.m_bMarked) || !ChunkGet(chunk, &work.m_bSpare)) Refuse(read, id, "short marks");
+      break;
+    default: break;
+  }
+}
+
+void CProfileManager::ReadObjectChunk(ChunkRead& read, CUtilsStreamChunk* chunk) {
+  const u32 id = chunk->GetId();
+  ProfileRecord& work = read.work;
+  CObjectsManager* objects = m_parts.objects;
+  u32 type = 0, state = 0;
+  if (!read.havePlace) return Refuse(read, id, "an object before the place to resume (chunk 10002)");
+  if (!ChunkGet(chunk, &type) || !ChunkGet(chunk, &state)) return Refuse(read, id, "short object identification");
+  if (state != TypeStateNumber(type)) {
+    return RefuseIncompatible(
+        read, id,
+        UtilsFormatA("object of type %u in state %u, the game saves state %u", type, state, TypeStateNumber(type)));
+  }
+  work.m_bSaved = 1;
+  if (!objects) return;
+  char* name = nullptr;
+  if (!chunk->ReadStringA(&name, true)) return Refuse(read, id, "damaged object name");
+  const i32 index = name ? FindSavedObject(objects, name, read.savedObjects) : -1;
+  ++read.savedObjects;
+  const std::string objectName = name ? name : "";
+  if (name) UTILS_FREE(name);
+  if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) return;  // no longer in the game
+  CObjectsBase* object = objects->m_ppObjects[index];
+  if (read.headerOnly) {
+    // A game saved before its level had started holds no game to resume (its scripts never
+    // ran, its items were never laid out): it is refused like a save of another construction,
+    // and the game starts afresh in that chapter.
+    SavedObjectSummary saved{};
+    if (work.m_bPlaying && static_cast<u32>(index) == work.m_nLevel &&
+        CObjectsBase::CheckSavedState(m_pSharedInfos, chunk, &saved) == 0 && saved.m_nRunState == 0)
+      RefuseIncompatible(read, id, "the game was saved before its level \"" + objectName + "\" had started");
+    return;
+  }
+  if (object->LoadState(chunk) < 0)
+    Refuse(read, id, "the saved state of object \"" + objectName + "\" cannot be restored");
+  else if (object->LoadElementsFromProfile(chunk) < 0)
+    Refuse(read, id, "the saved items of object \"" + objectName + "\" cannot be restored");
+}
+
+void CProfileManager::ReadScriptChunk(ChunkRead& read, CUtilsStreamChunk* chunk) {
+  const u32 id = chunk->GetId();
+  CObjectsManager* objects = m_parts.objects;
+  if (read.headerOnly) return;
+  u32 index = 0;
+  if (!read.havePlace || !ChunkGet(chunk, &index) || (objects && index >= objects->m_nObjectCount))
+    return Refuse(read, id, "a script state of no object of the construction");
+  // Without the construction's objects (a save file checked on its own) there are no scripts
+  // to take the state.
+  if (!objects) return;
+  CObjectsBase* object = objects->m_ppObjects[index];
+  if (object->LoadReleaseScripts(read.work.m_nChapter, 0) < 0 || !object->m_pScript)
+    return Refuse(read, id, UtilsFormatA("the scripts of object %u cannot be loaded", index));
+  if ((id == 30001 ? object->m_pScript->LoadGlobals(chunk) : object->m_pScript->LoadState(chunk)) < 0)
+    Refuse(read, id,
+           UtilsFormatA("the saved script %s of object %u cannot be restored", id == 30001 ? "globals" : "state", index));
+}
+
+void CProfileManager::ReadManagerChunk(ChunkRead& read, CUtilsStreamChunk* chunk) {
+  const u32 id = chunk->GetId();
+  if (read.headerOnly) return;
+  i32 r = 0;
+  switch (id) {
+    case 50000: r = m_parts.scripts ? m_parts.scripts->LoadFromStream(chunk) : 0; break;
+    case 60000: r = LoadManager(m_parts.commands, chunk); break;
+    case 70000: r = LoadManager(m_parts.popups, chunk); break;
+    case 80000: r = LoadManager(m_parts.toolbox, chunk); break;
+    case 90000: r = LoadManager(m_parts.rotations, chunk); break;
+    case 100000: r = LoadManager(m_parts.positions, chunk); break;
+    case 110000: r = LoadManager(m_parts.scalings, chunk); break;
+    case 120000: r = LoadManager(m_parts.timers, chunk); break;
+    case 130000: r = LoadManager(m_parts.fades, chunk); break;
+    case 150000: r = LoadManager(m_parts.drops, chunk); break;
+    case 170000: r = m_parts.particles ? m_parts.particles->LoadFromProfile(chunk) : 0; break;
+    case 180000: r = LoadManager(m_parts.sounds, chunk); break;
+    case 210000: r = LoadManager(m_parts.tuto, chunk); break;
+    case 220000: r = LoadManager(m_parts.objectives, chunk); break;
+    case 190000: r = m_parts.cursors ? m_parts.cursors->LoadFromProfile(chunk) : 0; break;
+    case 160000: r = m_parts.splash ? m_parts.splash->LoadFromProfile(chunk) : 0; break;
+    case kEffectRandomChunk:
+      r = LoadRandomSource(chunk, &m_pendingRandom);
+      m_bRandomPending = r == 0;
+      break;
+    case kWorldRandomChunk:
+      if (chunk->GetDataLength() == 0) break;
+      r = LoadRandomSource(chunk, &m_pendingWorldRandom);
+      m_bWorldRandomPending = r == 0;
+      break;
+    case kLevelChangeChunk: r = ReadLevelChange(chunk, m_parts.objects, m_parts.chapters); break;
+    case ABUSE_CHUNK: r = LoadAbuseState(chunk, WorldAbuse(m_pSharedInfos)); break;
+    default: break;  // ids of no manager, or managers that keep nothing
+  }
+  if (r < 0)
+    Refuse(read, id,
+           id == kEffectRandomChunk ? "the screen effects' random source cannot be restored"
+                                    : "the saved state of its manager cannot be restored");
+}
+
+i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CProfileChunkSource* chunks, u8 headerOnly) {
+  if (!record || !chunks) return ERR_FAILED;
+  if (!m_pSharedInfos || !m_pSharedInfos->m_pSharedInfosEx) return ERR_FAILED;
+  ChunkRead read;
+  read.work = *record;
+  read.work.m_szName = nullptr;
+  read.headerOnly = headerOnly;
   m_sRefusal.clear();
   // Only the game read now may leave something pending for its resumption.
   if (!headerOnly) DropPendingResumption();
-  // Each refusal says which chunk and what of it the game could not take.
-  auto refuse = [this, &result](u32 id, const std::string& what) {
-    result = ERR_FAILED;
-    m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
-  };
-  auto incompatible = [this, &result, &work](u32 id, const std::string& what) {
-    result = static_cast<i32>(((work.m_nChapter & 0x7FFF) << 16) | PROFILE_INCOMPATIBLE);
-    m_pSharedInfos->m_nLastError = static_cast<u32>(result);
-    m_sRefusal = UtilsFormatA("chunk %u: %s", id, what.c_str());
-  };
   CUtilsStreamChunk* chunk = chunks->Next();
   if (!chunk) {
-    result = ERR_FAILED;
+    read.result = ERR_FAILED;
     m_sRefusal = chunks->m_sDamage.empty() ? "no chunk" : chunks->m_sDamage;
   }
-  for (; chunk && result >= 0; chunk = chunks->Next()) {
+  for (; chunk && read.result >= 0; chunk = chunks->Next()) {
     const u32 id = chunk->GetId();
-    switch (id) {
-      case 10001: {
-        u32 words[5];
-        u8 bytes[2];
-        if (!chunk->Read(words, 4, 5) || !chunk->Read(bytes, 1, 2)) {
-          refuse(id, "short header");
-          break;
-        }
-        if (words[0] != PROFILE_FORMAT_VERSION) {
-          refuse(id, UtilsFormatA("format %u, the game reads only format %u", words[0], PROFILE_FORMAT_VERSION));
-          break;
-        }
-        magic = words[1];
-        identifier = words[4];
-        haveHeader = true;
-        break;
-      }
-      case 10002: {
-        if (!ChunkGet(chunk, &work.m_nLevel) || !ChunkGet(chunk, &work.m_nChapter)) {
-          refuse(id, "short place to resume");
-          break;
-        }
-        if (!haveHeader) {
-          incompatible(id, "the place to resume comes before the header (chunk 10001)");
-          break;
-        }
-        if (magic != PROFILE_MAGIC_WORD) {
-          incompatible(id, UtilsFormatA("header word %u, the game writes %u", magic, PROFILE_MAGIC_WORD));
-          break;
-        }
-        if (identifier != ex->m_nConstructionId) {
-          incompatible(
-              id, UtilsFormatA("saved for construction id %u, the game's is %u", identifier, ex->m_nConstructionId));
-          break;
-        }
-        result = chapters ? chapters->LoadState(chunk) : ERR_FAILED;
-        if (result < 0) {
-          m_sRefusal = UtilsFormatA("chunk %u: the chapters block does not fit the construction's %u chapters", id,
-                                    chapters ? chapters->m_nChapterCount : 0u);
-          break;
-        }
-        // The level and chapter reopen the game: they must name an object and a chapter row.
-        if (work.m_nChapter >= chapters->m_nChapterCount)
-          refuse(id, UtilsFormatA("chapter %u of %u", work.m_nChapter, chapters->m_nChapterCount));
-        else if (objects && work.m_nLevel >= objects->m_nObjectCount)
-          refuse(id, UtilsFormatA("level %u of %u objects", work.m_nLevel, objects->m_nObjectCount));
-        havePlace = result >= 0;
-        break;
-      }
-      case 10003: {
-        char* signature = nullptr;
-        if (!chunk->ReadStringA(&signature, false))
-          refuse(id, "damaged signature record");
-        else if (UtilsStrEqualA(signature, RawSignature(m_pSharedInfos)) != 0)
-          refuse(id, UtilsFormatA("signature \"%s\", the game's is \"%s\"", signature, RawSignature(m_pSharedInfos)));
-        if (signature) UTILS_FREE(signature);
-        break;
-      }
-      case 10004: {
-        char* key = nullptr;
-        if (!chunk->ReadStringA(&key, false)) refuse(id, "damaged platform record");
-        if (key) UTILS_FREE(key);
-        break;
-      }
-      case 10005: {
-        wchar* name = nullptr;
-        if (!ReadProfileName(chunk, &name)) {
-          refuse(id, "damaged name record");
-          break;
-        }
-        if (work.m_szName) UTILS_FREE(work.m_szName);
-        work.m_szName = name;
-        break;
-      }
-      case 10006:
-        if (!ChunkGet(chunk, &work.m_bPlaying) || !ChunkGet(chunk, &work.m_nCompletions) ||
-            !ChunkGet(chunk, &work.m_nFlags))
-          refuse(id, "short game record");
-        work.m_bPlaying = work.m_bPlaying ? 1 : 0;
-        break;
-      case 10007:
-        if (!GetTime(chunk, &work.m_PlayTime)) refuse(id, "short play time");
-        break;
-      case 10008:
-        if (!GetDate(chunk, &work.m_SaveDate)) refuse(id, "short save date");
-        break;
-      case 10009:
-        if (!ChunkGet(chunk, &work.m_bMarked) || !ChunkGet(chunk, &work.m_bSpare)) refuse(id, "short marks");
-        break;
-      case 20000: {
-        u32 type = 0, state = 0;
-        if (!havePlace) {
-          refuse(id, "an object before the place to resume (chunk 10002)");
-          break;
-        }
-        if (!ChunkGet(chunk, &type) || !ChunkGet(chunk, &state)) {
-          refuse(id, "short object identification");
-          break;
-        }
-        if (state != TypeStateNumber(type)) {
-          incompatible(id, UtilsFormatA("object of type %u in state %u, the game saves state %u", type, state,
-                                        TypeStateNumber(type)));
-          break;
-        }
-        work.m_bSaved = 1;
-        if (!objects) break;
-        char* name = nullptr;
-        if (!chunk->ReadStringA(&name, true)) {
-          refuse(id, "damaged object name");
-          break;
-        }
-        const i32 index = name ? FindSavedObject(objects, name, savedObjects) : -1;
-        ++savedObjects;
-        const std::string objectName = name ? name : "";
-        if (name) UTILS_FREE(name);
-        if (index < 0 || static_cast<u32>(index) >= objects->m_nObjectCount) break;  // no longer in the game
-        CObjectsBase* object = objects->m_ppObjects[index];
-        if (headerOnly) {
-          // A game saved before its level had started holds no game to resume (its scripts
-          // never ran, its items were never laid out): it is refused like a save of another
-          // construction, and the game starts afresh in that chapter.
-          SavedObjectSummary saved{};
-          if (work.m_bPlaying && static_cast<u32>(index) == work.m_nLevel &&
-              CObjectsBase::CheckSavedState(m_pSharedInfos, chunk, &saved) == 0 && saved.m_nRunState == 0)
-            incompatible(id, "the game was saved before its level \"" + objectName + "\" had started");
-          break;
-        }
-        if (object->LoadState(chunk) < 0)
-          refuse(id, "the saved state of object \"" + objectName + "\" cannot be restored");
-        else if (object->LoadElementsFromProfile(chunk) < 0)
-          refuse(id, "the saved items of object \"" + objectName + "\" cannot be restored");
-        break;
-      }
-      case 30001:
-      case 30002: {
-        if (headerOnly) break;
-        u32 index = 0;
-        if (!havePlace || !ChunkGet(chunk, &index) || (objects && index >= objects->m_nObjectCount)) {
-          refuse(id, "a script state of no object of the construction");
-          break;
-        }
-        // Without the construction's objects (a save file checked on its own) there are no
-        // scripts to take the state.
-        if (!objects) break;
-        CObjectsBase* object = objects->m_ppObjects[index];
-        if (object->LoadReleaseScripts(work.m_nChapter, 0) < 0 || !object->m_pScript) {
-          refuse(id, UtilsFormatA("the scripts of object %u cannot be loaded", index));
-          break;
-        }
-        if ((id == 30001 ? object->m_pScript->LoadGlobals(chunk) : object->m_pScript->LoadState(chunk)) < 0)
-          refuse(id, UtilsFormatA("the saved script %s of object %u cannot be restored",
-                                  id == 30001 ? "globals" : "state", index));
-        break;
-      }
-      default: {
-        if (headerOnly) break;
-        i32 r = 0;
-        switch (id) {
-          case 50000: r = m_parts.scripts ? m_parts.scripts->LoadFromStream(chunk) : 0; break;
-          case 60000: r = LoadManager(m_parts.commands, chunk); break;
-          case 70000: r = LoadManager(m_parts.popups, chunk); break;
-          case 80000: r = LoadManager(m_parts.toolbox, chunk); break;
-          case 90000: r = LoadManager(m_parts.rotations, chunk); break;
-          case 100000: r = LoadManager(m_parts.positions, chunk); break;
-          case 110000: r = LoadManager(m_parts.scalings, chunk); break;
-          case 120000: r = LoadManager(m_parts.timers, chunk); break;
-          case 130000: r = LoadManager(m_parts.fades, chunk); break;
-          case 150000: r = LoadManager(m_parts.drops, chunk); break;
-          case 170000: r = m_parts.particles ? m_parts.particles->LoadFromProfile(chunk) : 0; break;
-          case 180000: r = LoadManager(m_parts.sounds, chunk); break;
-          case 210000: r = LoadManager(m_parts.tuto, chunk); break;
-          case 220000: r = LoadManager(m_parts.objectives, chunk); break;
-          case 190000: r = m_parts.cursors ? m_parts.cursors->LoadFromProfile(chunk) : 0; break;
-          case 160000: r = m_parts.splash ? m_parts.splash->LoadFromProfile(chunk) : 0; break;
-          case kEffectRandomChunk:
-            r = LoadRandomSource(chunk, &m_pendingRandom);
-            m_bRandomPending = r == 0;
-            break;
-          case kWorldRandomChunk:
-            if (chunk->GetDataLength() == 0) break;
-            r = LoadRandomSource(chunk, &m_pendingWorldRandom);
-            m_bWorldRandomPending = r == 0;
-            break;
-          case kLevelChangeChunk: r = ReadLevelChange(chunk, objects, chapters); break;
-          case ABUSE_CHUNK: r = LoadAbuseState(chunk, WorldAbuse(m_pSharedInfos)); break;
-          default: break;  // ids of no manager, or managers that keep nothing
-        }
-        if (r < 0)
-          refuse(id, id == kEffectRandomChunk ? "the screen effects' random source cannot be restored"
-                                              : "the saved state of its manager cannot be restored");
-        break;
-      }
+    if (id == 10001) {
+      ReadHeaderChunk(read, chunk);
+    } else if (id == 10002) {
+      ReadPlaceChunk(read, chunk);
+    } else if (id > 10002 && id <= 10009) {
+      ReadRecordChunk(read, chunk);
+    } else if (id == 20000) {
+      ReadObjectChunk(read, chunk);
+    } else if (id == 30001 || id == 30002) {
+      ReadScriptChunk(read, chunk);
+    } else {
+      ReadManagerChunk(read, chunk);
     }
   }
+  // A chunk refused may be damaged further on, where its reader did not look: the damage is
+  // what refuses it, as when it was found before the chunk was read.
+  if (chunk) chunks->FinishChunk();
   // The chunks ended early: the file is damaged, or could not be read to its end.
-  if (result >= 0 && !chunks->m_sDamage.empty()) {
-    result = ERR_FAILED;
+  if (!chunks->m_sDamage.empty()) {
+    read.result = ERR_FAILED;
     m_sRefusal = chunks->m_sDamage;
   }
-  if (result < 0) {
+  ProfileRecord& work = read.work;
+  if (read.result < 0) {
     if (!headerOnly) DropPendingResumption();
     // A save that cannot be read keeps the player's name: the slot stays theirs.
     if (work.m_szName && !record->m_szName) {
@@ -579,7 +588,7 @@ i32 CProfileManager::ReadChunkWalk(ProfileRecord* record, CProfileChunkSource* c
       work.m_szName = nullptr;
     }
     if (work.m_szName) UTILS_FREE(work.m_szName);
-    return result;
+    return read.result;
   }
   // The completion time is not kept in the file. A finished game's play time stops counting at
   // its completion, so the play time saved with it is that time: the title screen shows it again

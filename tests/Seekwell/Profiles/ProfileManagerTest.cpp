@@ -689,6 +689,72 @@ TEST_F(ProfileManagerTest, AGameLargerThanABlockIsSavedAndLoadedThroughBlocks) {
   EXPECT_FALSE(std::filesystem::exists(SavePath(0) + ".damaged-1"));
 }
 
+// A header damaged inside an object's chunk refuses the file at the byte of that chunk, as a
+// damaged chunk is refused, whether the loader walks to the header (an item, an item's
+// modifiers, the object's messages) or never goes there (the menu's items, which a read of the
+// slots passes over, or those of an object no longer in the game).
+TEST_F(ProfileManagerTest, AHeaderDamagedInsideAnObjectRefusesTheFile) {
+  for (u32 i = 0; i < 2; ++i) {
+    delete m_objects.m_ppObjects[i];
+    CObjectsBase* object = new CObjectsBase(s, i, 0);
+    object->m_nType = i == 0 ? 257 : 513;
+    PlaceObject(object, 3, i == 0 ? "menu" : "study", {"key", "drawer", "lamp"});
+    ASSERT_EQ(object->BuildElementNameIndex(), 0);
+  }
+  ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  const std::vector<u8> saved = ReadAll(SavePath(0));
+  auto word = [&saved](u32 at) { return UtilsReadU32(&saved[at]); };
+  // The top-level chunks of the objects, and the children of a chunk, by position.
+  std::vector<u32> objects;
+  for (u32 at = 0; at < saved.size(); at += word(at + 12))
+    if (word(at + 8) == 20000) objects.push_back(at);
+  ASSERT_EQ(objects.size(), 2u);
+  auto children = [&](u32 at, u32 id) {
+    std::vector<u32> found;
+    for (u32 c = at + 20 + word(at + 16); c < at + word(at + 12); c += word(c + 12))
+      if (word(c + 8) == id) found.push_back(c);
+    return found;
+  };
+  const u32 study = objects[1];
+  const std::vector<u32> items = children(study, ELEMENT_STATE_CHUNK);
+  ASSERT_EQ(items.size(), 3u);
+  const struct Case {
+    const char* what;
+    u32 object;
+    u32 at;  // the header word changed
+  } cases[] = {
+      {"an item's position", study, items[1]},
+      {"an item's size", study, items[2] + 12},
+      {"an item's modifiers", study, children(items[0], ELEMENT_MODIFIERS_CHUNK).at(0)},
+      {"the last modifiers' size", study, children(items[2], ELEMENT_MODIFIERS_CHUNK).at(0) + 12},
+      {"the object's messages", study, children(study, OBJECT_MESSAGES_CHUNK).at(0) + 4},
+      {"the menu's item", objects[0], children(objects[0], ELEMENT_STATE_CHUNK).at(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<u8> damaged = saved;
+    damaged[c.at] ^= 1;
+    WriteAll(SavePath(0), damaged);
+    const std::string refusal =
+        "damaged chunk at byte " + std::to_string(c.object) + " of " + std::to_string(saved.size());
+    ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+    EXPECT_EQ(m_profiles.GetProfile(0)->m_bUsed, 0);
+    EXPECT_LT(m_profiles.LoadGame(0), 0);
+    EXPECT_EQ(m_profiles.m_sRefusal, refusal);
+    // The study renamed in a newer construction: its chunk is passed over, and refused all the same.
+    UTILS_FREE(m_objects.m_ppObjects[1]->m_szName);
+    m_objects.m_ppObjects[1]->m_szName = UtilsStrDupA("attic", 0);
+    ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+    EXPECT_LT(m_profiles.LoadGame(0), 0);
+    EXPECT_EQ(m_profiles.m_sRefusal, refusal);
+    UTILS_FREE(m_objects.m_ppObjects[1]->m_szName);
+    m_objects.m_ppObjects[1]->m_szName = UtilsStrDupA("study", 0);
+    ASSERT_EQ(m_objects.BuildNameIndex(), 0);
+  }
+}
+
 // A game in progress whose level has not started (its start failed) is not saved: the save
 // taken before stays the one to resume. A file that holds such a game all the same (written by
 // hand) cannot be resumed: the slot stays the player's and the game starts afresh in the saved
