@@ -3,7 +3,8 @@
 # time starting the process). The list is read from the executable and kept until it is rebuilt;
 # the environment is the caller's of each run.
 # Set by the caller: SUITE_EXECUTABLE, SUITE_WORKING_DIRECTORY, SUITE_ENVIRONMENT, SUITE_TIMEOUT,
-# SUITE_LIST (the file that keeps the registrations).
+# SUITE_LIST (the file that keeps the registrations), SUITE_SECONDS (SUITE=SECONDS entries: the
+# suites known to run long).
 
 if(NOT EXISTS "${SUITE_EXECUTABLE}")
   add_test("${SUITE_EXECUTABLE}_NOT_BUILT" "${SUITE_EXECUTABLE}")
@@ -23,7 +24,9 @@ if(NOT EXISTS "${SUITE_LIST}" OR "${SUITE_EXECUTABLE}" IS_NEWER_THAN "${SUITE_LI
     return()
   endif()
   # A suite line is "Suite." (typed and parameterized suites carry a comment after it); its test
-  # lines follow, indented. The suites with more tests start first.
+  # lines follow, indented. The suites known to run long start first, then those with more tests:
+  # a run without the times of an earlier one (a fresh build folder) keeps every core busy to the
+  # end.
   set(suites "")
   string(REPLACE "\n" ";" lines "${listing}")
   foreach(line IN LISTS lines)
@@ -33,6 +36,14 @@ if(NOT EXISTS "${SUITE_LIST}" OR "${SUITE_EXECUTABLE}" IS_NEWER_THAN "${SUITE_LI
       set(count_${suite} 0)
     elseif(line MATCHES "^  [^ ]" AND DEFINED suite)
       math(EXPR count_${suite} "${count_${suite}} + 1")
+    endif()
+  endforeach()
+  foreach(entry IN LISTS SUITE_SECONDS)
+    if(entry MATCHES "^(.+)=([0-9]+)$")
+      set(known ${CMAKE_MATCH_1})
+      if(DEFINED count_${known})
+        set(count_${known} ${CMAKE_MATCH_2})
+      endif()
     endif()
   endforeach()
   set(registrations "")

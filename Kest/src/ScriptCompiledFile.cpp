@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kNoRecord = 0xFFFFFFFFu;
 // Smallest records, to bound counts by the bytes left.
 constexpr u32 kMinInstruction = 9;
 constexpr u32 kMinBlock = 20;
@@ -23,7 +23,7 @@ constexpr u32 kMinVariable = 11;
 void WriteBlock(ScriptByteWriter& out, const ScriptBlock& block) {
   out.U32(block.index);
   out.U32(block.kind);
-  out.U32(block.parent ? block.parent->index : kNone);
+  out.U32(block.parent ? block.parent->index : kNoRecord);
   out.U32(block.code.count);
   for (u32 i = 0; i < block.code.count; ++i) {
     const ScriptInstruction& in = block.code[i];
@@ -55,15 +55,15 @@ void WriteFunction(ScriptByteWriter& out, const ScriptFunctionRecord& f) {
   out.U8(f.hasResult);
   out.U32(f.paramCount);
   out.Text(f.name);
-  out.U32(f.enclosing ? f.enclosing->index : kNone);
+  out.U32(f.enclosing ? f.enclosing->index : kNoRecord);
   WriteBlock(out, f.body);
   out.U32(f.blocks.count);
   for (u32 i = 0; i < f.blocks.count; ++i) WriteBlock(out, *f.blocks[i]);
   u32 scripted = 0;
-  for (u32 i = 0; i < f.functions.count; ++i) scripted += f.functions[i]->hostIndex == kNone;
+  for (u32 i = 0; i < f.functions.count; ++i) scripted += f.functions[i]->hostIndex == kNoRecord;
   out.U32(scripted);
   for (u32 i = 0; i < f.functions.count; ++i) {
-    if (f.functions[i]->hostIndex != kNone) continue;
+    if (f.functions[i]->hostIndex != kNoRecord) continue;
     out.U8(f.functions[i]->flags);
     WriteFunction(out, *f.functions[i]);
   }
@@ -152,7 +152,7 @@ bool ReadFunction(Reader& r, ScriptFunctionRecord* f, u32 depth) {
   f->line = line;
   f->hasResult = hasResult;
   f->paramCount = params;
-  if (!r.in.U32(&enclosing) || !ReadBlock(r, &f->body, kNone) || !r.in.Count(&count, kMinBlock)) return false;
+  if (!r.in.U32(&enclosing) || !ReadBlock(r, &f->body, kNoRecord) || !r.in.Count(&count, kMinBlock)) return false;
   for (u32 i = 0; i < count; ++i) {
     ScriptBlock* block = ScriptNewBlock(f, SCRIPT_BLOCK_PLAIN, nullptr, 0);
     if (!block) {
@@ -221,7 +221,7 @@ bool CheckFunction(const ScriptInstance* instance, const ScriptFunctionRecord* f
     }
   }
   for (u32 i = 0; i < f->functions.count; ++i) {
-    if (f->functions[i]->hostIndex == kNone && !CheckFunction(instance, f->functions[i])) return false;
+    if (f->functions[i]->hostIndex == kNoRecord && !CheckFunction(instance, f->functions[i])) return false;
   }
   return true;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kNoFrame = 0xFFFFFFFFu;
 constexpr u32 kWriteStep = 10000;
 constexpr u32 kMinSlot = 9;    // u32 -1, u8 type, u32 value
 constexpr u32 kMinFrame = 34;  // a released frame
@@ -31,7 +31,7 @@ void WriteTable(ScriptByteWriter& out, const ScriptSlotTable& table, u32 ownerFr
       WriteAncestors(out, slot.variable->function);
       out.U32(slot.variable->index);
     } else {
-      out.U32(kNone);
+      out.U32(kNoFrame);
     }
     out.U8(slot.type);
     if (slot.type == SCRIPT_STRING) {
@@ -44,16 +44,16 @@ void WriteTable(ScriptByteWriter& out, const ScriptSlotTable& table, u32 ownerFr
 
 // ---- Reading ------------------------------------------------------------------------------------
 
-struct Reader {
+struct StateReader {
   ScriptEngine* engine;
   ScriptByteReader in;
   bool outOfMemory = false;
 };
 
 // The function an ancestor list names, starting at the instance's root.
-bool ReadFunctionPath(Reader& r, ScriptInstance* instance, ScriptFunctionRecord** out) {
+bool ReadFunctionPath(StateReader& r, ScriptInstance* instance, ScriptFunctionRecord** out) {
   u32 count, first;
-  if (!r.in.Count(&count, 4) || count == 0 || !r.in.U32(&first) || first != kNone) return false;
+  if (!r.in.Count(&count, 4) || count == 0 || !r.in.U32(&first) || first != kNoFrame) return false;
   ScriptFunctionRecord* f = &instance->root;
   for (u32 i = 1; i < count; ++i) {
     u32 index;
@@ -65,7 +65,7 @@ bool ReadFunctionPath(Reader& r, ScriptInstance* instance, ScriptFunctionRecord*
 }
 
 // A STRING slot's text (its bytes up to the first NUL) into a block of the slot's form.
-bool ReadString(Reader& r, ScriptValue* slot) {
+bool ReadString(StateReader& r, ScriptValue* slot) {
   const char* text;
   u32 size;
   if (!r.in.TextView(&text, &size)) return false;
@@ -76,7 +76,7 @@ bool ReadString(Reader& r, ScriptValue* slot) {
 }
 
 // Reads a slot table record into table (empty on entry); variables are looked up in owner.
-bool ReadTable(Reader& r, ScriptInstance* owner, ScriptSlotTable* table) {
+bool ReadTable(StateReader& r, ScriptInstance* owner, ScriptSlotTable* table) {
   u32 ownerInstance, ownerFrame, count;
   if (!r.in.U32(&ownerInstance) || !r.in.U32(&ownerFrame) || !r.in.Count(&count, kMinSlot)) return false;
   if (!table->slots.Reserve(count)) {
@@ -88,7 +88,7 @@ bool ReadTable(Reader& r, ScriptInstance* owner, ScriptSlotTable* table) {
     ScriptByteReader mark = r.in;
     u32 ancestors;
     if (!r.in.U32(&ancestors)) return false;
-    if (ancestors != kNone) {
+    if (ancestors != kNoFrame) {
       r.in = mark;
       ScriptFunctionRecord* function;
       u32 index;
@@ -121,9 +121,9 @@ void FreeLoaded(ScriptArray<LoadedFrame>& frames) {
   frames.Free();
 }
 
-bool ReadFrame(Reader& r, ScriptArray<LoadedFrame>& loaded, u32 id) {
+bool ReadFrame(StateReader& r, ScriptArray<LoadedFrame>& loaded, u32 id) {
   ScriptFrame* frame = static_cast<ScriptFrame*>(UTILS_CALLOC(1, sizeof(ScriptFrame)));
-  if (!frame || !loaded.Push(LoadedFrame{frame, kNone, kNone, kNone})) {
+  if (!frame || !loaded.Push(LoadedFrame{frame, kNoFrame, kNoFrame, kNoFrame})) {
     UTILS_FREE(frame);
     r.outOfMemory = true;
     return false;
@@ -131,7 +131,7 @@ bool ReadFrame(Reader& r, ScriptArray<LoadedFrame>& loaded, u32 id) {
   LoadedFrame& entry = loaded[loaded.count - 1];
   frame->id = id;
   frame->ownTable.ownerFrame = id;
-  frame->ownTable.ownerInstance = kNone;
+  frame->ownTable.ownerInstance = kNoFrame;
   u32 storedId, instanceIndex;
   if (!r.in.U32(&storedId) || storedId != id || !r.in.U32(&frame->callRecord) || !r.in.U32(&frame->pc) ||
       !r.in.U32(&instanceIndex) || instanceIndex >= r.engine->instances.count || !r.engine->instances[instanceIndex]) {
@@ -145,7 +145,7 @@ bool ReadFrame(Reader& r, ScriptArray<LoadedFrame>& loaded, u32 id) {
   if (hasBlock) {
     u32 index;
     if (!r.in.U32(&index)) return false;
-    if (index == kNone || function->blocks.count == 0) {
+    if (index == kNoFrame || function->blocks.count == 0) {
       block = &function->body;
     } else if (index < function->blocks.count) {
       block = function->blocks[index];
@@ -158,7 +158,7 @@ bool ReadFrame(Reader& r, ScriptArray<LoadedFrame>& loaded, u32 id) {
   if (shares) {
     u32 ownerInstance;
     if (!r.in.U32(&ownerInstance)) return false;
-    if (ownerInstance != kNone) {
+    if (ownerInstance != kNoFrame) {
       if (ownerInstance >= r.engine->instances.count || !r.engine->instances[ownerInstance]) return false;
       table = &r.engine->instances[ownerInstance]->globals;
     } else {
@@ -196,8 +196,8 @@ bool LinkFrames(ScriptArray<LoadedFrame>& loaded) {
   const u32 count = loaded.count;
   for (u32 i = 0; i < count; ++i) {
     const u32 owner = loaded[i].sharedFrame;
-    if (owner == kNone) continue;
-    if (owner >= count || loaded[owner].sharedFrame != kNone) return false;
+    if (owner == kNoFrame) continue;
+    if (owner >= count || loaded[owner].sharedFrame != kNoFrame) return false;
     ScriptFrame* other = loaded[owner].frame;
     if (other->table != &other->ownTable) return false;
     loaded[i].frame->table = &other->ownTable;
@@ -206,10 +206,10 @@ bool LinkFrames(ScriptArray<LoadedFrame>& loaded) {
     LoadedFrame& e = loaded[i];
     ScriptFrame* frame = e.frame;
     for (u32 link : {e.parent, e.child}) {
-      if (link != kNone && (link >= count || link == i || !frame->table || !loaded[link].frame->table)) return false;
+      if (link != kNoFrame && (link >= count || link == i || !frame->table || !loaded[link].frame->table)) return false;
     }
-    frame->parent = e.parent == kNone ? nullptr : loaded[e.parent].frame;
-    frame->child = e.child == kNone ? nullptr : loaded[e.child].frame;
+    frame->parent = e.parent == kNoFrame ? nullptr : loaded[e.parent].frame;
+    frame->child = e.child == kNoFrame ? nullptr : loaded[e.child].frame;
   }
   for (u32 i = 0; i < count; ++i) {
     ScriptFrame* frame = loaded[i].frame;
@@ -219,7 +219,7 @@ bool LinkFrames(ScriptArray<LoadedFrame>& loaded) {
       if (++depth >= SCRIPT_FRAME_DEPTH_MAX || depth > count) return false;
     }
     frame->depth = depth;
-    if (loaded[i].sharedFrame != kNone) {
+    if (loaded[i].sharedFrame != kNoFrame) {
       const ScriptFrame* owner = loaded[loaded[i].sharedFrame].frame;
       bool ancestor = false;
       for (ScriptFrame* up = frame->parent; up && !ancestor; up = up->parent) ancestor = up == owner;
@@ -246,7 +246,7 @@ bool SaveOrder(const ScriptInstance* instance, ScriptArray<u32>* order, ScriptAr
   for (u32 i = 0; i < count; ++i) {
     const ScriptFrame* frame = instance->frames[i];
     const ScriptSlotTable* table = frame->table;
-    if (table && table != &frame->ownTable && table->ownerInstance == kNone && table->ownerFrame > i) {
+    if (table && table != &frame->ownTable && table->ownerInstance == kNoFrame && table->ownerFrame > i) {
       waiting.items[waiting.count++] = i;
       continue;
     }
@@ -281,7 +281,7 @@ u8* ScriptSaveFrames(ScriptEngine* engine, ScriptInstance* instance, u32* size) 
     ScriptStatus(engine, ERR_OUT_OF_MEMORY);
     return nullptr;
   }
-  auto id = [&](const ScriptFrame* frame) { return frame ? position[frame->id] : kNone; };
+  auto id = [&](const ScriptFrame* frame) { return frame ? position[frame->id] : kNoFrame; };
   ScriptByteWriter out(kWriteStep);
   out.U32(instance->frames.count);
   for (u32 n = 0; n < order.count; ++n) {
@@ -306,7 +306,7 @@ u8* ScriptSaveFrames(ScriptEngine* engine, ScriptInstance* instance, u32* size) 
     out.U8(shares ? 1 : 0);
     if (shares) {
       out.U32(frame->table->ownerInstance);
-      if (frame->table->ownerInstance == kNone) {
+      if (frame->table->ownerInstance == kNoFrame) {
         const u32 owner = frame->table->ownerFrame;
         out.U32(owner < position.count ? position[owner] : owner);
       }
@@ -336,7 +336,7 @@ ScriptStagedState::~ScriptStagedState() {
 
 i32 ScriptStageGlobals(ScriptEngine* engine, ScriptInstance* instance, const u8* buffer, u32 size,
                        ScriptStagedState* staged) {
-  Reader r{engine, ScriptByteReader(buffer, size)};
+  StateReader r{engine, ScriptByteReader(buffer, size)};
   ScriptSlotTable table{};
   if (!ReadTable(r, instance, &table)) {
     ScriptTableFree(&table);
@@ -349,7 +349,7 @@ i32 ScriptStageGlobals(ScriptEngine* engine, ScriptInstance* instance, const u8*
 }
 
 i32 ScriptStageFrames(ScriptEngine* engine, ScriptInstance*, const u8* buffer, u32 size, ScriptStagedState* staged) {
-  Reader r{engine, ScriptByteReader(buffer, size)};
+  StateReader r{engine, ScriptByteReader(buffer, size)};
   ScriptArray<LoadedFrame> loaded;
   u32 count;
   bool ok = r.in.Count(&count, kMinFrame) && loaded.Reserve(count);

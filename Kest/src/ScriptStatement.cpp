@@ -10,7 +10,7 @@
 
 namespace {
 
-bool IsOp(const char* t, char c) { return t && t[0] == c && t[1] == 0; }
+bool IsStatementOp(const char* t, char c) { return t && t[0] == c && t[1] == 0; }
 
 bool IsLoop(const ScriptBlock* block) { return block->kind == SCRIPT_BLOCK_FOR || block->kind == SCRIPT_BLOCK_WHILE; }
 
@@ -19,11 +19,11 @@ bool IsLoop(const ScriptBlock* block) { return block->kind == SCRIPT_BLOCK_FOR |
 i32 CompileVar(ScriptCompileContext* ctx, ScriptCursor cursor, bool initialise) {
   const char* name = cursor.Peek();
   const char* after = cursor.Peek(1);
-  if (!name || !(IsOp(after, '=') || IsOp(after, ';'))) {
+  if (!name || !(IsStatementOp(after, '=') || IsStatementOp(after, ';'))) {
     return ScriptCompileError(ctx, SCRIPT_ERR_SYNTAX, u"ERROR LINE %02d: Left operand must be l-value");
   }
   bool ends = false;
-  for (u32 i = 1; cursor.Peek(i); ++i) ends = ends || IsOp(cursor.Peek(i), ';');
+  for (u32 i = 1; cursor.Peek(i); ++i) ends = ends || IsStatementOp(cursor.Peek(i), ';');
   if (!ends) return ScriptCompileError(ctx, SCRIPT_ERR_SYNTAX, u"ERROR LINE %02d: The specified line must end with ';'");
   const u32 hash = ScriptHashName(name);
   for (ScriptFunctionRecord* scope = ctx->function; scope; scope = scope->enclosing) {
@@ -36,7 +36,7 @@ i32 CompileVar(ScriptCompileContext* ctx, ScriptCursor cursor, bool initialise) 
   u32 slot;
   i32 status = ScriptDeclareVariable(ctx, name, ctx->declFlags, &variable);
   if (status < 0 || (status = ScriptEmitDeclare(ctx, variable, &slot)) < 0) return status;
-  if (initialise && (IsOp(after, '=') || IsOp(cursor.Peek(2), '='))) {
+  if (initialise && (IsStatementOp(after, '=') || IsStatementOp(cursor.Peek(2), '='))) {
     if ((status = ScriptCompileExpression(ctx, &cursor, 0xFFFFFFFFu, false, 1)) < 0) return status;
     status = ScriptEmitPop(ctx, 1);
   }
@@ -78,7 +78,7 @@ i32 CompileFunction(ScriptCompileContext* ctx, ScriptCursor cursor) {
   }
   function->paramCount = 1;
   for (cursor.Skip(1); const char* t = cursor.Peek(); cursor.Skip(1)) {
-    if (IsOp(t, ',') || IsOp(t, '(') || IsOp(t, ')') || IsOp(t, '{') || std::strcmp(t, "var") == 0) continue;
+    if (IsStatementOp(t, ',') || IsStatementOp(t, '(') || IsStatementOp(t, ')') || IsStatementOp(t, '{') || std::strcmp(t, "var") == 0) continue;
     if ((status = ScriptDeclareVariable(ctx, t, SCRIPT_VAR_DECLARED, &variable)) < 0 ||
         (status = ScriptEmitDeclare(ctx, variable, &slot)) < 0 ||
         (status = ScriptEmit(ctx, OP_BIND, slot, function->paramCount)) < 0) {

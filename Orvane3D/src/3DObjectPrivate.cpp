@@ -7,7 +7,7 @@
 #include "OrvaneUtils/UtilsLog.h"
 
 namespace {
-constexpr u8 kLog = 0;  // the object's log lines are issued with the log switch off
+constexpr u8 kObjectLog = 0;  // the object's log lines are issued with the log switch off
 }  // namespace
 
 void C3DObjectPrivate::SetTexture(C3DTexture* texture, u32 stage) {
@@ -109,7 +109,7 @@ i32 C3DObjectPrivate::LoadOneTextureFromFile(u32 flags, u32 options, const wchar
 }
 
 i32 C3DObjectPrivate::SaveTextureToFile(const wchar*) {
-  UtilsLog(m_pSharedInfos->m_szLogPath, kLog, u"# C3DObjectPrivate::SaveTextureToFile not implemented !\n");
+  UtilsLog(m_pSharedInfos->m_szLogPath, kObjectLog, u"# C3DObjectPrivate::SaveTextureToFile not implemented !\n");
   return ERR_FAILED;
 }
 

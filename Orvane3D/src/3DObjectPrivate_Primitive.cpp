@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr f32 kPi = 3.1415927f;
+constexpr f32 kPrimitivePi = 3.1415927f;
 constexpr f32 kTwoPi = 6.2831855f;
-constexpr f32 kHalfPi = 1.5707964f;
-constexpr u32 kNormalRequests = OBJECT_NORMALS | OBJECT_SMOOTH_NORMALS;
+constexpr f32 kPrimitiveHalfPi = 1.5707964f;
+constexpr u32 kPrimitiveNormalRequests = OBJECT_NORMALS | OBJECT_SMOOTH_NORMALS;
 constexpr u32 kCullFromAbove = 0xFFFFFFFF;  // -1: the renderer draws it as 1
 
 // Counts computed wide; a shape whose counts do not fit 32 bits is refused.
@@ -112,7 +112,7 @@ i32 C3DObjectPrivate::MakePlane(const PlaneParams* p) {
   const u64 indexes = 6ull * c * r;
   if (!Fits(vertices) || !Fits(indexes)) return ERR_FAILED;
 
-  m_nCreationFlags &= ~kNormalRequests;
+  m_nCreationFlags &= ~kPrimitiveNormalRequests;
   if (InitConstruct(1, static_cast<u32>(vertices), static_cast<u32>(indexes)) < 0) return ERR_FAILED;
   LockIndices();
   const f32 stepX = p->fWidth / static_cast<f32>(c);
@@ -151,7 +151,7 @@ i32 C3DObjectPrivate::MakePlane(const PlaneParams* p) {
 
 i32 C3DObjectPrivate::MakeBox(const BoxParams* p) {
   if (p->nLayout > 2) return ERR_FAILED;
-  m_nCreationFlags &= ~kNormalRequests;
+  m_nCreationFlags &= ~kPrimitiveNormalRequests;
   if (InitConstruct(6, 24, 24) < 0) return ERR_FAILED;
   LockIndices();
   for (u32 i = 0; i < 24; ++i) SetIndex(i, i % 4);
@@ -218,7 +218,7 @@ i32 C3DObjectPrivate::MakeViewCone(const ViewConeParams* p) {
     f32 theta = 0.0f;
     for (u32 k = 1; k <= sides + 1; ++k) {
       theta += step;
-      const f32 phi = theta + kHalfPi;
+      const f32 phi = theta + kPrimitiveHalfPi;
       SetVertex(k, std::cos(phi) * radius, std::sin(phi) * radius, z, p->nRimColor, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0);
     }
   }
@@ -240,7 +240,7 @@ i32 C3DObjectPrivate::BuildSphere(SphereParams* p, f32 thetaScale, f32 sign) {
   const u32 n = p->nSegments;
   const u32 vertices = (n + 1) * (n - 1) + 2 * n;
   const u32 indexes = 6 * n * (n - 1);
-  m_nCreationFlags &= ~kNormalRequests;
+  m_nCreationFlags &= ~kPrimitiveNormalRequests;
   if (InitConstruct(1, vertices, indexes) < 0) return ERR_FAILED;
   LockIndices();
   const f32 r = p->fRadius;
@@ -248,11 +248,11 @@ i32 C3DObjectPrivate::BuildSphere(SphereParams* p, f32 thetaScale, f32 sign) {
   for (u32 i = 0; i < n; ++i) {
     SetVertex(i, 0.0f, r, 0.0f, p->nDiffuse, static_cast<f32>(i) / fn, 0.0f, 0.0f, 1.0f, 0.0f, p->nSpecular);
   }
-  const f32 ringStep = kPi / fn;
+  const f32 ringStep = kPrimitivePi / fn;
   const f32 thetaStep = kTwoPi / fn * thetaScale;
   // Ring j vertex i is vertex (n+1)j - 1 + i.
   auto ring = [n](u32 j, u32 i) { return (n + 1) * j - 1 + i; };
-  f32 phi = kHalfPi;
+  f32 phi = kPrimitiveHalfPi;
   for (u32 j = 1; j < n; ++j) {
     phi += ringStep;
     f32 theta = 0.0f;
@@ -297,7 +297,7 @@ i32 C3DObjectPrivate::MakeDisc(DiscParams* p) {
   if (!Fits(count)) return ERR_FAILED;
   if (p->nSegments < 3) p->nSegments = 3;
   const u32 n = p->nSegments;
-  m_nCreationFlags &= ~kNormalRequests;
+  m_nCreationFlags &= ~kPrimitiveNormalRequests;
   if (InitConstruct(1, static_cast<u32>(count), static_cast<u32>(count)) < 0) return ERR_FAILED;
   LockIndices();
   ResetIndices();
@@ -322,8 +322,8 @@ i32 C3DObjectPrivate::MakeDisc(DiscParams* p) {
     }
     f32 u = 0.0f, v = 0.0f;
     if (p->nTextureMode <= 1) {
-      u = std::cos(theta - kHalfPi) * 0.5f * p->fUScale + 0.5f;
-      v = std::sin(theta - kHalfPi) * 0.5f * p->fVScale + 0.5f;
+      u = std::cos(theta - kPrimitiveHalfPi) * 0.5f * p->fUScale + 0.5f;
+      v = std::sin(theta - kPrimitiveHalfPi) * 0.5f * p->fVScale + 0.5f;
     }
     SetVertex(k, pos.x, pos.y, pos.z, p->nDiffuse, u, v, normal.x, normal.y, normal.z, p->nSpecular);
   }
@@ -394,8 +394,8 @@ i32 C3DObjectPrivate::MakeDish(const DishParams* p) {
       case 1: pos = {e, c, s}; break;
       default: pos = {s, e, c}; break;
     }
-    const f32 u = std::cos(theta - kHalfPi) * 0.5f * scale + 0.5f;
-    const f32 v = std::sin(theta - kHalfPi) * 0.5f * scale + 0.5f;
+    const f32 u = std::cos(theta - kPrimitiveHalfPi) * 0.5f * scale + 0.5f;
+    const f32 v = std::sin(theta - kPrimitiveHalfPi) * 0.5f * scale + 0.5f;
     SetVertex(vertex, pos.x, pos.y, pos.z, p->nDiffuse, u, v, normal.x, normal.y, normal.z, p->nSpecular);
   };
   SetVertex(0, 0.0f, 0.0f, 0.0f, p->nDiffuse, 0.5f, 0.5f, normal.x, normal.y, normal.z, p->nSpecular);

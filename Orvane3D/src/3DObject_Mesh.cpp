@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr u8 kLog = 0;  // the object's log lines are issued with the log switch off
+constexpr u8 kMeshLog = 0;  // the object's log lines are issued with the log switch off
 
 enum class RawSource { Memory, Packer, File };
 
@@ -151,20 +151,20 @@ i32 C3DObject::LoadFromRaw(C3DObjectRaw* raw, FindStaticFunction finder, OpenPac
     if (textureFolder) {
       UtilsSprintf(path, u"%s%s", textureFolder, name);
       if (LoadOneTextureFromFile(flags, options, path, static_cast<i32>(e), 0) < 0) {
-        UtilsLog(s->m_szLogPath, kLog, u"# C3DObject::LoadFromRaw LoadOneTextureFromFile failed! \"%s\"\n", path);
+        UtilsLog(s->m_szLogPath, kMeshLog, u"# C3DObject::LoadFromRaw LoadOneTextureFromFile failed! \"%s\"\n", path);
         failed = path;
       }
     } else if (finder) {
       found = finder(name, &s->m_memResource) >= 0;
       if (!found || MakeOneTextureFromAddress(flags, options, static_cast<const u8*>(s->m_memResource.pAddress),
                                               s->m_memResource.nSize, static_cast<i32>(e), 0, name) < 0) {
-        UtilsLog(s->m_szLogPath, kLog, u"# C3DObject::LoadFromRaw MakeOneTextureFromAddress failed! \"%s\"\n", name);
+        UtilsLog(s->m_szLogPath, kMeshLog, u"# C3DObject::LoadFromRaw MakeOneTextureFromAddress failed! \"%s\"\n", name);
         failed = name;
       }
     } else if (opener) {
       found = opener(name, &s->m_packer) >= 0;
       if (!found || LoadOneTextureFromPacker(flags, options, &s->m_packer, static_cast<i32>(e), 0) < 0) {
-        UtilsLog(s->m_szLogPath, kLog, u"# C3DObject::LoadFromRaw LoadOneTextureFromPacker failed! \"%s\"\n", name);
+        UtilsLog(s->m_szLogPath, kMeshLog, u"# C3DObject::LoadFromRaw LoadOneTextureFromPacker failed! \"%s\"\n", name);
         failed = name;
       }
     } else {

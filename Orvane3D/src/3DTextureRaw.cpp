@@ -16,7 +16,7 @@
 
 namespace {
 
-bool HasExtension(const wchar* name, const wchar* extension) {
+bool HasTextureExtension(const wchar* name, const wchar* extension) {
   return UtilsStrEqualNoCaseW(UtilsGetFileExtensionW(name), extension) == 0;
 }
 
@@ -135,13 +135,13 @@ i32 C3DTextureRaw::Decode(const wchar* name, FILE* file, const u8* data, u32 siz
   ImageSource source = file ? ImageSource(file, size) : ImageSource(data, size);
   m_nCause = 0;
   i32 result = ERR_FAILED;
-  if (HasExtension(name, u".tga")) {
+  if (HasTextureExtension(name, u".tga")) {
     result = ReadTGA(source);
-  } else if (HasExtension(name, u".png")) {
+  } else if (HasTextureExtension(name, u".png")) {
     result = ReadPNG(source);
-  } else if (HasExtension(name, u".jpg")) {
+  } else if (HasTextureExtension(name, u".jpg")) {
     result = ReadJPEG(file, data, size);
-  } else if (HasExtension(name, u".raw")) {
+  } else if (HasTextureExtension(name, u".raw")) {
     result = ReadRAW(source);
   } else {
     result = Refuse(ERR_IMAGE_FORMAT);
@@ -191,8 +191,8 @@ i32 C3DTextureRaw::LoadFromFile(const wchar* path) {
 }
 
 i32 C3DTextureRaw::SaveToFile(const wchar* path, u8 topDown) {
-  if (HasExtension(path, u".png")) return WritePNG(path, topDown);
-  if (HasExtension(path, u".jpg")) return WriteJPEG(path, topDown);
+  if (HasTextureExtension(path, u".png")) return WritePNG(path, topDown);
+  if (HasTextureExtension(path, u".jpg")) return WriteJPEG(path, topDown);
   return ERR_FAILED;
 }
 

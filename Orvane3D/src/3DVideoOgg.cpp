@@ -23,7 +23,7 @@
 namespace {
 
 // The player's log lines are issued with the log switch off.
-constexpr u8 kLog = 0;
+constexpr u8 kVideoLog = 0;
 
 constexpr u32 kHeaderPackets = 3;
 constexpr u32 kTextureFlags = 9;
@@ -41,7 +41,7 @@ u32 SideLimit(u32 rendererMax) {
   return rendererMax != 0 && rendererMax < VIDEO_OGG_MAX_SIDE ? rendererMax : VIDEO_OGG_MAX_SIDE;
 }
 
-bool IsPowerOfTwo(u32 n) { return n != 0 && (n & (n - 1)) == 0; }
+bool IsPowerOfTwoSize(u32 n) { return n != 0 && (n & (n - 1)) == 0; }
 
 // Every (298C + chroma term + 128) >> 8 of 8-bit samples lies in [-300, 600): its byte comes
 // from one table instead of two comparisons.
@@ -315,7 +315,7 @@ i32 C3DVideoOgg::Load() {
 
   if (!AudioEngine()) DropSound();
   if (m_pCodec->vorbisInfo.channels < 0 || m_pCodec->vorbisInfo.channels > static_cast<int>(kMaxChannels)) {
-    UtilsLog(m_pSharedInfos->m_szLogPath, kLog,
+    UtilsLog(m_pSharedInfos->m_szLogPath, kVideoLog,
              u"# Ogg logical Vorbis audio stream ERROR : Unsupported number of audio channels (%d)\n",
              m_pCodec->vorbisInfo.channels);
     DropSound();
@@ -341,7 +341,7 @@ i32 C3DVideoOgg::Load() {
 
 i32 C3DVideoOgg::MakePicture() {
   const theora_info& ti = m_pCodec->theoraInfo;
-  UtilsLog(m_pSharedInfos->m_szLogPath, kLog, u"# Ogg logical Theora video stream %dx%d %.02f fps\n", ti.width,
+  UtilsLog(m_pSharedInfos->m_szLogPath, kVideoLog, u"# Ogg logical Theora video stream %dx%d %.02f fps\n", ti.width,
            ti.height, ti.fps_denominator ? static_cast<f64>(ti.fps_numerator) / ti.fps_denominator : 0.0);
   // The picture is the visible area, which must lie inside the encoded frame.
   const u32 width = ti.frame_width, height = ti.frame_height;
@@ -354,7 +354,7 @@ i32 C3DVideoOgg::MakePicture() {
     return ERR_FAILED;
   }
   if ((m_nCreationFlags & VIDEO_POWER_OF_TWO) && m_pSharedInfos->m_bPow2Textures &&
-      (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))) {
+      (!IsPowerOfTwoSize(width) || !IsPowerOfTwoSize(height))) {
     SetLastError(ERR_VIDEO_NOT_POWER_OF_TWO);
     return ERR_VIDEO_NOT_POWER_OF_TWO;
   }
@@ -374,7 +374,7 @@ i32 C3DVideoOgg::MakePicture() {
     return ERR_OUT_OF_MEMORY;
   }
   if (m_pTexture->CreateTexture(m_nWidth, m_nHeight, 24, m_pRGB, nullptr) < 0) {
-    UtilsLog(m_pSharedInfos->m_szLogPath, kLog, u"# C3DVideoOgg::Load failed! Can't make from raw texture %dx%d\n",
+    UtilsLog(m_pSharedInfos->m_szLogPath, kVideoLog, u"# C3DVideoOgg::Load failed! Can't make from raw texture %dx%d\n",
              m_nWidth, m_nHeight);
     return ERR_FAILED;
   }
@@ -384,7 +384,7 @@ i32 C3DVideoOgg::MakePicture() {
 i32 C3DVideoOgg::MakeSound() {
   const u32 channels = static_cast<u32>(m_pCodec->vorbisInfo.channels);
   const u32 rate = static_cast<u32>(m_pCodec->vorbisInfo.rate);
-  UtilsLog(m_pSharedInfos->m_szLogPath, kLog, u"# Ogg logical Vorbis audio stream %d channel(s) %ld Hz\n",
+  UtilsLog(m_pSharedInfos->m_szLogPath, kVideoLog, u"# Ogg logical Vorbis audio stream %d channel(s) %ld Hz\n",
            m_pCodec->vorbisInfo.channels, m_pCodec->vorbisInfo.rate);
   CAudioEngine* audio = AudioEngine();
   m_pAudioObject = audio ? audio->CreateAudioObject(kSoundCreationFlags, 0) : nullptr;
@@ -397,7 +397,7 @@ i32 C3DVideoOgg::MakeSound() {
     return ERR_OUT_OF_MEMORY;
   }
   if (m_pAudioObject->MakeAudioFromRaw(channels, rate, rate, m_pPCM, nullptr) < 0) {
-    UtilsLog(m_pSharedInfos->m_szLogPath, kLog, u"# C3DVideoOgg::Load failed! Can't make from raw sound\n");
+    UtilsLog(m_pSharedInfos->m_szLogPath, kVideoLog, u"# C3DVideoOgg::Load failed! Can't make from raw sound\n");
     return ERR_FAILED;
   }
   m_nAudioBalance = VIDEO_OGG_AUDIO_BALANCE;

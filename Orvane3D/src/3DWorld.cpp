@@ -19,7 +19,7 @@
 
 namespace {
 // Every log line of the engine world is issued with the log switch off.
-constexpr u8 kLog = 0;
+constexpr u8 kWorldLog = 0;
 
 struct KeyRange {
   u8 firstKey, lastKey, firstCode;
@@ -123,7 +123,7 @@ i32 CWorld::SetParameters(CUtilsParameters* parametersWorld, CUtilsParameters* p
   if (!packer.m_pFile || UtilsStrEqualW(packer.m_szPath, packerPath) != 0) OpenResPacker(&packer, packerPath, 0);
   packer.m_nBaseOffset = packerBaseOffset;
   if (!packer.m_pFile) {
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::SetParameters failed! (\"%s\")\n", packerPath);
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::SetParameters failed! (\"%s\")\n", packerPath);
     UtilsSprintf(s->m_szLastError, u"Missing file: %s", packerPath);
     s->m_nLastError = static_cast<u32>(ERR_PACKER_NOT_FOUND);
     return ERR_PACKER_NOT_FOUND;
@@ -150,7 +150,7 @@ i32 CWorld::Load(HWND window, u16 virtualWidth, u16 virtualHeight, u8 colorDepth
   s->m_bDisplayModeChanging = 0;
   s->m_nRunState = 1;
   s->m_hWnd = window;
-  UtilsLog(s->m_szLogPath, kLog,
+  UtilsLog(s->m_szLogPath, kWorldLog,
            u"# Resolutions: virtual (%dx%d:%d [%.02f]) / real (%dx%d [%.02f]) / factor (%.02f x %.02f) / "
            u"resizable=%d / vsync=%d\n",
            virtualWidth, virtualHeight, colorDepth, virtualHeight ? f32(virtualWidth) / virtualHeight : 0.0f,
@@ -174,7 +174,7 @@ i32 CWorld::Load(HWND window, u16 virtualWidth, u16 virtualHeight, u8 colorDepth
     return ERR_OUT_OF_MEMORY;
   }
   if (m_pTimerFactor->Init() < 0) {
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! m_pTimerFactor failed !!!\n");
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load failed! m_pTimerFactor failed !!!\n");
     return ERR_FAILED;
   }
   s->m_pTimerFactor = m_pTimerFactor;
@@ -188,21 +188,21 @@ i32 CWorld::Load(HWND window, u16 virtualWidth, u16 virtualHeight, u8 colorDepth
   ReadSettings();
 
   if (m_p3DEngine->Load(window) < 0) {
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! m_p3DEngine failed !!!\n");
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load failed! m_p3DEngine failed !!!\n");
     return ERR_FAILED;
   }
   LoadOptionalModules(window);
 
   if (m_p3DEngine->FogingInit() < 0) {
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! m_p3DEngine->FogingInit failed !!!\n");
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load failed! m_p3DEngine->FogingInit failed !!!\n");
     return ERR_FAILED;
   }
   if (m_p3DEngine->PointSpriteInit() < 0) {
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! m_p3DEngine->PointSpriteInit failed !!!\n");
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load failed! m_p3DEngine->PointSpriteInit failed !!!\n");
     return ERR_FAILED;
   }
   if (m_p3DEngine->LightingInit(-1) < 0) {
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! m_p3DEngine->LightingInit failed !!!\n");
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load failed! m_p3DEngine->LightingInit failed !!!\n");
     return ERR_FAILED;
   }
 
@@ -230,13 +230,13 @@ i32 CWorld::InstallModules() {
   CSharedInfos* s = m_pSharedInfos;
   if (!s->m_module3D.pDescriptor) {
     UtilsStrCopyW(s->m_szLastError, u"The main module is not correctly registered");
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! %s\n", s->m_szLastError);
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load failed! %s\n", s->m_szLastError);
     s->m_nLastError = static_cast<u32>(ERR_NO_WINDOW);
     return ERR_NO_WINDOW;
   }
   m_p3DEngine = static_cast<C3DEngine*>(CreateFromEntry(s->m_module3D, s));
   if (!m_p3DEngine) {
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! Can't install MODULE_3D !!!\n");
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load failed! Can't install MODULE_3D !!!\n");
     s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
   }
@@ -244,7 +244,7 @@ i32 CWorld::InstallModules() {
     if (!m.entry.pDescriptor) continue;
     m.member = CreateFromEntry(m.entry, s);
     if (!m.member) {
-      UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load failed! Can't install %s !!!\n", m.name);
+      UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load failed! Can't install %s !!!\n", m.name);
       return ERR_FAILED;
     }
   }
@@ -256,7 +256,7 @@ void CWorld::LoadOptionalModules(HWND window) {
   for (const OptionalModule& m : OptionalModules()) {
     if (!m.member || m.member->Load(window) >= 0) continue;
     UtilsStrCopyW(s->m_szLastError, m.missingText);
-    UtilsLog(s->m_szLogPath, kLog, u"# CWorld::Load warning! %s\n", s->m_szLastError);
+    UtilsLog(s->m_szLogPath, kWorldLog, u"# CWorld::Load warning! %s\n", s->m_szLastError);
     m.member->Release();
     DestroyWithEntry(m.entry, m.member);
     m.member = nullptr;

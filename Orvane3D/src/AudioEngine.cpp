@@ -6,7 +6,7 @@
 #include "OrvaneUtils/UtilsLog.h"
 
 namespace {
-constexpr u8 kLog = 0;  // the engine's lines are issued with the log switch off
+constexpr u8 kAudioLog = 0;  // the engine's lines are issued with the log switch off
 }
 
 i32 CAudioEngine::Load(HWND__*) { return ERR_OK; }
@@ -19,7 +19,7 @@ i32 CAudioEngine::Release() {
     object = static_cast<CAudioObject*>(m_plistAudioObjects.RemoveCurrent(1));
   }
   if (m_plistAudioObjects.GetFirst()) {
-    UtilsLog(m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr, kLog,
+    UtilsLog(m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr, kAudioLog,
              u"# C3DEngine::m_plistObjects detected memory leaks !\n");
   }
   return ERR_OK;

@@ -14,7 +14,7 @@ constexpr D3DMATRIX kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 
 
 DWORD FloatBits(float value) { return std::bit_cast<DWORD>(value); }
 
-const char* NameOf(const std::string* name) { return name ? name->c_str() : "null"; }
+const char* StateNameOf(const std::string* name) { return name ? name->c_str() : "null"; }
 
 }  // namespace
 
@@ -194,7 +194,7 @@ HRESULT D3D9Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
 HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* base) {
   // Every base texture of this layer is a D3D9Texture.
   auto* texture = static_cast<D3D9Texture*>(base);
-  if (m_logging) Log("SetTexture %u %s", stage, NameOf(texture ? &texture->Name() : nullptr));
+  if (m_logging) Log("SetTexture %u %s", stage, StateNameOf(texture ? &texture->Name() : nullptr));
   if (stage >= D3D9_STAGE_COUNT) return D3DERR_INVALIDCALL;
   if (Recording()) {
     Record(KEY_TEXTURE | stage, [=](IDirect3DDevice9& device) { device.SetTexture(stage, texture); }, texture);

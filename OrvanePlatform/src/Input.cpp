@@ -22,7 +22,7 @@ WPARAM MouseKeys(const PlatformEvent& e) {
 }
 
 void TrackCursor(HWND hwnd, int x, int y) {
-  if (Window* w = FindLocal(hwnd)) GetState().cursor = POINT{w->x + x, w->y + y};
+  if (auto* w = FindLocal(hwnd)) GetState().cursor = POINT{w->x + x, w->y + y};
 }
 
 // Key messages: wParam the virtual key; lParam bits 0-15 repeat count (1), 16-23 scan code,
@@ -96,7 +96,7 @@ void FocusMessages(const PlatformEvent& e) {
 }
 
 void SendSize(HWND hwnd, WPARAM kind) {
-  const Window* w = FindLocal(hwnd);
+  const auto* w = FindLocal(hwnd);
   if (!w) return;
   const LPARAM size = kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(static_cast<WORD>(w->ClientWidth()), static_cast<WORD>(w->ClientHeight()));
   SendMessageW(hwnd, WM_SIZE, kind, size);
@@ -105,7 +105,7 @@ void SendSize(HWND hwnd, WPARAM kind) {
 // A size the user dragged: the window may correct it first (WM_SIZING, with the edge the
 // size changed on), as a frame drag allows on Windows; the correction is then applied.
 void ResizeMessages(const PlatformEvent& e) {
-  Window* w = FindLocal(e.hwnd);
+  auto* w = FindLocal(e.hwnd);
   if (!w) return;
   if (w->fullscreen) {
     if (w->fullWidth == e.width && w->fullHeight == e.height) return;
@@ -160,7 +160,7 @@ void HandleEvent(const PlatformEvent& e) {
     if (!key.hwnd) return;
     return e.kind == Kind::Key ? KeyMessage(key) : TextMessage(key);
   }
-  Window* w = FindLocal(e.hwnd);
+  auto* w = FindLocal(e.hwnd);
   if (!w || w->destroying) return;
   switch (e.kind) {
     case Kind::MouseMove:

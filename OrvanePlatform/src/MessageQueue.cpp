@@ -66,7 +66,7 @@ bool TakeMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool rem
     return true;
   }
   if (!InRange(WM_TIMER, filterMin, filterMax)) return false;
-  const int64_t now = NowNs();
+  const int64_t now = platform::NowNs();
   if (Timer* t = DueTimer(filter, now)) {
     *msg = MakeMessage(t->hwnd, WM_TIMER, t->id, 0);
     if (remove) t->dueNs = now + t->intervalNs;
@@ -102,7 +102,7 @@ BOOL WaitMessage() {
   for (;;) {
     PumpEvents();
     if (!s.queue.empty() || s.quitPending) return TRUE;
-    const int64_t now = NowNs();
+    const int64_t now = platform::NowNs();
     int64_t timeoutMs = -1;
     for (const Timer& t : s.timers) {
       const int64_t leftMs = t.dueNs <= now ? 0 : (t.dueNs - now + 999999) / 1000000;
@@ -203,7 +203,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs, void* timerProc) {
   auto it = std::find_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return t.hwnd == hWnd && t.id == id; });
   if (it == s.timers.end()) it = s.timers.insert(s.timers.end(), Timer{hWnd, id, 0, 0});
   it->intervalNs = static_cast<int64_t>(interval) * 1000000;
-  it->dueNs = NowNs() + it->intervalNs;
+  it->dueNs = platform::NowNs() + it->intervalNs;
   return id ? id : 1;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kProgram[] =
+const char kSavedProgram[] =
     "export var count = 0; export var name = \"start\"; export var empty = \"\"; export var ratio = 0.5;\n"
     "function g(tag) { var local = tag + \"!\"; wait(); name = name + local; return 3; }\n"
     "function f(n) { var i = 0; while (i < n) { i++; if (i == 2) { count = count + g(\"x\"); } } return i; }\n";
@@ -19,7 +19,7 @@ class SavedState : public ScriptFixture {
     ScriptFixture::SetUp();
     m_wait.answer = SCRIPT_SUSPEND;
     ASSERT_EQ(m_wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
-    Load(kProgram);
+    Load(kSavedProgram);
   }
   std::vector<u8> Save(u8* (*saver)(ScriptEngine*, ScriptInstance*, u32*)) {
     u32 size = 0;
@@ -57,7 +57,7 @@ TEST_F(SavedState, SuspendedCallContinuesInAFreshInstance) {
   HostProbe wait;
   wait.answer = SCRIPT_DONE;
   ASSERT_EQ(wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
-  Load(kProgram);
+  Load(kSavedProgram);
   ASSERT_EQ(ScriptLoadGlobals(m_pEngine, m_pInstance, globals.data(), static_cast<u32>(globals.size())), 0);
   ASSERT_EQ(ScriptLoadFrames(m_pEngine, m_pInstance, frames.data(), static_cast<u32>(frames.size())), 0);
   EXPECT_TRUE(ScriptIsFunctionRunning(m_pEngine, m_pInstance, "f"));

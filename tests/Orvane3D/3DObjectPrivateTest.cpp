@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr u32 kNameOnly = TEXTURE_OPTION_NAME_ONLY;
+constexpr u32 kByNameOnly = TEXTURE_OPTION_NAME_ONLY;
 
 class ObjectPrivateTest : public HeadlessEngineTest {
  protected:
@@ -41,8 +41,8 @@ TEST_F(ObjectPrivateTest, SetEntryTextureCountsReferencesOnce) {
 
 TEST_F(ObjectPrivateTest, OneSharedFileOnTwoEntriesIsOneEngineUse) {
   C3DObject* o = Object(2);
-  ASSERT_EQ(o->LoadOneTextureFromFile(1, kNameOnly, u"wood.png", 0, 0), 0);
-  ASSERT_EQ(o->LoadOneTextureFromFile(1, kNameOnly, u"wood.png", 1, 0), 0);
+  ASSERT_EQ(o->LoadOneTextureFromFile(1, kByNameOnly, u"wood.png", 0, 0), 0);
+  ASSERT_EQ(o->LoadOneTextureFromFile(1, kByNameOnly, u"wood.png", 1, 0), 0);
   C3DTexture* t = o->GetEntryTexture(0, 0);
   EXPECT_EQ(o->GetEntryTexture(1, 0), t);
   EXPECT_EQ(Listed(), 1u);
@@ -56,28 +56,28 @@ TEST_F(ObjectPrivateTest, OneSharedFileOnTwoEntriesIsOneEngineUse) {
 
 TEST_F(ObjectPrivateTest, AnEmptyPathClearsTheStageOfEveryEntry) {
   C3DObject* o = Object(3);
-  ASSERT_EQ(o->LoadTextureFromFile(1, kNameOnly, u"a.png", 1), 0);
-  EXPECT_EQ(o->LoadTextureFromFile(1, kNameOnly, u"", 1), 0);
+  ASSERT_EQ(o->LoadTextureFromFile(1, kByNameOnly, u"a.png", 1), 0);
+  EXPECT_EQ(o->LoadTextureFromFile(1, kByNameOnly, u"", 1), 0);
   for (u32 e = 0; e < 3; ++e) EXPECT_EQ(o->GetEntryTexture(e, 1), nullptr);
   EXPECT_EQ(Listed(), 0u);  // the cleared stages gave their use back
-  EXPECT_EQ(o->MakeTextureFromAddress(1, kNameOnly, nullptr, 0, 1, u"m"), 0);
+  EXPECT_EQ(o->MakeTextureFromAddress(1, kByNameOnly, nullptr, 0, 1, u"m"), 0);
 }
 
 TEST_F(ObjectPrivateTest, LoadingAnotherTextureGivesTheReplacedOneBack) {
   C3DObject* o = Object(1);
-  ASSERT_EQ(o->LoadTextureFromFile(1, kNameOnly, u"a.png", 0), 0);
-  ASSERT_EQ(o->LoadTextureFromFile(1, kNameOnly, u"b.png", 0), 0);
+  ASSERT_EQ(o->LoadTextureFromFile(1, kByNameOnly, u"a.png", 0), 0);
+  ASSERT_EQ(o->LoadTextureFromFile(1, kByNameOnly, u"b.png", 0), 0);
   EXPECT_EQ(Listed(), 1u);
   EXPECT_EQ(std::u16string(o->GetEntryTexture(0, 0)->m_szName), u"b.png");
   // No such entry or stage: the load succeeds and its use goes straight back.
-  EXPECT_EQ(o->LoadOneTextureFromFile(1, kNameOnly, u"c.png", 5, 0), 0);
-  EXPECT_EQ(o->LoadTextureFromFile(1, kNameOnly, u"d.png", 4), 0);
+  EXPECT_EQ(o->LoadOneTextureFromFile(1, kByNameOnly, u"c.png", 5, 0), 0);
+  EXPECT_EQ(o->LoadTextureFromFile(1, kByNameOnly, u"d.png", 4), 0);
   EXPECT_EQ(Listed(), 1u);
 }
 
 TEST_F(ObjectPrivateTest, FailedLoadsLeaveTheStages) {
   C3DObject* o = Object(1);
-  ASSERT_EQ(o->LoadTextureFromFile(1, kNameOnly, u"a.png", 0), 0);
+  ASSERT_EQ(o->LoadTextureFromFile(1, kByNameOnly, u"a.png", 0), 0);
   C3DTexture* kept = o->GetEntryTexture(0, 0);
   EXPECT_EQ(o->LoadTextureFromFile(1, 0, u"b.png", 0), ERR_FAILED);  // no image codecs
   const u8 bytes[4] = {1, 2, 3, 4};

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr f32 kEps = 1e-5f;
+constexpr f32 kNormalEps = 1e-5f;
 
 struct EntryWords {
   u32 base, vertexCount, start, indexCount, primitives, kind;
@@ -47,9 +47,9 @@ class NormalsTest : public HeadlessEngineTest {
   static void ExpectNormal(C3DObject* o, u32 v, vec3 expected) {
     vec3 n;
     o->GetVertexNormal(&n, v);
-    EXPECT_NEAR(n.x, expected.x, kEps) << "vertex " << v;
-    EXPECT_NEAR(n.y, expected.y, kEps) << "vertex " << v;
-    EXPECT_NEAR(n.z, expected.z, kEps) << "vertex " << v;
+    EXPECT_NEAR(n.x, expected.x, kNormalEps) << "vertex " << v;
+    EXPECT_NEAR(n.y, expected.y, kNormalEps) << "vertex " << v;
+    EXPECT_NEAR(n.z, expected.z, kNormalEps) << "vertex " << v;
   }
   static vec3 Unit(f32 x, f32 y, f32 z) {
     const f32 l = std::sqrt(x * x + y * y + z * z);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr f32 kEps = 1e-5f;
+constexpr f32 kPrimitiveEps = 1e-5f;
 
 class PrimitivesTest : public HeadlessEngineTest {
  protected:
@@ -38,9 +38,9 @@ class PrimitivesTest : public HeadlessEngineTest {
     return out;
   }
   static void ExpectVec(const vec3& v, f32 x, f32 y, f32 z) {
-    EXPECT_NEAR(v.x, x, kEps);
-    EXPECT_NEAR(v.y, y, kEps);
-    EXPECT_NEAR(v.z, z, kEps);
+    EXPECT_NEAR(v.x, x, kPrimitiveEps);
+    EXPECT_NEAR(v.y, y, kPrimitiveEps);
+    EXPECT_NEAR(v.z, z, kPrimitiveEps);
   }
 };
 
@@ -365,8 +365,8 @@ TEST_F(PrimitivesTest, DiscIsAFanWithAClosedRim) {
   ExpectVec(Pos(o, 0), 0, 0, 0);
   EXPECT_FLOAT_EQ(UV(o, 0).x, 0.5f);
   ExpectVec(Pos(o, 4), 0, 0, 1);
-  EXPECT_NEAR(UV(o, 4).x, 0.5f, kEps);
-  EXPECT_NEAR(UV(o, 4).y, 0.0f, kEps);
+  EXPECT_NEAR(UV(o, 4).x, 0.5f, kPrimitiveEps);
+  EXPECT_NEAR(UV(o, 4).y, 0.0f, kPrimitiveEps);
   ExpectVec(Pos(o, 5), Pos(o, 1).x, Pos(o, 1).y, Pos(o, 1).z);
   ExpectVec(Normal(o, 3), 0, 1, 0);
   // Another texture mode gives (0, 0); a height puts the centre above the rim on every axis.
@@ -380,7 +380,7 @@ TEST_F(PrimitivesTest, DiscIsAFanWithAClosedRim) {
     ExpectVec(Pos(o, 0), a.centre.x, a.centre.y, a.centre.z);
     ExpectVec(Normal(o, 2), a.normal.x, a.normal.y, a.normal.z);
     const vec3 rim = Pos(o, 2);
-    EXPECT_NEAR(rim.x * a.centre.x + rim.y * a.centre.y + rim.z * a.centre.z, -0.25f, kEps);
+    EXPECT_NEAR(rim.x * a.centre.x + rim.y * a.centre.y + rim.z * a.centre.z, -0.25f, kPrimitiveEps);
     EXPECT_FLOAT_EQ(UV(o, 2).x, 0.0f);
   }
 }
@@ -414,7 +414,7 @@ TEST_F(PrimitivesTest, TubeHonoursANormalRequest) {
   ASSERT_EQ(o->MakePrimitive(PRIMITIVE_TUBE, &tube), ERR_OK);
   EXPECT_FALSE(o->m_nCreationFlags & OBJECT_NORMALS);
   // A cylinder's computed normals are horizontal, not the written (0, 1, 0).
-  for (u32 v = 0; v < 16; ++v) EXPECT_NEAR(Normal(o, v).y, 0.0f, kEps) << v;
+  for (u32 v = 0; v < 16; ++v) EXPECT_NEAR(Normal(o, v).y, 0.0f, kPrimitiveEps) << v;
 }
 
 TEST_F(PrimitivesTest, DishRingsRiseTowardTheRim) {
@@ -427,11 +427,11 @@ TEST_F(PrimitivesTest, DishRingsRiseTowardTheRim) {
   // Ring 0: R = d / S; ring 1: R grows by half the rest, raised by H(1 - f).
   const f32 r0 = 4.0f / 3.0f, r1 = r0 + (4.0f - r0) * 0.5f;
   const vec3 ring0 = Pos(o, 4), ring1 = Pos(o, 8);
-  EXPECT_NEAR(std::hypot(ring0.x, ring0.y), r0 / 2, kEps);
-  EXPECT_NEAR(ring0.z, 0.0f, kEps);
-  EXPECT_NEAR(std::hypot(ring1.x, ring1.y), r1 / 2, kEps);
-  EXPECT_NEAR(ring1.z, 1.0f, kEps);
-  EXPECT_NEAR(Pos(o, 12).z, 1.5f, kEps);
+  EXPECT_NEAR(std::hypot(ring0.x, ring0.y), r0 / 2, kPrimitiveEps);
+  EXPECT_NEAR(ring0.z, 0.0f, kPrimitiveEps);
+  EXPECT_NEAR(std::hypot(ring1.x, ring1.y), r1 / 2, kPrimitiveEps);
+  EXPECT_NEAR(ring1.z, 1.0f, kPrimitiveEps);
+  EXPECT_NEAR(Pos(o, 12).z, 1.5f, kPrimitiveEps);
   // The last n vertices are never written.
   EXPECT_EQ(o->GetVertexColor(12), 0xFF000001u);
   for (u32 v = 13; v < 17; ++v) EXPECT_EQ(o->GetVertexColor(v), 0u) << v;
@@ -443,8 +443,8 @@ TEST_F(PrimitivesTest, DishRingsRiseTowardTheRim) {
     const vec3 p = Pos(o, 8);
     const f32 up = axis == 1 ? p.x : p.y;
     const f32 a = axis == 1 ? p.y : p.x;
-    EXPECT_NEAR(up, 1.0f, kEps);
-    EXPECT_NEAR(std::hypot(a, p.z), r1 / 2, kEps);
+    EXPECT_NEAR(up, 1.0f, kPrimitiveEps);
+    EXPECT_NEAR(std::hypot(a, p.z), r1 / 2, kPrimitiveEps);
   }
 }
 

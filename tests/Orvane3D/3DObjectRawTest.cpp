@@ -544,12 +544,12 @@ TEST_F(RawTest, AnObjectSavedAndLoadedGetsItsMeshBack) {
   EXPECT_EQ(D().ppModifiers, nullptr);
 }
 
-struct CullCase {
+struct RawCullCase {
   u32 renderFlags;
   u32 cull;
 };
 
-class RawCullTest : public RawTest, public testing::WithParamInterface<CullCase> {};
+class RawCullTest : public RawTest, public testing::WithParamInterface<RawCullCase> {};
 
 TEST_P(RawCullTest, RenderFlagsOverrideTheCullMode) {
   ASSERT_EQ(Read(BuildMesh3dx(QuadMesh(0))), 0);  // entry 0 says 2
@@ -560,9 +560,9 @@ TEST_P(RawCullTest, RenderFlagsOverrideTheCullMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, RawCullTest,
-                         testing::Values(CullCase{0, 2}, CullCase{RENDER_CULL_CCW, 1}, CullCase{RENDER_CULL_CW, 2},
-                                         CullCase{RENDER_CULL_NONE | RENDER_CULL_CW, 0},
-                                         CullCase{RENDER_CULL_CCW | RENDER_CULL_CW, 1}));
+                         testing::Values(RawCullCase{0, 2}, RawCullCase{RENDER_CULL_CCW, 1}, RawCullCase{RENDER_CULL_CW, 2},
+                                         RawCullCase{RENDER_CULL_NONE | RENDER_CULL_CW, 0},
+                                         RawCullCase{RENDER_CULL_CCW | RENDER_CULL_CW, 1}));
 
 TEST_F(RawTest, MissingTexturesAreReportedWhileTheMeshKeepsLoading) {
   MeshDesc m = QuadMesh(kAllSections);

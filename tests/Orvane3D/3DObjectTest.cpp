@@ -48,16 +48,16 @@ TEST_F(ObjectTest, CreatePutsTheOwnMatrixInForce) {
   EXPECT_EQ(o->m_nColor, 0x80102030u);
 }
 
-struct WidthCase {
+struct IndexWidthCase {
   u32 creationFlags, vertices, indexes;
   u32 type;
   bool flag16Kept;
 };
 
-class ObjectIndexWidthTest : public ObjectTest, public testing::WithParamInterface<WidthCase> {};
+class ObjectIndexWidthTest : public ObjectTest, public testing::WithParamInterface<IndexWidthCase> {};
 
 TEST_P(ObjectIndexWidthTest, InitConstructPicksTheIndexWidth) {
-  const WidthCase& c = GetParam();
+  const IndexWidthCase& c = GetParam();
   C3DObject* o = engine->CreateObject(OBJECT_LIT | c.creationFlags, 0);
   ASSERT_EQ(o->InitConstruct(1, c.vertices, c.indexes), 0);
   EXPECT_EQ(o->m_pIndex->m_nType, c.type);
@@ -66,11 +66,11 @@ TEST_P(ObjectIndexWidthTest, InitConstructPicksTheIndexWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjectIndexWidthTest,
-                         testing::Values(WidthCase{OBJECT_INDEX_16, 70000, 90, INDEX_TYPE_32, false},
-                                         WidthCase{0, 100, 70000, INDEX_TYPE_32, false},
-                                         WidthCase{0, 100, 300, INDEX_TYPE_16, false},
-                                         WidthCase{OBJECT_INDEX_32, 100, 300, INDEX_TYPE_32, false},
-                                         WidthCase{OBJECT_INDEX_16, 100, 70000, INDEX_TYPE_16, true}));
+                         testing::Values(IndexWidthCase{OBJECT_INDEX_16, 70000, 90, INDEX_TYPE_32, false},
+                                         IndexWidthCase{0, 100, 70000, INDEX_TYPE_32, false},
+                                         IndexWidthCase{0, 100, 300, INDEX_TYPE_16, false},
+                                         IndexWidthCase{OBJECT_INDEX_32, 100, 300, INDEX_TYPE_32, false},
+                                         IndexWidthCase{OBJECT_INDEX_16, 100, 70000, INDEX_TYPE_16, true}));
 
 TEST_F(ObjectTest, InitConstructGivesFreshDefaultsAndHandsTheOldListBack) {
   C3DObject* o = Quad();

@@ -133,16 +133,16 @@ TEST_F(ImageTest, JpegNeedsTheJpgExtension) {
 
 // ---- Damaged and refused input -------------------------------------------------------------
 
-struct BadCase {
+struct BadTextureCase {
   const char* label;
   const char* name;
   std::function<Bytes()> build;
 };
 
-class ImageRefused : public ImageTest, public testing::WithParamInterface<BadCase> {};
+class ImageRefused : public ImageTest, public testing::WithParamInterface<BadTextureCase> {};
 
 TEST_P(ImageRefused, FailsFromEverySourceAndKeepsTheEarlierImage) {
-  const BadCase& c = GetParam();
+  const BadTextureCase& c = GetParam();
   const Bytes data = c.build();
   const DrawnImage kept = Pattern24();
   ASSERT_EQ(FromMemory(EncodeTGA(kept, false), u"kept.tga"), 0);
@@ -211,43 +211,43 @@ Bytes JpegWithASecondFrame() {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ImageRefused,
     testing::Values(
-        BadCase{"tgaGrey", "b.tga", [] { return TgaWithByte(2, 3); }},
-        BadCase{"tgaRunLengthGrey", "b.tga", [] { return TgaWithByte(2, 11); }},
-        BadCase{"tgaColourMapped", "b.tga", [] { return TgaWithByte(2, 9); }},
-        BadCase{"tgaImageId", "b.tga", [] { return TgaWithByte(0, 1); }},
-        BadCase{"tgaColourMap", "b.tga", [] { return TgaWithByte(1, 1); }},
-        BadCase{"tgaOrigin", "b.tga", [] { return TgaWithByte(8, 1); }},
-        BadCase{"tga16Bits", "b.tga", [] { return TgaWithByte(16, 16); }},
-        BadCase{"tgaNoWidth", "b.tga", [] { Bytes t = TgaWithByte(12, 0); t[13] = 0; return t; }},
-        BadCase{"tgaTooWide", "b.tga", [] { Bytes t = TgaWithByte(12, 0x01); t[13] = 0x40; return t; }},
-        BadCase{"tgaShortBody", "b.tga", [] { return Cut(EncodeTGA(Pattern24(), false), 18 + 23); }},
-        BadCase{"tgaShortHeader", "b.tga", [] { return Cut(EncodeTGA(Pattern24(), false), 15); }},
-        BadCase{"tgaRunTooLong", "b.tga", TgaRunTooLong},
-        BadCase{"tgaRunLengthShort", "b.tga", [] { Bytes t = EncodeTGA(RunsAndLiterals(), true); return Cut(t, t.size() - 1); }},
-        BadCase{"pngSignature", "b.png", [] { return TgaWithByte(0, 0); }},
-        BadCase{"pngBadCrc", "b.png", PngWithBadCrc},
-        BadCase{"pngHalf", "b.png", [] { Bytes p = Png(DrawPattern(16, 16, 3)); return Cut(p, p.size() / 2); }},
-        BadCase{"pngNoEnd", "b.png", [] { Bytes p = Png(Pattern24()); return Cut(p, p.size() - 12); }},
-        BadCase{"pngOnlySignature", "b.png", [] { return Cut(Png(Pattern24()), 8); }},
-        BadCase{"jpgEmpty", "b.jpg", [] { return Bytes(); }},
-        BadCase{"jpgGarbage", "b.jpg", [] { return Bytes(300, 0x41); }},
-        BadCase{"jpgHeaderCut", "b.jpg", [] { return Cut(Jpeg(TwoBands(16, 16, 3)), 40); }},
-        BadCase{"jpgCmyk", "b.jpg", CmykJpeg},
-        BadCase{"jpgHugeProgressive", "b.jpg", HugeProgressiveJpeg},
+        BadTextureCase{"tgaGrey", "b.tga", [] { return TgaWithByte(2, 3); }},
+        BadTextureCase{"tgaRunLengthGrey", "b.tga", [] { return TgaWithByte(2, 11); }},
+        BadTextureCase{"tgaColourMapped", "b.tga", [] { return TgaWithByte(2, 9); }},
+        BadTextureCase{"tgaImageId", "b.tga", [] { return TgaWithByte(0, 1); }},
+        BadTextureCase{"tgaColourMap", "b.tga", [] { return TgaWithByte(1, 1); }},
+        BadTextureCase{"tgaOrigin", "b.tga", [] { return TgaWithByte(8, 1); }},
+        BadTextureCase{"tga16Bits", "b.tga", [] { return TgaWithByte(16, 16); }},
+        BadTextureCase{"tgaNoWidth", "b.tga", [] { Bytes t = TgaWithByte(12, 0); t[13] = 0; return t; }},
+        BadTextureCase{"tgaTooWide", "b.tga", [] { Bytes t = TgaWithByte(12, 0x01); t[13] = 0x40; return t; }},
+        BadTextureCase{"tgaShortBody", "b.tga", [] { return Cut(EncodeTGA(Pattern24(), false), 18 + 23); }},
+        BadTextureCase{"tgaShortHeader", "b.tga", [] { return Cut(EncodeTGA(Pattern24(), false), 15); }},
+        BadTextureCase{"tgaRunTooLong", "b.tga", TgaRunTooLong},
+        BadTextureCase{"tgaRunLengthShort", "b.tga", [] { Bytes t = EncodeTGA(RunsAndLiterals(), true); return Cut(t, t.size() - 1); }},
+        BadTextureCase{"pngSignature", "b.png", [] { return TgaWithByte(0, 0); }},
+        BadTextureCase{"pngBadCrc", "b.png", PngWithBadCrc},
+        BadTextureCase{"pngHalf", "b.png", [] { Bytes p = Png(DrawPattern(16, 16, 3)); return Cut(p, p.size() / 2); }},
+        BadTextureCase{"pngNoEnd", "b.png", [] { Bytes p = Png(Pattern24()); return Cut(p, p.size() - 12); }},
+        BadTextureCase{"pngOnlySignature", "b.png", [] { return Cut(Png(Pattern24()), 8); }},
+        BadTextureCase{"jpgEmpty", "b.jpg", [] { return Bytes(); }},
+        BadTextureCase{"jpgGarbage", "b.jpg", [] { return Bytes(300, 0x41); }},
+        BadTextureCase{"jpgHeaderCut", "b.jpg", [] { return Cut(Jpeg(TwoBands(16, 16, 3)), 40); }},
+        BadTextureCase{"jpgCmyk", "b.jpg", CmykJpeg},
+        BadTextureCase{"jpgHugeProgressive", "b.jpg", HugeProgressiveJpeg},
         // 10,000 empty scans over an 8192 x 8192 frame (100 KB), which decoded for most of a
         // minute: refused by its size. Over the largest frame taken: refused once the scans
         // have gone over a bounded number of blocks.
-        BadCase{"jpgScanFlood", "b.jpg", [] { return ForgedJpeg(0xC2, 8192, 8192, 1, 10000); }},
-        BadCase{"jpgScanFloodLargestFrame", "b.jpg", [] { return ForgedJpeg(0xC2, 4096, 4096, 1, 10000); }},
-        BadCase{"jpgTooManyScans", "b.jpg", [] { return ForgedJpeg(0xC2, 16, 16, 1, 301); }},
-        BadCase{"jpgSecondFrameAfterTheScan", "b.jpg", JpegWithASecondFrame},
+        BadTextureCase{"jpgScanFlood", "b.jpg", [] { return ForgedJpeg(0xC2, 8192, 8192, 1, 10000); }},
+        BadTextureCase{"jpgScanFloodLargestFrame", "b.jpg", [] { return ForgedJpeg(0xC2, 4096, 4096, 1, 10000); }},
+        BadTextureCase{"jpgTooManyScans", "b.jpg", [] { return ForgedJpeg(0xC2, 16, 16, 1, 301); }},
+        BadTextureCase{"jpgSecondFrameAfterTheScan", "b.jpg", JpegWithASecondFrame},
         // Headers of a few hundred bytes claiming pictures of 768 MiB and 1 GiB.
-        BadCase{"jpgClaims16384", "b.jpg", [] { return ForgedJpeg(0xC0, 16384, 16384, 3, 1); }},
-        BadCase{"pngClaims16384", "b.png", [] { return PngClaiming(16384, 16384); }},
-        BadCase{"tgaClaims16384", "b.tga", [] { return TgaClaiming(16384, 16384); }},
-        BadCase{"rawShort", "b.raw", [] { return Cut(EncodeRAW(Gradient256()), IMAGE_RAW_SIZE - 1); }},
-        BadCase{"rawLong", "b.raw", [] { Bytes r = EncodeRAW(Gradient256()); r.push_back(0); return r; }}),
-    [](const testing::TestParamInfo<BadCase>& info) { return info.param.label; });
+        BadTextureCase{"jpgClaims16384", "b.jpg", [] { return ForgedJpeg(0xC0, 16384, 16384, 3, 1); }},
+        BadTextureCase{"pngClaims16384", "b.png", [] { return PngClaiming(16384, 16384); }},
+        BadTextureCase{"tgaClaims16384", "b.tga", [] { return TgaClaiming(16384, 16384); }},
+        BadTextureCase{"rawShort", "b.raw", [] { return Cut(EncodeRAW(Gradient256()), IMAGE_RAW_SIZE - 1); }},
+        BadTextureCase{"rawLong", "b.raw", [] { Bytes r = EncodeRAW(Gradient256()); r.push_back(0); return r; }}),
+    [](const testing::TestParamInfo<BadTextureCase>& info) { return info.param.label; });
 
 TEST_F(ImageTest, ForgedScansWithinTheBoundsStillDecode) {
   // A progressive file of 300 scans over a small frame, and one scan over a large one.

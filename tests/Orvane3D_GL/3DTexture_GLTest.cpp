@@ -9,7 +9,7 @@ namespace {
 
 using GlTexture = GlTest;
 
-GLint Integer(GLenum name) {
+GLint GlInteger(GLenum name) {
   GLint value = 0;
   glGetIntegerv(name, &value);
   return value;
@@ -139,11 +139,11 @@ TEST_F(GlTexture, StagesSetBlendingWrapAndTheTextureEnvironment) {
     s->m_bAlphaBlend.bOn = c.alphaBlend;
     C3DTexture* texture = Texture(2, 2, 24, pixels, 0x8, c.options);
     texture->ApplyStage(c.renderFlags, 1);
-    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
+    EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blending) << std::hex << c.options;
     EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, c.blending) << std::hex << c.options;
-    EXPECT_EQ(Integer(GL_BLEND_DST), c.destination) << std::hex << c.options;
+    EXPECT_EQ(GlInteger(GL_BLEND_DST), c.destination) << std::hex << c.options;
     EXPECT_EQ(Environment(GL_TEXTURE_ENV_MODE), c.environment) << std::hex << c.options;
     EXPECT_EQ(Parameter(texture, GL_TEXTURE_WRAP_S), c.wrapS) << std::hex << c.options;
     EXPECT_EQ(Parameter(texture, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
@@ -166,7 +166,7 @@ TEST_F(GlTexture, ProjectiveTexturesLeaveTheModelViewMatrixAlone) {
   glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
   EXPECT_EQ(modelView[12], 1.0f);
   EXPECT_EQ(modelView[14], 3.0f);
-  EXPECT_EQ(Integer(GL_MATRIX_MODE), GL_MODELVIEW);
+  EXPECT_EQ(GlInteger(GL_MATRIX_MODE), GL_MODELVIEW);
   for (GLenum generation : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
     EXPECT_TRUE(glIsEnabled(generation));
   EXPECT_EQ(Environment(GL_TEXTURE_ENV_MODE), GL_MODULATE);

@@ -8,7 +8,7 @@
 namespace {
 
 // The glyph widths at size 32 of the synthetic font: 'A' 8, 'B' 16, 'C' 24, ' ' 8.
-constexpr f32 kSize = 32.0f;
+constexpr f32 kTextSize = 32.0f;
 constexpr f32 kLine = 40.0f;
 
 }  // namespace
@@ -21,12 +21,12 @@ TEST_F(FontTest, MeasuresTheWidestLineAndEveryLine) {
     vec3 expected;
   };
   const Case cases[] = {
-      {u"", kSize, kLine, {0.0f, kLine, 0.0f}},
-      {u"\n", kSize, kLine, {0.0f, 2 * kLine, 0.0f}},
-      {u"AB", kSize, kLine, {24.0f, kLine, 0.0f}},
-      {u"A\nBC\r", kSize, kLine, {40.0f, 2 * kLine, 0.0f}},
-      {u"A^\x0100", kSize, kLine, {8.0f, kLine, 0.0f}},  // no glyph, no code of a second page
-      {u"AB", -kSize, -kLine, {-24.0f, -kLine, 0.0f}},
+      {u"", kTextSize, kLine, {0.0f, kLine, 0.0f}},
+      {u"\n", kTextSize, kLine, {0.0f, 2 * kLine, 0.0f}},
+      {u"AB", kTextSize, kLine, {24.0f, kLine, 0.0f}},
+      {u"A\nBC\r", kTextSize, kLine, {40.0f, 2 * kLine, 0.0f}},
+      {u"A^\x0100", kTextSize, kLine, {8.0f, kLine, 0.0f}},  // no glyph, no code of a second page
+      {u"AB", -kTextSize, -kLine, {-24.0f, -kLine, 0.0f}},
       {u"C", 16.0f, kLine, {12.0f, kLine, 0.0f}},
   };
   for (const Case& c : cases) {
@@ -42,7 +42,7 @@ TEST_F(FontTest, DrawsOneQuadPerGlyphFromTheRoundedPen) {
   font = SyntheticFont();
   engine->BeginScene();
   vec3 end;
-  font->DrawText(&end, u"AB", 10.2f, 5.0f, 0.0f, 0, 0xFF102030, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"AB", 10.2f, 5.0f, 0.0f, 0, 0xFF102030, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(end.x, 10.5f + 24.0f);
   EXPECT_EQ(end.y, 5.0f + kLine);
   EXPECT_EQ(end.z, 0.0f);
@@ -72,14 +72,14 @@ TEST_F(FontTest, LongTextsDrawInBatchesAndLineBreaksTakeNoQuad) {
   text[4] = u'\r';
   engine->BeginScene();
   vec3 end;
-  font->DrawText(&end, text.c_str(), 0.0f, 0.0f, 0.0f, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, text.c_str(), 0.0f, 0.0f, 0.0f, 0, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   ASSERT_EQ(Device().drawLog.size(), 2u);
   EXPECT_EQ(Device().drawLog[0].nPrimitiveCount, 2u * 1022);
   EXPECT_EQ(Device().drawLog[1].nPrimitiveCount, 2u * 476);
   // The first batch ends where character 1024 starts, without a line advance.
   vec3 pen;
   CLumenFont* f = font;
-  f->RenderText(&pen, text.c_str(), 0.5f, 0.5f, 0.0f, 0.0f, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  f->RenderText(&pen, text.c_str(), 0.5f, 0.5f, 0.0f, 0.0f, 0, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(pen.x, 0.5f + 8.0f * 1019);
   EXPECT_EQ(pen.y, kLine);
   EXPECT_EQ(f->m_pPendingText, text.c_str() + 1024);
@@ -125,24 +125,24 @@ TEST_F(FontTest, HitTestIsStrictAndHoverLightsTheColour) {
   };
   for (const Case& c : cases) {
     const f32 point[2] = {c.x, c.y};
-    EXPECT_EQ(font->IsPointOverText(text, 100, 100, 0, c.flags, 0, kSize, kLine, point, nullptr, 0), c.hit)
+    EXPECT_EQ(font->IsPointOverText(text, 100, 100, 0, c.flags, 0, kTextSize, kLine, point, nullptr, 0), c.hit)
         << c.x << "," << c.y << " flags " << c.flags;
   }
   engine->BeginScene();
   const f32 over[2] = {116, 120};
   vec3 end;
-  font->DrawText(&end, text, 100, 100, 0, TEXT_HOVER, 0x80204000, kSize, kLine, over, nullptr, 0);
+  font->DrawText(&end, text, 100, 100, 0, TEXT_HOVER, 0x80204000, kTextSize, kLine, over, nullptr, 0);
   EXPECT_EQ(end.z, 1.0f);
   EXPECT_EQ(Device().drawLog.back().nColor, 0x80FFFF00u);
   // Flags 0 with a point: the hit is reported, the colour is kept.
-  font->DrawText(&end, text, 100, 100, 0, 0, 0x80204000, kSize, kLine, over, nullptr, 0);
+  font->DrawText(&end, text, 100, 100, 0, 0, 0x80204000, kTextSize, kLine, over, nullptr, 0);
   EXPECT_EQ(end.z, 1.0f);
   EXPECT_EQ(Device().drawLog.back().nColor, 0x80204000u);
   // A transparent vertex colour turns blending off for the batch.
   vec3 pen;
-  font->RenderText(&pen, text, 0, 0, 0, 0, 0, 0x00FFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->RenderText(&pen, text, 0, 0, 0, 0, 0, 0x00FFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(font->m_p3DObject->m_nRenderFlags & 0x8, 0u);
-  font->RenderText(&pen, text, 0, 0, 0, 0, 0, 0x01FFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->RenderText(&pen, text, 0, 0, 0, 0, 0, 0x01FFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(font->m_p3DObject->m_nRenderFlags & 0x8, 0x8u);
 }
 
@@ -150,7 +150,7 @@ TEST_F(FontTest, ShadowRotationMatrixAndInflation) {
   font = SyntheticFont();
   engine->BeginScene();
   vec3 end;
-  font->DrawText(&end, u"A", 0, 0, 0, TEXT_SHADOW, 0xC0FF8040, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"A", 0, 0, 0, TEXT_SHADOW, 0xC0FF8040, kTextSize, kLine, nullptr, nullptr, 0);
   ASSERT_EQ(Device().drawLog.size(), 2u);
   EXPECT_EQ(Device().drawLog[0].nColor, 0xC0000000u);
   EXPECT_EQ(Device().drawLog[0].matWorld[12], 2.0f);
@@ -161,14 +161,14 @@ TEST_F(FontTest, ShadowRotationMatrixAndInflation) {
   f32 matrix[16];
   math.Identity(matrix);
   matrix[12] = 7.0f;
-  font->DrawText(&end, u"A", 0, 0, 0, TEXT_MATRIX, 0xFFFFFFFF, kSize, kLine, nullptr, matrix, 0);
+  font->DrawText(&end, u"A", 0, 0, 0, TEXT_MATRIX, 0xFFFFFFFF, kTextSize, kLine, nullptr, matrix, 0);
   EXPECT_EQ(Device().drawLog.back().matWorld[12], 7.0f);
   const f32 angle = 0.5f;
-  font->DrawText(&end, u"A", 0, 0, 0, TEXT_ROTATE_Z | TEXT_MATRIX, 0xFFFFFFFF, kSize, kLine, nullptr, &angle, 0);
+  font->DrawText(&end, u"A", 0, 0, 0, TEXT_ROTATE_Z | TEXT_MATRIX, 0xFFFFFFFF, kTextSize, kLine, nullptr, &angle, 0);
   EXPECT_NEAR(Device().drawLog.back().matWorld[0], 0.8775826f, 1e-6f);
 
   // Rotated: layout point (X, Y) lands at (Y, 600 - X); the pen starts at x = 10.5.
-  font->DrawText(&end, u"A", 10, 20, 0, TEXT_ROTATED, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"A", 10, 20, 0, TEXT_ROTATED, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(Position(font, 0).x, 20.0f);
   EXPECT_EQ(Position(font, 0).y, 600.0f - 10.5f);
   EXPECT_EQ(Position(font, 5).x, 60.0f);
@@ -180,7 +180,7 @@ TEST_F(FontTest, ShadowRotationMatrixAndInflation) {
   };
   std::vector<Grow> table(256, Grow{0, 0});
   table['A'] = Grow{1.0f, 2.0f};
-  font->DrawText(&end, u"A", 0, 0, 0, TEXT_INFLATE, 0xFFFFFFFF, kSize, kLine, nullptr, table.data(), sizeof(Grow));
+  font->DrawText(&end, u"A", 0, 0, 0, TEXT_INFLATE, 0xFFFFFFFF, kTextSize, kLine, nullptr, table.data(), sizeof(Grow));
   EXPECT_EQ(Position(font, 0).x, -0.5f);
   EXPECT_EQ(Position(font, 0).y, -2.0f);
   EXPECT_EQ(Position(font, 5).x, 9.5f);
@@ -192,7 +192,7 @@ TEST_F(FontTest, MirroredTextTurnsInPlace) {
   font = SyntheticFont();
   engine->BeginScene();
   vec3 end;
-  font->DrawText(&end, u"B", 100, 100, 0, TEXT_MIRRORED, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"B", 100, 100, 0, TEXT_MIRRORED, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(Position(font, 0).x, 116.5f);
   EXPECT_EQ(Position(font, 0).y, 140.0f);
   EXPECT_EQ(Position(font, 5).x, 100.5f);
@@ -211,7 +211,7 @@ TEST_F(FontTest, AnUnchangedTextIsDrawnFromItsKeptQuads) {
     f32 x, y, size, line;
     u32 flags, vertexColour;
   };
-  const Draw text{u"AB", 10.0f, 5.0f, kSize, kLine, 0, 0xFFFFFFFF};
+  const Draw text{u"AB", 10.0f, 5.0f, kTextSize, kLine, 0, 0xFFFFFFFF};
   auto draw = [&](const Draw& d) {
     vec3 end;
     if (d.vertexColour == 0xFFFFFFFF) {
@@ -235,7 +235,7 @@ TEST_F(FontTest, AnUnchangedTextIsDrawnFromItsKeptQuads) {
   const vec3 end = draw(text);
   const u32 first = firstVertex();
   mark();
-  draw({u"C", 0.0f, 0.0f, kSize, kLine, 0, 0xFFFFFFFF});  // kept after it
+  draw({u"C", 0.0f, 0.0f, kTextSize, kLine, 0, 0xFFFFFFFF});  // kept after it
   EXPECT_EQ(firstVertex(), first + 12);
   const size_t draws = Device().drawLog.size();
   const vec3 again = draw(text);
@@ -249,10 +249,10 @@ TEST_F(FontTest, AnUnchangedTextIsDrawnFromItsKeptQuads) {
   EXPECT_EQ(Device().drawLog.back().nColor, 0xFF102030u);
 
   const Draw changed[] = {
-      {u"AC", 10.0f, 5.0f, kSize, kLine, 0, 0xFFFFFFFF},          {u"AB", 11.0f, 5.0f, kSize, kLine, 0, 0xFFFFFFFF},
-      {u"AB", 10.0f, 6.0f, kSize, kLine, 0, 0xFFFFFFFF},          {u"AB", 10.0f, 5.0f, 16.0f, kLine, 0, 0xFFFFFFFF},
-      {u"AB", 10.0f, 5.0f, kSize, 20.0f, 0, 0xFFFFFFFF},          {u"AB", 10.0f, 5.0f, kSize, kLine, TEXT_ROTATED, 0xFFFFFFFF},
-      {u"AB", 10.5f, 5.0f, kSize, kLine, 0, 0x80FFFFFF},  // the vertex colour
+      {u"AC", 10.0f, 5.0f, kTextSize, kLine, 0, 0xFFFFFFFF},          {u"AB", 11.0f, 5.0f, kTextSize, kLine, 0, 0xFFFFFFFF},
+      {u"AB", 10.0f, 6.0f, kTextSize, kLine, 0, 0xFFFFFFFF},          {u"AB", 10.0f, 5.0f, 16.0f, kLine, 0, 0xFFFFFFFF},
+      {u"AB", 10.0f, 5.0f, kTextSize, 20.0f, 0, 0xFFFFFFFF},          {u"AB", 10.0f, 5.0f, kTextSize, kLine, TEXT_ROTATED, 0xFFFFFFFF},
+      {u"AB", 10.5f, 5.0f, kTextSize, kLine, 0, 0x80FFFFFF},  // the vertex colour
   };
   for (const Draw& d : changed) {
     draw(d);
@@ -279,10 +279,10 @@ TEST_F(FontTest, AnUnchangedTextIsDrawnFromItsKeptQuads) {
   };
   std::vector<Grow> table(256, Grow{1.0f, 0.0f});
   vec3 inflated;
-  font->DrawText(&inflated, u"AB", 10, 5, 0, TEXT_INFLATE, 0xFFFFFFFF, kSize, kLine, nullptr, table.data(), sizeof(Grow));
+  font->DrawText(&inflated, u"AB", 10, 5, 0, TEXT_INFLATE, 0xFFFFFFFF, kTextSize, kLine, nullptr, table.data(), sizeof(Grow));
   mark();
   table['A'] = Grow{2.0f, 0.0f};
-  font->DrawText(&inflated, u"AB", 10, 5, 0, TEXT_INFLATE, 0xFFFFFFFF, kSize, kLine, nullptr, table.data(), sizeof(Grow));
+  font->DrawText(&inflated, u"AB", 10, 5, 0, TEXT_INFLATE, 0xFFFFFFFF, kTextSize, kLine, nullptr, table.data(), sizeof(Grow));
   EXPECT_EQ(Position(font, 0).x, 10.5f - 2.0f);
 }
 
@@ -297,12 +297,12 @@ TEST_F(FontTest, AFullStorageStartsAgain) {
     return first;
   };
   vec3 end;
-  font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
-  font->DrawText(&end, u"CD", 0, 50, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"CD", 0, 50, 0, 0, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(firstVertex(), 12u);  // the 24 vertices are full
-  font->DrawText(&end, u"E", 0, 100, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"E", 0, 100, 0, 0, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(firstVertex(), 0u);
-  font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+  font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   EXPECT_EQ(firstVertex(), 6u);
   EXPECT_EQ(Position(font, 0).x, 0.5f);
   EXPECT_EQ(Position(font, 6).x, 0.5f + 8.0f);
@@ -318,9 +318,9 @@ TEST_F(FontTest, AFullStorageKeepsTheTextsStillShown) {
   font = SyntheticFont(kChars);
   engine->BeginScene();
   vec3 end;
-  auto caption = [&] { font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0); };
+  auto caption = [&] { font->DrawText(&end, u"AB", 0, 0, 0, 0, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0); };
   auto line = [&](const std::u16string& text) {
-    font->DrawText(&end, text.c_str(), 0, 50, 0, 0, 0xFFFFFFFF, kSize, kLine, nullptr, nullptr, 0);
+    font->DrawText(&end, text.c_str(), 0, 50, 0, 0, 0xFFFFFFFF, kTextSize, kLine, nullptr, nullptr, 0);
   };
   const std::u16string revealed = u"CCCCCC";
   for (size_t shown = 1; shown <= revealed.size(); ++shown) {

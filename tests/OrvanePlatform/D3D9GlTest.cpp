@@ -53,7 +53,7 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-DWORD Bits(float value) {
+DWORD FloatBits(float value) {
   DWORD bits;
   std::memcpy(&bits, &value, sizeof(bits));
   return bits;
@@ -303,8 +303,8 @@ TEST_F(D3D9GlTest, LinearFog) {
   m_device->SetRenderState(D3DRS_FOGENABLE, TRUE);
   m_device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFFFFFF);
   m_device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-  m_device->SetRenderState(D3DRS_FOGSTART, Bits(0.0f));
-  m_device->SetRenderState(D3DRS_FOGEND, Bits(10.0f));
+  m_device->SetRenderState(D3DRS_FOGSTART, FloatBits(0.0f));
+  m_device->SetRenderState(D3DRS_FOGEND, FloatBits(10.0f));
   m_device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
   Begin(0xFF0000FF);
   ColorQuad(1.0f, 5.0f, 0xFF000000);

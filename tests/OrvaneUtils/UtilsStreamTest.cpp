@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr u8 kGrowable = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+constexpr u8 kGrowableStream = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 
-Bytes Contents(const CUtilsStreamStatic& s) { return Bytes(s.GetBlock(), s.GetBlock() + s.GetSize()); }
+Bytes StreamContents(const CUtilsStreamStatic& s) { return Bytes(s.GetBlock(), s.GetBlock() + s.GetSize()); }
 
 // A read-only memory stream over a copy of bytes (kept alive by the caller's vector).
 CUtilsStreamStatic Over(Bytes& bytes) {
@@ -41,10 +41,10 @@ TEST(UtilsStream, StringRecordLayouts) {
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CUtilsStreamStatic out(kGrowable, nullptr, 0, nullptr);
+    CUtilsStreamStatic out(kGrowableStream, nullptr, 0, nullptr);
     ASSERT_EQ(out.Open(), ERR_OK);
     ASSERT_TRUE(c.narrow || !c.wide ? out.WriteStringA(c.narrow, c.inverted) : out.WriteStringW(c.wide, c.inverted));
-    EXPECT_EQ(Contents(out), c.expected);
+    EXPECT_EQ(StreamContents(out), c.expected);
 
     Bytes bytes = c.expected;
     CUtilsStreamStatic in = Over(bytes);
@@ -100,14 +100,14 @@ TEST(UtilsStream, DamagedStringRecords) {
 
 TEST(UtilsStream, InvertedWriteLeavesConstantStringsAlone) {
   static const wchar kText[] = u"Name";
-  CUtilsStreamStatic out(kGrowable, nullptr, 0, nullptr);
+  CUtilsStreamStatic out(kGrowableStream, nullptr, 0, nullptr);
   ASSERT_TRUE(out.WriteStringW(kText, true));
   EXPECT_EQ(std::u16string(kText), u"Name");
   EXPECT_EQ(out.GetSize(), 4u + 1u + 5u * 2u);
 }
 
 TEST(UtilsStream, GrowableMemoryStream) {
-  CUtilsStreamStatic s(kGrowable, nullptr, 0, nullptr);
+  CUtilsStreamStatic s(kGrowableStream, nullptr, 0, nullptr);
   ASSERT_EQ(s.Open(), ERR_OK);
   Bytes expected;
   for (u8 n = 0; n < 200; ++n) {
@@ -117,7 +117,7 @@ TEST(UtilsStream, GrowableMemoryStream) {
     expected.insert(expected.end(), block, block + 10);
     ASSERT_EQ(s.GetSize(), 10u * (n + 1));
   }
-  EXPECT_EQ(Contents(s), expected);
+  EXPECT_EQ(StreamContents(s), expected);
 
   // A write inside the data only grows the size by what passes the old end.
   ASSERT_TRUE(s.Seek(-4, 2));
@@ -131,9 +131,9 @@ TEST(UtilsStream, GrowableMemoryStream) {
 
   // Room made ahead keeps the bytes, the size and the cursor, and the writes up to it stay in
   // the same block; a fixed block takes no more room than it has.
-  expected = Contents(s);
+  expected = StreamContents(s);
   ASSERT_TRUE(s.Reserve(10000));
-  EXPECT_EQ(Contents(s), expected);
+  EXPECT_EQ(StreamContents(s), expected);
   EXPECT_EQ(s.Tell(), 2u);
   const u8* block = s.GetBlock();
   ASSERT_TRUE(s.Seek(0, 2));

@@ -605,8 +605,15 @@ struct RoomView {
 std::map<u32, RoomView> g_rooms;
 DrawnImage g_firstScene;  // the study's last frame before the rooms (real renderer)
 
+// The frames whose picture the visit keeps: the study's last before the rooms, each room's last.
+bool KeptFrame(int frame) {
+  return frame == kRoomsStart - 1 || (frame >= kRoomsStart && (frame - kRoomsStart) % kRoomFrames == kRoomFrames - 1);
+}
+
 void VisitRooms(CSeekwellWorld* world, int frame) {
   CObjectsManager* objects = world->m_pObjectsManager;
+  // Through a real renderer only the kept frames are read back: each read takes a frame's time.
+  g_run.readPictures = KeptFrame(frame + 1);
   CloseTheWelcome(frame);
   if (frame == kRoomsStart - 1) g_firstScene = g_run.picture;
   if (!objects || frame < kRoomsStart) return;
@@ -2580,6 +2587,7 @@ TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   g_firstScene = DrawnImage{};
   g_run.sceneFramesWanted = kRoomsEnd;
   g_run.play = VisitRooms;
+  g_run.readPictures = KeptFrame(1);
   g_run.endFades = true;
   EXPECT_EQ(Run(kPicture), 0);
   PinOpenGLDriver();
@@ -2795,6 +2803,7 @@ class StudyOnAScreen : public SampleGame {
     g_screen.mode = mode;
     g_run.sceneFramesWanted = kFrameLimit;
     g_run.play = PlayOnScreen;
+    g_run.readPictures = false;  // the screen is grabbed from the display
     const int result = Run(kPicture);
     PinOpenGLDriver();
     PlatformSetBackend(nullptr);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char kFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kPainterFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 u8 Alpha(const DrawnImage& image, u32 x, u32 y) { return image.At(x, y)[3]; }
 
@@ -187,7 +187,7 @@ TEST(ScenePainter, RefusesUnknownKindsAndSizes) {
 
 TEST(ScenePainter, CaptionSetsItsTitleOnTheRibbon) {
   Bytes face;
-  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  ASSERT_TRUE(ReadFileBytes(kPainterFace, &face));
   DrawnImage caption;
   std::string error;
   ASSERT_TRUE(PaintCaption(face, "The Quiet Study", 256, 64, &caption, &error)) << error;
@@ -260,7 +260,7 @@ TEST(ScenePainter, TitleScreenFlagsAndIcons) {
 // word of the menu is light letters on clear ground.
 TEST(ScenePainter, TitleScreenAndMenuWords) {
   Bytes face;
-  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  ASSERT_TRUE(ReadFileBytes(kPainterFace, &face));
   std::string error;
   DrawnImage title, word;
   ASSERT_TRUE(PaintCard(face, "title_screen", "Seekwell", 512, 384, &title, &error)) << error;
@@ -298,7 +298,7 @@ TEST(ScenePainter, TitleScreenAndMenuWords) {
 // rows, each line a row further down; a text longer than the picture holds is refused.
 TEST(ScenePainter, CreditsRoll) {
   Bytes face;
-  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  ASSERT_TRUE(ReadFileBytes(kPainterFace, &face));
   std::string error;
   DrawnImage roll;
   ASSERT_TRUE(PaintCard(face, "credits_roll", "Seekwell\n\nStory|The study\nThanks", 512, 640, &roll, &error)) << error;
@@ -324,7 +324,7 @@ TEST(ScenePainter, CreditsRoll) {
 // introduction video's candle is dark at the start and lit in the middle.
 TEST(ScenePainter, SplashCardsAndTheIntroduction) {
   Bytes face;
-  ASSERT_TRUE(ReadFileBytes(kFace, &face));
+  ASSERT_TRUE(ReadFileBytes(kPainterFace, &face));
   std::string error;
   for (const char* kind : {"title_card", "studio_card"}) {
     DrawnImage card;

@@ -414,6 +414,29 @@ TEST_F(SeekdataCommand, WavMakesSoundsTheCheckReads) {
   }
 }
 
+// Several commands in one start: each runs in turn; the first that fails ends the run with its
+// status, the commands after it left undone; a wrong line runs none.
+TEST_F(SeekdataCommand, EachRunsTheCommandsInTurnUpToTheFirstFailure) {
+  const std::string a = m_folder.Path("a.png"), b = m_folder.Path("b.png"), c = m_folder.Path("c.png");
+  EXPECT_EQ(Seekdata({"each", "--", "image", "4", "4", "ff0000", a, "--", "image", "2", "2", "00ff00", b}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(a) && std::filesystem::exists(b));
+  EXPECT_EQ(Seekdata({"each", "--", "image", "4", "4", "nocolor", c, "--", "image", "4", "4", "ff0000", c}).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(c));
+  const std::vector<std::string> wrong[] = {{"each"},
+                                             {"each", "image"},
+                                             {"each", "--"},
+                                             {"each", "--", "image", "4", "4", "ff0000", c, "--"},
+                                             {"each", "--", "--", "image", "4", "4", "ff0000", c},
+                                             {"each", "--", "each", "--", "image", "4", "4", "ff0000", c},
+                                             {"each", "--", "image", "4", "4", "ff0000"}};
+  for (const std::vector<std::string>& args : wrong) {
+    const CommandRun run = Seekdata(args);
+    EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(run.err.find("usage: seekdata"), 0u) << ::testing::PrintToString(args);
+  }
+  EXPECT_FALSE(std::filesystem::exists(c)) << "a command ran before the lines were checked";
+}
+
 TEST_F(SeekdataCommand, UsageAskedForOrWrong) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}, {"-h"}}) {
     const CommandRun run = Seekdata(args);

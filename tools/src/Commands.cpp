@@ -71,7 +71,8 @@ int Usage(FILE* stream, int status) {
       "       seekdata groups items|labels|popups IN.txt OUT.raw\n"
       "       seekdata options FULLSCREEN COUNTRY PROFILE MUSICS SOUNDS OUT\n"
       "       seekdata prefetch DEBUG WEB_LINKS CHARSET_FONT OUT\n"
-      "       seekdata check FILE|FOLDER...\n",
+      "       seekdata check FILE|FOLDER...\n"
+      "       seekdata each -- COMMAND ARGUMENT... [-- COMMAND ARGUMENT...]...\n",
       stream);
   std::fputs(ObjectTextSyntax, stream);
   std::fputs(ConstructTextSyntax, stream);
@@ -689,6 +690,28 @@ int Check(int count, const char* const* paths, FILE* out) {
   return result;
 }
 
+// Each command line after a "--" in turn, in one start of the program (a start of the sanitizer
+// build costs more than painting most pictures); the first failure ends the run with its status.
+// The lines are all checked before the first runs.
+int RunEach(int argc, const char* const* argv, FILE* out, FILE* err) {
+  const std::string separator = "--";
+  if (argc < 4 || argv[2] != separator) return Usage(err, kUsage);
+  std::vector<std::vector<const char*>> lines;
+  for (int at = 2; at < argc; ++at) {
+    // A command's own line: the program's name, then its words up to the next separator.
+    if (argv[at] == separator) lines.push_back({argv[0]});
+    else lines.back().push_back(argv[at]);
+  }
+  for (const std::vector<const char*>& line : lines) {
+    if (line.size() < 2 || std::string(line[1]) == "each") return Usage(err, kUsage);
+  }
+  for (const std::vector<const char*>& line : lines) {
+    const int status = RunSeekdata(static_cast<int>(line.size()), line.data(), out, err);
+    if (status != kOk) return status;
+  }
+  return kOk;
+}
+
 }  // namespace
 
 int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
@@ -721,6 +744,7 @@ int RunSeekdata(int argc, const char* const* argv, FILE* out, FILE* err) {
   if (command == "construct" && argc == 4) return Construct(argv[2], argv[3], err);
   if (command == "groups" && argc == 5) return Groups(argv[2], argv[3], argv[4], err);
   if (command == "check" && argc >= 3) return Check(argc - 2, argv + 2, out);
+  if (command == "each") return RunEach(argc, argv, out, err);
   if (command == "options" && argc == 8) return Options(argv, err);
   if (command == "prefetch" && argc == 6) return Prefetch(argv, err);
   if (command == "glyphs" && argc == 7) return Glyphs(argv, err);

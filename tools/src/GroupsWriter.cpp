@@ -71,7 +71,7 @@ bool ParseGroupFileKind(std::string_view word, GroupFileKind* out) {
 
 namespace {
 
-bool ParseNumber(const std::string& word, u32* out) {
+bool ParseGroupNumber(const std::string& word, u32* out) {
   if (word.empty() || word[0] == '-' || word[0] == '+') return false;
   char* end = nullptr;
   errno = 0;
@@ -89,9 +89,9 @@ bool ParseLabel(const std::vector<std::string>& words, GroupDescription* group) 
     return words.size() == 1;
   }
   group->labelMarker = 0;
-  if (words.size() == 2 && words[1] != "none" && !ParseNumber(words[1], &group->labelMarker)) return false;
+  if (words.size() == 2 && words[1] != "none" && !ParseGroupNumber(words[1], &group->labelMarker)) return false;
   if (words.size() == 2 && words[1] == "none") group->labelMarker = GROUPS_NONE;
-  return ParseNumber(words[0], &group->labelItem) && group->labelItem != GROUPS_NONE;
+  return ParseGroupNumber(words[0], &group->labelItem) && group->labelItem != GROUPS_NONE;
 }
 
 // "@object@item": both names present.
@@ -129,7 +129,7 @@ bool ParseGroupText(std::string_view text, GroupFileKind kind, GroupFileDescript
     } else if (key == "value" && popups) {
       if (!last) return "value: no text before it";
       const std::vector<std::string> words = Words(value);
-      if (words.size() != 1 || !ParseNumber(words[0], &last->value)) return "value: not a number";
+      if (words.size() != 1 || !ParseGroupNumber(words[0], &last->value)) return "value: not a number";
     } else {
       return "unknown key " + key;
     }

@@ -35,7 +35,7 @@ const char ObjectTextSyntax[] =
 namespace {
 
 void AppendI32(Bytes& out, i32 v) { AppendU32(out, static_cast<u32>(v)); }
-void AppendF32(Bytes& out, f32 v) {
+void AppendObjectF32(Bytes& out, f32 v) {
   u32 word;
   std::memcpy(&word, &v, 4);
   AppendU32(out, word);
@@ -56,10 +56,10 @@ void AppendItem(Bytes& out, const ObjectItemDesc& item) {
   AppendU32(out, item.color);
   AppendU32(out, item.effectKind);
   if (item.effectKind != 0) {
-    AppendF32(out, item.effect.period);
+    AppendObjectF32(out, item.effect.period);
     AppendU8(out, item.effect.lowAlpha);
     AppendU8(out, item.effect.highAlpha);
-    AppendF32(out, item.effect.direction);
+    AppendObjectF32(out, item.effect.direction);
   }
   AppendI32(out, item.id);
   AppendU32(out, item.textAlign);
@@ -73,15 +73,15 @@ void AppendItem(Bytes& out, const ObjectItemDesc& item) {
   AppendString(out, item.name);
   AppendU32(out, static_cast<u32>(item.positions.size()));
   for (const ObjectPositionRow& row : item.positions) {
-    AppendF32(out, row.x);
-    AppendF32(out, row.y);
-    AppendF32(out, row.z);
+    AppendObjectF32(out, row.x);
+    AppendObjectF32(out, row.y);
+    AppendObjectF32(out, row.z);
     AppendString(out, row.name);
   }
   for (const auto* rows : {&item.rotations, &item.scales}) {
     AppendU32(out, static_cast<u32>(rows->size()));
     for (const ObjectValueRow& row : *rows) {
-      AppendF32(out, row.value);
+      AppendObjectF32(out, row.value);
       AppendString(out, row.name);
     }
   }
@@ -89,7 +89,7 @@ void AppendItem(Bytes& out, const ObjectItemDesc& item) {
   for (const ObjectAnimationRow& row : item.animations) {
     AppendU32(out, row.startMode);
     AppendU8(out, row.flag);
-    AppendF32(out, row.duration);
+    AppendObjectF32(out, row.duration);
     AppendU32(out, row.firstKey);
     AppendU32(out, row.lastKey);
     AppendString(out, row.name);
@@ -99,13 +99,13 @@ void AppendItem(Bytes& out, const ObjectItemDesc& item) {
   for (const auto& rect : item.subRects) {
     for (u32 v : rect) AppendU32(out, v);
   }
-  for (f32 v : item.design) AppendF32(out, v);
-  AppendF32(out, item.width);
-  AppendF32(out, item.height);
-  AppendF32(out, item.radius);
-  for (f32 v : item.base) AppendF32(out, v);
-  for (f32 v : item.anchor) AppendF32(out, v);
-  for (f32 v : item.pivot) AppendF32(out, v);
+  for (f32 v : item.design) AppendObjectF32(out, v);
+  AppendObjectF32(out, item.width);
+  AppendObjectF32(out, item.height);
+  AppendObjectF32(out, item.radius);
+  for (f32 v : item.base) AppendObjectF32(out, v);
+  for (f32 v : item.anchor) AppendObjectF32(out, v);
+  for (f32 v : item.pivot) AppendObjectF32(out, v);
   AppendU32(out, item.word2);
   AppendU8(out, item.textureAnimModeEnable);
 }
@@ -129,17 +129,17 @@ Bytes WriteObjectFile(const ObjectDescription& object) {
   for (const ObjectRectRow& row : object.rects) {
     AppendString(out, row.name);
     AppendU32(out, row.word);
-    AppendF32(out, row.left);
-    AppendF32(out, row.top);
-    AppendF32(out, row.right);
-    AppendF32(out, row.bottom);
+    AppendObjectF32(out, row.left);
+    AppendObjectF32(out, row.top);
+    AppendObjectF32(out, row.right);
+    AppendObjectF32(out, row.bottom);
   }
   AppendU32(out, static_cast<u32>(object.positions.size()));
   for (const ObjectPositionRow& row : object.positions) {
     AppendString(out, row.name);
-    AppendF32(out, row.x);
-    AppendF32(out, row.y);
-    AppendF32(out, row.z);
+    AppendObjectF32(out, row.x);
+    AppendObjectF32(out, row.y);
+    AppendObjectF32(out, row.z);
   }
   AppendU32(out, static_cast<u32>(object.chapters.size()));
   for (u8 flag : object.chapters) AppendU8(out, flag);

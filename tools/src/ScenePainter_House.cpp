@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kFloorLine = 520.0f;               // where the back wall meets the floor
 constexpr float kVanishX = 512.0f, kVanishY = 250.0f;
-constexpr float kWinL = 110.0f, kWinT = 78.0f, kWinR = 350.0f, kWinB = 330.0f;  // outer frame
+constexpr float kHouseWinL = 110.0f, kHouseWinT = 78.0f, kHouseWinR = 350.0f, kHouseWinB = 330.0f;  // outer frame
 constexpr float kFrame = 14.0f;
 // The sunlight comes from the upper left behind the window: a step of this size on screen per
 // unit of the beam's length.
@@ -59,8 +59,8 @@ Rgb Floor(float x, float y) {
   const float along = (wallDepth - depth) / 0.9f;  // 0 at the wall, 1 at the patch's near end
   if (along > -0.1f && along < 1.2f) {
     const float shift = along * 420.0f;
-    const float left = (kWinL + kFrame - kVanishX) / (1.0f / wallDepth) + shift;
-    const float right = (kWinR - kFrame - kVanishX) / (1.0f / wallDepth) + shift;
+    const float left = (kHouseWinL + kFrame - kVanishX) / (1.0f / wallDepth) + shift;
+    const float right = (kHouseWinR - kFrame - kVanishX) / (1.0f / wallDepth) + shift;
     const float mid = (left + right) * 0.5f;
     const float soft = 20.0f + along * 40.0f;
     float light = Smooth(left - soft, left + soft, across) * Smooth(right + soft, right - soft, across);
@@ -138,7 +138,7 @@ Rgb WallBase(float x, float y) {
 
 Rgb Landscape(float x, float y) {
   // Seen through the window: sky, far hills, a near meadow and a row of trees.
-  const float u = (x - kWinL) / (kWinR - kWinL), v = (y - kWinT) / (kWinB - kWinT);
+  const float u = (x - kHouseWinL) / (kHouseWinR - kHouseWinL), v = (y - kHouseWinT) / (kHouseWinB - kHouseWinT);
   Rgb c = Mix(Hex(0x9CC8EE), Hex(0xEAF2F0), Smooth(0.0f, 0.65f, v));
   const float cloud = Fbm(u * 4.0f, v * 9.0f, 71, 4);
   c = Mix(c, Hex(0xFFFFFF), Smooth(0.55f, 0.75f, cloud) * (1.0f - v) * 0.9f);
@@ -157,22 +157,22 @@ Rgb Landscape(float x, float y) {
 }
 
 Rgb Window(float x, float y, Rgb wall, float* cover) {
-  const float outer = Box(x, y, kWinL, kWinT, kWinR, kWinB, 2.0f);
+  const float outer = Box(x, y, kHouseWinL, kHouseWinT, kHouseWinR, kHouseWinB, 2.0f);
   *cover = Clamp01(0.5f - outer);
   if (*cover <= 0.0f) return wall;
-  const float midX = (kWinL + kWinR) * 0.5f, midY = kWinT + (kWinB - kWinT) * 0.45f;
-  const float glassL = kWinL + kFrame, glassR = kWinR - kFrame, glassT = kWinT + kFrame, glassB = kWinB - kFrame;
+  const float midX = (kHouseWinL + kHouseWinR) * 0.5f, midY = kHouseWinT + (kHouseWinB - kHouseWinT) * 0.45f;
+  const float glassL = kHouseWinL + kFrame, glassR = kHouseWinR - kFrame, glassT = kHouseWinT + kFrame, glassB = kHouseWinB - kFrame;
   const bool inGlass = x > glassL && x < glassR && y > glassT && y < glassB;
   const bool onBar = std::abs(x - midX) < 5.0f || std::abs(y - midY) < 5.0f;
   if (inGlass && !onBar) {
     Rgb view = Landscape(x, y);
     // A faint reflection band across the panes.
-    const float band = std::abs((x - kWinL) * 0.7f + (y - kWinT) - 210.0f);
+    const float band = std::abs((x - kHouseWinL) * 0.7f + (y - kHouseWinT) - 210.0f);
     return Mix(view, Hex(0xFFFFFF), 0.18f * (1.0f - Smooth(10.0f, 40.0f, band)));
   }
   // Painted frame and glazing bars, lit from outside along their inner edges.
   const float edge = inGlass ? std::min(std::abs(x - midX), std::abs(y - midY)) / 5.0f
-                             : std::min({x - kWinL, kWinR - x, y - kWinT, kWinB - y}) / kFrame;
+                             : std::min({x - kHouseWinL, kHouseWinR - x, y - kHouseWinT, kHouseWinB - y}) / kFrame;
   return Scale(Hex(0xE9E4D6), 0.78f + 0.22f * Smooth(0.0f, 1.0f, edge));
 }
 
@@ -306,17 +306,17 @@ Rgb RoomPixel(float x, float y) {
     c = Mix(c, laid, cover);
   }
   // The sill casts a narrow shadow on the wall beneath it.
-  const float sill = Box(x, y, kWinL - 12.0f, kWinB - 2.0f, kWinR + 12.0f, kWinB + 10.0f, 2.0f);
-  c = Scale(c, 1.0f - 0.35f * Smooth(14.0f, 0.0f, Box(x, y, kWinL - 8.0f, kWinB + 8.0f, kWinR + 14.0f, kWinB + 20.0f, 6.0f)) *
+  const float sill = Box(x, y, kHouseWinL - 12.0f, kHouseWinB - 2.0f, kHouseWinR + 12.0f, kHouseWinB + 10.0f, 2.0f);
+  c = Scale(c, 1.0f - 0.35f * Smooth(14.0f, 0.0f, Box(x, y, kHouseWinL - 8.0f, kHouseWinB + 8.0f, kHouseWinR + 14.0f, kHouseWinB + 20.0f, 6.0f)) *
                         (sill > 0.5f ? 1.0f : 0.0f));
-  c = Mix(c, Scale(Hex(0xEDE8DA), y < kWinB + 2.0f ? 1.05f : 0.8f), Clamp01(0.5f - sill));
+  c = Mix(c, Scale(Hex(0xEDE8DA), y < kHouseWinB + 2.0f ? 1.05f : 0.8f), Clamp01(0.5f - sill));
   // The beam of daylight through the room's air: a faint band from the window down towards the
   // patch it lights on the floor, fading as it goes.
   {
     // s such that (x, y) - s * beam lies inside the glass.
-    const float gl = kWinL + kFrame, gr = kWinR - kFrame, gt = kWinT + kFrame, gb = kWinB - kFrame;
+    const float gl = kHouseWinL + kFrame, gr = kHouseWinR - kFrame, gt = kHouseWinT + kFrame, gb = kHouseWinB - kFrame;
     const float s0 = std::max((x - gr) / kBeamX, (y - gb) / kBeamY), s1 = std::min((x - gl) / kBeamX, (y - gt) / kBeamY);
-    if (s1 > s0 && s1 > 0.0f && y > kWinT) {
+    if (s1 > s0 && s1 > 0.0f && y > kHouseWinT) {
       const float s = std::max(s0, 0.0f);
       const float width = std::min(s1 - s, 0.25f);
       const float strength = 0.2f * Smooth(0.0f, 0.25f, width) * Smooth(1.3f, 0.1f, s);

@@ -168,6 +168,5 @@ class C3DVideoOgg : public C3DVideo {
 
   VideoOggCodec* m_pCodec = nullptr;  // owned; made by the constructor
   bool m_bDecoding = false;  // decoders set up (Load reached the picture)
-  u32 m_nTheoraSkip = 0;     // header packets still to pass over after a rewind
-  u32 m_nVorbisSkip = 0;
+  u32 m_nVorbisSkip = 0;     // header packets still to pass over after a rewind
 };

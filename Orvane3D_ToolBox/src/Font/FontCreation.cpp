@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr u32 kNameMax = 260;
+constexpr u32 kFontNameMax = 260;
 constexpr u32 kPageTextureFlags = 0x10000001;
 constexpr u32 kPageTextureOptions = 82;
 
@@ -75,8 +75,8 @@ bool LoadCharsetFile(CSharedInfos* s, const FontSources& sources, CLumenFontEx* 
   if (mode != RESOURCE_PACKER) {
     return AutoLoadFontCharsetFromParam(mode, font, sources.pParams, section, u"MAIN_FONT_CHARSET_FILE_PATH", u"", s) >= 0;
   }
-  wchar name[kNameMax] = {};
-  sources.pParams->GetString(section, u"MAIN_FONT_CHARSET_FILE_PATH", u"", name, kNameMax);
+  wchar name[kFontNameMax] = {};
+  sources.pParams->GetString(section, u"MAIN_FONT_CHARSET_FILE_PATH", u"", name, kFontNameMax);
   ResPacker* external = sources.pExternalPacker;
   if (external && external->m_pFile && OpenResPackerEntry(name, external) >= 0) {
     if (font->LoadFontCharsetFromPacker(external) >= 0) return true;
@@ -93,15 +93,15 @@ bool LoadCharsetFile(CSharedInfos* s, const FontSources& sources, CLumenFontEx* 
 }
 
 bool LoadPages(CSharedInfos* s, const FontSources& sources, CLumenFontEx* font, const wchar* section) {
-  wchar pattern[kNameMax] = {};
-  sources.pParams->GetString(section, u"MAIN_FONT_CHARSET_TEXTURE_PATH", u"charset.%d.png", pattern, kNameMax);
+  wchar pattern[kFontNameMax] = {};
+  sources.pParams->GetString(section, u"MAIN_FONT_CHARSET_TEXTURE_PATH", u"charset.%d.png", pattern, kFontNameMax);
   C3DEngine* engine = EngineOf(s);
   const u32 count = font->m_nTextureCount;
   std::vector<C3DTexture*> textures(count, nullptr);
   bool fromExternal = false;
   for (u32 i = 0; i < count; ++i) {
-    wchar name[kNameMax];
-    if (!FormatPageName(pattern, i, name, kNameMax)) return false;
+    wchar name[kFontNameMax];
+    if (!FormatPageName(pattern, i, name, kFontNameMax)) return false;
     textures[i] = engine ? engine->CreateTexture(kPageTextureFlags, kPageTextureOptions) : nullptr;
     if (!textures[i]) return false;
     textures[i]->SetName(name);

@@ -11,7 +11,7 @@
 #include "OrvaneUtils/UtilsLog.h"
 
 namespace {
-constexpr u8 kLogOff = 0;
+constexpr u8 kWindowLogOff = 0;
 constexpr f32 kWindowedScreenShare = 0.9f;
 constexpr f32 kWheelStep = 0.05f;
 // ShowCursor is repeated until the count crosses zero; a display counter that never moves
@@ -130,7 +130,7 @@ i32 CManagedWorld::CreateGameWindow(u16* width, u16* height, u8 fullscreen, u8 r
     using SetAwareFunction = BOOL (*)();
     auto setAware = reinterpret_cast<SetAwareFunction>(GetProcAddress(user32, "SetProcessDPIAware"));
     if (setAware && !setAware())
-      UtilsLog(m_pSharedInfos->m_szLogPath, kLogOff,
+      UtilsLog(m_pSharedInfos->m_szLogPath, kWindowLogOff,
                u"# SetProcessDPIAware failed !!! (Can't sets the current process as dots per inch (dpi) aware)\n");
     FreeLibrary(user32);
   }

@@ -25,6 +25,9 @@
 //                                   a caption banner with the title set in the face
 //   seekdata quads LIST.txt RENDER.3dx COLLISION.3dx MODIFIERS.ani.raw
 //                                   the meshes and item modifiers of a list of flat items
+//   seekdata each -- COMMAND ARGUMENT... [-- COMMAND ARGUMENT...]...
+//                                   each command in turn, in one start (a command's words are
+//                                   never "--"); the first failure ends the run
 //   seekdata, seekdata --help       the usage, on out
 #pragma once
 
