@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr u32 kNoResume = 0xFFFFFFFFu;
+constexpr u32 kNone = 0xFFFFFFFFu;
 // References followed for one operand before the chain is taken for a cycle.
 constexpr u32 kReferenceHops = 16;
 
@@ -265,7 +265,7 @@ inline ScriptValue* Left(Exec& x, ScriptSlotTable* table, u32 position) {
 inline ScriptValue* Left(Exec& x, u32 position) { return Left(x, x.frame->table, position); }
 
 inline bool Right(Exec& x, ScriptSlotTable* table, u32 position, RValue* out) {
-  if (position == kNoResume) position = table->slots.count - 1;
+  if (position == kNone) position = table->slots.count - 1;
   ScriptValue* slot = Left(x, table, position);
   if (!slot) return false;
   const ScriptVariable* v = slot->variable;
@@ -630,7 +630,7 @@ inline ScriptFunctionRecord* CalleeAt(Exec& x, u32 a) {
 i32 CallScript(Exec& x, ScriptFunctionRecord* callee) {
   if (x.in->a >= x.function->functions.count) return InvalidOperand(x);
   ScriptFunctionRecord* record = x.function->functions[x.in->a];
-  if (!callee || callee->hostIndex != kNoResume) {
+  if (!callee || callee->hostIndex != kNone) {
     ScriptFail(x.engine, ERR_FAILED, u"ERROR LINE %02d: The specified function is missing: \"%S\"", x.in->line,
                record->name ? record->name : "(null)");
     return ERR_FAILED;
@@ -1355,7 +1355,7 @@ Fast_TEST:
   // A condition's value, tested: zero leaves the block; else the temporary it keeps is pushed.
 tested:
   if (PlanZero(type, value)) {
-    if (op->leave.target == kNoResume || !run.Fits(op->leave)) goto out;
+    if (op->leave.target == kNone || !run.Fits(op->leave)) goto out;
     pc = run.Take(op->leave);
     KEST_FAST_DISPATCH();
   }
@@ -1456,7 +1456,7 @@ void DropScratchFrame(ScriptFrame* frame) {
     made->pc = (entry.plan ? entry.plan->pcs.items[entry.pc] : entry.pc) + 1;
     made->planned = entry.plan && made->function->enclosing;
     // (A flat plan's position means nothing to the block's own plan, found again by its pc.)
-    made->resumeAt = entry.called && !(entry.plan && entry.plan->flat) ? entry.pc + 1 : kNoResume;
+    made->resumeAt = entry.called && !(entry.plan && entry.plan->flat) ? entry.pc + 1 : kNone;
     made->resumeSlots = entry.slots;
     if (entry.called) {
       // Its id is the list's top now.
@@ -1641,12 +1641,12 @@ enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop }
 // the plan cannot start.
 u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, ScriptVariable* const* variables) {
   const ScriptArray<ScriptValue>& slots = frame->table->slots;
-  if (frame->parent || flat->code.count == 0 || flat->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) return kNoResume;
+  if (frame->parent || flat->code.count == 0 || flat->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) return kNone;
   const ScriptPlanFused& values = flat->fused.items[flat->code.items[0].a];
-  if (values.count != slots.count) return kNoResume;
+  if (values.count != slots.count) return kNone;
   for (u32 i = 0; i < values.count; ++i) {
     if (slots.items[i].variable != variables[values.steps[i].value] || slots.items[i].type >= SCRIPT_COMMAND) {
-      return kNoResume;
+      return kNone;
     }
   }
   return 1;
@@ -1658,7 +1658,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   ScriptBlockPlan* flat = ScriptFlatPlanOf(function);
   if (!flat || !FlatFits(r, flat)) return false;
   const u32 at = r.table->slots.count == 0 ? 0 : FlatStartBound(flat, r.frame, r.variables);
-  if (at == kNoResume) return false;
+  if (at == kNone) return false;
   // The body's own plan tells how a call may end at once (CallShape).
   if (function->body.planState == 0) ScriptBuildPlan(function, &function->body, r.table);
   EnterFlat(r, flat, at);
@@ -1738,11 +1738,11 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
     ScriptFrame* frame = r.frame;
     frame->planned = 0;
     ScriptBlockPlan* plan = ScriptPlanOf(x.function, r.block, r.table);
-    const u32 at = !plan                                        ? kNoResume
-                   : frame->resumeAt == kNoResume                   ? ScriptPlanResumeAt(plan, r.pc, r.table)
+    const u32 at = !plan                                        ? kNone
+                   : frame->resumeAt == kNone                   ? ScriptPlanResumeAt(plan, r.pc, r.table)
                    : r.table->slots.count == frame->resumeSlots ? frame->resumeAt
-                                                                : kNoResume;
-    if (at != kNoResume) InPlan(r, plan, at);
+                                                                : kNone;
+    if (at != kNone) InPlan(r, plan, at);
   }
 }
 
@@ -1776,11 +1776,11 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   ScriptEngine* engine = r.engine;
   // In a flat plan, the blocks around the run count as lazy entries.
   const u32 nest = r.flat ? FlatOwner(r).nest : 0;
-  if (r.map && r.nested && in->b > 0 && callee && callee->hostIndex == kNoResume &&
+  if (r.map && r.nested && in->b > 0 && callee && callee->hostIndex == kNone &&
       EndedAtOnce(engine, r.instance, r.table, r.depth + nest, r.lazyCount + nest, callee, in->b, r.budget)) {
     return Go::Next;
   }
-  if (callee && callee->hostIndex == kNoResume && callee->enclosing) {
+  if (callee && callee->hostIndex == kNone && callee->enclosing) {
     const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
     if (LazyEntryFits(engine, r.instance, r.lazyCount + nest, r.depth + nest, steps, r.budget)) {
       const bool planned = r.map && r.nested;
@@ -1852,7 +1852,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   r.pc = frame->pc;
   if (status != SCRIPT_CALL) return Checked(r, status);
   frame->planned = planned;
-  frame->resumeAt = kNoResume;
+  frame->resumeAt = kNone;
   return FollowTo(r, ScriptInnermost(frame), false);
 }
 
@@ -2121,7 +2121,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   } while (0)
 // A move a fused statement takes itself in a flat plan, when it has one and the move fits.
 #define KEST_FUSED_MOVE(move)                                          \
-  if ((move).target != kNoResume && r.flat && MoveFits(r, (move))) {      \
+  if ((move).target != kNone && r.flat && MoveFits(r, (move))) {      \
     TakeMove(r, (move));                                               \
     KEST_MOVED();                                                      \
   }
