@@ -1028,6 +1028,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         break;
       case OP_CALLSCRIPT:
         op.code = SCRIPT_FAST_CALL;
+        op.target = plan->blocks.items[plan->owners.items[k]].nest;
         break;
       case SCRIPT_PLAN_RESULT:
         if (in.a < plan->fused.count) {
@@ -1039,6 +1040,12 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         break;
       case SCRIPT_PLAN_REFERENCE:
         op.code = SCRIPT_FAST_REFERENCE;
+        break;
+      case OP_MUL:
+      case OP_ADD:
+      case OP_SUB:
+        op.code = SCRIPT_FAST_ARITHMETIC;
+        op.target = in.opcode;
         break;
       case SCRIPT_PLAN_RETURN:
       case OP_RETURN:

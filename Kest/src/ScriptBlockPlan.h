@@ -159,10 +159,12 @@ struct ScriptPlanFused {
 //   TEST_SLOT / TEST_LITERAL of that operator whose first operand is slot a, done at once.
 //   CALL: a script call of the function at position a of the running function's list, whose
 //   b call slots (0 to b-1) are the table's top slots in order (0: not known): the callee's flat
-//   plan runs as a nested fast run, its values bound straight from those slots. RESULT: the
+//   plan runs as a level of the fast run, its values bound straight from those slots (target:
+//   the blocks around the call in the plan, the body not counted). RESULT: the
 //   fused record's statement after a call (leave: the block's move when its condition is
 //   false). REFERENCE: a temporary pushed, referring to slot b. RETURN: a called function
-//   returns (fused: the fused record of its value, -1 for a plain "return").
+//   returns (fused: the fused record of its value, -1 for a plain "return"). ARITHMETIC: the
+//   instruction "a (target)= b" of OP_MUL, OP_ADD or OP_SUB on ULONGs, references followed.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -188,7 +190,8 @@ constexpr u8 SCRIPT_FAST_CALL = SCRIPT_FAST_STEP_LITERAL + SCRIPT_FAST_COMPARISO
 constexpr u8 SCRIPT_FAST_RESULT = SCRIPT_FAST_CALL + 1;
 constexpr u8 SCRIPT_FAST_REFERENCE = SCRIPT_FAST_CALL + 2;
 constexpr u8 SCRIPT_FAST_RETURN = SCRIPT_FAST_CALL + 3;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 4;
+constexpr u8 SCRIPT_FAST_ARITHMETIC = SCRIPT_FAST_CALL + 4;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 5;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds

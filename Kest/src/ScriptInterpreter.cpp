@@ -655,13 +655,22 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
          (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
 }
 
+// A slot removed from its table, left empty. Field by field: a whole-value store becomes a
+// string instruction in the fast run, slow on so few bytes.
+[[gnu::always_inline]] inline void ClearSlot(ScriptValue& slot) {
+  slot.type = SCRIPT_UNKNOWN;
+  slot.value = 0;
+  slot.string = nullptr;
+  slot.variable = nullptr;
+}
+
 // Removes the top n of the count slots at items (strings freed), as OP_POP does.
-inline void PopTop(ScriptValue* items, u32* count, u32 n) {
+[[gnu::always_inline]] inline void PopTop(ScriptValue* items, u32* count, u32 n) {
   u32 top = *count;
   for (u32 i = 0; i < n; ++i) {
     ScriptValue& slot = items[--top];
     if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-    slot = ScriptValue{};
+    ClearSlot(slot);
   }
   *count = top;
 }
@@ -1226,17 +1235,27 @@ class FlatRun {
     while (m_count > move.cutTo) {
       ScriptValue& slot = m_slots[--m_count];
       if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-      slot = ScriptValue{};
+      ClearSlot(slot);
     }
     return move.target;
   }
-  // Whether one step may be taken now (a called function's return takes one), and taking it.
+  // Whether one step may be taken now (a called function's return takes one); taking steps.
   [[gnu::always_inline]] bool CanStep() const { return !(m_counted && m_left == 0) && !(m_stop && *m_stop); }
-  [[gnu::always_inline]] void TakeStep() {
-    if (m_counted) --m_left;
+  [[gnu::always_inline]] void TakeSteps(u32 steps) {
+    if (m_counted) m_left -= steps;
   }
-  // The budget again, after a nested run took from it.
-  [[gnu::always_inline]] void Reload(const u32* budget) { m_left = *budget; }
+  // The steps left (the budget's, when it is counted), read and set around a call.
+  [[gnu::always_inline]] u32 Left() const { return m_left; }
+  [[gnu::always_inline]] void SetLeft(u32 left) { m_left = left; }
+  // The run goes on on another table (a called function's, or its caller's again) with room for
+  // that many lazy entries; the table it leaves keeps its count.
+  [[gnu::always_inline]] void Switch(ScriptSlotTable* from, ScriptSlotTable* to, u32 frameRoom) {
+    from->slots.count = m_count;
+    m_slots = to->slots.items;
+    m_count = to->slots.count;
+    m_room = to->slots.capacity;
+    m_frameRoom = frameRoom;
+  }
   // Pushes a slot; false (nothing done) when the table would have to grow.
   [[gnu::always_inline]] bool Push(const ScriptValue& value) {
     if (m_count == m_room) return false;
@@ -1255,11 +1274,11 @@ class FlatRun {
   u32 m_frameRoom;
 };
 
-// The fast runs nested in one another by the script calls they make (CallFlat): the outermost
-// is the run of the handlers' flat plan, each other the called function's, on the table of the
-// frame its call would take (the frames of the calls and of the blocks around them are not
-// made, nor their lazy entries, unless the innermost run hands an instruction back: then
-// EnterCalled makes the entries today's calls would hold there).
+// The levels of a fast run's script calls (EnterCall): the outermost is the handlers' flat plan,
+// each other a called function's, run on the table of the frame its call would take. The
+// frames of the calls and of the blocks around them are not made, nor their lazy entries,
+// unless the run hands an instruction back at a level past the outermost: then EnterCalled
+// makes the entries the calls would hold there.
 constexpr u32 kFlatCallsMax = 64;
 struct FlatLevel {
   ScriptFunctionRecord* function;  // whose flat plan the run reads
@@ -1274,14 +1293,15 @@ struct FlatLevel {
 struct FlatCalls {
   ScriptEngine* engine;
   ScriptInstance* instance;
-  u32 levels;   // runs that stood when the innermost handed back (1: none nested)
+  u32 rootRoom;  // the outermost level's room for lazy entries (-1: as many as its plan needs)
+  u32 levels;    // levels that stood when the run handed back (1: none called)
   bool handedBack;
   FlatLevel level[kFlatCallsMax];
 };
 
-// What a call in a fast run came to (CallFlat).
-enum class Called : u8 { Refused, Returned, HandedBack };
-Called CallFlat(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* budget);
+// What a call in a fast run came to (EnterCall).
+enum class Called : u8 { Refused, Ended, Entered };
+Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
 // Where a called function's result slot leads: the caller's plain slot it refers to, or itself;
 // null when it is anything else (as ReturnTarget finds it).
@@ -1383,25 +1403,25 @@ template <u32 kOp, bool kLiteral>
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
 
-// Runs the flat plan from its instruction at, on the table its function runs on, as the run at
-// that level of calls (0: the handlers'); answers where the handlers of ScriptRunFrame go on
-// (a nested run: the position it handed back at, or nothing once its function returned). Out
-// of line, so that its state stays in registers.
+// Runs the flat plan from its instruction at, on the table its function runs on (the calls'
+// outermost level), the script calls it makes included; answers where the handlers of
+// ScriptRunFrame go on (in the function called there, when the run handed back at a level past
+// the outermost: FlatCalls). Out of line, so that its state stays in registers.
 [[gnu::noinline]] u32 RunFlat(const ScriptEngine* engine, const ScriptBlockPlan* flat, u32 at, ScriptSlotTable* table,
-                              ScriptVariable* const* variables, u32* budget, u32 frameRoom, FlatCalls* calls,
-                              u32 level) {
+                              ScriptVariable* const* variables, u32* budget, FlatCalls* calls) {
   static const void* const kCodes[SCRIPT_FAST_CODES] = {
       &&Fast_NONE, &&Fast_MOVE, &&Fast_DECLARE, &&Fast_POP, &&Fast_SLOTS, &&Fast_SET, &&Fast_PUSH, &&Fast_TEST,
       &&Fast_ASSIGN, &&Fast_LONG, &&Fast_SET_COPY, &&Fast_PUSH_COPY,
       KEST_FAST_LABELS(SET_SLOT), KEST_FAST_LABELS(SET_LITERAL), KEST_FAST_LABELS(PUSH_SLOT),
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
-      &&Fast_RETURN};
-  static_assert(SCRIPT_FAST_CODES == 16 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
-  FlatRun run(engine, table, budget, frameRoom);
+      &&Fast_RETURN, &&Fast_ARITHMETIC};
+  static_assert(SCRIPT_FAST_CODES == 17 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+  FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
-  const u32 end = flat->fast.count;
+  u32 end = flat->fast.count;
   const ScriptPlanFused* records = flat->fused.items;
+  u32 level = 0;
   u32 pc = at;
   const ScriptFastOp* op;
   u8 type;
@@ -1489,15 +1509,42 @@ tested:
   if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
 
+Fast_ARITHMETIC: {
+  // As the handler does it on two ULONGs (a constant's slot reads its constant there).
+  if (op->a >= run.m_count || op->b >= run.m_count) goto out;
+  const ScriptSlotTable* callerTable = calls->level[level].callerTable;
+  ScriptValue* left = FastReferred(run.m_slots, run.m_count, op->a, callerTable);
+  const ScriptValue* right = FastReferred(run.m_slots, run.m_count, op->b, callerTable);
+  if (!left || !right || left->type != SCRIPT_ULONG || right->type != SCRIPT_ULONG ||
+      (right->variable && right->variable->constType)) {
+    goto out;
+  }
+  left->value = op->target == OP_ADD   ? left->value + right->value
+                : op->target == OP_SUB ? left->value - right->value
+                                       : left->value * right->value;
+  KEST_FAST_NEXT();
+}
 Fast_REFERENCE:
   if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;
   KEST_FAST_NEXT();
 Fast_CALL: {
-  run.Store(table, budget);
-  const Called called = CallFlat(*calls, level, pc, *op, budget);
-  run.Reload(budget);
-  if (called != Called::Returned) goto out;
-  KEST_FAST_NEXT();
+  // The called function's level: its flat plan from past its values' binding, on its table;
+  // or the call ended at once. (The steps left through a copy, which then stays in a register.)
+  table->slots.count = run.m_count;
+  u32 left = run.Left();
+  const Called result = EnterCall(*calls, level, pc, *op, &left);
+  run.SetLeft(left);
+  if (result == Called::Refused) goto out;
+  if (result == Called::Ended) KEST_FAST_NEXT();
+  const FlatLevel& called = calls->level[++level];
+  ops = called.flat->fast.items;
+  end = called.flat->fast.count;
+  records = called.flat->fused.items;
+  variables = called.function->variables.items;
+  run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
+  table = called.table;
+  pc = 1;
+  KEST_FAST_DISPATCH();
 }
 Fast_RESULT: {
   const ScriptPlanFused& fused = records[op->fused];
@@ -1518,26 +1565,38 @@ Fast_RESULT: {
       (op->leave.target == kNone || !run.Fits(op->leave))) {
     goto out;
   }
-  if (ResultTaken(run.m_slots, &run.m_count, fused, type, value)) {
+  // (Through a copy of the count, which then stays in a register.)
+  u32 count = run.m_count;
+  const bool left = ResultTaken(run.m_slots, &count, fused, type, value);
+  run.m_count = count;
+  if (left) {
     pc = run.Take(op->leave);
     KEST_FAST_DISPATCH();
   }
   KEST_FAST_NEXT();
 }
 Fast_RETURN: {
-  // A called function's return (the handlers' run returns by its handlers): its value where
-  // its result leads, its table emptied as its frame's release empties it, and the step the
-  // frame switch back to its caller takes.
+  // A called function's return (the outermost level returns by the handlers): its value where
+  // its result leads, its table emptied as its frame's release empties it, the step the frame
+  // switch back to its caller takes, and the caller's level goes on after its call.
   if (level == 0 || !run.CanStep()) goto out;
   if (op->fused != kNone &&
       !ReturnValue(FastReturnTarget(run.m_slots, run.m_count, calls->level[level].callerTable), run.m_slots,
                    records[op->fused])) {
     goto out;
   }
-  run.TakeStep();
+  run.TakeSteps(1);
   run.Take(ScriptFlatMove{0, 0, 0});
-  run.Store(table, budget);
-  return kNone;
+  const FlatLevel& back = calls->level[--level];
+  ops = back.flat->fast.items;
+  end = back.flat->fast.count;
+  records = back.flat->fused.items;
+  variables = back.function->variables.items;
+  run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
+  table = back.table;
+  pc = back.at;
+  op = &ops[pc];
+  KEST_FAST_NEXT();
 }
 
   KEST_FAST_BINARY(MUL)
@@ -1557,12 +1616,10 @@ Fast_RETURN: {
 
 out:
   run.Store(table, budget);
-  // A nested run hands back where it stands (the runs around it stand at their calls).
-  if (level > 0 && !calls->handedBack) {
-    calls->handedBack = true;
-    calls->levels = level + 1;
-    calls->level[level].at = pc;
-  }
+  // A called level hands back where it stands (the levels around it stand at their calls).
+  calls->handedBack = level > 0;
+  calls->levels = level + 1;
+  calls->level[level].at = pc;
   return pc;
 }
 #undef KEST_FAST_STEPS
@@ -1611,7 +1668,7 @@ struct LazyFrame {
 // The scratch frame of a call entered lazily: the released frame it would take (the n-th from
 // the top of the list), filled as ScriptNewFrame fills a function body's frame, at the depth
 // the frame would have.
-// The slots a nested fast run bound in its table (CallFlat) are kept.
+// The slots a fast run bound in its table (EnterCall) are kept.
 ScriptFrame* ScratchFrame(ScriptInstance* instance, u32 lazyCount, ScriptFrame* caller, ScriptFunctionRecord* callee,
                           u32 depth, u32 argsOnTop) {
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazyCount]];
@@ -1672,39 +1729,39 @@ void DropScratchFrame(ScriptFrame* frame) {
 // The values of a called body bound into its empty table from the caller's top slots, as
 // BindOrdered binds them: the result refers to the caller's call slot 0, a parameter copies
 // the caller's number. false (nothing changed) when the handlers must bind them.
-bool BindFromTop(ScriptSlotTable* table, ScriptSlotTable* caller, u32 ordered, ScriptFunctionRecord* callee,
-                 const ScriptPlanFused& values) {
+bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
+                 const ScriptFunctionRecord* callee, const ScriptPlanFused& values) {
   ScriptArray<ScriptValue>& slots = table->slots;
   const u32 count = values.count;
-  if (ordered == 0 || ordered > caller->slots.count || count > SCRIPT_PLAN_STEPS_MAX || !slots.Reserve(count)) {
-    return false;
-  }
-  const u32 base = caller->slots.count - ordered;
+  const u32 callerCount = caller->slots.count;
+  if (ordered == 0 || ordered > callerCount || count > SCRIPT_PLAN_STEPS_MAX || !slots.Reserve(count)) return false;
+  const u32 base = callerCount - ordered;
   const ScriptValue* top = caller->slots.items + base;
+  ScriptVariable* const* variables = callee->variables.items;
+  const u32 variableCount = callee->variables.count;
+  // Written above the table's top and counted only once every value is found.
+  ScriptValue* bound = slots.items;
   for (u32 i = 0; i < count; ++i) {
     const u32 number = values.steps[i].op;
     const u32 variable = values.steps[i].value;
-    if (variable >= callee->variables.count || number >= ordered ||
-        (number > 0 && top[number].type != SCRIPT_ULONG && top[number].type != SCRIPT_FLOAT)) {
+    const u8 type = number < ordered ? top[number].type : SCRIPT_UNKNOWN;
+    if (variable >= variableCount || (number != 0 && type != SCRIPT_ULONG && type != SCRIPT_FLOAT)) {
+      for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
       return false;
     }
-  }
-  for (u32 i = 0; i < count; ++i) {
-    const u32 number = values.steps[i].op;
-    ScriptVariable* variable = callee->variables.items[values.steps[i].value];
-    slots.items[i] = number == 0 ? ScriptValue{SCRIPT_EXTERN, base, nullptr, variable}
-                                 : ScriptValue{top[number].type, top[number].value, nullptr, variable};
+    bound[i] = number == 0 ? ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[variable]}
+                           : ScriptValue{type, top[number].value, nullptr, variables[variable]};
   }
   slots.count = count;
   return true;
 }
 
-// A script call met by the fast run at that level, at position at of its flat plan: the callee's
-// flat plan runs as a nested fast run when the call would be entered lazily and the callee's
-// body run from its flat plan (CallScriptHere, UseFlat), with the same steps of the budget, on
-// the table of the frame the call would take, its values bound at once. Refused (nothing done)
-// otherwise: the handlers make the call.
-Called CallFlat(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* budget) {
+// A script call met by the fast run at that level, at position at of its flat plan, with the
+// steps left of the budget: ended at once when it can be (EndedAtOnce), else the callee's level
+// is set up (FlatCalls) when the call would be entered lazily and the callee's body run from
+// its flat plan (CallScriptHere, UseFlat), on the table of the frame the call would take, its
+// values bound at once; the call's steps taken. Refused (nothing done): the handlers make it.
+Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
   FlatLevel& caller = calls.level[level];
   ScriptEngine* engine = calls.engine;
   ScriptInstance* instance = calls.instance;
@@ -1715,12 +1772,13 @@ Called CallFlat(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32
       callee->body.planState == 0) {
     return Called::Refused;
   }
-  ScriptBlockPlan* flat = callee->flat;
-  const u32 nest = caller.flat->blocks.items[caller.flat->owners.items[at]].nest;
+  const u32 nest = op.target;
   const u32 lazy = caller.lazy + nest;
   const u32 depth = caller.depth + nest;
+  if (op.b > 0 && EndedAtOnce(engine, instance, caller.table, depth, lazy, callee, op.b, left)) return Called::Ended;
+  ScriptBlockPlan* flat = callee->flat;
   const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
-  if (!LazyEntryFits(engine, instance, lazy, depth, steps, budget) || lazy + 1 + flat->maxNest > kLazyMax ||
+  if (!LazyEntryFits(engine, instance, lazy, depth, steps, left) || lazy + 1 + flat->maxNest > kLazyMax ||
       depth + 1 + flat->maxNest >= SCRIPT_FRAME_DEPTH_MAX || flat->code.count == 0 ||
       flat->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return Called::Refused;
@@ -1731,13 +1789,11 @@ Called CallFlat(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32
       !BindFromTop(table, caller.table, op.b, callee, flat->fused.items[flat->code.items[0].a])) {
     return Called::Refused;
   }
-  if (engine->runBudget) *budget -= steps;
+  if (engine->runBudget) *left -= steps;
   caller.at = at;
   caller.argsOnTop = op.b;
   calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, 0, 0};
-  RunFlat(engine, flat, 1, table, callee->variables.items, budget, instance->freeFrames.count - (lazy + 1), &calls,
-          level + 1);
-  return calls.handedBack ? Called::HandedBack : Called::Returned;
+  return Called::Entered;
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------
@@ -2041,10 +2097,8 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   const ScriptFrame* body = BodyFrame(r.frame);
   calls.level[0] = FlatLevel{x.function, r.flat, r.table, body && body->parent ? body->parent->table : nullptr,
                              r.lazyCount, r.depth, 0, 0};
-  calls.levels = 1;
-  calls.handedBack = false;
-  r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, r.checked ? FlatFrameRoom(r) : kNone, &calls,
-                 0);
+  calls.rootRoom = r.checked ? FlatFrameRoom(r) : kNone;
+  r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, &calls);
   if (calls.handedBack) EnterCalled(r, x, calls);
 }
 
