@@ -24,7 +24,12 @@
 // first call), the move that enters a block appends them, as the block's frame would have been
 // appended, so that the first call runs from the flat plan too. Within a flat plan, its loops
 // run in a fast loop of ops decoded at plan build (RunFlat), moves and "break" and "continue"
-// included, which hands whatever it does not do back to the handlers.
+// included, which hands whatever it does not do back to the handlers. Its script calls run there
+// too: a call of a function that has a flat plan switches the fast run to a level of the callee
+// (its plan, and the table of the frame the call's lazy entry would take, its values bound from
+// the caller's top slots), and the return switches back, with no lazy entry, frame record or
+// frame made; when the run hands back inside a called level, the lazy entries and scratch frames
+// the calls would hold there are made then (EnterCalled), and the handlers go on in the callee.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
@@ -1303,6 +1308,15 @@ struct FlatCalls {
 enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
+// The run reads the level's plan and its function's variables.
+[[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops, u32* end,
+                                             const ScriptPlanFused** records, ScriptVariable* const** variables) {
+  *ops = level.flat->fast.items;
+  *end = level.flat->fast.count;
+  *records = level.flat->fused.items;
+  *variables = level.function->variables.items;
+}
+
 // Where a called function's result slot leads: the caller's plain slot it refers to, or itself;
 // null when it is anything else (as ReturnTarget finds it).
 [[gnu::always_inline]] inline ScriptValue* FastReturnTarget(ScriptValue* slots, u32 count,
@@ -1537,10 +1551,7 @@ Fast_CALL: {
   if (result == Called::Refused) goto out;
   if (result == Called::Ended) KEST_FAST_NEXT();
   const FlatLevel& called = calls->level[++level];
-  ops = called.flat->fast.items;
-  end = called.flat->fast.count;
-  records = called.flat->fused.items;
-  variables = called.function->variables.items;
+  ReadLevel(called, &ops, &end, &records, &variables);
   run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
   table = called.table;
   pc = 1;
@@ -1588,10 +1599,7 @@ Fast_RETURN: {
   run.TakeSteps(1);
   run.Take(ScriptFlatMove{0, 0, 0});
   const FlatLevel& back = calls->level[--level];
-  ops = back.flat->fast.items;
-  end = back.flat->fast.count;
-  records = back.flat->fused.items;
-  variables = back.function->variables.items;
+  ReadLevel(back, &ops, &end, &records, &variables);
   run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
   table = back.table;
   pc = back.at;
