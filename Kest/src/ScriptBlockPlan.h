@@ -141,9 +141,9 @@ struct ScriptPlanFused {
 // A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the
 // common cases of the fused statements, declarations, pops, moves, script calls and returns
 // with nothing to look up: the handler with the operator folded in, operands as slot positions
-// or literals, the move that follows. Whatever it does not do (an operand that is not a plain number, a slot table
-// that would have to grow, a move the budget refuses) it leaves to the interpreter's handlers
-// at that instruction, before doing any of it.
+// or literals, the move that follows. Whatever it does not do (an operand that is not a plain
+// number, a slot table that would have to grow, a move the budget refuses) it leaves to the
+// interpreter's handlers at that instruction, before doing any of it.
 //   NONE: left to the handlers. MOVE: a marker, a "break" or a "continue": its move (next). DECLARE: an unassigned slot
 //   of variable b pushed, at position a. POP: a slots removed. SLOTS: the fused record's
 //   variables pushed, unassigned. ASSIGN: slot a takes the number in slot b, of its own type
