@@ -1026,6 +1026,34 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
       case SCRIPT_PLAN_PUSH:
         if (in.a < plan->fused.count) op = FastValue(function, in, plan->fused.items[in.a], op);
         break;
+      case OP_CALLSCRIPT:
+        op.code = SCRIPT_FAST_CALL;
+        op.target = plan->blocks.items[plan->owners.items[k]].nest;
+        break;
+      case SCRIPT_PLAN_RESULT:
+        if (in.a < plan->fused.count) {
+          const u32 owner = plan->owners.items[k];
+          op.code = SCRIPT_FAST_RESULT;
+          op.fused = in.a;
+          if (owner != 0 && owner < plan->blocks.count) op.leave = plan->moves.items[plan->blocks.items[owner].leave];
+        }
+        break;
+      case SCRIPT_PLAN_REFERENCE:
+        op.code = SCRIPT_FAST_REFERENCE;
+        break;
+      case OP_MUL:
+      case OP_ADD:
+      case OP_SUB:
+        op.code = SCRIPT_FAST_ARITHMETIC;
+        op.target = in.opcode;
+        break;
+      case SCRIPT_PLAN_RETURN:
+      case OP_RETURN:
+        if (in.opcode == OP_RETURN || in.a < plan->fused.count) {
+          op.code = SCRIPT_FAST_RETURN;
+          op.fused = in.opcode == OP_RETURN ? kNone : in.a;
+        }
+        break;
       default:
         break;
     }

@@ -139,11 +139,11 @@ struct ScriptPlanFused {
 };
 
 // A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the
-// common cases of the fused statements, declarations, pops and moves with nothing to look up:
-// the handler with the operator folded in, operands as slot positions or literals, the move
-// that follows. Whatever it does not do (an operand that is not a plain number, a slot table
-// that would have to grow, a move the budget refuses) it leaves to the interpreter's handlers
-// at that instruction, before doing any of it.
+// common cases of the fused statements, declarations, pops, moves, script calls and returns
+// with nothing to look up: the handler with the operator folded in, operands as slot positions
+// or literals, the move that follows. Whatever it does not do (an operand that is not a plain
+// number, a slot table that would have to grow, a move the budget refuses) it leaves to the
+// interpreter's handlers at that instruction, before doing any of it.
 //   NONE: left to the handlers. MOVE: a marker, a "break" or a "continue": its move (next). DECLARE: an unassigned slot
 //   of variable b pushed, at position a. POP: a slots removed. SLOTS: the fused record's
 //   variables pushed, unassigned. ASSIGN: slot a takes the number in slot b, of its own type
@@ -157,6 +157,14 @@ struct ScriptPlanFused {
 //   STEP_SLOT / STEP_LITERAL + op - OP_EQ: a loop's step and condition in one: ULONG slot a
 //   steps by b (a SET_LITERAL of OP_ADD or OP_SUB to slot a itself), then its move leads to a
 //   TEST_SLOT / TEST_LITERAL of that operator whose first operand is slot a, done at once.
+//   CALL: a script call of the function at position a of the running function's list, whose
+//   b call slots (0 to b-1) are the table's top slots in order (0: not known): the callee's flat
+//   plan runs as a level of the fast run, its values bound straight from those slots (target:
+//   the blocks around the call in the plan, the body not counted). RESULT: the
+//   fused record's statement after a call (leave: the block's move when its condition is
+//   false). REFERENCE: a temporary pushed, referring to slot b. RETURN: a called function
+//   returns (fused: the fused record of its value, -1 for a plain "return"). ARITHMETIC: the
+//   instruction "a (target)= b" of OP_MUL, OP_ADD or OP_SUB on ULONGs, references followed.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -178,7 +186,12 @@ constexpr u8 SCRIPT_FAST_TEST_LITERAL = SCRIPT_FAST_TEST_SLOT + SCRIPT_ULONG_OPE
 constexpr u8 SCRIPT_FAST_COMPARISONS = OP_GE - OP_EQ + 1;
 constexpr u8 SCRIPT_FAST_STEP_SLOT = SCRIPT_FAST_TEST_LITERAL + SCRIPT_ULONG_OPERATORS;
 constexpr u8 SCRIPT_FAST_STEP_LITERAL = SCRIPT_FAST_STEP_SLOT + SCRIPT_FAST_COMPARISONS;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_STEP_LITERAL + SCRIPT_FAST_COMPARISONS;
+constexpr u8 SCRIPT_FAST_CALL = SCRIPT_FAST_STEP_LITERAL + SCRIPT_FAST_COMPARISONS;
+constexpr u8 SCRIPT_FAST_RESULT = SCRIPT_FAST_CALL + 1;
+constexpr u8 SCRIPT_FAST_REFERENCE = SCRIPT_FAST_CALL + 2;
+constexpr u8 SCRIPT_FAST_RETURN = SCRIPT_FAST_CALL + 3;
+constexpr u8 SCRIPT_FAST_ARITHMETIC = SCRIPT_FAST_CALL + 4;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 5;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds
@@ -186,9 +199,9 @@ struct ScriptFastOp {
   u32 a;                // see the codes
   u32 b;
   u32 target;           // SET forms: the slot assigned
-  u32 fused;            // the fused record of SET, PUSH, TEST and SLOTS forms
+  u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT and RETURN forms
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
-  ScriptFlatMove leave; // TEST forms: the move when the value is zero (target -1: none)
+  ScriptFlatMove leave; // TEST forms, RESULT: the move when the value is zero (target -1: none)
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on

@@ -24,7 +24,12 @@
 // first call), the move that enters a block appends them, as the block's frame would have been
 // appended, so that the first call runs from the flat plan too. Within a flat plan, its loops
 // run in a fast loop of ops decoded at plan build (RunFlat), moves and "break" and "continue"
-// included, which hands whatever it does not do back to the handlers.
+// included, which hands whatever it does not do back to the handlers. Its script calls run there
+// too: a call of a function that has a flat plan switches the fast run to a level of the callee
+// (its plan, and the table of the frame the call's lazy entry would take, its values bound from
+// the caller's top slots), and the return switches back, with no lazy entry, frame record or
+// frame made; when the run hands back inside a called level, the lazy entries and scratch frames
+// the calls would hold there are made then (EnterCalled), and the handlers go on in the callee.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
@@ -583,12 +588,12 @@ i32 CallHost(Exec& x) {
   return ScriptStatus(x.engine, ERR_FAILED);
 }
 
-// The function a call record stands for: itself, or the function its name reaches.
-ScriptFunctionRecord* Callee(Exec& x, ScriptFunctionRecord* record) {
-  ScriptEngine* engine = x.engine;
+// The function a call record of the running function stands for: itself, or the function its
+// name reaches.
+ScriptFunctionRecord* CalleeOf(ScriptEngine* engine, ScriptFunctionRecord* running, ScriptFunctionRecord* record) {
   if (record->flags & SCRIPT_FN_RESOLVED) {
     if (!record->cacheTarget) {
-      record->cacheTarget = ScriptFindVisibleFunction(x.function, record->name, record->nameHash, SCRIPT_FN_DECLARED);
+      record->cacheTarget = ScriptFindVisibleFunction(running, record->name, record->nameHash, SCRIPT_FN_DECLARED);
     }
     return record->cacheTarget;
   }
@@ -597,15 +602,16 @@ ScriptFunctionRecord* Callee(Exec& x, ScriptFunctionRecord* record) {
     const ScriptInstance* owner = engine->instances[record->cacheInstance];
     if (owner && owner->generation == record->cacheGeneration) return record->cacheTarget;
   }
-  ScriptInstance* owner = x.function->instance;
-  ScriptFunctionRecord* found = ScriptFindVisibleFunction(x.function, record->name, record->nameHash, SCRIPT_FN_EXPORTED);
-  if (!found) found = ScriptFindParentFunction(x.function->instance, record->name, record->nameHash, &owner);
+  ScriptInstance* owner = running->instance;
+  ScriptFunctionRecord* found = ScriptFindVisibleFunction(running, record->name, record->nameHash, SCRIPT_FN_EXPORTED);
+  if (!found) found = ScriptFindParentFunction(running->instance, record->name, record->nameHash, &owner);
   if (!found) return nullptr;
   record->cacheTarget = found;
   record->cacheInstance = owner->index;
   record->cacheGeneration = owner->generation;
   return found;
 }
+ScriptFunctionRecord* Callee(Exec& x, ScriptFunctionRecord* record) { return CalleeOf(x.engine, x.function, record); }
 
 // Pushes the frame of a block or a called body, which takes the steps of its instructions.
 i32 Push(Exec& x, ScriptFunctionRecord* function, ScriptBlock* block, ScriptSlotTable* shared) {
@@ -654,17 +660,26 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
          (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
 }
 
-// Removes the top n slots (strings freed), as OP_POP does.
-inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
-  ScriptValue* items = slots.items;
-  u32 top = slots.count;
+// A slot removed from its table, left empty. Field by field: a whole-value store becomes a
+// string instruction in the fast run, slow on so few bytes.
+[[gnu::always_inline]] inline void ClearSlot(ScriptValue& slot) {
+  slot.type = SCRIPT_UNKNOWN;
+  slot.value = 0;
+  slot.string = nullptr;
+  slot.variable = nullptr;
+}
+
+// Removes the top n of the count slots at items (strings freed), as OP_POP does.
+[[gnu::always_inline]] inline void PopTop(ScriptValue* items, u32* count, u32 n) {
+  u32 top = *count;
   for (u32 i = 0; i < n; ++i) {
     ScriptValue& slot = items[--top];
     if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-    slot = ScriptValue{};
+    ClearSlot(slot);
   }
-  slots.count = top;
+  *count = top;
 }
+inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) { PopTop(slots.items, &slots.count, n); }
 
 // A slot or literal operand of a fused statement; false when it is not a plain ULONG or FLOAT.
 [[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type,
@@ -1128,6 +1143,67 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
   return true;
 }
 
+// ---- A call's result ----------------------------------------------------------------------------
+
+// The value a fused statement after a call gives the slot into (a plain slot its temporary
+// refers to, not one of the call's slots among the count at slots) by the assignment rules, or
+// combined with it; false when the instructions must do it.
+[[gnu::always_inline]] inline bool ReferredResult(const ScriptValue* into, const ScriptValue* slots, u32 count,
+                                                  const ScriptPlanFused& fused, u8* type, u32* value) {
+  const u32 t = fused.slot;
+  // (A reference to a slot the call's pops remove is refused by the instructions.)
+  const std::less<const ScriptValue*> before;
+  if (!into || (!before(into, &slots[t + 1]) && before(into, slots + count)) || into->type > SCRIPT_FLOAT) {
+    return false;
+  }
+  if (fused.steps[0].value == t) {
+    *type = into->type;
+    *value = into->value;
+    return (*type == SCRIPT_ULONG || *type == SCRIPT_FLOAT) &&
+           PlanApply(slots, fused.steps + 1, fused.count - 1, type, value);
+  }
+  if (!PlanOperand(slots, fused.steps[0], type, value)) return false;
+  if (into->type == SCRIPT_FLOAT && *type == SCRIPT_ULONG) {
+    *type = SCRIPT_FLOAT;
+    *value = ScriptFloatBits(static_cast<f32>(*value));
+  }
+  return true;
+}
+
+// The value of a fused statement after a call (not through a reference), read and checked
+// before the first slot is popped; false when the instructions must do it.
+[[gnu::always_inline]] inline bool ResultReady(const ScriptValue* slots, u32 count, const ScriptPlanFused& fused,
+                                               u8* type, u32* value) {
+  const u32 t = fused.slot;
+  return count == t + 2 + fused.arguments && (fused.steps[0].value == t || slots[t].type == SCRIPT_UNKNOWN) &&
+         FusedValue(slots, fused, type, value) && (fused.tail != 0 || slots[fused.target].type <= SCRIPT_FLOAT);
+}
+
+// The value (ResultReady) taken: the call's slots popped, the value assigned to the target,
+// tested or kept in the temporary. true when it is a false condition (the block is left).
+[[gnu::always_inline]] inline bool ResultTaken(ScriptValue* slots, u32* count, const ScriptPlanFused& fused, u8 type,
+                                               u32 value) {
+  PopTop(slots, count, fused.arguments + 1);
+  if (fused.tail == 0) {
+    ScriptValue& target = slots[fused.target];
+    if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
+      target.value = ScriptFloatBits(static_cast<f32>(value));
+    } else {
+      target.type = type;
+      target.value = value;
+    }
+    PopTop(slots, count, 2);
+    return false;
+  }
+  ScriptValue& temp = slots[fused.slot];
+  temp.type = type;
+  temp.value = value;
+  if (fused.tail == 3) return false;
+  if (PlanZero(type, value)) return true;
+  if (fused.tail == 1) PopTop(slots, count, 1);
+  return false;
+}
+
 // ---- The fast run of a flat plan ---------------------------------------------------------------
 
 // A flat plan's instructions as the fast run reads them (ScriptFastOp, ScriptBlockPlan.h): the
@@ -1164,9 +1240,26 @@ class FlatRun {
     while (m_count > move.cutTo) {
       ScriptValue& slot = m_slots[--m_count];
       if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-      slot = ScriptValue{};
+      ClearSlot(slot);
     }
     return move.target;
+  }
+  // Whether one step may be taken now (a called function's return takes one); taking steps.
+  [[gnu::always_inline]] bool CanStep() const { return !(m_counted && m_left == 0) && !(m_stop && *m_stop); }
+  [[gnu::always_inline]] void TakeSteps(u32 steps) {
+    if (m_counted) m_left -= steps;
+  }
+  // The steps left (the budget's, when it is counted), read and set around a call.
+  [[gnu::always_inline]] u32 Left() const { return m_left; }
+  [[gnu::always_inline]] void SetLeft(u32 left) { m_left = left; }
+  // The run goes on on another table (a called function's, or its caller's again) with room for
+  // that many lazy entries; the table it leaves keeps its count.
+  [[gnu::always_inline]] void Switch(ScriptSlotTable* from, ScriptSlotTable* to, u32 frameRoom) {
+    from->slots.count = m_count;
+    m_slots = to->slots.items;
+    m_count = to->slots.count;
+    m_room = to->slots.capacity;
+    m_frameRoom = frameRoom;
   }
   // Pushes a slot; false (nothing done) when the table would have to grow.
   [[gnu::always_inline]] bool Push(const ScriptValue& value) {
@@ -1185,6 +1278,69 @@ class FlatRun {
   u32 m_left;
   u32 m_frameRoom;
 };
+
+// The levels of a fast run's script calls (EnterCall): the outermost is the handlers' flat plan,
+// each other a called function's, run on the table of the frame its call would take. The
+// frames of the calls and of the blocks around them are not made, nor their lazy entries,
+// unless the run hands an instruction back at a level past the outermost: then EnterCalled
+// makes the entries the calls would hold there.
+constexpr u32 kFlatCallsMax = 64;
+struct FlatLevel {
+  ScriptFunctionRecord* function;  // whose flat plan the run reads
+  ScriptBlockPlan* flat;
+  ScriptSlotTable* table;
+  ScriptSlotTable* callerTable;  // the table its result slot refers into (null: none known)
+  u32 lazy;                      // the lazy entries held below its body
+  u32 depth;                     // its body's frame depth
+  u32 at;                        // its call into the next run, or where the innermost stopped
+  u32 argsOnTop;                 // the call's ordered call slots
+};
+struct FlatCalls {
+  ScriptEngine* engine;
+  ScriptInstance* instance;
+  u32 rootRoom;  // the outermost level's room for lazy entries (-1: as many as its plan needs)
+  u32 levels;    // levels that stood when the run handed back (1: none called)
+  bool handedBack;
+  FlatLevel level[kFlatCallsMax];
+};
+
+// What a call in a fast run came to (EnterCall).
+enum class Called : u8 { Refused, Ended, Entered };
+Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
+
+// The run reads the level's plan and its function's variables.
+[[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops, u32* end,
+                                             const ScriptPlanFused** records, ScriptVariable* const** variables) {
+  *ops = level.flat->fast.items;
+  *end = level.flat->fast.count;
+  *records = level.flat->fused.items;
+  *variables = level.function->variables.items;
+}
+
+// Where a called function's result slot leads: the caller's plain slot it refers to, or itself;
+// null when it is anything else (as ReturnTarget finds it).
+[[gnu::always_inline]] inline ScriptValue* FastReturnTarget(ScriptValue* slots, u32 count,
+                                                            const ScriptSlotTable* callerTable) {
+  if (count == 0) return nullptr;
+  ScriptValue* result = &slots[0];
+  if (result->type < SCRIPT_POINTER) return result;
+  if (result->type != SCRIPT_EXTERN || !callerTable || result->value >= callerTable->slots.count) return nullptr;
+  ScriptValue* caller = &callerTable->slots.items[result->value];
+  return caller->type < SCRIPT_POINTER ? caller : nullptr;
+}
+
+// The plain slot the temporary at position t refers to, as Left finds it in the common cases;
+// null for any other (the handlers then find it, or fail).
+[[gnu::always_inline]] inline ScriptValue* FastReferred(ScriptValue* slots, u32 count, u32 t,
+                                                        const ScriptSlotTable* callerTable) {
+  ScriptValue* slot = &slots[t];
+  if (slot->type < SCRIPT_POINTER) return slot;
+  if (slot->type != SCRIPT_COMMAND || slot->value >= count) return nullptr;
+  ScriptValue* target = &slots[slot->value];
+  if (target->type < SCRIPT_POINTER) return target;
+  if (target->type != SCRIPT_EXTERN) return nullptr;
+  return FastReturnTarget(target, 1, callerTable);
+}
 
 // A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
 // false when an operand is not a ULONG or a division is by zero.
@@ -1261,21 +1417,25 @@ template <u32 kOp, bool kLiteral>
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
 
-// Runs the flat plan from its instruction at, on the table its function runs on; answers where
-// the handlers of ScriptRunFrame go on. Out of line, so that its state stays in registers.
+// Runs the flat plan from its instruction at, on the table its function runs on (the calls'
+// outermost level), the script calls it makes included; answers where the handlers of
+// ScriptRunFrame go on (in the function called there, when the run handed back at a level past
+// the outermost: FlatCalls). Out of line, so that its state stays in registers.
 [[gnu::noinline]] u32 RunFlat(const ScriptEngine* engine, const ScriptBlockPlan* flat, u32 at, ScriptSlotTable* table,
-                              ScriptVariable* const* variables, u32* budget, u32 frameRoom) {
+                              ScriptVariable* const* variables, u32* budget, FlatCalls* calls) {
   static const void* const kCodes[SCRIPT_FAST_CODES] = {
       &&Fast_NONE, &&Fast_MOVE, &&Fast_DECLARE, &&Fast_POP, &&Fast_SLOTS, &&Fast_SET, &&Fast_PUSH, &&Fast_TEST,
       &&Fast_ASSIGN, &&Fast_LONG, &&Fast_SET_COPY, &&Fast_PUSH_COPY,
       KEST_FAST_LABELS(SET_SLOT), KEST_FAST_LABELS(SET_LITERAL), KEST_FAST_LABELS(PUSH_SLOT),
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
-      KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL)};
-  static_assert(SCRIPT_FAST_CODES == 12 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
-  FlatRun run(engine, table, budget, frameRoom);
+      KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
+      &&Fast_RETURN, &&Fast_ARITHMETIC};
+  static_assert(SCRIPT_FAST_CODES == 17 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+  FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
-  const u32 end = flat->fast.count;
+  u32 end = flat->fast.count;
   const ScriptPlanFused* records = flat->fused.items;
+  u32 level = 0;
   u32 pc = at;
   const ScriptFastOp* op;
   u8 type;
@@ -1363,6 +1523,90 @@ tested:
   if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
 
+Fast_ARITHMETIC: {
+  // As the handler does it on two ULONGs (a constant's slot reads its constant there).
+  if (op->a >= run.m_count || op->b >= run.m_count) goto out;
+  const ScriptSlotTable* callerTable = calls->level[level].callerTable;
+  ScriptValue* left = FastReferred(run.m_slots, run.m_count, op->a, callerTable);
+  const ScriptValue* right = FastReferred(run.m_slots, run.m_count, op->b, callerTable);
+  if (!left || !right || left->type != SCRIPT_ULONG || right->type != SCRIPT_ULONG ||
+      (right->variable && right->variable->constType)) {
+    goto out;
+  }
+  left->value = op->target == OP_ADD   ? left->value + right->value
+                : op->target == OP_SUB ? left->value - right->value
+                                       : left->value * right->value;
+  KEST_FAST_NEXT();
+}
+Fast_REFERENCE:
+  if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;
+  KEST_FAST_NEXT();
+Fast_CALL: {
+  // The called function's level: its flat plan from past its values' binding, on its table;
+  // or the call ended at once. (The steps left through a copy, which then stays in a register.)
+  table->slots.count = run.m_count;
+  u32 left = run.Left();
+  const Called result = EnterCall(*calls, level, pc, *op, &left);
+  run.SetLeft(left);
+  if (result == Called::Refused) goto out;
+  if (result == Called::Ended) KEST_FAST_NEXT();
+  const FlatLevel& called = calls->level[++level];
+  ReadLevel(called, &ops, &end, &records, &variables);
+  run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
+  table = called.table;
+  pc = 1;
+  KEST_FAST_DISPATCH();
+}
+Fast_RESULT: {
+  const ScriptPlanFused& fused = records[op->fused];
+  const ScriptSlotTable* callerTable = calls->level[level].callerTable;
+  if (fused.reference) {
+    ScriptValue* into = run.m_count == fused.slot + 2 + fused.arguments
+                            ? FastReferred(run.m_slots, run.m_count, fused.slot, callerTable)
+                            : nullptr;
+    if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value)) goto out;
+    run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
+    into->type = type;
+    into->value = value;
+    KEST_FAST_NEXT();
+  }
+  if (!ResultReady(run.m_slots, run.m_count, fused, &type, &value)) goto out;
+  // A false condition leaves the block by its move, which must fit before anything is done.
+  if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) &&
+      (op->leave.target == kNone || !run.Fits(op->leave))) {
+    goto out;
+  }
+  // (Through a copy of the count, which then stays in a register.)
+  u32 count = run.m_count;
+  const bool left = ResultTaken(run.m_slots, &count, fused, type, value);
+  run.m_count = count;
+  if (left) {
+    pc = run.Take(op->leave);
+    KEST_FAST_DISPATCH();
+  }
+  KEST_FAST_NEXT();
+}
+Fast_RETURN: {
+  // A called function's return (the outermost level returns by the handlers): its value where
+  // its result leads, its table emptied as its frame's release empties it, the step the frame
+  // switch back to its caller takes, and the caller's level goes on after its call.
+  if (level == 0 || !run.CanStep()) goto out;
+  if (op->fused != kNone &&
+      !ReturnValue(FastReturnTarget(run.m_slots, run.m_count, calls->level[level].callerTable), run.m_slots,
+                   records[op->fused])) {
+    goto out;
+  }
+  run.TakeSteps(1);
+  run.Take(ScriptFlatMove{0, 0, 0});
+  const FlatLevel& back = calls->level[--level];
+  ReadLevel(back, &ops, &end, &records, &variables);
+  run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
+  table = back.table;
+  pc = back.at;
+  op = &ops[pc];
+  KEST_FAST_NEXT();
+}
+
   KEST_FAST_BINARY(MUL)
   KEST_FAST_BINARY(DIV)
   KEST_FAST_BINARY(ADD)
@@ -1380,6 +1624,10 @@ tested:
 
 out:
   run.Store(table, budget);
+  // A called level hands back where it stands (the levels around it stand at their calls).
+  calls->handedBack = level > 0;
+  calls->levels = level + 1;
+  calls->level[level].at = pc;
   return pc;
 }
 #undef KEST_FAST_STEPS
@@ -1428,10 +1676,14 @@ struct LazyFrame {
 // The scratch frame of a call entered lazily: the released frame it would take (the n-th from
 // the top of the list), filled as ScriptNewFrame fills a function body's frame, at the depth
 // the frame would have.
+// The slots a fast run bound in its table (EnterCall) are kept.
 ScriptFrame* ScratchFrame(ScriptInstance* instance, u32 lazyCount, ScriptFrame* caller, ScriptFunctionRecord* callee,
                           u32 depth, u32 argsOnTop) {
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazyCount]];
+  const u32 held = frame->ownTable.slots.count;
+  frame->ownTable.slots.count = 0;
   ScriptFillFrame(frame, callee, &callee->body, caller, nullptr);
+  frame->ownTable.slots.count = held;
   frame->depth = depth;
   frame->argsOnTop = argsOnTop;
   return frame;
@@ -1478,6 +1730,78 @@ void DropScratchFrame(ScriptFrame* frame) {
                                                  u32 lazyCount, u32 depth, u32 steps, const u32* budget) {
   return lazyCount < kLazyMax && instance->freeFrames.count > lazyCount && depth + 1 < SCRIPT_FRAME_DEPTH_MAX &&
          !(engine->runBudget && *budget < steps) && !(engine->stopFlag && *engine->stopFlag);
+}
+
+// ---- Calls in the fast run -------------------------------------------------------------------------
+
+// The values of a called body bound into its empty table from the caller's top slots, as
+// BindOrdered binds them: the result refers to the caller's call slot 0, a parameter copies
+// the caller's number. false (nothing changed) when the handlers must bind them.
+bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
+                 const ScriptFunctionRecord* callee, const ScriptPlanFused& values) {
+  ScriptArray<ScriptValue>& slots = table->slots;
+  const u32 count = values.count;
+  const u32 callerCount = caller->slots.count;
+  if (ordered == 0 || ordered > callerCount || count > SCRIPT_PLAN_STEPS_MAX || !slots.Reserve(count)) return false;
+  const u32 base = callerCount - ordered;
+  const ScriptValue* top = caller->slots.items + base;
+  ScriptVariable* const* variables = callee->variables.items;
+  const u32 variableCount = callee->variables.count;
+  // Written above the table's top and counted only once every value is found.
+  ScriptValue* bound = slots.items;
+  for (u32 i = 0; i < count; ++i) {
+    const u32 number = values.steps[i].op;
+    const u32 variable = values.steps[i].value;
+    const u8 type = number < ordered ? top[number].type : SCRIPT_UNKNOWN;
+    if (variable >= variableCount || (number != 0 && type != SCRIPT_ULONG && type != SCRIPT_FLOAT)) {
+      for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
+      return false;
+    }
+    bound[i] = number == 0 ? ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[variable]}
+                           : ScriptValue{type, top[number].value, nullptr, variables[variable]};
+  }
+  slots.count = count;
+  return true;
+}
+
+// A script call met by the fast run at that level, at position at of its flat plan, with the
+// steps left of the budget: ended at once when it can be (EndedAtOnce), else the callee's level
+// is set up (FlatCalls) when the call would be entered lazily and the callee's body run from
+// its flat plan (CallScriptHere, UseFlat), on the table of the frame the call would take, its
+// values bound at once; the call's steps taken. Refused (nothing done): the handlers make it.
+Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
+  FlatLevel& caller = calls.level[level];
+  ScriptEngine* engine = calls.engine;
+  ScriptInstance* instance = calls.instance;
+  if (level + 1 >= kFlatCallsMax || op.a >= caller.function->functions.count) return Called::Refused;
+  ScriptFunctionRecord* callee = CalleeOf(engine, caller.function, caller.function->functions.items[op.a]);
+  // (A function's first calls build its plans: the handlers make them.)
+  if (!callee || callee->hostIndex != kNone || !callee->enclosing || callee->flatState != 1 ||
+      callee->body.planState == 0) {
+    return Called::Refused;
+  }
+  const u32 nest = op.target;
+  const u32 lazy = caller.lazy + nest;
+  const u32 depth = caller.depth + nest;
+  if (op.b > 0 && EndedAtOnce(engine, instance, caller.table, depth, lazy, callee, op.b, left)) return Called::Ended;
+  ScriptBlockPlan* flat = callee->flat;
+  const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
+  if (!LazyEntryFits(engine, instance, lazy, depth, steps, left) || lazy + 1 + flat->maxNest > kLazyMax ||
+      depth + 1 + flat->maxNest >= SCRIPT_FRAME_DEPTH_MAX || flat->code.count == 0 ||
+      flat->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
+    return Called::Refused;
+  }
+  ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
+  ScriptSlotTable* table = &frame->ownTable;
+  if (table->slots.count != 0 ||
+      !BindFromTop(table, caller.table, op.b, callee, flat->fused.items[flat->code.items[0].a])) {
+    return Called::Refused;
+  }
+  if (engine->runBudget) *left -= steps;
+  caller.at = at;
+  caller.argsOnTop = op.b;
+  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, 0, 0};
+  return Called::Entered;
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------
@@ -1752,6 +2076,40 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   r.lazy[r.lazyCount++] = LazyFrame{r.frame, r.block, r.map ? r.plan : nullptr, r.pc, r.table->slots.count, called};
 }
 
+// The nested fast runs that stood when the innermost handed back (FlatCalls) become what the
+// calls would have left: from the outermost, the lazy entries of the blocks around each call,
+// the call's lazy entry and the frame record of the called body (its table as the run left
+// it); the run goes on in the innermost's flat plan where it handed back.
+[[gnu::noinline]] void EnterCalled(Run& r, Exec& x, const FlatCalls& calls) {
+  for (u32 i = 0; i + 1 < calls.levels; ++i) {
+    const FlatLevel& inner = calls.level[i + 1];
+    r.pc = calls.level[i].at;
+    PushFlatEntries(r);
+    ScriptFrame* called =
+        ScratchFrame(r.instance, r.lazyCount, r.frame, inner.function, r.depth + 1, calls.level[i].argsOnTop);
+    PushLazy(r, called);
+    r.frame = called;
+    x.frame = called;
+    LoadFunction(r, x, inner.function);
+    r.block = &inner.function->body;
+    r.loop = false;
+    r.table = called->table;
+    r.depth = called->depth;
+    EnterFlat(r, inner.flat, inner.at);
+  }
+}
+
+// The fast run of the flat plan from the run's position, its calls nested in it; the run goes
+// on where it hands back (in the function called there when a nested run handed back).
+[[gnu::always_inline]] inline void RunFast(Run& r, Exec& x, FlatCalls& calls) {
+  const ScriptFrame* body = BodyFrame(r.frame);
+  calls.level[0] = FlatLevel{x.function, r.flat, r.table, body && body->parent ? body->parent->table : nullptr,
+                             r.lazyCount, r.depth, 0, 0};
+  calls.rootRoom = r.checked ? FlatFrameRoom(r) : kNone;
+  r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, &calls);
+  if (calls.handedBack) EnterCalled(r, x, calls);
+}
+
 // OP_CALLHOST: the host sees the frame and may suspend the run, so the frames are made first.
 [[gnu::always_inline]] inline Go CallHostHere(Run& r, Exec& x) {
   MakeFrames(r, x);
@@ -1910,28 +2268,10 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 // with it (first step reads the temporary).
 [[gnu::always_inline]] inline bool ResultThroughReference(Run& r, Exec& x, const ScriptPlanFused& fused) {
   ScriptArray<ScriptValue>& slots = r.table->slots;
-  const u32 t = fused.slot;
-  ScriptValue* into = slots.count == t + 2 + fused.arguments ? Left(x, r.table, t) : nullptr;
-  // (A reference to a slot the call's pops remove is refused by the instructions.)
-  const std::less<const ScriptValue*> before;
-  if (into && !before(into, &slots.items[t + 1]) && before(into, slots.items + slots.count)) into = nullptr;
-  if (!into || into->type > SCRIPT_FLOAT) return false;
+  ScriptValue* into = slots.count == fused.slot + 2 + fused.arguments ? Left(x, r.table, fused.slot) : nullptr;
   u8 type;
   u32 value;
-  bool ok;
-  if (fused.steps[0].value == t) {
-    type = into->type;
-    value = into->value;
-    ok = (type == SCRIPT_ULONG || type == SCRIPT_FLOAT) &&
-         PlanApply(slots.items, fused.steps + 1, fused.count - 1, &type, &value);
-  } else {
-    ok = PlanOperand(slots.items, fused.steps[0], &type, &value);
-    if (ok && into->type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
-      type = SCRIPT_FLOAT;
-      value = ScriptFloatBits(static_cast<f32>(value));
-    }
-  }
-  if (!ok) return false;
+  if (!ReferredResult(into, slots.items, slots.count, fused, &type, &value)) return false;
   PopSlots(slots, fused.arguments + 1);
   into->type = type;
   into->value = value;
@@ -1947,35 +2287,13 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
     return Go::Dispatch;
   }
   ScriptArray<ScriptValue>& slots = r.table->slots;
-  const u32 t = fused.slot;
   u8 type;
   u32 value;
-  if (slots.count != t + 2 + fused.arguments ||
-      (fused.steps[0].value != t && slots.items[t].type != SCRIPT_UNKNOWN) ||
-      !FusedValue(slots.items, fused, &type, &value) ||
-      (fused.tail == 0 && slots.items[fused.target].type > SCRIPT_FLOAT)) {
+  if (!ResultReady(slots.items, slots.count, fused, &type, &value)) {
     LeavePlan(r, x);
     return Go::Dispatch;
   }
-  PopSlots(slots, fused.arguments + 1);
-  if (fused.tail == 0) {
-    ScriptValue& target = slots.items[fused.target];
-    if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
-      target.value = ScriptFloatBits(static_cast<f32>(value));
-    } else {
-      target.type = type;
-      target.value = value;
-    }
-    PopSlots(slots, 2);
-    return Go::Next;
-  }
-  ScriptValue& temp = slots.items[t];
-  temp.type = type;
-  temp.value = value;
-  if (fused.tail == 3) return Go::Next;
-  if (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f) return Go::Leave;
-  if (fused.tail == 1) PopSlots(slots, 1);
-  return Go::Next;
+  return ResultTaken(slots.items, &slots.count, fused, type, value) ? Go::Leave : Go::Next;
 }
 
 // The end of the code: a loop turn starts over in place, as the call loop would (slots cut to
@@ -2113,10 +2431,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 // is worth entering (RunFlat): straight code between calls stays with the handlers.
 #define KEST_MOVED()                                                                   \
   do {                                                                                 \
-    if (r.pc < r.count && r.flat->fast.items[r.pc].enter) {                            \
-      r.pc = RunFlat(engine, r.flat, r.pc, r.table, r.variables, budget,               \
-                     r.checked ? FlatFrameRoom(r) : kNone);                            \
-    }                                                                                  \
+    if (r.pc < r.count && r.flat->fast.items[r.pc].enter) RunFast(r, x, calls);       \
     KEST_DISPATCH();                                                                   \
   } while (0)
 // A move a fused statement takes itself in a flat plan, when it has one and the move fits.
@@ -2163,6 +2478,9 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   // memory after every call: what the hot handlers read lives in r.
   Exec x{engine, instance, frame, frame->function, nullptr, budget};
   LazyFrame lazy[kLazyMax];
+  FlatCalls calls;
+  calls.engine = engine;
+  calls.instance = instance;
   Run r{engine, instance, budget, frame, nullptr, 0, false, nullptr, false, nullptr, 0, nullptr, nullptr, nullptr,
         false, nullptr, 0, 0, lazy, 0, skipElse, 0, nullptr, 0};
   const ScriptInstruction* in = nullptr;

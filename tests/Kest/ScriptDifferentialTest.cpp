@@ -1198,6 +1198,7 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
   struct Program {
     const char* function;
     const char* source;
+    u32 budgets = 160;  // every budget from 0 to this one
   };
   const Program programs[] = {
       // break and continue, in for and while loops, out of blocks with slots of their own
@@ -1237,6 +1238,32 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  for (var v = 0; v < 3; v++) { if (v == 1) { v = \"x\"; } }\n"
       "  return s;\n"
       "}\n"},
+      // calls in loops: results added through a return's reference, a false condition on a
+      // result, mutual recursion, FLOAT values, a string in a callee and calls nested deeper
+      // than the entries a run holds without their frames
+      {"calls",
+      "var seen = 0;\n"
+      "function add2(a, b) { return a + b; }\n"
+      "function sum3(a, b, c) { return add2(a, b) + c; }\n"
+      "function tail3(a, b, c) { var t = a; if (b > c) { t = t + b; } return t - c; }\n"
+      "function even(n) { if (n < 1) return 1; return odd(n - 1); }\n"
+      "function odd(n) { if (n < 1) { return 0; } return even(n - 1); }\n"
+      "function named(n) { var s = \"v\"; s = s + n; return n; }\n"
+      "function down(n) { if (n == 0) { return 0; } var d = up(n - 1); return d + 1; }\n"
+      "function up(n) { if (n == 0) { return 0; } return down(n - 1) + 1; }\n"
+      "function calls(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < n; i++) {\n"
+      "    s = add2(s, i) + sum3(i, 1, 2);\n"
+      "    if (tail3(s, i, 1)) { s = s + 1; }\n"
+      "    while (even(i + 3)) { s++; break; }\n"
+      "    var f = add2(0.5, 1.5);\n"
+      "    s = s + named(i) + down(70);\n"
+      "  }\n"
+      "  seen = s;\n"
+      "  return s;\n"
+      "}\n",
+      1400},
   };
   u64 index = 0;
   for (const Program& program : programs) {
@@ -1244,7 +1271,7 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
     call.name = program.function;
     call.typeWord = ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG);
     call.args = {0, 4};
-    for (u32 budget = 0; budget <= 160; ++budget) {
+    for (u32 budget = 0; budget <= program.budgets; ++budget) {
       Case c;
       c.label = std::string("loops of ") + program.function + " at a budget of " + std::to_string(budget);
       c.parent = kCorpusParent;
