@@ -453,6 +453,33 @@ TEST_F(ManagedWorldWindowTest, LeavingFullscreenMapsClicksWithTheNewWindowsSize)
   EXPECT_EQ(world.pointer, (std::vector<PointerCall>{{'D', 700, 488}}));
 }
 
+// On a screen of another shape than the game's the windowed size is capped to the screen and the
+// fullscreen size is the screen's; each switch sets the virtual size anew, and the fullscreen
+// window hears of its size while it is made, before the virtual size is set. Through switches
+// both ways the factors follow the shown window: a click lands under the pointer.
+TEST_F(ManagedWorldWindowTest, SwitchesOnAScreenOfAnotherShapeMapClicksUnderThePointer) {
+  PlatformFake::SetScreenSize(1024, 600);
+  world.SetFitWindowToScreen(1);
+  Open(1);
+  s->m_nVirtualWidth = 1024;
+  s->m_nVirtualHeight = 600;
+  world.Update();
+  Drain();
+  for (u8 fullscreen : {0, 1, 0, 1}) {
+    SCOPED_TRACE(fullscreen);
+    ASSERT_EQ(world.ChangeDisplayMode(kClass, u"Test", fullscreen, nullptr), 0);
+    Drain();
+    EXPECT_EQ(s->m_nVirtualWidth, fullscreen ? 1024 : 919);
+    EXPECT_EQ(s->m_fFactorX, 1.0f);
+    EXPECT_EQ(s->m_fFactorY, 1.0f);
+    world.pointer.clear();
+    PlatformFake::MouseButton(info.hWnd, 1, true, 600, 300);
+    PlatformFake::MouseButton(info.hWnd, 1, false, 600, 300);
+    Drain();
+    EXPECT_EQ(world.pointer, (std::vector<PointerCall>{{'D', 600, 300}, {'U', 600, 300}}));
+  }
+}
+
 // A client size that changed without a size message reaching the world (the window system
 // granted another size) is taken at the next frame.
 TEST_F(ManagedWorldWindowTest, TheFactorsFollowTheClientSizeAtEachFrame) {

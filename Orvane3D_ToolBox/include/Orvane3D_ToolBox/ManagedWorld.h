@@ -268,6 +268,9 @@ class CManagedWorld : public CWorld {
   // one they were last made for: a window may change size without a WM_SIZE reaching the world
   // (a window made anew by a display change hears of its size before it holds the world).
   void FollowClientSize();
+  // Makes the resolution factors for the window's client size even when it is the size they were
+  // last made for: the virtual size they also depend on was set anew.
+  void RemakeFactors();
   // Asks the display for the mode of width x height (ChangeDisplaySettingsW with CDS_FULLSCREEN):
   // the fullscreen windows then cover it.
   void CoverDisplay(u16 width, u16 height);

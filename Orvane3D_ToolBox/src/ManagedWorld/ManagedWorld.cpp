@@ -56,8 +56,7 @@ i32 CManagedWorld::Load(HWND window, u16 width, u16 height, u8 colorDepth, f32 s
   // The resolution factors are made for the window's client size now rather than at the first
   // frame: what the world makes at the real size from here on (the screenshot's texture) is made
   // once, for the size it is drawn at, a fullscreen window's included.
-  m_windowState.nClientWidth = m_windowState.nClientHeight = 0;
-  FollowClientSize();
+  RemakeFactors();
   m_fSpeedFactor = s->m_pParametersApp ? s->m_pParametersApp->GetFloat(u"CAMERA", u"SPEED_FACTOR", 1.0f) : 1.0f;
   return 0;
 }

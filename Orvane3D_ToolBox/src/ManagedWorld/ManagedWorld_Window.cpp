@@ -233,7 +233,9 @@ i32 CManagedWorld::ChangeDisplayMode(const wchar* className, const wchar* titleP
     return fail();
   s->m_nVirtualWidth = width;
   s->m_nVirtualHeight = height;
-  FollowClientSize();
+  // A size message heard while the window was made (a fullscreen window covering its display)
+  // was taken with the old virtual size.
+  RemakeFactors();
   if (m_p3DEngine &&
       m_p3DEngine->ChangeDisplayMode(MainWindow(), width, height, fullscreen, s->m_nColorDepth, changed) < 0)
     return fail();
@@ -261,6 +263,11 @@ void CManagedWorld::FollowClientSize() {
   m_windowState.nClientWidth = static_cast<u16>(width);
   m_windowState.nClientHeight = static_cast<u16>(height);
   Resize(static_cast<u16>(width), static_cast<u16>(height), false);
+}
+
+void CManagedWorld::RemakeFactors() {
+  m_windowState.nClientWidth = m_windowState.nClientHeight = 0;
+  FollowClientSize();
 }
 
 // ---- Messages -------------------------------------------------------------------------------
