@@ -33,7 +33,8 @@ void* UtilsCallocAligned(u32 count, u32 size, u32 alignment, const char*, u32) {
   const u64 total = static_cast<u64>(count) * size;
   if (total > 0xFFFFFFFFu) return nullptr;
   // aligned_alloc takes a multiple of the alignment.
-  const size_t rounded = (static_cast<size_t>(total == 0 ? 1 : total) + alignment - 1) & ~static_cast<size_t>(alignment - 1);
+  const size_t bytes = static_cast<size_t>(total == 0 ? 1 : total);
+  const size_t rounded = (bytes + alignment - 1) & ~static_cast<size_t>(alignment - 1);
   void* block = std::aligned_alloc(alignment, rounded);
   if (block) std::memset(block, 0, rounded);
   return block;

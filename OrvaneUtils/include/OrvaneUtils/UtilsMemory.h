@@ -21,7 +21,8 @@ void UtilsFree(void* block, const char* sourceFile, u32 line);
 
 #define UTILS_ALLOC(size) UtilsAlloc((size), __FILE__, __LINE__)
 #define UTILS_CALLOC(count, size) UtilsCalloc((count), (size), __FILE__, __LINE__)
-#define UTILS_CALLOC_ALIGNED(count, size, alignment) UtilsCallocAligned((count), (size), (alignment), __FILE__, __LINE__)
+#define UTILS_CALLOC_ALIGNED(count, size, alignment) \
+  UtilsCallocAligned((count), (size), (alignment), __FILE__, __LINE__)
 #define UTILS_REALLOC(block, size) UtilsRealloc((block), (size), __FILE__, __LINE__)
 #define UTILS_FREE(block) UtilsFree((block), __FILE__, __LINE__)
 
