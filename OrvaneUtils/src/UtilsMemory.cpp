@@ -1,6 +1,7 @@
 #include "OrvaneUtils/UtilsMemory.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // Test hook state: the number of allocations left before one fails (0 = never).
@@ -24,6 +25,19 @@ void* UtilsCalloc(u32 count, u32 size, const char*, u32) {
   const u64 total = static_cast<u64>(count) * size;
   if (total > 0xFFFFFFFFu) return nullptr;
   return std::calloc(total == 0 ? 1 : static_cast<size_t>(total), 1);
+}
+
+void* UtilsCallocAligned(u32 count, u32 size, u32 alignment, const char*, u32) {
+  if (ShouldFail()) return nullptr;
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return nullptr;
+  const u64 total = static_cast<u64>(count) * size;
+  if (total > 0xFFFFFFFFu) return nullptr;
+  // aligned_alloc takes a multiple of the alignment.
+  const size_t bytes = static_cast<size_t>(total == 0 ? 1 : total);
+  const size_t rounded = (bytes + alignment - 1) & ~static_cast<size_t>(alignment - 1);
+  void* block = std::aligned_alloc(alignment, rounded);
+  if (block) std::memset(block, 0, rounded);
+  return block;
 }
 
 void* UtilsRealloc(void* block, u32 size, const char*, u32) {

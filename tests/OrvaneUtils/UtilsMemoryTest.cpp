@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -52,6 +53,29 @@ TEST(UtilsMemory, AllocationFamily) {
   UTILS_FREE(zeroed);
   // A count x size product past 32 bits is refused, not wrapped to a small block.
   EXPECT_EQ(UTILS_CALLOC(0x10000u, 0x10001u), nullptr);
+}
+
+// Aligned blocks start on the alignment, are zeroed to their end and are freed as any block;
+// a size past 32 bits or an alignment that is not a power of two is refused.
+TEST(UtilsMemory, AlignedBlocks) {
+  struct Case {
+    u32 count, size, alignment;
+    bool made;
+  };
+  const Case cases[] = {
+      {3, 576, 64, true}, {1, 1, 64, true}, {0, 8, 64, true}, {5, 24, 4096, true},
+      {0x10000u, 0x10001u, 64, false}, {1, 8, 48, false}, {1, 8, 0, false},
+  };
+  for (const Case& c : cases) {
+    auto* block = static_cast<u8*>(UTILS_CALLOC_ALIGNED(c.count, c.size, c.alignment));
+    EXPECT_EQ(block != nullptr, c.made) << c.count << " x " << c.size << " at " << c.alignment;
+    if (!block) continue;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.alignment, 0u);
+    for (u32 i = 0; i < c.count * c.size; ++i) ASSERT_EQ(block[i], 0) << i;
+    UTILS_FREE(block);
+  }
+  UtilsFailAllocationAfter(1);
+  EXPECT_EQ(UTILS_CALLOC_ALIGNED(1, 64, 64), nullptr);
 }
 
 TEST(UtilsMemory, FailedReallocKeepsTheOldBlock) {

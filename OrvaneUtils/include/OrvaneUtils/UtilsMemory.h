@@ -11,6 +11,9 @@
 void* UtilsAlloc(u32 size, const char* sourceFile, u32 line);
 // count x size zeroed bytes; null on failure or when the product overflows.
 void* UtilsCalloc(u32 count, u32 size, const char* sourceFile, u32 line);
+// UtilsCalloc of a block whose start is a multiple of alignment (a power of two, at least the
+// size of a pointer), freed by UtilsFree.
+void* UtilsCallocAligned(u32 count, u32 size, u32 alignment, const char* sourceFile, u32 line);
 // realloc; null on failure with the old block kept. A null block behaves like UtilsAlloc.
 void* UtilsRealloc(void* block, u32 size, const char* sourceFile, u32 line);
 // free; null is allowed.
@@ -18,6 +21,8 @@ void UtilsFree(void* block, const char* sourceFile, u32 line);
 
 #define UTILS_ALLOC(size) UtilsAlloc((size), __FILE__, __LINE__)
 #define UTILS_CALLOC(count, size) UtilsCalloc((count), (size), __FILE__, __LINE__)
+#define UTILS_CALLOC_ALIGNED(count, size, alignment) \
+  UtilsCallocAligned((count), (size), (alignment), __FILE__, __LINE__)
 #define UTILS_REALLOC(block, size) UtilsRealloc((block), (size), __FILE__, __LINE__)
 #define UTILS_FREE(block) UtilsFree((block), __FILE__, __LINE__)
 

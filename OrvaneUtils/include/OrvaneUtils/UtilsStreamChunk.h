@@ -102,6 +102,8 @@ class CUtilsChunkCursor {
  public:
   u32 GetId() const { return m_nId; }
   u32 GetDataLength() const { return m_nDataLength; }
+  // The data bytes not read yet.
+  u32 GetBytesLeft() const { return static_cast<u32>(m_pEnd - m_pCursor); }
   [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
     return UtilsChunkRead(m_pCursor, m_pEnd, buffer, itemSize, count);
   }
@@ -109,6 +111,12 @@ class CUtilsChunkCursor {
   // Points child at the next child, in order; false after the last, and at a damaged header
   // (the tree is then damaged).
   [[gnu::always_inline]] inline bool NextChild(CUtilsChunkCursor* child);
+  // Asks for the bytes `ahead` bytes past the next child to be brought into the cache, when
+  // they lie among the children: a loader whose work on each child is long reads the next
+  // ones without waiting for them.
+  [[gnu::always_inline]] void FetchChildrenAhead(u32 ahead) const {
+    if (static_cast<size_t>(m_pChildEnd - m_pChildAt) > ahead) __builtin_prefetch(m_pChildAt + ahead);
+  }
 
  private:
   friend class CUtilsStreamChunk;

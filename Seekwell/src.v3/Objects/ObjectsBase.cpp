@@ -183,6 +183,8 @@ void CObjectsBase::FreeObjectData() {
   m_pElements = nullptr;
   UTILS_FREE(m_pElementNameIndex);
   m_pElementNameIndex = nullptr;
+  UTILS_FREE(m_pElementNameKeys);
+  m_pElementNameKeys = nullptr;
   m_nElementNameCount = 0;
 
   FreeText(&m_szName);
@@ -220,7 +222,8 @@ void CObjectsBase::Update() {
 // ---- Item records ----
 
 ElementInfo* CObjectsBase::AllocElements(u32 count) {
-  return static_cast<ElementInfo*>(UTILS_CALLOC(count ? count : 1, sizeof(ElementInfo)));
+  return static_cast<ElementInfo*>(
+      UTILS_CALLOC_ALIGNED(count ? count : 1, sizeof(ElementInfo), ELEMENT_RECORD_ALIGNMENT));
 }
 
 ElementInfo* CObjectsBase::GetElement(u32 i) { return &m_pElements[i]; }

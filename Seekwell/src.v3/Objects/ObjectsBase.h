@@ -277,6 +277,14 @@ struct ItemModifiers {
   C3DObjectModifier* m_apKinds[ITEM_MODIFIER_KINDS];
 };
 
+// An item's name as a saved game stores it: its length, and its first bytes complemented
+// (zeros past its end). A saved record is matched against it without reading the name.
+constexpr u32 SAVED_NAME_KEY_BYTES = 16;
+struct SavedNameKey {
+  u8 m_aHead[SAVED_NAME_KEY_BYTES];
+  u32 m_nLength;  // bytes before the terminator
+};
+
 // ---- One record per item ----
 // The fields a saved game's load reads and writes come first, together: a large game holds
 // more item records than the caches do, and each item's load then fetches a few cache lines
@@ -364,6 +372,7 @@ struct ElementInfo {
   NamedValue* m_pRotations;         // row 0: the base angle (radians)
   NamedValue* m_pScales;            // row 0: the base scale
   SubRect* m_pSubRects;
+  void* m_pRowBlock;                // owned, first record only: every item's rows (m_bRowsInBlock)
   u32 m_nSubRectCount;
   f32 m_rcDesign[4];        // left, top, right, bottom, relative to the position (design units)
   f32 m_fWidth, m_fHeight;  // design units
@@ -376,20 +385,23 @@ struct ElementInfo {
   // array's first record holds (m_pRowBlock). They go with the array, by FreeElements, and
   // none of them is freed or replaced alone.
   u8 m_bRowsInBlock;
-  void* m_pRowBlock;  // owned, first record only: the rows of every item of the array
 
   // ---- Run time ----
+  u8 m_nDrawnAlpha;         // 255
+  u8 m_bAnimationDone;
   f32 m_fTurnAngle;
   f32 m_fSavedFloat;        // kept with the element state; 1.0
   f32 m_vFitDesign[3];      // layout offset, design units
   f32 m_vFitScreen[3];      // layout offset on the current screen
-  u8 m_nDrawnAlpha;         // 255
   u32 m_nDrawnColor;        // all bits
+  u32 m_nDrawState;         // 0 not computed, 1 visible, 2 invisible, 3 drawn
   f32 m_mLocal[16];         // identity
   f32 m_mFinal[16];         // local x view; picking inverts it
-  u32 m_nDrawState;         // 0 not computed, 1 visible, 2 invisible, 3 drawn
-  u8 m_bAnimationDone;
 };
+// Whole cache lines: in an array that starts on a line (AllocElements), each record's first
+// four lines hold every field a load touches.
+constexpr u32 ELEMENT_RECORD_ALIGNMENT = 64;
+static_assert(sizeof(ElementInfo) % ELEMENT_RECORD_ALIGNMENT == 0, "item records fill whole cache lines");
 
 // Clickable, draggable or rotatable, and not consumed: the items that picking can find.
 inline bool IsElementInteractive(const ElementInfo* e) {
@@ -972,6 +984,7 @@ class CObjectsBase : public CWorldElement {
   ElementInfo* m_pElements = nullptr;
   u32 m_nElementCount = 0;
   u32* m_pElementNameIndex = nullptr;  // owned; m_nElementNameCount item indices sorted by name
+  SavedNameKey* m_pElementNameKeys = nullptr;  // owned, made with the index: one per item, in item order
   u32 m_nElementNameCount = 0;
   u8 m_bElementNamesDistinct = 0;      // no two items of the index share a name but the empty one
   i32 m_nPressedElement = -1;

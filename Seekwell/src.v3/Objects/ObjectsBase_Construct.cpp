@@ -76,11 +76,14 @@ static const char* ItemNameOf(CObjectsBase* object, u32 item) {
 i32 CObjectsBase::BuildElementNameIndex() {
   UTILS_FREE(m_pElementNameIndex);
   m_pElementNameIndex = nullptr;
+  UTILS_FREE(m_pElementNameKeys);
+  m_pElementNameKeys = nullptr;
   m_nElementNameCount = 0;
   m_bElementNamesDistinct = 0;
   if (m_nElementCount == 0) return 0;
   UtilsBuffer<u32> order(static_cast<u32*>(UTILS_ALLOC(m_nElementCount * sizeof(u32))));
-  if (!order) return ERR_OUT_OF_MEMORY;
+  UtilsBuffer<SavedNameKey> keys(static_cast<SavedNameKey*>(UTILS_CALLOC(m_nElementCount, sizeof(SavedNameKey))));
+  if (!order || !keys) return ERR_OUT_OF_MEMORY;
   // Each name is taken once, beside its item, so that the sort compares names without going
   // back to the records at every step.
   struct NamedItem {
@@ -96,7 +99,13 @@ i32 CObjectsBase::BuildElementNameIndex() {
     if (!heap) return ERR_OUT_OF_MEMORY;
     named = heap.get();
   }
-  for (u32 i = 0; i < m_nElementCount; ++i) named[i] = {ItemNameOf(this, i), i};
+  for (u32 i = 0; i < m_nElementCount; ++i) {
+    named[i] = {ItemNameOf(this, i), i};
+    SavedNameKey& key = keys.get()[i];
+    key.m_nLength = static_cast<u32>(std::strlen(named[i].name));
+    for (u32 k = 0; k < key.m_nLength && k < SAVED_NAME_KEY_BYTES; ++k)
+      key.m_aHead[k] = static_cast<u8>(~static_cast<u8>(named[i].name[k]));
+  }
   std::sort(named, named + m_nElementCount, [](const NamedItem& a, const NamedItem& b) {
     const i32 c = std::strcmp(a.name, b.name);
     return c != 0 ? c < 0 : a.item < b.item;
@@ -108,6 +117,7 @@ i32 CObjectsBase::BuildElementNameIndex() {
   }
   for (u32 i = 0; i < m_nElementCount; ++i) order.get()[i] = named[i].item;
   m_pElementNameIndex = order.release();
+  m_pElementNameKeys = keys.release();
   m_nElementNameCount = m_nElementCount;
   m_bElementNamesDistinct = distinct ? 1 : 0;
   return 0;

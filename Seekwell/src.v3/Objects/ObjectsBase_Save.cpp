@@ -1053,6 +1053,7 @@ class SavedItemName {
     if (!record || record[0] != 1) return false;
     m_pStored = record + 1;
     m_nStored = length;
+    m_nReadable = length + chunk->GetBytesLeft();
     return true;
   }
   bool IsNull() const { return !m_pStored; }
@@ -1071,6 +1072,33 @@ class SavedItemName {
       if (c == 0) return true;
     }
     return name[last] == 0;
+  }
+  // Whether the record is the one a save writes for the item of that key and name (the name's
+  // bytes complemented, then a terminator), found by the key alone for a name of up to
+  // SAVED_NAME_KEY_BYTES bytes: the item's name is then not read. false for any other record,
+  // which Is may still take (a name that ends early).
+  bool IsSavedAs(const SavedNameKey& key, const char* name) const {
+    if (!m_pStored || m_nStored != key.m_nLength + 1) return false;
+    const u32 head = key.m_nLength < SAVED_NAME_KEY_BYTES ? key.m_nLength : SAVED_NAME_KEY_BYTES;
+#if defined(__SSE2__)
+    static_assert(SAVED_NAME_KEY_BYTES == 16, "one vector");
+    if (m_nReadable >= SAVED_NAME_KEY_BYTES) {
+      const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pStored));
+      const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key.m_aHead));
+      const u32 equal = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(stored, wanted)));
+      const u32 mask = (1u << head) - 1;
+      if ((equal & mask) != mask) return false;
+    } else
+#endif
+    {
+      for (u32 i = 0; i < head; ++i) {
+        if (m_pStored[i] != key.m_aHead[i]) return false;
+      }
+    }
+    for (u32 i = head; i < key.m_nLength; ++i) {
+      if (static_cast<u8>(~m_pStored[i]) != static_cast<u8>(name[i])) return false;
+    }
+    return true;
   }
   // Complements the name back into the record's own buffer; false when a long name cannot be
   // held. Then Text and Length.
@@ -1113,6 +1141,7 @@ class SavedItemName {
  private:
   const u8* m_pStored = nullptr;  // the characters as stored, in the chunk's bytes
   u32 m_nStored = 0;              // with the terminator
+  u32 m_nReadable = 0;            // the chunk's bytes from m_pStored on
   char m_aLocal[kLocalRecord];
   UtilsBuffer<char> m_heap;
   const char* m_pText = nullptr;
@@ -1121,10 +1150,12 @@ class SavedItemName {
 
 // A save lists the items in index order, and a large game holds many more of them than the
 // caches do: while item `next` loads, the parts of its record that a load reads and writes are
-// fetched a few items ahead, and the name it is matched by once the line holding its pointer
-// has come in. An item loaded out of order only loses the head start.
+// fetched a few items ahead (its name is matched by its key: see SavedNameKey). An item loaded
+// out of order only loses the head start.
 constexpr u32 kRecordsFetchedAhead = 6;
-constexpr u32 kNamesFetchedAhead = 3;
+// The same for the saved bytes: the next item's chunk comes in while one loads (an item's
+// chunk is about four cache lines).
+constexpr u32 kSavedBytesFetchedAhead = 512;
 constexpr u32 kCacheLineBytes = 64;
 [[gnu::always_inline]] inline void PrefetchElementsAhead(const ElementInfo* elements, u32 count, u32 next) {
   if (next + kRecordsFetchedAhead < count) {
@@ -1134,7 +1165,6 @@ constexpr u32 kCacheLineBytes = 64;
       __builtin_prefetch(p, 1);
     __builtin_prefetch(last, 1);
   }
-  if (next + kNamesFetchedAhead < count) __builtin_prefetch(elements[next + kNamesFetchedAhead].m_szName);
 }
 
 }  // namespace
@@ -1188,7 +1218,9 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
       // More unnamed records than unnamed items: the extra ones are of items no longer in the game.
       if (unnamed == m_nElementCount) return 0;
       item = static_cast<i32>(unnamed++);
-    } else if (alone && likely < m_nElementCount && name.Is(itemAt(likely)->m_szName)) {
+    } else if (alone && likely < m_nElementCount &&
+               (name.IsSavedAs(m_pElementNameKeys[likely], itemAt(likely)->m_szName) ||
+                name.Is(itemAt(likely)->m_szName))) {
       item = static_cast<i32>(likely);
     } else {
       if (!name.Decode()) return ERR_FAILED;
@@ -1215,6 +1247,7 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
         continue;
       }
       PrefetchElementsAhead(m_pElements, m_nElementCount, listed);
+      items.FetchChildrenAhead(kSavedBytesFetchedAhead);
       if (const i32 result = load(&chunk); result < 0) return result;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "Managers/ManagerState.h"
 #include "Objects/ObjectsBase.h"
 #include "Objects/ObjectsManager.h"
+#include "OrvanePlatform/RegularFile.h"
 #include "OrvanePlatform/Win32.h"
 #include "OrvaneUtils/ResultCodes.h"
 #include "OrvaneUtils/SharedInfos.h"
@@ -47,11 +48,12 @@ FILE* OpenForReading(const std::u16string& path, u32* size, i32* error) {
     *error = errno ? errno : ENOENT;
     return nullptr;
   }
-  // Read in large blocks: a buffer of the stream's own would only split them.
-  bool ok = setvbuf(file, nullptr, _IONBF, 0) == 0 && fseek(file, 0, SEEK_END) == 0;
-  const long length = ok ? ftell(file) : -1;
-  ok = ok && length >= 0 && static_cast<unsigned long>(length) < 0x7FFFFFFFul && fseek(file, 0, SEEK_SET) == 0;
-  if (!ok) {
+  // Read in large blocks: a buffer of the stream's own would only split them. The file was just
+  // opened: it is read from its start.
+  errno = 0;
+  const bool unbuffered = setvbuf(file, nullptr, _IONBF, 0) == 0;
+  const int64_t length = unbuffered ? PlatformFileSize(file) : -1;
+  if (length < 0 || length >= 0x7FFFFFFF) {
     *error = errno ? errno : EIO;
     fclose(file);
     return nullptr;

@@ -294,6 +294,12 @@ TEST_F(ObjectStateTest, ItemRecordsFindTheirItemsByName) {
       {"names that differ in their first or last letter",
        {"ab1", "ab2", "lamp_1", "lamp_2", "shelf_drawer_1", "shelf_drawer_2", "1_shelf_drawer"},
        {"ab2", "ab1", "lamp_2", "lamp_1", "2_shelf_drawer", "shelf_drawer_2", "shelf_drawer_1"}},
+      // Names alike in the bytes an item's name key holds (sixteen) and beyond.
+      {"names alike in their first sixteen bytes",
+       {"drawer_of_the_desk_1", "drawer_of_the_desk_2", "sixteen_letters_", "sixteen_letters_x", "sixteen_letter_A",
+        "sixteen_letter_B"},
+       {"drawer_of_the_desk_2", "drawer_of_the_desk_1", "sixteen_letters_x", "sixteen_letters_", "sixteen_letter_B",
+        "sixteen_letter_A"}},
       {"two unnamed items", {"", "a", ""}, {"", "a", ""}},
       {"unnamed items moved", {"", "b", ""}, {"b", "", ""}},
       {"an unnamed item gone", {"", "", "c"}, {"", "c", "d"}},
