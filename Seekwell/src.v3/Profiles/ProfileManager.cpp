@@ -35,6 +35,8 @@ CSharedInfosEx* Ex(CSharedInfos* shared) { return shared ? shared->m_pSharedInfo
 // A save file is read a block at a time: a block stays in the cache while its chunks are
 // loaded, and a file of any size is read in a few calls.
 constexpr u32 kReadBlockBytes = 0x40000;
+// The largest save file read: its size is kept in the reader's 32-bit counts.
+constexpr unsigned long kLargestSaveBytes = 0x7FFFFFFFul;
 
 // Opens a disk file for reading and tells its size; null when it cannot be opened or sized,
 // with the system's error number in *error (ENOENT: no file).
@@ -50,9 +52,11 @@ FILE* OpenForReading(const std::u16string& path, u32* size, i32* error) {
   // Read in large blocks: a buffer of the stream's own would only split them.
   bool ok = setvbuf(file, nullptr, _IONBF, 0) == 0 && fseek(file, 0, SEEK_END) == 0;
   const long length = ok ? ftell(file) : -1;
-  ok = ok && length >= 0 && static_cast<unsigned long>(length) < 0x7FFFFFFFul && fseek(file, 0, SEEK_SET) == 0;
+  // A file past the largest save the format holds is refused as too large, not as a read error.
+  const bool tooLarge = length >= 0 && static_cast<unsigned long>(length) >= kLargestSaveBytes;
+  ok = ok && length >= 0 && !tooLarge && fseek(file, 0, SEEK_SET) == 0;
   if (!ok) {
-    *error = errno ? errno : EIO;
+    *error = tooLarge ? EFBIG : errno ? errno : EIO;
     fclose(file);
     return nullptr;
   }
