@@ -36,6 +36,8 @@ CSharedInfosEx* Ex(CSharedInfos* shared) { return shared ? shared->m_pSharedInfo
 // A save file is read a block at a time: a block stays in the cache while its chunks are
 // loaded, and a file of any size is read in a few calls.
 constexpr u32 kReadBlockBytes = 0x40000;
+// The largest save file read: its size is kept in the reader's 32-bit counts.
+constexpr uint64_t kLargestSaveBytes = 0x7FFFFFFF;
 
 // Opens a disk file for reading and tells its size; null when it cannot be opened or sized,
 // with the system's error number in *error (ENOENT: no file).
@@ -53,8 +55,10 @@ FILE* OpenForReading(const std::u16string& path, u32* size, i32* error) {
   errno = 0;
   const bool unbuffered = setvbuf(file, nullptr, _IONBF, 0) == 0;
   const int64_t length = unbuffered ? PlatformFileSize(file) : -1;
-  if (length < 0 || length >= 0x7FFFFFFF) {
-    *error = errno ? errno : EIO;
+  // A file past the largest save the format holds is refused as too large, not as a read error.
+  const bool tooLarge = length >= 0 && static_cast<uint64_t>(length) >= kLargestSaveBytes;
+  if (length < 0 || tooLarge) {
+    *error = tooLarge ? EFBIG : errno ? errno : EIO;
     fclose(file);
     return nullptr;
   }

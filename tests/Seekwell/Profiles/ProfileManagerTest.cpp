@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Managers/ToolboxManager.h"
 #include "Seekwell/ManagerWorld.h"
 #include "World/OptionsFile.h"
+#include "World/UserFolder.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsParameters.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -923,6 +925,18 @@ TEST_F(ProfileManagerTest, AFullLoadThatFailsRefusesTheSave) {
   EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 0);
   EXPECT_EQ(m_profiles.GetProfile(1)->m_bRefused, 0);
   EXPECT_TRUE(m_profiles.m_sRefusal.empty());
+}
+
+// A save file longer than any save the game reads (a sparse file here) is refused as too large,
+// with that reason rather than a read error, and kept aside like any other refused file.
+TEST_F(ProfileManagerTest, ASaveFileTooLargeIsRefusedAsTooLarge) {
+  Playing(0, u"Ann");
+  ASSERT_EQ(m_profiles.SaveGame(0), 0);
+  std::filesystem::resize_file(SavePath(0), 0x80000000ull);
+  ASSERT_EQ(m_profiles.LoadProfiles(), 0);
+  EXPECT_EQ(m_profiles.GetProfile(0)->m_bRefused, 1);
+  EXPECT_LT(m_profiles.LoadGame(0), 0);
+  EXPECT_EQ(m_profiles.m_sRefusal, "cannot be read: " + SystemErrorText(EFBIG));
 }
 
 // A temporary save file a crash left is removed at the next start; one planted as a link is
