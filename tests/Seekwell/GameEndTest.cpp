@@ -44,9 +44,9 @@ std::string g_gameFolder;
 bool g_waitForTheLoop = false;
 
 // Scene frames the game plays before it tells the test.
-constexpr int kSceneFrames = 10;
+constexpr int kGameEndSceneFrames = 10;
 
-CSeekwellWorld* WorldOf(HWND window) {
+CSeekwellWorld* GameEndWorldOf(HWND window) {
   return static_cast<CSeekwellWorld*>(static_cast<CWorld*>(GetPropW(window, u"pWorld")));
 }
 
@@ -66,14 +66,14 @@ class ReadyProbe : public C3DEngineDX90 {
   }
   i32 EndScene() override {
     const i32 result = C3DEngineDX90::EndScene();
-    CSeekwellWorld* world = WorldOf(m_window);
+    CSeekwellWorld* world = GameEndWorldOf(m_window);
     if (m_told || !world || world->SharedEx()->m_bBusy || world->m_nWorldState != WORLD_STATE_GAME) return result;
     // The title screen is walked into the game as a player walks it; its frames are no scene's.
     if (ShownMenu(world)) {
       if (world->IsTransitionIdle()) WalkIntoTheGame(world, m_window, &m_walk);
       return result;
     }
-    if (++m_frames >= kSceneFrames && (!g_waitForTheLoop || LoopRan(world))) {
+    if (++m_frames >= kGameEndSceneFrames && (!g_waitForTheLoop || LoopRan(world))) {
       m_told = true;
       const char ready = 'r';
       if (write(g_toParent, &ready, 1) != 1) _exit(100);

@@ -22,9 +22,7 @@ namespace {
 
 // Frames from a move (or a click) to the reading: the events reach the next frame, whose draw
 // shows the cursor chosen; the rest is margin.
-constexpr int kSettle = 3;
-// A step's bound: far more frames than any of its effects takes.
-constexpr int kStepFrames = 600;
+constexpr int kCursorSettle = 3;
 // Frames the title screen shows before the first click: its words are in place.
 constexpr int kTitleShown = 30;
 
@@ -38,9 +36,9 @@ std::string CursorShown(CSeekwellWorld* world) {
   return std::string(name.begin(), name.end());
 }
 
-// Reads the cursor kSettle frames after the step began (the step's event given at its frame 0).
+// Reads the cursor kCursorSettle frames after the step began (the step's event given at its frame 0).
 bool ReadAfterSettling(CSeekwellWorld* world, int at, const char* place) {
-  if (at < kSettle) return false;
+  if (at < kCursorSettle) return false;
   g_seen[place] = CursorShown(world);
   return true;
 }
@@ -69,12 +67,12 @@ bool PointAt(CSeekwellWorld* world, int at) {
 
 // ---- The title screen ----
 
-// The menu's screen once it has shown for kSettle frames since the step's click.
+// The menu's screen once it has shown for kCursorSettle frames since the step's click.
 bool MenuSettledOn(CSeekwellWorld* world, int at, u32 state, int* since) {
   const CObjectsInterfaceMenu* menu = ShownMenu(world);
   if (!menu || menu->m_nMenuState != state) return false;
   if (*since < 0) *since = at;
-  return at - *since >= kSettle;
+  return at - *since >= kCursorSettle;
 }
 
 int g_settledAt = -1;

@@ -208,7 +208,7 @@ i32 RegisterPictureProbe(CWorld* world) {
   return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_DX9],
                          [](CSharedInfos* s) -> CModuleObject* { return new PictureProbe(s); });
 }
-constexpr ModuleRegistrar kPicture[] = {RegisterPictureProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
+constexpr ModuleRegistrar kPictureModules[] = {RegisterPictureProbe, RegisterModuleAudioDX81, RegisterModuleNetworkOS};
 // The default renderer, recording.
 i32 RegisterRecordingProbe(CWorld* world) {
   return RegisterBackEnd(MODULE_3D, world->m_pSharedInfos, &g_aRendererDescriptors[RENDERER_DX9],
@@ -1281,16 +1281,16 @@ struct CellarPlay {
 };
 CellarPlay g_cellar;
 
-constexpr i32 kCellar = 4;
+constexpr i32 kCellarRoom = 4;
 constexpr int kCellarMisclicks[] = {20, 22};  // on the bare wall, soon after the room opened
 constexpr int kCellarFrames = 320;
 constexpr int kResumedFrames = 40;
 
 void PenaltyInTheCellar(CSeekwellWorld* world, int frame) {
   CloseTheWelcome(frame);
-  if (frame == 4) world->m_pObjectsManager->RequestLevelChange(kCellar, -1, 0);
+  if (frame == 4) world->m_pObjectsManager->RequestLevelChange(kCellarRoom, -1, 0);
   CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
-  if (!level || static_cast<i32>(level->m_nIndex) != kCellar) return;
+  if (!level || static_cast<i32>(level->m_nIndex) != kCellarRoom) return;
   const bool active = world->IsAbuseActive();
   if (active && g_cellar.penaltyStarted < 0) g_cellar.penaltyStarted = frame;
   if (!active && g_cellar.penaltyStarted >= 0 && g_cellar.penaltyEnded < 0) g_cellar.penaltyEnded = frame;
@@ -2280,7 +2280,7 @@ TEST_F(SampleGame, InTheCellarTheFirstClickAfterThePenaltyOrAfterResumingReaches
   EXPECT_EQ(Run(kHeadless), 0);
   PlatformFake::Uninstall();
   ASSERT_EQ(g_run.sceneFrames, kResumedFrames) << "after " << g_run.frames << " frames";
-  EXPECT_EQ(g_cellar.resumedIn, (std::pair<i32, u32>{kCellar, 0}));
+  EXPECT_EQ(g_cellar.resumedIn, (std::pair<i32, u32>{kCellarRoom, 0}));
   EXPECT_EQ(g_cellar.afterDoorClick, (std::pair<i32, u32>{g_cellar.hall, 1}));
 }
 
@@ -2589,7 +2589,7 @@ TEST_F(SampleGame, FirstSceneThroughTheDefaultRenderer) {
   g_run.play = VisitRooms;
   g_run.readPictures = KeptFrame(1);
   g_run.endFades = true;
-  EXPECT_EQ(Run(kPicture), 0);
+  EXPECT_EQ(Run(kPictureModules), 0);
   PinOpenGLDriver();
   ASSERT_EQ(g_run.lastState, WORLD_STATE_GAME) << "after " << g_run.frames << " frames";
   ASSERT_GT(g_firstScene.width, 0u);
@@ -2628,7 +2628,7 @@ TEST_F(SampleGame, FirstSceneLooksTheSameThroughBothRenderers) {
     for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
     }
     if (gl) setenv("SEEKWELL_RENDERER", "GL", 1);
-    EXPECT_EQ(Run(gl ? kPictureGL : kPicture), 0);
+    EXPECT_EQ(Run(gl ? kPictureGL : kPictureModules), 0);
     ASSERT_EQ(g_run.lastState, WORLD_STATE_GAME) << (gl ? "OpenGL" : "Direct3D 9") << ", after " << g_run.frames << " frames";
     pictures[gl] = g_run.picture;
   }
@@ -2804,7 +2804,7 @@ class StudyOnAScreen : public SampleGame {
     g_run.sceneFramesWanted = kFrameLimit;
     g_run.play = PlayOnScreen;
     g_run.readPictures = false;  // the screen is grabbed from the display
-    const int result = Run(kPicture);
+    const int result = Run(kPictureModules);
     PinOpenGLDriver();
     PlatformSetBackend(nullptr);
     setenv("DISPLAY", previousDisplay.c_str(), 1);
@@ -2929,7 +2929,6 @@ bool QuitInTheHarbour(CSeekwellWorld* world, int) {
   return true;
 }
 
-constexpr int kStepFrames = 600;  // a step's bound: far more frames than any of its effects takes
 constexpr PlayStep kFirstRun[] = {
     {"the title screen's Play and a new name lead into the study, its welcome open", kStepFrames, IntoTheStudy},
     {"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
@@ -2993,7 +2992,7 @@ class EndToEnd : public SampleGame {
     g_steps.at = 0;
     g_steps.acted = false;
     g_e2e.closed = false;
-    const int result = Run(kPicture);
+    const int result = Run(kPictureModules);
     PinOpenGLDriver();
     PlatformSetBackend(nullptr);
     setenv("DISPLAY", previousDisplay.c_str(), 1);

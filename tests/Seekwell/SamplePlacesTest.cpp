@@ -26,8 +26,6 @@
 
 namespace {
 
-// A step's bound: far more frames than any of its effects takes (60 frames a second).
-constexpr int kStepFrames = 600;
 // The hint button rests five seconds after a hint; a step waits for it a little longer.
 constexpr int kRestFrames = 5 * 60 + 60;
 // Frames from a click to the reading of its effect: the event reaches the next frame.
@@ -166,11 +164,11 @@ void PlayTheStudy(CSeekwellWorld* world, int) { PlaySteps(kStudySteps, world); }
 
 // The cellar: its three finds clicked, one a step; then nothing is left for the hint to show and
 // the help button takes its place.
-struct CellarPlay {
+struct PlacesCellarPlay {
   bool helpInPlace = false;
   size_t hintable = 0;  // what the hint could still point at
 };
-CellarPlay g_cellar;
+PlacesCellarPlay g_placesCellar;
 
 bool IntoTheCellar(CSeekwellWorld* world, int at) {
   CObjectsManager* objects = world->m_pObjectsManager;
@@ -190,8 +188,8 @@ bool TheCellarOffersHelp(CSeekwellWorld* world, int) {
   if (!Hidden(hint, "button") || Hidden(hint, "help")) return false;
   CObjectsBase* cellar = world->m_pObjectsManager->m_pCurrentLevel;
   std::vector<u32> candidates(cellar->m_nElementCount);
-  g_cellar.hintable = CObjectsInterfaceHint::ListCandidates(cellar, candidates.data());
-  g_cellar.helpInPlace = true;
+  g_placesCellar.hintable = CObjectsInterfaceHint::ListCandidates(cellar, candidates.data());
+  g_placesCellar.helpInPlace = true;
   return true;
 }
 
@@ -291,7 +289,7 @@ constexpr PlayStep kHallSteps[] = {
     {"the window closed", kStepFrames, [](CSeekwellWorld*, int) { return CloseTheWindow(); }},
 };
 
-void PlayTheHall(CSeekwellWorld* world, int) { PlaySteps(kHallSteps, world); }
+void PlayTheHallSteps(CSeekwellWorld* world, int) { PlaySteps(kHallSteps, world); }
 
 // }===================================================================================
 
@@ -305,7 +303,7 @@ struct WideScreenPlay {
 WideScreenPlay g_wide;
 
 // An item's box on the virtual screen, as it was drawn this frame.
-std::array<f32, 4> ScreenBox(CObjectsBase* object, const char* name) {
+std::array<f32, 4> PlacesScreenBox(CObjectsBase* object, const char* name) {
   const ElementInfo* e = LevelItem(object, name);
   if (!e) return {0.0f, 0.0f, -1.0f, -1.0f};
   const f32* m = e->m_mFinal;
@@ -331,7 +329,7 @@ bool WalkPastTheNameDialog(CSeekwellWorld* world, int at) {
   if (menu && menu->m_nMenuState == MENU_STATE_NEW_PROFILE && !g_wide.sawTheNameDialog) {
     g_wide.sawTheNameDialog = true;
     CObjectsBase* dialog = NamedObject(world, "menudialog");
-    for (const char* item : {"panel", "close"}) ExpectInside(item, ScreenBox(dialog, item), Screen(world));
+    for (const char* item : {"panel", "close"}) ExpectInside(item, PlacesScreenBox(dialog, item), Screen(world));
   }
   return WalkIntoTheStudy(world, at);
 }
@@ -346,13 +344,13 @@ bool TheNoteAndTheBars(CSeekwellWorld* world, int at) {
   g_wide.sawTheNote = true;
   const f32* p = line->m_vPosition;
   CObjectsBase* bubble = world->m_pObjectsManager->GetObject(world->m_pObjectsManager->m_nTutoObject);
-  ExpectInside("the note's text", {p[0], p[1], p[0], p[1]}, ScreenBox(bubble, "back"));
+  ExpectInside("the note's text", {p[0], p[1], p[0], p[1]}, PlacesScreenBox(bubble, "back"));
   CObjectsBase* list = NamedObject(world, "itemslist");
   CObjectsBase* inventory = NamedObject(world, "inventory");
   CObjectsBase* study = world->m_pObjectsManager->m_pCurrentLevel;
   for (const auto& [object, item] : {std::pair{list, "bar"}, {list, "next"}, {inventory, "bar"}, {inventory, "next"},
                                      {study, "caption"}})
-    ExpectInside(item, ScreenBox(object, item), Screen(world));
+    ExpectInside(item, PlacesScreenBox(object, item), Screen(world));
   return true;
 }
 
@@ -380,17 +378,17 @@ TEST_F(SamplePlaces, TheHintButtonRestsAfterAHintAndGivesWayToTheHelpButton) {
 }
 
 TEST_F(SamplePlaces, InTheCellarTheHelpButtonFollowsTheLastFind) {
-  g_cellar = CellarPlay{};
+  g_placesCellar = PlacesCellarPlay{};
   RunStepsHeadless(PlayTheCellar);
   ASSERT_EQ(g_steps.failure, "");
   ASSERT_EQ(g_steps.step, std::size(kCellarSteps));
-  EXPECT_TRUE(g_cellar.helpInPlace);
-  EXPECT_EQ(g_cellar.hintable, 0u);
+  EXPECT_TRUE(g_placesCellar.helpInPlace);
+  EXPECT_EQ(g_placesCellar.hintable, 0u);
 }
 
 TEST_F(SamplePlaces, TheHallsLampsAndPlateAndTheClockRoomsStopwatch) {
   g_hall = HallPlay{};
-  RunStepsHeadless(PlayTheHall);
+  RunStepsHeadless(PlayTheHallSteps);
   ASSERT_EQ(g_steps.failure, "");
   ASSERT_EQ(g_steps.step, std::size(kHallSteps));
   // Nine puzzles the end waits for, none solved yet.

@@ -43,6 +43,8 @@ constexpr int kFrameLimit = 2000;
 // for the candle's flame to show a few of its frames (three frame units each, at 60 frames a
 // second of the fake clock).
 constexpr int kSceneFrames = 3;
+// A step's bound: far more frames than any of its effects takes (60 frames a second).
+constexpr int kStepFrames = 600;
 // The flame's quad in the study's render mesh: item 4, its first corner.
 constexpr u32 kFlameCorner = 4 * 4;
 // A drag moves the pointer in so many steps, one a frame.

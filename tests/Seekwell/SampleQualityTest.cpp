@@ -32,12 +32,12 @@ TEST(SampleQuality, TheMDAndSDPackersHoldTheScenePicturesShrunk) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(hd)) {
     if (!entry.is_regular_file()) continue;
     const std::string name = std::filesystem::relative(entry.path(), hd).generic_string();
-    const auto [width, height] = PictureSize(entry.path().string());
+    const auto [width, height] = DecodedPictureSize(entry.path().string());
     for (const char* quality : {"MD", "SD"}) {
       const std::string other = folder.Path(std::string(quality) + "/" + name);
       if (IsScaledForQuality(name)) {
         const u32 shift = QualityShift(quality);
-        EXPECT_EQ(PictureSize(other), std::make_pair(Shrunk(width, shift), Shrunk(height, shift))) << quality << " " << name;
+        EXPECT_EQ(DecodedPictureSize(other), std::make_pair(Shrunk(width, shift), Shrunk(height, shift))) << quality << " " << name;
       } else {
         Bytes a, b;
         ASSERT_TRUE(ReadFileBytes(entry.path().string(), &a) && ReadFileBytes(other, &b)) << quality << " " << name;
@@ -49,9 +49,9 @@ TEST(SampleQuality, TheMDAndSDPackersHoldTheScenePicturesShrunk) {
   // The rooms and their items are shrunk; the fonts, the cursors and the loading picture are not.
   EXPECT_GT(scaled, 50u);
   EXPECT_GT(kept, 50u);
-  EXPECT_EQ(PictureSize(folder.Path("MD/textures/room.png")), std::make_pair(512u, 384u));
-  EXPECT_EQ(PictureSize(folder.Path("SD/textures/room.png")), std::make_pair(256u, 192u));
-  EXPECT_EQ(PictureSize(folder.Path("MD/textures/loading_1024x768.jpg")), std::make_pair(1024u, 768u));
+  EXPECT_EQ(DecodedPictureSize(folder.Path("MD/textures/room.png")), std::make_pair(512u, 384u));
+  EXPECT_EQ(DecodedPictureSize(folder.Path("SD/textures/room.png")), std::make_pair(256u, 192u));
+  EXPECT_EQ(DecodedPictureSize(folder.Path("MD/textures/loading_1024x768.jpg")), std::make_pair(1024u, 768u));
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ std::string WheelsBoard(const CObjectsLevelWheels* wheels) {
 }
 
 // The board of a puzzle level, empty for another kind of level.
-std::string Board(CObjectsBase* level) {
+std::string BoardText(CObjectsBase* level) {
   if (const auto* grid = dynamic_cast<const CGridLevel*>(level)) return GridBoard(grid);
   if (const auto* match3 = dynamic_cast<const CObjectsLevelMatch3*>(level)) return Match3Board(match3);
   if (const auto* sliding = dynamic_cast<const CObjectsLevelSliding*>(level)) return SlidingBoard(sliding);
@@ -244,7 +244,7 @@ void AddLevel(CSeekwellWorld* world, Snapshot* s) {
     (*s)["item " + ItemName(level, i)] =
         "state " + std::to_string(e->m_nState & kSeenItemState) + ", position " + std::to_string(e->m_nCurrentPosition);
   }
-  const std::string board = Board(level);
+  const std::string board = BoardText(level);
   if (!board.empty()) (*s)["board"] = board;
   const i32 score = world->m_pObjectsManager->FindObjectByTypeAndName("score", 261);
   auto* monitor =
@@ -429,9 +429,9 @@ struct WalkPlay {
   Snapshot end;                        // on the title screen after the game's end
   std::mt19937 crashes;
 };
-WalkPlay g_walk;
+WalkPlay g_resumeWalk;
 
-const Visit& ThisVisit() { return g_walk.visits[g_walk.visit]; }
+const Visit& ThisVisit() { return g_resumeWalk.visits[g_resumeWalk.visit]; }
 CObjectsBase* ThisRoom(CSeekwellWorld* world) { return NamedObject(world, ThisVisit().room.c_str()); }
 
 // The visit's room is no longer the level shown.
@@ -445,11 +445,11 @@ bool Leave(CSeekwellWorld* world, const char* item) {
 bool LeaveByTheDoor(CSeekwellWorld* world, int) { return Leave(world, "door"); }
 bool LeaveByTheOpenDoor(CSeekwellWorld* world, int) { return Leave(world, "door_open"); }
 bool PassBySkip(CSeekwellWorld* world, int) { return Leave(world, "skip"); }
-bool ClickTheCrystal(CSeekwellWorld* world, int) { return ClickOnceClickable(world, ThisRoom(world), "crystal"); }
+bool ClickTheCrystalOnce(CSeekwellWorld* world, int) { return ClickOnceClickable(world, ThisRoom(world), "crystal"); }
 
 // From the hall, the door of the next visit's room.
 bool EnterTheNextRoom(CSeekwellWorld* world, int) {
-  return g_walk.visit + 1 < g_walk.visits.size() && Leave(world, g_walk.visits[g_walk.visit + 1].room.c_str());
+  return g_resumeWalk.visit + 1 < g_resumeWalk.visits.size() && Leave(world, g_resumeWalk.visits[g_resumeWalk.visit + 1].room.c_str());
 }
 
 // The study of the second chapter has no tutorial: the drawer opens at its click.
@@ -472,15 +472,15 @@ bool FindEverythingInTheCellar(CSeekwellWorld* world, int at) {
                   [](const ToolbarItemEntry& e) { return e.m_nState == ENTRY_FOUND; }))
     return true;
   constexpr int kRetry = 30;  // frames before the same thing is clicked again
-  if (!ReadyForAGesture() || at < g_walk.nextAt) return false;
+  if (!ReadyForAGesture() || at < g_resumeWalk.nextAt) return false;
   const ElementInfo* item = NextFind(world, cellar);
   if (item) {
     Click(WindowPoint(world, item));
-    g_walk.nextAt = at + (item == g_steps.clicked ? kRetry : kGestureGap);
+    g_resumeWalk.nextAt = at + (item == g_steps.clicked ? kRetry : kGestureGap);
     g_steps.clicked = item;
   } else if (record->m_nRemaining > 0) {
     Click(InterfacePoint(world, list->m_nIndex, "next"));
-    g_walk.nextAt = at + kRetry;
+    g_resumeWalk.nextAt = at + kRetry;
   }
   return false;
 }
@@ -527,13 +527,13 @@ bool MoveOnTheGrid(CSeekwellWorld* world, int) {
   CGridLevel* grid = RestingGrid(world);
   if (!grid) return false;
   const bool rows = dynamic_cast<CObjectsLevelJigsaw*>(grid) != nullptr;
-  if (g_walk.moves == 0 && rows)
+  if (g_resumeWalk.moves == 0 && rows)
     Drag(GridCellPoint(world, grid, 0), GridCellPoint(world, grid, 1));
-  else if (g_walk.moves < 2 && !rows)
-    Click(GridCellPoint(world, grid, static_cast<u32>(g_walk.moves)));
+  else if (g_resumeWalk.moves < 2 && !rows)
+    Click(GridCellPoint(world, grid, static_cast<u32>(g_resumeWalk.moves)));
   else
     return true;
-  ++g_walk.moves;
+  ++g_resumeWalk.moves;
   return false;
 }
 
@@ -541,10 +541,10 @@ bool MoveOnTheGrid(CSeekwellWorld* world, int) {
 bool MoveTheGems(CSeekwellWorld* world, int) {
   auto* gems = dynamic_cast<CObjectsLevelMatch3*>(ThisRoom(world));
   if (!gems || !gems->m_pGrid || gems->m_nPhase != MATCH3_IDLE || !ReadyForAGesture()) return false;
-  if (g_walk.moves == 2) return true;
-  const f32 x = gems->m_pieces.CellCentreX(g_walk.moves), y = gems->m_pieces.CellCentreY(0);
+  if (g_resumeWalk.moves == 2) return true;
+  const f32 x = gems->m_pieces.CellCentreX(g_resumeWalk.moves), y = gems->m_pieces.CellCentreY(0);
   Click(ItemPlanePoint(world, gems, static_cast<u32>(gems->m_nBoardElement), x, y));
-  ++g_walk.moves;
+  ++g_resumeWalk.moves;
   return false;
 }
 
@@ -559,8 +559,8 @@ constexpr BlockDrag kBlockSolution[] = {{2, 0, 0, 2}, {3, 1, 0, 1}, {0, 1, 3, 0}
 bool SlideBlocks(CSeekwellWorld* world, std::span<const BlockDrag> drags) {
   auto* blocks = dynamic_cast<CObjectsLevelSliding*>(ThisRoom(world));
   if (!blocks || !blocks->m_Board.HasGrid() || !ReadyForAGesture()) return false;
-  if (static_cast<size_t>(g_walk.moves) == drags.size()) return true;
-  const BlockDrag& d = drags[static_cast<size_t>(g_walk.moves++)];
+  if (static_cast<size_t>(g_resumeWalk.moves) == drags.size()) return true;
+  const BlockDrag& d = drags[static_cast<size_t>(g_resumeWalk.moves++)];
   const ElementInfo* board = blocks->GetElement(static_cast<u32>(blocks->m_nBoardElement));
   const CPieceMesh& cells = blocks->m_Pieces;
   Drag(ItemMatrixPoint(world, board, cells.CellCentreX(d.column), cells.CellCentreY(d.row)),
@@ -575,7 +575,7 @@ bool SolveTheBlocks(CSeekwellWorld* world, int) { return SlideBlocks(world, kBlo
 bool MoveTheLadybird(CSeekwellWorld* world, int) {
   auto* maze = dynamic_cast<CObjectsLevelLabyrinthe*>(ThisRoom(world));
   if (!maze || !maze->m_pToken || maze->m_nBusy || maze->m_pToken->m_bAnimating || !ReadyForAGesture()) return false;
-  if (g_walk.moves++ > 0) return true;
+  if (g_resumeWalk.moves++ > 0) return true;
   Click(ItemPoint(world, maze, "right"));
   return false;
 }
@@ -584,7 +584,7 @@ bool MoveTheLadybird(CSeekwellWorld* world, int) {
 bool TurnTheWheel(CSeekwellWorld* world, int) {
   auto* stack = dynamic_cast<CObjectsLevelWheelStack*>(ThisRoom(world));
   if (!stack || stack->m_nAnimState != WHEEL_STACK_IDLE || !ReadyForAGesture()) return false;
-  if (g_walk.moves++ > 0) return true;
+  if (g_resumeWalk.moves++ > 0) return true;
   Click(ItemPoint(world, stack, "wheel"));
   return false;
 }
@@ -593,13 +593,13 @@ bool TurnTheWheel(CSeekwellWorld* world, int) {
 bool BringAPieceHome(CSeekwellWorld* world, int) {
   auto* puzzle = dynamic_cast<CObjectsLevelPuzzle*>(ThisRoom(world));
   if (!puzzle || puzzle->m_pieces.empty() || !ReadyForAGesture()) return false;
-  if (g_walk.piece < 0) g_walk.piece = static_cast<i32>(puzzle->ByLayer(true)[0]);
-  const PuzzlePiece& piece = puzzle->m_pieces[static_cast<size_t>(g_walk.piece)];
+  if (g_resumeWalk.piece < 0) g_resumeWalk.piece = static_cast<i32>(puzzle->ByLayer(true)[0]);
+  const PuzzlePiece& piece = puzzle->m_pieces[static_cast<size_t>(g_resumeWalk.piece)];
   const auto at = SceneWindowPoint(world, piece.m_vPosition[0], piece.m_vPosition[1]);
   if (piece.m_bPlaced) return true;
   if (piece.m_nRotation != 0)
     Click(at);
-  else if (g_walk.moves++ == 0)
+  else if (g_resumeWalk.moves++ == 0)
     Drag(at, SceneWindowPoint(world, piece.m_vHome[0], piece.m_vHome[1]));
   else
     return true;  // dropped short of its home: the move was made all the same
@@ -608,14 +608,14 @@ bool BringAPieceHome(CSeekwellWorld* world, int) {
 
 // The clock room: the second ring, which turns alone, a step on by a click right of the dial's
 // centre (design units); done once it has turned.
-constexpr f32 kSecondRing[2] = {430.0f + 150.0f, 400.0f};
+constexpr f32 kResumeSecondRing[2] = {430.0f + 150.0f, 400.0f};
 bool TurnARing(CSeekwellWorld* world, int) {
   auto* wheels = dynamic_cast<CObjectsLevelWheels*>(ThisRoom(world));
   if (!wheels || !ReadyForAGesture()) return false;
   for (const WheelRecord& wheel : wheels->m_wheels)
     if (wheel.m_bTurningForward || wheel.m_bTurningBackward) return false;
-  if (g_walk.moves++ > 0) return true;
-  Click(SceneWindowPoint(world, kSecondRing[0], kSecondRing[1]));
+  if (g_resumeWalk.moves++ > 0) return true;
+  Click(SceneWindowPoint(world, kResumeSecondRing[0], kResumeSecondRing[1]));
   return false;
 }
 
@@ -629,8 +629,6 @@ bool EndTheGameAtTheCurtain(CSeekwellWorld* world, int) {
 
 // {===================================================================================
 // The rooms in the order the walk visits them
-
-constexpr int kStepFrames = 600;  // a step's bound: far more frames than any of its effects takes
 
 std::vector<PlayStep> StudyFirst() {
   return {{"Escape closes the welcome", kStepFrames, CloseTheWelcomeWithEscape},
@@ -662,7 +660,7 @@ const PlayStep kHallDoor{"the hall's door opens the next room", kStepFrames, Ent
 Visit RoomVisit(const std::string& room, u32 chapter) {
   const bool first = chapter == 0;
   static const std::map<std::string, std::vector<PlayStep>> kPlays = {
-      {"pantry", {{"the crystal dissolves at a click", kStepFrames, ClickTheCrystal}, kDoor}},
+      {"pantry", {{"the crystal dissolves at a click", kStepFrames, ClickTheCrystalOnce}, kDoor}},
       {"nook", {kDoor}},
       {"attic", {kDoor}},
       {"harbour", {{"a row of the harbour slides", kStepFrames, MoveOnTheGrid}, kSkip}},
@@ -712,7 +710,7 @@ std::vector<Visit> TheVisits() {
 
 // "hall (visit 11)".
 std::string VisitName(size_t visit) {
-  return visit < g_walk.visits.size() ? g_walk.visits[visit].room + " (visit " + std::to_string(visit) + ")"
+  return visit < g_resumeWalk.visits.size() ? g_resumeWalk.visits[visit].room + " (visit " + std::to_string(visit) + ")"
                                       : "the end";
 }
 
@@ -734,7 +732,7 @@ void DealTheGemsFromOneSeed(CSeekwellWorld* world) {
 }
 
 void EndTheWalk(const std::string& failure) {
-  if (g_walk.failure.empty()) g_walk.failure = failure;
+  if (g_resumeWalk.failure.empty()) g_resumeWalk.failure = failure;
   PostMessageW(g_run.window, WM_CLOSE, 0, 0);
 }
 
@@ -745,75 +743,75 @@ void EnterTheRoom(CSeekwellWorld* world) {
   const u32 dealt = ScriptLong(ThisRoom(world), "dealt");
   if (!Shows(world, visit.room.c_str()) || world->m_pChaptersManager->m_nCurrentChapter != visit.chapter ||
       (dealt != kUnread && dealt != 1)) {
-    if (++g_walk.waited > kRoomWait) {
+    if (++g_resumeWalk.waited > kRoomWait) {
       const CObjectsBase* level = world->m_pObjectsManager->m_pCurrentLevel;
-      EndTheWalk(VisitName(g_walk.visit) + " never started: the game shows " + NameOf(level) + " in chapter " +
+      EndTheWalk(VisitName(g_resumeWalk.visit) + " never started: the game shows " + NameOf(level) + " in chapter " +
                  std::to_string(world->m_pChaptersManager->m_nCurrentChapter) +
                  (level && level->m_nRunState == 0 ? ", not started" : "") +
                  (dealt != kUnread && dealt != 1 ? ", not dealt" : ""));
     }
     return;
   }
-  g_walk.entered = true;
-  g_walk.inRoom = 0;
-  ReadFileBytes(g_walk.savePath, &g_walk.doorSaves[g_walk.visit]);
-  if (g_walk.visit > 0 && !g_walk.crashSaves.count(g_walk.visit - 1))
-    g_walk.crashSaves[g_walk.visit - 1] = g_walk.doorSaves[g_walk.visit];
+  g_resumeWalk.entered = true;
+  g_resumeWalk.inRoom = 0;
+  ReadFileBytes(g_resumeWalk.savePath, &g_resumeWalk.doorSaves[g_resumeWalk.visit]);
+  if (g_resumeWalk.visit > 0 && !g_resumeWalk.crashSaves.count(g_resumeWalk.visit - 1))
+    g_resumeWalk.crashSaves[g_resumeWalk.visit - 1] = g_resumeWalk.doorSaves[g_resumeWalk.visit];
   constexpr int kCrashFrames = 40;
-  g_walk.crashAt = 1 + static_cast<int>(g_walk.crashes() % kCrashFrames);
+  g_resumeWalk.crashAt = 1 + static_cast<int>(g_resumeWalk.crashes() % kCrashFrames);
 }
 
 // The next visit, once the steps of this one are played.
 void NextVisit() {
   g_steps = StepPlay{};
-  g_walk.moveStep = ~size_t{0};
-  g_walk.entered = false;
-  g_walk.waited = 0;
-  g_walk.done = ++g_walk.visit == g_walk.visits.size();
+  g_resumeWalk.moveStep = ~size_t{0};
+  g_resumeWalk.entered = false;
+  g_resumeWalk.waited = 0;
+  g_resumeWalk.done = ++g_resumeWalk.visit == g_resumeWalk.visits.size();
 }
 
 // Each scene frame: the drag under way moves on; else the room is waited for, or its steps are
 // played, the last one leaving it.
 void WalkOn(CSeekwellWorld* world, int) {
   DealTheGemsFromOneSeed(world);
-  if (g_walk.done || !g_walk.failure.empty() || DragUnderWay()) return;
-  if (!g_walk.entered) {
+  if (g_resumeWalk.done || !g_resumeWalk.failure.empty() || DragUnderWay()) return;
+  if (!g_resumeWalk.entered) {
     EnterTheRoom(world);
     return;
   }
   // What the room holds on its second frame: a game resumed at a door takes up its random
   // sources after the first (which shows the game as it was saved).
-  if (++g_walk.inRoom == 1) g_walk.entries[g_walk.visit] = TakeSnapshot(world);
+  if (++g_resumeWalk.inRoom == 1) g_resumeWalk.entries[g_resumeWalk.visit] = TakeSnapshot(world);
   // The save on disk at a random frame of the room, as a crash there would leave it (a room
   // left earlier leaves the save of its way out, read at the next entry).
-  if (g_walk.inRoom == g_walk.crashAt) ReadFileBytes(g_walk.savePath, &g_walk.crashSaves[g_walk.visit]);
+  if (g_resumeWalk.inRoom == g_resumeWalk.crashAt) ReadFileBytes(g_resumeWalk.savePath, &g_resumeWalk.crashSaves[g_resumeWalk.visit]);
   const std::vector<PlayStep>& steps = ThisVisit().steps;
-  if (g_steps.step != g_walk.moveStep) {
-    g_walk.moveStep = g_steps.step;
-    g_walk.moves = g_walk.nextAt = 0;
-    g_walk.piece = -1;
+  if (g_steps.step != g_resumeWalk.moveStep) {
+    g_resumeWalk.moveStep = g_steps.step;
+    g_resumeWalk.moves = g_resumeWalk.nextAt = 0;
+    g_resumeWalk.piece = -1;
   }
   PlaySteps(steps, world);
   if (!g_steps.failure.empty())
-    EndTheWalk("in " + VisitName(g_walk.visit) + ": " + g_steps.failure);
+    EndTheWalk("in " + VisitName(g_resumeWalk.visit) + ": " + g_steps.failure);
   else if (g_steps.step == steps.size()) {
     NextVisit();
     // The room the step led into may show on this frame already: it is entered here, as a game
     // resumed at its door enters it on the first frame that shows it.
-    if (!g_walk.done) EnterTheRoom(world);
+    if (!g_resumeWalk.done) EnterTheRoom(world);
   }
 }
 
 // On the title screen: the way into the game, and after the game's end what it holds.
 void OnTheTitleScreen(CSeekwellWorld* world, int) {
   DealTheGemsFromOneSeed(world);
-  if (!g_walk.done) {
+  if (!g_resumeWalk.done) {
     WalkIntoTheGame(world, g_run.window, &g_run.walk);
     return;
   }
-  if (g_walk.ended) return;
-  g_walk.ended = true;
-  g_walk.end = TakeSnapshot(world);
+  if (g_resumeWalk.ended) return;
+  g_resumeWalk.ended = true;
+  g_resumeWalk.end = TakeSnapshot(world);
   PostMessageW(g_run.window, WM_CLOSE, 0, 0);
 }
 
@@ -840,20 +838,20 @@ WalkRun RunTheWalk(const std::string& folder, size_t from) {
   g_run.menu = OnTheTitleScreen;
   g_steps = StepPlay{};
   g_gesture = Gesture{};
-  g_walk = WalkPlay{};
-  g_walk.visits = TheVisits();
-  g_walk.visit = from;
-  g_walk.savePath = folder + "/" + kSaveFile;
-  g_walk.crashes.seed(20261214);
+  g_resumeWalk = WalkPlay{};
+  g_resumeWalk.visits = TheVisits();
+  g_resumeWalk.visit = from;
+  g_resumeWalk.savePath = folder + "/" + kSaveFile;
+  g_resumeWalk.crashes.seed(20261214);
   EmptyTheLog(folder);
   WalkRun run;
   run.status = SampleGame::Run(kHeadless);
   run.boxes = PlatformFake::MessageBoxes().size();
   PlatformFake::Uninstall();
-  run.failure = g_walk.failure;
-  if (run.failure.empty() && !g_walk.ended)
+  run.failure = g_resumeWalk.failure;
+  if (run.failure.empty() && !g_resumeWalk.ended)
     run.failure =
-        "the walk stopped in " + VisitName(g_walk.visit) + " after " + std::to_string(g_run.sceneFrames) + " frames";
+        "the walk stopped in " + VisitName(g_resumeWalk.visit) + " after " + std::to_string(g_run.sceneFrames) + " frames";
   run.logFailures = FailureLines(folder);
   run.logged = std::filesystem::exists(GameLogPath(folder));
   return run;
@@ -880,10 +878,10 @@ const StraightWalk& TheStraightWalk(const std::string& folder) {
   if (straight.played) return straight;
   straight.played = true;
   straight.run = RunTheWalk(folder, 0);
-  straight.entries = g_walk.entries;
-  straight.doorSaves = g_walk.doorSaves;
-  straight.crashSaves = g_walk.crashSaves;
-  straight.end = g_walk.end;
+  straight.entries = g_resumeWalk.entries;
+  straight.doorSaves = g_resumeWalk.doorSaves;
+  straight.crashSaves = g_resumeWalk.crashSaves;
+  straight.end = g_resumeWalk.end;
   return straight;
 }
 
@@ -916,12 +914,12 @@ class ResumedWalk : public SampleGame, public testing::WithParamInterface<size_t
   void ExpectTheSameWalk(const StraightWalk& straight, size_t into, const Bytes& save, const std::string& how) {
     m_folder.Write(kSaveFile, save);
     ExpectAClean(RunTheWalk(Folder(), into), Folder(), how);
-    for (size_t visit = into; visit < g_walk.visits.size() && g_walk.entries.count(visit); ++visit) {
-      EXPECT_EQ(Differences(straight.entries.at(visit), g_walk.entries.at(visit)), "")
+    for (size_t visit = into; visit < g_resumeWalk.visits.size() && g_resumeWalk.entries.count(visit); ++visit) {
+      EXPECT_EQ(Differences(straight.entries.at(visit), g_resumeWalk.entries.at(visit)), "")
           << how << ", at the entry of " << VisitName(visit) << " (never left | resumed):";
     }
-    if (g_walk.ended)
-      EXPECT_EQ(Differences(straight.end, g_walk.end), "")
+    if (g_resumeWalk.ended)
+      EXPECT_EQ(Differences(straight.end, g_resumeWalk.end), "")
           << how << ", on the title screen after the end (never left | resumed):";
   }
 };

@@ -25,8 +25,6 @@
 
 namespace {
 
-// A step's bound: far more frames than any of its effects takes (60 frames a second).
-constexpr int kStepFrames = 600;
 // The pen of a text starts on a half unit (the font rounds it down and adds half a unit): its
 // quads may stand that much off the box it was laid out in.
 constexpr f32 kPenSnap = 0.5f;
@@ -144,13 +142,13 @@ constexpr PlayStep kTextSteps[] = {
 void PlayTheTexts(CSeekwellWorld* world, int) { PlaySteps(kTextSteps, world); }
 
 // A screen, and whether the game fills it (else it opens its window on it).
-struct Screen {
+struct TextsScreen {
   int width, height;
   bool fullscreen;
 };
-void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height << (s.fullscreen ? " full" : " window"); }
+void PrintTo(const TextsScreen& s, std::ostream* os) { *os << s.width << "x" << s.height << (s.fullscreen ? " full" : " window"); }
 
-class SampleTexts : public SampleGame, public testing::WithParamInterface<Screen> {};
+class SampleTexts : public SampleGame, public testing::WithParamInterface<TextsScreen> {};
 
 TEST_P(SampleTexts, KeepToTheirBoxes) {
   const std::string options = FormatOptions(OptionsLines{GetParam().fullscreen ? 1 : 0, 17, 0, 100, 100});
@@ -164,7 +162,7 @@ TEST_P(SampleTexts, KeepToTheirBoxes) {
 // The game's window on a screen of the design's size, and on larger and wider ones; the screens
 // themselves filled.
 INSTANTIATE_TEST_SUITE_P(Screens, SampleTexts,
-                         testing::Values(Screen{1024, 768, false}, Screen{1024, 768, true}, Screen{1600, 1200, false},
-                                         Screen{1600, 1200, true}, Screen{1024, 600, false}, Screen{1024, 600, true}));
+                         testing::Values(TextsScreen{1024, 768, false}, TextsScreen{1024, 768, true}, TextsScreen{1600, 1200, false},
+                                         TextsScreen{1600, 1200, true}, TextsScreen{1024, 600, false}, TextsScreen{1024, 600, true}));
 
 }  // namespace

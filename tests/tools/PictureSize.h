@@ -9,7 +9,7 @@
 #include "OrvaneUtils/SharedInfos.h"
 #include "OrvaneUtils/UtilsFormat.h"
 
-inline std::pair<u32, u32> PictureSize(const std::string& path) {
+inline std::pair<u32, u32> DecodedPictureSize(const std::string& path) {
   auto shared = std::make_unique<CSharedInfos>();
   C3DTextureRaw raw(shared.get());
   if (raw.LoadFromFile(UtilsUtf8ToUtf16(path).c_str()) < 0) return {0, 0};

@@ -109,7 +109,7 @@ TEST(QualityScale, PackWithAQualityShrinksTheScenePicturesOnly) {
     ASSERT_EQ(Seekdata({"pack", folder.Path("in"), pak, "--quality", q.quality}).status, 0) << q.quality;
     ASSERT_EQ(Seekdata({"unpack", pak, out}).status, 0) << q.quality;
     for (const char* name : {"/textures/room.png", "/textures/wall.jpg"})
-      EXPECT_EQ(PictureSize(out + name), std::make_pair(q.width, q.height)) << q.quality << name;
+      EXPECT_EQ(DecodedPictureSize(out + name), std::make_pair(q.width, q.height)) << q.quality << name;
     for (const std::string& name : kept) {
       Bytes unpacked;
       ASSERT_TRUE(ReadFileBytes(out + "/" + name, &unpacked)) << name;

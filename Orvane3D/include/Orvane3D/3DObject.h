@@ -27,6 +27,10 @@
 #include "Orvane3D/3DObjectIndex.h"
 #include "Orvane3D/3DTransform.h"
 
+// Vertex colours (ARGB): opaque white leaves a texture as it is; opaque black.
+constexpr u32 VERTEX_WHITE = 0xFFFFFFFFu;
+constexpr u32 VERTEX_BLACK = 0xFF000000u;
+
 struct ResPacker;
 class C3DTexture;
 class C3DObjectRaw;

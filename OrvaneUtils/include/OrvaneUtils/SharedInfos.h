@@ -19,6 +19,8 @@ struct CSharedInfosEx;
 struct HWND__;
 
 constexpr u32 KEY_CODE_COUNT = 101;  // internal key codes 0..100 (0 collects unmapped keys)
+constexpr u32 KEY_CODE_ESCAPE = 1;   // the internal codes of Escape and Space
+constexpr u32 KEY_CODE_SPACE = 20;
 
 struct MemoryResource {
   u32 nSize;

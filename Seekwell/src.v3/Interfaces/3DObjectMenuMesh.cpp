@@ -17,12 +17,11 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-constexpr const wchar* kSection = u"MENU_DIALOG";
 
 f32 ReadRatio(CUtilsParameters* app, const wchar* prefix, const wchar* name) {
   wchar key[64];
   UtilsSprintf(key, 64, u"%s_%s", prefix, name);
-  const f32 ratio = app ? app->GetFloat(kSection, key, 1.0f) : 1.0f;
+  const f32 ratio = app ? app->GetFloat(MENU_DIALOG_SECTION, key, 1.0f) : 1.0f;
   return std::isfinite(ratio) ? ratio : 1.0f;
 }
 
@@ -86,7 +85,7 @@ i32 LoadMenuSliceTextures(CSharedInfos* s, const MenuSliceSet& set, C3DTexture**
   MenuSliceSettings read;
   read.fWidthRatio = ReadRatio(app, set.szPrefix, u"WIDTH_RATIO");
   read.fHeightRatio = ReadRatio(app, set.szPrefix, u"HEIGHT_RATIO");
-  read.bRepeat = app && app->GetBool(kSection, set.szRepeatKey, 0) ? 1 : 0;
+  read.bRepeat = app && app->GetBool(MENU_DIALOG_SECTION, set.szRepeatKey, 0) ? 1 : 0;
   auto* world = dynamic_cast<CManagedWorld*>(s->m_pWorld);
   const u8 mode = world ? ResourceModeTextures(world->m_nAppFlags) : 0;
   const CSharedInfosEx* ex = s->m_pSharedInfosEx;
@@ -96,7 +95,7 @@ i32 LoadMenuSliceTextures(CSharedInfos* s, const MenuSliceSet& set, C3DTexture**
   for (u32 i = 0; i < set.nCount && loaded; ++i) {
     const MenuSliceKey& slice = set.pSlices[i];
     const u32 format = MENU_SLICE_FORMAT | (read.bRepeat ? slice.nRepeat : 0);
-    out[i] = AutoLoadTextureFromParamEx(mode, MENU_SLICE_LOAD_FLAGS, format, kSection, slice.szKey, slice.szDefault,
+    out[i] = AutoLoadTextureFromParamEx(mode, MENU_SLICE_LOAD_FLAGS, format, MENU_DIALOG_SECTION, slice.szKey, slice.szDefault,
                                         app, s);
     loaded = out[i] != nullptr;
   }

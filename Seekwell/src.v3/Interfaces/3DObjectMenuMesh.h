@@ -14,6 +14,8 @@
 class C3DObject;
 class C3DTexture;
 
+// The application parameters' section of the menu dialogs' settings.
+constexpr const wchar* MENU_DIALOG_SECTION = u"MENU_DIALOG";
 constexpr u32 MENU_MESH_CREATION_FLAGS = 0x28010;
 constexpr u32 MENU_MESH_RENDER_FLAGS = 0x20c29;
 // Texture flags of the slices: load flags and format flags, with the repeat bits of the format.

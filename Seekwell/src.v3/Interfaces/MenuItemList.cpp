@@ -17,7 +17,7 @@ namespace {
 constexpr u8 kCommons = 1;
 
 // The menu font's extent of a text at the list's full size.
-vec3 Measure(const MenuFont& font, const wchar* text) {
+vec3 MeasureMenuText(const MenuFont& font, const wchar* text) {
   vec3 extent = {0.0f, 0.0f, 0.0f};
   if (font.pFont) font.pFont->MeasureText(&extent, text, font.fWidth, font.fHeight);
   return extent;
@@ -69,14 +69,14 @@ i32 CMenuItemList::Layout(CSharedInfos* s, const vec3& topLeft, const vec3& bott
     MenuItem& item = m_pItems[i];
     const bool button = item.nKind == MENU_ITEM_LEFT_BUTTON || item.nKind == MENU_ITEM_RIGHT_BUTTON;
     item.szText = LookUpTableString(s, item.nTextId, kCommons);
-    const vec3 text = Measure(font, item.szText);
+    const vec3 text = MeasureMenuText(font, item.szText);
     item.fTextWidth = text.x;
     item.fTextHeight = text.y;
     f32 w = text.x;
     item.szAltText = nullptr;
     if (item.nAltTextId != 0) {
       item.szAltText = LookUpTableString(s, item.nAltTextId, kCommons);
-      const vec3 alternate = Measure(font, item.szAltText);
+      const vec3 alternate = MeasureMenuText(font, item.szAltText);
       item.fTextHeight = std::max(item.fTextHeight, alternate.y);
       w = std::max(w, alternate.x);
     }

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kNoHint = 0xFFFFFFFFu;
 
 // The shortest phase of the effect: one frame unit. A time of 0 or below (or not a number)
 // would give an infinite or negative rate, and a negative rate never ends the effect.
@@ -251,7 +251,7 @@ void CObjectsInterfaceHint::EndEffect() {
 
 CObjectsBase* CObjectsInterfaceHint::HintedLevel() {
   CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
-  if (!objects || m_nHintedObject == kNone) return nullptr;
+  if (!objects || m_nHintedObject == kNoHint) return nullptr;
   CObjectsBase* hinted = objects->GetObject(m_nHintedObject);
   if (!hinted || hinted != objects->m_pCurrentLevel || !hinted->m_bModelLoaded) return nullptr;
   return m_nHintedElement < hinted->m_nElementCount ? hinted : nullptr;
@@ -350,8 +350,8 @@ i32 CObjectsInterfaceHint::LoadState(CUtilsStreamChunk* chunk) {
   }
   // The hinted item: none, or an item of one of the objects (checked when the objects are
   // there; a save checked alone has none).
-  if (hintedObject == kNone) {
-    if (hintedElement != kNone) return ERR_FAILED;
+  if (hintedObject == kNoHint) {
+    if (hintedElement != kNoHint) return ERR_FAILED;
   } else if (CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos)) {
     CObjectsBase* hinted = objects->GetObject(hintedObject);
     if (!hinted || hintedElement >= hinted->m_nElementCount) return ERR_FAILED;

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const wchar* kSection = u"MENU_DIALOG";
 constexpr u32 kSheetRenderFlags = 0x20c29;
 // The sheets' texture: load flags and format.
 constexpr u32 kSheetTextureFlags = 1;
@@ -78,7 +77,7 @@ C3DObject* MakeSheet(CSharedInfos* s, u32 entries, u32 lines, u32 cells, const w
   sheet->Update(1);
   auto* world = dynamic_cast<CManagedWorld*>(s->m_pWorld);
   const u8 mode = world ? ResourceModeTextures(world->m_nAppFlags) : 0;
-  if (AutoLoad3DObjectTextureFromParam(mode, sheet, kSheetTextureFlags, kSheetTextureFormat, 0, kSection, key, def,
+  if (AutoLoad3DObjectTextureFromParam(mode, sheet, kSheetTextureFlags, kSheetTextureFormat, 0, MENU_DIALOG_SECTION, key, def,
                                        s->m_pParametersApp, s) < 0) {
     engine->ReleaseObject(sheet);
     return nullptr;
@@ -90,8 +89,8 @@ C3DObject* MakeSheet(CSharedInfos* s, u32 entries, u32 lines, u32 cells, const w
 bool SheetCounts(CSharedInfos* s, const wchar* linesKey, i32 linesDefault, const wchar* cellsKey, i32 cellsDefault,
                  u32* lines, u32* cells) {
   CUtilsParameters* app = s->m_pParametersApp;
-  const i32 l = app ? app->GetInt(kSection, linesKey, linesDefault) : linesDefault;
-  const i32 c = app ? app->GetInt(kSection, cellsKey, cellsDefault) : cellsDefault;
+  const i32 l = app ? app->GetInt(MENU_DIALOG_SECTION, linesKey, linesDefault) : linesDefault;
+  const i32 c = app ? app->GetInt(MENU_DIALOG_SECTION, cellsKey, cellsDefault) : cellsDefault;
   // 4 vertices a cell stay far below any index limit.
   constexpr i32 kMaxCells = 1024;
   if (l < 1 || c < 1 || l > kMaxCells || c > kMaxCells || l * c > kMaxCells) return false;

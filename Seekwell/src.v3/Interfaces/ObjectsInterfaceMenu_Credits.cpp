@@ -34,7 +34,7 @@ namespace {
 
 constexpr u32 kCreditsCharSize = 2;
 constexpr u32 kCreditsOffsetWidth = 2;
-constexpr wchar kLineFeed = 10;
+constexpr wchar kCreditsLineFeed = 10;
 // The extra file's name part: "EXTRA_CREDITS_NAME_<platform>" of "LOGOS_CREDITS".
 constexpr u32 kExtraNameMax = 32;
 // Render flags of the font's object around the masked draw, and the engine's depth compares.
@@ -72,7 +72,7 @@ void DecodeForFont(CManagedWorld* world, wchar* text) {
 }
 
 // Appends the line, decoded for the charset font, and a line feed.
-void AppendLine(CreditsBuffer* credits, CManagedWorld* world, wchar* line) {
+void AppendCreditLine(CreditsBuffer* credits, CManagedWorld* world, wchar* line) {
   DecodeForFont(world, line);
   credits->Append(line);
   credits->Append(u"\n");
@@ -82,7 +82,7 @@ void AppendLine(CreditsBuffer* credits, CManagedWorld* world, wchar* line) {
 void AppendNarrowLine(CreditsBuffer* credits, CManagedWorld* world, const char* narrow) {
   wchar line[128];
   UtilsStrCopyAtoW(narrow, line, 128);
-  AppendLine(credits, world, line);
+  AppendCreditLine(credits, world, line);
 }
 
 // The game's strings of the table: the language strings first, then the commons.
@@ -116,7 +116,7 @@ void AppendInformation(CreditsBuffer* credits, CManagedWorld* world) {
   wchar line[128];
   UtilsSprintf(line, u"%dx%d (%dx%d) /%d", s->m_nVirtualWidth, s->m_nVirtualHeight, TruncateToI32(ex->m_fDefaultAppWidth),
                TruncateToI32(ex->m_fDefaultAppHeight), ex->m_nScreenTextureShift);
-  AppendLine(credits, world, line);
+  AppendCreditLine(credits, world, line);
   // The project's formatter prints floats with '.' whatever the user's locale.
   char narrow[128];
   UtilsSprintfA(narrow, "/=%.02f' < (%.02f') => %.02f", s->m_fScreenDiagonal, ex->m_fDiagonalInchRef,
@@ -160,7 +160,7 @@ i32 ReadCreditsText(CUtilsStream* stream, wchar* buffer, wchar bar, bool* tooBig
   }
   for (u32 i = 0; i < n; ++i) {
     const wchar c = static_cast<wchar>(UtilsReadU16(reinterpret_cast<const u8*>(buffer + i)));
-    buffer[i] = i + 1 < n && (c == 0 || c == bar) ? kLineFeed : c;
+    buffer[i] = i + 1 < n && (c == 0 || c == bar) ? kCreditsLineFeed : c;
   }
   // A text whose last unit is not 0 still ends here.
   buffer[n] = 0;

@@ -60,7 +60,7 @@ constexpr MenuTransition kTransitions[] = {
 
 // Texts are drawn centred on their position (0x3 centres both ways, 0x400 reports the pointer
 // over the text, 0x401 centres horizontally).
-constexpr u32 kCentred = 0x3;
+constexpr u32 kMenuCentred = 0x3;
 constexpr u32 kCentredPointed = 0x403;
 constexpr u32 kCentredAcrossPointed = 0x401;
 
@@ -71,7 +71,7 @@ constexpr u32 kOtherFlagColour = 0xFFBFBFBF;
 bool IsDialogState(u32 state) { return state != MENU_STATE_MAIN && (state < 6 || state > 13); }
 
 // The menu colour with the alpha byte a.
-u32 WithAlpha(u32 colour, u32 a) { return (colour & 0x00FFFFFFu) | (a << 24); }
+u32 ColourWithAlpha(u32 colour, u32 a) { return (colour & 0x00FFFFFFu) | (a << 24); }
 
 }  // namespace
 
@@ -284,7 +284,7 @@ void CObjectsInterfaceMenu::DrawLanguages() {
     DrawSheetCell(m_pLanguageMesh, row, item.fX - 0.5f * item.fListWidth * item.fScale - 0.75f * size, item.fY + size,
                   size, row == current ? kCurrentFlagColour : kOtherFlagColour);
     const bool hovered = DrawMenuItemText(m_pSharedInfos, item, item.szText, item.fX + 0.75f * size, item.fY, item.fZ,
-                                          kCentredAcrossPointed, WithAlpha(font.nColor, row == current ? 0xFF : 0xBF));
+                                          kCentredAcrossPointed, ColourWithAlpha(font.nColor, row == current ? 0xFF : 0xBF));
     if (TakeMenuItemClick(m_pSharedInfos, hovered)) chosen = static_cast<i32>(row);
   }
   if (chosen < 0) return;
@@ -303,7 +303,7 @@ void CObjectsInterfaceMenu::DrawConfirmation(bool deleting) {
     if (!button) {
       // The question: the delete confirmation asks its own.
       DrawMenuItemText(m_pSharedInfos, item, deleting ? item.szAltText : item.szText, item.fX, item.fY, item.fZ,
-                       kCentred, font.nColor);
+                       kMenuCentred, font.nColor);
       continue;
     }
     DrawMenuItemButton(m_pButtonMesh, item, m_ButtonSettings);

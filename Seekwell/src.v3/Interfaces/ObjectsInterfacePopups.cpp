@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kNoPopupElement = 0xFFFFFFFFu;
 
 // A button switched on loses these state flags and gains ITEM_CLICKABLE.
 constexpr u32 kButtonOffFlags = ITEM_CONSUMED | ITEM_DRAGGABLE | ITEM_DRAG_AND_DROP | ITEM_ROTATABLE;
@@ -47,7 +47,7 @@ i32 CObjectsInterfacePopups::LoadEventsFromParam(const char* key, const char* va
   if (!key || !value) return ERR_FAILED;
   if (u32* field = ElementField(key)) {
     const i32 element = FindItemByName(value);
-    *field = element < 0 ? kNone : static_cast<u32>(element);
+    *field = element < 0 ? kNoPopupElement : static_cast<u32>(element);
     return SCRIPT_DONE;
   }
   if (std::strcmp(key, "popup_message_items") != 0) return ERR_FAILED;
@@ -76,14 +76,14 @@ i32 CObjectsInterfacePopups::LoadEventsFromParam(const char* key, const char* va
 
 i32 CObjectsInterfacePopups::CheckParameters() {
   for (u32 field : {m_nBackground, m_nPrevButton, m_nNextButton, m_nBandUp, m_nBandDown, m_nCloseButton, m_nItemRef}) {
-    if (field == kNone) return ERR_FAILED;
+    if (field == kNoPopupElement) return ERR_FAILED;
   }
   return m_nItemCount == 0 ? ERR_FAILED : 0;
 }
 
 u32 CObjectsInterfacePopups::HitTestButtons(f32 x, f32 y, u32 unused, u8 playSound) {
   (void)unused;
-  PickRecord pick = {kNone, kNone, -1, 0.0f, 0.0f, 0.0f};
+  PickRecord pick = {kNoPopupElement, kNoPopupElement, -1, 0.0f, 0.0f, 0.0f};
   if (PickElement(x, y, &pick, 0.0f, -1, nullptr, nullptr) < 0) return POPUP_BUTTON_NONE;
   if (HitTestPick(m_pSharedInfos->m_fMouseDownX, m_pSharedInfos->m_fMouseDownY, &pick) < 0) return POPUP_BUTTON_NONE;
   u32 button = POPUP_BUTTON_NONE;

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
-constexpr InventorySlot kFreeSlot = {kNone, 0, 0.0f, 0.0f, 0.0f};
+constexpr u32 kNoInventoryItem = 0xFFFFFFFFu;
+constexpr InventorySlot kFreeSlot = {kNoInventoryItem, 0, 0.0f, 0.0f, 0.0f};
 
 }  // namespace
 
@@ -63,7 +63,7 @@ i32 CObjectsInterfaceToolbarInventory::ReloadElementInfos() {
   const i32 result = CObjectsBase::ReloadElementInfos();
   // The slots keep their place in the box: an item added next goes where it belongs.
   for (u32 i = 0; m_pSlots && i < m_nSlotCount; ++i) {
-    m_pSlots[i].m_nItem = kNone;
+    m_pSlots[i].m_nItem = kNoInventoryItem;
     m_pSlots[i].m_nCount = 0;
   }
   return result;
@@ -129,7 +129,7 @@ void CObjectsInterfaceToolbarInventory::StartItemFade(u32 item, u32 flags) {
 
 i32 CObjectsInterfaceToolbarInventory::AddInventoryItems(u32 item, u32 count) {
   if (item >= m_nElementCount || item == m_nBoundingBox) return ERR_FAILED;
-  const i32 free = FindSlot(kNone);
+  const i32 free = FindSlot(kNoInventoryItem);
   if (free < 0) return ERR_FAILED;
   InventorySlot& slot = m_pSlots[free];
   // A count of 0 (or a negative script value) could never be used up: it counts as one.
@@ -155,8 +155,8 @@ void CObjectsInterfaceToolbarInventory::PlaceInSlot(const InventorySlot& slot) {
 
 i32 CObjectsInterfaceToolbarInventory::RemoveInventoryItem(u32 item) {
   const i32 at = FindSlot(item);
-  if (at < 0 || item == kNone) return ERR_FAILED;
-  m_pSlots[at] = {kNone, 0, m_pSlots[at].m_fX, m_pSlots[at].m_fY, m_pSlots[at].m_fZ};
+  if (at < 0 || item == kNoInventoryItem) return ERR_FAILED;
+  m_pSlots[at] = {kNoInventoryItem, 0, m_pSlots[at].m_fX, m_pSlots[at].m_fY, m_pSlots[at].m_fZ};
   GetElement(item)->m_nState |= ITEM_CONSUMED | ITEM_LOCKED;
   StartItemFade(item, FADE_HIDE);
   return 0;
@@ -164,11 +164,11 @@ i32 CObjectsInterfaceToolbarInventory::RemoveInventoryItem(u32 item) {
 
 i32 CObjectsInterfaceToolbarInventory::OnItemUsed(u32 item) {
   const i32 at = FindSlot(item);
-  if (at < 0 || item == kNone) return ERR_FAILED;
+  if (at < 0 || item == kNoInventoryItem) return ERR_FAILED;
   InventorySlot& slot = m_pSlots[at];
   if (slot.m_nCount > 0) --slot.m_nCount;
   if (slot.m_nCount > 0) return ERR_FAILED;
-  slot.m_nItem = kNone;
+  slot.m_nItem = kNoInventoryItem;
   GetElement(item)->m_nState |= ITEM_LOCKED;
   return 0;
 }
@@ -198,7 +198,7 @@ i32 CObjectsInterfaceToolbarInventory::LoadState(CUtilsStreamChunk* chunk) {
     u32 words[2];
     f32 at[3];
     if (!chunk->Read(words, 4, 2) || !chunk->Read(at, 4, 3)) return ERR_FAILED;
-    const bool free = words[0] == kNone;
+    const bool free = words[0] == kNoInventoryItem;
     if (!free && (words[0] >= m_nElementCount || words[0] == m_nBoundingBox || words[1] == 0)) return ERR_FAILED;
     if (free && words[1] != 0) return ERR_FAILED;
     if (!std::isfinite(at[0]) || !std::isfinite(at[1]) || !std::isfinite(at[2])) return ERR_FAILED;
@@ -220,7 +220,7 @@ i32 CObjectsInterfaceToolbarInventory::LoadState(CUtilsStreamChunk* chunk) {
   // The box may differ from the one the save was made with (another screen, another object
   // file), and the items' positions are not part of their saved state: the slots follow the
   // box of now and the held items go back into them.
-  if (m_nBoundingBox != kNone) {
+  if (m_nBoundingBox != kNoInventoryItem) {
     LayoutSlots();
     for (u32 i = 0; i < m_nSlotCount; ++i) PlaceInSlot(m_pSlots[i]);
   }
@@ -236,7 +236,7 @@ i32 CObjectsInterfaceToolbarInventory::SaveElementToProfile(CUtilsStreamChunkTre
                                                             ElementInfo* element) {
   if (CObjectsBase::SaveElementToProfile(tree, chunk, element) < 0) return ERR_FAILED;
   const u32* parent = ParentWord(element->m_nEntry);
-  const u32 word = parent ? *parent : kNone;
+  const u32 word = parent ? *parent : kNoInventoryItem;
   return chunk->Write(&word, 4, 1) ? 0 : ERR_FAILED;
 }
 
@@ -245,11 +245,11 @@ i32 CObjectsInterfaceToolbarInventory::LoadElementFromProfile(CUtilsStreamChunk*
 }
 
 i32 CObjectsInterfaceToolbarInventory::LoadElementStateEx(CUtilsStreamChunk* chunk, ElementInfo* element) {
-  u32 word = kNone;
-  if (!chunk->Read(&word, 4, 1)) word = kNone;
+  u32 word = kNoInventoryItem;
+  if (!chunk->Read(&word, 4, 1)) word = kNoInventoryItem;
   // The word places the item relative to another element: it must name one, and not the item
   // itself.
-  if (word != kNone && (word >= m_nElementCount || word == element->m_nEntry)) return ERR_FAILED;
+  if (word != kNoInventoryItem && (word >= m_nElementCount || word == element->m_nEntry)) return ERR_FAILED;
   if (u32* parent = ParentWord(element->m_nEntry)) *parent = word;
   return 0;
 }
@@ -287,7 +287,7 @@ void CObjectsInterfaceToolbarInventory::DrawCounts() {
   const f32 height = size.fHeight * ex->m_fTextScale;
   for (u32 i = 0; i < m_nSlotCount; ++i) {
     const InventorySlot& slot = m_pSlots[i];
-    if (slot.m_nItem == kNone || slot.m_nCount < 2) continue;
+    if (slot.m_nItem == kNoInventoryItem || slot.m_nCount < 2) continue;
     wchar text[32];
     UtilsSprintf(text, 32, u"%d x ", static_cast<i32>(slot.m_nCount));
     if (world->m_pFont->m_nType == FONT_TYPE_CHARSET && world->m_pStringsManager) {

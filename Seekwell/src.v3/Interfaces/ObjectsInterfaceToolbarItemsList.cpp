@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
-
 // The grid limits: rows and columns on a normal screen and on a small one.
 constexpr u32 kRowLimit = 3, kColumnLimit = 4;
 constexpr u32 kSmallRowLimit = 2, kSmallColumnLimit = 3;
@@ -76,7 +74,7 @@ CObjectsBase* CObjectsInterfaceToolbarItemsList::ObjectOf(u32 object) const {
 
 u32 CObjectsInterfaceToolbarItemsList::CurrentLevel() const {
   CObjectsManager* objects = WorldObjectsManager(m_pSharedInfos);
-  return objects && objects->m_pCurrentLevel ? objects->m_pCurrentLevel->m_nIndex : kNone;
+  return objects && objects->m_pCurrentLevel ? objects->m_pCurrentLevel->m_nIndex : ITEMS_LIST_NONE;
 }
 
 ToolbarItemsListRecord* CObjectsInterfaceToolbarItemsList::GetRecord(u32 object) {
@@ -84,7 +82,7 @@ ToolbarItemsListRecord* CObjectsInterfaceToolbarItemsList::GetRecord(u32 object)
 }
 
 void CObjectsInterfaceToolbarItemsList::ClearTick() {
-  m_nTickObject = m_nTickElement = m_nTickPosition = kNone;
+  m_nTickObject = m_nTickElement = m_nTickPosition = ITEMS_LIST_NONE;
 }
 
 // ---- Keys and queries ----
@@ -139,7 +137,7 @@ i32 CObjectsInterfaceToolbarItemsList::SetListOptions(u32 caller, const char* op
     return ReportOutOfMemory(m_pSharedInfos);
   }
   ClearTick();
-  m_nDisplayedObject = kNone;
+  m_nDisplayedObject = ITEMS_LIST_NONE;
   return 0;
 }
 
@@ -154,7 +152,7 @@ i32 CObjectsInterfaceToolbarItemsList::ReloadElementInfos() {
   }
   m_records.clear();
   ClearTick();
-  m_nDisplayedObject = kNone;
+  m_nDisplayedObject = ITEMS_LIST_NONE;
   return result;
 }
 

@@ -23,6 +23,8 @@ class C3DObject;
 
 // The type id of the items-list toolbar.
 constexpr u32 ITEMS_LIST_TYPE = 267;
+// No object, element or position (an unset tick, no list shown).
+constexpr u32 ITEMS_LIST_NONE = 0xFFFFFFFFu;
 
 // Option words of "_onToolbarList". Only the first two change what the list does; the others
 // are kept and saved.

@@ -19,7 +19,7 @@ namespace {
 constexpr u32 kSpriteCreationFlags = 0x28011;
 constexpr u32 kSpriteRenderFlags = 0x20C29;
 // Names fade in and out by this much per frame unit.
-constexpr f32 kFadeStep = 0.05f;
+constexpr f32 kItemsListFadeStep = 0.05f;
 // Texts are drawn centred on their cell.
 constexpr u32 kCentred = TEXT_CENTER_X | TEXT_CENTER_Y;
 
@@ -31,7 +31,7 @@ u32 ByteOf(f32 value) {
 }
 
 // An opacity 0..1 as a colour's alpha byte.
-u32 AlphaByte(f32 alpha) { return ByteOf(alpha * 255.0f); }
+u32 SpriteAlphaByte(f32 alpha) { return ByteOf(alpha * 255.0f); }
 
 // The two triangles of the sprite: corner signs of (x, y) for each of the six vertices.
 constexpr f32 kCorners[6][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, -1}, {1, 1}, {-1, 1}};
@@ -123,7 +123,7 @@ void CObjectsInterfaceToolbarItemsList::DrawPosition(ToolbarItemsListRecord* rec
   // Fades: a name coming in, or going out to make room for the next waiting one.
   f32 alpha = 1.0f;
   if (!record->Pages()) {
-    const f32 step = static_cast<f32>(m_pSharedInfos->m_dFrameFactor) * kFadeStep;
+    const f32 step = static_cast<f32>(m_pSharedInfos->m_dFrameFactor) * kItemsListFadeStep;
     if (entry->m_nState == ENTRY_APPEARING) {
       entry->m_fAlpha += step;
       if (entry->m_fAlpha > 1.0f) entry->m_nState = ENTRY_SHOWN, entry->m_fAlpha = 1.0f;
@@ -179,7 +179,7 @@ void CObjectsInterfaceToolbarItemsList::DrawPosition(ToolbarItemsListRecord* rec
     }
     u32 colour = (item->m_nState & ITEM_DROP_TARGET) ? ex->m_fonts.nToolbarDroppableColor : ex->m_fonts.nToolbarColor;
     if (entry->m_nState != ENTRY_FOUND && item->m_bTextColor) colour = item->m_nTextColor;
-    colour = (colour & 0xFFFFFFu) | AlphaByte(alpha) << 24;
+    colour = (colour & 0xFFFFFFu) | SpriteAlphaByte(alpha) << 24;
     vec3 end;
     world->m_pFont->DrawText(&end, text.c_str(), at.x, at.y, at.z, kCentred, colour, w, h, nullptr, nullptr, 0);
   }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
-
 bool Names(const ToolbarItemEntry& entry, u32 element) {
   if (entry.m_nItem == element) return true;
   for (const ToolbarSubItem& sub : entry.m_subItems) {
@@ -67,7 +65,7 @@ i32 CObjectsInterfaceToolbarItemsList::OnCommandCompleted(const CommandHandle* h
 
 i32 CObjectsInterfaceToolbarItemsList::OnListItemFound(u32 element, ToolbarItemsListRecord* record, u32 entry,
                                                        u32 position, bool animate) {
-  CObjectsBase* owner = ObjectOf(record ? record->m_nObject : kNone);
+  CObjectsBase* owner = ObjectOf(record ? record->m_nObject : ITEMS_LIST_NONE);
   if (!record || !owner || entry >= record->m_entries.size() || element >= owner->m_nElementCount) return ERR_FAILED;
   ToolbarItemEntry& found = record->m_entries[entry];
   owner->GetElement(element)->m_nState &= ~static_cast<u32>(ITEM_IN_TOOLBAR);
@@ -102,7 +100,7 @@ i32 CObjectsInterfaceToolbarItemsList::RefillListEntry(ToolbarItemsListRecord* r
 }
 
 i32 CObjectsInterfaceToolbarItemsList::PickListEntry(ToolbarItemsListRecord* record, u32 position) {
-  CObjectsBase* owner = ObjectOf(record ? record->m_nObject : kNone);
+  CObjectsBase* owner = ObjectOf(record ? record->m_nObject : ITEMS_LIST_NONE);
   if (!record || !owner || position >= record->m_order.size()) return ERR_FAILED;
   const u32 n = static_cast<u32>(record->m_entries.size());
   for (u32 k = 0; k < record->m_order.size(); ++k) {
@@ -154,7 +152,7 @@ void CObjectsInterfaceToolbarItemsList::Update() {
   CObjectsBase::Update();
   if (m_records.empty()) return;
   const u32 level = CurrentLevel();
-  if (m_nDisplayedObject == kNone) m_nDisplayedObject = level;
+  if (m_nDisplayedObject == ITEMS_LIST_NONE) m_nDisplayedObject = level;
   // While the toolbar itself moves (a scene change), the old list stays on screen.
   if (m_nDisplayedObject != level && !(m_nMoveHandle != 0 && GetRecord(m_nDisplayedObject))) {
     m_nDisplayedObject = level;

@@ -13,13 +13,11 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
-
 // The fewest bytes each saved array element takes: what a count read from the chunk is
 // checked against before anything is allocated for it.
 constexpr u64 kEntryBytes = 24, kSubItemBytes = 8, kOrderBytes = 4, kPageBytes = 24, kPositionBytes = 12;
 
-bool Fits(const CUtilsStreamChunk* chunk, u32 count, u64 unit) { return count * unit <= chunk->GetDataLength(); }
+bool ChunkHolds(const CUtilsStreamChunk* chunk, u32 count, u64 unit) { return count * unit <= chunk->GetDataLength(); }
 
 bool WriteEntry(CUtilsStreamChunk* chunk, const ToolbarItemEntry& entry) {
   const u32 subCount = static_cast<u32>(entry.m_subItems.size());
@@ -45,7 +43,7 @@ bool ReadEntry(CUtilsStreamChunk* chunk, u32 elements, ToolbarItemEntry* entry) 
       !ChunkGet(chunk, &entry->m_nFlags) || !ChunkGet(chunk, &subCount) || !ChunkGet(chunk, &entry->m_nRemaining)) {
     return false;
   }
-  if (entry->m_nState > ENTRY_FOUND || entry->m_nItem >= elements || !Fits(chunk, subCount, kSubItemBytes)) return false;
+  if (entry->m_nState > ENTRY_FOUND || entry->m_nItem >= elements || !ChunkHolds(chunk, subCount, kSubItemBytes)) return false;
   if (!(entry->m_fAlpha >= 0.0f && entry->m_fAlpha <= 1.0f)) return false;
   const bool found = IsFound(entry->m_nState);
   if (found ? entry->m_nRemaining != 0 || subCount != 0
@@ -106,7 +104,7 @@ i32 CObjectsInterfaceToolbarItemsList::SaveStateEx(CUtilsStreamChunkTree* tree, 
   // No tick of the list on screen is saved half done. (A tick of another list is saved as it is:
   // its position names an entry of that list, not of this one.)
   ToolbarItemsListRecord* displayed = GetRecord(m_nDisplayedObject);
-  if (m_nTickObject != kNone && m_nTickObject == m_nDisplayedObject && displayed) {
+  if (m_nTickObject != ITEMS_LIST_NONE && m_nTickObject == m_nDisplayedObject && displayed) {
     if (m_nTickPosition < displayed->m_order.size()) {
       RefillListEntry(displayed, displayed->m_order[m_nTickPosition]);
     } else {
@@ -131,7 +129,7 @@ i32 CObjectsInterfaceToolbarItemsList::ReadRecord(CUtilsStreamChunk* chunk, u32 
   // Without an objects manager (the file checked alone) the items cannot be weighed against
   // their objects; any index but "none" stands.
   CObjectsBase* owner = ObjectOf(slot);
-  const u32 elements = !WorldObjectsManager(m_pSharedInfos) ? kNone
+  const u32 elements = !WorldObjectsManager(m_pSharedInfos) ? ITEMS_LIST_NONE
                        : owner && owner->m_pElements      ? owner->m_nElementCount
                                                           : 0;
   u32 count = 0;
@@ -140,7 +138,7 @@ i32 CObjectsInterfaceToolbarItemsList::ReadRecord(CUtilsStreamChunk* chunk, u32 
     return ERR_FAILED;
   }
   if (record->m_nObject != slot || (record->m_nOptions & ~LIST_KNOWN_OPTIONS) || record->m_nListState > LIST_RESUMED ||
-      !Fits(chunk, count, kEntryBytes + kOrderBytes)) {
+      !ChunkHolds(chunk, count, kEntryBytes + kOrderBytes)) {
     return ERR_FAILED;
   }
   record->m_entries.resize(count);
@@ -158,13 +156,13 @@ i32 CObjectsInterfaceToolbarItemsList::ReadRecord(CUtilsStreamChunk* chunk, u32 
   }
   u32 extras = 0;
   if (!ChunkGet(chunk, &record->m_nRemaining) || !ChunkGet(chunk, &extras)) return ERR_FAILED;
-  if (record->m_nRemaining != waiting || !Fits(chunk, extras, kEntryBytes)) return ERR_FAILED;
+  if (record->m_nRemaining != waiting || !ChunkHolds(chunk, extras, kEntryBytes)) return ERR_FAILED;
   record->m_extras.resize(extras);
   for (ToolbarItemEntry& extra : record->m_extras) {
     if (!ReadEntry(chunk, elements, &extra)) return ERR_FAILED;
   }
   u32 pages = 0;
-  if (!ChunkGet(chunk, &pages) || !Fits(chunk, pages, kPageBytes)) return ERR_FAILED;
+  if (!ChunkGet(chunk, &pages) || !ChunkHolds(chunk, pages, kPageBytes)) return ERR_FAILED;
   record->m_pages.resize(pages);
   u32 first = 0;
   for (ToolbarItemsPage& page : record->m_pages) {
@@ -177,7 +175,7 @@ i32 CObjectsInterfaceToolbarItemsList::ReadRecord(CUtilsStreamChunk* chunk, u32 
     // Pages follow each other over the list's positions, each within its grid.
     if (page.m_nFirst != first || positions > count - first || page.m_nRows == 0 || page.m_nColumns == 0 ||
         u64{page.m_nRows} * page.m_nColumns < positions || !std::isfinite(page.m_fCellWidth) ||
-        !std::isfinite(page.m_fCellHeight) || !Fits(chunk, positions, kPositionBytes)) {
+        !std::isfinite(page.m_fCellHeight) || !ChunkHolds(chunk, positions, kPositionBytes)) {
       return ERR_FAILED;
     }
     first += positions;
@@ -206,11 +204,11 @@ i32 CObjectsInterfaceToolbarItemsList::LoadState(CUtilsStreamChunk* chunk) {
     if (!ChunkGet(chunk, &word)) return ERR_FAILED;
   }
   const u32 slots = objects ? objects->m_nObjectCount : words[5];
-  auto isObjectOrNone = [slots](u32 index) { return index == kNone || index < slots; };
+  auto isObjectOrNone = [slots](u32 index) { return index == ITEMS_LIST_NONE || index < slots; };
   const u32 checkMark = words[0], tickObject = words[1], tickElement = words[2], tickPosition = words[3];
   const u32 displayed = words[4], size = words[5];
   if (!IsElementIndexOrNone(checkMark) || !isObjectOrNone(tickObject) || !isObjectOrNone(displayed) || size > slots ||
-      !Fits(chunk, size, 1)) {
+      !ChunkHolds(chunk, size, 1)) {
     return ERR_FAILED;
   }
   std::vector<std::unique_ptr<ToolbarItemsListRecord>> records;
@@ -228,7 +226,7 @@ i32 CObjectsInterfaceToolbarItemsList::LoadState(CUtilsStreamChunk* chunk) {
     return ReportOutOfMemory(m_pSharedInfos);
   }
   // A tick names a position of its object's list; it is all set or all unset.
-  if (tickObject == kNone ? tickElement != kNone || tickPosition != kNone
+  if (tickObject == ITEMS_LIST_NONE ? tickElement != ITEMS_LIST_NONE || tickPosition != ITEMS_LIST_NONE
                           : tickObject >= records.size() || !records[tickObject] ||
                                 tickPosition >= records[tickObject]->m_order.size()) {
     return ERR_FAILED;
@@ -241,7 +239,7 @@ i32 CObjectsInterfaceToolbarItemsList::LoadState(CUtilsStreamChunk* chunk) {
   m_records = std::move(records);
   // The positions follow the screen of now, which may hold more or fewer of them.
   for (const auto& record : m_records) {
-    if (record && !record->m_entries.empty() && m_nBoundingBox != kNone) {
+    if (record && !record->m_entries.empty() && m_nBoundingBox != ITEMS_LIST_NONE) {
       const i32 laid = RelayoutList(record.get());
       if (laid == ERR_OUT_OF_MEMORY) return laid;
     }

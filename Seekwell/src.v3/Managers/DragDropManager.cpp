@@ -45,7 +45,7 @@ CObjectsManager* WorldObjects(CSharedInfos* shared) {
   return game ? game->m_pObjectsManager : nullptr;
 }
 
-CObjectsBase* ObjectAt(CSharedInfos* shared, u32 objectIndex) {
+CObjectsBase* WorldObjectAt(CSharedInfos* shared, u32 objectIndex) {
   CObjectsManager* objects = WorldObjects(shared);
   return objects ? objects->GetObject(objectIndex) : nullptr;
 }
@@ -55,7 +55,7 @@ ElementInfo* ItemOf(CObjectsBase* object, u32 itemIndex) {
 }
 
 ElementInfo* ItemAt(CSharedInfos* shared, u32 objectIndex, u32 itemIndex) {
-  return ItemOf(ObjectAt(shared, objectIndex), itemIndex);
+  return ItemOf(WorldObjectAt(shared, objectIndex), itemIndex);
 }
 
 void SetOutOfMemory(CSharedInfos* shared) {
@@ -197,7 +197,7 @@ const DropRule* CDragDropManager::GetRule(u32 dropRule) const {
 i32 CDragDropManager::SetItemDroppable(u32 objectIndex, const char* itemName, const DropTargetItem* targets,
                                        u32 targetCount, const char* commands, const char* accept,
                                        const char* reject) {
-  CObjectsBase* object = ObjectAt(m_pSharedInfos, objectIndex);
+  CObjectsBase* object = WorldObjectAt(m_pSharedInfos, objectIndex);
   if (!object || !itemName) return ERR_FAILED;
   const i32 found = object->FindItemByName(itemName);
   if (found < 0 || !ItemOf(object, static_cast<u32>(found))) return ERR_FAILED;
@@ -334,7 +334,7 @@ i32 CDragDropManager::AddCommand(const CommandHandle* handle) {
 i32 CDragDropManager::RunDropFunction(i32 functionObject, const char* function, u32 sourceObject,
                                       const char* sourceName, const char* otherName) {
   if (!function) return 0;
-  CObjectsBase* object = ObjectAt(m_pSharedInfos, functionObject < 0 ? sourceObject : static_cast<u32>(functionObject));
+  CObjectsBase* object = WorldObjectAt(m_pSharedInfos, functionObject < 0 ? sourceObject : static_cast<u32>(functionObject));
   if (!object) return ERR_FAILED;
   // The script may declare the rule again, which frees its function texts: the call keeps a
   // copy of the name.
@@ -346,7 +346,7 @@ i32 CDragDropManager::RunDropFunction(i32 functionObject, const char* function, 
 }
 
 ElementInfo* CDragDropManager::HitTarget(const DropTarget& target, f32 x, f32 y) {
-  CObjectsBase* object = ObjectAt(m_pSharedInfos, target.m_pick.m_nObject);
+  CObjectsBase* object = WorldObjectAt(m_pSharedInfos, target.m_pick.m_nObject);
   ElementInfo* item = ItemOf(object, target.m_pick.m_nElement);
   if (!item || !object->m_bModelLoaded || !object->m_bScriptActive || !object->m_bShown || object->m_bHidden) return nullptr;
   if (object->HitTestElement(x, y, target.m_pick.m_nElement, nullptr, 0.0f, -1, nullptr, nullptr) != 0) return nullptr;
@@ -408,7 +408,7 @@ i32 CDragDropManager::TestDrop(f32 x, f32 y, u32 dropRule, u32 sourceObject, u32
 }
 
 i32 CDragDropManager::ApplyDrop(u32 sourceObject, u32 sourceItem, const DropMatch* match) {
-  CObjectsBase* object = ObjectAt(m_pSharedInfos, sourceObject);
+  CObjectsBase* object = WorldObjectAt(m_pSharedInfos, sourceObject);
   ElementInfo* source = ItemOf(object, sourceItem);
   if (!source) return ERR_FAILED;
   // The match must still name a live rule of this item and one of its targets.
@@ -450,7 +450,7 @@ i32 CDragDropManager::ApplyDrop(u32 sourceObject, u32 sourceItem, const DropMatc
   }
   if (consumeTarget) {
     const PickRecord& pick = match->m_target;
-    CObjectsBase* targetObject = ObjectAt(m_pSharedInfos, pick.m_nObject);
+    CObjectsBase* targetObject = WorldObjectAt(m_pSharedInfos, pick.m_nObject);
     const ElementInfo* targetItem = ItemOf(targetObject, pick.m_nElement);
     if (targetItem && (targetItem->m_nState & ITEM_CLICKABLE) && !(targetItem->m_nState & ITEM_CONSUMED)) {
       targetObject->OnItemClicked(pick.m_nElement);

@@ -2,6 +2,7 @@
 
 #include "Managers/EffectPulseFlicker.h"
 #include "Managers/EffectStorm.h"
+#include "Managers/ManagerState.h"
 #include "Managers/SurroundManager.h"
 #include "OrvaneUtils/UtilsMemory.h"
 #include "OrvaneUtils/UtilsStreamChunk.h"
@@ -13,10 +14,6 @@ namespace {
 u32 EffectStateBytes(u32 type) {
   static const u32 bytes[] = {0, 12 + 34, 12 + 7, 12 + 5, 12 + 12, 12 + 16};
   return type < sizeof(bytes) / sizeof(bytes[0]) ? bytes[type] : 0;
-}
-
-void ReportOutOfMemory(CSharedInfos* s) {
-  if (s) s->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
 }
 
 }  // namespace

@@ -24,10 +24,10 @@
 
 namespace {
 
-constexpr const wchar* kSection = u"EXTRA_TEXT";
+constexpr const wchar* kExtraTextSection = u"EXTRA_TEXT";
 constexpr u32 kBodyVersion = 20;
-constexpr u32 kCreationFlags = 0x28011;
-constexpr u32 kRenderFlags = 0x20c29;
+constexpr u32 kExtraTextCreationFlags = 0x28011;
+constexpr u32 kExtraTextRenderFlags = 0x20c29;
 constexpr u32 kRenderFlagButtons = 0x400;
 // The smallest record: its length word and its value word.
 constexpr u32 kMinRecordBytes = 8;
@@ -36,14 +36,14 @@ constexpr const wchar* kInvalidConstruction = u"Invalid construction,\na new con
 // Quarter of the texture each entry shows: {u left, v top}; each quarter is half wide and high.
 constexpr f32 kQuarters[EXTRA_TEXT_BUTTON_COUNT][2] = {{0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.5f}};
 
-bool ReadU32(CUtilsStream* stream, u32* out) {
+bool ReadStreamU32(CUtilsStream* stream, u32* out) {
   u8 bytes[4];
   if (!stream->Read(bytes, 1, 4)) return false;
   *out = UtilsReadU32(bytes);
   return true;
 }
 
-void FreeRecords(ExtraTextRecord* records, u32 count) {
+void FreeTextRecords(ExtraTextRecord* records, u32 count) {
   if (!records) return;
   for (u32 i = 0; i < count; ++i) UTILS_FREE(records[i].m_szName);
   UTILS_FREE(records);
@@ -67,9 +67,9 @@ CExtraTextManager::~CExtraTextManager() { Release(); }
 i32 CExtraTextManager::Load() {
   CSharedInfos* s = m_pSharedInfos;
   CUtilsParameters* app = s->m_pParametersApp;
-  m_fButtonWidth = static_cast<f32>(static_cast<u32>(app ? app->GetInt(kSection, u"EXTRA_TEXT_BUTTONS_SIZE_WIDTH", 64) : 64));
+  m_fButtonWidth = static_cast<f32>(static_cast<u32>(app ? app->GetInt(kExtraTextSection, u"EXTRA_TEXT_BUTTONS_SIZE_WIDTH", 64) : 64));
   m_fButtonHeight =
-      static_cast<f32>(static_cast<u32>(app ? app->GetInt(kSection, u"EXTRA_TEXT_BUTTONS_SIZE_HEIGHT", 64) : 64));
+      static_cast<f32>(static_cast<u32>(app ? app->GetInt(kExtraTextSection, u"EXTRA_TEXT_BUTTONS_SIZE_HEIGHT", 64) : 64));
   if (BuildButtons() < 0) return ERR_FAILED;
   // The buttons are scaled down like the popup pictures; the shift goes back to 0 whatever the
   // load gave.
@@ -77,7 +77,7 @@ i32 CExtraTextManager::Load() {
   auto* world = dynamic_cast<CManagedWorld*>(s->m_pWorld);
   s->m_nTextureShift = ex ? ex->m_nScreenTextureShift : 0;
   const i32 loaded = AutoLoad3DObjectTextureFromParam(world ? ResourceModeTextures(world->m_nAppFlags) : 0, m_pButtons,
-                                                      1, 0x52, 0, kSection, u"EXTRA_TEXT_TEXTURE_FILE_NAME",
+                                                      1, 0x52, 0, kExtraTextSection, u"EXTRA_TEXT_TEXTURE_FILE_NAME",
                                                       u"extra_text_buttons.png", app, s);
   s->m_nTextureShift = 0;
   return loaded < 0 ? ERR_FAILED : 0;
@@ -88,7 +88,7 @@ i32 CExtraTextManager::BuildButtons() {
   C3DEngine* engine = EngineOf(m_pSharedInfos);
   if (!engine) return ERR_FAILED;
   if (m_pButtons) engine->ReleaseObject(m_pButtons);
-  m_pButtons = engine->CreateObject(kCreationFlags, kRenderFlags);
+  m_pButtons = engine->CreateObject(kExtraTextCreationFlags, kExtraTextRenderFlags);
   if (!m_pButtons) return ERR_FAILED;
   const u32 vertices = 4 * EXTRA_TEXT_BUTTON_COUNT;
   if (m_pButtons->InitConstruct(EXTRA_TEXT_BUTTON_COUNT, vertices, vertices) < 0) return ERR_FAILED;
@@ -117,7 +117,7 @@ i32 CExtraTextManager::Release() {
 }
 
 void CExtraTextManager::FreeExtraTexts() {
-  FreeRecords(m_pExtraTexts, m_nExtraTextCount);
+  FreeTextRecords(m_pExtraTexts, m_nExtraTextCount);
   m_pExtraTexts = nullptr;
   m_nExtraTextCount = 0;
 }
@@ -165,12 +165,12 @@ i32 CExtraTextManager::LoadExtraTexts() {
 i32 CExtraTextManager::ReadExtraTexts(CUtilsStream* stream) {
   CSharedInfos* s = m_pSharedInfos;
   u32 version = 0, count = 0;
-  if (!stream || !ReadU32(stream, &version)) return ERR_FAILED;
+  if (!stream || !ReadStreamU32(stream, &version)) return ERR_FAILED;
   if (version != kBodyVersion) {
     UtilsStrCopyW(s->m_szLastError, 260, kInvalidConstruction);
     return ERR_FAILED;
   }
-  if (!ReadU32(stream, &count)) return ERR_FAILED;
+  if (!ReadStreamU32(stream, &count)) return ERR_FAILED;
   // Every record takes at least its two words: a count the body cannot hold is refused before
   // anything is allocated for it.
   if (static_cast<u64>(count) * kMinRecordBytes > stream->GetBytesLeft()) return ERR_FAILED;
@@ -185,7 +185,7 @@ i32 CExtraTextManager::ReadExtraTexts(CUtilsStream* stream) {
   i32 result = 0;
   for (u32 i = 0; i < count && result == 0; ++i) {
     u32 length = 0;
-    if (!ReadU32(stream, &length)) {
+    if (!ReadStreamU32(stream, &length)) {
       result = ERR_FAILED;
     } else if (length > EXTRA_TEXT_NAME_MAX) {
       result = ERR_INVALID_DATA;
@@ -198,7 +198,7 @@ i32 CExtraTextManager::ReadExtraTexts(CUtilsStream* stream) {
       result = ERR_FAILED;
     } else {
       records[i].m_szName[length] = 0;
-      if (!ReadU32(stream, &records[i].m_nValue)) result = ERR_FAILED;
+      if (!ReadStreamU32(stream, &records[i].m_nValue)) result = ERR_FAILED;
     }
   }
   // Nothing follows the records in a sound file.
@@ -207,7 +207,7 @@ i32 CExtraTextManager::ReadExtraTexts(CUtilsStream* stream) {
     if (left != UINT64_MAX && left != 0) result = ERR_INVALID_DATA;
   }
   if (result < 0) {
-    FreeRecords(records, count);
+    FreeTextRecords(records, count);
     return result;
   }
   FreeExtraTexts();

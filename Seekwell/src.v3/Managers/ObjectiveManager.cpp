@@ -21,26 +21,26 @@ ObjectiveRecord* Find(CFIFOList* list, u32 key) {
   return nullptr;
 }
 
-void FreeRecords(CFIFOList* list);
+void FreeObjectives(CFIFOList* list);
 
-void FreeRecord(ObjectiveRecord* record) {
+void FreeObjective(ObjectiveRecord* record) {
   if (!record) return;
   if (record->m_pSubObjectives) {
-    FreeRecords(record->m_pSubObjectives);
+    FreeObjectives(record->m_pSubObjectives);
     delete record->m_pSubObjectives;
   }
   delete record;
 }
 
-void FreeRecords(CFIFOList* list) {
-  for (void* r = list->GetFirst(); r; r = list->GetNext()) FreeRecord(static_cast<ObjectiveRecord*>(r));
+void FreeObjectives(CFIFOList* list) {
+  for (void* r = list->GetFirst(); r; r = list->GetNext()) FreeObjective(static_cast<ObjectiveRecord*>(r));
   list->RemoveAll();
 }
 
 // Appends a record to the list (freed when it cannot be linked). false when memory runs out.
 bool Append(CFIFOList* list, ObjectiveRecord* record) {
   if (record && list->AddTail(record, false) == 0) return true;
-  FreeRecord(record);
+  FreeObjective(record);
   return false;
 }
 
@@ -64,12 +64,12 @@ CObjectiveManager* WorldObjectiveManager(CSharedInfos* sharedInfos) {
 
 CObjectiveManager::CObjectiveManager(CSharedInfos* sharedInfos) : m_pSharedInfos(sharedInfos) {}
 
-CObjectiveManager::~CObjectiveManager() { FreeRecords(&m_listObjectives); }
+CObjectiveManager::~CObjectiveManager() { FreeObjectives(&m_listObjectives); }
 
 i32 CObjectiveManager::Load() { return 0; }
 
 i32 CObjectiveManager::Release() {
-  FreeRecords(&m_listObjectives);
+  FreeObjectives(&m_listObjectives);
   OnObjectivesChanged();
   m_nSerialCounter = 0;
   return 0;
@@ -277,11 +277,11 @@ i32 CObjectiveManager::LoadState(CUtilsStreamChunk* chunk) {
     }
   }
   if (result != 0) {
-    FreeRecords(&loaded);
+    FreeObjectives(&loaded);
     return result;
   }
 
-  FreeRecords(&m_listObjectives);
+  FreeObjectives(&m_listObjectives);
   m_listObjectives.Swap(loaded);
   m_nSerialCounter = serialCounter;
   OnObjectivesChanged();

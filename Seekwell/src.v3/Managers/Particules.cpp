@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Orvane3D/3DEngine.h"
 #include "Orvane3D/3DObject.h"
@@ -27,8 +28,7 @@
 #include "World/SeekwellWorld.h"
 
 namespace {
-constexpr const wchar* kSection = u"PARTICULES";
-constexpr f32 kPi = 3.14159265358979f;
+constexpr const wchar* kParticulesSection = u"PARTICULES";
 
 struct TextureParam {
   u32 kinds;  // loaded when the enabled mask has one of these bits
@@ -135,7 +135,7 @@ i32 CParticulesBase::LoadTextures(const ParticuleAtlasRow* table, u32 flags) {
   for (u32 t = 0; t < PARTICULES_TEXTURES; ++t) {
     const TextureParam& p = kTextures[t];
     if (!(m_nEnabledKinds & p.kinds) || m_apTextures[t]) continue;
-    m_apTextures[t] = AutoLoadTextureFromParamEx(mode, 1, (flags & p.blendBit) ? 0xD2 : 0x52, kSection, p.key, p.def,
+    m_apTextures[t] = AutoLoadTextureFromParamEx(mode, 1, (flags & p.blendBit) ? 0xD2 : 0x52, kParticulesSection, p.key, p.def,
                                                  s->m_pParametersApp, s);
     if (!m_apTextures[t]) return ERR_FAILED;
   }
@@ -253,8 +253,8 @@ i32 CParticules::LoadTextures(const ParticuleAtlasRow* table, u32 flags) {
   if (CParticulesBase::LoadTextures(table, flags) < 0) return ERR_FAILED;
   CUtilsParameters* app = m_pSharedInfos->m_pParametersApp;
   if (!app) return 0;
-  auto count = [app](const wchar* key, i32 def) { return static_cast<u8>(app->GetInt(kSection, key, def)); };
-  auto real = [app](const wchar* key, f32 def) { return app->GetFloat(kSection, key, def); };
+  auto count = [app](const wchar* key, i32 def) { return static_cast<u8>(app->GetInt(kParticulesSection, key, def)); };
+  auto real = [app](const wchar* key, f32 def) { return app->GetFloat(kParticulesSection, key, def); };
   m_nUpMinCount = count(u"EXPLOSION_UP_MIN_COUNT", 30);
   m_nUpMaxCount = count(u"EXPLOSION_UP_MAX_COUNT", 60);
   m_fUpMinGravity = real(u"EXPLOSION_UP_MIN_GRAVITY", 0.5f);
@@ -285,7 +285,7 @@ void CParticules::Update() {
       e.fAccumulator = 0.0f;
       const ParticleEmitter copy = e;
       Spawn(copy, copy.fAngle);
-      Spawn(copy, copy.fAngle + kPi);
+      Spawn(copy, copy.fAngle + std::numbers::pi_v<f32>);
     }
     ++i;
   }
@@ -354,7 +354,7 @@ CParticule* CParticules::AddParticuleFade(const vec3* position, u32 texture, u32
 i32 CParticules::AddParticuleBurst(const vec3* centre, f32* matrix, f32 seconds, u32) {
   ParticleEmitter e;
   if (centre) e.vCentre = *centre;
-  e.fAngle = 2.0f * kPi * Random();
+  e.fAngle = 2.0f * std::numbers::pi_v<f32> * Random();
   e.fLife = seconds * 30.0f;
   e.pMatrix = matrix;
   m_listEmitters.push_back(e);

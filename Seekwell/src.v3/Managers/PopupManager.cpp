@@ -28,10 +28,8 @@
 
 namespace {
 
-// The key arrays are indexed by the world's internal key codes, not by virtual keys.
-constexpr u32 kKeySpace = 20;
-constexpr u32 kKeyEscape = 1;
-constexpr u32 kNone = 0xFFFFFFFFu;
+// The extra texts' base while none is loaded; no text index reaches it.
+constexpr u32 kNoTextIndex = 0xFFFFFFFFu;
 // A label picture stays loaded through this many sections that do not show it.
 constexpr u8 kImageSections = 3;
 // The fades of the text popup and the message move by this much per frame unit.
@@ -210,7 +208,7 @@ i32 CPopupManager::ShowPopupTextByName(const char* name) {
 i32 CPopupManager::ShowPopupText(u32 number) {
   CSeekwellWorld* world = GameWorld(m_pSharedInfos);
   auto* texts = world ? dynamic_cast<CExtraTextManager*>(world->m_pExtraTextManager) : nullptr;
-  if (!texts || texts->m_nExtraTextBase == kNone || number > kNone - 1 - texts->m_nExtraTextBase) return ERR_FAILED;
+  if (!texts || texts->m_nExtraTextBase == kNoTextIndex || number > kNoTextIndex - 1 - texts->m_nExtraTextBase) return ERR_FAILED;
   // Nothing can be shown without the popups interface object.
   if (!PopupsObject()) {
     LogFailure(m_pSharedInfos, u"no popups interface object: the popup text is not shown");
@@ -271,7 +269,7 @@ i32 CPopupManager::ShowPopupMessage(u32 ownerIndex, const char* textName, const 
     return ERR_FAILED;
   }
   const i32 number = texts->FindText(textName);
-  if (number < 0 || texts->m_nExtraTextBase == kNone || static_cast<u32>(number) > kNone - 1 - texts->m_nExtraTextBase) {
+  if (number < 0 || texts->m_nExtraTextBase == kNoTextIndex || static_cast<u32>(number) > kNoTextIndex - 1 - texts->m_nExtraTextBase) {
     UtilsLog(m_pSharedInfos->m_szLogPath, 1, u"# CPopupManager: unknown message text \"%S\"\n", textName);
     return ERR_FAILED;
   }
@@ -385,9 +383,9 @@ void CPopupManager::Update() {
       labelsActive = true;
     }
     UpdateReveal(t);
-    if (keysUp[kKeySpace]) {
+    if (keysUp[KEY_CODE_SPACE]) {
       if (NextPage(m_pSection, false)) CloseTextPopup(true);
-    } else if (keysUp[kKeyEscape]) {
+    } else if (keysUp[KEY_CODE_ESCAPE]) {
       CloseTextPopup(true);
     }
   }
@@ -400,7 +398,7 @@ void CPopupManager::Update() {
     StepFade(&m_nMessageState, &m_fMessageFade, t);
     if (before == POPUP_FADE_OUT && m_nMessageState == POPUP_FADE_GONE) {
       CloseMessage(true);
-    } else if (keysUp[kKeySpace] || keysUp[kKeyEscape]) {
+    } else if (keysUp[KEY_CODE_SPACE] || keysUp[KEY_CODE_ESCAPE]) {
       CloseMessage(true);
     }
   }

@@ -26,7 +26,7 @@ constexpr wchar kSpace = 32;
 // Characters a tag value holds at most (the world's shared text buffer less its terminator).
 constexpr u32 kTagValueMax = 4095;
 // DrawText flags: centred on the point both ways; the same with a shadow.
-constexpr u32 kCentred = TEXT_CENTER_X | TEXT_CENTER_Y;
+constexpr u32 kPopupCentred = TEXT_CENTER_X | TEXT_CENTER_Y;
 constexpr u32 kCentredShadow = TEXT_SHADOW | TEXT_CENTER_X | TEXT_CENTER_Y;
 
 struct Box {
@@ -515,7 +515,7 @@ void CPopupManager::Draw() {
     const f32* m = popups->GetElement(popups->m_nBandUp)->m_mFinal;
     const FontSize& size = ex->m_fonts.narratorSize;
     if (font)
-      font->DrawText(&end, m_szNarrator, m[12], m[13], 0.0f, kCentred, WithAlpha(ex->m_fonts.nNarratorColor, m_fNarratorFade),
+      font->DrawText(&end, m_szNarrator, m[12], m[13], 0.0f, kPopupCentred, WithAlpha(ex->m_fonts.nNarratorColor, m_fNarratorFade),
                      size.fWidth * ex->m_fTextScale, size.fHeight * ex->m_fTextScale, nullptr, nullptr, 0);
   }
   if (!m_szText || popups->m_nBackground >= popups->m_nElementCount) return;

@@ -21,9 +21,9 @@ namespace {
 
 i32 Offset(const wchar* base, const wchar* at) { return base && at ? static_cast<i32>(at - base) : -1; }
 
-u32 Length(const wchar* text) { return text ? static_cast<u32>(std::char_traits<wchar>::length(text)) : 0; }
+u32 SavedTextLength(const wchar* text) { return text ? static_cast<u32>(std::char_traits<wchar>::length(text)) : 0; }
 
-bool Finite(std::initializer_list<f32> values) {
+bool AllFinite(std::initializer_list<f32> values) {
   for (f32 v : values) {
     if (!std::isfinite(v)) return false;
   }
@@ -80,12 +80,12 @@ struct SavedPopups {
 bool ReadNarrator(CUtilsStreamChunk* c, SavedPopups* s) {
   return c->ReadStringW(&s->narrator.p, false) && ChunkGet(c, &s->narratorRising) && c->Read(s->narratorValues, 4, 4) &&
          ChunkGet(c, &s->narratorIndex) &&
-         Finite({s->narratorValues[0], s->narratorValues[1], s->narratorValues[2], s->narratorValues[3]});
+         AllFinite({s->narratorValues[0], s->narratorValues[1], s->narratorValues[2], s->narratorValues[3]});
 }
 
-bool ReadText(CUtilsStreamChunk* c, SavedPopups* s) {
+bool ReadSavedText(CUtilsStreamChunk* c, SavedPopups* s) {
   if (!c->ReadStringW(&s->text.p, false)) return false;
-  const u32 textLength = Length(s->text.p);
+  const u32 textLength = SavedTextLength(s->text.p);
   if (s->text.p) {
     i32 again = 0;
     if (!ChunkGet(c, &s->section) || !ChunkGet(c, &again) || !ChunkGet(c, &s->sectionEnd) ||
@@ -102,7 +102,7 @@ bool ReadText(CUtilsStreamChunk* c, SavedPopups* s) {
   if (!c->ReadStringW(&s->page.p, false)) return false;
   if (s->page.p) {
     if (!ChunkGet(c, &s->reveal) || !ChunkGet(c, &s->revealChar)) return false;
-    const u32 pageLength = Length(s->page.p);
+    const u32 pageLength = SavedTextLength(s->page.p);
     if (s->reveal < -1 || s->reveal > static_cast<i32>(pageLength)) return false;
     if (s->reveal >= 0 && s->page.p[s->reveal] != s->revealChar) return false;
   }
@@ -120,7 +120,7 @@ bool ReadText(CUtilsStreamChunk* c, SavedPopups* s) {
     if (!page) return false;
   }
   return c->Read(s->textOffset, 4, 3) && ChunkGet(c, &s->revealClock) && ChunkGet(c, &s->textIndex) &&
-         Finite({s->textOffset[0], s->textOffset[1], s->textOffset[2], s->revealClock});
+         AllFinite({s->textOffset[0], s->textOffset[1], s->textOffset[2], s->revealClock});
 }
 
 bool ReadMessage(CUtilsStreamChunk* c, SavedPopups* s) {
@@ -128,14 +128,14 @@ bool ReadMessage(CUtilsStreamChunk* c, SavedPopups* s) {
          ChunkGet(c, &s->messageFade) && c->ReadStringW(&s->message.p, false) && c->Read(s->messageOffset, 4, 3) &&
          ChunkGet(c, &s->messageIndex) && s->messageState <= POPUP_FADE_GONE && s->owner >= -1 && s->item >= -1 &&
          (s->owner != -1 || s->item == -1) &&
-         Finite({s->messageFade, s->messageOffset[0], s->messageOffset[1], s->messageOffset[2]});
+         AllFinite({s->messageFade, s->messageOffset[0], s->messageOffset[1], s->messageOffset[2]});
 }
 
 bool ReadGroups(CUtilsStreamChunk* c, SavedPopups* s) {
   u32 count = 0;
   if (!ChunkGet(c, &s->fadeState) || !ChunkGet(c, &s->fade) || !ChunkGet(c, &s->labelGroup) || !ChunkGet(c, &count))
     return false;
-  if (s->fadeState > POPUP_FADE_GONE || !Finite({s->fade}) || s->labelGroup < -1) return false;
+  if (s->fadeState > POPUP_FADE_GONE || !AllFinite({s->fade}) || s->labelGroup < -1) return false;
   if (u64{count} * 5 > c->GetDataLength()) return false;
   s->shown.resize(count);
   for (ShownLabelGroup& group : s->shown) {
@@ -221,7 +221,7 @@ i32 CPopupManager::LoadState(CUtilsStreamChunk* chunk) {
     seen[id - POPUP_TEXT_CHUNK] = true;
     bool ok = false;
     switch (id) {
-      case POPUP_TEXT_CHUNK: ok = ReadText(c, &s); break;
+      case POPUP_TEXT_CHUNK: ok = ReadSavedText(c, &s); break;
       case POPUP_NARRATOR_CHUNK: ok = ReadNarrator(c, &s); break;
       case POPUP_MESSAGE_CHUNK: ok = ReadMessage(c, &s); break;
       default: ok = ReadGroups(c, &s); break;

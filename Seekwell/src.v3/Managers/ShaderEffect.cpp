@@ -17,7 +17,7 @@ namespace {
 
 // Shader sources and their textures always come from the packer.
 constexpr u8 kPackerMode = 2;
-constexpr const wchar* kSection = u"SHADER";
+constexpr const wchar* kShaderSection = u"SHADER";
 // The failure line is issued with the log off.
 constexpr u8 kLogOff = 0;
 // Renderer descriptor flags of the two shader families.
@@ -53,7 +53,7 @@ bool ShaderSupported(CSharedInfos* s) {
 // A float parameter; a value that is not finite keeps the default.
 f32 FiniteParam(CSharedInfos* s, const wchar* key, f32 def) {
   CUtilsParameters* app = s->m_pParametersApp;
-  const f32 value = app ? app->GetFloat(kSection, key, def) : def;
+  const f32 value = app ? app->GetFloat(kShaderSection, key, def) : def;
   return std::isfinite(value) ? value : def;
 }
 
@@ -90,7 +90,7 @@ i32 CShaderEffect::LoadSource(const wchar* glKey, const wchar* glDefault, const 
     return ERR_FAILED;
   }
   const bool gl = family == Family::kOpenGL;
-  if (AutoLoadShaderFromParam(kPackerMode, m_pShader, kSection, gl ? glKey : dxKey, gl ? glDefault : dxDefault,
+  if (AutoLoadShaderFromParam(kPackerMode, m_pShader, kShaderSection, gl ? glKey : dxKey, gl ? glDefault : dxDefault,
                               m_pSharedInfos->m_pParametersApp, m_pSharedInfos) < 0)
     return ERR_FAILED;
   return 0;
@@ -125,7 +125,7 @@ i32 CShaderTransition::Load() {
   for (const Source& source : sources) {
     *source.texture = engine->CreateTexture(kTextureFlags, kTextureOptions);
     if (!*source.texture) return ERR_FAILED;
-    if (AutoLoadTextureFromParam(kPackerMode, *source.texture, kSection, source.key, source.def,
+    if (AutoLoadTextureFromParam(kPackerMode, *source.texture, kShaderSection, source.key, source.def,
                                  m_pSharedInfos->m_pParametersApp, m_pSharedInfos) < 0)
       return ERR_FAILED;
   }

@@ -28,7 +28,7 @@
 namespace {
 
 // A full fade takes 10 frame units (1/3 s).
-constexpr f32 kFadeRate = 0.1f;
+constexpr f32 kSurroundFadeRate = 0.1f;
 // Bytes of one ambient entry in the profile chunk.
 constexpr u32 kAmbientBytes = 21;
 // The ambient pauses' source starts the same in every run.
@@ -36,12 +36,12 @@ constexpr u32 kAmbientSeed = 5489;
 // Characters of a sound name read from the settings.
 constexpr u32 kSettingMax = 260;
 
-CSeekwellWorld* GameWorld(CSharedInfos* shared) {
+CSeekwellWorld* SurroundWorld(CSharedInfos* shared) {
   return shared ? dynamic_cast<CSeekwellWorld*>(shared->m_pWorld) : nullptr;
 }
 
-CObjectsManager* Objects(CSharedInfos* shared) {
-  CSeekwellWorld* world = GameWorld(shared);
+CObjectsManager* SurroundObjects(CSharedInfos* shared) {
+  CSeekwellWorld* world = SurroundWorld(shared);
   return world ? world->m_pObjectsManager : nullptr;
 }
 
@@ -98,7 +98,7 @@ struct SavedSound {
 }  // namespace
 
 CSurroundManager* WorldSurroundManager(CSharedInfos* sharedInfos) {
-  CSeekwellWorld* game = GameWorld(sharedInfos);
+  CSeekwellWorld* game = SurroundWorld(sharedInfos);
   return game ? game->m_pSurroundManager : nullptr;
 }
 
@@ -112,7 +112,7 @@ CSurroundManager::~CSurroundManager() { CSurroundManager::Release(); }
 
 namespace {
 
-CAudioEngine* EngineOf(CSharedInfos* shared) {
+CAudioEngine* AudioEngineOf(CSharedInfos* shared) {
   CWorld* world = shared ? shared->m_pWorld : nullptr;
   return world ? static_cast<CAudioEngine*>(world->m_pAudioEngine) : nullptr;
 }
@@ -121,7 +121,7 @@ CAudioEngine* EngineOf(CSharedInfos* shared) {
 // *shown: the list's cursor is not disturbed by the walk nor by what the walk calls.
 const std::vector<CObjectsBase*>& ShownObjects(CSharedInfos* shared, std::vector<CObjectsBase*>* shown) {
   shown->clear();
-  CObjectsManager* objects = Objects(shared);
+  CObjectsManager* objects = SurroundObjects(shared);
   if (!objects) return *shown;
   ListObjects(objects->m_listFocus, ListOrder::FirstLast, shown);
   std::erase_if(*shown, [](const CObjectsBase* object) { return !object || !object->m_bShown || !object->m_bScriptActive; });
@@ -166,7 +166,7 @@ i32 CSurroundManager::Release() {
       sound->m_pAudio->Stop();
       // The world is asked only when there is something to give back: a manager emptied
       // already may outlive it.
-      if (CAudioEngine* engine = EngineOf(m_pSharedInfos)) engine->DestroyAudioObject(sound->m_pAudio);
+      if (CAudioEngine* engine = AudioEngineOf(m_pSharedInfos)) engine->DestroyAudioObject(sound->m_pAudio);
     }
     UTILS_FREE(sound->m_szName);
     UTILS_FREE(sound);
@@ -180,9 +180,9 @@ i32 CSurroundManager::Release() {
 }
 
 void CSurroundManager::Update() {
-  if (!EngineOf(m_pSharedInfos) || !m_apObjectSounds) return;
+  if (!AudioEngineOf(m_pSharedInfos) || !m_apObjectSounds) return;
   const f32 frames = static_cast<f32>(m_pSharedInfos->m_dFrameFactor);
-  const f32 step = frames * kFadeRate;
+  const f32 step = frames * kSurroundFadeRate;
 
   // Sounds no shown object uses any more fade out, then leave the list.
   void* item = m_listFading.GetFirst();
@@ -286,7 +286,7 @@ void CSurroundManager::Update() {
 }
 
 void CSurroundManager::Draw() {
-  CSeekwellWorld* world = GameWorld(m_pSharedInfos);
+  CSeekwellWorld* world = SurroundWorld(m_pSharedInfos);
   CSharedInfosEx* ex = m_pSharedInfos ? m_pSharedInfos->m_pSharedInfosEx : nullptr;
   if (!world || !ex || !ex->m_bDebugMode || !ex->m_bDebugLevelName || !ex->m_bDebugExtraText) return;
   if (!world->m_pFont || !m_apObjectSounds || m_nSoundCount == 0) return;
@@ -321,7 +321,7 @@ i32 CSurroundManager::PrepareForRun() {
   UTILS_FREE(m_apObjectSounds);
   m_apObjectSounds = nullptr;
   m_nObjectCount = 0;
-  CObjectsManager* objects = Objects(m_pSharedInfos);
+  CObjectsManager* objects = SurroundObjects(m_pSharedInfos);
   const u32 count = objects ? objects->m_nObjectCount : 0;
   if (count) {
     m_apObjectSounds = static_cast<ObjectSounds**>(UTILS_CALLOC(count, sizeof(ObjectSounds*)));
@@ -392,7 +392,7 @@ i32 CSurroundManager::SaveState(CUtilsStreamChunkTree*, CUtilsStreamChunk* chunk
 i32 CSurroundManager::LoadState(CUtilsStreamChunk* chunk) {
   if (!chunk) return ERR_FAILED;
   ChunkReader in{chunk, chunk->GetDataLength()};
-  CObjectsManager* objects = Objects(m_pSharedInfos);
+  CObjectsManager* objects = SurroundObjects(m_pSharedInfos);
   u32 objectCount = 0;
   if (!in.Get(&objectCount) || objectCount > in.left) return ERR_FAILED;
   if (objects && objectCount > objects->m_nObjectCount) return ERR_FAILED;
@@ -660,7 +660,7 @@ i32 CSurroundManager::ReleaseObjectSounds(u32 object) {
 // ---- Preparation ----------------------------------------------------------------------------------
 
 i32 CSurroundManager::PrepareAllSounds() {
-  CAudioEngine* engine = EngineOf(m_pSharedInfos);
+  CAudioEngine* engine = AudioEngineOf(m_pSharedInfos);
   if (!engine) return 0;
   m_listFading.RemoveAll();
   for (CObjectsBase* object : ShownObjects(m_pSharedInfos, &m_shownObjects)) {

@@ -41,7 +41,7 @@ TimerRecord* NewTimer() {
 }
 
 // The number of objects a timer may name; 0 when there is no objects manager to ask.
-u32 ObjectLimit(CSharedInfos* shared) {
+u32 TimerObjectLimit(CSharedInfos* shared) {
   auto* game = shared ? dynamic_cast<CSeekwellWorld*>(shared->m_pWorld) : nullptr;
   return game && game->m_pObjectsManager ? game->m_pObjectsManager->m_nObjectCount : 0;
 }
@@ -215,7 +215,7 @@ i32 CTimerManager::LoadState(CUtilsStreamChunk* chunk) {
   // The timers are read into a list of their own and take the place of the current ones only
   // when the whole chunk holds together.
   CTimerManager loaded(m_pSharedInfos);
-  const u32 objectLimit = ObjectLimit(m_pSharedInfos);
+  const u32 objectLimit = TimerObjectLimit(m_pSharedInfos);
   for (u32 i = 0; i < count; ++i) {
     TimerRecord* t = NewTimer();
     if (!t) {

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Internal key codes of the keys that close the toolbox.
-constexpr u32 kKeyEscape = 1;
-constexpr u32 kKeySpace = 20;
 // Fade step per frame unit.
 constexpr f32 kFadeStep = 0.1f;
 
@@ -170,7 +167,7 @@ void CToolboxManager::Update() {
       m_fFade = 0.0f;
       break;
   }
-  if (m_pSharedInfos->m_abKeyUp[kKeySpace] || m_pSharedInfos->m_abKeyUp[kKeyEscape]) {
+  if (m_pSharedInfos->m_abKeyUp[KEY_CODE_SPACE] || m_pSharedInfos->m_abKeyUp[KEY_CODE_ESCAPE]) {
     Close(true);
     return;
   }

@@ -19,7 +19,7 @@ const char* Value(const ListToken& token, const char* key, u32* length) {
   return token.m_pText + n;
 }
 
-bool StartsWith(const char* value, u32 length, const char* word) {
+bool ValueStartsWith(const char* value, u32 length, const char* word) {
   const u32 n = static_cast<u32>(std::strlen(word));
   return length >= n && std::memcmp(value, word, n) == 0;
 }
@@ -268,8 +268,8 @@ i32 CLabyrintheSlidingBlock::Parse(const char* text) {
     } else if (const char* v = Value(token, "function_name=", &n)) {
       m_sFunction.assign(v, n), m_bFunction = 1;
     } else if (const char* v = Value(token, "mode=", &n)) {
-      m_nSlideMask = StartsWith(v, n, "slide_xy") ? 0xF : StartsWith(v, n, "slide_x") ? 0xC
-                     : StartsWith(v, n, "slide_y")                                   ? 0x3
+      m_nSlideMask = ValueStartsWith(v, n, "slide_xy") ? 0xF : ValueStartsWith(v, n, "slide_x") ? 0xC
+                     : ValueStartsWith(v, n, "slide_y")                                   ? 0x3
                                                                                     : 0;
     }
     return true;

@@ -36,7 +36,7 @@ std::unique_ptr<CLabyrintheElement> MakeElement(CSharedInfos* s, u32 kind, u32 i
   }
 }
 
-bool Finite(f32 v) { return std::isfinite(v); }
+bool SavedFinite(f32 v) { return std::isfinite(v); }
 
 }  // namespace
 
@@ -92,8 +92,8 @@ i32 CObjectsLevelLabyrinthe::ReadMaze(CUtilsStreamChunk* chunk, u32 items) {
             ChunkGet(chunk, &m_fHalfBoardHeight) && ChunkGet(chunk, &m_nReserved) && ChunkGet(chunk, &arrows) &&
             arrows == kArrowCount;
   for (LabyrintheArrow& arrow : m_aArrows) ok = ok && ChunkGet(chunk, &arrow.item) && item(arrow.item);
-  ok = ok && m_bFlashlight <= 1 && item(m_nResetItem) && item(m_nBoardItem) && Finite(m_fCellWidth) &&
-       Finite(m_fCellHeight) && Finite(m_fHalfBoardWidth) && Finite(m_fHalfBoardHeight) &&
+  ok = ok && m_bFlashlight <= 1 && item(m_nResetItem) && item(m_nBoardItem) && SavedFinite(m_fCellWidth) &&
+       SavedFinite(m_fCellHeight) && SavedFinite(m_fHalfBoardWidth) && SavedFinite(m_fHalfBoardHeight) &&
        ChunkGet(chunk, &m_nColumns) && ChunkGet(chunk, &m_nRows);
   // The grid's sides as the keys allow them (or no grid), its cells within the chunk's bytes.
   const u64 cells = static_cast<u64>(m_nColumns) * m_nRows;

@@ -16,7 +16,7 @@ i32 AtLeastOne(const char* value) {
   return n > 0 ? n : 1;
 }
 
-u8 LowByte(i32 value) { return static_cast<u8>(static_cast<u32>(value) & 0xFFu); }
+u8 LowByteOf(i32 value) { return static_cast<u8>(static_cast<u32>(value) & 0xFFu); }
 
 }  // namespace
 
@@ -102,9 +102,9 @@ i32 CObjectsLevelMatch3::LoadEventsFromParam(const char* key, const char* value)
     m_nGridColumns = ColRowByte(first);
     m_nGridRows = ColRowByte(second);
   } else if (UtilsStrEqualA(key, "match3_elem_used_count") == 0) {
-    m_nKindCount = LowByte(AtLeastOne(value));
+    m_nKindCount = LowByteOf(AtLeastOne(value));
   } else if (UtilsStrEqualA(key, "match3_elem_used_offset") == 0) {
-    m_nKindOffset = LowByte(AtLeastOne(value));
+    m_nKindOffset = LowByteOf(AtLeastOne(value));
   } else if (UtilsStrEqualA(key, "match3_selected_color") == 0) {
     m_nSelectedColor = ParseHexColor(value, 0xFFFFFFFFu);
   } else if (UtilsStrEqualA(key, "match3_points_per_match") == 0) {

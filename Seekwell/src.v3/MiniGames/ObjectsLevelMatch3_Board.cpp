@@ -12,7 +12,7 @@
 namespace {
 
 // The remainder of a by n (n > 0) in 0 .. n - 1, whatever the sign of a.
-i32 Wrap(i32 a, i32 n) { return ((a % n) + n) % n; }
+i32 WrapCell(i32 a, i32 n) { return ((a % n) + n) % n; }
 
 }  // namespace
 
@@ -132,7 +132,7 @@ bool CObjectsLevelMatch3::SlideMakesMatch(i32 column, i32 row, i32 shift, i32 ne
   const i32 columns = static_cast<i32>(m_nCellColumns), rows = static_cast<i32>(m_nCellRows);
   if (column >= 0) {
     for (i32 i = 0; i < rows; ++i) {
-      const i32 p = Cell(column, Wrap(i + shift, rows));
+      const i32 p = Cell(column, WrapCell(i + shift, rows));
       const u32 k = m_pGrid[p].m_nKind;
       if (CountColumnRun(column, i, shift, need, k, p, MATCH3_NO_CELL) ||
           CountRowRun(column, i, 0, need, k, p, MATCH3_NO_CELL)) {
@@ -143,7 +143,7 @@ bool CObjectsLevelMatch3::SlideMakesMatch(i32 column, i32 row, i32 shift, i32 ne
   }
   if (row < 0) return false;
   for (i32 i = 0; i < columns; ++i) {
-    const i32 p = Cell(Wrap(i + shift, columns), row);
+    const i32 p = Cell(WrapCell(i + shift, columns), row);
     const u32 k = m_pGrid[p].m_nKind;
     if (CountRowRun(i, row, shift, need, k, p, MATCH3_NO_CELL) ||
         CountColumnRun(i, row, 0, need, k, p, MATCH3_NO_CELL)) {
@@ -157,14 +157,14 @@ void CObjectsLevelMatch3::RotateColumn(i32 column, i32 n) {
   const i32 rows = static_cast<i32>(m_nCellRows);
   std::vector<Match3Cell> line(static_cast<size_t>(rows));
   for (i32 i = 0; i < rows; ++i) line[static_cast<size_t>(i)] = m_pGrid[Cell(column, i)];
-  for (i32 i = 0; i < rows; ++i) m_pGrid[Cell(column, Wrap(i + n, rows))] = line[static_cast<size_t>(i)];
+  for (i32 i = 0; i < rows; ++i) m_pGrid[Cell(column, WrapCell(i + n, rows))] = line[static_cast<size_t>(i)];
 }
 
 void CObjectsLevelMatch3::RotateRow(i32 row, i32 n) {
   const i32 columns = static_cast<i32>(m_nCellColumns);
   std::vector<Match3Cell> line(static_cast<size_t>(columns));
   for (i32 i = 0; i < columns; ++i) line[static_cast<size_t>(i)] = m_pGrid[Cell(i, row)];
-  for (i32 i = 0; i < columns; ++i) m_pGrid[Cell(Wrap(i + n, columns), row)] = line[static_cast<size_t>(i)];
+  for (i32 i = 0; i < columns; ++i) m_pGrid[Cell(WrapCell(i + n, columns), row)] = line[static_cast<size_t>(i)];
 }
 
 // ---- Removal, collapse and refill ------------------------------------------------------------

@@ -1,6 +1,7 @@
 // CObjectsLevelMatch3: the board drawn as pieces in every phase, the score text, the score
 // popups and the debug overlay. Nothing here changes the game.
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 #include "MiniGames/ObjectsLevelMatch3.h"
@@ -18,14 +19,9 @@
 
 namespace {
 
-constexpr u32 kWhite = 0xFFFFFFFFu;
-constexpr u32 kDebugColor = 0xFF00FF00u;
-// Render flags of the debug pass: drawn as the overlay, without the localized textures.
-constexpr u32 RENDER_DEBUG_OVERLAY = 0x4000;
-constexpr u32 RENDER_LOCALIZED = 0x800;
+constexpr u32 kMatch3DebugColor = 0xFF00FF00u;
 constexpr u32 kScoreTextFlags = 3;      // centred
 constexpr u32 kPopupTextFlags = 0x100;
-constexpr f32 kPi = 3.14159265358979f;
 
 // Keeps what is drawn while it lives inside a rectangle of the screen, through the renderer's
 // scissor; the scissor in force before comes back after. Without a renderer nothing is clipped.
@@ -84,7 +80,7 @@ void CObjectsLevelMatch3::DrawBoard() {
   const bool swapping = m_nPhase == MATCH3_SWAP || m_nPhase == MATCH3_SWAP_REFUSED;
   const f32 t = m_fPhaseProgress;
   auto draw = [&](i32 idx, f32 x, f32 y, f32 scale, bool tinted) {
-    const u32 color = tinted && idx == m_nSelectedCell ? m_nSelectedColor : kWhite;
+    const u32 color = tinted && idx == m_nSelectedCell ? m_nSelectedColor : VERTEX_WHITE;
     m_pieces.Draw(m_pGrid[idx].m_nKind, board, x, y, scale, color);
   };
 
@@ -145,7 +141,7 @@ void CObjectsLevelMatch3::DrawBoard() {
           if (idx != m_nOperandA && idx != m_nOperandB) break;
           const i32 other = idx == m_nOperandA ? m_nOperandB : m_nOperandA;
           const i32 oc = other % columns, orow = other / columns;
-          const f32 f = m_nPhase == MATCH3_SWAP ? 1.0f - t : (1.0f - std::cos(2.0f * kPi * t)) / 2.0f;
+          const f32 f = m_nPhase == MATCH3_SWAP ? 1.0f - t : (1.0f - std::cos(2.0f * std::numbers::pi_v<f32> * t)) / 2.0f;
           draw(idx, x + (m_pieces.CellCentreX(oc) - x) * f, y + (m_pieces.CellCentreY(orow) - y) * f, 1.0f, true);
           break;
         }
@@ -219,7 +215,7 @@ void CObjectsLevelMatch3::Draw() {
   for (i32 c = 0; c < static_cast<i32>(m_nCellColumns); ++c) {
     for (i32 r = 0; r < static_cast<i32>(m_nCellRows); ++r) {
       m_pieces.Draw(m_pGrid[Cell(c, r)].m_nKind, board, m_pieces.CellCentreX(c), m_pieces.CellCentreY(r), 1.0f,
-                    kDebugColor);
+                    kMatch3DebugColor);
     }
   }
   mesh->m_nRenderFlags = (mesh->m_nRenderFlags & ~RENDER_DEBUG_OVERLAY) | RENDER_LOCALIZED;

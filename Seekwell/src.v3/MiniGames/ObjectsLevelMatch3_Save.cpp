@@ -11,7 +11,7 @@
 
 namespace {
 
-bool Finite(f32 value) { return std::isfinite(value); }
+bool FiniteValue(f32 value) { return std::isfinite(value); }
 
 // An operand: none (-1 or MATCH3_NO_CELL) or a cell, column or row of the grid.
 bool ValidOperand(i32 operand, u32 cells) {
@@ -41,7 +41,7 @@ bool CObjectsLevelMatch3::ReadSettings(CUtilsStreamChunk* chunk, u32 elementCoun
   const bool slideOneAlone = (m_nPlayFlags & MATCH3_SLIDE_ONE) && !(m_nPlayFlags & MATCH3_SLIDE);
   return read && m_nBoardElement >= -1 && m_nBoardElement < static_cast<i64>(elementCount) &&
          (m_nPlayFlags & ~(MATCH3_SLIDE | MATCH3_SLIDE_ONE | MATCH3_SWITCH)) == 0 && !slideOneAlone &&
-         m_nPointsPerMatch >= 0 && m_nPointsToWin >= 0 && m_nPointsOnHint >= 0 && Finite(m_fPopupSpeed) &&
+         m_nPointsPerMatch >= 0 && m_nPointsToWin >= 0 && m_nPointsOnHint >= 0 && FiniteValue(m_fPopupSpeed) &&
          m_fPopupSpeed > 0.0f;
 }
 
@@ -86,7 +86,7 @@ bool CObjectsLevelMatch3::ReadBoard(CUtilsStreamChunk* chunk) {
   for (u32 i = 0; i < cells; ++i) {
     Match3Cell& cell = m_pGrid[i];
     if (!ChunkGet(chunk, &cell.m_fFallOffset) || !ChunkGet(chunk, &cell.m_nKind) || !ChunkGet(chunk, &cell.m_nState) ||
-        !Finite(cell.m_fFallOffset) || cell.m_nKind >= images || cell.m_nState > MATCH3_MATCHED) {
+        !FiniteValue(cell.m_fFallOffset) || cell.m_nKind >= images || cell.m_nState > MATCH3_MATCHED) {
       return false;
     }
   }
@@ -96,8 +96,8 @@ bool CObjectsLevelMatch3::ReadBoard(CUtilsStreamChunk* chunk) {
                     ChunkGet(chunk, &m_fSlideBackOffset) && ChunkGet(chunk, &m_nScore) &&
                     ChunkGet(chunk, &m_bFinished) && ChunkGet(chunk, &m_bRegeneratePending) &&
                     ChunkGet(chunk, &m_nSelectedCell) && ChunkGet(chunk, &popups);
-  if (!read || m_nPhase < MATCH3_IDLE || m_nPhase > MATCH3_REMOVING || !Finite(m_fPhaseProgress) ||
-      !Finite(m_fSlideBackOffset) || !ValidOperand(m_nOperandA, cells) || !ValidOperand(m_nOperandB, cells) ||
+  if (!read || m_nPhase < MATCH3_IDLE || m_nPhase > MATCH3_REMOVING || !FiniteValue(m_fPhaseProgress) ||
+      !FiniteValue(m_fSlideBackOffset) || !ValidOperand(m_nOperandA, cells) || !ValidOperand(m_nOperandB, cells) ||
       m_bFinished > 1 || m_bRegeneratePending > 1 || (m_nSelectedCell != MATCH3_NO_CELL && m_nSelectedCell >= cells)) {
     return false;
   }
@@ -108,8 +108,8 @@ bool CObjectsLevelMatch3::ReadBoard(CUtilsStreamChunk* chunk) {
   for (Match3ScorePopup& popup : m_popups) {
     const bool popupRead = ChunkGet(chunk, &popup.m_fLife) && chunk->Read(popup.m_vPosition, 4, 3) &&
                            ChunkGet(chunk, &popup.m_nPoints);
-    if (!popupRead || !Finite(popup.m_fLife) || !Finite(popup.m_vPosition[0]) || !Finite(popup.m_vPosition[1]) ||
-        !Finite(popup.m_vPosition[2])) {
+    if (!popupRead || !FiniteValue(popup.m_fLife) || !FiniteValue(popup.m_vPosition[0]) || !FiniteValue(popup.m_vPosition[1]) ||
+        !FiniteValue(popup.m_vPosition[2])) {
       return false;
     }
   }

@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr const char kPrefix[] = "puzzle_";
+constexpr const char kPuzzlePrefix[] = "puzzle_";
 // The bytes of one saved piece record.
 constexpr u64 kPieceBytes = 40;
 
-bool Finite3(const f32 v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+bool FiniteTriple(const f32 v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 }  // namespace
 
@@ -116,8 +116,8 @@ i32 CObjectsLevelPuzzle::LoadEventsFromParam(const char* key, const char* value)
     m_bFinishBySnap = ParseInt(value) == 1 ? 1 : 0;
     return SCRIPT_DONE;
   }
-  if (std::strncmp(key, kPrefix, sizeof(kPrefix) - 1) != 0) return SCRIPT_DONE;
-  const char* name = key + sizeof(kPrefix) - 1;
+  if (std::strncmp(key, kPuzzlePrefix, sizeof(kPuzzlePrefix) - 1) != 0) return SCRIPT_DONE;
+  const char* name = key + sizeof(kPuzzlePrefix) - 1;
   const i32 n = ParseInt(value);
   if (UtilsStrEqualA(name, "game_play") == 0) {
     const i32 item = FindItemByName(value);
@@ -280,8 +280,8 @@ i32 CObjectsLevelPuzzle::LoadState(CUtilsStreamChunk* chunk) {
       read = read && ChunkGet(chunk, &p.m_nElement) && ChunkGet(chunk, &p.m_nLayer) && ChunkGet(chunk, &p.m_nRotation) &&
              ChunkGet(chunk, &p.m_bDragging) && ChunkGet(chunk, &p.m_vHome) && ChunkGet(chunk, &p.m_vPosition) &&
              ChunkGet(chunk, &p.m_bPlaced) && ChunkGet(chunk, &p.m_bJoined) && ChunkGet(chunk, &p.m_fDragDistance) &&
-             itemOrNone(p.m_nElement) && p.m_nLayer < n && p.m_nRotation <= 3 && Finite3(p.m_vHome) &&
-             Finite3(p.m_vPosition) && std::isfinite(p.m_fDragDistance);
+             itemOrNone(p.m_nElement) && p.m_nLayer < n && p.m_nRotation <= 3 && FiniteTriple(p.m_vHome) &&
+             FiniteTriple(p.m_vPosition) && std::isfinite(p.m_fDragDistance);
     }
     const u32 cells = n * n;
     read = read && chunk->Read(s.m_joins.data(), 1, cells) && chunk->Read(s.m_permissions.data(), 1, cells) &&

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char kPrefix[] = "switch_";
+constexpr const char kSwitchPrefix[] = "switch_";
 constexpr u16 kSwitchFlags = GRID_SWITCH | GRID_ROTATE;
 
 }  // namespace
@@ -51,8 +51,8 @@ i32 CObjectsLevelSwitch::ParseIndexList(u8* dest, u32 cellCount, const char* tex
 }
 
 i32 CObjectsLevelSwitch::LoadEventsFromParam(const char* key, const char* value) {
-  if (!key || std::strncmp(key, kPrefix, sizeof(kPrefix) - 1) != 0) return SCRIPT_DONE;
-  const char* name = key + sizeof(kPrefix) - 1;
+  if (!key || std::strncmp(key, kSwitchPrefix, sizeof(kSwitchPrefix) - 1) != 0) return SCRIPT_DONE;
+  const char* name = key + sizeof(kSwitchPrefix) - 1;
   if (UtilsStrEqualA(name, "game_type") == 0) {
     SetGameType(value, false);
     return SCRIPT_DONE;

@@ -11,7 +11,7 @@
 namespace {
 
 // An animation runs its time from 1 down to 0 at this rate per frame unit: 10 units, 1/3 s.
-constexpr f64 kAnimRate = 0.1;
+constexpr f64 kWheelStackAnimRate = 0.1;
 
 // The world's frame clock read twice: the time spent in a click does not enter the next frame.
 void SkipClickTime(CSharedInfos* shared) {
@@ -38,7 +38,6 @@ void CObjectsLevelWheelStack::PlayClickSound(u32 item) {
 void CObjectsLevelWheelStack::PlayNullClickSound() {
   if (CSurroundManager* sounds = WorldSurroundManager(m_pSharedInfos)) sounds->PlayNullClickSound();
 }
-
 
 // ---- Clicks ----
 
@@ -171,7 +170,7 @@ bool CObjectsLevelWheelStack::IsSolved() const {
 void CObjectsLevelWheelStack::Update() {
   CObjectsLevel::Update();
   if (m_nAnimState == WHEEL_STACK_TURN) {
-    m_fAnimTime = static_cast<f32>(m_fAnimTime - m_pSharedInfos->m_dFrameFactor * kAnimRate);
+    m_fAnimTime = static_cast<f32>(m_fAnimTime - m_pSharedInfos->m_dFrameFactor * kWheelStackAnimRate);
     if (m_fAnimTime < 0.0f) {
       m_fTurnDirection = 0.0f;
       m_nAnimState = WHEEL_STACK_IDLE;
@@ -179,7 +178,7 @@ void CObjectsLevelWheelStack::Update() {
     }
     PoseWheel();
   } else if (m_nAnimState == WHEEL_STACK_MOVE) {
-    m_fAnimTime = static_cast<f32>(m_fAnimTime - m_pSharedInfos->m_dFrameFactor * kAnimRate);
+    m_fAnimTime = static_cast<f32>(m_fAnimTime - m_pSharedInfos->m_dFrameFactor * kWheelStackAnimRate);
     if (m_fAnimTime < 0.0f) {
       StopAnimation();
       if (IsSolved()) {

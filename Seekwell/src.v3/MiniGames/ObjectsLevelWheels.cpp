@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr u32 kMeshCreationFlags = 0x28010;
-constexpr u32 kMeshRenderFlags = 0x20C29;
-constexpr u32 kTextureFlags = 1;
+constexpr u32 kWheelsCreationFlags = 0x28010;
+constexpr u32 kWheelsRenderFlags = 0x20C29;
+constexpr u32 kWheelsTextureFlags = 1;
 constexpr u32 kTextureFormat = 0x52;
 
 u8 TextureMode(CSharedInfos* s) {
@@ -32,7 +32,7 @@ u8 TextureMode(CSharedInfos* s) {
 }
 
 // A number of a key: the number, 1 when it is not positive.
-i32 AtLeastOne(const char* value) {
+i32 CountAtLeastOne(const char* value) {
   const i32 n = CObjectsLevel::ParseInt(value);
   return n >= 1 ? n : 1;
 }
@@ -50,7 +50,7 @@ i32 CObjectsLevelWheels::Load() {
   if (CObjectsLevel::Load() < 0) return ERR_FAILED;
   C3DEngine* engine = EngineOf(m_pSharedInfos);
   if (!engine) return ERR_FAILED;
-  if (!m_pWheelMesh) m_pWheelMesh = engine->CreateObject(kMeshCreationFlags, kMeshRenderFlags);
+  if (!m_pWheelMesh) m_pWheelMesh = engine->CreateObject(kWheelsCreationFlags, kWheelsRenderFlags);
   return m_pWheelMesh ? 0 : ERR_FAILED;
 }
 
@@ -85,7 +85,7 @@ bool CObjectsLevelWheels::MakeTextures() {
   if (!engine) return false;
   m_textures.resize(m_nWheelCount, nullptr);
   for (C3DTexture*& texture : m_textures) {
-    if (!texture) texture = engine->CreateTexture(kTextureFlags, kTextureFormat);
+    if (!texture) texture = engine->CreateTexture(kWheelsTextureFlags, kTextureFormat);
     if (!texture) return false;
   }
   return true;
@@ -94,7 +94,7 @@ bool CObjectsLevelWheels::MakeTextures() {
 // ---- Keys ----
 
 i32 CObjectsLevelWheels::SetNextValue(std::vector<u16>* values, u32* added, const char* value) {
-  const i32 n = AtLeastOne(value);
+  const i32 n = CountAtLeastOne(value);
   if (*added >= m_nWheelCount || n > 0xFFFF) return ERR_FAILED;
   (*values)[(*added)++] = static_cast<u16>(n);
   return SCRIPT_DONE;
@@ -107,10 +107,10 @@ i32 CObjectsLevelWheels::LoadEventsFromParam(const char* key, const char* value)
     if (item < 0) return ERR_FAILED;
     m_nGamePlayElement = item;
   } else if (UtilsStrEqualA(key, "wheel_random_count") == 0) {
-    m_nRandomCount = static_cast<u8>(AtLeastOne(value));
+    m_nRandomCount = static_cast<u8>(CountAtLeastOne(value));
   } else if (UtilsStrEqualA(key, "wheel_nb_count") == 0) {
     // A count that does not fit the saved byte would leave the arrays and the byte disagreeing.
-    const i32 count = AtLeastOne(value);
+    const i32 count = CountAtLeastOne(value);
     if (count > static_cast<i32>(WHEELS_MAX)) return ERR_FAILED;
     ReleaseWheels();
     try {
@@ -143,7 +143,7 @@ i32 CObjectsLevelWheels::LoadEventsFromParam(const char* key, const char* value)
       m_wheels[k - 1].m_sTextureName = std::move(name);
     }
   } else if (UtilsStrEqualA(key, "wheel_snap_drag") == 0) {
-    m_nSnapStep = static_cast<u8>(AtLeastOne(value));
+    m_nSnapStep = static_cast<u8>(CountAtLeastOne(value));
   } else if (UtilsStrEqualA(key, "wheel_dragged") == 0) {
     m_bDragMode = ParseInt(value) == 1 ? 1 : 0;
   } else if (UtilsStrEqualA(key, "wheel_attached") == 0) {

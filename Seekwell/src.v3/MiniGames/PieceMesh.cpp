@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr u32 kCreationFlags = 0x28010;  // a screen object
-constexpr u32 kRenderFlags = 0x20C29;
+constexpr u32 kPieceCreationFlags = 0x28010;  // a screen object
+constexpr u32 kPieceRenderFlags = 0x20C29;
 
-bool PositiveFinite(f32 value) { return std::isfinite(value) && value > 0.0f; }
+bool PositiveFiniteValue(f32 value) { return std::isfinite(value) && value > 0.0f; }
 
 // The texture rectangle (u0, v0, u1, v1) of a mesh entry: the extent of its vertices' uv.
 void EntryTextureRect(C3DObject* mesh, u32 entry, f32 rect[4]) {
@@ -49,7 +49,7 @@ CPieceMesh::~CPieceMesh() { Release(); }
 i32 CPieceMesh::Create() {
   if (m_pMesh) return 0;
   C3DEngine* engine = EngineOf(m_pSharedInfos);
-  m_pMesh = engine ? engine->CreateObject(kCreationFlags, kRenderFlags) : nullptr;
+  m_pMesh = engine ? engine->CreateObject(kPieceCreationFlags, kPieceRenderFlags) : nullptr;
   return m_pMesh ? 0 : ERR_FAILED;
 }
 
@@ -84,7 +84,7 @@ i32 CPieceMesh::Build(const f32 rect[4], const f32 uv[4], C3DTexture* texture, u
   if (!m_pMesh || atlasColumns == 0 || atlasRows == 0 || columns == 0 || rows == 0) return ERR_FAILED;
   const f32 cellWidth = (rect[2] - rect[0]) / static_cast<f32>(columns);
   const f32 cellHeight = (rect[3] - rect[1]) / static_cast<f32>(rows);
-  if (!PositiveFinite(cellWidth) || !PositiveFinite(cellHeight)) return ERR_FAILED;
+  if (!PositiveFiniteValue(cellWidth) || !PositiveFiniteValue(cellHeight)) return ERR_FAILED;
 
   const u32 images = atlasColumns * atlasRows;
   ReleaseDeviceData();

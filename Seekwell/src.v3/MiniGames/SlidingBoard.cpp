@@ -25,7 +25,7 @@ std::vector<std::string> Tokens(const char* text) {
 }
 
 // A whole decimal number of *p with an optional '-', at most `limit` in size; *p moves past it.
-bool ReadNumber(const char** p, i32 limit, i32* out) {
+bool ReadBoardNumber(const char** p, i32 limit, i32* out) {
   const char* q = *p;
   const bool negative = *q == '-';
   if (negative) ++q;
@@ -45,7 +45,7 @@ bool ReadOffset(const std::string& token, i16* dx, i16* dy) {
   const char* p = token.c_str();
   i32 x = 0, y = 0;
   constexpr i32 kLimit = SLIDING_MAX_GRID - 1;
-  if (!ReadNumber(&p, kLimit, &x) || *p++ != ':' || !ReadNumber(&p, kLimit, &y) || *p) return false;
+  if (!ReadBoardNumber(&p, kLimit, &x) || *p++ != ':' || !ReadBoardNumber(&p, kLimit, &y) || *p) return false;
   *dx = static_cast<i16>(x);
   *dy = static_cast<i16>(y);
   return true;
@@ -59,9 +59,9 @@ bool ReadCell(const std::string& token, SlidingCell* cell) {
     ++p;
   } else {
     i32 image = 0, shape = 0, block = 0;
-    if (*p == '-' || !ReadNumber(&p, 0x7FFF, &image) || *p++ != '/' || *p == '-' ||
-        !ReadNumber(&p, SLIDING_MAX_SHAPES - 1, &shape) || *p++ != '/' || *p == '-' ||
-        !ReadNumber(&p, 0x7FFF, &block)) {
+    if (*p == '-' || !ReadBoardNumber(&p, 0x7FFF, &image) || *p++ != '/' || *p == '-' ||
+        !ReadBoardNumber(&p, SLIDING_MAX_SHAPES - 1, &shape) || *p++ != '/' || *p == '-' ||
+        !ReadBoardNumber(&p, 0x7FFF, &block)) {
       return false;
     }
     cell->m_nImage = static_cast<i16>(image);

@@ -20,10 +20,10 @@
 #include "Managers/SurroundManager.h"
 
 namespace {
-constexpr const wchar* kSection = u"ABUSE";
+constexpr const wchar* kAbuseSection = u"ABUSE";
 constexpr u32 kExplorationLevel = 513;
-constexpr u32 kCreationFlags = 0x28011;
-constexpr u32 kRenderFlags = 0x20C29;
+constexpr u32 kAbuseCreationFlags = 0x28011;
+constexpr u32 kAbuseRenderFlags = 0x20C29;
 
 // A number of seconds kept whole, within 0..65535.
 constexpr f32 kMaxSeconds = 65535.0f;
@@ -33,7 +33,7 @@ constexpr f32 kFrameUnitsPerSecond = 30.0f;
 // The longest clock or phase a save may hold: the longest time of the settings.
 constexpr f32 kMaxSavedClock = kMaxSeconds * kFrameUnitsPerSecond;
 u8 LowByte(CUtilsParameters* app, const wchar* key, i32 def) {
-  return static_cast<u8>(app ? app->GetInt(kSection, key, def) : def);
+  return static_cast<u8>(app ? app->GetInt(kAbuseSection, key, def) : def);
 }
 }  // namespace
 
@@ -48,8 +48,8 @@ CAbuse::~CAbuse() { Release(); }
 i32 CAbuse::Load() {
   CSharedInfos* s = m_pSharedInfos;
   CUtilsParameters* app = s->m_pParametersApp;
-  m_fShownSeconds = WholeSeconds(app ? app->GetFloat(kSection, u"ABUSE_SECONDS_SHOWED", 2.0f) : 2.0f);
-  m_fWindowSeconds = WholeSeconds(app ? app->GetFloat(kSection, u"IS_ABUSING_UNDER_SECONDS", 2.0f) : 2.0f);
+  m_fShownSeconds = WholeSeconds(app ? app->GetFloat(kAbuseSection, u"ABUSE_SECONDS_SHOWED", 2.0f) : 2.0f);
+  m_fWindowSeconds = WholeSeconds(app ? app->GetFloat(kAbuseSection, u"IS_ABUSING_UNDER_SECONDS", 2.0f) : 2.0f);
   m_nClickLimit = std::max<u8>(LowByte(app, u"ABUSE_OVER_CLICK", 2), 2);
   m_nTint = static_cast<u32>(LowByte(app, u"ABUSE_COLOR_A", 255)) << 24 |
             static_cast<u32>(LowByte(app, u"ABUSE_COLOR_R", 16)) << 16 |
@@ -59,7 +59,7 @@ i32 CAbuse::Load() {
   CSharedInfosEx* ex = s->m_pSharedInfosEx;
   if (!engine || !ex) return ERR_FAILED;
   Release();
-  m_pQuad = engine->CreateObject(kCreationFlags, kRenderFlags);
+  m_pQuad = engine->CreateObject(kAbuseCreationFlags, kAbuseRenderFlags);
   if (!m_pQuad || m_pQuad->InitConstruct(1, 4, 4) < 0) return ERR_FAILED;
   m_pQuad->LockIndices();
   PlaceCorners();
@@ -74,7 +74,7 @@ i32 CAbuse::Load() {
   auto* world = dynamic_cast<CManagedWorld*>(s->m_pWorld);
   s->m_nTextureShift = ex->m_nScreenTextureShift;
   const i32 loaded = AutoLoad3DObjectTextureFromParam(world ? ResourceModeTextures(world->m_nAppFlags) : 0, m_pQuad,
-                                                      1, 0x52, 0, kSection, u"ABUSE_TEXTURE_PATH", u"abuse.png", app, s);
+                                                      1, 0x52, 0, kAbuseSection, u"ABUSE_TEXTURE_PATH", u"abuse.png", app, s);
   s->m_nTextureShift = 0;
   if (loaded < 0) return ERR_FAILED;
   return Resize() < 0 ? ERR_FAILED : 0;

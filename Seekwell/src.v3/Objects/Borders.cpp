@@ -10,9 +10,9 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-constexpr const wchar* kSection = u"BORDERS";
-constexpr u32 kCreationFlags = 0x8010;
-constexpr u32 kRenderFlags = 0x421;
+constexpr const wchar* kBordersSection = u"BORDERS";
+constexpr u32 kBordersCreationFlags = 0x8010;
+constexpr u32 kBordersRenderFlags = 0x421;
 }  // namespace
 
 CBorders::CBorders(CSharedInfos* sharedInfos) : CWorldElement(sharedInfos) {}
@@ -20,7 +20,7 @@ CBorders::~CBorders() { CBorders::Release(); }
 
 u32 CBorders::ReadColor(CSharedInfos* sharedInfos) {
   CUtilsParameters* app = sharedInfos->m_pParametersApp;
-  auto low = [&](const wchar* key) { return static_cast<u32>(static_cast<u8>(app ? app->GetInt(kSection, key, 255) : 255)); };
+  auto low = [&](const wchar* key) { return static_cast<u32>(static_cast<u8>(app ? app->GetInt(kBordersSection, key, 255) : 255)); };
   return 0xFF000000u + low(u"BORDERS_COLOR_R") * 65536u + low(u"BORDERS_COLOR_G") * 256u + low(u"BORDERS_COLOR_B");
 }
 
@@ -30,7 +30,7 @@ i32 CBorders::Load() {
   const CSharedInfosEx* ex = s->m_pSharedInfosEx;
   if (!engine || !ex) return ERR_FAILED;
   Release();
-  m_pFrame = engine->CreateObject(kCreationFlags, kRenderFlags);
+  m_pFrame = engine->CreateObject(kBordersCreationFlags, kBordersRenderFlags);
   if (!m_pFrame || m_pFrame->InitConstruct(1, 10, 10) < 0) return ERR_FAILED;
   m_pFrame->LockIndices();
   m_pFrame->ResetIndices();

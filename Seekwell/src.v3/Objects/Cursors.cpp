@@ -18,16 +18,15 @@
 #include "World/SeekwellWorld.h"
 
 namespace {
-constexpr const wchar* kSection = u"CURSORS";
-constexpr u32 kCreationFlags = 0x8010;
-constexpr u32 kRenderFlags = 0x8C29;
-constexpr u32 kWhite = 0xFFFFFFFF;
+constexpr const wchar* kCursorsSection = u"CURSORS";
+constexpr u32 kCursorCreationFlags = 0x8010;
+constexpr u32 kCursorRenderFlags = 0x8C29;
 constexpr u32 kNameMax = 260;
 
 // An integer key kept within [low, high]; a value outside is logged with the one used instead.
 i32 ClampedKey(CSharedInfos* s, const wchar* key, i32 def, i32 low, i32 high) {
   CUtilsParameters* app = s->m_pParametersApp;
-  const i32 value = app ? app->GetInt(kSection, key, def) : def;
+  const i32 value = app ? app->GetInt(kCursorsSection, key, def) : def;
   const i32 used = std::clamp(value, low, high);
   if (used != value) UtilsLog(s->m_szLogPath, 1, u"# CCursors::Load: \"%s\" = %d is out of range, %d used\n", key, value, used);
   return used;
@@ -62,7 +61,7 @@ i32 CCursors::Load() {
   auto* world = dynamic_cast<CManagedWorld*>(s->m_pWorld);
   const i32 loaded =
       AutoLoad3DObjectTextureFromParam(world ? ResourceModeTextures(world->m_nAppFlags) : 0, m_pSprite, 1, 0x52, 0,
-                                       kSection, u"CURSORS_TEXTURE_PATH", u"cursors.png", s->m_pParametersApp, s);
+                                       kCursorsSection, u"CURSORS_TEXTURE_PATH", u"cursors.png", s->m_pParametersApp, s);
   s->m_nTextureShift = 0;
   if (loaded < 0) return ERR_FAILED;
   return Resize() < 0 ? ERR_FAILED : 0;
@@ -71,7 +70,7 @@ i32 CCursors::Load() {
 i32 CCursors::ReadTable() {
   CSharedInfos* s = m_pSharedInfos;
   CUtilsParameters* app = s->m_pParametersApp;
-  m_fSize = app ? app->GetFloat(kSection, u"CURSORS_SIZE", 64.0f) : 64.0f;
+  m_fSize = app ? app->GetFloat(kCursorsSection, u"CURSORS_SIZE", 64.0f) : 64.0f;
   m_nColumns = static_cast<u32>(ClampedKey(s, u"CURSORS_TEXTURE_DIV_X", 1, 1, CURSORS_MAX_DIVISIONS));
   m_nRows = static_cast<u32>(ClampedKey(s, u"CURSORS_TEXTURE_DIV_Y", 1, 1, CURSORS_MAX_DIVISIONS));
   const u32 count = static_cast<u32>(ClampedKey(s, u"CURSORS_COUNT", 0, 0, CURSORS_MAX_COUNT));
@@ -86,7 +85,7 @@ i32 CCursors::ReadTable() {
     wchar key[40], name[kNameMax];
     UtilsSprintf(key, u"CURSOR_%d_NAME", n);
     if (app) {
-      app->GetString(kSection, key, key, name, kNameMax);
+      app->GetString(kCursorsSection, key, key, name, kNameMax);
     } else {
       UtilsStrCopyW(name, kNameMax, key);
     }
@@ -96,12 +95,12 @@ i32 CCursors::ReadTable() {
     UtilsSprintf(key, u"CURSOR_%d_STOP", n);
     c.nLastFrame = static_cast<u32>(ClampedKey(s, key, cells, static_cast<i32>(c.nFirstFrame) + 1, cells) - 1);
     UtilsSprintf(key, u"CURSOR_%d_TIME", n);
-    const f32 seconds = app ? app->GetFloat(kSection, key, 1.0f) : 1.0f;
+    const f32 seconds = app ? app->GetFloat(kCursorsSection, key, 1.0f) : 1.0f;
     c.fFrameTime = seconds * 30.0f / static_cast<f32>(c.nLastFrame - c.nFirstFrame + 1);
     UtilsSprintf(key, u"CURSOR_%d_OFFSET_X", n);
-    c.nOffsetX = static_cast<i32>((static_cast<u32>(app ? app->GetInt(kSection, key, 0) : 0) & 0xFFFF) / 2);
+    c.nOffsetX = static_cast<i32>((static_cast<u32>(app ? app->GetInt(kCursorsSection, key, 0) : 0) & 0xFFFF) / 2);
     UtilsSprintf(key, u"CURSOR_%d_OFFSET_Y", n);
-    c.nOffsetY = static_cast<i32>((static_cast<u32>(app ? app->GetInt(kSection, key, 0) : 0) & 0xFFFF) / 2);
+    c.nOffsetY = static_cast<i32>((static_cast<u32>(app ? app->GetInt(kCursorsSection, key, 0) : 0) & 0xFFFF) / 2);
   }
   return 0;
 }
@@ -111,7 +110,7 @@ i32 CCursors::BuildSprite() {
   C3DEngine* engine = EngineOf(m_pSharedInfos);
   if (!engine) return ERR_FAILED;
   const u32 cells = m_nColumns * m_nRows;
-  m_pSprite = engine->CreateObject(kCreationFlags, kRenderFlags);
+  m_pSprite = engine->CreateObject(kCursorCreationFlags, kCursorRenderFlags);
   if (!m_pSprite || m_pSprite->InitConstruct(cells, 4 * cells, 4 * cells) < 0) return ERR_FAILED;
   m_pSprite->LockIndices();
   for (u32 j = 0; j < cells; ++j) {
@@ -146,10 +145,10 @@ i32 CCursors::Resize() {
     const f32 u1 = static_cast<f32>(c + 1) / static_cast<f32>(m_nColumns);
     const f32 v0 = static_cast<f32>(r) / static_cast<f32>(m_nRows);
     const f32 v1 = static_cast<f32>(r + 1) / static_cast<f32>(m_nRows);
-    m_pSprite->SetVertex(4 * j, 0.0f, 0.0f, 0.0f, kWhite, u0, v0);
-    m_pSprite->SetVertex(4 * j + 1, side, 0.0f, 0.0f, kWhite, u1, v0);
-    m_pSprite->SetVertex(4 * j + 2, 0.0f, side, 0.0f, kWhite, u0, v1);
-    m_pSprite->SetVertex(4 * j + 3, side, side, 0.0f, kWhite, u1, v1);
+    m_pSprite->SetVertex(4 * j, 0.0f, 0.0f, 0.0f, VERTEX_WHITE, u0, v0);
+    m_pSprite->SetVertex(4 * j + 1, side, 0.0f, 0.0f, VERTEX_WHITE, u1, v0);
+    m_pSprite->SetVertex(4 * j + 2, 0.0f, side, 0.0f, VERTEX_WHITE, u0, v1);
+    m_pSprite->SetVertex(4 * j + 3, side, side, 0.0f, VERTEX_WHITE, u1, v1);
   }
   m_pSprite->Update(1);
   return 0;

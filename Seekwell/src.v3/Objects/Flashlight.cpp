@@ -16,9 +16,7 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-constexpr const wchar* kSection = u"FLASHLIGHT";
-constexpr u32 kBlack = 0xFF000000;
-constexpr u32 kWhite = 0xFFFFFFFF;
+constexpr const wchar* kFlashlightSection = u"FLASHLIGHT";
 // The pointer flag of a light that is carried (the maze's token): it never blinks.
 constexpr u8 kCarried = 0xFF;
 }  // namespace
@@ -34,9 +32,9 @@ CFlashlight::~CFlashlight() { Release(); }
 i32 CFlashlight::Load() {
   CSharedInfos* s = m_pSharedInfos;
   CUtilsParameters* app = s->m_pParametersApp;
-  const f32 w = static_cast<u16>(app ? app->GetInt(kSection, u"FLASHLIGHT_SIZE_WIDTH", 128) : 128);
-  const f32 h = static_cast<u16>(app ? app->GetInt(kSection, u"FLASHLIGHT_SIZE_HEIGHT", 128) : 128);
-  const f32 seconds = app ? app->GetFloat(kSection, u"FLASHLIGHT_SECONDS_SHOWED", 3.0f) : 3.0f;
+  const f32 w = static_cast<u16>(app ? app->GetInt(kFlashlightSection, u"FLASHLIGHT_SIZE_WIDTH", 128) : 128);
+  const f32 h = static_cast<u16>(app ? app->GetInt(kFlashlightSection, u"FLASHLIGHT_SIZE_HEIGHT", 128) : 128);
+  const f32 seconds = app ? app->GetFloat(kFlashlightSection, u"FLASHLIGHT_SECONDS_SHOWED", 3.0f) : 3.0f;
   m_fMoveRadius = std::max(w, h) * 0.25f;
   m_fRestDecay = 1.0f / (seconds * 30.0f);
 
@@ -53,11 +51,11 @@ i32 CFlashlight::Load() {
   const f32 Hw = 2.5f * (ex->m_fDefaultAppWidth / 2), Hh = 2.5f * (ex->m_fDefaultAppHeight / 2);
   const f32 frame[10][2] = {{-hw, -hh}, {-Hw, -Hh}, {hw, -hh}, {Hw, -Hh}, {hw, hh},
                             {Hw, Hh},   {-hw, hh},  {-Hw, Hh}, {-hw, -hh}, {-Hw, -Hh}};
-  for (u32 v = 0; v < 10; ++v) m_pLight->SetVertex(v, frame[v][0], frame[v][1], 0.0f, kBlack, 0.0f, 0.0f);
-  m_pLight->SetVertex(10, -hw, -hh, 0.0f, kWhite, 0.0f, 0.0f);
-  m_pLight->SetVertex(11, hw, -hh, 0.0f, kWhite, 1.0f, 0.0f);
-  m_pLight->SetVertex(12, -hw, hh, 0.0f, kWhite, 0.0f, 1.0f);
-  m_pLight->SetVertex(13, hw, hh, 0.0f, kWhite, 1.0f, 1.0f);
+  for (u32 v = 0; v < 10; ++v) m_pLight->SetVertex(v, frame[v][0], frame[v][1], 0.0f, VERTEX_BLACK, 0.0f, 0.0f);
+  m_pLight->SetVertex(10, -hw, -hh, 0.0f, VERTEX_WHITE, 0.0f, 0.0f);
+  m_pLight->SetVertex(11, hw, -hh, 0.0f, VERTEX_WHITE, 1.0f, 0.0f);
+  m_pLight->SetVertex(12, -hw, hh, 0.0f, VERTEX_WHITE, 0.0f, 1.0f);
+  m_pLight->SetVertex(13, hw, hh, 0.0f, VERTEX_WHITE, 1.0f, 1.0f);
   m_pLight->SetEntry(0, 0, 10, 0, 10, 8, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
   m_pLight->SetEntry(1, 10, 4, 10, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
   m_pLight->SetIndexSequence(0, 10);
@@ -65,7 +63,7 @@ i32 CFlashlight::Load() {
   m_pLight->Update(1);
   auto* world = dynamic_cast<CManagedWorld*>(s->m_pWorld);
   if (AutoLoad3DObjectOneTextureFromParam(world ? ResourceModeTextures(world->m_nAppFlags) : 0, m_pLight, 1, 0x52, 1,
-                                          0, kSection, u"FLASHLIGHT_TEXTURE_FILE_NAME", u"flashlight.png", app,
+                                          0, kFlashlightSection, u"FLASHLIGHT_TEXTURE_FILE_NAME", u"flashlight.png", app,
                                           s) < 0)
     return ERR_FAILED;
 
@@ -75,10 +73,10 @@ i32 CFlashlight::Load() {
   m_pShutter->ResetIndices();
   m_pShutter->SetIndexSequence(0, 4);
   const f32 sw = 1.1f * hw, sh = 1.1f * hh;
-  m_pShutter->SetVertex(0, -sw, -sh, 0.0f, kBlack, 0.0f, 0.0f);
-  m_pShutter->SetVertex(1, sw, -sh, 0.0f, kBlack, 0.0f, 0.0f);
-  m_pShutter->SetVertex(2, -sw, sh, 0.0f, kBlack, 0.0f, 0.0f);
-  m_pShutter->SetVertex(3, sw, sh, 0.0f, kBlack, 0.0f, 0.0f);
+  m_pShutter->SetVertex(0, -sw, -sh, 0.0f, VERTEX_BLACK, 0.0f, 0.0f);
+  m_pShutter->SetVertex(1, sw, -sh, 0.0f, VERTEX_BLACK, 0.0f, 0.0f);
+  m_pShutter->SetVertex(2, -sw, sh, 0.0f, VERTEX_BLACK, 0.0f, 0.0f);
+  m_pShutter->SetVertex(3, sw, sh, 0.0f, VERTEX_BLACK, 0.0f, 0.0f);
   m_pShutter->SetEntry(0, 0, 4, 0, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
   m_pShutter->Update(1);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Managers/CommandManager.h"
+#include "Managers/FadeManager.h"
 #include "Objects/ItemListIterator.h"
 #include "Kest/ScriptStatus.h"
 #include "Objects/ObjectsManager.h"
@@ -85,4 +86,10 @@ i32 SuspendCall(CObjectsBase* caller, const ScriptHostCall* call, u32 subKind,
     return ERR_FAILED;
   }
   return SCRIPT_SUSPEND;
+}
+
+i32 WaitForFades(CObjectsBase* caller, ScriptHostCall* call) {
+  CFadeManager* fades = WorldFadeManager(caller->m_pSharedInfos);
+  if (!fades) return ERR_FAILED;
+  return SuspendCall(caller, call, 0, [fades](const CommandHandle& handle) { return fades->AddCommand(&handle); });
 }

@@ -47,6 +47,9 @@ i32 WalkObjectList(CObjectsBase* caller, const char* list, const std::function<i
 // made or handed over (it is cancelled then).
 i32 SuspendCall(CObjectsBase* caller, const ScriptHostCall* call, u32 subKind,
                 const std::function<i32(const CommandHandle&)>& handOver);
+// Suspends the running call until the fade manager has no fade left running, whoever started
+// it. ERR_FAILED without a fade manager or when the call cannot be suspended.
+i32 WaitForFades(CObjectsBase* caller, ScriptHostCall* call);
 
 // Whether a state word matches the restrictions of "getItemsCount": every required bit set
 // and no other tested bit set.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Objects/ItemFunctionSupport.h"
 #include "Objects/ObjectsBase.h"
 #include "Managers/Groups.h"
 #include "Objects/ObjectsManager.h"
@@ -51,17 +52,12 @@ static u32 TakePrefix(ListToken* token) {
   return 0;
 }
 
-static bool StartsWith(const ListToken& token, const char* head) {
+static bool TokenStartsWith(const ListToken& token, const char* head) {
   const u32 length = static_cast<u32>(std::strlen(head));
   return token.m_nLength >= length && std::memcmp(token.m_pText, head, length) == 0;
 }
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-static CObjectsManager* WorldObjects(CSharedInfos* sharedInfos) {
-  CSeekwellWorld* world = sharedInfos ? dynamic_cast<CSeekwellWorld*>(sharedInfos->m_pWorld) : nullptr;
-  return world ? world->m_pObjectsManager : nullptr;
-}
 
 // ---- Object lists ----
 
@@ -90,7 +86,7 @@ void ObjectListBegin(ObjectListIterator* it, CObjectsManager* objects, const cha
 }
 
 void ObjectListBegin(ObjectListIterator* it, CSharedInfos* sharedInfos, const char* text, u32 caller) {
-  ObjectListBegin(it, WorldObjects(sharedInfos), text, caller);
+  ObjectListBegin(it, WorldObjectsManager(sharedInfos), text, caller);
 }
 
 void ObjectListNext(ObjectListIterator* it) {
@@ -135,7 +131,7 @@ static bool TakeItem(ItemListIterator* it, i32 objectIndex, const char* name, u3
 static bool ResolveItem(ItemListIterator* it, const ListToken& token, bool* stop) {
   const char* text = token.m_pText;
   const u32 length = token.m_nLength;
-  if (StartsWith(token, "@GP@")) {
+  if (TokenStartsWith(token, "@GP@")) {
     if (!it->m_pGroups) return false;
     const i32 group = it->m_pGroups->FindGroup(text + 4, length - 4);
     if (group < 0) return false;
@@ -147,7 +143,7 @@ static bool ResolveItem(ItemListIterator* it, const ListToken& token, bool* stop
     it->m_nGroupCursor = 0;
     return NextMember(it);
   }
-  if (StartsWith(token, "@OBJ") && length >= 8 && IsDigit(text[4]) && IsDigit(text[5]) && IsDigit(text[6]) &&
+  if (TokenStartsWith(token, "@OBJ") && length >= 8 && IsDigit(text[4]) && IsDigit(text[5]) && IsDigit(text[6]) &&
       text[7] == '@') {
     // The number counts objects from 1: 000 names none.
     const i32 index = (text[4] - '0') * 100 + (text[5] - '0') * 10 + (text[6] - '0') - 1;
@@ -217,7 +213,7 @@ void ItemListBegin(ItemListIterator* it, CObjectsManager* objects, const CItemLi
 
 void ItemListBegin(ItemListIterator* it, CSharedInfos* sharedInfos, const char* text, u32 defaultObject) {
   CSeekwellWorld* world = sharedInfos ? dynamic_cast<CSeekwellWorld*>(sharedInfos->m_pWorld) : nullptr;
-  ItemListBegin(it, WorldObjects(sharedInfos), world ? world->m_pGroups : nullptr, text, defaultObject);
+  ItemListBegin(it, WorldObjectsManager(sharedInfos), world ? world->m_pGroups : nullptr, text, defaultObject);
 }
 
 void ItemListNext(ItemListIterator* it) {

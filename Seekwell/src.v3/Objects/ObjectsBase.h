@@ -121,6 +121,11 @@ struct HitRect {
   char* m_szName;  // owned
 };
 
+// Render flags of the debug pass: the overlay draws with RENDER_DEBUG_OVERLAY and without the
+// localized textures (RENDER_LOCALIZED).
+constexpr u32 RENDER_DEBUG_OVERLAY = 0x4000;
+constexpr u32 RENDER_LOCALIZED = 0x800;
+
 // A named position; a null name reads as "default".
 constexpr u32 CONSTRUCT_POSITION_NONE = 0xFFFFFFFFu;
 struct ConstructPosition {

@@ -32,7 +32,7 @@ void DeleteListArrays(CCommandList*** clicked, CCommandList*** animation, u32 co
   *animation = nullptr;
 }
 
-CSharedInfosEx* Ex(CSharedInfos* shared) { return shared ? shared->m_pSharedInfosEx : nullptr; }
+CSharedInfosEx* CommandSharedEx(CSharedInfos* shared) { return shared ? shared->m_pSharedInfosEx : nullptr; }
 
 // The context a click function runs under, and its call shape: an int result and the clicked
 // item's name.
@@ -45,7 +45,7 @@ constexpr u32 CLICK_FUNCTION_TYPE_WORD = 0x20000041;
 
 i32 CObjectsBase::OnCommandCompleted(const CommandHandle* handle, u32 a, u32 b, u32 element) {
   (void)a, (void)b;
-  CSharedInfosEx* ex = Ex(m_pSharedInfos);
+  CSharedInfosEx* ex = CommandSharedEx(m_pSharedInfos);
   CCommandManager* commands = ex ? ex->m_pCommandManager : nullptr;
   // The kind is the record's: a handle whose record went (or holds another command now) is
   // done with.

@@ -44,15 +44,11 @@ namespace {
 constexpr f32 kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Type ids and bits read here.
-constexpr u32 TYPE_INTERFACE = 0x100;
 constexpr u32 TYPE_LEVEL = 0x200;
 constexpr u32 TYPE_MAIN_MENU = 257;
 
-// Render flags the drawing switches: the highlight pass marks 0x8000, the debug overlay draws
-// with 0x4000 and without the localized textures (0x800).
+// Render flag of the highlight pass (the debug overlay's flags: ObjectsBase.h).
 constexpr u32 RENDER_HIGHLIGHT_PASS = 0x8000;
-constexpr u32 RENDER_DEBUG_OVERLAY = 0x4000;
-constexpr u32 RENDER_LOCALIZED = 0x800;
 // Flags of the first texture of an item's entry (its second flag word).
 constexpr u32 TEXTURE_ITEM_FLAG = 0x80;
 constexpr u32 TEXTURE_EFFECT_FLAGS = 0x3000;
@@ -275,7 +271,7 @@ bool IsScene(const CObjectsBase* o) { return (o->m_nType & TYPE_LEVEL) || o->m_n
 const f32* CObjectsBase::GetObjectViewMatrix() {
   const CSharedInfosEx* ex = m_pSharedInfos->m_pSharedInfosEx;
   if (!ex) return kIdentity;
-  if ((m_nType & TYPE_INTERFACE) && m_nType != TYPE_MAIN_MENU) return ex->m_mUiScale;
+  if ((m_nType & OBJECT_TYPE_INTERFACE) && m_nType != TYPE_MAIN_MENU) return ex->m_mUiScale;
   return SceneOrScreen(this, ex);
 }
 

@@ -133,13 +133,6 @@ i32 StartItemFades(CObjectsBase* self, const char* list, u32 flags, bool ownOnly
   return 0;
 }
 
-// Waits until the fade manager has no fade left running, whoever started it.
-i32 WaitForFades(CObjectsBase* self, ScriptHostCall* call) {
-  CFadeManager* fades = WorldFadeManager(self->m_pSharedInfos);
-  if (!fades) return ERR_FAILED;
-  return SuspendCall(self, call, 0, [fades](const CommandHandle& handle) { return fades->AddCommand(&handle); });
-}
-
 }  // namespace
 
 i32 CObjectsBase::setItemsFade(ScriptHostCall* call) {

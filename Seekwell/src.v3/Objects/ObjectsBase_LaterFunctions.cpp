@@ -333,13 +333,6 @@ i32 RemoveFromInventory(CSharedInfos* sharedInfos, ScriptHostCall* call) {
                             [&](u32 item) { return inventory->RemoveInventoryItem(item); });
 }
 
-// Suspends the calling script until the fades end.
-i32 WaitForFades(CObjectsBase* caller, ScriptHostCall* call) {
-  CFadeManager* fades = WorldFadeManager(caller->m_pSharedInfos);
-  if (!fades) return ERR_FAILED;
-  return SuspendCall(caller, call, 0, [fades](const CommandHandle& handle) { return fades->AddCommand(&handle); });
-}
-
 }  // namespace
 
 i32 CObjectsBase::onAddInventoryItems(ScriptHostCall* call) { return AddToInventory(m_pSharedInfos, call); }

@@ -22,9 +22,9 @@
 
 namespace {
 
-CManagedWorld* ManagedWorld(CSharedInfos* shared) { return static_cast<CManagedWorld*>(shared->m_pWorld); }
+CManagedWorld* ModelWorld(CSharedInfos* shared) { return static_cast<CManagedWorld*>(shared->m_pWorld); }
 
-CGameServices* Services(CSharedInfos* shared) {
+CGameServices* ModelServices(CSharedInfos* shared) {
   return shared->m_pSharedInfosEx ? shared->m_pSharedInfosEx->m_pGameServices : nullptr;
 }
 
@@ -103,7 +103,7 @@ i32 CObjectsBase::LoadReleaseModel(u32 fileIndex) {
   }
 
   m_bModelLoaded = 1;
-  if (CGameServices* services = Services(m_pSharedInfos)) services->OnObjectLoaded(this);
+  if (CGameServices* services = ModelServices(m_pSharedInfos)) services->OnObjectLoaded(this);
   return 0;
 }
 
@@ -124,7 +124,7 @@ i32 CObjectsBase::ReleaseModel(bool force) {
   if (m_pEffects) m_pEffects->RemoveAll();
   for (u32 item = 0; item < m_nElementCount; ++item) GetElement(item)->m_nEffectHandle = 0;
   m_bModelLoaded = 0;
-  if (CGameServices* services = Services(m_pSharedInfos)) services->OnObjectReleased(this);
+  if (CGameServices* services = ModelServices(m_pSharedInfos)) services->OnObjectReleased(this);
   return 0;
 }
 
@@ -162,7 +162,7 @@ i32 CObjectsBase::LoadModelFile(C3DObject* mesh, const wchar* fileName) {
   if (result >= 0) {
     // Textures come from the source of the texture resource mode; another mode builds the
     // geometry without them.
-    const u32 textureMode = ManagedWorld(shared) ? (ManagedWorld(shared)->m_nAppFlags & 0xF) : 0;
+    const u32 textureMode = ModelWorld(shared) ? (ModelWorld(shared)->m_nAppFlags & 0xF) : 0;
     FindStaticFunction finder = textureMode == RESOURCE_MEMORY ? shared->m_pfnFindStatic : nullptr;
     OpenPackedFunction opener = textureMode == RESOURCE_PACKER ? shared->m_pfnOpenPacked : nullptr;
     const wchar* folder = textureMode == RESOURCE_FILE ? shared->m_szDataPath : nullptr;
@@ -183,7 +183,7 @@ i32 CObjectsBase::LoadModelFile(C3DObject* mesh, const wchar* fileName) {
 i32 CObjectsBase::LocalizeModelTextures(C3DObjectRaw* raw) {
   C3DObjectRawData* data = raw->m_pData;
   if (!data || !data->ppTextureNames) return 0;
-  CManagedWorld* world = ManagedWorld(m_pSharedInfos);
+  CManagedWorld* world = ModelWorld(m_pSharedInfos);
   const u32 language = world && world->m_pStringsManager ? world->m_pStringsManager->m_nLanguage : 0;
   CSharedInfos* shared = m_pSharedInfos;
 

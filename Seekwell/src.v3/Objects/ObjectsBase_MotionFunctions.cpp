@@ -11,13 +11,13 @@
 namespace {
 
 // A row without a name answers to "default".
-bool RowNameIs(const char* rowName, const char* name) {
+bool MotionRowNameIs(const char* rowName, const char* name) {
   return std::strcmp(rowName ? rowName : "default", name ? name : "default") == 0;
 }
 
 i32 FindAnimationRow(const ElementInfo* item, const char* name) {
   for (u32 i = 0; i < item->m_nAnimationCount; ++i) {
-    if (RowNameIs(item->m_pAnimations[i].m_szName, name)) return static_cast<i32>(i);
+    if (MotionRowNameIs(item->m_pAnimations[i].m_szName, name)) return static_cast<i32>(i);
   }
   return -1;
 }
@@ -128,14 +128,14 @@ namespace {
 // A row of the object's own positions.
 i32 FindObjectPositionRow(const CObjectsBase* object, const char* name) {
   for (u32 i = 0; i < object->m_nConstructPositionCount; ++i) {
-    if (RowNameIs(object->m_pConstructPositions[i].m_szName, name)) return static_cast<i32>(i);
+    if (MotionRowNameIs(object->m_pConstructPositions[i].m_szName, name)) return static_cast<i32>(i);
   }
   return -1;
 }
 
 i32 FindScaleRow(const ElementInfo* item, const char* name) {
   for (u32 i = 0; i < item->m_nScaleCount; ++i) {
-    if (RowNameIs(item->m_pScales[i].m_szName, name)) return static_cast<i32>(i);
+    if (MotionRowNameIs(item->m_pScales[i].m_szName, name)) return static_cast<i32>(i);
   }
   return -1;
 }

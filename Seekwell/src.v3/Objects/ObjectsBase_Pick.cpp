@@ -42,15 +42,13 @@
 
 namespace {
 
-constexpr u32 TYPE_INTERFACE = 0x100;
-
 // A pointer closer than this to an item's centre (virtual screen units) gives no usable angle:
 // such a move leaves the turn as it is.
 constexpr f32 TURN_DEAD_RADIUS = 0.001f;
 
 CSeekwellWorld* Game(const CSharedInfos* shared) { return dynamic_cast<CSeekwellWorld*>(shared->m_pWorld); }
 
-bool Finite(const vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool FinitePoint(const vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // A divisor from the screen fit: a scale not computed yet (0) or damaged counts as 1, so that a
 // drag can never put an infinite offset into an item.
@@ -196,7 +194,7 @@ i32 CObjectsBase::HitTestPick(f32 x, f32 y, PickRecord* pick) {
 i32 CObjectsBase::RayHitsSubMesh(C3DObject* mesh, u32 entry, const vec3* origin, f32* u, f32* v) {
   // An item scaled to nothing has no inverse: its local point is not a number, and the ray test
   // would answer such a ray as a hit on every triangle.
-  if (!mesh || !mesh->m_pIndex || !origin || entry >= mesh->m_nEntryCount || !Finite(*origin)) return ERR_FAILED;
+  if (!mesh || !mesh->m_pIndex || !origin || entry >= mesh->m_nEntryCount || !FinitePoint(*origin)) return ERR_FAILED;
   C3DMath* math = m_pSharedInfos->m_p3DMath;
   mesh->LockIndices();
   u32 baseVertex = 0, startIndex = 0, indexCount = 0;
@@ -310,7 +308,7 @@ i32 CObjectsBase::OnPointerMove(f32 x, f32 y, u8 flag) {
     f32 dx = s->m_fMousePrevX - s->m_fMouseX;
     f32 dy = s->m_fMousePrevY - s->m_fMouseY;
     const CSharedInfosEx* ex = s->m_pSharedInfosEx;
-    if (m_nType & TYPE_INTERFACE) {
+    if (m_nType & OBJECT_TYPE_INTERFACE) {
       if (ex) {
         dx /= Divisor(ex->m_vUiScale[0]);
         dy /= Divisor(ex->m_vUiScale[1]);

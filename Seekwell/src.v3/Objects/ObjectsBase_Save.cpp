@@ -301,8 +301,8 @@ template <auto... Members>
   return (carries & 0x80000000u) == 0;
 }
 
-bool Finite(f32 v) { return std::isfinite(v); }
-bool Finite3(const f32 (&v)[3]) { return Finite(v[0]) && Finite(v[1]) && Finite(v[2]); }
+bool FiniteSaved(f32 v) { return std::isfinite(v); }
+bool Finite3(const f32 (&v)[3]) { return FiniteSaved(v[0]) && FiniteSaved(v[1]) && FiniteSaved(v[2]); }
 // -1 (none) or an index below count.
 bool IndexOrNone(i32 value, u32 count) { return value == -1 || (value >= 0 && static_cast<u32>(value) < count); }
 // A row of a table: below its count, or 0, which every item has (the first row, or no rows).
@@ -435,7 +435,7 @@ i32 ReadSteps(CSharedInfos* shared, CUtilsStreamChunk* chunk, CFIFOList* out) {
   for (u32 i = 0; i < count; ++i) {
     auto* step = static_cast<TutoStep*>(UTILS_CALLOC(1, sizeof(TutoStep)));
     if (!step) return ReportOutOfMemory(shared);
-    const bool valid = ReadTutoStep(chunk, step) && Finite(step->m_fDelay) && step->m_fDelay >= 0.0f;
+    const bool valid = ReadTutoStep(chunk, step) && FiniteSaved(step->m_fDelay) && step->m_fDelay >= 0.0f;
     if (!valid || out->AddTail(step, false) != 0) {
       FreeTutoStep(step);
       return valid ? ReportOutOfMemory(shared) : ERR_FAILED;
@@ -455,7 +455,7 @@ i32 ReadObjectState(CSharedInfos* shared, CUtilsStreamChunk* chunk, LoadedObject
   const u32 count = head.elementCount;
   const bool headValid =
       head.marker == OBJECT_STATE_MARKER && head.mouseMode <= 1 && Flag(head.notInterface) && Flag(head.layered) &&
-      Finite(head.alpha) && Finite(head.brightness) && Finite3(head.moveOffset) && IndexOrNone(head.pressed, count) &&
+      FiniteSaved(head.alpha) && FiniteSaved(head.brightness) && Finite3(head.moveOffset) && IndexOrNone(head.pressed, count) &&
       IndexOrNone(head.turned, count) && head.runState <= 2 && head.loadedChapter >= -1;
   if (!headValid) return ERR_INVALID_DATA;
   // Every item takes at least its two present bytes: a count beyond the bytes is damage.
@@ -543,7 +543,7 @@ i32 ReadElementTexts(Chunk* chunk, LoadedElementState* out) {
         !chunk->Read(&out->frames, 4, 1) || !chunk->Read(&out->remaining, 4, 1))
       return ERR_FAILED;
     // A count runs from its length down to 0.
-    if (!(Finite(out->frames) && Finite(out->remaining) && out->remaining > 0.0f && out->remaining <= out->frames))
+    if (!(FiniteSaved(out->frames) && FiniteSaved(out->remaining) && out->remaining > 0.0f && out->remaining <= out->frames))
       return ERR_INVALID_DATA;
   }
   out->texts = true;
@@ -609,7 +609,6 @@ i32 RestoreElementTexts(CSharedInfos* shared, ElementInfo* e, const LoadedElemen
   }
   return 0;
 }
-
 
 // The modifiers' chunk of an item: u8 present; when present, u32 slots (the modifier kinds),
 // then per slot u8 has and, when set, the modifier's play state. The codes of ReadObjectState.

@@ -6,7 +6,7 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-f32 Clamp(f32 value, f32 limit) {
+f32 ClampToward(f32 value, f32 limit) {
   const f32 low = limit < 0.0f ? limit : 0.0f, high = limit < 0.0f ? 0.0f : limit;
   return value < low ? low : value > high ? high : value;
 }
@@ -45,8 +45,8 @@ void CObjectsManager::UpdateCamera(u8 reset) {
       const f32 keep = 1.0f / m_fZoom - 1.0f / previous;
       m_vPan[0] += keep * m_pSharedInfos->m_fMouseX;
       m_vPan[1] += keep * m_pSharedInfos->m_fMouseY;
-      m_vPan[0] = Clamp(m_vPan[0], (width / m_fZoom - width) * fit[2]);
-      m_vPan[1] = Clamp(m_vPan[1], (height / m_fZoom - height) * fit[3]);
+      m_vPan[0] = ClampToward(m_vPan[0], (width / m_fZoom - width) * fit[2]);
+      m_vPan[1] = ClampToward(m_vPan[1], (height / m_fZoom - height) * fit[3]);
       math->Scale(ex->m_mSceneView, m_fZoom);
       const vec3 pan = {m_vPan[0], m_vPan[1], m_vPan[2]};
       math->Translate(ex->m_mSceneView, &pan);

@@ -22,7 +22,7 @@ namespace {
 // A press is blocked under an alternate view only for levels; releases and hover for all.
 enum class WalkKind { Press, Release };
 
-bool IsLevel(const CObjectsBase* object) { return (object->m_nType & OBJECT_TYPE_LEVEL) != 0; }
+bool IsLevelObject(const CObjectsBase* object) { return (object->m_nType & OBJECT_TYPE_LEVEL) != 0; }
 bool IsInterface(const CObjectsBase* object) { return (object->m_nType & OBJECT_TYPE_INTERFACE) != 0; }
 
 // Offers the eligible objects to visit, topmost first, until visit answers true (then true).
@@ -36,7 +36,7 @@ bool WalkPointer(CObjectsManager* manager, WalkKind kind, F visit) {
   bool underAlternateView = false;
   for (CObjectsBase* object :
        CObjectListCopies::Walk(manager->m_focusWalks, manager->m_listFocus, ListOrder::LastFirst)) {
-    const bool blocked = underAlternateView && (kind == WalkKind::Release || IsLevel(object));
+    const bool blocked = underAlternateView && (kind == WalkKind::Release || IsLevelObject(object));
     const bool eligible = object->m_bShown && object->m_bScriptActive && !object->m_bHidden;
     if (object != bubble && !blocked && eligible && (!interfacesOnly || IsInterface(object)) && visit(object)) return true;
     if (object == manager->m_pCurrentLevel && object->m_bAlternateView) underAlternateView = true;

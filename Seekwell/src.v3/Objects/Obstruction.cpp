@@ -13,12 +13,11 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-constexpr const wchar* kSection = u"OBSTRUCTION";
+constexpr const wchar* kObstructionSection = u"OBSTRUCTION";
 // A screen object drawn with alpha blending, its first texture stage and the highlight pass's
 // depth states switched by the caller.
-constexpr u32 kCreationFlags = 0x8011;
-constexpr u32 kRenderFlags = 0xC29;
-constexpr u32 kWhite = 0xFFFFFFFF;
+constexpr u32 kObstructionCreationFlags = 0x8011;
+constexpr u32 kObstructionRenderFlags = 0xC29;
 }  // namespace
 
 CObstruction* WorldObstruction(CSharedInfos* sharedInfos) {
@@ -37,20 +36,20 @@ i32 CObstruction::Load() {
   Release();
   const f32 w = static_cast<f32>(NextPowerOfTwo(static_cast<u32>(ex->m_fDefaultAppWidth)));
   const f32 h = static_cast<f32>(NextPowerOfTwo(static_cast<u32>(ex->m_fDefaultAppHeight)));
-  m_pObject = engine->CreateObject(kCreationFlags, kRenderFlags);
+  m_pObject = engine->CreateObject(kObstructionCreationFlags, kObstructionRenderFlags);
   if (!m_pObject || m_pObject->InitConstruct(1, 4, 4) < 0) return ERR_FAILED;
   m_pObject->LockIndices();
-  m_pObject->SetVertex(0, 0.0f, 0.0f, 0.0f, kWhite, 0.0f, 0.0f);
-  m_pObject->SetVertex(1, w, 0.0f, 0.0f, kWhite, 1.0f, 0.0f);
-  m_pObject->SetVertex(2, 0.0f, h, 0.0f, kWhite, 0.0f, 1.0f);
-  m_pObject->SetVertex(3, w, h, 0.0f, kWhite, 1.0f, 1.0f);
+  m_pObject->SetVertex(0, 0.0f, 0.0f, 0.0f, VERTEX_WHITE, 0.0f, 0.0f);
+  m_pObject->SetVertex(1, w, 0.0f, 0.0f, VERTEX_WHITE, 1.0f, 0.0f);
+  m_pObject->SetVertex(2, 0.0f, h, 0.0f, VERTEX_WHITE, 0.0f, 1.0f);
+  m_pObject->SetVertex(3, w, h, 0.0f, VERTEX_WHITE, 1.0f, 1.0f);
   m_pObject->SetEntry(0, 0, 4, 0, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
   m_pObject->ResetIndices();
   m_pObject->SetIndexSequence(0, 4);
   m_pObject->Update(1);
   auto* world = dynamic_cast<CManagedWorld*>(s->m_pWorld);
   const i32 loaded = AutoLoad3DObjectTextureFromParam(world ? ResourceModeTextures(world->m_nAppFlags) : 0, m_pObject,
-                                                      1, 0x52, 0, kSection, u"OBSTRUCTION_TEXTURE_PATH",
+                                                      1, 0x52, 0, kObstructionSection, u"OBSTRUCTION_TEXTURE_PATH",
                                                       u"obstruction.png", s->m_pParametersApp, s);
   return loaded < 0 ? ERR_FAILED : 0;
 }

@@ -11,9 +11,8 @@
 #include "World/SeekwellWorld.h"
 
 namespace {
-constexpr u32 kCreationFlags = 0x28010;
-constexpr u32 kRenderFlags = 0x20C09;
-constexpr u32 kWhite = 0xFFFFFFFF;
+constexpr u32 kTouchScreenCreationFlags = 0x28010;
+constexpr u32 kTouchScreenRenderFlags = 0x20C09;
 // Alpha lost per frame unit.
 constexpr f32 kFadeSpeed = 0.075f;
 
@@ -33,14 +32,14 @@ i32 CTouchScreen::Load(f32 halfSide, u32 tint, const wchar* section, const wchar
   C3DEngine* engine = EngineOf(s);
   if (!engine) return ERR_FAILED;
   Release();
-  m_pRing = engine->CreateObject(kCreationFlags, kRenderFlags);
+  m_pRing = engine->CreateObject(kTouchScreenCreationFlags, kTouchScreenRenderFlags);
   if (!m_pRing || m_pRing->InitConstruct(1, 4, 4) < 0) return ERR_FAILED;
   m_pRing->LockIndices();
   const f32 h = halfSide;
-  m_pRing->SetVertex(0, -h, -h, 0.0f, kWhite, 1.0f, 0.0f);
-  m_pRing->SetVertex(1, h, -h, 0.0f, kWhite, 1.0f, 1.0f);
-  m_pRing->SetVertex(2, -h, h, 0.0f, kWhite, 0.0f, 0.0f);
-  m_pRing->SetVertex(3, h, h, 0.0f, kWhite, 0.0f, 1.0f);
+  m_pRing->SetVertex(0, -h, -h, 0.0f, VERTEX_WHITE, 1.0f, 0.0f);
+  m_pRing->SetVertex(1, h, -h, 0.0f, VERTEX_WHITE, 1.0f, 1.0f);
+  m_pRing->SetVertex(2, -h, h, 0.0f, VERTEX_WHITE, 0.0f, 0.0f);
+  m_pRing->SetVertex(3, h, h, 0.0f, VERTEX_WHITE, 0.0f, 1.0f);
   m_pRing->SetEntry(0, 0, 4, 0, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
   m_pRing->ResetIndices();
   m_pRing->Update(1);

@@ -31,7 +31,7 @@ namespace {
 
 constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 
-CSharedInfosEx* Ex(CSharedInfos* shared) { return shared ? shared->m_pSharedInfosEx : nullptr; }
+CSharedInfosEx* ProfileSharedEx(CSharedInfos* shared) { return shared ? shared->m_pSharedInfosEx : nullptr; }
 
 // A save file is read a block at a time: a block stays in the cache while its chunks are
 // loaded, and a file of any size is read in a few calls.
@@ -364,7 +364,7 @@ i32 CProfileManager::LoadGame(u32 index) {
 }
 
 i32 CProfileManager::SaveGame(u32 index) {
-  CSharedInfosEx* ex = Ex(m_pSharedInfos);
+  CSharedInfosEx* ex = ProfileSharedEx(m_pSharedInfos);
   if (ex && ex->m_bDebugNoSave) return 0;
   ProfileRecord* record = GetProfile(index);
   if (!record || !record->m_bUsed || !record->m_bDirty) return 0;

@@ -14,9 +14,9 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kNoScriptIndex = 0xFFFFFFFFu;
 
-void FreeRecord(ScriptCallRecord* record) {
+void FreeCallRecord(ScriptCallRecord* record) {
   if (!record) return;
   UTILS_FREE(record->name);
   UTILS_FREE(record);
@@ -43,7 +43,7 @@ ScriptEntry* CScriptManager::EntryOf(CScriptBase* holder) {
 }
 
 void CScriptManager::FreeRecords(ScriptEntry* entry) {
-  for (u32 i = 0; i < entry->count; ++i) FreeRecord(entry->records[i]);
+  for (u32 i = 0; i < entry->count; ++i) FreeCallRecord(entry->records[i]);
   UTILS_FREE(entry->records);
   entry->records = nullptr;
   entry->count = 0;
@@ -65,7 +65,7 @@ void CScriptManager::DropPending(u32 entry, u32 record, bool allRecords) {
 // ---- Lifecycle ----------------------------------------------------------------------------------
 
 i32 CScriptManager::Load() {
-  m_pMainScript = CreateScript(kNone, nullptr);
+  m_pMainScript = CreateScript(kNoScriptIndex, nullptr);
   if (!m_pMainScript) {
     if (m_pSharedInfos) m_pSharedInfos->m_nLastError = static_cast<u32>(ERR_OUT_OF_MEMORY);
     return ERR_OUT_OF_MEMORY;
@@ -220,18 +220,18 @@ i32 CScriptManager::RegisterFunction(CScriptBase* holder, const char* signature,
 
 u32 CScriptManager::AddScriptCall(CScriptBaseKest* holder, const char* name, bool keepExisting, bool persistent) {
   ScriptEntry* entry = EntryOf(holder);
-  if (!entry || !name) return kNone;
+  if (!entry || !name) return kNoScriptIndex;
   for (u32 i = 0; i < entry->count; ++i) {
     ScriptCallRecord* record = entry->records[i];
     if (!record || std::strcmp(record->name, name) != 0) continue;
     if (keepExisting) return i;
     // The record is reused for a new call: everything the old call waited on goes.
-    if (holder->StopFunction(name) < 0 || Services()->KillTimer(holder->m_nObjectIndex, i) < 0) return kNone;
+    if (holder->StopFunction(name) < 0 || Services()->KillTimer(holder->m_nObjectIndex, i) < 0) return kNoScriptIndex;
     CCommandManager* commands = m_pSharedInfos && m_pSharedInfos->m_pSharedInfosEx
                                     ? m_pSharedInfos->m_pSharedInfosEx->m_pCommandManager
                                     : nullptr;
-    if (commands && commands->ClearCommands(holder->m_nObjectIndex, 3, 0, i) < 0) return kNone;
-    FreeRecord(record);
+    if (commands && commands->ClearCommands(holder->m_nObjectIndex, 3, 0, i) < 0) return kNoScriptIndex;
+    FreeCallRecord(record);
     entry->records[i] = nullptr;
     DropPending(holder->m_nEntryIndex, i, false);
     break;
@@ -239,7 +239,7 @@ u32 CScriptManager::AddScriptCall(CScriptBaseKest* holder, const char* name, boo
   auto* record = static_cast<ScriptCallRecord*>(UTILS_CALLOC(1, sizeof(ScriptCallRecord)));
   if (!record || !(record->name = ScriptStrDup(name, 0))) {
     UTILS_FREE(record);
-    return kNone;
+    return kNoScriptIndex;
   }
   record->callContext = holder->m_nCallContext;
   record->persistent = persistent ? 1 : 0;
@@ -251,8 +251,8 @@ u32 CScriptManager::AddScriptCall(CScriptBaseKest* holder, const char* name, boo
   }
   auto** grown = static_cast<ScriptCallRecord**>(UTILS_REALLOC(entry->records, (entry->count + 1) * sizeof(void*)));
   if (!grown) {
-    FreeRecord(record);
-    return kNone;
+    FreeCallRecord(record);
+    return kNoScriptIndex;
   }
   entry->records = grown;
   entry->records[entry->count] = record;
@@ -270,13 +270,13 @@ i32 CScriptManager::RunCall(CScriptBaseKest* holder, const char* name, bool resu
     }
   }
   const u32 index = AddScriptCall(holder, name, resume, false);
-  if (index == kNone) return ERR_FAILED;
+  if (index == kNoScriptIndex) return ERR_FAILED;
   const i32 status = holder->CallFunction(name, resume, index, args, typeWord);
   // The call may have released the holder (a host function ending the level).
   entry = EntryOf(holder);
   if (entry && index < entry->count && entry->records[index] && status != SCRIPT_SUSPEND &&
       !entry->records[index]->persistent) {
-    FreeRecord(entry->records[index]);
+    FreeCallRecord(entry->records[index]);
     entry->records[index] = nullptr;
   }
   return status;
@@ -295,7 +295,7 @@ i32 CScriptManager::ResumeScriptCall(CScriptBaseKest* holder, u32 record, bool k
   entry = EntryOf(holder);
   if (entry && record < entry->count && entry->records[record] && status != SCRIPT_SUSPEND && !keepRecord &&
       !entry->records[record]->persistent) {
-    FreeRecord(entry->records[record]);
+    FreeCallRecord(entry->records[record]);
     entry->records[record] = nullptr;
   }
   return status;
@@ -329,7 +329,7 @@ i32 CScriptManager::Update() {
       continue;
     }
     CScriptBaseKest* holder = entry->holder;
-    const bool active = holder->m_nObjectIndex == kNone || Services()->IsObjectScriptActive(holder->m_nObjectIndex);
+    const bool active = holder->m_nObjectIndex == kNoScriptIndex || Services()->IsObjectScriptActive(holder->m_nObjectIndex);
     if (!active) continue;
     RemovePendingAt(position);
     if (resume.record >= entry->count || !entry->records[resume.record]) continue;

@@ -14,13 +14,13 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-constexpr u32 kCreationFlags = 0x8011;
+constexpr u32 kLoadingCreationFlags = 0x8011;
 constexpr u32 kBackgroundRenderFlags = 0x429;  // untextured, coloured
 constexpr u32 kImageRenderFlags = 0xC29;
 
 // A screen quad of one entry: four vertices drawn as a strip of two triangles.
 C3DObject* CreateQuad(C3DEngine* engine, u32 renderFlags) {
-  C3DObject* quad = engine->CreateObject(kCreationFlags, renderFlags);
+  C3DObject* quad = engine->CreateObject(kLoadingCreationFlags, renderFlags);
   if (!quad) return nullptr;
   if (quad->InitConstruct(1, 4, 4) < 0) {
     engine->ReleaseObject(quad);

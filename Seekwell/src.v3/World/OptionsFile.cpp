@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr wchar kSection[] = u"OPTIONS";
+constexpr wchar kOptionsSection[] = u"OPTIONS";
 
 f32 Volume(i32 percent) {
   const f32 volume = static_cast<f32>(percent) * 0.01f;
@@ -25,7 +25,7 @@ void AppendLine(std::string& out, const char* key, i32 value) {
 }
 
 bool FindOptionsSection(void* context, const wchar* section, const wchar* key, const wchar*) {
-  if (key || !section || std::u16string_view(section) != kSection) return true;
+  if (key || !section || std::u16string_view(section) != kOptionsSection) return true;
   *static_cast<bool*>(context) = true;
   return false;
 }
@@ -33,16 +33,16 @@ bool FindOptionsSection(void* context, const wchar* section, const wchar* key, c
 }  // namespace
 
 void ReadOptions(CUtilsParameters* set, StoredOptions* values) {
-  set->GetInt(kSection, u"OPTIONS_VERSION", 0);
-  values->bFullscreen = set->GetBool(kSection, u"ENABLE_FULLSCREEN", 1) ? 1 : 0;
-  const i32 country = set->GetInt(kSection, u"COUNTRY_INDEX", static_cast<i32>(values->nCountryIndex));
+  set->GetInt(kOptionsSection, u"OPTIONS_VERSION", 0);
+  values->bFullscreen = set->GetBool(kOptionsSection, u"ENABLE_FULLSCREEN", 1) ? 1 : 0;
+  const i32 country = set->GetInt(kOptionsSection, u"COUNTRY_INDEX", static_cast<i32>(values->nCountryIndex));
   values->nCountryIndex = country < 0 ? 0 : (country > 17 ? 17 : static_cast<u32>(country));
   values->nProfileIndex =
-      static_cast<u32>(set->GetInt(kSection, u"PROFILE_INDEX", static_cast<i32>(values->nProfileIndex))) & 0xFF;
-  values->fMusicsVolume = Volume(set->GetInt(kSection, u"MUSICS_VOLUME", 100));
-  values->fSoundsVolume = Volume(set->GetInt(kSection, u"SOUNDS_VOLUME", 100));
+      static_cast<u32>(set->GetInt(kOptionsSection, u"PROFILE_INDEX", static_cast<i32>(values->nProfileIndex))) & 0xFF;
+  values->fMusicsVolume = Volume(set->GetInt(kOptionsSection, u"MUSICS_VOLUME", 100));
+  values->fSoundsVolume = Volume(set->GetInt(kOptionsSection, u"SOUNDS_VOLUME", 100));
   // Kept in 16 bits and compared unsigned: -1 is 65535, hence 255.
-  const u16 brightness = static_cast<u16>(set->GetInt(kSection, u"BRIGHTNESS_VALUE", OPTIONS_BRIGHTNESS));
+  const u16 brightness = static_cast<u16>(set->GetInt(kOptionsSection, u"BRIGHTNESS_VALUE", OPTIONS_BRIGHTNESS));
   values->nBrightness = brightness > 255 ? 255 : brightness;
 }
 

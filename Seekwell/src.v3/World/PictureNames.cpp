@@ -4,7 +4,7 @@
 
 namespace {
 // One "%d": optional sign, then digits; false when there are none or the value leaves i32.
-bool ReadNumber(const std::string& text, size_t* at, i32* value) {
+bool ReadNameNumber(const std::string& text, size_t* at, i32* value) {
   size_t i = *at;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -35,8 +35,8 @@ PictureSize ParseSizeFromFileName(const wchar* name) {
   if (at == std::string::npos) return absent;
   ++at;
   PictureSize size;
-  if (!ReadNumber(copy, &at, &size.nWidth) || at >= copy.size() || copy[at++] != 'x' ||
-      !ReadNumber(copy, &at, &size.nHeight))
+  if (!ReadNameNumber(copy, &at, &size.nWidth) || at >= copy.size() || copy[at++] != 'x' ||
+      !ReadNameNumber(copy, &at, &size.nHeight))
     return absent;
   return size.Present() ? size : absent;
 }

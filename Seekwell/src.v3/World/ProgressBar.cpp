@@ -15,10 +15,9 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-constexpr const wchar* kSection = u"PROGRESS_BAR";
-constexpr u32 kCreationFlags = 0x8011;
-constexpr u32 kRenderFlags = 0xC29;
-constexpr u32 kWhite = 0xFFFFFFFF;
+constexpr const wchar* kProgressBarSection = u"PROGRESS_BAR";
+constexpr u32 kProgressBarCreationFlags = 0x8011;
+constexpr u32 kProgressBarRenderFlags = 0xC29;
 }  // namespace
 
 CProgressBar::CProgressBar(CSharedInfos* sharedInfos) : CWorldElement(sharedInfos) {}
@@ -28,23 +27,23 @@ i32 CProgressBar::Load() {
   CSharedInfos* s = m_pSharedInfos;
   CUtilsParameters* app = s->m_pParametersApp;
   if (app) {
-    m_fPosX = app->GetFloat(kSection, u"PROGRESS_BAR_POS_X", 512.0f);
-    m_fPosY = app->GetFloat(kSection, u"PROGRESS_BAR_POS_Y", 650.0f);
-    m_fWidth = app->GetFloat(kSection, u"PROGRESS_BAR_WIDTH", 256.0f);
-    m_fHeight = app->GetFloat(kSection, u"PROGRESS_BAR_HEIGHT", 80.0f);
+    m_fPosX = app->GetFloat(kProgressBarSection, u"PROGRESS_BAR_POS_X", 512.0f);
+    m_fPosY = app->GetFloat(kProgressBarSection, u"PROGRESS_BAR_POS_Y", 650.0f);
+    m_fWidth = app->GetFloat(kProgressBarSection, u"PROGRESS_BAR_WIDTH", 256.0f);
+    m_fHeight = app->GetFloat(kProgressBarSection, u"PROGRESS_BAR_HEIGHT", 80.0f);
   }
   C3DEngine* engine = EngineOf(s);
   CSharedInfosEx* ex = s->m_pSharedInfosEx;
   if (!engine || !ex) return ERR_FAILED;
   Release();
-  m_pObject = engine->CreateObject(kCreationFlags, kRenderFlags);
+  m_pObject = engine->CreateObject(kProgressBarCreationFlags, kProgressBarRenderFlags);
   if (!m_pObject || m_pObject->InitConstruct(3, 12, 12) < 0) return ERR_FAILED;
   m_pObject->LockIndices();
   m_pObject->ResetIndices();
   for (u32 k = 0; k < 3; ++k) {
     for (u32 corner = 0; corner < 4; ++corner) {
       const f32 u = corner & 1 ? 1.0f : 0.0f, v = corner & 2 ? 1.0f : 0.0f;
-      m_pObject->SetVertex(4 * k + corner, 0.0f, 0.0f, 0.0f, kWhite, u, v);
+      m_pObject->SetVertex(4 * k + corner, 0.0f, 0.0f, 0.0f, VERTEX_WHITE, u, v);
     }
     m_pObject->SetEntry(k, 4 * k, 4, 4 * k, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
     m_pObject->SetIndexSequence(4 * k, 4);
@@ -61,7 +60,7 @@ i32 CProgressBar::Load() {
   s->m_nTextureShift = ex->m_nScreenTextureShift;
   i32 loaded = 0;
   for (u32 k = 0; k < 3 && loaded >= 0; ++k)
-    loaded = AutoLoad3DObjectOneTextureFromParam(mode, m_pObject, 1, 0x52, static_cast<i32>(k), 0, kSection, keys[k],
+    loaded = AutoLoad3DObjectOneTextureFromParam(mode, m_pObject, 1, 0x52, static_cast<i32>(k), 0, kProgressBarSection, keys[k],
                                                  names[k], app, s);
   s->m_nTextureShift = 0;
   if (loaded < 0) return ERR_FAILED;
@@ -132,8 +131,8 @@ void CProgressBar::UpdateFill() {
   const f32 ratio = m_nTotal ? static_cast<f32>(static_cast<f64>(m_nPosition) / m_nTotal) : 0.0f;
   const f32 fillRight = r[0] + ratio * (r[2] - r[0]);
   // The fill picture is uncovered from the left, not stretched.
-  m_pObject->SetVertex(4, r[0], r[1], 0.0f, kWhite, 0.0f, 0.0f);
-  m_pObject->SetVertex(5, fillRight, r[1], 0.0f, kWhite, ratio, 0.0f);
-  m_pObject->SetVertex(6, r[0], r[3], 0.0f, kWhite, 0.0f, 1.0f);
-  m_pObject->SetVertex(7, fillRight, r[3], 0.0f, kWhite, ratio, 1.0f);
+  m_pObject->SetVertex(4, r[0], r[1], 0.0f, VERTEX_WHITE, 0.0f, 0.0f);
+  m_pObject->SetVertex(5, fillRight, r[1], 0.0f, VERTEX_WHITE, ratio, 0.0f);
+  m_pObject->SetVertex(6, r[0], r[3], 0.0f, VERTEX_WHITE, 0.0f, 1.0f);
+  m_pObject->SetVertex(7, fillRight, r[3], 0.0f, VERTEX_WHITE, ratio, 1.0f);
 }

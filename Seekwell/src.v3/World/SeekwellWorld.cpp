@@ -665,7 +665,7 @@ i32 CSeekwellWorld::UpdateEnterLevel() {
 // Each answers as a world without objects when there is no objects manager or no such object.
 
 namespace {
-CObjectsBase* ObjectAt(CObjectsManager* objects, u32 index) { return objects ? objects->GetObject(index) : nullptr; }
+CObjectsBase* ObjectIn(CObjectsManager* objects, u32 index) { return objects ? objects->GetObject(index) : nullptr; }
 }  // namespace
 
 i32 CSeekwellWorld::KillTimer(u32 objectIndex, u32 callRecord) {
@@ -673,17 +673,17 @@ i32 CSeekwellWorld::KillTimer(u32 objectIndex, u32 callRecord) {
 }
 
 bool CSeekwellWorld::IsObjectScriptActive(u32 objectIndex) {
-  const CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  const CObjectsBase* object = ObjectIn(m_pObjectsManager, objectIndex);
   return object && object->m_bScriptActive;
 }
 
 i32 CSeekwellWorld::OnCommandCompleted(u32 objectIndex, const CommandHandle& handle, u32 subKind, u32 arg1, u32 arg2) {
-  CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  CObjectsBase* object = ObjectIn(m_pObjectsManager, objectIndex);
   return object ? object->OnCommandCompleted(&handle, subKind, arg1, arg2) : ERR_FAILED;
 }
 
 i32 CSeekwellWorld::PostObjectMessage(u32 objectIndex, const char* message, u32 wParam, u32 lParam) {
-  CObjectsBase* object = ObjectAt(m_pObjectsManager, objectIndex);
+  CObjectsBase* object = ObjectIn(m_pObjectsManager, objectIndex);
   if (!object || !message) return ERR_FAILED;
   const u32 length = static_cast<u32>(std::strlen(message));
   char* copy = static_cast<char*>(UTILS_ALLOC(length + 1));

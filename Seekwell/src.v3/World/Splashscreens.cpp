@@ -29,28 +29,26 @@
 #include "World/SharedInfosEx.h"
 
 namespace {
-constexpr const wchar* kSection = u"SPLASHSCREENS";
-constexpr u32 kCreationFlags = 0x8011;
-constexpr u32 kRenderFlags = 0xC29;
-constexpr u32 kNameMax = 260;
+constexpr const wchar* kSplashSection = u"SPLASHSCREENS";
+constexpr u32 kSplashCreationFlags = 0x8011;
+constexpr u32 kSplashRenderFlags = 0xC29;
+constexpr u32 kSplashNameMax = 260;
 constexpr u8 kMemory = 1, kPacker = 2, kFile = 4;
-// Internal key codes of Escape and Space.
-constexpr u32 kKeyEscape = 1, kKeySpace = 20;
 // Platform rows that look for "splashscreen_N_WxH.jpg" files first: WIN32, MACOS, ANDROID,
 // FLASHSTAGE3D.
 constexpr u32 kFileSplashPlatforms[] = {0, 1, 6, 8};
 
-CManagedWorld* ManagedWorld(CSharedInfos* s) { return dynamic_cast<CManagedWorld*>(s->m_pWorld); }
-u8 TextureMode(CSharedInfos* s) {
-  const CManagedWorld* world = ManagedWorld(s);
+CManagedWorld* SplashWorld(CSharedInfos* s) { return dynamic_cast<CManagedWorld*>(s->m_pWorld); }
+u8 SplashTextureMode(CSharedInfos* s) {
+  const CManagedWorld* world = SplashWorld(s);
   return world ? ResourceModeTextures(world->m_nAppFlags) : 0;
 }
 u8 VideoMode(CSharedInfos* s) {
-  const CManagedWorld* world = ManagedWorld(s);
+  const CManagedWorld* world = SplashWorld(s);
   return world ? static_cast<u8>((world->m_nAppFlags >> 16) & 0xF) : 0;
 }
 
-bool StartsWith(const wchar* text, const wchar* word) {
+bool StartsWithWord(const wchar* text, const wchar* word) {
   const u32 n = UtilsStrLenW(word);
   for (u32 i = 0; i < n; ++i)
     if (text[i] != word[i]) return false;
@@ -64,7 +62,7 @@ i32 LoadFailed(CSharedInfos* s, const wchar* line, const wchar* logged, const wc
   return ERR_FAILED;
 }
 
-bool Fits(const wchar* name) { return name && UtilsStrLenW(name) < kNameMax; }
+bool NameFits(const wchar* name) { return name && UtilsStrLenW(name) < kSplashNameMax; }
 
 // Corners and texture coordinates of entry m for a picture of w x h design units.
 void SetEntryVertices(C3DObject* picture, u32 m, f32 w, f32 h, f32 uMax, f32 vMax) {
@@ -84,7 +82,7 @@ void SetEntryVertices(C3DObject* picture, u32 m, f32 w, f32 h, f32 uMax, f32 vMa
 }  // namespace
 
 bool IsSafePictureName(const wchar* name) {
-  if (!Fits(name) || !name[0] || name[0] == u'/') return false;
+  if (!NameFits(name) || !name[0] || name[0] == u'/') return false;
   for (const wchar* c = name; *c; ++c) {
     if (*c == u'\\' || *c == u':') return false;
     if (c[0] == u'.' && c[1] == u'.') return false;
@@ -93,7 +91,7 @@ bool IsSafePictureName(const wchar* name) {
 }
 
 i32 ResourceExists(u8 mode, const wchar* name, CSharedInfos* s) {
-  if (!Fits(name)) return ERR_FAILED;
+  if (!NameFits(name)) return ERR_FAILED;
   switch (mode) {
     case kMemory:
       return s->m_pfnFindStatic && s->m_pfnFindStatic(name, &s->m_memResource) >= 0 ? 0 : ERR_FAILED;
@@ -118,20 +116,20 @@ i32 AutoLoadVideoObject(u8 mode, C3DVideo* video, const wchar* name, CSharedInfo
   const wchar* shown = name ? name : u"";
   switch (mode) {
     case kMemory:
-      if (!Fits(name) || !s->m_pfnFindStatic || s->m_pfnFindStatic(name, &s->m_memResource) < 0 ||
+      if (!NameFits(name) || !s->m_pfnFindStatic || s->m_pfnFindStatic(name, &s->m_memResource) < 0 ||
           video->MakeVideoFromAddress(static_cast<const u8*>(s->m_memResource.pAddress), s->m_memResource.nSize,
                                       name) < 0)
         return LoadFailed(s, u"# AutoLoadVideoObject::MakeVideoFromAddress failed! (\"%s\")\n", shown, shown);
       return 0;
     case kPacker:
-      if (!Fits(name) || !s->m_pfnOpenPacked || s->m_pfnOpenPacked(name, &s->m_packer) < 0 ||
+      if (!NameFits(name) || !s->m_pfnOpenPacked || s->m_pfnOpenPacked(name, &s->m_packer) < 0 ||
           video->LoadVideoFromPacker(&s->m_packer) < 0)
         return LoadFailed(s, u"# AutoLoadVideoObject::LoadVideoFromPacker failed! (\"%s\")\n", shown, shown);
       return 0;
     case kFile: {
       wchar path[UTILS_PATH_MAX];
       UtilsSprintf(path, u"%s%s", s->m_szDataPath, shown);
-      if (!Fits(name) || !Fits(path) || video->LoadVideoFromFile(path) < 0)
+      if (!NameFits(name) || !NameFits(path) || video->LoadVideoFromFile(path) < 0)
         return LoadFailed(s, u"# AutoLoadVideoObject::LoadVideoFromFile failed! (\"%s\")\n", path, path);
       return 0;
     }
@@ -146,17 +144,17 @@ CSplashscreens::~CSplashscreens() { Release(); }
 i32 CSplashscreens::Load() {
   CSharedInfos* s = m_pSharedInfos;
   CUtilsParameters* app = s->m_pParametersApp;
-  const i32 count = app ? app->GetInt(kSection, u"SPLASHSCREENS_COUNT", 0) : 0;
+  const i32 count = app ? app->GetInt(kSplashSection, u"SPLASHSCREENS_COUNT", 0) : 0;
   m_nCount = count > 0 ? static_cast<u32>(count) : 0;
-  const f32 seconds = app ? app->GetFloat(kSection, u"SPLASHSCREENS_TIME_SEC", 1.0f) : 1.0f;
+  const f32 seconds = app ? app->GetFloat(kSplashSection, u"SPLASHSCREENS_TIME_SEC", 1.0f) : 1.0f;
   // A time that is not a number would never end the splash.
   m_fTime = std::isfinite(seconds) ? seconds * 30.0f : 30.0f;
-  m_nTransition = static_cast<u32>(app ? app->GetInt(kSection, u"SPLASHSCREENS_TRANSITION", 2) : 2);
+  m_nTransition = static_cast<u32>(app ? app->GetInt(kSplashSection, u"SPLASHSCREENS_TRANSITION", 2) : 2);
 
   C3DEngine* engine = EngineOf(s);
   if (!engine) return ERR_FAILED;
   Release();
-  m_pPicture = engine->CreateObject(kCreationFlags, kRenderFlags);
+  m_pPicture = engine->CreateObject(kSplashCreationFlags, kSplashRenderFlags);
   if (!m_pPicture || m_pPicture->InitConstruct(4, 16, 16) < 0) return ERR_FAILED;
   m_pPicture->LockIndices();
   m_pPicture->ResetIndices();
@@ -226,11 +224,11 @@ void CSplashscreens::SkipLoadTime() {
 
 bool CSplashscreens::SkipAsked() const {
   const CSharedInfos* s = m_pSharedInfos;
-  return s->m_bMouseLeftUp || s->m_abKeyUp[kKeyEscape] || s->m_abKeyUp[kKeySpace];
+  return s->m_bMouseLeftUp || s->m_abKeyUp[KEY_CODE_ESCAPE] || s->m_abKeyUp[KEY_CODE_SPACE];
 }
 
 const wchar* CSplashscreens::Localized(u8 mode, const wchar* name, wchar* buffer, u32 size) {
-  const CManagedWorld* world = ManagedWorld(m_pSharedInfos);
+  const CManagedWorld* world = SplashWorld(m_pSharedInfos);
   const CStringsManager* strings = world ? world->m_pStringsManager : nullptr;
   if (strings && CObjectsBase::BuildLocalizedFileName(name, strings->m_nLanguage, buffer, size) >= 0 &&
       ResourceExists(mode, buffer, m_pSharedInfos) >= 0)
@@ -240,12 +238,12 @@ const wchar* CSplashscreens::Localized(u8 mode, const wchar* name, wchar* buffer
 
 i32 CSplashscreens::ShowImageFrom(u8 mode, const wchar* name, u8 whole) {
   C3DEngine* engine = EngineOf(m_pSharedInfos);
-  if (!engine || !m_pPicture || !Fits(name)) return ERR_FAILED;
+  if (!engine || !m_pPicture || !NameFits(name)) return ERR_FAILED;
   m_nMode = whole ? SPLASH_IMAGE_WHOLE : SPLASH_IMAGE_CROPPED;
   m_bDone = 0;
   if (!m_pTexture && !(m_pTexture = engine->CreateTexture(1, 0x52))) return ERR_FAILED;
-  wchar localized[kNameMax + 8];
-  if (AutoLoadTexture(mode, m_pTexture, Localized(mode, name, localized, kNameMax + 8), m_pSharedInfos) < 0)
+  wchar localized[kSplashNameMax + 8];
+  if (AutoLoadTexture(mode, m_pTexture, Localized(mode, name, localized, kSplashNameMax + 8), m_pSharedInfos) < 0)
     return ERR_FAILED;
   m_pPicture->SetEntryTexture(m_pTexture, m_nMode, 0);
   const PictureSize size = ParseSizeFromFileName(name);
@@ -255,7 +253,7 @@ i32 CSplashscreens::ShowImageFrom(u8 mode, const wchar* name, u8 whole) {
 }
 
 i32 CSplashscreens::ShowImage(const wchar* name, u8 whole) {
-  if (ShowImageFrom(TextureMode(m_pSharedInfos), name, whole) < 0) return ERR_FAILED;
+  if (ShowImageFrom(SplashTextureMode(m_pSharedInfos), name, whole) < 0) return ERR_FAILED;
   m_sImage = name;
   SkipLoadTime();
   return 0;
@@ -269,13 +267,13 @@ i32 CSplashscreens::ShowImageFile(const wchar* name, u8 whole) {
 
 i32 CSplashscreens::ShowVideo(const wchar* name, u8 whole) {
   C3DEngine* engine = EngineOf(m_pSharedInfos);
-  if (!engine || !m_pPicture || !Fits(name)) return ERR_FAILED;
+  if (!engine || !m_pPicture || !NameFits(name)) return ERR_FAILED;
   m_nMode = whole ? SPLASH_VIDEO_WHOLE : SPLASH_VIDEO_CROPPED;
   m_bDone = 0;
   if (!m_pVideo && !(m_pVideo = engine->CreateVideo(4, 0))) return ERR_FAILED;
   const u8 mode = VideoMode(m_pSharedInfos);
-  wchar localized[kNameMax + 8];
-  if (AutoLoadVideoObject(mode, m_pVideo, Localized(mode, name, localized, kNameMax + 8), m_pSharedInfos) < 0)
+  wchar localized[kSplashNameMax + 8];
+  if (AutoLoadVideoObject(mode, m_pVideo, Localized(mode, name, localized, kSplashNameMax + 8), m_pSharedInfos) < 0)
     return ERR_FAILED;
   m_pPicture->SetEntryTexture(m_pVideo->m_pTexture, m_nMode, 0);
   const PictureSize size = ParseSizeFromFileName(name);
@@ -299,7 +297,7 @@ i32 CSplashscreens::ShowNextSplash() {
   for (; i < m_nCount; ++i) {
     const u32 n = i + 1;
     if (n < 3 && fileSplashes) {
-      wchar name[kNameMax];
+      wchar name[kSplashNameMax];
       UtilsSprintf(name, u"splashscreen_%d_%dx%d.jpg", static_cast<i32>(n), static_cast<i32>(ex->m_fDefaultAppWidth),
                    static_cast<i32>(ex->m_fDefaultAppHeight));
       if (ShowImageFile(name, 1) >= 0) break;
@@ -308,12 +306,12 @@ i32 CSplashscreens::ShowNextSplash() {
     wchar key[64];
     UtilsSprintf(key, u"SPLASHSCREENS_%d_TEXTURE_PATH", static_cast<i32>(n));
     // One character more than a name may hold tells a text that is too long, which is skipped.
-    wchar text[kNameMax + 1] = {};
-    if (app->GetPath(kSection, key, u"", text, kNameMax + 1, nullptr) < 0 || !Fits(text)) continue;
+    wchar text[kSplashNameMax + 1] = {};
+    if (app->GetPath(kSplashSection, key, u"", text, kSplashNameMax + 1, nullptr) < 0 || !NameFits(text)) continue;
     const u8 whole = text[0] == u'*' ? 0 : 1;
     const wchar* name = whole ? text : text + 1;
-    if (StartsWith(name, u"textures/") && ShowImage(name, whole) >= 0) break;
-    if (StartsWith(name, u"videos/") && ShowVideo(name, whole) >= 0) break;
+    if (StartsWithWord(name, u"textures/") && ShowImage(name, whole) >= 0) break;
+    if (StartsWithWord(name, u"videos/") && ShowVideo(name, whole) >= 0) break;
   }
   s->m_nTextureShift = 0;
   if (i >= m_nCount) return ERR_FAILED;

@@ -14,19 +14,18 @@
 
 namespace {
 
-constexpr const wchar* kSection = u"TRANSITIONS";
+constexpr const wchar* kTransitionsSection = u"TRANSITIONS";
 constexpr const wchar* kDurationKeys[4] = {u"TRANSITION_OBJECT_ZOOM_TIME_SEC", u"TRANSITION_SIMPLE_FADE_TIME_SEC",
                                            u"TRANSITION_DOUBLE_SQUARES_TIME_SEC",
                                            u"TRANSITION_FROM_LEFT_TO_RIGHT_TIME_SEC"};
-constexpr f32 kFramesPerSecond = 30.0f;
-constexpr u32 kBlack = 0xFF000000;
+constexpr f32 kTransitionFramesPerSecond = 30.0f;
 constexpr u32 kQuadCreation = 0x28011, kQuadRender = 0x20C29;
 constexpr u32 kFrameCreation = 0x8011, kFrameRender = 0xC29;
 
 // A duration read as seconds; one that is not a number or not above 0 ends at the first update.
 f32 ReadDuration(CUtilsParameters* app, const wchar* key) {
-  const f32 seconds = app ? app->GetFloat(kSection, key, 1.0f) : 1.0f;
-  return std::isfinite(seconds) && seconds > 0.0f ? seconds * kFramesPerSecond : 0.0f;
+  const f32 seconds = app ? app->GetFloat(kTransitionsSection, key, 1.0f) : 1.0f;
+  return std::isfinite(seconds) && seconds > 0.0f ? seconds * kTransitionFramesPerSecond : 0.0f;
 }
 
 }  // namespace
@@ -48,14 +47,14 @@ i32 CTransitions::Load() {
   if (!m_pQuad || m_pQuad->InitConstruct(1, 4, 4) < 0) return ERR_FAILED;
   m_pQuad->LockIndices();
   const f32 uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-  for (u32 v = 0; v < 4; ++v) m_pQuad->SetVertex(v, 0.0f, 0.0f, 0.0f, kBlack, uv[v][0], uv[v][1]);
+  for (u32 v = 0; v < 4; ++v) m_pQuad->SetVertex(v, 0.0f, 0.0f, 0.0f, VERTEX_BLACK, uv[v][0], uv[v][1]);
   m_pQuad->ResetIndices();
   m_pQuad->SetEntry(0, 0, 4, 0, 4, 2, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
   m_pQuad->Update(0);
   m_pFrame = engine->CreateObject(kFrameCreation, kFrameRender);
   if (!m_pFrame || m_pFrame->InitConstruct(1, 10, 10) < 0) return ERR_FAILED;
   m_pFrame->LockIndices();
-  for (u32 v = 0; v < 10; ++v) m_pFrame->SetVertex(v, 0.0f, 0.0f, 0.0f, kBlack, 0.0f, 0.0f);
+  for (u32 v = 0; v < 10; ++v) m_pFrame->SetVertex(v, 0.0f, 0.0f, 0.0f, VERTEX_BLACK, 0.0f, 0.0f);
   m_pFrame->ResetIndices();
   m_pFrame->SetEntry(0, 0, 10, 0, 10, 8, PRIMITIVE_TRIANGLE_STRIP, 0, -1);
   m_pFrame->Update(0);

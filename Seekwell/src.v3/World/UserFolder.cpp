@@ -23,7 +23,7 @@ std::u16string Environment(const char16_t* name) {
   return std::u16string(value, length);
 }
 
-bool Fits(const std::u16string& path) { return path.size() < UTILS_PATH_MAX; }
+bool PathFits(const std::u16string& path) { return path.size() < UTILS_PATH_MAX; }
 
 bool CopyOut(const std::u16string& text, wchar* out, u32 capacity) {
   if (text.size() >= capacity) {
@@ -128,7 +128,7 @@ i32 MakeUserFilePath(const wchar* signature, const wchar* fileName, u8 createFol
   if (GetUserDataFolder(base, UTILS_PATH_MAX) < 0) return ERR_FAILED;
   const std::u16string folder = GameFolder(base, folderWord, signature);
   const std::u16string file = folder + (signature ? signature : u"") + u".v3." + (fileName ? fileName : u"");
-  if (!Fits(file) || !PrepareGameFolder(folder, createFolders != 0, refusal)) return ERR_FAILED;
+  if (!PathFits(file) || !PrepareGameFolder(folder, createFolders != 0, refusal)) return ERR_FAILED;
   CopyOut(file, out, UTILS_PATH_MAX);
   return 0;
 }
@@ -140,7 +140,7 @@ i32 MakeUserLogPath(const wchar* appName, wchar* out, std::string* refusal) {
   if (base.empty() || !appName || !appName[0]) return ERR_FAILED;
   const std::u16string folder = GameFolder(base, USER_FOLDER_WORD, appName);
   const std::u16string file = folder + appName + u".log";
-  if (!Fits(file) || !PrepareGameFolder(folder, true, refusal)) return ERR_FAILED;
+  if (!PathFits(file) || !PrepareGameFolder(folder, true, refusal)) return ERR_FAILED;
   CopyOut(file, out, UTILS_PATH_MAX);
   return 0;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kWidth = 160, kHeight = 96;
-constexpr u32 kFrame = 0xFF3366CC;
+constexpr u32 kFrameColour = 0xFF3366CC;
 constexpr Rgb kRed = 0xFF0000, kYellow = 0xFFFF00, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
 class MenuButtonPixels : public DX90WindowTest {
@@ -49,7 +49,7 @@ TEST_F(MenuButtonPixels, EndsKeepTheirWidthAndTheBodyStretchesOrRepeats) {
   repeating.SetPosition(80, 66, 0);
 
   ASSERT_EQ(dx->BeginScene(), 0);
-  Quad(dx, 4, 4, kWidth - 4, kHeight - 4, kFrame, RENDER_DIRECT_COLOR)->Render();
+  Quad(dx, 4, 4, kWidth - 4, kHeight - 4, kFrameColour, RENDER_DIRECT_COLOR)->Render();
   wide.Draw();
   repeating.Draw();
   ASSERT_EQ(dx->EndScene(), 0);
@@ -62,8 +62,8 @@ TEST_F(MenuButtonPixels, EndsKeepTheirWidthAndTheBodyStretchesOrRepeats) {
   };
   const Probe probes[] = {
       // Around the buttons: the frame, and the clear colour beyond it.
-      {2, 2, 0x000000}, {10, 26, kFrame & 0xFFFFFF}, {80, 8, kFrame & 0xFFFFFF}, {80, 46, kFrame & 0xFFFFFF},
-      {150, 66, kFrame & 0xFFFFFF},
+      {2, 2, 0x000000}, {10, 26, kFrameColour & 0xFFFFFF}, {80, 8, kFrameColour & 0xFFFFFF}, {80, 46, kFrameColour & 0xFFFFFF},
+      {150, 66, kFrameColour & 0xFFFFFF},
       // The wide button: its ends 16 wide, its body stretched once.
       {21, 26, kRed}, {34, 26, kRed}, {38, 26, kGreen}, {60, 26, kGreen}, {100, 26, kBlue}, {122, 26, kBlue},
       {126, 26, kYellow}, {139, 26, kYellow},

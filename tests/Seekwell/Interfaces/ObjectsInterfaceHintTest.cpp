@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kNoHint = 0xFFFFFFFFu;
 // Elements of the hint object.
 constexpr u32 kHint = 0, kHelp = 1, kEffect = 2, kOther = 3;
 // Items of the level: a and b are hintable, c is hintable but consumed, d is not hintable.
@@ -67,7 +67,7 @@ class RecordingParticles : public CParticules {
 };
 
 // The extra texts "found" (0) and "help" (1); the names asked for are kept.
-class NamedTexts : public CExtraTextManager {
+class HintTexts : public CExtraTextManager {
  public:
   using CExtraTextManager::CExtraTextManager;
   i32 FindText(const char* name) override {
@@ -81,7 +81,7 @@ class NamedTexts : public CExtraTextManager {
   std::vector<std::string> asked;
 };
 
-class CountingObjectives : public CObjectiveManager {
+class HintObjectives : public CObjectiveManager {
  public:
   using CObjectiveManager::CObjectiveManager;
   u32 GetCurrentObjective() override {
@@ -193,8 +193,8 @@ class HintTest : public LevelHarness {
 
   CObjectsManager manager{world.m_pSharedInfos};
   RecordingParticles particles{world.m_pSharedInfos};
-  NamedTexts texts{world.m_pSharedInfos};
-  CountingObjectives objectives{world.m_pSharedInfos};
+  HintTexts texts{world.m_pSharedInfos};
+  HintObjectives objectives{world.m_pSharedInfos};
   CPopupManager popups{world.m_pSharedInfos};
   CObjectsBase* m_level = nullptr;
   PickingHint* m_hint = nullptr;
@@ -311,7 +311,7 @@ TEST_F(HintTest, OnlyAClickPressedAndReleasedOnAButtonActs) {
     SCOPED_TRACE(c.what);
     s->m_fMouseDownX = c.press;
     EXPECT_EQ(m_hint->OnClick(c.release, 0.0f, 0), c.result);
-    EXPECT_EQ(m_hint->m_nHintedObject, kNone);
+    EXPECT_EQ(m_hint->m_nHintedObject, kNoHint);
     EXPECT_EQ(m_hint->m_nEffectState, HINT_EFFECT_IDLE);
   }
 }
@@ -458,12 +458,12 @@ TEST_F(HintTest, TheTestFunctionMayRefuseTheHint) {
     SCOPED_TRACE(c.what);
     surround.calls.clear();
     m_hint->EndEffect();
-    m_hint->m_nHintedObject = m_hint->m_nHintedElement = kNone;
+    m_hint->m_nHintedObject = m_hint->m_nHintedElement = kNoHint;
     ASSERT_EQ(m_hint->LoadEventsFromParam("hint_click_test", c.function), SCRIPT_DONE);
     SetAnswer(c.answer);
     ex->m_bDebugMode = c.debug;
     EXPECT_EQ(Click(kHint), c.result);
-    EXPECT_EQ(m_hint->m_nHintedObject != kNone, c.hinted);
+    EXPECT_EQ(m_hint->m_nHintedObject != kNoHint, c.hinted);
     EXPECT_EQ(m_hint->m_nEffectState, c.hinted ? HINT_EFFECT_FADING_IN : HINT_EFFECT_IDLE);
     EXPECT_EQ(surround.calls, c.sounds);
   }
@@ -536,7 +536,7 @@ TEST_F(HintTest, NothingLeftOpensTheHelpPopup) {
     EXPECT_EQ(texts.asked, std::string(c.popupAsked).empty() ? std::vector<std::string>{}
                                                              : std::vector<std::string>{c.popupAsked});
     EXPECT_EQ(objectives.asked, c.objectiveAsked);
-    EXPECT_EQ(hint->m_nHintedObject != kNone, c.hinted);
+    EXPECT_EQ(hint->m_nHintedObject != kNoHint, c.hinted);
     EXPECT_EQ(surround.calls, acted ? std::vector<std::string>{"default:0:"} : std::vector<std::string>{});
   }
   manager.m_ppObjects[1] = nullptr;
@@ -551,7 +551,7 @@ TEST_F(HintTest, SetHintPopupNamesAnExtraText) {
   EXPECT_STREQ(m_hint->GetExtraTextName(), "help");
   manager.m_nHintObject = 0;  // not a hint button
   EXPECT_EQ(CallHostFunction(m_level, &CObjectsBase::setHintPopup, {"found"}), ERR_FAILED);
-  manager.m_nHintObject = kNone;
+  manager.m_nHintObject = kNoHint;
   EXPECT_EQ(CallHostFunction(m_level, &CObjectsBase::setHintPopup, {"found"}), ERR_FAILED);
   EXPECT_STREQ(m_hint->GetExtraTextName(), "help");
 }
@@ -657,12 +657,12 @@ TEST_F(HintTest, TheStateComesBackAndADamagedOneIsRefused) {
       {"state past fading out", HintFields(4, 0.5f, -1, 0, 2, "", "", 0, 0)},
       {"time not a number", HintFields(1, nan, -1, 0, 2, "", "", 0, 0)},
       {"time past 1", HintFields(2, 1.5f, -1, 0, 2, "", "", 0, 0)},
-      {"help button past the elements", HintFields(0, 0.0f, 4, 0, 2, "", "", kNone, kNone)},
-      {"hint button below -1", HintFields(0, 0.0f, -1, -2, 2, "", "", kNone, kNone)},
-      {"effect past the elements", HintFields(0, 0.0f, -1, 0, 99, "", "", kNone, kNone)},
+      {"help button past the elements", HintFields(0, 0.0f, 4, 0, 2, "", "", kNoHint, kNoHint)},
+      {"hint button below -1", HintFields(0, 0.0f, -1, -2, 2, "", "", kNoHint, kNoHint)},
+      {"effect past the elements", HintFields(0, 0.0f, -1, 0, 99, "", "", kNoHint, kNoHint)},
       {"hinted object past the objects", HintFields(0, 0.0f, -1, 0, 2, "", "", 2, 0)},
       {"hinted element past the level's", HintFields(0, 0.0f, -1, 0, 2, "", "", 0, 4)},
-      {"an element without an object", HintFields(0, 0.0f, -1, 0, 2, "", "", kNone, 0)},
+      {"an element without an object", HintFields(0, 0.0f, -1, 0, 2, "", "", kNoHint, 0)},
       {"cut short", std::vector<u8>(fields.begin(), fields.end() - 2)},
   };
   ForgedHint* forged = MakeHint<ForgedHint>();
@@ -676,7 +676,7 @@ TEST_F(HintTest, TheStateComesBackAndADamagedOneIsRefused) {
     EXPECT_EQ(LoadObjectFile(fresh, SavedObjectFile(forged)), ERR_FAILED);
     EXPECT_EQ(fresh->m_nEffectState, HINT_EFFECT_IDLE);
     EXPECT_EQ(fresh->m_nHelpButton, -1);
-    EXPECT_EQ(fresh->m_nHintedObject, kNone);
+    EXPECT_EQ(fresh->m_nHintedObject, kNoHint);
     EXPECT_TRUE(fresh->m_strTestFunction.empty());
   }
 }

@@ -92,9 +92,9 @@ TEST(CreditsReader, HeaderChecksSeparatorsAndTerminator) {
 }
 
 // Picks the element the test chooses, pressed there.
-class PickedPopups : public CObjectsInterfacePopups {
+class CreditsPopups : public CObjectsInterfacePopups {
  public:
-  PickedPopups(CSharedInfos* s, u32 index) : CObjectsInterfacePopups(s, index, 0) {}
+  CreditsPopups(CSharedInfos* s, u32 index) : CObjectsInterfacePopups(s, index, 0) {}
   i32 PickElement(f32, f32, PickRecord* pick, f32, i32, f32*, f32*) override {
     if (picked < 0) return ERR_FAILED;
     pick->m_nObject = m_nIndex;
@@ -123,7 +123,7 @@ class RecordingMenu : public CObjectsInterfaceMenu {
   std::vector<std::pair<std::u16string, bool>> reads;
 };
 
-constexpr char16_t kMain[] = u"strings/_strings.fr.credits_main.utf8.ucs2.raw";
+constexpr char16_t kMainCredits[] = u"strings/_strings.fr.credits_main.utf8.ucs2.raw";
 
 class MenuCredits : public ::testing::Test, protected ManagerWorld<> {
  protected:
@@ -158,7 +158,7 @@ class MenuCredits : public ::testing::Test, protected ManagerWorld<> {
   // Popup elements "ref" (the credits area: a 400 x 200 rectangle row at (100, 50)), "mask"
   // (the ref's highlight item) and "close"; the popup stands at (10, 20).
   void MakePopup() {
-    m_popup = new PickedPopups(s, 1);
+    m_popup = new CreditsPopups(s, 1);
     m_objects.m_ppObjects[1] = m_popup;
     ASSERT_EQ(m_popup->Load(), 0);
     C3DObject* mesh = m_popup->m_pMesh;
@@ -212,7 +212,7 @@ class MenuCredits : public ::testing::Test, protected ManagerWorld<> {
   C3DEngineNULL* m_engine = nullptr;
   MonoFont m_font{m_world.m_pSharedInfos};
   RecordingMenu* m_menu = nullptr;
-  PickedPopups* m_popup = nullptr;
+  CreditsPopups* m_popup = nullptr;
   std::unique_ptr<CUtilsParameters> m_app;
 };
 
@@ -231,10 +231,10 @@ TEST_F(MenuCredits, MainFileFromThePackerThenFromAnywhereAndTheExtraFile) {
   const std::u16string noExtra = u"strings/_strings.fr..utf8.ucs2.raw";
   const std::string steam = "[LOGOS_CREDITS]\nEXTRA_CREDITS_NAME_WIN32 = steam\n";
   const std::vector<Case> cases = {
-      {"in the external packer", true, steam, {{{kMain, true}, u"M"}}, 0, {{kMain, true}, {extra, true}}},
-      {"elsewhere", true, steam, {{{kMain, false}, u"M"}}, 0, {{kMain, true}, {kMain, false}, {extra, true}}},
-      {"nowhere", true, steam, {}, ERR_FAILED, {{kMain, true}, {kMain, false}}},
-      {"no external packer", false, "", {{{kMain, false}, u"M"}}, 0, {{kMain, false}, {noExtra, false}}},
+      {"in the external packer", true, steam, {{{kMainCredits, true}, u"M"}}, 0, {{kMainCredits, true}, {extra, true}}},
+      {"elsewhere", true, steam, {{{kMainCredits, false}, u"M"}}, 0, {{kMainCredits, true}, {kMainCredits, false}, {extra, true}}},
+      {"nowhere", true, steam, {}, ERR_FAILED, {{kMainCredits, true}, {kMainCredits, false}}},
+      {"no external packer", false, "", {{{kMainCredits, false}, u"M"}}, 0, {{kMainCredits, false}, {noExtra, false}}},
   };
   for (const Case& c : cases) {
     m_world.m_packerExternal.m_pFile = c.externalPacker ? external : nullptr;
@@ -252,7 +252,7 @@ TEST_F(MenuCredits, MainFileFromThePackerThenFromAnywhereAndTheExtraFile) {
 
 TEST_F(MenuCredits, TextOfTheFilesAndTheInformationLines) {
   UseParameters("[LOGOS_CREDITS]\nEXTRA_CREDITS_NAME_WIN32 = steam\n");
-  m_menu->files = {{{kMain, false}, u"Made by\nthe sample"},
+  m_menu->files = {{{kMainCredits, false}, u"Made by\nthe sample"},
                    {{u"strings/_strings.fr.steam.utf8.ucs2.raw", false}, u"Extra\n"}};
   s->m_nVirtualWidth = 800, s->m_nVirtualHeight = 600;
   s->m_fScreenDiagonal = 15.6f;
@@ -278,7 +278,7 @@ TEST_F(MenuCredits, TextOfTheFilesAndTheInformationLines) {
 
 TEST_F(MenuCredits, FilesTogetherLongerThanTheBufferAreCut) {
   UseParameters("[LOGOS_CREDITS]\nEXTRA_CREDITS_NAME_WIN32 = steam\n");
-  m_menu->files = {{{kMain, false}, std::u16string(3000, u'a')},
+  m_menu->files = {{{kMainCredits, false}, std::u16string(3000, u'a')},
                    {{u"strings/_strings.fr.steam.utf8.ucs2.raw", false}, std::u16string(3000, u'b')}};
   // A narrow area would wrap the rows; this one holds 4096 characters in one.
   m_popup->m_pRects[0].m_fRight = 100.0f + 10.0f * 5000.0f;
@@ -289,7 +289,7 @@ TEST_F(MenuCredits, FilesTogetherLongerThanTheBufferAreCut) {
 }
 
 TEST_F(MenuCredits, WithoutTheItemReferenceTheCreditsFailLikeAMissingFile) {
-  m_menu->files = {{{kMain, false}, u"M"}};
+  m_menu->files = {{{kMainCredits, false}, u"M"}};
   m_popup->m_nItemRef = 0xFFFFFFFFu;
   EXPECT_EQ(m_menu->LoadCreditsText(1), ERR_FAILED);
   EXPECT_EQ(m_menu->m_pCreditsText, nullptr);
@@ -301,7 +301,7 @@ TEST_F(MenuCredits, WithoutTheItemReferenceTheCreditsFailLikeAMissingFile) {
 TEST_F(MenuCredits, ReadThroughTheWorldsStreams) {
   static const Bytes file = CreditsFile(std::u16string(u"Hello|you\0", 10));
   s->m_pfnFindStatic = [](const wchar* wanted, MemoryResource* out) -> i32 {
-    if (std::u16string(wanted) != kMain) return ERR_FAILED;
+    if (std::u16string(wanted) != kMainCredits) return ERR_FAILED;
     out->pAddress = file.data();
     out->nSize = static_cast<u32>(file.size());
     return 0;
@@ -309,7 +309,7 @@ TEST_F(MenuCredits, ReadThroughTheWorldsStreams) {
   m_world.m_nAppFlags = (m_world.m_nAppFlags & ~0xF000u) | (RESOURCE_MEMORY << 12);
   m_menu->serve = false;
   std::vector<wchar> buffer(CREDITS_TEXT_MAX + 1, u'#');
-  EXPECT_EQ(m_menu->OnLoadCreditsTextEx(kMain, buffer.data(), nullptr), 0);
+  EXPECT_EQ(m_menu->OnLoadCreditsTextEx(kMainCredits, buffer.data(), nullptr), 0);
   EXPECT_EQ(std::u16string(buffer.data()), u"Hello\nyou");
   EXPECT_EQ(m_menu->OnLoadCreditsTextEx(u"strings/missing", buffer.data(), nullptr), ERR_FAILED);
   EXPECT_EQ(buffer[0], 0) << "the buffer is cleared first";
@@ -317,7 +317,7 @@ TEST_F(MenuCredits, ReadThroughTheWorldsStreams) {
 }
 
 TEST_F(MenuCredits, ScrollRisesWrapsAndFollowsTheDrag) {
-  m_menu->files = {{{kMain, false}, u"M"}};
+  m_menu->files = {{{kMainCredits, false}, u"M"}};
   ASSERT_EQ(m_menu->LoadCreditsText(1), 0);
   const f32 H = 100.0f;
   const f32 height = m_menu->m_vCreditsExtent[1];
@@ -351,7 +351,7 @@ TEST_F(MenuCredits, ScrollRisesWrapsAndFollowsTheDrag) {
 }
 
 TEST_F(MenuCredits, WithoutAMaskNoTextIsDrawnAndNothingMoves) {
-  m_menu->files = {{{kMain, false}, u"M"}};
+  m_menu->files = {{{kMainCredits, false}, u"M"}};
   ASSERT_EQ(m_menu->LoadCreditsText(1), 0);
   m_popup->GetElement(0)->m_nHighlightRef = -1;
   m_menu->m_fCreditsScroll = 7.0f;
@@ -362,7 +362,7 @@ TEST_F(MenuCredits, WithoutAMaskNoTextIsDrawnAndNothingMoves) {
 }
 
 TEST_F(MenuCredits, PointerWhileTheCreditsShow) {
-  m_menu->files = {{{kMain, false}, u"M"}};
+  m_menu->files = {{{kMainCredits, false}, u"M"}};
   ASSERT_EQ(m_menu->LoadCreditsText(1), 0);
   m_menu->m_nMenuState = MENU_STATE_CREDITS;
   EXPECT_EQ(m_menu->OnPointerDown(1.0f, 2.0f, 0), 0);

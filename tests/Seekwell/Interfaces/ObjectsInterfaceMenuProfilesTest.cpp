@@ -18,7 +18,7 @@
 namespace {
 
 // Counts the layouts the profile screens ask for.
-class TestMenu : public CObjectsInterfaceMenu {
+class ProfilesMenu : public CObjectsInterfaceMenu {
  public:
   using CObjectsInterfaceMenu::CObjectsInterfaceMenu;
   i32 Resize() override {
@@ -119,7 +119,7 @@ class MenuProfiles : public ::testing::Test, protected ManagerWorld<> {
   TestFolder m_folder;
   CChaptersManager m_chapters{m_world.m_pSharedInfos};
   CProfileManager m_profiles{m_world.m_pSharedInfos};
-  TestMenu m_menu{m_world.m_pSharedInfos, 0, 0};
+  ProfilesMenu m_menu{m_world.m_pSharedInfos, 0, 0};
 };
 
 // Each frame's character edits the name: the accepted set, 12 characters at most, Backspace

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 // A scene whose script functions are noted ("function monitor event") and answer `answer`.
 class NotingScene : public TestObject {
  public:
@@ -43,13 +42,13 @@ class NotingScene : public TestObject {
 };
 
 // The word a script passes for a float argument: its bits.
-ScriptWord FloatWord(f32 value) {
+ScriptWord ScriptFloatWord(f32 value) {
   u32 bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   return ScriptWord{bits};
 }
 
-std::string Narrow(const wchar* text) {
+std::string MonitorNarrow(const wchar* text) {
   std::string out;
   for (; *text; ++text) out += static_cast<char>(*text);
   return out;
@@ -100,7 +99,7 @@ class MonitorTest : public ObjectsFixtureOf<CSeekwellWorld> {
   // A script call of `function` by `caller` with text arguments (a float third for the update).
   i32 Call(u32 caller, bool update, const char* command, const char* value, f32 number = 0.0f) {
     ScriptWord words[SCRIPT_HOST_ARGS_MAX] = {ScriptWordFromString("score"), ScriptWordFromString(command),
-                                              update ? FloatWord(number) : ScriptWordFromString(value)};
+                                              update ? ScriptFloatWord(number) : ScriptWordFromString(value)};
     ScriptHostCall call{};
     call.args = words;
     call.argCount = 3;
@@ -110,7 +109,7 @@ class MonitorTest : public ObjectsFixtureOf<CSeekwellWorld> {
   i32 Update(u32 caller, const char* command, f32 value) { return Call(caller, true, command, nullptr, value); }
   std::string Text(u32 caller) {
     MonitorRecord* record = monitor->GetRecord(caller);
-    return record ? Narrow(record->m_szText) : "(none)";
+    return record ? MonitorNarrow(record->m_szText) : "(none)";
   }
   static std::vector<u8> Save(CObjectsBase* object) {
     return SavedObjectFile(object);
@@ -269,7 +268,7 @@ TEST_F(MonitorTest, SavedState) {
   EXPECT_EQ(record->m_fScoreToLose, FLT_MIN);
   EXPECT_EQ(record->m_strCallback, "cb");
   EXPECT_EQ(record->m_nMonitorType, u32{MONITOR_TYPE_SCORE_COUNT});
-  EXPECT_EQ(Narrow(record->m_szText), "6/10");
+  EXPECT_EQ(MonitorNarrow(record->m_szText), "6/10");
   EXPECT_EQ(Save(restored), file);
 
   // The fields after the base state: item, size, then slot 0 (absent), 1 (absent), 2.
@@ -296,13 +295,13 @@ TEST_F(MonitorTest, SavedState) {
     std::memcpy(bad.data() + c.at, &c.word, 4);
     EXPECT_EQ(Load(restored, bad), ERR_FAILED);
     EXPECT_EQ(restored->m_nMonitorItem, 1);
-    EXPECT_EQ(Narrow(restored->GetRecord(2)->m_szText), "6/10");
+    EXPECT_EQ(MonitorNarrow(restored->GetRecord(2)->m_szText), "6/10");
   }
   // An unterminated text is cut at its last unit.
   std::vector<u8> full = file;
   for (u32 i = 0; i < MONITOR_TEXT_UNITS; ++i) full[end - 2 * MONITOR_TEXT_UNITS + 2 * i] = '7';
   ASSERT_EQ(Load(restored, full), 0);
-  EXPECT_EQ(Narrow(restored->GetRecord(2)->m_szText), std::string(MONITOR_TEXT_UNITS - 1, '7'));
+  EXPECT_EQ(MonitorNarrow(restored->GetRecord(2)->m_szText), std::string(MONITOR_TEXT_UNITS - 1, '7'));
   // A short state.
   std::vector<u8> shortFile = file;
   const u32 shorter = dataLength - 2;

@@ -24,14 +24,14 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kNoListEntry = 0xFFFFFFFFu;
 constexpr u32 kLevelItems = 16;
 // Elements of the list object.
-constexpr u32 kBox = 0, kPrev = 1, kNext = 2, kCheck = 3;
+constexpr u32 kListBox = 0, kPrev = 1, kNext = 2, kCheck = 3;
 
-class RecordingFont : public CLumenFont {
+class ItemsListFont : public CLumenFont {
  public:
-  explicit RecordingFont(CSharedInfos* s) : CLumenFont(s) {}
+  explicit ItemsListFont(CSharedInfos* s) : CLumenFont(s) {}
   vec3* DrawText(vec3* out, const wchar* text, f32 x, f32 y, f32, u32, u32 colour, f32 size, f32 lineHeight,
                  const f32*, const void*, u32) override {
     drawn.push_back({std::u16string(text), x, y, colour, size, lineHeight});
@@ -177,7 +177,7 @@ class ItemsListTest : public LevelHarness {
 
   CObjectsManager manager{world.m_pSharedInfos};
   CFadeManager fades{world.m_pSharedInfos};
-  RecordingFont font{world.m_pSharedInfos};
+  ItemsListFont font{world.m_pSharedInfos};
   CObjectsBase* level = nullptr;
   CObjectsInterfaceToolbarItemsList* list = nullptr;
 };
@@ -261,8 +261,8 @@ TEST_F(ItemsListTest, CellsFillTheBoxRowByRow) {
   ex->m_fonts.toolbarSize.fHeight = 20.0f;
   ex->m_fTextScale = 1.0f;
   // A box lower than one line still holds one row.
-  list->GetElement(kBox)->m_rcDesign[1] = -2.0f;
-  list->GetElement(kBox)->m_rcDesign[3] = 2.0f;
+  list->GetElement(kListBox)->m_rcDesign[1] = -2.0f;
+  list->GetElement(kListBox)->m_rcDesign[3] = 2.0f;
   ASSERT_EQ(list->LayoutPages(Record()), 0);
   EXPECT_EQ(Record()->m_pages[0].m_nRows, 1u);
   EXPECT_EQ(Record()->m_pages[0].m_nColumns, 2u);
@@ -306,7 +306,7 @@ TEST_F(ItemsListTest, NamesAreDrawnInTheirCells) {
     EXPECT_FLOAT_EQ(r.matWorld[13], page.m_positions[3].y);
   }
   EXPECT_EQ(sprites, 1u);
-  list->m_nCheckMark = kNone;  // without a check mark, a found name is struck out
+  list->m_nCheckMark = kNoListEntry;  // without a check mark, a found name is struck out
   Frame();
   EXPECT_EQ(font.drawn[3].text, u"---");
   list->m_nCheckMark = kCheck;
@@ -355,7 +355,7 @@ TEST_F(ItemsListTest, TheTickPlaysTheCheckMarkOverTheFoundName) {
   Click(record->m_entries[record->m_order[4]].m_nItem);
   ASSERT_EQ(animated->m_nTickPosition, 4u);
   u32 frames = 0, marks = 0;
-  while (animated->m_nTickPosition != kNone && frames < 200) {
+  while (animated->m_nTickPosition != kNoListEntry && frames < 200) {
     engine->BeginScene();
     animated->Update();
     animated->Draw();
@@ -369,14 +369,14 @@ TEST_F(ItemsListTest, TheTickPlaysTheCheckMarkOverTheFoundName) {
   }
   EXPECT_GT(frames, 1u);
   EXPECT_EQ(marks, frames - 1);
-  EXPECT_EQ(animated->m_nTickPosition, kNone);
+  EXPECT_EQ(animated->m_nTickPosition, kNoListEntry);
 }
 
 // The list on screen is the current level's, except while the toolbar moves away with the old
 // one.
 TEST_F(ItemsListTest, DisplayedListFollowsTheCurrentLevel) {
   ASSERT_EQ(MakeList(Names(0, 3), ""), SCRIPT_SUSPEND);
-  list->m_nDisplayedObject = kNone;
+  list->m_nDisplayedObject = kNoListEntry;
   Frame();
   EXPECT_EQ(list->m_nDisplayedObject, 0u);
   manager.m_pCurrentLevel = list;  // another object, without a list
@@ -471,7 +471,7 @@ TEST_F(ItemsListTest, FoundNamesFadeOutAndWaitingOnesIn) {
     EXPECT_EQ(list->m_nTickPosition, 3u);
     Frame();  // the check mark (no animation) ends at once, and the name starts fading
     EXPECT_EQ(State(gone), ENTRY_VANISHING);
-    EXPECT_EQ(list->m_nTickPosition, kNone);
+    EXPECT_EQ(list->m_nTickPosition, kNoListEntry);
     // The same steps in f32, independently.
     const f32 step = static_cast<f32>(factor) * 0.05f;
     u32 outFrames = 0, inFrames = 0;
@@ -537,7 +537,7 @@ TEST_F(ItemsListTest, AReloadDropsTheListsOfTheGameBefore) {
   ASSERT_EQ(list->ReloadElementInfos(), 0);
   ASSERT_EQ(list->LoadReleaseModel(1), 0);
   EXPECT_EQ(list->GetRecord(0), nullptr);
-  EXPECT_EQ(list->m_nTickObject, kNone);
+  EXPECT_EQ(list->m_nTickObject, kNoListEntry);
   EXPECT_EQ(liveCommands(), before);
   Frame();
   EXPECT_TRUE(Texts().empty());
@@ -557,7 +557,7 @@ TEST_F(ItemsListTest, SavedListFollowsTheBoxItIsLoadedInto) {
   Click(Record()->m_entries[Record()->m_order[5]].m_nItem);
   ASSERT_EQ(list->m_nTickPosition, 5u);
   const std::vector<u8> saved = SavedObjectFile(list);
-  EXPECT_EQ(list->m_nTickPosition, kNone);
+  EXPECT_EQ(list->m_nTickPosition, kNoListEntry);
   const u32 vanishing = Record()->m_order[5];
   EXPECT_EQ(State(vanishing), ENTRY_VANISHING);
 
@@ -571,8 +571,8 @@ TEST_F(ItemsListTest, SavedListFollowsTheBoxItIsLoadedInto) {
 
   // One row of two: the name fading out at position 5 is simply found.
   CObjectsInterfaceToolbarItemsList* low = NewList();
-  low->GetElement(kBox)->m_rcDesign[1] = -10.0f;
-  low->GetElement(kBox)->m_rcDesign[3] = 10.0f;
+  low->GetElement(kListBox)->m_rcDesign[1] = -10.0f;
+  low->GetElement(kListBox)->m_rcDesign[3] = 10.0f;
   ASSERT_EQ(LoadObjectFile(low, saved), 0);
   record = low->GetRecord(0);
   EXPECT_EQ(record->PlacedCount(), 2u);
@@ -586,8 +586,8 @@ TEST_F(ItemsListTest, SavedListFollowsTheBoxItIsLoadedInto) {
     EXPECT_NE(Flags(entry.m_nItem) & ITEM_CONSUMED, 0u) << p;
   }
   // Back onto the full box: twelve places again, the waiting names listed again.
-  low->GetElement(kBox)->m_rcDesign[1] = -30.0f;
-  low->GetElement(kBox)->m_rcDesign[3] = 30.0f;
+  low->GetElement(kListBox)->m_rcDesign[1] = -30.0f;
+  low->GetElement(kListBox)->m_rcDesign[3] = 30.0f;
   ASSERT_EQ(low->Resize(), 0);
   for (u32 p = 0; p < 12; ++p) {
     const ToolbarItemEntry& entry = record->m_entries[record->m_order[p]];
@@ -598,8 +598,8 @@ TEST_F(ItemsListTest, SavedListFollowsTheBoxItIsLoadedInto) {
 
   // Pages: on the last of seven small pages, loaded onto the full box, which has two.
   ASSERT_EQ(MakeList(Names(0, 14), "enable_multi_page"), SCRIPT_SUSPEND);
-  list->GetElement(kBox)->m_rcDesign[1] = -2.0f;
-  list->GetElement(kBox)->m_rcDesign[3] = 2.0f;
+  list->GetElement(kListBox)->m_rcDesign[1] = -2.0f;
+  list->GetElement(kListBox)->m_rcDesign[3] = 2.0f;
   ASSERT_EQ(list->Resize(), 0);
   ASSERT_EQ(Record()->m_pages.size(), 7u);
   Record()->m_nCurrentPage = 6;
@@ -621,15 +621,15 @@ TEST_F(ItemsListTest, AListLoadedBeforeItsModelKeepsItsPlacesUntilTheModelComesI
     for (const vec3& at : l->GetRecord(0)->m_pages.at(0).m_positions) ys.push_back(at.y);
     return ys;
   };
-  list->GetElement(kBox)->m_nKind = kOnTheBottomEdge;
+  list->GetElement(kListBox)->m_nKind = kOnTheBottomEdge;
   ASSERT_EQ(list->Resize(), 0);
-  ASSERT_NE(list->GetElement(kBox)->m_vFitScreen[1], 0.0f);
+  ASSERT_NE(list->GetElement(kListBox)->m_vFitScreen[1], 0.0f);
   ASSERT_EQ(MakeList(Names(0, 3), ""), SCRIPT_SUSPEND);
   const std::vector<f32> placed = rows(list);
 
   CObjectsInterfaceToolbarItemsList* resumed = NewList();
   ASSERT_EQ(resumed->ReloadElementInfos(), 0);
-  resumed->GetElement(kBox)->m_nKind = kOnTheBottomEdge;
+  resumed->GetElement(kListBox)->m_nKind = kOnTheBottomEdge;
   ASSERT_EQ(LoadObjectFile(resumed, SavedObjectFile(list)), 0);
   EXPECT_EQ(rows(resumed), placed);
   ASSERT_EQ(resumed->LoadReleaseModel(1), 0);
@@ -645,7 +645,7 @@ TEST_F(ItemsListTest, DamagedStatesAreRefused) {
       {"displayed object", [](auto* l, auto*) { l->m_nDisplayedObject = 2; }},
       {"tick position",
        [](auto* l, auto*) {
-         l->m_nDisplayedObject = kNone;
+         l->m_nDisplayedObject = kNoListEntry;
          l->m_nTickObject = 0, l->m_nTickElement = 0, l->m_nTickPosition = 99;
        }},
       {"table larger than the objects", [](auto* l, auto*) { l->m_records.resize(3); }},
@@ -677,8 +677,8 @@ TEST_F(ItemsListTest, DamagedStatesAreRefused) {
     const std::vector<u8> saved = SavedObjectFile(list);
     EXPECT_EQ(LoadObjectFile(probe, saved), ERR_FAILED);
     EXPECT_TRUE(probe->m_records.empty());
-    EXPECT_EQ(probe->m_nDisplayedObject, kNone);
-    list->m_nTickObject = list->m_nTickElement = list->m_nTickPosition = kNone;
+    EXPECT_EQ(probe->m_nDisplayedObject, kNoListEntry);
+    list->m_nTickObject = list->m_nTickElement = list->m_nTickPosition = kNoListEntry;
     list->m_records.resize(2);
     list->m_nCheckMark = kCheck;
   }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kNoToolbarObject = 0xFFFFFFFFu;
 
 class ToolbarTest : public ObjectsFixtureOf<CSeekwellWorld> {
  protected:
@@ -57,9 +57,9 @@ TEST_F(ToolbarTest, ElementKeys) {
     i32 result;
     u32 prev, next, box;
   } cases[] = {
-      {"toolbar_click_prev", "item1", SCRIPT_DONE, 1, kNone, kNone},
-      {"toolbar_click_next", "item2", SCRIPT_DONE, 1, 2, kNone},
-      {"toolbar_boundingbox", "lid", ERR_FAILED, 1, 2, kNone},
+      {"toolbar_click_prev", "item1", SCRIPT_DONE, 1, kNoToolbarObject, kNoToolbarObject},
+      {"toolbar_click_next", "item2", SCRIPT_DONE, 1, 2, kNoToolbarObject},
+      {"toolbar_boundingbox", "lid", ERR_FAILED, 1, 2, kNoToolbarObject},
       {"toolbar_boundingbox", "item0", SCRIPT_DONE, 1, 2, 0},
       {"toolbar_boundingbox", "item3", SCRIPT_DONE, 1, 2, 3},
       {"Toolbar_click_prev", "item0", SCRIPT_DONE_NOVALUE, 1, 2, 3},
@@ -72,7 +72,7 @@ TEST_F(ToolbarTest, ElementKeys) {
     EXPECT_EQ(toolbar->m_nPrevButton, c.prev);
     EXPECT_EQ(toolbar->m_nNextButton, c.next);
     EXPECT_EQ(toolbar->m_nBoundingBox, c.box);
-    EXPECT_EQ(toolbar->CheckParameters(), c.box == kNone ? ERR_FAILED : 0);
+    EXPECT_EQ(toolbar->CheckParameters(), c.box == kNoToolbarObject ? ERR_FAILED : 0);
   }
   ScriptHostCall query{};
   EXPECT_EQ(toolbar->getObjectParameters(&query), SCRIPT_DONE_NOVALUE);
@@ -100,15 +100,15 @@ TEST_F(ToolbarTest, SavedElements) {
   EXPECT_EQ(words[1], 2u);
   EXPECT_EQ(words[2], 3u);
   for (size_t slot = 0; slot < 3; ++slot) {
-    for (u32 word : {4u, 0xFFFFFFFEu, kNone}) {
+    for (u32 word : {4u, 0xFFFFFFFEu, kNoToolbarObject}) {
       SCOPED_TRACE(std::to_string(slot) + " " + std::to_string(word));
       std::vector<u8> damaged = file;
       std::memcpy(damaged.data() + end - 12 + slot * 4, &word, 4);
       restored->m_nPrevButton = restored->m_nNextButton = restored->m_nBoundingBox = 0;
-      EXPECT_EQ(Load(restored, damaged), word == kNone ? 0 : ERR_FAILED);
-      const u32 expected[3] = {word == kNone && slot == 0 ? kNone : (word == kNone ? 1u : 0u),
-                               word == kNone && slot == 1 ? kNone : (word == kNone ? 2u : 0u),
-                               word == kNone && slot == 2 ? kNone : (word == kNone ? 3u : 0u)};
+      EXPECT_EQ(Load(restored, damaged), word == kNoToolbarObject ? 0 : ERR_FAILED);
+      const u32 expected[3] = {word == kNoToolbarObject && slot == 0 ? kNoToolbarObject : (word == kNoToolbarObject ? 1u : 0u),
+                               word == kNoToolbarObject && slot == 1 ? kNoToolbarObject : (word == kNoToolbarObject ? 2u : 0u),
+                               word == kNoToolbarObject && slot == 2 ? kNoToolbarObject : (word == kNoToolbarObject ? 3u : 0u)};
       EXPECT_EQ(restored->m_nPrevButton, expected[0]);
       EXPECT_EQ(restored->m_nNextButton, expected[1]);
       EXPECT_EQ(restored->m_nBoundingBox, expected[2]);

@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr u8 kMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
+constexpr u8 kChunkMemoryFlags = UTILS_STREAM_READ | UTILS_STREAM_WRITE | UTILS_STREAM_OWNED;
 
 // The data words that SaveState writes, followed by the owner's trailing words.
 template <class T>
-std::vector<u32> Saved(T& saver, const std::vector<u32>& trailing = {}) {
-  CUtilsStreamStatic stream(kMemoryFlags, nullptr, 0, nullptr);
+std::vector<u32> SavedWords(T& saver, const std::vector<u32>& trailing = {}) {
+  CUtilsStreamStatic stream(kChunkMemoryFlags, nullptr, 0, nullptr);
   stream.Open();
   CUtilsStreamChunkTree tree(&stream, nullptr);
   CUtilsStreamChunk* chunk = tree.CreateChunk(COMMAND_MANAGER_CHUNK, nullptr);
@@ -60,7 +60,7 @@ TEST(CommandChunk, TableRoundTripsAndSerialsContinue) {
                                   0, 5, 7, 3, 0,  // freed: its fields stay
                                   3, 6, 8, 2, 1,
                                   4, 8, COMMAND_PERMANENT, 0, 1};
-  ASSERT_EQ(Saved(saved), expected);
+  ASSERT_EQ(SavedWords(saved), expected);
 
   CCommandManager loaded(nullptr);
   loaded.AddCommand(9, 3, 0, 1, 1, 0, &handle);
@@ -74,7 +74,7 @@ TEST(CommandChunk, TableRoundTripsAndSerialsContinue) {
 
   // An emptied table keeps its last added index in memory but saves it as "none".
   loaded.Release();
-  ChunkFile empty(COMMAND_MANAGER_CHUNK, Saved(loaded));
+  ChunkFile empty(COMMAND_MANAGER_CHUNK, SavedWords(loaded));
   ASSERT_EQ(loaded.LoadState(empty.chunk), 0);
   EXPECT_EQ(Records(loaded), (std::vector<u32>{6, 0, 0}));
 }
@@ -132,7 +132,7 @@ TEST(CommandChunk, ListRecordPutsTheRecordIndexFirst) {
                                   0xFFFFFFFF, 1, 0, 0, 9,  // invalidated, kept as it is
                                   6, 2, 12, 8, 0,
                                   0xABCD};  // the owner's next field
-  ASSERT_EQ(Saved(saved, {0xABCD}), expected);
+  ASSERT_EQ(SavedWords(saved, {0xABCD}), expected);
 
   CCommandList loaded(nullptr);
   loaded.Add(CommandHandle{3, 1, 1, 0, 0});
@@ -144,7 +144,7 @@ TEST(CommandChunk, ListRecordPutsTheRecordIndexFirst) {
   EXPECT_EQ(next, 0xABCDu) << "the record reads exactly its own bytes";
 
   CCommandList empty(nullptr);
-  ChunkFile none(COMMAND_MANAGER_CHUNK, Saved(empty));
+  ChunkFile none(COMMAND_MANAGER_CHUNK, SavedWords(empty));
   ASSERT_EQ(loaded.LoadState(none.chunk), 0);
   EXPECT_EQ(loaded.m_nHandles, 0u);
   EXPECT_EQ(loaded.m_pHandles, nullptr);

@@ -20,7 +20,7 @@ namespace {
 
 // The item: x 8 to 40, y 16 to 56 of the 64 x 64 window, off-centre so that a flipped axis in
 // a source shows.
-constexpr f32 kLeft = 8.0f, kTop = 16.0f, kRight = 40.0f, kBottom = 56.0f;
+constexpr f32 kSpriteLeft = 8.0f, kSpriteTop = 16.0f, kSpriteRight = 40.0f, kSpriteBottom = 56.0f;
 // A small noise leaves the rim's pixels clear of the threshold half-way.
 constexpr char kParameters[] = "[SHADER]\nSHADER_TRANSITION_NOISE_AMP=0.4\n";
 
@@ -71,10 +71,10 @@ TEST_F(DissolveGl, TheItemDissolvesFromItsRimInwards) {
   const u8 white[3] = {255, 255, 255};
   C3DTexture* picture = Texture(1, 1, 24, white, 0x8, 0x40);
   ASSERT_NE(picture, nullptr);
-  C3DObject* item = ScreenQuad(kLeft, kTop, kRight, kBottom, 0xFFFFFFFF, RENDER_TEXTURE_STAGE0 | RENDER_ALPHA_BLEND);
+  C3DObject* item = ScreenQuad(kSpriteLeft, kSpriteTop, kSpriteRight, kSpriteBottom, 0xFFFFFFFF, RENDER_TEXTURE_STAGE0 | RENDER_ALPHA_BLEND);
   ASSERT_NE(item, nullptr);
   item->SetTexture(picture, 0);
-  const f32 min[2] = {kLeft / kSize, kTop / kSize}, max[2] = {kRight / kSize, kBottom / kSize};
+  const f32 min[2] = {kSpriteLeft / kSize, kSpriteTop / kSize}, max[2] = {kSpriteRight / kSize, kSpriteBottom / kSize};
   CheckDissolve(
       s, "gl",
       [&](f32 ratio, CShaderTransition* effect) {
@@ -97,11 +97,11 @@ TEST_F(DissolveDx, TheItemDissolvesFromItsRimInwards) {
   const u8 white[3] = {255, 255, 255};
   C3DTexture* picture = MakeTexture(dx, 1, 1, 24, white, 0x40);
   ASSERT_NE(picture, nullptr);
-  C3DObject* item = Quad(dx, kLeft, kTop, kRight, kBottom, 0xFFFFFFFF,
+  C3DObject* item = Quad(dx, kSpriteLeft, kSpriteTop, kSpriteRight, kSpriteBottom, 0xFFFFFFFF,
                          RENDER_TEXTURE_STAGE0 | RENDER_ALPHA_BLEND | RENDER_SHADER_CONSTANTS);
   ASSERT_NE(item, nullptr);
   item->SetTexture(picture, 0);
-  const f32 min[2] = {kLeft / kSize, kTop / kSize}, max[2] = {kRight / kSize, kBottom / kSize};
+  const f32 min[2] = {kSpriteLeft / kSize, kSpriteTop / kSize}, max[2] = {kSpriteRight / kSize, kSpriteBottom / kSize};
   CheckDissolve(
       s, "dx9",
       [&](f32 ratio, CShaderTransition* effect) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr u32 kRoom = 0;
+constexpr u32 kDropRoom = 0;
 constexpr u32 kShelf = 1;
 const std::vector<std::vector<const char*>> kItemNames = {{"key", "door", "box", "lamp"}, {"key", "chest"}};
 
@@ -59,21 +59,21 @@ class DropObject : public CObjectsBase {
   std::string* m_log;
 };
 
-std::vector<u8> Saved(CDragDropManager& drops) {
+std::vector<u8> SavedDrops(CDragDropManager& drops) {
   return SavedState(drops, DRAG_DROP_MANAGER_CHUNK);
 }
 
 // Little-endian bytes of a chunk's data.
-struct Bytes {
-  Bytes& U32(u32 v) { return Raw(&v, 4); }
-  Bytes& U8(u8 v) { return Raw(&v, 1); }
-  Bytes& F32(f32 v) { return Raw(&v, 4); }
-  Bytes& Raw(const void* p, size_t n) {
+struct DropBytes {
+  DropBytes& U32(u32 v) { return Raw(&v, 4); }
+  DropBytes& U8(u8 v) { return Raw(&v, 1); }
+  DropBytes& F32(f32 v) { return Raw(&v, 4); }
+  DropBytes& Raw(const void* p, size_t n) {
     data.insert(data.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
     return *this;
   }
   // A null string record.
-  Bytes& NoText() { return U32(0); }
+  DropBytes& NoText() { return U32(0); }
   std::vector<u8> data;
 };
 
@@ -86,7 +86,7 @@ class DragDropManagerTest : public ::testing::Test, protected ManagerWorld<> {
     for (u32 o = 0; o < count; ++o) {
       auto* object = new DropObject(s, o, &m_log);
       const u32 items = static_cast<u32>(kItemNames[o].size());
-      PlaceObject(object, items, o == kRoom ? "room" : "shelf", kItemNames[o]);
+      PlaceObject(object, items, o == kDropRoom ? "room" : "shelf", kItemNames[o]);
       object->m_bModelLoaded = object->m_bScriptActive = object->m_bShown = 1;
       object->m_bHidden = 0;
       m_objects.m_listFocus.AddTail(object, false);
@@ -104,15 +104,15 @@ class DragDropManagerTest : public ::testing::Test, protected ManagerWorld<> {
   }
   DropObject* Object(u32 o) { return static_cast<DropObject*>(m_objects.m_ppObjects[o]); }
   ElementInfo* Item(u32 o, u32 i) { return Object(o)->GetElement(i); }
-  ElementInfo* Room(const char* name) { return Item(kRoom, static_cast<u32>(Object(kRoom)->FindItemByName(name))); }
+  ElementInfo* Room(const char* name) { return Item(kDropRoom, static_cast<u32>(Object(kDropRoom)->FindItemByName(name))); }
   // The room's items of those names as targets.
   std::vector<DropTargetItem> Targets(const std::vector<const char*>& names) {
     std::vector<DropTargetItem> targets;
-    for (const char* name : names) targets.push_back({kRoom, static_cast<u32>(Object(kRoom)->FindItemByName(name))});
+    for (const char* name : names) targets.push_back({kDropRoom, static_cast<u32>(Object(kDropRoom)->FindItemByName(name))});
     return targets;
   }
   i32 Declare(const std::vector<const char*>& targets, const char* commands, const char* accept = "accept",
-              const char* reject = "reject", u32 object = kRoom, const char* item = "key") {
+              const char* reject = "reject", u32 object = kDropRoom, const char* item = "key") {
     const std::vector<DropTargetItem> list = Targets(targets);
     return m_drops.SetItemDroppable(object, item, list.data(), static_cast<u32>(list.size()), commands, accept, reject);
   }
@@ -122,13 +122,13 @@ class DragDropManagerTest : public ::testing::Test, protected ManagerWorld<> {
     ElementInfo* key = Room("key");
     key->m_vDragOffset[0] = moved ? 30.0f : 0.0f;
     key->m_vDragOffset[1] = moved ? -20.0f : 0.0f;
-    Object(kRoom)->hitItem = *on ? Object(kRoom)->FindItemByName(on) : -1;
+    Object(kDropRoom)->hitItem = *on ? Object(kDropRoom)->FindItemByName(on) : -1;
     DropMatch match{};
-    i32 result = m_drops.TestDrop(5.0f, 5.0f, key->m_nDropRule, kRoom, 0, &match);
+    i32 result = m_drops.TestDrop(5.0f, 5.0f, key->m_nDropRule, kDropRoom, 0, &match);
     if (result == 0) {
-      EXPECT_EQ(match.m_target.m_nObject, kRoom);
-      EXPECT_EQ(match.m_target.m_nElement, static_cast<u32>(Object(kRoom)->FindItemByName(on)));
-      result = m_drops.ApplyDrop(kRoom, 0, &match);
+      EXPECT_EQ(match.m_target.m_nObject, kDropRoom);
+      EXPECT_EQ(match.m_target.m_nElement, static_cast<u32>(Object(kDropRoom)->FindItemByName(on)));
+      result = m_drops.ApplyDrop(kDropRoom, 0, &match);
     }
     return result;
   }
@@ -139,7 +139,7 @@ class DragDropManagerTest : public ::testing::Test, protected ManagerWorld<> {
   // A script's waiting command (kind 3) of that sub-kind.
   CommandHandle Waiter(u32 word, u32 subKind = 0) {
     CommandHandle handle{};
-    EXPECT_EQ(m_commands.AddCommand(kRoom, 3, subKind, word, word, 0, &handle), 0);
+    EXPECT_EQ(m_commands.AddCommand(kDropRoom, 3, subKind, word, word, 0, &handle), 0);
     return handle;
   }
 
@@ -224,7 +224,7 @@ TEST_F(DragDropManagerTest, DropScenarios) {
       }
     }
     const ElementInfo* key = Room("key");
-    EXPECT_EQ(m_drops.FindRule(kRoom, 0) != 0, c.ruleLeft);
+    EXPECT_EQ(m_drops.FindRule(kDropRoom, 0) != 0, c.ruleLeft);
     EXPECT_EQ((key->m_nState & ITEM_CONSUMED) != 0, c.consumed);
     EXPECT_EQ((key->m_nState & ITEM_LOCKED) != 0, c.locked);
     if (c.locked && !c.consumed) {
@@ -243,7 +243,7 @@ TEST_F(DragDropManagerTest, ConsumedTargetIsClickedAndEveryDropWaiterResumes) {
   door->m_nState |= ITEM_CLICKABLE;
   door->m_nFadeSpec = 0x2;  // a click fade: the click consumes the door
   const CommandHandle clicked = Waiter(1, 1);
-  ASSERT_EQ(Object(kRoom)->AddItemClickedWaiter(1, &clicked), 0);
+  ASSERT_EQ(Object(kDropRoom)->AddItemClickedWaiter(1, &clicked), 0);
   // Two scripts wait in "_setItemDroppable", one of them for another item's rule.
   ASSERT_EQ(Declare({"door"}, "consume_dst"), 0);
   ASSERT_EQ(Declare({"box"}, "none", "", "", kShelf, "chest"), 0);
@@ -257,7 +257,7 @@ TEST_F(DragDropManagerTest, ConsumedTargetIsClickedAndEveryDropWaiterResumes) {
   Settle();
   EXPECT_EQ(Release("door"), 0);
   EXPECT_TRUE(door->m_nState & ITEM_CONSUMED);
-  const std::vector<std::vector<u32>> expected = {{kRoom, 0, 0, 0}, {kRoom, 0, 0, 0}, {kRoom, 1, kRoom, 1}};
+  const std::vector<std::vector<u32>> expected = {{kDropRoom, 0, 0, 0}, {kDropRoom, 0, 0, 0}, {kDropRoom, 1, kDropRoom, 1}};
   EXPECT_EQ(m_recorder.completions, expected);
   EXPECT_EQ(m_drops.m_pCommands->m_nHandles, 0u);
 }
@@ -303,9 +303,9 @@ TEST_F(DragDropManagerTest, DropFunctionsMayDeclareRulesWhileTheyRun) {
   ASSERT_EQ(Declare({"door", "box"}, "consume_src_on_and"), 0);
   const char* next[] = {"lamp", "box", "door"};
   u32 calls = 0;
-  Object(kRoom)->during = [&] {
+  Object(kDropRoom)->during = [&] {
     EXPECT_EQ(Declare({}, "consume_dst", "accept", "reject"), 0);
-    EXPECT_EQ(Declare({}, "none", "", "", kRoom, next[calls++ % 3]), 0);
+    EXPECT_EQ(Declare({}, "none", "", "", kDropRoom, next[calls++ % 3]), 0);
   };
   EXPECT_EQ(Release(""), ERR_FAILED);
   Settle();
@@ -313,14 +313,14 @@ TEST_F(DragDropManagerTest, DropFunctionsMayDeclareRulesWhileTheyRun) {
   Settle();
   EXPECT_EQ(Release("box"), 0);
   EXPECT_EQ(m_log, "room:reject(key,)room:accept(key,door)room:accept(key,box)");
-  EXPECT_EQ(m_drops.FindRule(kRoom, 0), 0u);
+  EXPECT_EQ(m_drops.FindRule(kDropRoom, 0), 0u);
   EXPECT_EQ(m_drops.m_nRuleCount, 4u);
 }
 
 TEST_F(DragDropManagerTest, SameNamedItemsOfTwoObjectsKeepTheirOwnRules) {
   ASSERT_EQ(Declare({"door"}, "consume_src"), 0);
   ASSERT_EQ(Declare({"box"}, "consume_src", "", "", kShelf, "key"), 0);
-  EXPECT_EQ(m_drops.FindRule(kRoom, 0), 1u);
+  EXPECT_EQ(m_drops.FindRule(kDropRoom, 0), 1u);
   EXPECT_EQ(m_drops.FindRule(kShelf, 0), 2u);
   EXPECT_EQ(Item(kShelf, 0)->m_nDropRule, 2u);
 
@@ -331,16 +331,16 @@ TEST_F(DragDropManagerTest, SameNamedItemsOfTwoObjectsKeepTheirOwnRules) {
   Room("key")->m_nDropRule = 7;
   EXPECT_EQ(Release("door"), ERR_FAILED);
   EXPECT_EQ(m_log, "");
-  DropMatch stale{{kRoom, 1, 0, 0.0f, 0.0f, 0.0f}, 0, 1};
-  EXPECT_EQ(m_drops.ApplyDrop(kRoom, 0, &stale), ERR_FAILED);
+  DropMatch stale{{kDropRoom, 1, 0, 0.0f, 0.0f, 0.0f}, 0, 1};
+  EXPECT_EQ(m_drops.ApplyDrop(kDropRoom, 0, &stale), ERR_FAILED);
   EXPECT_EQ(m_drops.GetRule(2)->m_pTargets[0].m_nUses, 1u);
 }
 
 TEST_F(DragDropManagerTest, RefusedDeclarations) {
   const std::vector<DropTargetItem> outside = {{kShelf, 9}};
-  EXPECT_EQ(m_drops.SetItemDroppable(kRoom, "key", outside.data(), 1, "none", "", ""), ERR_FAILED);
+  EXPECT_EQ(m_drops.SetItemDroppable(kDropRoom, "key", outside.data(), 1, "none", "", ""), ERR_FAILED);
   EXPECT_EQ(m_drops.SetItemDroppable(5, "key", nullptr, 0, "none", "", ""), ERR_FAILED);
-  EXPECT_EQ(Declare({"door"}, "none", "", "", kRoom, "ghost"), ERR_FAILED);
+  EXPECT_EQ(Declare({"door"}, "none", "", "", kDropRoom, "ghost"), ERR_FAILED);
   EXPECT_EQ(m_drops.m_nRuleCount, 0u);
   // An unknown command word (an empty text is one) fails the declaration but keeps the rule
   // and its targets; the item is not made droppable.
@@ -377,7 +377,7 @@ TEST_F(DragDropManagerTest, SlideBackEndsWhenItsClockRunsOut) {
       EXPECT_GT(key->m_vDragOffset[0], 0.0f) << i;
       EXPECT_FLOAT_EQ(key->m_vDragOffset[1], key->m_vDragOffset[0] * -20.0f / 30.0f);
       EXPECT_TRUE(key->m_nState & ITEM_LOCKED);
-      EXPECT_TRUE(m_drops.IsSlidingBack(kRoom, 0));
+      EXPECT_TRUE(m_drops.IsSlidingBack(kDropRoom, 0));
       previous = key->m_vDragOffset[0];
     }
     m_drops.Update();
@@ -415,21 +415,21 @@ TEST_F(DragDropManagerTest, StateRoundTrip) {
   const f32 offset = Room("key")->m_vDragOffset[0];
   EXPECT_GT(offset, 0.0f);
 
-  const std::vector<u8> saved = Saved(m_drops);
+  const std::vector<u8> saved = SavedDrops(m_drops);
   EXPECT_EQ(m_drops.m_nBackItem, 0);
   EXPECT_EQ(Room("key")->m_vDragOffset[0], offset);
   Room("key")->m_vDragOffset[0] = 0.0f;  // an item's record keeps no drag offset
   CDragDropManager loaded(s);
   ChunkFile file(DRAG_DROP_MANAGER_CHUNK, saved);
   ASSERT_EQ(loaded.LoadState(file.chunk), 0);
-  EXPECT_EQ(Saved(loaded), saved);
-  EXPECT_EQ(loaded.m_nBackObject, static_cast<i32>(kRoom));
+  EXPECT_EQ(SavedDrops(loaded), saved);
+  EXPECT_EQ(loaded.m_nBackObject, static_cast<i32>(kDropRoom));
   EXPECT_EQ(loaded.m_nBackItem, 0);
   EXPECT_EQ(loaded.m_fBackClock, m_drops.m_fBackClock);
   EXPECT_EQ(Room("key")->m_vDragOffset[0], offset);
-  EXPECT_TRUE(loaded.IsSlidingBack(kRoom, 0));
+  EXPECT_TRUE(loaded.IsSlidingBack(kDropRoom, 0));
   ASSERT_EQ(loaded.m_nRuleCount, 3u);
-  EXPECT_EQ(loaded.FindRule(kRoom, 0), 1u);
+  EXPECT_EQ(loaded.FindRule(kDropRoom, 0), 1u);
   EXPECT_EQ(loaded.GetRule(2), nullptr);
   const DropRule* rule = loaded.GetRule(3);
   ASSERT_NE(rule, nullptr);
@@ -443,7 +443,7 @@ TEST_F(DragDropManagerTest, StateRoundTrip) {
   EXPECT_STREQ(rule->m_pTargets[1].m_szAcceptFunction, "opened");
   EXPECT_EQ(rule->m_pTargets[1].m_nAcceptObject, static_cast<i32>(kShelf));
   EXPECT_STREQ(rule->m_szRejectFunction, "refused");
-  EXPECT_EQ(rule->m_nRejectObject, static_cast<i32>(kRoom));
+  EXPECT_EQ(rule->m_nRejectObject, static_cast<i32>(kDropRoom));
   ASSERT_NE(loaded.m_pCommands, nullptr);
   EXPECT_EQ(loaded.m_pCommands->m_nHandles, 1u);
   loaded.Release();
@@ -453,19 +453,19 @@ TEST_F(DragDropManagerTest, DamagedStatesAreRefusedAndChangeNothing) {
   ASSERT_EQ(Declare({"door"}, "consume_src"), 0);
   // One live rule of the room's key onto a target, with one target record.
   auto rule = [](u32 index, u32 object, u32 item, u32 targetObject, u32 targetItem, u32 acceptObject, u32 rejectObject) {
-    Bytes b;
+    DropBytes b;
     b.U8(1).U32(index).U32(object).U32(item).U32(1).U32(0).U32(1);
     b.U32(1).U32(targetObject).U32(targetItem).U32(acceptObject).NoText();
     b.U32(rejectObject).NoText();
     return b.data;
   };
   auto chunk = [](u32 count, const std::vector<u8>& rules, bool commands = true) {
-    Bytes b;
+    DropBytes b;
     b.U32(count).Raw(rules.data(), rules.size());
     if (commands) b.U32(0);
     return b.data;
   };
-  const std::vector<u8> good = rule(0, kRoom, 0, kRoom, 1, 0xFFFFFFFF, kShelf);
+  const std::vector<u8> good = rule(0, kDropRoom, 0, kDropRoom, 1, 0xFFFFFFFF, kShelf);
   {
     CDragDropManager check(s);
     ChunkFile file(DRAG_DROP_MANAGER_CHUNK, chunk(1, good));
@@ -474,7 +474,7 @@ TEST_F(DragDropManagerTest, DamagedStatesAreRefusedAndChangeNothing) {
   }
   // No rule, no waiting script, and a slide of the object's item at the clock from (x, 1, 0).
   auto slide = [](u32 object, u32 item, f32 clock, f32 x) {
-    return Bytes().U32(0).U32(0).U32(object).U32(item).F32(clock).F32(x).F32(1.0f).F32(0.0f).data;
+    return DropBytes().U32(0).U32(0).U32(object).U32(item).F32(clock).F32(x).F32(1.0f).F32(0.0f).data;
   };
   std::vector<u8> badString = chunk(1, good);
   badString[badString.size() - 8] = 5;  // a reject text longer than the chunk
@@ -485,29 +485,29 @@ TEST_F(DragDropManagerTest, DamagedStatesAreRefusedAndChangeNothing) {
       {"empty", {}},
       {"no command list", chunk(1, good, false)},
       {"more rules than bytes", chunk(0x40000000, good)},
-      {"a rule at another position", chunk(1, rule(3, kRoom, 0, kRoom, 1, 0xFFFFFFFF, 0xFFFFFFFF))},
-      {"a source object that does not exist", chunk(1, rule(0, 2, 0, kRoom, 1, 0xFFFFFFFF, 0xFFFFFFFF))},
-      {"a source item beyond its object", chunk(1, rule(0, kShelf, 2, kRoom, 1, 0xFFFFFFFF, 0xFFFFFFFF))},
-      {"a target item beyond its object", chunk(1, rule(0, kRoom, 0, kShelf, 7, 0xFFFFFFFF, 0xFFFFFFFF))},
-      {"an accept object that does not exist", chunk(1, rule(0, kRoom, 0, kRoom, 1, 2, 0xFFFFFFFF))},
-      {"a reject object that does not exist", chunk(1, rule(0, kRoom, 0, kRoom, 1, 0xFFFFFFFF, 9))},
-      {"a live byte that is neither 0 nor 1", chunk(1, Bytes().U8(2).data)},
-      {"more targets than bytes", chunk(1, Bytes().U8(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0x10000000).data)},
+      {"a rule at another position", chunk(1, rule(3, kDropRoom, 0, kDropRoom, 1, 0xFFFFFFFF, 0xFFFFFFFF))},
+      {"a source object that does not exist", chunk(1, rule(0, 2, 0, kDropRoom, 1, 0xFFFFFFFF, 0xFFFFFFFF))},
+      {"a source item beyond its object", chunk(1, rule(0, kShelf, 2, kDropRoom, 1, 0xFFFFFFFF, 0xFFFFFFFF))},
+      {"a target item beyond its object", chunk(1, rule(0, kDropRoom, 0, kShelf, 7, 0xFFFFFFFF, 0xFFFFFFFF))},
+      {"an accept object that does not exist", chunk(1, rule(0, kDropRoom, 0, kDropRoom, 1, 2, 0xFFFFFFFF))},
+      {"a reject object that does not exist", chunk(1, rule(0, kDropRoom, 0, kDropRoom, 1, 0xFFFFFFFF, 9))},
+      {"a live byte that is neither 0 nor 1", chunk(1, DropBytes().U8(2).data)},
+      {"more targets than bytes", chunk(1, DropBytes().U8(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0x10000000).data)},
       {"a damaged text", badString},
-      {"a slide cut short", Bytes().U32(0).U32(0).U32(kRoom).U32(0).data},
-      {"a slide of no item", slide(kRoom, 9, 0.5f, 1.0f)},
+      {"a slide cut short", DropBytes().U32(0).U32(0).U32(kDropRoom).U32(0).data},
+      {"a slide of no item", slide(kDropRoom, 9, 0.5f, 1.0f)},
       {"a slide at rest with a clock", slide(~0u, ~0u, 0.5f, 0.0f)},
-      {"a slide's clock beyond 1", slide(kRoom, 0, 1.5f, 1.0f)},
-      {"a slide's clock run out", slide(kRoom, 0, 0.0f, 1.0f)},
-      {"a slide from no number", slide(kRoom, 0, 0.5f, std::numeric_limits<f32>::quiet_NaN())},
-      {"a slide from beyond any screen", slide(kRoom, 0, 0.5f, 1e9f)},
+      {"a slide's clock beyond 1", slide(kDropRoom, 0, 1.5f, 1.0f)},
+      {"a slide's clock run out", slide(kDropRoom, 0, 0.0f, 1.0f)},
+      {"a slide from no number", slide(kDropRoom, 0, 0.5f, std::numeric_limits<f32>::quiet_NaN())},
+      {"a slide from beyond any screen", slide(kDropRoom, 0, 0.5f, 1e9f)},
   };
-  const std::vector<u8> before = Saved(m_drops);
+  const std::vector<u8> before = SavedDrops(m_drops);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ChunkFile file(DRAG_DROP_MANAGER_CHUNK, c.data);
     EXPECT_EQ(m_drops.LoadState(file.chunk), ERR_FAILED);
-    EXPECT_EQ(Saved(m_drops), before);
+    EXPECT_EQ(SavedDrops(m_drops), before);
   }
 }
 

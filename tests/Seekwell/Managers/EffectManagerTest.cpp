@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr u32 kItems = 6;
+constexpr u32 kEffectItems = 6;
 constexpr f32 kNaN = std::numeric_limits<f32>::quiet_NaN();
 
 // Entry i: two triangles over four vertices of their own, the first and third vertex listed
@@ -34,11 +34,11 @@ constexpr f32 kNaN = std::numeric_limits<f32>::quiet_NaN();
 class UVMesh : public C3DObject {
  public:
   explicit UVMesh(CSharedInfos* s) : C3DObject(s) {
-    m_nEntryCount = kItems;
+    m_nEntryCount = kEffectItems;
     Reset();
   }
   void Reset() {
-    uv.resize(4 * kItems);
+    uv.resize(4 * kEffectItems);
     for (u32 i = 0; i < uv.size(); ++i) uv[i] = {0.25f * static_cast<f32>(i % 4), 0.5f};
     locks = updates = 0;
   }
@@ -98,8 +98,8 @@ class EffectManagerTest : public ::testing::Test, protected ManagerWorld<> {
     ResetEffectCycles(&ex->m_stormCycle, &ex->m_pulseCycle);
     RandomSourceSeed(&ex->m_effectRandom, 99);
     m_object = new ManagedTestObject(s, 0);
-    PlaceObject(m_object, kItems);
-    for (u32 i = 0; i < kItems; ++i) {
+    PlaceObject(m_object, kEffectItems);
+    for (u32 i = 0; i < kEffectItems; ++i) {
       Item(i)->m_nEntry = i;
       Params(i, 1.0f, 55, 255, 0.0f);
     }
@@ -429,7 +429,7 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   CEffectManager effects(s);
   const u32 types[] = {EFFECT_TYPE_STORM, EFFECT_TYPE_FLICKER, EFFECT_TYPE_OSCILLATE, 0, EFFECT_TYPE_PULSE,
                        EFFECT_TYPE_SCROLL};
-  for (u32 i = 0; i < kItems; ++i) {
+  for (u32 i = 0; i < kEffectItems; ++i) {
     Params(i, 2.0f, 20, 220, 30.0f);
     ASSERT_EQ(effects.AddEffect(types[i] ? types[i] : EFFECT_TYPE_FLICKER, 0, i), i + 1);
   }
@@ -452,7 +452,7 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   for (u32 i = 0; i < 3; ++i) next.push_back(Item(i)->m_fEffectAlpha);
 
   ResetEffectCycles(&ex->m_stormCycle, &ex->m_pulseCycle);
-  for (u32 i = 0; i < kItems; ++i) Item(i)->m_fEffectAlpha = 0.5f;
+  for (u32 i = 0; i < kEffectItems; ++i) Item(i)->m_fEffectAlpha = 0.5f;
   CEffectManager back(s);
   ChunkFile file(20004, saved);
   ASSERT_EQ(back.LoadState(file.chunk), 0);
@@ -466,8 +466,8 @@ TEST_F(EffectManagerTest, ARoundTripRestoresTheEffectsAndTheSharedCycles) {
   EXPECT_EQ(back.GetPulseCount(), 1u);
   EXPECT_EQ(back.GetEffectCount(), 5u);
   EXPECT_FALSE(back.IsLiveHandle(4));
-  EXPECT_TRUE(back.Addresses(0, kItems));
-  EXPECT_FALSE(back.Addresses(1, kItems));
+  EXPECT_TRUE(back.Addresses(0, kEffectItems));
+  EXPECT_FALSE(back.Addresses(1, kEffectItems));
   EXPECT_FALSE(back.Addresses(0, 5));
   // The shared cycles come back; the thunder's index names a place in the table of the game
   // that wrote it and is found again by name when a level is entered.

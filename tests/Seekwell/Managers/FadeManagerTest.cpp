@@ -30,25 +30,25 @@
 
 namespace {
 
-constexpr u32 kItems = 6;
+constexpr u32 kFadeItems = 6;
 
 // Little-endian bytes of a chunk's data.
-struct Bytes {
-  Bytes& U32(u32 v) { return Raw(&v, 4); }
-  Bytes& U8(u8 v) { return Raw(&v, 1); }
-  Bytes& F32(f32 v) { return Raw(&v, 4); }
-  Bytes& Raw(const void* p, size_t n) {
+struct FadeBytes {
+  FadeBytes& U32(u32 v) { return Raw(&v, 4); }
+  FadeBytes& U8(u8 v) { return Raw(&v, 1); }
+  FadeBytes& F32(f32 v) { return Raw(&v, 4); }
+  FadeBytes& Raw(const void* p, size_t n) {
     data.insert(data.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
     return *this;
   }
   // A CFadeItemEase record: object, element, done, speed, show.
-  Bytes& Fade(u32 object, u32 element, u8 show) { return U32(object).U32(element).U8(0).F32(2.0f).U8(show); }
+  FadeBytes& Fade(u32 object, u32 element, u8 show) { return U32(object).U32(element).U8(0).F32(2.0f).U8(show); }
   // One slot of a CTransitionFadeItemEase (kind 4): object, element, done, speed.
-  Bytes& Transition(u32 object, u32 element) { return U32(4).U32(object).U32(element).U8(0).F32(2.0f); }
+  FadeBytes& Transition(u32 object, u32 element) { return U32(4).U32(object).U32(element).U8(0).F32(2.0f); }
   std::vector<u8> data;
 };
 
-std::vector<u8> Saved(CFadeManager& fades) {
+std::vector<u8> SavedFades(CFadeManager& fades) {
   return SavedState(fades, FADE_MANAGER_CHUNK);
 }
 
@@ -58,8 +58,8 @@ class FadeManagerTest : public ::testing::Test, protected ManagerWorld<> {
     AttachWorld(1);
     m_world.m_pFadeManager = &m_fades;
     m_object = new ManagedTestObject(s, 0);
-    PlaceObject(m_object, kItems);
-    for (u32 i = 0; i < kItems; ++i) {
+    PlaceObject(m_object, kFadeItems);
+    for (u32 i = 0; i < kFadeItems; ++i) {
       Item(i)->m_nDrawIndex = i;
       Item(i)->m_fAlpha = 1.0f;
     }
@@ -226,7 +226,7 @@ TEST_F(FadeManagerTest, AddFadeDecidesInOrder) {
     m_fades.RemoveAll();
   }
   // An item that does not exist gets nothing.
-  EXPECT_EQ(m_fades.AddFade(0x1, 1.0f, 0, kItems), 0u);
+  EXPECT_EQ(m_fades.AddFade(0x1, 1.0f, 0, kFadeItems), 0u);
   EXPECT_EQ(m_fades.AddFade(0x1, 1.0f, 1, 0), 0u);
 }
 
@@ -324,7 +324,7 @@ TEST_F(FadeManagerTest, BringToFrontMovesTheItemLastAmongSuperposableOnes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (u32 i = 0; i < kItems; ++i) {
+    for (u32 i = 0; i < kFadeItems; ++i) {
       Item(i)->m_nDrawOverride = -1;
       Item(i)->m_nDrawIndex = c.order[i];
       Item(i)->m_nFadeSpec = 0;
@@ -332,7 +332,7 @@ TEST_F(FadeManagerTest, BringToFrontMovesTheItemLastAmongSuperposableOnes) {
     for (u32 i : c.superposable) Item(i)->m_nFadeSpec = 0x100;
     EXPECT_EQ(m_fades.AddFade(0x100, 1.0f, 0, c.target), 0u);
     std::vector<u32> order;
-    for (u32 i = 0; i < kItems; ++i) order.push_back(m_object->GetDrawOrderElement(i));
+    for (u32 i = 0; i < kFadeItems; ++i) order.push_back(m_object->GetDrawOrderElement(i));
     EXPECT_EQ(order, c.expected);
   }
 }
@@ -348,7 +348,7 @@ TEST_F(FadeManagerTest, StateRoundTripsEveryKind) {
   ASSERT_EQ(m_fades.AddFade(0x200, 10.0f, 0, 5), 6u);
   ASSERT_EQ(m_fades.Remove(2), 0);
   AddWaitingScript();
-  const std::vector<u8> saved = Saved(m_fades);
+  const std::vector<u8> saved = SavedFades(m_fades);
   // active 5, slots 6, kinds and records (14, 0, 14, 27, 41, 13 bytes), the list's 1 handle,
   // the transition's progress.
   EXPECT_EQ(saved.size(), 8u + 6 * 4 + 14 + 14 + 27 + 41 + 13 + 4 + 20 + 4);
@@ -366,7 +366,7 @@ TEST_F(FadeManagerTest, StateRoundTripsEveryKind) {
     EXPECT_EQ(loaded.GetFade(handle)->m_nKind, m_fades.GetFade(handle)->m_nKind);
   }
   EXPECT_EQ(loaded.m_pCommands->m_nHandles, 1u);
-  EXPECT_EQ(Saved(loaded), saved);
+  EXPECT_EQ(SavedFades(loaded), saved);
   // A transition restored from a profile goes on where it was.
   const f32 progress = static_cast<CTransitionFadeItemEase*>(m_fades.GetFade(6))->m_fProgress;
   EXPECT_GT(progress, 0.0f);
@@ -376,50 +376,50 @@ TEST_F(FadeManagerTest, StateRoundTripsEveryKind) {
 
 TEST_F(FadeManagerTest, DamagedStateIsRefusedAndChangesNothing) {
   const f32 nan = std::numeric_limits<f32>::quiet_NaN();
-  auto velocity = [](Bytes b, f32 vx, f32 friction) {
+  auto velocity = [](FadeBytes b, f32 vx, f32 friction) {
     return b.Fade(0, 1, 0).U8(0).F32(vx).F32(0.0f).F32(friction);
   };
   struct Case {
     const char* what;
-    Bytes bytes;
+    FadeBytes bytes;
   } cases[] = {
-      {"empty", Bytes{}},
-      {"no slot count", Bytes{}.U32(0)},
-      {"slot count beyond the bytes", Bytes{}.U32(0).U32(0x40000000)},
-      {"unknown kind", Bytes{}.U32(1).U32(1).U32(5).Fade(0, 1, 0).U32(0)},
-      {"active count above the fades", Bytes{}.U32(2).U32(2).U32(1).Fade(0, 1, 0).U32(0).U32(0)},
-      {"active count below the fades", Bytes{}.U32(0).U32(1).U32(1).Fade(0, 1, 0).U32(0)},
-      {"short fade record", Bytes{}.U32(1).U32(1).U32(1).U32(0).U32(1)},
-      {"object beyond the objects", Bytes{}.U32(1).U32(1).U32(1).Fade(1, 1, 0).U32(0)},
-      {"velocity not a number", velocity(Bytes{}.U32(1).U32(1).U32(2), nan, 0.5f).U32(0)},
-      {"friction that never stops", velocity(Bytes{}.U32(1).U32(1).U32(2), 3.0f, 1.0f).U32(0)},
+      {"empty", FadeBytes{}},
+      {"no slot count", FadeBytes{}.U32(0)},
+      {"slot count beyond the bytes", FadeBytes{}.U32(0).U32(0x40000000)},
+      {"unknown kind", FadeBytes{}.U32(1).U32(1).U32(5).Fade(0, 1, 0).U32(0)},
+      {"active count above the fades", FadeBytes{}.U32(2).U32(2).U32(1).Fade(0, 1, 0).U32(0).U32(0)},
+      {"active count below the fades", FadeBytes{}.U32(0).U32(1).U32(1).Fade(0, 1, 0).U32(0)},
+      {"short fade record", FadeBytes{}.U32(1).U32(1).U32(1).U32(0).U32(1)},
+      {"object beyond the objects", FadeBytes{}.U32(1).U32(1).U32(1).Fade(1, 1, 0).U32(0)},
+      {"velocity not a number", velocity(FadeBytes{}.U32(1).U32(1).U32(2), nan, 0.5f).U32(0)},
+      {"friction that never stops", velocity(FadeBytes{}.U32(1).U32(1).U32(2), 3.0f, 1.0f).U32(0)},
       {"looped axis 2",
-       velocity(Bytes{}.U32(1).U32(1).U32(3), 3.0f, 0.5f).U8(0).U8(2).F32(3.0f).F32(0.0f).F32(0.5f).U32(0)},
-      {"no command list", Bytes{}.U32(1).U32(1).U32(1).Fade(0, 1, 0)},
-      {"command list beyond the bytes", Bytes{}.U32(0).U32(0).U32(1000)},
-      {"transition's progress cut short", Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0).U8(0).U8(0)},
-      {"transition's progress beyond 1", Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(1.5f)},
-      {"transition's progress not a number", Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(nan)},
+       velocity(FadeBytes{}.U32(1).U32(1).U32(3), 3.0f, 0.5f).U8(0).U8(2).F32(3.0f).F32(0.0f).F32(0.5f).U32(0)},
+      {"no command list", FadeBytes{}.U32(1).U32(1).U32(1).Fade(0, 1, 0)},
+      {"command list beyond the bytes", FadeBytes{}.U32(0).U32(0).U32(1000)},
+      {"transition's progress cut short", FadeBytes{}.U32(1).U32(1).Transition(0, 1).U32(0).U8(0).U8(0)},
+      {"transition's progress beyond 1", FadeBytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(1.5f)},
+      {"transition's progress not a number", FadeBytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(nan)},
   };
   ASSERT_EQ(m_fades.AddFade(0x2, 10.0f, 0, 3), 1u);
   AddWaitingScript();
-  const std::vector<u8> before = Saved(m_fades);
+  const std::vector<u8> before = SavedFades(m_fades);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChunkFile file(FADE_MANAGER_CHUNK, c.bytes.data);
     if (!file.chunk) continue;  // nothing to read at all
     EXPECT_EQ(m_fades.LoadState(file.chunk), ERR_FAILED);
-    EXPECT_EQ(Saved(m_fades), before);
+    EXPECT_EQ(SavedFades(m_fades), before);
   }
   // The same shapes with sound values are taken.
-  ChunkFile good(FADE_MANAGER_CHUNK, velocity(Bytes{}.U32(1).U32(1).U32(2), 3.0f, 0.5f).U32(0).data);
+  ChunkFile good(FADE_MANAGER_CHUNK, velocity(FadeBytes{}.U32(1).U32(1).U32(2), 3.0f, 0.5f).U32(0).data);
   ASSERT_EQ(m_fades.LoadState(good.chunk), 0);
   EXPECT_EQ(m_fades.m_nActive, 1u);
   EXPECT_EQ(m_fades.GetFade(1)->m_nKind, 2u);
   EXPECT_EQ(m_fades.m_pCommands->m_nHandles, 0u);
   // A transition saved before its progress was kept starts again; a kept one goes on.
-  for (const auto& [bytes, progress] : {std::pair{Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0), 0.0f},
-                                        std::pair{Bytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(0.25f), 0.25f}}) {
+  for (const auto& [bytes, progress] : {std::pair{FadeBytes{}.U32(1).U32(1).Transition(0, 1).U32(0), 0.0f},
+                                        std::pair{FadeBytes{}.U32(1).U32(1).Transition(0, 1).U32(0).F32(0.25f), 0.25f}}) {
     ChunkFile transition(FADE_MANAGER_CHUNK, bytes.data);
     ASSERT_EQ(m_fades.LoadState(transition.chunk), 0);
     EXPECT_EQ(static_cast<CTransitionFadeItemEase*>(m_fades.GetFade(1))->m_fProgress, progress);

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr u32 kItems = 3;
+constexpr u32 kMotionItems = 3;
 constexpr u32 kObjectItself = EASE_OBJECT_ITSELF;
 
 class ObjectRecorder : public CGameServices {
@@ -42,24 +42,24 @@ class ObjectRecorder : public CGameServices {
   std::vector<u32> completions;
 };
 
-struct Bytes {
-  Bytes& U32(u32 v) { return Raw(&v, 4); }
-  Bytes& U8(u8 v) { return Raw(&v, 1); }
-  Bytes& F32(f32 v) { return Raw(&v, 4); }
-  Bytes& Text(const char* s) {
+struct MotionBytes {
+  MotionBytes& U32(u32 v) { return Raw(&v, 4); }
+  MotionBytes& U8(u8 v) { return Raw(&v, 1); }
+  MotionBytes& F32(f32 v) { return Raw(&v, 4); }
+  MotionBytes& Text(const char* s) {
     const u32 n = static_cast<u32>(std::strlen(s)) + 1;
     U32(n).U8(1);
     return Raw(s, n);
   }
   // A move record: object, element, done, t, value, speed, delta, curve name.
-  Bytes& Move(u32 object, u32 element, f32 dx, const char* curve = "linear") {
+  MotionBytes& Move(u32 object, u32 element, f32 dx, const char* curve = "linear") {
     return U32(object).U32(element).U8(0).F32(1.0f).F32(0.0f).F32(0.5f).F32(dx).F32(0.0f).F32(0.0f).Text(curve);
   }
   // A scaling record: object, element, done, t, value, speed, amplitude, curve name.
-  Bytes& Scaling(u32 object, u32 element, f32 amplitude, const char* curve = "linear") {
+  MotionBytes& Scaling(u32 object, u32 element, f32 amplitude, const char* curve = "linear") {
     return U32(object).U32(element).U8(0).F32(1.0f).F32(0.0f).F32(0.5f).F32(amplitude).Text(curve);
   }
-  Bytes& Raw(const void* p, size_t n) {
+  MotionBytes& Raw(const void* p, size_t n) {
     data.insert(data.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
     return *this;
   }
@@ -67,7 +67,7 @@ struct Bytes {
 };
 
 template <class Manager>
-std::vector<u8> Saved(Manager& manager, u32 id) {
+std::vector<u8> SavedMotions(Manager& manager, u32 id) {
   return SavedState(manager, id);
 }
 
@@ -89,8 +89,8 @@ class MotionManagersTest : public ::testing::Test, protected ManagerWorld<Object
     m_object = new ManagedTestObject(s, 0);
     m_object->m_pConstructPositions = Rows({5.0f, 1.0f, 3.0f});
     m_object->m_nConstructPositionCount = 3;
-    PlaceObject(m_object, kItems);
-    for (u32 i = 0; i < kItems; ++i) {
+    PlaceObject(m_object, kMotionItems);
+    for (u32 i = 0; i < kMotionItems; ++i) {
       ElementInfo* e = Item(i);
       e->m_pPositions = Rows({7.0f, 10.0f, 20.0f});
       e->m_nPositionCount = 3;
@@ -171,12 +171,12 @@ TEST_F(MotionManagersTest, AddMoveTakesTheDisplacementBetweenPoints) {
       {"current row beyond the table", 0, 3, 1, 1, std::numeric_limits<f32>::quiet_NaN()},
       {"easing row -1", 0, 0, 1, -1, std::numeric_limits<f32>::quiet_NaN()},
       {"easing row 26", 0, 0, 1, 26, std::numeric_limits<f32>::quiet_NaN()},
-      {"item beyond the items", kItems, 0, 1, 1, std::numeric_limits<f32>::quiet_NaN()},
+      {"item beyond the items", kMotionItems, 0, 1, 1, std::numeric_limits<f32>::quiet_NaN()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     u32* current = c.element == kObjectItself ? &m_object->m_nCurrentConstructPosition
-                   : c.element < kItems      ? &Item(c.element)->m_nCurrentPosition
+                   : c.element < kMotionItems      ? &Item(c.element)->m_nCurrentPosition
                                              : nullptr;
     if (current) *current = c.current;
     const u32 handle = m_moves.AddMove(c.target, c.ease, 1.0f, 0, c.element);
@@ -243,7 +243,7 @@ TEST_F(MotionManagersTest, AddScalingTakesTheChangeBetweenEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.element < kItems) Item(c.element)->m_nCurrentScale = c.current;
+    if (c.element < kMotionItems) Item(c.element)->m_nCurrentScale = c.current;
     const u32 handle = m_scalings.AddScaling(c.target, 1, 0.1f, 0, c.element);
     if (c.change != c.change) {
       EXPECT_EQ(handle, 0u);
@@ -271,8 +271,8 @@ TEST_F(MotionManagersTest, RotationsOnlyCountHandles) {
   m_rotations.Update();
   EXPECT_EQ(m_recorder.completions, (std::vector<u32>{0}));
   EXPECT_EQ(m_rotations.AddRotation(1, 1.0f, 0, 0), 4u);
-  const std::vector<u8> saved = Saved(m_rotations, ROTATION_MANAGER_CHUNK);
-  EXPECT_EQ(saved, (Bytes{}.U32(0).data));
+  const std::vector<u8> saved = SavedMotions(m_rotations, ROTATION_MANAGER_CHUNK);
+  EXPECT_EQ(saved, (MotionBytes{}.U32(0).data));
   ChunkFile file(ROTATION_MANAGER_CHUNK, saved);
   ASSERT_EQ(m_rotations.LoadState(file.chunk), 0);
   EXPECT_EQ(m_rotations.AddRotation(1, 1.0f, 0, 0), 1u);
@@ -291,16 +291,16 @@ TEST_F(MotionManagersTest, StatesRoundTripWithTheirTargetRows) {
   ASSERT_EQ(m_moves.AddCommand(&waiter), 0);
   ASSERT_EQ(m_scalings.AddScaling(2, 20, 1.0f, 0, 2), 1u);
 
-  const std::vector<u8> moves = Saved(m_moves, POSITION_MANAGER_CHUNK);
-  const std::vector<u8> scalings = Saved(m_scalings, SCALING_MANAGER_CHUNK);
+  const std::vector<u8> moves = SavedMotions(m_moves, POSITION_MANAGER_CHUNK);
+  const std::vector<u8> scalings = SavedMotions(m_scalings, SCALING_MANAGER_CHUNK);
   CPositionManager loadedMoves(s);
   CScalingManager loadedScalings(s);
   ChunkFile movesFile(POSITION_MANAGER_CHUNK, moves);
   ChunkFile scalingsFile(SCALING_MANAGER_CHUNK, scalings);
   ASSERT_EQ(loadedMoves.LoadState(movesFile.chunk), 0);
   ASSERT_EQ(loadedScalings.LoadState(scalingsFile.chunk), 0);
-  EXPECT_EQ(Saved(loadedMoves, POSITION_MANAGER_CHUNK), moves);
-  EXPECT_EQ(Saved(loadedScalings, SCALING_MANAGER_CHUNK), scalings);
+  EXPECT_EQ(SavedMotions(loadedMoves, POSITION_MANAGER_CHUNK), moves);
+  EXPECT_EQ(SavedMotions(loadedScalings, SCALING_MANAGER_CHUNK), scalings);
   EXPECT_EQ(loadedMoves.m_nSlots, 3u);
   EXPECT_EQ(loadedMoves.m_nActive, 2u);
   EXPECT_EQ(loadedMoves.GetMove(2), nullptr);
@@ -323,9 +323,9 @@ TEST_F(MotionManagersTest, StatesRoundTripWithTheirTargetRows) {
 }
 
 TEST_F(MotionManagersTest, RecordsWithoutTheTargetRowStillLoad) {
-  ChunkFile moves(POSITION_MANAGER_CHUNK, Bytes{}.U32(1).U32(1).U32(MOTION_SLOT_EASE).Move(0, 1, 4.0f).U32(0).data);
+  ChunkFile moves(POSITION_MANAGER_CHUNK, MotionBytes{}.U32(1).U32(1).U32(MOTION_SLOT_EASE).Move(0, 1, 4.0f).U32(0).data);
   ChunkFile scalings(SCALING_MANAGER_CHUNK,
-                     Bytes{}.U32(1).U32(1).U32(MOTION_SLOT_EASE).Scaling(0, 1, 0.5f).U32(0).data);
+                     MotionBytes{}.U32(1).U32(1).U32(MOTION_SLOT_EASE).Scaling(0, 1, 0.5f).U32(0).data);
   ASSERT_EQ(m_moves.LoadState(moves.chunk), 0);
   ASSERT_EQ(m_scalings.LoadState(scalings.chunk), 0);
   EXPECT_EQ(m_moves.GetMove(1)->m_vDelta[0], 4.0f);
@@ -361,7 +361,7 @@ TEST_F(MotionManagersTest, SavedChunksKeepTheirLayout) {
   } cases[] = {
       // Active and slot counts; per slot its kind word, the ease's record and the target row;
       // then the command list (one waiting script).
-      {"position", Saved(m_moves, POSITION_MANAGER_CHUNK),
+      {"position", SavedMotions(m_moves, POSITION_MANAGER_CHUNK),
        "02000000" "03000000"
        "02000000" "00000000" "00000000" "00" "7777773f" "c0cb6d3c" "0000803f" "00002041" "0000a041" "00000000"
        "0a000000" "01" "6f7574426f756e636500" "02000000"
@@ -369,14 +369,14 @@ TEST_F(MotionManagersTest, SavedChunksKeepTheirLayout) {
        "02000000" "00000000" "ffffffff" "00" "bcbb7b3f" "00a09139" "0000003f" "0000803f" "00000040" "00000000"
        "08000000" "01" "6f75745175616400" "01000000"
        "01000000" "00000000" "03000000" "01000000" "4d000000" "00000000"},
-      {"scaling", Saved(m_scalings, SCALING_MANAGER_CHUNK),
+      {"scaling", SavedMotions(m_scalings, SCALING_MANAGER_CHUNK),
        "01000000" "02000000"
        "00000000"
        "02000000" "00000000" "01000000" "00" "dedd5d3f" "8888083e" "00008040" "0000803f"
        "07000000" "01" "6c696e65617200" "01000000"
        "01000000" "00000000" "03000000" "01000000" "4d000000" "00000000"},
       // The command list alone.
-      {"rotation", Saved(m_rotations, ROTATION_MANAGER_CHUNK),
+      {"rotation", SavedMotions(m_rotations, ROTATION_MANAGER_CHUNK),
        "01000000" "00000000" "03000000" "01000000" "4d000000" "00000000"},
   };
   for (const auto& c : cases) {
@@ -390,37 +390,37 @@ TEST_F(MotionManagersTest, DamagedStatesAreRefusedAndChangeNothing) {
   constexpr u32 kRow = MOTION_SLOT_EASE_ROW;
   struct Case {
     const char* what;
-    Bytes moves;
-    Bytes scalings;
+    MotionBytes moves;
+    MotionBytes scalings;
   } cases[] = {
-      {"empty", Bytes{}, Bytes{}},
-      {"slot count beyond the bytes", Bytes{}.U32(0).U32(0x40000000), Bytes{}.U32(0).U32(0x40000000)},
-      {"unknown kind", Bytes{}.U32(1).U32(1).U32(3).Move(0, 1, 1.0f).U32(1).U32(0),
-       Bytes{}.U32(1).U32(1).U32(3).Scaling(0, 1, 1.0f).U32(1).U32(0)},
-      {"active count above the motions", Bytes{}.U32(2).U32(2).U32(kRow).Move(0, 1, 1.0f).U32(1).U32(0).U32(0),
-       Bytes{}.U32(2).U32(2).U32(kRow).Scaling(0, 1, 1.0f).U32(1).U32(0).U32(0)},
-      {"active count below the motions", Bytes{}.U32(0).U32(1).U32(kRow).Move(0, 1, 1.0f).U32(1).U32(0),
-       Bytes{}.U32(0).U32(1).U32(kRow).Scaling(0, 1, 1.0f).U32(1).U32(0)},
-      {"target row missing", Bytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, 1.0f),
-       Bytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, 1.0f)},
-      {"target row beyond the table", Bytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, 1.0f).U32(3).U32(0),
-       Bytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, 1.0f).U32(3).U32(0)},
-      {"object beyond the objects", Bytes{}.U32(1).U32(1).U32(kRow).Move(1, 1, 1.0f).U32(1).U32(0),
-       Bytes{}.U32(1).U32(1).U32(kRow).Scaling(1, 1, 1.0f).U32(1).U32(0)},
-      {"change not a number", Bytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, nan).U32(1).U32(0),
-       Bytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, nan).U32(1).U32(0)},
-      {"unknown curve", Bytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, 1.0f, "wobble").U32(1).U32(0),
-       Bytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, 1.0f, "none").U32(1).U32(0)},
-      {"no command list", Bytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, 1.0f).U32(1),
-       Bytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, 1.0f).U32(1)},
+      {"empty", MotionBytes{}, MotionBytes{}},
+      {"slot count beyond the bytes", MotionBytes{}.U32(0).U32(0x40000000), MotionBytes{}.U32(0).U32(0x40000000)},
+      {"unknown kind", MotionBytes{}.U32(1).U32(1).U32(3).Move(0, 1, 1.0f).U32(1).U32(0),
+       MotionBytes{}.U32(1).U32(1).U32(3).Scaling(0, 1, 1.0f).U32(1).U32(0)},
+      {"active count above the motions", MotionBytes{}.U32(2).U32(2).U32(kRow).Move(0, 1, 1.0f).U32(1).U32(0).U32(0),
+       MotionBytes{}.U32(2).U32(2).U32(kRow).Scaling(0, 1, 1.0f).U32(1).U32(0).U32(0)},
+      {"active count below the motions", MotionBytes{}.U32(0).U32(1).U32(kRow).Move(0, 1, 1.0f).U32(1).U32(0),
+       MotionBytes{}.U32(0).U32(1).U32(kRow).Scaling(0, 1, 1.0f).U32(1).U32(0)},
+      {"target row missing", MotionBytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, 1.0f),
+       MotionBytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, 1.0f)},
+      {"target row beyond the table", MotionBytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, 1.0f).U32(3).U32(0),
+       MotionBytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, 1.0f).U32(3).U32(0)},
+      {"object beyond the objects", MotionBytes{}.U32(1).U32(1).U32(kRow).Move(1, 1, 1.0f).U32(1).U32(0),
+       MotionBytes{}.U32(1).U32(1).U32(kRow).Scaling(1, 1, 1.0f).U32(1).U32(0)},
+      {"change not a number", MotionBytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, nan).U32(1).U32(0),
+       MotionBytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, nan).U32(1).U32(0)},
+      {"unknown curve", MotionBytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, 1.0f, "wobble").U32(1).U32(0),
+       MotionBytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, 1.0f, "none").U32(1).U32(0)},
+      {"no command list", MotionBytes{}.U32(1).U32(1).U32(kRow).Move(0, 1, 1.0f).U32(1),
+       MotionBytes{}.U32(1).U32(1).U32(kRow).Scaling(0, 1, 1.0f).U32(1)},
   };
   ASSERT_EQ(m_moves.AddMove(2, 1, 10.0f, 0, 0), 1u);
   ASSERT_EQ(m_scalings.AddScaling(1, 1, 10.0f, 0, 0), 1u);
   CommandHandle waiter = Waiting();
   ASSERT_EQ(m_moves.AddCommand(&waiter), 0);
   ASSERT_EQ(m_scalings.AddCommand(&waiter), 0);
-  const std::vector<u8> moves = Saved(m_moves, POSITION_MANAGER_CHUNK);
-  const std::vector<u8> scalings = Saved(m_scalings, SCALING_MANAGER_CHUNK);
+  const std::vector<u8> moves = SavedMotions(m_moves, POSITION_MANAGER_CHUNK);
+  const std::vector<u8> scalings = SavedMotions(m_scalings, SCALING_MANAGER_CHUNK);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChunkFile movesFile(POSITION_MANAGER_CHUNK, c.moves.data);
@@ -431,10 +431,10 @@ TEST_F(MotionManagersTest, DamagedStatesAreRefusedAndChangeNothing) {
     if (scalingsFile.chunk) {
       EXPECT_EQ(m_scalings.LoadState(scalingsFile.chunk), ERR_FAILED);
     }
-    EXPECT_EQ(Saved(m_moves, POSITION_MANAGER_CHUNK), moves);
-    EXPECT_EQ(Saved(m_scalings, SCALING_MANAGER_CHUNK), scalings);
+    EXPECT_EQ(SavedMotions(m_moves, POSITION_MANAGER_CHUNK), moves);
+    EXPECT_EQ(SavedMotions(m_scalings, SCALING_MANAGER_CHUNK), scalings);
   }
-  ChunkFile rotations(ROTATION_MANAGER_CHUNK, Bytes{}.U32(1000).data);
+  ChunkFile rotations(ROTATION_MANAGER_CHUNK, MotionBytes{}.U32(1000).data);
   EXPECT_EQ(m_rotations.AddRotation(1, 1.0f, 0, 0), 1u);
   EXPECT_EQ(m_rotations.LoadState(rotations.chunk), ERR_FAILED);
   EXPECT_EQ(m_rotations.AddRotation(1, 1.0f, 0, 0), 2u);

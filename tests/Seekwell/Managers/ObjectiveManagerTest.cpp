@@ -23,15 +23,15 @@ class CountingObjectives : public CObjectiveManager {
   u32 changes = 0;
 };
 
-struct Bytes {
+struct ObjectiveBytes {
   std::vector<u8> data;
-  Bytes& U8(u8 v) { data.push_back(v); return *this; }
-  Bytes& U32(u32 v) {
+  ObjectiveBytes& U8(u8 v) { data.push_back(v); return *this; }
+  ObjectiveBytes& U32(u32 v) {
     for (u32 i = 0; i < 4; ++i) data.push_back(static_cast<u8>(v >> (8 * i)));
     return *this;
   }
   // One record: implicit, done, key, serial.
-  Bytes& Record(u8 implicit, u8 done, u32 key, u32 serial) { return U8(implicit).U8(done).U32(key).U32(serial); }
+  ObjectiveBytes& Record(u8 implicit, u8 done, u32 key, u32 serial) { return U8(implicit).U8(done).U32(key).U32(serial); }
 };
 
 class ObjectiveManagerTest : public ::testing::Test {
@@ -105,7 +105,7 @@ TEST_F(ObjectiveManagerTest, ChunkIsWrittenByteForByteAndReadBack) {
   objectives.StopSubObjective(B, T);      // T done 4
   objectives.StopObjective(NONE);         // done 5
   objectives.PutObjectiveToTop(A);
-  const std::vector<u8> expected = Bytes()
+  const std::vector<u8> expected = ObjectiveBytes()
                                        .U32(5)
                                        .U32(3)
                                        .Record(1, 0, B, 2).U32(2).Record(0, 0, S, 3).Record(0, 1, T, 4)
@@ -128,20 +128,20 @@ TEST_F(ObjectiveManagerTest, ChunkIsWrittenByteForByteAndReadBack) {
 }
 
 TEST_F(ObjectiveManagerTest, DamagedChunksChangeNothing) {
-  const Bytes good = Bytes().U32(2).U32(1).Record(0, 0, A, 1).U32(1).Record(0, 0, S, 2);
+  const ObjectiveBytes good = ObjectiveBytes().U32(2).U32(1).Record(0, 0, A, 1).U32(1).Record(0, 0, S, 2);
   struct Case {
     const char* what;
     std::vector<u8> bytes;
   };
   const Case cases[] = {
       {"empty", {}},
-      {"no count", Bytes().U32(1).data},
-      {"count beyond the bytes", Bytes().U32(1).U32(0x10000000).data},
-      {"record cut short", Bytes().U32(1).U32(1).U8(0).U8(0).U32(A).data},
-      {"sub-objective count beyond the bytes", Bytes().U32(1).U32(1).Record(0, 0, A, 1).U32(0xFFFFFFFF).data},
-      {"sub-objective cut short", Bytes().U32(2).U32(1).Record(0, 0, A, 1).U32(2).Record(0, 0, S, 2).data},
-      {"implicit flag not 0 or 1", Bytes().U32(1).U32(1).Record(2, 0, A, 1).U32(0).data},
-      {"done flag not 0 or 1", Bytes().U32(2).U32(1).Record(0, 0, A, 1).U32(1).Record(0, 7, S, 2).data},
+      {"no count", ObjectiveBytes().U32(1).data},
+      {"count beyond the bytes", ObjectiveBytes().U32(1).U32(0x10000000).data},
+      {"record cut short", ObjectiveBytes().U32(1).U32(1).U8(0).U8(0).U32(A).data},
+      {"sub-objective count beyond the bytes", ObjectiveBytes().U32(1).U32(1).Record(0, 0, A, 1).U32(0xFFFFFFFF).data},
+      {"sub-objective cut short", ObjectiveBytes().U32(2).U32(1).Record(0, 0, A, 1).U32(2).Record(0, 0, S, 2).data},
+      {"implicit flag not 0 or 1", ObjectiveBytes().U32(1).U32(1).Record(2, 0, A, 1).U32(0).data},
+      {"done flag not 0 or 1", ObjectiveBytes().U32(2).U32(1).Record(0, 0, A, 1).U32(1).Record(0, 7, S, 2).data},
   };
   objectives.StartObjective(B);
   objectives.StartSubObjective(B, T);

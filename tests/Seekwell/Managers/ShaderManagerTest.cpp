@@ -65,7 +65,7 @@ class RecordingEngine : public C3DEngineNULL {
 
 const ModuleDescriptor& Renderer(u32 row) { return g_aRendererDescriptors[row]; }
 constexpr u32 kDX10 = 0, kDX9 = 1, kGL = 4, kGLES2 = 6;
-const ModuleDescriptor kHeadless = {RENDERER_NULL, u"NULL", u"Headless", 0x10000, 0x01002000};
+const ModuleDescriptor kHeadlessShaders = {RENDERER_NULL, u"NULL", u"Headless", 0x10000, 0x01002000};
 
 class ShaderEffects : public ::testing::Test {
  protected:
@@ -135,7 +135,7 @@ TEST_F(ShaderEffects, EachRendererFamilyLoadsItsOwnSource) {
       {&Renderer(kGLES2), true, 0, "transition.gl.frag", "default.gl.frag"},
       {&Renderer(kDX9), true, 0, "transition.dx.frag", "default.dx.frag"},
       {&Renderer(kDX9), false, 0, "", ""},
-      {&kHeadless, true, 0, "", ""},
+      {&kHeadlessShaders, true, 0, "", ""},
       {&Renderer(kDX10), true, ERR_FAILED, "", ""},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,7 @@
 
 namespace {
 
-std::string Narrow(const wchar* s) {
+std::string SurroundNarrow(const wchar* s) {
   std::string out;
   for (; s && *s; ++s) out += static_cast<char>(*s);
   return out;
@@ -80,7 +80,7 @@ class RecordingAudio : public CAudioObject {
   bool IsPlaying() override { return m_bPlaying; }
   bool IsLoaded() override { return m_bLoaded; }
   i32 LoadAudioFromFile(const wchar* path, bool) override {
-    const std::string p = Narrow(path);
+    const std::string p = SurroundNarrow(path);
     m_log->events.push_back("load " + p);
     if (m_log->failing.count(p)) return ERR_FAILED;
     m_file = p.substr(p.rfind('/') + 1);
@@ -100,9 +100,9 @@ class RecordingAudio : public CAudioObject {
   f32 m_fVolume = 1.0f;
 };
 
-class RecordingEngine : public CAudioEngine {
+class SurroundAudioEngine : public CAudioEngine {
  public:
-  RecordingEngine(CSharedInfos* s, AudioLog* log) : CAudioEngine(s), m_log(log) {}
+  SurroundAudioEngine(CSharedInfos* s, AudioLog* log) : CAudioEngine(s), m_log(log) {}
   CAudioObject* CreateAudioObject(u32 creationFlags, u32) override {
     m_log->events.push_back("create");
     if (m_bFailCreate) return nullptr;
@@ -173,7 +173,7 @@ class SurroundManagerTest : public ::testing::Test, protected ManagerWorld<> {
   }
 
   AudioLog m_log;
-  RecordingEngine m_engine{m_world.m_pSharedInfos, &m_log};
+  SurroundAudioEngine m_engine{m_world.m_pSharedInfos, &m_log};
   CSurroundManager m_sounds{m_world.m_pSharedInfos};
 };
 
@@ -696,9 +696,9 @@ class SoundLevelObject : public EnterableTestObject {
   std::vector<std::string>* m_log;
 };
 
-class RecordingSurround : public CSurroundManager {
+class SurroundRecorder : public CSurroundManager {
  public:
-  RecordingSurround(CSharedInfos* s, std::vector<std::string>* log) : CSurroundManager(s), m_log(log) {}
+  SurroundRecorder(CSharedInfos* s, std::vector<std::string>* log) : CSurroundManager(s), m_log(log) {}
   i32 ClearRequests() override {
     m_log->push_back("clear");
     return CSurroundManager::ClearRequests();
@@ -736,7 +736,7 @@ class SurroundLevelTest : public ::testing::Test, protected ManagerWorld<> {
     DetachWorld();
   }
   std::vector<std::string> m_log;
-  RecordingSurround m_sounds{m_world.m_pSharedInfos, &m_log};
+  SurroundRecorder m_sounds{m_world.m_pSharedInfos, &m_log};
   CChaptersManager m_chapters{m_world.m_pSharedInfos};
 };
 

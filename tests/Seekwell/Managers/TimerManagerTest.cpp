@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // One script call as the owner saw it.
 struct Call {
   u32 owner;
@@ -52,11 +51,11 @@ class TimerObject : public CObjectsBase {
   std::vector<Call>* m_pCalls;
 };
 
-struct Bytes {
-  Bytes& U32(u32 v) { return Raw(&v, 4); }
-  Bytes& F32(f32 v) { return Raw(&v, 4); }
+struct TimerBytes {
+  TimerBytes& U32(u32 v) { return Raw(&v, 4); }
+  TimerBytes& F32(f32 v) { return Raw(&v, 4); }
   // A narrow string record with its characters complemented; null: the empty record.
-  Bytes& Text(const char* s) {
+  TimerBytes& Text(const char* s) {
     if (!s) return U32(0);
     const u32 n = static_cast<u32>(std::string(s).size()) + 1;
     U32(n);
@@ -65,17 +64,17 @@ struct Bytes {
     data.push_back(0);
     return *this;
   }
-  Bytes& Timer(f32 remaining, u32 mode, u32 owner, u32 record, const char* f, const char* p, u32 context) {
+  TimerBytes& Timer(f32 remaining, u32 mode, u32 owner, u32 record, const char* f, const char* p, u32 context) {
     return F32(remaining).U32(mode).U32(owner).U32(record).Text(f).Text(p).U32(context);
   }
-  Bytes& Raw(const void* p, size_t n) {
+  TimerBytes& Raw(const void* p, size_t n) {
     data.insert(data.end(), static_cast<const u8*>(p), static_cast<const u8*>(p) + n);
     return *this;
   }
   std::vector<u8> data;
 };
 
-std::vector<u8> Saved(CTimerManager& timers) {
+std::vector<u8> SavedTimers(CTimerManager& timers) {
   return SavedState(timers, TIMER_MANAGER_CHUNK);
 }
 
@@ -252,16 +251,16 @@ TEST_F(TimerManagerTest, WorldKillsTheTimersOfARestartedCallAndOfStoppedScripts)
 TEST_F(TimerManagerTest, StateRoundTrips) {
   ASSERT_EQ(m_timers.AddTimer("onRing", "bell", 2, 0x1FFFFFDF, 1.5f, 1, 3), 0);
   ASSERT_EQ(m_timers.AddTimer(nullptr, nullptr, 1, 12, 0.5f, 0, 4), 0);
-  const std::vector<u8> saved = Saved(m_timers);
-  const Bytes expected =
-      Bytes{}.U32(2).Timer(45.0f, 2, 1, 3, "onRing", "bell", 0x1FFFFFDF).Timer(15.0f, 1, 0, 4, nullptr, nullptr, 12);
+  const std::vector<u8> saved = SavedTimers(m_timers);
+  const TimerBytes expected =
+      TimerBytes{}.U32(2).Timer(45.0f, 2, 1, 3, "onRing", "bell", 0x1FFFFFDF).Timer(15.0f, 1, 0, 4, nullptr, nullptr, 12);
   EXPECT_EQ(saved, expected.data);
 
   CTimerManager loaded(s);
   ASSERT_EQ(loaded.AddTimer("dropped", nullptr, 0, 0, 1.0f, 0, 0), 0);
   ChunkFile file(TIMER_MANAGER_CHUNK, saved);
   ASSERT_EQ(loaded.LoadState(file.chunk), 0);
-  EXPECT_EQ(Saved(loaded), saved);
+  EXPECT_EQ(SavedTimers(loaded), saved);
   for (const TimerRecord* t = loaded.First(); t; t = t->next) EXPECT_EQ(t->firing, 0);
 }
 
@@ -271,7 +270,7 @@ TEST_F(TimerManagerTest, TimesBeyondNumbersStillSaveAndLoad) {
   ASSERT_EQ(m_timers.AddTimer("big", nullptr, 0, 0, 3.0e38f, 0, 0), 0);
   ASSERT_EQ(m_timers.AddTimer("now", nullptr, 0, 0, std::numeric_limits<f32>::quiet_NaN(), 0, 0), 0);
   EXPECT_EQ(Remaining(), (std::vector<f32>{std::numeric_limits<f32>::max(), std::numeric_limits<f32>::max(), 0.0f}));
-  const std::vector<u8> saved = Saved(m_timers);
+  const std::vector<u8> saved = SavedTimers(m_timers);
   ChunkFile file(TIMER_MANAGER_CHUNK, saved);
   ASSERT_EQ(m_timers.LoadState(file.chunk), 0);
   m_timers.Countdown();
@@ -285,30 +284,30 @@ TEST_F(TimerManagerTest, DamagedStateIsRefusedAndChangesNothing) {
   const f32 inf = std::numeric_limits<f32>::infinity();
   struct Case {
     const char* what;
-    Bytes bytes;
+    TimerBytes bytes;
   } cases[] = {
-      {"empty", Bytes{}},
-      {"count beyond the bytes", Bytes{}.U32(0x10000000)},
-      {"short timer", Bytes{}.U32(1).F32(1.0f).U32(0).U32(0)},
-      {"second timer missing", Bytes{}.U32(2).Timer(1.0f, 0, 0, 0, "f", nullptr, 0).U32(0).U32(0).U32(0).U32(0)},
-      {"mode 4", Bytes{}.U32(1).Timer(1.0f, 4, 0, 0, "f", nullptr, 0)},
-      {"time not a number", Bytes{}.U32(1).Timer(nan, 0, 0, 0, "f", nullptr, 0)},
-      {"endless time", Bytes{}.U32(1).Timer(inf, 0, 0, 0, "f", nullptr, 0)},
-      {"owner beyond the objects", Bytes{}.U32(1).Timer(1.0f, 0, 2, 0, "f", nullptr, 0)},
-      {"parameter without a function", Bytes{}.U32(1).Timer(1.0f, 0, 0, 0, nullptr, "p", 0)},
-      {"string longer than the chunk", Bytes{}.U32(1).F32(1.0f).U32(0).U32(0).U32(0).U32(5000).U32(0).U32(0)},
+      {"empty", TimerBytes{}},
+      {"count beyond the bytes", TimerBytes{}.U32(0x10000000)},
+      {"short timer", TimerBytes{}.U32(1).F32(1.0f).U32(0).U32(0)},
+      {"second timer missing", TimerBytes{}.U32(2).Timer(1.0f, 0, 0, 0, "f", nullptr, 0).U32(0).U32(0).U32(0).U32(0)},
+      {"mode 4", TimerBytes{}.U32(1).Timer(1.0f, 4, 0, 0, "f", nullptr, 0)},
+      {"time not a number", TimerBytes{}.U32(1).Timer(nan, 0, 0, 0, "f", nullptr, 0)},
+      {"endless time", TimerBytes{}.U32(1).Timer(inf, 0, 0, 0, "f", nullptr, 0)},
+      {"owner beyond the objects", TimerBytes{}.U32(1).Timer(1.0f, 0, 2, 0, "f", nullptr, 0)},
+      {"parameter without a function", TimerBytes{}.U32(1).Timer(1.0f, 0, 0, 0, nullptr, "p", 0)},
+      {"string longer than the chunk", TimerBytes{}.U32(1).F32(1.0f).U32(0).U32(0).U32(0).U32(5000).U32(0).U32(0)},
   };
   ASSERT_EQ(m_timers.AddTimer("kept", "p", 0, 0, 1.0f, 1, 2), 0);
-  const std::vector<u8> before = Saved(m_timers);
+  const std::vector<u8> before = SavedTimers(m_timers);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChunkFile file(TIMER_MANAGER_CHUNK, c.bytes.data);
     if (!file.chunk) continue;
     EXPECT_EQ(m_timers.LoadState(file.chunk), ERR_FAILED);
-    EXPECT_EQ(Saved(m_timers), before);
+    EXPECT_EQ(SavedTimers(m_timers), before);
   }
   // An empty list is a sound state.
-  ChunkFile none(TIMER_MANAGER_CHUNK, Bytes{}.U32(0).data);
+  ChunkFile none(TIMER_MANAGER_CHUNK, TimerBytes{}.U32(0).data);
   EXPECT_EQ(m_timers.LoadState(none.chunk), 0);
   EXPECT_EQ(m_timers.Count(), 0u);
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr u32 kRoom = 0;
+constexpr u32 kToolboxRoom = 0;
 constexpr u32 kStudy = 1;
 constexpr u32 kToolbox = 2;
 constexpr u32 kPlainWindow = 3;  // a type-260 row whose object is not a toolbox window
@@ -131,9 +131,9 @@ std::vector<u8> SavedFile(CToolboxManager& toolbox) {
 }
 
 // Little-endian bytes.
-struct Bytes {
+struct ToolboxBytes {
   template <class T>
-  Bytes& Put(T v) {
+  ToolboxBytes& Put(T v) {
     const u8* p = reinterpret_cast<const u8*>(&v);
     data.insert(data.end(), p, p + sizeof(T));
     return *this;
@@ -151,7 +151,7 @@ struct StateFields {
   f32 offset[3] = {0.0f, 0.0f, 0.0f};
   i32 textIndex = -1;
   std::vector<u8> Bytes() const {
-    ::Bytes b;
+    ToolboxBytes b;
     b.Put(owner).Put(item).Put(fadeState).Put(fade).Put(textLength);
     if (textLength) {
       b.Put<u8>(2);
@@ -169,7 +169,7 @@ class ToolboxManagerTest : public ::testing::Test, protected ManagerWorld<> {
     AttachWorld(4);
     m_world.m_pToolboxManager = &m_toolbox;
     m_world.m_pSurroundManager = &m_sounds;
-    PlaceObject(new ManagedTestObject(s, kRoom), 1, "room");
+    PlaceObject(new ManagedTestObject(s, kToolboxRoom), 1, "room");
     PlaceObject(new ManagedTestObject(s, kStudy), 1, "study");
     m_window = new RecordingToolbox(s, kToolbox, &m_log);
     PlaceObject(m_window, 2, "toolbox", {"panel", "close"});
@@ -177,7 +177,7 @@ class ToolboxManagerTest : public ::testing::Test, protected ManagerWorld<> {
     PlaceObject(new PlainWindow(s, kPlainWindow, &m_log), 1, "plain");
     m_objects.m_ppObjects[kPlainWindow]->m_bModelLoaded = 1;
     m_objects.m_nToolboxObject = kToolbox;
-    m_objects.m_pCurrentLevel = m_objects.m_ppObjects[kRoom];
+    m_objects.m_pCurrentLevel = m_objects.m_ppObjects[kToolboxRoom];
     ASSERT_EQ(m_toolbox.Load(), 0);
   }
   void TearDown() override {
@@ -190,7 +190,7 @@ class ToolboxManagerTest : public ::testing::Test, protected ManagerWorld<> {
   // A script of the room waiting on the toolbox (its call record is word).
   void Wait(u32 word) {
     CommandHandle handle{};
-    ASSERT_EQ(m_commands.AddCommand(kRoom, 3, 0, word, word, 0, &handle), 0);
+    ASSERT_EQ(m_commands.AddCommand(kToolboxRoom, 3, 0, word, word, 0, &handle), 0);
     ASSERT_EQ(m_toolbox.AddCommand(&handle), 0);
   }
   void ReleaseKey(u32 key) {
@@ -208,7 +208,7 @@ class ToolboxManagerTest : public ::testing::Test, protected ManagerWorld<> {
 // ---- Open and close ------------------------------------------------------------------------------
 
 TEST_F(ToolboxManagerTest, CloseRunsOnHideOnceAndCompletesEveryWaiter) {
-  ASSERT_EQ(m_toolbox.Start(kRoom, 7), 0);
+  ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 7), 0);
   EXPECT_TRUE(m_toolbox.IsOpen());
   EXPECT_TRUE(m_world.IsToolboxOpen());
   EXPECT_TRUE(m_objects.IsToolboxOpen());
@@ -218,7 +218,7 @@ TEST_F(ToolboxManagerTest, CloseRunsOnHideOnceAndCompletesEveryWaiter) {
   EXPECT_EQ(m_toolbox.Close(false), 0);
   EXPECT_FALSE(m_world.IsToolboxOpen());
   EXPECT_EQ(m_log, (Log{"event:5"}));
-  EXPECT_EQ(m_recorder.completions, (std::vector<std::vector<u32>>{{kRoom, 0, 0, 0}, {kRoom, 0, 0, 0}}));
+  EXPECT_EQ(m_recorder.completions, (std::vector<std::vector<u32>>{{kToolboxRoom, 0, 0, 0}, {kToolboxRoom, 0, 0, 0}}));
   EXPECT_EQ(m_toolbox.m_pCommands->m_nHandles, 0u);
   EXPECT_EQ(s->m_bMouseLeftUp, 0);
   // Closed already: no second "OnHide".
@@ -232,9 +232,9 @@ TEST_F(ToolboxManagerTest, NoWindowNoToolbox) {
     const char* name;
     u32 toolboxObject, owner;
   } cases[] = {
-      {"no toolbox index", OBJECT_NONE, kRoom},
-      {"index beyond the objects", 9, kRoom},
-      {"index of an object that is no window", kPlainWindow, kRoom},
+      {"no toolbox index", OBJECT_NONE, kToolboxRoom},
+      {"index beyond the objects", 9, kToolboxRoom},
+      {"index of an object that is no window", kPlainWindow, kToolboxRoom},
       {"owner beyond the objects", kToolbox, 4},
   };
   for (const auto& c : cases) {
@@ -263,7 +263,7 @@ TEST_F(ToolboxManagerTest, StartRestartsTheFade) {
     SCOPED_TRACE(c.state);
     m_toolbox.m_nFadeState = c.state;
     m_toolbox.m_fFade = c.fade;
-    ASSERT_EQ(m_toolbox.Start(kRoom, 0), 0);
+    ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 0), 0);
     EXPECT_EQ(m_toolbox.m_nFadeState, TOOLBOX_FADE_IN);
     EXPECT_EQ(m_toolbox.m_fFade, c.expected);
   }
@@ -273,7 +273,7 @@ TEST_F(ToolboxManagerTest, StartRestartsTheFade) {
 
 TEST_F(ToolboxManagerTest, FadesInWhileItsOwnerIsCurrentAndOutToAClose) {
   s->m_dFrameFactor = 4.0;  // 0.4 of the fade per frame
-  ASSERT_EQ(m_toolbox.Start(kRoom, 0), 0);
+  ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 0), 0);
   m_window->m_bShown = 0;
   m_toolbox.Update();
   EXPECT_EQ(m_window->m_bShown, 1);
@@ -306,14 +306,14 @@ TEST_F(ToolboxManagerTest, FadesInWhileItsOwnerIsCurrentAndOutToAClose) {
 TEST_F(ToolboxManagerTest, OwnerThatIsNotCurrentHoldsTheToolbox) {
   for (u32 key : {kKeySpace, kKeyEscape}) {
     SCOPED_TRACE(key);
-    m_objects.m_pCurrentLevel = m_objects.m_ppObjects[kRoom];
+    m_objects.m_pCurrentLevel = m_objects.m_ppObjects[kToolboxRoom];
     m_log.clear();
     ASSERT_EQ(m_toolbox.Start(kStudy, 0), 0);
     m_window->m_bShown = 1;
     ReleaseKey(key);
     EXPECT_TRUE(m_toolbox.IsOpen());
     EXPECT_EQ(m_window->m_bShown, 0);
-    m_toolbox.DrawOverObject(kRoom);
+    m_toolbox.DrawOverObject(kToolboxRoom);
     m_toolbox.DrawOverObject(kStudy);
     EXPECT_EQ(m_log, (Log{"draw"}));
 
@@ -332,7 +332,7 @@ TEST_F(ToolboxManagerTest, OwnerThatIsNotCurrentHoldsTheToolbox) {
 // A release the window did not take closes the toolbox over the close button only; any other
 // release plays the negative click sound and changes nothing.
 TEST_F(ToolboxManagerTest, ReleaseClosesOnlyOverTheCloseButton) {
-  ASSERT_EQ(m_toolbox.Start(kRoom, 0), 0);
+  ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 0), 0);
   Wait(1);
   m_window->hitAnswer = 0;
   EXPECT_EQ(m_toolbox.OnPointerUp(3.0f, 4.0f, 0), ERR_FAILED);
@@ -350,7 +350,7 @@ TEST_F(ToolboxManagerTest, ReleaseClosesOnlyOverTheCloseButton) {
 
 // A press the window takes sends its release to the window, not to the close test.
 TEST_F(ToolboxManagerTest, PressTakenByTheWindowKeepsItsRelease) {
-  ASSERT_EQ(m_toolbox.Start(kRoom, 0), 0);
+  ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 0), 0);
   m_window->downAnswer = 0;
   EXPECT_EQ(m_toolbox.OnPointerDown(1.0f, 1.0f, 0), 0);
   EXPECT_EQ(m_toolbox.m_bPointerTaken, 1);
@@ -365,8 +365,8 @@ TEST_F(ToolboxManagerTest, PressTakenByTheWindowKeepsItsRelease) {
 // The objects manager draws the window right after its owner and closes it before a level is
 // entered.
 TEST_F(ToolboxManagerTest, ObjectsManagerDrawsAndClosesIt) {
-  ASSERT_EQ(m_toolbox.Start(kRoom, 0), 0);
-  CObjectsBase* room = m_objects.m_ppObjects[kRoom];
+  ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 0), 0);
+  CObjectsBase* room = m_objects.m_ppObjects[kToolboxRoom];
   room->m_bShown = room->m_bScriptActive = 1;
   m_objects.m_listFocus.AddTail(room, false);
   m_objects.Draw();
@@ -380,15 +380,15 @@ TEST_F(ToolboxManagerTest, ObjectsManagerDrawsAndClosesIt) {
 
 // The chunk's bytes are pinned: the press flag, the waiting list, then child 80001.
 TEST_F(ToolboxManagerTest, SavedStateLayout) {
-  ASSERT_EQ(m_toolbox.Start(kRoom, 0), 0);
+  ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 0), 0);
   m_toolbox.m_fFade = 0.5f;
   Wait(6);
   const CommandHandle& h = m_toolbox.m_pCommands->m_pHandles[0];
   StateFields fields;
-  fields.owner = kRoom;
+  fields.owner = kToolboxRoom;
   fields.fadeState = TOOLBOX_FADE_IN;
   fields.fade = 0.5f;
-  ToolboxChunk expected(Bytes().Put<u8>(0).Put<u32>(1).Put(h.recordIndex).Put<u32>(3).Put(h.serial).Put<u32>(6).Put<u32>(0).data,
+  ToolboxChunk expected(ToolboxBytes().Put<u8>(0).Put<u32>(1).Put(h.recordIndex).Put<u32>(3).Put(h.serial).Put<u32>(6).Put<u32>(0).data,
                         {{TOOLBOX_STATE_CHUNK, fields.Bytes()}});
   EXPECT_EQ(SavedFile(m_toolbox), expected.File());
 }
@@ -427,7 +427,7 @@ TEST_F(ToolboxManagerTest, OpenToolboxRoundTrip) {
 // Loading a profile closes an open toolbox, with its "OnHide" and its waiters completed, before
 // the saved state is read; a save made before the toolbox kept a state is a closed toolbox.
 TEST_F(ToolboxManagerTest, LoadClosesFirstAndAcceptsAnEmptyChunk) {
-  ASSERT_EQ(m_toolbox.Start(kRoom, 0), 0);
+  ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 0), 0);
   Wait(2);
   ToolboxChunk empty({}, {});
   ASSERT_NE(empty.chunk, nullptr);
@@ -442,10 +442,10 @@ TEST_F(ToolboxManagerTest, LoadClosesFirstAndAcceptsAnEmptyChunk) {
 // Every value of the chunk is checked; a chunk that does not hold together is refused and
 // leaves the toolbox closed with its list.
 TEST_F(ToolboxManagerTest, DamagedChunksAreRefused) {
-  const std::vector<u8> noWaiters = Bytes().Put<u8>(0).Put<u32>(0).data;
+  const std::vector<u8> noWaiters = ToolboxBytes().Put<u8>(0).Put<u32>(0).data;
   auto with = [](auto change) {
     StateFields f;
-    f.owner = kRoom;
+    f.owner = kToolboxRoom;
     change(f);
     return f.Bytes();
   };
@@ -457,10 +457,10 @@ TEST_F(ToolboxManagerTest, DamagedChunksAreRefused) {
     std::vector<u8> data;
     std::vector<std::pair<u32, std::vector<u8>>> children;
   } cases[] = {
-      {"press flag 2", Bytes().Put<u8>(2).Put<u32>(0).data, {{TOOLBOX_STATE_CHUNK, good}}},
-      {"no waiting list", Bytes().Put<u8>(0).data, {{TOOLBOX_STATE_CHUNK, good}}},
-      {"waiting list longer than the chunk", Bytes().Put<u8>(0).Put<u32>(3).data, {{TOOLBOX_STATE_CHUNK, good}}},
-      {"bytes after the waiting list", Bytes().Put<u8>(0).Put<u32>(0).Put<u8>(7).data, {{TOOLBOX_STATE_CHUNK, good}}},
+      {"press flag 2", ToolboxBytes().Put<u8>(2).Put<u32>(0).data, {{TOOLBOX_STATE_CHUNK, good}}},
+      {"no waiting list", ToolboxBytes().Put<u8>(0).data, {{TOOLBOX_STATE_CHUNK, good}}},
+      {"waiting list longer than the chunk", ToolboxBytes().Put<u8>(0).Put<u32>(3).data, {{TOOLBOX_STATE_CHUNK, good}}},
+      {"bytes after the waiting list", ToolboxBytes().Put<u8>(0).Put<u32>(0).Put<u8>(7).data, {{TOOLBOX_STATE_CHUNK, good}}},
       {"no child 80001", noWaiters, {{80002, good}}},
       {"two children 80001", noWaiters, {{TOOLBOX_STATE_CHUNK, good}, {TOOLBOX_STATE_CHUNK, good}}},
       {"short child", noWaiters, {{TOOLBOX_STATE_CHUNK, std::vector<u8>(good.begin(), good.end() - 1)}}},
@@ -480,7 +480,7 @@ TEST_F(ToolboxManagerTest, DamagedChunksAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(m_toolbox.Start(kRoom, 0), 0);
+    ASSERT_EQ(m_toolbox.Start(kToolboxRoom, 0), 0);
     Wait(1);
     ToolboxChunk file(c.data, c.children);
     ASSERT_NE(file.chunk, nullptr);
@@ -502,8 +502,8 @@ TEST_F(ToolboxManagerTest, DamagedChunksAreRefused) {
 // A saved open toolbox cannot come back into a construction without a toolbox window.
 TEST_F(ToolboxManagerTest, OpenStateNeedsTheWindow) {
   StateFields open;
-  open.owner = kRoom;
-  const std::vector<u8> data = Bytes().Put<u8>(0).Put<u32>(0).data;
+  open.owner = kToolboxRoom;
+  const std::vector<u8> data = ToolboxBytes().Put<u8>(0).Put<u32>(0).data;
   ToolboxChunk file(data, {{TOOLBOX_STATE_CHUNK, open.Bytes()}});
   m_objects.m_nToolboxObject = kPlainWindow;
   EXPECT_EQ(m_toolbox.LoadState(file.chunk), ERR_FAILED);
@@ -532,16 +532,16 @@ class WaitForToolbox : public ToolboxManagerTest {
 // resumes when it closes.
 TEST_F(WaitForToolbox, OpensAndResumesOnClose) {
   m_objects.m_nToolboxObject = OBJECT_NONE;
-  EXPECT_EQ(Call(kRoom, "toolbox"), SCRIPT_SUSPEND);
+  EXPECT_EQ(Call(kToolboxRoom, "toolbox"), SCRIPT_SUSPEND);
   EXPECT_EQ(m_objects.m_nToolboxObject, kToolbox);
-  EXPECT_EQ(m_toolbox.m_nOwner, static_cast<i32>(kRoom));
+  EXPECT_EQ(m_toolbox.m_nOwner, static_cast<i32>(kToolboxRoom));
   EXPECT_EQ(m_log, (Log{"event:1", "event:3", "event:4"}));
   ASSERT_EQ(m_toolbox.m_pCommands->m_nHandles, 1u);
   EXPECT_EQ(m_toolbox.m_pCommands->m_pHandles[0].word1, 12u);
   EXPECT_TRUE(m_recorder.completions.empty());
   m_window->hitAnswer = TOOLBOX_CLOSE_BUTTON_HIT;
   EXPECT_EQ(m_toolbox.OnPointerUp(1.0f, 1.0f, 0), 0);
-  EXPECT_EQ(m_recorder.completions, (std::vector<std::vector<u32>>{{kRoom, 0, 0, 0}}));
+  EXPECT_EQ(m_recorder.completions, (std::vector<std::vector<u32>>{{kToolboxRoom, 0, 0, 0}}));
   EXPECT_EQ(m_log.back(), "event:5");
 }
 
@@ -554,9 +554,9 @@ TEST_F(WaitForToolbox, UnusableWindowsFail) {
     const char* window;
     u8 loaded;
   } cases[] = {
-      {"unknown name", kRoom, "drawer", 1},
-      {"not a toolbox type", kRoom, "study", 1},
-      {"model not loaded", kRoom, "toolbox", 0},
+      {"unknown name", kToolboxRoom, "drawer", 1},
+      {"not a toolbox type", kToolboxRoom, "study", 1},
+      {"model not loaded", kToolboxRoom, "toolbox", 0},
       {"the window itself", kToolbox, "toolbox", 1},
   };
   for (const auto& c : cases) {
@@ -573,7 +573,7 @@ TEST_F(WaitForToolbox, UnusableWindowsFail) {
 // A window that cannot open lets the script go on at once; it hears "OnHide" after its
 // "OnFocus" and "OnShow", and the previous window stays the toolbox window.
 TEST_F(WaitForToolbox, RefusedOpenUndoesTheShow) {
-  EXPECT_EQ(Call(kRoom, "plain"), SCRIPT_DONE);
+  EXPECT_EQ(Call(kToolboxRoom, "plain"), SCRIPT_DONE);
   EXPECT_EQ(m_objects.m_nToolboxObject, kToolbox);
   EXPECT_FALSE(m_toolbox.IsOpen());
   EXPECT_EQ(m_log, (Log{"plain event:1", "plain event:3", "plain event:4", "plain event:5"}));

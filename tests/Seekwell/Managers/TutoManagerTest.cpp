@@ -31,9 +31,9 @@
 
 namespace {
 
-class NamedTexts : public CExtraTextManager {
+class TutoTexts : public CExtraTextManager {
  public:
-  explicit NamedTexts(CSharedInfos* s) : CExtraTextManager(s) { m_nExtraTextBase = 2; }
+  explicit TutoTexts(CSharedInfos* s) : CExtraTextManager(s) { m_nExtraTextBase = 2; }
   i32 FindText(const char* name) override {
     auto it = names.find(name ? name : "");
     return it == names.end() ? -1 : it->second;
@@ -164,7 +164,7 @@ class TutoWorld : public ::testing::Test, protected ManagerWorld<> {
   C3DEngineNULL* m_engine = nullptr;
   CLumenFont* m_font = nullptr;
   CStringsManager m_strings{m_world.m_pSharedInfos};
-  NamedTexts m_texts{m_world.m_pSharedInfos};
+  TutoTexts m_texts{m_world.m_pSharedInfos};
   CTutoManager m_tuto{m_world.m_pSharedInfos};
   PushingObject* m_level = nullptr;
   PushingObject* m_panel = nullptr;

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr int kWidth = 200, kHeight = 160;
-constexpr f32 kBoard[4] = {40.0f, 40.0f, 120.0f, 120.0f};  // the board in virtual pixels: 4 x 4 cells of 20
+constexpr int kBoardWidth = 200, kBoardHeight = 160;
+constexpr f32 kBoardRect[4] = {40.0f, 40.0f, 120.0f, 120.0f};  // the board in virtual pixels: 4 x 4 cells of 20
 
-i32 FixedClock() { return 777; }
+i32 PixelClock() { return 777; }
 
 class Match3Pixels : public GlTest {
  protected:
-  Match3Pixels() : GlTest(kWidth, kHeight) {}
+  Match3Pixels() : GlTest(kBoardWidth, kBoardHeight) {}
 
   void SetUp() override {
     GlTest::SetUp();
@@ -37,11 +37,11 @@ class Match3Pixels : public GlTest {
     level->m_nAtlasColumns = 4, level->m_nAtlasRows = 1;
     level->m_nGridColumns = level->m_nGridRows = 4;
     level->m_nKindCount = 4, level->m_nKindOffset = 0;
-    level->m_pfnReseedClock = FixedClock;
+    level->m_pfnReseedClock = PixelClock;
     CPieceMesh& pieces = level->m_pieces;
     ASSERT_EQ(pieces.Create(), 0);
     const f32 uv[4] = {0, 0, 1, 1};
-    ASSERT_EQ(pieces.Build(kBoard, uv, nullptr, 4, 1, 4, 4), 0);
+    ASSERT_EQ(pieces.Build(kBoardRect, uv, nullptr, 4, 1, 4, 4), 0);
     const std::u16string atlas = WritePieceAtlas(folder);
     ASSERT_EQ(pieces.m_pMesh->LoadTextureFromFile(1, 0x52, atlas.c_str(), 0), 0);
   }
@@ -61,7 +61,7 @@ TEST_F(Match3Pixels, ADealFallingInShowsOnlyOnTheBoard) {
     u16 width, height;
     u32 left;
   };
-  const Screen screens[] = {{"window", kWidth, kHeight, 0}, {"bars", kHeight, kHeight, 20}};
+  const Screen screens[] = {{"window", kBoardWidth, kBoardHeight, 0}, {"bars", kBoardHeight, kBoardHeight, 20}};
   for (const Screen& screen : screens) {
     SCOPED_TRACE(screen.name);
     // The scene's start fits the viewport to the screen's picture.
@@ -82,7 +82,7 @@ TEST_F(Match3Pixels, ADealFallingInShowsOnlyOnTheBoard) {
         const u8* p = picture.At(x, y);
         if (p[0] < 0x80 && p[1] < 0x80 && p[2] < 0x80) continue;
         const f32 vx = static_cast<f32>(x - screen.left) + 0.5f, vy = static_cast<f32>(y) + 0.5f;
-        const bool onBoard = vx > kBoard[0] && vx < kBoard[2] && vy > kBoard[1] && vy < kBoard[3];
+        const bool onBoard = vx > kBoardRect[0] && vx < kBoardRect[2] && vy > kBoardRect[1] && vy < kBoardRect[3];
         ++(onBoard ? on : off);
       }
     }

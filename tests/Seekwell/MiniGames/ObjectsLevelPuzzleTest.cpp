@@ -12,12 +12,12 @@
 
 namespace {
 
-using KeyList = std::vector<std::pair<const char*, const char*>>;
+using PuzzleKeys = std::vector<std::pair<const char*, const char*>>;
 using Puzzle = RecordingLevel<CObjectsLevelPuzzle>;
 
 // A 2 x 2 picture of 100 x 100 pieces around the origin, pieces 1 and 4 (index 0 and 3) on
 // one diagonal: each piece may join its two neighbours in the picture.
-const KeyList kKeys = {{"puzzle_game_play", "board"}, {"puzzle_number_element", "4"}, {"puzzle_game_element", "piece"},
+const PuzzleKeys kKeys = {{"puzzle_game_play", "board"}, {"puzzle_number_element", "4"}, {"puzzle_game_element", "piece"},
                        {"puzzle_snap_range", "10"},   {"puzzle_snap", "4"},           {"snap_piece", "2,3"},
                        {"snap_piece", "1,4"},         {"snap_piece", "1,4"},          {"snap_piece", "2,3"}};
 // Items: 0 background, 1 board, 2 to 5 the pieces.
@@ -40,7 +40,7 @@ class PuzzleTest : public LevelHarness {
             {"piece_03", -50, -50, 50, 50, -50, 50},   {"piece_04", -50, -50, 50, 50, 50, 50}};
   }
   // A level with its model (the pieces' collision entries) and these keys, each taken.
-  Puzzle* Make(const KeyList& keys, u32 index) {
+  Puzzle* Make(const PuzzleKeys& keys, u32 index) {
     auto* level = MakeLevel<CObjectsLevelPuzzle>(index, Room());
     EXPECT_EQ(level->LoadReleaseModel(0), 0);
     for (const auto& [key, value] : keys) {
@@ -49,7 +49,7 @@ class PuzzleTest : public LevelHarness {
     return level;
   }
   // Started, dealt, and its pieces put on their spots unturned; then one frame.
-  Puzzle* Dealt(const KeyList& keys, u32 index) {
+  Puzzle* Dealt(const PuzzleKeys& keys, u32 index) {
     auto* level = Make(keys, index);
     EXPECT_EQ(level->CheckParameters(), 0);
     EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
@@ -178,7 +178,7 @@ TEST_F(PuzzleTest, KeysInTheirOrderMakeThePiecesAndTheJoinTable) {
 }
 
 TEST_F(PuzzleTest, TheDealScattersInsideThePlayAreaWithAtMostTwoTurns) {
-  KeyList keys = kKeys;
+  PuzzleKeys keys = kKeys;
   keys.push_back({"puzzle_rotate", "1"});
   auto* level = Make(keys, 0);
   // The first piece's place and turn from the first three random values.
@@ -258,7 +258,7 @@ TEST_F(PuzzleTest, DropsLockOrJoinOnlyBelowTheSnapRange) {
   u32 index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KeyList keys = kKeys;
+    PuzzleKeys keys = kKeys;
     if (c.noRange) keys.erase(keys.begin() + 3);
     if (c.finishSnap) keys.push_back({"finish_snap", "1"});
     auto* level = Dealt(keys, index++);
@@ -284,7 +284,7 @@ TEST_F(PuzzleTest, DropsLockOrJoinOnlyBelowTheSnapRange) {
 }
 
 TEST_F(PuzzleTest, AClickTurnsThePieceAndItsGroupADragDoesNot) {
-  KeyList keys = kKeys;
+  PuzzleKeys keys = kKeys;
   keys.push_back({"puzzle_rotate", "1"});
   struct Case {
     const char* name;
@@ -485,14 +485,14 @@ TEST_F(PuzzleTest, TheScriptGoesOnWhenEveryPieceIsHomeOrAllAreJoined) {
 }
 
 // Where the bytes first appear in the file.
-size_t Find(const std::vector<u8>& file, const std::vector<u8>& bytes) {
+size_t FindBytes(const std::vector<u8>& file, const std::vector<u8>& bytes) {
   const auto at = std::search(file.begin(), file.end(), bytes.begin(), bytes.end());
   EXPECT_NE(at, file.end());
   return static_cast<size_t>(at - file.begin());
 }
 
 TEST_F(PuzzleTest, StateRoundTripsAndRefusesDamage) {
-  KeyList keys = kKeys;
+  PuzzleKeys keys = kKeys;
   keys.push_back({"puzzle_rotate", "1"});
   keys.push_back({"puzzle_selected_color", "0x80FFFF00"});
   keys.push_back({"puzzle_grid_row_col", "2x2"});
@@ -516,7 +516,7 @@ TEST_F(PuzzleTest, StateRoundTripsAndRefusesDamage) {
 
   // The fields: board, finished, count, 4 records of 40 bytes, joins and permissions, 11 bytes,
   // the join table, then rotate and the rest.
-  const size_t fields = Find(file, {1, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0});
+  const size_t fields = FindBytes(file, {1, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0});
   const size_t pieces = fields + 9, tail = pieces + 160 + 32 + 11 + 16;
   struct Case {
     const char* name;

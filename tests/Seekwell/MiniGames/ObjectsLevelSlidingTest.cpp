@@ -11,7 +11,7 @@
 
 namespace {
 
-using Keys = std::vector<std::pair<const char*, const char*>>;
+using SlidingKeys = std::vector<std::pair<const char*, const char*>>;
 
 // A 4x4 board: the key block (two cells across) must reach the right edge of row 1 once the
 // upright block in its way has moved down two cells.
@@ -20,7 +20,7 @@ using Keys = std::vector<std::pair<const char*, const char*>>;
 //    1 K K B t
 //    2 . . . .
 //    3 . . . .
-const Keys kPuzzle = {{"sliding_game_play", "board"},  {"sliding_row_col", "4x4"},
+const SlidingKeys kSlidingPuzzle = {{"sliding_game_play", "board"},  {"sliding_row_col", "4x4"},
                       {"sliding_grid_row_col", "4x4"}, {"sliding_shape", "x,0:0,1:0"},
                       {"sliding_shape", "y,0:0,0:1"},  {"sliding_row", ".,.,2/1/2,."},
                       {"sliding_row", "0/0/1k,1/0/1k,3/1/2,.t"},
@@ -42,14 +42,14 @@ class SlidingTest : public LevelHarness {
     return level;
   }
 
-  static void Describe(CObjectsBase* level, const Keys& keys) {
+  static void Describe(CObjectsBase* level, const SlidingKeys& keys) {
     for (const auto& [key, value] : keys) {
       ASSERT_EQ(Call(level, &CObjectsBase::setObjectParameters, {key, value}), SCRIPT_DONE) << key << "=" << value;
     }
   }
 
   // The puzzle described, measured and dealt, its matrices set by one frame.
-  void Deal(CObjectsLevelSliding* level, const Keys& keys = kPuzzle) {
+  void Deal(CObjectsLevelSliding* level, const SlidingKeys& keys = kSlidingPuzzle) {
     Describe(level, keys);
     ASSERT_EQ(level->CheckParameters(), 0);
     ASSERT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
@@ -121,22 +121,22 @@ TEST_F(SlidingTest, TheBoardKeysAreTakenOrRefusedWithoutChange) {
 
 TEST_F(SlidingTest, TheLevelStartsOnlyWithAWholeBoardOnAMeasurableItem) {
   const auto without = [](const char* key) {
-    Keys keys;
-    for (const auto& kv : kPuzzle) {
+    SlidingKeys keys;
+    for (const auto& kv : kSlidingPuzzle) {
       if (std::string(kv.first) != key) keys.push_back(kv);
     }
     return keys;
   };
   struct Case {
     const char* what;
-    Keys keys;
+    SlidingKeys keys;
     bool flat;
   } cases[] = {
       {"no board item", without("sliding_game_play"), false},
       {"no atlas", without("sliding_row_col"), false},
-      {"a row missing", Keys(kPuzzle.begin(), kPuzzle.end() - 1), false},
-      {"an image past the atlas", [] { Keys k = kPuzzle; k[1].second = "3x1"; return k; }(), false},
-      {"a flat board", kPuzzle, true},
+      {"a row missing", SlidingKeys(kSlidingPuzzle.begin(), kSlidingPuzzle.end() - 1), false},
+      {"an image past the atlas", [] { SlidingKeys k = kSlidingPuzzle; k[1].second = "3x1"; return k; }(), false},
+      {"a flat board", kSlidingPuzzle, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,10 +148,10 @@ TEST_F(SlidingTest, TheLevelStartsOnlyWithAWholeBoardOnAMeasurableItem) {
   }
   auto* level = MakeSliding();
   // "reset" deals only a whole board; before it the board item is the level base's.
-  Describe(level, Keys(kPuzzle.begin(), kPuzzle.end() - 1));
+  Describe(level, SlidingKeys(kSlidingPuzzle.begin(), kSlidingPuzzle.end() - 1));
   EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), ERR_FAILED);
   EXPECT_FALSE(level->m_Board.HasGrid());
-  Describe(level, {kPuzzle.back()});
+  Describe(level, {kSlidingPuzzle.back()});
   EXPECT_EQ(level->CheckParameters(), 0);
   EXPECT_EQ(level->m_Pieces.m_fCellWidth, 50.0f);
   EXPECT_EQ(level->m_Pieces.m_fCellHeight, 50.0f);
@@ -253,7 +253,7 @@ TEST_F(SlidingTest, TheFirstMoveOfADragChoosesTheAxisOfABlockThatSlidesBothWays)
   Release(level);
   EXPECT_EQ(level->OnClick(over.x, over.y, 0), 0);
   auto* fresh = MakeSliding();
-  Describe(fresh, kPuzzle);
+  Describe(fresh, kSlidingPuzzle);
   fresh->OnPointerDown(0.0f, 0.0f, 0);
   EXPECT_EQ(fresh->m_nPressedColumn, -1);
 }
@@ -341,7 +341,7 @@ struct Tile {
   bool operator==(const Tile& o) const { return image == o.image && x == o.x && y == o.y; }
 };
 
-// The board's part of a saved level of kPuzzle: the flags, item and atlas (10 bytes), the sizes
+// The board's part of a saved level of kSlidingPuzzle: the flags, item and atlas (10 bytes), the sizes
 // and shape count (8), two shapes of two offsets (2 x 11), 16 layout cells (8 bytes each), the
 // dealt flag, 16 grid cells (12 bytes each). It ends the object chunk's data.
 constexpr size_t kPuzzleBoardBytes = 10 + 8 + 22 + 16 * 8 + 1 + 16 * 12;
@@ -487,7 +487,7 @@ TEST_F(SlidingTest, TilesAreDrawnWhereTheyArePressedWhereverTheBoardStands) {
     return out;
   };
   // Before the first deal the board item is drawn as itself.
-  Describe(level, kPuzzle);
+  Describe(level, kSlidingPuzzle);
   ASSERT_EQ(level->CheckParameters(), 0);
   EXPECT_EQ(tiles().size(), 0u);
   EXPECT_EQ(Frame(level), (std::vector<u32>{0, 1, 2}));

@@ -12,16 +12,16 @@
 
 namespace {
 
-using KeyList = std::vector<std::pair<const char*, const char*>>;
-using Level = RecordingLevel<CObjectsLevelWheelStack>;
+using StackKeys = std::vector<std::pair<const char*, const char*>>;
+using StackLevel = RecordingLevel<CObjectsLevelWheelStack>;
 
 // Items: the wheel at (200, 0), four pieces, the four row places at x = -400 .. -100, and the
 // two level places 50 and 100 left of the wheel's centre.
-enum : u32 { kWheel = 0, kP1, kP2, kP3, kP4, kS1, kS2, kS3, kS4, kL1, kL2, kItems };
+enum : u32 { kWheel = 0, kP1, kP2, kP3, kP4, kS1, kS2, kS3, kS4, kL1, kL2, kStackItems };
 
 // The game of the usual script: p1 and p2 in the row, p3 on arm 0 and p4 on arm 1; the row must
 // end as p1, p2, p3, p4.
-const KeyList kKeys = {{"wheel_item_name", "wheel"},
+const StackKeys kStackKeys = {{"wheel_item_name", "wheel"},
                        {"item_list_name", "p1, p2, p3, p4"},
                        {"horizontal_stack_count", "4"},
                        {"horizontal_stack_ref_pos", "s1, s2, s3, s4"},
@@ -56,7 +56,7 @@ class WheelStackTest : public LevelHarness {
   }
 
   template <class L = CObjectsLevelWheelStack>
-  RecordingLevel<L>* Make(const KeyList& keys, u32 index = 0) {
+  RecordingLevel<L>* Make(const StackKeys& keys, u32 index = 0) {
     auto* level = MakeLevel<L>(index, Room());
     EXPECT_EQ(level->LoadReleaseModel(0), 0);
     for (const auto& [key, value] : keys) {
@@ -65,8 +65,8 @@ class WheelStackTest : public LevelHarness {
     return level;
   }
   // The usual game, laid out by one frame.
-  Level* Game(u32 index = 0) {
-    Level* level = Make(kKeys, index);
+  StackLevel* Game(u32 index = 0) {
+    StackLevel* level = Make(kStackKeys, index);
     EXPECT_EQ(level->CheckParameters(), 0);
     EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
     Frame(level);
@@ -83,7 +83,7 @@ class WheelStackTest : public LevelHarness {
     return level->OnClick(p.x, p.y, 0);
   }
   // Frames until the level is idle again: how many it took (at most 30).
-  u32 RunAnimation(Level* level) {
+  u32 RunAnimation(StackLevel* level) {
     u32 frames = 0;
     while (level->m_nAnimState != WHEEL_STACK_IDLE && frames < 30) {
       Frame(level);
@@ -112,15 +112,15 @@ class WheelStackTest : public LevelHarness {
 };
 
 TEST_F(WheelStackTest, BothTypeIdsAreOneGame) {
-  auto* stack = Make<CObjectsLevelWheelStack>(kKeys, 0);
-  auto* tubing = Make<CObjectsLevelTubing>(kKeys, 1);
+  auto* stack = Make<CObjectsLevelWheelStack>(kStackKeys, 0);
+  auto* tubing = Make<CObjectsLevelTubing>(kStackKeys, 1);
   EXPECT_EQ(stack->m_nType, 523u);
   EXPECT_EQ(tubing->m_nType, 525u);
   EXPECT_EQ(ClassFields(stack), ClassFields(tubing));
 }
 
 TEST_F(WheelStackTest, KeysArrangeTheGameInTheirOrderOfNeed) {
-  Level* level = Make({});
+  StackLevel* level = Make({});
   struct Case {
     const char* key;
     const char* value;
@@ -181,18 +181,18 @@ TEST_F(WheelStackTest, KeysArrangeTheGameInTheirOrderOfNeed) {
 
 TEST_F(WheelStackTest, TheGameNeedsAWheelArmsLevelsAndARow) {
   // Each key left out leaves a game whose clicks would index nothing.
-  for (u32 missing = 0; missing <= kKeys.size(); ++missing) {
-    KeyList keys = kKeys;
+  for (u32 missing = 0; missing <= kStackKeys.size(); ++missing) {
+    StackKeys keys = kStackKeys;
     const char* left = missing < keys.size() ? keys[missing].first : "none";
     if (missing < keys.size()) keys.erase(keys.begin() + missing);
-    Level* level = MakeLevel<CObjectsLevelWheelStack>(missing, Room());
+    StackLevel* level = MakeLevel<CObjectsLevelWheelStack>(missing, Room());
     for (const auto& [key, value] : keys) Call(level, &CObjectsBase::setObjectParameters, {key, value});
     const bool needed = std::string(left) == "wheel_item_name" || std::string(left) == "horizontal_stack_count" ||
                         std::string(left) == "wheel_stack_count" || std::string(left) == "wheel_stack_sub_count";
     EXPECT_EQ(level->CheckParameters(), needed ? ERR_FAILED : 0) << left;
   }
   // Without arms a turn has no quarter to go to: refused.
-  Level* bare = Make({{"wheel_item_name", "wheel"}}, 20);
+  StackLevel* bare = Make({{"wheel_item_name", "wheel"}}, 20);
   EXPECT_EQ(bare->TurnWheel(), ERR_FAILED);
   EXPECT_EQ(bare->m_nQuarter, 0u);
   EXPECT_EQ(bare->m_nAnimState, WHEEL_STACK_IDLE);
@@ -300,7 +300,7 @@ TEST_F(WheelStackTest, ClickRules) {
   u32 index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Level* level = Game(index++);
+    StackLevel* level = Game(index++);
     SetPieces(level, c.row, c.arms);
     Frame(level);
     surround.calls.clear();
@@ -325,7 +325,7 @@ TEST_F(WheelStackTest, ClickRules) {
 }
 
 TEST_F(WheelStackTest, FourTurnsBringTheWheelBackToItsStartingPicture) {
-  Level* level = Game();
+  StackLevel* level = Game();
   std::vector<std::vector<f32>> start;
   for (u32 item : {kP3, kP4})
     start.emplace_back(level->GetElement(item)->m_mFinal, level->GetElement(item)->m_mFinal + 16);
@@ -356,7 +356,7 @@ TEST_F(WheelStackTest, FourTurnsBringTheWheelBackToItsStartingPicture) {
 }
 
 TEST_F(WheelStackTest, AMovingPieceStartsWhereItWasAndEndsInItsPlace) {
-  Level* level = Game();
+  StackLevel* level = Game();
   // Row to wheel: p2 leaves slot 2 (-300, 0) for arm 0, level 1 (p3 is on level 0), 100 left of
   // the wheel.
   ASSERT_EQ(ClickOn(level, kP2), 0);
@@ -385,17 +385,17 @@ TEST_F(WheelStackTest, AMovingPieceStartsWhereItWasAndEndsInItsPlace) {
 }
 
 TEST_F(WheelStackTest, TheWheelAndThePiecesAreDrawnAfterTheOtherItems) {
-  Level* level = Game();
+  StackLevel* level = Game();
   // The places first (element pass), then the wheel, the row pieces, the arm pieces.
   EXPECT_EQ(Frame(level), (std::vector<u32>{kS1, kS2, kS3, kS4, kL1, kL2, kWheel, kP1, kP2, kP3, kP4}));
-  for (u32 item = 0; item < kItems; ++item) {
+  for (u32 item = 0; item < kStackItems; ++item) {
     const bool own = item <= kP4;
     EXPECT_EQ(level->DrawElement(item), own ? ERR_FAILED : 0) << item;
   }
 }
 
 TEST_F(WheelStackTest, TheLevelEndsWhenTheLastMoveHasEnded) {
-  Level* level = Game();
+  StackLevel* level = Game();
   ASSERT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"finished"}, 0), SCRIPT_SUSPEND);
   // p3 (outer piece of arm 0) to slot 3; turn; p4 to slot 4.
   ASSERT_EQ(ClickOn(level, kP3), 0);
@@ -420,7 +420,7 @@ TEST_F(WheelStackTest, TheLevelEndsWhenTheLastMoveHasEnded) {
   EXPECT_EQ(level->m_bFinishedWaiter, 0);
   EXPECT_EQ(levelServices.completions, completions + 1);
   // A move that leaves the row unsolved ends without finishing.
-  Level* other = Game(1);
+  StackLevel* other = Game(1);
   ASSERT_EQ(ClickOn(other, kP3), 0);
   RunAnimation(other);
   EXPECT_FALSE(other->IsSolved());
@@ -428,7 +428,7 @@ TEST_F(WheelStackTest, TheLevelEndsWhenTheLastMoveHasEnded) {
 }
 
 TEST_F(WheelStackTest, ResetChangesNothingAndSkipFinishes) {
-  Level* level = Game();
+  StackLevel* level = Game();
   const std::vector<u8> before = ClassFields(level);
   EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
   EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"shuffle"}), ERR_FAILED);
@@ -437,13 +437,13 @@ TEST_F(WheelStackTest, ResetChangesNothingAndSkipFinishes) {
   EXPECT_EQ(level->m_bFinished, 0);
   EXPECT_EQ(Call(level, &CObjectsBase::setObjectExtraRender, {"event", "skip"}), SCRIPT_DONE);
   EXPECT_EQ(level->m_bFinished, 1);
-  Level* skipped = Game(1);
+  StackLevel* skipped = Game(1);
   EXPECT_EQ(skipped->OnSkip(), 0);
   EXPECT_EQ(skipped->m_bFinished, 1);
 }
 
 TEST_F(WheelStackTest, EnteringTheLevelAgainDoesNotListThePiecesAgain) {
-  Level* level = Game();
+  StackLevel* level = Game();
   ClickOn(level, kWheel);
   // The level's entry reads its items again, and its script sets the game up again.
   ASSERT_EQ(level->ReloadElementInfos(), 0);
@@ -453,7 +453,7 @@ TEST_F(WheelStackTest, EnteringTheLevelAgainDoesNotListThePiecesAgain) {
   EXPECT_EQ(level->m_nWheelItem, -1);
   EXPECT_EQ(level->m_nQuarter, 0u);
   EXPECT_EQ(level->m_nAnimState, WHEEL_STACK_IDLE);
-  for (const auto& [key, value] : kKeys) Call(level, &CObjectsBase::setObjectParameters, {key, value});
+  for (const auto& [key, value] : kStackKeys) Call(level, &CObjectsBase::setObjectParameters, {key, value});
   EXPECT_EQ(level->m_pieces.size(), 4u);
   // A saved game loaded at the entry, then the script's keys: still four pieces.
   const std::vector<u8> file = SavedObjectFile(level);
@@ -463,12 +463,12 @@ TEST_F(WheelStackTest, EnteringTheLevelAgainDoesNotListThePiecesAgain) {
 }
 
 TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
-  Level* level = Game();
+  StackLevel* level = Game();
   ClickOn(level, kP3);  // a move running
   Frame(level);
   ClickOn(level, kWheel);  // refused while moving
   const std::vector<u8> file = SavedObjectFile(level);
-  Level* copy = Make({}, 1);
+  StackLevel* copy = Make({}, 1);
   ASSERT_EQ(LoadObjectFile(copy, file), 0);
   EXPECT_EQ(SavedObjectFile(copy), file);
   EXPECT_EQ(Row(copy), (std::vector<i32>{0, 1, 2, -1}));
@@ -498,9 +498,9 @@ TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
     size_t at;
     std::vector<u8> bytes;
   } cases[] = {
-      {"a wheel beyond the items", at, word(kItems)},
+      {"a wheel beyond the items", at, word(kStackItems)},
       {"a piece count beyond the chunk", at + 4, word(0x40000000u)},
-      {"a piece beyond the items", at + 8, word(kItems)},
+      {"a piece beyond the items", at + 8, word(kStackItems)},
       {"a negative piece item", at + 8, word(0xFFFFFFFFu)},
       {"three row slots", rowCount, word(3)},
       {"a row piece beyond the list", row, word(4)},
@@ -525,7 +525,7 @@ TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
   for (const Case& c : cases) {
     std::vector<u8> damaged = file;
     std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + static_cast<long>(c.at));
-    Level* target = Make({}, index++);
+    StackLevel* target = Make({}, index++);
     target->m_bFinishedWaiter = 1;
     target->m_hScriptResume.word1 = 7;
     EXPECT_EQ(LoadObjectFile(target, damaged), ERR_FAILED) << c.what;
@@ -535,9 +535,9 @@ TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
     EXPECT_EQ(target->m_hScriptResume.word1, 7u) << c.what;
   }
   // A fresh level (no counts at all) saves and loads.
-  Level* fresh = Make({}, index++);
+  StackLevel* fresh = Make({}, index++);
   const std::vector<u8> empty = SavedObjectFile(fresh);
-  Level* emptyCopy = Make({}, index++);
+  StackLevel* emptyCopy = Make({}, index++);
   ASSERT_EQ(LoadObjectFile(emptyCopy, empty), 0);
   EXPECT_EQ(SavedObjectFile(emptyCopy), empty);
 }
@@ -548,39 +548,39 @@ TEST_F(WheelStackTest, StateRoundTripsAndRefusesDamage) {
 TEST_F(WheelStackTest, ASavedGamePlaysOnAsTheGameNeverLeft) {
   struct Case {
     const char* what;
-    void (*play)(Level*);
+    void (*play)(StackLevel*);
   } cases[] = {
-      {"a turn under way", [](Level* l) { ClickOn(l, kWheel); }},
+      {"a turn under way", [](StackLevel* l) { ClickOn(l, kWheel); }},
       {"a turn half way",
-       [](Level* l) {
+       [](StackLevel* l) {
          ClickOn(l, kWheel);
          for (u32 i = 0; i < 5; ++i) l->Update();
        }},
       {"a turn ended",
-       [](Level* l) {
+       [](StackLevel* l) {
          ClickOn(l, kWheel);
          for (u32 i = 0; i < 12; ++i) l->Update();
        }},
       {"a move under way",
-       [](Level* l) {
+       [](StackLevel* l) {
          ClickOn(l, kP2);
          l->Update();
        }},
       {"the last move under way",
-       [](Level* l) {
+       [](StackLevel* l) {
          SetPieces(l, {0, 1, 2, -1}, {3, -1, -1, -1, -1, -1, -1, -1});
          ClickOn(l, kP4);
        }},
-      {"skipped", [](Level* l) { l->OnSkip(); }},
+      {"skipped", [](StackLevel* l) { l->OnSkip(); }},
   };
   u32 index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Level* level = Game(index++);
+    StackLevel* level = Game(index++);
     c.play(level);
-    Level* copy = Make({}, index++);
+    StackLevel* copy = Make({}, index++);
     ASSERT_EQ(LoadObjectFile(copy, SavedObjectFile(level)), 0);
-    for (Level* l : {level, copy}) ASSERT_EQ(Call(l, &CObjectsBase::_waitForEvent, {"finished"}, 0), SCRIPT_SUSPEND);
+    for (StackLevel* l : {level, copy}) ASSERT_EQ(Call(l, &CObjectsBase::_waitForEvent, {"finished"}, 0), SCRIPT_SUSPEND);
     for (u32 frame = 0; frame < 14; ++frame) {
       SCOPED_TRACE(frame);
       EXPECT_EQ(ClassFields(copy), ClassFields(level));
@@ -597,11 +597,11 @@ TEST_F(WheelStackTest, ASavedGamePlaysOnAsTheGameNeverLeft) {
 using SavedBeforeThePlay = SavedBefore<CObjectsLevelWheelStack, 41>;
 
 TEST_F(WheelStackTest, AStateSavedBeforeThePlayLoadsIdle) {
-  auto* old = Make<SavedBeforeThePlay>(kKeys, 0);
+  auto* old = Make<SavedBeforeThePlay>(kStackKeys, 0);
   old->m_nQuarter = 1;
   old->m_bFinishedWaiter = 1;
   old->m_hScriptResume.word1 = 7;
-  Level* level = Game(1);
+  StackLevel* level = Game(1);
   ClickOn(level, kP2);
   level->m_bFinished = 1;
   ASSERT_EQ(LoadObjectFile(level, SavedObjectFile(old)), 0);

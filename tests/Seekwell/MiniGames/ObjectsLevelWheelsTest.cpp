@@ -14,7 +14,7 @@
 
 namespace {
 
-using KeyList = std::vector<std::pair<std::string, std::string>>;
+using WheelsKeys = std::vector<std::pair<std::string, std::string>>;
 using Level = RecordingLevel<CObjectsLevelWheels>;
 
 // A mesh that records, for every entry drawn, the turn about z (degrees) put on it since its
@@ -37,7 +37,7 @@ class TurnMesh : public C3DObject {
 
 // Three wheels in click play, outermost first: 8 steps over the whole board (radius 200), 4
 // steps at 60 % (radius 120), 7 steps at 30 % (radius 60); wheel 1's row turns wheel 2.
-const KeyList kClickWheels = {
+const WheelsKeys kClickWheels = {
     {"wheel_game_play", "board"}, {"wheel_nb_count", "3"},        {"wheel_angle", "8"},
     {"wheel_angle", "4"},         {"wheel_angle", "7"},           {"wheel_pourcent", "100"},
     {"wheel_pourcent", "60"},     {"wheel_pourcent", "30"},       {"wheel_finish_marge", "1"},
@@ -45,19 +45,19 @@ const KeyList kClickWheels = {
     {"wheel_text_name", "rings"}};
 // Two wheels in drag play: 36 steps (radius 200) and 12 steps (radius 100), margins 2 and 1,
 // snap step 4; wheel 1's row turns wheel 2.
-const KeyList kDragWheels = {
+const WheelsKeys kDragWheels = {
     {"wheel_game_play", "board"}, {"wheel_nb_count", "2"},   {"wheel_angle", "36"},      {"wheel_angle", "12"},
     {"wheel_pourcent", "100"},    {"wheel_pourcent", "50"},  {"wheel_finish_marge", "2"}, {"wheel_finish_marge", "1"},
     {"wheel_attached", "2"},      {"wheel_snap_drag", "4"},  {"wheel_dragged", "1"},     {"wheel_text_name", "rings"}};
 
-KeyList Without(KeyList keys, const std::string& key, const std::string& value = "") {
+WheelsKeys Without(WheelsKeys keys, const std::string& key, const std::string& value = "") {
   const auto at = std::find_if(keys.begin(), keys.end(), [&](const auto& k) {
     return k.first == key && (value.empty() || k.second == value);
   });
   if (at != keys.end()) keys.erase(at);
   return keys;
 }
-KeyList With(KeyList keys, const std::string& key, const std::string& value) {
+WheelsKeys With(WheelsKeys keys, const std::string& key, const std::string& value) {
   for (auto& k : keys) {
     if (k.first == key) k.second = value;
   }
@@ -80,7 +80,7 @@ class WheelsTest : public LevelHarness {
 
   // A background, the 400 x 400 board at the origin (a click sound of its own) and a button over
   // the outer wheel, both taking clicks.
-  Level* Make(const KeyList& keys, u32 index = 0) {
+  Level* Make(const WheelsKeys& keys, u32 index = 0) {
     const std::vector<LevelItem> items = {{"background", -512, -384, 512, 384},
                                           {"board", -200, -200, 200, 200, 0.0f, 0.0f, 2},
                                           {"button", -20, -20, 20, 20, 100.0f, -100.0f}};
@@ -100,7 +100,7 @@ class WheelsTest : public LevelHarness {
     return level;
   }
   // Started and dealt, then the wheels set at these angles, and one frame drawn.
-  Level* Started(const KeyList& keys, const std::vector<f32>& angles = {}, u32 index = 0) {
+  Level* Started(const WheelsKeys& keys, const std::vector<f32>& angles = {}, u32 index = 0) {
     auto* level = Make(keys, index);
     EXPECT_EQ(level->CheckParameters(), 0);
     EXPECT_EQ(Call(level, &CObjectsBase::_waitForEvent, {"reset"}), SCRIPT_DONE);
@@ -219,7 +219,7 @@ TEST_F(WheelsTest, KeysFillTheWheelsInOrderAndRefuseWhatDoesNotFit) {
 TEST_F(WheelsTest, TheLevelStartsOnlyWithWhatItsGameNeeds) {
   struct Case {
     const char* what;
-    KeyList keys;
+    WheelsKeys keys;
     i32 reset;  // the answer of "reset" on the level that did not start
   } cases[] = {
       {"no play item", Without(kClickWheels, "wheel_game_play"), ERR_FAILED},
@@ -282,7 +282,7 @@ TEST_F(WheelsTest, ClickStepsTurnTheWheelAndItsRow) {
   u32 index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    KeyList keys = Without(kClickWheels, "wheel_attached");
+    WheelsKeys keys = Without(kClickWheels, "wheel_attached");
     for (const std::string& row : c.rows) keys.push_back({"wheel_attached", row});
     auto* level = Started(keys, c.before, index++);
     surround.calls.clear();

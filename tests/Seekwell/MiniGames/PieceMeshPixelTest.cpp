@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr int kSide = 128;
+constexpr int kPieceSide = 128;
 
 class PieceMeshPixels : public GlTest {
  protected:
-  PieceMeshPixels() : GlTest(kSide, kSide) {}
+  PieceMeshPixels() : GlTest(kPieceSide, kPieceSide) {}
 
   TestFolder folder;
 };
@@ -22,7 +22,7 @@ class PieceMeshPixels : public GlTest {
 TEST_F(PieceMeshPixels, EachPieceShowsItsImageInItsCell) {
   CPieceMesh pieces(s);
   ASSERT_EQ(pieces.Create(), 0);
-  const f32 rect[4] = {0, 0, kSide, kSide};
+  const f32 rect[4] = {0, 0, kPieceSide, kPieceSide};
   const f32 uv[4] = {0, 0, 1, 1};
   ASSERT_EQ(pieces.Build(rect, uv, nullptr, 4, 1, 2, 2), 0);
   const std::u16string atlas = WritePieceAtlas(folder);

@@ -17,7 +17,7 @@ namespace {
 
 // "waits" suspends in the list that the test chose, then reports "after"; "clicked" reports the
 // name it is given.
-const char kScript[] =
+const char kWaiterScript[] =
     "function waits() { _wait(); probe(\"after\"); return 1; }\n"
     "function clicked(name) { probe(name); return 1; }\n"
     "function inner() { if (1) { _wait(); probe(\"inner\"); } return 1; }\n"
@@ -42,7 +42,7 @@ class ObjectWaiters : public ScriptWorldFixture {
     m_world.object = &m_object;
     m_world.objects = {{"scene"}};  // scripts active: resumptions run
     UsePacker({Entry("_raw.full.Win32/_main.script", "function main() { return 1; }\n"),
-               Entry("_raw.full.Win32/_object_0.0.script", kScript)});
+               Entry("_raw.full.Win32/_object_0.0.script", kWaiterScript)});
     ASSERT_EQ(m_manager.Load(), 0);
     m_object.m_pScript = m_manager.CreateScript(0, m_manager.GetMainScript());
     ASSERT_NE(m_object.m_pScript, nullptr);

@@ -177,7 +177,7 @@ TEST_F(LevelTest, TheLevelsWithoutAGameTakeAnyParameterDealNothingAndNeverFinish
 }
 
 // The usual script of a puzzle: configure, deal, wait for the end, go on.
-const char kPuzzleScript[] =
+const char kLevelPuzzleScript[] =
     "export var step = 0;\n"
     "function OnStart() {\n"
     "  setObjectParameters(\"pair_count\", \"4\");\n"
@@ -189,7 +189,7 @@ const char kPuzzleScript[] =
     "}\n";
 
 TEST_F(LevelTest, AScriptWaitingForTheEndGoesOnTheFrameAfterTheLevelSaysSo) {
-  auto* level = MakeLevel<CObjectsLevelMemory>(0, Room(), kPuzzleScript);
+  auto* level = MakeLevel<CObjectsLevelMemory>(0, Room(), kLevelPuzzleScript);
   Frame(level);
   Frame(level);
   EXPECT_EQ(Global(level, "step"), 1u);

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWidth = 960, kHeight = 540;  // 16:9 under the 4:3 design
+constexpr int kWideWidth = 960, kWideHeight = 540;  // 16:9 under the 4:3 design
 constexpr u32 kScene = 0xFFB0B0B0;          // a light grey scene under the overlays
 
 // A window of Width x Height pixels under the 1024 x 768 design.
@@ -74,7 +74,7 @@ class OverlayPixelsAt : public GlTest {
   CSharedInfosEx ex{};
   TestFolder folder;
 };
-using OverlayPixels = OverlayPixelsAt<kWidth, kHeight>;
+using OverlayPixels = OverlayPixelsAt<kWideWidth, kWideHeight>;
 
 TEST_F(OverlayPixels, ThePenaltyVeilsTheSceneInRed) {
   CAbuse penalty(s);
@@ -118,7 +118,7 @@ TEST_F(OverlayPixels, TheFlashlightsSpotLightsUnderThePointer) {
   light.Draw();
   KeepPicture(Frame(), "flashlight_spot.png");
   EXPECT_EQ(Pixel(px, py), kScene & 0xFFFFFF) << "the scene, lit at the pointer";
-  const int far[][2] = {{px - 200, py}, {px, py + 200}, {5, 5}, {kWidth - 5, kHeight - 5}};
+  const int far[][2] = {{px - 200, py}, {px, py + 200}, {5, 5}, {kWideWidth - 5, kWideHeight - 5}};
   for (const auto& p : far) EXPECT_EQ(Pixel(p[0], p[1]), 0u) << p[0] << ", " << p[1];
   // The light fades towards the spot's rim (128 design units across, screen-fit scaled), which
   // meets the dark around it.

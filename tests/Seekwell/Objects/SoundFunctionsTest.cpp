@@ -66,11 +66,11 @@ class RecordingAudioEngine : public CAudioEngine {
   RecordingSound sound;
 };
 
-class RecordingSurround : public CSurroundManager {
+class SoundSurround : public CSurroundManager {
  public:
   using CSurroundManager::CSurroundManager;
   // The sound lists belong to the test.
-  ~RecordingSurround() override {
+  ~SoundSurround() override {
     m_apObjectSounds = nullptr;
     m_nObjectCount = 0;
   }
@@ -121,7 +121,7 @@ constexpr u32 kContext = 0x0FFFFFDF;
 // A long music name: 259 characters fit the music manager's buffer, 260 do not.
 std::string LongName(size_t length) { return "music/" + std::string(length - 10, 'm') + ".wav"; }
 
-const std::string kScript =
+const std::string kSoundScript =
     "function OnStart() { return 1; }\n"
     "function sounds() {\n"
     "  setNullClickSound(\"n.wav\"); setDefaultClickSound(\"d.wav\"); setNegativeClickSound(\"x.wav\");\n"
@@ -154,7 +154,7 @@ class SoundFunctions : public ObjectsFixtureOf<CSeekwellWorld> {
     ObjectDescription desc = SimpleObject(4);
     desc.sounds = {"a.wav", "bad.wav", "c.wav"};
     for (u32 i = 0; i < 4; ++i) desc.items[i].positions = {{150.0f * static_cast<f32>(i) + 100.0f, 100.0f, 0.0f, ""}};
-    UsePacker(ObjectFiles(0, desc, nullptr, {kScript}));
+    UsePacker(ObjectFiles(0, desc, nullptr, {kSoundScript}));
     room = MakeObject(0);
     ASSERT_EQ(ReadElementFile(room, 0), 0);
     ASSERT_EQ(room->LoadReleaseModel(0), 0);
@@ -201,7 +201,7 @@ class SoundFunctions : public ObjectsFixtureOf<CSeekwellWorld> {
 
   RecordingAudioEngine audio{world.m_pSharedInfos};
   CMusicManager music{world.m_pSharedInfos};
-  RecordingSurround surround{world.m_pSharedInfos};
+  SoundSurround surround{world.m_pSharedInfos};
   RecordingAbuse abuse{world.m_pSharedInfos};
   CObjectsManager manager{world.m_pSharedInfos};
   CObjectsBase* room = nullptr;

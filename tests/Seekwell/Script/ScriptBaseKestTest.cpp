@@ -13,13 +13,13 @@
 
 namespace {
 
-const char kMain[] = "export var gScore = 12;\nexport var gName = \"main\";\nfunction main() { return 1; }\n";
+const char kMainScript[] = "export var gScore = 12;\nexport var gName = \"main\";\nfunction main() { return 1; }\n";
 
 class Holders : public ScriptWorldFixture {
  protected:
   void SetUp() override {
     ScriptWorldFixture::SetUp();
-    UsePacker({Entry("_raw.full.Win32/_main.script", kMain),
+    UsePacker({Entry("_raw.full.Win32/_main.script", kMainScript),
                Entry("_raw.full.Win32/_object_0.0.script", "var mine = 0; function OnStart() { mine = gScore + 1; return mine; }"),
                Entry("_raw.full.Win32/bad.script", "var ok = 1;\n\nvar = ;")});
     m_main = std::make_unique<CScriptBaseKest>(m_shared.get(), 0xFFFFFFFF, 0, nullptr);
@@ -64,7 +64,7 @@ TEST_F(Holders, LastErrorAfterACompileError) {
 
 // A built (compiled) script loads from the packer and behaves as its source.
 TEST_F(Holders, BuildThenLoadTheCompiledScript) {
-  const std::string source = m_folder.Write("main.script", BytesOf(kMain));
+  const std::string source = m_folder.Write("main.script", BytesOf(kMainScript));
   const std::string output = m_folder.Path("main.compiled");
   ASSERT_EQ(m_main->BuildScript(UtilsUtf8ToUtf16(source).c_str(), UtilsUtf8ToUtf16(output).c_str()), 0);
   EXPECT_EQ(m_main->m_bLoaded, 0);

@@ -37,9 +37,9 @@ namespace {
 constexpr char kConstructEntry[] = "_raw.full.Win32/_construct.raw";
 
 // An object that records what the objects manager asks of it, in one log shared by all.
-class RecordingObject : public CObjectsBase {
+class ConstructedObject : public CObjectsBase {
  public:
-  RecordingObject(CSharedInfos* s, u32 index, u32 type, const char* name, std::vector<std::string>* log)
+  ConstructedObject(CSharedInfos* s, u32 index, u32 type, const char* name, std::vector<std::string>* log)
       : CObjectsBase(s, index, 0), m_log(log) {
     m_nType = type;
     m_pTypeInfo = FindObjectType(type);
@@ -47,7 +47,7 @@ class RecordingObject : public CObjectsBase {
     m_szName = static_cast<char*>(UTILS_ALLOC(static_cast<u32>(length + 1)));
     std::memcpy(m_szName, name, length + 1);
   }
-  ~RecordingObject() override {
+  ~ConstructedObject() override {
     UTILS_FREE(m_szName);
     m_szName = nullptr;
   }
@@ -129,12 +129,12 @@ class ConstructionTest : public ::testing::Test {
     return result;
   }
   // Objects put straight into the manager, as the object table would create them.
-  std::vector<RecordingObject*> Install(const std::vector<std::pair<u32, const char*>>& objects) {
-    std::vector<RecordingObject*> made;
+  std::vector<ConstructedObject*> Install(const std::vector<std::pair<u32, const char*>>& objects) {
+    std::vector<ConstructedObject*> made;
     m_objects.m_ppObjects = static_cast<CObjectsBase**>(UTILS_CALLOC(static_cast<u32>(objects.size()), sizeof(void*)));
     m_objects.m_nObjectCount = static_cast<u32>(objects.size());
     for (u32 i = 0; i < objects.size(); ++i) {
-      made.push_back(new RecordingObject(s, i, objects[i].first, objects[i].second, &m_log));
+      made.push_back(new ConstructedObject(s, i, objects[i].first, objects[i].second, &m_log));
       m_objects.m_ppObjects[i] = made.back();
     }
     return made;
@@ -306,7 +306,7 @@ TEST_F(ConstructionTest, NameIndexRefusesTwinsAndEmptyTables) {
 }
 
 TEST_F(ConstructionTest, RequestThenEnterTheLevel) {
-  std::vector<RecordingObject*> o = Install({{257, "menu"}, {513, "hall"}, {267, "toolbar"}});
+  std::vector<ConstructedObject*> o = Install({{257, "menu"}, {513, "hall"}, {267, "toolbar"}});
   m_chapters.m_nChapterCount = 1;
   m_chapters.m_pChapters = static_cast<ChapterRow*>(UTILS_CALLOC(1, sizeof(ChapterRow)));
   m_chapters.m_pChapters[0] = {1, 1};
@@ -351,7 +351,7 @@ TEST_F(ConstructionTest, RequestThenEnterTheLevel) {
 }
 
 TEST_F(ConstructionTest, TheWorldAnswersForTheCurrentLevelAndCountsModels) {
-  std::vector<RecordingObject*> o = Install({{257, "menu"}, {513, "hall"}});
+  std::vector<ConstructedObject*> o = Install({{257, "menu"}, {513, "hall"}});
   o[0]->m_nMemorySize = 300;
   o[1]->m_nMemorySize = 500;
   ASSERT_EQ(m_objects.OpenLevel(1, 0, nullptr), 0);
@@ -381,7 +381,7 @@ TEST_F(ConstructionTest, TheWorldAnswersForTheCurrentLevelAndCountsModels) {
 // cellar's list along the bottom): every needed model is loaded before the first start, also
 // when none of them was loaded before (a game resumed before the list was ever shown).
 TEST_F(ConstructionTest, EveryNeededModelIsLoadedBeforeTheLevelStarts) {
-  std::vector<RecordingObject*> o = Install({{513, "hall"}, {513, "cellar"}, {267, "toolbar"}});
+  std::vector<ConstructedObject*> o = Install({{513, "hall"}, {513, "cellar"}, {267, "toolbar"}});
   o[1]->onDependencies = [&] { o[2]->m_bScriptActive = 1; };
   bool toolbarLoaded = false;
   o[1]->onStart = [&] { toolbarLoaded = o[2]->m_bModelLoaded != 0; };
@@ -414,7 +414,7 @@ TEST_F(ConstructionTest, NoFadeSurvivesTheLevelManagersReset) {
 }
 
 TEST_F(ConstructionTest, CloseUpCoversTheLevelBeneath) {
-  std::vector<RecordingObject*> o = Install({{513, "hall"}, {513, "drawer"}});
+  std::vector<ConstructedObject*> o = Install({{513, "hall"}, {513, "drawer"}});
   o[1]->m_bAlternateView = 1;
   o[1]->onDependencies = [&] { o[0]->m_bScriptActive = 1; };
   ASSERT_EQ(m_objects.OpenLevel(1, 0, nullptr), 0);

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr u32 kLevel = 513;
-constexpr u32 kInterface = 267;
+constexpr u32 kSceneLevel = 513;
+constexpr u32 kListInterface = 267;
 
 // An object whose model is only a size: loading counts it, releasing uncounts it and logs it.
 class SizedObject : public CObjectsBase {
@@ -132,7 +132,7 @@ TEST_F(ModelMemory, BudgetTargetsReleaseTheLeastRecentlyUsedFirst) {
     SCOPED_TRACE(c.what);
     o.clear();
     m_objects.Release();
-    Install({{kLevel, 200}, {kLevel, 300}, {kInterface, 300}, {kLevel, c.pending}});
+    Install({{kSceneLevel, 200}, {kSceneLevel, 300}, {kListInterface, 300}, {kSceneLevel, c.pending}});
     LoadModels({0, 1, 2});
     m_objects.m_nMemoryBudget = c.budget;
     ASSERT_EQ(SwitchTo(3, c.startGame), 0);
@@ -143,8 +143,8 @@ TEST_F(ModelMemory, BudgetTargetsReleaseTheLeastRecentlyUsedFirst) {
 }
 
 TEST_F(ModelMemory, NoMoreThanSixLevelsStayLoaded) {
-  Install({{kLevel, 1}, {kLevel, 1}, {kLevel, 1}, {kLevel, 1}, {kLevel, 1}, {kLevel, 1}, {kInterface, 1}, {kLevel, 1},
-           {kLevel, 1}});
+  Install({{kSceneLevel, 1}, {kSceneLevel, 1}, {kSceneLevel, 1}, {kSceneLevel, 1}, {kSceneLevel, 1}, {kSceneLevel, 1}, {kListInterface, 1}, {kSceneLevel, 1},
+           {kSceneLevel, 1}});
   // Seven levels and an interface loaded, o6 (the interface) least recently used.
   LoadModels({6, 1, 0, 2, 3, 4, 5, 7});
   ASSERT_EQ(SwitchTo(8), 0);
@@ -154,7 +154,7 @@ TEST_F(ModelMemory, NoMoreThanSixLevelsStayLoaded) {
 }
 
 TEST_F(ModelMemory, AModelThatDoesNotFitLowersTheBudget) {
-  Install({{kLevel, 300}, {kLevel, 300}, {kLevel, 100}});
+  Install({{kSceneLevel, 300}, {kSceneLevel, 300}, {kSceneLevel, 100}});
   LoadModels({0, 1});
   o[2]->failures = 1;
   // No budget, 600 loaded: the budget becomes 400, and 400 - 100 is the room to make.
@@ -179,7 +179,7 @@ TEST_F(ModelMemory, AModelThatDoesNotFitLowersTheBudget) {
 }
 
 TEST_F(ModelMemory, OptionalDependenciesGoWithoutTheirModelAndGoFirst) {
-  Install({{kLevel, 500}, {kInterface, 300}, {kInterface, 100}});
+  Install({{kSceneLevel, 500}, {kListInterface, 300}, {kListInterface, 100}});
   // An optional dependency that cannot load does not stop the switch.
   o[1]->failures = 1;
   o[1]->m_nDependencyMark = 1;
@@ -200,7 +200,7 @@ TEST_F(ModelMemory, OptionalDependenciesGoWithoutTheirModelAndGoFirst) {
 
 // A close-up that is not the focus waits for its model; the focus cannot.
 TEST_F(ModelMemory, ACloseUpBeneathTheFocusMayWaitForItsModel) {
-  Install({{kLevel, 100}, {kLevel, 100}});
+  Install({{kSceneLevel, 100}, {kSceneLevel, 100}});
   o[1]->m_bAlternateView = 1;
   o[1]->failures = 1;
   o[0]->m_bScriptActive = o[1]->m_bScriptActive = 1;
@@ -214,7 +214,7 @@ TEST_F(ModelMemory, ACloseUpBeneathTheFocusMayWaitForItsModel) {
 // A start that waits (a level waiting for its game's events) has started: the level is not
 // started a second time when it is switched to again. A start that fails is tried again.
 TEST_F(ModelMemory, AStartThatWaitsIsNotRunTwice) {
-  Install({{kLevel, 1}, {kLevel, 1}});
+  Install({{kSceneLevel, 1}, {kSceneLevel, 1}});
   o[0]->startResult = SCRIPT_SUSPEND;
   o[1]->startResult = ERR_FAILED;
   for (u32 round = 0; round < 2; ++round) {
@@ -235,7 +235,7 @@ TEST_F(ModelMemory, AStartThatWaitsIsNotRunTwice) {
 // caller goes on either way.
 TEST_F(ModelMemory, AnObjectLoadedOnDemandStarts) {
   const std::pair<i32, u32> cases[] = {{0, 1}, {SCRIPT_SUSPEND, 1}, {ERR_FAILED, 0}};
-  Install({{kInterface, 1}});
+  Install({{kListInterface, 1}});
   for (const auto& [start, runState] : cases) {
     o[0]->startResult = start;
     o[0]->m_nRunState = 0;

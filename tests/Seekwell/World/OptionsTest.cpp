@@ -51,7 +51,7 @@ std::string ReadText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Narrow(const wchar* text) { return UtilsUtf16ToUtf8(text); }
+std::string OptionsNarrow(const wchar* text) { return UtilsUtf16ToUtf8(text); }
 
 const std::string kRule(72, '/');
 
@@ -195,7 +195,7 @@ TEST(UserFolder, ComesFromAppDataThenTheXdgFoldersOrNothing) {
       continue;
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Narrow(path), c.expected);
+    EXPECT_EQ(OptionsNarrow(path), c.expected);
   }
 }
 
@@ -216,11 +216,11 @@ TEST(UserFolder, IsCreatedLevelByLevelAcceptingWhatExists) {
   std::copy(start.begin(), start.end(), path);
   path[start.size()] = 0;
   EXPECT_EQ(CreateDirectories(path), 0);
-  EXPECT_EQ(Narrow(path), folder.Path("one/two/three/"));
+  EXPECT_EQ(OptionsNarrow(path), folder.Path("one/two/three/"));
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path("one/two/three")));
   // Again, already ending in a separator: nothing doubled, every level accepted.
   EXPECT_EQ(CreateDirectories(path), 0);
-  EXPECT_EQ(Narrow(path), folder.Path("one/two/three/"));
+  EXPECT_EQ(OptionsNarrow(path), folder.Path("one/two/three/"));
   // A level that is a file stops the walk.
   folder.Write("file", Bytes{1});
   const std::u16string blocked = folder.WidePath("file") + u"/below";
@@ -320,7 +320,7 @@ TEST(UserFolder, TheLogIsInTheGameFolderUnderTheStateFolder) {
       continue;
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Narrow(path), folder.Path(c.expected));
+    EXPECT_EQ(OptionsNarrow(path), folder.Path(c.expected));
     struct stat info {};
     ASSERT_EQ(stat(std::filesystem::path(folder.Path(c.expected)).parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -375,7 +375,7 @@ TEST(UserFolder, AnExistingGameFolderIsMadePrivateOrRefused) {
         EXPECT_EQ(info.st_mode & 0777, 0777u);
       } else {
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(Narrow(path), game + "/Sample.v3.options.sav");
+        EXPECT_EQ(OptionsNarrow(path), game + "/Sample.v3.options.sav");
         EXPECT_EQ(refusal, "");
         EXPECT_EQ(info.st_mode & 0777, 0700u);
       }

@@ -38,9 +38,9 @@ class RoutingWorld : public CSeekwellWorld {
   Log* log = nullptr;
 };
 
-class RecordingObjects : public CObjectsManager {
+class RoutedObjects : public CObjectsManager {
  public:
-  RecordingObjects(CSharedInfos* shared, Log* log) : CObjectsManager(shared), m_log(log) {}
+  RoutedObjects(CSharedInfos* shared, Log* log) : CObjectsManager(shared), m_log(log) {}
   i32 OnPointerDown(f32 x, f32 y, u8) override { return Record("objects.down", x, y); }
   i32 OnPointerMove(f32 x, f32 y, u8) override { return Record("objects.move", x, y); }
   i32 OnPointerUp(f32 x, f32 y, u8) override { return Record("objects.up", x, y); }
@@ -59,9 +59,9 @@ class RecordingObjects : public CObjectsManager {
 
 // An overlay manager (Base: its class) that logs the pointer events it gets.
 template <class Base>
-class RecordingElementOf : public Base {
+class RoutedElementOf : public Base {
  public:
-  RecordingElementOf(CSharedInfos* shared, const char* name, Log* log) : Base(shared), m_name(name), m_log(log) {}
+  RoutedElementOf(CSharedInfos* shared, const char* name, Log* log) : Base(shared), m_name(name), m_log(log) {}
   i32 OnPointerDown(f32 x, f32 y, u8) override { return Record("down", x, y); }
   i32 OnPointerMove(f32 x, f32 y, u8) override { return Record("move", x, y); }
   i32 OnPointerUp(f32 x, f32 y, u8) override {
@@ -76,8 +76,8 @@ class RecordingElementOf : public Base {
   Log* m_log;
   i32 upAnswer = 0;
 };
-using RecordingElement = RecordingElementOf<CWorldElement>;
-using RecordingToolbox = RecordingElementOf<CToolboxManager>;
+using RoutedElement = RoutedElementOf<CWorldElement>;
+using RoutedToolbox = RoutedElementOf<CToolboxManager>;
 
 // A game object that reports each cursor question and the pick record it was given.
 class CursorObject : public CObjectsBase {
@@ -107,10 +107,10 @@ class PointerRouting : public ::testing::Test {
     m_world.log = &m_log;
     m_world.m_pSharedInfos->m_dFrameFactor = 1.0;
     m_world.m_nWorldState = WORLD_STATE_GAME;
-    m_objects = new RecordingObjects(m_world.m_pSharedInfos, &m_log);
+    m_objects = new RoutedObjects(m_world.m_pSharedInfos, &m_log);
     m_world.m_pObjectsManager = m_objects;
-    m_popups = new RecordingElement(m_world.m_pSharedInfos, "popups", &m_log);
-    m_toolbox = new RecordingToolbox(m_world.m_pSharedInfos, "toolbox", &m_log);
+    m_popups = new RoutedElement(m_world.m_pSharedInfos, "popups", &m_log);
+    m_toolbox = new RoutedToolbox(m_world.m_pSharedInfos, "toolbox", &m_log);
     m_world.m_pPopupManager = m_popups;
     m_world.m_pToolboxManager = m_toolbox;
     // Object 0 is the scene under the pointer; object 1 the popups interface, 2 the toolbox's.
@@ -141,9 +141,9 @@ class PointerRouting : public ::testing::Test {
 
   RoutingWorld m_world;
   Log m_log;
-  RecordingObjects* m_objects = nullptr;
-  RecordingElement* m_popups = nullptr;
-  RecordingToolbox* m_toolbox = nullptr;
+  RoutedObjects* m_objects = nullptr;
+  RoutedElement* m_popups = nullptr;
+  RoutedToolbox* m_toolbox = nullptr;
   CursorObject* m_cursor[3] = {};
 };
 
