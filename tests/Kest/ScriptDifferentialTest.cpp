@@ -269,7 +269,11 @@ class ProgramWriter {
       if (!callees.empty()) return Call(*m_random.Pick(callees), depth);
     }
     if (depth < 2 && r < 18) return HostCall(type, depth);
-    if (depth < 2 && r < 25) return "(" + Expression(type, depth + 1) + ")";
+    if (depth < 2 && r < 25) {
+      // A number in parentheses may start with a minus (0 minus what follows).
+      const bool minus = type != Type::kString && m_random.Percent(20);
+      return (minus ? "(-" : "(") + Expression(type, depth + 1) + ")";
+    }
     if (r < 70 && (type != Type::kString || m_context.stringVariables)) {
       const std::vector<const Variable*> variables = Variables(type, false);
       if (!variables.empty()) return m_random.Pick(variables)->name;
