@@ -1419,6 +1419,60 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// OP_ASSIGN, as its handler does it for a number or a string (FastString); false (nothing
+// written) for anything else.
+[[gnu::always_inline]] inline bool FastAssign(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op) {
+  ScriptValue* left;
+  const ScriptValue* right;
+  u8 type;
+  u32 value;
+  if (!FastOperands(run, level, op, &left, &right)) return false;
+  if (!FastNumber(*right, &type, &value)) return FastString(OP_ASSIGN, left, *right);
+  if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
+  left->type = type;
+  left->value = value;
+  return true;
+}
+
+// An operator's instruction (op.target), as its handler does it on two numbers or compares two
+// strings (FastString); false (nothing written) for anything else.
+[[gnu::always_inline]] inline bool FastOperator(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op) {
+  ScriptValue* left;
+  const ScriptValue* right;
+  u8 type;
+  u32 value;
+  if (!FastOperands(run, level, op, &left, &right)) return false;
+  return FastNumber(*right, &type, &value) ? FastOperate(op.target, left, type, value)
+                                           : FastString(op.target, left, *right);
+}
+
+// The slot of a global reference pushed at position at, as its declaration pushes it from the
+// top-level index the variable keeps; false (nothing pushed) when the index no longer names it
+// (the handler then finds it) or the table would have to grow.
+[[gnu::always_inline]] inline bool FastPushGlobal(FlatRun& run, const ScriptFunctionRecord* function,
+                                                  ScriptVariable* variable, u32 at) {
+  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
+  const u32 index = variable->cacheIndex;
+  return run.m_count == at && index < top.count && top.items[index]->nameHash == variable->nameHash &&
+         run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, variable});
+}
+
+// OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
+// a number (-0.0 is zero too): 1 zero, 0 not, -1 anything else.
+[[gnu::always_inline]] inline i32 FastZero(const FlatRun& run, const FlatLevel& level, u32 position) {
+  if (position >= run.m_count) return -1;
+  const ScriptValue* slot = FastReferred(run.m_slots, run.m_count, position, level.callerTable, level.function);
+  if (!slot || (slot->type != SCRIPT_ULONG && slot->type != SCRIPT_FLOAT)) return -1;
+  return PlanZero(slot->type, slot->value) ? 1 : 0;
+}
+
+// A temporary pushed holding a copy of a string, as the assignment of its statement gives it
+// one; false (nothing pushed) when FastString does not copy it or the table would have to grow.
+[[gnu::always_inline]] inline bool FastPushString(FlatRun& run, const ScriptValue& source, ScriptVariable* temp) {
+  ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, temp};
+  return run.m_count < run.m_room && FastString(OP_ASSIGN, &copy, source) && run.Push(copy);
+}
+
 // A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
 // false when an operand is not a ULONG or a division is by zero.
 template <u32 kOp, bool kLiteral>
@@ -1538,20 +1592,9 @@ Fast_SLOTS: {
   for (u32 i = 0; i < fused.count; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]});
   KEST_FAST_NEXT();
 }
-Fast_ASSIGN: {
-  // As OP_ASSIGN's handler does it for a number.
-  ScriptValue* left;
-  const ScriptValue* right;
-  if (!FastOperands(run, calls->level[level], *op, &left, &right)) goto out;
-  if (!FastNumber(*right, &type, &value)) {
-    if (!FastString(OP_ASSIGN, left, *right)) goto out;
-    KEST_FAST_NEXT();
-  }
-  if (left->type != type && left->type != SCRIPT_UNKNOWN) goto out;
-  left->type = type;
-  left->value = value;
+Fast_ASSIGN:
+  if (!FastAssign(run, calls->level[level], *op)) goto out;
   KEST_FAST_NEXT();
-}
 Fast_LONG: {
   if (op->a >= run.m_count) goto out;
   ScriptValue& left = run.m_slots[op->a];
@@ -1584,10 +1627,7 @@ pushed:
 Fast_PUSH_COPY: {
   const ScriptValue& source = run.m_slots[op->a];
   if (source.type == SCRIPT_STRING) {
-    // Its temporary takes a copy, as the statement's assignment gives it one.
-    ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, variables[op->target]};
-    if (run.m_count == run.m_room || !FastString(OP_ASSIGN, &copy, source)) goto out;
-    run.Push(copy);
+    if (!FastPushString(run, source, variables[op->target])) goto out;
     KEST_FAST_NEXT();
   }
   if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) goto Fast_PUSH;
@@ -1608,37 +1648,17 @@ tested:
   if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
 
-Fast_OPERATOR: {
-  // As the operator's handler does it on two numbers.
-  ScriptValue* left;
-  const ScriptValue* right;
-  if (!FastOperands(run, calls->level[level], *op, &left, &right)) goto out;
-  if (FastNumber(*right, &type, &value) ? !FastOperate(op->target, left, type, value)
-                                        : !FastString(op->target, left, *right)) {
-    goto out;
-  }
+Fast_OPERATOR:
+  if (!FastOperator(run, calls->level[level], *op)) goto out;
   KEST_FAST_NEXT();
-}
-Fast_GLOBAL: {
-  // As a declaration of a global reference pushes it, from the index it keeps.
-  const ScriptFunctionRecord* function = calls->level[level].function;
-  ScriptVariable* variable = variables[op->b];
-  const u32 index = variable->cacheIndex;
-  if (run.m_count != op->a || index >= function->instance->root.variables.count ||
-      function->instance->root.variables.items[index]->nameHash != variable->nameHash ||
-      !run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, variable})) {
-    goto out;
-  }
+Fast_GLOBAL:
+  if (!FastPushGlobal(run, calls->level[level].function, variables[op->b], op->a)) goto out;
   KEST_FAST_NEXT();
-}
 Fast_LEAVEZERO: {
-  // As OP_LEAVEZERO's handler tests a number (-0.0 is zero too), then the block's end left.
-  if (op->a >= run.m_count) goto out;
-  const ScriptValue* slot = FastReferred(run.m_slots, run.m_count, op->a, calls->level[level].callerTable,
-                                         calls->level[level].function);
-  if (!slot || (slot->type != SCRIPT_ULONG && slot->type != SCRIPT_FLOAT)) goto out;
-  if (!PlanZero(slot->type, slot->value)) KEST_FAST_NEXT();
-  if (!run.Fits(op->leave)) goto out;
+  // The block's end left when the value is zero.
+  const i32 zero = FastZero(run, calls->level[level], op->a);
+  if (zero == 0) KEST_FAST_NEXT();
+  if (zero < 0 || !run.Fits(op->leave)) goto out;
   pc = run.Take(op->leave);
   KEST_FAST_DISPATCH();
 }
