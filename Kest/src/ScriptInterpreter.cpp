@@ -1419,31 +1419,21 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
-// OP_ASSIGN, as its handler does it for a number or a string (FastString); false (nothing
-// written) for anything else.
-[[gnu::always_inline]] inline bool FastAssign(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op) {
+// OP_ASSIGN or an operator's instruction (opcode), as its handler does it on two numbers, or
+// on strings as FastString does; false (nothing written) for anything else.
+[[gnu::always_inline]] inline bool FastInstruction(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
+                                                   u32 opcode) {
   ScriptValue* left;
   const ScriptValue* right;
   u8 type;
   u32 value;
   if (!FastOperands(run, level, op, &left, &right)) return false;
-  if (!FastNumber(*right, &type, &value)) return FastString(OP_ASSIGN, left, *right);
+  if (!FastNumber(*right, &type, &value)) return FastString(opcode, left, *right);
+  if (opcode != OP_ASSIGN) return FastOperate(opcode, left, type, value);
   if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
   left->type = type;
   left->value = value;
   return true;
-}
-
-// An operator's instruction (op.target), as its handler does it on two numbers or compares two
-// strings (FastString); false (nothing written) for anything else.
-[[gnu::always_inline]] inline bool FastOperator(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op) {
-  ScriptValue* left;
-  const ScriptValue* right;
-  u8 type;
-  u32 value;
-  if (!FastOperands(run, level, op, &left, &right)) return false;
-  return FastNumber(*right, &type, &value) ? FastOperate(op.target, left, type, value)
-                                           : FastString(op.target, left, *right);
 }
 
 // The slot of a global reference pushed at position at, as its declaration pushes it from the
@@ -1593,7 +1583,7 @@ Fast_SLOTS: {
   KEST_FAST_NEXT();
 }
 Fast_ASSIGN:
-  if (!FastAssign(run, calls->level[level], *op)) goto out;
+  if (!FastInstruction(run, calls->level[level], *op, OP_ASSIGN)) goto out;
   KEST_FAST_NEXT();
 Fast_LONG: {
   if (op->a >= run.m_count) goto out;
@@ -1649,7 +1639,7 @@ tested:
   KEST_FAST_NEXT();
 
 Fast_OPERATOR:
-  if (!FastOperator(run, calls->level[level], *op)) goto out;
+  if (!FastInstruction(run, calls->level[level], *op, op->target)) goto out;
   KEST_FAST_NEXT();
 Fast_GLOBAL:
   if (!FastPushGlobal(run, calls->level[level].function, variables[op->b], op->a)) goto out;
