@@ -1,7 +1,9 @@
 // The script language against Lua 5.4 on the same programs, written as each language's users
 // write them: a tight arithmetic loop, nested for and while loops, if / else-if chains, branchy
 // loops, float work, recursion of one and of three parameters, calls of one to five parameters
-// and nested calls, string building, host calls and a sort through host functions. Each pair of
+// and nested calls, string building, host calls and a sort through host functions, and programs
+// of further shapes written apart from those (globals, string comparisons, break and continue,
+// deep nesting, && and ||, mixed integers and floats). Each pair of
 // benchmarks (Kest_<row>, Lua_<row>) runs the same work, checked by its answer first; compare
 // their times.
 //

@@ -1386,8 +1386,10 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   const bool literal = v && v->constType;
   if ((literal ? v->constType : right.type) != SCRIPT_STRING) return false;
   const char* text = literal ? v->constString : right.string;
-  const u32 length = text ? (literal ? v->constValue : right.value) : 0;
-  if (length >= SCRIPT_STEP_BYTES) return false;
+  // (The length word is what an assignment pays for, even of a null string.)
+  const u32 word = literal ? v->constValue : right.value;
+  if (word >= SCRIPT_STEP_BYTES) return false;
+  const u32 length = text ? word : 0;
   if (op == OP_ASSIGN) {
     if (left->type != SCRIPT_UNKNOWN && left->type != SCRIPT_STRING) return false;
     char* copy = nullptr;
