@@ -15,6 +15,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->blocks.Free();
   plan->moves.Free();
   plan->fast.Free();
+  plan->callees.Free();
   UTILS_FREE(plan);
 }
 
@@ -1038,8 +1039,13 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         if (in.a < plan->fused.count) op = FastValue(function, in, plan->fused.items[in.a], op);
         break;
       case OP_CALLSCRIPT:
+        if (!plan->callees.Push(ScriptFastCallee{})) {
+          stepEntries.Free();
+          return false;
+        }
         op.code = SCRIPT_FAST_CALL;
         op.target = plan->blocks.items[plan->owners.items[k]].nest;
+        op.fused = plan->callees.count - 1;
         break;
       case SCRIPT_PLAN_RESULT:
         if (in.a < plan->fused.count) {

@@ -160,7 +160,8 @@ struct ScriptPlanFused {
 //   CALL: a script call of the function at position a of the running function's list, whose
 //   b call slots (0 to b-1) are the table's top slots in order (0: not known): the callee's flat
 //   plan runs as a level of the fast run, its values bound straight from those slots (target:
-//   the blocks around the call in the plan, the body not counted). RESULT: the
+//   the blocks around the call in the plan, the body not counted; fused: its ScriptFastCallee
+//   in the plan's list). RESULT: the
 //   fused record's statement after a call (leave: the block's move when its condition is
 //   false). REFERENCE: a temporary pushed, referring to slot b. RETURN: a called function
 //   returns (fused: the fused record of its value, -1 for a plain "return"). OPERATOR: the
@@ -208,6 +209,24 @@ struct ScriptFastOp {
   u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT and RETURN forms
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO: the move when the value is zero (-1: none)
+};
+
+// What a CALL of a flat plan's fast run knows of its callee, found on the first call made once
+// the callee's plans are built (the interpreter's EnterCall), so that later calls look nothing
+// up. A call record names the same function for as long as the caller's code lives, except one
+// found among a parent's functions, which is found again on each call (the parent instance may
+// be reset): its callee and that instance's generation then tell whether the rest still holds.
+struct ScriptFastCallee {
+  ScriptFunctionRecord* callee;    // null: not found yet
+  u32 generation;                  // the callee's instance's, when found
+  bool parent;                     // the call record names a parent's function
+  ScriptBlockPlan* flat;           // the callee's flat plan; null: the handlers make the call
+  const ScriptPlanFused* values;   // its first instruction's binding of the values
+  u32 steps;                       // the budget's steps its entry takes
+  // Its body plan when the call may end at once (the interpreter's AtOnceShape); null when it
+  // cannot, or while that is not known.
+  bool atOnceKnown;
+  const ScriptBlockPlan* atOnce;
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on
@@ -277,8 +296,10 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptFlatBlock> blocks;
   ScriptArray<ScriptFlatMove> moves;
   u32 maxNest;
-  // A flat plan's: each instruction decoded for the fast run (ScriptFastOp).
+  // A flat plan's: each instruction decoded for the fast run (ScriptFastOp), and what its
+  // script calls know of their callees.
   ScriptArray<ScriptFastOp> fast;
+  ScriptArray<ScriptFastCallee> callees;
 };
 
 // Builds the plan of a block (ScriptPlanOf).

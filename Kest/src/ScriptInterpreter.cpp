@@ -1082,44 +1082,59 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceReturn = &returned;
 }
 
-// A call (from the run at depth, in a plan, its ordered call slots on top) of a function whose
-// plan shows that it may end at once: a body that binds its values and returns an expression of
-// them, or one whose first statement is "if (condition) return expression;" with the condition
-// true. The body's values are set aside and the return's value put where the call's result
-// goes, as the frames would (their steps taken: a move into the body and into the if block,
-// and one back), without them. false (nothing changed) whenever the call could go otherwise;
-// the call is then entered.
-bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable* table, u32 depth, u32 lazyCount,
-                 ScriptFunctionRecord* callee, u32 ordered, u32* budget) {
+// The body plan of a function whose call, its ordered call slots on top, may end at once
+// (CallShape): the plan binds each of its values from one of those slots. Null when it cannot;
+// *known false when that is not known yet (a plan it needs is not built).
+const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bool* known) {
+  *known = false;
   const ScriptBlock* body = &callee->body;
-  if (body->planState != 1 || body->plan->sourceCount != body->code.count) return false;
+  if (body->planState != 1 || body->plan->sourceCount != body->code.count) return nullptr;
   ScriptBlockPlan* plan = body->plan;
   if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN) CallShape(callee, plan);
-  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN || plan->atOnce == SCRIPT_AT_ONCE_NEVER) return false;
+  if (plan->atOnce == SCRIPT_AT_ONCE_UNKNOWN) return nullptr;
+  *known = true;
+  if (plan->atOnce == SCRIPT_AT_ONCE_NEVER || plan->atOnceValues->count > ordered) return nullptr;
+  for (u32 i = 0; i < plan->atOnceValues->count; ++i) {
+    if (plan->atOnceValues->steps[i].op >= ordered) return nullptr;
+  }
+  return plan;
+}
+
+// A call (from the run at depth, in a plan, its ordered call slots on top) of a function whose
+// body plan shows that it may end at once (AtOnceShape): a body that binds its values and
+// returns an expression of them, or one whose first statement is "if (condition) return
+// expression;" with the condition true. The body's values are set aside and the return's value
+// put where the call's result goes, as the frames would (their steps taken: a move into the
+// body and into the if block, and one back), without them. false (nothing changed) whenever the
+// call could go otherwise; the call is then entered.
+[[gnu::always_inline]] inline bool EndAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable* table,
+                                             u32 depth, u32 lazyCount, const ScriptBlockPlan* plan, u32 ordered,
+                                             u32* budget) {
   const ScriptPlanFused& params = *plan->atOnceValues;
   const u32 values = params.count;
   const ScriptPlanFused* guard = plan->atOnceTest;
   // The frames the call would make (the body's and the block's) must be released ones, as
   // for a lazy entry.
   const u32 frames = guard ? 2 : 1;
-  if (values > ordered || ordered > table->slots.count || depth + frames >= SCRIPT_FRAME_DEPTH_MAX ||
+  if (ordered > table->slots.count || depth + frames >= SCRIPT_FRAME_DEPTH_MAX ||
       instance->freeFrames.count < lazyCount + frames || (engine->runBudget && *budget < frames + 1) ||
       (engine->stopFlag && *engine->stopFlag)) {
     return false;
   }
-  // The body's values: the result refers to the caller's result slot, the parameters copy the
-  // caller's numbers.
+  // The body's values (the steps read only their types and values): the result refers to the
+  // caller's result slot, the parameters copy the caller's numbers.
   ScriptValue* callerSlots = table->slots.items;
   const u32 base = table->slots.count - ordered;
   ScriptValue aside[SCRIPT_PLAN_STEPS_MAX + 1];
   for (u32 i = 0; i < values; ++i) {
     const u32 number = params.steps[i].op;
-    if (number >= ordered) return false;
     const ScriptValue& source = callerSlots[base + number];
     if (number == 0) {
-      aside[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, nullptr};
+      aside[i].type = SCRIPT_EXTERN;
+      aside[i].value = base;
     } else if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
-      aside[i] = ScriptValue{source.type, source.value, nullptr, nullptr};
+      aside[i].type = source.type;
+      aside[i].value = source.value;
     } else {
       return false;
     }
@@ -1128,19 +1143,27 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
     // (The block's plan fits these slots: CallShape saw to it.)
     u8 type;
     u32 value;
-    if (!FusedValue(aside, *guard, &type, &value) ||
-        (type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f)) {
-      return false;
+    if (!FusedValue(aside, *guard, &type, &value) || PlanZero(type, value)) return false;
+    if (guard->temp) {
+      aside[values].type = type;
+      aside[values].value = value;
     }
-    if (guard->temp) aside[values] = ScriptValue{type, value, nullptr, nullptr};
   }
   // The result refers to the caller's result slot (or is a slot of the body, which the return
   // frees).
-  ScriptValue ownResult = aside[0];
+  ScriptValue ownResult{aside[0].type, aside[0].value, nullptr, nullptr};
   ScriptValue* into = aside[0].type == SCRIPT_EXTERN ? &callerSlots[base] : &ownResult;
   if (into->type >= SCRIPT_POINTER || !ReturnValue(into, aside, *plan->atOnceReturn)) return false;
   if (engine->runBudget) *budget -= frames + 1;
   return true;
+}
+
+// EndAtOnce for a call whose callee's body plan is found now.
+bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable* table, u32 depth, u32 lazyCount,
+                 ScriptFunctionRecord* callee, u32 ordered, u32* budget) {
+  bool known;
+  const ScriptBlockPlan* plan = AtOnceShape(callee, ordered, &known);
+  return plan && EndAtOnce(engine, instance, table, depth, lazyCount, plan, ordered, budget);
 }
 
 // ---- A call's result ----------------------------------------------------------------------------
@@ -1853,68 +1876,94 @@ void DropScratchFrame(ScriptFrame* frame) {
 
 // The values of a called body bound into its empty table from the caller's top slots, as
 // BindOrdered binds them: the result refers to the caller's call slot 0, a parameter copies
-// the caller's number. false (nothing changed) when the handlers must bind them.
-bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
-                 const ScriptFunctionRecord* callee, const ScriptPlanFused& values) {
+// the caller's number (each step's variable is one of the callee's: FindCallee saw to it).
+// false (nothing changed) when the handlers must bind them.
+[[gnu::always_inline]] inline bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
+                                               ScriptVariable* const* variables, const ScriptPlanFused& values) {
   ScriptArray<ScriptValue>& slots = table->slots;
   const u32 count = values.count;
   const u32 callerCount = caller->slots.count;
-  if (ordered == 0 || ordered > callerCount || count > SCRIPT_PLAN_STEPS_MAX || !slots.Reserve(count)) return false;
+  if (ordered == 0 || ordered > callerCount || !slots.Reserve(count)) return false;
   const u32 base = callerCount - ordered;
   const ScriptValue* top = caller->slots.items + base;
-  ScriptVariable* const* variables = callee->variables.items;
-  const u32 variableCount = callee->variables.count;
   // Written above the table's top and counted only once every value is found.
   ScriptValue* bound = slots.items;
   for (u32 i = 0; i < count; ++i) {
     const u32 number = values.steps[i].op;
-    const u32 variable = values.steps[i].value;
+    ScriptVariable* variable = variables[values.steps[i].value];
+    if (number == 0) {
+      bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
+      continue;
+    }
     const u8 type = number < ordered ? top[number].type : SCRIPT_UNKNOWN;
-    if (variable >= variableCount || (number != 0 && type != SCRIPT_ULONG && type != SCRIPT_FLOAT)) {
+    if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) {
       for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
       return false;
     }
-    bound[i] = number == 0 ? ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[variable]}
-                           : ScriptValue{type, top[number].value, nullptr, variables[variable]};
+    bound[i] = ScriptValue{type, top[number].value, nullptr, variable};
   }
   slots.count = count;
   return true;
 }
 
+// Finds what a call of the record at position a of the caller's list knows of its callee
+// (ScriptFastCallee), or finds it again for a parent's function; false when the handlers make
+// the call (the callee missing, or its plans not built yet: its first calls build them).
+[[gnu::noinline]] bool FindCallee(ScriptEngine* engine, ScriptFunctionRecord* caller, u32 a, ScriptFastCallee* site) {
+  if (a >= caller->functions.count) return false;
+  ScriptFunctionRecord* record = caller->functions.items[a];
+  ScriptFunctionRecord* callee = CalleeOf(engine, caller, record);
+  if (!callee) return false;
+  if (callee == site->callee && callee->instance->generation == site->generation) return true;
+  const bool script = callee->hostIndex == kNone && callee->enclosing;
+  if (script && (callee->flatState == 0 || callee->body.planState == 0)) return false;
+  ScriptBlockPlan* flat = script && callee->flatState == 1 ? callee->flat : nullptr;
+  const ScriptPlanFused* values = nullptr;
+  if (flat && flat->code.count != 0 && flat->code.items[0].opcode == SCRIPT_PLAN_PARAMETERS &&
+      flat->code.items[0].a < flat->fused.count) {
+    values = &flat->fused.items[flat->code.items[0].a];
+    bool known = values->count <= SCRIPT_PLAN_STEPS_MAX;
+    for (u32 i = 0; known && i < values->count; ++i) known = values->steps[i].value < callee->variables.count;
+    if (!known) values = nullptr;
+  }
+  *site = ScriptFastCallee{callee, callee->instance->generation, (record->flags & SCRIPT_FN_PARENT) != 0,
+                           values ? flat : nullptr, values, 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS,
+                           false, nullptr};
+  return true;
+}
+
 // A script call met by the fast run at that level, at position at of its flat plan, with the
-// steps left of the budget: ended at once when it can be (EndedAtOnce), else the callee's level
-// is set up (FlatCalls) when the call would be entered lazily and the callee's body run from
-// its flat plan (CallScriptHere, UseFlat), on the table of the frame the call would take, its
-// values bound at once; the call's steps taken. Refused (nothing done): the handlers make it.
+// steps left of the budget, what it knows of its callee found on its first use (FindCallee):
+// ended at once when it can be (EndAtOnce), else the callee's level is set up (FlatCalls) when
+// the call would be entered lazily and the callee's body run from its flat plan
+// (CallScriptHere, UseFlat), on the table of the frame the call would take, its values bound
+// at once; the call's steps taken. Refused (nothing done): the handlers make it.
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
   FlatLevel& caller = calls.level[level];
+  ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   ScriptEngine* engine = calls.engine;
+  if ((!site.callee || site.parent) && !FindCallee(engine, caller.function, op.a, &site)) return Called::Refused;
+  ScriptBlockPlan* flat = site.flat;
+  if (!flat || level + 1 >= kFlatCallsMax) return Called::Refused;
   ScriptInstance* instance = calls.instance;
-  if (level + 1 >= kFlatCallsMax || op.a >= caller.function->functions.count) return Called::Refused;
-  ScriptFunctionRecord* callee = CalleeOf(engine, caller.function, caller.function->functions.items[op.a]);
-  // (A function's first calls build its plans: the handlers make them.)
-  if (!callee || callee->hostIndex != kNone || !callee->enclosing || callee->flatState != 1 ||
-      callee->body.planState == 0) {
-    return Called::Refused;
-  }
+  ScriptFunctionRecord* callee = site.callee;
   const u32 nest = op.target;
   const u32 lazy = caller.lazy + nest;
   const u32 depth = caller.depth + nest;
-  if (op.b > 0 && EndedAtOnce(engine, instance, caller.table, depth, lazy, callee, op.b, left)) return Called::Ended;
-  ScriptBlockPlan* flat = callee->flat;
-  const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
-  if (!LazyEntryFits(engine, instance, lazy, depth, steps, left) || lazy + 1 + flat->maxNest > kLazyMax ||
-      depth + 1 + flat->maxNest >= SCRIPT_FRAME_DEPTH_MAX || flat->code.count == 0 ||
-      flat->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
+  if (!site.atOnceKnown) site.atOnce = AtOnceShape(callee, op.b, &site.atOnceKnown);
+  if (site.atOnce && EndAtOnce(engine, instance, caller.table, depth, lazy, site.atOnce, op.b, left)) {
+    return Called::Ended;
+  }
+  if (!LazyEntryFits(engine, instance, lazy, depth, site.steps, left) || lazy + 1 + flat->maxNest > kLazyMax ||
+      depth + 1 + flat->maxNest >= SCRIPT_FRAME_DEPTH_MAX) {
     return Called::Refused;
   }
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
   ScriptSlotTable* table = &frame->ownTable;
-  if (table->slots.count != 0 ||
-      !BindFromTop(table, caller.table, op.b, callee, flat->fused.items[flat->code.items[0].a])) {
+  if (table->slots.count != 0 || !BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values)) {
     return Called::Refused;
   }
-  if (engine->runBudget) *left -= steps;
+  if (engine->runBudget) *left -= site.steps;
   caller.at = at;
   caller.argsOnTop = op.b;
   calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, 0, 0};

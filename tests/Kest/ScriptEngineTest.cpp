@@ -67,6 +67,40 @@ TEST_F(Engine, ChildSeesTheParentsExports) {
   EXPECT_EQ(through, 16u);
 }
 
+// A child's calls of a parent's function, made over and over in a loop, reach the function
+// the parent holds now: compiling the parent again replaces it (its records freed), whatever
+// the shape of either body.
+TEST_F(Engine, ChildCallsFollowTheParentsNewCode) {
+  struct Case {
+    const char* before;
+    const char* after;
+    u32 expected;
+  };
+  const Case cases[] = {
+      {"return n + 1;", "return n + 2;", 100},
+      {"if (n > 1000) return 0; return n + 1;", "var t = n; while (t > 3) { t = t - 3; } return n + 2;", 100},
+      {"var t = n; for (var k = 0; k < 2; k++) { t = t + 1; } return t - 1;", "if (n > 1000) return 0; return n + 3;",
+       150},
+  };
+  const std::string run = "function run() { var s = 0; for (var i = 0; i < 50; i++) { s = step(s); } return s; }";
+  for (const Case& c : cases) {
+    Load(std::string("export function step(n) { ") + c.before + " }");
+    ScriptInstance* child = ScriptInstanceCreate(m_pEngine, m_pInstance);
+    ASSERT_NE(child, nullptr);
+    Load(run, child);
+    ASSERT_EQ(ScriptLink(m_pEngine, child), 0) << Error();
+    u32 result = 0;
+    for (u32 i = 0; i < 2; ++i) {
+      ASSERT_EQ(CallLong("run", &result, child), 0) << Error();
+      EXPECT_EQ(result, 50u) << c.before;
+    }
+    Load(std::string("export function step(n) { ") + c.after + " }");
+    ASSERT_EQ(CallLong("run", &result, child), 0) << Error();
+    EXPECT_EQ(result, c.expected) << c.after;
+    ScriptInstanceDestroy(m_pEngine, child);
+  }
+}
+
 TEST_F(Engine, LinkReportsWhatNoParentOffers) {
   ScriptInstance* child = ScriptInstanceCreate(m_pEngine, m_pInstance);
   Load("export var a = 1;");
