@@ -1,7 +1,9 @@
 // The script language against Lua 5.4 on the same programs, written as each language's users
 // write them: a tight arithmetic loop, nested for and while loops, if / else-if chains, branchy
 // loops, float work, recursion of one and of three parameters, calls of one to five parameters
-// and nested calls, string building, host calls and a sort through host functions. Each pair of
+// and nested calls, string building, host calls and a sort through host functions, and programs
+// of further shapes written apart from those (globals, string comparisons, break and continue,
+// deep nesting, && and ||, mixed integers and floats). Each pair of
 // benchmarks (Kest_<row>, Lua_<row>) runs the same work, checked by its answer first; compare
 // their times.
 //
@@ -536,6 +538,280 @@ function earlyReturns(n)
     }
     return s;
 }
+
+// Programs of other shapes, written apart from the ones above.
+function skipCount(n)
+{
+    var found = 0;
+    var i = 0;
+    while (1)
+    {
+        i++;
+        if (i > n)
+        {
+            break;
+        }
+        var r = i - ((i / 7) * 7);
+        if (r == 3)
+        {
+            continue;
+        }
+        if (r == 5)
+        {
+            if ((i / 7) > 1000)
+            {
+                found = found + 2;
+                continue;
+            }
+            found++;
+        }
+        found = found + r;
+    }
+    return found;
+}
+
+var doorState = 0;
+var doorTicks = 0;
+var doorOpened = 0;
+
+function doorMachine(n)
+{
+    doorState = 0;
+    doorTicks = 0;
+    doorOpened = 0;
+    for (var i = 0; i < n; i++)
+    {
+        if (doorState == 0)
+        {
+            if ((i - ((i / 3) * 3)) == 0)
+            {
+                doorState = 1;
+            }
+        }
+        else if (doorState == 1)
+        {
+            doorTicks++;
+            if (doorTicks > 4)
+            {
+                doorState = 2;
+                doorTicks = 0;
+            }
+        }
+        else if (doorState == 2)
+        {
+            doorOpened = doorOpened + 1;
+            doorState = 3;
+        }
+        else
+        {
+            doorState = 0;
+        }
+    }
+    return doorOpened + doorTicks;
+}
+
+function pickWords(n)
+{
+    var hits = 0;
+    var name = "door";
+    for (var i = 0; i < n; i++)
+    {
+        var k = i - ((i / 3) * 3);
+        if (k == 0)
+        {
+            name = "door";
+        }
+        else if (k == 1)
+        {
+            name = "key";
+        }
+        else
+        {
+            name = "lamp";
+        }
+        if (name == "key")
+        {
+            hits = hits + 2;
+        }
+        else if (name != "door")
+        {
+            hits++;
+        }
+    }
+    return hits;
+}
+
+function countPrimes(n)
+{
+    var count = 0;
+    for (var c = 2; c < n; c++)
+    {
+        var prime = 1;
+        var d = 2;
+        while ((d * d) <= c)
+        {
+            if ((c - ((c / d) * d)) == 0)
+            {
+                prime = 0;
+                break;
+            }
+            d++;
+        }
+        if (prime == 1)
+        {
+            count++;
+        }
+    }
+    return count;
+}
+
+var clock = 0;
+
+function tick()
+{
+    clock = clock + 3;
+    if (clock > 1000)
+    {
+        clock = clock - 1000;
+    }
+    return clock;
+}
+
+function runClock(n)
+{
+    clock = 0;
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        s = s + tick();
+    }
+    return s;
+}
+
+function bounce(n)
+{
+    var x = 0.0;
+    var y = 100.0;
+    var vx = 1.5;
+    var vy = 0.0;
+    var bounces = 0;
+    for (var i = 0; i < n; i++)
+    {
+        vy = vy - 0.125;
+        x = x + (vx * 0.0625);
+        y = y + (vy * 0.0625);
+        if (x > 50.0)
+        {
+            x = x - 50.0;
+        }
+        if (y < 0.0)
+        {
+            y = 0.0 - y;
+            vy = 4.0;
+            bounces++;
+        }
+    }
+    return bounces;
+}
+
+function leavesA(depth, acc)
+{
+    if (depth == 0)
+    {
+        return acc + 1;
+    }
+    var left = leavesB(depth - 1, acc);
+    return leavesB(depth - 1, left);
+}
+
+function leavesB(depth, acc)
+{
+    if (depth == 0)
+    {
+        return acc + 1;
+    }
+    var left = leavesA(depth - 1, acc);
+    return leavesA(depth - 1, left);
+}
+
+function countLeaves(n)
+{
+    return leavesA(n, 0);
+}
+
+function mixedSteps(n)
+{
+    var total = 0.0;
+    var whole = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var x = (i - ((i / 64) * 64)) + 0.0;
+        total = total + (x * 0.25);
+        while (total >= 100.0)
+        {
+            total = total - 100.0;
+            whole++;
+        }
+    }
+    return whole;
+}
+
+function deepBranches(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var a = i - ((i / 2) * 2);
+        var b = i - ((i / 3) * 3);
+        if (a == 0)
+        {
+            if (b == 0)
+            {
+                if (i > 1000)
+                {
+                    if ((i - ((i / 5) * 5)) == 0)
+                    {
+                        s = s + 5;
+                    }
+                    else
+                    {
+                        s = s + 1;
+                    }
+                }
+            }
+            else
+            {
+                s = s + 2;
+            }
+        }
+        else if (b == 1)
+        {
+            s = s - 1;
+        }
+    }
+    return s;
+}
+
+function inRange(n)
+{
+    var s = 0;
+    var lo = 10;
+    var hi = 90;
+    for (var i = 0; i < n; i++)
+    {
+        var v = i - ((i / 100) * 100);
+        if ((v > lo) && (v < hi))
+        {
+            s = s + ((v - lo) * 2);
+        }
+        else if ((v == 0) || (v == 99))
+        {
+            s = s + 7;
+        }
+        s = s + (-v) + (v * 2);
+    }
+    return s;
+}
 )";
 
 const char kLuaPrograms[] = R"(
@@ -853,12 +1129,216 @@ local function earlyReturns(n)
   return s
 end
 
+local function skipCount(n)
+  local found = 0
+  local i = 0
+  while true do
+    i = i + 1
+    if i > n then
+      break
+    end
+    local r = i % 7
+    if r == 3 then
+      goto continue
+    end
+    if r == 5 then
+      if i // 7 > 1000 then
+        found = found + 2
+        goto continue
+      end
+      found = found + 1
+    end
+    found = found + r
+    ::continue::
+  end
+  return found
+end
+
+local doorState, doorTicks, doorOpened = 0, 0, 0
+
+local function doorMachine(n)
+  doorState, doorTicks, doorOpened = 0, 0, 0
+  for i = 0, n - 1 do
+    if doorState == 0 then
+      if i % 3 == 0 then
+        doorState = 1
+      end
+    elseif doorState == 1 then
+      doorTicks = doorTicks + 1
+      if doorTicks > 4 then
+        doorState = 2
+        doorTicks = 0
+      end
+    elseif doorState == 2 then
+      doorOpened = doorOpened + 1
+      doorState = 3
+    else
+      doorState = 0
+    end
+  end
+  return doorOpened + doorTicks
+end
+
+local function pickWords(n)
+  local hits = 0
+  local name = "door"
+  for i = 0, n - 1 do
+    local k = i % 3
+    if k == 0 then
+      name = "door"
+    elseif k == 1 then
+      name = "key"
+    else
+      name = "lamp"
+    end
+    if name == "key" then
+      hits = hits + 2
+    elseif name ~= "door" then
+      hits = hits + 1
+    end
+  end
+  return hits
+end
+
+local function countPrimes(n)
+  local count = 0
+  for c = 2, n - 1 do
+    local prime = true
+    local d = 2
+    while d * d <= c do
+      if c % d == 0 then
+        prime = false
+        break
+      end
+      d = d + 1
+    end
+    if prime then
+      count = count + 1
+    end
+  end
+  return count
+end
+
+local clock = 0
+
+local function tick()
+  clock = clock + 3
+  if clock > 1000 then
+    clock = clock - 1000
+  end
+  return clock
+end
+
+local function runClock(n)
+  clock = 0
+  local s = 0
+  for i = 0, n - 1 do
+    s = s + tick()
+  end
+  return s
+end
+
+local function bounce(n)
+  local x, y = 0.0, 100.0
+  local vx, vy = 1.5, 0.0
+  local bounces = 0
+  for i = 0, n - 1 do
+    vy = vy - 0.125
+    x = x + vx * 0.0625
+    y = y + vy * 0.0625
+    if x > 50.0 then
+      x = x - 50.0
+    end
+    if y < 0.0 then
+      y = -y
+      vy = 4.0
+      bounces = bounces + 1
+    end
+  end
+  return bounces
+end
+
+local leavesB
+local function leavesA(depth, acc)
+  if depth == 0 then
+    return acc + 1
+  end
+  local left = leavesB(depth - 1, acc)
+  return leavesB(depth - 1, left)
+end
+leavesB = function(depth, acc)
+  if depth == 0 then
+    return acc + 1
+  end
+  local left = leavesA(depth - 1, acc)
+  return leavesA(depth - 1, left)
+end
+
+local function countLeaves(n)
+  return leavesA(n, 0)
+end
+
+local function mixedSteps(n)
+  local total = 0.0
+  local whole = 0
+  for i = 0, n - 1 do
+    local x = i % 64 + 0.0
+    total = total + x * 0.25
+    while total >= 100.0 do
+      total = total - 100.0
+      whole = whole + 1
+    end
+  end
+  return whole
+end
+
+local function deepBranches(n)
+  local s = 0
+  for i = 0, n - 1 do
+    local a = i % 2
+    local b = i % 3
+    if a == 0 then
+      if b == 0 then
+        if i > 1000 then
+          if i % 5 == 0 then
+            s = s + 5
+          else
+            s = s + 1
+          end
+        end
+      else
+        s = s + 2
+      end
+    elseif b == 1 then
+      s = s - 1
+    end
+  end
+  return s
+end
+
+local function inRange(n)
+  local s = 0
+  local lo, hi = 10, 90
+  for i = 0, n - 1 do
+    local v = i % 100
+    if v > lo and v < hi then
+      s = s + (v - lo) * 2
+    elseif v == 0 or v == 99 then
+      s = s + 7
+    end
+    s = s + (-v) + v * 2
+  end
+  return s
+end
+
 entries = {
   arithmetic = arithmetic, intloop = intloop, forNested = forNested, whileNested = whileNested,
   chain = chain, collatz = collatz, tak = tak, fibA = fibA, fibBracesA = fibA, nestedCalls = nestedCalls,
   calls1to5 = calls1to5, calls3 = calls3, newton = newton, floats = floats, concat = concat,
   hosts = hosts, sort = sort, recursionLoops = recursionLoops, callsInConditions = callsInConditions,
-  earlyReturns = earlyReturns,
+  earlyReturns = earlyReturns, skipCount = skipCount, doorMachine = doorMachine, pickWords = pickWords,
+  countPrimes = countPrimes, runClock = runClock, bounce = bounce, countLeaves = countLeaves,
+  mixedSteps = mixedSteps, deepBranches = deepBranches, inRange = inRange,
 }
 )";
 
@@ -941,6 +1421,8 @@ struct Kest {
     ScriptRegisterHostFunction(engine, instance, "sorted", ScriptCallManagerFunction, ScriptTypes(), nullptr, KestSorted,
                                0);
     ScriptCompileBuffer(engine, instance, reinterpret_cast<const u8*>(kKestPrograms), sizeof(kKestPrograms) - 1);
+    // The top level runs once, as a holder's load runs it: it declares the globals.
+    ScriptCallFunction(engine, instance, nullptr, false, 0, nullptr, 0);
   }
   ~Kest() { ScriptEngineDestroy(engine); }
   u32 Call(const char* name, u32 n) {
@@ -1056,6 +1538,15 @@ constexpr Row kRows[] = {
     // Call programs of other shapes than the rows above, written apart from them.
     {"RecursionLoops2000", "recursionLoops", 2000}, {"CallsInConditions200k", "callsInConditions", 200000},
     {"EarlyReturns200k", "earlyReturns", 200000},
+    // Programs of further shapes, written apart from all the rows above: break and continue in
+    // nested ifs, a state machine on globals, string comparisons, trial division, a call of no
+    // parameters that updates a global, float steps, recursion of two calls with an
+    // accumulator, integers turned to floats, ifs nested four deep, and && / || with a minus.
+    {"BreakContinue1M", "skipCount", 1000000},    {"GlobalStateMachine500k", "doorMachine", 500000},
+    {"StringCompare100k", "pickWords", 100000}, {"PrimesTrialDivision30k", "countPrimes", 30000},
+    {"GlobalTickCalls300k", "runClock", 300000},  {"FloatBounce1M", "bounce", 1000000},
+    {"TreeRecursion17", "countLeaves", 17},       {"MixedIntFloat1M", "mixedSteps", 1000000},
+    {"DeepNesting1M", "deepBranches", 1000000},   {"AndOrUnaryMinus1M", "inRange", 1000000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = [] {

@@ -256,7 +256,15 @@ struct Matcher {
     if (depth >= SCRIPT_PLAN_GROUPS_MAX || !Temporary(k, t + 1)) return false;
     fused->steps[fused->count++] = ScriptPlanStep{0, SCRIPT_STEP_OPEN, 0, 0};
     u32 j = k + 1;
-    bool ok = Operand(j, t + 1, true, limit, fused, &j, depth + 1);
+    bool ok;
+    if (Is(j, OP_LONG, t + 1) && fused->count < SCRIPT_PLAN_STEPS_MAX) {
+      // An expression that starts with a minus starts from 0, as the first operand does.
+      fused->steps[fused->count++] = ScriptPlanStep{OP_ASSIGN, SCRIPT_STEP_LITERAL, SCRIPT_ULONG, code[j].b};
+      ok = true;
+      ++j;
+    } else {
+      ok = Operand(j, t + 1, true, limit, fused, &j, depth + 1);
+    }
     while (ok && Operand(j, t + 1, false, limit, fused, &j, depth + 1)) {
     }
     apply = At(j);
@@ -999,8 +1007,11 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         break;
       case OP_DECLARE:
         // (The declarations a flat plan keeps push a slot.)
-        if (in.a < function->variables.count && Matcher::Plain(function->variables.items[in.a])) {
-          op.code = SCRIPT_FAST_DECLARE;
+        if (in.a < function->variables.count) {
+          const u8 flags = function->variables.items[in.a]->flags;
+          op.code = (flags & SCRIPT_VAR_GLOBAL)     ? SCRIPT_FAST_GLOBAL
+                    : (flags & SCRIPT_VAR_EXTERNAL) ? SCRIPT_FAST_NONE
+                                                    : SCRIPT_FAST_DECLARE;
           op.a = in.b;
           op.b = in.a;
         }
@@ -1047,12 +1058,20 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
       case SCRIPT_PLAN_REFERENCE:
         op.code = SCRIPT_FAST_REFERENCE;
         break;
-      case OP_MUL:
-      case OP_ADD:
-      case OP_SUB:
-        op.code = SCRIPT_FAST_ARITHMETIC;
+      case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB: case OP_EQ: case OP_NE:
+      case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
+        op.code = SCRIPT_FAST_OPERATOR;
         op.target = in.opcode;
         break;
+      case OP_LEAVEZERO: {
+        // (Only blocks are left on zero; the body's end is the handlers'.)
+        const u32 owner = plan->owners.items[k];
+        if (owner != 0 && owner < plan->blocks.count) {
+          op.code = SCRIPT_FAST_LEAVEZERO;
+          op.leave = plan->moves.items[plan->blocks.items[owner].leave];
+        }
+        break;
+      }
       case SCRIPT_PLAN_RETURN:
       case OP_RETURN:
         if (in.opcode == OP_RETURN || in.a < plan->fused.count) {

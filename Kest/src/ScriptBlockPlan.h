@@ -145,7 +145,7 @@ struct ScriptPlanFused {
 // number, a slot table that would have to grow, a move the budget refuses) it leaves to the
 // interpreter's handlers at that instruction, before doing any of it.
 //   NONE: left to the handlers. MOVE: a marker, a "break" or a "continue": its move (next). DECLARE: an unassigned slot
-//   of variable b pushed, at position a. POP: a slots removed. SLOTS: the fused record's
+//   of variable b (a local or a literal) pushed, at position a. POP: a slots removed. SLOTS: the fused record's
 //   variables pushed, unassigned. ASSIGN: slot a takes the number in slot b, of its own type
 //   or unassigned. LONG: slot a, a plain number or unassigned, becomes ULONG b. SET, PUSH,
 //   TEST: the fused record as its handler does it (the temporary a PUSH or TEST pushes is the
@@ -164,8 +164,12 @@ struct ScriptPlanFused {
 //   in the plan's list). RESULT: the
 //   fused record's statement after a call (leave: the block's move when its condition is
 //   false). REFERENCE: a temporary pushed, referring to slot b. RETURN: a called function
-//   returns (fused: the fused record of its value, -1 for a plain "return"). ARITHMETIC: the
-//   instruction "a (target)= b" of OP_MUL, OP_ADD or OP_SUB on ULONGs, references followed.
+//   returns (fused: the fused record of its value, -1 for a plain "return"). OPERATOR: the
+//   instruction "a (target)= b" of OP_MUL to OP_OR on two numbers, references (to the table, the
+//   caller's result, a global) followed and a literal's slot read as its constant. GLOBAL: the
+//   slot of a global reference (variable b) pushed at position a, as its declaration pushes it.
+//   LEAVEZERO: the block is left by the move leave when slot a (references followed) holds a
+//   zero number.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -191,8 +195,10 @@ constexpr u8 SCRIPT_FAST_CALL = SCRIPT_FAST_STEP_LITERAL + SCRIPT_FAST_COMPARISO
 constexpr u8 SCRIPT_FAST_RESULT = SCRIPT_FAST_CALL + 1;
 constexpr u8 SCRIPT_FAST_REFERENCE = SCRIPT_FAST_CALL + 2;
 constexpr u8 SCRIPT_FAST_RETURN = SCRIPT_FAST_CALL + 3;
-constexpr u8 SCRIPT_FAST_ARITHMETIC = SCRIPT_FAST_CALL + 4;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 5;
+constexpr u8 SCRIPT_FAST_OPERATOR = SCRIPT_FAST_CALL + 4;
+constexpr u8 SCRIPT_FAST_GLOBAL = SCRIPT_FAST_CALL + 5;
+constexpr u8 SCRIPT_FAST_LEAVEZERO = SCRIPT_FAST_CALL + 6;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 7;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds
@@ -202,7 +208,7 @@ struct ScriptFastOp {
   u32 target;           // SET forms: the slot assigned
   u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT and RETURN forms
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
-  ScriptFlatMove leave; // TEST forms, RESULT: the move when the value is zero (target -1: none)
+  ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO: the move when the value is zero (-1: none)
 };
 
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once

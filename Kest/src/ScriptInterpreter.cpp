@@ -1352,17 +1352,140 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return caller->type < SCRIPT_POINTER ? caller : nullptr;
 }
 
-// The plain slot the temporary at position t refers to, as Left finds it in the common cases;
+// The plain globals slot of the function's instance that a global reference (the top-level
+// variable at index) leads to, where GlobalSlot looks first; null when it is not there (the
+// handlers then search for it) or is not plain.
+[[gnu::always_inline]] inline ScriptValue* FastGlobal(const ScriptFunctionRecord* function, u32 index) {
+  ScriptInstance* instance = function->instance;
+  if (index >= instance->root.variables.count) return nullptr;
+  const ScriptVariable* variable = instance->root.variables.items[index];
+  ScriptArray<ScriptValue>& globals = instance->globals.slots;
+  if (variable->cacheIndex >= globals.count) return nullptr;
+  ScriptValue* slot = &globals.items[variable->cacheIndex];
+  return slot->variable == variable && slot->type < SCRIPT_POINTER ? slot : nullptr;
+}
+
+// The plain slot the slot at position t refers to, as Left finds it in the common cases (a
+// reference into the table, to the caller's result, to a global of the function's instance);
 // null for any other (the handlers then find it, or fail).
 [[gnu::always_inline]] inline ScriptValue* FastReferred(ScriptValue* slots, u32 count, u32 t,
-                                                        const ScriptSlotTable* callerTable) {
+                                                        const ScriptSlotTable* callerTable,
+                                                        const ScriptFunctionRecord* function) {
   ScriptValue* slot = &slots[t];
   if (slot->type < SCRIPT_POINTER) return slot;
+  if (slot->type == SCRIPT_POINTER) return FastGlobal(function, slot->value);
   if (slot->type != SCRIPT_COMMAND || slot->value >= count) return nullptr;
   ScriptValue* target = &slots[slot->value];
   if (target->type < SCRIPT_POINTER) return target;
   if (target->type != SCRIPT_EXTERN) return nullptr;
   return FastReturnTarget(target, 1, callerTable);
+}
+
+// The number a plain slot holds as a right operand (a literal's slot: its constant); false
+// when it holds anything else.
+[[gnu::always_inline]] inline bool FastNumber(const ScriptValue& slot, u8* type, u32* value) {
+  const ScriptVariable* v = slot.variable;
+  *type = v && v->constType ? v->constType : slot.type;
+  *value = v && v->constType ? v->constValue : slot.value;
+  return *type == SCRIPT_ULONG || *type == SCRIPT_FLOAT;
+}
+
+// The plain slots of an instruction's operands a and b at the fast run's level (FastReferred);
+// false when either is past the table's top or is not found so.
+[[gnu::always_inline]] inline bool FastOperands(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
+                                                ScriptValue** left, const ScriptValue** right) {
+  if (op.a >= run.m_count || op.b >= run.m_count) return false;
+  *left = FastReferred(run.m_slots, run.m_count, op.a, level.callerTable, level.function);
+  *right = FastReferred(run.m_slots, run.m_count, op.b, level.callerTable, level.function);
+  return *left && *right;
+}
+
+// An assignment (OP_ASSIGN) or comparison (OP_EQ, OP_NE) of strings, as the handlers do it
+// (Assign, Compare) when the strings are shorter than SCRIPT_STEP_BYTES, so that it takes no
+// step of the budget; false (nothing written) for anything else or when memory runs out, which
+// the handlers then meet.
+[[gnu::noinline]] bool FastString(u32 op, ScriptValue* left, const ScriptValue& right) {
+  const ScriptVariable* v = right.variable;
+  const bool literal = v && v->constType;
+  if ((literal ? v->constType : right.type) != SCRIPT_STRING) return false;
+  const char* text = literal ? v->constString : right.string;
+  // (The length word is what an assignment pays for, even of a null string.)
+  const u32 word = literal ? v->constValue : right.value;
+  if (word >= SCRIPT_STEP_BYTES) return false;
+  const u32 length = text ? word : 0;
+  if (op == OP_ASSIGN) {
+    if (left->type != SCRIPT_UNKNOWN && left->type != SCRIPT_STRING) return false;
+    char* copy = nullptr;
+    if (text && !(copy = ScriptNewString(text, length))) return false;
+    if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+    *left = ScriptValue{SCRIPT_STRING, copy ? length : 0, copy, left->variable};
+    return true;
+  }
+  if ((op != OP_EQ && op != OP_NE) || left->type != SCRIPT_STRING) return false;
+  const u32 have = left->string ? left->value : 0;
+  if (have >= SCRIPT_STEP_BYTES) return false;
+  const bool equal = have == length && (have == 0 || std::memcmp(left->string, text, have) == 0);
+  UTILS_FREE(left->string);
+  *left = ScriptValue{SCRIPT_ULONG, (op == OP_EQ) == equal ? 1u : 0u, nullptr, left->variable};
+  return true;
+}
+
+// left (op)= a number of that type, for OP_MUL to OP_OR, as the operator's handler does it when
+// both are numbers; false (nothing written) for anything else and for a ULONG division by zero,
+// which the handler reports.
+[[gnu::always_inline]] inline bool FastOperate(u32 op, ScriptValue* left, u8 type, u32 value) {
+  const u8 l = left->type;
+  if (l == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(op, left->value, value, &left->value);
+  if (l != SCRIPT_ULONG && l != SCRIPT_FLOAT) return false;
+  if (op <= OP_SUB) return ScriptNumberArithmetic(op, l, left->value, type, value, &left->type, &left->value);
+  bool result;
+  if (l != type || !ScriptNumberCompare(op, l, left->value, value, &result)) return false;
+  left->value = result ? 1 : 0;
+  return true;
+}
+
+// OP_ASSIGN or an operator's instruction (opcode), as its handler does it on two numbers, or
+// on strings as FastString does; false (nothing written) for anything else.
+[[gnu::always_inline]] inline bool FastInstruction(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
+                                                   u32 opcode) {
+  ScriptValue* left;
+  const ScriptValue* right;
+  u8 type;
+  u32 value;
+  if (!FastOperands(run, level, op, &left, &right)) return false;
+  if (!FastNumber(*right, &type, &value)) return FastString(opcode, left, *right);
+  if (opcode != OP_ASSIGN) return FastOperate(opcode, left, type, value);
+  if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
+  left->type = type;
+  left->value = value;
+  return true;
+}
+
+// The slot of a global reference pushed at position at, as its declaration pushes it from the
+// top-level index the variable keeps; false (nothing pushed) when the index no longer names it
+// (the handler then finds it) or the table would have to grow.
+[[gnu::always_inline]] inline bool FastPushGlobal(FlatRun& run, const ScriptFunctionRecord* function,
+                                                  ScriptVariable* variable, u32 at) {
+  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
+  const u32 index = variable->cacheIndex;
+  return run.m_count == at && index < top.count && top.items[index]->nameHash == variable->nameHash &&
+         run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, variable});
+}
+
+// OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
+// a number (-0.0 is zero too): 1 zero, 0 not, -1 anything else.
+[[gnu::always_inline]] inline i32 FastZero(const FlatRun& run, const FlatLevel& level, u32 position) {
+  if (position >= run.m_count) return -1;
+  const ScriptValue* slot = FastReferred(run.m_slots, run.m_count, position, level.callerTable, level.function);
+  if (!slot || (slot->type != SCRIPT_ULONG && slot->type != SCRIPT_FLOAT)) return -1;
+  return PlanZero(slot->type, slot->value) ? 1 : 0;
+}
+
+// A temporary pushed holding a copy of a string, as the assignment of its statement gives it
+// one; false (nothing pushed) when FastString does not copy it or the table would have to grow.
+[[gnu::always_inline]] inline bool FastPushString(FlatRun& run, const ScriptValue& source, ScriptVariable* temp) {
+  ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, temp};
+  return run.m_count < run.m_room && FastString(OP_ASSIGN, &copy, source) && run.Push(copy);
 }
 
 // A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
@@ -1452,8 +1575,8 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(SET_SLOT), KEST_FAST_LABELS(SET_LITERAL), KEST_FAST_LABELS(PUSH_SLOT),
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
-      &&Fast_RETURN, &&Fast_ARITHMETIC};
-  static_assert(SCRIPT_FAST_CODES == 17 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO};
+  static_assert(SCRIPT_FAST_CODES == 19 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   u32 end = flat->fast.count;
@@ -1484,19 +1607,9 @@ Fast_SLOTS: {
   for (u32 i = 0; i < fused.count; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]});
   KEST_FAST_NEXT();
 }
-Fast_ASSIGN: {
-  // As OP_ASSIGN's handler does it for a number (a literal's slot reads its constant there).
-  if (op->a >= run.m_count || op->b >= run.m_count) goto out;
-  ScriptValue& left = run.m_slots[op->a];
-  const ScriptValue& right = run.m_slots[op->b];
-  if ((right.type != SCRIPT_ULONG && right.type != SCRIPT_FLOAT) || (right.variable && right.variable->constType) ||
-      (left.type != right.type && left.type != SCRIPT_UNKNOWN)) {
-    goto out;
-  }
-  left.type = right.type;
-  left.value = right.value;
+Fast_ASSIGN:
+  if (!FastInstruction(run, calls->level[level], *op, OP_ASSIGN)) goto out;
   KEST_FAST_NEXT();
-}
 Fast_LONG: {
   if (op->a >= run.m_count) goto out;
   ScriptValue& left = run.m_slots[op->a];
@@ -1528,6 +1641,10 @@ pushed:
   KEST_FAST_NEXT();
 Fast_PUSH_COPY: {
   const ScriptValue& source = run.m_slots[op->a];
+  if (source.type == SCRIPT_STRING) {
+    if (!FastPushString(run, source, variables[op->target])) goto out;
+    KEST_FAST_NEXT();
+  }
   if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) goto Fast_PUSH;
   type = source.type;
   value = source.value;
@@ -1546,20 +1663,19 @@ tested:
   if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
 
-Fast_ARITHMETIC: {
-  // As the handler does it on two ULONGs (a constant's slot reads its constant there).
-  if (op->a >= run.m_count || op->b >= run.m_count) goto out;
-  const ScriptSlotTable* callerTable = calls->level[level].callerTable;
-  ScriptValue* left = FastReferred(run.m_slots, run.m_count, op->a, callerTable);
-  const ScriptValue* right = FastReferred(run.m_slots, run.m_count, op->b, callerTable);
-  if (!left || !right || left->type != SCRIPT_ULONG || right->type != SCRIPT_ULONG ||
-      (right->variable && right->variable->constType)) {
-    goto out;
-  }
-  left->value = op->target == OP_ADD   ? left->value + right->value
-                : op->target == OP_SUB ? left->value - right->value
-                                       : left->value * right->value;
+Fast_OPERATOR:
+  if (!FastInstruction(run, calls->level[level], *op, op->target)) goto out;
   KEST_FAST_NEXT();
+Fast_GLOBAL:
+  if (!FastPushGlobal(run, calls->level[level].function, variables[op->b], op->a)) goto out;
+  KEST_FAST_NEXT();
+Fast_LEAVEZERO: {
+  // The block's end left when the value is zero.
+  const i32 zero = FastZero(run, calls->level[level], op->a);
+  if (zero == 0) KEST_FAST_NEXT();
+  if (zero < 0 || !run.Fits(op->leave)) goto out;
+  pc = run.Take(op->leave);
+  KEST_FAST_DISPATCH();
 }
 Fast_REFERENCE:
   if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;
@@ -1585,7 +1701,8 @@ Fast_RESULT: {
   const ScriptSlotTable* callerTable = calls->level[level].callerTable;
   if (fused.reference) {
     ScriptValue* into = run.m_count == fused.slot + 2 + fused.arguments
-                            ? FastReferred(run.m_slots, run.m_count, fused.slot, callerTable)
+                            ? FastReferred(run.m_slots, run.m_count, fused.slot, callerTable,
+                                           calls->level[level].function)
                             : nullptr;
     if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value)) goto out;
     run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});

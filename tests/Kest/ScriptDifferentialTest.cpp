@@ -269,7 +269,11 @@ class ProgramWriter {
       if (!callees.empty()) return Call(*m_random.Pick(callees), depth);
     }
     if (depth < 2 && r < 18) return HostCall(type, depth);
-    if (depth < 2 && r < 25) return "(" + Expression(type, depth + 1) + ")";
+    if (depth < 2 && r < 25) {
+      // A number in parentheses may start with a minus (0 minus what follows).
+      const bool minus = type != Type::kString && m_random.Percent(20);
+      return (minus ? "(-" : "(") + Expression(type, depth + 1) + ")";
+    }
     if (r < 70 && (type != Type::kString || m_context.stringVariables)) {
       const std::vector<const Variable*> variables = Variables(type, false);
       if (!variables.empty()) return m_random.Pick(variables)->name;
@@ -1264,6 +1268,38 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       1400},
+      // globals, literals and strings read, compared and assigned by the instructions of
+      // statements that are not fused: an expression in parentheses that starts with a minus,
+      // a FLOAT -0.0 as a global's condition, strings past the bytes a step pays for, and a
+      // division by a global that is zero
+      {"gl",
+      "var g = 0;\n"
+      "var gf = 0.5;\n"
+      "var name = \"door\";\n"
+      "var tail = \"\";\n"
+      "function gl(n) {\n"
+      "  var s = 0;\n"
+      "  g = 0;\n"
+      "  for (var i = 0; i < (n + 5); i++) {\n"
+      "    if (g == 2) { g = g + 3; } else if ((g > 4) && (i != 7)) { g -= 1; } else { g++; }\n"
+      "    s = s + (-g) + (i * 2) + (s / (g + 1));\n"
+      "    if (name == \"door\") { name = \"key\"; } else if (name != \"key\") { name = \"door\"; } else { name = \"lamp\"; }\n"
+      "    var t = name;\n"
+      "    if (t == tail) { s++; }\n"
+      "    gf = gf * (0 - 1.0);\n"
+      "    var h = (-2.0 * gf);\n"
+      "    if (h > 0.5) { s = s + 2; }\n"
+      "  }\n"
+      "  var k = 0;\n"
+      "  while (k < 180) { tail = tail + \"abcdef\"; k++; }\n"
+      "  var copy = tail;\n"
+      "  while (k > 170) { if (copy == tail) { s++; } copy = tail; k--; }\n"
+      "  gf = 0.0 * (0 - 1.0);\n"
+      "  if (gf) { s = s + 100; }\n"
+      "  g = g - g;\n"
+      "  return s / g;\n"
+      "}\n",
+      520},
   };
   u64 index = 0;
   for (const Program& program : programs) {
