@@ -227,6 +227,10 @@ struct ScriptFastCallee {
   // cannot, or while that is not known.
   bool atOnceKnown;
   const ScriptBlockPlan* atOnce;
+  // For such a call entered because its first statement's condition is false (found along with
+  // atOnce): the moves of the callee's flat plan into that if block and out of it as the false
+  // condition leaves it, as one (target -1: none), taken at once instead of testing it again.
+  ScriptFlatMove pastGuard{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on

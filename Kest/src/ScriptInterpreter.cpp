@@ -660,14 +660,10 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
          (fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE_IF || fn->blocks[in.b]->kind == SCRIPT_BLOCK_ELSE);
 }
 
-// A slot removed from its table, left empty. Field by field: a whole-value store becomes a
-// string instruction in the fast run, slow on so few bytes.
-[[gnu::always_inline]] inline void ClearSlot(ScriptValue& slot) {
-  slot.type = SCRIPT_UNKNOWN;
-  slot.value = 0;
-  slot.string = nullptr;
-  slot.variable = nullptr;
-}
+// A slot removed from its table (its string freed first): marked as holding nothing that is
+// owned. Nothing reads a slot above its table's count (every push writes a whole slot, and a
+// table grown by reallocation holds what was there before), so one store does.
+[[gnu::always_inline]] inline void ClearSlot(ScriptValue& slot) { slot.type = SCRIPT_UNKNOWN; }
 
 // Removes the top n of the count slots at items (strings freed), as OP_POP does.
 [[gnu::always_inline]] inline void PopTop(ScriptValue* items, u32* count, u32 n) {
@@ -1107,9 +1103,10 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
 // put where the call's result goes, as the frames would (their steps taken: a move into the
 // body and into the if block, and one back), without them. false (nothing changed) whenever the
 // call could go otherwise; the call is then entered.
+// guardFalse (when not null) is set when the call is not ended because the condition is false.
 [[gnu::always_inline]] inline bool EndAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable* table,
                                              u32 depth, u32 lazyCount, const ScriptBlockPlan* plan, u32 ordered,
-                                             u32* budget) {
+                                             u32* budget, bool* guardFalse = nullptr) {
   const ScriptPlanFused& params = *plan->atOnceValues;
   const u32 values = params.count;
   const ScriptPlanFused* guard = plan->atOnceTest;
@@ -1143,7 +1140,11 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
     // (The block's plan fits these slots: CallShape saw to it.)
     u8 type;
     u32 value;
-    if (!FusedValue(aside, *guard, &type, &value) || PlanZero(type, value)) return false;
+    if (!FusedValue(aside, *guard, &type, &value)) return false;
+    if (PlanZero(type, value)) {
+      if (guardFalse) *guardFalse = true;
+      return false;
+    }
     if (guard->temp) {
       aside[values].type = type;
       aside[values].value = value;
@@ -1693,7 +1694,7 @@ Fast_CALL: {
   ReadLevel(called, &ops, &end, &records, &variables);
   run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
   table = called.table;
-  pc = 1;
+  pc = called.at;
   KEST_FAST_DISPATCH();
 }
 Fast_RESULT: {
@@ -1928,8 +1929,46 @@ void DropScratchFrame(ScriptFrame* frame) {
   }
   *site = ScriptFastCallee{callee, callee->instance->generation, (record->flags & SCRIPT_FN_PARENT) != 0,
                            values ? flat : nullptr, values, 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS,
-                           false, nullptr};
+                           false, nullptr, ScriptFlatMove{0, kNone, kNone}};
   return true;
+}
+
+// The move past the if block a call's at-once plan tests first (ScriptFastCallee::pastGuard), in
+// the callee's flat plan: when that plan starts with the binding, the entry into that block and
+// its condition's test, the entry's move and the false condition's, as one.
+ScriptFlatMove PastGuard(const ScriptBlockPlan* flat, const ScriptBlockPlan* atOnce) {
+  constexpr ScriptFlatMove kNoMove{0, kNone, kNone};
+  if (!atOnce || atOnce->atOnce != SCRIPT_AT_ONCE_GUARD || flat->fast.count < 3 || flat->code.count < 3) return kNoMove;
+  const ScriptInstruction& enter = flat->code.items[1];
+  const ScriptFastOp& into = flat->fast.items[1];
+  const ScriptFastOp& test = flat->fast.items[2];
+  if (enter.opcode != SCRIPT_PLAN_ENTER || enter.a >= flat->blocks.count ||
+      flat->code.items[2].opcode != SCRIPT_PLAN_TEST || into.code != SCRIPT_FAST_MOVE || into.next.target != 2 ||
+      test.leave.target == kNone) {
+    return kNoMove;
+  }
+  // The block entered is the one whose condition the at-once plan tested.
+  const ScriptBlock* block = flat->blocks.items[enter.a].block;
+  const ScriptBlockPlan* own = block->planState == 1 ? block->plan : nullptr;
+  if (!own || atOnce->atOnceTest < own->fused.items || atOnce->atOnceTest >= own->fused.items + own->fused.count) {
+    return kNoMove;
+  }
+  const ScriptFlatMove& in = into.next;
+  const ScriptFlatMove& out = test.leave;
+  if (in.steps > kNone - out.steps) return kNoMove;
+  return ScriptFlatMove{in.steps + out.steps, in.cutTo < out.cutTo ? in.cutTo : out.cutTo, out.target,
+                        in.deepest > out.deepest ? in.deepest : out.deepest};
+}
+
+// Whether a call entered may take its callee's move past the if block (PastGuard) at once, as
+// the fast run would take the two moves it stands for one after the other (FlatRun::Fits each):
+// the steps of both within the budget, the run not asked to stop and the frames the deeper
+// needs released ones.
+bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32 left, u32 frameRoom) {
+  const ScriptFlatMove& move = site.pastGuard;
+  if (move.target == kNone) return false;
+  return move.steps == 0 || (!(engine->runBudget && left < move.steps) && !(engine->stopFlag && *engine->stopFlag) &&
+                             move.deepest <= frameRoom);
 }
 
 // A script call met by the fast run at that level, at position at of its flat plan, with the
@@ -1950,8 +1989,12 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   const u32 nest = op.target;
   const u32 lazy = caller.lazy + nest;
   const u32 depth = caller.depth + nest;
-  if (!site.atOnceKnown) site.atOnce = AtOnceShape(callee, op.b, &site.atOnceKnown);
-  if (site.atOnce && EndAtOnce(engine, instance, caller.table, depth, lazy, site.atOnce, op.b, left)) {
+  if (!site.atOnceKnown) {
+    site.atOnce = AtOnceShape(callee, op.b, &site.atOnceKnown);
+    site.pastGuard = PastGuard(flat, site.atOnce);
+  }
+  bool guardFalse = false;
+  if (site.atOnce && EndAtOnce(engine, instance, caller.table, depth, lazy, site.atOnce, op.b, left, &guardFalse)) {
     return Called::Ended;
   }
   if (!LazyEntryFits(engine, instance, lazy, depth, site.steps, left) || lazy + 1 + flat->maxNest > kLazyMax ||
@@ -1964,9 +2007,17 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
     return Called::Refused;
   }
   if (engine->runBudget) *left -= site.steps;
+  // Its run starts past its values' binding, or past the if block whose condition was found
+  // false (nothing in the block's entry or the false test's leaving changes a slot).
+  u32 start = 1;
+  if (guardFalse && PastGuardFits(engine, site, *left, instance->freeFrames.count - (lazy + 1))) {
+    if (engine->runBudget) *left -= site.pastGuard.steps;
+    ScriptTableCut(table, table->slots.count > site.pastGuard.cutTo ? table->slots.count - site.pastGuard.cutTo : 0);
+    start = site.pastGuard.target;
+  }
   caller.at = at;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, 0, 0};
+  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0};
   return Called::Entered;
 }
 

@@ -1300,6 +1300,19 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s / g;\n"
       "}\n",
       520},
+      // returns that add a call's result to a local (the local assigned through the return's
+      // reference first), of ULONGs and FLOATs, in mutual recursions whose first statement is a
+      // condition that returns, false on every call but the last
+      {"walk",
+      "var kept = 0.0;\n"
+      "function walkA(n, f) { if (n < 1) { return f; } var t = n * 2; return t + walkB(n - 1, f); }\n"
+      "function walkB(n, f) { if (n < 1) return 0.5; var t = f; return t + walkA(n - 1, f + 1); }\n"
+      "function walk(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < n; i++) { s = s + walkA(i + 3, 1); var x = 0.0; x = walkB(i, 0.5); kept = x; }\n"
+      "  return s;\n"
+      "}\n",
+      700},
   };
   u64 index = 0;
   for (const Program& program : programs) {
