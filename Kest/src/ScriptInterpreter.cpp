@@ -1472,6 +1472,32 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
          run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, variable});
 }
 
+// A global's value read into a new temporary and combined with a literal, as GLOBAL_VALUE's
+// instructions do it on numbers (ScriptFastOp); false (nothing done) for anything else, or when
+// the table would have to grow for a slot the instructions push.
+[[gnu::always_inline]] inline bool FastGlobalValue(FlatRun& run, const ScriptFunctionRecord* function,
+                                                   ScriptVariable* const* variables, const ScriptFastOp& op) {
+  const u32 at = op.a;
+  const bool literal = op.fused != kNone;
+  if (run.m_count != at || run.m_room - at < (literal ? 3u : 2u)) return false;
+  ScriptVariable* global = variables[op.b];
+  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
+  const u32 index = global->cacheIndex;
+  if (index >= top.count || top.items[index]->nameHash != global->nameHash) return false;
+  const ScriptValue* source = FastGlobal(function, index);
+  ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
+  if (!source || !FastNumber(*source, &value.type, &value.value)) return false;
+  if (literal) {
+    const ScriptVariable* constant = variables[op.fused];
+    if (!FastOperate(op.oper, &value, constant->constType, constant->constValue)) return false;
+  }
+  run.Push(value);
+  run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, global});
+  // (The literal's slot, pushed and popped, is left cleared as the pop leaves it.)
+  if (literal) ClearSlot(run.m_slots[at + 2]);
+  return true;
+}
+
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
 // a number (-0.0 is zero too): 1 zero, 0 not, -1 anything else.
 [[gnu::always_inline]] inline i32 FastZero(const FlatRun& run, const FlatLevel& level, u32 position) {
@@ -1575,8 +1601,8 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(SET_SLOT), KEST_FAST_LABELS(SET_LITERAL), KEST_FAST_LABELS(PUSH_SLOT),
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
-      &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO};
-  static_assert(SCRIPT_FAST_CODES == 19 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE};
+  static_assert(SCRIPT_FAST_CODES == 20 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   u32 end = flat->fast.count;
@@ -1668,6 +1694,9 @@ Fast_OPERATOR:
   KEST_FAST_NEXT();
 Fast_GLOBAL:
   if (!FastPushGlobal(run, calls->level[level].function, variables[op->b], op->a)) goto out;
+  KEST_FAST_NEXT();
+Fast_GLOBAL_VALUE:
+  if (!FastGlobalValue(run, calls->level[level].function, variables, *op)) goto out;
   KEST_FAST_NEXT();
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
