@@ -979,6 +979,34 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
   ops[k] = value;
 }
 
+// Whether the op at k pushes its fused record's value (a PUSH form) and goes on to the next op.
+bool PlainPush(const ScriptFastOp* ops, u32 k) {
+  const u8 code = ops[k].code;
+  const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY ||
+                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS);
+  return push && PlainStep(ops, k, code) && ops[k].fused != kNone;
+}
+
+// A global assigned a statement's value, or combined with it by an operator (the global's
+// declaration, the value pushed, the assignment or operator and the pop of both), becomes one
+// GLOBAL_SET at k (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseGlobalSet(ScriptFastOp* ops, u32 n, u32 k) {
+  if (k + 4 > n || !PlainStep(ops, k, SCRIPT_FAST_GLOBAL) || !PlainPush(ops, k + 1) ||
+      !PlainStep(ops, k + 3, SCRIPT_FAST_POP) || ops[k + 3].a != 2) {
+    return;
+  }
+  const u32 at = ops[k].a;
+  const ScriptFastOp& apply = ops[k + 2];
+  const bool assign = PlainStep(ops, k + 2, SCRIPT_FAST_ASSIGN);
+  if ((!assign && !PlainStep(ops, k + 2, SCRIPT_FAST_OPERATOR)) || apply.a != at || apply.b != at + 1) return;
+  ScriptFastOp set = ops[k];
+  set.code = SCRIPT_FAST_GLOBAL_SET;
+  set.fused = ops[k + 1].fused;
+  set.oper = static_cast<u8>(assign ? OP_ASSIGN : apply.target);
+  set.next = ops[k + 3].next;
+  ops[k] = set;
+}
+
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
 // move taken once it is done) before one it leaves to the handlers. Entering it costs a call,
 // which a shorter stretch between calls of functions does not repay.
@@ -1123,7 +1151,10 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     plan->fast.items[plan->fast.count++] = op;
   }
   for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, &plan->fast.items[k]);
-  for (u32 k = 0; k < n; ++k) FuseGlobalValue(function, plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) {
+    FuseGlobalValue(function, plan->fast.items, n, k);
+    FuseGlobalSet(plan->fast.items, n, k);
+  }
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();
   return true;

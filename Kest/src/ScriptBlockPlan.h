@@ -172,7 +172,10 @@ struct ScriptPlanFused {
 //   zero number. GLOBAL_VALUE: a global's value read into a new temporary, as the instructions
 //   "declare temporary (variable target) at a; declare the global (variable b) at a + 1;
 //   a = a + 1" do, then, when fused is not -1, "declare the literal (variable fused) at a + 2;
-//   a (oper)= a + 2; pop 1": the temporary and the global's slot stay pushed.
+//   a (oper)= a + 2; pop 1": the temporary and the global's slot stay pushed. GLOBAL_SET: a
+//   global (variable b) assigned a value (oper OP_ASSIGN) or combined with it by the operator
+//   oper, as "declare the global at a; push the fused record's value at a + 1; a (oper)= a + 1;
+//   pop 2" do.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -202,7 +205,8 @@ constexpr u8 SCRIPT_FAST_OPERATOR = SCRIPT_FAST_CALL + 4;
 constexpr u8 SCRIPT_FAST_GLOBAL = SCRIPT_FAST_CALL + 5;
 constexpr u8 SCRIPT_FAST_LEAVEZERO = SCRIPT_FAST_CALL + 6;
 constexpr u8 SCRIPT_FAST_GLOBAL_VALUE = SCRIPT_FAST_CALL + 7;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 8;
+constexpr u8 SCRIPT_FAST_GLOBAL_SET = SCRIPT_FAST_CALL + 8;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 9;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds
@@ -213,7 +217,7 @@ struct ScriptFastOp {
   u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT and RETURN forms
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO: the move when the value is zero (-1: none)
-  u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal
+  u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value
 };
 
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once

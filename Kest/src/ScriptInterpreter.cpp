@@ -1498,6 +1498,33 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// A global assigned the fused record's value or combined with it, as GLOBAL_SET's instructions
+// do it on numbers (ScriptFastOp); false (nothing done) for anything else, or when the table
+// would have to grow for the slots the instructions push.
+[[gnu::always_inline]] inline bool FastGlobalSet(FlatRun& run, const ScriptFunctionRecord* function,
+                                                 ScriptVariable* const* variables, const ScriptPlanFused& fused,
+                                                 const ScriptFastOp& op) {
+  const u32 at = op.a;
+  if (run.m_count != at || run.m_room - at < 2) return false;
+  ScriptVariable* global = variables[op.b];
+  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
+  const u32 index = global->cacheIndex;
+  if (index >= top.count || top.items[index]->nameHash != global->nameHash) return false;
+  ScriptValue* target = FastGlobal(function, index);
+  if (!target) return false;
+  // The value is computed with the global's slot in place, as its steps would read it there
+  // (above the table's top, where nothing else reads it).
+  run.m_slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  u8 type;
+  u32 value;
+  if (!FusedValue(run.m_slots, fused, &type, &value)) return false;
+  if (op.oper != OP_ASSIGN) return FastOperate(op.oper, target, type, value);
+  if (target->type != type && target->type != SCRIPT_UNKNOWN) return false;
+  target->type = type;
+  target->value = value;
+  return true;
+}
+
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
 // a number (-0.0 is zero too): 1 zero, 0 not, -1 anything else.
 [[gnu::always_inline]] inline i32 FastZero(const FlatRun& run, const FlatLevel& level, u32 position) {
@@ -1601,8 +1628,9 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(SET_SLOT), KEST_FAST_LABELS(SET_LITERAL), KEST_FAST_LABELS(PUSH_SLOT),
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
-      &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE};
-  static_assert(SCRIPT_FAST_CODES == 20 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
+      &&Fast_GLOBAL_SET};
+  static_assert(SCRIPT_FAST_CODES == 21 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   u32 end = flat->fast.count;
@@ -1697,6 +1725,9 @@ Fast_GLOBAL:
   KEST_FAST_NEXT();
 Fast_GLOBAL_VALUE:
   if (!FastGlobalValue(run, calls->level[level].function, variables, *op)) goto out;
+  KEST_FAST_NEXT();
+Fast_GLOBAL_SET:
+  if (!FastGlobalSet(run, calls->level[level].function, variables, records[op->fused], *op)) goto out;
   KEST_FAST_NEXT();
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
