@@ -976,6 +976,12 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
     value.oper = static_cast<u8>(ops[k + 4].target);
     value.next = ops[k + 5].next;
   }
+  // (A LEAVEZERO goes on to its next op without a move of its own: see DecodeFast.)
+  const u32 test = value.next.target;
+  if (test < n && ops[test].code == SCRIPT_FAST_LEAVEZERO && ops[test].a == at && ops[test].next.target == test + 1) {
+    value.code = SCRIPT_FAST_GLOBAL_TEST;
+    value.leave = ops[test].leave;
+  }
   ops[k] = value;
 }
 

@@ -1629,8 +1629,8 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
-      &&Fast_GLOBAL_SET};
-  static_assert(SCRIPT_FAST_CODES == 21 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST};
+  static_assert(SCRIPT_FAST_CODES == 22 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   u32 end = flat->fast.count;
@@ -1726,6 +1726,19 @@ Fast_GLOBAL:
 Fast_GLOBAL_VALUE:
   if (!FastGlobalValue(run, calls->level[level].function, variables, *op)) goto out;
   KEST_FAST_NEXT();
+Fast_GLOBAL_TEST: {
+  // The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it
+  // fits now (else by that op); otherwise the run goes on past it.
+  if (!FastGlobalValue(run, calls->level[level].function, variables, *op)) goto out;
+  const ScriptValue& tested = run.m_slots[op->a];
+  if (!PlanZero(tested.type, tested.value)) {
+    pc = run.Take(ops[op->next.target].next);
+    KEST_FAST_DISPATCH();
+  }
+  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();
+  pc = run.Take(op->leave);
+  KEST_FAST_DISPATCH();
+}
 Fast_GLOBAL_SET:
   if (!FastGlobalSet(run, calls->level[level].function, variables, records[op->fused], *op)) goto out;
   KEST_FAST_NEXT();
