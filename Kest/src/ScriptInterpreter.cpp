@@ -1473,13 +1473,15 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 }
 
 // A global's value read into a new temporary and combined with a literal, as GLOBAL_VALUE's
-// instructions do it on numbers (ScriptFastOp); false (nothing done) for anything else, or when
-// the table would have to grow for a slot the instructions push.
-[[gnu::always_inline]] inline bool FastGlobalValue(FlatRun& run, const ScriptFunctionRecord* function,
-                                                   ScriptVariable* const* variables, const ScriptFastOp& op) {
+// instructions do it on numbers (ScriptFastOp), on a table of count slots with room for more:
+// the two slots they leave are written above the top, which the caller then raises by two;
+// false (nothing done) for anything else, or when the table would have to grow for a slot the
+// instructions push. (Out of line, as the next, so that the fast loop keeps its registers.)
+[[gnu::noinline]] bool FastGlobalValue(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
+                                       ScriptVariable* const* variables, const ScriptFastOp& op) {
   const u32 at = op.a;
   const bool literal = op.fused != kNone;
-  if (run.m_count != at || run.m_room - at < (literal ? 3u : 2u)) return false;
+  if (count != at || room - at < (literal ? 3u : 2u)) return false;
   ScriptVariable* global = variables[op.b];
   const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
   const u32 index = global->cacheIndex;
@@ -1491,21 +1493,21 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
     const ScriptVariable* constant = variables[op.fused];
     if (!FastOperate(op.oper, &value, constant->constType, constant->constValue)) return false;
   }
-  run.Push(value);
-  run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, global});
+  slots[at] = value;
+  slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
   // (The literal's slot, pushed and popped, is left cleared as the pop leaves it.)
-  if (literal) ClearSlot(run.m_slots[at + 2]);
+  if (literal) ClearSlot(slots[at + 2]);
   return true;
 }
 
 // A global assigned the fused record's value or combined with it, as GLOBAL_SET's instructions
 // do it on numbers (ScriptFastOp); false (nothing done) for anything else, or when the table
 // would have to grow for the slots the instructions push.
-[[gnu::always_inline]] inline bool FastGlobalSet(FlatRun& run, const ScriptFunctionRecord* function,
-                                                 ScriptVariable* const* variables, const ScriptPlanFused& fused,
-                                                 const ScriptFastOp& op) {
+[[gnu::noinline]] bool FastGlobalSet(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
+                                     ScriptVariable* const* variables, const ScriptPlanFused& fused,
+                                     const ScriptFastOp& op) {
   const u32 at = op.a;
-  if (run.m_count != at || run.m_room - at < 2) return false;
+  if (count != at || room - at < 2) return false;
   ScriptVariable* global = variables[op.b];
   const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
   const u32 index = global->cacheIndex;
@@ -1514,10 +1516,10 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   if (!target) return false;
   // The value is computed with the global's slot in place, as its steps would read it there
   // (above the table's top, where nothing else reads it).
-  run.m_slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
   u8 type;
   u32 value;
-  if (!FusedValue(run.m_slots, fused, &type, &value)) return false;
+  if (!FusedValue(slots, fused, &type, &value)) return false;
   if (op.oper != OP_ASSIGN) return FastOperate(op.oper, target, type, value);
   if (target->type != type && target->type != SCRIPT_UNKNOWN) return false;
   target->type = type;
@@ -1724,12 +1726,14 @@ Fast_GLOBAL:
   if (!FastPushGlobal(run, calls->level[level].function, variables[op->b], op->a)) goto out;
   KEST_FAST_NEXT();
 Fast_GLOBAL_VALUE:
-  if (!FastGlobalValue(run, calls->level[level].function, variables, *op)) goto out;
+  if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
+  run.m_count += 2;
   KEST_FAST_NEXT();
 Fast_GLOBAL_TEST: {
   // The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it
   // fits now (else by that op); otherwise the run goes on past it.
-  if (!FastGlobalValue(run, calls->level[level].function, variables, *op)) goto out;
+  if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
+  run.m_count += 2;
   const ScriptValue& tested = run.m_slots[op->a];
   if (!PlanZero(tested.type, tested.value)) {
     pc = run.Take(ops[op->next.target].next);
@@ -1740,7 +1744,10 @@ Fast_GLOBAL_TEST: {
   KEST_FAST_DISPATCH();
 }
 Fast_GLOBAL_SET:
-  if (!FastGlobalSet(run, calls->level[level].function, variables, records[op->fused], *op)) goto out;
+  if (!FastGlobalSet(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables,
+                     records[op->fused], *op)) {
+    goto out;
+  }
   KEST_FAST_NEXT();
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
