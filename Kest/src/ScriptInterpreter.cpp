@@ -1461,14 +1461,22 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// The top-level index a global reference's declaration takes from the variable (its cached
+// one); false when that index no longer names it (the handler then searches for it).
+[[gnu::always_inline]] inline bool FastGlobalIndex(const ScriptFunctionRecord* function,
+                                                   const ScriptVariable* variable, u32* index) {
+  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
+  *index = variable->cacheIndex;
+  return *index < top.count && top.items[*index]->nameHash == variable->nameHash;
+}
+
 // The slot of a global reference pushed at position at, as its declaration pushes it from the
 // top-level index the variable keeps; false (nothing pushed) when the index no longer names it
 // (the handler then finds it) or the table would have to grow.
 [[gnu::always_inline]] inline bool FastPushGlobal(FlatRun& run, const ScriptFunctionRecord* function,
                                                   ScriptVariable* variable, u32 at) {
-  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
-  const u32 index = variable->cacheIndex;
-  return run.m_count == at && index < top.count && top.items[index]->nameHash == variable->nameHash &&
+  u32 index;
+  return run.m_count == at && FastGlobalIndex(function, variable, &index) &&
          run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, variable});
 }
 
@@ -1483,9 +1491,8 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   const bool literal = op.fused != kNone;
   if (count != at || room - at < (literal ? 3u : 2u)) return false;
   ScriptVariable* global = variables[op.b];
-  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
-  const u32 index = global->cacheIndex;
-  if (index >= top.count || top.items[index]->nameHash != global->nameHash) return false;
+  u32 index;
+  if (!FastGlobalIndex(function, global, &index)) return false;
   const ScriptValue* source = FastGlobal(function, index);
   ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
   if (!source || !FastNumber(*source, &value.type, &value.value)) return false;
@@ -1509,9 +1516,8 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   const u32 at = op.a;
   if (count != at || room - at < 2) return false;
   ScriptVariable* global = variables[op.b];
-  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
-  const u32 index = global->cacheIndex;
-  if (index >= top.count || top.items[index]->nameHash != global->nameHash) return false;
+  u32 index;
+  if (!FastGlobalIndex(function, global, &index)) return false;
   ScriptValue* target = FastGlobal(function, index);
   if (!target) return false;
   // The value is computed with the global's slot in place, as its steps would read it there
