@@ -975,6 +975,12 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
     value.fused = ops[k + 3].b;
     value.oper = static_cast<u8>(ops[k + 4].target);
     value.next = ops[k + 5].next;
+  } else if (k + 4 <= n && PlainStep(ops, k + 3, SCRIPT_FAST_OPERATOR) && ops[k + 3].a == at && ops[k + 3].b < at) {
+    // Combined with a slot below the temporary's: a variable's.
+    value.keeps = true;
+    value.fused = ops[k + 3].b;
+    value.oper = static_cast<u8>(ops[k + 3].target);
+    value.next = ops[k + 3].next;
   }
   // (A LEAVEZERO goes on to its next op without a move of its own: see DecodeFast.)
   const u32 test = value.next.target;

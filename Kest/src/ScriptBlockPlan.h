@@ -172,7 +172,8 @@ struct ScriptPlanFused {
 //   zero number. GLOBAL_VALUE: a global's value read into a new temporary, as the instructions
 //   "declare temporary (variable target) at a; declare the global (variable b) at a + 1;
 //   a = a + 1" do, then, when fused is not -1, "declare the literal (variable fused) at a + 2;
-//   a (oper)= a + 2; pop 1": the temporary and the global's slot stay pushed. GLOBAL_SET: a
+//   a (oper)= a + 2; pop 1" (keeps: "a (oper)= slot fused", a plain number slot below a):
+//   the temporary and the global's slot stay pushed. GLOBAL_SET: a
 //   global (variable b) assigned a value (oper OP_ASSIGN) or combined with it by the operator
 //   oper, as "declare the global at a; push the fused record's value at a + 1; a (oper)= a + 1;
 //   pop 2" do. GLOBAL_TEST: a GLOBAL_VALUE whose next op is the LEAVEZERO of its temporary:

@@ -1488,7 +1488,7 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 [[gnu::noinline]] bool FastGlobalValue(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
                                        ScriptVariable* const* variables, const ScriptFastOp& op) {
   const u32 at = op.a;
-  const bool literal = op.fused != kNone;
+  const bool literal = op.fused != kNone && !op.keeps;
   if (count != at || room - at < (literal ? 3u : 2u)) return false;
   ScriptVariable* global = variables[op.b];
   u32 index;
@@ -1499,6 +1499,15 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   if (literal) {
     const ScriptVariable* constant = variables[op.fused];
     if (!FastOperate(op.oper, &value, constant->constType, constant->constValue)) return false;
+  } else if (op.keeps) {
+    // (A plain slot only: a reference is followed by the instruction's handler.)
+    const ScriptValue& operand = slots[op.fused];
+    u8 type;
+    u32 number;
+    if (operand.type >= SCRIPT_POINTER || !FastNumber(operand, &type, &number) ||
+        !FastOperate(op.oper, &value, type, number)) {
+      return false;
+    }
   }
   slots[at] = value;
   slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
