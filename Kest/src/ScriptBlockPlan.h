@@ -173,10 +173,9 @@ struct ScriptPlanFused {
 //   "declare temporary (variable target) at a; declare the global (variable b) at a + 1;
 //   a = a + 1" do, then, when fused is not -1, "declare the literal (variable fused) at a + 2;
 //   a (oper)= a + 2; pop 1" (keeps: "a (oper)= slot fused", a plain number slot below a):
-//   the temporary and the global's slot stay pushed. GLOBAL_SET: a
-//   global (variable b) assigned a value (oper OP_ASSIGN) or combined with it by the operator
-//   oper, as "declare the global at a; push the fused record's value at a + 1; a (oper)= a + 1;
-//   pop 2" do. GLOBAL_TEST: a GLOBAL_VALUE whose next op is the LEAVEZERO of its temporary:
+//   the temporary and the global's slot stay pushed. GLOBAL_SET: a global (variable b)
+//   assigned a value (oper OP_ASSIGN) or combined with it by the operator oper, as "declare the
+//   global at a; push the fused record's value at a + 1; a (oper)= a + 1; pop 2" do. GLOBAL_TEST: a GLOBAL_VALUE whose next op is the LEAVEZERO of its temporary:
 //   the block is left by the move leave (that op's) when the value is zero, else the run goes
 //   on with that op's next.
 constexpr u8 SCRIPT_FAST_NONE = 0;
@@ -213,12 +212,14 @@ constexpr u8 SCRIPT_FAST_GLOBAL_TEST = SCRIPT_FAST_CALL + 9;
 constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 10;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
-  bool keeps;           // TEST forms: the condition's temporary is pushed when it holds
+  bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
+                        // GLOBAL_VALUE, GLOBAL_TEST: the operand fused is a slot
   bool enter;           // the fast run is worth entering here (it goes on for a while)
   u32 a;                // see the codes
   u32 b;
   u32 target;           // SET forms: the slot assigned
-  u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT and RETURN forms
+  u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT, RETURN and GLOBAL_SET
+                        // forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none)
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none)
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value
