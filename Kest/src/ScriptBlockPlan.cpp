@@ -941,6 +941,84 @@ void FuseStep(const ScriptFastOp* ops, u32 n, ScriptFastOp* op) {
   op->code = static_cast<u8>((slot ? SCRIPT_FAST_STEP_SLOT : SCRIPT_FAST_STEP_LITERAL) + comparison);
 }
 
+// Whether the op at k is one of a statement's steps that the fast run takes as it comes: no
+// move but to the next op.
+bool PlainStep(const ScriptFastOp* ops, u32 k, u8 code) {
+  const ScriptFlatMove& next = ops[k].next;
+  return ops[k].code == code && next.steps == 0 && next.cutTo == kNone && next.target == k + 1 && next.deepest == 0;
+}
+
+// A global read into a new temporary (its declaration, the global's and the assignment), then
+// combined with a number literal by an operator when the next three ops do that, becomes one
+// GLOBAL_VALUE at k (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
+  const u32 at = ops[k].a;
+  if (k + 3 > n || !PlainStep(ops, k, SCRIPT_FAST_DECLARE) || !PlainStep(ops, k + 1, SCRIPT_FAST_GLOBAL) ||
+      !PlainStep(ops, k + 2, SCRIPT_FAST_ASSIGN) || ops[k + 1].a != at + 1 || ops[k + 2].a != at ||
+      ops[k + 2].b != at + 1) {
+    return;
+  }
+  ScriptFastOp value = ops[k];
+  value.code = SCRIPT_FAST_GLOBAL_VALUE;
+  value.target = ops[k].b;
+  value.b = ops[k + 1].b;
+  value.fused = kNone;
+  value.next = ops[k + 2].next;
+  const ScriptVariable* literal =
+      k + 6 <= n && PlainStep(ops, k + 3, SCRIPT_FAST_DECLARE) && ops[k + 3].a == at + 2 &&
+              ops[k + 3].b < function->variables.count
+          ? function->variables.items[ops[k + 3].b]
+          : nullptr;
+  if (literal && (literal->constType == SCRIPT_ULONG || literal->constType == SCRIPT_FLOAT) &&
+      PlainStep(ops, k + 4, SCRIPT_FAST_OPERATOR) && ops[k + 4].a == at && ops[k + 4].b == at + 2 &&
+      PlainStep(ops, k + 5, SCRIPT_FAST_POP) && ops[k + 5].a == 1) {
+    value.fused = ops[k + 3].b;
+    value.oper = static_cast<u8>(ops[k + 4].target);
+    value.next = ops[k + 5].next;
+  } else if (k + 4 <= n && PlainStep(ops, k + 3, SCRIPT_FAST_OPERATOR) && ops[k + 3].a == at && ops[k + 3].b < at) {
+    // Combined with a slot below the temporary's: a variable's.
+    value.keeps = true;
+    value.fused = ops[k + 3].b;
+    value.oper = static_cast<u8>(ops[k + 3].target);
+    value.next = ops[k + 3].next;
+  }
+  // (A LEAVEZERO goes on to its next op without a move of its own: see DecodeFast.)
+  const u32 test = value.next.target;
+  if (test < n && ops[test].code == SCRIPT_FAST_LEAVEZERO && ops[test].a == at && ops[test].next.target == test + 1) {
+    value.code = SCRIPT_FAST_GLOBAL_TEST;
+    value.leave = ops[test].leave;
+  }
+  ops[k] = value;
+}
+
+// Whether the op at k pushes its fused record's value (a PUSH form) and goes on to the next op.
+bool PlainPush(const ScriptFastOp* ops, u32 k) {
+  const u8 code = ops[k].code;
+  const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY ||
+                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS);
+  return push && PlainStep(ops, k, code) && ops[k].fused != kNone;
+}
+
+// A global assigned a statement's value, or combined with it by an operator (the global's
+// declaration, the value pushed, the assignment or operator and the pop of both), becomes one
+// GLOBAL_SET at k (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseGlobalSet(ScriptFastOp* ops, u32 n, u32 k) {
+  if (k + 4 > n || !PlainStep(ops, k, SCRIPT_FAST_GLOBAL) || !PlainPush(ops, k + 1) ||
+      !PlainStep(ops, k + 3, SCRIPT_FAST_POP) || ops[k + 3].a != 2) {
+    return;
+  }
+  const u32 at = ops[k].a;
+  const ScriptFastOp& apply = ops[k + 2];
+  const bool assign = PlainStep(ops, k + 2, SCRIPT_FAST_ASSIGN);
+  if ((!assign && !PlainStep(ops, k + 2, SCRIPT_FAST_OPERATOR)) || apply.a != at || apply.b != at + 1) return;
+  ScriptFastOp set = ops[k];
+  set.code = SCRIPT_FAST_GLOBAL_SET;
+  set.fused = ops[k + 1].fused;
+  set.oper = static_cast<u8>(assign ? OP_ASSIGN : apply.target);
+  set.next = ops[k + 3].next;
+  ops[k] = set;
+}
+
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
 // move taken once it is done) before one it leaves to the handlers. Entering it costs a call,
 // which a shorter stretch between calls of functions does not repay.
@@ -1085,6 +1163,10 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     plan->fast.items[plan->fast.count++] = op;
   }
   for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, &plan->fast.items[k]);
+  for (u32 k = 0; k < n; ++k) {
+    FuseGlobalValue(function, plan->fast.items, n, k);
+    FuseGlobalSet(plan->fast.items, n, k);
+  }
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();
   return true;

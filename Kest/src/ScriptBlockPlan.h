@@ -169,7 +169,15 @@ struct ScriptPlanFused {
 //   caller's result, a global) followed and a literal's slot read as its constant. GLOBAL: the
 //   slot of a global reference (variable b) pushed at position a, as its declaration pushes it.
 //   LEAVEZERO: the block is left by the move leave when slot a (references followed) holds a
-//   zero number.
+//   zero number. GLOBAL_VALUE: a global's value read into a new temporary, as the instructions
+//   "declare temporary (variable target) at a; declare the global (variable b) at a + 1;
+//   a = a + 1" do, then, when fused is not -1, "declare the literal (variable fused) at a + 2;
+//   a (oper)= a + 2; pop 1" (keeps: "a (oper)= slot fused", a plain number slot below a):
+//   the temporary and the global's slot stay pushed. GLOBAL_SET: a global (variable b)
+//   assigned a value (oper OP_ASSIGN) or combined with it by the operator oper, as "declare the
+//   global at a; push the fused record's value at a + 1; a (oper)= a + 1; pop 2" do. GLOBAL_TEST: a GLOBAL_VALUE whose next op is the LEAVEZERO of its temporary:
+//   the block is left by the move leave (that op's) when the value is zero, else the run goes
+//   on with that op's next.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -198,17 +206,23 @@ constexpr u8 SCRIPT_FAST_RETURN = SCRIPT_FAST_CALL + 3;
 constexpr u8 SCRIPT_FAST_OPERATOR = SCRIPT_FAST_CALL + 4;
 constexpr u8 SCRIPT_FAST_GLOBAL = SCRIPT_FAST_CALL + 5;
 constexpr u8 SCRIPT_FAST_LEAVEZERO = SCRIPT_FAST_CALL + 6;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 7;
+constexpr u8 SCRIPT_FAST_GLOBAL_VALUE = SCRIPT_FAST_CALL + 7;
+constexpr u8 SCRIPT_FAST_GLOBAL_SET = SCRIPT_FAST_CALL + 8;
+constexpr u8 SCRIPT_FAST_GLOBAL_TEST = SCRIPT_FAST_CALL + 9;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 10;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
-  bool keeps;           // TEST forms: the condition's temporary is pushed when it holds
+  bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
+                        // GLOBAL_VALUE, GLOBAL_TEST: the operand fused is a slot
   bool enter;           // the fast run is worth entering here (it goes on for a while)
   u32 a;                // see the codes
   u32 b;
   u32 target;           // SET forms: the slot assigned
-  u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT and RETURN forms
+  u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT, RETURN and GLOBAL_SET
+                        // forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none)
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
-  ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO: the move when the value is zero (-1: none)
+  ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none)
+  u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value
 };
 
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once

@@ -1462,15 +1462,85 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// The top-level index a global reference's declaration takes from the variable (its cached
+// one); false when that index no longer names it (the handler then searches for it).
+[[gnu::always_inline]] inline bool FastGlobalIndex(const ScriptFunctionRecord* function,
+                                                   const ScriptVariable* variable, u32* index) {
+  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
+  *index = variable->cacheIndex;
+  return *index < top.count && top.items[*index]->nameHash == variable->nameHash;
+}
+
 // The slot of a global reference pushed at position at, as its declaration pushes it from the
 // top-level index the variable keeps; false (nothing pushed) when the index no longer names it
 // (the handler then finds it) or the table would have to grow.
 [[gnu::always_inline]] inline bool FastPushGlobal(FlatRun& run, const ScriptFunctionRecord* function,
                                                   ScriptVariable* variable, u32 at) {
-  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
-  const u32 index = variable->cacheIndex;
-  return run.m_count == at && index < top.count && top.items[index]->nameHash == variable->nameHash &&
+  u32 index;
+  return run.m_count == at && FastGlobalIndex(function, variable, &index) &&
          run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, variable});
+}
+
+// A global's value read into a new temporary and combined with a literal, as GLOBAL_VALUE's
+// instructions do it on numbers (ScriptFastOp), on a table of count slots with room for more:
+// the two slots they leave are written above the top, which the caller then raises by two;
+// false (nothing done) for anything else, or when the table would have to grow for a slot the
+// instructions push. (Out of line, as the next, so that the fast loop keeps its registers.)
+[[gnu::noinline]] bool FastGlobalValue(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
+                                       ScriptVariable* const* variables, const ScriptFastOp& op) {
+  const u32 at = op.a;
+  const bool literal = op.fused != kNone && !op.keeps;
+  if (count != at || room - at < (literal ? 3u : 2u)) return false;
+  ScriptVariable* global = variables[op.b];
+  u32 index;
+  if (!FastGlobalIndex(function, global, &index)) return false;
+  const ScriptValue* source = FastGlobal(function, index);
+  ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
+  if (!source || !FastNumber(*source, &value.type, &value.value)) return false;
+  if (literal) {
+    const ScriptVariable* constant = variables[op.fused];
+    if (!FastOperate(op.oper, &value, constant->constType, constant->constValue)) return false;
+  } else if (op.keeps) {
+    // (A plain slot only: a reference is followed by the instruction's handler.)
+    const ScriptValue& operand = slots[op.fused];
+    u8 type;
+    u32 number;
+    if (operand.type >= SCRIPT_POINTER || !FastNumber(operand, &type, &number) ||
+        !FastOperate(op.oper, &value, type, number)) {
+      return false;
+    }
+  }
+  slots[at] = value;
+  slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  // (The literal's slot, pushed and popped, is left cleared as the pop leaves it.)
+  if (literal) ClearSlot(slots[at + 2]);
+  return true;
+}
+
+// A global assigned the fused record's value or combined with it, as GLOBAL_SET's instructions
+// do it on numbers (ScriptFastOp); false (nothing done) for anything else, or when the table
+// would have to grow for the slots the instructions push.
+[[gnu::noinline]] bool FastGlobalSet(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
+                                     ScriptVariable* const* variables, const ScriptPlanFused& fused,
+                                     const ScriptFastOp& op) {
+  const u32 at = op.a;
+  if (count != at || room - at < 2) return false;
+  ScriptVariable* global = variables[op.b];
+  u32 index;
+  if (!FastGlobalIndex(function, global, &index)) return false;
+  ScriptValue* target = FastGlobal(function, index);
+  if (!target) return false;
+  // The value is computed with the global's slot in place, as its steps would read it there
+  // (above the table's top, where nothing else reads it).
+  slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  u8 type;
+  u32 value;
+  if (!FusedValue(slots, fused, &type, &value)) return false;
+  if (op.oper != OP_ASSIGN) return FastOperate(op.oper, target, type, value);
+  if (target->type != type && target->type != SCRIPT_UNKNOWN) return false;
+  target->type = type;
+  target->value = value;
+  return true;
 }
 
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
@@ -1576,8 +1646,9 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(SET_SLOT), KEST_FAST_LABELS(SET_LITERAL), KEST_FAST_LABELS(PUSH_SLOT),
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
-      &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO};
-  static_assert(SCRIPT_FAST_CODES == 19 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
+      &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST};
+  static_assert(SCRIPT_FAST_CODES == 22 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   u32 end = flat->fast.count;
@@ -1669,6 +1740,30 @@ Fast_OPERATOR:
   KEST_FAST_NEXT();
 Fast_GLOBAL:
   if (!FastPushGlobal(run, calls->level[level].function, variables[op->b], op->a)) goto out;
+  KEST_FAST_NEXT();
+Fast_GLOBAL_VALUE:
+  if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
+  run.m_count += 2;
+  KEST_FAST_NEXT();
+Fast_GLOBAL_TEST: {
+  // The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it
+  // fits now (else by that op); otherwise the run goes on past it.
+  if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
+  run.m_count += 2;
+  const ScriptValue& tested = run.m_slots[op->a];
+  if (!PlanZero(tested.type, tested.value)) {
+    pc = run.Take(ops[op->next.target].next);
+    KEST_FAST_DISPATCH();
+  }
+  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();
+  pc = run.Take(op->leave);
+  KEST_FAST_DISPATCH();
+}
+Fast_GLOBAL_SET:
+  if (!FastGlobalSet(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables,
+                     records[op->fused], *op)) {
+    goto out;
+  }
   KEST_FAST_NEXT();
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.

@@ -317,6 +317,19 @@ class ProgramWriter {
              (m_random.Percent(50) ? " && " : " || ") + "(" + Atom(Type::kULong, 1) + kCompare[m_random.Below(6)] +
              Atom(Type::kULong, 1) + ")";
     }
+    if (r == 9 && m_random.Percent(50)) {
+      // A global tested against a literal or a variable, as a state machine tests its state.
+      const Type type = m_random.Percent(70) ? Type::kULong : Type::kFloat;
+      std::vector<const Variable*> globals;
+      for (const Variable& v : m_scopes.front()) {
+        if (v.type == type) globals.push_back(&v);
+      }
+      const std::vector<const Variable*> variables = Variables(type, false);
+      if (!globals.empty()) {
+        return m_random.Pick(globals)->name + kCompare[m_random.Below(6)] +
+               (m_random.Percent(50) || variables.empty() ? Literal(type) : m_random.Pick(variables)->name);
+      }
+    }
     return Expression(r < 9 ? Type::kULong : Type::kFloat, 1);
   }
 
