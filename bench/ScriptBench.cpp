@@ -3,7 +3,8 @@
 // loops, float work, recursion of one and of three parameters, calls of one to five parameters
 // and nested calls, string building, host calls and a sort through host functions, and programs
 // of further shapes written apart from those (globals, string comparisons, break and continue,
-// deep nesting, && and ||, mixed integers and floats). Each pair of
+// deep nesting, && and ||, mixed integers and floats), and a third set written apart again
+// (Euclid, digit sums, Ackermann, string states, a float series, compound assignments). Each pair of
 // benchmarks (Kest_<row>, Lua_<row>) runs the same work, checked by its answer first; compare
 // their times.
 //
@@ -812,6 +813,188 @@ function inRange(n)
     }
     return s;
 }
+function gcd(a, b)
+{
+    while (b != 0)
+    {
+        var r = a - ((a / b) * b);
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+function gcdSum(n)
+{
+    var total = 0;
+    for (var i = 1; i <= n; i++)
+    {
+        total += gcd(i, 360);
+    }
+    return total;
+}
+
+function digitSums(n)
+{
+    var s = 0;
+    var i = 0;
+    while (i < n)
+    {
+        var t = i;
+        while (t > 0)
+        {
+            s = s + (t - ((t / 10) * 10));
+            t = t / 10;
+        }
+        i++;
+    }
+    return s;
+}
+
+function ackA(m, k)
+{
+    if (m == 0)
+    {
+        return k + 1;
+    }
+    else if (k == 0)
+    {
+        return ackB(m - 1, 1);
+    }
+    var inner = ackB(m, k - 1);
+    return ackB(m - 1, inner);
+}
+
+function ackB(m, k)
+{
+    if (m == 0)
+    {
+        return k + 1;
+    }
+    else if (k == 0)
+    {
+        return ackA(m - 1, 1);
+    }
+    var inner = ackA(m, k - 1);
+    return ackA(m - 1, inner);
+}
+
+function ackermann(n)
+{
+    var s = 0;
+    for (var j = 0; j < n; j++)
+    {
+        s = s + ackA(2, 20);
+    }
+    return s;
+}
+
+function largest(a, b, c)
+{
+    var best = a;
+    if (b > best)
+    {
+        best = b;
+    }
+    if (c > best)
+    {
+        best = c;
+    }
+    return best;
+}
+
+function largestOfThree(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        s = s + largest(i - ((i / 7) * 7), i - ((i / 5) * 5), 3);
+    }
+    return s;
+}
+
+function compoundSteps(n)
+{
+    var x = 1;
+    var y = 0;
+    var left = n;
+    while (left > 0)
+    {
+        x += 3;
+        y -= 1;
+        x *= 1;
+        if (x > 1000)
+        {
+            x -= 1000;
+            y += 2000;
+        }
+        left--;
+    }
+    return x + y;
+}
+
+function walkerStates(n)
+{
+    var state = "idle";
+    var moves = 0;
+    for (var i = 0; i < n; i++)
+    {
+        if (state == "idle")
+        {
+            state = "walk";
+        }
+        else if (state == "walk")
+        {
+            state = "run";
+            moves = moves + 1;
+        }
+        else
+        {
+            state = "idle";
+            moves = moves + 2;
+        }
+    }
+    return moves;
+}
+
+function alternatingSeries(n)
+{
+    var sum = 0.0;
+    var sign = 1.0;
+    var den = 1.0;
+    var above = 0;
+    for (var k = 0; k < n; k++)
+    {
+        sum = sum + (sign / den);
+        sign = -sign;
+        den = den + 2.0;
+        if (sum > 0.785)
+        {
+            above++;
+        }
+    }
+    return above;
+}
+
+function blockLocals(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var a = i + 1;
+        var b = a * 2;
+        if (b > 10)
+        {
+            var c = b - 10;
+            s = s + c;
+        }
+        else
+        {
+            s = s + a;
+        }
+    }
+    return s;
+}
 )";
 
 const char kLuaPrograms[] = R"(
@@ -1331,7 +1514,130 @@ local function inRange(n)
   return s
 end
 
+local function gcd(a, b)
+  while b ~= 0 do
+    local r = a % b
+    a = b
+    b = r
+  end
+  return a
+end
+
+local function gcdSum(n)
+  local total = 0
+  for i = 1, n do
+    total = total + gcd(i, 360)
+  end
+  return total
+end
+
+local function digitSums(n)
+  local s = 0
+  local i = 0
+  while i < n do
+    local t = i
+    while t > 0 do
+      s = s + t % 10
+      t = t // 10
+    end
+    i = i + 1
+  end
+  return s
+end
+
+local function ack(m, k)
+  if m == 0 then
+    return k + 1
+  elseif k == 0 then
+    return ack(m - 1, 1)
+  end
+  return ack(m - 1, ack(m, k - 1))
+end
+
+local function ackermann(n)
+  local s = 0
+  for j = 0, n - 1 do
+    s = s + ack(2, 20)
+  end
+  return s
+end
+
+local function largest(a, b, c)
+  local best = a
+  if b > best then best = b end
+  if c > best then best = c end
+  return best
+end
+
+local function largestOfThree(n)
+  local s = 0
+  for i = 0, n - 1 do
+    s = s + largest(i % 7, i % 5, 3)
+  end
+  return s
+end
+
+local function compoundSteps(n)
+  local x, y, left = 1, 0, n
+  while left > 0 do
+    x = x + 3
+    y = y - 1
+    x = x * 1
+    if x > 1000 then
+      x = x - 1000
+      y = y + 2000
+    end
+    left = left - 1
+  end
+  return x + y
+end
+
+local function walkerStates(n)
+  local state = "idle"
+  local moves = 0
+  for i = 0, n - 1 do
+    if state == "idle" then
+      state = "walk"
+    elseif state == "walk" then
+      state = "run"
+      moves = moves + 1
+    else
+      state = "idle"
+      moves = moves + 2
+    end
+  end
+  return moves
+end
+
+local function alternatingSeries(n)
+  local sum, sign, den, above = 0.0, 1.0, 1.0, 0
+  for k = 0, n - 1 do
+    sum = sum + sign / den
+    sign = -sign
+    den = den + 2.0
+    if sum > 0.785 then above = above + 1 end
+  end
+  return above
+end
+
+local function blockLocals(n)
+  local s = 0
+  for i = 0, n - 1 do
+    local a = i + 1
+    local b = a * 2
+    if b > 10 then
+      local c = b - 10
+      s = s + c
+    else
+      s = s + a
+    end
+  end
+  return s
+end
+
 entries = {
+  gcdSum = gcdSum, digitSums = digitSums, ackermann = ackermann, largestOfThree = largestOfThree,
+  compoundSteps = compoundSteps, walkerStates = walkerStates, alternatingSeries = alternatingSeries, blockLocals = blockLocals,
   arithmetic = arithmetic, intloop = intloop, forNested = forNested, whileNested = whileNested,
   chain = chain, collatz = collatz, tak = tak, fibA = fibA, fibBracesA = fibA, nestedCalls = nestedCalls,
   calls1to5 = calls1to5, calls3 = calls3, newton = newton, floats = floats, concat = concat,
@@ -1547,6 +1853,14 @@ constexpr Row kRows[] = {
     {"GlobalTickCalls300k", "runClock", 300000},  {"FloatBounce1M", "bounce", 1000000},
     {"TreeRecursion17", "countLeaves", 17},       {"MixedIntFloat1M", "mixedSteps", 1000000},
     {"DeepNesting1M", "deepBranches", 1000000},   {"AndOrUnaryMinus1M", "inRange", 1000000},
+    // Programs written later again, apart from all of the above: Euclid's algorithm in a call,
+    // digit sums, Ackermann's function as a mutual recursion of two parameters, the largest of
+    // three in a call, compound assignments, a state machine on strings, an alternating float
+    // series and locals declared in loop bodies.
+    {"GcdCalls100k", "gcdSum", 100000},          {"DigitSums200k", "digitSums", 200000},
+    {"Ackermann2Params10", "ackermann", 10},      {"Largest3Params300k", "largestOfThree", 300000},
+    {"CompoundAssign1M", "compoundSteps", 1000000}, {"StringStates300k", "walkerStates", 300000},
+    {"FloatSeries1M", "alternatingSeries", 1000000}, {"BlockLocals1M", "blockLocals", 1000000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = [] {
