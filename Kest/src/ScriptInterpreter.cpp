@@ -284,9 +284,24 @@ inline bool Right(Exec& x, ScriptSlotTable* table, u32 position, RValue* out) {
 
 i32 OutOfMemory(Exec& x) { return ScriptStatus(x.engine, ERR_OUT_OF_MEMORY); }
 
+// Replaces a STRING slot's text by a copy of the length bytes of text (not null) in the slot's
+// own block, when that block is of the size the copy takes (ScriptStringRoom): an assignment then
+// allocates nothing. false (nothing written) when it is not, or the slot holds no block.
+[[gnu::always_inline]] inline bool CopyInPlace(ScriptValue* left, const char* text, u32 length) {
+  if (left->type != SCRIPT_STRING || !left->string || ScriptStringRoom(length) != ScriptStringRoom(left->value)) {
+    return false;
+  }
+  // (The text may be the slot's own.)
+  std::memmove(left->string, text, length);
+  left->string[length] = 0;
+  left->value = length;
+  return true;
+}
+
 // Replaces left's string by a copy of the length bytes of text (null: a null string).
 i32 SetString(Exec& x, ScriptValue* left, const char* text, u32 length) {
   if (const i32 status = Charge(x, length, SCRIPT_STEP_BYTES)) return status;
+  if (text && CopyInPlace(left, text, length)) return 0;
   char* copy = nullptr;
   if (text && !(copy = ScriptNewString(text, length))) return OutOfMemory(x);
   if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
@@ -1416,6 +1431,7 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   const u32 length = text ? word : 0;
   if (op == OP_ASSIGN) {
     if (left->type != SCRIPT_UNKNOWN && left->type != SCRIPT_STRING) return false;
+    if (text && CopyInPlace(left, text, length)) return true;
     char* copy = nullptr;
     if (text && !(copy = ScriptNewString(text, length))) return false;
     if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
@@ -1429,6 +1445,43 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   UTILS_FREE(left->string);
   *left = ScriptValue{SCRIPT_ULONG, (op == OP_EQ) == equal ? 1u : 0u, nullptr, left->variable};
   return true;
+}
+
+// The text and length word of a plain slot's string as a right operand (a literal's slot: its
+// constant's); false when it holds no string.
+[[gnu::always_inline]] inline bool FastText(const ScriptValue& slot, const char** text, u32* word) {
+  const ScriptVariable* v = slot.variable;
+  const bool literal = v && v->constType;
+  if ((literal ? v->constType : slot.type) != SCRIPT_STRING) return false;
+  *text = literal ? v->constString : slot.string;
+  *word = literal ? v->constValue : slot.value;
+  return true;
+}
+
+// left (OP_EQ or OP_NE) right on the strings of two plain slots, read where they are: the value
+// the instructions that copy left into a temporary and compare it give the temporary, for
+// strings shorter than SCRIPT_STEP_BYTES (which take no step of the budget, the copy
+// included); false for anything else (the instructions then decide).
+[[gnu::always_inline]] inline bool FastCompare(u32 op, const ScriptValue& left, const ScriptValue& right, u32* value) {
+  const char* a;
+  const char* b;
+  u32 aw, bw;
+  if (!FastText(left, &a, &aw) || !FastText(right, &b, &bw) || aw >= SCRIPT_STEP_BYTES || bw >= SCRIPT_STEP_BYTES ||
+      (op != OP_EQ && op != OP_NE)) {
+    return false;
+  }
+  const u32 length = a ? aw : 0;
+  const bool equal = length == (b ? bw : 0) && (length == 0 || std::memcmp(a, b, length) == 0);
+  *value = (op == OP_EQ) == equal ? 1u : 0u;
+  return true;
+}
+
+// A fused condition "slot == slot" or "slot != slot" on strings (FastCompare): its value; false
+// for any other record or operands.
+[[gnu::noinline]] bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u32* value) {
+  return fused.count == 2 && fused.steps[0].kind == SCRIPT_STEP_SLOT && fused.steps[0].op == OP_ASSIGN &&
+         fused.steps[1].kind == SCRIPT_STEP_SLOT &&
+         FastCompare(fused.steps[1].op, slots[fused.steps[0].value], slots[fused.steps[1].value], value);
 }
 
 // left (op)= a number of that type, for OP_MUL to OP_OR, as the operator's handler does it when
@@ -1543,6 +1596,29 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// A string literal assigned to a slot through the statement's temporaries, as STRING_SET's
+// instructions do it (ScriptFastOp) when FastString copies it: the temporaries, pushed
+// unassigned and popped, are not pushed. False (nothing done) for anything else, or when the
+// table would have to grow for the slots the instructions push.
+[[gnu::noinline]] bool FastStringSet(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
+                                     ScriptVariable* const* variables) {
+  const u32 at = op.a;
+  if (run.m_count != at - 2 || run.m_room - run.m_count < 3) return false;
+  ScriptValue* target = FastReferred(run.m_slots, run.m_count, op.target, level.callerTable, level.function);
+  if (!target) return false;
+  // A short text into a block of its size, in place (the common case, without FastString's).
+  const ScriptVariable* literal = variables[op.b];
+  const u32 length = literal->constValue;
+  if (target->type == SCRIPT_STRING && target->string && literal->constString && length < SCRIPT_STEP_BYTES &&
+      ScriptStringRoom(length) == ScriptStringRoom(target->value)) {
+    std::memcpy(target->string, literal->constString, length);
+    target->string[length] = 0;
+    target->value = length;
+    return true;
+  }
+  return FastString(OP_ASSIGN, target, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]});
+}
+
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
 // a number (-0.0 is zero too): 1 zero, 0 not, -1 anything else.
 [[gnu::always_inline]] inline i32 FastZero(const FlatRun& run, const FlatLevel& level, u32 position) {
@@ -1647,8 +1723,8 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
-      &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST};
-  static_assert(SCRIPT_FAST_CODES == 22 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST};
+  static_assert(SCRIPT_FAST_CODES == 24 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   u32 end = flat->fast.count;
@@ -1697,6 +1773,10 @@ Fast_SET_COPY: {
   // (A FLOAT target takes a ULONG converted: the fused record's steps do that.)
   ScriptValue& target = run.m_slots[op->target];
   const ScriptValue& source = run.m_slots[op->a];
+  if (source.type == SCRIPT_STRING) {
+    if (!run.Fits(op->next) || !FastString(OP_ASSIGN, &target, source)) goto out;
+    KEST_FAST_NEXT();
+  }
   if ((source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) ||
       (target.type != source.type && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) {
     goto Fast_SET;
@@ -1723,7 +1803,10 @@ Fast_PUSH_COPY: {
   goto pushed;
 }
 Fast_TEST:
-  if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
+  if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) {
+    if (!FusedCompare(run.m_slots, records[op->fused], &value)) goto out;
+    type = SCRIPT_ULONG;
+  }
   // A condition's value, tested: zero leaves the block; else the temporary it keeps is pushed.
 tested:
   if (PlanZero(type, value)) {
@@ -1765,6 +1848,28 @@ Fast_GLOBAL_SET:
     goto out;
   }
   KEST_FAST_NEXT();
+Fast_STRING_SET:
+  if (!FastStringSet(run, calls->level[level], *op, variables)) goto out;
+  KEST_FAST_NEXT();
+Fast_STRING_TEST: {
+  // The temporary pushed with the comparison's value, then the LEAVEZERO it stands for (the op
+  // before next): on false the block is left by its move, when it fits now (else by that op).
+  const u32 at = op->a;
+  if (run.m_count != at || run.m_room - at < 2 ||
+      !FastCompare(op->oper, run.m_slots[op->fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op->b]},
+                   &value)) {
+    goto out;
+  }
+  run.m_slots[at] = ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]};
+  run.m_count = at + 1;
+  if (value != 0) KEST_FAST_NEXT();
+  if (op->leave.target == kNone || !run.Fits(op->leave)) {
+    pc = op->next.target - 1;
+    KEST_FAST_DISPATCH();
+  }
+  pc = run.Take(op->leave);
+  KEST_FAST_DISPATCH();
+}
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
   const i32 zero = FastZero(run, calls->level[level], op->a);
