@@ -329,6 +329,30 @@ i32 Assign(Exec& x, ScriptValue* left, const RValue& right) {
                     x.in->line, TypeName(right.type), TypeName(l));
 }
 
+// Appends length bytes of text (not null) to left's string (null reads as empty), the sum
+// already held to SCRIPT_STRING_MAX; false (nothing changed) when out of memory.
+bool AppendText(ScriptValue* left, const char* text, u32 length) {
+  const u32 have = left->string ? left->value : 0;
+  const u32 total = have + length;
+  char* string = left->string;
+  if (!string || ScriptStringRoom(total) != ScriptStringRoom(have)) {
+    // A larger block; the old one is freed last, as the text may be the string itself.
+    char* grown = static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(total)));
+    if (!grown) return false;
+    if (have) std::memcpy(grown, string, have);
+    std::memcpy(grown + have, text, length);
+    UTILS_FREE(string);
+    string = grown;
+  } else {
+    // (The string itself appended lands past its end.)
+    std::memcpy(string + have, text, length);
+  }
+  string[total] = 0;
+  left->string = string;
+  left->value = total;
+  return true;
+}
+
 // Appends length bytes of text (not null) to left's string (null reads as empty). A join costs
 // what it appends: the string's length is known and its block grows by doubling
 // (ScriptStringRoom), so most joins write in place. The sum is held to SCRIPT_STRING_MAX, so a
@@ -341,24 +365,7 @@ i32 Append(Exec& x, ScriptValue* left, const char* text, u32 length) {
                       SCRIPT_STRING_MAX);
   }
   if (const i32 status = Charge(x, length, SCRIPT_STEP_BYTES)) return status;
-  const u32 total = have + length;
-  char* string = left->string;
-  if (!string || ScriptStringRoom(total) != ScriptStringRoom(have)) {
-    // A larger block; the old one is freed last, as the text may be the string itself.
-    char* grown = static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(total)));
-    if (!grown) return OutOfMemory(x);
-    if (have) std::memcpy(grown, string, have);
-    std::memcpy(grown + have, text, length);
-    UTILS_FREE(string);
-    string = grown;
-  } else {
-    // (The string itself appended lands past its end.)
-    std::memcpy(string + have, text, length);
-  }
-  string[total] = 0;
-  left->string = string;
-  left->value = total;
-  return 0;
+  return AppendText(left, text, length) ? 0 : OutOfMemory(x);
 }
 
 i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
@@ -1416,10 +1423,10 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return *left && *right;
 }
 
-// An assignment (OP_ASSIGN) or comparison (OP_EQ, OP_NE) of strings, as the handlers do it
-// (Assign, Compare) when the strings are shorter than SCRIPT_STEP_BYTES, so that it takes no
-// step of the budget; false (nothing written) for anything else or when memory runs out, which
-// the handlers then meet.
+// An assignment (OP_ASSIGN), join (OP_ADD) or comparison (OP_EQ, OP_NE) of strings, as the
+// handlers do it (Assign, Arithmetic, Compare) when the strings are shorter than
+// SCRIPT_STEP_BYTES, so that it takes no step of the budget; false (nothing written) for
+// anything else or when memory runs out, which the handlers then meet.
 [[gnu::noinline]] bool FastString(u32 op, ScriptValue* left, const ScriptValue& right) {
   const ScriptVariable* v = right.variable;
   const bool literal = v && v->constType;
@@ -1437,6 +1444,11 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
     if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
     *left = ScriptValue{SCRIPT_STRING, copy ? length : 0, copy, left->variable};
     return true;
+  }
+  if (op == OP_ADD && left->type == SCRIPT_STRING) {
+    // (Append's rule: a sum past SCRIPT_STRING_MAX is the handler's failure to report.)
+    const u32 have = left->string ? left->value : 0;
+    return static_cast<u64>(have) + length <= SCRIPT_STRING_MAX && AppendText(left, text ? text : "", length);
   }
   if ((op != OP_EQ && op != OP_NE) || left->type != SCRIPT_STRING) return false;
   const u32 have = left->string ? left->value : 0;
@@ -1596,18 +1608,10 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
-// A string literal assigned to a slot through the statement's temporaries, as STRING_SET's
-// instructions do it (ScriptFastOp) when FastString copies it: the temporaries, pushed
-// unassigned and popped, are not pushed. False (nothing done) for anything else, or when the
-// table would have to grow for the slots the instructions push.
-[[gnu::noinline]] bool FastStringSet(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
-                                     ScriptVariable* const* variables) {
-  const u32 at = op.a;
-  if (run.m_count != at - 2 || run.m_room - run.m_count < 3) return false;
-  ScriptValue* target = FastReferred(run.m_slots, run.m_count, op.target, level.callerTable, level.function);
-  if (!target) return false;
+// A string literal copied into a slot, as FastString assigns it; false (nothing written) when
+// FastString does not.
+[[gnu::always_inline]] inline bool FastSetLiteral(ScriptValue* target, const ScriptVariable* literal) {
   // A short text into a block of its size, in place (the common case, without FastString's).
-  const ScriptVariable* literal = variables[op.b];
   const u32 length = literal->constValue;
   if (target->type == SCRIPT_STRING && target->string && literal->constString && length < SCRIPT_STEP_BYTES &&
       ScriptStringRoom(length) == ScriptStringRoom(target->value)) {
@@ -1616,7 +1620,42 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
     target->value = length;
     return true;
   }
-  return FastString(OP_ASSIGN, target, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]});
+  return FastString(OP_ASSIGN, target, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, const_cast<ScriptVariable*>(literal)});
+}
+
+// A string literal assigned to a slot through the statement's temporaries, as STRING_SET's
+// instructions do it (ScriptFastOp) when FastString copies it: the temporaries, pushed
+// unassigned and popped, are not pushed. False (nothing done) for anything else, or when the
+// table would have to grow for the slots the instructions push.
+[[gnu::noinline]] bool FastStringSet(FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
+                                     const ScriptPlanFused& pushed, ScriptVariable* const* variables) {
+  // The variables declared (those the SLOTS pushes below the temporaries) are pushed.
+  const u32 declared = pushed.count - 2;
+  const u32 base = op.a - 2 - declared;
+  if (run.m_count != base || run.m_room - base < pushed.count + 1) return false;
+  for (u32 i = 0; i < declared; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[pushed.steps[i].value]});
+  ScriptValue* target = FastReferred(run.m_slots, run.m_count, op.target, level.callerTable, level.function);
+  if (!target || !FastSetLiteral(target, variables[op.b])) {
+    run.m_count = base;
+    return false;
+  }
+  return true;
+}
+
+// A string literal joined to the string of a slot, as STRING_JOIN's instructions do it
+// (ScriptFastOp) when the sum is shorter than SCRIPT_STEP_BYTES (no step of the budget for the
+// copies they make); false (nothing done) for anything else, or when the table would have to
+// grow for the slots the instructions push or memory runs out.
+[[gnu::noinline]] bool FastStringJoin(const FlatRun& run, const ScriptFastOp& op, const ScriptVariable* literal) {
+  if (run.m_count != op.a || run.m_room - op.a < 3) return false;
+  ScriptValue& slot = run.m_slots[op.target];
+  if (slot.type != SCRIPT_STRING) return false;
+  // (As the join reads the literal: a null text is empty.)
+  const char* text = literal->constString ? literal->constString : "";
+  const u32 length = literal->constString ? literal->constValue : 0;
+  const u32 have = slot.string ? slot.value : 0;
+  return literal->constValue < SCRIPT_STEP_BYTES && slot.value < SCRIPT_STEP_BYTES &&
+         have + length < SCRIPT_STEP_BYTES && AppendText(&slot, text, length);
 }
 
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
@@ -1723,8 +1762,9 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
-      &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST};
-  static_assert(SCRIPT_FAST_CODES == 24 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
+      &&Fast_STRING_JOIN};
+  static_assert(SCRIPT_FAST_CODES == 25 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   u32 end = flat->fast.count;
@@ -1849,7 +1889,10 @@ Fast_GLOBAL_SET:
   }
   KEST_FAST_NEXT();
 Fast_STRING_SET:
-  if (!FastStringSet(run, calls->level[level], *op, variables)) goto out;
+  if (!FastStringSet(run, calls->level[level], *op, records[op->fused], variables)) goto out;
+  KEST_FAST_NEXT();
+Fast_STRING_JOIN:
+  if (!FastStringJoin(run, *op, variables[op->b])) goto out;
   KEST_FAST_NEXT();
 Fast_STRING_TEST: {
   // The temporary pushed with the comparison's value, then the LEAVEZERO it stands for (the op
