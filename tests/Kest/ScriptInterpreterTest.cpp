@@ -49,9 +49,9 @@ const Program kPrograms[] = {
      " else if (i == 1) { s = \"\"; } else { s = \"xyz\"; } if (s == \"xyz\") n = n + 100; if (s != \"\") n = n + 1; } return n; }",
      102},
     {"a variable copied, then compared with another",
-     "function f() { var a = \"left\"; var b = \"right\"; var n = 0; for (var i = 0; i < 4; i++) { if (i == 2) { b = a; }"
-     " if (a == b) { n = n + 10; } else if (b != \"right\") { n++; } } return n; }",
-     20},
+     "function f() { var a = \"left\"; var b = \"right\"; var n = 0; for (var i = 0; i < 8; i++) { if (i == 5) { b = a; }"
+     " else if (i == 6) { a = \"other\"; } if (a == b) { n = n + 10; } else if (b != \"right\") { n++; } } return n; }",
+     12},
     {"joins past the short block and the step size",
      "function f() { var s = \"\"; var t = \"\"; for (var i = 0; i < 300; i++) { s = s + \"abcd\"; t += \"abcd\"; }"
      " var n = 0; if (s == t) n = 1; t = t + \"e\"; if (s != t) n = n + 2; return n; }",
