@@ -177,16 +177,18 @@ struct ScriptPlanFused {
 //   assigned a value (oper OP_ASSIGN) or combined with it by the operator oper, as "declare the
 //   global at a; push the fused record's value at a + 1; a (oper)= a + 1; pop 2" do. GLOBAL_TEST: a GLOBAL_VALUE whose next op is the LEAVEZERO of its temporary:
 //   the block is left by the move leave (that op's) when the value is zero, else the run goes
-//   on with that op's next. STRING_SET: slot target assigned the string literal (variable b)
-//   through the statement's two temporaries, as "push the fused record's variables (SLOTS), the
-//   last two, the temporaries, at a - 2; declare the literal at a; a - 1 = a; pop 1;
-//   target = a - 1; pop 2" do. STRING_JOIN: the string literal (variable b) joined to the
-//   string of slot target, as "declare the temporary at a; push a copy of slot target at a + 1;
-//   declare the literal at a + 2; a + 1 += a + 2; pop 1; target = a + 1; pop 2" do. STRING_TEST: the condition "slot fused (oper) the string literal
-//   (variable b)" of OP_EQ or OP_NE, as "push a copy of slot fused (the temporary, variable
-//   target) at a; declare the literal at a + 1; a (oper)= a + 1; pop 1; leave on zero" do: the
-//   block is left by the move leave when it is false, else the run goes on at next with the
-//   temporary pushed. Both read the strings where they are, without the temporary's copy.
+//   on with that op's next.
+//   The string forms read the strings where they are, without the temporaries' copies. STRING_SET:
+//   slot target assigned the string literal (variable b) through the statement's two
+//   temporaries, as "push the fused record's variables (SLOTS), the last two, the temporaries,
+//   at a - 2; declare the literal at a; a - 1 = a; pop 1; target = a - 1; pop 2" do.
+//   STRING_JOIN: the string literal (variable b) joined to the string of slot target, as
+//   "declare the temporary at a; push a copy of slot target at a + 1; declare the literal at
+//   a + 2; a + 1 += a + 2; pop 1; target = a + 1; pop 2" do. STRING_TEST: the condition
+//   "slot fused (oper) the string literal (variable b)" of OP_EQ or OP_NE, as "push a copy of
+//   slot fused (the temporary, variable target) at a; declare the literal at a + 1;
+//   a (oper)= a + 1; pop 1; leave on zero" do: the block is left by the move leave when it is
+//   false, else the run goes on at next with the temporary pushed.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;

@@ -1488,9 +1488,10 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
-// A fused condition "slot == slot" or "slot != slot" on strings (FastCompare): its value; false
-// for any other record or operands.
-[[gnu::noinline]] bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u32* value) {
+// A fused condition "slot == slot" or "slot != slot" on strings (FastCompare): its value, a
+// ULONG; false for any other record or operands.
+[[gnu::noinline]] bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
+  *type = SCRIPT_ULONG;
   return fused.count == 2 && fused.steps[0].kind == SCRIPT_STEP_SLOT && fused.steps[0].op == OP_ASSIGN &&
          fused.steps[1].kind == SCRIPT_STEP_SLOT &&
          FastCompare(fused.steps[1].op, slots[fused.steps[0].value], slots[fused.steps[1].value], value);
@@ -1658,6 +1659,19 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
          have + length < SCRIPT_STEP_BYTES && AppendText(&slot, text, length);
 }
 
+// A slot compared with a string literal, as STRING_TEST's instructions do it (ScriptFastOp) up
+// to the test of the value they leave in the temporary, which is pushed with it; false (nothing
+// done) for anything else, or when the table would have to grow for the slots they push.
+[[gnu::always_inline]] inline bool FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables,
+                                                  u32* value) {
+  const u32 at = op.a;
+  if (run.m_count != at || run.m_room - at < 2 ||
+      !FastCompare(op.oper, run.m_slots[op.fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, value)) {
+    return false;
+  }
+  return run.Push(ScriptValue{SCRIPT_ULONG, *value, nullptr, variables[op.target]});
+}
+
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
 // a number (-0.0 is zero too): 1 zero, 0 not, -1 anything else.
 [[gnu::always_inline]] inline i32 FastZero(const FlatRun& run, const FlatLevel& level, u32 position) {
@@ -1813,10 +1827,7 @@ Fast_SET_COPY: {
   // (A FLOAT target takes a ULONG converted: the fused record's steps do that.)
   ScriptValue& target = run.m_slots[op->target];
   const ScriptValue& source = run.m_slots[op->a];
-  if (source.type == SCRIPT_STRING) {
-    if (!run.Fits(op->next) || !FastString(OP_ASSIGN, &target, source)) goto out;
-    KEST_FAST_NEXT();
-  }
+  if (source.type == SCRIPT_STRING && run.Fits(op->next) && FastString(OP_ASSIGN, &target, source)) KEST_FAST_NEXT();
   if ((source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) ||
       (target.type != source.type && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) {
     goto Fast_SET;
@@ -1843,9 +1854,9 @@ Fast_PUSH_COPY: {
   goto pushed;
 }
 Fast_TEST:
-  if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) {
-    if (!FusedCompare(run.m_slots, records[op->fused], &value)) goto out;
-    type = SCRIPT_ULONG;
+  if (!FusedValue(run.m_slots, records[op->fused], &type, &value) &&
+      !FusedCompare(run.m_slots, records[op->fused], &type, &value)) {
+    goto out;
   }
   // A condition's value, tested: zero leaves the block; else the temporary it keeps is pushed.
 tested:
@@ -1894,25 +1905,13 @@ Fast_STRING_SET:
 Fast_STRING_JOIN:
   if (!FastStringJoin(run, *op, variables[op->b])) goto out;
   KEST_FAST_NEXT();
-Fast_STRING_TEST: {
-  // The temporary pushed with the comparison's value, then the LEAVEZERO it stands for (the op
-  // before next): on false the block is left by its move, when it fits now (else by that op).
-  const u32 at = op->a;
-  if (run.m_count != at || run.m_room - at < 2 ||
-      !FastCompare(op->oper, run.m_slots[op->fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op->b]},
-                   &value)) {
-    goto out;
-  }
-  run.m_slots[at] = ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]};
-  run.m_count = at + 1;
+Fast_STRING_TEST:
+  if (!FastStringTest(run, *op, variables, &value)) goto out;
   if (value != 0) KEST_FAST_NEXT();
-  if (op->leave.target == kNone || !run.Fits(op->leave)) {
-    pc = op->next.target - 1;
-    KEST_FAST_DISPATCH();
-  }
-  pc = run.Take(op->leave);
+  // False: the block is left by the move of the LEAVEZERO it stands for (the op before next), or
+  // by that op when the move does not fit now.
+  pc = op->leave.target != kNone && run.Fits(op->leave) ? run.Take(op->leave) : op->next.target - 1;
   KEST_FAST_DISPATCH();
-}
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
   const i32 zero = FastZero(run, calls->level[level], op->a);
