@@ -642,6 +642,107 @@ function pickWords(n)
     return hits;
 }
 
+function matchPairs(n)
+{
+    var found = 0;
+    var left = "red";
+    var right = "blue";
+    for (var i = 0; i < n; i++)
+    {
+        var m = i - ((i / 4) * 4);
+        if (m == 0)
+        {
+            left = "red";
+        }
+        else if (m == 1)
+        {
+            right = "red";
+        }
+        else if (m == 2)
+        {
+            left = "green";
+        }
+        else
+        {
+            right = left;
+        }
+        if (left == right)
+        {
+            found = found + 3;
+        }
+        else if (left != "green")
+        {
+            found++;
+        }
+    }
+    return found;
+}
+
+var room = "";
+
+function pickRoom(r)
+{
+    if (r == 0)
+    {
+        room = "hall";
+    }
+    else if (r == 1)
+    {
+        room = "cellar";
+    }
+    else
+    {
+        room = "attic";
+    }
+    return 0;
+}
+
+function visitRooms(n)
+{
+    var score = 0;
+    var here = "";
+    for (var i = 0; i < n; i++)
+    {
+        pickRoom(i - ((i / 3) * 3));
+        here = room;
+        if (here == "hall")
+        {
+            score = score + 1;
+        }
+        else if (here == "cellar")
+        {
+            score = score + 5;
+        }
+        else if (here == "attic")
+        {
+            score = score + 7;
+        }
+    }
+    return score;
+}
+
+function joinNames(n)
+{
+    var same = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var full = "door";
+        if ((i - ((i / 2) * 2)) == 0)
+        {
+            full = full + "_red";
+        }
+        else
+        {
+            full = full + "_blue";
+        }
+        if (full == "door_red")
+        {
+            same++;
+        }
+    }
+    return same;
+}
+
 function countPrimes(n)
 {
     var count = 0;
@@ -1383,6 +1484,76 @@ local function pickWords(n)
   return hits
 end
 
+local function matchPairs(n)
+  local found = 0
+  local left = "red"
+  local right = "blue"
+  for i = 0, n - 1 do
+    local m = i % 4
+    if m == 0 then
+      left = "red"
+    elseif m == 1 then
+      right = "red"
+    elseif m == 2 then
+      left = "green"
+    else
+      right = left
+    end
+    if left == right then
+      found = found + 3
+    elseif left ~= "green" then
+      found = found + 1
+    end
+  end
+  return found
+end
+
+local room = ""
+
+local function pickRoom(r)
+  if r == 0 then
+    room = "hall"
+  elseif r == 1 then
+    room = "cellar"
+  else
+    room = "attic"
+  end
+  return 0
+end
+
+local function visitRooms(n)
+  local score = 0
+  local here = ""
+  for i = 0, n - 1 do
+    pickRoom(i % 3)
+    here = room
+    if here == "hall" then
+      score = score + 1
+    elseif here == "cellar" then
+      score = score + 5
+    elseif here == "attic" then
+      score = score + 7
+    end
+  end
+  return score
+end
+
+local function joinNames(n)
+  local same = 0
+  for i = 0, n - 1 do
+    local full = "door"
+    if i % 2 == 0 then
+      full = full .. "_red"
+    else
+      full = full .. "_blue"
+    end
+    if full == "door_red" then
+      same = same + 1
+    end
+  end
+  return same
+end
+
 local function countPrimes(n)
   local count = 0
   for c = 2, n - 1 do
@@ -1645,6 +1816,7 @@ entries = {
   earlyReturns = earlyReturns, skipCount = skipCount, doorMachine = doorMachine, pickWords = pickWords,
   countPrimes = countPrimes, runClock = runClock, bounce = bounce, countLeaves = countLeaves,
   mixedSteps = mixedSteps, deepBranches = deepBranches, inRange = inRange,
+  matchPairs = matchPairs, visitRooms = visitRooms, joinNames = joinNames,
 }
 )";
 
@@ -1861,6 +2033,10 @@ constexpr Row kRows[] = {
     {"Ackermann2Params10", "ackermann", 10},      {"Largest3Params300k", "largestOfThree", 300000},
     {"CompoundAssign1M", "compoundSteps", 1000000}, {"StringStates300k", "walkerStates", 300000},
     {"FloatSeries1M", "alternatingSeries", 1000000}, {"BlockLocals1M", "blockLocals", 1000000},
+    // String programs of other shapes: two variables' strings compared, a global string a
+    // function sets tested in an else-if chain, and names joined then compared.
+    {"StringPairs100k", "matchPairs", 100000},    {"StringLookup100k", "visitRooms", 100000},
+    {"StringJoins100k", "joinNames", 100000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = [] {

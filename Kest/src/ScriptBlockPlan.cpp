@@ -991,6 +991,91 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
   ops[k] = value;
 }
 
+// Whether the variable at that index of the function is a string literal.
+bool StringLiteral(const ScriptFunctionRecord* function, u32 index) {
+  return index < function->variables.count && function->variables.items[index]->constType == SCRIPT_STRING;
+}
+
+// A string literal assigned to a slot below the statement's two temporaries (the push of the
+// variables declared and the temporaries, the literal's declaration, its assignment to the
+// temporary, the pops and the temporary's assignment to the slot) becomes one STRING_SET at k,
+// the push (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseStringSet(const ScriptFunctionRecord* function, const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n,
+                   u32 k) {
+  if (k + 6 > n || !PlainStep(ops, k, SCRIPT_FAST_SLOTS) || ops[k].fused >= plan->fused.count ||
+      plan->fused.items[ops[k].fused].count < 2 || !PlainStep(ops, k + 1, SCRIPT_FAST_DECLARE) ||
+      !PlainStep(ops, k + 2, SCRIPT_FAST_ASSIGN) || !PlainStep(ops, k + 3, SCRIPT_FAST_POP) ||
+      !PlainStep(ops, k + 4, SCRIPT_FAST_ASSIGN) || !PlainStep(ops, k + 5, SCRIPT_FAST_POP)) {
+    return;
+  }
+  const u32 at = ops[k + 1].a;
+  if (at < 2 || !StringLiteral(function, ops[k + 1].b) || ops[k + 2].a != at - 1 || ops[k + 2].b != at ||
+      ops[k + 3].a != 1 || ops[k + 4].b != at - 1 || ops[k + 4].a >= at - 2 || ops[k + 5].a != 2) {
+    return;
+  }
+  ScriptFastOp set = ops[k];
+  set.code = SCRIPT_FAST_STRING_SET;
+  set.a = at;
+  set.b = ops[k + 1].b;
+  set.target = ops[k + 4].a;
+  set.next = ops[k + 5].next;
+  ops[k] = set;
+}
+
+// A string literal joined to a slot's string by "x = x + literal" (the statement's temporaries
+// declared, one given a copy of the slot, the literal pushed, joined to it and popped, then the
+// temporary assigned to the slot and both popped) becomes one STRING_JOIN at k (ScriptFastOp).
+// The ops it stands for stay as they are behind it.
+void FuseStringJoin(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
+  if (k + 7 > n || !PlainStep(ops, k, SCRIPT_FAST_DECLARE) || !PlainStep(ops, k + 1, SCRIPT_FAST_PUSH_COPY) ||
+      !PlainStep(ops, k + 2, SCRIPT_FAST_DECLARE) || !PlainStep(ops, k + 3, SCRIPT_FAST_OPERATOR) ||
+      !PlainStep(ops, k + 4, SCRIPT_FAST_POP) || !PlainStep(ops, k + 5, SCRIPT_FAST_ASSIGN) ||
+      !PlainStep(ops, k + 6, SCRIPT_FAST_POP)) {
+    return;
+  }
+  const u32 at = ops[k].a;
+  const u32 source = ops[k + 1].a;
+  if (source >= at || ops[k + 2].a != at + 2 || !StringLiteral(function, ops[k + 2].b) ||
+      ops[k + 3].target != OP_ADD || ops[k + 3].a != at + 1 || ops[k + 3].b != at + 2 || ops[k + 4].a != 1 ||
+      ops[k + 5].a != source || ops[k + 5].b != at + 1 || ops[k + 6].a != 2) {
+    return;
+  }
+  ScriptFastOp join = ops[k];
+  join.code = SCRIPT_FAST_STRING_JOIN;
+  join.b = ops[k + 2].b;
+  join.target = source;
+  join.next = ops[k + 6].next;
+  ops[k] = join;
+}
+
+// A condition comparing a slot with a string literal (a temporary pushed with the slot's value,
+// the literal pushed, compared with it by OP_EQ or OP_NE and popped, then the block left on
+// zero) becomes one STRING_TEST at k (ScriptFastOp). The ops it stands for stay as they are
+// behind it.
+void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
+  if (k + 5 > n || !PlainStep(ops, k, SCRIPT_FAST_PUSH_COPY) || !PlainStep(ops, k + 1, SCRIPT_FAST_DECLARE) ||
+      !PlainStep(ops, k + 2, SCRIPT_FAST_OPERATOR) || !PlainStep(ops, k + 3, SCRIPT_FAST_POP) ||
+      !PlainStep(ops, k + 4, SCRIPT_FAST_LEAVEZERO)) {
+    return;
+  }
+  const u32 at = ops[k + 1].a - 1;
+  const ScriptFastOp& compare = ops[k + 2];
+  if (ops[k + 1].a == 0 || !StringLiteral(function, ops[k + 1].b) || ops[k].a >= at || compare.a != at ||
+      compare.b != at + 1 || (compare.target != OP_EQ && compare.target != OP_NE) || ops[k + 3].a != 1 ||
+      ops[k + 4].a != at) {
+    return;
+  }
+  ScriptFastOp test = ops[k];
+  test.code = SCRIPT_FAST_STRING_TEST;
+  test.a = at;
+  test.b = ops[k + 1].b;
+  test.fused = ops[k].a;
+  test.oper = static_cast<u8>(compare.target);
+  test.next = ops[k + 4].next;
+  test.leave = ops[k + 4].leave;
+  ops[k] = test;
+}
+
 // Whether the op at k pushes its fused record's value (a PUSH form) and goes on to the next op.
 bool PlainPush(const ScriptFastOp* ops, u32 k) {
   const u8 code = ops[k].code;
@@ -1166,6 +1251,9 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) {
     FuseGlobalValue(function, plan->fast.items, n, k);
     FuseGlobalSet(plan->fast.items, n, k);
+    FuseStringSet(function, plan, plan->fast.items, n, k);
+    FuseStringTest(function, plan->fast.items, n, k);
+    FuseStringJoin(function, plan->fast.items, n, k);
   }
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();

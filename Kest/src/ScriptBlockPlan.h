@@ -178,6 +178,17 @@ struct ScriptPlanFused {
 //   global at a; push the fused record's value at a + 1; a (oper)= a + 1; pop 2" do. GLOBAL_TEST: a GLOBAL_VALUE whose next op is the LEAVEZERO of its temporary:
 //   the block is left by the move leave (that op's) when the value is zero, else the run goes
 //   on with that op's next.
+//   The string forms read the strings where they are, without the temporaries' copies. STRING_SET:
+//   slot target assigned the string literal (variable b) through the statement's two
+//   temporaries, as "push the fused record's variables (SLOTS), the last two, the temporaries,
+//   at a - 2; declare the literal at a; a - 1 = a; pop 1; target = a - 1; pop 2" do.
+//   STRING_JOIN: the string literal (variable b) joined to the string of slot target, as
+//   "declare the temporary at a; push a copy of slot target at a + 1; declare the literal at
+//   a + 2; a + 1 += a + 2; pop 1; target = a + 1; pop 2" do. STRING_TEST: the condition
+//   "slot fused (oper) the string literal (variable b)" of OP_EQ or OP_NE, as "push a copy of
+//   slot fused (the temporary, variable target) at a; declare the literal at a + 1;
+//   a (oper)= a + 1; pop 1; leave on zero" do: the block is left by the move leave when it is
+//   false, else the run goes on at next with the temporary pushed.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -209,7 +220,10 @@ constexpr u8 SCRIPT_FAST_LEAVEZERO = SCRIPT_FAST_CALL + 6;
 constexpr u8 SCRIPT_FAST_GLOBAL_VALUE = SCRIPT_FAST_CALL + 7;
 constexpr u8 SCRIPT_FAST_GLOBAL_SET = SCRIPT_FAST_CALL + 8;
 constexpr u8 SCRIPT_FAST_GLOBAL_TEST = SCRIPT_FAST_CALL + 9;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 10;
+constexpr u8 SCRIPT_FAST_STRING_SET = SCRIPT_FAST_CALL + 10;
+constexpr u8 SCRIPT_FAST_STRING_TEST = SCRIPT_FAST_CALL + 11;
+constexpr u8 SCRIPT_FAST_STRING_JOIN = SCRIPT_FAST_CALL + 12;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 13;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -222,7 +236,8 @@ struct ScriptFastOp {
                         // forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none)
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none)
-  u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value
+  u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
+                        // STRING_TEST: the comparison
 };
 
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once

@@ -284,9 +284,24 @@ inline bool Right(Exec& x, ScriptSlotTable* table, u32 position, RValue* out) {
 
 i32 OutOfMemory(Exec& x) { return ScriptStatus(x.engine, ERR_OUT_OF_MEMORY); }
 
+// Replaces a STRING slot's text by a copy of the length bytes of text (not null) in the slot's
+// own block, when that block is of the size the copy takes (ScriptStringRoom): an assignment then
+// allocates nothing. false (nothing written) when it is not, or the slot holds no block.
+[[gnu::always_inline]] inline bool CopyInPlace(ScriptValue* left, const char* text, u32 length) {
+  if (left->type != SCRIPT_STRING || !left->string || ScriptStringRoom(length) != ScriptStringRoom(left->value)) {
+    return false;
+  }
+  // (The text may be the slot's own.)
+  std::memmove(left->string, text, length);
+  left->string[length] = 0;
+  left->value = length;
+  return true;
+}
+
 // Replaces left's string by a copy of the length bytes of text (null: a null string).
 i32 SetString(Exec& x, ScriptValue* left, const char* text, u32 length) {
   if (const i32 status = Charge(x, length, SCRIPT_STEP_BYTES)) return status;
+  if (text && CopyInPlace(left, text, length)) return 0;
   char* copy = nullptr;
   if (text && !(copy = ScriptNewString(text, length))) return OutOfMemory(x);
   if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
@@ -314,6 +329,30 @@ i32 Assign(Exec& x, ScriptValue* left, const RValue& right) {
                     x.in->line, TypeName(right.type), TypeName(l));
 }
 
+// Appends length bytes of text (not null) to left's string (null reads as empty), the sum
+// already held to SCRIPT_STRING_MAX; false (nothing changed) when out of memory.
+bool AppendText(ScriptValue* left, const char* text, u32 length) {
+  const u32 have = left->string ? left->value : 0;
+  const u32 total = have + length;
+  char* string = left->string;
+  if (!string || ScriptStringRoom(total) != ScriptStringRoom(have)) {
+    // A larger block; the old one is freed last, as the text may be the string itself.
+    char* grown = static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(total)));
+    if (!grown) return false;
+    if (have) std::memcpy(grown, string, have);
+    std::memcpy(grown + have, text, length);
+    UTILS_FREE(string);
+    string = grown;
+  } else {
+    // (The string itself appended lands past its end.)
+    std::memcpy(string + have, text, length);
+  }
+  string[total] = 0;
+  left->string = string;
+  left->value = total;
+  return true;
+}
+
 // Appends length bytes of text (not null) to left's string (null reads as empty). A join costs
 // what it appends: the string's length is known and its block grows by doubling
 // (ScriptStringRoom), so most joins write in place. The sum is held to SCRIPT_STRING_MAX, so a
@@ -326,24 +365,7 @@ i32 Append(Exec& x, ScriptValue* left, const char* text, u32 length) {
                       SCRIPT_STRING_MAX);
   }
   if (const i32 status = Charge(x, length, SCRIPT_STEP_BYTES)) return status;
-  const u32 total = have + length;
-  char* string = left->string;
-  if (!string || ScriptStringRoom(total) != ScriptStringRoom(have)) {
-    // A larger block; the old one is freed last, as the text may be the string itself.
-    char* grown = static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(total)));
-    if (!grown) return OutOfMemory(x);
-    if (have) std::memcpy(grown, string, have);
-    std::memcpy(grown + have, text, length);
-    UTILS_FREE(string);
-    string = grown;
-  } else {
-    // (The string itself appended lands past its end.)
-    std::memcpy(string + have, text, length);
-  }
-  string[total] = 0;
-  left->string = string;
-  left->value = total;
-  return 0;
+  return AppendText(left, text, length) ? 0 : OutOfMemory(x);
 }
 
 i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
@@ -1401,10 +1423,10 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return *left && *right;
 }
 
-// An assignment (OP_ASSIGN) or comparison (OP_EQ, OP_NE) of strings, as the handlers do it
-// (Assign, Compare) when the strings are shorter than SCRIPT_STEP_BYTES, so that it takes no
-// step of the budget; false (nothing written) for anything else or when memory runs out, which
-// the handlers then meet.
+// An assignment (OP_ASSIGN), join (OP_ADD) or comparison (OP_EQ, OP_NE) of strings, as the
+// handlers do it (Assign, Arithmetic, Compare) when the strings are shorter than
+// SCRIPT_STEP_BYTES, so that it takes no step of the budget; false (nothing written) for
+// anything else or when memory runs out, which the handlers then meet.
 [[gnu::noinline]] bool FastString(u32 op, ScriptValue* left, const ScriptValue& right) {
   const ScriptVariable* v = right.variable;
   const bool literal = v && v->constType;
@@ -1416,11 +1438,17 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   const u32 length = text ? word : 0;
   if (op == OP_ASSIGN) {
     if (left->type != SCRIPT_UNKNOWN && left->type != SCRIPT_STRING) return false;
+    if (text && CopyInPlace(left, text, length)) return true;
     char* copy = nullptr;
     if (text && !(copy = ScriptNewString(text, length))) return false;
     if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
     *left = ScriptValue{SCRIPT_STRING, copy ? length : 0, copy, left->variable};
     return true;
+  }
+  if (op == OP_ADD && left->type == SCRIPT_STRING) {
+    // (Append's rule: a sum past SCRIPT_STRING_MAX is the handler's failure to report.)
+    const u32 have = left->string ? left->value : 0;
+    return static_cast<u64>(have) + length <= SCRIPT_STRING_MAX && AppendText(left, text ? text : "", length);
   }
   if ((op != OP_EQ && op != OP_NE) || left->type != SCRIPT_STRING) return false;
   const u32 have = left->string ? left->value : 0;
@@ -1429,6 +1457,44 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   UTILS_FREE(left->string);
   *left = ScriptValue{SCRIPT_ULONG, (op == OP_EQ) == equal ? 1u : 0u, nullptr, left->variable};
   return true;
+}
+
+// The text and length word of a plain slot's string as a right operand (a literal's slot: its
+// constant's); false when it holds no string.
+[[gnu::always_inline]] inline bool FastText(const ScriptValue& slot, const char** text, u32* word) {
+  const ScriptVariable* v = slot.variable;
+  const bool literal = v && v->constType;
+  if ((literal ? v->constType : slot.type) != SCRIPT_STRING) return false;
+  *text = literal ? v->constString : slot.string;
+  *word = literal ? v->constValue : slot.value;
+  return true;
+}
+
+// left (OP_EQ or OP_NE) right on the strings of two plain slots, read where they are: the value
+// the instructions that copy left into a temporary and compare it give the temporary, for
+// strings shorter than SCRIPT_STEP_BYTES (which take no step of the budget, the copy
+// included); false for anything else (the instructions then decide).
+[[gnu::always_inline]] inline bool FastCompare(u32 op, const ScriptValue& left, const ScriptValue& right, u32* value) {
+  const char* a;
+  const char* b;
+  u32 aw, bw;
+  if (!FastText(left, &a, &aw) || !FastText(right, &b, &bw) || aw >= SCRIPT_STEP_BYTES || bw >= SCRIPT_STEP_BYTES ||
+      (op != OP_EQ && op != OP_NE)) {
+    return false;
+  }
+  const u32 length = a ? aw : 0;
+  const bool equal = length == (b ? bw : 0) && (length == 0 || std::memcmp(a, b, length) == 0);
+  *value = (op == OP_EQ) == equal ? 1u : 0u;
+  return true;
+}
+
+// A fused condition "slot == slot" or "slot != slot" on strings (FastCompare): its value, a
+// ULONG; false for any other record or operands.
+[[gnu::noinline]] bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
+  *type = SCRIPT_ULONG;
+  return fused.count == 2 && fused.steps[0].kind == SCRIPT_STEP_SLOT && fused.steps[0].op == OP_ASSIGN &&
+         fused.steps[1].kind == SCRIPT_STEP_SLOT &&
+         FastCompare(fused.steps[1].op, slots[fused.steps[0].value], slots[fused.steps[1].value], value);
 }
 
 // left (op)= a number of that type, for OP_MUL to OP_OR, as the operator's handler does it when
@@ -1543,6 +1609,69 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// A string literal copied into a slot, as FastString assigns it; false (nothing written) when
+// FastString does not.
+[[gnu::always_inline]] inline bool FastSetLiteral(ScriptValue* target, const ScriptVariable* literal) {
+  // A short text into a block of its size, in place (the common case, without FastString's).
+  const u32 length = literal->constValue;
+  if (target->type == SCRIPT_STRING && target->string && literal->constString && length < SCRIPT_STEP_BYTES &&
+      ScriptStringRoom(length) == ScriptStringRoom(target->value)) {
+    std::memcpy(target->string, literal->constString, length);
+    target->string[length] = 0;
+    target->value = length;
+    return true;
+  }
+  return FastString(OP_ASSIGN, target, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, const_cast<ScriptVariable*>(literal)});
+}
+
+// A string literal assigned to a slot through the statement's temporaries, as STRING_SET's
+// instructions do it (ScriptFastOp) when FastString copies it: the temporaries, pushed
+// unassigned and popped, are not pushed. False (nothing done) for anything else, or when the
+// table would have to grow for the slots the instructions push.
+[[gnu::noinline]] bool FastStringSet(FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
+                                     const ScriptPlanFused& pushed, ScriptVariable* const* variables) {
+  // The variables declared (those the SLOTS pushes below the temporaries) are pushed.
+  const u32 declared = pushed.count - 2;
+  const u32 base = op.a - 2 - declared;
+  if (run.m_count != base || run.m_room - base < pushed.count + 1) return false;
+  for (u32 i = 0; i < declared; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[pushed.steps[i].value]});
+  ScriptValue* target = FastReferred(run.m_slots, run.m_count, op.target, level.callerTable, level.function);
+  if (!target || !FastSetLiteral(target, variables[op.b])) {
+    run.m_count = base;
+    return false;
+  }
+  return true;
+}
+
+// A string literal joined to the string of a slot, as STRING_JOIN's instructions do it
+// (ScriptFastOp) when the sum is shorter than SCRIPT_STEP_BYTES (no step of the budget for the
+// copies they make); false (nothing done) for anything else, or when the table would have to
+// grow for the slots the instructions push or memory runs out.
+[[gnu::noinline]] bool FastStringJoin(const FlatRun& run, const ScriptFastOp& op, const ScriptVariable* literal) {
+  if (run.m_count != op.a || run.m_room - op.a < 3) return false;
+  ScriptValue& slot = run.m_slots[op.target];
+  if (slot.type != SCRIPT_STRING) return false;
+  // (As the join reads the literal: a null text is empty.)
+  const char* text = literal->constString ? literal->constString : "";
+  const u32 length = literal->constString ? literal->constValue : 0;
+  const u32 have = slot.string ? slot.value : 0;
+  return literal->constValue < SCRIPT_STEP_BYTES && slot.value < SCRIPT_STEP_BYTES &&
+         have + length < SCRIPT_STEP_BYTES && AppendText(&slot, text, length);
+}
+
+// A slot compared with a string literal, as STRING_TEST's instructions do it (ScriptFastOp) up
+// to the test of the value they leave in the temporary, which is pushed with it; false (nothing
+// done) for anything else, or when the table would have to grow for the slots they push.
+[[gnu::always_inline]] inline bool FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables,
+                                                  u32* value) {
+  const u32 at = op.a;
+  if (run.m_count != at || run.m_room - at < 2 ||
+      !FastCompare(op.oper, run.m_slots[op.fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, value)) {
+    return false;
+  }
+  return run.Push(ScriptValue{SCRIPT_ULONG, *value, nullptr, variables[op.target]});
+}
+
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
 // a number (-0.0 is zero too): 1 zero, 0 not, -1 anything else.
 [[gnu::always_inline]] inline i32 FastZero(const FlatRun& run, const FlatLevel& level, u32 position) {
@@ -1647,8 +1776,9 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_LABELS(PUSH_LITERAL), KEST_FAST_LABELS(TEST_SLOT), KEST_FAST_LABELS(TEST_LITERAL),
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
-      &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST};
-  static_assert(SCRIPT_FAST_CODES == 22 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
+      &&Fast_STRING_JOIN};
+  static_assert(SCRIPT_FAST_CODES == 25 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   u32 end = flat->fast.count;
@@ -1697,6 +1827,7 @@ Fast_SET_COPY: {
   // (A FLOAT target takes a ULONG converted: the fused record's steps do that.)
   ScriptValue& target = run.m_slots[op->target];
   const ScriptValue& source = run.m_slots[op->a];
+  if (source.type == SCRIPT_STRING && run.Fits(op->next) && FastString(OP_ASSIGN, &target, source)) KEST_FAST_NEXT();
   if ((source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) ||
       (target.type != source.type && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) {
     goto Fast_SET;
@@ -1723,7 +1854,10 @@ Fast_PUSH_COPY: {
   goto pushed;
 }
 Fast_TEST:
-  if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
+  if (!FusedValue(run.m_slots, records[op->fused], &type, &value) &&
+      !FusedCompare(run.m_slots, records[op->fused], &type, &value)) {
+    goto out;
+  }
   // A condition's value, tested: zero leaves the block; else the temporary it keeps is pushed.
 tested:
   if (PlanZero(type, value)) {
@@ -1765,6 +1899,19 @@ Fast_GLOBAL_SET:
     goto out;
   }
   KEST_FAST_NEXT();
+Fast_STRING_SET:
+  if (!FastStringSet(run, calls->level[level], *op, records[op->fused], variables)) goto out;
+  KEST_FAST_NEXT();
+Fast_STRING_JOIN:
+  if (!FastStringJoin(run, *op, variables[op->b])) goto out;
+  KEST_FAST_NEXT();
+Fast_STRING_TEST:
+  if (!FastStringTest(run, *op, variables, &value)) goto out;
+  if (value != 0) KEST_FAST_NEXT();
+  // False: the block is left by the move of the LEAVEZERO it stands for (the op before next), or
+  // by that op when the move does not fit now.
+  pc = op->leave.target != kNone && run.Fits(op->leave) ? run.Take(op->leave) : op->next.target - 1;
+  KEST_FAST_DISPATCH();
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
   const i32 zero = FastZero(run, calls->level[level], op->a);

@@ -70,7 +70,7 @@ std::string Hex(u32 value) {
 // ---- Cases ------------------------------------------------------------------------------------
 
 // Texts of string literals and string arguments (static, so that both sides get the same words).
-const char* const kTexts[] = {"", "a", "bc", "x y", "q1"};
+const char* const kTexts[] = {"", "a", "bc", "x y", "q1", "a name past sixteen"};
 
 // A call by name from the host.
 struct EntryCall {
@@ -311,7 +311,16 @@ class ProgramWriter {
     const u32 r = m_random.Below(10);
     if (r < 4) return Expression(Type::kULong, 1) + kCompare[m_random.Below(6)] + Atom(Type::kULong, 1);
     if (r < 6) return Expression(Type::kFloat, 1) + kCompare[m_random.Below(6)] + Atom(Type::kFloat, 1);
-    if (r < 7) return Expression(Type::kString, 1) + (m_random.Percent(50) ? " == " : " != ") + Atom(Type::kString, 1);
+    if (r < 7) {
+      const std::vector<const Variable*> strings = Variables(Type::kString, false);
+      const char* compare = m_random.Percent(50) ? " == " : " != ";
+      if (!strings.empty() && m_random.Percent(50)) {
+        // A string variable tested against a literal or another one, as a script tests a name.
+        const std::string other = m_random.Percent(60) ? Literal(Type::kString) : m_random.Pick(strings)->name;
+        return m_random.Pick(strings)->name + compare + other;
+      }
+      return Expression(Type::kString, 1) + compare + Atom(Type::kString, 1);
+    }
     if (r < 8) {
       return "(" + Atom(Type::kULong, 1) + kCompare[m_random.Below(6)] + Atom(Type::kULong, 1) + ")" +
              (m_random.Percent(50) ? " && " : " || ") + "(" + Atom(Type::kULong, 1) + kCompare[m_random.Below(6)] +
@@ -395,6 +404,9 @@ class ProgramWriter {
     if (targets.empty()) return Line("var " + NewVariable(type) + ";");
     const std::string name = m_random.Pick(targets)->name;
     if (type == Type::kString) {
+      // A copy of another string variable (of one size of block or another, in place or not).
+      const std::vector<const Variable*> sources = Variables(Type::kString, false);
+      if (!sources.empty() && m_random.Percent(25)) return Line(name + " = " + m_random.Pick(sources)->name + ";");
       // No string variable on the right: a string fed back into itself would double each turn.
       m_context.stringVariables = false;
       Line(name + (m_random.Percent(50) ? " += " + Atom(static_cast<Type>(m_random.Below(3)), 1)

@@ -43,6 +43,25 @@ const Program kPrograms[] = {
     {"negative zero is zero", "function f() { var z = 0.0 * (0 - 1.0); if (z) return 1; return 2; }", 2},
     {"top-level blocks", "var t = 0; if (1) { t = 5; } var k = 0; while (k < 2) k++; function f() { return t + k; }", 7},
     {"nested function", "function f() { function inner(a) { return a + 1; } return inner(4); }", 5},
+    // Strings assigned, joined and compared in loops, over blocks of several sizes.
+    {"literals of other sizes assigned in turn",
+     "function f() { var s = \"ab\"; var n = 0; for (var i = 0; i < 3; i++) { if (i == 0) { s = \"a name past sixteen\"; }"
+     " else if (i == 1) { s = \"\"; } else { s = \"xyz\"; } if (s == \"xyz\") n = n + 100; if (s != \"\") n = n + 1; } return n; }",
+     102},
+    {"a variable copied, then compared with another",
+     "function f() { var a = \"left\"; var b = \"right\"; var n = 0; for (var i = 0; i < 8; i++) { if (i == 5) { b = a; }"
+     " else if (i == 6) { a = \"other\"; } if (a == b) { n = n + 10; } else if (b != \"right\") { n++; } } return n; }",
+     12},
+    {"joins past the short block and the step size",
+     "function f() { var s = \"\"; var t = \"\"; for (var i = 0; i < 300; i++) { s = s + \"abcd\"; t += \"abcd\"; }"
+     " var n = 0; if (s == t) n = 1; t = t + \"e\"; if (s != t) n = n + 2; return n; }",
+     3},
+    {"a declared name joined, then compared",
+     "function f() { var n = 0; for (var i = 0; i < 4; i++) { var full = \"door\"; if (i == 1) { full = full + \"_red\"; }"
+     " if (full == \"door_red\") { n = n + 5; } else if (full == \"door\") { n++; } } return n; }",
+     8},
+    {"a string assigned to itself",
+     "function f() { var s = \"keep\"; for (var i = 0; i < 2; i++) { s = s; } if (s == \"keep\") return 1; return 0; }", 1},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};

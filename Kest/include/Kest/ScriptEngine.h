@@ -62,9 +62,14 @@ char* ScriptStrDup(const char* text, u32 length);
 wchar* ScriptWStrDup(const wchar* text, u32 length);
 // The size of the block that holds a STRING slot's text of that length (ScriptValue): the next
 // power of two above the length, at most SCRIPT_STRING_MAX + 1 (a join grows the block by
-// doubling, so the joins that build a string move its bytes about once in all).
+// doubling, so the joins that build a string move its bytes about once in all), and at least
+// SCRIPT_STRING_ROOM_MIN, so that short texts of any length share one size of block and an
+// assignment of one to a slot holding another writes in its block.
+constexpr u32 SCRIPT_STRING_ROOM_MIN = 16;
 constexpr u32 ScriptStringRoom(u32 length) {
-  return length < SCRIPT_STRING_MAX ? std::bit_ceil(length + 1) : SCRIPT_STRING_MAX + 1;
+  return length < SCRIPT_STRING_ROOM_MIN ? SCRIPT_STRING_ROOM_MIN
+         : length < SCRIPT_STRING_MAX    ? std::bit_ceil(length + 1)
+                                         : SCRIPT_STRING_MAX + 1;
 }
 // A new block for a STRING slot (ScriptStringRoom) holding the first length bytes of text and a
 // terminator; null when out of memory or for a length above SCRIPT_STRING_MAX.
