@@ -2072,7 +2072,7 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
 // the call would be entered lazily and the callee's body run from its flat plan
 // (CallScriptHere, UseFlat), on the table of the frame the call would take, its values bound
 // at once; the call's steps taken. Refused (nothing done): the handlers make it.
-Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
+[[gnu::always_inline]] inline Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
   FlatLevel& caller = calls.level[level];
   ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   ScriptEngine* engine = calls.engine;
@@ -2107,7 +2107,7 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   u32 start = 1;
   if (guardFalse && PastGuardFits(engine, site, *left, instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
-    ScriptTableCut(table, table->slots.count > site.pastGuard.cutTo ? table->slots.count - site.pastGuard.cutTo : 0);
+    if (table->slots.count > site.pastGuard.cutTo) ScriptTableCut(table, table->slots.count - site.pastGuard.cutTo);
     start = site.pastGuard.target;
   }
   caller.at = at;
