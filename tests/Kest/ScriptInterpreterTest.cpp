@@ -43,6 +43,12 @@ const Program kPrograms[] = {
     {"negative zero is zero", "function f() { var z = 0.0 * (0 - 1.0); if (z) return 1; return 2; }", 2},
     {"top-level blocks", "var t = 0; if (1) { t = 5; } var k = 0; while (k < 2) k++; function f() { return t + k; }", 7},
     {"nested function", "function f() { function inner(a) { return a + 1; } return inner(4); }", 5},
+    // Calls in loops, which the fast run ends at once or enters past a false first condition.
+    {"calls returning an expression of their values", "function g(a, b, c) { return a + b - c; } function f() { var s = 0; var i = 0; while (i < 50) { s = g(s, i, 1); i = i + 1; } return s; }", 1175},
+    {"calls guarded by their first condition", "function fa(n) { if (n < 2) { return n; } return fb(n - 1) + fb(n - 2); } function fb(n) { if (n < 2) { return n; } return fa(n - 1) + fa(n - 2); } function f() { var s = 0; for (var i = 0; i < 12; i++) { s = s + fa(i); } return s; }", 232},
+    {"a FLOAT value of such a call", "function g(a, b) { return a + b; } function f() { var x = 0.5; var i = 0; while (i < 4) { x = g(x, i); i++; } if (x == 6.5) return 1; return 0; }", 1},
+    {"a string value of such a call", "function g(a, b) { return b; } function f() { var s = \"x\"; var n = 0; var i = 0; while (i < 3) { n = g(s, i) + n; i++; } return n; }", 3},
+    {"a guard reading its second value", "function g(a, b) { if (b > a) return b - a; return a - b; } function f() { var s = 0; for (var i = 0; i < 10; i++) { s = s + g(4, i); } return s; }", 25},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
