@@ -311,6 +311,9 @@ struct ScriptBlockPlan {
   const ScriptPlanFused* atOnceValues;
   const ScriptPlanFused* atOnceTest;
   const ScriptPlanFused* atOnceReturn;
+  // The values are bound from the call slots of their numbers in order, and the condition and
+  // the return read the parameters only: they may read the caller's call slots in place.
+  bool atOnceInPlace;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a

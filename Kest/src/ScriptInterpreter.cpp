@@ -1037,6 +1037,28 @@ bool ReadsBelow(const ScriptPlanFused& fused, u32 count) {
   return fused.count >= 1 && fused.count <= SCRIPT_PLAN_STEPS_MAX;
 }
 
+// Whether every slot a fused statement reads lies in [first, end).
+bool ReadsWithin(const ScriptPlanFused& fused, u32 first, u32 end) {
+  for (u32 i = 0; i < fused.count && i < SCRIPT_PLAN_STEPS_MAX; ++i) {
+    const ScriptPlanStep& step = fused.steps[i];
+    if (step.kind == SCRIPT_STEP_SLOT && (step.value < first || step.value >= end)) return false;
+  }
+  return true;
+}
+
+// Whether a call ended at once may read its values in the caller's call slots
+// (ScriptBlockPlan::atOnceInPlace): each value bound from the call slot of its number, and the
+// condition and the return read the parameters only.
+bool AtOnceInPlace(const ScriptPlanFused& params, const ScriptPlanFused* test, const ScriptPlanFused& returned) {
+  if (params.count == 0 || !ReadsWithin(returned, 1, params.count) || (test && !ReadsWithin(*test, 1, params.count))) {
+    return false;
+  }
+  for (u32 i = 0; i < params.count; ++i) {
+    if (params.steps[i].op != i) return false;
+  }
+  return true;
+}
+
 // Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
 // plan, which must start by binding every value on an empty table, and the plan of the if block
 // it may enter next; left unknown while that block has no plan yet. Never when the body or the
@@ -1044,6 +1066,7 @@ bool ReadsBelow(const ScriptPlanFused& fused, u32 count) {
 void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   const ScriptBlock* body = &callee->body;
   plan->atOnce = SCRIPT_AT_ONCE_NEVER;
+  plan->atOnceInPlace = false;
   if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
       plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
@@ -1061,6 +1084,7 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
     plan->atOnce = SCRIPT_AT_ONCE_RETURN;
     plan->atOnceTest = nullptr;
     plan->atOnceReturn = &plan->fused.items[second.a];
+    plan->atOnceInPlace = AtOnceInPlace(params, nullptr, *plan->atOnceReturn);
     return;
   }
   if (second.opcode != OP_ENTER || second.b >= callee->blocks.count) return;
@@ -1098,6 +1122,7 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnce = SCRIPT_AT_ONCE_GUARD;
   plan->atOnceTest = &test;
   plan->atOnceReturn = &returned;
+  plan->atOnceInPlace = AtOnceInPlace(params, &test, returned);
 }
 
 // The body plan of a function whose call, its ordered call slots on top, may end at once
@@ -1145,24 +1170,37 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
   ScriptValue* callerSlots = table->slots.items;
   const u32 base = table->slots.count - ordered;
   ScriptValue aside[SCRIPT_PLAN_STEPS_MAX + 1];
-  for (u32 i = 0; i < values; ++i) {
-    const u32 number = params.steps[i].op;
-    const ScriptValue& source = callerSlots[base + number];
-    if (number == 0) {
-      aside[i].type = SCRIPT_EXTERN;
-      aside[i].value = base;
-    } else if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
-      aside[i].type = source.type;
-      aside[i].value = source.value;
-    } else {
-      return false;
+  // What the records read: the values set aside, or the call's slots themselves when they
+  // hold the same (atOnceInPlace: the result, which they would refer to, is not read).
+  const ScriptValue* read = aside;
+  if (plan->atOnceInPlace) {
+    for (u32 i = 1; i < values; ++i) {
+      const u8 type = callerSlots[base + i].type;
+      if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
+    }
+    read = callerSlots + base;
+    aside[0].type = SCRIPT_EXTERN;
+    aside[0].value = base;
+  } else {
+    for (u32 i = 0; i < values; ++i) {
+      const u32 number = params.steps[i].op;
+      const ScriptValue& source = callerSlots[base + number];
+      if (number == 0) {
+        aside[i].type = SCRIPT_EXTERN;
+        aside[i].value = base;
+      } else if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
+        aside[i].type = source.type;
+        aside[i].value = source.value;
+      } else {
+        return false;
+      }
     }
   }
   if (guard) {
     // (The block's plan fits these slots: CallShape saw to it.)
     u8 type;
     u32 value;
-    if (!FusedValue(aside, *guard, &type, &value)) return false;
+    if (!FusedValue(read, *guard, &type, &value)) return false;
     if (PlanZero(type, value)) {
       if (guardFalse) *guardFalse = true;
       return false;
@@ -1174,9 +1212,14 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
   }
   // The result refers to the caller's result slot (or is a slot of the body, which the return
   // frees).
-  ScriptValue ownResult{aside[0].type, aside[0].value, nullptr, nullptr};
-  ScriptValue* into = aside[0].type == SCRIPT_EXTERN ? &callerSlots[base] : &ownResult;
-  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, aside, *plan->atOnceReturn)) return false;
+  // (Made only when it is used: a slot whose address is taken is written out in full.)
+  ScriptValue ownResult;
+  ScriptValue* into = &callerSlots[base];
+  if (aside[0].type != SCRIPT_EXTERN) {
+    ownResult = ScriptValue{aside[0].type, aside[0].value, nullptr, nullptr};
+    into = &ownResult;
+  }
+  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, read, *plan->atOnceReturn)) return false;
   if (engine->runBudget) *budget -= frames + 1;
   return true;
 }
@@ -2219,7 +2262,7 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
 // the call would be entered lazily and the callee's body run from its flat plan
 // (CallScriptHere, UseFlat), on the table of the frame the call would take, its values bound
 // at once; the call's steps taken. Refused (nothing done): the handlers make it.
-Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
+[[gnu::always_inline]] inline Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
   FlatLevel& caller = calls.level[level];
   ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   ScriptEngine* engine = calls.engine;
@@ -2254,7 +2297,7 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   u32 start = 1;
   if (guardFalse && PastGuardFits(engine, site, *left, instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
-    ScriptTableCut(table, table->slots.count > site.pastGuard.cutTo ? table->slots.count - site.pastGuard.cutTo : 0);
+    if (table->slots.count > site.pastGuard.cutTo) ScriptTableCut(table, table->slots.count - site.pastGuard.cutTo);
     start = site.pastGuard.target;
   }
   caller.at = at;

@@ -62,6 +62,12 @@ const Program kPrograms[] = {
      8},
     {"a string assigned to itself",
      "function f() { var s = \"keep\"; for (var i = 0; i < 2; i++) { s = s; } if (s == \"keep\") return 1; return 0; }", 1},
+    // Calls in loops, which the fast run ends at once or enters past a false first condition.
+    {"calls returning an expression of their values", "function g(a, b, c) { return a + b - c; } function f() { var s = 0; var i = 0; while (i < 50) { s = g(s, i, 1); i = i + 1; } return s; }", 1175},
+    {"calls guarded by their first condition", "function fa(n) { if (n < 2) { return n; } return fb(n - 1) + fb(n - 2); } function fb(n) { if (n < 2) { return n; } return fa(n - 1) + fa(n - 2); } function f() { var s = 0; for (var i = 0; i < 12; i++) { s = s + fa(i); } return s; }", 232},
+    {"a FLOAT value of such a call", "function g(a, b) { return a + b; } function f() { var x = 0.5; var i = 0; while (i < 4) { x = g(x, i); i++; } if (x == 6.5) return 1; return 0; }", 1},
+    {"a string value of such a call", "function g(a, b) { return b; } function f() { var s = \"x\"; var n = 0; var i = 0; while (i < 3) { n = g(s, i) + n; i++; } return n; }", 3},
+    {"a guard reading its second value", "function g(a, b) { if (b > a) return b - a; return a - b; } function f() { var s = 0; for (var i = 0; i < 10; i++) { s = s + g(4, i); } return s; }", 25},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
