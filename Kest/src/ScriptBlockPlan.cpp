@@ -454,6 +454,31 @@ u32 SwapGroupFirst(ScriptUlongStep* steps, u32 n) {
   return n - 2;
 }
 
+// Decoded steps "x; (x / k) * k applied by SUB" (x loaded twice from the same slot or literal,
+// divided and multiplied by the same operand) become "x; REMAINDER k", wherever they stand.
+// Answers the new step count.
+u32 FoldRemainders(ScriptUlongStep* steps, u32 n) {
+  auto same = [](const ScriptUlongStep& a, const ScriptUlongStep& b) { return a.code == b.code && a.arg == b.arg; };
+  u32 out = 0;
+  for (u32 i = 0; i < n; ++i) {
+    const ScriptUlongStep* s = steps + i;
+    const bool load = s[0].code <= SCRIPT_ULONG_LOAD_LITERAL;
+    if (load && i + 5 < n && s[1].code == SCRIPT_ULONG_OPEN && same(s[0], s[2])) {
+      const bool slot = s[3].code == SCRIPT_ULONG_APPLY_SLOT + OP_DIV - OP_MUL;
+      const u8 multiply = (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL) + OP_MUL - OP_MUL;
+      if ((slot || s[3].code == SCRIPT_ULONG_APPLY_LITERAL + OP_DIV - OP_MUL) && s[4].code == multiply &&
+          s[4].arg == s[3].arg && s[5].code == SCRIPT_ULONG_CLOSE + OP_SUB - OP_MUL) {
+        steps[out++] = s[0];
+        steps[out++] = ScriptUlongStep{slot ? SCRIPT_ULONG_REMAINDER_SLOT : SCRIPT_ULONG_REMAINDER_LITERAL, s[3].arg};
+        i += 5;
+        continue;
+      }
+    }
+    steps[out++] = s[0];
+  }
+  return out;
+}
+
 // The steps of a fused value decoded for ULONG operands (ScriptPlanFused::ulongs), as the
 // interpreter applies them (ScriptInterpreter.cpp, PlanValue): the first operand taken, each
 // expression in parentheses computed apart and applied by its OPEN step's operator. Left
@@ -513,7 +538,7 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   }
   // (The first step decoded is a LOAD: a group taken as it is sets nothing aside.)
   if (open != 0 || n == 0 || out[0].code > SCRIPT_ULONG_LOAD_LITERAL) return;
-  n = SwapGroupFirst(out, n);
+  n = SwapGroupFirst(out, FoldRemainders(out, n));
   if (ulongs) fused->ulongCount = n;
   if (floats) fused->floatCount = n;
 }

@@ -91,6 +91,10 @@ constexpr u8 SCRIPT_ULONG_APPLY_LITERAL = SCRIPT_ULONG_APPLY_SLOT + SCRIPT_ULONG
 constexpr u8 SCRIPT_ULONG_CLOSE = SCRIPT_ULONG_APPLY_LITERAL + SCRIPT_ULONG_OPERATORS;       // + op - OP_MUL
 constexpr u8 SCRIPT_ULONG_APPLY_TO_SLOT = SCRIPT_ULONG_CLOSE + SCRIPT_ULONG_OPERATORS;        // + op - OP_MUL
 constexpr u8 SCRIPT_ULONG_APPLY_TO_LITERAL = SCRIPT_ULONG_APPLY_TO_SLOT + SCRIPT_ULONG_OPERATORS;  // + op - OP_MUL
+// REMAINDER: value = value - ((value / operand) * operand), the steps of "x - ((x / k) * k)" as
+// one (on ULONGs, whose division is unsigned and whose product never passes x: x % k).
+constexpr u8 SCRIPT_ULONG_REMAINDER_SLOT = SCRIPT_ULONG_APPLY_TO_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_ULONG_REMAINDER_LITERAL = SCRIPT_ULONG_REMAINDER_SLOT + 1;
 struct ScriptUlongStep {
   u8 code;  // SCRIPT_ULONG_*
   u32 arg;  // slot position or literal

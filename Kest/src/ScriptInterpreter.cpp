@@ -780,6 +780,19 @@ template <u8 kType>
     return ScriptFloatOperation(op, lv, rv, value);
   }
 }
+// x - ((x / k) * k) as its steps compute it (a REMAINDER step); false when they fail.
+template <u8 kType>
+[[gnu::always_inline]] inline bool DecodedRemainder(u32 x, u32 k, u32* value) {
+  if constexpr (kType == SCRIPT_ULONG) {
+    if (k == 0) return false;
+    *value = x % k;
+    return true;
+  } else {
+    u32 product;
+    return DecodedOperation<kType>(OP_DIV, x, k, &product) && DecodedOperation<kType>(OP_MUL, product, k, &product) &&
+           DecodedOperation<kType>(OP_SUB, x, product, value);
+  }
+}
 template <u8 kType>
 [[gnu::always_inline]] inline bool DecodedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u32 count,
                                                 u32* out) {
@@ -802,6 +815,12 @@ template <u8 kType>
         break;
       case SCRIPT_ULONG_LOAD_LITERAL: v = step.arg; break;
       case SCRIPT_ULONG_OPEN: aside[open++] = v; break;
+      case SCRIPT_ULONG_REMAINDER_SLOT:
+        if (slots[step.arg].type != kType || !DecodedRemainder<kType>(v, slots[step.arg].value, &v)) return false;
+        break;
+      case SCRIPT_ULONG_REMAINDER_LITERAL:
+        if (!DecodedRemainder<kType>(v, step.arg, &v)) return false;
+        break;
 #define KEST_DECODED_CASES(op)                                                                 \
   case SCRIPT_ULONG_APPLY_SLOT + op - OP_MUL:                                                  \
     if (slots[step.arg].type != kType || !DecodedOperation<kType>(op, v, slots[step.arg].value, &v)) return false; \
