@@ -857,8 +857,67 @@ template <u8 kType>
   return true;
 }
 
+// x - ((x / k) * k) on numbers of either type, as the steps compute it (PlanCombine); false
+// when they fail.
+[[gnu::always_inline]] inline bool MixedRemainder(u8* type, u32* value, u8 kType, u32 k) {
+  if (*type == SCRIPT_ULONG && kType == SCRIPT_ULONG) return DecodedRemainder<SCRIPT_ULONG>(*value, k, value);
+  u8 productType = *type;
+  u32 product = *value;
+  return PlanCombine(OP_DIV, &productType, &product, kType, k) && PlanCombine(OP_MUL, &productType, &product, kType, k) &&
+         PlanCombine(OP_SUB, type, value, productType, product);
+}
+
+// The value of a fused statement's decoded steps on operands of either type (mixedCount), each
+// step applied by PlanCombine as PlanValue applies the statement's steps; false when a slot
+// read holds anything but a ULONG or FLOAT or a step fails (the steps then decide). Out of line:
+// statements that convert are the rarer ones.
+[[gnu::noinline]] bool MixedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
+  u8 asideTypes[SCRIPT_PLAN_GROUPS_MAX];
+  u32 asideValues[SCRIPT_PLAN_GROUPS_MAX];
+  u32 open = 0;
+  u8 t = SCRIPT_UNKNOWN;
+  u32 v = 0;
+  for (u32 i = 0; i < fused.mixedCount; ++i) {
+    const ScriptUlongStep& step = fused.ulongs[i];
+    const u8 code = step.code;
+    // The step's operand: a slot's number, or the literal.
+    u8 rt = step.type;
+    u32 rv = step.arg;
+    const bool slot = code == SCRIPT_ULONG_LOAD_SLOT || code == SCRIPT_ULONG_REMAINDER_SLOT ||
+                      (code >= SCRIPT_ULONG_APPLY_SLOT && code < SCRIPT_ULONG_APPLY_LITERAL);
+    if (slot) {
+      rt = slots[step.arg].type;
+      rv = slots[step.arg].value;
+      if (rt != SCRIPT_ULONG && rt != SCRIPT_FLOAT) return false;
+    }
+    if (code <= SCRIPT_ULONG_LOAD_LITERAL) {
+      t = rt;
+      v = rv;
+    } else if (code == SCRIPT_ULONG_OPEN) {
+      asideTypes[open] = t;
+      asideValues[open++] = v;
+    } else if (code < SCRIPT_ULONG_CLOSE) {
+      const u32 op = code - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL) + OP_MUL;
+      if (!PlanCombine(op, &t, &v, rt, rv)) return false;
+    } else if (code < SCRIPT_ULONG_APPLY_TO_SLOT) {
+      u8 lt = asideTypes[--open];
+      u32 lv = asideValues[open];
+      if (!PlanCombine(code - SCRIPT_ULONG_CLOSE + OP_MUL, &lt, &lv, t, v)) return false;
+      t = lt;
+      v = lv;
+    } else if (code == SCRIPT_ULONG_REMAINDER_SLOT || code == SCRIPT_ULONG_REMAINDER_LITERAL) {
+      if (!MixedRemainder(&t, &v, rt, rv)) return false;
+    } else {
+      return false;
+    }
+  }
+  *type = t;
+  *value = v;
+  return true;
+}
+
 // The value a fused statement computes: through its decoded steps when they apply (ULONG
-// operands, then FLOAT ones), else by its steps (PlanValue).
+// operands, then FLOAT ones, or either type), else by its steps (PlanValue).
 [[gnu::always_inline]] inline bool FusedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type,
                                               u32* value) {
   if (fused.ulongCount && DecodedValue<SCRIPT_ULONG>(slots, fused, fused.ulongCount, value)) {
@@ -869,6 +928,7 @@ template <u8 kType>
     *type = SCRIPT_FLOAT;
     return true;
   }
+  if (fused.mixedCount && MixedValue(slots, fused, type, value)) return true;
   return PlanValue(slots, fused.steps, fused.count, type, value);
 }
 
