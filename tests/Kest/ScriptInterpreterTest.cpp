@@ -43,6 +43,11 @@ const Program kPrograms[] = {
     {"negative zero is zero", "function f() { var z = 0.0 * (0 - 1.0); if (z) return 1; return 2; }", 2},
     {"top-level blocks", "var t = 0; if (1) { t = 5; } var k = 0; while (k < 2) k++; function f() { return t + k; }", 7},
     {"nested function", "function f() { function inner(a) { return a + 1; } return inner(4); }", 5},
+    {"remainder of the largest ULONG", "function f() { var x = 4294967295; var r = x - ((x / 7) * 7); return r; }", 3},
+    {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
+    {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
+    {"remainders turned to floats", "function f() { var t = 0.0; for (var i = 0; i < 10; i++) { var x = (i - ((i / 4) * 4)) + 0.0; t = t + x; } if (t == 13.0) return 1; return 0; }", 1},
+    {"a ULONG left of a float adds signed", "function f() { var x = (0 - 2) + 0.5; if (x == (0.0 - 1.5)) return 1; return 0; }", 1},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
@@ -85,6 +90,8 @@ const Failure kFailures[] = {
      "ERROR LINE 02: Unsupported initialisation from \"STRING\" to \"ULONG\""},
     {"var s = \"a\"; s = s * 2;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation \"ULONG\" * \"STRING\""},
     {"var x = 1; x = x / 0;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation division by zero"},
+    {"var k = 0; var i = 5; var r = i - ((i / k) * k);", SCRIPT_ERR_UNSUPPORTED,
+     "ERROR LINE 01: Unsupported operation division by zero"},
     {"var s = \"a\"; if (s) { }", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation is_zero on \"STRING\""},
     {"var a = 1.0; var b = 1.0; var x = 0; x = a && b;", SCRIPT_ERR_UNSUPPORTED,
      "ERROR LINE 01: Unsupported operation \"FLOAT\" && \"FLOAT\""},
