@@ -1321,7 +1321,7 @@ class FlatRun {
         m_count(table->slots.count),
         m_room(table->slots.capacity),
         m_counted(engine->runBudget != 0),
-        m_stop(engine->stopFlag),
+        m_stop(engine->stopFlag ? engine->stopFlag : &kNeverStopped),
         m_left(*budget),
         m_frameRoom(frameRoom) {}
 
@@ -1335,7 +1335,7 @@ class FlatRun {
   // of no steps is the next instruction).
   [[gnu::always_inline]] bool Fits(const ScriptFlatMove& move) const {
     return move.steps == 0 ||
-           (!(m_counted && m_left < move.steps) && !(m_stop && *m_stop) && move.deepest <= m_frameRoom);
+           (!(m_counted && m_left < move.steps) && !*m_stop && move.deepest <= m_frameRoom);
   }
   // Takes a move that fits: its steps, the slots cut back, its target (answered).
   [[gnu::always_inline]] u32 Take(const ScriptFlatMove& move) {
@@ -1348,7 +1348,7 @@ class FlatRun {
     return move.target;
   }
   // Whether one step may be taken now (a called function's return takes one); taking steps.
-  [[gnu::always_inline]] bool CanStep() const { return !(m_counted && m_left == 0) && !(m_stop && *m_stop); }
+  [[gnu::always_inline]] bool CanStep() const { return !(m_counted && m_left == 0) && !*m_stop; }
   [[gnu::always_inline]] void TakeSteps(u32 steps) {
     if (m_counted) m_left -= steps;
   }
@@ -1377,7 +1377,8 @@ class FlatRun {
 
  private:
   bool m_counted;
-  const volatile std::sig_atomic_t* m_stop;
+  const volatile std::sig_atomic_t* m_stop;  // never null: kNeverStopped when the engine has no flag
+  static constexpr std::sig_atomic_t kNeverStopped = 0;
   u32 m_left;
   u32 m_frameRoom;
 };
