@@ -458,18 +458,21 @@ u32 SwapGroupFirst(ScriptUlongStep* steps, u32 n) {
 // divided and multiplied by the same operand) become "x; REMAINDER k", wherever they stand.
 // Answers the new step count.
 u32 FoldRemainders(ScriptUlongStep* steps, u32 n) {
-  auto same = [](const ScriptUlongStep& a, const ScriptUlongStep& b) { return a.code == b.code && a.type == b.type && a.arg == b.arg; };
+  auto same = [](const ScriptUlongStep& a, const ScriptUlongStep& b) {
+    return a.code == b.code && a.type == b.type && a.arg == b.arg;
+  };
   u32 out = 0;
   for (u32 i = 0; i < n; ++i) {
     const ScriptUlongStep* s = steps + i;
     const bool load = s[0].code <= SCRIPT_ULONG_LOAD_LITERAL;
     if (load && i + 5 < n && s[1].code == SCRIPT_ULONG_OPEN && same(s[0], s[2])) {
       const bool slot = s[3].code == SCRIPT_ULONG_APPLY_SLOT + OP_DIV - OP_MUL;
-      const u8 multiply = (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL) + OP_MUL - OP_MUL;
+      const u8 multiply = slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;  // (+ OP_MUL - OP_MUL)
       if ((slot || s[3].code == SCRIPT_ULONG_APPLY_LITERAL + OP_DIV - OP_MUL) && s[4].code == multiply &&
           s[4].type == s[3].type && s[4].arg == s[3].arg && s[5].code == SCRIPT_ULONG_CLOSE + OP_SUB - OP_MUL) {
         steps[out++] = s[0];
-        steps[out++] = ScriptUlongStep{slot ? SCRIPT_ULONG_REMAINDER_SLOT : SCRIPT_ULONG_REMAINDER_LITERAL, s[3].type, s[3].arg};
+        const u8 remainder = slot ? SCRIPT_ULONG_REMAINDER_SLOT : SCRIPT_ULONG_REMAINDER_LITERAL;
+        steps[out++] = ScriptUlongStep{remainder, s[3].type, s[3].arg};
         i += 5;
         continue;
       }
@@ -517,7 +520,9 @@ void DecodeUlongs(ScriptPlanFused* fused) {
     } else if (step.kind == SCRIPT_STEP_CLOSE) {
       if (open == 0) return;
       const u32 applied = opens[--open];
-      if (applied != OP_ASSIGN) out[n++] = ScriptUlongStep{static_cast<u8>(SCRIPT_ULONG_CLOSE + applied - OP_MUL), 0, 0};
+      if (applied != OP_ASSIGN) {
+        out[n++] = ScriptUlongStep{static_cast<u8>(SCRIPT_ULONG_CLOSE + applied - OP_MUL), 0, 0};
+      }
       if (logical(applied)) floats = false;
     } else {
       const bool literal = step.kind == SCRIPT_STEP_LITERAL;

@@ -863,7 +863,8 @@ template <u8 kType>
   if (*type == SCRIPT_ULONG && kType == SCRIPT_ULONG) return DecodedRemainder<SCRIPT_ULONG>(*value, k, value);
   u8 productType = *type;
   u32 product = *value;
-  return PlanCombine(OP_DIV, &productType, &product, kType, k) && PlanCombine(OP_MUL, &productType, &product, kType, k) &&
+  return PlanCombine(OP_DIV, &productType, &product, kType, k) &&
+         PlanCombine(OP_MUL, &productType, &product, kType, k) &&
          PlanCombine(OP_SUB, type, value, productType, product);
 }
 
