@@ -450,8 +450,36 @@ u32 SwapGroupFirst(ScriptUlongStep* steps, u32 n) {
   const u8 apply = either ? (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL)
                           : (slot ? SCRIPT_ULONG_APPLY_TO_SLOT : SCRIPT_ULONG_APPLY_TO_LITERAL);
   for (u32 i = 2; i + 1 < n; ++i) steps[i - 2] = steps[i];
-  steps[n - 3] = ScriptUlongStep{static_cast<u8>(apply + op - OP_MUL), first.arg};
+  steps[n - 3] = ScriptUlongStep{static_cast<u8>(apply + op - OP_MUL), first.type, first.arg};
   return n - 2;
+}
+
+// Decoded steps "x; (x / k) * k applied by SUB" (x loaded twice from the same slot or literal,
+// divided and multiplied by the same operand) become "x; REMAINDER k", wherever they stand.
+// Answers the new step count.
+u32 FoldRemainders(ScriptUlongStep* steps, u32 n) {
+  auto same = [](const ScriptUlongStep& a, const ScriptUlongStep& b) {
+    return a.code == b.code && a.type == b.type && a.arg == b.arg;
+  };
+  u32 out = 0;
+  for (u32 i = 0; i < n; ++i) {
+    const ScriptUlongStep* s = steps + i;
+    const bool load = s[0].code <= SCRIPT_ULONG_LOAD_LITERAL;
+    if (load && i + 5 < n && s[1].code == SCRIPT_ULONG_OPEN && same(s[0], s[2])) {
+      const bool slot = s[3].code == SCRIPT_ULONG_APPLY_SLOT + OP_DIV - OP_MUL;
+      const u8 multiply = slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;  // (+ OP_MUL - OP_MUL)
+      if ((slot || s[3].code == SCRIPT_ULONG_APPLY_LITERAL + OP_DIV - OP_MUL) && s[4].code == multiply &&
+          s[4].type == s[3].type && s[4].arg == s[3].arg && s[5].code == SCRIPT_ULONG_CLOSE + OP_SUB - OP_MUL) {
+        steps[out++] = s[0];
+        const u8 remainder = slot ? SCRIPT_ULONG_REMAINDER_SLOT : SCRIPT_ULONG_REMAINDER_LITERAL;
+        steps[out++] = ScriptUlongStep{remainder, s[3].type, s[3].arg};
+        i += 5;
+        continue;
+      }
+    }
+    steps[out++] = s[0];
+  }
+  return out;
 }
 
 // The steps of a fused value decoded for ULONG operands (ScriptPlanFused::ulongs), as the
@@ -459,11 +487,13 @@ u32 SwapGroupFirst(ScriptUlongStep* steps, u32 n) {
 // expression in parentheses computed apart and applied by its OPEN step's operator. Left
 // undecoded when an operator is not one of OP_MUL to OP_OR, or the parentheses nest deeper than
 // SCRIPT_PLAN_GROUPS_MAX (the steps then fail as they are). The decoded steps serve ULONG
-// operands when every literal is a ULONG (ulongCount), and FLOAT operands when every literal is
-// a FLOAT and no operator is OP_AND or OP_OR, which FLOATs do not take (floatCount).
+// operands when every literal is a ULONG (ulongCount), FLOAT operands when every literal is
+// a FLOAT and no operator is OP_AND or OP_OR, which FLOATs do not take (floatCount), and operands
+// of either type when the literals are of both (mixedCount).
 void DecodeUlongs(ScriptPlanFused* fused) {
   fused->ulongCount = 0;
   fused->floatCount = 0;
+  fused->mixedCount = 0;
   const u32 count = fused->count;
   if (count == 0 || count > SCRIPT_PLAN_STEPS_MAX) return;
   u32 opens[SCRIPT_PLAN_GROUPS_MAX];
@@ -486,25 +516,28 @@ void DecodeUlongs(ScriptPlanFused* fused) {
       if (open == SCRIPT_PLAN_GROUPS_MAX || (step.op != OP_ASSIGN && !applies(step.op))) return;
       opens[open++] = step.op;
       // A group that is taken as it is needs nothing set aside.
-      if (step.op != OP_ASSIGN) out[n++] = ScriptUlongStep{SCRIPT_ULONG_OPEN, 0};
+      if (step.op != OP_ASSIGN) out[n++] = ScriptUlongStep{SCRIPT_ULONG_OPEN, 0, 0};
     } else if (step.kind == SCRIPT_STEP_CLOSE) {
       if (open == 0) return;
       const u32 applied = opens[--open];
-      if (applied != OP_ASSIGN) out[n++] = ScriptUlongStep{static_cast<u8>(SCRIPT_ULONG_CLOSE + applied - OP_MUL), 0};
+      if (applied != OP_ASSIGN) {
+        out[n++] = ScriptUlongStep{static_cast<u8>(SCRIPT_ULONG_CLOSE + applied - OP_MUL), 0, 0};
+      }
       if (logical(applied)) floats = false;
     } else {
       const bool literal = step.kind == SCRIPT_STEP_LITERAL;
       if (literal && step.type != SCRIPT_ULONG && step.type != SCRIPT_FLOAT) return;
       if (!literal && step.kind != SCRIPT_STEP_SLOT) return;
+      const u8 type = literal ? step.type : 0;
       if (literal) {
         ulongs = ulongs && step.type == SCRIPT_ULONG;
         floats = floats && step.type == SCRIPT_FLOAT;
       }
       if (op == OP_ASSIGN) {
-        out[n++] = ScriptUlongStep{literal ? SCRIPT_ULONG_LOAD_LITERAL : SCRIPT_ULONG_LOAD_SLOT, step.value};
+        out[n++] = ScriptUlongStep{literal ? SCRIPT_ULONG_LOAD_LITERAL : SCRIPT_ULONG_LOAD_SLOT, type, step.value};
       } else if (applies(op)) {
         const u8 base = literal ? SCRIPT_ULONG_APPLY_LITERAL : SCRIPT_ULONG_APPLY_SLOT;
-        out[n++] = ScriptUlongStep{static_cast<u8>(base + op - OP_MUL), step.value};
+        out[n++] = ScriptUlongStep{static_cast<u8>(base + op - OP_MUL), type, step.value};
         if (logical(op)) floats = false;
       } else {
         return;
@@ -513,6 +546,12 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   }
   // (The first step decoded is a LOAD: a group taken as it is sets nothing aside.)
   if (open != 0 || n == 0 || out[0].code > SCRIPT_ULONG_LOAD_LITERAL) return;
+  n = FoldRemainders(out, n);
+  // (Operands of both types keep the statement's order: their conversions tell it.)
+  if (!ulongs && !floats) {
+    fused->mixedCount = n;
+    return;
+  }
   n = SwapGroupFirst(out, n);
   if (ulongs) fused->ulongCount = n;
   if (floats) fused->floatCount = n;

@@ -91,8 +91,13 @@ constexpr u8 SCRIPT_ULONG_APPLY_LITERAL = SCRIPT_ULONG_APPLY_SLOT + SCRIPT_ULONG
 constexpr u8 SCRIPT_ULONG_CLOSE = SCRIPT_ULONG_APPLY_LITERAL + SCRIPT_ULONG_OPERATORS;       // + op - OP_MUL
 constexpr u8 SCRIPT_ULONG_APPLY_TO_SLOT = SCRIPT_ULONG_CLOSE + SCRIPT_ULONG_OPERATORS;        // + op - OP_MUL
 constexpr u8 SCRIPT_ULONG_APPLY_TO_LITERAL = SCRIPT_ULONG_APPLY_TO_SLOT + SCRIPT_ULONG_OPERATORS;  // + op - OP_MUL
+// REMAINDER: value = value - ((value / operand) * operand), the steps of "x - ((x / k) * k)" as
+// one (on ULONGs, whose division is unsigned and whose product never passes x: x % k).
+constexpr u8 SCRIPT_ULONG_REMAINDER_SLOT = SCRIPT_ULONG_APPLY_TO_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_ULONG_REMAINDER_LITERAL = SCRIPT_ULONG_REMAINDER_SLOT + 1;
 struct ScriptUlongStep {
   u8 code;  // SCRIPT_ULONG_*
+  u8 type;  // a literal's (ULONG or FLOAT; 0 for the other steps)
   u32 arg;  // slot position or literal
 };
 
@@ -136,6 +141,10 @@ struct ScriptPlanFused {
   // one that FLOATs take (0: not decoded): when every slot they read holds a FLOAT, they give
   // the value the steps give (a FLOAT; a comparison's 1 or 0 stays one, as the steps keep it).
   u32 floatCount = 0;
+  // The same decoded steps, in the order of the statement, when its literals are of both types
+  // (0: not decoded): each step applied by the rules of its operands' types, as the steps apply
+  // it, so that a statement that converts ("(i - k) + 0.0") needs no steps of its own.
+  u32 mixedCount = 0;
 };
 
 // A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the

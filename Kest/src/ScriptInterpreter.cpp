@@ -802,6 +802,19 @@ template <u8 kType>
     return ScriptFloatOperation(op, lv, rv, value);
   }
 }
+// x - ((x / k) * k) as its steps compute it (a REMAINDER step); false when they fail.
+template <u8 kType>
+[[gnu::always_inline]] inline bool DecodedRemainder(u32 x, u32 k, u32* value) {
+  if constexpr (kType == SCRIPT_ULONG) {
+    if (k == 0) return false;
+    *value = x % k;
+    return true;
+  } else {
+    u32 product;
+    return DecodedOperation<kType>(OP_DIV, x, k, &product) && DecodedOperation<kType>(OP_MUL, product, k, &product) &&
+           DecodedOperation<kType>(OP_SUB, x, product, value);
+  }
+}
 template <u8 kType>
 [[gnu::always_inline]] inline bool DecodedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u32 count,
                                                 u32* out) {
@@ -824,6 +837,12 @@ template <u8 kType>
         break;
       case SCRIPT_ULONG_LOAD_LITERAL: v = step.arg; break;
       case SCRIPT_ULONG_OPEN: aside[open++] = v; break;
+      case SCRIPT_ULONG_REMAINDER_SLOT:
+        if (slots[step.arg].type != kType || !DecodedRemainder<kType>(v, slots[step.arg].value, &v)) return false;
+        break;
+      case SCRIPT_ULONG_REMAINDER_LITERAL:
+        if (!DecodedRemainder<kType>(v, step.arg, &v)) return false;
+        break;
 #define KEST_DECODED_CASES(op)                                                                 \
   case SCRIPT_ULONG_APPLY_SLOT + op - OP_MUL:                                                  \
     if (slots[step.arg].type != kType || !DecodedOperation<kType>(op, v, slots[step.arg].value, &v)) return false; \
@@ -860,8 +879,68 @@ template <u8 kType>
   return true;
 }
 
+// x - ((x / k) * k) on numbers of either type, as the steps compute it (PlanCombine); false
+// when they fail.
+[[gnu::always_inline]] inline bool MixedRemainder(u8* type, u32* value, u8 kType, u32 k) {
+  if (*type == SCRIPT_ULONG && kType == SCRIPT_ULONG) return DecodedRemainder<SCRIPT_ULONG>(*value, k, value);
+  u8 productType = *type;
+  u32 product = *value;
+  return PlanCombine(OP_DIV, &productType, &product, kType, k) &&
+         PlanCombine(OP_MUL, &productType, &product, kType, k) &&
+         PlanCombine(OP_SUB, type, value, productType, product);
+}
+
+// The value of a fused statement's decoded steps on operands of either type (mixedCount), each
+// step applied by PlanCombine as PlanValue applies the statement's steps; false when a slot
+// read holds anything but a ULONG or FLOAT or a step fails (the steps then decide). Out of line:
+// statements that convert are the rarer ones.
+[[gnu::noinline]] bool MixedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
+  u8 asideTypes[SCRIPT_PLAN_GROUPS_MAX];
+  u32 asideValues[SCRIPT_PLAN_GROUPS_MAX];
+  u32 open = 0;
+  u8 t = SCRIPT_UNKNOWN;
+  u32 v = 0;
+  for (u32 i = 0; i < fused.mixedCount; ++i) {
+    const ScriptUlongStep& step = fused.ulongs[i];
+    const u8 code = step.code;
+    // The step's operand: a slot's number, or the literal.
+    u8 rt = step.type;
+    u32 rv = step.arg;
+    const bool slot = code == SCRIPT_ULONG_LOAD_SLOT || code == SCRIPT_ULONG_REMAINDER_SLOT ||
+                      (code >= SCRIPT_ULONG_APPLY_SLOT && code < SCRIPT_ULONG_APPLY_LITERAL);
+    if (slot) {
+      rt = slots[step.arg].type;
+      rv = slots[step.arg].value;
+      if (rt != SCRIPT_ULONG && rt != SCRIPT_FLOAT) return false;
+    }
+    if (code <= SCRIPT_ULONG_LOAD_LITERAL) {
+      t = rt;
+      v = rv;
+    } else if (code == SCRIPT_ULONG_OPEN) {
+      asideTypes[open] = t;
+      asideValues[open++] = v;
+    } else if (code < SCRIPT_ULONG_CLOSE) {
+      const u32 op = code - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL) + OP_MUL;
+      if (!PlanCombine(op, &t, &v, rt, rv)) return false;
+    } else if (code < SCRIPT_ULONG_APPLY_TO_SLOT) {
+      u8 lt = asideTypes[--open];
+      u32 lv = asideValues[open];
+      if (!PlanCombine(code - SCRIPT_ULONG_CLOSE + OP_MUL, &lt, &lv, t, v)) return false;
+      t = lt;
+      v = lv;
+    } else if (code == SCRIPT_ULONG_REMAINDER_SLOT || code == SCRIPT_ULONG_REMAINDER_LITERAL) {
+      if (!MixedRemainder(&t, &v, rt, rv)) return false;
+    } else {
+      return false;
+    }
+  }
+  *type = t;
+  *value = v;
+  return true;
+}
+
 // The value a fused statement computes: through its decoded steps when they apply (ULONG
-// operands, then FLOAT ones), else by its steps (PlanValue).
+// operands, then FLOAT ones, or either type), else by its steps (PlanValue).
 [[gnu::always_inline]] inline bool FusedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type,
                                               u32* value) {
   if (fused.ulongCount && DecodedValue<SCRIPT_ULONG>(slots, fused, fused.ulongCount, value)) {
@@ -872,6 +951,7 @@ template <u8 kType>
     *type = SCRIPT_FLOAT;
     return true;
   }
+  if (fused.mixedCount && MixedValue(slots, fused, type, value)) return true;
   return PlanValue(slots, fused.steps, fused.count, type, value);
 }
 
@@ -1307,7 +1387,7 @@ class FlatRun {
         m_count(table->slots.count),
         m_room(table->slots.capacity),
         m_counted(engine->runBudget != 0),
-        m_stop(engine->stopFlag),
+        m_stop(engine->stopFlag ? engine->stopFlag : &kNeverStopped),
         m_left(*budget),
         m_frameRoom(frameRoom) {}
 
@@ -1321,7 +1401,7 @@ class FlatRun {
   // of no steps is the next instruction).
   [[gnu::always_inline]] bool Fits(const ScriptFlatMove& move) const {
     return move.steps == 0 ||
-           (!(m_counted && m_left < move.steps) && !(m_stop && *m_stop) && move.deepest <= m_frameRoom);
+           (!(m_counted && m_left < move.steps) && !*m_stop && move.deepest <= m_frameRoom);
   }
   // Takes a move that fits: its steps, the slots cut back, its target (answered).
   [[gnu::always_inline]] u32 Take(const ScriptFlatMove& move) {
@@ -1334,7 +1414,7 @@ class FlatRun {
     return move.target;
   }
   // Whether one step may be taken now (a called function's return takes one); taking steps.
-  [[gnu::always_inline]] bool CanStep() const { return !(m_counted && m_left == 0) && !(m_stop && *m_stop); }
+  [[gnu::always_inline]] bool CanStep() const { return !(m_counted && m_left == 0) && !*m_stop; }
   [[gnu::always_inline]] void TakeSteps(u32 steps) {
     if (m_counted) m_left -= steps;
   }
@@ -1363,7 +1443,8 @@ class FlatRun {
 
  private:
   bool m_counted;
-  const volatile std::sig_atomic_t* m_stop;
+  const volatile std::sig_atomic_t* m_stop;  // never null: kNeverStopped when the engine has no flag
+  static constexpr std::sig_atomic_t kNeverStopped = 0;
   u32 m_left;
   u32 m_frameRoom;
 };

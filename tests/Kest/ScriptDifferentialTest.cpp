@@ -269,6 +269,7 @@ class ProgramWriter {
       if (!callees.empty()) return Call(*m_random.Pick(callees), depth);
     }
     if (depth < 2 && r < 18) return HostCall(type, depth);
+    if (depth < 2 && r < 22 && type != Type::kString) return Remainder(type);
     if (depth < 2 && r < 25) {
       // A number in parentheses may start with a minus (0 minus what follows).
       const bool minus = type != Type::kString && m_random.Percent(20);
@@ -279,6 +280,26 @@ class ProgramWriter {
       if (!variables.empty()) return m_random.Pick(variables)->name;
     }
     return Literal(type);
+  }
+
+  // "x - ((x / k) * k)", a remainder as scripts write it: k a literal (zero now and then, a
+  // large ULONG, a FLOAT) or a variable; now and then the second x or k differs, or a float
+  // value takes ULONG operands.
+  std::string Remainder(Type type) {
+    auto operand = [&](Type t) {
+      const std::vector<const Variable*> variables = Variables(t, false);
+      return variables.empty() || m_random.Percent(10) ? Literal(t) : m_random.Pick(variables)->name;
+    };
+    if (type == Type::kFloat && m_random.Percent(30)) type = Type::kULong;
+    const std::string x = operand(type);
+    std::string k = std::to_string(1 + m_random.Below(70));
+    const u32 r = m_random.Below(10);
+    if (r == 0) k = m_random.Percent(50) ? "0" : "4294967295";
+    if (r == 1 || r == 2) k = operand(r == 1 ? type : Type::kFloat);
+    if (r == 3) k = Literal(Type::kFloat);
+    const std::string x2 = m_random.Percent(5) ? operand(type) : x;
+    const std::string k2 = m_random.Percent(5) ? std::to_string(1 + m_random.Below(9)) : k;
+    return "(" + x + " - ((" + x2 + " / " + k + ") * " + k2 + "))";
   }
 
   // Operands combined from left to right (the language has no precedence).

@@ -68,6 +68,11 @@ const Program kPrograms[] = {
     {"a FLOAT value of such a call", "function g(a, b) { return a + b; } function f() { var x = 0.5; var i = 0; while (i < 4) { x = g(x, i); i++; } if (x == 6.5) return 1; return 0; }", 1},
     {"a string value of such a call", "function g(a, b) { return b; } function f() { var s = \"x\"; var n = 0; var i = 0; while (i < 3) { n = g(s, i) + n; i++; } return n; }", 3},
     {"a guard reading its second value", "function g(a, b) { if (b > a) return b - a; return a - b; } function f() { var s = 0; for (var i = 0; i < 10; i++) { s = s + g(4, i); } return s; }", 25},
+    {"remainder of the largest ULONG", "function f() { var x = 4294967295; var r = x - ((x / 7) * 7); return r; }", 3},
+    {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
+    {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
+    {"remainders turned to floats", "function f() { var t = 0.0; for (var i = 0; i < 10; i++) { var x = (i - ((i / 4) * 4)) + 0.0; t = t + x; } if (t == 13.0) return 1; return 0; }", 1},
+    {"a ULONG left of a float adds signed", "function f() { var x = (0 - 2) + 0.5; if (x == (0.0 - 1.5)) return 1; return 0; }", 1},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
@@ -110,6 +115,8 @@ const Failure kFailures[] = {
      "ERROR LINE 02: Unsupported initialisation from \"STRING\" to \"ULONG\""},
     {"var s = \"a\"; s = s * 2;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation \"ULONG\" * \"STRING\""},
     {"var x = 1; x = x / 0;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation division by zero"},
+    {"var k = 0; var i = 5; var r = i - ((i / k) * k);", SCRIPT_ERR_UNSUPPORTED,
+     "ERROR LINE 01: Unsupported operation division by zero"},
     {"var s = \"a\"; if (s) { }", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation is_zero on \"STRING\""},
     {"var a = 1.0; var b = 1.0; var x = 0; x = a && b;", SCRIPT_ERR_UNSUPPORTED,
      "ERROR LINE 01: Unsupported operation \"FLOAT\" && \"FLOAT\""},
