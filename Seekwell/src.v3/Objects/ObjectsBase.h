@@ -631,6 +631,9 @@ class CObjectsBase : public CWorldElement {
   // 20003, 20004 or 20005, is refused (ERR_INVALID_DATA). Stops at the first failure with its
   // code (ERR_FAILED for an unreadable name).
   i32 LoadElementsFromProfile(CUtilsStreamChunk* objectChunk);
+  // Asks for the first items' records to be brought into the cache: called as the object's
+  // chunk is met, they arrive while its own record loads rather than when its items do.
+  void PrefetchItemsForLoad() const;
   // Reads a saved object chunk (positioned after the identification fields) and its item
   // records without an object, with the checks of LoadState and LoadElementFromProfile that
   // need no object files (item rows and modifier slots are not known). The codes of LoadState;

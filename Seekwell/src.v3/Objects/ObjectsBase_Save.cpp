@@ -1156,14 +1156,18 @@ constexpr u32 kRecordsFetchedAhead = 6;
 // chunk is about four cache lines).
 constexpr u32 kSavedBytesFetchedAhead = 512;
 constexpr u32 kCacheLineBytes = 64;
-[[gnu::always_inline]] inline void PrefetchElementsAhead(const ElementInfo* elements, u32 count, u32 next) {
-  if (next + kRecordsFetchedAhead < count) {
-    const ElementInfo& e = elements[next + kRecordsFetchedAhead];
-    const char* const last = reinterpret_cast<const char*>(&e.m_bGrouped);
-    for (const char* p = reinterpret_cast<const char*>(&e.m_szName); p < last; p += kCacheLineBytes)
-      __builtin_prefetch(p, 1);
-    __builtin_prefetch(last, 1);
-  }
+// The lines of an item's record that a load reads and writes, and its name key.
+[[gnu::always_inline]] inline void PrefetchElementForLoad(const ElementInfo& e, const SavedNameKey* key) {
+  const char* const last = reinterpret_cast<const char*>(&e.m_bGrouped);
+  for (const char* p = reinterpret_cast<const char*>(&e.m_szName); p < last; p += kCacheLineBytes)
+    __builtin_prefetch(p, 1);
+  __builtin_prefetch(last, 1);
+  if (key) __builtin_prefetch(key);
+}
+[[gnu::always_inline]] inline void PrefetchElementsAhead(const ElementInfo* elements, const SavedNameKey* keys,
+                                                         u32 count, u32 next) {
+  if (next + kRecordsFetchedAhead < count)
+    PrefetchElementForLoad(elements[next + kRecordsFetchedAhead], keys ? &keys[next + kRecordsFetchedAhead] : nullptr);
 }
 
 }  // namespace
@@ -1178,6 +1182,14 @@ i32 CObjectsBase::SaveElementsToProfile(CUtilsStreamChunkTree* tree, CUtilsStrea
     }
   }
   return 0;
+}
+
+void CObjectsBase::PrefetchItemsForLoad() const {
+  // The items after these are fetched as the load goes (PrefetchElementsAhead).
+  if (typeid(*this) != typeid(CObjectsBase) || !m_pElements) return;
+  const bool keyed = m_pElementNameKeys && m_nElementNameCount == m_nElementCount;
+  for (u32 i = 0; i < m_nElementCount && i < kRecordsFetchedAhead; ++i)
+    PrefetchElementForLoad(m_pElements[i], keyed ? &m_pElementNameKeys[i] : nullptr);
 }
 
 i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
@@ -1245,7 +1257,7 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
         if (kinds.Repeated(chunk.GetId())) return ERR_INVALID_DATA;
         continue;
       }
-      PrefetchElementsAhead(m_pElements, m_nElementCount, listed);
+      PrefetchElementsAhead(m_pElements, alone ? m_pElementNameKeys : nullptr, m_nElementCount, listed);
       items.FetchChildrenAhead(kSavedBytesFetchedAhead);
       if (const i32 result = load(&chunk); result < 0) return result;
     }

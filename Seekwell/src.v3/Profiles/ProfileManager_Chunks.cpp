@@ -476,6 +476,7 @@ void CProfileManager::ReadObjectChunk(ChunkRead& read, CUtilsStreamChunk* chunk)
       RefuseIncompatible(read, id, "the game was saved before its level \"" + objectName + "\" had started");
     return;
   }
+  object->PrefetchItemsForLoad();
   if (object->LoadState(chunk) < 0)
     Refuse(read, id, "the saved state of object \"" + objectName + "\" cannot be restored");
   else if (object->LoadElementsFromProfile(chunk) < 0)
