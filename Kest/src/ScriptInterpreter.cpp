@@ -2239,6 +2239,17 @@ void DropScratchFrame(ScriptFrame* frame) {
          !(engine->runBudget && *budget < steps) && !(engine->stopFlag && *engine->stopFlag);
 }
 
+// A script call's lazy entry, as LazyEntryFits; where the list lacks the frame the call would
+// take (its function's first call), that frame is appended, as the call's own would be, so that
+// the run stays in its plan (a first call made with frames would leave the caller's flat plan
+// for the rest of its run). Appended only when the entry is then made.
+[[gnu::always_inline]] inline bool LazyCallFits(const ScriptEngine* engine, ScriptInstance* instance, u32 lazyCount,
+                                                u32 depth, u32 steps, const u32* budget) {
+  if (instance->freeFrames.count > lazyCount) return LazyEntryFits(engine, instance, lazyCount, depth, steps, budget);
+  return lazyCount < kLazyMax && depth + 1 < SCRIPT_FRAME_DEPTH_MAX && !(engine->runBudget && *budget < steps) &&
+         !(engine->stopFlag && *engine->stopFlag) && ScriptReserveFreeFrames(instance, lazyCount + 1);
+}
+
 // ---- Calls in the fast run -------------------------------------------------------------------------
 
 // The values of a called body bound into its empty table from the caller's top slots, as
@@ -2426,7 +2437,8 @@ struct Run {
 };
 
 // Where a handler's helper sends the run.
-enum class Go : u8 { Next, Dispatch, Leave, Returned, Follow, StepFailed, Stop };
+// (Moved: the run is at a position of its flat plan where the fast run may take it up.)
+enum class Go : u8 { Next, Dispatch, Moved, Leave, Returned, Follow, StepFailed, Stop };
 
 [[gnu::always_inline]] inline Go StopWith(Run& r, i32 result) {
   r.result = result;
@@ -2723,7 +2735,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   }
   if (callee && callee->hostIndex == kNone && callee->enclosing) {
     const u32 steps = 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
-    if (LazyEntryFits(engine, r.instance, r.lazyCount + nest, r.depth + nest, steps, r.budget)) {
+    if (LazyCallFits(engine, r.instance, r.lazyCount + nest, r.depth + nest, steps, r.budget)) {
       const bool planned = r.map && r.nested;
       if (r.flat) PushFlatEntries(r);
       if (engine->runBudget) *r.budget -= steps;
@@ -2920,7 +2932,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   r.stopPc = r.pc;
   if (StepDenied(r.engine, r.budget)) return Go::StepFailed;
   if (entry.plan && entry.plan->flat) {
-    if (r.nested && r.table->slots.count == entry.slots && ResumeFlat(r, entry)) return Go::Dispatch;
+    if (r.nested && r.table->slots.count == entry.slots && ResumeFlat(r, entry)) return Go::Moved;
   } else if (entry.plan && r.nested && r.table->slots.count == entry.slots &&
              (entry.called || entry.plan->entriesResume)) {
     InPlan(r, entry.plan, entry.pc + 1);
@@ -2947,7 +2959,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
       const ScriptFlatMove& move = r.flat->moves.items[r.flat->blocks.items[owner].leave];
       if (MoveFits(r, move)) {
         TakeMove(r, move);
-        return Go::Dispatch;
+        return Go::Moved;
       }
       LeaveFlat(r);
     }
@@ -2993,6 +3005,8 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
         KEST_NEXT();                    \
       case Go::Dispatch:                \
         KEST_DISPATCH();                \
+      case Go::Moved:                   \
+        KEST_MOVED();                   \
       case Go::Leave:                   \
         goto leave;                     \
       case Go::Returned:                \
@@ -3010,8 +3024,9 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 #define KEST_FUSED()                                     \
   if (!r.map) KEST_STOP(InvalidOperand(x));              \
   const ScriptPlanFused& fused = r.plan->fused.items[in->a]
-// After a move of a flat plan (the entry of a loop, its next turn), the fast run goes on where it
-// is worth entering (RunFlat): straight code between calls stays with the handlers.
+// After a move of a flat plan (the entry of a loop, its next turn) or back in it from a lazy
+// entry, the fast run goes on where it is worth entering (RunFlat): straight code between calls
+// stays with the handlers.
 #define KEST_MOVED()                                                                   \
   do {                                                                                 \
     if (r.pc < r.count && r.flat->fast.items[r.pc].enter) RunFast(r, x, calls);       \

@@ -68,6 +68,16 @@ const Program kPrograms[] = {
     {"a FLOAT value of such a call", "function g(a, b) { return a + b; } function f() { var x = 0.5; var i = 0; while (i < 4) { x = g(x, i); i++; } if (x == 6.5) return 1; return 0; }", 1},
     {"a string value of such a call", "function g(a, b) { return b; } function f() { var s = \"x\"; var n = 0; var i = 0; while (i < 3) { n = g(s, i) + n; i++; } return n; }", 3},
     {"a guard reading its second value", "function g(a, b) { if (b > a) return b - a; return a - b; } function f() { var s = 0; for (var i = 0; i < 10; i++) { s = s + g(4, i); } return s; }", 25},
+    // A function's first call in a loop, made where the frame list lacks its frame.
+    {"a first call setting a global, then strings compared",
+     "var room = \"\"; function pick(r) { if (r == 0) { room = \"hall\"; } else { room = \"attic\"; } return 0; }"
+     " function f() { var n = 0; var here = \"\"; for (var i = 0; i < 6; i++) { pick(i - ((i / 2) * 2)); here = room;"
+     " if (here == \"hall\") { n = n + 1; } else { n = n + 10; } } return n; }",
+     33},
+    {"a first call two loops deep after locals",
+     "function g(a) { var t = a * 2; return t; } function f() { var s = 0; for (var i = 0; i < 3; i++) { var a = i;"
+     " for (var j = 0; j < 2; j++) { var b = j + a; s = s + g(b); } } return s; }",
+     18},
     {"remainder of the largest ULONG", "function f() { var x = 4294967295; var r = x - ((x / 7) * 7); return r; }", 3},
     {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
     {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
