@@ -1738,11 +1738,7 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 [[gnu::always_inline]] inline bool FastSetLiteral(ScriptValue* target, const ScriptVariable* literal) {
   // A short text into a block of its size, in place (the common case, without FastString's).
   const u32 length = literal->constValue;
-  if (target->type == SCRIPT_STRING && target->string && literal->constString && length < SCRIPT_STEP_BYTES &&
-      ScriptStringRoom(length) == ScriptStringRoom(target->value)) {
-    std::memcpy(target->string, literal->constString, length);
-    target->string[length] = 0;
-    target->value = length;
+  if (literal->constString && length < SCRIPT_STEP_BYTES && CopyInPlace(target, literal->constString, length)) {
     return true;
   }
   return FastString(OP_ASSIGN, target, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, const_cast<ScriptVariable*>(literal)});
@@ -2230,13 +2226,18 @@ void DropScratchFrame(ScriptFrame* frame) {
   return made;
 }
 
-// Whether an entry that takes steps may be made lazily: room for it among the lazy entries and
-// the released frames, the depth within the limit, the steps within the budget and the run not
-// asked to stop. Otherwise the entry is made as it is, which fails where it must.
+// The limits a lazy entry that takes steps keeps: room for it among the lazy entries, the depth
+// within the limit, the steps within the budget and the run not asked to stop.
+[[gnu::always_inline]] inline bool LazyLimitsFit(const ScriptEngine* engine, u32 lazyCount, u32 depth, u32 steps,
+                                                 const u32* budget) {
+  return lazyCount < kLazyMax && depth + 1 < SCRIPT_FRAME_DEPTH_MAX && !(engine->runBudget && *budget < steps) &&
+         !(engine->stopFlag && *engine->stopFlag);
+}
+// Whether an entry that takes steps may be made lazily: within those limits, with a released
+// frame for it. Otherwise the entry is made as it is, which fails where it must.
 [[gnu::always_inline]] inline bool LazyEntryFits(const ScriptEngine* engine, const ScriptInstance* instance,
                                                  u32 lazyCount, u32 depth, u32 steps, const u32* budget) {
-  return lazyCount < kLazyMax && instance->freeFrames.count > lazyCount && depth + 1 < SCRIPT_FRAME_DEPTH_MAX &&
-         !(engine->runBudget && *budget < steps) && !(engine->stopFlag && *engine->stopFlag);
+  return instance->freeFrames.count > lazyCount && LazyLimitsFit(engine, lazyCount, depth, steps, budget);
 }
 
 // A script call's lazy entry, as LazyEntryFits; where the list lacks the frame the call would
@@ -2245,9 +2246,8 @@ void DropScratchFrame(ScriptFrame* frame) {
 // for the rest of its run). Appended only when the entry is then made.
 [[gnu::always_inline]] inline bool LazyCallFits(const ScriptEngine* engine, ScriptInstance* instance, u32 lazyCount,
                                                 u32 depth, u32 steps, const u32* budget) {
-  if (instance->freeFrames.count > lazyCount) return LazyEntryFits(engine, instance, lazyCount, depth, steps, budget);
-  return lazyCount < kLazyMax && depth + 1 < SCRIPT_FRAME_DEPTH_MAX && !(engine->runBudget && *budget < steps) &&
-         !(engine->stopFlag && *engine->stopFlag) && ScriptReserveFreeFrames(instance, lazyCount + 1);
+  return LazyLimitsFit(engine, lazyCount, depth, steps, budget) &&
+         (instance->freeFrames.count > lazyCount || ScriptReserveFreeFrames(instance, lazyCount + 1));
 }
 
 // ---- Calls in the fast run -------------------------------------------------------------------------
