@@ -1748,18 +1748,18 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 // instructions do it (ScriptFastOp) when FastString copies it: the temporaries, pushed
 // unassigned and popped, are not pushed. False (nothing done) for anything else, or when the
 // table would have to grow for the slots the instructions push.
-[[gnu::noinline]] bool FastStringSet(FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
-                                     const ScriptPlanFused& pushed, ScriptVariable* const* variables) {
+[[gnu::noinline]] bool FastStringSet(ScriptValue* slots, u32* count, u32 room, const FlatLevel& level,
+                                     const ScriptFastOp& op, const ScriptPlanFused& pushed,
+                                     ScriptVariable* const* variables) {
   // The variables declared (those the SLOTS pushes below the temporaries) are pushed.
   const u32 declared = pushed.count - 2;
   const u32 base = op.a - 2 - declared;
-  if (run.m_count != base || run.m_room - base < pushed.count + 1) return false;
-  for (u32 i = 0; i < declared; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[pushed.steps[i].value]});
-  ScriptValue* target = FastReferred(run.m_slots, run.m_count, op.target, level.callerTable, level.function);
-  if (!target || !FastSetLiteral(target, variables[op.b])) {
-    run.m_count = base;
-    return false;
-  }
+  if (*count != base || room - base < pushed.count + 1) return false;
+  for (u32 i = 0; i < declared; ++i) slots[base + i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[pushed.steps[i].value]};
+  ScriptValue* target = FastReferred(slots, base + declared, op.target, level.callerTable, level.function);
+  // (On failure the slots written past the count hold no string: nothing to release.)
+  if (!target || !FastSetLiteral(target, variables[op.b])) return false;
+  *count = base + declared;
   return true;
 }
 
@@ -1767,9 +1767,10 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 // (ScriptFastOp) when the sum is shorter than SCRIPT_STEP_BYTES (no step of the budget for the
 // copies they make); false (nothing done) for anything else, or when the table would have to
 // grow for the slots the instructions push or memory runs out.
-[[gnu::noinline]] bool FastStringJoin(const FlatRun& run, const ScriptFastOp& op, const ScriptVariable* literal) {
-  if (run.m_count != op.a || run.m_room - op.a < 3) return false;
-  ScriptValue& slot = run.m_slots[op.target];
+[[gnu::noinline]] bool FastStringJoin(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
+                                      const ScriptVariable* literal) {
+  if (count != op.a || room - op.a < 3) return false;
+  ScriptValue& slot = slots[op.target];
   if (slot.type != SCRIPT_STRING) return false;
   // (As the join reads the literal: a null text is empty.)
   const char* text = literal->constString ? literal->constString : "";
@@ -1974,9 +1975,13 @@ Fast_PUSH_COPY: {
   goto pushed;
 }
 Fast_TEST:
-  if (!FusedValue(run.m_slots, records[op->fused], &type, &value) &&
-      !FusedCompare(run.m_slots, records[op->fused], &type, &value)) {
-    goto out;
+  if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) {
+    // (Through copies, so that type and value stay in registers.)
+    u8 compared;
+    u32 result;
+    if (!FusedCompare(run.m_slots, records[op->fused], &compared, &result)) goto out;
+    type = compared;
+    value = result;
   }
   // A condition's value, tested: zero leaves the block; else the temporary it keeps is pushed.
 tested:
@@ -2019,11 +2024,14 @@ Fast_GLOBAL_SET:
     goto out;
   }
   KEST_FAST_NEXT();
-Fast_STRING_SET:
-  if (!FastStringSet(run, calls->level[level], *op, records[op->fused], variables)) goto out;
+Fast_STRING_SET: {
+  u32 count = run.m_count;
+  if (!FastStringSet(run.m_slots, &count, run.m_room, calls->level[level], *op, records[op->fused], variables)) goto out;
+  run.m_count = count;
   KEST_FAST_NEXT();
+}
 Fast_STRING_JOIN:
-  if (!FastStringJoin(run, *op, variables[op->b])) goto out;
+  if (!FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
   KEST_FAST_NEXT();
 Fast_STRING_TEST:
   if (!FastStringTest(run, *op, variables, &value)) goto out;
