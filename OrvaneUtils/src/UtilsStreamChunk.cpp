@@ -9,10 +9,6 @@
 
 namespace {
 
-struct ChunkHeader {
-  u32 filePosition, topPosition, id, totalSize, dataLength;
-};
-
 // A u32 of a run's link, as UtilsReadU32 reads it back.
 void PutU32(u8* p, u32 v) {
   p[0] = static_cast<u8>(v);
@@ -21,15 +17,10 @@ void PutU32(u8* p, u32 v) {
   p[3] = static_cast<u8>(v >> 24);
 }
 
-// Inlined: a profile holds thousands of chunks.
-[[gnu::always_inline]] inline ChunkHeader DecodeHeader(const u8* p) {
-  return {UtilsReadU32(p), UtilsReadU32(p + 4), UtilsReadU32(p + 8), UtilsReadU32(p + 12), UtilsReadU32(p + 16)};
-}
-
 // A header found at file position `at`, inside a top-level chunk at topPosition, with `room`
 // bytes up to the end of its parent (or of the file), is only believed when it says exactly
 // that and its data fits in its own extent.
-bool HeaderFits(const ChunkHeader& h, u32 at, u32 topPosition, u32 room) {
+bool HeaderFits(const UtilsChunkHeader& h, u32 at, u32 topPosition, u32 room) {
   return h.filePosition == at && h.topPosition == topPosition && h.totalSize >= UTILS_CHUNK_HEADER_SIZE &&
          h.totalSize <= room && h.dataLength <= h.totalSize - UTILS_CHUNK_HEADER_SIZE;
 }
@@ -323,7 +314,8 @@ void CUtilsStreamChunk::MakeLoadedChildren() {
   const u8* at = m_pChildBytes;
   const u8* const end = m_pChildBytesEnd;
   m_pChildBytes = m_pChildBytesEnd = nullptr;
-  for (const u8* last = nullptr; at != end && m_pTree->Reach(at, end, m_nDepth + 1, last);) {
+  UtilsChunkHeader h;
+  for (const u8* last = nullptr; at != end && m_pTree->Reach(at, end, m_nDepth + 1, last, &h);) {
     CUtilsStreamChunk* child = m_pTree->NewChunk(UtilsChunkHeaderId(at), this);
     if (!child) {
       // Out of memory: the children not made stay as bytes, for a later walk.
@@ -386,7 +378,7 @@ void CUtilsStreamChunkTree::Clear() {
   m_bReadAny = false;
   m_bLastReadFailed = false;
   m_pCheckTop = nullptr;
-  m_nCheckOrigin = 0;
+  m_nCheckOrigin = m_nCheckBase = 0;
   m_nChecked = m_nCheckEnd = 0;
   m_bDamaged = false;
 }
@@ -412,7 +404,7 @@ bool CUtilsStreamChunkTree::CheckChildrenOf(const u8* loaded, u32 begin, u32 end
       continue;
     }
     if (end - at < UTILS_CHUNK_HEADER_SIZE) return false;
-    const ChunkHeader h = DecodeHeader(loaded + at);
+    const UtilsChunkHeader h = UtilsReadChunkHeader(loaded + at);
     if (!HeaderFits(h, topPosition + at, topPosition, end - at)) return false;
     if constexpr (kCompare) comparer->SkipChunkHeader();
     const u32 childrenBegin = at + UTILS_CHUNK_HEADER_SIZE + h.dataLength;
@@ -571,7 +563,7 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadNext() {
 CUtilsStreamChunk* CUtilsStreamChunkTree::LoadTop(const u8* bytes, u32 position, u32 room, bool inside) {
   // Chunks read from a file hold their data elsewhere than the buffer.
   m_bInPlace = false;
-  const ChunkHeader h = DecodeHeader(bytes);
+  const UtilsChunkHeader h = UtilsReadChunkHeader(bytes);
   CUtilsStreamChunk* chunk = HeaderFits(h, position, position, room) ? NewChunk(h.id, nullptr) : nullptr;
   if (!chunk) return nullptr;
   chunk->SetLoaded(bytes, 0);
@@ -601,7 +593,7 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadChunk() {
     return nullptr;
   }
   // The header is checked before its size is allocated.
-  const ChunkHeader h = DecodeHeader(headerBytes);
+  const UtilsChunkHeader h = UtilsReadChunkHeader(headerBytes);
   if (!HeaderFits(h, position, position, size - position)) return nullptr;
 
   if (static_cast<u64>(h.totalSize) + sizeof(LoadedBlock) > 0xFFFFFFFFu) return nullptr;
@@ -651,6 +643,7 @@ CUtilsStreamChunk* CUtilsStreamChunkTree::ReadForWalk(const u8* bytes, u32 size,
   if (m_pComparer) return chunk;
   m_pCheckTop = bytes;
   m_nCheckOrigin = origin;
+  m_nCheckBase = origin - static_cast<u32>(reinterpret_cast<uintptr_t>(bytes));
   m_nChecked = reinterpret_cast<uintptr_t>(bytes) + UTILS_CHUNK_HEADER_SIZE + chunk->m_nDataLength;
   m_nCheckEnd = reinterpret_cast<uintptr_t>(bytes) + size;
   return chunk;
@@ -688,7 +681,8 @@ bool CUtilsStreamChunkTree::ReachAfter(const u8* at, const u8* end, u32 depth, c
       return Damaged();
     m_nChecked = p;
     // The header itself, as Reach checks the next one.
-    if (Reach(at, end, depth, last)) return true;
+    UtilsChunkHeader h;
+    if (Reach(at, end, depth, last, &h)) return true;
   }
   return Damaged();
 }

@@ -72,6 +72,14 @@ class CUtilsStreamCompare {
 class CUtilsStreamChunkTree;
 class CUtilsStreamChunkWalk;
 
+// The words of the chunk header at p, each read alone: a walk keeps them in registers.
+struct UtilsChunkHeader {
+  u32 filePosition, topPosition, id, totalSize, dataLength;
+};
+[[gnu::always_inline]] inline UtilsChunkHeader UtilsReadChunkHeader(const u8* p) {
+  return {UtilsReadU32(p), UtilsReadU32(p + 4), UtilsReadU32(p + 8), UtilsReadU32(p + 12), UtilsReadU32(p + 16)};
+}
+
 // The id and the total size (header included) of the chunk whose checked header lies at header.
 [[gnu::always_inline]] inline u32 UtilsChunkHeaderId(const u8* header) { return UtilsReadU32(header + 8); }
 [[gnu::always_inline]] inline u32 UtilsChunkHeaderSize(const u8* header) { return UtilsReadU32(header + 12); }
@@ -120,16 +128,16 @@ class CUtilsChunkCursor {
 
  private:
   friend class CUtilsStreamChunk;
-  // The chunk whose checked header lies at header, at that depth (a top-level chunk's is 0).
-  [[gnu::always_inline]] void SetHeader(const u8* header, CUtilsStreamChunkTree* tree, u32 depth) {
-    u32 h[5];
-    std::memcpy(h, header, sizeof(h));
-    m_nId = h[2];
-    m_nDataLength = h[4];
+  // The chunk whose checked header lies at header, with the words h, at that depth (a top-level
+  // chunk's is 0).
+  [[gnu::always_inline]] void SetHeader(const u8* header, const UtilsChunkHeader& h, CUtilsStreamChunkTree* tree,
+                                       u32 depth) {
+    m_nId = h.id;
+    m_nDataLength = h.dataLength;
     m_pCursor = header + UTILS_CHUNK_HEADER_SIZE;
-    m_pEnd = m_pCursor + h[4];
+    m_pEnd = m_pCursor + h.dataLength;
     m_pChildAt = m_pEnd;
-    m_pChildEnd = header + h[3];
+    m_pChildEnd = header + h.totalSize;
     m_pLastChild = nullptr;
     m_pTree = tree;
     m_nDepth = depth;
@@ -438,22 +446,27 @@ class CUtilsStreamChunkTree {
   bool FinishChecks();
   // Whether the header at `at`, of a child at that depth of a chunk whose children end at end,
   // was checked, now or before; last: the header of the child before it, null for the first.
-  // false when it is damaged. Inlined: walks call it at every step.
-  [[gnu::always_inline]] bool Reach(const u8* at, const u8* end, u32 depth, const u8* last) {
+  // false when it is damaged; otherwise *h holds the header's words, read once for the check and
+  // the caller. Inlined: walks call it at every step, most often for the next header to check.
+  [[gnu::always_inline]] bool Reach(const u8* at, const u8* end, u32 depth, const u8* last, UtilsChunkHeader* h) {
     const uintptr_t p = reinterpret_cast<uintptr_t>(at);
-    if (p < m_nChecked || p >= m_nCheckEnd) return true;
-    if (p == m_nChecked && static_cast<size_t>(end - at) >= UTILS_CHUNK_HEADER_SIZE &&
+    if (p == m_nChecked && p < m_nCheckEnd && static_cast<size_t>(end - at) >= UTILS_CHUNK_HEADER_SIZE &&
         depth < UTILS_CHUNK_MAX_DEPTH) [[likely]] {
-      u32 h[5];
-      std::memcpy(h, at, sizeof(h));
+      *h = UtilsReadChunkHeader(at);
       const u32 room = static_cast<u32>(end - at);
-      if (h[0] == m_nCheckOrigin + static_cast<u32>(at - m_pCheckTop) && h[1] == m_nCheckOrigin &&
-          h[3] >= UTILS_CHUNK_HEADER_SIZE && h[3] <= room && h[4] <= h[3] - UTILS_CHUNK_HEADER_SIZE) {
-        m_nChecked = p + UTILS_CHUNK_HEADER_SIZE + h[4];
+      if (h->filePosition == m_nCheckBase + static_cast<u32>(p) && h->topPosition == m_nCheckOrigin &&
+          h->totalSize >= UTILS_CHUNK_HEADER_SIZE && h->totalSize <= room &&
+          h->dataLength <= h->totalSize - UTILS_CHUNK_HEADER_SIZE) [[likely]] {
+        m_nChecked = p + UTILS_CHUNK_HEADER_SIZE + h->dataLength;
         return true;
       }
+    } else if (p < m_nChecked || p >= m_nCheckEnd) {
+      *h = UtilsReadChunkHeader(at);
+      return true;
     }
-    return ReachAfter(at, end, depth, last);
+    if (!ReachAfter(at, end, depth, last)) return false;
+    *h = UtilsReadChunkHeader(at);
+    return true;
   }
   // The first top-level chunk the tree holds (read or created), without reading anything;
   // GetNext on each gives the following ones.
@@ -533,6 +546,9 @@ class CUtilsStreamChunkTree {
   // so that every walk asks ReachAfter, which refuses.
   const u8* m_pCheckTop = nullptr;
   u32 m_nCheckOrigin = 0;  // the file position of its header
+  // The file position of the byte at address p is m_nCheckBase + p (modulo 2^32): one add per
+  // header checked.
+  u32 m_nCheckBase = 0;
   uintptr_t m_nChecked = 0;
   uintptr_t m_nCheckEnd = 0;
   bool m_bDamaged = false;
@@ -560,18 +576,20 @@ bool CUtilsStreamChunk::Write(const void* buffer, u32 itemSize, u32 count) {
 bool CUtilsChunkCursor::NextChild(CUtilsChunkCursor* child) {
   const u8* const at = m_pChildAt;
   if (at == m_pChildEnd) return false;
-  if (!m_pTree->Reach(at, m_pChildEnd, m_nDepth + 1, m_pLastChild)) {
+  UtilsChunkHeader h;
+  if (!m_pTree->Reach(at, m_pChildEnd, m_nDepth + 1, m_pLastChild, &h)) {
     m_pChildAt = m_pChildEnd;
     return false;
   }
-  child->SetHeader(at, m_pTree, m_nDepth + 1);
+  child->SetHeader(at, h, m_pTree, m_nDepth + 1);
   m_pLastChild = at;
-  m_pChildAt = at + UtilsChunkHeaderSize(at);
+  m_pChildAt = at + h.totalSize;
   return true;
 }
 
 bool CUtilsStreamChunkWalk::Reach() {
-  if (m_child.m_pTree->Reach(m_pAt, m_pEnd, m_nDepth, m_pLast)) return true;
+  UtilsChunkHeader h;
+  if (m_child.m_pTree->Reach(m_pAt, m_pEnd, m_nDepth, m_pLast, &h)) return true;
   m_pAt = m_pEnd;
   return false;
 }
