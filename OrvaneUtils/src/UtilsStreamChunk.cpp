@@ -316,7 +316,7 @@ void CUtilsStreamChunk::MakeLoadedChildren() {
   m_pChildBytes = m_pChildBytesEnd = nullptr;
   UtilsChunkHeader h;
   for (const u8* last = nullptr; at != end && m_pTree->Reach(at, end, m_nDepth + 1, last, &h);) {
-    CUtilsStreamChunk* child = m_pTree->NewChunk(UtilsChunkHeaderId(at), this);
+    CUtilsStreamChunk* child = m_pTree->NewChunk(h.id, this);
     if (!child) {
       // Out of memory: the children not made stay as bytes, for a later walk.
       m_pChildBytes = at;
@@ -326,7 +326,7 @@ void CUtilsStreamChunk::MakeLoadedChildren() {
     child->SetLoaded(at, m_nDepth + 1);
     AddChild(child);
     last = at;
-    at += UtilsChunkHeaderSize(at);
+    at += h.totalSize;
   }
 }
 
