@@ -1182,12 +1182,22 @@ bool LoopExit(const ScriptBlockPlan* plan, const u32* stepEntries, u32 k, bool n
   return true;
 }
 
-// Decodes each instruction of a flat plan for the fast run (ScriptFastOp); false when memory
-// runs out.
+// Whether every move of the n ops leads within them or to their end (a move to the end op, or
+// the leaving move of none): the fast run goes to a move's target without asking.
+bool MovesWithin(const ScriptFastOp* ops, u32 n) {
+  for (u32 k = 0; k < n; ++k) {
+    if (ops[k].next.target > n || (ops[k].leave.target > n && ops[k].leave.target != kNone)) return false;
+  }
+  return true;
+}
+
+// Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
+// them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   const u32 n = plan->code.count;
   ScriptArray<u32> stepEntries;
-  if (!plan->fast.Reserve(n) || !stepEntries.Reserve(plan->blocks.count)) return false;
+  // (One op more than the plan's: the end, which the fast run reads as any other.)
+  if (!plan->fast.Reserve(n + 1) || !stepEntries.Reserve(plan->blocks.count)) return false;
   for (u32 b = 0; b < plan->blocks.count; ++b) stepEntries.items[b] = kNone;
   for (u32 k = 0; k < n; ++k) {
     const ScriptInstruction& in = plan->code.items[k];
@@ -1296,7 +1306,8 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   }
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();
-  return true;
+  plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
+  return MovesWithin(plan->fast.items, n);
 }
 
 }  // namespace

@@ -341,8 +341,8 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptFlatBlock> blocks;
   ScriptArray<ScriptFlatMove> moves;
   u32 maxNest;
-  // A flat plan's: each instruction decoded for the fast run (ScriptFastOp), and what its
-  // script calls know of their callees.
+  // A flat plan's: each instruction decoded for the fast run (ScriptFastOp; then one more, the
+  // end, a NONE past fast.count), and what its script calls know of their callees.
   ScriptArray<ScriptFastOp> fast;
   ScriptArray<ScriptFastCallee> callees;
 };

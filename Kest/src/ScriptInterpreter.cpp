@@ -1479,10 +1479,9 @@ enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
 // The run reads the level's plan and its function's variables.
-[[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops, u32* end,
+[[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
                                              const ScriptPlanFused** records, ScriptVariable* const** variables) {
   *ops = level.flat->fast.items;
-  *end = level.flat->fast.count;
   *records = level.flat->fused.items;
   *variables = level.function->variables.items;
 }
@@ -1833,11 +1832,11 @@ template <u32 kOp, bool kLiteral>
 #define KEST_FAST_STEP_LABELS(kind)                                                                    \
   &&Fast_STEP_##kind##_EQ, &&Fast_STEP_##kind##_NE, &&Fast_STEP_##kind##_LT, &&Fast_STEP_##kind##_LE, \
       &&Fast_STEP_##kind##_GT, &&Fast_STEP_##kind##_GE
-#define KEST_FAST_DISPATCH()  \
-  do {                        \
-    if (pc >= end) goto out;  \
-    op = &ops[pc];            \
-    goto* kCodes[op->code];   \
+// (Every move leads within the plan or to its end op, a NONE: no bound to check.)
+#define KEST_FAST_DISPATCH() \
+  do {                       \
+    op = &ops[pc];           \
+    goto* kCodes[op->code];  \
   } while (0)
 // The instruction's move once it is done.
 #define KEST_FAST_NEXT()     \
@@ -1902,7 +1901,6 @@ template <u32 kOp, bool kLiteral>
   static_assert(SCRIPT_FAST_CODES == 25 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
-  u32 end = flat->fast.count;
   const ScriptPlanFused* records = flat->fused.items;
   u32 level = 0;
   u32 pc = at;
@@ -1910,6 +1908,7 @@ template <u32 kOp, bool kLiteral>
   u8 type;
   u32 value;
 
+  if (pc >= flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
 
 Fast_NONE:
@@ -2061,10 +2060,11 @@ Fast_CALL: {
   if (result == Called::Refused) goto out;
   if (result == Called::Ended) KEST_FAST_NEXT();
   const FlatLevel& called = calls->level[++level];
-  ReadLevel(called, &ops, &end, &records, &variables);
+  ReadLevel(called, &ops, &records, &variables);
   run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
   table = called.table;
   pc = called.at;
+  if (pc >= called.flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
 }
 Fast_RESULT: {
@@ -2110,7 +2110,7 @@ Fast_RETURN: {
   run.TakeSteps(1);
   run.Take(ScriptFlatMove{0, 0, 0});
   const FlatLevel& back = calls->level[--level];
-  ReadLevel(back, &ops, &end, &records, &variables);
+  ReadLevel(back, &ops, &records, &variables);
   run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
   table = back.table;
   pc = back.at;
