@@ -1382,30 +1382,32 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 class FlatRun {
  public:
   // frameRoom: the released frames the blocks entered may stand for (-1: as many as the plan needs).
+  // A run whose budget is not counted starts with as many steps as a u32 holds and takes them
+  // all the same, so that no move asks whether they are counted; once they run out (after 2^32
+  // steps) the moves go to the handlers, which count nothing, and the next fast run starts anew.
   FlatRun(const ScriptEngine* engine, ScriptSlotTable* table, u32* budget, u32 frameRoom)
       : m_slots(table->slots.items),
         m_count(table->slots.count),
         m_room(table->slots.capacity),
         m_counted(engine->runBudget != 0),
         m_stop(engine->stopFlag ? engine->stopFlag : &kNeverStopped),
-        m_left(*budget),
+        m_left(engine->runBudget != 0 ? *budget : kUncounted),
         m_frameRoom(frameRoom) {}
 
   // Writes back what the run changed.
   void Store(ScriptSlotTable* table, u32* budget) const {
     table->slots.count = m_count;
-    *budget = m_left;
+    if (m_counted) *budget = m_left;
   }
 
   // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks: a move
   // of no steps is the next instruction).
   [[gnu::always_inline]] bool Fits(const ScriptFlatMove& move) const {
-    return move.steps == 0 ||
-           (!(m_counted && m_left < move.steps) && !*m_stop && move.deepest <= m_frameRoom);
+    return move.steps == 0 || (m_left >= move.steps && !*m_stop && move.deepest <= m_frameRoom);
   }
   // Takes a move that fits: its steps, the slots cut back, its target (answered).
   [[gnu::always_inline]] u32 Take(const ScriptFlatMove& move) {
-    if (m_counted) m_left -= move.steps;
+    m_left -= move.steps;
     while (m_count > move.cutTo) {
       ScriptValue& slot = m_slots[--m_count];
       if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
@@ -1414,11 +1416,10 @@ class FlatRun {
     return move.target;
   }
   // Whether one step may be taken now (a called function's return takes one); taking steps.
-  [[gnu::always_inline]] bool CanStep() const { return !(m_counted && m_left == 0) && !*m_stop; }
-  [[gnu::always_inline]] void TakeSteps(u32 steps) {
-    if (m_counted) m_left -= steps;
-  }
-  // The steps left (the budget's, when it is counted), read and set around a call.
+  [[gnu::always_inline]] bool CanStep() const { return m_left != 0 && !*m_stop; }
+  [[gnu::always_inline]] void TakeSteps(u32 steps) { m_left -= steps; }
+  // The steps left (the budget's, when it is counted), read and set around a call (whose entry
+  // takes them only when they are counted).
   [[gnu::always_inline]] u32 Left() const { return m_left; }
   [[gnu::always_inline]] void SetLeft(u32 left) { m_left = left; }
   // The run goes on on another table (a called function's, or its caller's again) with room for
@@ -1445,6 +1446,7 @@ class FlatRun {
   bool m_counted;
   const volatile std::sig_atomic_t* m_stop;  // never null: kNeverStopped when the engine has no flag
   static constexpr std::sig_atomic_t kNeverStopped = 0;
+  static constexpr u32 kUncounted = 0xFFFFFFFFu;
   u32 m_left;
   u32 m_frameRoom;
 };
