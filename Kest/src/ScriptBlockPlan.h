@@ -247,7 +247,9 @@ struct ScriptFastOp {
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none)
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison
+  u8 unused[8] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
+static_assert(sizeof(ScriptFastOp) == 64);
 
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once
 // the callee's plans are built (the interpreter's EnterCall), so that later calls look nothing
