@@ -1143,6 +1143,17 @@ void FuseGlobalSet(ScriptFastOp* ops, u32 n, u32 k) {
   ops[k] = set;
 }
 
+// A value pushed at k just before a block's entry or end (a marker's MOVE, such as the entry of
+// the if block that tests a variable just declared) takes the marker's move itself once it is
+// done, without a dispatch of its own, as a statement does (ScriptPlanFused::then). The push
+// forms check that their move fits before they push anything.
+void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
+  const u8 code = ops[k].code;
+  const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY ||
+                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS);
+  if (push && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
+}
+
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
 // move taken once it is done) before one it leaves to the handlers. Entering it costs a call,
 // which a shorter stretch between calls of functions does not repay.
@@ -1304,6 +1315,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseStringTest(function, plan->fast.items, n, k);
     FuseStringJoin(function, plan->fast.items, n, k);
   }
+  for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};

@@ -1860,13 +1860,14 @@ template <u32 kOp, bool kLiteral>
     KEST_FAST_NEXT();                                                                                      \
   }                                                                                                        \
   Fast_PUSH_##kind##_##name:                                                                               \
-    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_PUSH;             \
-    type = SCRIPT_ULONG;                                                                                   \
-    goto pushed;                                                                                           \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value) || !run.Fits(op->next) ||    \
+        !run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]})) {                     \
+      goto Fast_PUSH;                                                                                      \
+    }                                                                                                      \
+    KEST_FAST_NEXT();                                                                                      \
   Fast_TEST_##kind##_##name:                                                                               \
     if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_TEST;             \
-    type = SCRIPT_ULONG;                                                                                   \
-    goto tested;
+    goto testedUlong;
 #define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
 #define KEST_FAST_STEP(name, kind)                                                           \
   Fast_STEP_##kind##_##name : {                                                              \
@@ -1878,8 +1879,7 @@ template <u32 kOp, bool kLiteral>
     if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {             \
       KEST_FAST_DISPATCH();                                                                  \
     }                                                                                        \
-    type = SCRIPT_ULONG;                                                                     \
-    goto tested;                                                                             \
+    goto testedUlong;                                                                        \
   }
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
@@ -1960,14 +1960,14 @@ Fast_SET_COPY: {
 }
 Fast_PUSH:
   if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
-  // The value pushed in its temporary's slot.
+  // The value pushed in its temporary's slot (the move after it may enter a block).
 pushed:
-  if (!run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
+  if (!run.Fits(op->next) || !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
 Fast_PUSH_COPY: {
   const ScriptValue& source = run.m_slots[op->a];
   if (source.type == SCRIPT_STRING) {
-    if (!FastPushString(run, source, variables[op->target])) goto out;
+    if (!run.Fits(op->next) || !FastPushString(run, source, variables[op->target])) goto out;
     KEST_FAST_NEXT();
   }
   if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) goto Fast_PUSH;
@@ -1985,14 +1985,19 @@ Fast_TEST:
     value = result;
   }
   // A condition's value, tested: zero leaves the block; else the temporary it keeps is pushed.
-tested:
   if (PlanZero(type, value)) {
+  testedZero:
     if (op->leave.target == kNone || !run.Fits(op->leave)) goto out;
     pc = run.Take(op->leave);
     KEST_FAST_DISPATCH();
   }
   if (!run.Fits(op->next)) goto out;
   if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
+  KEST_FAST_NEXT();
+  // (A ULONG's test: its type is known, so that the run never holds it.)
+testedUlong:
+  if (value == 0) goto testedZero;
+  if (!run.Fits(op->next) || (op->keeps && !run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]}))) goto out;
   KEST_FAST_NEXT();
 
 Fast_OPERATOR:
