@@ -947,15 +947,18 @@ ScriptFastOp FastValue(const ScriptFunctionRecord* function, const ScriptInstruc
     operand = steps[0].code == SCRIPT_ULONG_LOAD_SLOT ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;
     operand = static_cast<u8>(operand + fused.assign - OP_MUL);
   } else if (fused.assign == OP_ASSIGN && fused.ulongCount == 2 && steps[0].code == SCRIPT_ULONG_LOAD_SLOT &&
-             steps[1].code >= SCRIPT_ULONG_APPLY_SLOT && steps[1].code < SCRIPT_ULONG_CLOSE) {
+             ((steps[1].code >= SCRIPT_ULONG_APPLY_SLOT && steps[1].code < SCRIPT_ULONG_CLOSE) ||
+              steps[1].code == SCRIPT_ULONG_REMAINDER_SLOT || steps[1].code == SCRIPT_ULONG_REMAINDER_LITERAL)) {
     op.a = steps[0].arg;
     op.b = steps[1].arg;
     operand = steps[1].code;
   } else {
     return op;
   }
-  const bool slot = operand < SCRIPT_ULONG_APPLY_LITERAL;
-  const u8 folded = static_cast<u8>(operand - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL));
+  const bool slot = operand < SCRIPT_ULONG_APPLY_LITERAL || operand == SCRIPT_ULONG_REMAINDER_SLOT;
+  const bool remainder = operand == SCRIPT_ULONG_REMAINDER_SLOT || operand == SCRIPT_ULONG_REMAINDER_LITERAL;
+  const u8 folded = remainder ? SCRIPT_FAST_REMAINDER
+                              : static_cast<u8>(operand - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL));
   const u8 base = set    ? (slot ? SCRIPT_FAST_SET_SLOT : SCRIPT_FAST_SET_LITERAL)
                   : push ? (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL)
                          : (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL);
@@ -1119,7 +1122,7 @@ void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32
 bool PlainPush(const ScriptFastOp* ops, u32 k) {
   const u8 code = ops[k].code;
   const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY ||
-                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS);
+                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS);
   return push && PlainStep(ops, k, code) && ops[k].fused != kNone;
 }
 
@@ -1150,7 +1153,7 @@ void FuseGlobalSet(ScriptFastOp* ops, u32 n, u32 k) {
 void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
   const u8 code = ops[k].code;
   const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY ||
-                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS);
+                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS);
   if (push && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
 }
 

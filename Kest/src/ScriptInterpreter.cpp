@@ -1812,15 +1812,25 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 
 // A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
 // false when an operand is not a ULONG or a division is by zero.
+// (OP_REM: the remainder, as a REMAINDER step computes it.)
+constexpr u32 OP_REM = OP_MUL + SCRIPT_FAST_REMAINDER;
+template <u32 kOp>
+[[gnu::always_inline]] inline bool FastOperation(u32 lv, u32 rv, u32* value) {
+  if constexpr (kOp == OP_REM) {
+    return DecodedRemainder<SCRIPT_ULONG>(lv, rv, value);
+  } else {
+    return ScriptUlongOperation(kOp, lv, rv, value);
+  }
+}
 template <u32 kOp, bool kLiteral>
 [[gnu::always_inline]] inline bool FastBinary(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
   const ScriptValue& left = slots[op.a];
   if (left.type != SCRIPT_ULONG) return false;
   if constexpr (kLiteral) {
-    return ScriptUlongOperation(kOp, left.value, op.b, value);
+    return FastOperation<kOp>(left.value, op.b, value);
   } else {
     const ScriptValue& right = slots[op.b];
-    return right.type == SCRIPT_ULONG && ScriptUlongOperation(kOp, left.value, right.value, value);
+    return right.type == SCRIPT_ULONG && FastOperation<kOp>(left.value, right.value, value);
   }
 }
 
@@ -1830,7 +1840,7 @@ template <u32 kOp, bool kLiteral>
 #define KEST_FAST_LABELS(name)                                                                           \
   &&Fast_##name##_MUL, &&Fast_##name##_DIV, &&Fast_##name##_ADD, &&Fast_##name##_SUB, &&Fast_##name##_EQ, \
       &&Fast_##name##_NE, &&Fast_##name##_LT, &&Fast_##name##_LE, &&Fast_##name##_GT, &&Fast_##name##_GE, \
-      &&Fast_##name##_AND, &&Fast_##name##_OR
+      &&Fast_##name##_AND, &&Fast_##name##_OR, &&Fast_##name##_REM
 #define KEST_FAST_STEP_LABELS(kind)                                                                    \
   &&Fast_STEP_##kind##_EQ, &&Fast_STEP_##kind##_NE, &&Fast_STEP_##kind##_LT, &&Fast_STEP_##kind##_LE, \
       &&Fast_STEP_##kind##_GT, &&Fast_STEP_##kind##_GE
@@ -1900,7 +1910,7 @@ template <u32 kOp, bool kLiteral>
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
       &&Fast_STRING_JOIN};
-  static_assert(SCRIPT_FAST_CODES == 25 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+  static_assert(SCRIPT_FAST_CODES == 25 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2137,6 +2147,7 @@ Fast_RETURN: {
   KEST_FAST_BINARY(GE)
   KEST_FAST_BINARY(AND)
   KEST_FAST_BINARY(OR)
+  KEST_FAST_BINARY(REM)
   KEST_FAST_STEPS(SLOT)
   KEST_FAST_STEPS(LITERAL)
 
