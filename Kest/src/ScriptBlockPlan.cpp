@@ -1146,24 +1146,30 @@ void FuseGlobalSet(ScriptFastOp* ops, u32 n, u32 k) {
   ops[k] = set;
 }
 
-// A value pushed at k just before a block's entry or end (a marker's MOVE, such as the entry of
-// the if block that tests a variable just declared) takes the marker's move itself once it is
-// done, without a dispatch of its own, as a statement does (ScriptPlanFused::then). The push
-// forms check that their move fits before they push anything.
+// A statement at k just before a MOVE (a block's entry or end, a "break" or a "continue": the
+// entry of the if block that tests a variable just declared, the break of "if (x) { break; }")
+// takes that move itself once it is done, without a dispatch of its own, as ScriptPlanFused::then
+// does for the markers after a statement. The SET, PUSH and TEST forms check that their move fits
+// before they do anything.
 void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
   const u8 code = ops[k].code;
-  const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY ||
-                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS);
-  if (push && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
+  const bool takes = code == SCRIPT_FAST_SET || code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_TEST ||
+                     code == SCRIPT_FAST_SET_COPY || code == SCRIPT_FAST_PUSH_COPY ||
+                     (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_TEST_LITERAL + SCRIPT_FAST_OPERATORS);
+  if (takes && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
 }
 
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
-// move taken once it is done) before one it leaves to the handlers. Entering it costs a call,
-// which a shorter stretch between calls of functions does not repay.
+// move taken once it is done), or goes back to a loop's next turn, before one it leaves to the
+// handlers. Entering it costs a call, which a shorter stretch between calls of
+// functions does not repay.
 constexpr u32 kFastStretch = 8;
 bool WorthEntering(const ScriptFastOp* ops, u32 n, u32 k) {
-  for (u32 i = 0, at = k; i < kFastStretch; ++i, at = ops[at].next.target) {
+  for (u32 i = 0, at = k; i < kFastStretch; ++i) {
     if (at >= n || ops[at].code == SCRIPT_FAST_NONE) return false;
+    const u32 next = ops[at].next.target;
+    if (next <= at) return true;
+    at = next;
   }
   return true;
 }
