@@ -1159,10 +1159,26 @@ void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
   if (takes && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
 }
 
+// A loop's step at k (a STEP) whose condition keeps no temporary gets the step's move and the
+// move of the condition when it holds as one, in its leave (ScriptFastOp), so that a turn that
+// goes on takes one move. The condition's operands must be slots the step's move keeps: the run
+// reads them before it cuts the table back.
+void StepThenTest(ScriptFastOp* ops, u32 n, u32 k) {
+  ScriptFastOp& step = ops[k];
+  if (step.code < SCRIPT_FAST_STEP_SLOT || step.code >= SCRIPT_FAST_CALL || step.next.target >= n) return;
+  const ScriptFastOp& test = ops[step.next.target];
+  const ScriptFlatMove& first = step.next;
+  const ScriptFlatMove& then = test.next;
+  const bool slot = step.code < SCRIPT_FAST_STEP_LITERAL;
+  if (test.keeps || test.a >= first.cutTo || (slot && test.b >= first.cutTo) || then.target > n) return;
+  step.leave = ScriptFlatMove{AddSteps(first.steps, then.steps), first.cutTo < then.cutTo ? first.cutTo : then.cutTo,
+                              then.target, first.deepest > then.deepest ? first.deepest : then.deepest};
+}
+
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
 // move taken once it is done), or goes back to a loop's next turn, before one it leaves to the
-// handlers. Entering it costs a call, which a shorter stretch between calls of
-// functions does not repay.
+// handlers. Entering it costs a call, which a shorter stretch between calls of functions does
+// not repay.
 constexpr u32 kFastStretch = 8;
 bool WorthEntering(const ScriptFastOp* ops, u32 n, u32 k) {
   for (u32 i = 0, at = k; i < kFastStretch; ++i) {
@@ -1325,6 +1341,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseStringJoin(function, plan->fast.items, n, k);
   }
   for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) StepThenTest(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};

@@ -249,7 +249,8 @@ struct ScriptFastOp {
   u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT, RETURN and GLOBAL_SET
                         // forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none)
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
-  ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none)
+  ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none);
+                        // STEP forms: its move and its condition's when that holds, as one (-1: none)
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison
   u8 unused[8] = {};    // (to 64 bytes: the fast run finds an op by a shift)

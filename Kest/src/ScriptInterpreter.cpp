@@ -1879,17 +1879,22 @@ template <u32 kOp, bool kLiteral>
     if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_TEST;             \
     goto testedUlong;
 #define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
-#define KEST_FAST_STEP(name, kind)                                                           \
-  Fast_STEP_##kind##_##name : {                                                              \
-    ScriptValue& counter = run.m_slots[op->a];                                               \
-    if (counter.type != SCRIPT_ULONG || !run.Fits(op->next)) goto Fast_SET;                  \
-    counter.value += op->b;                                                                  \
-    pc = run.Take(op->next);                                                                 \
-    op = &ops[pc];                                                                           \
-    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {             \
-      KEST_FAST_DISPATCH();                                                                  \
-    }                                                                                        \
-    goto testedUlong;                                                                        \
+// (A condition that holds after the step: both moves as one, when the step has them.)
+#define KEST_FAST_STEP(name, kind)                                                                         \
+  Fast_STEP_##kind##_##name : {                                                                            \
+    ScriptValue& counter = run.m_slots[op->a];                                                             \
+    const bool both = op->leave.target != kNone && run.Fits(op->leave);                                    \
+    if (counter.type != SCRIPT_ULONG || (!both && !run.Fits(op->next))) goto Fast_SET;                     \
+    counter.value += op->b;                                                                                \
+    const bool known = FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, ops[op->next.target], &value); \
+    if (both && known && value != 0) {                                                                     \
+      pc = run.Take(op->leave);                                                                            \
+      KEST_FAST_DISPATCH();                                                                                \
+    }                                                                                                      \
+    pc = run.Take(op->next);                                                                               \
+    op = &ops[pc];                                                                                         \
+    if (!known) KEST_FAST_DISPATCH();                                                                      \
+    goto testedUlong;                                                                                      \
   }
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
