@@ -1810,6 +1810,23 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return run.m_count < run.m_room && FastString(OP_ASSIGN, &copy, source) && run.Push(copy);
 }
 
+// The fused record's variables pushed, unassigned (SLOTS); false (nothing pushed) when the table
+// would have to grow.
+[[gnu::always_inline]] inline bool FastSlots(FlatRun& run, const ScriptPlanFused& fused, ScriptVariable* const* variables) {
+  if (run.m_count + fused.count > run.m_room) return false;
+  for (u32 i = 0; i < fused.count; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]});
+  return true;
+}
+
+// Slot a, a plain number or unassigned, made ULONG b (LONG); false when it is past the table's top
+// or holds anything else.
+[[gnu::always_inline]] inline bool FastLong(ScriptValue* slots, u32 count, const ScriptFastOp& op) {
+  if (op.a >= count || slots[op.a].type > SCRIPT_FLOAT) return false;
+  slots[op.a].type = SCRIPT_ULONG;
+  slots[op.a].value = op.b;
+  return true;
+}
+
 // A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
 // false when an operand is not a ULONG or a division is by zero.
 // (OP_REM: the remainder, as a REMAINDER step computes it.)
@@ -1900,8 +1917,8 @@ template <u32 kOp, bool kLiteral>
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
 
-// Runs the flat plan from its instruction at, on the table its function runs on (the calls'
-// outermost level), the script calls it makes included; answers where the handlers of
+// Runs the flat plan from its instruction at (one of its ops), on the table its function runs on
+// (the calls' outermost level), the script calls it makes included; answers where the handlers of
 // ScriptRunFrame go on (in the function called there, when the run handed back at a level past
 // the outermost: FlatCalls). Out of line, so that its state stays in registers.
 [[gnu::noinline]] u32 RunFlat(const ScriptEngine* engine, const ScriptBlockPlan* flat, u32 at, ScriptSlotTable* table,
@@ -1924,8 +1941,6 @@ template <u32 kOp, bool kLiteral>
   const ScriptFastOp* op;
   u8 type;
   u32 value;
-
-  if (pc >= flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
 
 Fast_NONE:
@@ -1940,23 +1955,15 @@ Fast_POP:
   if (run.m_count < op->a) goto out;
   run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});
   KEST_FAST_NEXT();
-Fast_SLOTS: {
-  const ScriptPlanFused& fused = records[op->fused];
-  if (run.m_count + fused.count > run.m_room) goto out;
-  for (u32 i = 0; i < fused.count; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]});
+Fast_SLOTS:
+  if (!FastSlots(run, records[op->fused], variables)) goto out;
   KEST_FAST_NEXT();
-}
 Fast_ASSIGN:
   if (!FastInstruction(run, calls->level[level], *op, OP_ASSIGN)) goto out;
   KEST_FAST_NEXT();
-Fast_LONG: {
-  if (op->a >= run.m_count) goto out;
-  ScriptValue& left = run.m_slots[op->a];
-  if (left.type > SCRIPT_FLOAT) goto out;
-  left.type = SCRIPT_ULONG;
-  left.value = op->b;
+Fast_LONG:
+  if (!FastLong(run.m_slots, run.m_count, *op)) goto out;
   KEST_FAST_NEXT();
-}
 Fast_SET:
   if (!run.Fits(op->next) || !PlanSet(run.m_slots, records[op->fused])) goto out;
   KEST_FAST_NEXT();
@@ -2009,8 +2016,7 @@ Fast_TEST:
   if (!run.Fits(op->next)) goto out;
   if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
-  // (A ULONG's test: its type is known, so that the run never holds it.)
-testedUlong:
+testedUlong:  // (a ULONG's test: its type is known, so that the run never holds it)
   if (value == 0) goto testedZero;
   if (!run.Fits(op->next) || (op->keeps && !run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]}))) goto out;
   KEST_FAST_NEXT();
