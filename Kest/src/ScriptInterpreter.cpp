@@ -1941,6 +1941,7 @@ template <u32 kOp, bool kLiteral>
   const ScriptFastOp* op;
   u8 type;
   u32 value;
+  if (pc >= flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
 
 Fast_NONE:
@@ -1982,7 +1983,6 @@ Fast_SET_COPY: {
 }
 Fast_PUSH:
   if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
-  // The value pushed in its temporary's slot (the move after it may enter a block).
 pushed:
   if (!run.Fits(op->next) || !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
