@@ -947,15 +947,18 @@ ScriptFastOp FastValue(const ScriptFunctionRecord* function, const ScriptInstruc
     operand = steps[0].code == SCRIPT_ULONG_LOAD_SLOT ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;
     operand = static_cast<u8>(operand + fused.assign - OP_MUL);
   } else if (fused.assign == OP_ASSIGN && fused.ulongCount == 2 && steps[0].code == SCRIPT_ULONG_LOAD_SLOT &&
-             steps[1].code >= SCRIPT_ULONG_APPLY_SLOT && steps[1].code < SCRIPT_ULONG_CLOSE) {
+             ((steps[1].code >= SCRIPT_ULONG_APPLY_SLOT && steps[1].code < SCRIPT_ULONG_CLOSE) ||
+              steps[1].code == SCRIPT_ULONG_REMAINDER_SLOT || steps[1].code == SCRIPT_ULONG_REMAINDER_LITERAL)) {
     op.a = steps[0].arg;
     op.b = steps[1].arg;
     operand = steps[1].code;
   } else {
     return op;
   }
-  const bool slot = operand < SCRIPT_ULONG_APPLY_LITERAL;
-  const u8 folded = static_cast<u8>(operand - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL));
+  const bool slot = operand < SCRIPT_ULONG_APPLY_LITERAL || operand == SCRIPT_ULONG_REMAINDER_SLOT;
+  const bool remainder = operand == SCRIPT_ULONG_REMAINDER_SLOT || operand == SCRIPT_ULONG_REMAINDER_LITERAL;
+  const u8 folded = remainder ? SCRIPT_FAST_REMAINDER
+                              : static_cast<u8>(operand - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL));
   const u8 base = set    ? (slot ? SCRIPT_FAST_SET_SLOT : SCRIPT_FAST_SET_LITERAL)
                   : push ? (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL)
                          : (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL);
@@ -1119,7 +1122,7 @@ void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32
 bool PlainPush(const ScriptFastOp* ops, u32 k) {
   const u8 code = ops[k].code;
   const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY ||
-                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS);
+                    (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS);
   return push && PlainStep(ops, k, code) && ops[k].fused != kNone;
 }
 
@@ -1143,13 +1146,46 @@ void FuseGlobalSet(ScriptFastOp* ops, u32 n, u32 k) {
   ops[k] = set;
 }
 
+// A statement at k just before a MOVE (a block's entry or end, a "break" or a "continue": the
+// entry of the if block that tests a variable just declared, the break of "if (x) { break; }")
+// takes that move itself once it is done, without a dispatch of its own, as ScriptPlanFused::then
+// does for the markers after a statement. The SET, PUSH and TEST forms check that their move fits
+// before they do anything.
+void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
+  const u8 code = ops[k].code;
+  const bool takes = code == SCRIPT_FAST_SET || code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_TEST ||
+                     code == SCRIPT_FAST_SET_COPY || code == SCRIPT_FAST_PUSH_COPY ||
+                     (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_TEST_LITERAL + SCRIPT_FAST_OPERATORS);
+  if (takes && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
+}
+
+// A loop's step at k (a STEP) whose condition keeps no temporary gets the step's move and the
+// move of the condition when it holds as one, in its leave (ScriptFastOp), so that a turn that
+// goes on takes one move. The condition's operands must be slots the step's move keeps: the run
+// reads them before it cuts the table back.
+void StepThenTest(ScriptFastOp* ops, u32 n, u32 k) {
+  ScriptFastOp& step = ops[k];
+  if (step.code < SCRIPT_FAST_STEP_SLOT || step.code >= SCRIPT_FAST_CALL || step.next.target >= n) return;
+  const ScriptFastOp& test = ops[step.next.target];
+  const ScriptFlatMove& first = step.next;
+  const ScriptFlatMove& then = test.next;
+  const bool slot = step.code < SCRIPT_FAST_STEP_LITERAL;
+  if (test.keeps || test.a >= first.cutTo || (slot && test.b >= first.cutTo) || then.target > n) return;
+  step.leave = ScriptFlatMove{AddSteps(first.steps, then.steps), first.cutTo < then.cutTo ? first.cutTo : then.cutTo,
+                              then.target, first.deepest > then.deepest ? first.deepest : then.deepest};
+}
+
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
-// move taken once it is done) before one it leaves to the handlers. Entering it costs a call,
-// which a shorter stretch between calls of functions does not repay.
+// move taken once it is done), or goes back to a loop's next turn, before one it leaves to the
+// handlers. Entering it costs a call, which a shorter stretch between calls of functions does
+// not repay.
 constexpr u32 kFastStretch = 8;
 bool WorthEntering(const ScriptFastOp* ops, u32 n, u32 k) {
-  for (u32 i = 0, at = k; i < kFastStretch; ++i, at = ops[at].next.target) {
+  for (u32 i = 0, at = k; i < kFastStretch; ++i) {
     if (at >= n || ops[at].code == SCRIPT_FAST_NONE) return false;
+    const u32 next = ops[at].next.target;
+    if (next <= at) return true;
+    at = next;
   }
   return true;
 }
@@ -1182,12 +1218,22 @@ bool LoopExit(const ScriptBlockPlan* plan, const u32* stepEntries, u32 k, bool n
   return true;
 }
 
-// Decodes each instruction of a flat plan for the fast run (ScriptFastOp); false when memory
-// runs out.
+// Whether every move of the n ops leads within them or to their end (a move to the end op, or
+// the leaving move of none): the fast run goes to a move's target without asking.
+bool MovesWithin(const ScriptFastOp* ops, u32 n) {
+  for (u32 k = 0; k < n; ++k) {
+    if (ops[k].next.target > n || (ops[k].leave.target > n && ops[k].leave.target != kNone)) return false;
+  }
+  return true;
+}
+
+// Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
+// them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   const u32 n = plan->code.count;
   ScriptArray<u32> stepEntries;
-  if (!plan->fast.Reserve(n) || !stepEntries.Reserve(plan->blocks.count)) return false;
+  // (One op more than the plan's: the end, which the fast run reads as any other.)
+  if (!plan->fast.Reserve(n + 1) || !stepEntries.Reserve(plan->blocks.count)) return false;
   for (u32 b = 0; b < plan->blocks.count; ++b) stepEntries.items[b] = kNone;
   for (u32 k = 0; k < n; ++k) {
     const ScriptInstruction& in = plan->code.items[k];
@@ -1294,9 +1340,12 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseStringTest(function, plan->fast.items, n, k);
     FuseStringJoin(function, plan->fast.items, n, k);
   }
+  for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) StepThenTest(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();
-  return true;
+  plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
+  return MovesWithin(plan->fast.items, n);
 }
 
 }  // namespace

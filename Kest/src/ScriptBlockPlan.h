@@ -159,7 +159,8 @@ struct ScriptPlanFused {
 //   or unassigned. LONG: slot a, a plain number or unassigned, becomes ULONG b. SET, PUSH,
 //   TEST: the fused record as its handler does it (the temporary a PUSH or TEST pushes is the
 //   variable at index target). SET_COPY / PUSH_COPY: the value is the number in slot a.
-//   SET_SLOT / SET_LITERAL + op - OP_MUL: target = slot a (op) slot b / literal b, on ULONGs;
+//   SET_SLOT / SET_LITERAL + op - OP_MUL (or + SCRIPT_FAST_REMAINDER): target = slot a (op) slot b /
+//   literal b, on ULONGs;
 //   PUSH_SLOT / PUSH_LITERAL + op - OP_MUL: the same value pushed;
 //   TEST_SLOT / TEST_LITERAL + op - OP_MUL: the same value tested, as TEST tests it. Each falls
 //   back to its fused record's steps when an operand is not a ULONG.
@@ -210,14 +211,18 @@ constexpr u8 SCRIPT_FAST_ASSIGN = 8;
 constexpr u8 SCRIPT_FAST_LONG = 9;
 constexpr u8 SCRIPT_FAST_SET_COPY = 10;
 constexpr u8 SCRIPT_FAST_PUSH_COPY = 11;
+// The forms with an operator folded in take the operators OP_MUL to OP_OR, then the remainder
+// (SCRIPT_FAST_REMAINDER: a - ((a / b) * b), a REMAINDER step).
+constexpr u8 SCRIPT_FAST_OPERATORS = SCRIPT_ULONG_OPERATORS + 1;
+constexpr u8 SCRIPT_FAST_REMAINDER = SCRIPT_ULONG_OPERATORS;
 constexpr u8 SCRIPT_FAST_SET_SLOT = 12;
-constexpr u8 SCRIPT_FAST_SET_LITERAL = SCRIPT_FAST_SET_SLOT + SCRIPT_ULONG_OPERATORS;
-constexpr u8 SCRIPT_FAST_PUSH_SLOT = SCRIPT_FAST_SET_LITERAL + SCRIPT_ULONG_OPERATORS;
-constexpr u8 SCRIPT_FAST_PUSH_LITERAL = SCRIPT_FAST_PUSH_SLOT + SCRIPT_ULONG_OPERATORS;
-constexpr u8 SCRIPT_FAST_TEST_SLOT = SCRIPT_FAST_PUSH_LITERAL + SCRIPT_ULONG_OPERATORS;
-constexpr u8 SCRIPT_FAST_TEST_LITERAL = SCRIPT_FAST_TEST_SLOT + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_SET_LITERAL = SCRIPT_FAST_SET_SLOT + SCRIPT_FAST_OPERATORS;
+constexpr u8 SCRIPT_FAST_PUSH_SLOT = SCRIPT_FAST_SET_LITERAL + SCRIPT_FAST_OPERATORS;
+constexpr u8 SCRIPT_FAST_PUSH_LITERAL = SCRIPT_FAST_PUSH_SLOT + SCRIPT_FAST_OPERATORS;
+constexpr u8 SCRIPT_FAST_TEST_SLOT = SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS;
+constexpr u8 SCRIPT_FAST_TEST_LITERAL = SCRIPT_FAST_TEST_SLOT + SCRIPT_FAST_OPERATORS;
 constexpr u8 SCRIPT_FAST_COMPARISONS = OP_GE - OP_EQ + 1;
-constexpr u8 SCRIPT_FAST_STEP_SLOT = SCRIPT_FAST_TEST_LITERAL + SCRIPT_ULONG_OPERATORS;
+constexpr u8 SCRIPT_FAST_STEP_SLOT = SCRIPT_FAST_TEST_LITERAL + SCRIPT_FAST_OPERATORS;
 constexpr u8 SCRIPT_FAST_STEP_LITERAL = SCRIPT_FAST_STEP_SLOT + SCRIPT_FAST_COMPARISONS;
 constexpr u8 SCRIPT_FAST_CALL = SCRIPT_FAST_STEP_LITERAL + SCRIPT_FAST_COMPARISONS;
 constexpr u8 SCRIPT_FAST_RESULT = SCRIPT_FAST_CALL + 1;
@@ -244,10 +249,13 @@ struct ScriptFastOp {
   u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT, RETURN and GLOBAL_SET
                         // forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none)
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
-  ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none)
+  ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none);
+                        // STEP forms: its move and its condition's when that holds, as one (-1: none)
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison
+  u8 unused[8] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
+static_assert(sizeof(ScriptFastOp) == 64);
 
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once
 // the callee's plans are built (the interpreter's EnterCall), so that later calls look nothing
@@ -341,8 +349,8 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptFlatBlock> blocks;
   ScriptArray<ScriptFlatMove> moves;
   u32 maxNest;
-  // A flat plan's: each instruction decoded for the fast run (ScriptFastOp), and what its
-  // script calls know of their callees.
+  // A flat plan's: each instruction decoded for the fast run (ScriptFastOp; then one more, the
+  // end, a NONE past fast.count), and what its script calls know of their callees.
   ScriptArray<ScriptFastOp> fast;
   ScriptArray<ScriptFastCallee> callees;
 };

@@ -1382,30 +1382,32 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 class FlatRun {
  public:
   // frameRoom: the released frames the blocks entered may stand for (-1: as many as the plan needs).
+  // A run whose budget is not counted starts with as many steps as a u32 holds and takes them
+  // all the same, so that no move asks whether they are counted; once they run out (after 2^32
+  // steps) the moves go to the handlers, which count nothing, and the next fast run starts anew.
   FlatRun(const ScriptEngine* engine, ScriptSlotTable* table, u32* budget, u32 frameRoom)
       : m_slots(table->slots.items),
         m_count(table->slots.count),
         m_room(table->slots.capacity),
         m_counted(engine->runBudget != 0),
         m_stop(engine->stopFlag ? engine->stopFlag : &kNeverStopped),
-        m_left(*budget),
+        m_left(engine->runBudget != 0 ? *budget : kUncounted),
         m_frameRoom(frameRoom) {}
 
   // Writes back what the run changed.
   void Store(ScriptSlotTable* table, u32* budget) const {
     table->slots.count = m_count;
-    *budget = m_left;
+    if (m_counted) *budget = m_left;
   }
 
   // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks: a move
   // of no steps is the next instruction).
   [[gnu::always_inline]] bool Fits(const ScriptFlatMove& move) const {
-    return move.steps == 0 ||
-           (!(m_counted && m_left < move.steps) && !*m_stop && move.deepest <= m_frameRoom);
+    return move.steps == 0 || (m_left >= move.steps && !*m_stop && move.deepest <= m_frameRoom);
   }
   // Takes a move that fits: its steps, the slots cut back, its target (answered).
   [[gnu::always_inline]] u32 Take(const ScriptFlatMove& move) {
-    if (m_counted) m_left -= move.steps;
+    m_left -= move.steps;
     while (m_count > move.cutTo) {
       ScriptValue& slot = m_slots[--m_count];
       if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
@@ -1414,11 +1416,10 @@ class FlatRun {
     return move.target;
   }
   // Whether one step may be taken now (a called function's return takes one); taking steps.
-  [[gnu::always_inline]] bool CanStep() const { return !(m_counted && m_left == 0) && !*m_stop; }
-  [[gnu::always_inline]] void TakeSteps(u32 steps) {
-    if (m_counted) m_left -= steps;
-  }
-  // The steps left (the budget's, when it is counted), read and set around a call.
+  [[gnu::always_inline]] bool CanStep() const { return m_left != 0 && !*m_stop; }
+  [[gnu::always_inline]] void TakeSteps(u32 steps) { m_left -= steps; }
+  // The steps left (the budget's, when it is counted), read and set around a call (whose entry
+  // takes them only when they are counted).
   [[gnu::always_inline]] u32 Left() const { return m_left; }
   [[gnu::always_inline]] void SetLeft(u32 left) { m_left = left; }
   // The run goes on on another table (a called function's, or its caller's again) with room for
@@ -1445,6 +1446,7 @@ class FlatRun {
   bool m_counted;
   const volatile std::sig_atomic_t* m_stop;  // never null: kNeverStopped when the engine has no flag
   static constexpr std::sig_atomic_t kNeverStopped = 0;
+  static constexpr u32 kUncounted = 0xFFFFFFFFu;
   u32 m_left;
   u32 m_frameRoom;
 };
@@ -1479,10 +1481,9 @@ enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
 // The run reads the level's plan and its function's variables.
-[[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops, u32* end,
+[[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
                                              const ScriptPlanFused** records, ScriptVariable* const** variables) {
   *ops = level.flat->fast.items;
-  *end = level.flat->fast.count;
   *records = level.flat->fused.items;
   *variables = level.function->variables.items;
 }
@@ -1809,17 +1810,44 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return run.m_count < run.m_room && FastString(OP_ASSIGN, &copy, source) && run.Push(copy);
 }
 
+// The fused record's variables pushed, unassigned (SLOTS); false (nothing pushed) when the table
+// would have to grow.
+[[gnu::always_inline]] inline bool FastSlots(FlatRun& run, const ScriptPlanFused& fused, ScriptVariable* const* variables) {
+  if (run.m_count + fused.count > run.m_room) return false;
+  for (u32 i = 0; i < fused.count; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]});
+  return true;
+}
+
+// Slot a, a plain number or unassigned, made ULONG b (LONG); false when it is past the table's top
+// or holds anything else.
+[[gnu::always_inline]] inline bool FastLong(ScriptValue* slots, u32 count, const ScriptFastOp& op) {
+  if (op.a >= count || slots[op.a].type > SCRIPT_FLOAT) return false;
+  slots[op.a].type = SCRIPT_ULONG;
+  slots[op.a].value = op.b;
+  return true;
+}
+
 // A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
 // false when an operand is not a ULONG or a division is by zero.
+// (OP_REM: the remainder, as a REMAINDER step computes it.)
+constexpr u32 OP_REM = OP_MUL + SCRIPT_FAST_REMAINDER;
+template <u32 kOp>
+[[gnu::always_inline]] inline bool FastOperation(u32 lv, u32 rv, u32* value) {
+  if constexpr (kOp == OP_REM) {
+    return DecodedRemainder<SCRIPT_ULONG>(lv, rv, value);
+  } else {
+    return ScriptUlongOperation(kOp, lv, rv, value);
+  }
+}
 template <u32 kOp, bool kLiteral>
 [[gnu::always_inline]] inline bool FastBinary(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
   const ScriptValue& left = slots[op.a];
   if (left.type != SCRIPT_ULONG) return false;
   if constexpr (kLiteral) {
-    return ScriptUlongOperation(kOp, left.value, op.b, value);
+    return FastOperation<kOp>(left.value, op.b, value);
   } else {
     const ScriptValue& right = slots[op.b];
-    return right.type == SCRIPT_ULONG && ScriptUlongOperation(kOp, left.value, right.value, value);
+    return right.type == SCRIPT_ULONG && FastOperation<kOp>(left.value, right.value, value);
   }
 }
 
@@ -1829,15 +1857,15 @@ template <u32 kOp, bool kLiteral>
 #define KEST_FAST_LABELS(name)                                                                           \
   &&Fast_##name##_MUL, &&Fast_##name##_DIV, &&Fast_##name##_ADD, &&Fast_##name##_SUB, &&Fast_##name##_EQ, \
       &&Fast_##name##_NE, &&Fast_##name##_LT, &&Fast_##name##_LE, &&Fast_##name##_GT, &&Fast_##name##_GE, \
-      &&Fast_##name##_AND, &&Fast_##name##_OR
+      &&Fast_##name##_AND, &&Fast_##name##_OR, &&Fast_##name##_REM
 #define KEST_FAST_STEP_LABELS(kind)                                                                    \
   &&Fast_STEP_##kind##_EQ, &&Fast_STEP_##kind##_NE, &&Fast_STEP_##kind##_LT, &&Fast_STEP_##kind##_LE, \
       &&Fast_STEP_##kind##_GT, &&Fast_STEP_##kind##_GE
-#define KEST_FAST_DISPATCH()  \
-  do {                        \
-    if (pc >= end) goto out;  \
-    op = &ops[pc];            \
-    goto* kCodes[op->code];   \
+// (Every move leads within the plan or to its end op, a NONE: no bound to check.)
+#define KEST_FAST_DISPATCH() \
+  do {                       \
+    op = &ops[pc];           \
+    goto* kCodes[op->code];  \
   } while (0)
 // The instruction's move once it is done.
 #define KEST_FAST_NEXT()     \
@@ -1859,33 +1887,38 @@ template <u32 kOp, bool kLiteral>
     KEST_FAST_NEXT();                                                                                      \
   }                                                                                                        \
   Fast_PUSH_##kind##_##name:                                                                               \
-    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_PUSH;             \
-    type = SCRIPT_ULONG;                                                                                   \
-    goto pushed;                                                                                           \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value) || !run.Fits(op->next) ||    \
+        !run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]})) {                     \
+      goto Fast_PUSH;                                                                                      \
+    }                                                                                                      \
+    KEST_FAST_NEXT();                                                                                      \
   Fast_TEST_##kind##_##name:                                                                               \
     if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_TEST;             \
-    type = SCRIPT_ULONG;                                                                                   \
-    goto tested;
+    goto testedUlong;
 #define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
-#define KEST_FAST_STEP(name, kind)                                                           \
-  Fast_STEP_##kind##_##name : {                                                              \
-    ScriptValue& counter = run.m_slots[op->a];                                               \
-    if (counter.type != SCRIPT_ULONG || !run.Fits(op->next)) goto Fast_SET;                  \
-    counter.value += op->b;                                                                  \
-    pc = run.Take(op->next);                                                                 \
-    op = &ops[pc];                                                                           \
-    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {             \
-      KEST_FAST_DISPATCH();                                                                  \
-    }                                                                                        \
-    type = SCRIPT_ULONG;                                                                     \
-    goto tested;                                                                             \
+// (A condition that holds after the step: both moves as one, when the step has them.)
+#define KEST_FAST_STEP(name, kind)                                                                         \
+  Fast_STEP_##kind##_##name : {                                                                            \
+    ScriptValue& counter = run.m_slots[op->a];                                                             \
+    const bool both = op->leave.target != kNone && run.Fits(op->leave);                                    \
+    if (counter.type != SCRIPT_ULONG || (!both && !run.Fits(op->next))) goto Fast_SET;                     \
+    counter.value += op->b;                                                                                \
+    const bool known = FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, ops[op->next.target], &value); \
+    if (both && known && value != 0) {                                                                     \
+      pc = run.Take(op->leave);                                                                            \
+      KEST_FAST_DISPATCH();                                                                                \
+    }                                                                                                      \
+    pc = run.Take(op->next);                                                                               \
+    op = &ops[pc];                                                                                         \
+    if (!known) KEST_FAST_DISPATCH();                                                                      \
+    goto testedUlong;                                                                                      \
   }
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
 
-// Runs the flat plan from its instruction at, on the table its function runs on (the calls'
-// outermost level), the script calls it makes included; answers where the handlers of
+// Runs the flat plan from its instruction at (one of its ops), on the table its function runs on
+// (the calls' outermost level), the script calls it makes included; answers where the handlers of
 // ScriptRunFrame go on (in the function called there, when the run handed back at a level past
 // the outermost: FlatCalls). Out of line, so that its state stays in registers.
 [[gnu::noinline]] u32 RunFlat(const ScriptEngine* engine, const ScriptBlockPlan* flat, u32 at, ScriptSlotTable* table,
@@ -1899,17 +1932,16 @@ template <u32 kOp, bool kLiteral>
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
       &&Fast_STRING_JOIN};
-  static_assert(SCRIPT_FAST_CODES == 25 + 6 * SCRIPT_ULONG_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+  static_assert(SCRIPT_FAST_CODES == 25 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
-  u32 end = flat->fast.count;
   const ScriptPlanFused* records = flat->fused.items;
   u32 level = 0;
   u32 pc = at;
   const ScriptFastOp* op;
   u8 type;
   u32 value;
-
+  if (pc >= flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
 
 Fast_NONE:
@@ -1924,23 +1956,15 @@ Fast_POP:
   if (run.m_count < op->a) goto out;
   run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});
   KEST_FAST_NEXT();
-Fast_SLOTS: {
-  const ScriptPlanFused& fused = records[op->fused];
-  if (run.m_count + fused.count > run.m_room) goto out;
-  for (u32 i = 0; i < fused.count; ++i) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[fused.steps[i].value]});
+Fast_SLOTS:
+  if (!FastSlots(run, records[op->fused], variables)) goto out;
   KEST_FAST_NEXT();
-}
 Fast_ASSIGN:
   if (!FastInstruction(run, calls->level[level], *op, OP_ASSIGN)) goto out;
   KEST_FAST_NEXT();
-Fast_LONG: {
-  if (op->a >= run.m_count) goto out;
-  ScriptValue& left = run.m_slots[op->a];
-  if (left.type > SCRIPT_FLOAT) goto out;
-  left.type = SCRIPT_ULONG;
-  left.value = op->b;
+Fast_LONG:
+  if (!FastLong(run.m_slots, run.m_count, *op)) goto out;
   KEST_FAST_NEXT();
-}
 Fast_SET:
   if (!run.Fits(op->next) || !PlanSet(run.m_slots, records[op->fused])) goto out;
   KEST_FAST_NEXT();
@@ -1959,14 +1983,13 @@ Fast_SET_COPY: {
 }
 Fast_PUSH:
   if (!FusedValue(run.m_slots, records[op->fused], &type, &value)) goto out;
-  // The value pushed in its temporary's slot.
 pushed:
-  if (!run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
+  if (!run.Fits(op->next) || !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
   KEST_FAST_NEXT();
 Fast_PUSH_COPY: {
   const ScriptValue& source = run.m_slots[op->a];
   if (source.type == SCRIPT_STRING) {
-    if (!FastPushString(run, source, variables[op->target])) goto out;
+    if (!run.Fits(op->next) || !FastPushString(run, source, variables[op->target])) goto out;
     KEST_FAST_NEXT();
   }
   if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) goto Fast_PUSH;
@@ -1984,14 +2007,18 @@ Fast_TEST:
     value = result;
   }
   // A condition's value, tested: zero leaves the block; else the temporary it keeps is pushed.
-tested:
   if (PlanZero(type, value)) {
+  testedZero:
     if (op->leave.target == kNone || !run.Fits(op->leave)) goto out;
     pc = run.Take(op->leave);
     KEST_FAST_DISPATCH();
   }
   if (!run.Fits(op->next)) goto out;
   if (op->keeps && !run.Push(ScriptValue{type, value, nullptr, variables[op->target]})) goto out;
+  KEST_FAST_NEXT();
+testedUlong:  // (a ULONG's test: its type is known, so that the run never holds it)
+  if (value == 0) goto testedZero;
+  if (!run.Fits(op->next) || (op->keeps && !run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]}))) goto out;
   KEST_FAST_NEXT();
 
 Fast_OPERATOR:
@@ -2061,10 +2088,11 @@ Fast_CALL: {
   if (result == Called::Refused) goto out;
   if (result == Called::Ended) KEST_FAST_NEXT();
   const FlatLevel& called = calls->level[++level];
-  ReadLevel(called, &ops, &end, &records, &variables);
+  ReadLevel(called, &ops, &records, &variables);
   run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
   table = called.table;
   pc = called.at;
+  if (pc >= called.flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
 }
 Fast_RESULT: {
@@ -2110,7 +2138,7 @@ Fast_RETURN: {
   run.TakeSteps(1);
   run.Take(ScriptFlatMove{0, 0, 0});
   const FlatLevel& back = calls->level[--level];
-  ReadLevel(back, &ops, &end, &records, &variables);
+  ReadLevel(back, &ops, &records, &variables);
   run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
   table = back.table;
   pc = back.at;
@@ -2130,6 +2158,7 @@ Fast_RETURN: {
   KEST_FAST_BINARY(GE)
   KEST_FAST_BINARY(AND)
   KEST_FAST_BINARY(OR)
+  KEST_FAST_BINARY(REM)
   KEST_FAST_STEPS(SLOT)
   KEST_FAST_STEPS(LITERAL)
 

@@ -1359,6 +1359,27 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       700},
+      // remainders of a slot by a literal and by a slot, pushed, assigned and tested (one right
+      // after its declaration), then by a FLOAT and by a ULONG zero, which the handlers meet
+      {"rem",
+      "var kept = 0;\n"
+      "function rem(n) {\n"
+      "  var s = 0;\n"
+      "  var d = 3;\n"
+      "  var e = 2;\n"
+      "  for (var i = 0; i < (n + 8); i++) {\n"
+      "    var a = i - ((i / 4) * 4);\n"
+      "    var b = i - ((i / d) * d);\n"
+      "    if (a == 1) { s = s + b; }\n"
+      "    s = s - ((s / 7) * 7);\n"
+      "    if (i - ((i / 3) * 3)) { s++; }\n"
+      "    kept = s + (i - ((i / e) * e));\n"
+      "    if (i == 5) { d = 2.5; }\n"
+      "    if (i == 9) { e = 0; }\n"
+      "  }\n"
+      "  return s;\n"
+      "}\n",
+      300},
   };
   u64 index = 0;
   for (const Program& program : programs) {
