@@ -689,13 +689,15 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
 
 // Removes the top n of the count slots at items (strings freed), as OP_POP does.
 [[gnu::always_inline]] inline void PopTop(ScriptValue* items, u32* count, u32 n) {
-  u32 top = *count;
-  for (u32 i = 0; i < n; ++i) {
-    ScriptValue& slot = items[--top];
-    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-    ClearSlot(slot);
+  // (Walked by pointer: the loop then keeps no index.)
+  ScriptValue* slot = items + *count;
+  ScriptValue* const end = slot - n;
+  while (slot != end) {
+    --slot;
+    if (slot->type == SCRIPT_STRING) UTILS_FREE(slot->string);
+    ClearSlot(*slot);
   }
-  *count = top;
+  *count -= n;
 }
 inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) { PopTop(slots.items, &slots.count, n); }
 
@@ -1352,8 +1354,9 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // tested or kept in the temporary. true when it is a false condition (the block is left).
 [[gnu::always_inline]] inline bool ResultTaken(ScriptValue* slots, u32* count, const ScriptPlanFused& fused, u8 type,
                                                u32 value) {
-  PopTop(slots, count, fused.arguments + 1);
   if (fused.tail == 0) {
+    // The target first, then the call's slots and the statement's two temporaries in one pass
+    // (a target among them would be popped all the same).
     ScriptValue& target = slots[fused.target];
     if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
       target.value = ScriptFloatBits(static_cast<f32>(value));
@@ -1361,9 +1364,10 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
       target.type = type;
       target.value = value;
     }
-    PopTop(slots, count, 2);
+    PopTop(slots, count, fused.arguments + 3);
     return false;
   }
+  PopTop(slots, count, fused.arguments + 1);
   ScriptValue& temp = slots[fused.slot];
   temp.type = type;
   temp.value = value;
