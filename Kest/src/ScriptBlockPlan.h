@@ -277,6 +277,9 @@ struct ScriptFastCallee {
   // atOnce): the moves of the callee's flat plan into that if block and out of it as the false
   // condition leaves it, as one (target -1: none), taken at once instead of testing it again.
   ScriptFlatMove pastGuard{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // Each value is bound from the call slot of its own number (0 the result, then the
+  // parameters in order).
+  bool inOrder = false;
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on

@@ -689,13 +689,15 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
 
 // Removes the top n of the count slots at items (strings freed), as OP_POP does.
 [[gnu::always_inline]] inline void PopTop(ScriptValue* items, u32* count, u32 n) {
-  u32 top = *count;
-  for (u32 i = 0; i < n; ++i) {
-    ScriptValue& slot = items[--top];
-    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
-    ClearSlot(slot);
+  // (Walked by pointer: the loop then keeps no index.)
+  ScriptValue* slot = items + *count;
+  ScriptValue* const end = slot - n;
+  while (slot != end) {
+    --slot;
+    if (slot->type == SCRIPT_STRING) UTILS_FREE(slot->string);
+    ClearSlot(*slot);
   }
-  *count = top;
+  *count -= n;
 }
 inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) { PopTop(slots.items, &slots.count, n); }
 
@@ -1352,8 +1354,9 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // tested or kept in the temporary. true when it is a false condition (the block is left).
 [[gnu::always_inline]] inline bool ResultTaken(ScriptValue* slots, u32* count, const ScriptPlanFused& fused, u8 type,
                                                u32 value) {
-  PopTop(slots, count, fused.arguments + 1);
   if (fused.tail == 0) {
+    // The target first, then the call's slots and the statement's two temporaries in one pass
+    // (a target among them would be popped all the same).
     ScriptValue& target = slots[fused.target];
     if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
       target.value = ScriptFloatBits(static_cast<f32>(value));
@@ -1361,9 +1364,10 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
       target.type = type;
       target.value = value;
     }
-    PopTop(slots, count, 2);
+    PopTop(slots, count, fused.arguments + 3);
     return false;
   }
+  PopTop(slots, count, fused.arguments + 1);
   ScriptValue& temp = slots[fused.slot];
   temp.type = type;
   temp.value = value;
@@ -2292,17 +2296,30 @@ void DropScratchFrame(ScriptFrame* frame) {
 // The values of a called body bound into its empty table from the caller's top slots, as
 // BindOrdered binds them: the result refers to the caller's call slot 0, a parameter copies
 // the caller's number (each step's variable is one of the callee's: FindCallee saw to it).
-// false (nothing changed) when the handlers must bind them.
+// false (nothing changed) when the handlers must bind them. inOrder: value i is bound from
+// call slot i (ScriptFastCallee::inOrder), the common case, checked before anything is written.
 [[gnu::always_inline]] inline bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
-                                               ScriptVariable* const* variables, const ScriptPlanFused& values) {
+                                               ScriptVariable* const* variables, const ScriptPlanFused& values,
+                                               bool inOrder) {
   ScriptArray<ScriptValue>& slots = table->slots;
   const u32 count = values.count;
   const u32 callerCount = caller->slots.count;
-  if (ordered == 0 || ordered > callerCount || !slots.Reserve(count)) return false;
+  if (ordered == 0 || ordered > callerCount || (count > slots.capacity && !slots.Reserve(count))) return false;
   const u32 base = callerCount - ordered;
   const ScriptValue* top = caller->slots.items + base;
   // Written above the table's top and counted only once every value is found.
   ScriptValue* bound = slots.items;
+  if (inOrder && count <= ordered) {
+    for (u32 i = 1; i < count; ++i) {
+      if (top[i].type != SCRIPT_ULONG && top[i].type != SCRIPT_FLOAT) return false;
+    }
+    bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[values.steps[0].value]};
+    for (u32 i = 1; i < count; ++i) {
+      bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, variables[values.steps[i].value]};
+    }
+    slots.count = count;
+    return true;
+  }
   for (u32 i = 0; i < count; ++i) {
     const u32 number = values.steps[i].op;
     ScriptVariable* variable = variables[values.steps[i].value];
@@ -2344,6 +2361,8 @@ void DropScratchFrame(ScriptFrame* frame) {
   *site = ScriptFastCallee{callee, callee->instance->generation, (record->flags & SCRIPT_FN_PARENT) != 0,
                            values ? flat : nullptr, values, 1 + callee->body.code.count / SCRIPT_STEP_INSTRUCTIONS,
                            false, nullptr, ScriptFlatMove{0, kNone, kNone}};
+  site->inOrder = values && values->count != 0;
+  for (u32 i = 0; site->inOrder && i < values->count; ++i) site->inOrder = values->steps[i].op == i;
   return true;
 }
 
@@ -2411,13 +2430,17 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   if (site.atOnce && EndAtOnce(engine, instance, caller.table, depth, lazy, site.atOnce, op.b, left, &guardFalse)) {
     return Called::Ended;
   }
-  if (!LazyEntryFits(engine, instance, lazy, depth, site.steps, left) || lazy + 1 + flat->maxNest > kLazyMax ||
-      depth + 1 + flat->maxNest >= SCRIPT_FRAME_DEPTH_MAX) {
+  // A lazy entry's limits (LazyEntryFits), with room for the deepest nest of the callee's blocks
+  // (which implies room for the entry itself).
+  const u32 deepest = 1 + flat->maxNest;
+  if (instance->freeFrames.count <= lazy || lazy + deepest > kLazyMax || depth + deepest >= SCRIPT_FRAME_DEPTH_MAX ||
+      (engine->runBudget && *left < site.steps) || (engine->stopFlag && *engine->stopFlag)) {
     return Called::Refused;
   }
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
   ScriptSlotTable* table = &frame->ownTable;
-  if (table->slots.count != 0 || !BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values)) {
+  if (table->slots.count != 0 ||
+      !BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values, site.inOrder)) {
     return Called::Refused;
   }
   if (engine->runBudget) *left -= site.steps;

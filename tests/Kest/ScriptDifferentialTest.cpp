@@ -713,6 +713,12 @@ class ProgramWriter {
     m_out += "function q5(a, b, c, d, e)\n{\n  var t = 0;\n  for (var k = 0; k < (e - ((e / 4) * 4)); k++)\n  {\n" +
              wait + "    t = t + q4(a + k, b, c, d);\n" + body("if (t > 100)", "break;", "    ") + "  }\n" +
              body("for (var m = 0; m < 2; m++)", "t = t + (m * c);", "  ") + "  return t;\n}\n";
+    // Early returns from blocks nested in blocks, among locals; two ifs before the return of a
+    // local; their results used in conditions and as values of other calls.
+    m_out += "function q6(x, lo, hi)\n{\n  var d = x - lo;\n  if (x > lo)\n  {\n    if (x > hi)\n    {\n"
+             "      return hi;\n    }\n    d = d " + op() + " 2;\n  }\n  var e = d + 1;\n  return e;\n}\n";
+    m_out += "function q7(a, b, c)\n{\n  var best = a;\n" + body("if (b > best)", "best = b;", "  ") +
+             body("if (c " + op() + " best)", "best = c;", "  ") + "  return best;\n}\n";
     const std::string floatArg = m_random.Percent(10) ? "i" : "1.5";
     m_out += "function qrun(n) {\n  var i = 0; var s = 0; var f = 0.0;\n"
              "  while (i < n) {\n"
@@ -722,6 +728,8 @@ class ProgramWriter {
              "    f = q3(" + floatArg + ", f);\n"
              "    s = s + q5(i, s - (s / 7) * 7, " + lit + ", q4(i, 2, 1, i), i + " + lit + ");\n" +
              body("for (var j = 0; j < 3; j++)", "s = s + q4(j, i, " + lit + ", 1);", "    ") +
+             "    s = s + q6(i - ((i / 9) * 9), 2, q7(i, " + lit + ", 4));\n"
+             "    if (q7(i - ((i / 3) * 3), s - ((s / 5) * 5), " + lit + ") > q6(i, 1, 3)) { s = s + 3; }\n"
              "    i = i + 1;\n  }\n  return s;\n}\n";
     m_functions.push_back(Function{"qrun", {Type::kULong}, Type::kULong, false});
   }
