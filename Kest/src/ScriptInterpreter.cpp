@@ -1936,6 +1936,16 @@ template <u32 kOp, bool kLiteral>
     type = SCRIPT_ULONG;                                                                     \
     goto tested;                                                                             \
   }
+// A host call at the outermost level (FastHostCall), with the run's state stored around it; a
+// called level's is the handlers', which make its frames.
+#define KEST_FAST_HOST()                   \
+  Fast_HOST:                               \
+  if (level != 0) goto out;                \
+  run.Store(table, budget);                \
+  pc = FastHostCall(calls, pc);            \
+  run.Reload(table, budget);               \
+  if (!calls->hostResumes) goto out;       \
+  KEST_FAST_DISPATCH();
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
@@ -2174,15 +2184,7 @@ Fast_RETURN: {
   KEST_FAST_NEXT();
 }
 
-Fast_HOST:
-  // (A called level's host call is the handlers': its frames are made there.)
-  if (level != 0) goto out;
-  run.Store(table, budget);
-  pc = FastHostCall(calls, pc);
-  if (!calls->hostResumes) goto handedOver;
-  run.Reload(table, budget);
-  KEST_FAST_DISPATCH();
-
+  KEST_FAST_HOST()
   KEST_FAST_BINARY(MUL)
   KEST_FAST_BINARY(DIV)
   KEST_FAST_BINARY(ADD)
@@ -2205,13 +2207,8 @@ out:
   calls->levels = level + 1;
   calls->level[level].at = pc;
   return pc;
-  // After a host call the handlers go on with (its table and the steps left are stored).
-handedOver:
-  calls->handedBack = false;
-  calls->levels = 1;
-  calls->level[0].at = pc;
-  return pc;
 }
+#undef KEST_FAST_HOST
 #undef KEST_FAST_STEPS
 #undef KEST_FAST_STEP
 #undef KEST_FAST_BINARY
