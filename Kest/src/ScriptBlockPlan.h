@@ -198,8 +198,9 @@ struct ScriptPlanFused {
 //   slot fused (the temporary, variable target) at a; declare the literal at a + 1;
 //   a (oper)= a + 1; pop 1; leave on zero" do: the block is left by the move leave when it is
 //   false, else the run goes on at next with the temporary pushed.
-//   HOST: a host call (OP_CALLHOST a b), made with the frames it may see as the handler makes
-//   them; the run goes on after it when it finishes and the frames can go back to lazy entries.
+//   HOST: a host call (OP_CALLHOST a b) at the outermost level, made without the frames of the
+//   run's lazy entries (the interpreter's FastHostCall); the run goes on after it unless
+//   something made them or the call suspended or failed.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
