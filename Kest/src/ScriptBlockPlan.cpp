@@ -1306,6 +1306,9 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
       case SCRIPT_PLAN_REFERENCE:
         op.code = SCRIPT_FAST_REFERENCE;
         break;
+      case OP_CALLHOST:
+        op.code = SCRIPT_FAST_HOST;
+        break;
       case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB: case OP_EQ: case OP_NE:
       case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
         op.code = SCRIPT_FAST_OPERATOR;

@@ -199,6 +199,9 @@ struct ScriptPlanFused {
 //   slot fused (the temporary, variable target) at a; declare the literal at a + 1;
 //   a (oper)= a + 1; pop 1; leave on zero" do: the block is left by the move leave when it is
 //   false, else the run goes on at next with the temporary pushed.
+//   HOST: a host call (OP_CALLHOST a b) at the outermost level, made without the frames of the
+//   run's lazy entries (the interpreter's FastHostCall); the run goes on after it unless
+//   something made them or the call suspended or failed.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -237,7 +240,8 @@ constexpr u8 SCRIPT_FAST_GLOBAL_TEST = SCRIPT_FAST_CALL + 9;
 constexpr u8 SCRIPT_FAST_STRING_SET = SCRIPT_FAST_CALL + 10;
 constexpr u8 SCRIPT_FAST_STRING_TEST = SCRIPT_FAST_CALL + 11;
 constexpr u8 SCRIPT_FAST_STRING_JOIN = SCRIPT_FAST_CALL + 12;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 13;
+constexpr u8 SCRIPT_FAST_HOST = SCRIPT_FAST_CALL + 13;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 14;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;

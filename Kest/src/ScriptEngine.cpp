@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Kest/ScriptHost.h"
+#include "Kest/ScriptInterpreter.h"
 #include "Kest/ScriptOpcodes.h"
 #include "OrvaneUtils/UtilsString.h"
 #include "ScriptTree.h"
@@ -246,6 +247,7 @@ static bool InstanceInUse(const ScriptEngine* engine, const ScriptInstance* inst
 }
 
 i32 ScriptInstanceReset(ScriptEngine* engine, ScriptInstance* instance, bool dropHosts) {
+  ScriptSettleFrames(engine);
   if (InstanceInUse(engine, instance)) return ERR_FAILED;
   instance->state = 0;
   ReleaseForeignFrames(engine, instance);

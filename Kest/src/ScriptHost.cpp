@@ -382,7 +382,8 @@ i32 ScriptCallManagerFunction(ScriptEngine* engine, ScriptInstance* instance, Sc
 }
 
 void ScriptSetResultLong(ScriptHostCall* call, u32 value) {
-  ScriptReleaseValue(&call->result);
+  // (Only a string result holds anything to release.)
+  if (call->result.type == SCRIPT_STRING) ScriptReleaseValue(&call->result);
   call->result.type = SCRIPT_ULONG;
   call->result.value = value;
 }

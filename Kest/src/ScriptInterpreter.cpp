@@ -30,6 +30,14 @@
 // the caller's top slots), and the return switches back, with no lazy entry, frame record or
 // frame made; when the run hands back inside a called level, the lazy entries and scratch frames
 // the calls would hold there are made then (EnterCalled), and the handlers go on in the callee.
+//
+// Host calls. A host function may read the frames, call back into the engine, save the frames
+// or suspend the run, so a host call is made with the frames made. Where the run reads a flat
+// plan (in the fast run's outermost level too), it is made without them: while it runs, the
+// engine holds the run as pending (ScriptPendingFrames), and every engine call that may see or
+// change frames makes them first (ScriptSettleFrames), as they stand at the call; a suspension
+// or failure it answers makes them then. A call that finished with nothing having made them
+// goes on in the flat plan (and in the fast run) after it.
 #include "Kest/ScriptInterpreter.h"
 
 #include <cstring>
@@ -41,6 +49,15 @@
 #include "ScriptBlockPlan.h"
 #include "ScriptNumbers.h"
 #include "ScriptTree.h"
+
+// A run whose host call runs without the frames of its lazy entries (FastHostCall): the
+// interpreter's Run and Exec, and the one pending before it.
+struct ScriptPendingFrames {
+  void* run;
+  void* exec;
+  ScriptPendingFrames* previous;
+  bool settled;  // its frames were made while the host ran
+};
 
 namespace {
 
@@ -529,10 +546,24 @@ i32 HostFailed(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* 
                     static_cast<u32>(status));
 }
 
+// The call slots 0 to argc of a host call when they are the table's top slots in order, as the
+// compiler pushes them (each then the first of its number from the top, the one
+// ScriptFindCallSlot finds): the first of them; null when they are not.
+ScriptValue* CallSlotsOnTop(ScriptSlotTable* table, const ScriptFunctionRecord* record, u32 argc) {
+  const u32 count = table->slots.count;
+  if (count <= argc) return nullptr;
+  ScriptValue* base = table->slots.items + (count - argc - 1);
+  for (u32 i = 0; i <= argc; ++i) {
+    ScriptVariable* v = base[i].variable;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsCallSlotOf(v, record, i)) return nullptr;
+  }
+  return base;
+}
+
 // What the object and manager trampolines do (ScriptHost.h), in place: the arguments by the
-// type word, the member, its result.
+// type word, the member, its result. onTop: the call's slots (CallSlotsOnTop), or null.
 i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, const ScriptHostFunction* host,
-               ScriptValue* result) {
+               const ScriptValue* onTop, ScriptValue* result) {
   ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
   const u32 typeWord = host->typeWord;
   u32 argc = typeWord >> 28;
@@ -542,7 +573,7 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
     const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
     if (nibble == 0) break;
     if (nibble != SCRIPT_TYPE_ULONG && nibble != SCRIPT_TYPE_FLOAT && nibble != SCRIPT_TYPE_STRING) continue;
-    const ScriptValue* slot = ScriptFindCallSlot(table, record, i);
+    const ScriptValue* slot = onTop ? &onTop[i] : ScriptFindCallSlot(table, record, i);
     if (nibble == SCRIPT_TYPE_STRING) {
       if (!slot || slot->type != SCRIPT_STRING || !slot->string) return ERR_FAILED;
       args[i - 1] = ScriptWordFromString(slot->string);
@@ -584,8 +615,13 @@ i32 CallHost(Exec& x) {
   ScriptHostFunction* host = owner->hosts[b];
   if (const i32 charged = ChargeHostStrings(x, record, host)) return charged;
   ScriptValue result{};
+  ScriptSlotTable* table = x.frame->table;
+  const u32 argc = host->typeWord >> 28;
+  ScriptValue* onTop = argc <= SCRIPT_HOST_ARGS_MAX ? CallSlotsOnTop(table, record, argc) : nullptr;
+  const ScriptValue* items = table->slots.items;
+  const u32 count = table->slots.count;
   const i32 status = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction
-                         ? CallMember(x, owner, record, host, &result)
+                         ? CallMember(x, owner, record, host, onTop, &result)
                          : host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
                                             ScriptHostContext(owner, host), host->member, host->extra, &result);
   if (status != SCRIPT_DONE) {
@@ -598,9 +634,11 @@ i32 CallHost(Exec& x) {
     ScriptReleaseValue(&result);
     return charged;
   }
-  if (ScriptValue* slot = ScriptFindCallSlot(x.frame->table, record, 0)) {  // the member may have grown the table
+  // (The member may have changed the table: the result's slot is then found again.)
+  const bool same = onTop && x.frame->table == table && table->slots.items == items && table->slots.count == count;
+  if (ScriptValue* slot = same ? onTop : ScriptFindCallSlot(x.frame->table, record, 0)) {
     ScriptVariable* keep = slot->variable;
-    ScriptReleaseValue(slot);
+    if (slot->type == SCRIPT_STRING) UTILS_FREE(slot->string);
     if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
     *slot = result;
     slot->variable = keep;
@@ -1403,6 +1441,13 @@ class FlatRun {
     table->slots.count = m_count;
     if (m_counted) *budget = m_left;
   }
+  // Reads the table and the steps left again (after a host call, which may change both).
+  [[gnu::always_inline]] void Reload(const ScriptSlotTable* table, const u32* budget) {
+    m_slots = table->slots.items;
+    m_count = table->slots.count;
+    m_room = table->slots.capacity;
+    if (m_counted) m_left = *budget;
+  }
 
   // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks: a move
   // of no steps is the next instruction).
@@ -1461,6 +1506,7 @@ class FlatRun {
 // unless the run hands an instruction back at a level past the outermost: then EnterCalled
 // makes the entries the calls would hold there.
 constexpr u32 kFlatCallsMax = 64;
+struct Run;
 struct FlatLevel {
   ScriptFunctionRecord* function;  // whose flat plan the run reads
   ScriptBlockPlan* flat;
@@ -1477,8 +1523,18 @@ struct FlatCalls {
   u32 rootRoom;  // the outermost level's room for lazy entries (-1: as many as its plan needs)
   u32 levels;    // levels that stood when the run handed back (1: none called)
   bool handedBack;
+  // The handlers' run the outermost level is part of, for a host call made in the fast run
+  // (FastHostCall); after one that went on with the handlers, where they go on (a Go; Dispatch:
+  // none did).
+  Run* run;
+  Exec* exec;
+  u8 hostGo;
+  bool hostResumes;  // the fast run goes on after the host call as it was
   FlatLevel level[kFlatCallsMax];
 };
+// A host call met by the fast run at the outermost level, at position pc of its flat plan:
+// answers where the run goes on.
+u32 FastHostCall(FlatCalls* calls, u32 pc);
 
 // What a call in a fast run came to (EnterCall).
 enum class Called : u8 { Refused, Ended, Entered };
@@ -1917,6 +1973,16 @@ template <u32 kOp, bool kLiteral>
     if (!known) KEST_FAST_DISPATCH();                                                                      \
     goto testedUlong;                                                                                      \
   }
+// A host call at the outermost level (FastHostCall), with the run's state stored around it; a
+// called level's is the handlers', which make its frames.
+#define KEST_FAST_HOST()                   \
+  Fast_HOST:                               \
+  if (level != 0) goto out;                \
+  run.Store(table, budget);                \
+  pc = FastHostCall(calls, pc);            \
+  run.Reload(table, budget);               \
+  if (!calls->hostResumes) goto out;       \
+  KEST_FAST_DISPATCH();
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
@@ -1935,8 +2001,8 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
-      &&Fast_STRING_JOIN};
-  static_assert(SCRIPT_FAST_CODES == 25 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_JOIN, &&Fast_HOST};
+  static_assert(SCRIPT_FAST_CODES == 26 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2150,6 +2216,7 @@ Fast_RETURN: {
   KEST_FAST_NEXT();
 }
 
+  KEST_FAST_HOST()
   KEST_FAST_BINARY(MUL)
   KEST_FAST_BINARY(DIV)
   KEST_FAST_BINARY(ADD)
@@ -2174,6 +2241,7 @@ out:
   calls->level[level].at = pc;
   return pc;
 }
+#undef KEST_FAST_HOST
 #undef KEST_FAST_STEPS
 #undef KEST_FAST_STEP
 #undef KEST_FAST_BINARY
@@ -2761,12 +2829,67 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   calls.level[0] = FlatLevel{x.function, r.flat, r.table, body && body->parent ? body->parent->table : nullptr,
                              r.lazyCount, r.depth, 0, 0};
   calls.rootRoom = r.checked ? FlatFrameRoom(r) : kNone;
+  calls.hostGo = static_cast<u8>(Go::Dispatch);
   r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, &calls);
   if (calls.handedBack) EnterCalled(r, x, calls);
 }
 
+// The frames of the lazy entries and of the blocks around the run's position in its flat plan,
+// made while a host function called from the fast run runs (FastHostCall), as the handler makes
+// them before its call (CallHostHere): the run is then in the innermost block's own code, at
+// the call.
+void SettleRun(Run& r, Exec& x) {
+  MakeFrames(r, x);
+  r.frame->pc = r.pc;
+  r.table = r.frame->table;
+}
+
+// OP_CALLHOST where the run reads a flat plan, made without the frames the handler makes
+// first elsewhere: the host sees the run's frame (its table holds the call's slots), and
+// whatever may see or change the frames makes them first while it runs (ScriptSettleFrames), as
+// do a suspension and a failure once it answers. When nothing made them, the run goes on in the
+// flat plan after the call (Moved); otherwise as CallHostHere's would, in the innermost block's
+// own code.
+[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) {
+  ScriptEngine* engine = r.engine;
+  ScriptSlotTable* table = r.table;
+  const u32 slotCount = table->slots.count;
+  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false};
+  engine->pendingFrames = &pending;
+  const i32 status = CallHost(x);
+  if (!pending.settled) engine->pendingFrames = pending.previous;
+  if (!pending.settled && status >= 0 && table->slots.count == slotCount) {
+    EnterFlat(r, r.flat, r.pc + 1);
+    return Go::Moved;
+  }
+  if (!pending.settled) SettleRun(r, x);
+  InBlock(r, r.frame->pc);
+  return Checked(r, status);
+}
+
+// A host call met by the fast run at the outermost level, at position pc of its flat plan
+// (FlatHostCall). The fast run goes on after it (hostResumes) when the run is back in the plan
+// with the budget, the stop flag and the frame room as the fast run holds them; otherwise the
+// handlers go on where the run is (hostGo: what FlatHostCall answered when it did not go on in
+// the plan).
+[[gnu::noinline]] u32 FastHostCall(FlatCalls* calls, u32 pc) {
+  Run& r = *calls->run;
+  Exec& x = *calls->exec;
+  const ScriptEngine* engine = r.engine;
+  const bool counted = engine->runBudget != 0;
+  const volatile std::sig_atomic_t* stop = engine->stopFlag;
+  r.pc = pc;
+  x.in = &r.code[pc];
+  const Go go = FlatHostCall(r, x);
+  calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
+                       (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
+  if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);
+  return r.pc;
+}
+
 // OP_CALLHOST: the host sees the frame and may suspend the run, so the frames are made first.
 [[gnu::always_inline]] inline Go CallHostHere(Run& r, Exec& x) {
+  if (r.flat) return FlatHostCall(r, x);
   MakeFrames(r, x);
   const u32 at = r.map ? r.map[r.pc] : r.pc;
   const u32 slotCount = r.table->slots.count;
@@ -3089,7 +3212,10 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 // stays with the handlers.
 #define KEST_MOVED()                                                                   \
   do {                                                                                 \
-    if (r.pc < r.count && r.flat->fast.items[r.pc].enter) RunFast(r, x, calls);       \
+    if (r.pc < r.count && r.flat->fast.items[r.pc].enter) {                           \
+      RunFast(r, x, calls);                                                            \
+      if (calls.hostGo != static_cast<u8>(Go::Dispatch)) goto hostAnswered;            \
+    }                                                                                  \
     KEST_DISPATCH();                                                                   \
   } while (0)
 // A move a fused statement takes itself in a flat plan, when it has one and the move fits.
@@ -3144,8 +3270,14 @@ i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame**
   const ScriptInstruction* in = nullptr;
   RValue right;
   ScriptValue* left;
+  calls.run = &r;
+  calls.exec = &x;
   LoadFrame(r, x, frame);
   goto started;
+
+  // A host call of the fast run left its frames: the handlers go on as its handler answered.
+hostAnswered:
+  KEST_GO(static_cast<Go>(calls.hostGo));
 
   // The run moves to another frame of the chain (r.next), as the call loop would: one step of
   // the budget first.
@@ -3424,8 +3556,17 @@ i32 BindArguments(ScriptEngine* engine, ScriptFrame* top, ScriptWord* args, u32 
 
 }  // namespace
 
+void ScriptSettleFrames(ScriptEngine* engine) {
+  while (ScriptPendingFrames* pending = engine->pendingFrames) {
+    engine->pendingFrames = pending->previous;
+    pending->settled = true;
+    SettleRun(*static_cast<Run*>(pending->run), *static_cast<Exec*>(pending->exec));
+  }
+}
+
 i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name, bool resume, u32 callRecord,
                        ScriptWord* args, u32 typeWord) {
+  ScriptSettleFrames(engine);
   ScriptFunctionRecord* function = name ? FindNamed(instance, name) : &instance->root;
   if (!function) return Refused(engine);
   const bool withValues = args && typeWord;
@@ -3543,6 +3684,7 @@ i32 ScriptHasFunction(ScriptEngine* engine, ScriptInstance* instance, const char
 }
 
 i32 ScriptStopFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name) {
+  ScriptSettleFrames(engine);
   if (!name || !name[0]) {
     // A run in progress (a host function stopping its own instance) keeps its frames: freeing
     // them would leave the interpreter running on freed memory. Every other run is released.
@@ -3571,7 +3713,8 @@ i32 ScriptStopFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
   return ScriptStatus(engine, 0);
 }
 
-bool ScriptIsFunctionRunning(ScriptEngine*, ScriptInstance* instance, const char* name) {
+bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, const char* name) {
+  ScriptSettleFrames(engine);
   const ScriptFunctionRecord* function = name ? FindNamed(instance, name) : &instance->root;
   return function && FindRun(instance, function);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Kest/ScriptEngine.h"
+#include "Kest/ScriptInterpreter.h"
 #include "ScriptBytes.h"
 #include "ScriptTree.h"
 
@@ -274,6 +275,7 @@ u8* ScriptSaveGlobals(ScriptEngine* engine, ScriptInstance* instance, u32* size)
 }
 
 u8* ScriptSaveFrames(ScriptEngine* engine, ScriptInstance* instance, u32* size) {
+  ScriptSettleFrames(engine);
   ScriptArray<u32> order, position;
   if (!SaveOrder(instance, &order, &position)) {
     order.Free();
@@ -349,6 +351,8 @@ i32 ScriptStageGlobals(ScriptEngine* engine, ScriptInstance* instance, const u8*
 }
 
 i32 ScriptStageFrames(ScriptEngine* engine, ScriptInstance*, const u8* buffer, u32 size, ScriptStagedState* staged) {
+  // (The staged frames replace the instance's when applied.)
+  ScriptSettleFrames(engine);
   StateReader r{engine, ScriptByteReader(buffer, size)};
   ScriptArray<LoadedFrame> loaded;
   u32 count;

@@ -236,7 +236,10 @@ class ProgramWriter {
           case 4: return "hNone(" + Literal(Type::kULong) + ")";
           case 5: return "eTRACE(\"t\" + " + Atom(Type::kULong, depth + 1) + ")";
           case 6: return "hWait(" + Literal(Type::kULong) + ", \"w\")";
-          case 7: return "sendObjectMessage(\"o\", \"m\", 1, 2)";
+          case 7:
+            // (A save of the frames while the host function runs sees them as the run stands.)
+            if (m_random.Percent(50)) return "hSave(" + Literal(Type::kULong) + ")";
+            return "sendObjectMessage(\"o\", \"m\", 1, 2)";
           default: return CallBack();
         }
       case Type::kFloat:
@@ -927,6 +930,16 @@ class Side {
     ScriptSetResultLong(call, static_cast<u32>(status));
     return SCRIPT_DONE;
   }
+  // Saves the frames of the calling instance while the script runs; answers a hash of the bytes.
+  static i32 Save(void*, ScriptHostCall* call) {
+    u32 size = 0;
+    u8* data = ScriptSaveFrames(call->engine, call->instance, &size);
+    u32 hash = 2166136261u;
+    for (u32 i = 0; data && i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    UTILS_FREE(data);
+    ScriptSetResultLong(call, hash % 1000);
+    return SCRIPT_DONE;
+  }
   // A trampoline of the game's own, which the interpreter calls instead of reading the
   // arguments in place.
   static i32 ViaTrampoline(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function,
@@ -952,7 +965,8 @@ class Side {
                  {"hNone", ScriptTypes(u), None, ScriptCallManagerFunction},
                  {"hWait", ScriptTypes(u, s), Wait, ViaTrampoline},
                  {"hCheck", ScriptTypes(u), Check, ScriptCallObjectFunction},
-                 {"hCall", ScriptTypes(s, u), CallBack, ScriptCallManagerFunction}};
+                 {"hCall", ScriptTypes(s, u), CallBack, ScriptCallManagerFunction},
+                 {"hSave", ScriptTypes(u), Save, ScriptCallManagerFunction}};
     for (const auto& h : hosts) {
       ScriptRegisterHostFunction(engine, instance, h.name, h.trampoline, h.typeWord, this, h.member, 0);
     }

@@ -1,5 +1,7 @@
 #include "ScriptFixture.h"
 
+#include "Kest/ScriptSavedState.h"
+
 namespace {
 
 using Host = ScriptFixture;
@@ -279,6 +281,36 @@ TEST_F(Host, RebuildingTheRunningInstanceFromInsideARunIsRefused) {
   EXPECT_EQ(Call("f"), 0);
   EXPECT_EQ(GlobalLong("after"), 4u);
   EXPECT_EQ(ScriptInstanceReset(m_pEngine, m_pInstance, false), 0);
+}
+
+// A host call in a loop of a function (run without its blocks' frames) whose host function
+// saves the frames sees them made, as they stand at the call: the body's, the loop's, its
+// body's and the if block's; the run then goes on to its end. The second call runs from the
+// plans the first built.
+TEST_F(Host, AHostFunctionThatSavesTheFramesSeesThemMade) {
+  struct Saver {
+    static i32 Member(void* context, ScriptHostCall* call) {
+      u32 size = 0;
+      UTILS_FREE(ScriptSaveFrames(call->engine, call->instance, &size));
+      u32 live = 0;
+      for (u32 i = 0; i < call->instance->frames.count; ++i) live += call->instance->frames[i]->table ? 1 : 0;
+      static_cast<std::vector<u32>*>(context)->push_back(live);
+      ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
+      return SCRIPT_DONE;
+    }
+  };
+  std::vector<u32> live;
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "save", ScriptCallManagerFunction,
+                                       ScriptTypes(SCRIPT_TYPE_ULONG), &live, Saver::Member, 0), 0);
+  Load("function f(n) { var s = 0; for (var i = 0; i < n; i++) { s = s + i; if (i == 2) { s = save(s); } }"
+       " return s; }");
+  for (u32 run = 0; run < 2; ++run) {
+    ScriptWord args[2] = {0, 5};
+    EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args,
+                                 ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)), 0) << Error();
+    EXPECT_EQ(args[0], 11u);
+  }
+  EXPECT_EQ(live, (std::vector<u32>{4, 4}));
 }
 
 // A host function that stops every run of its own instance: the run in progress keeps its frames

@@ -73,6 +73,11 @@ bool ScriptIsFunctionRunning(ScriptEngine* engine, ScriptInstance* instance, con
 // engine's run budget is set), long blocks and work on long strings more (SCRIPT_STEP_BYTES
 // above), and both are refused once the engine's stop flag is raised.
 i32 ScriptRunFrame(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame** frame, bool skipElse, u32* budget);
+// A host function may be called while frames of its run are not made yet (they are made only
+// where something can see them): makes them, as they stand, before anything reads or changes
+// the frames of the engine's instances. Every call above does it first; so do a reset, the
+// destruction of an instance, a save of frames and the staging of loaded ones.
+void ScriptSettleFrames(ScriptEngine* engine);
 // Frees a block's run-time form (with the block).
 void ScriptFreeBlockPlan(ScriptBlock* block);
 // Frees a function's run-time form of all its blocks (with the function).

@@ -260,6 +260,7 @@ struct ScriptHostSlot {
 };
 
 struct ScriptHostTable;
+struct ScriptPendingFrames;
 
 // A host function of an instance. Its name is copied into the block the record lives in, or,
 // for a row of a host table (ScriptHost.h), is the row's own text. A record of a shared table
@@ -335,4 +336,8 @@ struct ScriptEngine {
   const volatile std::sig_atomic_t* stopFlag;
   // The host tables its instances share, one per static table and trampoline (ScriptHost.h).
   ScriptArray<ScriptHostTable*> hostTables;
+  // A run that called a host function without making the frames of its lazy entries (the
+  // interpreter's); null when none. Whatever may see or change frames makes them first
+  // (ScriptSettleFrames, ScriptInterpreter.h).
+  ScriptPendingFrames* pendingFrames;
 };
