@@ -999,11 +999,42 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   return result->type == SCRIPT_EXTERN ? CallerPlainSlot(frame, result->value) : nullptr;
 }
 
+// A parameter bound to a copy of the caller's string, as OP_BIND's assignment copies it when the
+// string is shorter than SCRIPT_STEP_BYTES (the copy then takes no step of the budget); false
+// (nothing allocated) for a longer one or when memory runs out. Out of line: binders of numbers
+// stay short.
+[[gnu::noinline]] bool BoundString(const ScriptValue& source, ScriptVariable* variable, ScriptValue* out) {
+  if (source.value >= SCRIPT_STEP_BYTES) return false;
+  char* copy = nullptr;
+  if (source.string && !(copy = ScriptNewString(source.string, source.value))) return false;
+  *out = ScriptValue{SCRIPT_STRING, copy ? source.value : 0, copy, variable};
+  return true;
+}
+
+// A parameter bound to a copy of the caller's plain value (a number, or a string as
+// BoundString copies it); false (nothing allocated) when OP_BIND must bind it.
+[[gnu::always_inline]] inline bool BoundValue(const ScriptValue& source, ScriptVariable* variable, ScriptValue* out) {
+  if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
+    *out = ScriptValue{source.type, source.value, nullptr, variable};
+    return true;
+  }
+  return source.type == SCRIPT_STRING && BoundString(source, variable, out);
+}
+
+// The first n values a binder wrote above a table's top, released (their strings freed) when a
+// later one cannot be bound.
+[[gnu::noinline]] void UnbindValues(ScriptValue* bound, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    if (bound[i].type == SCRIPT_STRING) UTILS_FREE(bound[i].string);
+    bound[i] = ScriptValue{};
+  }
+}
+
 // A function body's result and parameter slots pushed unassigned and bound as OP_BIND binds
 // them: the result to the caller's result slot, a parameter to a copy of the caller's argument.
-// Done only when the caller's arguments are plain numbers; everything is found before the
-// first slot is pushed (false: nothing changed). Out of line, so that the handlers' registers
-// stay the loop's.
+// Done only when the caller's arguments are plain numbers or short strings (BoundValue);
+// everything is found before the first slot is pushed (false: nothing changed). Out of line,
+// so that the handlers' registers stay the loop's.
 [[gnu::noinline]] bool BindParameters(ScriptFrame* frame, const ScriptFunctionRecord* function,
                                       ScriptVariable* const* variables, const ScriptPlanFused& fused) {
   ScriptArray<ScriptValue>& slots = frame->table->slots;
@@ -1039,11 +1070,9 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
     if (number == 0) {
       slot.type = source ? SCRIPT_EXTERN : SCRIPT_UNKNOWN;
       slot.value = source ? static_cast<u32>(source - callerSlots) : 0;
-    } else if (source && (source->type == SCRIPT_ULONG || source->type == SCRIPT_FLOAT)) {
-      slot.type = source->type;
-      slot.value = source->value;
-    } else {
-      for (u32 j = 0; j <= i; ++j) bound[j] = ScriptValue{};
+    } else if (!source || !BoundValue(*source, slot.variable, &slot)) {
+      UnbindValues(bound, i);
+      slot = ScriptValue{};
       return false;
     }
   }
@@ -1072,10 +1101,8 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
     ScriptVariable* variable = variables[fused.steps[i].value];
     if (number == 0) {
       bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
-    } else if (number < ordered && (top[number].type == SCRIPT_ULONG || top[number].type == SCRIPT_FLOAT)) {
-      bound[i] = ScriptValue{top[number].type, top[number].value, nullptr, variable};
-    } else {
-      for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
+    } else if (number >= ordered || !BoundValue(top[number], variable, &bound[i])) {
+      UnbindValues(bound, i);
       return false;
     }
   }
@@ -2262,7 +2289,8 @@ void DropScratchFrame(ScriptFrame* frame) {
 
 // The values of a called body bound into its empty table from the caller's top slots, as
 // BindOrdered binds them: the result refers to the caller's call slot 0, a parameter copies
-// the caller's number (each step's variable is one of the callee's: FindCallee saw to it).
+// the caller's number or short string (each step's variable is one of the callee's:
+// FindCallee saw to it).
 // false (nothing changed) when the handlers must bind them.
 [[gnu::always_inline]] inline bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
                                                ScriptVariable* const* variables, const ScriptPlanFused& values) {
@@ -2281,12 +2309,10 @@ void DropScratchFrame(ScriptFrame* frame) {
       bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
       continue;
     }
-    const u8 type = number < ordered ? top[number].type : SCRIPT_UNKNOWN;
-    if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) {
-      for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
+    if (number >= ordered || !BoundValue(top[number], variable, &bound[i])) {
+      UnbindValues(bound, i);
       return false;
     }
-    bound[i] = ScriptValue{type, top[number].value, nullptr, variable};
   }
   slots.count = count;
   return true;

@@ -78,6 +78,12 @@ const Program kPrograms[] = {
      "function g(a) { var t = a * 2; return t; } function f() { var s = 0; for (var i = 0; i < 3; i++) { var a = i;"
      " for (var j = 0; j < 2; j++) { var b = j + a; s = s + g(b); } } return s; }",
      18},
+    // Strings passed as values in a loop (of one size of block or another).
+    {"strings passed to a function",
+     "function g(c, k) { if (c == \"red\") { return k + 1; } if (c == \"blue\") { return k + 10; } return k + 100; }"
+     " function f() { var n = 0; var s = \"red\"; for (var i = 0; i < 6; i++) { if (i == 2) { s = \"blue\"; }"
+     " else if (i == 4) { s = \"a name past sixteen bytes\"; } n = g(s, n); } return n; }",
+     222},
     {"remainder of the largest ULONG", "function f() { var x = 4294967295; var r = x - ((x / 7) * 7); return r; }", 3},
     {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
     {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
