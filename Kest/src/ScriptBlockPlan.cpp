@@ -1008,8 +1008,8 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
               ops[k + 3].b < function->variables.count
           ? function->variables.items[ops[k + 3].b]
           : nullptr;
-  if (literal && literal->constType != SCRIPT_UNKNOWN && PlainStep(ops, k + 4, SCRIPT_FAST_OPERATOR) && ops[k + 4].a == at && ops[k + 4].b == at + 2 &&
-      PlainStep(ops, k + 5, SCRIPT_FAST_POP) && ops[k + 5].a == 1) {
+  if (literal && literal->constType != SCRIPT_UNKNOWN && PlainStep(ops, k + 4, SCRIPT_FAST_OPERATOR) &&
+      ops[k + 4].a == at && ops[k + 4].b == at + 2 && PlainStep(ops, k + 5, SCRIPT_FAST_POP) && ops[k + 5].a == 1) {
     value.fused = ops[k + 3].b;
     value.oper = static_cast<u8>(ops[k + 4].target);
     value.next = ops[k + 5].next;
