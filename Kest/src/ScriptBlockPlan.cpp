@@ -991,7 +991,7 @@ bool PlainStep(const ScriptFastOp* ops, u32 k, u8 code) {
 }
 
 // A global read into a new temporary (its declaration, the global's and the assignment), then
-// combined with a number literal by an operator when the next three ops do that, becomes one
+// combined with a literal by an operator when the next three ops do that, becomes one
 // GLOBAL_VALUE at k (ScriptFastOp). The ops it stands for stay as they are behind it.
 void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
   const u32 at = ops[k].a;
@@ -1011,9 +1011,8 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
               ops[k + 3].b < function->variables.count
           ? function->variables.items[ops[k + 3].b]
           : nullptr;
-  if (literal && (literal->constType == SCRIPT_ULONG || literal->constType == SCRIPT_FLOAT) &&
-      PlainStep(ops, k + 4, SCRIPT_FAST_OPERATOR) && ops[k + 4].a == at && ops[k + 4].b == at + 2 &&
-      PlainStep(ops, k + 5, SCRIPT_FAST_POP) && ops[k + 5].a == 1) {
+  if (literal && literal->constType != SCRIPT_UNKNOWN && PlainStep(ops, k + 4, SCRIPT_FAST_OPERATOR) &&
+      ops[k + 4].a == at && ops[k + 4].b == at + 2 && PlainStep(ops, k + 5, SCRIPT_FAST_POP) && ops[k + 5].a == 1) {
     value.fused = ops[k + 3].b;
     value.oper = static_cast<u8>(ops[k + 4].target);
     value.next = ops[k + 5].next;
@@ -1116,6 +1115,55 @@ void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32
   test.next = ops[k + 4].next;
   test.leave = ops[k + 4].leave;
   ops[k] = test;
+}
+
+// A string literal assigned to a global through a temporary (the global's declaration, the
+// temporary's and the literal's, the literal assigned to the temporary and popped, the temporary
+// assigned to the global and both popped) becomes one GLOBAL_STRING at k (ScriptFastOp). The
+// ops it stands for stay as they are behind it.
+void FuseGlobalString(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
+  if (k + 7 > n || !PlainStep(ops, k, SCRIPT_FAST_GLOBAL) || !PlainStep(ops, k + 1, SCRIPT_FAST_DECLARE) ||
+      !PlainStep(ops, k + 2, SCRIPT_FAST_DECLARE) || !PlainStep(ops, k + 3, SCRIPT_FAST_ASSIGN) ||
+      !PlainStep(ops, k + 4, SCRIPT_FAST_POP) || !PlainStep(ops, k + 5, SCRIPT_FAST_ASSIGN) ||
+      !PlainStep(ops, k + 6, SCRIPT_FAST_POP)) {
+    return;
+  }
+  const u32 at = ops[k].a;
+  if (ops[k + 1].a != at + 1 || ops[k + 2].a != at + 2 || !StringLiteral(function, ops[k + 2].b) ||
+      ops[k + 3].a != at + 1 || ops[k + 3].b != at + 2 || ops[k + 4].a != 1 || ops[k + 5].a != at ||
+      ops[k + 5].b != at + 1 || ops[k + 6].a != 2) {
+    return;
+  }
+  ScriptFastOp set = ops[k];
+  set.code = SCRIPT_FAST_GLOBAL_STRING;
+  set.fused = ops[k + 2].b;
+  set.next = ops[k + 6].next;
+  ops[k] = set;
+}
+
+// A slot below a statement's temporaries assigned a global's value (the push of the variables
+// declared and the temporaries, the global's declaration, its value assigned to the last
+// temporary, that one assigned to the slot, and the pop of it and the global's slot) becomes one
+// GLOBAL_GET at k (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseGlobalGet(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k) {
+  if (k + 5 > n || !PlainStep(ops, k, SCRIPT_FAST_SLOTS) || ops[k].fused >= plan->fused.count ||
+      !PlainStep(ops, k + 1, SCRIPT_FAST_GLOBAL) || !PlainStep(ops, k + 2, SCRIPT_FAST_ASSIGN) ||
+      !PlainStep(ops, k + 3, SCRIPT_FAST_ASSIGN) || !PlainStep(ops, k + 4, SCRIPT_FAST_POP)) {
+    return;
+  }
+  const u32 pushed = plan->fused.items[ops[k].fused].count;
+  const u32 at = ops[k + 1].a;
+  if (pushed == 0 || pushed > SCRIPT_PLAN_STEPS_MAX || at < pushed || ops[k + 2].a != at - 1 ||
+      ops[k + 2].b != at || ops[k + 3].b != at - 1 || ops[k + 3].a >= at - 1 || ops[k + 4].a != 2) {
+    return;
+  }
+  ScriptFastOp get = ops[k];
+  get.code = SCRIPT_FAST_GLOBAL_GET;
+  get.a = at;
+  get.b = ops[k + 1].b;
+  get.target = ops[k + 3].a;
+  get.next = ops[k + 4].next;
+  ops[k] = get;
 }
 
 // Whether the op at k pushes its fused record's value (a PUSH form) and goes on to the next op.
@@ -1342,6 +1390,8 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseStringSet(function, plan, plan->fast.items, n, k);
     FuseStringTest(function, plan->fast.items, n, k);
     FuseStringJoin(function, plan->fast.items, n, k);
+    FuseGlobalString(function, plan->fast.items, n, k);
+    FuseGlobalGet(plan, plan->fast.items, n, k);
   }
   for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fast.items, n, k);

@@ -182,7 +182,7 @@ struct ScriptPlanFused {
 //   zero number. GLOBAL_VALUE: a global's value read into a new temporary, as the instructions
 //   "declare temporary (variable target) at a; declare the global (variable b) at a + 1;
 //   a = a + 1" do, then, when fused is not -1, "declare the literal (variable fused) at a + 2;
-//   a (oper)= a + 2; pop 1" (keeps: "a (oper)= slot fused", a plain number slot below a):
+//   a (oper)= a + 2; pop 1" (keeps: "a (oper)= slot fused", a plain slot below a):
 //   the temporary and the global's slot stay pushed. GLOBAL_SET: a global (variable b)
 //   assigned a value (oper OP_ASSIGN) or combined with it by the operator oper, as "declare the
 //   global at a; push the fused record's value at a + 1; a (oper)= a + 1; pop 2" do. GLOBAL_TEST: a GLOBAL_VALUE whose next op is the LEAVEZERO of its temporary:
@@ -198,7 +198,13 @@ struct ScriptPlanFused {
 //   "slot fused (oper) the string literal (variable b)" of OP_EQ or OP_NE, as "push a copy of
 //   slot fused (the temporary, variable target) at a; declare the literal at a + 1;
 //   a (oper)= a + 1; pop 1; leave on zero" do: the block is left by the move leave when it is
-//   false, else the run goes on at next with the temporary pushed.
+//   false, else the run goes on at next with the temporary pushed. GLOBAL_STRING: a global
+//   (variable b) assigned the string literal (variable fused), as "declare the global at a;
+//   declare the temporary at a + 1; declare the literal at a + 2; a + 1 = a + 2; pop 1;
+//   a = a + 1; pop 2" do. GLOBAL_GET: slot target assigned a global's value (variable b), as
+//   "push the fused record's variables (SLOTS) up to a, the last one the temporary; declare the
+//   global at a; a - 1 = a; target = a - 1; pop 2" do: the variables below the temporary stay
+//   pushed.
 //   HOST: a host call (OP_CALLHOST a b) at the outermost level, made without the frames of the
 //   run's lazy entries (the interpreter's FastHostCall); the run goes on after it unless
 //   something made them or the call suspended or failed.
@@ -241,7 +247,9 @@ constexpr u8 SCRIPT_FAST_STRING_SET = SCRIPT_FAST_CALL + 10;
 constexpr u8 SCRIPT_FAST_STRING_TEST = SCRIPT_FAST_CALL + 11;
 constexpr u8 SCRIPT_FAST_STRING_JOIN = SCRIPT_FAST_CALL + 12;
 constexpr u8 SCRIPT_FAST_HOST = SCRIPT_FAST_CALL + 13;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 14;
+constexpr u8 SCRIPT_FAST_GLOBAL_STRING = SCRIPT_FAST_CALL + 14;
+constexpr u8 SCRIPT_FAST_GLOBAL_GET = SCRIPT_FAST_CALL + 15;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 16;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -250,8 +258,9 @@ struct ScriptFastOp {
   u32 a;                // see the codes
   u32 b;
   u32 target;           // SET forms: the slot assigned
-  u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT, RETURN and GLOBAL_SET
-                        // forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none)
+  u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT, RETURN, GLOBAL_SET and
+                        // GLOBAL_GET forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none);
+                        // GLOBAL_STRING: the literal
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none);
                         // STEP forms: its move and its condition's when that holds, as one (-1: none)

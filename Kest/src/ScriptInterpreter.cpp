@@ -1039,11 +1039,42 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   return result->type == SCRIPT_EXTERN ? CallerPlainSlot(frame, result->value) : nullptr;
 }
 
+// A parameter bound to a copy of the caller's string, as OP_BIND's assignment copies it when the
+// string is shorter than SCRIPT_STEP_BYTES (the copy then takes no step of the budget); false
+// (nothing allocated) for a longer one or when memory runs out. Out of line: binders of numbers
+// stay short.
+[[gnu::noinline]] bool BoundString(const ScriptValue& source, ScriptVariable* variable, ScriptValue* out) {
+  if (source.value >= SCRIPT_STEP_BYTES) return false;
+  char* copy = nullptr;
+  if (source.string && !(copy = ScriptNewString(source.string, source.value))) return false;
+  *out = ScriptValue{SCRIPT_STRING, copy ? source.value : 0, copy, variable};
+  return true;
+}
+
+// A parameter bound to a copy of the caller's plain value (a number, or a string as
+// BoundString copies it); false (nothing allocated) when OP_BIND must bind it.
+[[gnu::always_inline]] inline bool BoundValue(const ScriptValue& source, ScriptVariable* variable, ScriptValue* out) {
+  if (source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT) {
+    *out = ScriptValue{source.type, source.value, nullptr, variable};
+    return true;
+  }
+  return source.type == SCRIPT_STRING && BoundString(source, variable, out);
+}
+
+// The first n values a binder wrote above a table's top, released (their strings freed) when a
+// later one cannot be bound.
+[[gnu::noinline]] void UnbindValues(ScriptValue* bound, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    if (bound[i].type == SCRIPT_STRING) UTILS_FREE(bound[i].string);
+    bound[i] = ScriptValue{};
+  }
+}
+
 // A function body's result and parameter slots pushed unassigned and bound as OP_BIND binds
 // them: the result to the caller's result slot, a parameter to a copy of the caller's argument.
-// Done only when the caller's arguments are plain numbers; everything is found before the
-// first slot is pushed (false: nothing changed). Out of line, so that the handlers' registers
-// stay the loop's.
+// Done only when the caller's arguments are plain numbers or short strings (BoundValue);
+// everything is found before the first slot is pushed (false: nothing changed). Out of line,
+// so that the handlers' registers stay the loop's.
 [[gnu::noinline]] bool BindParameters(ScriptFrame* frame, const ScriptFunctionRecord* function,
                                       ScriptVariable* const* variables, const ScriptPlanFused& fused) {
   ScriptArray<ScriptValue>& slots = frame->table->slots;
@@ -1079,11 +1110,9 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
     if (number == 0) {
       slot.type = source ? SCRIPT_EXTERN : SCRIPT_UNKNOWN;
       slot.value = source ? static_cast<u32>(source - callerSlots) : 0;
-    } else if (source && (source->type == SCRIPT_ULONG || source->type == SCRIPT_FLOAT)) {
-      slot.type = source->type;
-      slot.value = source->value;
-    } else {
-      for (u32 j = 0; j <= i; ++j) bound[j] = ScriptValue{};
+    } else if (!source || !BoundValue(*source, slot.variable, &slot)) {
+      UnbindValues(bound, i);
+      slot = ScriptValue{};
       return false;
     }
   }
@@ -1112,10 +1141,8 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
     ScriptVariable* variable = variables[fused.steps[i].value];
     if (number == 0) {
       bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
-    } else if (number < ordered && (top[number].type == SCRIPT_ULONG || top[number].type == SCRIPT_FLOAT)) {
-      bound[i] = ScriptValue{top[number].type, top[number].value, nullptr, variable};
-    } else {
-      for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
+    } else if (number >= ordered || !BoundValue(top[number], variable, &bound[i])) {
+      UnbindValues(bound, i);
       return false;
     }
   }
@@ -1682,14 +1709,17 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
          FastCompare(fused.steps[1].op, slots[fused.steps[0].value], slots[fused.steps[1].value], value);
 }
 
-// left (op)= a number of that type, for OP_MUL to OP_OR, as the operator's handler does it when
+// left (op)= a value of that type, for OP_MUL to OP_OR, as the operator's handler does it when
 // both are numbers; false (nothing written) for anything else and for a ULONG division by zero,
 // which the handler reports.
 [[gnu::always_inline]] inline bool FastOperate(u32 op, ScriptValue* left, u8 type, u32 value) {
   const u8 l = left->type;
   if (l == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(op, left->value, value, &left->value);
   if (l != SCRIPT_ULONG && l != SCRIPT_FLOAT) return false;
-  if (op <= OP_SUB) return ScriptNumberArithmetic(op, l, left->value, type, value, &left->type, &left->value);
+  if (op <= OP_SUB) {
+    return (type == SCRIPT_ULONG || type == SCRIPT_FLOAT) &&
+           ScriptNumberArithmetic(op, l, left->value, type, value, &left->type, &left->value);
+  }
   bool result;
   if (l != type || !ScriptNumberCompare(op, l, left->value, value, &result)) return false;
   left->value = result ? 1 : 0;
@@ -1732,11 +1762,43 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
          run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, variable});
 }
 
+// GLOBAL_VALUE's instructions on a string global (the temporary at a, the global's slot at
+// a + 1, above the table's top) when its strings are shorter than SCRIPT_STEP_BYTES (their
+// copies take no step of the budget): the global compared with the operand (OP_EQ, OP_NE) where
+// it is, without the temporary's copy; or the copy kept, or joined to the operand (OP_ADD). A
+// condition (GLOBAL_TEST) tests a compared value only. false (nothing allocated) for anything
+// else. (Out of line, so that the numbers' path keeps its registers.)
+[[gnu::noinline]] bool GlobalStringValue(ScriptValue* slots, const ScriptValue& source, u32 index,
+                                         ScriptVariable* const* variables, const ScriptFastOp& op) {
+  // The operand: the literal's slot (read as its constant), or a plain slot below.
+  const bool literal = op.fused != kNone && !op.keeps;
+  const ScriptValue constant{SCRIPT_UNKNOWN, 0, nullptr, literal ? variables[op.fused] : nullptr};
+  const ScriptValue* operand = literal ? &constant : op.keeps ? &slots[op.fused] : nullptr;
+  if (operand && operand->type >= SCRIPT_POINTER) return false;
+  ScriptValue& value = slots[op.a];
+  value = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
+  if (operand && (op.oper == OP_EQ || op.oper == OP_NE)) {
+    value.type = SCRIPT_ULONG;
+    if (!FastCompare(op.oper, source, *operand, &value.value)) return false;
+  } else if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST ||
+             !FastString(OP_ASSIGN, &value, source)) {
+    return false;
+  } else if (operand && !FastString(OP_ADD, &value, *operand)) {
+    UTILS_FREE(value.string);
+    ClearSlot(value);
+    return false;
+  }
+  slots[op.a + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, variables[op.b]};
+  if (literal) ClearSlot(slots[op.a + 2]);
+  return true;
+}
+
 // A global's value read into a new temporary and combined with a literal, as GLOBAL_VALUE's
-// instructions do it on numbers (ScriptFastOp), on a table of count slots with room for more:
-// the two slots they leave are written above the top, which the caller then raises by two;
-// false (nothing done) for anything else, or when the table would have to grow for a slot the
-// instructions push. (Out of line, as the next, so that the fast loop keeps its registers.)
+// instructions do it on numbers (ScriptFastOp) and on short strings (GlobalStringValue), on a
+// table of count slots with room for more: the two slots they leave are written above the top,
+// which the caller then raises by two; false (nothing done) for anything else, or when the
+// table would have to grow for a slot the instructions push. (Out of line, as the next, so that
+// the fast loop keeps its registers.)
 [[gnu::noinline]] bool FastGlobalValue(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
                                        ScriptVariable* const* variables, const ScriptFastOp& op) {
   const u32 at = op.a;
@@ -1747,8 +1809,12 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   if (!FastGlobalIndex(function, global, &index)) return false;
   const ScriptValue* source = FastGlobal(function, index);
   ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  if (!source || !FastNumber(*source, &value.type, &value.value)) return false;
+  if (!source) return false;
+  if (!FastNumber(*source, &value.type, &value.value)) {
+    return source->type == SCRIPT_STRING && GlobalStringValue(slots, *source, index, variables, op);
+  }
   if (literal) {
+    // (FastOperate refuses a string literal, which the instruction fails on.)
     const ScriptVariable* constant = variables[op.fused];
     if (!FastOperate(op.oper, &value, constant->constType, constant->constValue)) return false;
   } else if (op.keeps) {
@@ -1768,14 +1834,28 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// A global assigned a copy of a string slot below at, or joined to it, as GLOBAL_SET's
+// instructions do it when the fused record is that slot alone and FastString copies it; false
+// (nothing done) for anything else. (Out of line, so that the numbers' path keeps its
+// registers.)
+[[gnu::noinline]] bool GlobalSetString(const ScriptValue* slots, u32 at, const ScriptPlanFused& fused, u32 oper,
+                                       ScriptValue* target) {
+  const ScriptPlanStep& step = fused.steps[0];
+  return fused.count == 1 && step.kind == SCRIPT_STEP_SLOT && step.value < at &&
+         slots[step.value].type == SCRIPT_STRING && (oper == OP_ASSIGN || oper == OP_ADD) &&
+         FastString(oper, target, slots[step.value]);
+}
+
 // A global assigned the fused record's value or combined with it, as GLOBAL_SET's instructions
-// do it on numbers (ScriptFastOp); false (nothing done) for anything else, or when the table
-// would have to grow for the slots the instructions push.
-[[gnu::noinline]] bool FastGlobalSet(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
-                                     ScriptVariable* const* variables, const ScriptPlanFused& fused,
-                                     const ScriptFastOp& op) {
+// do it on numbers (ScriptFastOp) and on a string slot's copy; false (nothing done) for anything
+// else, or when the table would have to grow for the slots the instructions push. (The count
+// of the level's table is left as it is.)
+[[gnu::noinline]] bool FastGlobalSet(ScriptValue* slots, const u32* count, u32 room, const FlatLevel& level,
+                                     const ScriptFastOp& op, const ScriptPlanFused& fused,
+                                     ScriptVariable* const* variables) {
+  const ScriptFunctionRecord* function = level.function;
   const u32 at = op.a;
-  if (count != at || room - at < 2) return false;
+  if (*count != at || room - at < 2) return false;
   ScriptVariable* global = variables[op.b];
   u32 index;
   if (!FastGlobalIndex(function, global, &index)) return false;
@@ -1786,7 +1866,7 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
   u8 type;
   u32 value;
-  if (!FusedValue(slots, fused, &type, &value)) return false;
+  if (!FusedValue(slots, fused, &type, &value)) return GlobalSetString(slots, at, fused, op.oper, target);
   if (op.oper != OP_ASSIGN) return FastOperate(op.oper, target, type, value);
   if (target->type != type && target->type != SCRIPT_UNKNOWN) return false;
   target->type = type;
@@ -1824,6 +1904,52 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// A string literal assigned to a global through a temporary, as GLOBAL_STRING's instructions do
+// it (ScriptFastOp) when FastString copies it: in the global's own block when the text fits.
+// false (nothing done) for anything else, or when the table would have to grow for the slots
+// the instructions push.
+[[gnu::noinline]] bool FastGlobalString(u32 count, u32 room, const ScriptFunctionRecord* function,
+                                        const ScriptFastOp& op, ScriptVariable* const* variables) {
+  const u32 at = op.a;
+  u32 index;
+  if (count != at || room - at < 3 || !FastGlobalIndex(function, variables[op.b], &index)) return false;
+  ScriptValue* target = FastGlobal(function, index);
+  return target && FastSetLiteral(target, variables[op.fused]);
+}
+
+// A slot assigned a global's value through the statement's temporary, as GLOBAL_GET's
+// instructions do it (ScriptFastOp) on a number of the slot's type or on a string FastString
+// copies (into the slot's own block when the text fits): the temporary and the global's slot,
+// pushed and popped, are not pushed. false (nothing done) for anything else, or when the table
+// would have to grow for the slots the instructions push.
+[[gnu::noinline]] bool FastGlobalGet(ScriptValue* slots, u32* count, u32 room, const FlatLevel& level,
+                                     const ScriptFastOp& op, const ScriptPlanFused& pushed,
+                                     ScriptVariable* const* variables) {
+  // The variables the SLOTS pushes below the temporary stay pushed.
+  const u32 declared = pushed.count - 1;
+  const u32 base = op.a - pushed.count;
+  u32 index;
+  if (*count != base || room - base < pushed.count + 1 || !FastGlobalIndex(level.function, variables[op.b], &index)) {
+    return false;
+  }
+  const ScriptValue* source = FastGlobal(level.function, index);
+  if (!source) return false;
+  for (u32 i = 0; i < declared; ++i) {
+    slots[base + i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[pushed.steps[i].value]};
+  }
+  ScriptValue* target = FastReferred(slots, base + declared, op.target, level.callerTable, level.function);
+  if (!target) return false;
+  if (source->type == SCRIPT_ULONG || source->type == SCRIPT_FLOAT) {
+    if (target->type != source->type && target->type != SCRIPT_UNKNOWN) return false;
+    target->type = source->type;
+    target->value = source->value;
+  } else if (source->type != SCRIPT_STRING || !FastString(OP_ASSIGN, target, *source)) {
+    return false;
+  }
+  *count = base + declared;
+  return true;
+}
+
 // A string literal joined to the string of a slot, as STRING_JOIN's instructions do it
 // (ScriptFastOp) when the sum is shorter than SCRIPT_STEP_BYTES (no step of the budget for the
 // copies they make); false (nothing done) for anything else, or when the table would have to
@@ -1852,6 +1978,12 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
     return false;
   }
   return run.Push(ScriptValue{SCRIPT_ULONG, *value, nullptr, variables[op.target]});
+}
+
+// Where the run goes on after a STRING_TEST found false: where the block is left by the move of
+// the LEAVEZERO it stands for (the op before next), or at that op when the move does not fit now.
+[[gnu::always_inline]] inline u32 FastStringLeft(FlatRun& run, const ScriptFastOp& op) {
+  return op.leave.target != kNone && run.Fits(op.leave) ? run.Take(op.leave) : op.next.target - 1;
 }
 
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
@@ -1933,6 +2065,17 @@ template <u32 kOp, bool kLiteral>
     pc = run.Take(op->next); \
     KEST_FAST_DISPATCH();    \
   } while (0)
+// An op done out of line on the slots of the level it runs at, its statement's fused record and
+// a copy of the slot count, which it sets to what the instructions leave (so that the count
+// stays in a register).
+#define KEST_FAST_COUNTED(function)                                                                       \
+  do {                                                                                                    \
+    u32 count = run.m_count;                                                                              \
+    if (!function(run.m_slots, &count, run.m_room, calls->level[level], *op, records[op->fused], variables)) \
+      goto out;                                                                                           \
+    run.m_count = count;                                                                                  \
+    KEST_FAST_NEXT();                                                                                     \
+  } while (0)
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 #define KEST_FAST_FORMS(name, kind)                                                                        \
@@ -2001,8 +2144,8 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
-      &&Fast_STRING_JOIN, &&Fast_HOST};
-  static_assert(SCRIPT_FAST_CODES == 26 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET};
+  static_assert(SCRIPT_FAST_CODES == 28 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2116,26 +2259,20 @@ Fast_GLOBAL_TEST: {
   KEST_FAST_DISPATCH();
 }
 Fast_GLOBAL_SET:
-  if (!FastGlobalSet(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables,
-                     records[op->fused], *op)) {
-    goto out;
-  }
+  KEST_FAST_COUNTED(FastGlobalSet);
+Fast_GLOBAL_STRING:
+  if (!FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) goto out;
   KEST_FAST_NEXT();
-Fast_STRING_SET: {
-  u32 count = run.m_count;
-  if (!FastStringSet(run.m_slots, &count, run.m_room, calls->level[level], *op, records[op->fused], variables)) goto out;
-  run.m_count = count;
-  KEST_FAST_NEXT();
-}
+Fast_STRING_SET:
+  KEST_FAST_COUNTED(FastStringSet);
+Fast_GLOBAL_GET:
+  KEST_FAST_COUNTED(FastGlobalGet);
 Fast_STRING_JOIN:
   if (!FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
   KEST_FAST_NEXT();
 Fast_STRING_TEST:
   if (!FastStringTest(run, *op, variables, &value)) goto out;
-  if (value != 0) KEST_FAST_NEXT();
-  // False: the block is left by the move of the LEAVEZERO it stands for (the op before next), or
-  // by that op when the move does not fit now.
-  pc = op->leave.target != kNone && run.Fits(op->leave) ? run.Take(op->leave) : op->next.target - 1;
+  pc = value != 0 ? run.Take(op->next) : FastStringLeft(run, *op);
   KEST_FAST_DISPATCH();
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
@@ -2248,6 +2385,7 @@ out:
 #undef KEST_FAST_FORMS
 #undef KEST_FAST_IS_LITERAL
 #undef KEST_FAST_IS_SLOT
+#undef KEST_FAST_COUNTED
 #undef KEST_FAST_NEXT
 #undef KEST_FAST_DISPATCH
 #undef KEST_FAST_STEP_LABELS
@@ -2363,9 +2501,10 @@ void DropScratchFrame(ScriptFrame* frame) {
 
 // The values of a called body bound into its empty table from the caller's top slots, as
 // BindOrdered binds them: the result refers to the caller's call slot 0, a parameter copies
-// the caller's number (each step's variable is one of the callee's: FindCallee saw to it).
-// false (nothing changed) when the handlers must bind them. inOrder: value i is bound from
-// call slot i (ScriptFastCallee::inOrder), the common case, checked before anything is written.
+// the caller's number or short string (each step's variable is one of the callee's: FindCallee
+// saw to it). false (nothing changed) when the handlers must bind them. inOrder: value i is
+// bound from call slot i (ScriptFastCallee::inOrder), the common case, checked before anything
+// is written.
 [[gnu::always_inline]] inline bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
                                                ScriptVariable* const* variables, const ScriptPlanFused& values,
                                                bool inOrder) {
@@ -2377,10 +2516,10 @@ void DropScratchFrame(ScriptFrame* frame) {
   const ScriptValue* top = caller->slots.items + base;
   // Written above the table's top and counted only once every value is found.
   ScriptValue* bound = slots.items;
-  if (inOrder && count <= ordered) {
-    for (u32 i = 1; i < count; ++i) {
-      if (top[i].type != SCRIPT_ULONG && top[i].type != SCRIPT_FLOAT) return false;
-    }
+  // (A string value takes the general binding below, which copies it.)
+  bool numbers = inOrder && count <= ordered;
+  for (u32 i = 1; numbers && i < count; ++i) numbers = top[i].type == SCRIPT_ULONG || top[i].type == SCRIPT_FLOAT;
+  if (numbers) {
     bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[values.steps[0].value]};
     for (u32 i = 1; i < count; ++i) {
       bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, variables[values.steps[i].value]};
@@ -2395,12 +2534,10 @@ void DropScratchFrame(ScriptFrame* frame) {
       bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
       continue;
     }
-    const u8 type = number < ordered ? top[number].type : SCRIPT_UNKNOWN;
-    if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) {
-      for (u32 j = 0; j < i; ++j) bound[j] = ScriptValue{};
+    if (number >= ordered || !BoundValue(top[number], variable, &bound[i])) {
+      UnbindValues(bound, i);
       return false;
     }
-    bound[i] = ScriptValue{type, top[number].value, nullptr, variable};
   }
   slots.count = count;
   return true;

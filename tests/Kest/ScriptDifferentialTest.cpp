@@ -351,15 +351,18 @@ class ProgramWriter {
              Atom(Type::kULong, 1) + ")";
     }
     if (r == 9 && m_random.Percent(50)) {
-      // A global tested against a literal or a variable, as a state machine tests its state.
-      const Type type = m_random.Percent(70) ? Type::kULong : Type::kFloat;
+      // A global tested against a literal or a variable, as a state machine tests its state (a
+      // string one by equality only).
+      const u32 pick = m_random.Below(10);
+      const Type type = pick < 6 ? Type::kULong : pick < 8 ? Type::kFloat : Type::kString;
       std::vector<const Variable*> globals;
       for (const Variable& v : m_scopes.front()) {
         if (v.type == type) globals.push_back(&v);
       }
       const std::vector<const Variable*> variables = Variables(type, false);
       if (!globals.empty()) {
-        return m_random.Pick(globals)->name + kCompare[m_random.Below(6)] +
+        const char* compare = type == Type::kString ? kCompare[4 + m_random.Below(2)] : kCompare[m_random.Below(6)];
+        return m_random.Pick(globals)->name + compare +
                (m_random.Percent(50) || variables.empty() ? Literal(type) : m_random.Pick(variables)->name);
       }
     }
@@ -678,7 +681,34 @@ class ProgramWriter {
     }
     TopLevel(m_random.Below(3));
     if (m_random.Percent(60)) WriteKernel();
+    if (m_random.Percent(40)) WriteStringKernel();
     return m_out;
+  }
+
+  // Strings through calls and globals in a loop, as scene scripts keep a name or a state: a
+  // function given a string value tests it and sets a global string, which the loop reads into
+  // a local, compares with literals and variables and assigns literals and joins. Now and then
+  // the text grows past SCRIPT_STEP_BYTES' worth of bytes, which costs steps of the budget.
+  // "srun(n)" runs them.
+  void WriteStringKernel() {
+    const std::string a = Literal(Type::kString), b = Literal(Type::kString), c = Literal(Type::kString);
+    const std::string grow = m_random.Percent(25) ? "    if (i == 4) { var k = 0; while (k < 40) { w = w + \"" +
+                                                        std::string(30, 'w') + "\"; k++; } }\n"
+                                                  : "";
+    m_out += "var sg = " + a + ";\n";
+    m_out += "function s0(name, k) {\n  if (name == " + b + ") { sg = " + c + "; return k + 1; }\n" +
+             "  else if (name != sg) { sg = name; }\n  return k + 2;\n}\n";
+    m_out += "function srun(n) {\n  var hits = 0; var here = " + a + "; var w = " + b + ";\n" +
+             "  for (var i = 0; i < n; i++) {\n" +
+             "    if ((i - ((i / 3) * 3)) == 1) { w = " + c + "; } else if ((i - ((i / 3) * 3)) == 2) { w = w + " + a +
+             "; } else { w = " + b + "; }\n" + grow +
+             "    hits = s0(w, hits);\n" +
+             "    here = sg;\n" +
+             "    if (here == " + a + ") { hits = hits + 3; sg = " + b + "; }\n" +
+             "    else if (sg == w) { hits = hits + 5; }\n" +
+             "    else if (sg != here) { hits = hits + 7; sg = here + " + c + "; }\n" +
+             "  }\n  return hits;\n}\n";
+    m_functions.push_back(Function{"srun", {Type::kULong}, Type::kULong, false});
   }
 
   // Small numeric functions called many times from a loop, as scene scripts call their helpers:
@@ -761,7 +791,7 @@ class ProgramWriter {
       call.typeWord |= TypeNibble(types[i]) << (4 * i);
       switch (types[i]) {
         case Type::kULong:
-          call.args.push_back(i == 0 ? 0 : m_random.Below(f->name == "qrun" ? 40 : 6));
+          call.args.push_back(i == 0 ? 0 : m_random.Below(f->name == "qrun" || f->name == "srun" ? 40 : 6));
           break;
         case Type::kFloat: {
           const f32 values[] = {0.5f, 1.5f, 2.0f, 3.25f};

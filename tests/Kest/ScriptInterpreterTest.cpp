@@ -78,6 +78,29 @@ const Program kPrograms[] = {
      "function g(a) { var t = a * 2; return t; } function f() { var s = 0; for (var i = 0; i < 3; i++) { var a = i;"
      " for (var j = 0; j < 2; j++) { var b = j + a; s = s + g(b); } } return s; }",
      18},
+    // Strings through calls and globals in loops: passed as values (of one size of block or
+    // another), assigned to and from globals, compared where they are.
+    {"strings passed to a function",
+     "function g(c, k) { if (c == \"red\") { return k + 1; } if (c == \"blue\") { return k + 10; } return k + 100; }"
+     " function f() { var n = 0; var s = \"red\"; for (var i = 0; i < 6; i++) { if (i == 2) { s = \"blue\"; }"
+     " else if (i == 4) { s = \"a name past sixteen bytes\"; } n = g(s, n); } return n; }",
+     222},
+    {"a global given a literal, a variable, a global and a join",
+     "var g = \"\"; var h = \"start\"; function f() { var n = 0; var s = \"x\"; for (var i = 0; i < 4; i++) {"
+     " if (i == 0) { g = \"one\"; } else if (i == 1) { s = \"two\"; g = s; } else if (i == 2) { g = h; }"
+     " else { g = g + \"!\"; } if (g == \"one\") { n = n + 1; } else if (g != \"two\") { n = n + 10; }"
+     " if (s == g) { n = n + 100; } } return n; }",
+     121},
+    {"locals read from globals",
+     "var g = 5; var t = \"a\"; function f() { var n = 0; var q = 0.5; for (var i = 0; i < 3; i++) { var u = t;"
+     " var k = g; q = g; t = t + \"b\"; g = g + 1; if (u == \"ab\") { n = n + k; } } if (q == 7.0) { n = n + 100; }"
+     " return n; }",
+     106},
+    {"a global string tested against a variable",
+     "var state = \"idle\"; function f() { var n = 0; var want = \"walk\"; for (var i = 0; i < 6; i++) {"
+     " if (state == want) { state = \"idle\"; n++; } else if (state != \"idle\") { n = n + 10; } else { state = \"walk\"; } }"
+     " return n; }",
+     3},
     {"remainder of the largest ULONG", "function f() { var x = 4294967295; var r = x - ((x / 7) * 7); return r; }", 3},
     {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
     {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
@@ -130,6 +153,17 @@ const Failure kFailures[] = {
     {"var s = \"a\"; if (s) { }", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation is_zero on \"STRING\""},
     {"var a = 1.0; var b = 1.0; var x = 0; x = a && b;", SCRIPT_ERR_UNSUPPORTED,
      "ERROR LINE 01: Unsupported operation \"FLOAT\" && \"FLOAT\""},
+    // Globals of the wrong type in a function's loop.
+    {"var g = 1;\nfunction f() { for (var i = 0; i < 3; i++) {\nif (g == \"x\") { } } return 0; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation \"STRING\" == \"ULONG\""},
+    {"var g = \"a\";\nfunction f() { for (var i = 0; i < 3; i++) {\nif (g) { } } return 0; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation is_zero on \"STRING\""},
+    {"var g = 2;\nfunction f() { for (var i = 0; i < 3; i++) {\ng = \"x\"; } return 0; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
+    {"var g = \"a\";\nfunction f() { var k = 1; for (var i = 0; i < 3; i++) {\nk = g; } return 0; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
+    {"var g = 1;\nfunction f() { var s = \"a\"; for (var i = 0; i < 3; i++) {\ng = s; } return 0; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
 };
 
 class Failures : public ScriptFixture, public ::testing::WithParamInterface<Failure> {};
@@ -354,6 +388,8 @@ const HeavyShape kHeavyShapes[] = {
     {"copies", "while (1) {\n  t = s;\n  n++;\n}", 5},
     {"joins of 64 bytes", "while (1) {\n  t = t + \"" + kJoined + "\";\n  n++;\n}", 5},
     {"joins of the long string", "while (1) {\n  t = s + s;\n  n++;\n}", 5},
+    {"comparisons of a global", "var u = s;\nwhile (1) {\n  if (s == u) { n++; }\n}", 6},
+    {"copies of a global into a local", "var u = \"\";\nwhile (1) {\n  u = s;\n  n++;\n}", 6},
     {"comparisons in nested loops",
      "t = s + \"\";\nwhile (1) {\n  var j = 0;\n  while (j < 8) {\n    if (s == t) { n++; }\n    j++;\n  }\n}", 8},
     // (The argument is copied again into g's parameter, on g's line.)
