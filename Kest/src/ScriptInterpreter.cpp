@@ -1834,6 +1834,31 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// FastGlobalValue's common case in the fast loop itself: a ULONG global of the function's own
+// instance, read alone or combined with a ULONG literal (the call costs more than the work).
+// Anything else goes to FastGlobalValue.
+[[gnu::always_inline]] inline bool FastGlobalRead(ScriptValue* slots, u32 count, u32 room,
+                                                  const ScriptFunctionRecord* function,
+                                                  ScriptVariable* const* variables, const ScriptFastOp& op) {
+  const u32 at = op.a;
+  const bool literal = op.fused != kNone && !op.keeps;
+  ScriptVariable* global = variables[op.b];
+  const ScriptVariable* constant = literal ? variables[op.fused] : nullptr;
+  u32 index;
+  const ScriptValue* source;
+  u32 value;
+  if (op.keeps || count != at || room - at < 3 || !FastGlobalIndex(function, global, &index) ||
+      !(source = FastGlobal(function, index)) || source->type != SCRIPT_ULONG || source->variable->constType ||
+      (literal && (constant->constType != SCRIPT_ULONG ||
+                   !ScriptUlongOperation(op.oper, source->value, constant->constValue, &value)))) {
+    return FastGlobalValue(slots, count, room, function, variables, op);
+  }
+  slots[at] = ScriptValue{SCRIPT_ULONG, literal ? value : source->value, nullptr, variables[op.target]};
+  slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  if (literal) ClearSlot(slots[at + 2]);
+  return true;
+}
+
 // A global assigned a copy of a string slot below at, or joined to it, as GLOBAL_SET's
 // instructions do it when the fused record is that slot alone and FastString copies it; false
 // (nothing done) for anything else. (Out of line, so that the numbers' path keeps its
@@ -1871,6 +1896,32 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   if (target->type != type && target->type != SCRIPT_UNKNOWN) return false;
   target->type = type;
   target->value = value;
+  return true;
+}
+
+// FastGlobalSet's common case in the fast loop itself: a ULONG literal assigned to a global of
+// the function's own instance, or combined with its ULONG. Anything else goes to FastGlobalSet.
+[[gnu::always_inline]] inline bool FastGlobalWrite(ScriptValue* slots, const u32* count, u32 room,
+                                                   const FlatLevel& level, const ScriptFastOp& op,
+                                                   const ScriptPlanFused& fused, ScriptVariable* const* variables) {
+  const u32 at = op.a;
+  const ScriptPlanStep& step = fused.steps[0];
+  ScriptVariable* global = variables[op.b];
+  u32 index;
+  ScriptValue* target;
+  if (*count != at || room - at < 2 || fused.count != 1 || step.kind != SCRIPT_STEP_LITERAL ||
+      step.type != SCRIPT_ULONG || !FastGlobalIndex(level.function, global, &index) ||
+      !(target = FastGlobal(level.function, index)) ||
+      (op.oper == OP_ASSIGN ? target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN
+                            : target->type != SCRIPT_ULONG || !ScriptUlongOperation(op.oper, target->value, step.value,
+                                                                                    &target->value))) {
+    return FastGlobalSet(slots, count, room, level, op, fused, variables);
+  }
+  slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  if (op.oper == OP_ASSIGN) {
+    target->type = SCRIPT_ULONG;
+    target->value = step.value;
+  }
   return true;
 }
 
@@ -2241,13 +2292,13 @@ Fast_GLOBAL:
   if (!FastPushGlobal(run, calls->level[level].function, variables[op->b], op->a)) goto out;
   KEST_FAST_NEXT();
 Fast_GLOBAL_VALUE:
-  if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
+  if (!FastGlobalRead(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
   run.m_count += 2;
   KEST_FAST_NEXT();
 Fast_GLOBAL_TEST: {
   // The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it
   // fits now (else by that op); otherwise the run goes on past it.
-  if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
+  if (!FastGlobalRead(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
   run.m_count += 2;
   const ScriptValue& tested = run.m_slots[op->a];
   if (!PlanZero(tested.type, tested.value)) {
@@ -2259,7 +2310,7 @@ Fast_GLOBAL_TEST: {
   KEST_FAST_DISPATCH();
 }
 Fast_GLOBAL_SET:
-  KEST_FAST_COUNTED(FastGlobalSet);
+  KEST_FAST_COUNTED(FastGlobalWrite);
 Fast_GLOBAL_STRING:
   if (!FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) goto out;
   KEST_FAST_NEXT();
