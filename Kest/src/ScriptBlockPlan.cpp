@@ -365,23 +365,29 @@ struct Matcher {
            Plain(slots.items[position].variable);
   }
 
-  // What follows a call, at k: its arguments popped, its result slot (then the top) applied to
-  // the statement's temporary under it (or taken by it) and popped, further operands, and the
-  // temporary assigned to a local under the statement's accumulator, tested, or kept.
+  // What follows a call, at k: its arguments popped (a call of none pops nothing: k is then
+  // just past the call), its result slot (then the top) applied to the statement's temporary
+  // under it (or taken by it) and popped, further operands, and the temporary assigned to a
+  // local under the statement's accumulator, tested, or kept.
   bool MatchResult(u32 k, ScriptBlockPlan* plan, u32* end) const {
     const ScriptInstruction* pop = At(k);
-    if (!pop || pop->opcode != OP_POP || pop->a == 0 || pop->a + 2 > slots.count) return false;
-    const u32 r = slots.count - pop->a - 1;
+    const ScriptInstruction* call = k > 0 ? At(k - 1) : nullptr;
+    const bool popped = pop && pop->opcode == OP_POP && pop->a != 0;
+    if (!popped && !(call && (call->opcode == OP_CALLSCRIPT || call->opcode == OP_CALLHOST))) return false;
+    const u32 arguments = popped ? pop->a : 0;
+    if (arguments + 2 > slots.count) return false;
+    if (popped) ++k;
+    const u32 r = slots.count - arguments - 1;
     const u32 t = r - 1;
-    const ScriptInstruction* apply = At(k + 1);
+    const ScriptInstruction* apply = At(k);
     // The temporary may be a reference (the accumulator of a "return" refers to the result):
     // the value then goes where it leads, as the instructions would take it, and nothing else
     // may follow in the statement (another operand could be the slot it leads to).
     const bool reference = t < slots.count && slots.items[t].known && !slots.items[t].plain;
-    if (!Held(r) || !(reference || Held(t)) || !apply || apply->a != t || apply->b != r || !Is(k + 2, OP_POP, 1)) {
+    if (!Held(r) || !(reference || Held(t)) || !apply || apply->a != t || apply->b != r || !Is(k + 1, OP_POP, 1)) {
       return false;
     }
-    ScriptPlanFused fused{0, kNone, nullptr, {}, t, pop->a, 3, reference};
+    ScriptPlanFused fused{0, kNone, nullptr, {}, t, arguments, 3, reference};
     if (apply->opcode == OP_ASSIGN) {
       fused.steps[fused.count++] = ScriptPlanStep{OP_ASSIGN, SCRIPT_STEP_SLOT, 0, r};
     } else if (Operator(apply->opcode)) {
@@ -390,7 +396,7 @@ struct Matcher {
     } else {
       return false;
     }
-    k += 3;
+    k += 2;
     const bool ok = true;
     if (reference) {
       *end = k;
