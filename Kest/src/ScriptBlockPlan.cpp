@@ -1,5 +1,7 @@
 #include "ScriptBlockPlan.h"
 
+#include <initializer_list>
+
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
 
@@ -996,14 +998,22 @@ bool PlainStep(const ScriptFastOp* ops, u32 k, u8 code) {
   return ops[k].code == code && next.steps == 0 && next.cutTo == kNone && next.target == k + 1 && next.deepest == 0;
 }
 
+// Whether the ops from k on are plain steps (PlainStep) of these codes, in this order.
+bool PlainSteps(const ScriptFastOp* ops, u32 n, u32 k, std::initializer_list<u8> codes) {
+  if (k + codes.size() > n) return false;
+  for (const u8 code : codes) {
+    if (!PlainStep(ops, k++, code)) return false;
+  }
+  return true;
+}
+
 // A global read into a new temporary (its declaration, the global's and the assignment), then
 // combined with a literal by an operator when the next three ops do that, becomes one
 // GLOBAL_VALUE at k (ScriptFastOp). The ops it stands for stay as they are behind it.
 void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
   const u32 at = ops[k].a;
-  if (k + 3 > n || !PlainStep(ops, k, SCRIPT_FAST_DECLARE) || !PlainStep(ops, k + 1, SCRIPT_FAST_GLOBAL) ||
-      !PlainStep(ops, k + 2, SCRIPT_FAST_ASSIGN) || ops[k + 1].a != at + 1 || ops[k + 2].a != at ||
-      ops[k + 2].b != at + 1) {
+  if (!PlainSteps(ops, n, k, {SCRIPT_FAST_DECLARE, SCRIPT_FAST_GLOBAL, SCRIPT_FAST_ASSIGN}) ||
+      ops[k + 1].a != at + 1 || ops[k + 2].a != at || ops[k + 2].b != at + 1) {
     return;
   }
   ScriptFastOp value = ops[k];
@@ -1049,10 +1059,10 @@ bool StringLiteral(const ScriptFunctionRecord* function, u32 index) {
 // the push (ScriptFastOp). The ops it stands for stay as they are behind it.
 void FuseStringSet(const ScriptFunctionRecord* function, const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n,
                    u32 k) {
-  if (k + 6 > n || !PlainStep(ops, k, SCRIPT_FAST_SLOTS) || ops[k].fused >= plan->fused.count ||
-      plan->fused.items[ops[k].fused].count < 2 || !PlainStep(ops, k + 1, SCRIPT_FAST_DECLARE) ||
-      !PlainStep(ops, k + 2, SCRIPT_FAST_ASSIGN) || !PlainStep(ops, k + 3, SCRIPT_FAST_POP) ||
-      !PlainStep(ops, k + 4, SCRIPT_FAST_ASSIGN) || !PlainStep(ops, k + 5, SCRIPT_FAST_POP)) {
+  if (!PlainSteps(ops, n, k,
+                  {SCRIPT_FAST_SLOTS, SCRIPT_FAST_DECLARE, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP, SCRIPT_FAST_ASSIGN,
+                   SCRIPT_FAST_POP}) ||
+      ops[k].fused >= plan->fused.count || plan->fused.items[ops[k].fused].count < 2) {
     return;
   }
   const u32 at = ops[k + 1].a;
@@ -1074,10 +1084,9 @@ void FuseStringSet(const ScriptFunctionRecord* function, const ScriptBlockPlan* 
 // temporary assigned to the slot and both popped) becomes one STRING_JOIN at k (ScriptFastOp).
 // The ops it stands for stay as they are behind it.
 void FuseStringJoin(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
-  if (k + 7 > n || !PlainStep(ops, k, SCRIPT_FAST_DECLARE) || !PlainStep(ops, k + 1, SCRIPT_FAST_PUSH_COPY) ||
-      !PlainStep(ops, k + 2, SCRIPT_FAST_DECLARE) || !PlainStep(ops, k + 3, SCRIPT_FAST_OPERATOR) ||
-      !PlainStep(ops, k + 4, SCRIPT_FAST_POP) || !PlainStep(ops, k + 5, SCRIPT_FAST_ASSIGN) ||
-      !PlainStep(ops, k + 6, SCRIPT_FAST_POP)) {
+  if (!PlainSteps(ops, n, k,
+                  {SCRIPT_FAST_DECLARE, SCRIPT_FAST_PUSH_COPY, SCRIPT_FAST_DECLARE, SCRIPT_FAST_OPERATOR,
+                   SCRIPT_FAST_POP, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP})) {
     return;
   }
   const u32 at = ops[k].a;
@@ -1100,9 +1109,9 @@ void FuseStringJoin(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32
 // zero) becomes one STRING_TEST at k (ScriptFastOp). The ops it stands for stay as they are
 // behind it.
 void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
-  if (k + 5 > n || !PlainStep(ops, k, SCRIPT_FAST_PUSH_COPY) || !PlainStep(ops, k + 1, SCRIPT_FAST_DECLARE) ||
-      !PlainStep(ops, k + 2, SCRIPT_FAST_OPERATOR) || !PlainStep(ops, k + 3, SCRIPT_FAST_POP) ||
-      !PlainStep(ops, k + 4, SCRIPT_FAST_LEAVEZERO)) {
+  if (!PlainSteps(ops, n, k,
+                  {SCRIPT_FAST_PUSH_COPY, SCRIPT_FAST_DECLARE, SCRIPT_FAST_OPERATOR, SCRIPT_FAST_POP,
+                   SCRIPT_FAST_LEAVEZERO})) {
     return;
   }
   const u32 at = ops[k + 1].a - 1;
@@ -1128,10 +1137,9 @@ void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32
 // assigned to the global and both popped) becomes one GLOBAL_STRING at k (ScriptFastOp). The
 // ops it stands for stay as they are behind it.
 void FuseGlobalString(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
-  if (k + 7 > n || !PlainStep(ops, k, SCRIPT_FAST_GLOBAL) || !PlainStep(ops, k + 1, SCRIPT_FAST_DECLARE) ||
-      !PlainStep(ops, k + 2, SCRIPT_FAST_DECLARE) || !PlainStep(ops, k + 3, SCRIPT_FAST_ASSIGN) ||
-      !PlainStep(ops, k + 4, SCRIPT_FAST_POP) || !PlainStep(ops, k + 5, SCRIPT_FAST_ASSIGN) ||
-      !PlainStep(ops, k + 6, SCRIPT_FAST_POP)) {
+  if (!PlainSteps(ops, n, k,
+                  {SCRIPT_FAST_GLOBAL, SCRIPT_FAST_DECLARE, SCRIPT_FAST_DECLARE, SCRIPT_FAST_ASSIGN,
+                   SCRIPT_FAST_POP, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP})) {
     return;
   }
   const u32 at = ops[k].a;
@@ -1152,9 +1160,9 @@ void FuseGlobalString(const ScriptFunctionRecord* function, ScriptFastOp* ops, u
 // temporary, that one assigned to the slot, and the pop of it and the global's slot) becomes one
 // GLOBAL_GET at k (ScriptFastOp). The ops it stands for stay as they are behind it.
 void FuseGlobalGet(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k) {
-  if (k + 5 > n || !PlainStep(ops, k, SCRIPT_FAST_SLOTS) || ops[k].fused >= plan->fused.count ||
-      !PlainStep(ops, k + 1, SCRIPT_FAST_GLOBAL) || !PlainStep(ops, k + 2, SCRIPT_FAST_ASSIGN) ||
-      !PlainStep(ops, k + 3, SCRIPT_FAST_ASSIGN) || !PlainStep(ops, k + 4, SCRIPT_FAST_POP)) {
+  if (!PlainSteps(ops, n, k,
+                  {SCRIPT_FAST_SLOTS, SCRIPT_FAST_GLOBAL, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP}) ||
+      ops[k].fused >= plan->fused.count) {
     return;
   }
   const u32 pushed = plan->fused.items[ops[k].fused].count;
