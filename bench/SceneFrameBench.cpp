@@ -44,7 +44,9 @@
 // vertices) moved on, and no popup revealed a letter. Its counters, per such frame:
 // allocs_per_unchanged_frame, vertex_uploads_per_unchanged_frame and
 // index_uploads_per_unchanged_frame (zero when nothing is laid out or sent again), with
-// unchanged_frames and allocating_unchanged_frames; and changed_frames, the others.
+// unchanged_frames and allocating_unchanged_frames; and the same counters of the changed frames,
+// the others. A scene where something moves on every frame (the cellar's water) has no unchanged
+// frame: its row times its changed frames, and says so.
 // A filter naming runs (Headless, DefaultRenderer, StudyNull, StudyRecording, RoomsRecording)
 // starts only those.
 #include <benchmark/benchmark.h>
@@ -205,6 +207,7 @@ struct SceneWalk {
   u64 indexUploadMark = 0;
   u32 flameShown = 0xFFFFFFFF;  // the flame's picture at the end of the frame before
   u64 shown = 0;                // ShownSignature at the end of the frame before
+  bool shownMoved = false;      // it differed from the one of the frame before that
   bool callLog = true;          // the recording device keeps its call log (a run of the study)
   HWND window = nullptr;
   MenuWalk menu;
@@ -264,7 +267,9 @@ u32 FlameShown(CObjectsBase* scene) {
 // line), the scrolling textures of the screen effects, particles in flight and the letters the
 // text popup has revealed, hashed over every object. Moves, turns, scales and fades of items
 // change only their matrices and colours, which a frame sends anyway: a frame that shows only
-// those is unchanged.
+// those is unchanged. A frame whose signature differs from the frame before's shows something
+// new, and so does the frame after it: a change a script makes after the frame's draw (a timer
+// setting a counter) is laid out and sent by the next frame's.
 u64 ShownSignature(CSeekwellWorld* world) {
   u64 hash = 0xCBF29CE484222325ull;
   auto mix = [&hash](u64 value) { hash = (hash ^ value) * 0x100000001B3ull; };
@@ -276,8 +281,12 @@ u64 ShownSignature(CSeekwellWorld* world) {
       const ElementInfo* e = const_cast<CObjectsBase*>(object)->GetElement(item);
       mix(e->m_nState);
       mix(e->m_bHidden | e->m_bNoDraw << 1);
-      // The texts on it: a counter's number, a caption's line.
-      if (e->m_pNumber) mix(e->m_pNumber->m_nShown);
+      // The texts on it: a counter's number (shown while it counts, its target once it stops),
+      // a caption's line.
+      if (e->m_pNumber) {
+        mix(e->m_pNumber->m_nShown);
+        mix(e->m_pNumber->m_nTarget);
+      }
       if (e->m_pText) mix(e->m_pText->m_nCurrent);
     }
     for (u32 item = 0; object->m_pModifiers && item < object->m_nModifierCount; ++item) {
@@ -373,7 +382,11 @@ void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws
       // A scene measured alone is seen as a player sees it: its welcome closed (Escape).
       if (!g_walk.only.empty() && g_walk.phaseFrames == 1) InjectKey(g_walk.window, VK_ESCAPE);
       g_walk.flameShown = FlameShown(objects->m_pCurrentLevel);
-      g_walk.shown = ShownSignature(world);
+      {
+        const u64 shown = ShownSignature(world);
+        g_walk.shownMoved = shown != g_walk.shown;
+        g_walk.shown = shown;
+      }
       if (g_walk.phaseFrames < kSettleFrames) return;
       StartPhase(Phase::Measuring);
       g_walk.measureStart = Clock::now();
@@ -390,8 +403,10 @@ void Walk(CSeekwellWorld* world, f64 cpu, f64 processCpu, f64 wall, size_t draws
       scene.flameMoved.push_back(flame != g_walk.flameShown);
       g_walk.flameShown = flame;
       const u64 shown = ShownSignature(world);
-      scene.shownChanged.push_back(shown != g_walk.shown);
+      const bool moved = shown != g_walk.shown;
+      scene.shownChanged.push_back(moved || g_walk.shownMoved);
       g_walk.shown = shown;
+      g_walk.shownMoved = moved;
       // The recording run counts device calls over the first half, allocations over the second.
       if (g_walk.device && static_cast<int>(scene.cpu.size()) == kHeadlessFrames / 2)
         D3D9SetCallRecording(g_walk.device, false);
@@ -684,33 +699,46 @@ void RegisterStudyRows(const std::string& run, bool recording, const std::vector
 // One row per scene: what its frames that show nothing new cost (see ShownSignature).
 void RegisterUnchangedRows(const std::string& run, const std::vector<SceneFrames>& scenes, const std::string& error) {
   if (RegisterFailedRun(run, scenes, error)) return;
-  for (const SceneFrames& scene : scenes) {
+  // What the frames of one kind (unchanged, changed) cost together.
+  struct Kind {
     std::vector<f64> cpu;
     f64 allocations = 0.0, vertexUploads = 0.0, indexUploads = 0.0;
     u64 allocating = 0;
+  };
+  for (const SceneFrames& scene : scenes) {
+    Kind kinds[2];  // unchanged, changed
     for (size_t i = 0; i < scene.cpu.size(); ++i) {
-      if (scene.shownChanged[i]) continue;
-      cpu.push_back(scene.cpu[i]);
-      allocations += static_cast<f64>(scene.allocations[i]);
-      allocating += scene.allocations[i] > 0;
-      vertexUploads += static_cast<f64>(scene.deviceCalls[i].vertexUploads);
-      indexUploads += static_cast<f64>(scene.deviceCalls[i].indexUploads);
+      Kind& kind = kinds[scene.shownChanged[i] ? 1 : 0];
+      kind.cpu.push_back(scene.cpu[i]);
+      kind.allocations += static_cast<f64>(scene.allocations[i]);
+      kind.allocating += scene.allocations[i] > 0;
+      kind.vertexUploads += static_cast<f64>(scene.deviceCalls[i].vertexUploads);
+      kind.indexUploads += static_cast<f64>(scene.deviceCalls[i].indexUploads);
     }
-    const f64 changed = static_cast<f64>(scene.cpu.size() - cpu.size());
+    // A scene where something moves on every frame (water scrolling) has no unchanged frame:
+    // its row replays its changed frames and says so.
+    const bool allChanged = kinds[0].cpu.empty() && !kinds[1].cpu.empty();
+    const Kind& timed = kinds[allChanged ? 1 : 0];
     std::string why = scene.error;
-    if (cpu.empty() && why.empty()) why = "no frame shows what the frame before showed";
+    if (timed.cpu.empty() && why.empty()) why = "no frame was measured";
+    if (allChanged && why.empty()) why = "every frame shows something new";
     auto row = [=](benchmark::State& state) {
-      if (!ReplayFrames(state, cpu, why)) return;
-      const f64 frames = static_cast<f64>(cpu.size());
-      state.counters["unchanged_frames"] = frames;
-      state.counters["changed_frames"] = changed;
-      state.counters["allocs_per_unchanged_frame"] = allocations / frames;
-      state.counters["allocating_unchanged_frames"] = static_cast<f64>(allocating);
-      state.counters["vertex_uploads_per_unchanged_frame"] = vertexUploads / frames;
-      state.counters["index_uploads_per_unchanged_frame"] = indexUploads / frames;
+      if (!ReplayFrames(state, timed.cpu, why)) return;
+      state.counters["unchanged_frames"] = static_cast<f64>(kinds[0].cpu.size());
+      state.counters["changed_frames"] = static_cast<f64>(kinds[1].cpu.size());
+      const char* const names[2] = {"unchanged", "changed"};
+      for (int k = 0; k < 2; ++k) {
+        const f64 frames = static_cast<f64>(kinds[k].cpu.size());
+        if (frames == 0.0) continue;
+        const std::string per = std::string("_per_") + names[k] + "_frame";
+        state.counters["allocs" + per] = kinds[k].allocations / frames;
+        state.counters["allocating_" + std::string(names[k]) + "_frames"] = static_cast<f64>(kinds[k].allocating);
+        state.counters["vertex_uploads" + per] = kinds[k].vertexUploads / frames;
+        state.counters["index_uploads" + per] = kinds[k].indexUploads / frames;
+      }
       if (!why.empty()) state.SetLabel(why);
     };
-    RegisterFrameRow("SceneFrame/" + run + "/" + scene.name, cpu.size(), row);
+    RegisterFrameRow("SceneFrame/" + run + "/" + scene.name, timed.cpu.size(), row);
   }
 }
 
