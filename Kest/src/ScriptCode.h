@@ -25,6 +25,7 @@ struct ScriptCompileContext {
   u8 declFlags;                    // 1, or 3 after "export"
   ScriptArray<ScriptScope> scopes; // enclosing functions whose bodies are open
   u32 depth;                       // nesting of braced bodies being compiled
+  ScriptTokens tokens;             // the statement being compiled
 };
 
 // A token cursor over one statement.

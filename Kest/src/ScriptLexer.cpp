@@ -144,10 +144,17 @@ bool ScriptBraceBody(const char* text, u32 length, u32* headEnd) {
 }
 
 bool ScriptTokenize(const char* text, u32 length, ScriptTokens* tokens) {
-  *tokens = ScriptTokens{};
+  tokens->list.count = 0;
   // Each token takes at most its bytes plus a terminator; a delimiter at most 2 bytes.
-  tokens->storage = static_cast<char*>(UTILS_ALLOC(length * 2 + 1));
-  if (!tokens->storage) return false;
+  const u64 needed = static_cast<u64>(length) * 2 + 1;
+  if (needed > tokens->storageSize) {
+    if (needed > 0xFFFFFFFFu) return false;
+    UTILS_FREE(tokens->storage);
+    tokens->storageSize = 0;
+    tokens->storage = static_cast<char*>(UTILS_ALLOC(static_cast<u32>(needed)));
+    if (!tokens->storage) return false;
+    tokens->storageSize = static_cast<u32>(needed);
+  }
   char* out = tokens->storage;
   const char* pending = nullptr;  // start of the pending token
   bool inString = false;

@@ -5,14 +5,17 @@
 
 #include "Kest/ScriptRecords.h"
 
-// The tokens of one statement: NUL-terminated strings in order, then a null end mark.
+// The tokens of one statement: NUL-terminated strings in order, then a null end mark. One
+// holder serves every statement of a compile, its blocks kept from one to the next.
 struct ScriptTokens {
   ScriptArray<char*> list;
   char* storage = nullptr;
+  u32 storageSize = 0;
   void Free() {
     list.Free();
     UTILS_FREE(storage);
     storage = nullptr;
+    storageSize = 0;
   }
 };
 
@@ -35,7 +38,8 @@ bool ScriptBraceBody(const char* text, u32 length, u32* headEnd);
 
 // Splits a statement into tokens. Delimiters: space, tab, CR, LF, NUL (no token), and
 // , ; ! ( ) [ ] < > { } ^ = + - * / | & (each a token of its own). A double quote toggles a
-// string, whose text (quotes included) stays one token. false when out of memory.
+// string, whose text (quotes included) stays one token. The tokens of the statement before are
+// replaced. false when out of memory.
 bool ScriptTokenize(const char* text, u32 length, ScriptTokens* tokens);
 
 // Whether a token is exactly the keyword.

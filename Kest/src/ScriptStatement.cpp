@@ -257,15 +257,9 @@ i32 CompileTokens(ScriptCompileContext* ctx, ScriptCursor* cursor) {
 }
 
 i32 CompileText(ScriptCompileContext* ctx, const char* text, u32 length) {
-  ScriptTokens tokens;
-  if (!ScriptTokenize(text, length, &tokens)) {
-    tokens.Free();
-    return ScriptCompileOutOfMemory(ctx);
-  }
-  ScriptCursor cursor{tokens.list.items, 0};
-  const i32 status = CompileTokens(ctx, &cursor);
-  tokens.Free();
-  return status;
+  if (!ScriptTokenize(text, length, &ctx->tokens)) return ScriptCompileOutOfMemory(ctx);
+  ScriptCursor cursor{ctx->tokens.list.items, 0};
+  return CompileTokens(ctx, &cursor);
 }
 
 // One statement; a header with a one-statement body is compiled as header + "{", the body
@@ -356,6 +350,7 @@ i32 CompileSource(ScriptEngine* engine, ScriptInstance* instance, const u8* buff
   }
   if (status >= 0) instance->state = 1;
   ctx.scopes.Free();
+  ctx.tokens.Free();
   // The compile-time mirror of the globals is dropped: the first run of the top level fills them.
   ScriptTableCut(&instance->globals, instance->globals.slots.count);
   ResolveCalls(&instance->root);
