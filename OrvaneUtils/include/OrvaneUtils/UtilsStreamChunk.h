@@ -474,15 +474,15 @@ class CUtilsStreamChunkTree {
     *h = UtilsReadChunkHeader(at);
     return true;
   }
-  // Whether the header at `at` is the next one to check and says exactly: a chunk at its own
-  // position, of that id, total bytes long with no children (its data fills it). Checked and
-  // recorded as Reach checks it; false, with nothing done, for any other header (which Reach
-  // then checks the general way). Inlined: a loader calls it for most items.
+  // Whether the header at `at`, whose parent's children end `total` bytes further, is the next
+  // one to check and says exactly: a chunk at its own position, of that id, total bytes long
+  // with no children (its data fills it). Checked and recorded as Reach checks it; false, with
+  // nothing done, for any other header (which Reach then checks the general way). The parent's
+  // header was checked: the bytes lie inside the chunk read for walks. Inlined: a loader calls
+  // it for most items.
   [[gnu::always_inline]] bool ReachLeaf(const u8* at, u32 id, u32 total) {
     const uintptr_t p = reinterpret_cast<uintptr_t>(at);
-    if (p != m_nChecked || p >= m_nCheckEnd || total < UTILS_CHUNK_HEADER_SIZE ||
-        m_nCheckEnd - p < total)
-      return false;
+    if (p != m_nChecked || total < UTILS_CHUNK_HEADER_SIZE) return false;
     const UtilsChunkHeader h = UtilsReadChunkHeader(at);
     if (((h.filePosition ^ (m_nCheckBase + static_cast<u32>(p))) | (h.topPosition ^ m_nCheckOrigin) | (h.id ^ id) |
          (h.totalSize ^ total) | (h.dataLength ^ (total - UTILS_CHUNK_HEADER_SIZE))) != 0)
@@ -612,8 +612,8 @@ bool CUtilsChunkCursor::NextChild(CUtilsChunkCursor* child) {
 const u8* CUtilsChunkCursor::OnlyLeafChild(u32 id, u32 length) {
   const u8* const at = m_pChildAt;
   const u32 total = UTILS_CHUNK_HEADER_SIZE + length;
-  if (m_pLastChild || static_cast<size_t>(m_pChildEnd - at) != total || length > total ||
-      m_nDepth + 1 >= UTILS_CHUNK_MAX_DEPTH || !m_pTree->ReachLeaf(at, id, total))
+  if (m_pLastChild || static_cast<size_t>(m_pChildEnd - at) != total || m_nDepth + 1 >= UTILS_CHUNK_MAX_DEPTH ||
+      !m_pTree->ReachLeaf(at, id, total))
     return nullptr;
   m_pLastChild = at;
   m_pChildAt = m_pChildEnd;
