@@ -172,16 +172,6 @@ FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode) 
   return file;
 }
 
-int64_t PlatformFileSize(FILE* file) {
-  struct stat info;
-  if (!file) {
-    errno = EINVAL;
-    return -1;
-  }
-  if (fstat(fileno(file), &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size);
-}
-
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {
   std::string narrowMode;
   if (!path || !NarrowMode(mode, narrowMode)) {

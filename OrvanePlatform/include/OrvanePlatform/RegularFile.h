@@ -20,10 +20,6 @@ FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode);
 // file, EISDIR for a folder, ENODEV for another kind) and *size then -1.
 int PlatformOpenForReading(const char16_t* path, int64_t* size);
 
-// The size in bytes of the file open as file, in one call rather than a seek to its end and back;
-// -1 with errno set when it cannot be told.
-int64_t PlatformFileSize(FILE* file);
-
 // Opens the file at a UTF-16 path ('\\' and ".." read as _wfopen reads them) to append to it, as
 // a file private to the user: a missing file is made with rights 0600. A symbolic link at path
 // is refused, never followed (errno ELOOP), and so is anything but a regular file of the user
