@@ -100,10 +100,6 @@ bool FindWithoutCase(const std::string& path, std::string& found) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // open with flags, then fstat into info: the descriptor of a regular file, or -1 with errno set
 // (EISDIR for a folder, ENODEV for any other kind, the system's error when a step fails).
 int OpenRegularDescriptor(const std::string& path, int flags, struct stat* info) {
