@@ -4,6 +4,8 @@
 // must give a record whose place to resume lies inside the tables.
 #include <cstdint>
 #include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Managers/ChaptersManager.h"
@@ -79,12 +81,15 @@ i32 Read(Profiles& p, ProfileRecord* record, const uint8_t* data, size_t size, u
   return p.profiles.ReadChunks(record, &tree, headerOnly);
 }
 
-// As a slot's file is read: a block at a time, the headers checked as the loader walks them.
+// As a slot's file is read (from a descriptor): a block at a time, the headers checked as the
+// loader walks them.
 i32 ReadAsFile(Profiles& p, ProfileRecord* record, const uint8_t* data, size_t size, u8 headerOnly) {
-  FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  if (!file) return ERR_FAILED;
-  const i32 r = p.profiles.ReadSaveFile(file, static_cast<u32>(size), headerOnly, record);
-  fclose(file);
+  const int fd = memfd_create("profile", MFD_CLOEXEC);
+  if (fd < 0) return ERR_FAILED;
+  i32 r = ERR_FAILED;
+  if (write(fd, data, size) == static_cast<ssize_t>(size) && lseek(fd, 0, SEEK_SET) == 0)
+    r = p.profiles.ReadSaveFile(fd, static_cast<u32>(size), headerOnly, record);
+  close(fd);
   return r;
 }
 

@@ -100,7 +100,47 @@ bool FindWithoutCase(const std::string& path, std::string& found) {
   return true;
 }
 
+// open with flags, then fstat into info: the descriptor of a regular file, or -1 with errno set
+// (EISDIR for a folder, ENODEV for any other kind, the system's error when a step fails).
+int OpenRegularDescriptor(const std::string& path, int flags, struct stat* info) {
+  const int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return -1;
+  if (fstat(fd, info) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!S_ISREG(info->st_mode)) {
+    close(fd);
+    errno = S_ISDIR(info->st_mode) ? EISDIR : ENODEV;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
+
+int PlatformOpenForReading(const char16_t* path, int64_t* size) {
+  *size = -1;
+  if (!path) {
+    errno = EINVAL;
+    return -1;
+  }
+  // O_NONBLOCK keeps a FIFO's open from waiting; it has no effect on the reads of a regular
+  // file, the only kind kept, so it stays set.
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const std::string diskPath = NormalisePath(path);
+  struct stat info;
+  int fd = OpenRegularDescriptor(diskPath, kFlags, &info);
+  if (fd < 0 && errno == ENOENT) {
+    std::string found;
+    if (FindWithoutCase(diskPath, found)) fd = OpenRegularDescriptor(found, kFlags, &info);
+    if (fd < 0 && errno != EISDIR && errno != ENODEV) errno = ENOENT;
+  }
+  if (fd >= 0) *size = static_cast<int64_t>(info.st_size);
+  return fd;
+}
 
 // A non-blocking open, then fstat: the stream itself blocks as usual afterwards.
 FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode) {
@@ -112,15 +152,9 @@ FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode) 
   if (mode[0] == 'w') flags |= O_CREAT;
   if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
   if (create) flags |= O_EXCL | O_NOFOLLOW;
-  const int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) return nullptr;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const bool folder = S_ISDIR(info.st_mode);
-    close(fd);
-    errno = folder ? EISDIR : ENODEV;
-    return nullptr;
-  }
+  const int fd = OpenRegularDescriptor(path, flags, &info);
+  if (fd < 0) return nullptr;
   FILE* file = nullptr;
   std::string streamMode = mode;
   streamMode.erase(std::remove(streamMode.begin(), streamMode.end(), 'x'), streamMode.end());
@@ -132,16 +166,6 @@ FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode) 
     errno = error;
   }
   return file;
-}
-
-int64_t PlatformFileSize(FILE* file) {
-  struct stat info;
-  if (!file) {
-    errno = EINVAL;
-    return -1;
-  }
-  if (fstat(fileno(file), &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size);
 }
 
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "OrvanePlatform/RegularFile.h"
 #include "OrvanePlatform/Win32.h"
 
 namespace {
@@ -66,6 +67,38 @@ TEST_F(FilesTest, OpensWindowsStylePaths) {
   EXPECT_FALSE(std::filesystem::exists(m_root + "/Sub/Missing.txt"));
   EXPECT_EQ(_wfopen(nullptr, u"rb"), nullptr);
   EXPECT_EQ(_wfopen(u"x", nullptr), nullptr);
+}
+
+// A descriptor for reading opens what _wfopen(path, "rb") opens, and tells the file's size; a
+// missing file says ENOENT, and a folder, a FIFO or a device are refused at once.
+TEST_F(FilesTest, OpenForReadingTakesRegularFilesWithTheirSize) {
+  ASSERT_EQ(mkfifo((m_root + "/Sub/fifo.pak").c_str(), 0600), 0);
+  alarm(60);  // a blocking open would hang: the alarm makes it a failure
+  const struct {
+    std::string path;
+    int error;  // 0: opens
+  } cases[] = {
+      {m_root + "\\Sub\\File.txt", 0}, {m_root + "/Missing/../Sub/./File.txt", 0},
+      {m_root + "/sub/FILE.txt", 0},     {m_root + "/Sub/Missing.txt", ENOENT},
+      {m_root + "/Sub", EISDIR},         {m_root + "/Sub/fifo.pak", ENODEV},
+      {m_root + "/SUB/FIFO.pak", ENODEV}, {"/dev/zero", ENODEV},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    int64_t size = 0;
+    errno = 0;
+    const int fd = PlatformOpenForReading(Wide(c.path).c_str(), &size);
+    EXPECT_EQ(fd >= 0 ? 0 : errno, c.error);
+    EXPECT_EQ(size, fd >= 0 ? 4 : -1);
+    if (fd < 0) continue;
+    char bytes[8];
+    EXPECT_EQ(read(fd, bytes, sizeof(bytes)), 4);
+    close(fd);
+  }
+  alarm(0);
+  int64_t size = 0;
+  EXPECT_EQ(PlatformOpenForReading(nullptr, &size), -1);
+  EXPECT_EQ(errno, EINVAL);
 }
 
 // A FIFO without a writer would block the open, a device the reads: both are refused at once,

@@ -377,6 +377,17 @@ std::string ByCursor(CUtilsChunkCursor* chunk) {
   return seen + "]";
 }
 
+// As ByCursor, but a lone childless child of id 2200 and six bytes (the one inside 220) is
+// read at once, as a loader reads an item's small chunk.
+std::string ByCursorLeaf(CUtilsChunkCursor* chunk) {
+  std::string data(chunk->GetDataLength(), '\0');
+  EXPECT_TRUE(chunk->Read(data.data(), 1, static_cast<u32>(data.size())));
+  std::string seen = std::to_string(chunk->GetId()) + ":" + data + "[";
+  if (const u8* leaf = chunk->OnlyLeafChild(2200, 6)) return seen + "2200:" + std::string(leaf, leaf + 6) + "[]]";
+  for (CUtilsChunkCursor c; chunk->NextChild(&c);) seen += ByCursorLeaf(&c);
+  return seen + "]";
+}
+
 TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
   const Bytes file = ProfileLikeFile();
   const std::string parent = "20:parent[21:x[]22:yy[220:deep[2200:deeper[]]]23:[]]";
@@ -393,6 +404,29 @@ TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
   std::string seen = "20:" + DataOf(top) + "[";
   for (CUtilsChunkCursor c; children.NextChild(&c);) seen += ByCursor(&c);
   EXPECT_EQ(seen + "]", parent);
+  // A lone leaf is read at once only when it is the chunk's one child, of that id and length,
+  // and no child was walked before.
+  CUtilsStreamChunkTree leaves(nullptr, nullptr);
+  CUtilsStreamChunk* leafTop = leaves.ReadForWalk(file.data() + UtilsChunkHeaderSize(file.data()),
+                                                  UtilsChunkHeaderSize(file.data() + UtilsChunkHeaderSize(file.data())),
+                                                  UtilsChunkHeaderSize(file.data()));
+  ASSERT_NE(leafTop, nullptr);
+  ASSERT_TRUE(leafTop->GetLoadedChildren(&children));
+  EXPECT_EQ(children.OnlyLeafChild(21, 1), nullptr);  // the first of three
+  CUtilsChunkCursor x, yy, deep;
+  ASSERT_TRUE(children.NextChild(&x));
+  ASSERT_TRUE(children.NextChild(&yy));
+  EXPECT_EQ(yy.OnlyLeafChild(220, 4), nullptr);  // it has a child of its own
+  ASSERT_TRUE(yy.NextChild(&deep));
+  EXPECT_EQ(deep.OnlyLeafChild(2201, 6), nullptr);  // another id
+  EXPECT_EQ(deep.OnlyLeafChild(2200, 5), nullptr);  // another length
+  const u8* leaf = deep.OnlyLeafChild(2200, 6);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(std::string(leaf, leaf + 6), "deeper");
+  EXPECT_EQ(deep.OnlyLeafChild(2200, 6), nullptr);  // walked past it
+  CUtilsChunkCursor after;
+  EXPECT_FALSE(deep.NextChild(&after));
+  EXPECT_TRUE(leaves.FinishChecks());
   CUtilsChunkCursor none;
   ASSERT_TRUE(cursors.GetFirst()->GetLoadedChildren(&none));
   CUtilsChunkCursor child;
@@ -437,6 +471,14 @@ TEST(UtilsStreamChunk, ChunksReadForWalksAreCheckedAsChunksReadInPlace) {
          std::string seen;
          if (top->GetLoadedChildren(&children))
            for (CUtilsChunkCursor c; children.NextChild(&c);) seen += ByCursor(&c);
+         return seen;
+       }},
+      {"cursors, a lone leaf read at once",
+       [](CUtilsStreamChunk* top) {
+         CUtilsChunkCursor children;
+         std::string seen;
+         if (top->GetLoadedChildren(&children))
+           for (CUtilsChunkCursor c; children.NextChild(&c);) seen += ByCursorLeaf(&c);
          return seen;
        }},
       {"the first child only, by a cursor",

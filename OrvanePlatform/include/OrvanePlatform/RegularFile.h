@@ -13,9 +13,12 @@
 // creates a new file and refuses any existing name (EEXIST), a symbolic link included.
 FILE* PlatformOpenRegularFile(const std::string& path, const std::string& mode);
 
-// The size in bytes of the file open as file, in one call rather than a seek to its end and back;
-// -1 with errno set when it cannot be told.
-int64_t PlatformFileSize(FILE* file);
+// Opens the regular file at a UTF-16 path for reading, as _wfopen(path, u"rb") opens it (the
+// path read alike, the open never waiting), but as a descriptor, and tells its size from the
+// open's own check: one call fewer than a stream and its size. The descriptor (closed on exec)
+// is the caller's to close; -1 with errno set when the file cannot be opened (ENOENT: no
+// file, EISDIR for a folder, ENODEV for another kind) and *size then -1.
+int PlatformOpenForReading(const char16_t* path, int64_t* size);
 
 // Opens the file at a UTF-16 path ('\\' and ".." read as _wfopen reads them) to append to it, as
 // a file private to the user: a missing file is made with rights 0600. A symbolic link at path

@@ -119,6 +119,12 @@ class CUtilsChunkCursor {
   // Points child at the next child, in order; false after the last, and at a damaged header
   // (the tree is then damaged).
   [[gnu::always_inline]] inline bool NextChild(CUtilsChunkCursor* child);
+  // When the children left are one chunk alone, of that id, with `length` bytes of data and no
+  // children of its own, and its header is the next one to check: checks it as NextChild would
+  // and answers its data (the walk is then past it). Null otherwise, with nothing done: the
+  // children are then walked with NextChild. A loader whose item holds one small chunk almost
+  // always reads it this way, without a cursor for it.
+  [[gnu::always_inline]] inline const u8* OnlyLeafChild(u32 id, u32 length);
   // Asks for the bytes `ahead` bytes past the next child to be brought into the cache, when
   // they lie among the children: a loader whose work on each child is long reads the next
   // ones without waiting for them.
@@ -468,6 +474,22 @@ class CUtilsStreamChunkTree {
     *h = UtilsReadChunkHeader(at);
     return true;
   }
+  // Whether the header at `at`, whose parent's children end `total` bytes further, is the next
+  // one to check and says exactly: a chunk at its own position, of that id, total bytes long
+  // with no children (its data fills it). Checked and recorded as Reach checks it; false, with
+  // nothing done, for any other header (which Reach then checks the general way). The parent's
+  // header was checked: the bytes lie inside the chunk read for walks. Inlined: a loader calls
+  // it for most items.
+  [[gnu::always_inline]] bool ReachLeaf(const u8* at, u32 id, u32 total) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(at);
+    if (p != m_nChecked || total < UTILS_CHUNK_HEADER_SIZE) return false;
+    const UtilsChunkHeader h = UtilsReadChunkHeader(at);
+    if (((h.filePosition ^ (m_nCheckBase + static_cast<u32>(p))) | (h.topPosition ^ m_nCheckOrigin) | (h.id ^ id) |
+         (h.totalSize ^ total) | (h.dataLength ^ (total - UTILS_CHUNK_HEADER_SIZE))) != 0)
+      return false;
+    m_nChecked = p + total;
+    return true;
+  }
   // The first top-level chunk the tree holds (read or created), without reading anything;
   // GetNext on each gives the following ones.
   CUtilsStreamChunk* GetFirst() const { return m_pFirst; }
@@ -585,6 +607,17 @@ bool CUtilsChunkCursor::NextChild(CUtilsChunkCursor* child) {
   m_pLastChild = at;
   m_pChildAt = at + h.totalSize;
   return true;
+}
+
+const u8* CUtilsChunkCursor::OnlyLeafChild(u32 id, u32 length) {
+  const u8* const at = m_pChildAt;
+  const u32 total = UTILS_CHUNK_HEADER_SIZE + length;
+  if (m_pLastChild || static_cast<size_t>(m_pChildEnd - at) != total || m_nDepth + 1 >= UTILS_CHUNK_MAX_DEPTH ||
+      !m_pTree->ReachLeaf(at, id, total))
+    return nullptr;
+  m_pLastChild = at;
+  m_pChildAt = m_pChildEnd;
+  return at + UTILS_CHUNK_HEADER_SIZE;
 }
 
 bool CUtilsStreamChunkWalk::Reach() {

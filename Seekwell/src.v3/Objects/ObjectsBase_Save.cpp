@@ -632,6 +632,15 @@ i32 ReadElementModifiers(Chunk* modifiers, LoadedElementState* out) {
   return 0;
 }
 
+// Bytes of a chunk's data read as a chunk reads them.
+struct SavedBytes {
+  const u8* at;
+  const u8* end;
+  [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
+    return UtilsChunkRead(at, end, buffer, itemSize, count);
+  }
+};
+
 // The children of an item's chunk, in order, each given to visit until it answers false: the
 // chunk's own children, or those seen where they lie through a cursor.
 template <class Visit>
@@ -683,6 +692,13 @@ template <class Chunk>
   if (!chunk->Read(&out->grouped, 1, 1)) return ERR_FAILED;
   if (!Flag(out->grouped)) return ERR_INVALID_DATA;
 
+  // Most items hold their modifiers' chunk alone, one byte long: read from its bytes at once.
+  if constexpr (std::is_same_v<Chunk, CUtilsChunkCursor>) {
+    if (const u8* only = chunk->OnlyLeafChild(ELEMENT_MODIFIERS_CHUNK, 1)) {
+      SavedBytes modifiers{only, only + 1};
+      return ReadElementModifiers(&modifiers, out);
+    }
+  }
   // The children are read once each, where they lie. Should the modifiers' chunk and the
   // view both be refused, the view's refusal is the one answered.
   i32 modifiers = 0;

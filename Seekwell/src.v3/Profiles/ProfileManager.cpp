@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Managers/ChaptersManager.h"
 #include "Managers/ManagerState.h"
 #include "Objects/ObjectsBase.h"
@@ -39,31 +41,40 @@ constexpr u32 kReadBlockBytes = 0x40000;
 // The largest save file read: its size is kept in the reader's 32-bit counts.
 constexpr uint64_t kLargestSaveBytes = 0x7FFFFFFF;
 
-// Opens a disk file for reading and tells its size; null when it cannot be opened or sized,
-// with the system's error number in *error (ENOENT: no file).
-FILE* OpenForReading(const std::u16string& path, u32* size, i32* error) {
+// Opens a disk file for reading and tells its size: the descriptor, or -1 when it cannot be
+// opened or is too large, with the system's error number in *error (ENOENT: no file).
+int OpenForReading(const std::u16string& path, u32* size, i32* error) {
   *size = 0;
   *error = 0;
   errno = 0;
-  FILE* file = _wfopen(path.c_str(), u"rb");
-  if (!file) {
+  int64_t length = -1;
+  const int fd = PlatformOpenForReading(path.c_str(), &length);
+  if (fd < 0) {
     *error = errno ? errno : ENOENT;
-    return nullptr;
+    return -1;
   }
-  // Read in large blocks: a buffer of the stream's own would only split them. The file was just
-  // opened: it is read from its start.
-  errno = 0;
-  const bool unbuffered = setvbuf(file, nullptr, _IONBF, 0) == 0;
-  const int64_t length = unbuffered ? PlatformFileSize(file) : -1;
   // A file past the largest save the format holds is refused as too large, not as a read error.
-  const bool tooLarge = length >= 0 && static_cast<uint64_t>(length) >= kLargestSaveBytes;
-  if (length < 0 || tooLarge) {
-    *error = tooLarge ? EFBIG : errno ? errno : EIO;
-    fclose(file);
-    return nullptr;
+  if (length < 0 || static_cast<uint64_t>(length) >= kLargestSaveBytes) {
+    *error = length < 0 ? EIO : EFBIG;
+    close(fd);
+    return -1;
   }
   *size = static_cast<u32>(length);
-  return file;
+  return fd;
+}
+
+// Reads count bytes from the descriptor into bytes: false when the file ends before them or a
+// read fails (errno then says why, 0 for an early end).
+bool ReadFully(int fd, u8* bytes, u32 count) {
+  errno = 0;
+  while (count > 0) {
+    const ssize_t got = read(fd, bytes, count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    count -= static_cast<u32>(got);
+  }
+  return true;
 }
 
 // Reads a whole disk file into an owned block; false when it cannot be opened or read, with
@@ -71,17 +82,17 @@ FILE* OpenForReading(const std::u16string& path, u32* size, i32* error) {
 bool ReadWholeFile(const std::u16string& path, u8** bytes, u32* size, i32* error = nullptr) {
   *bytes = nullptr;
   i32 openError = 0;
-  FILE* file = OpenForReading(path, size, &openError);
+  const int fd = OpenForReading(path, size, &openError);
   if (error) *error = openError;
-  if (!file) return false;
+  if (fd < 0) return false;
   u8* block = nullptr;
   bool ok = true;
   if (*size > 0) {
     block = static_cast<u8*>(UTILS_ALLOC(*size));
-    ok = block && fread(block, 1, *size, file) == *size;
+    ok = block && ReadFully(fd, block, *size);
   }
   if (!ok && error) *error = errno ? errno : EIO;
-  fclose(file);
+  close(fd);
   if (!ok) {
     if (block) UTILS_FREE(block);
     *size = 0;
@@ -99,8 +110,8 @@ bool ReadWholeFile(const std::u16string& path, u8** bytes, u32* size, i32* error
 // damaged chunk is found then. The chunks before it have been read by then.
 class SaveFileChunks final : public CProfileChunkSource {
  public:
-  // file: open at its start, size bytes long, closed by the caller.
-  SaveFileChunks(FILE* file, u32 size, CUtilsStreamChunkTree* tree) : m_pFile(file), m_nSize(size), m_pTree(tree) {}
+  // fd: open at the file's start, size bytes long, closed by the caller.
+  SaveFileChunks(int fd, u32 size, CUtilsStreamChunkTree* tree) : m_nFd(fd), m_nSize(size), m_pTree(tree) {}
   CUtilsStreamChunk* Next() override;
   void FinishChunk() override;
 
@@ -114,7 +125,7 @@ class SaveFileChunks final : public CProfileChunkSource {
     return nullptr;
   }
 
-  FILE* m_pFile;
+  int m_nFd;
   u32 m_nSize;
   CUtilsStreamChunkTree* m_pTree;
   UtilsBuffer<u8> m_block;
@@ -166,8 +177,7 @@ bool SaveFileChunks::Hold(u32 count) {
     m_nCapacity = capacity;
   }
   const u32 read = std::min(m_nCapacity - held, m_nSize - (m_nAt + held));
-  errno = 0;
-  if (fread(m_block.get() + held, 1, read, m_pFile) != read) {
+  if (!ReadFully(m_nFd, m_block.get() + held, read)) {
     m_sDamage = "cannot be read: " + SystemErrorText(errno ? errno : EIO);
     return false;
   }
@@ -259,22 +269,22 @@ i32 CProfileManager::ReadWithTree(u32 index, u8 headerOnly, ProfileRecord* recor
   if (path.empty()) return ERR_FAILED;
   u32 size = 0;
   i32 error = 0;
-  FILE* file = OpenForReading(path, &size, &error);
-  if (!file) {
+  const int fd = OpenForReading(path, &size, &error);
+  if (fd < 0) {
     // No file is an empty slot; a file that cannot be read is refused with the system's reason.
     if (error != ENOENT) m_sRefusal = "cannot be read: " + SystemErrorText(error);
     return ERR_FAILED;
   }
-  const i32 r = ReadSaveFile(file, size, headerOnly, record);
-  fclose(file);
+  const i32 r = ReadSaveFile(fd, size, headerOnly, record);
+  close(fd);
   return r;
 }
 
-i32 CProfileManager::ReadSaveFile(FILE* file, u32 size, u8 headerOnly, ProfileRecord* record) {
+i32 CProfileManager::ReadSaveFile(int fd, u32 size, u8 headerOnly, ProfileRecord* record) {
   m_sRefusal.clear();
-  if (!file || size == 0) return ERR_FAILED;  // emptied by a deletion: an empty slot
+  if (fd < 0 || size == 0) return ERR_FAILED;  // emptied by a deletion: an empty slot
   CUtilsStreamChunkTree tree(nullptr, nullptr);
-  SaveFileChunks chunks(file, size, &tree);
+  SaveFileChunks chunks(fd, size, &tree);
   return ReadChunkWalk(record, &chunks, headerOnly);
 }
 

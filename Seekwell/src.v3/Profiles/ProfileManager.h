@@ -227,11 +227,11 @@ class CProfileManager : public CRootObject {
   // chunks read for that check, not read again). 0 or a failure, its reason in m_sRefusal.
   // bytes stay the caller's.
   i32 ReadSaveBytes(const u8* bytes, u32 size, u8 headerOnly, ProfileRecord* record);
-  // Reads a save file open at its start, size bytes long, as LoadProfiles (headerOnly set) and
-  // LoadGame read the slot's file: a block at a time, each chunk's headers checked as they are
-  // walked. 0 or a failure, its reason in m_sRefusal; an empty file is an empty slot
-  // (ERR_FAILED, no reason). The file stays the caller's.
-  i32 ReadSaveFile(FILE* file, u32 size, u8 headerOnly, ProfileRecord* record);
+  // Reads a save file open at its start (a descriptor), size bytes long, as LoadProfiles
+  // (headerOnly set) and LoadGame read the slot's file: a block at a time, each chunk's headers
+  // checked as they are walked. 0 or a failure, its reason in m_sRefusal; an empty file is an
+  // empty slot (ERR_FAILED, no reason). The descriptor stays the caller's.
+  i32 ReadSaveFile(int fd, u32 size, u8 headerOnly, ProfileRecord* record);
   // Marks the slot's saved game as refused and logs why (a line naming the profile, its file
   // and the reason): the file is moved aside before anything is written to the slot.
   void RefuseSavedGame(u32 index, const std::string& why);
