@@ -1567,6 +1567,9 @@ u32 FastHostCall(FlatCalls* calls, u32 pc);
 enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
+Called PushAndEnter(ScriptValue* slots, u32 count, u32 room, FlatCalls& calls, u32 level, const ScriptFastOp& op,
+                    const ScriptPlanFused* records, u32* left, u32* written);
+
 // The run reads the level's plan and its function's variables.
 [[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
                                              const ScriptPlanFused** records, ScriptVariable* const** variables) {
@@ -2195,8 +2198,8 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
-      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET};
-  static_assert(SCRIPT_FAST_CODES == 28 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES};
+  static_assert(SCRIPT_FAST_CODES == 29 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2336,6 +2339,27 @@ Fast_LEAVEZERO: {
 Fast_REFERENCE:
   if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;
   KEST_FAST_NEXT();
+Fast_CALL_VALUES: {
+  // A call's values pushed with it, and bound into its callee's table when its level is
+  // entered at once; else the call's own op makes the call, or the pushes go on one by one from
+  // the first one not made.
+  u32 left = run.Left();
+  u32 written;
+  const Called made = PushAndEnter(run.m_slots, run.m_count, run.m_room, *calls, level, *op, records, &left, &written);
+  run.SetLeft(left);
+  run.m_count += written;
+  if (made == Called::Entered) goto entered;
+  const ScriptCallPushes& pushes = calls->level[level].flat->pushes.items[op->fused];
+  if (written < pushes.count) {
+    pc += written;
+    op = written == 0 ? &pushes.first : &ops[pc];
+    goto* kCodes[op->code];
+  }
+  pc = pushes.call;
+  if (made == Called::Refused) goto out;
+  op = &ops[pc];
+  KEST_FAST_NEXT();
+}
 Fast_CALL: {
   // The called function's level: its flat plan from past its values' binding, on its table;
   // or the call ended at once. (The steps left through a copy, which then stays in a register.)
@@ -2345,6 +2369,8 @@ Fast_CALL: {
   run.SetLeft(left);
   if (result == Called::Refused) goto out;
   if (result == Called::Ended) KEST_FAST_NEXT();
+}
+entered: {
   const FlatLevel& called = calls->level[++level];
   ReadLevel(called, &ops, &records, &variables);
   run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
@@ -2681,6 +2707,7 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   if (!site.atOnceKnown) {
     site.atOnce = AtOnceShape(callee, op.b, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
+    site.direct = site.atOnceKnown && !site.atOnce && !site.parent && site.inOrder && site.values->count <= op.b;
   }
   bool guardFalse = false;
   if (site.atOnce && EndAtOnce(engine, instance, caller.table, depth, lazy, site.atOnce, op.b, left, &guardFalse)) {
@@ -2711,6 +2738,124 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   caller.at = at;
   caller.argsOnTop = op.b;
   calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0};
+  return Called::Entered;
+}
+
+// The value of a fused record as a push of it computes it, into the type and value of out;
+// false when it is not a plain number (the push then decides). Out of line: the operands that
+// need its steps are the rarer ones.
+[[gnu::noinline]] bool FusedPush(const ScriptValue* slots, const ScriptPlanFused& fused, ScriptValue* out) {
+  u8 type;
+  u32 value;
+  if (!FusedValue(slots, fused, &type, &value) || (type != SCRIPT_ULONG && type != SCRIPT_FLOAT)) return false;
+  out->type = type;
+  out->value = value;
+  return true;
+}
+
+// A value pushed with its call (ScriptCallValue) into the type and value of out, as its push
+// computes it; false when it is not a plain number (the push then decides).
+[[gnu::always_inline]] inline bool CallValue(const ScriptValue* slots, const ScriptPlanFused* records,
+                                             const ScriptCallValue& v, ScriptValue* out) {
+  switch (v.kind) {
+    case SCRIPT_VALUE_COPY: {
+      const ScriptValue& source = slots[v.a];
+      out->type = source.type;
+      out->value = source.value;
+      return source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT;
+    }
+    case SCRIPT_VALUE_LITERAL:
+      out->type = v.type;
+      out->value = v.b;
+      return true;
+    case SCRIPT_VALUE_SLOT_OP:
+    case SCRIPT_VALUE_LITERAL_OP: {
+      // (As FastBinary computes it.)
+      const ScriptValue& left = slots[v.a];
+      const bool literal = v.kind == SCRIPT_VALUE_LITERAL_OP;
+      u32 value;
+      if (left.type == SCRIPT_ULONG && (literal || slots[v.b].type == SCRIPT_ULONG) &&
+          (v.oper == SCRIPT_FAST_REMAINDER
+               ? DecodedRemainder<SCRIPT_ULONG>(left.value, literal ? v.b : slots[v.b].value, &value)
+               : ScriptUlongOperation(OP_MUL + v.oper, left.value, literal ? v.b : slots[v.b].value, &value))) {
+        out->type = SCRIPT_ULONG;
+        out->value = value;
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return FusedPush(slots, records[v.fused], out);
+}
+
+// The table of the frame a call entered at once would take (PushAndEnter), with room for its
+// n values, as EnterCall finds it for a direct call (ScriptFastCallee::direct), which ends
+// nothing at once: null when the call is refused there (or the table would have to grow).
+[[gnu::always_inline]] inline ScriptSlotTable* DirectTable(const FlatCalls& calls, u32 level, const FlatLevel& caller,
+                                                           const ScriptFastCallee& site, u32 nest, u32 left, u32 n) {
+  const ScriptEngine* engine = calls.engine;
+  const ScriptInstance* instance = calls.instance;
+  const u32 lazy = caller.lazy + nest;
+  const u32 deepest = 1 + site.flat->maxNest;
+  if (level + 1 >= kFlatCallsMax || instance->freeFrames.count <= lazy || lazy + deepest > kLazyMax ||
+      caller.depth + nest + deepest >= SCRIPT_FRAME_DEPTH_MAX || (engine->runBudget && left < site.steps) ||
+      (engine->stopFlag && *engine->stopFlag)) {
+    return nullptr;
+  }
+  ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
+  ScriptSlotTable* table = &frame->ownTable;
+  return table->slots.count == 0 && table->slots.capacity >= n ? table : nullptr;
+}
+
+// The values of a call whose pushes are made with it (ScriptCallPushes), computed and pushed in
+// one pass on the count slots as those pushes push them, with one test of the room for all.
+// When the call is direct (ScriptFastCallee::direct) and its level may be entered now
+// (DirectTable), each value is bound into the callee's table too, as BindFromTop binds it from
+// the pushed slot, and the level is set up as EnterCall sets it up (its steps taken); any other
+// call is then made by EnterCall. *written: the values pushed; fewer than the call's when the
+// next one is not a plain number or the table lacks room (nothing else done: its push and those
+// after it are made one by one). Out of line, with the values of the fast run's state it needs,
+// so that RunFlat's stays in registers.
+[[gnu::noinline]] Called PushAndEnter(ScriptValue* slots, u32 count, u32 room, FlatCalls& calls, u32 level,
+                                      const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* written) {
+  FlatLevel& caller = calls.level[level];
+  const ScriptCallPushes& pushes = caller.flat->pushes.items[op.fused];
+  const u32 n = pushes.count;
+  *written = 0;
+  if (room - count < n) return Called::Refused;
+  ScriptValue* top = slots + count;
+  for (u32 i = 0; i < n; ++i) {
+    const ScriptCallValue& v = pushes.values[i];
+    top[i].string = nullptr;
+    top[i].variable = v.variable;
+    if (!CallValue(slots, records, v, &top[i])) {
+      *written = i;
+      return Called::Refused;
+    }
+  }
+  *written = n;
+  ScriptFastCallee& site = caller.flat->callees.items[op.fused];
+  ScriptSlotTable* table = site.direct ? DirectTable(calls, level, caller, site, op.target, *left, site.values->count)
+                                       : nullptr;
+  if (!table) {
+    caller.table->slots.count = count + n;
+    return EnterCall(calls, level, pushes.call, op, left);
+  }
+  const u32 binds = site.values->count;
+  // The result refers to the caller's call slot 0; each parameter copies its number.
+  ScriptValue* bound = table->slots.items;
+  ScriptVariable* const* own = site.callee->variables.items;
+  const ScriptPlanStep* steps = site.values->steps;
+  bound[0] = ScriptValue{SCRIPT_EXTERN, count, nullptr, own[steps[0].value]};
+  for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
+  table->slots.count = binds;
+  if (calls.engine->runBudget) *left -= site.steps;
+  caller.at = pushes.call;
+  caller.argsOnTop = op.b;
+  calls.level[level + 1] = FlatLevel{site.callee, site.flat, table, caller.table, caller.lazy + op.target + 1,
+                                     caller.depth + op.target + 1, 1, 0};
   return Called::Entered;
 }
 
