@@ -2340,25 +2340,28 @@ Fast_REFERENCE:
   if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;
   KEST_FAST_NEXT();
 Fast_CALL_VALUES: {
-  // A call's values pushed with it, and bound into its callee's table when its level is
-  // entered at once; else the call's own op makes the call, or the pushes go on one by one from
-  // the first one not made.
+  // A direct call's values pushed with it, and bound into its callee's table when its level is
+  // entered at once (else its own op makes the call); any other call's pushed one by one, as
+  // from the first one not made.
+  const ScriptBlockPlan* here = calls->level[level].flat;
+  if (!here->callees.items[op->fused].direct) {
+    op = &here->pushes.items[op->fused].first;
+    goto* kCodes[op->code];
+  }
   u32 left = run.Left();
   u32 written;
   const Called made = PushAndEnter(run.m_slots, run.m_count, run.m_room, *calls, level, *op, records, &left, &written);
   run.SetLeft(left);
   run.m_count += written;
   if (made == Called::Entered) goto entered;
-  const ScriptCallPushes& pushes = calls->level[level].flat->pushes.items[op->fused];
+  const ScriptCallPushes& pushes = here->pushes.items[op->fused];
   if (written < pushes.count) {
     pc += written;
     op = written == 0 ? &pushes.first : &ops[pc];
     goto* kCodes[op->code];
   }
   pc = pushes.call;
-  if (made == Called::Refused) goto out;
-  op = &ops[pc];
-  KEST_FAST_NEXT();
+  KEST_FAST_DISPATCH();
 }
 Fast_CALL: {
   // The called function's level: its flat plan from past its values' binding, on its table;
@@ -2686,6 +2689,15 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
                              move.deepest <= frameRoom);
 }
 
+// The pushes of the values of a call that is not direct (ScriptFastCallee::direct), made with
+// it (ScriptCallPushes), given their own ops back: they push one by one, the call then ending at
+// once or binding its values from the pushed slots.
+[[gnu::noinline]] void UnfusePushes(ScriptBlockPlan* flat, u32 call) {
+  ScriptCallPushes& pushes = flat->pushes.items[call];
+  if (pushes.count != 0) flat->fast.items[pushes.call - pushes.count] = pushes.first;
+  pushes.count = 0;
+}
+
 // A script call met by the fast run at that level, at position at of its flat plan, with the
 // steps left of the budget, what it knows of its callee found on its first use (FindCallee):
 // ended at once when it can be (EndAtOnce), else the callee's level is set up (FlatCalls) when
@@ -2708,6 +2720,7 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
     site.atOnce = AtOnceShape(callee, op.b, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
     site.direct = site.atOnceKnown && !site.atOnce && !site.parent && site.inOrder && site.values->count <= op.b;
+    if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
   }
   bool guardFalse = false;
   if (site.atOnce && EndAtOnce(engine, instance, caller.table, depth, lazy, site.atOnce, op.b, left, &guardFalse)) {
@@ -2809,15 +2822,15 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   return table->slots.count == 0 && table->slots.capacity >= n ? table : nullptr;
 }
 
-// The values of a call whose pushes are made with it (ScriptCallPushes), computed and pushed in
-// one pass on the count slots as those pushes push them, with one test of the room for all.
-// When the call is direct (ScriptFastCallee::direct) and its level may be entered now
+// The values of a direct call (ScriptFastCallee::direct) whose pushes are made with it
+// (ScriptCallPushes), computed and pushed in one pass on the count slots as those pushes push
+// them, with one test of the room for all; when the callee's level may be entered now
 // (DirectTable), each value is bound into the callee's table too, as BindFromTop binds it from
-// the pushed slot, and the level is set up as EnterCall sets it up (its steps taken); any other
-// call is then made by EnterCall. *written: the values pushed; fewer than the call's when the
-// next one is not a plain number or the table lacks room (nothing else done: its push and those
-// after it are made one by one). Out of line, with the values of the fast run's state it needs,
-// so that RunFlat's stays in registers.
+// the pushed slot, and the level is set up as EnterCall sets it up (its steps taken): Entered.
+// Else Refused, and the call's own op makes it. *written: the values pushed; fewer than the
+// call's when the next one is not a plain number or the table lacks room (nothing else done:
+// its push and those after it are made one by one). Out of line, with the values of the fast
+// run's state it needs, so that RunFlat's stays in registers.
 [[gnu::noinline]] Called PushAndEnter(ScriptValue* slots, u32 count, u32 room, FlatCalls& calls, u32 level,
                                       const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* written) {
   FlatLevel& caller = calls.level[level];
@@ -2836,14 +2849,10 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
     }
   }
   *written = n;
-  ScriptFastCallee& site = caller.flat->callees.items[op.fused];
-  ScriptSlotTable* table = site.direct ? DirectTable(calls, level, caller, site, op.target, *left, site.values->count)
-                                       : nullptr;
-  if (!table) {
-    caller.table->slots.count = count + n;
-    return EnterCall(calls, level, pushes.call, op, left);
-  }
+  const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   const u32 binds = site.values->count;
+  ScriptSlotTable* table = DirectTable(calls, level, caller, site, op.target, *left, binds);
+  if (!table) return Called::Refused;
   // The result refers to the caller's call slot 0; each parameter copies its number.
   ScriptValue* bound = table->slots.items;
   ScriptVariable* const* own = site.callee->variables.items;
