@@ -27,9 +27,10 @@
 // included, which hands whatever it does not do back to the handlers. Its script calls run there
 // too: a call of a function that has a flat plan switches the fast run to a level of the callee
 // (its plan, and the table of the frame the call's lazy entry would take, its values bound from
-// the caller's top slots), and the return switches back, with no lazy entry, frame record or
-// frame made; when the run hands back inside a called level, the lazy entries and scratch frames
-// the calls would hold there are made then (EnterCalled), and the handlers go on in the callee.
+// the caller's top slots, or, when they are pushed with the call, as they are pushed), and the
+// return switches back, with no lazy entry, frame record or frame made; when the run hands back
+// inside a called level, the lazy entries and scratch frames the calls would hold there are made
+// then (EnterCalled), and the handlers go on in the callee.
 //
 // Host calls. A host function may read the frames, call back into the engine, save the frames
 // or suspend the run, so a host call is made with the frames made. Where the run reads a flat
@@ -1567,8 +1568,8 @@ u32 FastHostCall(FlatCalls* calls, u32 pc);
 enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
-Called PushAndEnter(ScriptValue* slots, u32 count, u32 room, FlatCalls& calls, u32 level, const ScriptFastOp& op,
-                    const ScriptPlanFused* records, u32* left, u32* written);
+const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
+                                 const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
 
 // The run reads the level's plan and its function's variables.
 [[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
@@ -1576,6 +1577,18 @@ Called PushAndEnter(ScriptValue* slots, u32 count, u32 room, FlatCalls& calls, u
   *ops = level.flat->fast.items;
   *records = level.flat->fused.items;
   *variables = level.function->variables.items;
+}
+
+// The run switched into the level just set up for a call: its plan and its function's
+// variables read, its table the run's (the one left keeps its count); answers where it starts.
+[[gnu::always_inline]] inline u32 SwitchIn(FlatRun& run, const FlatCalls& calls, u32 level, ScriptSlotTable** table,
+                                           const ScriptFastOp** ops, const ScriptPlanFused** records,
+                                           ScriptVariable* const** variables) {
+  const FlatLevel& called = calls.level[level];
+  ReadLevel(called, ops, records, variables);
+  run.Switch(*table, called.table, calls.instance->freeFrames.count - called.lazy);
+  *table = called.table;
+  return called.at;
 }
 
 // Where a called function's result slot leads: the caller's plain slot it refers to, or itself;
@@ -2339,49 +2352,28 @@ Fast_LEAVEZERO: {
 Fast_REFERENCE:
   if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;
   KEST_FAST_NEXT();
-Fast_CALL_VALUES: {
-  // A direct call's values pushed with it, and bound into its callee's table when its level is
-  // entered at once (else its own op makes the call); any other call's pushed one by one, as
-  // from the first one not made.
-  const ScriptBlockPlan* here = calls->level[level].flat;
-  if (!here->callees.items[op->fused].direct) {
-    op = &here->pushes.items[op->fused].first;
-    goto* kCodes[op->code];
-  }
-  u32 left = run.Left();
-  u32 written;
-  const Called made = PushAndEnter(run.m_slots, run.m_count, run.m_room, *calls, level, *op, records, &left, &written);
-  run.SetLeft(left);
-  run.m_count += written;
-  if (made == Called::Entered) goto entered;
-  const ScriptCallPushes& pushes = here->pushes.items[op->fused];
-  if (written < pushes.count) {
-    pc += written;
-    op = written == 0 ? &pushes.first : &ops[pc];
-    goto* kCodes[op->code];
-  }
-  pc = pushes.call;
-  KEST_FAST_DISPATCH();
-}
 Fast_CALL: {
-  // The called function's level: its flat plan from past its values' binding, on its table;
-  // or the call ended at once. (The steps left through a copy, which then stays in a register.)
+  // Entered (SwitchIn) or ended at once; CALL_VALUES: pushed with its values (PushAndEnter).
   table->slots.count = run.m_count;
   u32 left = run.Left();
   const Called result = EnterCall(*calls, level, pc, *op, &left);
   run.SetLeft(left);
   if (result == Called::Refused) goto out;
   if (result == Called::Ended) KEST_FAST_NEXT();
+  goto entered;
 }
-entered: {
-  const FlatLevel& called = calls->level[++level];
-  ReadLevel(called, &ops, &records, &variables);
-  run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
-  table = called.table;
-  pc = called.at;
-  if (pc >= called.flat->fast.count) goto out;
+Fast_CALL_VALUES: {
+  u32 left = run.Left(), count = run.m_count, at = pc;
+  op = PushAndEnter(run.m_slots, &count, run.m_room, *calls, level, *op, records, &left, &at);
+  run.SetLeft(left);
+  run.m_count = count;
+  pc = at;
+  if (op) goto* kCodes[op->code];
+}
+entered:
+  pc = SwitchIn(run, *calls, ++level, &table, &ops, &records, &variables);
+  if (pc >= calls->level[level].flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
-}
 Fast_RESULT: {
   const ScriptPlanFused& fused = records[op->fused];
   const ScriptSlotTable* callerTable = calls->level[level].callerTable;
@@ -2823,49 +2815,53 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
 }
 
 // The values of a direct call (ScriptFastCallee::direct) whose pushes are made with it
-// (ScriptCallPushes), computed and pushed in one pass on the count slots as those pushes push
-// them, with one test of the room for all; when the callee's level may be entered now
-// (DirectTable), each value is bound into the callee's table too, as BindFromTop binds it from
-// the pushed slot, and the level is set up as EnterCall sets it up (its steps taken): Entered.
-// Else Refused, and the call's own op makes it. *written: the values pushed; fewer than the
-// call's when the next one is not a plain number or the table lacks room (nothing else done:
-// its push and those after it are made one by one). Out of line, with the values of the fast
-// run's state it needs, so that RunFlat's stays in registers.
-[[gnu::noinline]] Called PushAndEnter(ScriptValue* slots, u32 count, u32 room, FlatCalls& calls, u32 level,
-                                      const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* written) {
+// (ScriptCallPushes), at position *pc of the plan, computed and pushed in one pass on the *count
+// slots as those pushes push them, with one test of the room for all; when the callee's level
+// may be entered now (DirectTable), each value is bound into the callee's table too, as
+// BindFromTop binds it from the pushed slot, and the level is set up as EnterCall sets it up
+// (its steps taken): null. Else the op the run goes on with, at *pc: the call's own op, which
+// makes the call, or the push of the first value not pushed (a value that is not a plain
+// number, a table that lacks room: nothing else done), or the first push of a call that is not
+// direct. Out of line, with the values of the fast run's state it needs, so that RunFlat's stays
+// in registers.
+[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
+                                                   u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
+                                                   u32* left, u32* pc) {
   FlatLevel& caller = calls.level[level];
   const ScriptCallPushes& pushes = caller.flat->pushes.items[op.fused];
+  const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   const u32 n = pushes.count;
-  *written = 0;
-  if (room - count < n) return Called::Refused;
-  ScriptValue* top = slots + count;
+  const u32 base = *count;
+  if (!site.direct || room - base < n) return &pushes.first;
+  ScriptValue* top = slots + base;
   for (u32 i = 0; i < n; ++i) {
     const ScriptCallValue& v = pushes.values[i];
     top[i].string = nullptr;
     top[i].variable = v.variable;
     if (!CallValue(slots, records, v, &top[i])) {
-      *written = i;
-      return Called::Refused;
+      *count = base + i;
+      *pc += i;
+      return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
     }
   }
-  *written = n;
-  const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
+  *count = base + n;
+  *pc = pushes.call;
   const u32 binds = site.values->count;
   ScriptSlotTable* table = DirectTable(calls, level, caller, site, op.target, *left, binds);
-  if (!table) return Called::Refused;
+  if (!table) return &caller.flat->fast.items[*pc];
   // The result refers to the caller's call slot 0; each parameter copies its number.
   ScriptValue* bound = table->slots.items;
   ScriptVariable* const* own = site.callee->variables.items;
   const ScriptPlanStep* steps = site.values->steps;
-  bound[0] = ScriptValue{SCRIPT_EXTERN, count, nullptr, own[steps[0].value]};
+  bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, own[steps[0].value]};
   for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
   table->slots.count = binds;
   if (calls.engine->runBudget) *left -= site.steps;
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] = FlatLevel{site.callee, site.flat, table, caller.table, caller.lazy + op.target + 1,
-                                     caller.depth + op.target + 1, 1, 0};
-  return Called::Entered;
+  calls.level[level + 1] =
+      FlatLevel{site.callee, site.flat, table, caller.table, caller.lazy + op.target + 1, caller.depth + op.target + 1, 1, 0};
+  return nullptr;
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------
