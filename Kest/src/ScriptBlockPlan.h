@@ -302,6 +302,7 @@ struct ScriptFastCallee {
   // Found once the call's at-once shape is known: the call is never ended at once, names a
   // function of its own instance and its values are bound in order from its call slots (no
   // more than it has), so that a call whose values are pushed with it may bind them at once.
+  // (A call found not direct gets its first push's own op back: the interpreter's UnfusePushes.)
   bool direct = false;
 };
 
