@@ -18,6 +18,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->moves.Free();
   plan->fast.Free();
   plan->callees.Free();
+  plan->pushes.Free();
   UTILS_FREE(plan);
 }
 
@@ -1237,6 +1238,49 @@ void StepThenTest(ScriptFastOp* ops, u32 n, u32 k) {
                               then.target, first.deepest > then.deepest ? first.deepest : then.deepest};
 }
 
+// The pushes of a call's values just before the call at k, each a plain PUSH form (a slot's
+// number copied, a literal or a fused record's value), become one CALL_VALUES at the first
+// (ScriptFastOp), which makes them and the call: the call's ordered call slots are then exactly
+// the values those pushes leave on top. The ops it stands for stay as they are behind it.
+void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, u32 k) {
+  ScriptFastOp* ops = plan->fast.items;
+  const ScriptFastOp& call = ops[k];
+  const u32 count = call.b;
+  if (call.code != SCRIPT_FAST_CALL || count == 0 || count > SCRIPT_CALL_VALUES_MAX || count > k ||
+      call.fused >= plan->pushes.count) {
+    return;
+  }
+  ScriptCallPushes record{};
+  for (u32 i = 0; i < count; ++i) {
+    const u32 at = k - count + i;
+    const ScriptFastOp& push = ops[at];
+    if (!PlainPush(ops, at) || push.fused >= plan->fused.count || push.target >= function->variables.count) return;
+    const ScriptPlanFused& fused = plan->fused.items[push.fused];
+    const ScriptPlanStep& first = fused.steps[0];
+    ScriptCallValue& value = record.values[i];
+    value = ScriptCallValue{SCRIPT_VALUE_FUSED, 0, 0, push.a, push.b, push.fused, function->variables.items[push.target]};
+    if (push.code == SCRIPT_FAST_PUSH_COPY) {
+      value.kind = SCRIPT_VALUE_COPY;
+    } else if (push.code >= SCRIPT_FAST_PUSH_SLOT && push.code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS) {
+      const bool slot = push.code < SCRIPT_FAST_PUSH_LITERAL;
+      value.kind = slot ? SCRIPT_VALUE_SLOT_OP : SCRIPT_VALUE_LITERAL_OP;
+      value.oper = static_cast<u8>(push.code - (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL));
+    } else if (fused.count == 1 && first.kind == SCRIPT_STEP_LITERAL &&
+               (first.type == SCRIPT_ULONG || first.type == SCRIPT_FLOAT)) {
+      value.kind = SCRIPT_VALUE_LITERAL;
+      value.type = first.type;
+      value.b = first.value;
+    }
+  }
+  record.count = count;
+  record.call = k;
+  record.first = ops[k - count];
+  plan->pushes.items[call.fused] = record;
+  ScriptFastOp both = call;
+  both.code = SCRIPT_FAST_CALL_VALUES;
+  ops[k - count] = both;
+}
+
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
 // move taken once it is done), or goes back to a loop's next turn, before one it leaves to the
 // handlers. Entering it costs a call, which a shorter stretch between calls of functions does
@@ -1349,7 +1393,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         if (in.a < plan->fused.count) op = FastValue(function, in, plan->fused.items[in.a], op);
         break;
       case OP_CALLSCRIPT:
-        if (!plan->callees.Push(ScriptFastCallee{})) {
+        if (!plan->callees.Push(ScriptFastCallee{}) || !plan->pushes.Push(ScriptCallPushes{})) {
           stepEntries.Free();
           return false;
         }
@@ -1409,6 +1453,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   }
   for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) FuseCallPushes(function, plan, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};

@@ -208,6 +208,11 @@ struct ScriptPlanFused {
 //   HOST: a host call (OP_CALLHOST a b) at the outermost level, made without the frames of the
 //   run's lazy entries (the interpreter's FastHostCall); the run goes on after it unless
 //   something made them or the call suspended or failed.
+//   CALL_VALUES: the pushes of a call's values and the call (a CALL's fields), in one: the
+//   values of the plain PUSH forms before the call (ScriptCallPushes, in the plan's list at the
+//   call's fused) computed and pushed in one pass, and bound at once into the callee's table
+//   when its level is entered; it stands at the first push, whose op the record keeps, and the
+//   ops it stands for stay as they are behind it.
 constexpr u8 SCRIPT_FAST_NONE = 0;
 constexpr u8 SCRIPT_FAST_MOVE = 1;
 constexpr u8 SCRIPT_FAST_DECLARE = 2;
@@ -249,7 +254,8 @@ constexpr u8 SCRIPT_FAST_STRING_JOIN = SCRIPT_FAST_CALL + 12;
 constexpr u8 SCRIPT_FAST_HOST = SCRIPT_FAST_CALL + 13;
 constexpr u8 SCRIPT_FAST_GLOBAL_STRING = SCRIPT_FAST_CALL + 14;
 constexpr u8 SCRIPT_FAST_GLOBAL_GET = SCRIPT_FAST_CALL + 15;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 16;
+constexpr u8 SCRIPT_FAST_CALL_VALUES = SCRIPT_FAST_CALL + 16;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 17;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -293,6 +299,40 @@ struct ScriptFastCallee {
   // Each value is bound from the call slot of its own number (0 the result, then the
   // parameters in order).
   bool inOrder = false;
+  // Found once the call's at-once shape is known: the call is never ended at once, names a
+  // function of its own instance and its values are bound in order from its call slots (no
+  // more than it has), so that a call whose values are pushed with it may bind them at once.
+  // (A call found not direct gets its first push's own op back: the interpreter's UnfusePushes.)
+  bool direct = false;
+};
+
+// A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
+// function: a copy of slot a's number, a literal (type, value b), a ULONG slot a (oper) slot b
+// or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), or the
+// value of a fused record (the operator forms' too when an operand is not a ULONG).
+constexpr u8 SCRIPT_VALUE_COPY = 0;
+constexpr u8 SCRIPT_VALUE_LITERAL = 1;
+constexpr u8 SCRIPT_VALUE_SLOT_OP = 2;
+constexpr u8 SCRIPT_VALUE_LITERAL_OP = 3;
+constexpr u8 SCRIPT_VALUE_FUSED = 4;
+struct ScriptCallValue {
+  u8 kind;  // SCRIPT_VALUE_*
+  u8 type;  // LITERAL: the literal's (ULONG or FLOAT)
+  u8 oper;
+  u32 a;
+  u32 b;
+  u32 fused;
+  ScriptVariable* variable;
+};
+// Most values pushed with their call (a longer call pushes them one by one).
+constexpr u32 SCRIPT_CALL_VALUES_MAX = 16;
+// The pushes of a call's values made with the call (one for each CALL of a flat plan, in the
+// order of its callees; count 0: none).
+struct ScriptCallPushes {
+  u32 count;
+  u32 call;            // the call's position in the plan
+  ScriptFastOp first;  // the first push's own op, which the CALL_VALUES op took the place of
+  ScriptCallValue values[SCRIPT_CALL_VALUES_MAX];
 };
 
 // How a call of a function may end at once, without running its body (the body plan's, found on
@@ -369,6 +409,7 @@ struct ScriptBlockPlan {
   // end, a NONE past fast.count), and what its script calls know of their callees.
   ScriptArray<ScriptFastOp> fast;
   ScriptArray<ScriptFastCallee> callees;
+  ScriptArray<ScriptCallPushes> pushes;  // each call's, at the same position as its callee's
 };
 
 // Builds the plan of a block (ScriptPlanOf).

@@ -27,9 +27,10 @@
 // included, which hands whatever it does not do back to the handlers. Its script calls run there
 // too: a call of a function that has a flat plan switches the fast run to a level of the callee
 // (its plan, and the table of the frame the call's lazy entry would take, its values bound from
-// the caller's top slots), and the return switches back, with no lazy entry, frame record or
-// frame made; when the run hands back inside a called level, the lazy entries and scratch frames
-// the calls would hold there are made then (EnterCalled), and the handlers go on in the callee.
+// the caller's top slots, or, when they are pushed with the call, as they are pushed), and the
+// return switches back, with no lazy entry, frame record or frame made; when the run hands back
+// inside a called level, the lazy entries and scratch frames the calls would hold there are made
+// then (EnterCalled), and the handlers go on in the callee.
 //
 // Host calls. A host function may read the frames, call back into the engine, save the frames
 // or suspend the run, so a host call is made with the frames made. Where the run reads a flat
@@ -1567,12 +1568,27 @@ u32 FastHostCall(FlatCalls* calls, u32 pc);
 enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
+const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
+                                 const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
+
 // The run reads the level's plan and its function's variables.
 [[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
                                              const ScriptPlanFused** records, ScriptVariable* const** variables) {
   *ops = level.flat->fast.items;
   *records = level.flat->fused.items;
   *variables = level.function->variables.items;
+}
+
+// The run switched into the level just set up for a call: its plan and its function's
+// variables read, its table the run's (the one left keeps its count); answers where it starts.
+[[gnu::always_inline]] inline u32 SwitchIn(FlatRun& run, const FlatCalls& calls, u32 level, ScriptSlotTable** table,
+                                           const ScriptFastOp** ops, const ScriptPlanFused** records,
+                                           ScriptVariable* const** variables) {
+  const FlatLevel& called = calls.level[level];
+  ReadLevel(called, ops, records, variables);
+  run.Switch(*table, called.table, calls.instance->freeFrames.count - called.lazy);
+  *table = called.table;
+  return called.at;
 }
 
 // Where a called function's result slot leads: the caller's plain slot it refers to, or itself;
@@ -2195,8 +2211,8 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
-      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET};
-  static_assert(SCRIPT_FAST_CODES == 28 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES};
+  static_assert(SCRIPT_FAST_CODES == 29 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2337,22 +2353,27 @@ Fast_REFERENCE:
   if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;
   KEST_FAST_NEXT();
 Fast_CALL: {
-  // The called function's level: its flat plan from past its values' binding, on its table;
-  // or the call ended at once. (The steps left through a copy, which then stays in a register.)
+  // Entered (SwitchIn) or ended at once; CALL_VALUES: pushed with its values (PushAndEnter).
   table->slots.count = run.m_count;
   u32 left = run.Left();
   const Called result = EnterCall(*calls, level, pc, *op, &left);
   run.SetLeft(left);
   if (result == Called::Refused) goto out;
   if (result == Called::Ended) KEST_FAST_NEXT();
-  const FlatLevel& called = calls->level[++level];
-  ReadLevel(called, &ops, &records, &variables);
-  run.Switch(table, called.table, calls->instance->freeFrames.count - called.lazy);
-  table = called.table;
-  pc = called.at;
-  if (pc >= called.flat->fast.count) goto out;
-  KEST_FAST_DISPATCH();
+  goto entered;
 }
+Fast_CALL_VALUES: {
+  u32 left = run.Left(), count = run.m_count, at = pc;
+  op = PushAndEnter(run.m_slots, &count, run.m_room, *calls, level, *op, records, &left, &at);
+  run.SetLeft(left);
+  run.m_count = count;
+  pc = at;
+  if (op) goto* kCodes[op->code];
+}
+entered:
+  pc = SwitchIn(run, *calls, ++level, &table, &ops, &records, &variables);
+  if (pc >= calls->level[level].flat->fast.count) goto out;
+  KEST_FAST_DISPATCH();
 Fast_RESULT: {
   const ScriptPlanFused& fused = records[op->fused];
   const ScriptSlotTable* callerTable = calls->level[level].callerTable;
@@ -2660,6 +2681,15 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
                              move.deepest <= frameRoom);
 }
 
+// The pushes of the values of a call that is not direct (ScriptFastCallee::direct), made with
+// it (ScriptCallPushes), given their own ops back: they push one by one, the call then ending at
+// once or binding its values from the pushed slots.
+[[gnu::noinline]] void UnfusePushes(ScriptBlockPlan* flat, u32 call) {
+  ScriptCallPushes& pushes = flat->pushes.items[call];
+  if (pushes.count != 0) flat->fast.items[pushes.call - pushes.count] = pushes.first;
+  pushes.count = 0;
+}
+
 // A script call met by the fast run at that level, at position at of its flat plan, with the
 // steps left of the budget, what it knows of its callee found on its first use (FindCallee):
 // ended at once when it can be (EndAtOnce), else the callee's level is set up (FlatCalls) when
@@ -2681,6 +2711,8 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   if (!site.atOnceKnown) {
     site.atOnce = AtOnceShape(callee, op.b, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
+    site.direct = site.atOnceKnown && !site.atOnce && !site.parent && site.inOrder && site.values->count <= op.b;
+    if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
   }
   bool guardFalse = false;
   if (site.atOnce && EndAtOnce(engine, instance, caller.table, depth, lazy, site.atOnce, op.b, left, &guardFalse)) {
@@ -2712,6 +2744,124 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   caller.argsOnTop = op.b;
   calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0};
   return Called::Entered;
+}
+
+// The value of a fused record as a push of it computes it, into the type and value of out;
+// false when it is not a plain number (the push then decides). Out of line: the operands that
+// need its steps are the rarer ones.
+[[gnu::noinline]] bool FusedPush(const ScriptValue* slots, const ScriptPlanFused& fused, ScriptValue* out) {
+  u8 type;
+  u32 value;
+  if (!FusedValue(slots, fused, &type, &value) || (type != SCRIPT_ULONG && type != SCRIPT_FLOAT)) return false;
+  out->type = type;
+  out->value = value;
+  return true;
+}
+
+// A value pushed with its call (ScriptCallValue) into the type and value of out, as its push
+// computes it; false when it is not a plain number (the push then decides).
+[[gnu::always_inline]] inline bool CallValue(const ScriptValue* slots, const ScriptPlanFused* records,
+                                             const ScriptCallValue& v, ScriptValue* out) {
+  switch (v.kind) {
+    case SCRIPT_VALUE_COPY: {
+      const ScriptValue& source = slots[v.a];
+      out->type = source.type;
+      out->value = source.value;
+      return source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT;
+    }
+    case SCRIPT_VALUE_LITERAL:
+      out->type = v.type;
+      out->value = v.b;
+      return true;
+    case SCRIPT_VALUE_SLOT_OP:
+    case SCRIPT_VALUE_LITERAL_OP: {
+      // (As FastBinary computes it.)
+      const ScriptValue& left = slots[v.a];
+      const bool literal = v.kind == SCRIPT_VALUE_LITERAL_OP;
+      u32 value;
+      if (left.type == SCRIPT_ULONG && (literal || slots[v.b].type == SCRIPT_ULONG) &&
+          (v.oper == SCRIPT_FAST_REMAINDER
+               ? DecodedRemainder<SCRIPT_ULONG>(left.value, literal ? v.b : slots[v.b].value, &value)
+               : ScriptUlongOperation(OP_MUL + v.oper, left.value, literal ? v.b : slots[v.b].value, &value))) {
+        out->type = SCRIPT_ULONG;
+        out->value = value;
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return FusedPush(slots, records[v.fused], out);
+}
+
+// The table of the frame a call entered at once would take (PushAndEnter), with room for its
+// n values, as EnterCall finds it for a direct call (ScriptFastCallee::direct), which ends
+// nothing at once: null when the call is refused there (or the table would have to grow).
+[[gnu::always_inline]] inline ScriptSlotTable* DirectTable(const FlatCalls& calls, u32 level, const FlatLevel& caller,
+                                                           const ScriptFastCallee& site, u32 nest, u32 left, u32 n) {
+  const ScriptEngine* engine = calls.engine;
+  const ScriptInstance* instance = calls.instance;
+  const u32 lazy = caller.lazy + nest;
+  const u32 deepest = 1 + site.flat->maxNest;
+  if (level + 1 >= kFlatCallsMax || instance->freeFrames.count <= lazy || lazy + deepest > kLazyMax ||
+      caller.depth + nest + deepest >= SCRIPT_FRAME_DEPTH_MAX || (engine->runBudget && left < site.steps) ||
+      (engine->stopFlag && *engine->stopFlag)) {
+    return nullptr;
+  }
+  ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
+  ScriptSlotTable* table = &frame->ownTable;
+  return table->slots.count == 0 && table->slots.capacity >= n ? table : nullptr;
+}
+
+// The values of a direct call (ScriptFastCallee::direct) whose pushes are made with it
+// (ScriptCallPushes), at position *pc of the plan, computed and pushed in one pass on the *count
+// slots as those pushes push them, with one test of the room for all; when the callee's level
+// may be entered now (DirectTable), each value is bound into the callee's table too, as
+// BindFromTop binds it from the pushed slot, and the level is set up as EnterCall sets it up
+// (its steps taken): null. Else the op the run goes on with, at *pc: the call's own op, which
+// makes the call, or the push of the first value not pushed (a value that is not a plain
+// number, a table that lacks room: nothing else done), or the first push of a call that is not
+// direct. Out of line, with the values of the fast run's state it needs, so that RunFlat's stays
+// in registers.
+[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
+                                                   u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
+                                                   u32* left, u32* pc) {
+  FlatLevel& caller = calls.level[level];
+  const ScriptCallPushes& pushes = caller.flat->pushes.items[op.fused];
+  const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
+  const u32 n = pushes.count;
+  const u32 base = *count;
+  if (!site.direct || room - base < n) return &pushes.first;
+  ScriptValue* top = slots + base;
+  for (u32 i = 0; i < n; ++i) {
+    const ScriptCallValue& v = pushes.values[i];
+    top[i].string = nullptr;
+    top[i].variable = v.variable;
+    if (!CallValue(slots, records, v, &top[i])) {
+      *count = base + i;
+      *pc += i;
+      return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
+    }
+  }
+  *count = base + n;
+  *pc = pushes.call;
+  const u32 binds = site.values->count;
+  ScriptSlotTable* table = DirectTable(calls, level, caller, site, op.target, *left, binds);
+  if (!table) return &caller.flat->fast.items[*pc];
+  // The result refers to the caller's call slot 0; each parameter copies its number.
+  ScriptValue* bound = table->slots.items;
+  ScriptVariable* const* own = site.callee->variables.items;
+  const ScriptPlanStep* steps = site.values->steps;
+  bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, own[steps[0].value]};
+  for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
+  table->slots.count = binds;
+  if (calls.engine->runBudget) *left -= site.steps;
+  caller.at = pushes.call;
+  caller.argsOnTop = op.b;
+  calls.level[level + 1] =
+      FlatLevel{site.callee, site.flat, table, caller.table, caller.lazy + op.target + 1, caller.depth + op.target + 1, 1, 0};
+  return nullptr;
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------

@@ -752,6 +752,9 @@ class ProgramWriter {
              "      return hi;\n    }\n    d = d " + op() + " 2;\n  }\n  var e = d + 1;\n  return e;\n}\n";
     m_out += "function q7(a, b, c)\n{\n  var best = a;\n" + body("if (b > best)", "best = b;", "  ") +
              body("if (c " + op() + " best)", "best = c;", "  ") + "  return best;\n}\n";
+    // A string among numbers, and values of FLOAT operations, for a function of four parameters.
+    m_out += "function q8(a, t, b, g)\n{\n  var r = a + b;\n" + body("if (g > 2.0)", "r = r + 1;", "  ") +
+             "  return r;\n}\n";
     const std::string floatArg = m_random.Percent(10) ? "i" : "1.5";
     m_out += "function qrun(n) {\n  var i = 0; var s = 0; var f = 0.0;\n"
              "  while (i < n) {\n"
@@ -763,6 +766,8 @@ class ProgramWriter {
              body("for (var j = 0; j < 3; j++)", "s = s + q4(j, i, " + lit + ", 1);", "    ") +
              "    s = s + q6(i - ((i / 9) * 9), 2, q7(i, " + lit + ", 4));\n"
              "    if (q7(i - ((i / 3) * 3), s - ((s / 5) * 5), " + lit + ") > q6(i, 1, 3)) { s = s + 3; }\n"
+             "    s = s + q8(i, \"t\", i * s, f * 2.0);\n"
+             "    f = q3(f + 0.5, f - " + lit + ".25);\n"
              "    i = i + 1;\n  }\n  return s;\n}\n";
     m_functions.push_back(Function{"qrun", {Type::kULong}, Type::kULong, false});
   }
