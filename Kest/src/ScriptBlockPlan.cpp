@@ -463,32 +463,65 @@ u32 SwapGroupFirst(ScriptUlongStep* steps, u32 n) {
   return n - 2;
 }
 
-// Decoded steps "x; (x / k) * k applied by SUB" (x loaded twice from the same slot or literal,
-// divided and multiplied by the same operand) become "x; REMAINDER k", wherever they stand.
-// Answers the new step count.
-u32 FoldRemainders(ScriptUlongStep* steps, u32 n) {
+// Whether the decoded steps [from, to) close every group they open and no other: run anywhere,
+// they leave what is set aside as they found it.
+bool Balanced(const ScriptUlongStep* steps, u32 from, u32 to) {
+  u32 depth = 0;
+  for (u32 i = from; i < to; ++i) {
+    const u8 code = steps[i].code;
+    if (code == SCRIPT_ULONG_OPEN) ++depth;
+    if (code >= SCRIPT_ULONG_CLOSE && code < SCRIPT_ULONG_APPLY_TO_SLOT && depth-- == 0) return false;
+  }
+  return depth == 0;
+}
+
+// Decoded steps "x; (x / k) * k applied by SUB", x a value computed by the same steps twice (an
+// operand, or a group's steps from its first LOAD: the steps read slots and write none, so both
+// give the same value or both fail), divided and multiplied by the same operand, become
+// "x; REMAINDER k", wherever they stand and however deep (folded until nothing changes). Answers
+// the new step count.
+u32 FoldRemaindersOnce(ScriptUlongStep* steps, u32 n) {
   auto same = [](const ScriptUlongStep& a, const ScriptUlongStep& b) {
     return a.code == b.code && a.type == b.type && a.arg == b.arg;
   };
-  u32 out = 0;
-  for (u32 i = 0; i < n; ++i) {
-    const ScriptUlongStep* s = steps + i;
-    const bool load = s[0].code <= SCRIPT_ULONG_LOAD_LITERAL;
-    if (load && i + 5 < n && s[1].code == SCRIPT_ULONG_OPEN && same(s[0], s[2])) {
-      const bool slot = s[3].code == SCRIPT_ULONG_APPLY_SLOT + OP_DIV - OP_MUL;
+  // The length of x when the steps at i begin "x; OPEN; x; DIV k; MUL k; CLOSE SUB", else 0.
+  auto repeated = [&](u32 i) -> u32 {
+    if (steps[i].code > SCRIPT_ULONG_LOAD_LITERAL) return 0;
+    for (u32 length = 1; i + 2 * length + 3 < n; ++length) {
+      const ScriptUlongStep* s = steps + i + length;
+      if (s[0].code != SCRIPT_ULONG_OPEN) continue;
+      bool equal = true;
+      for (u32 j = 0; equal && j < length; ++j) equal = same(steps[i + j], s[1 + j]);
+      const ScriptUlongStep* k = s + 1 + length;
+      const bool slot = k[0].code == SCRIPT_ULONG_APPLY_SLOT + OP_DIV - OP_MUL;
       const u8 multiply = slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;  // (+ OP_MUL - OP_MUL)
-      if ((slot || s[3].code == SCRIPT_ULONG_APPLY_LITERAL + OP_DIV - OP_MUL) && s[4].code == multiply &&
-          s[4].type == s[3].type && s[4].arg == s[3].arg && s[5].code == SCRIPT_ULONG_CLOSE + OP_SUB - OP_MUL) {
-        steps[out++] = s[0];
-        const u8 remainder = slot ? SCRIPT_ULONG_REMAINDER_SLOT : SCRIPT_ULONG_REMAINDER_LITERAL;
-        steps[out++] = ScriptUlongStep{remainder, s[3].type, s[3].arg};
-        i += 5;
-        continue;
+      if (equal && (slot || k[0].code == SCRIPT_ULONG_APPLY_LITERAL + OP_DIV - OP_MUL) && k[1].code == multiply &&
+          k[1].type == k[0].type && k[1].arg == k[0].arg && k[2].code == SCRIPT_ULONG_CLOSE + OP_SUB - OP_MUL &&
+          Balanced(steps, i, i + length)) {
+        return length;
       }
     }
-    steps[out++] = s[0];
+    return 0;
+  };
+  u32 out = 0;
+  for (u32 i = 0; i < n; ++i) {
+    const u32 length = repeated(i);
+    if (length == 0) {
+      steps[out++] = steps[i];
+      continue;
+    }
+    const ScriptUlongStep divisor = steps[i + 2 * length + 1];
+    for (u32 j = 0; j < length; ++j) steps[out++] = steps[i + j];
+    const bool slot = divisor.code == SCRIPT_ULONG_APPLY_SLOT + OP_DIV - OP_MUL;
+    const u8 remainder = slot ? SCRIPT_ULONG_REMAINDER_SLOT : SCRIPT_ULONG_REMAINDER_LITERAL;
+    steps[out++] = ScriptUlongStep{remainder, divisor.type, divisor.arg};
+    i += 2 * length + 3;
   }
   return out;
+}
+u32 FoldRemainders(ScriptUlongStep* steps, u32 n) {
+  for (u32 folded = FoldRemaindersOnce(steps, n); folded < n; folded = FoldRemaindersOnce(steps, n)) n = folded;
+  return n;
 }
 
 // The steps of a fused value decoded for ULONG operands (ScriptPlanFused::ulongs), as the
@@ -976,19 +1009,25 @@ ScriptFastOp FastValue(const ScriptFunctionRecord* function, const ScriptInstruc
 }
 
 // A ULONG slot stepped by a literal whose move leads to the test of that slot against another
-// operand (a loop's step, then its condition) becomes one STEP (ScriptFastOp).
-void FuseStep(const ScriptFastOp* ops, u32 n, ScriptFastOp* op) {
+// operand (a loop's step, then its condition) becomes one STEP (ScriptFastOp); one whose move
+// leads to the test of any value decoded for ULONGs, a STEP_VALUE.
+void FuseStep(const ScriptFastOp* ops, u32 n, const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* op) {
   const u8 add = SCRIPT_FAST_SET_LITERAL + OP_ADD - OP_MUL, sub = SCRIPT_FAST_SET_LITERAL + OP_SUB - OP_MUL;
   if ((op->code != add && op->code != sub) || op->a != op->target || op->next.target >= n) return;
   const ScriptFastOp& test = ops[op->next.target];
   const bool slot = test.code >= SCRIPT_FAST_TEST_SLOT + OP_EQ - OP_MUL && test.code <= SCRIPT_FAST_TEST_SLOT + OP_GE - OP_MUL;
   const bool literal =
       test.code >= SCRIPT_FAST_TEST_LITERAL + OP_EQ - OP_MUL && test.code <= SCRIPT_FAST_TEST_LITERAL + OP_GE - OP_MUL;
-  if ((!slot && !literal) || test.a != op->a) return;
-  const u8 comparison = static_cast<u8>(test.code - (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL) -
-                                        (OP_EQ - OP_MUL));
+  const bool decoded = test.code == SCRIPT_FAST_TEST && test.fused < records.count && records.items[test.fused].ulongCount;
+  if (!decoded && ((!slot && !literal) || test.a != op->a)) return;
   // Stepping down by b is stepping up by its two's complement (the ULONG sum wraps alike).
   if (op->code == sub) op->b = 0u - op->b;
+  if (decoded) {
+    op->code = SCRIPT_FAST_STEP_VALUE;
+    return;
+  }
+  const u8 comparison = static_cast<u8>(test.code - (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL) -
+                                        (OP_EQ - OP_MUL));
   op->code = static_cast<u8>((slot ? SCRIPT_FAST_STEP_SLOT : SCRIPT_FAST_STEP_LITERAL) + comparison);
 }
 
@@ -1226,14 +1265,23 @@ void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
 // move of the condition when it holds as one, in its leave (ScriptFastOp), so that a turn that
 // goes on takes one move. The condition's operands must be slots the step's move keeps: the run
 // reads them before it cuts the table back.
-void StepThenTest(ScriptFastOp* ops, u32 n, u32 k) {
+void StepThenTest(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 n, u32 k) {
   ScriptFastOp& step = ops[k];
-  if (step.code < SCRIPT_FAST_STEP_SLOT || step.code >= SCRIPT_FAST_CALL || step.next.target >= n) return;
+  const bool value = step.code == SCRIPT_FAST_STEP_VALUE;
+  if ((!value && (step.code < SCRIPT_FAST_STEP_SLOT || step.code >= SCRIPT_FAST_CALL)) || step.next.target >= n) return;
   const ScriptFastOp& test = ops[step.next.target];
   const ScriptFlatMove& first = step.next;
   const ScriptFlatMove& then = test.next;
   const bool slot = step.code < SCRIPT_FAST_STEP_LITERAL;
-  if (test.keeps || test.a >= first.cutTo || (slot && test.b >= first.cutTo) || then.target > n) return;
+  if (value) {
+    const ScriptPlanFused& fused = records.items[test.fused];
+    for (u32 i = 0; i < fused.count; ++i) {
+      if (fused.steps[i].kind == SCRIPT_STEP_SLOT && fused.steps[i].value >= first.cutTo) return;
+    }
+    if (test.keeps || then.target > n) return;
+  } else if (test.keeps || test.a >= first.cutTo || (slot && test.b >= first.cutTo) || then.target > n) {
+    return;
+  }
   step.leave = ScriptFlatMove{AddSteps(first.steps, then.steps), first.cutTo < then.cutTo ? first.cutTo : then.cutTo,
                               then.target, first.deepest > then.deepest ? first.deepest : then.deepest};
 }
@@ -1441,7 +1489,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     }
     plan->fast.items[plan->fast.count++] = op;
   }
-  for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, &plan->fast.items[k]);
+  for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, plan->fused, &plan->fast.items[k]);
   for (u32 k = 0; k < n; ++k) {
     FuseGlobalValue(function, plan->fast.items, n, k);
     FuseGlobalSet(plan->fast.items, n, k);
@@ -1452,7 +1500,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseGlobalGet(plan, plan->fast.items, n, k);
   }
   for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
-  for (u32 k = 0; k < n; ++k) StepThenTest(plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) StepThenTest(plan->fused, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) FuseCallPushes(function, plan, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();

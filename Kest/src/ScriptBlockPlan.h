@@ -73,8 +73,8 @@ struct ScriptPlanStep {
 
 // Most steps of a fused statement, and most parentheses nested in one (longer statements run
 // as they are).
-constexpr u32 SCRIPT_PLAN_STEPS_MAX = 16;
-constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 3;
+constexpr u32 SCRIPT_PLAN_STEPS_MAX = 42;
+constexpr u32 SCRIPT_PLAN_GROUPS_MAX = 6;
 
 // A fused value's step decoded for ULONG operands (ScriptPlanFused::ulongs): the kind of step
 // with the operator folded in, so that one switch does it. LOAD: the value becomes the operand;
@@ -255,7 +255,10 @@ constexpr u8 SCRIPT_FAST_HOST = SCRIPT_FAST_CALL + 13;
 constexpr u8 SCRIPT_FAST_GLOBAL_STRING = SCRIPT_FAST_CALL + 14;
 constexpr u8 SCRIPT_FAST_GLOBAL_GET = SCRIPT_FAST_CALL + 15;
 constexpr u8 SCRIPT_FAST_CALL_VALUES = SCRIPT_FAST_CALL + 16;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 17;
+// STEP_VALUE: a loop's step as the STEP forms take it, whose move leads to a TEST of any value
+// decoded for ULONGs ("q < (v + 3)"), computed at once.
+constexpr u8 SCRIPT_FAST_STEP_VALUE = SCRIPT_FAST_CALL + 17;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 18;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;

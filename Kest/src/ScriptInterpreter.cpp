@@ -2183,6 +2183,25 @@ template <u32 kOp, bool kLiteral>
     if (!known) KEST_FAST_DISPATCH();                                                                      \
     goto testedUlong;                                                                                      \
   }
+// A loop's step, then a condition of any value decoded for ULONGs (its TEST's own handler when
+// an operand is not a ULONG or the value fails).
+#define KEST_FAST_STEP_VALUE()                                                                             \
+  Fast_STEP_VALUE : {                                                                                      \
+    ScriptValue& counter = run.m_slots[op->a];                                                             \
+    const bool both = op->leave.target != kNone && run.Fits(op->leave);                                    \
+    if (counter.type != SCRIPT_ULONG || (!both && !run.Fits(op->next))) goto Fast_SET;                     \
+    counter.value += op->b;                                                                                \
+    const ScriptPlanFused& test = records[ops[op->next.target].fused];                                     \
+    const bool known = DecodedValue<SCRIPT_ULONG>(run.m_slots, test, test.ulongCount, &value);             \
+    if (both && known && value != 0) {                                                                     \
+      pc = run.Take(op->leave);                                                                            \
+      KEST_FAST_DISPATCH();                                                                                \
+    }                                                                                                      \
+    pc = run.Take(op->next);                                                                               \
+    op = &ops[pc];                                                                                         \
+    if (!known) KEST_FAST_DISPATCH();                                                                      \
+    goto testedUlong;                                                                                      \
+  }
 // A host call at the outermost level (FastHostCall), with the run's state stored around it; a
 // called level's is the handlers', which make its frames.
 #define KEST_FAST_HOST()                   \
@@ -2211,8 +2230,9 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
-      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES};
-  static_assert(SCRIPT_FAST_CODES == 29 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES,
+      &&Fast_STEP_VALUE};
+  static_assert(SCRIPT_FAST_CODES == 30 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2441,6 +2461,7 @@ Fast_RETURN: {
   KEST_FAST_BINARY(REM)
   KEST_FAST_STEPS(SLOT)
   KEST_FAST_STEPS(LITERAL)
+  KEST_FAST_STEP_VALUE()
 
 out:
   run.Store(table, budget);

@@ -285,16 +285,23 @@ class ProgramWriter {
     return Literal(type);
   }
 
-  // "x - ((x / k) * k)", a remainder as scripts write it: k a literal (zero now and then, a
-  // large ULONG, a FLOAT) or a variable; now and then the second x or k differs, or a float
-  // value takes ULONG operands.
+  // "x - ((x / k) * k)", a remainder as scripts write it: x an operand or an expression in
+  // parentheses (written twice), k a literal (zero now and then, a large ULONG, a FLOAT) or a
+  // variable; now and then the second x or k differs, or a float value takes ULONG operands.
   std::string Remainder(Type type) {
     auto operand = [&](Type t) {
       const std::vector<const Variable*> variables = Variables(t, false);
       return variables.empty() || m_random.Percent(10) ? Literal(t) : m_random.Pick(variables)->name;
     };
     if (type == Type::kFloat && m_random.Percent(30)) type = Type::kULong;
-    const std::string x = operand(type);
+    static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
+    auto group = [&]() {
+      std::string text = operand(type) + kOperators[m_random.Below(4)] + operand(type);
+      if (m_random.Percent(30)) text = "(" + text + ")" + kOperators[m_random.Below(4)] + operand(type);
+      if (m_random.Percent(20)) text = operand(type) + kOperators[m_random.Below(4)] + "(" + text + ")";
+      return "(" + text + ")";
+    };
+    const std::string x = m_random.Percent(40) ? group() : operand(type);
     std::string k = std::to_string(1 + m_random.Below(70));
     const u32 r = m_random.Below(10);
     if (r == 0) k = m_random.Percent(50) ? "0" : "4294967295";
@@ -459,17 +466,23 @@ class ProgramWriter {
 
   void Loop() {
     const std::string counter = NewName("q");
-    const std::string bound = m_random.Percent(85) ? std::to_string(1 + m_random.Below(4))
-                              : m_random.Percent(50) ? "30"
-                                                     : Atom(Type::kULong, 2);
+    std::string start = "0";
+    std::string bound = m_random.Percent(85) ? std::to_string(1 + m_random.Below(4))
+                        : m_random.Percent(50) ? "30"
+                                               : Atom(Type::kULong, 2);
+    // A bound in parentheses from where the counter starts: "q = v; q < (v + 3)".
+    if (m_random.Percent(15)) {
+      start = Atom(Type::kULong, 2);
+      bound = "(" + start + " + " + std::to_string(1 + m_random.Below(4)) + ")";
+    }
     ++m_context.loops;
     if (m_random.Percent(50)) {
-      Line("var " + counter + " = 0;");
+      Line("var " + counter + " = " + start + ";");
       Declare(Variable{counter, Type::kULong, false});
       Open("while (" + counter + " < " + bound + ")");
       Line(counter + "++;");
     } else {
-      const std::string head = "for (var " + counter + " = 0; " + counter + " < " + bound + "; " + counter + "++)";
+      const std::string head = "for (var " + counter + " = " + start + "; " + counter + " < " + bound + "; " + counter + "++)";
       if (m_random.Percent(20)) {
         m_scopes.push_back({Variable{counter, Type::kULong, false}});
         Unbraced(head, SimpleStatement());

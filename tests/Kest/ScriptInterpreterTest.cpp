@@ -105,6 +105,16 @@ const Program kPrograms[] = {
     {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
     {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
     {"remainders turned to floats", "function f() { var t = 0.0; for (var i = 0; i < 10; i++) { var x = (i - ((i / 4) * 4)) + 0.0; t = t + x; } if (t == 13.0) return 1; return 0; }", 1},
+    // Remainders of expressions in parentheses, taken once when both copies match; a longer
+    // expression than most; loop bounds in parentheses.
+    {"remainders of groups", "function f() { var h = 7; var a = 1; for (var i = 0; i < 100; i++) { a = (a + i) - (((a + i) / 13) * 13);"
+     " h = ((h * 31) + a) - ((((h * 31) + a) / 1009) * 1009); } return h + a; }", 910},
+    {"a group's remainder with another group", "function f() { var a = 5; var s = 0; for (var i = 0; i < 10; i++) {"
+     " a = (a + i) - (((a + 1) / 5) * 5); s = s + a; } return s; }", 55},
+    {"a deep expression", "function f() { var s = 0; for (var i = 1; i < 200; i++) { var a = i - ((i / 16) * 16); var b = (a * 3) + 1;"
+     " s = s + ((((a + b) * (b - a)) + ((a * a) - ((b / 2) * (a / 3)))) / (((a + 1) * 2) - 1)); } return s; }", 6363},
+    {"loop bounds in parentheses", "function f() { var s = 0; for (var i = 5; i > 0; i--) { for (var j = i; j < (i + 3); j++) { s = s + (j - i); } }"
+     " for (var k = 10; k < 20; k++) { for (var m = k; m > (k - 3); m--) { s++; } } return s; }", 45},
     {"a ULONG left of a float adds signed", "function f() { var x = (0 - 2) + 0.5; if (x == (0.0 - 1.5)) return 1; return 0; }", 1},
 };
 
@@ -148,6 +158,8 @@ const Failure kFailures[] = {
      "ERROR LINE 02: Unsupported initialisation from \"STRING\" to \"ULONG\""},
     {"var s = \"a\"; s = s * 2;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation \"ULONG\" * \"STRING\""},
     {"var x = 1; x = x / 0;", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation division by zero"},
+    {"function f() { var k = 0; var a = 5; for (var i = 0; i < 3; i++) {\na = (a + i) - (((a + i) / k) * k); } return a; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation division by zero"},
     {"var k = 0; var i = 5; var r = i - ((i / k) * k);", SCRIPT_ERR_UNSUPPORTED,
      "ERROR LINE 01: Unsupported operation division by zero"},
     {"var s = \"a\"; if (s) { }", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation is_zero on \"STRING\""},
