@@ -1208,6 +1208,67 @@ void FuseGlobalSet(ScriptFastOp* ops, u32 n, u32 k) {
   ops[k] = set;
 }
 
+// Whether the op at k goes on to the op at target without a move of its own.
+bool PlainTo(const ScriptFastOp* ops, u32 k, u32 target) {
+  const ScriptFlatMove& next = ops[k].next;
+  return next.steps == 0 && next.cutTo == kNone && next.target == target && next.deepest == 0;
+}
+
+// A global assigned a value that a GLOBAL_VALUE reads from a global (the statement's temporary
+// declared, the global's slot, the value, the assignment and the pop of the value's two slots)
+// becomes one GLOBAL_STORE at k (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseGlobalStore(ScriptFastOp* ops, u32 n, u32 k) {
+  if (!PlainSteps(ops, n, k, {SCRIPT_FAST_DECLARE, SCRIPT_FAST_GLOBAL}) || k + 2 >= n ||
+      ops[k + 2].code != SCRIPT_FAST_GLOBAL_VALUE) {
+    return;
+  }
+  const u32 at = ops[k].a;
+  const ScriptFastOp& value = ops[k + 2];
+  const u32 assign = value.next.target;
+  if (ops[k + 1].a != at + 1 || value.a != at + 2 || assign <= k + 2 || assign + 2 > n ||
+      !PlainTo(ops, k + 2, assign) || !PlainStep(ops, assign, SCRIPT_FAST_ASSIGN) || ops[assign].a != at + 1 ||
+      ops[assign].b != at + 2 || !PlainStep(ops, assign + 1, SCRIPT_FAST_POP) || ops[assign + 1].a != 2) {
+    return;
+  }
+  ScriptFastOp store = ops[k];
+  store.code = SCRIPT_FAST_GLOBAL_STORE;
+  store.target = ops[k].b;
+  store.b = ops[k + 1].b;
+  store.fused = k + 2;
+  store.next = ops[assign + 1].next;
+  ops[k] = store;
+}
+
+// "return" of a global's number, then combined with slots below by operators (the reference to
+// the result pushed, the global's slot, the assignment through the reference, the operators and
+// the return) becomes one RETURN_GLOBAL at k (ScriptFastOp). The ops it stands for stay as they
+// are behind it.
+void FuseReturnGlobal(ScriptFastOp* ops, u32 n, u32 k) {
+  if (!PlainSteps(ops, n, k, {SCRIPT_FAST_REFERENCE, SCRIPT_FAST_GLOBAL, SCRIPT_FAST_ASSIGN}) || ops[k].b != 0 ||
+      ops[k + 1].a == 0) {
+    return;
+  }
+  const u32 at = ops[k + 1].a - 1;
+  if (ops[k + 2].a != at || ops[k + 2].b != at + 1) return;
+  u32 r = k + 3;
+  while (r < n && PlainStep(ops, r, SCRIPT_FAST_OPERATOR) && ops[r].a == at && ops[r].b < at) ++r;
+  if (r >= n || ops[r].code != SCRIPT_FAST_RETURN || ops[r].fused != kNone) return;
+  ScriptFastOp fused = ops[k];
+  fused.code = SCRIPT_FAST_RETURN_GLOBAL;
+  fused.a = at;
+  fused.target = ops[k + 1].b;
+  fused.fused = r - k - 3;
+  ops[k] = fused;
+}
+
+// A CALL whose next op is its RESULT, reached without a move of its own, is marked (keeps), so
+// that the callee's return goes on to that RESULT at once.
+void MarkCallResult(ScriptFastOp* ops, u32 n, u32 k) {
+  if (ops[k].code == SCRIPT_FAST_CALL && k + 1 < n && PlainTo(ops, k, k + 1) && ops[k + 1].code == SCRIPT_FAST_RESULT) {
+    ops[k].keeps = true;
+  }
+}
+
 // A statement at k just before a MOVE (a block's entry or end, a "break" or a "continue": the
 // entry of the if block that tests a variable just declared, the break of "if (x) { break; }")
 // takes that move itself once it is done, without a dispatch of its own, as ScriptPlanFused::then
@@ -1406,6 +1467,11 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseStringJoin(function, plan->fast.items, n, k);
     FuseGlobalString(function, plan->fast.items, n, k);
     FuseGlobalGet(plan, plan->fast.items, n, k);
+  }
+  for (u32 k = 0; k < n; ++k) {
+    FuseGlobalStore(plan->fast.items, n, k);
+    FuseReturnGlobal(plan->fast.items, n, k);
+    MarkCallResult(plan->fast.items, n, k);
   }
   for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fast.items, n, k);
