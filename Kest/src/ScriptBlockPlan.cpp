@@ -1261,12 +1261,30 @@ void FuseReturnGlobal(ScriptFastOp* ops, u32 n, u32 k) {
   ops[k] = fused;
 }
 
-// A CALL whose next op is its RESULT, reached without a move of its own, is marked (keeps), so
-// that the callee's return goes on to that RESULT at once.
-void MarkCallResult(ScriptFastOp* ops, u32 n, u32 k) {
-  if (ops[k].code == SCRIPT_FAST_CALL && k + 1 < n && PlainTo(ops, k, k + 1) && ops[k + 1].code == SCRIPT_FAST_RESULT) {
-    ops[k].keeps = true;
+// The pop of a call's values, then its result assigned to the statement's temporary and both
+// popped (a call made as a statement) becomes one DISCARD at k (ScriptFastOp). The ops it
+// stands for stay as they are behind it.
+void FuseDiscard(ScriptFastOp* ops, u32 n, u32 k) {
+  if (!PlainSteps(ops, n, k, {SCRIPT_FAST_POP, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP}) ||
+      ops[k + 1].b != ops[k + 1].a + 1 || ops[k + 2].a != 2) {
+    return;
   }
+  ScriptFastOp discard = ops[k];
+  discard.code = SCRIPT_FAST_DISCARD;
+  discard.target = ops[k + 1].a;
+  discard.next = ops[k + 2].next;
+  ops[k] = discard;
+}
+
+// A CALL whose next op, reached without a move of its own, is a DISCARD or a RESULT that
+// assigns the value (not through a reference) is marked (keeps), so that the callee's return
+// does that op at once.
+void MarkCallResult(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k) {
+  if (ops[k].code != SCRIPT_FAST_CALL || k + 1 >= n || !PlainTo(ops, k, k + 1)) return;
+  const ScriptFastOp& after = ops[k + 1];
+  const ScriptPlanFused* result =
+      after.code == SCRIPT_FAST_RESULT && after.fused < plan->fused.count ? &plan->fused.items[after.fused] : nullptr;
+  ops[k].keeps = after.code == SCRIPT_FAST_DISCARD || (result && !result->reference && result->tail == 0);
 }
 
 // A statement at k just before a MOVE (a block's entry or end, a "break" or a "continue": the
@@ -1471,8 +1489,9 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) {
     FuseGlobalStore(plan->fast.items, n, k);
     FuseReturnGlobal(plan->fast.items, n, k);
-    MarkCallResult(plan->fast.items, n, k);
+    FuseDiscard(plan->fast.items, n, k);
   }
+  for (u32 k = 0; k < n; ++k) MarkCallResult(plan, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);

@@ -211,7 +211,9 @@ struct ScriptPlanFused {
 //   global's slot stay pushed. RETURN_GLOBAL: "return" of a global's number (variable target),
 //   as "push a reference to slot b (the result) at a; declare the global at a + 1; a = a + 1",
 //   then the fused OPERATORs after them ("a (op)= slot below a"), then the RETURN, do; next is
-//   the reference's, whose op it does alone when the rest is not done so.
+//   the reference's, whose op it does alone when the rest is not done so. DISCARD: a call's
+//   result dropped, as "pop a; target = target + 1; pop 2" do (the call's values, then the
+//   result assigned to the statement's temporary at target and both popped).
 //   HOST: a host call (OP_CALLHOST a b) at the outermost level, made without the frames of the
 //   run's lazy entries (the interpreter's FastHostCall); the run goes on after it unless
 //   something made them or the call suspended or failed.
@@ -258,12 +260,13 @@ constexpr u8 SCRIPT_FAST_GLOBAL_STRING = SCRIPT_FAST_CALL + 14;
 constexpr u8 SCRIPT_FAST_GLOBAL_GET = SCRIPT_FAST_CALL + 15;
 constexpr u8 SCRIPT_FAST_GLOBAL_STORE = SCRIPT_FAST_CALL + 16;
 constexpr u8 SCRIPT_FAST_RETURN_GLOBAL = SCRIPT_FAST_CALL + 17;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 18;
+constexpr u8 SCRIPT_FAST_DISCARD = SCRIPT_FAST_CALL + 18;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 19;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
                         // GLOBAL_VALUE, GLOBAL_TEST: the operand fused is a slot; CALL: its next
-                        // op is its RESULT, which the callee's return goes on to at once
+                        // op is its RESULT or DISCARD, which the callee's return goes on to at once
   bool enter;           // the fast run is worth entering here (it goes on for a while)
   u32 a;                // see the codes
   u32 b;

@@ -1958,6 +1958,21 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
+// A DISCARD (ScriptFastOp) when the result is a number its temporary (unassigned or of that
+// type) takes: the call's values, the result and the temporary popped; false (nothing done) for
+// anything else.
+[[gnu::always_inline]] inline bool FastDiscard(ScriptValue* slots, u32* count, const ScriptFastOp& op) {
+  const u32 temp = op.target;
+  u8 type;
+  u32 value;
+  if (*count != temp + 2 + op.a || slots[temp + 1].type >= SCRIPT_POINTER ||
+      !FastNumber(slots[temp + 1], &type, &value) || (slots[temp].type != SCRIPT_UNKNOWN && slots[temp].type != type)) {
+    return false;
+  }
+  PopTop(slots, count, op.a + 2);
+  return true;
+}
+
 // A global assigned a copy of a string slot below at, or joined to it, as GLOBAL_SET's
 // instructions do it when the fused record is that slot alone and FastString copies it; false
 // (nothing done) for anything else. (Out of line, so that the numbers' path keeps its
@@ -2295,8 +2310,8 @@ template <u32 kOp, bool kLiteral>
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
       &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_GLOBAL_STORE,
-      &&Fast_RETURN_GLOBAL};
-  static_assert(SCRIPT_FAST_CODES == 30 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_RETURN_GLOBAL, &&Fast_DISCARD};
+  static_assert(SCRIPT_FAST_CODES == 31 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2510,6 +2525,18 @@ Fast_RESULT: {
   }
   KEST_FAST_NEXT();
 }
+Fast_DISCARD: {
+  // (When it is not done so: the pop alone, then the ops behind it.)
+  u32 count = run.m_count;
+  if (!FastDiscard(run.m_slots, &count, *op)) {
+    if (run.m_count < op->a) goto out;
+    run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});
+    ++pc;
+    KEST_FAST_DISPATCH();
+  }
+  run.m_count = count;
+  KEST_FAST_NEXT();
+}
 Fast_RETURN_GLOBAL:
   // (At the outermost level, or when it is not done so: the reference alone, then the ops
   // behind it.)
@@ -2544,7 +2571,8 @@ returned:
     // (Through a copy of the count, which then stays in a register.)
     u32 count = run.m_count;
     const ScriptFastOp* result = &ops[op->next.target];
-    if (ResultAssigned(run.m_slots, &count, records[result->fused])) {
+    if (result->code == SCRIPT_FAST_DISCARD ? FastDiscard(run.m_slots, &count, *result)
+                                            : ResultAssigned(run.m_slots, &count, records[result->fused])) {
       run.m_count = count;
       op = result;
     }
