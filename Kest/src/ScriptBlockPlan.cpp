@@ -1300,6 +1300,17 @@ void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
   if (takes && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
 }
 
+// TakeMarkerMove for the ops that stand for several (their move leads past the ops behind them)
+// and the statement after a call: each checks that its move fits before it does anything.
+void TakeMarkerMoveAfter(ScriptFastOp* ops, u32 n, u32 k) {
+  const u8 code = ops[k].code;
+  const u32 then = ops[k].next.target;
+  if ((code == SCRIPT_FAST_RESULT || code == SCRIPT_FAST_DISCARD || code == SCRIPT_FAST_GLOBAL_STORE) && then < n &&
+      PlainTo(ops, k, then) && ops[then].code == SCRIPT_FAST_MOVE) {
+    ops[k].next = ops[then].next;
+  }
+}
+
 // A loop's step at k (a STEP) whose condition keeps no temporary gets the step's move and the
 // move of the condition when it holds as one, in its leave (ScriptFastOp), so that a turn that
 // goes on takes one move. The condition's operands must be slots the step's move keeps: the run
@@ -1492,7 +1503,10 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseDiscard(plan->fast.items, n, k);
   }
   for (u32 k = 0; k < n; ++k) MarkCallResult(plan, plan->fast.items, n, k);
-  for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) {
+    TakeMarkerMove(plan->fast.items, n, k);
+    TakeMarkerMoveAfter(plan->fast.items, n, k);
+  }
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   stepEntries.Free();

@@ -2442,8 +2442,8 @@ Fast_GLOBAL_TEST: {
 Fast_GLOBAL_STORE: {
   // (When it is not done so: the declaration alone, then the ops behind it.)
   u32 count = run.m_count;
-  if (!FastGlobalStore(run.m_slots, &count, run.m_room, calls->level[level].function, variables, *op,
-                       ops[op->fused])) {
+  if (!run.Fits(op->next) || !FastGlobalStore(run.m_slots, &count, run.m_room, calls->level[level].function,
+                                              variables, *op, ops[op->fused])) {
     if (run.m_count != op->a || !run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op->target]})) goto out;
     ++pc;
     KEST_FAST_DISPATCH();
@@ -2496,6 +2496,8 @@ Fast_CALL: {
   KEST_FAST_DISPATCH();
 }
 Fast_RESULT: {
+  // (Its move checked first: it may be the marker's after it.)
+  if (!run.Fits(op->next)) goto out;
   const ScriptPlanFused& fused = records[op->fused];
   const ScriptSlotTable* callerTable = calls->level[level].callerTable;
   if (fused.reference) {
@@ -2528,7 +2530,7 @@ Fast_RESULT: {
 Fast_DISCARD: {
   // (When it is not done so: the pop alone, then the ops behind it.)
   u32 count = run.m_count;
-  if (!FastDiscard(run.m_slots, &count, *op)) {
+  if (!run.Fits(op->next) || !FastDiscard(run.m_slots, &count, *op)) {
     if (run.m_count < op->a) goto out;
     run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});
     ++pc;
@@ -2571,8 +2573,9 @@ returned:
     // (Through a copy of the count, which then stays in a register.)
     u32 count = run.m_count;
     const ScriptFastOp* result = &ops[op->next.target];
-    if (result->code == SCRIPT_FAST_DISCARD ? FastDiscard(run.m_slots, &count, *result)
-                                            : ResultAssigned(run.m_slots, &count, records[result->fused])) {
+    if (run.Fits(result->next) && (result->code == SCRIPT_FAST_DISCARD
+                                       ? FastDiscard(run.m_slots, &count, *result)
+                                       : ResultAssigned(run.m_slots, &count, records[result->fused]))) {
       run.m_count = count;
       op = result;
     }
