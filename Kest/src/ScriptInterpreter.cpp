@@ -2241,6 +2241,73 @@ template <u32 kOp, bool kLiteral>
     run.m_count = count;                                                                                  \
     KEST_FAST_NEXT();                                                                                     \
   } while (0)
+// A global's test (GLOBAL_TEST) and a global set from one (GLOBAL_STORE), in RunFlat.
+#define KEST_FAST_GLOBAL_TESTS()                                                                                     \
+Fast_GLOBAL_TEST: {                                                                                                  \
+  /* The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it                     \
+     fits now (else by that op), without the slots when the move cuts them; otherwise the run                        \
+     goes on past it.                                                                                                \
+     (Through copies, so that type and value stay in registers.) */                                                  \
+  u32 index, number;                                                                                                 \
+  const ScriptFunctionRecord* function = calls->level[level].function;                                               \
+  if (run.m_count != op->a || run.m_room - op->a < 3 ||                                                              \
+      !FastGlobalNumber(run.m_slots, function, variables, *op, &index, &number)) {                                   \
+    if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
+    type = run.m_slots[op->a].type;                                                                                  \
+    value = run.m_slots[op->a].value;                                                                                \
+  } else if (number == 0 && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                                       \
+    pc = run.Take(op->leave);                                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  } else {                                                                                                           \
+    FastGlobalTemps(run.m_slots, variables, *op, index, number);                                                     \
+    type = SCRIPT_ULONG;                                                                                             \
+    value = number;                                                                                                  \
+  }                                                                                                                  \
+  run.m_count += 2;                                                                                                  \
+  if (!PlanZero(type, value)) {                                                                                      \
+    pc = run.Take(ops[op->next.target].next);                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  }                                                                                                                  \
+  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();                                           \
+  pc = run.Take(op->leave);                                                                                          \
+  KEST_FAST_DISPATCH();                                                                                              \
+}                                                                                                                    \
+Fast_GLOBAL_STORE: {                                                                                                 \
+  /* (When it is not done so: the declaration alone, then the ops behind it.) */                                     \
+  u32 count = run.m_count;                                                                                           \
+  if (!run.Fits(op->next) || !FastGlobalStore(run.m_slots, &count, run.m_room, calls->level[level].function,         \
+                                              variables, *op, ops[op->fused])) {                                     \
+    if (run.m_count != op->a || !run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op->target]})) goto out; \
+    ++pc;                                                                                                            \
+    KEST_FAST_DISPATCH();                                                                                            \
+  }                                                                                                                  \
+  run.m_count = count;                                                                                               \
+  KEST_FAST_NEXT();                                                                                                  \
+}
+// A call's result dropped (DISCARD) and "return" of a global (RETURN_GLOBAL), in RunFlat.
+#define KEST_FAST_RESULTS()                                                                         \
+Fast_DISCARD: {                                                                                     \
+  /* (When it is not done so: the pop alone, then the ops behind it.) */                            \
+  u32 count = run.m_count;                                                                          \
+  if (!run.Fits(op->next) || !FastDiscard(run.m_slots, &count, *op)) {                              \
+    if (run.m_count < op->a) goto out;                                                              \
+    run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});                                            \
+    ++pc;                                                                                           \
+    KEST_FAST_DISPATCH();                                                                           \
+  }                                                                                                 \
+  run.m_count = count;                                                                              \
+  KEST_FAST_NEXT();                                                                                 \
+}                                                                                                   \
+Fast_RETURN_GLOBAL:                                                                                 \
+  /* (At the outermost level, or when it is not done so: the reference alone, then the ops          \
+     behind it.) */                                                                                 \
+  if (level != 0 && run.CanStep() &&                                                                \
+      FastReturnGlobal(run.m_slots, run.m_count, run.m_room, calls->level[level], variables, op)) { \
+    goto returned;                                                                                  \
+  }                                                                                                 \
+  if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;                    \
+  ++pc;                                                                                             \
+  KEST_FAST_DISPATCH();
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 #define KEST_FAST_FORMS(name, kind)                                                                        \
@@ -2410,47 +2477,7 @@ Fast_GLOBAL_VALUE:
   if (!FastGlobalRead(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
   run.m_count += 2;
   KEST_FAST_NEXT();
-Fast_GLOBAL_TEST: {
-  // The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it
-  // fits now (else by that op), without the slots when the move cuts them; otherwise the run
-  // goes on past it.
-  // (Through copies, so that type and value stay in registers.)
-  u32 index, number;
-  const ScriptFunctionRecord* function = calls->level[level].function;
-  if (run.m_count != op->a || run.m_room - op->a < 3 ||
-      !FastGlobalNumber(run.m_slots, function, variables, *op, &index, &number)) {
-    if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;
-    type = run.m_slots[op->a].type;
-    value = run.m_slots[op->a].value;
-  } else if (number == 0 && op->leave.cutTo <= op->a && run.Fits(op->leave)) {
-    pc = run.Take(op->leave);
-    KEST_FAST_DISPATCH();
-  } else {
-    FastGlobalTemps(run.m_slots, variables, *op, index, number);
-    type = SCRIPT_ULONG;
-    value = number;
-  }
-  run.m_count += 2;
-  if (!PlanZero(type, value)) {
-    pc = run.Take(ops[op->next.target].next);
-    KEST_FAST_DISPATCH();
-  }
-  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();
-  pc = run.Take(op->leave);
-  KEST_FAST_DISPATCH();
-}
-Fast_GLOBAL_STORE: {
-  // (When it is not done so: the declaration alone, then the ops behind it.)
-  u32 count = run.m_count;
-  if (!run.Fits(op->next) || !FastGlobalStore(run.m_slots, &count, run.m_room, calls->level[level].function,
-                                              variables, *op, ops[op->fused])) {
-    if (run.m_count != op->a || !run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op->target]})) goto out;
-    ++pc;
-    KEST_FAST_DISPATCH();
-  }
-  run.m_count = count;
-  KEST_FAST_NEXT();
-}
+  KEST_FAST_GLOBAL_TESTS()
 Fast_GLOBAL_SET:
   KEST_FAST_COUNTED(FastGlobalWrite);
 Fast_GLOBAL_STRING:
@@ -2527,28 +2554,7 @@ Fast_RESULT: {
   }
   KEST_FAST_NEXT();
 }
-Fast_DISCARD: {
-  // (When it is not done so: the pop alone, then the ops behind it.)
-  u32 count = run.m_count;
-  if (!run.Fits(op->next) || !FastDiscard(run.m_slots, &count, *op)) {
-    if (run.m_count < op->a) goto out;
-    run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});
-    ++pc;
-    KEST_FAST_DISPATCH();
-  }
-  run.m_count = count;
-  KEST_FAST_NEXT();
-}
-Fast_RETURN_GLOBAL:
-  // (At the outermost level, or when it is not done so: the reference alone, then the ops
-  // behind it.)
-  if (level != 0 && run.CanStep() &&
-      FastReturnGlobal(run.m_slots, run.m_count, run.m_room, calls->level[level], variables, op)) {
-    goto returned;
-  }
-  if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;
-  ++pc;
-  KEST_FAST_DISPATCH();
+  KEST_FAST_RESULTS()
 Fast_RETURN: {
   // A called function's return (the outermost level returns by the handlers): its value where
   // its result leads, its table emptied as its frame's release empties it, the step the frame
@@ -2616,6 +2622,8 @@ out:
 #undef KEST_FAST_IS_LITERAL
 #undef KEST_FAST_IS_SLOT
 #undef KEST_FAST_COUNTED
+#undef KEST_FAST_GLOBAL_TESTS
+#undef KEST_FAST_RESULTS
 #undef KEST_FAST_NEXT
 #undef KEST_FAST_DISPATCH
 #undef KEST_FAST_STEP_LABELS
