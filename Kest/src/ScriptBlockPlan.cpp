@@ -1305,8 +1305,11 @@ void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
 void TakeMarkerMoveAfter(ScriptFastOp* ops, u32 n, u32 k) {
   const u8 code = ops[k].code;
   const u32 then = ops[k].next.target;
-  if ((code == SCRIPT_FAST_RESULT || code == SCRIPT_FAST_DISCARD || code == SCRIPT_FAST_GLOBAL_STORE) && then < n &&
-      PlainTo(ops, k, then) && ops[then].code == SCRIPT_FAST_MOVE) {
+  const bool takes = code == SCRIPT_FAST_RESULT || code == SCRIPT_FAST_DISCARD || code == SCRIPT_FAST_GLOBAL_STORE ||
+                     code == SCRIPT_FAST_GLOBAL_SET || code == SCRIPT_FAST_GLOBAL_GET ||
+                     code == SCRIPT_FAST_GLOBAL_STRING || code == SCRIPT_FAST_STRING_SET ||
+                     code == SCRIPT_FAST_STRING_JOIN;
+  if (takes && then < n && PlainTo(ops, k, then) && ops[then].code == SCRIPT_FAST_MOVE) {
     ops[k].next = ops[then].next;
   }
 }

@@ -2232,17 +2232,18 @@ template <u32 kOp, bool kLiteral>
   } while (0)
 // An op done out of line on the slots of the level it runs at, its statement's fused record and
 // a copy of the slot count, which it sets to what the instructions leave (so that the count
-// stays in a register).
+// stays in a register); its move checked first (it may be the marker's after it).
 #define KEST_FAST_COUNTED(function)                                                                       \
   do {                                                                                                    \
     u32 count = run.m_count;                                                                              \
-    if (!function(run.m_slots, &count, run.m_room, calls->level[level], *op, records[op->fused], variables)) \
+    if (!run.Fits(op->next) ||                                                                           \
+        !function(run.m_slots, &count, run.m_room, calls->level[level], *op, records[op->fused], variables)) \
       goto out;                                                                                           \
     run.m_count = count;                                                                                  \
     KEST_FAST_NEXT();                                                                                     \
   } while (0)
-// A global's test (GLOBAL_TEST) and a global set from one (GLOBAL_STORE), in RunFlat.
-#define KEST_FAST_GLOBAL_TESTS()                                                                                     \
+// The ops on globals (GLOBAL_TEST, GLOBAL_STORE, GLOBAL_SET, GLOBAL_STRING, GLOBAL_GET), in RunFlat.
+#define KEST_FAST_GLOBALS()                                                                                          \
 Fast_GLOBAL_TEST: {                                                                                                  \
   /* The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it                     \
      fits now (else by that op), without the slots when the move cuts them; otherwise the run                        \
@@ -2283,7 +2284,17 @@ Fast_GLOBAL_STORE: {                                                            
   }                                                                                                                  \
   run.m_count = count;                                                                                               \
   KEST_FAST_NEXT();                                                                                                  \
-}
+}                                                                                                                    \
+Fast_GLOBAL_SET:                                                                                                     \
+  KEST_FAST_COUNTED(FastGlobalWrite);                                                                                \
+Fast_GLOBAL_STRING:                                                                                                  \
+  if (!run.Fits(op->next) ||                                                                                         \
+      !FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) {                    \
+    goto out;                                                                                                        \
+  }                                                                                                                  \
+  KEST_FAST_NEXT();                                                                                                  \
+Fast_GLOBAL_GET:                                                                                                     \
+  KEST_FAST_COUNTED(FastGlobalGet);
 // A call's result dropped (DISCARD) and "return" of a global (RETURN_GLOBAL), in RunFlat.
 #define KEST_FAST_RESULTS()                                                                         \
 Fast_DISCARD: {                                                                                     \
@@ -2477,18 +2488,11 @@ Fast_GLOBAL_VALUE:
   if (!FastGlobalRead(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
   run.m_count += 2;
   KEST_FAST_NEXT();
-  KEST_FAST_GLOBAL_TESTS()
-Fast_GLOBAL_SET:
-  KEST_FAST_COUNTED(FastGlobalWrite);
-Fast_GLOBAL_STRING:
-  if (!FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) goto out;
-  KEST_FAST_NEXT();
+  KEST_FAST_GLOBALS()
 Fast_STRING_SET:
   KEST_FAST_COUNTED(FastStringSet);
-Fast_GLOBAL_GET:
-  KEST_FAST_COUNTED(FastGlobalGet);
 Fast_STRING_JOIN:
-  if (!FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
+  if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
   KEST_FAST_NEXT();
 Fast_STRING_TEST:
   if (!FastStringTest(run, *op, variables, &value)) goto out;
@@ -2622,7 +2626,7 @@ out:
 #undef KEST_FAST_IS_LITERAL
 #undef KEST_FAST_IS_SLOT
 #undef KEST_FAST_COUNTED
-#undef KEST_FAST_GLOBAL_TESTS
+#undef KEST_FAST_GLOBALS
 #undef KEST_FAST_RESULTS
 #undef KEST_FAST_NEXT
 #undef KEST_FAST_DISPATCH
