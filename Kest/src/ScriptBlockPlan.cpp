@@ -1239,11 +1239,22 @@ void FuseGlobalStore(ScriptFastOp* ops, u32 n, u32 k) {
   ops[k] = store;
 }
 
-// "return" of a global's number, then combined with slots below by operators (the reference to
-// the result pushed, the global's slot, the assignment through the reference, the operators and
-// the return) becomes one RETURN_GLOBAL at k (ScriptFastOp). The ops it stands for stay as they
-// are behind it.
-void FuseReturnGlobal(ScriptFastOp* ops, u32 n, u32 k) {
+// Whether the ops from r are a number literal's declaration at position at, its operator applied
+// to slot a and its pop (an operand of "return g (op) literal").
+bool LiteralOperand(const ScriptFunctionRecord* function, const ScriptFastOp* ops, u32 n, u32 r, u32 a, u32 at) {
+  if (!PlainSteps(ops, n, r, {SCRIPT_FAST_DECLARE, SCRIPT_FAST_OPERATOR, SCRIPT_FAST_POP}) || ops[r].a != at ||
+      ops[r].b >= function->variables.count || ops[r + 1].a != a || ops[r + 1].b != at || ops[r + 2].a != 1) {
+    return false;
+  }
+  const u8 type = function->variables.items[ops[r].b]->constType;
+  return type == SCRIPT_ULONG || type == SCRIPT_FLOAT;
+}
+
+// "return" of a global's number, then combined by operators with slots below or number literals
+// (the reference to the result pushed, the global's slot, the assignment through the reference,
+// the operators, each literal's declaration and pop, and the return) becomes one RETURN_GLOBAL at
+// k (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseReturnGlobal(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
   if (!PlainSteps(ops, n, k, {SCRIPT_FAST_REFERENCE, SCRIPT_FAST_GLOBAL, SCRIPT_FAST_ASSIGN}) || ops[k].b != 0 ||
       ops[k + 1].a == 0) {
     return;
@@ -1251,7 +1262,15 @@ void FuseReturnGlobal(ScriptFastOp* ops, u32 n, u32 k) {
   const u32 at = ops[k + 1].a - 1;
   if (ops[k + 2].a != at || ops[k + 2].b != at + 1) return;
   u32 r = k + 3;
-  while (r < n && PlainStep(ops, r, SCRIPT_FAST_OPERATOR) && ops[r].a == at && ops[r].b < at) ++r;
+  for (;;) {
+    if (r < n && PlainStep(ops, r, SCRIPT_FAST_OPERATOR) && ops[r].a == at && ops[r].b < at) {
+      ++r;
+    } else if (LiteralOperand(function, ops, n, r, at, at + 2)) {
+      r += 3;
+    } else {
+      break;
+    }
+  }
   if (r >= n || ops[r].code != SCRIPT_FAST_RETURN || ops[r].fused != kNone) return;
   ScriptFastOp fused = ops[k];
   fused.code = SCRIPT_FAST_RETURN_GLOBAL;
@@ -1502,7 +1521,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   }
   for (u32 k = 0; k < n; ++k) {
     FuseGlobalStore(plan->fast.items, n, k);
-    FuseReturnGlobal(plan->fast.items, n, k);
+    FuseReturnGlobal(function, plan->fast.items, n, k);
     FuseDiscard(plan->fast.items, n, k);
   }
   for (u32 k = 0; k < n; ++k) MarkCallResult(plan, plan->fast.items, n, k);

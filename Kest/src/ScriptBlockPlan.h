@@ -210,7 +210,8 @@ struct ScriptPlanFused {
 //   global at a + 1; that GLOBAL_VALUE at a + 2; a + 1 = a + 2; pop 2" do: the temporary and the
 //   global's slot stay pushed. RETURN_GLOBAL: "return" of a global's number (variable target),
 //   as "push a reference to slot b (the result) at a; declare the global at a + 1; a = a + 1",
-//   then the fused OPERATORs after them ("a (op)= slot below a"), then the RETURN, do; next is
+//   then the fused OPERATORs after them ("a (op)= slot below a", or "declare a number literal
+//   at a + 2; a (op)= a + 2; pop 1"), then the RETURN, do; next is
 //   the reference's, whose op it does alone when the rest is not done so. DISCARD: a call's
 //   result dropped, as "pop a; target = target + 1; pop 2" do (the call's values, then the
 //   result assigned to the statement's temporary at target and both popped).
@@ -274,7 +275,7 @@ struct ScriptFastOp {
   u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT, RETURN, GLOBAL_SET and
                         // GLOBAL_GET forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none);
                         // GLOBAL_STRING: the literal; GLOBAL_STORE: the value's op;
-                        // RETURN_GLOBAL: the OPERATORs fused
+                        // RETURN_GLOBAL: the ops of its operators
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none);
                         // STEP forms: its move and its condition's when that holds, as one (-1: none)

@@ -1927,8 +1927,8 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 }
 
 // A RETURN_GLOBAL (ScriptFastOp, at ops) at a called level: the global's number assigned where
-// the result leads, by the assignment rules, combined with the plain number slots its OPERATORs
-// apply, as those ops do it; false (nothing written) for anything else, or when the table would
+// the result leads, by the assignment rules, combined with the plain number slots and literals
+// its OPERATORs apply, as those ops do it; false (nothing written) for anything else, or when the table would
 // have to grow for the slots they push. (The return itself is left to the caller.)
 [[gnu::always_inline]] inline bool FastReturnGlobal(ScriptValue* slots, u32 count, u32 room, const FlatLevel& level,
                                                     ScriptVariable* const* variables, const ScriptFastOp* ops) {
@@ -1937,19 +1937,27 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   const ScriptValue* source;
   ScriptValue* into;
   ScriptValue result{};
-  if (count != op.a || room - op.a < 2 || !FastGlobalIndex(level.function, variables[op.target], &index) ||
+  if (count != op.a || room - op.a < 3 || !FastGlobalIndex(level.function, variables[op.target], &index) ||
       !(source = FastGlobal(level.function, index)) || !FastNumber(*source, &result.type, &result.value) ||
       !(into = FastReturnTarget(slots, count, level.callerTable)) ||
       (into->type != result.type && into->type != SCRIPT_UNKNOWN)) {
     return false;
   }
-  for (u32 i = 0; i < op.fused; ++i) {
-    const ScriptFastOp& apply = ops[3 + i];
-    const ScriptValue& operand = slots[apply.b];
+  for (u32 i = 3; i < 3 + op.fused; ++i) {
     u8 type;
     u32 number;
+    if (ops[i].code == SCRIPT_FAST_DECLARE) {
+      // A number literal, declared, applied by the next op and popped.
+      const ScriptVariable* literal = variables[ops[i].b];
+      type = literal->constType;
+      number = literal->constValue;
+      i += 2;
+      if (!FastOperate(ops[i - 1].target, &result, type, number)) return false;
+      continue;
+    }
+    const ScriptValue& operand = slots[ops[i].b];
     if (operand.type >= SCRIPT_POINTER || !FastNumber(operand, &type, &number) ||
-        !FastOperate(apply.target, &result, type, number)) {
+        !FastOperate(ops[i].target, &result, type, number)) {
       return false;
     }
   }
