@@ -1225,9 +1225,12 @@ void FuseGlobalStore(ScriptFastOp* ops, u32 n, u32 k) {
   const u32 at = ops[k].a;
   const ScriptFastOp& value = ops[k + 2];
   const u32 assign = value.next.target;
-  if (ops[k + 1].a != at + 1 || value.a != at + 2 || assign <= k + 2 || assign + 2 > n ||
-      !PlainTo(ops, k + 2, assign) || !PlainStep(ops, assign, SCRIPT_FAST_ASSIGN) || ops[assign].a != at + 1 ||
-      ops[assign].b != at + 2 || !PlainStep(ops, assign + 1, SCRIPT_FAST_POP) || ops[assign + 1].a != 2) {
+  // (A slot operand must lie below the temporary and the global's slot, which the op writes only
+  // once the value is found.)
+  if (ops[k + 1].a != at + 1 || value.a != at + 2 || (value.keeps && value.fused >= at) || assign <= k + 2 ||
+      assign + 2 > n || !PlainTo(ops, k + 2, assign) || !PlainStep(ops, assign, SCRIPT_FAST_ASSIGN) ||
+      ops[assign].a != at + 1 || ops[assign].b != at + 2 || !PlainStep(ops, assign + 1, SCRIPT_FAST_POP) ||
+      ops[assign + 1].a != 2) {
     return;
   }
   ScriptFastOp store = ops[k];
