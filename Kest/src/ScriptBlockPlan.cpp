@@ -1248,6 +1248,107 @@ void FuseGlobalSet(ScriptFastOp* ops, u32 n, u32 k) {
   ops[k] = set;
 }
 
+// Whether the op at k goes on to the op at target without a move of its own.
+bool PlainTo(const ScriptFastOp* ops, u32 k, u32 target) {
+  const ScriptFlatMove& next = ops[k].next;
+  return next.steps == 0 && next.cutTo == kNone && next.target == target && next.deepest == 0;
+}
+
+// A global assigned a value that a GLOBAL_VALUE reads from a global (the statement's temporary
+// declared, the global's slot, the value, the assignment and the pop of the value's two slots)
+// becomes one GLOBAL_STORE at k (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseGlobalStore(ScriptFastOp* ops, u32 n, u32 k) {
+  if (!PlainSteps(ops, n, k, {SCRIPT_FAST_DECLARE, SCRIPT_FAST_GLOBAL}) || k + 2 >= n ||
+      ops[k + 2].code != SCRIPT_FAST_GLOBAL_VALUE) {
+    return;
+  }
+  const u32 at = ops[k].a;
+  const ScriptFastOp& value = ops[k + 2];
+  const u32 assign = value.next.target;
+  // (A slot operand must lie below the temporary and the global's slot, which the op writes only
+  // once the value is found.)
+  if (ops[k + 1].a != at + 1 || value.a != at + 2 || (value.keeps && value.fused >= at) || assign <= k + 2 ||
+      assign + 2 > n || !PlainTo(ops, k + 2, assign) || !PlainStep(ops, assign, SCRIPT_FAST_ASSIGN) ||
+      ops[assign].a != at + 1 || ops[assign].b != at + 2 || !PlainStep(ops, assign + 1, SCRIPT_FAST_POP) ||
+      ops[assign + 1].a != 2) {
+    return;
+  }
+  ScriptFastOp store = ops[k];
+  store.code = SCRIPT_FAST_GLOBAL_STORE;
+  store.target = ops[k].b;
+  store.b = ops[k + 1].b;
+  store.fused = k + 2;
+  store.next = ops[assign + 1].next;
+  ops[k] = store;
+}
+
+// Whether the ops from r are a number literal's declaration at position at, its operator applied
+// to slot a and its pop (an operand of "return g (op) literal").
+bool LiteralOperand(const ScriptFunctionRecord* function, const ScriptFastOp* ops, u32 n, u32 r, u32 a, u32 at) {
+  if (!PlainSteps(ops, n, r, {SCRIPT_FAST_DECLARE, SCRIPT_FAST_OPERATOR, SCRIPT_FAST_POP}) || ops[r].a != at ||
+      ops[r].b >= function->variables.count || ops[r + 1].a != a || ops[r + 1].b != at || ops[r + 2].a != 1) {
+    return false;
+  }
+  const u8 type = function->variables.items[ops[r].b]->constType;
+  return type == SCRIPT_ULONG || type == SCRIPT_FLOAT;
+}
+
+// "return" of a global's number, then combined by operators with slots below or number literals
+// (the reference to the result pushed, the global's slot, the assignment through the reference,
+// the operators, each literal's declaration and pop, and the return) becomes one RETURN_GLOBAL at
+// k (ScriptFastOp). The ops it stands for stay as they are behind it.
+void FuseReturnGlobal(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
+  if (!PlainSteps(ops, n, k, {SCRIPT_FAST_REFERENCE, SCRIPT_FAST_GLOBAL, SCRIPT_FAST_ASSIGN}) || ops[k].b != 0 ||
+      ops[k + 1].a == 0) {
+    return;
+  }
+  const u32 at = ops[k + 1].a - 1;
+  if (ops[k + 2].a != at || ops[k + 2].b != at + 1) return;
+  u32 r = k + 3;
+  for (;;) {
+    if (r < n && PlainStep(ops, r, SCRIPT_FAST_OPERATOR) && ops[r].a == at && ops[r].b < at) {
+      ++r;
+    } else if (LiteralOperand(function, ops, n, r, at, at + 2)) {
+      r += 3;
+    } else {
+      break;
+    }
+  }
+  if (r >= n || ops[r].code != SCRIPT_FAST_RETURN || ops[r].fused != kNone) return;
+  ScriptFastOp fused = ops[k];
+  fused.code = SCRIPT_FAST_RETURN_GLOBAL;
+  fused.a = at;
+  fused.target = ops[k + 1].b;
+  fused.fused = r - k - 3;
+  ops[k] = fused;
+}
+
+// The pop of a call's values, then its result assigned to the statement's temporary and both
+// popped (a call made as a statement) becomes one DISCARD at k (ScriptFastOp). The ops it
+// stands for stay as they are behind it.
+void FuseDiscard(ScriptFastOp* ops, u32 n, u32 k) {
+  if (!PlainSteps(ops, n, k, {SCRIPT_FAST_POP, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP}) ||
+      ops[k + 1].b != ops[k + 1].a + 1 || ops[k + 2].a != 2) {
+    return;
+  }
+  ScriptFastOp discard = ops[k];
+  discard.code = SCRIPT_FAST_DISCARD;
+  discard.target = ops[k + 1].a;
+  discard.next = ops[k + 2].next;
+  ops[k] = discard;
+}
+
+// A CALL whose next op, reached without a move of its own, is a DISCARD or a RESULT that
+// assigns the value (not through a reference) is marked (keeps), so that the callee's return
+// does that op at once.
+void MarkCallResult(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k) {
+  if (ops[k].code != SCRIPT_FAST_CALL || k + 1 >= n || !PlainTo(ops, k, k + 1)) return;
+  const ScriptFastOp& after = ops[k + 1];
+  const ScriptPlanFused* result =
+      after.code == SCRIPT_FAST_RESULT && after.fused < plan->fused.count ? &plan->fused.items[after.fused] : nullptr;
+  ops[k].keeps = after.code == SCRIPT_FAST_DISCARD || (result && !result->reference && result->tail == 0);
+}
+
 // A statement at k just before a MOVE (a block's entry or end, a "break" or a "continue": the
 // entry of the if block that tests a variable just declared, the break of "if (x) { break; }")
 // takes that move itself once it is done, without a dispatch of its own, as ScriptPlanFused::then
@@ -1259,6 +1360,20 @@ void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
                      code == SCRIPT_FAST_SET_COPY || code == SCRIPT_FAST_PUSH_COPY ||
                      (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_TEST_LITERAL + SCRIPT_FAST_OPERATORS);
   if (takes && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
+}
+
+// TakeMarkerMove for the ops that stand for several (their move leads past the ops behind them)
+// and the statement after a call: each checks that its move fits before it does anything.
+void TakeMarkerMoveAfter(ScriptFastOp* ops, u32 n, u32 k) {
+  const u8 code = ops[k].code;
+  const u32 then = ops[k].next.target;
+  const bool takes = code == SCRIPT_FAST_RESULT || code == SCRIPT_FAST_DISCARD || code == SCRIPT_FAST_GLOBAL_STORE ||
+                     code == SCRIPT_FAST_GLOBAL_SET || code == SCRIPT_FAST_GLOBAL_GET ||
+                     code == SCRIPT_FAST_GLOBAL_STRING || code == SCRIPT_FAST_STRING_SET ||
+                     code == SCRIPT_FAST_STRING_JOIN;
+  if (takes && then < n && PlainTo(ops, k, then) && ops[then].code == SCRIPT_FAST_MOVE) {
+    ops[k].next = ops[then].next;
+  }
 }
 
 // A loop's step at k (a STEP) whose condition keeps no temporary gets the step's move and the
@@ -1499,7 +1614,16 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseGlobalString(function, plan->fast.items, n, k);
     FuseGlobalGet(plan, plan->fast.items, n, k);
   }
-  for (u32 k = 0; k < n; ++k) TakeMarkerMove(plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) {
+    FuseGlobalStore(plan->fast.items, n, k);
+    FuseReturnGlobal(function, plan->fast.items, n, k);
+    FuseDiscard(plan->fast.items, n, k);
+  }
+  for (u32 k = 0; k < n; ++k) MarkCallResult(plan, plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) {
+    TakeMarkerMove(plan->fast.items, n, k);
+    TakeMarkerMoveAfter(plan->fast.items, n, k);
+  }
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fused, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) FuseCallPushes(function, plan, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);

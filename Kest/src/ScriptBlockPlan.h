@@ -205,6 +205,16 @@ struct ScriptPlanFused {
 //   "push the fused record's variables (SLOTS) up to a, the last one the temporary; declare the
 //   global at a; a - 1 = a; target = a - 1; pop 2" do: the variables below the temporary stay
 //   pushed.
+//   GLOBAL_STORE: a global (variable b) assigned the value of the GLOBAL_VALUE at position fused
+//   (one that reads a global), as "declare the temporary (variable target) at a; declare the
+//   global at a + 1; that GLOBAL_VALUE at a + 2; a + 1 = a + 2; pop 2" do: the temporary and the
+//   global's slot stay pushed. RETURN_GLOBAL: "return" of a global's number (variable target),
+//   as "push a reference to slot b (the result) at a; declare the global at a + 1; a = a + 1",
+//   then the fused OPERATORs after them ("a (op)= slot below a", or "declare a number literal
+//   at a + 2; a (op)= a + 2; pop 1"), then the RETURN, do; next is
+//   the reference's, whose op it does alone when the rest is not done so. DISCARD: a call's
+//   result dropped, as "pop a; target = target + 1; pop 2" do (the call's values, then the
+//   result assigned to the statement's temporary at target and both popped).
 //   HOST: a host call (OP_CALLHOST a b) at the outermost level, made without the frames of the
 //   run's lazy entries (the interpreter's FastHostCall); the run goes on after it unless
 //   something made them or the call suspended or failed.
@@ -258,18 +268,23 @@ constexpr u8 SCRIPT_FAST_CALL_VALUES = SCRIPT_FAST_CALL + 16;
 // STEP_VALUE: a loop's step as the STEP forms take it, whose move leads to a TEST of any value
 // decoded for ULONGs ("q < (v + 3)"), computed at once.
 constexpr u8 SCRIPT_FAST_STEP_VALUE = SCRIPT_FAST_CALL + 17;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 18;
+constexpr u8 SCRIPT_FAST_GLOBAL_STORE = SCRIPT_FAST_CALL + 18;
+constexpr u8 SCRIPT_FAST_RETURN_GLOBAL = SCRIPT_FAST_CALL + 19;
+constexpr u8 SCRIPT_FAST_DISCARD = SCRIPT_FAST_CALL + 20;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 21;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
-                        // GLOBAL_VALUE, GLOBAL_TEST: the operand fused is a slot
+                        // GLOBAL_VALUE, GLOBAL_TEST: the operand fused is a slot; CALL: its next
+                        // op is its RESULT or DISCARD, which the callee's return goes on to at once
   bool enter;           // the fast run is worth entering here (it goes on for a while)
   u32 a;                // see the codes
   u32 b;
   u32 target;           // SET forms: the slot assigned
   u32 fused;            // the fused record of SET, PUSH, TEST, SLOTS, RESULT, RETURN, GLOBAL_SET and
                         // GLOBAL_GET forms; GLOBAL_VALUE, GLOBAL_TEST: the operand (-1: none);
-                        // GLOBAL_STRING: the literal
+                        // GLOBAL_STRING: the literal; GLOBAL_STORE: the value's op;
+                        // RETURN_GLOBAL: the ops of its operators
   ScriptFlatMove next;  // the move once it is done ({0, -1, the next position} when none)
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none);
                         // STEP forms: its move and its condition's when that holds, as one (-1: none)

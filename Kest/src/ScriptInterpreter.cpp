@@ -1443,6 +1443,16 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
   return false;
 }
 
+// The statement after a call done at once when it assigns the value (ResultReady, ResultTaken);
+// false (nothing done) for anything else.
+[[gnu::always_inline]] inline bool ResultAssigned(ScriptValue* slots, u32* count, const ScriptPlanFused& fused) {
+  u8 type;
+  u32 value;
+  if (fused.reference || fused.tail != 0 || !ResultReady(slots, *count, fused, &type, &value)) return false;
+  ResultTaken(slots, count, fused, type, value);
+  return true;
+}
+
 // ---- The fast run of a flat plan ---------------------------------------------------------------
 
 // A flat plan's instructions as the fast run reads them (ScriptFastOp, ScriptBlockPlan.h): the
@@ -1850,28 +1860,140 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return true;
 }
 
-// FastGlobalValue's common case in the fast loop itself: a ULONG global of the function's own
-// instance, read alone or combined with a ULONG literal (the call costs more than the work).
-// Anything else goes to FastGlobalValue.
+// The ULONG a GLOBAL_VALUE or GLOBAL_TEST op gives its temporary when the global (its index
+// found) is a ULONG of the function's own instance, read alone or combined with a ULONG literal
+// or a plain ULONG slot, read where they are: nothing written. false for anything else.
+[[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
+                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                    u32* index, u32* value) {
+  const ScriptValue* source;
+  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index)) ||
+      source->type != SCRIPT_ULONG || source->variable->constType) {
+    return false;
+  }
+  if (op.fused == kNone) {
+    *value = source->value;
+    return true;
+  }
+  u8 type = SCRIPT_ULONG;
+  u32 operand;
+  if (op.keeps) {
+    // (A plain slot only: a reference is followed by the instruction's handler.)
+    const ScriptValue& slot = slots[op.fused];
+    if (slot.type >= SCRIPT_POINTER || !FastNumber(slot, &type, &operand)) return false;
+  } else {
+    const ScriptVariable* constant = variables[op.fused];
+    type = constant->constType;
+    operand = constant->constValue;
+  }
+  return type == SCRIPT_ULONG && ScriptUlongOperation(op.oper, source->value, operand, value);
+}
+
+// The two slots a GLOBAL_VALUE leaves (FastGlobalNumber's value, the global's slot at index)
+// written at its position; the literal's slot, pushed and popped, is left cleared as the pop
+// leaves it.
+[[gnu::always_inline]] inline void FastGlobalTemps(ScriptValue* slots, ScriptVariable* const* variables,
+                                                   const ScriptFastOp& op, u32 index, u32 value) {
+  slots[op.a] = ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]};
+  slots[op.a + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, variables[op.b]};
+  if (op.fused != kNone && !op.keeps) ClearSlot(slots[op.a + 2]);
+}
+
+// FastGlobalValue's common case in the fast loop itself (FastGlobalNumber: the call costs more
+// than the work). Anything else goes to FastGlobalValue.
 [[gnu::always_inline]] inline bool FastGlobalRead(ScriptValue* slots, u32 count, u32 room,
                                                   const ScriptFunctionRecord* function,
                                                   ScriptVariable* const* variables, const ScriptFastOp& op) {
-  const u32 at = op.a;
-  const bool literal = op.fused != kNone && !op.keeps;
-  ScriptVariable* global = variables[op.b];
-  const ScriptVariable* constant = literal ? variables[op.fused] : nullptr;
   u32 index;
-  const ScriptValue* source;
   u32 value;
-  if (op.keeps || count != at || room - at < 3 || !FastGlobalIndex(function, global, &index) ||
-      !(source = FastGlobal(function, index)) || source->type != SCRIPT_ULONG || source->variable->constType ||
-      (literal && (constant->constType != SCRIPT_ULONG ||
-                   !ScriptUlongOperation(op.oper, source->value, constant->constValue, &value)))) {
+  if (count != op.a || room - op.a < 3 || !FastGlobalNumber(slots, function, variables, op, &index, &value)) {
     return FastGlobalValue(slots, count, room, function, variables, op);
   }
-  slots[at] = ScriptValue{SCRIPT_ULONG, literal ? value : source->value, nullptr, variables[op.target]};
+  FastGlobalTemps(slots, variables, op, index, value);
+  return true;
+}
+
+// A GLOBAL_STORE (ScriptFastOp) on ULONGs: the global its GLOBAL_VALUE (read) reads, as
+// FastGlobalNumber finds it, assigned to a ULONG or unassigned global of the function's own
+// instance, with the two slots the statement leaves pushed; false (nothing done) for anything
+// else, or when the table would have to grow for the slots the instructions push.
+[[gnu::always_inline]] inline bool FastGlobalStore(ScriptValue* slots, u32* count, u32 room,
+                                                   const ScriptFunctionRecord* function,
+                                                   ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                   const ScriptFastOp& read) {
+  const u32 at = op.a;
+  ScriptVariable* global = variables[op.b];
+  u32 index, from, value;
+  ScriptValue* target;
+  if (*count != at || room - at < 5 || !FastGlobalNumber(slots, function, variables, read, &from, &value) ||
+      !FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)) ||
+      (target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
   slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
-  if (literal) ClearSlot(slots[at + 2]);
+  // (The value's slots, pushed and popped, are left cleared as the pop leaves them.)
+  ClearSlot(slots[at + 2]);
+  ClearSlot(slots[at + 3]);
+  if (read.fused != kNone && !read.keeps) ClearSlot(slots[at + 4]);
+  target->type = SCRIPT_ULONG;
+  target->value = value;
+  *count = at + 2;
+  return true;
+}
+
+// A RETURN_GLOBAL (ScriptFastOp, at ops) at a called level: the global's number assigned where
+// the result leads, by the assignment rules, combined with the plain number slots and literals
+// its OPERATORs apply, as those ops do it; false (nothing written) for anything else, or when the table would
+// have to grow for the slots they push. (The return itself is left to the caller.)
+[[gnu::always_inline]] inline bool FastReturnGlobal(ScriptValue* slots, u32 count, u32 room, const FlatLevel& level,
+                                                    ScriptVariable* const* variables, const ScriptFastOp* ops) {
+  const ScriptFastOp& op = ops[0];
+  u32 index;
+  const ScriptValue* source;
+  ScriptValue* into;
+  ScriptValue result{};
+  if (count != op.a || room - op.a < 3 || !FastGlobalIndex(level.function, variables[op.target], &index) ||
+      !(source = FastGlobal(level.function, index)) || !FastNumber(*source, &result.type, &result.value) ||
+      !(into = FastReturnTarget(slots, count, level.callerTable)) ||
+      (into->type != result.type && into->type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  for (u32 i = 3; i < 3 + op.fused; ++i) {
+    u8 type;
+    u32 number;
+    if (ops[i].code == SCRIPT_FAST_DECLARE) {
+      // A number literal, declared, applied by the next op and popped.
+      const ScriptVariable* literal = variables[ops[i].b];
+      type = literal->constType;
+      number = literal->constValue;
+      i += 2;
+      if (!FastOperate(ops[i - 1].target, &result, type, number)) return false;
+      continue;
+    }
+    const ScriptValue& operand = slots[ops[i].b];
+    if (operand.type >= SCRIPT_POINTER || !FastNumber(operand, &type, &number) ||
+        !FastOperate(ops[i].target, &result, type, number)) {
+      return false;
+    }
+  }
+  into->type = result.type;
+  into->value = result.value;
+  return true;
+}
+
+// A DISCARD (ScriptFastOp) when the result is a number its temporary (unassigned or of that
+// type) takes: the call's values, the result and the temporary popped; false (nothing done) for
+// anything else.
+[[gnu::always_inline]] inline bool FastDiscard(ScriptValue* slots, u32* count, const ScriptFastOp& op) {
+  const u32 temp = op.target;
+  u8 type;
+  u32 value;
+  if (*count != temp + 2 + op.a || slots[temp + 1].type >= SCRIPT_POINTER ||
+      !FastNumber(slots[temp + 1], &type, &value) || (slots[temp].type != SCRIPT_UNKNOWN && slots[temp].type != type)) {
+    return false;
+  }
+  PopTop(slots, count, op.a + 2);
   return true;
 }
 
@@ -2134,15 +2256,93 @@ template <u32 kOp, bool kLiteral>
   } while (0)
 // An op done out of line on the slots of the level it runs at, its statement's fused record and
 // a copy of the slot count, which it sets to what the instructions leave (so that the count
-// stays in a register).
+// stays in a register); its move checked first (it may be the marker's after it).
 #define KEST_FAST_COUNTED(function)                                                                       \
   do {                                                                                                    \
     u32 count = run.m_count;                                                                              \
-    if (!function(run.m_slots, &count, run.m_room, calls->level[level], *op, records[op->fused], variables)) \
+    if (!run.Fits(op->next) ||                                                                           \
+        !function(run.m_slots, &count, run.m_room, calls->level[level], *op, records[op->fused], variables)) \
       goto out;                                                                                           \
     run.m_count = count;                                                                                  \
     KEST_FAST_NEXT();                                                                                     \
   } while (0)
+// The ops on globals (GLOBAL_TEST, GLOBAL_STORE, GLOBAL_SET, GLOBAL_STRING, GLOBAL_GET), in RunFlat.
+#define KEST_FAST_GLOBALS()                                                                                          \
+Fast_GLOBAL_TEST: {                                                                                                  \
+  /* The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it                     \
+     fits now (else by that op), without the slots when the move cuts them; otherwise the run                        \
+     goes on past it.                                                                                                \
+     (Through copies, so that type and value stay in registers.) */                                                  \
+  u32 index, number;                                                                                                 \
+  const ScriptFunctionRecord* function = calls->level[level].function;                                               \
+  if (run.m_count != op->a || run.m_room - op->a < 3 ||                                                              \
+      !FastGlobalNumber(run.m_slots, function, variables, *op, &index, &number)) {                                   \
+    if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
+    type = run.m_slots[op->a].type;                                                                                  \
+    value = run.m_slots[op->a].value;                                                                                \
+  } else if (number == 0 && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                                       \
+    pc = run.Take(op->leave);                                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  } else {                                                                                                           \
+    FastGlobalTemps(run.m_slots, variables, *op, index, number);                                                     \
+    type = SCRIPT_ULONG;                                                                                             \
+    value = number;                                                                                                  \
+  }                                                                                                                  \
+  run.m_count += 2;                                                                                                  \
+  if (!PlanZero(type, value)) {                                                                                      \
+    pc = run.Take(ops[op->next.target].next);                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  }                                                                                                                  \
+  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();                                           \
+  pc = run.Take(op->leave);                                                                                          \
+  KEST_FAST_DISPATCH();                                                                                              \
+}                                                                                                                    \
+Fast_GLOBAL_STORE: {                                                                                                 \
+  /* (When it is not done so: the declaration alone, then the ops behind it.) */                                     \
+  u32 count = run.m_count;                                                                                           \
+  if (!run.Fits(op->next) || !FastGlobalStore(run.m_slots, &count, run.m_room, calls->level[level].function,         \
+                                              variables, *op, ops[op->fused])) {                                     \
+    if (run.m_count != op->a || !run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op->target]})) goto out; \
+    ++pc;                                                                                                            \
+    KEST_FAST_DISPATCH();                                                                                            \
+  }                                                                                                                  \
+  run.m_count = count;                                                                                               \
+  KEST_FAST_NEXT();                                                                                                  \
+}                                                                                                                    \
+Fast_GLOBAL_SET:                                                                                                     \
+  KEST_FAST_COUNTED(FastGlobalWrite);                                                                                \
+Fast_GLOBAL_STRING:                                                                                                  \
+  if (!run.Fits(op->next) ||                                                                                         \
+      !FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) {                    \
+    goto out;                                                                                                        \
+  }                                                                                                                  \
+  KEST_FAST_NEXT();                                                                                                  \
+Fast_GLOBAL_GET:                                                                                                     \
+  KEST_FAST_COUNTED(FastGlobalGet);
+// A call's result dropped (DISCARD) and "return" of a global (RETURN_GLOBAL), in RunFlat.
+#define KEST_FAST_RESULTS()                                                                         \
+Fast_DISCARD: {                                                                                     \
+  /* (When it is not done so: the pop alone, then the ops behind it.) */                            \
+  u32 count = run.m_count;                                                                          \
+  if (!run.Fits(op->next) || !FastDiscard(run.m_slots, &count, *op)) {                              \
+    if (run.m_count < op->a) goto out;                                                              \
+    run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});                                            \
+    ++pc;                                                                                           \
+    KEST_FAST_DISPATCH();                                                                           \
+  }                                                                                                 \
+  run.m_count = count;                                                                              \
+  KEST_FAST_NEXT();                                                                                 \
+}                                                                                                   \
+Fast_RETURN_GLOBAL:                                                                                 \
+  /* (At the outermost level, or when it is not done so: the reference alone, then the ops          \
+     behind it.) */                                                                                 \
+  if (level != 0 && run.CanStep() &&                                                                \
+      FastReturnGlobal(run.m_slots, run.m_count, run.m_room, calls->level[level], variables, op)) { \
+    goto returned;                                                                                  \
+  }                                                                                                 \
+  if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;                    \
+  ++pc;                                                                                             \
+  KEST_FAST_DISPATCH();
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 #define KEST_FAST_FORMS(name, kind)                                                                        \
@@ -2231,8 +2431,8 @@ template <u32 kOp, bool kLiteral>
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
       &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES,
-      &&Fast_STEP_VALUE};
-  static_assert(SCRIPT_FAST_CODES == 30 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD};
+  static_assert(SCRIPT_FAST_CODES == 33 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2331,31 +2531,11 @@ Fast_GLOBAL_VALUE:
   if (!FastGlobalRead(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
   run.m_count += 2;
   KEST_FAST_NEXT();
-Fast_GLOBAL_TEST: {
-  // The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it
-  // fits now (else by that op); otherwise the run goes on past it.
-  if (!FastGlobalRead(run.m_slots, run.m_count, run.m_room, calls->level[level].function, variables, *op)) goto out;
-  run.m_count += 2;
-  const ScriptValue& tested = run.m_slots[op->a];
-  if (!PlanZero(tested.type, tested.value)) {
-    pc = run.Take(ops[op->next.target].next);
-    KEST_FAST_DISPATCH();
-  }
-  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();
-  pc = run.Take(op->leave);
-  KEST_FAST_DISPATCH();
-}
-Fast_GLOBAL_SET:
-  KEST_FAST_COUNTED(FastGlobalWrite);
-Fast_GLOBAL_STRING:
-  if (!FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) goto out;
-  KEST_FAST_NEXT();
+  KEST_FAST_GLOBALS()
 Fast_STRING_SET:
   KEST_FAST_COUNTED(FastStringSet);
-Fast_GLOBAL_GET:
-  KEST_FAST_COUNTED(FastGlobalGet);
 Fast_STRING_JOIN:
-  if (!FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
+  if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
   KEST_FAST_NEXT();
 Fast_STRING_TEST:
   if (!FastStringTest(run, *op, variables, &value)) goto out;
@@ -2395,6 +2575,8 @@ entered:
   if (pc >= calls->level[level].flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
 Fast_RESULT: {
+  // (Its move checked first: it may be the marker's after it.)
+  if (!run.Fits(op->next)) goto out;
   const ScriptPlanFused& fused = records[op->fused];
   const ScriptSlotTable* callerTable = calls->level[level].callerTable;
   if (fused.reference) {
@@ -2424,16 +2606,19 @@ Fast_RESULT: {
   }
   KEST_FAST_NEXT();
 }
+  KEST_FAST_RESULTS()
 Fast_RETURN: {
   // A called function's return (the outermost level returns by the handlers): its value where
   // its result leads, its table emptied as its frame's release empties it, the step the frame
-  // switch back to its caller takes, and the caller's level goes on after its call.
+  // switch back to its caller takes, and the caller's level goes on after its call (at once in
+  // the call's RESULT, when that is its next op).
   if (level == 0 || !run.CanStep()) goto out;
   if (op->fused != kNone &&
       !ReturnValue(FastReturnTarget(run.m_slots, run.m_count, calls->level[level].callerTable), run.m_slots,
                    records[op->fused])) {
     goto out;
   }
+returned:
   run.TakeSteps(1);
   run.Take(ScriptFlatMove{0, 0, 0});
   const FlatLevel& back = calls->level[--level];
@@ -2442,6 +2627,17 @@ Fast_RETURN: {
   table = back.table;
   pc = back.at;
   op = &ops[pc];
+  if (op->keeps) {
+    // (Through a copy of the count, which then stays in a register.)
+    u32 count = run.m_count;
+    const ScriptFastOp* result = &ops[op->next.target];
+    if (run.Fits(result->next) && (result->code == SCRIPT_FAST_DISCARD
+                                       ? FastDiscard(run.m_slots, &count, *result)
+                                       : ResultAssigned(run.m_slots, &count, records[result->fused]))) {
+      run.m_count = count;
+      op = result;
+    }
+  }
   KEST_FAST_NEXT();
 }
 
@@ -2479,6 +2675,8 @@ out:
 #undef KEST_FAST_IS_LITERAL
 #undef KEST_FAST_IS_SLOT
 #undef KEST_FAST_COUNTED
+#undef KEST_FAST_GLOBALS
+#undef KEST_FAST_RESULTS
 #undef KEST_FAST_NEXT
 #undef KEST_FAST_DISPATCH
 #undef KEST_FAST_STEP_LABELS

@@ -579,10 +579,75 @@ class ProgramWriter {
       const Type result = m_context.parent ? m_parentFunctions[m_context.function].result
                                            : m_functions[m_context.function].result;
       Open("if (" + Condition() + ")");
-      Line("return " + Expression(result, 0) + ";");
+      Line("return " + Returned(result) + ";");
       return Close();
     }
+    if (r < 97 && inFunction) return GlobalStep();
+    if (r < 100 && inFunction) return CallResult();
     Assignment();
+  }
+
+  // The globals of a type (the top-level scope's).
+  std::vector<const Variable*> Globals(Type type) const {
+    std::vector<const Variable*> found;
+    for (const Variable& v : m_scopes.front()) {
+      if (v.type == type) found.push_back(&v);
+    }
+    return found;
+  }
+
+  // A return's value: now and then a global of the type, alone or combined with more operands
+  // (as a counter's function answers it); else any expression.
+  std::string Returned(Type type) {
+    const std::vector<const Variable*> globals = Globals(type);
+    if (type == Type::kString || globals.empty() || m_random.Percent(60)) return Expression(type, 0);
+    std::string text = m_random.Pick(globals)->name;
+    static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
+    for (u32 more = m_random.Below(3); more; --more) {
+      const u32 op = m_random.Below(4);
+      text += kOperators[op] + (op == 3 && m_random.Percent(80) ? std::to_string(1 + m_random.Below(9)) : Atom(type, 1));
+    }
+    return text;
+  }
+
+  // A global stepped by a called function, as a clock or a counter is: "g = g (op) operand" (or
+  // another global on the right), of a global of either number type, now and then the wrong one.
+  void GlobalStep() {
+    const Type type = m_random.Percent(75) ? Type::kULong : Type::kFloat;
+    const std::vector<const Variable*> globals = Globals(type);
+    if (globals.empty()) return Assignment();
+    const std::string name = m_random.Pick(globals)->name;
+    const std::vector<const Variable*> others = Globals(m_random.Percent(90) ? type : Type::kString);
+    const std::string source = m_random.Percent(80) || others.empty() ? name : m_random.Pick(others)->name;
+    static const char* const kOperators[] = {" + ", " - ", " * ", " / ", " > ", " == "};
+    const u32 op = m_random.Below(7);
+    if (op == 6) return Line(name + " = " + source + ";");
+    const std::string operand = op == 3 && m_random.Percent(90) ? std::to_string(1 + m_random.Below(9))
+                                : m_random.Percent(50)            ? Literal(type)
+                                                                  : Atom(type, 1);
+    Line(name + " = " + source + kOperators[op] + operand + ";");
+  }
+
+  // A called function's result assigned, combined into a variable or tested, as a loop adds up
+  // its calls' results.
+  void CallResult() {
+    std::vector<const Function*> callees;
+    for (const Function* f : Callees()) {
+      if (f->result == Type::kULong) callees.push_back(f);
+    }
+    const std::vector<const Variable*> targets = Variables(Type::kULong, true);
+    if (callees.empty() || targets.empty()) return Assignment();
+    const std::string call = Call(*m_random.Pick(callees), 1);
+    const std::string name = m_random.Pick(targets)->name;
+    switch (m_random.Below(4)) {
+      case 0: return Line(name + " = " + name + " + " + call + ";");
+      case 1: return Line(name + " += " + call + ";");
+      case 2: return Line(name + " = " + call + ";");
+      default:
+        Open("if (" + call + " > " + Literal(Type::kULong) + ")");
+        Line(name + " = " + Atom(Type::kULong, 1) + ";");
+        return Close();
+    }
   }
 
   // "function name(params) { ... return value; }"
@@ -618,7 +683,7 @@ class ProgramWriter {
     Statements(1 + m_random.Below(m_context.parent ? 2 : 3));
     if (f.recursive) Recursion();
     Statements(m_random.Below(2));
-    Line("return " + Expression(f.result, 0) + ";");
+    Line("return " + Returned(f.result) + ";");
     m_scopes.pop_back();
     m_out += "}\n";
     m_context.function = -1;

@@ -101,6 +101,15 @@ const Program kPrograms[] = {
      " if (state == want) { state = \"idle\"; n++; } else if (state != \"idle\") { n = n + 10; } else { state = \"walk\"; } }"
      " return n; }",
      3},
+    {"a called function steps a global and answers it, its result added or dropped",
+     "var clock = 0; function tick(n) { clock = clock + 3; if (clock > 10) { clock = clock - 10; }"
+     " return clock * 2 + n; } function f() { var s = 0; for (var i = 0; i < 6; i++) { s = s + tick(i);"
+     " tick(0); } return s; }",
+     71},
+    {"a float global stepped and answered by a called function",
+     "var g = 0.5; function step(n) { g = g + n; return g * 2; } function f() { var s = 0.0;"
+     " for (var i = 0; i < 3; i++) { s = s + step(1); } if (s == 15.0) return 1; return 0; }",
+     1},
     {"remainder of the largest ULONG", "function f() { var x = 4294967295; var r = x - ((x / 7) * 7); return r; }", 3},
     {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
     {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
@@ -174,6 +183,9 @@ const Failure kFailures[] = {
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
     {"var g = \"a\";\nfunction f() { var k = 1; for (var i = 0; i < 3; i++) {\nk = g; } return 0; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
+    // A called function's return of a global, divided by zero.
+    {"var g = 4;\nfunction h(k) { g = g + 1;\nreturn g / k; }\nfunction f() { var s = 0; s = s + h(0); return s; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation division by zero"},
     {"var g = 1;\nfunction f() { var s = \"a\"; for (var i = 0; i < 3; i++) {\ng = s; } return 0; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
 };
