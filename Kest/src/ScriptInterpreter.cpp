@@ -1448,6 +1448,13 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // statements on numbers, declarations, pops and the moves between blocks, each one short
 // handler over state held in registers. It answers at the first instruction it leaves to the
 // handlers of ScriptRunFrame, before doing any of it, so that they do it as they always do.
+//
+// The moves' check is one comparison of steps and one of frames: a fast run takes at most
+// kShare of the steps left (the rest held back), none when the stop flag is raised, so that a
+// move that needs steps is refused then without reading the flag. The flag is read again after
+// a host call, which may raise it, and by the handlers, which take a move the share could not
+// pay for and start the next fast run: a stop a host function asks for ends the run at the step
+// it would end it at anyway, one raised from outside (a signal) within a share.
 class FlatRun {
  public:
   // frameRoom: the released frames the blocks entered may stand for (-1: as many as the plan needs).
@@ -1460,26 +1467,28 @@ class FlatRun {
         m_room(table->slots.capacity),
         m_counted(engine->runBudget != 0),
         m_stop(engine->stopFlag ? engine->stopFlag : &kNeverStopped),
-        m_left(engine->runBudget != 0 ? *budget : kUncounted),
-        m_frameRoom(frameRoom) {}
+        m_frameRoom(frameRoom) {
+    Share(engine->runBudget != 0 ? *budget : kUncounted);
+  }
 
   // Writes back what the run changed.
   void Store(ScriptSlotTable* table, u32* budget) const {
     table->slots.count = m_count;
-    if (m_counted) *budget = m_left;
+    if (m_counted) *budget = m_left + m_held;
   }
-  // Reads the table and the steps left again (after a host call, which may change both).
+  // Reads the table, the steps left and the stop flag again (after a host call, which may change
+  // all three).
   [[gnu::always_inline]] void Reload(const ScriptSlotTable* table, const u32* budget) {
     m_slots = table->slots.items;
     m_count = table->slots.count;
     m_room = table->slots.capacity;
-    if (m_counted) m_left = *budget;
+    Share(m_counted ? *budget : m_left + m_held);
   }
-
-  // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks: a move
-  // of no steps is the next instruction).
+  // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks). A move
+  // of no steps fits a stopped run too; one refused for its frames alone is the handlers' (which
+  // then make them).
   [[gnu::always_inline]] bool Fits(const ScriptFlatMove& move) const {
-    return move.steps == 0 || (m_left >= move.steps && !*m_stop && move.deepest <= m_frameRoom);
+    return move.steps <= m_left && move.deepest <= m_frameRoom;
   }
   // Takes a move that fits: its steps, the slots cut back, its target (answered).
   [[gnu::always_inline]] u32 Take(const ScriptFlatMove& move) {
@@ -1492,7 +1501,7 @@ class FlatRun {
     return move.target;
   }
   // Whether one step may be taken now (a called function's return takes one); taking steps.
-  [[gnu::always_inline]] bool CanStep() const { return m_left != 0 && !*m_stop; }
+  [[gnu::always_inline]] bool CanStep() const { return m_left != 0; }
   [[gnu::always_inline]] void TakeSteps(u32 steps) { m_left -= steps; }
   // The steps left (the budget's, when it is counted), read and set around a call (whose entry
   // takes them only when they are counted).
@@ -1519,11 +1528,20 @@ class FlatRun {
   u32 m_room;
 
  private:
+  // The steps of the budget (or of an uncounted run) handed out as a share, none when the run is
+  // asked to stop.
+  [[gnu::always_inline]] void Share(u32 steps) {
+    m_left = *m_stop ? 0 : steps < kShare ? steps : kShare;
+    m_held = steps - m_left;
+  }
+
   bool m_counted;
   const volatile std::sig_atomic_t* m_stop;  // never null: kNeverStopped when the engine has no flag
   static constexpr std::sig_atomic_t kNeverStopped = 0;
   static constexpr u32 kUncounted = 0xFFFFFFFFu;
-  u32 m_left;
+  static constexpr u32 kShare = 1u << 16;
+  u32 m_left;  // the share's steps
+  u32 m_held;  // the steps held back
   u32 m_frameRoom;
 };
 
