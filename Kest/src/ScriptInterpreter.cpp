@@ -2088,27 +2088,60 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
   return true;
 }
 
-// A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
-// false when an operand is not a ULONG or a division is by zero.
+// A value of two slots or a slot and a literal (kLiteral) of one type (kType: ULONG or FLOAT),
+// the operator folded in, as the decoded steps compute it; false when an operand is not of that
+// type or the operation fails (a ULONG division by zero, OP_AND or OP_OR on FLOATs).
 // (OP_REM: the remainder, as a REMAINDER step computes it.)
 constexpr u32 OP_REM = OP_MUL + SCRIPT_FAST_REMAINDER;
-template <u32 kOp>
+template <u32 kOp, u8 kType>
 [[gnu::always_inline]] inline bool FastOperation(u32 lv, u32 rv, u32* value) {
   if constexpr (kOp == OP_REM) {
-    return DecodedRemainder<SCRIPT_ULONG>(lv, rv, value);
+    return DecodedRemainder<kType>(lv, rv, value);
   } else {
-    return ScriptUlongOperation(kOp, lv, rv, value);
+    return DecodedOperation<kType>(kOp, lv, rv, value);
   }
 }
-template <u32 kOp, bool kLiteral>
+template <u32 kOp, bool kLiteral, u8 kType = SCRIPT_ULONG>
 [[gnu::always_inline]] inline bool FastBinary(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
   const ScriptValue& left = slots[op.a];
-  if (left.type != SCRIPT_ULONG) return false;
+  if (left.type != kType) return false;
   if constexpr (kLiteral) {
-    return FastOperation<kOp>(left.value, op.b, value);
+    return FastOperation<kOp, kType>(left.value, op.b, value);
   } else {
     const ScriptValue& right = slots[op.b];
-    return right.type == SCRIPT_ULONG && FastOperation<kOp>(left.value, right.value, value);
+    return right.type == kType && FastOperation<kOp, kType>(left.value, right.value, value);
+  }
+}
+
+// A value of two FLOAT slots or a FLOAT slot and a FLOAT literal (kLiteral), the operator
+// op.oper, as the decoded steps compute it; false when an operand is not a FLOAT or the operator
+// not one FLOATs take.
+template <bool kLiteral>
+[[gnu::always_inline]] inline bool FastFloatBinary(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
+  const ScriptValue& left = slots[op.a];
+  if (left.type != SCRIPT_FLOAT) return false;
+  u32 rv = op.b;
+  if constexpr (!kLiteral) {
+    const ScriptValue& right = slots[op.b];
+    if (right.type != SCRIPT_FLOAT) return false;
+    rv = right.value;
+  }
+  // (One case per operator, so that each is computed in line.)
+  switch (op.oper) {
+#define KEST_FLOAT_CASE(o) \
+  case o: return DecodedOperation<SCRIPT_FLOAT>(o, left.value, rv, value);
+    KEST_FLOAT_CASE(OP_MUL)
+    KEST_FLOAT_CASE(OP_DIV)
+    KEST_FLOAT_CASE(OP_ADD)
+    KEST_FLOAT_CASE(OP_SUB)
+    KEST_FLOAT_CASE(OP_EQ)
+    KEST_FLOAT_CASE(OP_NE)
+    KEST_FLOAT_CASE(OP_LT)
+    KEST_FLOAT_CASE(OP_LE)
+    KEST_FLOAT_CASE(OP_GT)
+    KEST_FLOAT_CASE(OP_GE)
+#undef KEST_FLOAT_CASE
+    default: return false;
   }
 }
 
@@ -2147,12 +2180,16 @@ template <u32 kOp, bool kLiteral>
   } while (0)
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
+// Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
+// in slots, else its fused record's steps.
+#define KEST_FAST_ELSE_SLOT(form, name) Fast_FLOAT_##form##_SLOT
+#define KEST_FAST_ELSE_LITERAL(form, name) Fast_##form
 #define KEST_FAST_FORMS(name, kind)                                                                        \
   Fast_SET_##kind##_##name : {                                                                             \
     ScriptValue& target = run.m_slots[op->target];                                                         \
     if (target.type > SCRIPT_ULONG || !run.Fits(op->next) ||                                               \
         !FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {                           \
-      goto Fast_SET;                                                                                       \
+      goto KEST_FAST_ELSE_##kind(SET, name);                                                               \
     }                                                                                                      \
     target.type = SCRIPT_ULONG;                                                                            \
     target.value = value;                                                                                  \
@@ -2161,11 +2198,13 @@ template <u32 kOp, bool kLiteral>
   Fast_PUSH_##kind##_##name:                                                                               \
     if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value) || !run.Fits(op->next) ||    \
         !run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]})) {                     \
-      goto Fast_PUSH;                                                                                      \
+      goto KEST_FAST_ELSE_##kind(PUSH, name);                                                              \
     }                                                                                                      \
     KEST_FAST_NEXT();                                                                                      \
   Fast_TEST_##kind##_##name:                                                                               \
-    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_TEST;             \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {                           \
+      goto KEST_FAST_ELSE_##kind(TEST, name);                                                              \
+    }                                                                                                      \
     goto testedUlong;
 #define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
 // (A condition that holds after the step: both moves as one, when the step has them.)
@@ -2195,6 +2234,59 @@ template <u32 kOp, bool kLiteral>
   run.Reload(table, budget);               \
   if (!calls->hostResumes) goto out;       \
   KEST_FAST_DISPATCH();
+// A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
+// steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
+// pushed or tested.
+#define KEST_FAST_FLOATS()                                                                                   \
+  Fast_SET_FLOAT:                                                                                            \
+    if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
+      goto Fast_SET;                                                                                         \
+    }                                                                                                        \
+    goto setFloat;                                                                                           \
+  Fast_FLOAT_SET_SLOT:                                                                                       \
+    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto Fast_SET;                                    \
+    goto setFloat;                                                                                           \
+  Fast_FLOAT_SET_LITERAL:                                                                                    \
+    if (!FastFloatBinary<true>(run.m_slots, *op, &value)) goto Fast_SET;                                     \
+  setFloat : {                                                                                               \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    if (target.type > SCRIPT_FLOAT || !run.Fits(op->next)) goto Fast_SET;                                    \
+    target.type = SCRIPT_FLOAT;                                                                              \
+    target.value = value;                                                                                    \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_FLOAT:                                                                                           \
+    if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
+      goto Fast_PUSH;                                                                                        \
+    }                                                                                                        \
+    goto pushedFloat;                                                                                        \
+  Fast_FLOAT_PUSH_SLOT:                                                                                      \
+    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto Fast_PUSH;                                   \
+    goto pushedFloat;                                                                                        \
+  Fast_FLOAT_PUSH_LITERAL:                                                                                   \
+    if (!FastFloatBinary<true>(run.m_slots, *op, &value)) goto Fast_PUSH;                                    \
+  pushedFloat:                                                                                               \
+    if (!run.Fits(op->next) || !run.Push(ScriptValue{SCRIPT_FLOAT, value, nullptr, variables[op->target]})) { \
+      goto out;                                                                                              \
+    }                                                                                                        \
+    KEST_FAST_NEXT();                                                                                        \
+  Fast_TEST_FLOAT:                                                                                           \
+    if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
+      goto Fast_TEST;                                                                                        \
+    }                                                                                                        \
+    goto testedFloat;                                                                                        \
+  Fast_FLOAT_TEST_SLOT:                                                                                      \
+    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto Fast_TEST;                                   \
+    goto testedFloat;                                                                                        \
+  Fast_FLOAT_TEST_LITERAL:                                                                                   \
+    if (!FastFloatBinary<true>(run.m_slots, *op, &value)) goto Fast_TEST;                                    \
+  testedFloat:                                                                                               \
+    if (PlanZero(SCRIPT_FLOAT, value)) goto testedZero;                                                      \
+    if (!run.Fits(op->next) ||                                                                               \
+        (op->keeps && !run.Push(ScriptValue{SCRIPT_FLOAT, value, nullptr, variables[op->target]}))) {        \
+      goto out;                                                                                              \
+    }                                                                                                        \
+    KEST_FAST_NEXT();
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
@@ -2213,8 +2305,10 @@ template <u32 kOp, bool kLiteral>
       KEST_FAST_STEP_LABELS(SLOT), KEST_FAST_STEP_LABELS(LITERAL), &&Fast_CALL, &&Fast_RESULT, &&Fast_REFERENCE,
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
-      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET};
-  static_assert(SCRIPT_FAST_CODES == 28 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_SET_FLOAT,
+      &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
+      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL};
+  static_assert(SCRIPT_FAST_CODES == 37 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2423,6 +2517,7 @@ Fast_RETURN: {
 }
 
   KEST_FAST_HOST()
+  KEST_FAST_FLOATS()
   KEST_FAST_BINARY(MUL)
   KEST_FAST_BINARY(DIV)
   KEST_FAST_BINARY(ADD)
@@ -2448,6 +2543,9 @@ out:
   return pc;
 }
 #undef KEST_FAST_HOST
+#undef KEST_FAST_FLOATS
+#undef KEST_FAST_ELSE_SLOT
+#undef KEST_FAST_ELSE_LITERAL
 #undef KEST_FAST_STEPS
 #undef KEST_FAST_STEP
 #undef KEST_FAST_BINARY
