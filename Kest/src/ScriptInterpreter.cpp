@@ -3153,8 +3153,8 @@ void SettleRun(Run& r, Exec& x) {
 // whatever may see or change the frames makes them first while it runs (ScriptSettleFrames), as
 // do a suspension and a failure once it answers. When nothing made them, the run goes on in the
 // flat plan after the call (Moved); otherwise as CallHostHere's would, in the innermost block's
-// own code.
-[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) {
+// own code. (In line in the fast run's host call, FastHostCall; FlatHostCall for the handlers.)
+[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x) {
   ScriptEngine* engine = r.engine;
   ScriptSlotTable* table = r.table;
   const u32 slotCount = table->slots.count;
@@ -3170,6 +3170,7 @@ void SettleRun(Run& r, Exec& x) {
   InBlock(r, r.frame->pc);
   return Checked(r, status);
 }
+[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) { return FlatHostCallHere(r, x); }
 
 // A host call met by the fast run at the outermost level, at position pc of its flat plan
 // (FlatHostCall). The fast run goes on after it (hostResumes) when the run is back in the plan
@@ -3184,7 +3185,7 @@ void SettleRun(Run& r, Exec& x) {
   const volatile std::sig_atomic_t* stop = engine->stopFlag;
   r.pc = pc;
   x.in = &r.code[pc];
-  const Go go = FlatHostCall(r, x);
+  const Go go = FlatHostCallHere(r, x);
   calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
                        (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
   if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);
