@@ -1449,12 +1449,13 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // handler over state held in registers. It answers at the first instruction it leaves to the
 // handlers of ScriptRunFrame, before doing any of it, so that they do it as they always do.
 //
-// The moves' check is one comparison of steps and one of frames: a fast run takes at most
-// kShare of the steps left (the rest held back), none when the stop flag is raised, so that a
-// move that needs steps is refused then without reading the flag. The flag is read again after
-// a host call, which may raise it, and by the handlers, which take a move the share could not
-// pay for and start the next fast run: a stop a host function asks for ends the run at the step
-// it would end it at anyway, one raised from outside (a signal) within a share.
+// The moves' check is one comparison of steps and one of frames: a fast run takes none of the
+// steps left when the stop flag is raised, and at most kShare of them (the rest held back) when
+// the engine has one, so that a move that needs steps is refused then without reading the flag.
+// The flag is read again after a host call, which may raise it, and by the handlers, which take
+// a move the share could not pay for and start the next fast run: a stop a host function asks
+// for ends the run at the step it would end it at anyway, one raised from outside (a signal)
+// within a share (the game's run budget is smaller than one).
 class FlatRun {
  public:
   // frameRoom: the released frames the blocks entered may stand for (-1: as many as the plan needs).
@@ -1528,10 +1529,10 @@ class FlatRun {
   u32 m_room;
 
  private:
-  // The steps of the budget (or of an uncounted run) handed out as a share, none when the run is
-  // asked to stop.
+  // The steps of the budget (or of an uncounted run) handed out: none when the run is asked to
+  // stop, at most a share when it may be (the engine has a stop flag).
   [[gnu::always_inline]] void Share(u32 steps) {
-    m_left = *m_stop ? 0 : steps < kShare ? steps : kShare;
+    m_left = *m_stop ? 0 : steps > kShare && m_stop != &kNeverStopped ? kShare : steps;
     m_held = steps - m_left;
   }
 
@@ -1539,7 +1540,7 @@ class FlatRun {
   const volatile std::sig_atomic_t* m_stop;  // never null: kNeverStopped when the engine has no flag
   static constexpr std::sig_atomic_t kNeverStopped = 0;
   static constexpr u32 kUncounted = 0xFFFFFFFFu;
-  static constexpr u32 kShare = 1u << 16;
+  static constexpr u32 kShare = 1u << 20;
   u32 m_left;  // the share's steps
   u32 m_held;  // the steps held back
   u32 m_frameRoom;
