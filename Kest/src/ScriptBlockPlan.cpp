@@ -1233,7 +1233,7 @@ void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
   const bool takes = code == SCRIPT_FAST_SET || code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_TEST ||
                      code == SCRIPT_FAST_SET_COPY || code == SCRIPT_FAST_PUSH_COPY ||
                      (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_TEST_LITERAL + SCRIPT_FAST_OPERATORS) ||
-                     (code >= SCRIPT_FAST_SET_FLOAT && code < SCRIPT_FAST_CODES);
+                     (code >= SCRIPT_FAST_SET_FLOAT && code <= SCRIPT_FAST_FLOAT_TEST_LITERAL);
   if (takes && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
 }
 
