@@ -982,13 +982,18 @@ ScriptFastOp FastValue(const ScriptFunctionRecord* function, const ScriptInstruc
     op.a = steps[0].arg;
     return op;
   }
-  if (set && fused.assign != OP_ASSIGN && fused.ulongCount == 1) {
+  // (Decoded for FLOATs alone: a literal is a FLOAT.)
+  const bool floats = fused.ulongCount == 0 && fused.floatCount != 0;
+  if (floats && (!set || fused.assign == OP_ASSIGN)) {
+    op.code = set ? SCRIPT_FAST_SET_FLOAT : push ? SCRIPT_FAST_PUSH_FLOAT : SCRIPT_FAST_TEST_FLOAT;
+  }
+  if (set && fused.assign != OP_ASSIGN && count == 1) {
     // target (op)= operand
     op.a = fused.target;
     op.b = steps[0].arg;
     operand = steps[0].code == SCRIPT_ULONG_LOAD_SLOT ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL;
     operand = static_cast<u8>(operand + fused.assign - OP_MUL);
-  } else if (fused.assign == OP_ASSIGN && fused.ulongCount == 2 && steps[0].code == SCRIPT_ULONG_LOAD_SLOT &&
+  } else if (fused.assign == OP_ASSIGN && count == 2 && steps[0].code == SCRIPT_ULONG_LOAD_SLOT &&
              ((steps[1].code >= SCRIPT_ULONG_APPLY_SLOT && steps[1].code < SCRIPT_ULONG_CLOSE) ||
               steps[1].code == SCRIPT_ULONG_REMAINDER_SLOT || steps[1].code == SCRIPT_ULONG_REMAINDER_LITERAL)) {
     op.a = steps[0].arg;
@@ -1001,6 +1006,15 @@ ScriptFastOp FastValue(const ScriptFunctionRecord* function, const ScriptInstruc
   const bool remainder = operand == SCRIPT_ULONG_REMAINDER_SLOT || operand == SCRIPT_ULONG_REMAINDER_LITERAL;
   const u8 folded = remainder ? SCRIPT_FAST_REMAINDER
                               : static_cast<u8>(operand - (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL));
+  op.oper = static_cast<u8>(OP_MUL + folded);
+  if (floats) {
+    // (A remainder on FLOATs is the decoded steps'.)
+    if (remainder) return op;
+    op.code = set    ? (slot ? SCRIPT_FAST_FLOAT_SET_SLOT : SCRIPT_FAST_FLOAT_SET_LITERAL)
+              : push ? (slot ? SCRIPT_FAST_FLOAT_PUSH_SLOT : SCRIPT_FAST_FLOAT_PUSH_LITERAL)
+                     : (slot ? SCRIPT_FAST_FLOAT_TEST_SLOT : SCRIPT_FAST_FLOAT_TEST_LITERAL);
+    return op;
+  }
   const u8 base = set    ? (slot ? SCRIPT_FAST_SET_SLOT : SCRIPT_FAST_SET_LITERAL)
                   : push ? (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL)
                          : (slot ? SCRIPT_FAST_TEST_SLOT : SCRIPT_FAST_TEST_LITERAL);
@@ -1223,7 +1237,8 @@ void FuseGlobalGet(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k)
 // Whether the op at k pushes its fused record's value (a PUSH form) and goes on to the next op.
 bool PlainPush(const ScriptFastOp* ops, u32 k) {
   const u8 code = ops[k].code;
-  const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY ||
+  const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY || code == SCRIPT_FAST_PUSH_FLOAT ||
+                    code == SCRIPT_FAST_FLOAT_PUSH_SLOT || code == SCRIPT_FAST_FLOAT_PUSH_LITERAL ||
                     (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS);
   return push && PlainStep(ops, k, code) && ops[k].fused != kNone;
 }
@@ -1358,7 +1373,8 @@ void TakeMarkerMove(ScriptFastOp* ops, u32 n, u32 k) {
   const u8 code = ops[k].code;
   const bool takes = code == SCRIPT_FAST_SET || code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_TEST ||
                      code == SCRIPT_FAST_SET_COPY || code == SCRIPT_FAST_PUSH_COPY ||
-                     (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_TEST_LITERAL + SCRIPT_FAST_OPERATORS);
+                     (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_TEST_LITERAL + SCRIPT_FAST_OPERATORS) ||
+                     (code >= SCRIPT_FAST_SET_FLOAT && code <= SCRIPT_FAST_FLOAT_TEST_LITERAL);
   if (takes && k + 1 < n && PlainStep(ops, k, code) && ops[k + 1].code == SCRIPT_FAST_MOVE) ops[k].next = ops[k + 1].next;
 }
 

@@ -271,7 +271,22 @@ constexpr u8 SCRIPT_FAST_STEP_VALUE = SCRIPT_FAST_CALL + 17;
 constexpr u8 SCRIPT_FAST_GLOBAL_STORE = SCRIPT_FAST_CALL + 18;
 constexpr u8 SCRIPT_FAST_RETURN_GLOBAL = SCRIPT_FAST_CALL + 19;
 constexpr u8 SCRIPT_FAST_DISCARD = SCRIPT_FAST_CALL + 20;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 21;
+// The forms on FLOATs. SET_FLOAT, PUSH_FLOAT, TEST_FLOAT: the fused record's value of FLOAT
+// operands (its decoded FLOAT steps, every literal a FLOAT), assigned (by OP_ASSIGN), pushed or
+// tested. FLOAT_SET_SLOT ... FLOAT_TEST_LITERAL: the forms with an operator, oper (OP_MUL to
+// OP_GE), on FLOAT operands (a literal b: its FLOAT bits). Each falls back to its fused record's
+// steps when an operand is not a FLOAT. (The SLOT forms on ULONGs, whose oper is their operator
+// too, fall back to the FLOAT SLOT form first: operands in slots may be of either type.)
+constexpr u8 SCRIPT_FAST_SET_FLOAT = SCRIPT_FAST_CALL + 21;
+constexpr u8 SCRIPT_FAST_PUSH_FLOAT = SCRIPT_FAST_CALL + 22;
+constexpr u8 SCRIPT_FAST_TEST_FLOAT = SCRIPT_FAST_CALL + 23;
+constexpr u8 SCRIPT_FAST_FLOAT_SET_SLOT = SCRIPT_FAST_CALL + 24;
+constexpr u8 SCRIPT_FAST_FLOAT_SET_LITERAL = SCRIPT_FAST_CALL + 25;
+constexpr u8 SCRIPT_FAST_FLOAT_PUSH_SLOT = SCRIPT_FAST_CALL + 26;
+constexpr u8 SCRIPT_FAST_FLOAT_PUSH_LITERAL = SCRIPT_FAST_CALL + 27;
+constexpr u8 SCRIPT_FAST_FLOAT_TEST_SLOT = SCRIPT_FAST_CALL + 28;
+constexpr u8 SCRIPT_FAST_FLOAT_TEST_LITERAL = SCRIPT_FAST_CALL + 29;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 30;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -289,7 +304,8 @@ struct ScriptFastOp {
   ScriptFlatMove leave; // TEST forms, RESULT, LEAVEZERO, GLOBAL_TEST: the move when the value is zero (-1: none);
                         // STEP forms: its move and its condition's when that holds, as one (-1: none)
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
-                        // STRING_TEST: the comparison
+                        // STRING_TEST: the comparison; the forms with an operator folded in: it
+                        // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder)
   u8 unused[8] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
 static_assert(sizeof(ScriptFastOp) == 64);

@@ -1459,6 +1459,14 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // statements on numbers, declarations, pops and the moves between blocks, each one short
 // handler over state held in registers. It answers at the first instruction it leaves to the
 // handlers of ScriptRunFrame, before doing any of it, so that they do it as they always do.
+//
+// The moves' check is one comparison of steps and one of frames: a fast run takes none of the
+// steps left when the stop flag is raised, and at most kShare of them (the rest held back) when
+// the engine has one, so that a move that needs steps is refused then without reading the flag.
+// The flag is read again after a host call, which may raise it, and by the handlers, which take
+// a move the share could not pay for and start the next fast run: a stop a host function asks
+// for ends the run at the step it would end it at anyway, one raised from outside (a signal)
+// within a share (the game's run budget is smaller than one).
 class FlatRun {
  public:
   // frameRoom: the released frames the blocks entered may stand for (-1: as many as the plan needs).
@@ -1471,26 +1479,28 @@ class FlatRun {
         m_room(table->slots.capacity),
         m_counted(engine->runBudget != 0),
         m_stop(engine->stopFlag ? engine->stopFlag : &kNeverStopped),
-        m_left(engine->runBudget != 0 ? *budget : kUncounted),
-        m_frameRoom(frameRoom) {}
+        m_frameRoom(frameRoom) {
+    Share(engine->runBudget != 0 ? *budget : kUncounted);
+  }
 
   // Writes back what the run changed.
   void Store(ScriptSlotTable* table, u32* budget) const {
     table->slots.count = m_count;
-    if (m_counted) *budget = m_left;
+    if (m_counted) *budget = m_left + m_held;
   }
-  // Reads the table and the steps left again (after a host call, which may change both).
+  // Reads the table, the steps left and the stop flag again (after a host call, which may change
+  // all three).
   [[gnu::always_inline]] void Reload(const ScriptSlotTable* table, const u32* budget) {
     m_slots = table->slots.items;
     m_count = table->slots.count;
     m_room = table->slots.capacity;
-    if (m_counted) m_left = *budget;
+    Share(m_counted ? *budget : m_left + m_held);
   }
-
-  // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks: a move
-  // of no steps is the next instruction).
+  // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks). A move
+  // of no steps fits a stopped run too; one refused for its frames alone is the handlers' (which
+  // then make them).
   [[gnu::always_inline]] bool Fits(const ScriptFlatMove& move) const {
-    return move.steps == 0 || (m_left >= move.steps && !*m_stop && move.deepest <= m_frameRoom);
+    return move.steps <= m_left && move.deepest <= m_frameRoom;
   }
   // Takes a move that fits: its steps, the slots cut back, its target (answered).
   [[gnu::always_inline]] u32 Take(const ScriptFlatMove& move) {
@@ -1503,7 +1513,7 @@ class FlatRun {
     return move.target;
   }
   // Whether one step may be taken now (a called function's return takes one); taking steps.
-  [[gnu::always_inline]] bool CanStep() const { return m_left != 0 && !*m_stop; }
+  [[gnu::always_inline]] bool CanStep() const { return m_left != 0; }
   [[gnu::always_inline]] void TakeSteps(u32 steps) { m_left -= steps; }
   // The steps left (the budget's, when it is counted), read and set around a call (whose entry
   // takes them only when they are counted).
@@ -1530,11 +1540,20 @@ class FlatRun {
   u32 m_room;
 
  private:
+  // The steps of the budget (or of an uncounted run) handed out: none when the run is asked to
+  // stop, at most a share when it may be (the engine has a stop flag).
+  [[gnu::always_inline]] void Share(u32 steps) {
+    m_left = *m_stop ? 0 : steps > kShare && m_stop != &kNeverStopped ? kShare : steps;
+    m_held = steps - m_left;
+  }
+
   bool m_counted;
   const volatile std::sig_atomic_t* m_stop;  // never null: kNeverStopped when the engine has no flag
   static constexpr std::sig_atomic_t kNeverStopped = 0;
   static constexpr u32 kUncounted = 0xFFFFFFFFu;
-  u32 m_left;
+  static constexpr u32 kShare = 1u << 20;
+  u32 m_left;  // the share's steps
+  u32 m_held;  // the steps held back
   u32 m_frameRoom;
 };
 
@@ -2208,27 +2227,60 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return true;
 }
 
-// A value of two ULONG slots or a ULONG slot and a literal (kLiteral), the operator folded in;
-// false when an operand is not a ULONG or a division is by zero.
+// A value of two slots or a slot and a literal (kLiteral) of one type (kType: ULONG or FLOAT),
+// the operator folded in, as the decoded steps compute it; false when an operand is not of that
+// type or the operation fails (a ULONG division by zero, OP_AND or OP_OR on FLOATs).
 // (OP_REM: the remainder, as a REMAINDER step computes it.)
 constexpr u32 OP_REM = OP_MUL + SCRIPT_FAST_REMAINDER;
-template <u32 kOp>
+template <u32 kOp, u8 kType>
 [[gnu::always_inline]] inline bool FastOperation(u32 lv, u32 rv, u32* value) {
   if constexpr (kOp == OP_REM) {
-    return DecodedRemainder<SCRIPT_ULONG>(lv, rv, value);
+    return DecodedRemainder<kType>(lv, rv, value);
   } else {
-    return ScriptUlongOperation(kOp, lv, rv, value);
+    return DecodedOperation<kType>(kOp, lv, rv, value);
   }
 }
-template <u32 kOp, bool kLiteral>
+template <u32 kOp, bool kLiteral, u8 kType = SCRIPT_ULONG>
 [[gnu::always_inline]] inline bool FastBinary(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
   const ScriptValue& left = slots[op.a];
-  if (left.type != SCRIPT_ULONG) return false;
+  if (left.type != kType) return false;
   if constexpr (kLiteral) {
-    return FastOperation<kOp>(left.value, op.b, value);
+    return FastOperation<kOp, kType>(left.value, op.b, value);
   } else {
     const ScriptValue& right = slots[op.b];
-    return right.type == SCRIPT_ULONG && FastOperation<kOp>(left.value, right.value, value);
+    return right.type == kType && FastOperation<kOp, kType>(left.value, right.value, value);
+  }
+}
+
+// A value of two FLOAT slots or a FLOAT slot and a FLOAT literal (kLiteral), the operator
+// op.oper, as the decoded steps compute it; false when an operand is not a FLOAT or the operator
+// not one FLOATs take.
+template <bool kLiteral>
+[[gnu::always_inline]] inline bool FastFloatBinary(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
+  const ScriptValue& left = slots[op.a];
+  if (left.type != SCRIPT_FLOAT) return false;
+  u32 rv = op.b;
+  if constexpr (!kLiteral) {
+    const ScriptValue& right = slots[op.b];
+    if (right.type != SCRIPT_FLOAT) return false;
+    rv = right.value;
+  }
+  // (One case per operator, so that each is computed in line.)
+  switch (op.oper) {
+#define KEST_FLOAT_CASE(o) \
+  case o: return DecodedOperation<SCRIPT_FLOAT>(o, left.value, rv, value);
+    KEST_FLOAT_CASE(OP_MUL)
+    KEST_FLOAT_CASE(OP_DIV)
+    KEST_FLOAT_CASE(OP_ADD)
+    KEST_FLOAT_CASE(OP_SUB)
+    KEST_FLOAT_CASE(OP_EQ)
+    KEST_FLOAT_CASE(OP_NE)
+    KEST_FLOAT_CASE(OP_LT)
+    KEST_FLOAT_CASE(OP_LE)
+    KEST_FLOAT_CASE(OP_GT)
+    KEST_FLOAT_CASE(OP_GE)
+#undef KEST_FLOAT_CASE
+    default: return false;
   }
 }
 
@@ -2345,12 +2397,16 @@ Fast_RETURN_GLOBAL:                                                             
   KEST_FAST_DISPATCH();
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
+// Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
+// in slots, else its fused record's steps.
+#define KEST_FAST_ELSE_SLOT(form, name) Fast_FLOAT_##form##_SLOT
+#define KEST_FAST_ELSE_LITERAL(form, name) Fast_##form
 #define KEST_FAST_FORMS(name, kind)                                                                        \
   Fast_SET_##kind##_##name : {                                                                             \
     ScriptValue& target = run.m_slots[op->target];                                                         \
     if (target.type > SCRIPT_ULONG || !run.Fits(op->next) ||                                               \
         !FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {                           \
-      goto Fast_SET;                                                                                       \
+      goto KEST_FAST_ELSE_##kind(SET, name);                                                               \
     }                                                                                                      \
     target.type = SCRIPT_ULONG;                                                                            \
     target.value = value;                                                                                  \
@@ -2359,11 +2415,13 @@ Fast_RETURN_GLOBAL:                                                             
   Fast_PUSH_##kind##_##name:                                                                               \
     if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value) || !run.Fits(op->next) ||    \
         !run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op->target]})) {                     \
-      goto Fast_PUSH;                                                                                      \
+      goto KEST_FAST_ELSE_##kind(PUSH, name);                                                              \
     }                                                                                                      \
     KEST_FAST_NEXT();                                                                                      \
   Fast_TEST_##kind##_##name:                                                                               \
-    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) goto Fast_TEST;             \
+    if (!FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, *op, &value)) {                           \
+      goto KEST_FAST_ELSE_##kind(TEST, name);                                                              \
+    }                                                                                                      \
     goto testedUlong;
 #define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
 // (A condition that holds after the step: both moves as one, when the step has them.)
@@ -2412,6 +2470,59 @@ Fast_RETURN_GLOBAL:                                                             
   run.Reload(table, budget);               \
   if (!calls->hostResumes) goto out;       \
   KEST_FAST_DISPATCH();
+// A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
+// steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
+// pushed or tested.
+#define KEST_FAST_FLOATS()                                                                                   \
+  Fast_SET_FLOAT:                                                                                            \
+    if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
+      goto Fast_SET;                                                                                         \
+    }                                                                                                        \
+    goto setFloat;                                                                                           \
+  Fast_FLOAT_SET_SLOT:                                                                                       \
+    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto Fast_SET;                                    \
+    goto setFloat;                                                                                           \
+  Fast_FLOAT_SET_LITERAL:                                                                                    \
+    if (!FastFloatBinary<true>(run.m_slots, *op, &value)) goto Fast_SET;                                     \
+  setFloat : {                                                                                               \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    if (target.type > SCRIPT_FLOAT || !run.Fits(op->next)) goto Fast_SET;                                    \
+    target.type = SCRIPT_FLOAT;                                                                              \
+    target.value = value;                                                                                    \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_FLOAT:                                                                                           \
+    if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
+      goto Fast_PUSH;                                                                                        \
+    }                                                                                                        \
+    goto pushedFloat;                                                                                        \
+  Fast_FLOAT_PUSH_SLOT:                                                                                      \
+    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto Fast_PUSH;                                   \
+    goto pushedFloat;                                                                                        \
+  Fast_FLOAT_PUSH_LITERAL:                                                                                   \
+    if (!FastFloatBinary<true>(run.m_slots, *op, &value)) goto Fast_PUSH;                                    \
+  pushedFloat:                                                                                               \
+    if (!run.Fits(op->next) || !run.Push(ScriptValue{SCRIPT_FLOAT, value, nullptr, variables[op->target]})) { \
+      goto out;                                                                                              \
+    }                                                                                                        \
+    KEST_FAST_NEXT();                                                                                        \
+  Fast_TEST_FLOAT:                                                                                           \
+    if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
+      goto Fast_TEST;                                                                                        \
+    }                                                                                                        \
+    goto testedFloat;                                                                                        \
+  Fast_FLOAT_TEST_SLOT:                                                                                      \
+    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto Fast_TEST;                                   \
+    goto testedFloat;                                                                                        \
+  Fast_FLOAT_TEST_LITERAL:                                                                                   \
+    if (!FastFloatBinary<true>(run.m_slots, *op, &value)) goto Fast_TEST;                                    \
+  testedFloat:                                                                                               \
+    if (PlanZero(SCRIPT_FLOAT, value)) goto testedZero;                                                      \
+    if (!run.Fits(op->next) ||                                                                               \
+        (op->keeps && !run.Push(ScriptValue{SCRIPT_FLOAT, value, nullptr, variables[op->target]}))) {        \
+      goto out;                                                                                              \
+    }                                                                                                        \
+    KEST_FAST_NEXT();
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
@@ -2431,8 +2542,10 @@ Fast_RETURN_GLOBAL:                                                             
       &&Fast_RETURN, &&Fast_OPERATOR, &&Fast_GLOBAL, &&Fast_LEAVEZERO, &&Fast_GLOBAL_VALUE,
       &&Fast_GLOBAL_SET, &&Fast_GLOBAL_TEST, &&Fast_STRING_SET, &&Fast_STRING_TEST,
       &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES,
-      &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD};
-  static_assert(SCRIPT_FAST_CODES == 33 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
+      &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
+      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL};
+  static_assert(SCRIPT_FAST_CODES == 42 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2642,6 +2755,7 @@ returned:
 }
 
   KEST_FAST_HOST()
+  KEST_FAST_FLOATS()
   KEST_FAST_BINARY(MUL)
   KEST_FAST_BINARY(DIV)
   KEST_FAST_BINARY(ADD)
@@ -2668,6 +2782,9 @@ out:
   return pc;
 }
 #undef KEST_FAST_HOST
+#undef KEST_FAST_FLOATS
+#undef KEST_FAST_ELSE_SLOT
+#undef KEST_FAST_ELSE_LITERAL
 #undef KEST_FAST_STEPS
 #undef KEST_FAST_STEP
 #undef KEST_FAST_BINARY
@@ -3406,8 +3523,8 @@ void SettleRun(Run& r, Exec& x) {
 // whatever may see or change the frames makes them first while it runs (ScriptSettleFrames), as
 // do a suspension and a failure once it answers. When nothing made them, the run goes on in the
 // flat plan after the call (Moved); otherwise as CallHostHere's would, in the innermost block's
-// own code.
-[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) {
+// own code. (In line in the fast run's host call, FastHostCall; FlatHostCall for the handlers.)
+[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x) {
   ScriptEngine* engine = r.engine;
   ScriptSlotTable* table = r.table;
   const u32 slotCount = table->slots.count;
@@ -3423,6 +3540,7 @@ void SettleRun(Run& r, Exec& x) {
   InBlock(r, r.frame->pc);
   return Checked(r, status);
 }
+[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) { return FlatHostCallHere(r, x); }
 
 // A host call met by the fast run at the outermost level, at position pc of its flat plan
 // (FlatHostCall). The fast run goes on after it (hostResumes) when the run is back in the plan
@@ -3437,7 +3555,7 @@ void SettleRun(Run& r, Exec& x) {
   const volatile std::sig_atomic_t* stop = engine->stopFlag;
   r.pc = pc;
   x.in = &r.code[pc];
-  const Go go = FlatHostCall(r, x);
+  const Go go = FlatHostCallHere(r, x);
   calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
                        (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
   if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);

@@ -10,6 +10,7 @@
 // led to it; KEST_DIFF_SEED=S KEST_DIFF_PROGRAMS=1 runs that program alone.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -86,6 +87,7 @@ struct Case {
   std::string parent;
   std::string child;
   u32 budget = 0;
+  bool stopFlag = false;  // the engine has a stop flag (which hStop raises)
   std::vector<EntryCall> calls;
   bool callEveryFunction = false;  // instead of calls: each function of the child, as the corpus test does
   u64 seed = 0;                    // the choices made between calls (reload or resume in place)
@@ -128,6 +130,7 @@ class ProgramWriter {
     c.seed = m_random.Next() | u64{m_random.Next()} << 32;
     const u32 budgets[] = {40, 150, 600, 1500, 4000, 4000};
     c.budget = budgets[m_random.Below(std::size(budgets))];
+    c.stopFlag = m_random.Percent(50);
     c.parent = WriteParent();
     c.child = WriteChild();
     const u32 calls = 2 + m_random.Below(3);
@@ -228,7 +231,7 @@ class ProgramWriter {
   std::string HostCall(Type type, u32 depth) {
     switch (type) {
       case Type::kULong:
-        switch (m_random.Below(m_context.parent ? 8 : 9)) {
+        switch (m_random.Below(m_context.parent ? 9 : 10)) {
           case 0: return "randomLong(1, 6)";
           case 1: return "randomFloat(1.0, 2.0)";
           case 2: return "hSum(" + Expression(Type::kULong, depth + 1) + ", " + Literal(Type::kULong) + ", 1)";
@@ -240,6 +243,7 @@ class ProgramWriter {
             // (A save of the frames while the host function runs sees them as the run stands.)
             if (m_random.Percent(50)) return "hSave(" + Literal(Type::kULong) + ")";
             return "sendObjectMessage(\"o\", \"m\", 1, 2)";
+          case 8: return "hStop(" + Expression(Type::kULong, depth + 1) + ")";
           default: return CallBack();
         }
       case Type::kFloat:
@@ -934,6 +938,7 @@ class Side {
     RegisterHosts(parent);
     RegisterHosts(child);
     engine->runBudget = c.budget;
+    engine->stopFlag = c.stopFlag ? &m_stopRaised : nullptr;
     return ScriptCompileBuffer(engine, parent, reinterpret_cast<const u8*>(c.parent.data()),
                                static_cast<u32>(c.parent.size()));
   }
@@ -965,6 +970,8 @@ class Side {
   // interpreter clears the error text where the reference keeps the previous one: the text is
   // cleared on both sides, so that only the status counts.
   i32 Call(ScriptInstance* instance, const char* name, bool resume, u32 record, ScriptWord* args, u32 typeWord) {
+    // (A stop raised in one call ends that call alone.)
+    if (m_calls++ == 0) m_stopRaised = 0;
     bool refused = false;
     if (name) {
       refused = !HasScriptFunction(instance, name);
@@ -974,6 +981,7 @@ class Side {
     const i32 status = m_call(engine, instance, name, resume, record, args, typeWord);
     if (name) m_running.pop_back();
     if (refused) ScriptKeepError(engine, u"");
+    --m_calls;
     return status;
   }
 
@@ -1027,6 +1035,14 @@ class Side {
   }
   static i32 None(void*, ScriptHostCall* call) { return ScriptArgLong(call, 0) % 2 ? 0 : SCRIPT_DONE_NOVALUE; }
   static i32 Wait(void*, ScriptHostCall*) { return SCRIPT_SUSPEND; }
+  // Asks the run to stop (the engine's stop flag, when it has one) for a value of 3 modulo 4;
+  // answers the value.
+  static i32 Stop(void* context, ScriptHostCall* call) {
+    const u32 value = ScriptArgLong(call, 0);
+    if (value % 4 == 3) static_cast<Side*>(context)->m_stopRaised = 1;
+    ScriptSetResultLong(call, value);
+    return SCRIPT_DONE;
+  }
   // Fails, answers nothing (the script sees 1) or answers the value plus one.
   static i32 Check(void*, ScriptHostCall* call) {
     const u32 value = ScriptArgLong(call, 0);
@@ -1079,7 +1095,8 @@ class Side {
                  {"hWait", ScriptTypes(u, s), Wait, ViaTrampoline},
                  {"hCheck", ScriptTypes(u), Check, ScriptCallObjectFunction},
                  {"hCall", ScriptTypes(s, u), CallBack, ScriptCallManagerFunction},
-                 {"hSave", ScriptTypes(u), Save, ScriptCallManagerFunction}};
+                 {"hSave", ScriptTypes(u), Save, ScriptCallManagerFunction},
+                 {"hStop", ScriptTypes(u), Stop, ScriptCallObjectFunction}};
     for (const auto& h : hosts) {
       ScriptRegisterHostFunction(engine, instance, h.name, h.trampoline, h.typeWord, this, h.member, 0);
     }
@@ -1095,6 +1112,8 @@ class Side {
   void (*m_freePlans)(ScriptInstance*);
   std::deque<LoggedHost> m_hosts;
   std::vector<std::pair<ScriptInstance*, std::string>> m_running;
+  volatile std::sig_atomic_t m_stopRaised = 0;
+  u32 m_calls = 0;  // calls running (a host function's call back runs within one)
 };
 
 // ---- The comparison -----------------------------------------------------------------------------
@@ -1308,8 +1327,8 @@ class Runner {
   std::string Report(const std::string& what) const {
     std::string text = m_case.label + ": " + what + "\nafter:\n";
     for (size_t i = 0; i < m_steps.size(); ++i) text += "  " + std::to_string(i + 1) + ". " + m_steps[i] + "\n";
-    text += "budget " + std::to_string(m_case.budget) + "\n--- parent ---\n" + m_case.parent + "\n--- child ---\n" +
-            m_case.child + "\n";
+    text += "budget " + std::to_string(m_case.budget) + (m_case.stopFlag ? ", stop flag" : "") + "\n--- parent ---\n" +
+            m_case.parent + "\n--- child ---\n" + m_case.child + "\n";
     return text + m_case.replay;
   }
 

@@ -378,6 +378,32 @@ TEST_F(Interpreter, TheBudgetEndsAnEndlessLoop) {
   EXPECT_EQ(Error(), "ERROR LINE 03: More than 5000 steps in one call");
 }
 
+// A long run on an engine with a stop flag, never raised, runs as on one without: past the
+// steps a fast loop takes at once while the flag may be raised, to its end or to the budget's.
+TEST_F(Interpreter, ALongRunWithAStopFlagRunsAsWithout) {
+  volatile std::sig_atomic_t flag = 0;
+  Load("function count() {\n  var s = 0;\n  for (var i = 0; i < 3000000; i++) {\n    s = s + 1;\n  }\n"
+       "  return s;\n}\n");
+  for (u32 budget : {0u, 2000000u, 10000000u}) {
+    m_pEngine->runBudget = budget;
+    m_pEngine->stopFlag = nullptr;
+    u32 without = 0;
+    const i32 status = CallLong("count", &without);
+    const std::string error = Error();
+    m_pEngine->stopFlag = &flag;
+    u32 with = 0;
+    EXPECT_EQ(CallLong("count", &with), status) << budget;
+    EXPECT_EQ(Error(), error) << budget;
+    EXPECT_EQ(with, without) << budget;
+  }
+  m_pEngine->runBudget = 0;
+  u32 result = 0;
+  EXPECT_EQ(CallLong("count", &result), 0) << Error();
+  EXPECT_EQ(result, 3000000u);
+  m_pEngine->runBudget = 2000000;
+  EXPECT_EQ(Call("count"), SCRIPT_ERR_UNSUPPORTED);
+}
+
 // ---- Work the budget bounds ---------------------------------------------------------------------
 
 namespace {
