@@ -4242,6 +4242,9 @@ void ScriptSettleFrames(ScriptEngine* engine) {
 i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name, bool resume, u32 callRecord,
                        ScriptWord* args, u32 typeWord) {
   ScriptSettleFrames(engine);
+  // An instance whose compile failed keeps the functions compiled so far, but their code may stop
+  // in the middle of a block (a loop without its step): none of it runs.
+  if (instance->state != 1) return Refused(engine);
   ScriptFunctionRecord* function = name ? FindNamed(instance, name) : &instance->root;
   if (!function) return Refused(engine);
   const bool withValues = args && typeWord;

@@ -156,3 +156,22 @@ TEST_F(Compiler, ForwardCallsResolveByName) {
 }
 
 }  // namespace
+
+// The functions compiled before a failing statement stay in the tree, but none of it runs: a loop
+// whose body failed has no step, and would never end.
+TEST_F(Compiler, AFailedCompileRunsNothing) {
+  ASSERT_LT(Compile("function done() { return 1; }\n"
+                    "function f() { var s = 0; for (var i = 0; i < 10; i++) { s = s + 1; var s = 3; } return s; }"),
+            0);
+  EXPECT_EQ(ScriptHasFunction(m_pEngine, m_pInstance, "done"), 0);
+  // (A budget, so that a run of the broken loop would end in its error rather than never.)
+  m_pEngine->runBudget = 100000;
+  u32 result = 0;
+  EXPECT_LT(CallLong("done", &result), 0);
+  EXPECT_LT(CallLong("f", &result), 0);
+  EXPECT_LT(Call(nullptr), 0);
+  // A compile that succeeds runs again.
+  ASSERT_EQ(Compile("function done() { return 1; }"), 0) << Error();
+  EXPECT_EQ(CallLong("done", &result), 0) << Error();
+  EXPECT_EQ(result, 1u);
+}
