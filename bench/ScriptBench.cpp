@@ -33,11 +33,7 @@
 #include "Script/ScriptManager.h"
 #include "World/SharedInfosEx.h"
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
+#include "ScriptLuaHarness.h"
 
 namespace {
 
@@ -1820,121 +1816,11 @@ entries = {
 }
 )";
 
-// The host side both languages call: add1, and an array the sort reads and writes item by item.
-std::vector<u32> g_items;
-
-void FillItems(u32 n) {
-  g_items.assign(n, 0);
-  u32 seed = 12345;
-  for (u32& item : g_items) {
-    seed = seed * 1103515245u + 12345u;
-    item = (seed >> 8) % 100000;
-  }
-}
-u32 ItemAt(u32 i) { return i < g_items.size() ? g_items[i] : 0; }
-void SetItemAt(u32 i, u32 value) {
-  if (i < g_items.size()) g_items[i] = value;
-}
-u32 ItemsSorted() {
-  for (size_t i = 1; i < g_items.size(); ++i) {
-    if (g_items[i - 1] > g_items[i]) return 0;
-  }
-  return static_cast<u32>(g_items.size());
-}
-
-i32 KestAdd1(void*, ScriptHostCall* call) {
-  ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
-  return SCRIPT_DONE;
-}
-i32 KestFill(void*, ScriptHostCall* call) {
-  FillItems(ScriptArgLong(call, 0));
-  ScriptSetResultLong(call, 1);
-  return SCRIPT_DONE;
-}
-i32 KestItem(void*, ScriptHostCall* call) {
-  ScriptSetResultLong(call, ItemAt(ScriptArgLong(call, 0)));
-  return SCRIPT_DONE;
-}
-i32 KestSetItem(void*, ScriptHostCall* call) {
-  SetItemAt(ScriptArgLong(call, 0), ScriptArgLong(call, 1));
-  ScriptSetResultLong(call, 1);
-  return SCRIPT_DONE;
-}
-i32 KestSorted(void*, ScriptHostCall* call) {
-  ScriptSetResultLong(call, ItemsSorted());
-  return SCRIPT_DONE;
-}
-
-int LuaAdd1(lua_State* L) {
-  lua_pushinteger(L, luaL_checkinteger(L, 1) + 1);
-  return 1;
-}
-int LuaFill(lua_State* L) {
-  FillItems(static_cast<u32>(luaL_checkinteger(L, 1)));
-  return 0;
-}
-int LuaItem(lua_State* L) {
-  lua_pushinteger(L, ItemAt(static_cast<u32>(luaL_checkinteger(L, 1))));
-  return 1;
-}
-int LuaSetItem(lua_State* L) {
-  SetItemAt(static_cast<u32>(luaL_checkinteger(L, 1)), static_cast<u32>(luaL_checkinteger(L, 2)));
-  return 0;
-}
-int LuaSorted(lua_State* L) {
-  lua_pushinteger(L, ItemsSorted());
-  return 1;
-}
-
-struct Kest {
-  ScriptEngine* engine = ScriptEngineCreate();
-  ScriptInstance* instance = ScriptInstanceCreate(engine, nullptr);
-  Kest() {
-    const u32 one = ScriptTypes(SCRIPT_TYPE_ULONG);
-    ScriptRegisterHostFunction(engine, instance, "add1", ScriptCallManagerFunction, one, nullptr, KestAdd1, 0);
-    ScriptRegisterHostFunction(engine, instance, "fill", ScriptCallManagerFunction, one, nullptr, KestFill, 0);
-    ScriptRegisterHostFunction(engine, instance, "item", ScriptCallManagerFunction, one, nullptr, KestItem, 0);
-    ScriptRegisterHostFunction(engine, instance, "setItem", ScriptCallManagerFunction,
-                               ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG), nullptr, KestSetItem, 0);
-    ScriptRegisterHostFunction(engine, instance, "sorted", ScriptCallManagerFunction, ScriptTypes(), nullptr, KestSorted,
-                               0);
-    ScriptCompileBuffer(engine, instance, reinterpret_cast<const u8*>(kKestPrograms), sizeof(kKestPrograms) - 1);
-    // The top level runs once, as a holder's load runs it: it declares the globals.
-    ScriptCallFunction(engine, instance, nullptr, false, 0, nullptr, 0);
-  }
-  ~Kest() { ScriptEngineDestroy(engine); }
-  u32 Call(const char* name, u32 n) {
-    ScriptWord args[2] = {0, n};
-    if (ScriptCallFunction(engine, instance, name, false, 0, args, ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)) != 0) return 0xFFFFFFFF;
-    return static_cast<u32>(args[0]);
-  }
+struct Kest : script_lua::KestRuntime {
+  Kest() : KestRuntime(kKestPrograms) {}
 };
-
-struct Lua {
-  lua_State* L = luaL_newstate();
-  Lua() {
-    luaL_openlibs(L);
-    lua_register(L, "add1", LuaAdd1);
-    lua_register(L, "fill", LuaFill);
-    lua_register(L, "item", LuaItem);
-    lua_register(L, "setItem", LuaSetItem);
-    lua_register(L, "sorted", LuaSorted);
-    luaL_dostring(L, kLuaPrograms);
-  }
-  ~Lua() { lua_close(L); }
-  // The low 32 bits of the answer, as the script's integers hold it.
-  u32 Call(const char* name, u32 n) {
-    lua_getglobal(L, "entries");
-    lua_getfield(L, -1, name);
-    lua_pushinteger(L, n);
-    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-      lua_pop(L, 2);
-      return 0xFFFFFFFF;
-    }
-    const lua_Integer r = lua_tointeger(L, -1);
-    lua_pop(L, 2);
-    return static_cast<u32>(r);
-  }
+struct Lua : script_lua::LuaRuntime {
+  Lua() : LuaRuntime(kLuaPrograms) {}
 };
 
 void Kest_Compile2000Lines(benchmark::State& state) {
@@ -1959,17 +1845,6 @@ void Lua_Compile2000Lines(benchmark::State& state) {
   lua_close(L);
 }
 
-// Runs one program; the script's answer is first checked against Lua's, so that both rows do
-// the same work.
-template <class Runtime>
-void Run(benchmark::State& state, const char* name, u32 n) {
-  Runtime runtime;
-  const u32 expected = Lua().Call(name, n);
-  if (runtime.Call(name, n) != expected || expected == 0xFFFFFFFF) state.SkipWithError("the answers differ");
-  for (auto _ : state) benchmark::DoNotOptimize(runtime.Call(name, n));
-  state.SetItemsProcessed(static_cast<i64>(state.iterations()) * n);
-}
-
 // The first call of a program just loaded, as a scene script's function that runs once: only
 // the call is timed, the loading is not.
 template <class Runtime>
@@ -1989,21 +1864,17 @@ void RunFirst(benchmark::State& state, const char* name, u32 n) {
 void Kest_FirstCallForNested1M(benchmark::State& s) { RunFirst<Kest>(s, "forNested", 10000); }
 void Lua_FirstCallForNested1M(benchmark::State& s) { RunFirst<Lua>(s, "forNested", 10000); }
 
-void Kest_ArithmeticLoop(benchmark::State& s) { Run<Kest>(s, "arithmetic", kLoop); }
-void Lua_ArithmeticLoop(benchmark::State& s) { Run<Lua>(s, "arithmetic", kLoop); }
-void Kest_FunctionCalls(benchmark::State& s) { Run<Kest>(s, "calls3", kLoop); }
-void Lua_FunctionCalls(benchmark::State& s) { Run<Lua>(s, "calls3", kLoop); }
-void Kest_StringConcat(benchmark::State& s) { Run<Kest>(s, "concat", kConcat); }
-void Lua_StringConcat(benchmark::State& s) { Run<Lua>(s, "concat", kConcat); }
-void Kest_HostCalls(benchmark::State& s) { Run<Kest>(s, "hosts", kLoop); }
-void Lua_HostCalls(benchmark::State& s) { Run<Lua>(s, "hosts", kLoop); }
+void Kest_ArithmeticLoop(benchmark::State& s) { script_lua::Run<Kest, Lua>(s, "arithmetic", kLoop); }
+void Lua_ArithmeticLoop(benchmark::State& s) { script_lua::Run<Lua, Lua>(s, "arithmetic", kLoop); }
+void Kest_FunctionCalls(benchmark::State& s) { script_lua::Run<Kest, Lua>(s, "calls3", kLoop); }
+void Lua_FunctionCalls(benchmark::State& s) { script_lua::Run<Lua, Lua>(s, "calls3", kLoop); }
+void Kest_StringConcat(benchmark::State& s) { script_lua::Run<Kest, Lua>(s, "concat", kConcat); }
+void Lua_StringConcat(benchmark::State& s) { script_lua::Run<Lua, Lua>(s, "concat", kConcat); }
+void Kest_HostCalls(benchmark::State& s) { script_lua::Run<Kest, Lua>(s, "hosts", kLoop); }
+void Lua_HostCalls(benchmark::State& s) { script_lua::Run<Lua, Lua>(s, "hosts", kLoop); }
 
 // The rows of the comparison table (README): each program at a size of a few milliseconds.
-struct Row {
-  const char* name;
-  const char* entry;
-  u32 n;
-};
+using script_lua::Row;
 constexpr Row kRows[] = {
     {"IntegerLoop1M", "intloop", 1000000},    {"ForNested1M", "forNested", 10000},
     {"WhileNested1M", "whileNested", 10000},  {"ElseIfChain1M", "chain", 1000000},
@@ -2039,17 +1910,7 @@ constexpr Row kRows[] = {
     {"StringJoins100k", "joinNames", 100000},
 };
 
-[[maybe_unused]] const bool g_rowsRegistered = [] {
-  for (const Row& row : kRows) {
-    benchmark::RegisterBenchmark((std::string("Kest_") + row.name).c_str(),
-                                 [row](benchmark::State& s) { Run<Kest>(s, row.entry, row.n); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Lua_") + row.name).c_str(),
-                                 [row](benchmark::State& s) { Run<Lua>(s, row.entry, row.n); })
-        ->Unit(benchmark::kMillisecond);
-  }
-  return true;
-}();
+[[maybe_unused]] const bool g_rowsRegistered = script_lua::RegisterRows<Kest, Lua>(kRows);
 
 // ---- A game object's script functions ----
 

@@ -7,20 +7,7 @@
 // work, checked by its answer first; compare their times.
 #include <benchmark/benchmark.h>
 
-#include <string>
-#include <vector>
-
-#include "Kest/ScriptCompiler.h"
-#include "Kest/ScriptEngine.h"
-#include "Kest/ScriptHost.h"
-#include "Kest/ScriptInterpreter.h"
-#include "Kest/ScriptStatus.h"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
+#include "ScriptLuaHarness.h"
 
 namespace {
 
@@ -1285,158 +1272,14 @@ entries = {
 }
 )";
 
-// The host side both languages call: add1, and an array of items read and written one by one.
-std::vector<u32> g_items;
-
-void FillItems(u32 n) {
-  g_items.assign(n, 0);
-  u32 seed = 12345;
-  for (u32& item : g_items) {
-    seed = seed * 1103515245u + 12345u;
-    item = (seed >> 8) % 100000;
-  }
-}
-u32 ItemAt(u32 i) { return i < g_items.size() ? g_items[i] : 0; }
-void SetItemAt(u32 i, u32 value) {
-  if (i < g_items.size()) g_items[i] = value;
-}
-u32 ItemsSorted() {
-  for (size_t i = 1; i < g_items.size(); ++i) {
-    if (g_items[i - 1] > g_items[i]) return 0;
-  }
-  return static_cast<u32>(g_items.size());
-}
-
-i32 KestAdd1(void*, ScriptHostCall* call) {
-  ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
-  return SCRIPT_DONE;
-}
-i32 KestFill(void*, ScriptHostCall* call) {
-  FillItems(ScriptArgLong(call, 0));
-  ScriptSetResultLong(call, 1);
-  return SCRIPT_DONE;
-}
-i32 KestZero(void*, ScriptHostCall* call) {
-  g_items.assign(ScriptArgLong(call, 0), 0);
-  ScriptSetResultLong(call, 1);
-  return SCRIPT_DONE;
-}
-i32 KestItem(void*, ScriptHostCall* call) {
-  ScriptSetResultLong(call, ItemAt(ScriptArgLong(call, 0)));
-  return SCRIPT_DONE;
-}
-i32 KestSetItem(void*, ScriptHostCall* call) {
-  SetItemAt(ScriptArgLong(call, 0), ScriptArgLong(call, 1));
-  ScriptSetResultLong(call, 1);
-  return SCRIPT_DONE;
-}
-i32 KestSorted(void*, ScriptHostCall* call) {
-  ScriptSetResultLong(call, ItemsSorted());
-  return SCRIPT_DONE;
-}
-
-int LuaAdd1(lua_State* L) {
-  lua_pushinteger(L, luaL_checkinteger(L, 1) + 1);
-  return 1;
-}
-int LuaFill(lua_State* L) {
-  FillItems(static_cast<u32>(luaL_checkinteger(L, 1)));
-  return 0;
-}
-int LuaZero(lua_State* L) {
-  g_items.assign(static_cast<u32>(luaL_checkinteger(L, 1)), 0);
-  return 0;
-}
-int LuaItem(lua_State* L) {
-  lua_pushinteger(L, ItemAt(static_cast<u32>(luaL_checkinteger(L, 1))));
-  return 1;
-}
-int LuaSetItem(lua_State* L) {
-  SetItemAt(static_cast<u32>(luaL_checkinteger(L, 1)), static_cast<u32>(luaL_checkinteger(L, 2)));
-  return 0;
-}
-int LuaSorted(lua_State* L) {
-  lua_pushinteger(L, ItemsSorted());
-  return 1;
-}
-
-struct Kest {
-  ScriptEngine* engine = ScriptEngineCreate();
-  ScriptInstance* instance = ScriptInstanceCreate(engine, nullptr);
-  bool ready = false;
-  Kest() {
-    const u32 one = ScriptTypes(SCRIPT_TYPE_ULONG);
-    const u32 two = ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG);
-    ScriptRegisterHostFunction(engine, instance, "add1", ScriptCallManagerFunction, one, nullptr, KestAdd1, 0);
-    ScriptRegisterHostFunction(engine, instance, "fill", ScriptCallManagerFunction, one, nullptr, KestFill, 0);
-    ScriptRegisterHostFunction(engine, instance, "zero", ScriptCallManagerFunction, one, nullptr, KestZero, 0);
-    ScriptRegisterHostFunction(engine, instance, "item", ScriptCallManagerFunction, one, nullptr, KestItem, 0);
-    ScriptRegisterHostFunction(engine, instance, "setItem", ScriptCallManagerFunction, two, nullptr, KestSetItem, 0);
-    ScriptRegisterHostFunction(engine, instance, "sorted", ScriptCallManagerFunction, ScriptTypes(), nullptr,
-                               KestSorted, 0);
-    ready = ScriptCompileBuffer(engine, instance, reinterpret_cast<const u8*>(kKestPrograms),
-                                sizeof(kKestPrograms) - 1) == 0;
-    // The top level runs once, as a holder's load runs it: it declares the globals.
-    if (ready) ready = ScriptCallFunction(engine, instance, nullptr, false, 0, nullptr, 0) == 0;
-  }
-  ~Kest() { ScriptEngineDestroy(engine); }
-  u32 Call(const char* name, u32 n) {
-    ScriptWord args[2] = {0, n};
-    if (!ready || ScriptCallFunction(engine, instance, name, false, 0, args,
-                                     ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)) != 0) {
-      return 0xFFFFFFFF;
-    }
-    return static_cast<u32>(args[0]);
-  }
+struct Kest : script_lua::KestRuntime {
+  Kest() : KestRuntime(kKestPrograms) {}
+};
+struct Lua : script_lua::LuaRuntime {
+  Lua() : LuaRuntime(kLuaPrograms) {}
 };
 
-struct Lua {
-  lua_State* L = luaL_newstate();
-  Lua() {
-    luaL_openlibs(L);
-    lua_register(L, "add1", LuaAdd1);
-    lua_register(L, "fill", LuaFill);
-    lua_register(L, "zero", LuaZero);
-    lua_register(L, "item", LuaItem);
-    lua_register(L, "setItem", LuaSetItem);
-    lua_register(L, "sorted", LuaSorted);
-    luaL_dostring(L, kLuaPrograms);
-  }
-  ~Lua() { lua_close(L); }
-  // The low 32 bits of the answer, as the script's integers hold it.
-  u32 Call(const char* name, u32 n) {
-    lua_getglobal(L, "entries");
-    lua_getfield(L, -1, name);
-    lua_pushinteger(L, n);
-    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-      lua_pop(L, 2);
-      return 0xFFFFFFFF;
-    }
-    const lua_Integer r = lua_tointeger(L, -1);
-    lua_pop(L, 2);
-    return static_cast<u32>(r);
-  }
-};
-
-// Runs one program; the script's answer is first checked against Lua's, so that both rows do
-// the same work.
-template <class Runtime>
-void Run(benchmark::State& state, const char* name, u32 n) {
-  Runtime runtime;
-  const u32 expected = Lua().Call(name, n);
-  const u32 answer = runtime.Call(name, n);
-  if (answer != expected || expected == 0xFFFFFFFF) {
-    state.SkipWithError(("the answers differ: " + std::to_string(answer) + " against " + std::to_string(expected)).c_str());
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(runtime.Call(name, n));
-  state.SetItemsProcessed(static_cast<i64>(state.iterations()) * n);
-}
-
-struct Row {
-  const char* name;
-  const char* entry;
-  u32 n;
-};
+using script_lua::Row;
 constexpr Row kRows[] = {
     {"HostBubbleSort", "bubbleSort", 300},    {"HostSieve", "sieve", 100000},
     {"MatrixIndex", "matrixIndex", 100},      {"HostLife", "life", 10},
@@ -1452,17 +1295,7 @@ constexpr Row kRows[] = {
     {"FloatGlobals", "battery", 300000},
 };
 
-[[maybe_unused]] const bool g_rowsRegistered = [] {
-  for (const Row& row : kRows) {
-    benchmark::RegisterBenchmark((std::string("Kest_") + row.name).c_str(),
-                                 [row](benchmark::State& s) { Run<Kest>(s, row.entry, row.n); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Lua_") + row.name).c_str(),
-                                 [row](benchmark::State& s) { Run<Lua>(s, row.entry, row.n); })
-        ->Unit(benchmark::kMillisecond);
-  }
-  return true;
-}();
+[[maybe_unused]] const bool g_rowsRegistered = script_lua::RegisterRows<Kest, Lua>(kRows);
 
 }  // namespace
 
