@@ -2424,14 +2424,16 @@ Fast_RETURN_GLOBAL:                                                             
     }                                                                                                      \
     goto testedUlong;
 #define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
-// (A condition that holds after the step: both moves as one, when the step has them.)
-#define KEST_FAST_STEP(name, kind)                                                                         \
-  Fast_STEP_##kind##_##name : {                                                                            \
+// A loop's step, then its condition's value computed at once by known (an expression giving
+// false when the condition's own handler must decide). A condition that holds after the step
+// takes both moves as one, when the step has them.
+#define KEST_FAST_STEP_THEN(label, known_value)                                                            \
+  label : {                                                                                                \
     ScriptValue& counter = run.m_slots[op->a];                                                             \
     const bool both = op->leave.target != kNone && run.Fits(op->leave);                                    \
     if (counter.type != SCRIPT_ULONG || (!both && !run.Fits(op->next))) goto Fast_SET;                     \
     counter.value += op->b;                                                                                \
-    const bool known = FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, ops[op->next.target], &value); \
+    const bool known = known_value;                                                                        \
     if (both && known && value != 0) {                                                                     \
       pc = run.Take(op->leave);                                                                            \
       KEST_FAST_DISPATCH();                                                                                \
@@ -2441,25 +2443,16 @@ Fast_RETURN_GLOBAL:                                                             
     if (!known) KEST_FAST_DISPATCH();                                                                      \
     goto testedUlong;                                                                                      \
   }
-// A loop's step, then a condition of any value decoded for ULONGs (its TEST's own handler when
-// an operand is not a ULONG or the value fails).
-#define KEST_FAST_STEP_VALUE()                                                                             \
-  Fast_STEP_VALUE : {                                                                                      \
-    ScriptValue& counter = run.m_slots[op->a];                                                             \
-    const bool both = op->leave.target != kNone && run.Fits(op->leave);                                    \
-    if (counter.type != SCRIPT_ULONG || (!both && !run.Fits(op->next))) goto Fast_SET;                     \
-    counter.value += op->b;                                                                                \
-    const ScriptPlanFused& test = records[ops[op->next.target].fused];                                     \
-    const bool known = DecodedValue<SCRIPT_ULONG>(run.m_slots, test, test.ulongCount, &value);             \
-    if (both && known && value != 0) {                                                                     \
-      pc = run.Take(op->leave);                                                                            \
-      KEST_FAST_DISPATCH();                                                                                \
-    }                                                                                                      \
-    pc = run.Take(op->next);                                                                               \
-    op = &ops[pc];                                                                                         \
-    if (!known) KEST_FAST_DISPATCH();                                                                      \
-    goto testedUlong;                                                                                      \
-  }
+// The step with an operator's condition on a slot or a literal.
+#define KEST_FAST_STEP(name, kind)      \
+  KEST_FAST_STEP_THEN(Fast_STEP_##kind##_##name, \
+                      (FastBinary<OP_##name, KEST_FAST_IS_##kind>(run.m_slots, ops[op->next.target], &value)))
+// The step with a condition of any value decoded for ULONGs (its TEST's own handler when an
+// operand is not a ULONG or the value fails).
+#define KEST_FAST_STEP_VALUE()                                                                   \
+  KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (DecodedValue<SCRIPT_ULONG>(run.m_slots, records[ops[op->next.target].fused], \
+                                                                    records[ops[op->next.target].fused].ulongCount, \
+                                                                    &value)))
 // A host call at the outermost level (FastHostCall), with the run's state stored around it; a
 // called level's is the handlers', which make its frames.
 #define KEST_FAST_HOST()                   \
@@ -2787,6 +2780,8 @@ out:
 #undef KEST_FAST_ELSE_LITERAL
 #undef KEST_FAST_STEPS
 #undef KEST_FAST_STEP
+#undef KEST_FAST_STEP_THEN
+#undef KEST_FAST_STEP_VALUE
 #undef KEST_FAST_BINARY
 #undef KEST_FAST_FORMS
 #undef KEST_FAST_IS_LITERAL
