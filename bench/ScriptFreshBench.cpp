@@ -3,8 +3,14 @@
 // nested loops, strings passed to and returned from calls, recursion of four and five
 // parameters, calls in loop conditions, counters in globals set by several functions, compound
 // loop conditions, deep parentheses, returns from inside nested loops, calls as arguments of
-// calls, float calls and float globals. Each pair of rows (Kest_<row>, Lua_<row>) runs the same
-// work, checked by its answer first; compare their times.
+// calls, float calls and float globals. A second set, written apart again: game state in
+// globals changed by small functions, searches of the host's list that leave early, strings
+// handed to calls, calls as whole loop conditions and in else-if chains, a chain of five calls,
+// integers scaled into a float total, nested whiles of several exits, a long straight body,
+// recursion that works on its locals after its calls, a flood fill and noughts and crosses on
+// the host's list, dice from a generator in a global, a ten-way dispatch, and a call of six
+// parameters. Each pair of rows (Kest_<row>, Lua_<row>) runs the same work, checked by its
+// answer first; compare their times.
 #include <benchmark/benchmark.h>
 
 #include "ScriptLuaHarness.h"
@@ -743,6 +749,1021 @@ function battery(n)
     }
     return (empties * 1000) + fulls;
 }
+
+// An inventory kept in globals, changed by small functions: coins turn into gems, keys open
+// doors, two gems and an open door open a chest.
+var coins = 0;
+var keys = 0;
+var gems = 0;
+var score = 0;
+var doorsOpened = 0;
+var chestsOpened = 0;
+var bonus = 0;
+
+function pickCoin(value)
+{
+    coins = coins + 1;
+    score = score + value;
+    if (coins > 20)
+    {
+        coins = coins - 20;
+        gems++;
+        score = score + 50;
+    }
+    return coins;
+}
+
+function pickKey()
+{
+    keys++;
+    return keys;
+}
+
+function tryDoor()
+{
+    if (keys > 0)
+    {
+        keys--;
+        doorsOpened = doorsOpened + 1;
+        score = score + 10;
+        return 1;
+    }
+    score = score - 1;
+    return 0;
+}
+
+function tryChest()
+{
+    if ((gems >= 2) && (doorsOpened > 0))
+    {
+        gems = gems - 2;
+        chestsOpened++;
+        bonus = bonus + (chestsOpened * 3);
+        return 1;
+    }
+    return 0;
+}
+
+function inventory(n)
+{
+    coins = 0;
+    keys = 0;
+    gems = 0;
+    score = 0;
+    doorsOpened = 0;
+    chestsOpened = 0;
+    bonus = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var k = i - ((i / 8) * 8);
+        if (k < 5)
+        {
+            pickCoin(k + 1);
+        }
+        else if (k == 5)
+        {
+            if (((i / 8) - (((i / 8) / 3) * 3)) == 0)
+            {
+                pickKey();
+            }
+        }
+        else if (k == 6)
+        {
+            tryDoor();
+        }
+        else
+        {
+            tryChest();
+        }
+    }
+    return score + (bonus * 7) + (chestsOpened * 100) + coins + keys + gems;
+}
+
+// A host-held list searched from the front, the search returning from inside its loop.
+function findItem(value, count)
+{
+    for (var i = 0; i < count; i++)
+    {
+        if (item(i) == value)
+        {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+function hostSearch(n)
+{
+    fill(300);
+    var found = 0;
+    var misses = 0;
+    for (var q = 0; q < n; q++)
+    {
+        var want = item((q * 7) - (((q * 7) / 300) * 300));
+        if ((q - ((q / 4) * 4)) == 3)
+        {
+            want = 100001;
+        }
+        var at = findItem(want, 300);
+        if (at == 0)
+        {
+            misses++;
+        }
+        else
+        {
+            found = found + at;
+        }
+    }
+    return found + (misses * 1000);
+}
+
+// The host's list scanned by a while whose condition calls the host.
+function firstAbove(limit, count)
+{
+    var i = 0;
+    while ((i < count) && (item(i) <= limit))
+    {
+        i++;
+    }
+    return i;
+}
+
+function scanAbove(n)
+{
+    fill(500);
+    var s = 0;
+    for (var q = 0; q < n; q++)
+    {
+        s = s + firstAbove(99000 + (q - ((q / 1000) * 1000)), 500);
+    }
+    return s;
+}
+
+// A verb and a noun, both strings, handed to a function that answers by nested else-if chains.
+function react(verb, noun)
+{
+    if (verb == "look")
+    {
+        if (noun == "door")
+        {
+            return 1;
+        }
+        else if (noun == "lamp")
+        {
+            return 2;
+        }
+        return 3;
+    }
+    else if (verb == "take")
+    {
+        if (noun == "key")
+        {
+            return 10;
+        }
+        else if (noun == verb)
+        {
+            return 0;
+        }
+        return 4;
+    }
+    else if (verb == "use")
+    {
+        if ((noun == "key") || (noun == "lamp"))
+        {
+            return 20;
+        }
+        return 5;
+    }
+    return 6;
+}
+
+function adventure(n)
+{
+    var verb = "look";
+    var noun = "door";
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var v = i - ((i / 4) * 4);
+        var w = (i / 4) - (((i / 4) / 5) * 5);
+        if (v == 0)
+        {
+            verb = "look";
+        }
+        else if (v == 1)
+        {
+            verb = "take";
+        }
+        else if (v == 2)
+        {
+            verb = "use";
+        }
+        else
+        {
+            verb = "walk";
+        }
+        if (w == 0)
+        {
+            noun = "door";
+        }
+        else if (w == 1)
+        {
+            noun = "key";
+        }
+        else if (w == 2)
+        {
+            noun = "lamp";
+        }
+        else if (w == 3)
+        {
+            noun = "take";
+        }
+        else
+        {
+            noun = "rope";
+        }
+        s = s + react(verb, noun);
+    }
+    return s;
+}
+
+// A cursor in globals: a while whose whole condition is a call, and a for whose bound is one.
+var cursor = 0;
+var cursorEnd = 0;
+
+function hasMore()
+{
+    if (cursor < cursorEnd)
+    {
+        return 1;
+    }
+    return 0;
+}
+
+function nextValue()
+{
+    cursor++;
+    return (cursor * 3) - (((cursor * 3) / 11) * 11);
+}
+
+function limitFor(r)
+{
+    return 5 + (r - ((r / 4) * 4));
+}
+
+function cursorWalk(n)
+{
+    var s = 0;
+    for (var r = 0; r < n; r++)
+    {
+        cursor = r;
+        cursorEnd = r + 6;
+        while (hasMore())
+        {
+            s = s + nextValue();
+        }
+        for (var j = 0; j < limitFor(r); j++)
+        {
+            s = s + j;
+        }
+    }
+    return s;
+}
+
+// A chain of five calls of two and three parameters, none recursive.
+function stepE(a, b)
+{
+    return (a * 5) + b;
+}
+
+function stepD(a, b, c)
+{
+    var t = stepE(a + c, b);
+    if (t > 1000)
+    {
+        t = t - 1000;
+    }
+    return t;
+}
+
+function stepC(a, b)
+{
+    return stepD(b, a, 3) + 1;
+}
+
+function stepB(a, b, c)
+{
+    var u = stepC(a, c);
+    return u + (b / 2);
+}
+
+function stepA(a, b)
+{
+    return stepB(a, b, a + b) - b;
+}
+
+function chainDeep(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        s = s + stepA(i - ((i / 300) * 300), 7);
+    }
+    return s;
+}
+
+// Integers scaled by a float into a float total, both compared against limits.
+function mixedTotals(n)
+{
+    var total = 0.0;
+    var count = 0;
+    var over = 0;
+    var scale = 0.5;
+    for (var i = 0; i < n; i++)
+    {
+        var k = i - ((i / 50) * 50);
+        total = total + (k * scale);
+        count = count + k;
+        if (total > 500.0)
+        {
+            total = total - 500.0;
+            over++;
+        }
+        if (count > 10000)
+        {
+            count = count - 10000;
+            scale = scale + 0.25;
+            if (scale > 2.0)
+            {
+                scale = 0.5;
+            }
+        }
+    }
+    return (over * 100000) + count;
+}
+
+// Two while loops, nested, left by a break, by either of two returns or by their conditions.
+function hunt(seed)
+{
+    var x = seed;
+    var rounds = 0;
+    while (rounds < 40)
+    {
+        var y = 0;
+        while (y < 30)
+        {
+            x = (x * 5) + 3;
+            x = x - ((x / 1009) * 1009);
+            if (x == 0)
+            {
+                return rounds * 100;
+            }
+            if (x < 10)
+            {
+                break;
+            }
+            if ((x > 1000) && (y > 20))
+            {
+                return (rounds * 100) + y;
+            }
+            y++;
+        }
+        if (y < 3)
+        {
+            break;
+        }
+        rounds++;
+    }
+    return rounds + x;
+}
+
+function huntAll(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        s = s + hunt(i);
+    }
+    return s;
+}
+
+// A long straight loop body, each temporary computed from earlier ones.
+function blend(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var a = i - ((i / 97) * 97);
+        var b = a + 3;
+        var c = b * 2;
+        var d = c - a;
+        var e = d + (b * 3);
+        var f = e / 3;
+        var g = f + a;
+        var h = g * 2;
+        var p = h - c;
+        var q = p + d;
+        var r = q / 2;
+        var t = r + e;
+        var u = t - f;
+        var v = u + g;
+        var w = v / 4;
+        var x = w + h;
+        var y = x - b;
+        var z = y + (w * 2);
+        s = s + (z - ((z / 1000) * 1000));
+    }
+    return s;
+}
+
+// A mutual recursion whose locals are worked on after each of its two calls.
+function walkA(n, w)
+{
+    if (n < 2)
+    {
+        return w + n;
+    }
+    var a = walkB(n - 1, w + 1);
+    var b = a * 3;
+    b = b - ((b / 7) * 7);
+    var c = walkB(n - 2, b);
+    a = a + c;
+    if (a > 100000)
+    {
+        a = a - 100000;
+    }
+    var k = 0;
+    while (k < b)
+    {
+        a = a + 1;
+        k++;
+    }
+    return a;
+}
+
+function walkB(n, w)
+{
+    if (n < 2)
+    {
+        return w + n;
+    }
+    var a = walkA(n - 1, w + 1);
+    var b = a * 3;
+    b = b - ((b / 7) * 7);
+    var c = walkA(n - 2, b);
+    a = a + c;
+    if (a > 100000)
+    {
+        a = a - 100000;
+    }
+    var k = 0;
+    while (k < b)
+    {
+        a = a + 1;
+        k++;
+    }
+    return a;
+}
+
+function walkTree(n)
+{
+    return walkA(n, 0);
+}
+
+// An else-if chain whose every condition is a call of one to three parameters.
+function multipleOf(v, m)
+{
+    if ((v - ((v / m) * m)) == 0)
+    {
+        return 1;
+    }
+    return 0;
+}
+
+function between(v, lo, hi)
+{
+    if ((v >= lo) && (v <= hi))
+    {
+        return 1;
+    }
+    return 0;
+}
+
+function lastDigit(v)
+{
+    return v - ((v / 10) * 10);
+}
+
+function classify(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        if (multipleOf(i, 15) == 1)
+        {
+            s = s + 15;
+        }
+        else if (multipleOf(i, 5) == 1)
+        {
+            s = s + 5;
+        }
+        else if (between(i - ((i / 100) * 100), 20, 39) == 1)
+        {
+            s = s + 2;
+        }
+        else if (lastDigit(i) == 7)
+        {
+            s = s + 7;
+        }
+        else if (multipleOf(i, 3) == 1)
+        {
+            s = s + 3;
+        }
+        else
+        {
+            s++;
+        }
+    }
+    return s;
+}
+
+// A round played while global counters allow: turns, lives and energy read in loop conditions.
+var lives = 0;
+var turns = 0;
+var energyLeft = 0;
+var maxTurns = 0;
+var actions = 0;
+
+function hit(turn)
+{
+    if ((turn - ((turn / 6) * 6)) == 5)
+    {
+        lives--;
+    }
+    return lives;
+}
+
+function playRound(seed)
+{
+    lives = 3 + (seed - ((seed / 3) * 3));
+    turns = 0;
+    energyLeft = 0;
+    maxTurns = 20 + (seed - ((seed / 7) * 7));
+    while ((turns < maxTurns) && (lives > 0))
+    {
+        turns++;
+        energyLeft = energyLeft + 4;
+        while (energyLeft >= 3)
+        {
+            energyLeft = energyLeft - 3;
+            actions++;
+        }
+        hit(turns + seed);
+    }
+    return (turns * 10) + lives;
+}
+
+function playRounds(n)
+{
+    actions = 0;
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        s = s + playRound(i);
+    }
+    return s + actions;
+}
+
+// A flood fill over a 30 by 30 grid held by the host, its queue in the host's list too.
+function floodWall(x, y)
+{
+    if ((x == 0) || (y == 0) || (x == 29) || (y == 29))
+    {
+        return 1;
+    }
+    var m = (x * 7) + (y * 13);
+    if ((m - ((m / 11) * 11)) == 0)
+    {
+        return 1;
+    }
+    return 0;
+}
+
+function floodVisit(at, tail)
+{
+    if (item(at) == 0)
+    {
+        setItem(at, 2);
+        setItem(1000 + tail, at);
+        return tail + 1;
+    }
+    return tail;
+}
+
+function flood(n)
+{
+    var reached = 0;
+    for (var r = 0; r < n; r++)
+    {
+        zero(2000);
+        for (var y = 0; y < 30; y++)
+        {
+            for (var x = 0; x < 30; x++)
+            {
+                if (floodWall(x, y) == 1)
+                {
+                    setItem((y * 30) + x, 1);
+                }
+            }
+        }
+        var head = 0;
+        var tail = floodVisit((15 * 30) + 14, 0);
+        while (head < tail)
+        {
+            var at = item(1000 + head);
+            head++;
+            tail = floodVisit(at - 1, tail);
+            tail = floodVisit(at + 1, tail);
+            tail = floodVisit(at - 30, tail);
+            tail = floodVisit(at + 30, tail);
+        }
+        reached = reached + tail;
+    }
+    return reached;
+}
+
+// Two players on a board of ladders and snakes, moved by a generator of dice in a global.
+var seedValue = 1;
+
+function roll(sides)
+{
+    seedValue = (seedValue * 1103515245) + 12345;
+    var r = seedValue / 65536;
+    return (r - ((r / sides) * sides)) + 1;
+}
+
+function jump(at)
+{
+    if (at == 3)
+    {
+        return 22;
+    }
+    else if (at == 5)
+    {
+        return 8;
+    }
+    else if (at == 11)
+    {
+        return 26;
+    }
+    else if (at == 20)
+    {
+        return 29;
+    }
+    else if (at == 17)
+    {
+        return 4;
+    }
+    else if (at == 19)
+    {
+        return 7;
+    }
+    else if (at == 27)
+    {
+        return 1;
+    }
+    else if (at == 21)
+    {
+        return 9;
+    }
+    return at;
+}
+
+function diceGame(n)
+{
+    seedValue = 1;
+    var wins = 0;
+    var moves = 0;
+    for (var g = 0; g < n; g++)
+    {
+        var a = 0;
+        var b = 0;
+        var done = 0;
+        while (done == 0)
+        {
+            a = jump(a + roll(6));
+            moves++;
+            if (a >= 30)
+            {
+                wins++;
+                done = 1;
+            }
+            else
+            {
+                b = jump(b + roll(6));
+                moves++;
+                if (b >= 30)
+                {
+                    done = 1;
+                }
+            }
+        }
+    }
+    return (wins * 100000) + moves;
+}
+
+// Noughts and crosses on the host's list: random moves, the lines checked after each.
+function lineOwner(a, b, c)
+{
+    var v = item(a);
+    if ((v != 0) && (item(b) == v) && (item(c) == v))
+    {
+        return v;
+    }
+    return 0;
+}
+
+function winner()
+{
+    var w = lineOwner(0, 1, 2);
+    if (w == 0)
+    {
+        w = lineOwner(3, 4, 5);
+    }
+    if (w == 0)
+    {
+        w = lineOwner(6, 7, 8);
+    }
+    if (w == 0)
+    {
+        w = lineOwner(0, 3, 6);
+    }
+    if (w == 0)
+    {
+        w = lineOwner(1, 4, 7);
+    }
+    if (w == 0)
+    {
+        w = lineOwner(2, 5, 8);
+    }
+    if (w == 0)
+    {
+        w = lineOwner(0, 4, 8);
+    }
+    if (w == 0)
+    {
+        w = lineOwner(2, 4, 6);
+    }
+    return w;
+}
+
+function ticTacToe(n)
+{
+    var seed = 7;
+    var xWins = 0;
+    var oWins = 0;
+    var draws = 0;
+    for (var g = 0; g < n; g++)
+    {
+        zero(9);
+        var player = 1;
+        var placed = 0;
+        var w = 0;
+        while ((w == 0) && (placed < 9))
+        {
+            seed = (seed * 75) + 74;
+            seed = seed - ((seed / 65537) * 65537);
+            var at = seed - ((seed / 9) * 9);
+            while (item(at) != 0)
+            {
+                at++;
+                if (at == 9)
+                {
+                    at = 0;
+                }
+            }
+            setItem(at, player);
+            placed++;
+            w = winner();
+            player = 3 - player;
+        }
+        if (w == 1)
+        {
+            xWins++;
+        }
+        else if (w == 2)
+        {
+            oWins++;
+        }
+        else
+        {
+            draws++;
+        }
+    }
+    return (xWins * 1000000) + (oWins * 1000) + draws;
+}
+
+// Events dispatched by a ten-way else-if chain to handlers that update globals.
+var doors = 0;
+var lamps = 0;
+var steps = 0;
+var gold = 0;
+
+function onDoor(a)
+{
+    doors = doors + a;
+    return 1;
+}
+
+function onLamp(a)
+{
+    lamps = lamps + 1;
+    if (lamps > 50)
+    {
+        lamps = 0;
+    }
+    return 2;
+}
+
+function onStep(a, b)
+{
+    steps = steps + (a * b);
+    return 3;
+}
+
+function onGold(a)
+{
+    gold = gold + (a / 2);
+    return 4;
+}
+
+function dispatch(ev, arg)
+{
+    if (ev == 0)
+    {
+        return onDoor(arg);
+    }
+    else if (ev == 1)
+    {
+        return onLamp(arg);
+    }
+    else if (ev == 2)
+    {
+        return onStep(arg, 2);
+    }
+    else if (ev == 3)
+    {
+        return onGold(arg);
+    }
+    else if (ev == 4)
+    {
+        return onStep(arg, 3);
+    }
+    else if (ev == 5)
+    {
+        return onDoor(1);
+    }
+    else if (ev == 6)
+    {
+        return onGold(arg + 10);
+    }
+    else if (ev == 7)
+    {
+        return 0;
+    }
+    else if (ev == 8)
+    {
+        return onLamp(0);
+    }
+    return onStep(1, arg);
+}
+
+function events(n)
+{
+    doors = 0;
+    lamps = 0;
+    steps = 0;
+    gold = 0;
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var e = (i * 7) + (i / 10);
+        s = s + dispatch(e - ((e / 10) * 10), i - ((i / 32) * 32));
+    }
+    return s + doors + lamps + steps + gold;
+}
+
+// Rows of a triangle summed until the total hits a multiple of 97, left by a flag.
+function triangle(n)
+{
+    var s = 0;
+    for (var r = 0; r < n; r++)
+    {
+        var limit = 40 + (r - ((r / 13) * 13));
+        var going = 1;
+        var i = 1;
+        while ((going == 1) && (i < limit))
+        {
+            for (var j = 0; j < i; j++)
+            {
+                s = s + (i - j);
+            }
+            if ((s - ((s / 97) * 97)) == 0)
+            {
+                going = 0;
+            }
+            i++;
+        }
+    }
+    return s;
+}
+
+// Two strings handed to a function that compares them with each other.
+function sameName(a, b)
+{
+    if (a == b)
+    {
+        return 1;
+    }
+    return 0;
+}
+
+function matchSlots(n)
+{
+    var hits = 0;
+    var want = "gem";
+    var have = "coin";
+    for (var i = 0; i < n; i++)
+    {
+        var k = i - ((i / 5) * 5);
+        if (k == 0)
+        {
+            have = "coin";
+        }
+        else if (k == 1)
+        {
+            have = "gem";
+        }
+        else if (k == 2)
+        {
+            have = want;
+        }
+        else if (k == 3)
+        {
+            have = "key";
+        }
+        else
+        {
+            have = "gem";
+        }
+        if ((i - ((i / 50) * 50)) == 0)
+        {
+            if (want == "gem")
+            {
+                want = "key";
+            }
+            else
+            {
+                want = "gem";
+            }
+        }
+        hits = hits + (sameName(have, want) * 2) + sameName(want, "key");
+    }
+    return hits;
+}
+
+// Clicks tested against three rectangles by a call of six parameters.
+function inRect(x, y, w, h, px, py)
+{
+    if ((px >= x) && (px < (x + w)) && (py >= y) && (py < (y + h)))
+    {
+        return 1;
+    }
+    return 0;
+}
+
+function clicks(n)
+{
+    var hits = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var px = (i * 37) - (((i * 37) / 640) * 640);
+        var py = (i * 53) - (((i * 53) / 480) * 480);
+        if (inRect(100, 100, 200, 150, px, py) == 1)
+        {
+            hits = hits + 1;
+        }
+        else if (inRect(350, 50, 100, 300, px, py) == 1)
+        {
+            hits = hits + 2;
+        }
+        else if (inRect(0, 400, 640, 80, px, py) == 1)
+        {
+            hits = hits + 3;
+        }
+    }
+    return hits;
+}
 )";
 
 // Lua as its users write it: local functions, '%' and '//', direct recursion.
@@ -1262,13 +2283,687 @@ local function battery(n)
   return empties * 1000 + fulls
 end
 
+local coins, keys, gems, score = 0, 0, 0, 0
+local doorsOpened, chestsOpened, bonus = 0, 0, 0
+
+local function pickCoin(value)
+  coins = coins + 1
+  score = score + value
+  if coins > 20 then
+    coins = coins - 20
+    gems = gems + 1
+    score = score + 50
+  end
+  return coins
+end
+
+local function pickKey()
+  keys = keys + 1
+  return keys
+end
+
+local function tryDoor()
+  if keys > 0 then
+    keys = keys - 1
+    doorsOpened = doorsOpened + 1
+    score = score + 10
+    return true
+  end
+  score = score - 1
+  return false
+end
+
+local function tryChest()
+  if gems >= 2 and doorsOpened > 0 then
+    gems = gems - 2
+    chestsOpened = chestsOpened + 1
+    bonus = bonus + chestsOpened * 3
+    return true
+  end
+  return false
+end
+
+local function inventory(n)
+  coins, keys, gems, score = 0, 0, 0, 0
+  doorsOpened, chestsOpened, bonus = 0, 0, 0
+  for i = 0, n - 1 do
+    local k = i % 8
+    if k < 5 then
+      pickCoin(k + 1)
+    elseif k == 5 then
+      if (i // 8) % 3 == 0 then
+        pickKey()
+      end
+    elseif k == 6 then
+      tryDoor()
+    else
+      tryChest()
+    end
+  end
+  return score + bonus * 7 + chestsOpened * 100 + coins + keys + gems
+end
+
+local function findItem(value, count)
+  for i = 0, count - 1 do
+    if item(i) == value then
+      return i + 1
+    end
+  end
+  return 0
+end
+
+local function hostSearch(n)
+  fill(300)
+  local found, misses = 0, 0
+  for q = 0, n - 1 do
+    local want = item(q * 7 % 300)
+    if q % 4 == 3 then
+      want = 100001
+    end
+    local at = findItem(want, 300)
+    if at == 0 then
+      misses = misses + 1
+    else
+      found = found + at
+    end
+  end
+  return found + misses * 1000
+end
+
+local function firstAbove(limit, count)
+  local i = 0
+  while i < count and item(i) <= limit do
+    i = i + 1
+  end
+  return i
+end
+
+local function scanAbove(n)
+  fill(500)
+  local s = 0
+  for q = 0, n - 1 do
+    s = s + firstAbove(99000 + q % 1000, 500)
+  end
+  return s
+end
+
+local function react(verb, noun)
+  if verb == "look" then
+    if noun == "door" then
+      return 1
+    elseif noun == "lamp" then
+      return 2
+    end
+    return 3
+  elseif verb == "take" then
+    if noun == "key" then
+      return 10
+    elseif noun == verb then
+      return 0
+    end
+    return 4
+  elseif verb == "use" then
+    if noun == "key" or noun == "lamp" then
+      return 20
+    end
+    return 5
+  end
+  return 6
+end
+
+local function adventure(n)
+  local verb, noun = "look", "door"
+  local s = 0
+  for i = 0, n - 1 do
+    local v = i % 4
+    local w = (i // 4) % 5
+    if v == 0 then
+      verb = "look"
+    elseif v == 1 then
+      verb = "take"
+    elseif v == 2 then
+      verb = "use"
+    else
+      verb = "walk"
+    end
+    if w == 0 then
+      noun = "door"
+    elseif w == 1 then
+      noun = "key"
+    elseif w == 2 then
+      noun = "lamp"
+    elseif w == 3 then
+      noun = "take"
+    else
+      noun = "rope"
+    end
+    s = s + react(verb, noun)
+  end
+  return s
+end
+
+local cursor, cursorEnd = 0, 0
+
+local function hasMore()
+  return cursor < cursorEnd
+end
+
+local function nextValue()
+  cursor = cursor + 1
+  return cursor * 3 % 11
+end
+
+local function limitFor(r)
+  return 5 + r % 4
+end
+
+local function cursorWalk(n)
+  local s = 0
+  for r = 0, n - 1 do
+    cursor = r
+    cursorEnd = r + 6
+    while hasMore() do
+      s = s + nextValue()
+    end
+    local j = 0
+    while j < limitFor(r) do
+      s = s + j
+      j = j + 1
+    end
+  end
+  return s
+end
+
+local function stepE(a, b)
+  return a * 5 + b
+end
+
+local function stepD(a, b, c)
+  local t = stepE(a + c, b)
+  if t > 1000 then
+    t = t - 1000
+  end
+  return t
+end
+
+local function stepC(a, b)
+  return stepD(b, a, 3) + 1
+end
+
+local function stepB(a, b, c)
+  local u = stepC(a, c)
+  return u + b // 2
+end
+
+local function stepA(a, b)
+  return stepB(a, b, a + b) - b
+end
+
+local function chainDeep(n)
+  local s = 0
+  for i = 0, n - 1 do
+    s = s + stepA(i % 300, 7)
+  end
+  return s
+end
+
+local function mixedTotals(n)
+  local total, count, over, scale = 0.0, 0, 0, 0.5
+  for i = 0, n - 1 do
+    local k = i % 50
+    total = total + k * scale
+    count = count + k
+    if total > 500.0 then
+      total = total - 500.0
+      over = over + 1
+    end
+    if count > 10000 then
+      count = count - 10000
+      scale = scale + 0.25
+      if scale > 2.0 then
+        scale = 0.5
+      end
+    end
+  end
+  return over * 100000 + count
+end
+
+local function hunt(seed)
+  local x = seed
+  local rounds = 0
+  while rounds < 40 do
+    local y = 0
+    while y < 30 do
+      x = (x * 5 + 3) % 1009
+      if x == 0 then
+        return rounds * 100
+      end
+      if x < 10 then
+        break
+      end
+      if x > 1000 and y > 20 then
+        return rounds * 100 + y
+      end
+      y = y + 1
+    end
+    if y < 3 then
+      break
+    end
+    rounds = rounds + 1
+  end
+  return rounds + x
+end
+
+local function huntAll(n)
+  local s = 0
+  for i = 0, n - 1 do
+    s = s + hunt(i)
+  end
+  return s
+end
+
+local function blend(n)
+  local s = 0
+  for i = 0, n - 1 do
+    local a = i % 97
+    local b = a + 3
+    local c = b * 2
+    local d = c - a
+    local e = d + b * 3
+    local f = e // 3
+    local g = f + a
+    local h = g * 2
+    local p = h - c
+    local q = p + d
+    local r = q // 2
+    local t = r + e
+    local u = t - f
+    local v = u + g
+    local w = v // 4
+    local x = w + h
+    local y = x - b
+    local z = y + w * 2
+    s = s + z % 1000
+  end
+  return s
+end
+
+local function walk(n, w)
+  if n < 2 then
+    return w + n
+  end
+  local a = walk(n - 1, w + 1)
+  local b = a * 3 % 7
+  local c = walk(n - 2, b)
+  a = a + c
+  if a > 100000 then
+    a = a - 100000
+  end
+  for _ = 1, b do
+    a = a + 1
+  end
+  return a
+end
+
+local function walkTree(n)
+  return walk(n, 0)
+end
+
+local function multipleOf(v, m)
+  return v % m == 0
+end
+
+local function between(v, lo, hi)
+  return v >= lo and v <= hi
+end
+
+local function lastDigit(v)
+  return v % 10
+end
+
+local function classify(n)
+  local s = 0
+  for i = 0, n - 1 do
+    if multipleOf(i, 15) then
+      s = s + 15
+    elseif multipleOf(i, 5) then
+      s = s + 5
+    elseif between(i % 100, 20, 39) then
+      s = s + 2
+    elseif lastDigit(i) == 7 then
+      s = s + 7
+    elseif multipleOf(i, 3) then
+      s = s + 3
+    else
+      s = s + 1
+    end
+  end
+  return s
+end
+
+local lives, turns, energyLeft, maxTurns, actions = 0, 0, 0, 0, 0
+
+local function hit(turn)
+  if turn % 6 == 5 then
+    lives = lives - 1
+  end
+  return lives
+end
+
+local function playRound(seed)
+  lives = 3 + seed % 3
+  turns = 0
+  energyLeft = 0
+  maxTurns = 20 + seed % 7
+  while turns < maxTurns and lives > 0 do
+    turns = turns + 1
+    energyLeft = energyLeft + 4
+    while energyLeft >= 3 do
+      energyLeft = energyLeft - 3
+      actions = actions + 1
+    end
+    hit(turns + seed)
+  end
+  return turns * 10 + lives
+end
+
+local function playRounds(n)
+  actions = 0
+  local s = 0
+  for i = 0, n - 1 do
+    s = s + playRound(i)
+  end
+  return s + actions
+end
+
+local function floodWall(x, y)
+  if x == 0 or y == 0 or x == 29 or y == 29 then
+    return true
+  end
+  return (x * 7 + y * 13) % 11 == 0
+end
+
+local function floodVisit(at, tail)
+  if item(at) == 0 then
+    setItem(at, 2)
+    setItem(1000 + tail, at)
+    return tail + 1
+  end
+  return tail
+end
+
+local function flood(n)
+  local reached = 0
+  for _ = 1, n do
+    zero(2000)
+    for y = 0, 29 do
+      for x = 0, 29 do
+        if floodWall(x, y) then
+          setItem(y * 30 + x, 1)
+        end
+      end
+    end
+    local head = 0
+    local tail = floodVisit(15 * 30 + 14, 0)
+    while head < tail do
+      local at = item(1000 + head)
+      head = head + 1
+      tail = floodVisit(at - 1, tail)
+      tail = floodVisit(at + 1, tail)
+      tail = floodVisit(at - 30, tail)
+      tail = floodVisit(at + 30, tail)
+    end
+    reached = reached + tail
+  end
+  return reached
+end
+
+local seedValue = 1
+
+local function roll(sides)
+  seedValue = (seedValue * 1103515245 + 12345) & 0xFFFFFFFF
+  return (seedValue // 65536) % sides + 1
+end
+
+local function jump(at)
+  if at == 3 then
+    return 22
+  elseif at == 5 then
+    return 8
+  elseif at == 11 then
+    return 26
+  elseif at == 20 then
+    return 29
+  elseif at == 17 then
+    return 4
+  elseif at == 19 then
+    return 7
+  elseif at == 27 then
+    return 1
+  elseif at == 21 then
+    return 9
+  end
+  return at
+end
+
+local function diceGame(n)
+  seedValue = 1
+  local wins, moves = 0, 0
+  for _ = 1, n do
+    local a, b = 0, 0
+    local done = false
+    while not done do
+      a = jump(a + roll(6))
+      moves = moves + 1
+      if a >= 30 then
+        wins = wins + 1
+        done = true
+      else
+        b = jump(b + roll(6))
+        moves = moves + 1
+        if b >= 30 then
+          done = true
+        end
+      end
+    end
+  end
+  return wins * 100000 + moves
+end
+
+local function lineOwner(a, b, c)
+  local v = item(a)
+  if v ~= 0 and item(b) == v and item(c) == v then
+    return v
+  end
+  return 0
+end
+
+local function winner()
+  local w = lineOwner(0, 1, 2)
+  if w == 0 then w = lineOwner(3, 4, 5) end
+  if w == 0 then w = lineOwner(6, 7, 8) end
+  if w == 0 then w = lineOwner(0, 3, 6) end
+  if w == 0 then w = lineOwner(1, 4, 7) end
+  if w == 0 then w = lineOwner(2, 5, 8) end
+  if w == 0 then w = lineOwner(0, 4, 8) end
+  if w == 0 then w = lineOwner(2, 4, 6) end
+  return w
+end
+
+local function ticTacToe(n)
+  local seed = 7
+  local xWins, oWins, draws = 0, 0, 0
+  for _ = 1, n do
+    zero(9)
+    local player, placed, w = 1, 0, 0
+    while w == 0 and placed < 9 do
+      seed = (seed * 75 + 74) % 65537
+      local at = seed % 9
+      while item(at) ~= 0 do
+        at = at + 1
+        if at == 9 then
+          at = 0
+        end
+      end
+      setItem(at, player)
+      placed = placed + 1
+      w = winner()
+      player = 3 - player
+    end
+    if w == 1 then
+      xWins = xWins + 1
+    elseif w == 2 then
+      oWins = oWins + 1
+    else
+      draws = draws + 1
+    end
+  end
+  return xWins * 1000000 + oWins * 1000 + draws
+end
+
+local doors, lamps, steps, gold = 0, 0, 0, 0
+
+local function onDoor(a)
+  doors = doors + a
+  return 1
+end
+
+local function onLamp(a)
+  lamps = lamps + 1
+  if lamps > 50 then
+    lamps = 0
+  end
+  return 2
+end
+
+local function onStep(a, b)
+  steps = steps + a * b
+  return 3
+end
+
+local function onGold(a)
+  gold = gold + a // 2
+  return 4
+end
+
+local function dispatch(ev, arg)
+  if ev == 0 then
+    return onDoor(arg)
+  elseif ev == 1 then
+    return onLamp(arg)
+  elseif ev == 2 then
+    return onStep(arg, 2)
+  elseif ev == 3 then
+    return onGold(arg)
+  elseif ev == 4 then
+    return onStep(arg, 3)
+  elseif ev == 5 then
+    return onDoor(1)
+  elseif ev == 6 then
+    return onGold(arg + 10)
+  elseif ev == 7 then
+    return 0
+  elseif ev == 8 then
+    return onLamp(0)
+  end
+  return onStep(1, arg)
+end
+
+local function events(n)
+  doors, lamps, steps, gold = 0, 0, 0, 0
+  local s = 0
+  for i = 0, n - 1 do
+    s = s + dispatch((i * 7 + i // 10) % 10, i % 32)
+  end
+  return s + doors + lamps + steps + gold
+end
+
+local function triangle(n)
+  local s = 0
+  for r = 0, n - 1 do
+    local limit = 40 + r % 13
+    local going = true
+    local i = 1
+    while going and i < limit do
+      for j = 0, i - 1 do
+        s = s + (i - j)
+      end
+      if s % 97 == 0 then
+        going = false
+      end
+      i = i + 1
+    end
+  end
+  return s
+end
+
+local function sameName(a, b)
+  if a == b then
+    return 1
+  end
+  return 0
+end
+
+local function matchSlots(n)
+  local hits = 0
+  local want, have = "gem", "coin"
+  for i = 0, n - 1 do
+    local k = i % 5
+    if k == 0 then
+      have = "coin"
+    elseif k == 1 then
+      have = "gem"
+    elseif k == 2 then
+      have = want
+    elseif k == 3 then
+      have = "key"
+    else
+      have = "gem"
+    end
+    if i % 50 == 0 then
+      if want == "gem" then
+        want = "key"
+      else
+        want = "gem"
+      end
+    end
+    hits = hits + sameName(have, want) * 2 + sameName(want, "key")
+  end
+  return hits
+end
+
+local function inRect(x, y, w, h, px, py)
+  return px >= x and px < x + w and py >= y and py < y + h
+end
+
+local function clicks(n)
+  local hits = 0
+  for i = 0, n - 1 do
+    local px = i * 37 % 640
+    local py = i * 53 % 480
+    if inRect(100, 100, 200, 150, px, py) then
+      hits = hits + 1
+    elseif inRect(350, 50, 100, 300, px, py) then
+      hits = hits + 2
+    elseif inRect(0, 400, 640, 80, px, py) then
+      hits = hits + 3
+    end
+  end
+  return hits
+end
+
 entries = {
   bubbleSort = bubbleSort, sieve = sieve, matrixIndex = matrixIndex, life = life, labels = labels,
   roomCodes = roomCodes, binaryMatches = binaryMatches, fizzCount = fizzCount, hanoi = hanoi,
   rangeSum = rangeSum, loopCondCalls = loopCondCalls, tally = tally, stepsUntil = stepsUntil,
   deepExpr = deepExpr, pairSearch = pairSearch, clampCalls = clampCalls, floatLerp = floatLerp,
   insideCount = insideCount, pairsSkip = pairsSkip, countdown = countdown, ring = ring,
-  mixHash = mixHash, battery = battery,
+  mixHash = mixHash, battery = battery, inventory = inventory, hostSearch = hostSearch,
+  scanAbove = scanAbove, adventure = adventure, cursorWalk = cursorWalk, chainDeep = chainDeep,
+  mixedTotals = mixedTotals, huntAll = huntAll, blend = blend, walkTree = walkTree,
+  classify = classify, playRounds = playRounds, flood = flood, diceGame = diceGame,
+  ticTacToe = ticTacToe, events = events, triangle = triangle, matchSlots = matchSlots,
+  clicks = clicks,
 }
 )";
 
@@ -1293,6 +2988,16 @@ constexpr Row kRows[] = {
     {"NestedBreakContinue", "pairsSkip", 200000}, {"CountdownFor", "countdown", 200000},
     {"GlobalRing", "ring", 100000},           {"ManyLocals", "mixHash", 300000},
     {"FloatGlobals", "battery", 300000},
+    {"InventoryGlobals", "inventory", 100000}, {"HostSearchReturn", "hostSearch", 1000},
+    {"HostCallInWhile", "scanAbove", 1000},   {"StringVerbNoun", "adventure", 30000},
+    {"CallAsCondition", "cursorWalk", 10000}, {"CallChain5Deep", "chainDeep", 30000},
+    {"FloatIntTotals", "mixedTotals", 200000}, {"NestedWhileExits", "huntAll", 2000},
+    {"StraightTemps", "blend", 100000},       {"RecursionLocalsAfter", "walkTree", 22},
+    {"ElseIfCallConditions", "classify", 50000}, {"GlobalsInConditions", "playRounds", 3000},
+    {"HostFloodFill", "flood", 10},           {"DiceBoard", "diceGame", 2000},
+    {"HostTicTacToe", "ticTacToe", 1000},     {"EventDispatch10", "events", 50000},
+    {"TriangleFlagExit", "triangle", 1000},   {"StringParamsCompared", "matchSlots", 30000},
+    {"HitTest6Params", "clicks", 50000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = script_lua::RegisterRows<Kest, Lua>(kRows);
