@@ -41,6 +41,8 @@ struct Profiles {
       game.Place(object, 2);
       object->m_szName = UtilsStrDupA(names[i], 0);
       for (u32 e = 0; e < 2; ++e) object->GetElement(e)->m_szName = UtilsStrDupA(items[e], 0);
+      // As the element file reader does: the items are found by name, the way a game's are.
+      if (object->BuildElementNameIndex() != 0) __builtin_trap();
     }
     if (game.objects.BuildNameIndex() != 0 || game.commands.Load() != 0) __builtin_trap();
     profiles.m_parts.objects = &game.objects;

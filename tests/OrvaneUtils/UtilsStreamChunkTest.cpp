@@ -388,6 +388,32 @@ std::string ByCursorLeaf(CUtilsChunkCursor* chunk) {
   return seen + "]";
 }
 
+// As ByCursor, but children are walked with NextChildWithLeaf: a child of id 220 whose one
+// child is a childless 2200 of six bytes (the one inside 22) is checked with it at once, as a
+// loader reads an item and its small chunk.
+std::string ChildrenWithLeaf(CUtilsChunkCursor* children);
+std::string ByCursorWithLeaf(CUtilsChunkCursor* chunk) {
+  std::string data(chunk->GetDataLength(), '\0');
+  EXPECT_TRUE(chunk->Read(data.data(), 1, static_cast<u32>(data.size())));
+  return std::to_string(chunk->GetId()) + ":" + data + "[" + ChildrenWithLeaf(chunk) + "]";
+}
+std::string ChildrenWithLeaf(CUtilsChunkCursor* children) {
+  std::string seen;
+  const u8* leaf = nullptr;
+  for (CUtilsChunkCursor c; children->NextChildWithLeaf(&c, 220, 2200, 6, &leaf);) {
+    if (!leaf) {
+      seen += ByCursorWithLeaf(&c);
+      continue;
+    }
+    std::string data(c.GetDataLength(), '\0');
+    EXPECT_TRUE(c.Read(data.data(), 1, static_cast<u32>(data.size())));
+    CUtilsChunkCursor past;
+    EXPECT_FALSE(c.NextChild(&past));  // its leaf was given already
+    seen += "220:" + data + "[2200:" + std::string(leaf, leaf + 6) + "[]]";
+  }
+  return seen;
+}
+
 TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
   const Bytes file = ProfileLikeFile();
   const std::string parent = "20:parent[21:x[]22:yy[220:deep[2200:deeper[]]]23:[]]";
@@ -404,6 +430,10 @@ TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
   std::string seen = "20:" + DataOf(top) + "[";
   for (CUtilsChunkCursor c; children.NextChild(&c);) seen += ByCursor(&c);
   EXPECT_EQ(seen + "]", parent);
+  // Headers checked already (the whole chunk, read in place) are taken with their leaf too.
+  CUtilsStreamChunkTree checked(nullptr, nullptr);
+  ASSERT_TRUE(read(checked)->GetLoadedChildren(&children));
+  EXPECT_EQ("20:parent[" + ChildrenWithLeaf(&children) + "]", parent);
   // A lone leaf is read at once only when it is the chunk's one child, of that id and length,
   // and no child was walked before.
   CUtilsStreamChunkTree leaves(nullptr, nullptr);
@@ -427,6 +457,32 @@ TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
   CUtilsChunkCursor after;
   EXPECT_FALSE(deep.NextChild(&after));
   EXPECT_TRUE(leaves.FinishChecks());
+  // A child and its lone leaf, checked at once only for that id, leaf id and length; any
+  // other is given as NextChild gives it.
+  const struct {
+    u32 id, leafId, length;
+    bool leaf;
+  } shapes[] = {{220, 2200, 6, true}, {221, 2200, 6, false}, {220, 2201, 6, false}, {220, 2200, 5, false}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(::testing::Message() << shape.id << " " << shape.leafId << " " << shape.length);
+    CUtilsStreamChunkTree tree(nullptr, nullptr);
+    CUtilsStreamChunk* top2 = tree.ReadForWalk(file.data() + UtilsChunkHeaderSize(file.data()),
+                                               UtilsChunkHeaderSize(file.data() + UtilsChunkHeaderSize(file.data())),
+                                               UtilsChunkHeaderSize(file.data()));
+    ASSERT_NE(top2, nullptr);
+    CUtilsChunkCursor kids, c21, c22, c220;
+    ASSERT_TRUE(top2->GetLoadedChildren(&kids));
+    ASSERT_TRUE(kids.NextChild(&c21));
+    ASSERT_TRUE(kids.NextChild(&c22));
+    const u8* lone = reinterpret_cast<const u8*>(1);
+    ASSERT_TRUE(c22.NextChildWithLeaf(&c220, shape.id, shape.leafId, shape.length, &lone));
+    EXPECT_EQ(c220.GetId(), 220u);
+    EXPECT_EQ(lone != nullptr, shape.leaf);
+    if (lone) EXPECT_EQ(std::string(lone, lone + 6), "deeper");
+    CUtilsChunkCursor inside;
+    EXPECT_EQ(c220.NextChild(&inside), !shape.leaf);
+    EXPECT_TRUE(tree.FinishChecks());
+  }
   CUtilsChunkCursor none;
   ASSERT_TRUE(cursors.GetFirst()->GetLoadedChildren(&none));
   CUtilsChunkCursor child;
@@ -472,6 +528,11 @@ TEST(UtilsStreamChunk, ChunksReadForWalksAreCheckedAsChunksReadInPlace) {
          if (top->GetLoadedChildren(&children))
            for (CUtilsChunkCursor c; children.NextChild(&c);) seen += ByCursor(&c);
          return seen;
+       }},
+      {"cursors, a child and its lone leaf checked at once",
+       [](CUtilsStreamChunk* top) {
+         CUtilsChunkCursor children;
+         return top->GetLoadedChildren(&children) ? ChildrenWithLeaf(&children) : std::string();
        }},
       {"cursors, a lone leaf read at once",
        [](CUtilsStreamChunk* top) {

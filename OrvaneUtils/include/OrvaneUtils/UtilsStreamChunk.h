@@ -110,8 +110,9 @@ class CUtilsChunkCursor {
  public:
   u32 GetId() const { return m_nId; }
   u32 GetDataLength() const { return m_nDataLength; }
-  // The data bytes not read yet.
+  // The data bytes not read yet, and where they lie.
   u32 GetBytesLeft() const { return static_cast<u32>(m_pEnd - m_pCursor); }
+  const u8* GetUnread() const { return m_pCursor; }
   [[gnu::always_inline]] bool Read(void* buffer, u32 itemSize, u32 count) {
     return UtilsChunkRead(m_pCursor, m_pEnd, buffer, itemSize, count);
   }
@@ -125,6 +126,13 @@ class CUtilsChunkCursor {
   // children are then walked with NextChild. A loader whose item holds one small chunk almost
   // always reads it this way, without a cursor for it.
   [[gnu::always_inline]] inline const u8* OnlyLeafChild(u32 id, u32 length);
+  // NextChild for a child of that id that holds, as a loader's item almost always does, one
+  // leaf alone (of leafId, with `length` bytes of data, no children): when the next child is
+  // such a chunk, both headers are checked at once (as NextChild and then the child's
+  // OnlyLeafChild would check them) when they were not before, and *leaf is the leaf's data
+  // (the child's walk is then past it). Otherwise NextChild, with *leaf null.
+  [[gnu::always_inline]] inline bool NextChildWithLeaf(CUtilsChunkCursor* child, u32 id, u32 leafId, u32 length,
+                                                        const u8** leaf);
   // Asks for the bytes `ahead` bytes past the next child to be brought into the cache, when
   // they lie among the children: a loader whose work on each child is long reads the next
   // ones without waiting for them.
@@ -490,6 +498,47 @@ class CUtilsStreamChunkTree {
     m_nChecked = p + total;
     return true;
   }
+  // Whether the header at `at`, of a child at that depth of a chunk whose children end at end,
+  // says a chunk of that id whose children are one leaf alone, leafTotal bytes long with no
+  // children of its own, of leafId. When the header is the next one to check, both headers are
+  // checked and recorded as Reach would check the first and ReachLeaf the second; headers
+  // checked before (or needing no check) are only read. *h then holds the first's words. false,
+  // with nothing done, for any other header (which Reach then checks the general way).
+  // Inlined: a loader calls it for most items.
+  [[gnu::always_inline]] bool ReachWithLeaf(const u8* at, const u8* end, u32 depth, u32 id, u32 leafId, u32 leafTotal,
+                                            UtilsChunkHeader* h) {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(at);
+    if (static_cast<size_t>(end - at) < UTILS_CHUNK_HEADER_SIZE || depth + 1 >= UTILS_CHUNK_MAX_DEPTH ||
+        leafTotal < UTILS_CHUNK_HEADER_SIZE)
+      return false;
+    UtilsChunkHeader l;
+    if (p == m_nChecked && p < m_nCheckEnd) [[likely]] {
+      if (!WithLeafShape(at, end, id, leafId, leafTotal, h, &l)) return false;
+      const u32 q = static_cast<u32>(p) + UTILS_CHUNK_HEADER_SIZE + h->dataLength;
+      if (((h->filePosition ^ (m_nCheckBase + static_cast<u32>(p))) | (h->topPosition ^ m_nCheckOrigin) |
+           (l.filePosition ^ (m_nCheckBase + q)) | (l.topPosition ^ m_nCheckOrigin)) != 0)
+        return false;
+      m_nChecked = p + h->totalSize;
+      return true;
+    }
+    // Checked before: the leaf too, unless it is the next header to check.
+    const uintptr_t q = p + UTILS_CHUNK_HEADER_SIZE + UtilsReadU32(at + 16);
+    return (p < m_nChecked || p >= m_nCheckEnd) && (q < m_nChecked || q >= m_nCheckEnd) &&
+           WithLeafShape(at, end, id, leafId, leafTotal, h, &l);
+  }
+  // Whether the header at `at` (whole before end) says a chunk of that id that fits before end,
+  // whose children are one leaf alone, leafTotal bytes long with no children, of leafId: *h and
+  // *l then hold both headers' words. Positions are left to the caller.
+  [[gnu::always_inline]] static bool WithLeafShape(const u8* at, const u8* end, u32 id, u32 leafId, u32 leafTotal,
+                                                   UtilsChunkHeader* h, UtilsChunkHeader* l) {
+    *h = UtilsReadChunkHeader(at);
+    // The data, then the leaf, fill the chunk; the chunk fits its parent, so the leaf does.
+    if (h->id != id || h->totalSize > static_cast<size_t>(end - at) ||
+        static_cast<u64>(h->dataLength) + UTILS_CHUNK_HEADER_SIZE + leafTotal != h->totalSize)
+      return false;
+    *l = UtilsReadChunkHeader(at + UTILS_CHUNK_HEADER_SIZE + h->dataLength);
+    return ((l->id ^ leafId) | (l->totalSize ^ leafTotal) | (l->dataLength ^ (leafTotal - UTILS_CHUNK_HEADER_SIZE))) == 0;
+  }
   // The first top-level chunk the tree holds (read or created), without reading anything;
   // GetNext on each gives the following ones.
   CUtilsStreamChunk* GetFirst() const { return m_pFirst; }
@@ -618,6 +667,24 @@ const u8* CUtilsChunkCursor::OnlyLeafChild(u32 id, u32 length) {
   m_pLastChild = at;
   m_pChildAt = m_pChildEnd;
   return at + UTILS_CHUNK_HEADER_SIZE;
+}
+
+bool CUtilsChunkCursor::NextChildWithLeaf(CUtilsChunkCursor* child, u32 id, u32 leafId, u32 length,
+                                          const u8** leaf) {
+  const u8* const at = m_pChildAt;
+  UtilsChunkHeader h;
+  if (at == m_pChildEnd ||
+      !m_pTree->ReachWithLeaf(at, m_pChildEnd, m_nDepth + 1, id, leafId, UTILS_CHUNK_HEADER_SIZE + length, &h)) {
+    *leaf = nullptr;
+    return NextChild(child);
+  }
+  child->SetHeader(at, h, m_pTree, m_nDepth + 1);
+  child->m_pLastChild = child->m_pChildAt;
+  child->m_pChildAt = child->m_pChildEnd;
+  *leaf = child->m_pLastChild + UTILS_CHUNK_HEADER_SIZE;
+  m_pLastChild = at;
+  m_pChildAt = at + h.totalSize;
+  return true;
 }
 
 bool CUtilsStreamChunkWalk::Reach() {

@@ -611,9 +611,10 @@ class CObjectsBase : public CWorldElement {
   virtual i32 LoadElementFromProfile(CUtilsStreamChunk* chunk, ElementInfo* element);
   // LoadElementFromProfile up to LoadElementStateEx: the item's record and its modifiers'
   // states, read, checked and applied, with the same codes. Chunk: the element chunk, or a
-  // cursor over one where it lies (CUtilsChunkCursor).
+  // cursor over one where it lies (CUtilsChunkCursor); modifiers: the byte of the item's lone
+  // modifiers' chunk when the cursor's walk has met it already.
   template <class Chunk>
-  i32 LoadElementRecord(Chunk* chunk, ElementInfo* element);
+  i32 LoadElementRecord(Chunk* chunk, ElementInfo* element, const u8* modifiers = nullptr);
   // The class's own fields after an item's record, read last by LoadElementFromProfile (the
   // item's record already taken). 0; the inventory toolbar reads its parent word.
   virtual i32 LoadElementStateEx(CUtilsStreamChunk* chunk, ElementInfo* element) {

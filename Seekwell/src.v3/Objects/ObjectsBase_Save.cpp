@@ -657,13 +657,75 @@ template <class Visit>
   }
 }
 
+// Whether the item record at r holds by itself what an item of an object of count items can
+// take: finite numbers, flags 0 or 1, items of the object or none, a text or none, a group
+// of at most every item.
+[[gnu::always_inline]] inline bool SavedRecordValid(const u8* r, u32 count) {
+  using R = ElementRecord;
+  // Flags are 0 or 1 each exactly when all of them together are.
+  const u8 flags =
+      Saved<&R::frozen>(r) | Saved<&R::noDraw>(r) | Saved<&R::noCursor>(r) | Saved<&R::clickLoads>(r) |
+      Saved<&R::hasTextColor>(r);
+  return SavedFinite<&R::base, &R::anchor, &R::dragOffset, &R::moveOffset, &R::alpha, &R::alphaFactor, &R::gridStep,
+                     &R::rotationOffset, &R::scaleOffset, &R::brightness>(r) &&
+         Flag(flags) && IndexOrNone(Saved<&R::drawOverride>(r), count) && IndexOrNone(Saved<&R::dragImage>(r), count) &&
+         IndexOrNone(Saved<&R::dragProxy>(r), count) && Saved<&R::textId>(r) >= -1 &&
+         Saved<&R::groupCount>(r) <= count;
+}
+
+// Whether the rows and the effect that the item record at r names are the item's own (the
+// object's effects: effects).
+[[gnu::always_inline]] inline bool SavedRowsValid(const u8* r, const ElementInfo& e, const CEffectManager* effects) {
+  using R = ElementRecord;
+  const u32 effectHandle = Saved<&R::effectHandle>(r);
+  return RowOf(Saved<&R::currentPosition>(r), e.m_nPositionCount) &&
+         RowOf(Saved<&R::currentRotation>(r), e.m_nRotationCount) &&
+         RowOf(Saved<&R::currentScale>(r), e.m_nScaleCount) &&
+         RowOf(Saved<&R::currentAnimation>(r), e.m_pAnimations ? e.m_nAnimationCount : 0) &&
+         (effectHandle == 0 || (effects && effects->IsLiveHandle(effectHandle)));
+}
+
+// The item takes the fields of the record at r that a load restores, but for its group and
+// overlays.
+[[gnu::always_inline]] inline void StoreSavedRecord(const u8* r, ElementInfo& e) {
+  using R = ElementRecord;
+  // The base and anchor offsets; from the fade flags to the effect handle; from the alpha factor
+  // (past the effect's alpha, which is not saved) to the current scale row, move offset
+  // included; the layer mask and brightness: each run is copied whole.
+  SavedRun<&R::base, &R::anchor, offsetof(ElementInfo, m_vBase), offsetof(ElementInfo, m_vAnchor)>(r, &e);
+  SavedRun<&R::fadeSpec, &R::effectHandle, offsetof(ElementInfo, m_nFadeSpec),
+           offsetof(ElementInfo, m_nEffectHandle)>(r, &e);
+  SavedRun<&R::alphaFactor, &R::currentScale, offsetof(ElementInfo, m_fAlphaFactor),
+           offsetof(ElementInfo, m_nCurrentScale)>(r, &e);
+  SavedRun<&R::layerMask, &R::brightness, offsetof(ElementInfo, m_nLayerMask), offsetof(ElementInfo, m_fBrightness)>(
+      r, &e);
+  SavedArray<&R::animation>(r, e.m_bAnimation);
+  // Only an item that scrolls in a loop takes its saved drag offset; the turn angle and the
+  // word after it stay as they are.
+  if (e.m_nFadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) SavedArray<&R::dragOffset>(r, e.m_vDragOffset);
+  e.m_nState = Saved<&R::state>(r);
+  e.m_bFrozen = Saved<&R::frozen>(r);
+  e.m_bNoDraw = Saved<&R::noDraw>(r);
+  e.m_bNoCursor = Saved<&R::noCursor>(r);
+  e.m_nDrawOverride = Saved<&R::drawOverride>(r);
+  e.m_nClickSound = Saved<&R::clickSound>(r);
+  e.m_bClickLoads = Saved<&R::clickLoads>(r);
+  e.m_nCurrentAnimation = Saved<&R::currentAnimation>(r);
+  e.m_nTextId = Saved<&R::textId>(r);
+  e.m_nTextColor = Saved<&R::textColor>(r);
+  e.m_bTextColor = Saved<&R::hasTextColor>(r);
+  e.m_nNumberValue = Saved<&R::numberValue>(r);
+}
+
 // Reads an item's record (after its name) and its children (Chunk: the element chunk, or a
 // cursor over it where it lies), checking what they hold by themselves against an object of
-// elementCount items; the caller checks the item's rows and modifiers. The codes of
-// ReadObjectState. Inlined into the item loader: a profile holds thousands of items.
+// elementCount items; the caller checks the item's rows and modifiers. A cursor's walk may have
+// met its lone modifiers' chunk already (CUtilsChunkCursor::NextChildWithLeaf): modifiers is
+// then its byte. The codes of ReadObjectState. Inlined into the item loader: a profile holds
+// thousands of items.
 template <class Chunk>
 [[gnu::always_inline]] inline i32 ReadElementState(CSharedInfos* shared, Chunk* chunk, u32 elementCount,
-                                                   LoadedElementState* out) {
+                                                   LoadedElementState* out, const u8* modifiers = nullptr) {
   using R = ElementRecord;
   // The record has a fixed size: taken whole where it lies, and checked there.
   const u8* r = chunk->ReadInPlace(ELEMENT_RECORD_BYTES);
@@ -671,16 +733,7 @@ template <class Chunk>
   out->record = r;
   const u32 count = elementCount;
   const u32 groupCount = Saved<&R::groupCount>(r);
-  // Flags are 0 or 1 each exactly when all of them together are.
-  const u8 flags =
-      Saved<&R::frozen>(r) | Saved<&R::noDraw>(r) | Saved<&R::noCursor>(r) | Saved<&R::clickLoads>(r) |
-      Saved<&R::hasTextColor>(r);
-  const bool valid =
-      SavedFinite<&R::base, &R::anchor, &R::dragOffset, &R::moveOffset, &R::alpha, &R::alphaFactor, &R::gridStep,
-                  &R::rotationOffset, &R::scaleOffset, &R::brightness>(r) &&
-      Flag(flags) && IndexOrNone(Saved<&R::drawOverride>(r), count) && IndexOrNone(Saved<&R::dragImage>(r), count) &&
-      IndexOrNone(Saved<&R::dragProxy>(r), count) && Saved<&R::textId>(r) >= -1 && groupCount <= count;
-  if (!valid) return ERR_INVALID_DATA;
+  if (!SavedRecordValid(r, count)) return ERR_INVALID_DATA;
   if (groupCount) {
     out->group.reset(static_cast<u32*>(UTILS_ALLOC(groupCount * sizeof(u32))));
     if (!out->group) return ReportOutOfMemory(shared);
@@ -694,26 +747,27 @@ template <class Chunk>
 
   // Most items hold their modifiers' chunk alone, one byte long: read from its bytes at once.
   if constexpr (std::is_same_v<Chunk, CUtilsChunkCursor>) {
-    if (const u8* only = chunk->OnlyLeafChild(ELEMENT_MODIFIERS_CHUNK, 1)) {
-      SavedBytes modifiers{only, only + 1};
-      return ReadElementModifiers(&modifiers, out);
+    if (!modifiers) modifiers = chunk->OnlyLeafChild(ELEMENT_MODIFIERS_CHUNK, 1);
+    if (modifiers) {
+      SavedBytes only{modifiers, modifiers + 1};
+      return ReadElementModifiers(&only, out);
     }
   }
   // The children are read once each, where they lie. Should the modifiers' chunk and the
   // view both be refused, the view's refusal is the one answered.
-  i32 modifiers = 0;
+  i32 modifiersRead = 0;
   i32 texts = 0;
   bool first = true;
   VisitChildren(chunk, [&](auto* child) {
     const u32 id = child->GetId();
     // An element chunk whose first child is not a modifier chunk restores no modifier.
-    if (first && id == ELEMENT_MODIFIERS_CHUNK) modifiers = ReadElementModifiers(child, out);
+    if (first && id == ELEMENT_MODIFIERS_CHUNK) modifiersRead = ReadElementModifiers(child, out);
     first = false;
     if (id != ELEMENT_TEXTS_CHUNK) return true;
     texts = out->texts ? ERR_INVALID_DATA : ReadElementTexts(child, out);  // one view per item
     return texts >= 0;
   });
-  return texts < 0 ? texts : modifiers;
+  return texts < 0 ? texts : modifiersRead;
 }
 
 }  // namespace
@@ -937,20 +991,15 @@ i32 CObjectsBase::SaveElementToProfile(CUtilsStreamChunkTree* tree, CUtilsStream
 
 // Inlined into the item loaders: a profile holds thousands of items.
 template <class Chunk>
-[[gnu::always_inline]] inline i32 CObjectsBase::LoadElementRecord(Chunk* chunk, ElementInfo* element) {
+[[gnu::always_inline]] inline i32 CObjectsBase::LoadElementRecord(Chunk* chunk, ElementInfo* element,
+                                                                 const u8* modifiers) {
   LoadedElementState loaded;
-  const i32 read = ReadElementState(m_pSharedInfos, chunk, m_nElementCount, &loaded);
+  const i32 read = ReadElementState(m_pSharedInfos, chunk, m_nElementCount, &loaded, modifiers);
   if (read < 0) return read;
   ElementInfo& e = *element;
   using R = ElementRecord;
   const u8* r = loaded.record;
-  const u32 effectHandle = Saved<&R::effectHandle>(r);
-  const bool valid = RowOf(Saved<&R::currentPosition>(r), e.m_nPositionCount) &&
-                     RowOf(Saved<&R::currentRotation>(r), e.m_nRotationCount) &&
-                     RowOf(Saved<&R::currentScale>(r), e.m_nScaleCount) &&
-                     RowOf(Saved<&R::currentAnimation>(r), e.m_pAnimations ? e.m_nAnimationCount : 0) &&
-                     (effectHandle == 0 || (m_pEffects && m_pEffects->IsLiveHandle(effectHandle)));
-  if (!valid) return ERR_INVALID_DATA;
+  if (!SavedRowsValid(r, e, m_pEffects)) return ERR_INVALID_DATA;
   const bool restore = loaded.modifiers;
   if (restore) {
     if (!m_pModifiers || e.m_nEntry >= m_nModifierCount) {
@@ -987,32 +1036,7 @@ template <class Chunk>
     }
   }
 
-  // The base and anchor offsets; from the fade flags to the effect handle; from the alpha factor
-  // (past the effect's alpha, which is not saved) to the current scale row, move offset
-  // included; the layer mask and brightness: each run is copied whole.
-  SavedRun<&R::base, &R::anchor, offsetof(ElementInfo, m_vBase), offsetof(ElementInfo, m_vAnchor)>(r, &e);
-  SavedRun<&R::fadeSpec, &R::effectHandle, offsetof(ElementInfo, m_nFadeSpec),
-           offsetof(ElementInfo, m_nEffectHandle)>(r, &e);
-  SavedRun<&R::alphaFactor, &R::currentScale, offsetof(ElementInfo, m_fAlphaFactor),
-           offsetof(ElementInfo, m_nCurrentScale)>(r, &e);
-  SavedRun<&R::layerMask, &R::brightness, offsetof(ElementInfo, m_nLayerMask), offsetof(ElementInfo, m_fBrightness)>(
-      r, &e);
-  SavedArray<&R::animation>(r, e.m_bAnimation);
-  // Only an item that scrolls in a loop takes its saved drag offset; the turn angle and the
-  // word after it stay as they are.
-  if (e.m_nFadeSpec & (ITEM_FADE_X_ONLY | ITEM_FADE_Y_ONLY)) SavedArray<&R::dragOffset>(r, e.m_vDragOffset);
-  e.m_nState = Saved<&R::state>(r);
-  e.m_bFrozen = Saved<&R::frozen>(r);
-  e.m_bNoDraw = Saved<&R::noDraw>(r);
-  e.m_bNoCursor = Saved<&R::noCursor>(r);
-  e.m_nDrawOverride = Saved<&R::drawOverride>(r);
-  e.m_nClickSound = Saved<&R::clickSound>(r);
-  e.m_bClickLoads = Saved<&R::clickLoads>(r);
-  e.m_nCurrentAnimation = Saved<&R::currentAnimation>(r);
-  e.m_nTextId = Saved<&R::textId>(r);
-  e.m_nTextColor = Saved<&R::textColor>(r);
-  e.m_bTextColor = Saved<&R::hasTextColor>(r);
-  e.m_nNumberValue = Saved<&R::numberValue>(r);
+  StoreSavedRecord(r, e);
   if (e.m_pGroup) UTILS_FREE(e.m_pGroup);
   e.m_pGroup = loaded.group.release();
   e.m_nGroupCount = Saved<&R::groupCount>(r);
@@ -1093,25 +1117,30 @@ class SavedItemName {
   // SAVED_NAME_KEY_BYTES bytes: the item's name is then not read. false for any other record,
   // which Is may still take (a name that ends early).
   bool IsSavedAs(const SavedNameKey& key, const char* name) const {
-    if (!m_pStored || m_nStored != key.m_nLength + 1) return false;
+    return m_pStored && StoredAs(m_pStored, m_nStored, m_nReadable, key, name);
+  }
+  // IsSavedAs for the characters of a record at stored, with its length word `length`, and
+  // `readable` bytes of its chunk from stored on.
+  static bool StoredAs(const u8* stored, u32 length, u32 readable, const SavedNameKey& key, const char* name) {
+    if (length != key.m_nLength + 1) return false;
     const u32 head = key.m_nLength < SAVED_NAME_KEY_BYTES ? key.m_nLength : SAVED_NAME_KEY_BYTES;
 #if defined(__SSE2__)
     static_assert(SAVED_NAME_KEY_BYTES == 16, "one vector");
-    if (m_nReadable >= SAVED_NAME_KEY_BYTES) {
-      const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pStored));
+    if (readable >= SAVED_NAME_KEY_BYTES) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored));
       const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(key.m_aHead));
-      const u32 equal = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(stored, wanted)));
+      const u32 equal = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
       const u32 mask = (1u << head) - 1;
       if ((equal & mask) != mask) return false;
     } else
 #endif
     {
       for (u32 i = 0; i < head; ++i) {
-        if (m_pStored[i] != key.m_aHead[i]) return false;
+        if (stored[i] != key.m_aHead[i]) return false;
       }
     }
     for (u32 i = head; i < key.m_nLength; ++i) {
-      if (static_cast<u8>(~m_pStored[i]) != static_cast<u8>(name[i])) return false;
+      if (static_cast<u8>(~stored[i]) != static_cast<u8>(name[i])) return false;
     }
     return true;
   }
@@ -1230,7 +1259,7 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
   const bool plain = typeid(*this) == typeid(CObjectsBase);
   auto anyItemAt = [this, plain](u32 i) { return plain ? &m_pElements[i] : GetElement(i); };
   // One element chunk: 0, or the code that stops the load.
-  auto load = [&](auto* chunk) -> i32 {
+  auto load = [&](auto* chunk, const u8* modifiers) __attribute__((always_inline)) -> i32 {
     // Read where they lie, the element chunks are a plain object's.
     constexpr bool kInPlace = std::is_same_v<decltype(chunk), CUtilsChunkCursor*>;
     auto itemAt = [&](u32 i) { return kInPlace ? &m_pElements[i] : anyItemAt(i); };
@@ -1259,23 +1288,64 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
     ElementInfo* element = itemAt(static_cast<u32>(item));
     // A plain object's LoadElementStateEx reads nothing.
     if constexpr (kInPlace) {
-      return LoadElementRecord(chunk, element);
+      return LoadElementRecord(chunk, element, modifiers);
     } else {
+      (void)modifiers;  // only a cursor's walk meets it
       return plain ? LoadElementRecord(chunk, element) : LoadElementFromProfile(chunk, element);
     }
+  };
+  // The chunk of a plain object's item as a save writes it for the item listed next, when
+  // names tell the items apart: its name by the item's key, no group, its lone modifiers'
+  // chunk (modifiers: its byte) saying none, no overlay on either side; the data bytes of the
+  // chunk are taken at once from where they lie, checked as load checks them, and the item
+  // takes them. true when it did; false, with nothing done, for any other chunk or one the
+  // item cannot take, which load then reads, takes or refuses. Out of line: it keeps its
+  // values in registers, where the general load would not.
+  auto asSaved = [&](const u8* data, u32 length, u8 modifiers) __attribute__((noinline)) -> bool {
+    using R = ElementRecord;
+    const u32 likely = listed;
+    if (likely >= m_nElementCount || modifiers != 0 || length < 5) return false;
+    u32 nameLength;
+    std::memcpy(&nameLength, data, 4);
+    ElementInfo& e = m_pElements[likely];
+    // An unnamed item's record (one character) is found by its order among the unnamed.
+    if (nameLength <= 1 || nameLength > UTILS_STREAM_STRING_MAX || data[4] != 1 ||
+        length != 5 + nameLength + ELEMENT_RECORD_BYTES + 1 ||
+        !SavedItemName::StoredAs(data + 5, nameLength, length - 5, m_pElementNameKeys[likely], e.m_szName))
+      return false;
+    const u8* const r = data + 5 + nameLength;
+    const u8 grouped = r[ELEMENT_RECORD_BYTES];
+    if (seen.get()[likely] || !SavedRecordValid(r, m_nElementCount) || Saved<&R::groupCount>(r) != 0 ||
+        !Flag(grouped) || e.m_pText || e.m_pNumber || !SavedRowsValid(r, e, m_pEffects))
+      return false;
+    seen.get()[likely] = 1;
+    StoreSavedRecord(r, e);
+    if (e.m_pGroup) UTILS_FREE(e.m_pGroup);
+    e.m_pGroup = nullptr;
+    e.m_nGroupCount = 0;
+    e.m_bGrouped = grouped;
+    return true;
   };
   // A plain object's element chunks, read from a file, are read where they lie.
   ObjectChildKinds kinds;
   CUtilsChunkCursor items;
   if (plain && objectChunk->GetLoadedChildren(&items)) {
-    for (CUtilsChunkCursor chunk; items.NextChild(&chunk);) {
+    // Most items hold their modifiers' chunk alone, one byte long: its header is checked with
+    // the item's.
+    const u8* modifiers = nullptr;
+    for (CUtilsChunkCursor chunk;
+         items.NextChildWithLeaf(&chunk, ELEMENT_STATE_CHUNK, ELEMENT_MODIFIERS_CHUNK, 1, &modifiers);) {
       if (chunk.GetId() != ELEMENT_STATE_CHUNK) {
         if (kinds.Repeated(chunk.GetId())) return ERR_INVALID_DATA;
         continue;
       }
       PrefetchElementsAhead(m_pElements, alone ? m_pElementNameKeys : nullptr, m_nElementCount, listed);
       items.FetchChildrenAhead(kSavedBytesFetchedAhead);
-      if (const i32 result = load(&chunk); result < 0) return result;
+      if (modifiers && alone && asSaved(chunk.GetUnread(), chunk.GetBytesLeft(), *modifiers)) {
+        ++listed;
+        continue;
+      }
+      if (const i32 result = load(&chunk, modifiers); result < 0) return result;
     }
     return 0;
   }
@@ -1285,7 +1355,7 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
       if (kinds.Repeated(chunk->GetId())) return ERR_INVALID_DATA;
       continue;
     }
-    if (const i32 result = load(chunk); result < 0) return result;
+    if (const i32 result = load(chunk, nullptr); result < 0) return result;
   }
   return 0;
 }

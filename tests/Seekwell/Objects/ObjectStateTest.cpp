@@ -355,6 +355,64 @@ TEST_F(ObjectStateTest, InactiveScriptsSaveNoModifierStateAndRestartNothing) {
   EXPECT_EQ(walk->m_state.nRangeEnd, rangeEnd);
 }
 
+// The fields of an item that a load writes, bit for bit.
+std::vector<u32> LoadedFields(const ElementInfo& e) {
+  std::vector<u32> words;
+  auto add = [&words](const auto& field) {
+    u32 word = 0;
+    static_assert(sizeof(field) <= 4);
+    std::memcpy(&word, &field, sizeof(field));
+    words.push_back(word);
+  };
+  for (int k = 0; k < 3; ++k) {
+    add(e.m_vBase[k]), add(e.m_vAnchor[k]), add(e.m_vMoveOffset[k]), add(e.m_vDragOffset[k]);
+    add(e.m_bAnimation[k]);
+  }
+  add(e.m_nState), add(e.m_bFrozen), add(e.m_bNoDraw), add(e.m_bNoCursor), add(e.m_nDrawOverride);
+  add(e.m_nClickSound), add(e.m_bClickLoads), add(e.m_nFadeSpec), add(e.m_nFadeHandle), add(e.m_fAlpha);
+  add(e.m_nEffectHandle), add(e.m_fAlphaFactor), add(e.m_nDragImage), add(e.m_nDragProxy), add(e.m_nDropRule);
+  add(e.m_nDropTargetRefs), add(e.m_nMoveHandle), add(e.m_fGridStep), add(e.m_nRotationSpec);
+  add(e.m_nRotationHandle), add(e.m_fRotationOffset), add(e.m_nSavedWord2), add(e.m_nScaleHandle);
+  add(e.m_fScaleOffset), add(e.m_nCurrentPosition), add(e.m_nCurrentRotation), add(e.m_nCurrentScale);
+  add(e.m_nCurrentAnimation), add(e.m_nLayerMask), add(e.m_fBrightness), add(e.m_nTextId), add(e.m_nNumberValue);
+  add(e.m_nTextColor), add(e.m_bTextColor), add(e.m_nGroupCount), add(e.m_bGrouped);
+  words.push_back(e.m_pGroup ? 1 : 0);
+  return words;
+}
+
+// A plain object takes an item chunk as a save writes it (no modifier state, no group) straight
+// from its bytes; an object of its own class reads it the general way. With any byte of the
+// first item's chunk changed, both take the same fields, or refuse it alike.
+TEST_F(ObjectStateTest, ItemsTakenFromTheirBytesAsTheGeneralWayTakesThem) {
+  CObjectsBase* o = MakeRoom(true);
+  ElementInfo* first = o->GetElement(0);
+  first->m_nCurrentAnimation = 1;
+  first->m_nCurrentPosition = 1;
+  first->m_fAlpha = 0.25f;
+  first->m_nState = ITEM_LOCKED;
+  first->m_nDragImage = 2;
+  first->m_bGrouped = 1;
+  const std::vector<u8> good = SaveObject(o);
+  // The first item's chunk: its header, the name "a" (seven bytes), its record, its grouped
+  // byte and its modifiers' chunk of one byte.
+  const u32 item = ElementDataOffset(good, 0);
+  ASSERT_EQ(good[item + 185 + UTILS_CHUNK_HEADER_SIZE], 0);
+  const u32 begin = item - 7 - UTILS_CHUNK_HEADER_SIZE;
+  const u32 end = item + 185 + UTILS_CHUNK_HEADER_SIZE + 1;
+  for (u32 at = begin; at < end; ++at) {
+    for (u8 change : {0x01, 0x80, 0xFF}) {
+      SCOPED_TRACE(::testing::Message() << "byte " << at - begin << " ^ " << int(change));
+      std::vector<u8> file = good;
+      file[at] ^= change;
+      CObjectsBase* plain = Fresh(true);
+      CObjectsBase* own = Fresh(false);
+      ASSERT_EQ(LoadObject(plain, file), LoadObject(own, file));
+      for (u32 i = 0; i < plain->m_nElementCount; ++i)
+        EXPECT_EQ(LoadedFields(*plain->GetElement(i)), LoadedFields(*own->GetElement(i))) << "item " << i;
+    }
+  }
+}
+
 TEST_F(ObjectStateTest, ALevelKeepsItsFinishedWaiterAndFlashlight) {
   UsePacker(ObjectFiles(0, SimpleObject(1)));
   auto make = [&] {
