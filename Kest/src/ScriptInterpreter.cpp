@@ -28,7 +28,9 @@
 // too: a call of a function that has a flat plan switches the fast run to a level of the callee
 // (its plan, and the table of the frame the call's lazy entry would take, its values bound from
 // the caller's top slots, or, when they are pushed with the call, as they are pushed), and the
-// return switches back, with no lazy entry, frame record or frame made; when the run hands back
+// return switches back, with no lazy entry, frame record or frame made (a call whose callee's
+// body returns at once on its values, EndAtOnce, takes no level: its values, pushed in one pass,
+// are read where they lie and the result written into its call slot); when the run hands back
 // inside a called level, the lazy entries and scratch frames the calls would hold there are made
 // then (EnterCalled), and the handlers go on in the callee.
 //
