@@ -3191,7 +3191,8 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   const ScriptEngine* engine = calls.engine;
   const u32 lazy = caller.lazy + op.target;
   bool guardFalse = false;
-  if (site.atOnce) {
+  // (Laid out apart: the calls entered without it keep their registers.)
+  if (site.atOnce) [[unlikely]] {
     if (level + 1 >= kFlatCallsMax) return call;
     if (EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy, site.atOnce, op.b,
                         left, &guardFalse)) {
