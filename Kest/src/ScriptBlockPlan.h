@@ -333,9 +333,10 @@ struct ScriptFastCallee {
   // Each value is bound from the call slot of its own number (0 the result, then the
   // parameters in order).
   bool inOrder = false;
-  // Found once the call's at-once shape is known: the call is never ended at once, names a
-  // function of its own instance and its values are bound in order from its call slots (no
-  // more than it has), so that a call whose values are pushed with it may bind them at once.
+  // Found once the call's at-once shape is known: the call names a function of its own
+  // instance, its values are bound in order from its call slots (no more than it has) and its
+  // move takes nothing, so that a call whose values are pushed with it may end at once on them
+  // or bind them at once.
   // (A call found not direct gets its first push's own op back: the interpreter's UnfusePushes.)
   bool direct = false;
 };

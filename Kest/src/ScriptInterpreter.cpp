@@ -28,7 +28,9 @@
 // too: a call of a function that has a flat plan switches the fast run to a level of the callee
 // (its plan, and the table of the frame the call's lazy entry would take, its values bound from
 // the caller's top slots, or, when they are pushed with the call, as they are pushed), and the
-// return switches back, with no lazy entry, frame record or frame made; when the run hands back
+// return switches back, with no lazy entry, frame record or frame made (a call whose callee's
+// body returns at once on its values, EndAtOnce, takes no level: its values, pushed in one pass,
+// are read where they lie and the result written into its call slot); when the run hands back
 // inside a called level, the lazy entries and scratch frames the calls would hold there are made
 // then (EnterCalled), and the handlers go on in the callee.
 //
@@ -1299,30 +1301,33 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
 // body and into the if block, and one back), without them. false (nothing changed) whenever the
 // call could go otherwise; the call is then entered.
 // guardFalse (when not null) is set when the call is not ended because the condition is false.
-[[gnu::always_inline]] inline bool EndAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable* table,
-                                             u32 depth, u32 lazyCount, const ScriptBlockPlan* plan, u32 ordered,
-                                             u32* budget, bool* guardFalse = nullptr) {
+// The caller's slots are the count at callerSlots (its table's, or the fast run's); kPushed:
+// its ordered call slots were just pushed with the call (PushAndEnter), each a number.
+template <bool kPushed = false>
+[[gnu::always_inline]] inline bool EndAtOnce(const ScriptEngine* engine, const ScriptInstance* instance,
+                                             ScriptValue* callerSlots, u32 count, u32 depth, u32 lazyCount,
+                                             const ScriptBlockPlan* plan, u32 ordered, u32* budget,
+                                             bool* guardFalse = nullptr) {
   const ScriptPlanFused& params = *plan->atOnceValues;
   const u32 values = params.count;
   const ScriptPlanFused* guard = plan->atOnceTest;
   // The frames the call would make (the body's and the block's) must be released ones, as
   // for a lazy entry.
   const u32 frames = guard ? 2 : 1;
-  if (ordered > table->slots.count || depth + frames >= SCRIPT_FRAME_DEPTH_MAX ||
+  if ((!kPushed && ordered > count) || depth + frames >= SCRIPT_FRAME_DEPTH_MAX ||
       instance->freeFrames.count < lazyCount + frames || (engine->runBudget && *budget < frames + 1) ||
       (engine->stopFlag && *engine->stopFlag)) {
     return false;
   }
   // The body's values (the steps read only their types and values): the result refers to the
   // caller's result slot, the parameters copy the caller's numbers.
-  ScriptValue* callerSlots = table->slots.items;
-  const u32 base = table->slots.count - ordered;
+  const u32 base = count - ordered;
   ScriptValue aside[SCRIPT_PLAN_STEPS_MAX + 1];
   // What the records read: the values set aside, or the call's slots themselves when they
   // hold the same (atOnceInPlace: the result, which they would refer to, is not read).
   const ScriptValue* read = aside;
   if (plan->atOnceInPlace) {
-    for (u32 i = 1; i < values; ++i) {
+    for (u32 i = 1; !kPushed && i < values; ++i) {
       const u8 type = callerSlots[base + i].type;
       if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
     }
@@ -1377,7 +1382,8 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
                  ScriptFunctionRecord* callee, u32 ordered, u32* budget) {
   bool known;
   const ScriptBlockPlan* plan = AtOnceShape(callee, ordered, &known);
-  return plan && EndAtOnce(engine, instance, table, depth, lazyCount, plan, ordered, budget);
+  return plan && EndAtOnce(engine, instance, table->slots.items, table->slots.count, depth, lazyCount, plan, ordered,
+                           budget);
 }
 
 // ---- A call's result ----------------------------------------------------------------------------
@@ -3027,7 +3033,7 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
 // the call would be entered lazily and the callee's body run from its flat plan
 // (CallScriptHere, UseFlat), on the table of the frame the call would take, its values bound
 // at once; the call's steps taken. Refused (nothing done): the handlers make it.
-[[gnu::always_inline]] inline Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
+[[gnu::noinline]] Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
   FlatLevel& caller = calls.level[level];
   ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   ScriptEngine* engine = calls.engine;
@@ -3042,11 +3048,13 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   if (!site.atOnceKnown) {
     site.atOnce = AtOnceShape(callee, op.b, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
-    site.direct = site.atOnceKnown && !site.atOnce && !site.parent && site.inOrder && site.values->count <= op.b;
+    site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
+                  op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
   }
   bool guardFalse = false;
-  if (site.atOnce && EndAtOnce(engine, instance, caller.table, depth, lazy, site.atOnce, op.b, left, &guardFalse)) {
+  if (site.atOnce && EndAtOnce(engine, instance, caller.table->slots.items, caller.table->slots.count, depth, lazy,
+                               site.atOnce, op.b, left, &guardFalse)) {
     return Called::Ended;
   }
   // A lazy entry's limits (LazyEntryFits), with room for the deepest nest of the callee's blocks
@@ -3127,8 +3135,8 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
 }
 
 // The table of the frame a call entered at once would take (PushAndEnter), with room for its
-// n values, as EnterCall finds it for a direct call (ScriptFastCallee::direct), which ends
-// nothing at once: null when the call is refused there (or the table would have to grow).
+// n values, as EnterCall finds it for a direct call (ScriptFastCallee::direct): null when the
+// call is refused there (or the table would have to grow).
 [[gnu::always_inline]] inline ScriptSlotTable* DirectTable(const FlatCalls& calls, u32 level, const FlatLevel& caller,
                                                            const ScriptFastCallee& site, u32 nest, u32 left, u32 n) {
   const ScriptEngine* engine = calls.engine;
@@ -3147,14 +3155,16 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
 
 // The values of a direct call (ScriptFastCallee::direct) whose pushes are made with it
 // (ScriptCallPushes), at position *pc of the plan, computed and pushed in one pass on the *count
-// slots as those pushes push them, with one test of the room for all; when the callee's level
-// may be entered now (DirectTable), each value is bound into the callee's table too, as
-// BindFromTop binds it from the pushed slot, and the level is set up as EnterCall sets it up
-// (its steps taken): null. Else the op the run goes on with, at *pc: the call's own op, which
-// makes the call, or the push of the first value not pushed (a value that is not a plain
-// number, a table that lacks room: nothing else done), or the first push of a call that is not
-// direct. Out of line, with the values of the fast run's state it needs, so that RunFlat's stays
-// in registers.
+// slots as those pushes push them, with one test of the room for all. Then, as EnterCall does
+// it: the call ended at once when it can be (EndAtOnce, reading the values where they were
+// pushed), the run going on after the call (at *pc, the op answered); else, when the callee's
+// level may be entered now (DirectTable), each value bound into the callee's table too, as
+// BindFromTop binds it from the pushed slot, and the level set up as EnterCall sets it up (its
+// steps taken, past the if block whose condition was found false): null. Else the op the run
+// goes on with, at *pc: the call's own op, which makes the call, or the push of the first value
+// not pushed (a value that is not a plain number, a table that lacks room: nothing else done),
+// or the first push of a call that is not direct. Out of line, with the values of the fast
+// run's state it needs, so that RunFlat's stays in registers.
 [[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
                                                    u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
                                                    u32* left, u32* pc) {
@@ -3177,9 +3187,24 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   }
   *count = base + n;
   *pc = pushes.call;
+  const ScriptFastOp* call = &caller.flat->fast.items[*pc];
+  const ScriptEngine* engine = calls.engine;
+  const u32 lazy = caller.lazy + op.target;
+  bool guardFalse = false;
+  // (Laid out apart: the calls entered without it keep their registers.)
+  if (site.atOnce) [[unlikely]] {
+    if (level + 1 >= kFlatCallsMax) return call;
+    if (EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy, site.atOnce, op.b,
+                        left, &guardFalse)) {
+      // (The call's move takes nothing: ScriptFastCallee::direct.)
+      *pc = call->next.target;
+      return &caller.flat->fast.items[*pc];
+    }
+    if (!guardFalse) return call;
+  }
   const u32 binds = site.values->count;
   ScriptSlotTable* table = DirectTable(calls, level, caller, site, op.target, *left, binds);
-  if (!table) return &caller.flat->fast.items[*pc];
+  if (!table) return call;
   // The result refers to the caller's call slot 0; each parameter copies its number.
   ScriptValue* bound = table->slots.items;
   ScriptVariable* const* own = site.callee->variables.items;
@@ -3187,11 +3212,17 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, own[steps[0].value]};
   for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
   table->slots.count = binds;
-  if (calls.engine->runBudget) *left -= site.steps;
+  if (engine->runBudget) *left -= site.steps;
+  u32 start = 1;
+  if (guardFalse && PastGuardFits(engine, site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
+    if (engine->runBudget) *left -= site.pastGuard.steps;
+    if (binds > site.pastGuard.cutTo) ScriptTableCut(table, binds - site.pastGuard.cutTo);
+    start = site.pastGuard.target;
+  }
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] =
-      FlatLevel{site.callee, site.flat, table, caller.table, caller.lazy + op.target + 1, caller.depth + op.target + 1, 1, 0};
+  calls.level[level + 1] = FlatLevel{site.callee, site.flat, table, caller.table, lazy + 1, caller.depth + op.target + 1,
+                                     start, 0};
   return nullptr;
 }
 

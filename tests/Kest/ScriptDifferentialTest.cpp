@@ -837,6 +837,20 @@ class ProgramWriter {
     // A string among numbers, and values of FLOAT operations, for a function of four parameters.
     m_out += "function q8(a, t, b, g)\n{\n  var r = a + b;\n" + body("if (g > 2.0)", "r = r + 1;", "  ") +
              "  return r;\n}\n";
+    // Recursions whose first statement returns at once, with braces or without, whose values
+    // are calls themselves, whose result is assigned to a local, or is given a FLOAT.
+    const auto guard = [this](const std::string& head, const std::string& statement) {
+      return m_random.Percent(50) ? head + " { " + statement + " }" : head + " " + statement;
+    };
+    m_out += "function q9(x, y) {\n  " + guard("if (x < 2)", "return y;") +
+             "\n  return q9b(x - 1, q9b(x - 2, y + 1));\n}\n";
+    m_out += "function q9b(x, y) { " + guard("if (x < 2)", "return y " + op() + " 1;") +
+             " return q9(x - 1, y) + q9(x - 2, q9(0, y)); }\n";
+    m_out += "function q10(d, acc) {\n  " + guard("if (d == 0)", "return acc + 1;") +
+             "\n  var left = q10b(d - 1, acc);\n  return q10b(d - 1, left);\n}\n";
+    m_out += "function q10b(d, acc) { " + guard("if (d == 0)", "return acc + 1;") +
+             " var left = q10(d - 1, acc); return q10(d - 1, left); }\n";
+    const std::string accArg = m_random.Percent(20) ? "f" : "s - ((s / 4) * 4)";
     const std::string floatArg = m_random.Percent(10) ? "i" : "1.5";
     m_out += "function qrun(n) {\n  var i = 0; var s = 0; var f = 0.0;\n"
              "  while (i < n) {\n"
@@ -850,6 +864,7 @@ class ProgramWriter {
              "    if (q7(i - ((i / 3) * 3), s - ((s / 5) * 5), " + lit + ") > q6(i, 1, 3)) { s = s + 3; }\n"
              "    s = s + q8(i, \"t\", i * s, f * 2.0);\n"
              "    f = q3(f + 0.5, f - " + lit + ".25);\n"
+             "    s = s + q9(i - ((i / 9) * 9), s - ((s / 5) * 5)) + q10(i - ((i / 6) * 6), " + accArg + ");\n"
              "    i = i + 1;\n  }\n  return s;\n}\n";
     m_functions.push_back(Function{"qrun", {Type::kULong}, Type::kULong, false});
   }
@@ -1513,6 +1528,25 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       700},
+      // recursions whose calls mostly end at once on their first statement (braces around its
+      // return or not), their values calls themselves, results assigned to a local, added,
+      // dropped, and a FLOAT value
+      {"atonce",
+      "var kept = 0;\n"
+      "function pick(x, y, z) { if (y >= x) { return z; } return pickB(pickB(x - 1, y, z), pickB(y - 1, z, x), pickB(z - 1, x, y)); }\n"
+      "function pickB(x, y, z)\n{\n  if (y >= x)\n    return z;\n  return pick(pick(x - 1, y, z), pick(y - 1, z, x), pick(z - 1, x, y));\n}\n"
+      "function leaves(d, acc) { if (d == 0) { return acc + 1; } var left = leavesB(d - 1, acc); return leavesB(d - 1, left); }\n"
+      "function leavesB(d, acc) { if (d == 0) return acc + 1; var left = leaves(d - 1, acc); return leaves(d - 1, left); }\n"
+      "function atonce(n) {\n"
+      "  var s = pick(n + 2, 3, 1);\n"
+      "  for (var i = 0; i < n; i++) {\n"
+      "    s = s + leaves(i, s);\n"
+      "    pickB(i, 2, 1);\n"
+      "    kept = pick(i + 2, i + 1, pickB(3, 1, i + 1)) + leaves(2, 0.5);\n"
+      "  }\n"
+      "  return s;\n"
+      "}\n",
+      1000},
       // remainders of a slot by a literal and by a slot, pushed, assigned and tested (one right
       // after its declaration), then by a FLOAT and by a ULONG zero, which the handlers meet
       {"rem",
