@@ -145,6 +145,10 @@ struct ScriptPlanFused {
   // (0: not decoded): each step applied by the rules of its operands' types, as the steps apply
   // it, so that a statement that converts ("(i - k) + 0.0") needs no steps of its own.
   u32 mixedCount = 0;
+  // Of those, the first steps that take no FLOAT literal and close every group they open (0:
+  // fewer than two): on ULONG operands they give what the ULONG steps give, so that they are
+  // computed so first, and the steps after them from that ULONG.
+  u32 mixedLead = 0;
 };
 
 // A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the

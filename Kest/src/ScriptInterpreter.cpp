@@ -933,15 +933,29 @@ template <u8 kType>
 
 // The value of a fused statement's decoded steps on operands of either type (mixedCount), each
 // step applied by PlanCombine as PlanValue applies the statement's steps; false when a slot
-// read holds anything but a ULONG or FLOAT or a step fails (the steps then decide). Out of line:
-// statements that convert are the rarer ones.
+// read holds anything but a ULONG or FLOAT or a step fails (the steps then decide). The lead
+// steps without a FLOAT literal (mixedLead) are computed as ULONG steps first when they read
+// ULONGs only, as they mostly do ("(i - k) + 0.0"). Out of line: statements that convert are
+// the rarer ones.
 [[gnu::noinline]] bool MixedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
   u8 asideTypes[SCRIPT_PLAN_GROUPS_MAX];
   u32 asideValues[SCRIPT_PLAN_GROUPS_MAX];
   u32 open = 0;
   u8 t = SCRIPT_UNKNOWN;
   u32 v = 0;
-  for (u32 i = 0; i < fused.mixedCount; ++i) {
+  u32 from = 0;
+  if (fused.mixedLead && DecodedValue<SCRIPT_ULONG>(slots, fused, fused.mixedLead, &v)) {
+    t = SCRIPT_ULONG;
+    from = fused.mixedLead;
+    // One literal applied after them (the conversion "+ 0.0", a scale "* 0.5"): done at once.
+    const ScriptUlongStep& last = fused.ulongs[from];
+    if (from + 1 == fused.mixedCount && last.code >= SCRIPT_ULONG_APPLY_LITERAL && last.code < SCRIPT_ULONG_CLOSE) {
+      *type = SCRIPT_ULONG;
+      *value = v;
+      return PlanCombine(last.code - SCRIPT_ULONG_APPLY_LITERAL + OP_MUL, type, value, last.type, last.arg);
+    }
+  }
+  for (u32 i = from; i < fused.mixedCount; ++i) {
     const ScriptUlongStep& step = fused.ulongs[i];
     const u8 code = step.code;
     // The step's operand: a slot's number, or the literal.
