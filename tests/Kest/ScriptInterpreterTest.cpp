@@ -125,6 +125,14 @@ const Program kPrograms[] = {
     {"loop bounds in parentheses", "function f() { var s = 0; for (var i = 5; i > 0; i--) { for (var j = i; j < (i + 3); j++) { s = s + (j - i); } }"
      " for (var k = 10; k < 20; k++) { for (var m = k; m > (k - 3); m--) { s++; } } return s; }", 45},
     {"a ULONG left of a float adds signed", "function f() { var x = (0 - 2) + 0.5; if (x == (0.0 - 1.5)) return 1; return 0; }", 1},
+    // Statements of both types whose first steps take no FLOAT literal: those steps on ULONGs
+    // (wrapping, then taken as signed), or on a FLOAT that the same statement reads another
+    // time; a group on FLOATs after them, and several steps after them.
+    {"ULONG steps first, then FLOAT ones",
+     "function h(k) { return ((k * 3) - 1) * 0.5; } function f() { var t = 0.0; for (var i = 0; i < 6; i++) {"
+     " t = t + h(i) + h(i + 0.5); var y = (i * 3) + (i * 0.5); t = t + y;"
+     " var z = (i - ((i / 4) * 4)) * 0.5 + 1.5 - i; t = t + z; } if (t == 93.5) return 1; return 0; }",
+     1},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
@@ -171,6 +179,8 @@ const Failure kFailures[] = {
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation division by zero"},
     {"var k = 0; var i = 5; var r = i - ((i / k) * k);", SCRIPT_ERR_UNSUPPORTED,
      "ERROR LINE 01: Unsupported operation division by zero"},
+    {"function f() { var z = 0; var x = 0.5; for (var i = 0; i < 2; i++) {\nx = ((i * 2) / z) + 0.5; } return 0; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation division by zero"},
     {"var s = \"a\"; if (s) { }", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation is_zero on \"STRING\""},
     {"var a = 1.0; var b = 1.0; var x = 0; x = a && b;", SCRIPT_ERR_UNSUPPORTED,
      "ERROR LINE 01: Unsupported operation \"FLOAT\" && \"FLOAT\""},
