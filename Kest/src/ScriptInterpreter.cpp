@@ -554,9 +554,13 @@ ScriptValue* CallSlotsOnTop(ScriptSlotTable* table, const ScriptFunctionRecord* 
   const u32 count = table->slots.count;
   if (count <= argc) return nullptr;
   ScriptValue* base = table->slots.items + (count - argc - 1);
+  // (ScriptIsCallSlotOf with the instance's generation read once.)
+  const u32 generation = record->instance->generation;
   for (u32 i = 0; i <= argc; ++i) {
     ScriptVariable* v = base[i].variable;
-    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsCallSlotOf(v, record, i)) return nullptr;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL)) return nullptr;
+    const bool known = v->callOf == record && v->callOfGeneration == generation;
+    if (known ? v->callNumber != i : !ScriptIsCallSlotOfName(v, record, i)) return nullptr;
   }
   return base;
 }
@@ -569,8 +573,20 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
   const u32 typeWord = host->typeWord;
   u32 argc = typeWord >> 28;
   if (argc > SCRIPT_HOST_ARGS_MAX) argc = SCRIPT_HOST_ARGS_MAX;
-  ScriptSlotTable* table = x.frame->table;
-  for (u32 i = 1; i <= argc; ++i) {
+  ScriptFrame* frame = x.frame;
+  ScriptSlotTable* table = frame->table;
+  // (A ULONG or FLOAT nibble is the slot type it takes.)
+  static_assert(SCRIPT_TYPE_ULONG == SCRIPT_ULONG && SCRIPT_TYPE_FLOAT == SCRIPT_FLOAT);
+  // The common case: numbers from the call's slots on top (a STRING nibble is the only one with
+  // bit 2).
+  const bool numbers = onTop && !(typeWord & 0x04444444u);
+  for (u32 i = 1; numbers && i <= argc; ++i) {
+    const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
+    if (nibble == 0) break;
+    const ScriptValue& slot = onTop[i];
+    if ((nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT) && slot.type == nibble) args[i - 1] = slot.value;
+  }
+  for (u32 i = 1; !numbers && i <= argc; ++i) {
     const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
     if (nibble == 0) break;
     if (nibble != SCRIPT_TYPE_ULONG && nibble != SCRIPT_TYPE_FLOAT && nibble != SCRIPT_TYPE_STRING) continue;
@@ -579,11 +595,10 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
       if (!slot || slot->type != SCRIPT_STRING || !slot->string) return ERR_FAILED;
       args[i - 1] = ScriptWordFromString(slot->string);
     } else {
-      const u8 type = nibble == SCRIPT_TYPE_ULONG ? SCRIPT_ULONG : SCRIPT_FLOAT;
-      args[i - 1] = slot && slot->type == type ? slot->value : 0;
+      args[i - 1] = slot && slot->type == nibble ? slot->value : 0;
     }
   }
-  ScriptHostCall call{x.frame->callRecord, args, argc, owner, x.engine, record, x.frame, ScriptValue{}};
+  ScriptHostCall call{frame->callRecord, args, argc, owner, x.engine, record, frame, ScriptValue{}};
   const i32 status = host->member ? host->member(ScriptHostContext(owner, host), &call) : ERR_FAILED;
   *result = call.result;
   return status;
