@@ -1783,6 +1783,27 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
          FastCompare(fused.steps[1].op, slots[fused.steps[0].value], slots[fused.steps[1].value], value);
 }
 
+// l (op) r on two FLOATs as ScriptFloatOperation gives it, with one case per operator, so that
+// each is computed in line; false for an operator FLOATs do not take.
+[[gnu::always_inline]] inline bool FloatOperation(u32 op, u32 lv, u32 rv, u32* value) {
+  switch (op) {
+#define KEST_FLOAT_CASE(o) \
+  case o: return ScriptFloatOperation(o, lv, rv, value);
+    KEST_FLOAT_CASE(OP_MUL)
+    KEST_FLOAT_CASE(OP_DIV)
+    KEST_FLOAT_CASE(OP_ADD)
+    KEST_FLOAT_CASE(OP_SUB)
+    KEST_FLOAT_CASE(OP_EQ)
+    KEST_FLOAT_CASE(OP_NE)
+    KEST_FLOAT_CASE(OP_LT)
+    KEST_FLOAT_CASE(OP_LE)
+    KEST_FLOAT_CASE(OP_GT)
+    KEST_FLOAT_CASE(OP_GE)
+#undef KEST_FLOAT_CASE
+    default: return false;
+  }
+}
+
 // left (op)= a value of that type, for OP_MUL to OP_OR, as the operator's handler does it when
 // both are numbers; false (nothing written) for anything else and for a ULONG division by zero,
 // which the handler reports.
@@ -1887,19 +1908,22 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   if (!FastNumber(*source, &value.type, &value.value)) {
     return source->type == SCRIPT_STRING && GlobalStringValue(slots, *source, index, variables, op);
   }
+  // (Two FLOATs, as a FLOAT global is mostly combined, by their operation in line.)
+  auto apply = [&](u8 type, u32 number) {
+    if (value.type == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(op.oper, value.value, number, &value.value);
+    return value.type == SCRIPT_FLOAT && type == SCRIPT_FLOAT ? FloatOperation(op.oper, value.value, number, &value.value)
+                                                               : FastOperate(op.oper, &value, type, number);
+  };
   if (literal) {
     // (FastOperate refuses a string literal, which the instruction fails on.)
     const ScriptVariable* constant = variables[op.fused];
-    if (!FastOperate(op.oper, &value, constant->constType, constant->constValue)) return false;
+    if (!apply(constant->constType, constant->constValue)) return false;
   } else if (op.keeps) {
     // (A plain slot only: a reference is followed by the instruction's handler.)
     const ScriptValue& operand = slots[op.fused];
     u8 type;
     u32 number;
-    if (operand.type >= SCRIPT_POINTER || !FastNumber(operand, &type, &number) ||
-        !FastOperate(op.oper, &value, type, number)) {
-      return false;
-    }
+    if (operand.type >= SCRIPT_POINTER || !FastNumber(operand, &type, &number) || !apply(type, number)) return false;
   }
   slots[at] = value;
   slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
@@ -2294,23 +2318,7 @@ template <bool kLiteral>
     if (right.type != SCRIPT_FLOAT) return false;
     rv = right.value;
   }
-  // (One case per operator, so that each is computed in line.)
-  switch (op.oper) {
-#define KEST_FLOAT_CASE(o) \
-  case o: return DecodedOperation<SCRIPT_FLOAT>(o, left.value, rv, value);
-    KEST_FLOAT_CASE(OP_MUL)
-    KEST_FLOAT_CASE(OP_DIV)
-    KEST_FLOAT_CASE(OP_ADD)
-    KEST_FLOAT_CASE(OP_SUB)
-    KEST_FLOAT_CASE(OP_EQ)
-    KEST_FLOAT_CASE(OP_NE)
-    KEST_FLOAT_CASE(OP_LT)
-    KEST_FLOAT_CASE(OP_LE)
-    KEST_FLOAT_CASE(OP_GT)
-    KEST_FLOAT_CASE(OP_GE)
-#undef KEST_FLOAT_CASE
-    default: return false;
-  }
+  return FloatOperation(op.oper, left.value, rv, value);
 }
 
 // The handlers of RunFlat's codes with an operator folded in. The values of two operands,
