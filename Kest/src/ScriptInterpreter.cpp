@@ -1908,11 +1908,14 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   if (!FastNumber(*source, &value.type, &value.value)) {
     return source->type == SCRIPT_STRING && GlobalStringValue(slots, *source, index, variables, op);
   }
-  // (Two FLOATs, as a FLOAT global is mostly combined, by their operation in line.)
+  // The value combined with the operand: two ULONGs or two FLOATs (as a FLOAT global is mostly
+  // combined) by their operation in line, else by FastOperate.
   auto apply = [&](u8 type, u32 number) {
-    if (value.type == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(op.oper, value.value, number, &value.value);
-    return value.type == SCRIPT_FLOAT && type == SCRIPT_FLOAT ? FloatOperation(op.oper, value.value, number, &value.value)
-                                                               : FastOperate(op.oper, &value, type, number);
+    const u32 oper = op.oper;
+    u32* bits = &value.value;
+    if (value.type == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(oper, *bits, number, bits);
+    if (value.type == SCRIPT_FLOAT && type == SCRIPT_FLOAT) return FloatOperation(oper, *bits, number, bits);
+    return FastOperate(oper, &value, type, number);
   };
   if (literal) {
     // (FastOperate refuses a string literal, which the instruction fails on.)
