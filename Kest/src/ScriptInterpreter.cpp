@@ -1988,10 +1988,52 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return true;
 }
 
+// The slots a GLOBAL_STORE's instructions push above its position: the temporary, the global's,
+// and those its GLOBAL_VALUE (read) pushes (a literal's too).
+[[gnu::always_inline]] inline u32 GlobalStoreSlots(const ScriptFastOp& read) {
+  return read.fused != kNone && !read.keeps ? 5 : 4;
+}
+
+// A GLOBAL_STORE (ScriptFastOp) on numbers of either type: the value its GLOBAL_VALUE (read)
+// gives (FastGlobalValue, written where that op writes it) assigned to a global of the
+// function's own instance by the assignment rules, with the two slots the statement leaves
+// pushed; false (nothing done below the count) for anything else, or when the table would have
+// to grow for the slots the instructions push. (Out of line: FastGlobalStore's other case.)
+[[gnu::noinline]] bool GlobalStoreNumber(ScriptValue* slots, u32* count, u32 room, const ScriptFunctionRecord* function,
+                                         ScriptVariable* const* variables, const ScriptFastOp& op,
+                                         const ScriptFastOp& read) {
+  const u32 at = op.a;
+  ScriptVariable* global = variables[op.b];
+  u32 index;
+  ScriptValue* target;
+  if (*count != at || room - at < GlobalStoreSlots(read) || read.a != at + 2 ||
+      !FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)) ||
+      !FastGlobalValue(slots, at + 2, room, function, variables, read)) {
+    return false;
+  }
+  ScriptValue& value = slots[at + 2];
+  if (value.type == SCRIPT_STRING) {
+    // (A string's copy is assigned by the handlers.)
+    UTILS_FREE(value.string);
+    ClearSlot(value);
+    return false;
+  }
+  if (target->type != value.type && target->type != SCRIPT_UNKNOWN) return false;
+  target->type = value.type;
+  target->value = value.value;
+  slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
+  slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  // (The value's slots, pushed and popped, are left cleared as the pop leaves them.)
+  ClearSlot(value);
+  ClearSlot(slots[at + 3]);
+  *count = at + 2;
+  return true;
+}
+
 // A GLOBAL_STORE (ScriptFastOp) on ULONGs: the global its GLOBAL_VALUE (read) reads, as
 // FastGlobalNumber finds it, assigned to a ULONG or unassigned global of the function's own
-// instance, with the two slots the statement leaves pushed; false (nothing done) for anything
-// else, or when the table would have to grow for the slots the instructions push.
+// instance, with the two slots the statement leaves pushed; anything else goes to
+// GlobalStoreNumber.
 [[gnu::always_inline]] inline bool FastGlobalStore(ScriptValue* slots, u32* count, u32 room,
                                                    const ScriptFunctionRecord* function,
                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
@@ -2003,7 +2045,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   if (*count != at || room - at < 5 || !FastGlobalNumber(slots, function, variables, read, &from, &value) ||
       !FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)) ||
       (target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN)) {
-    return false;
+    return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
   slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
   slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};

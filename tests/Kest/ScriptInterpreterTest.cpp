@@ -110,6 +110,15 @@ const Program kPrograms[] = {
      "var g = 0.5; function step(n) { g = g + n; return g * 2; } function f() { var s = 0.0;"
      " for (var i = 0; i < 3; i++) { s = s + step(1); } if (s == 15.0) return 1; return 0; }",
      1},
+    {"globals stepped by a value in a called function",
+     "var kept = 0; var half = 0.0; function keep(v) { if (v > 2) { kept = kept + v; half = half + 0.5; return 1; }"
+     " return 0; } function f() { var n = 0; for (var i = 0; i < 6; i++) { n = n + keep(i); }"
+     " if (half != 1.5) return 0; return kept + n; }",
+     15},
+    {"globals given globals of the other type",
+     "var a = 1; var b = 2.5; var c = 0.5; var k = 3; function f() { for (var i = 0; i < 2; i++) { a = b; c = k; }"
+     " if (a == 2.5) { if (c == 3.0) return 1; } return 0; }",
+     1},
     {"a FLOAT global combined with FLOATs, compared and reset",
      "var e = 0.5; function f() { var n = 0; var d = 1.25; for (var i = 0; i < 8; i++) { e = e + d;"
      " if (e > 4.0) { e = e - 3.5; n++; } if (e == 2.25) n = n + 10; } if (e != 3.5) return 0; return n; }",
