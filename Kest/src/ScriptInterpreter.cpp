@@ -1888,10 +1888,39 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return true;
 }
 
+// The number GLOBAL_VALUE's instructions (ScriptFastOp) give their temporary (value, whose
+// variable is kept) from a number global (source), alone or combined with a number literal or
+// a plain number slot; false for anything else (a string's, or a value they fail on).
+[[gnu::always_inline]] inline bool GlobalNumberValue(const ScriptValue* slots, const ScriptValue& source,
+                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                     ScriptValue* value) {
+  if (!FastNumber(source, &value->type, &value->value)) return false;
+  // The value combined with the operand: two ULONGs or two FLOATs (as a FLOAT global is mostly
+  // combined) by their operation in line, else by FastOperate.
+  auto apply = [&](u8 type, u32 number) {
+    const u32 oper = op.oper;
+    u32* bits = &value->value;
+    if (value->type == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(oper, *bits, number, bits);
+    if (value->type == SCRIPT_FLOAT && type == SCRIPT_FLOAT) return FloatOperation(oper, *bits, number, bits);
+    return FastOperate(oper, value, type, number);
+  };
+  if (op.fused != kNone && !op.keeps) {
+    // (FastOperate refuses a string literal, which the instruction fails on.)
+    const ScriptVariable* constant = variables[op.fused];
+    return apply(constant->constType, constant->constValue);
+  }
+  if (!op.keeps) return true;
+  // (A plain slot only: a reference is followed by the instruction's handler.)
+  const ScriptValue& operand = slots[op.fused];
+  u8 type;
+  u32 number;
+  return operand.type < SCRIPT_POINTER && FastNumber(operand, &type, &number) && apply(type, number);
+}
+
 // A global's value read into a new temporary and combined with a literal, as GLOBAL_VALUE's
-// instructions do it on numbers (ScriptFastOp) and on short strings (GlobalStringValue), on a
-// table of count slots with room for more: the two slots they leave are written above the top,
-// which the caller then raises by two; false (nothing done) for anything else, or when the
+// instructions do it on numbers (GlobalNumberValue) and on short strings (GlobalStringValue), on
+// a table of count slots with room for more: the two slots they leave are written above the
+// top, which the caller then raises by two; false (nothing done) for anything else, or when the
 // table would have to grow for a slot the instructions push. (Out of line, as the next, so that
 // the fast loop keeps its registers.)
 [[gnu::noinline]] bool FastGlobalValue(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
@@ -1905,28 +1934,8 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   const ScriptValue* source = FastGlobal(function, index);
   ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
   if (!source) return false;
-  if (!FastNumber(*source, &value.type, &value.value)) {
+  if (!GlobalNumberValue(slots, *source, variables, op, &value)) {
     return source->type == SCRIPT_STRING && GlobalStringValue(slots, *source, index, variables, op);
-  }
-  // The value combined with the operand: two ULONGs or two FLOATs (as a FLOAT global is mostly
-  // combined) by their operation in line, else by FastOperate.
-  auto apply = [&](u8 type, u32 number) {
-    const u32 oper = op.oper;
-    u32* bits = &value.value;
-    if (value.type == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(oper, *bits, number, bits);
-    if (value.type == SCRIPT_FLOAT && type == SCRIPT_FLOAT) return FloatOperation(oper, *bits, number, bits);
-    return FastOperate(oper, &value, type, number);
-  };
-  if (literal) {
-    // (FastOperate refuses a string literal, which the instruction fails on.)
-    const ScriptVariable* constant = variables[op.fused];
-    if (!apply(constant->constType, constant->constValue)) return false;
-  } else if (op.keeps) {
-    // (A plain slot only: a reference is followed by the instruction's handler.)
-    const ScriptValue& operand = slots[op.fused];
-    u8 type;
-    u32 number;
-    if (operand.type >= SCRIPT_POINTER || !FastNumber(operand, &type, &number) || !apply(type, number)) return false;
   }
   slots[at] = value;
   slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
@@ -1994,38 +2003,34 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return read.fused != kNone && !read.keeps ? 5 : 4;
 }
 
-// A GLOBAL_STORE (ScriptFastOp) on numbers of either type: the value its GLOBAL_VALUE (read)
-// gives (FastGlobalValue, written where that op writes it) assigned to a global of the
-// function's own instance by the assignment rules, with the two slots the statement leaves
-// pushed; false (nothing done below the count) for anything else, or when the table would have
-// to grow for the slots the instructions push. (Out of line: FastGlobalStore's other case.)
+// A GLOBAL_STORE (ScriptFastOp) on numbers of either type: the number its GLOBAL_VALUE (read)
+// gives (GlobalNumberValue) assigned to a global of the function's own instance by the
+// assignment rules, with the two slots the statement leaves pushed; false (nothing done) for
+// anything else, or when the table would have to grow for the slots the instructions push.
+// (Out of line: FastGlobalStore's other case.)
 [[gnu::noinline]] bool GlobalStoreNumber(ScriptValue* slots, u32* count, u32 room, const ScriptFunctionRecord* function,
                                          ScriptVariable* const* variables, const ScriptFastOp& op,
                                          const ScriptFastOp& read) {
   const u32 at = op.a;
   ScriptVariable* global = variables[op.b];
-  u32 index;
+  u32 index, from;
   ScriptValue* target;
-  if (*count != at || room - at < GlobalStoreSlots(read) || read.a != at + 2 ||
-      !FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)) ||
-      !FastGlobalValue(slots, at + 2, room, function, variables, read)) {
+  const ScriptValue* source;
+  ScriptValue value{};
+  if (*count != at || room - at < GlobalStoreSlots(read) || !FastGlobalIndex(function, global, &index) ||
+      !(target = FastGlobal(function, index)) || !FastGlobalIndex(function, variables[read.b], &from) ||
+      !(source = FastGlobal(function, from)) || !GlobalNumberValue(slots, *source, variables, read, &value) ||
+      (target->type != value.type && target->type != SCRIPT_UNKNOWN)) {
     return false;
   }
-  ScriptValue& value = slots[at + 2];
-  if (value.type == SCRIPT_STRING) {
-    // (A string's copy is assigned by the handlers.)
-    UTILS_FREE(value.string);
-    ClearSlot(value);
-    return false;
-  }
-  if (target->type != value.type && target->type != SCRIPT_UNKNOWN) return false;
   target->type = value.type;
   target->value = value.value;
   slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
   slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
   // (The value's slots, pushed and popped, are left cleared as the pop leaves them.)
-  ClearSlot(value);
+  ClearSlot(slots[at + 2]);
   ClearSlot(slots[at + 3]);
+  if (read.fused != kNone && !read.keeps) ClearSlot(slots[at + 4]);
   *count = at + 2;
   return true;
 }
