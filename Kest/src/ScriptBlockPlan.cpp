@@ -526,6 +526,7 @@ u32 FoldRemainders(ScriptUlongStep* steps, u32 n) {
 
 // The length of the longest run of decoded steps from the first that takes no FLOAT literal
 // and closes every group it opens (ScriptPlanFused::mixedLead); 0 when shorter than two.
+static_assert(SCRIPT_PLAN_STEPS_MAX <= 0xFF);  // (mixedLead is a byte)
 u32 MixedLead(const ScriptUlongStep* steps, u32 n) {
   u32 lead = 0, depth = 0;
   for (u32 i = 0; i < n && steps[i].type != SCRIPT_FLOAT; ++i) {
@@ -606,7 +607,7 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   // (Operands of both types keep the statement's order: their conversions tell it.)
   if (!ulongs && !floats) {
     fused->mixedCount = n;
-    fused->mixedLead = MixedLead(out, n);
+    fused->mixedLead = static_cast<u8>(MixedLead(out, n));
     return;
   }
   n = SwapGroupFirst(out, n);

@@ -123,6 +123,11 @@ struct ScriptPlanFused {
   u32 arguments;
   u32 tail;
   bool reference;          // RESULT: the temporary refers to the slot that takes the value
+  // Of the decoded steps for operands of either type (mixedCount, below), the first ones that
+  // take no FLOAT literal and close every group they open (0: fewer than two): on ULONG operands
+  // they give what the ULONG steps give, so that they are computed so first, and the steps after
+  // them from that ULONG. (A byte beside reference: the record keeps its size.)
+  u8 mixedLead = 0;
   // SET: OP_ASSIGN (the target takes the value by the assignment rules), or the operator the
   // target applies to the value (a compound assignment: "x += e", "x++").
   u32 assign = OP_ASSIGN;
@@ -145,10 +150,6 @@ struct ScriptPlanFused {
   // (0: not decoded): each step applied by the rules of its operands' types, as the steps apply
   // it, so that a statement that converts ("(i - k) + 0.0") needs no steps of its own.
   u32 mixedCount = 0;
-  // Of those, the first steps that take no FLOAT literal and close every group they open (0:
-  // fewer than two): on ULONG operands they give what the ULONG steps give, so that they are
-  // computed so first, and the steps after them from that ULONG.
-  u32 mixedLead = 0;
 };
 
 // A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the
