@@ -524,6 +524,20 @@ u32 FoldRemainders(ScriptUlongStep* steps, u32 n) {
   return n;
 }
 
+// The length of the longest run of decoded steps from the first that takes no FLOAT literal
+// and closes every group it opens (ScriptPlanFused::mixedLead); 0 when shorter than two.
+static_assert(SCRIPT_PLAN_STEPS_MAX <= 0xFF);  // (mixedLead is a byte)
+u32 MixedLead(const ScriptUlongStep* steps, u32 n) {
+  u32 lead = 0, depth = 0;
+  for (u32 i = 0; i < n && steps[i].type != SCRIPT_FLOAT; ++i) {
+    const u8 code = steps[i].code;
+    if (code == SCRIPT_ULONG_OPEN) ++depth;
+    if (code >= SCRIPT_ULONG_CLOSE && code < SCRIPT_ULONG_APPLY_TO_SLOT) --depth;
+    if (depth == 0) lead = i + 1;
+  }
+  return lead >= 2 ? lead : 0;
+}
+
 // The steps of a fused value decoded for ULONG operands (ScriptPlanFused::ulongs), as the
 // interpreter applies them (ScriptInterpreter.cpp, PlanValue): the first operand taken, each
 // expression in parentheses computed apart and applied by its OPEN step's operator. Left
@@ -536,6 +550,7 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   fused->ulongCount = 0;
   fused->floatCount = 0;
   fused->mixedCount = 0;
+  fused->mixedLead = 0;
   const u32 count = fused->count;
   if (count == 0 || count > SCRIPT_PLAN_STEPS_MAX) return;
   u32 opens[SCRIPT_PLAN_GROUPS_MAX];
@@ -592,6 +607,7 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   // (Operands of both types keep the statement's order: their conversions tell it.)
   if (!ulongs && !floats) {
     fused->mixedCount = n;
+    fused->mixedLead = static_cast<u8>(MixedLead(out, n));
     return;
   }
   n = SwapGroupFirst(out, n);

@@ -123,6 +123,11 @@ struct ScriptPlanFused {
   u32 arguments;
   u32 tail;
   bool reference;          // RESULT: the temporary refers to the slot that takes the value
+  // Of the decoded steps for operands of either type (mixedCount, below), the first ones that
+  // take no FLOAT literal and close every group they open (0: fewer than two): on ULONG operands
+  // they give what the ULONG steps give, so that they are computed so first, and the steps after
+  // them from that ULONG. (A byte beside reference: the record keeps its size.)
+  u8 mixedLead = 0;
   // SET: OP_ASSIGN (the target takes the value by the assignment rules), or the operator the
   // target applies to the value (a compound assignment: "x += e", "x++").
   u32 assign = OP_ASSIGN;

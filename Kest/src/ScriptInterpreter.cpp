@@ -556,9 +556,13 @@ ScriptValue* CallSlotsOnTop(ScriptSlotTable* table, const ScriptFunctionRecord* 
   const u32 count = table->slots.count;
   if (count <= argc) return nullptr;
   ScriptValue* base = table->slots.items + (count - argc - 1);
+  // (ScriptIsCallSlotOf with the instance's generation read once.)
+  const u32 generation = record->instance->generation;
   for (u32 i = 0; i <= argc; ++i) {
     ScriptVariable* v = base[i].variable;
-    if (!v || !(v->flags & SCRIPT_VAR_CALL) || !ScriptIsCallSlotOf(v, record, i)) return nullptr;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL)) return nullptr;
+    const bool known = v->callOf == record && v->callOfGeneration == generation;
+    if (known ? v->callNumber != i : !ScriptIsCallSlotOfName(v, record, i)) return nullptr;
   }
   return base;
 }
@@ -571,8 +575,20 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
   const u32 typeWord = host->typeWord;
   u32 argc = typeWord >> 28;
   if (argc > SCRIPT_HOST_ARGS_MAX) argc = SCRIPT_HOST_ARGS_MAX;
-  ScriptSlotTable* table = x.frame->table;
-  for (u32 i = 1; i <= argc; ++i) {
+  ScriptFrame* frame = x.frame;
+  ScriptSlotTable* table = frame->table;
+  // (A ULONG or FLOAT nibble is the slot type it takes.)
+  static_assert(SCRIPT_TYPE_ULONG == SCRIPT_ULONG && SCRIPT_TYPE_FLOAT == SCRIPT_FLOAT);
+  // The common case: numbers from the call's slots on top (a STRING nibble is the only one with
+  // bit 2).
+  const bool numbers = onTop && !(typeWord & 0x04444444u);
+  for (u32 i = 1; numbers && i <= argc; ++i) {
+    const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
+    if (nibble == 0) break;
+    const ScriptValue& slot = onTop[i];
+    if ((nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT) && slot.type == nibble) args[i - 1] = slot.value;
+  }
+  for (u32 i = 1; !numbers && i <= argc; ++i) {
     const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
     if (nibble == 0) break;
     if (nibble != SCRIPT_TYPE_ULONG && nibble != SCRIPT_TYPE_FLOAT && nibble != SCRIPT_TYPE_STRING) continue;
@@ -581,11 +597,10 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
       if (!slot || slot->type != SCRIPT_STRING || !slot->string) return ERR_FAILED;
       args[i - 1] = ScriptWordFromString(slot->string);
     } else {
-      const u8 type = nibble == SCRIPT_TYPE_ULONG ? SCRIPT_ULONG : SCRIPT_FLOAT;
-      args[i - 1] = slot && slot->type == type ? slot->value : 0;
+      args[i - 1] = slot && slot->type == nibble ? slot->value : 0;
     }
   }
-  ScriptHostCall call{x.frame->callRecord, args, argc, owner, x.engine, record, x.frame, ScriptValue{}};
+  ScriptHostCall call{frame->callRecord, args, argc, owner, x.engine, record, frame, ScriptValue{}};
   const i32 status = host->member ? host->member(ScriptHostContext(owner, host), &call) : ERR_FAILED;
   *result = call.result;
   return status;
@@ -935,15 +950,29 @@ template <u8 kType>
 
 // The value of a fused statement's decoded steps on operands of either type (mixedCount), each
 // step applied by PlanCombine as PlanValue applies the statement's steps; false when a slot
-// read holds anything but a ULONG or FLOAT or a step fails (the steps then decide). Out of line:
-// statements that convert are the rarer ones.
+// read holds anything but a ULONG or FLOAT or a step fails (the steps then decide). The lead
+// steps without a FLOAT literal (mixedLead) are computed as ULONG steps first when they read
+// ULONGs only, as they mostly do ("(i - k) + 0.0"). Out of line: statements that convert are
+// the rarer ones.
 [[gnu::noinline]] bool MixedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
   u8 asideTypes[SCRIPT_PLAN_GROUPS_MAX];
   u32 asideValues[SCRIPT_PLAN_GROUPS_MAX];
   u32 open = 0;
   u8 t = SCRIPT_UNKNOWN;
   u32 v = 0;
-  for (u32 i = 0; i < fused.mixedCount; ++i) {
+  u32 from = 0;
+  if (fused.mixedLead && DecodedValue<SCRIPT_ULONG>(slots, fused, fused.mixedLead, &v)) {
+    t = SCRIPT_ULONG;
+    from = fused.mixedLead;
+    // One literal applied after them (the conversion "+ 0.0", a scale "* 0.5"): done at once.
+    const ScriptUlongStep& last = fused.ulongs[from];
+    if (from + 1 == fused.mixedCount && last.code >= SCRIPT_ULONG_APPLY_LITERAL && last.code < SCRIPT_ULONG_CLOSE) {
+      *type = SCRIPT_ULONG;
+      *value = v;
+      return PlanCombine(last.code - SCRIPT_ULONG_APPLY_LITERAL + OP_MUL, type, value, last.type, last.arg);
+    }
+  }
+  for (u32 i = from; i < fused.mixedCount; ++i) {
     const ScriptUlongStep& step = fused.ulongs[i];
     const u8 code = step.code;
     // The step's operand: a slot's number, or the literal.
@@ -1760,6 +1789,27 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
          FastCompare(fused.steps[1].op, slots[fused.steps[0].value], slots[fused.steps[1].value], value);
 }
 
+// l (op) r on two FLOATs as ScriptFloatOperation gives it, with one case per operator, so that
+// each is computed in line; false for an operator FLOATs do not take.
+[[gnu::always_inline]] inline bool FloatOperation(u32 op, u32 lv, u32 rv, u32* value) {
+  switch (op) {
+#define KEST_FLOAT_CASE(o) \
+  case o: return ScriptFloatOperation(o, lv, rv, value);
+    KEST_FLOAT_CASE(OP_MUL)
+    KEST_FLOAT_CASE(OP_DIV)
+    KEST_FLOAT_CASE(OP_ADD)
+    KEST_FLOAT_CASE(OP_SUB)
+    KEST_FLOAT_CASE(OP_EQ)
+    KEST_FLOAT_CASE(OP_NE)
+    KEST_FLOAT_CASE(OP_LT)
+    KEST_FLOAT_CASE(OP_LE)
+    KEST_FLOAT_CASE(OP_GT)
+    KEST_FLOAT_CASE(OP_GE)
+#undef KEST_FLOAT_CASE
+    default: return false;
+  }
+}
+
 // left (op)= a value of that type, for OP_MUL to OP_OR, as the operator's handler does it when
 // both are numbers; false (nothing written) for anything else and for a ULONG division by zero,
 // which the handler reports.
@@ -1844,10 +1894,39 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return true;
 }
 
+// The number GLOBAL_VALUE's instructions (ScriptFastOp) give their temporary (value, whose
+// variable is kept) from a number global (source), alone or combined with a number literal or
+// a plain number slot; false for anything else (a string's, or a value they fail on).
+[[gnu::always_inline]] inline bool GlobalNumberValue(const ScriptValue* slots, const ScriptValue& source,
+                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                     ScriptValue* value) {
+  if (!FastNumber(source, &value->type, &value->value)) return false;
+  // The value combined with the operand: two ULONGs or two FLOATs (as a FLOAT global is mostly
+  // combined) by their operation in line, else by FastOperate.
+  auto apply = [&](u8 type, u32 number) {
+    const u32 oper = op.oper;
+    u32* bits = &value->value;
+    if (value->type == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(oper, *bits, number, bits);
+    if (value->type == SCRIPT_FLOAT && type == SCRIPT_FLOAT) return FloatOperation(oper, *bits, number, bits);
+    return FastOperate(oper, value, type, number);
+  };
+  if (op.fused != kNone && !op.keeps) {
+    // (FastOperate refuses a string literal, which the instruction fails on.)
+    const ScriptVariable* constant = variables[op.fused];
+    return apply(constant->constType, constant->constValue);
+  }
+  if (!op.keeps) return true;
+  // (A plain slot only: a reference is followed by the instruction's handler.)
+  const ScriptValue& operand = slots[op.fused];
+  u8 type;
+  u32 number;
+  return operand.type < SCRIPT_POINTER && FastNumber(operand, &type, &number) && apply(type, number);
+}
+
 // A global's value read into a new temporary and combined with a literal, as GLOBAL_VALUE's
-// instructions do it on numbers (ScriptFastOp) and on short strings (GlobalStringValue), on a
-// table of count slots with room for more: the two slots they leave are written above the top,
-// which the caller then raises by two; false (nothing done) for anything else, or when the
+// instructions do it on numbers (GlobalNumberValue) and on short strings (GlobalStringValue), on
+// a table of count slots with room for more: the two slots they leave are written above the
+// top, which the caller then raises by two; false (nothing done) for anything else, or when the
 // table would have to grow for a slot the instructions push. (Out of line, as the next, so that
 // the fast loop keeps its registers.)
 [[gnu::noinline]] bool FastGlobalValue(ScriptValue* slots, u32 count, u32 room, const ScriptFunctionRecord* function,
@@ -1861,22 +1940,8 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   const ScriptValue* source = FastGlobal(function, index);
   ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
   if (!source) return false;
-  if (!FastNumber(*source, &value.type, &value.value)) {
+  if (!GlobalNumberValue(slots, *source, variables, op, &value)) {
     return source->type == SCRIPT_STRING && GlobalStringValue(slots, *source, index, variables, op);
-  }
-  if (literal) {
-    // (FastOperate refuses a string literal, which the instruction fails on.)
-    const ScriptVariable* constant = variables[op.fused];
-    if (!FastOperate(op.oper, &value, constant->constType, constant->constValue)) return false;
-  } else if (op.keeps) {
-    // (A plain slot only: a reference is followed by the instruction's handler.)
-    const ScriptValue& operand = slots[op.fused];
-    u8 type;
-    u32 number;
-    if (operand.type >= SCRIPT_POINTER || !FastNumber(operand, &type, &number) ||
-        !FastOperate(op.oper, &value, type, number)) {
-      return false;
-    }
   }
   slots[at] = value;
   slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
@@ -1938,10 +2003,48 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return true;
 }
 
+// The slots a GLOBAL_STORE's instructions push above its position: the temporary, the global's,
+// and those its GLOBAL_VALUE (read) pushes (a literal's too).
+[[gnu::always_inline]] inline u32 GlobalStoreSlots(const ScriptFastOp& read) {
+  return read.fused != kNone && !read.keeps ? 5 : 4;
+}
+
+// A GLOBAL_STORE (ScriptFastOp) on numbers of either type: the number its GLOBAL_VALUE (read)
+// gives (GlobalNumberValue) assigned to a global of the function's own instance by the
+// assignment rules, with the two slots the statement leaves pushed; false (nothing done) for
+// anything else, or when the table would have to grow for the slots the instructions push.
+// (Out of line: FastGlobalStore's other case.)
+[[gnu::noinline]] bool GlobalStoreNumber(ScriptValue* slots, u32* count, u32 room, const ScriptFunctionRecord* function,
+                                         ScriptVariable* const* variables, const ScriptFastOp& op,
+                                         const ScriptFastOp& read) {
+  const u32 at = op.a;
+  ScriptVariable* global = variables[op.b];
+  u32 index, from;
+  ScriptValue* target;
+  const ScriptValue* source;
+  ScriptValue value{};
+  if (*count != at || room - at < GlobalStoreSlots(read) || !FastGlobalIndex(function, global, &index) ||
+      !(target = FastGlobal(function, index)) || !FastGlobalIndex(function, variables[read.b], &from) ||
+      !(source = FastGlobal(function, from)) || !GlobalNumberValue(slots, *source, variables, read, &value) ||
+      (target->type != value.type && target->type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  target->type = value.type;
+  target->value = value.value;
+  slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
+  slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  // (The value's slots, pushed and popped, are left cleared as the pop leaves them.)
+  ClearSlot(slots[at + 2]);
+  ClearSlot(slots[at + 3]);
+  if (read.fused != kNone && !read.keeps) ClearSlot(slots[at + 4]);
+  *count = at + 2;
+  return true;
+}
+
 // A GLOBAL_STORE (ScriptFastOp) on ULONGs: the global its GLOBAL_VALUE (read) reads, as
 // FastGlobalNumber finds it, assigned to a ULONG or unassigned global of the function's own
-// instance, with the two slots the statement leaves pushed; false (nothing done) for anything
-// else, or when the table would have to grow for the slots the instructions push.
+// instance, with the two slots the statement leaves pushed; anything else goes to
+// GlobalStoreNumber.
 [[gnu::always_inline]] inline bool FastGlobalStore(ScriptValue* slots, u32* count, u32 room,
                                                    const ScriptFunctionRecord* function,
                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
@@ -1953,7 +2056,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   if (*count != at || room - at < 5 || !FastGlobalNumber(slots, function, variables, read, &from, &value) ||
       !FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)) ||
       (target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN)) {
-    return false;
+    return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
   slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
   slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
@@ -2271,23 +2374,7 @@ template <bool kLiteral>
     if (right.type != SCRIPT_FLOAT) return false;
     rv = right.value;
   }
-  // (One case per operator, so that each is computed in line.)
-  switch (op.oper) {
-#define KEST_FLOAT_CASE(o) \
-  case o: return DecodedOperation<SCRIPT_FLOAT>(o, left.value, rv, value);
-    KEST_FLOAT_CASE(OP_MUL)
-    KEST_FLOAT_CASE(OP_DIV)
-    KEST_FLOAT_CASE(OP_ADD)
-    KEST_FLOAT_CASE(OP_SUB)
-    KEST_FLOAT_CASE(OP_EQ)
-    KEST_FLOAT_CASE(OP_NE)
-    KEST_FLOAT_CASE(OP_LT)
-    KEST_FLOAT_CASE(OP_LE)
-    KEST_FLOAT_CASE(OP_GT)
-    KEST_FLOAT_CASE(OP_GE)
-#undef KEST_FLOAT_CASE
-    default: return false;
-  }
+  return FloatOperation(op.oper, left.value, rv, value);
 }
 
 // The handlers of RunFlat's codes with an operator folded in. The values of two operands,

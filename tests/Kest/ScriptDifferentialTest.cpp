@@ -325,8 +325,11 @@ class ProgramWriter {
       while (more--) text += " + " + Atom(static_cast<Type>(m_random.Below(3)), depth);
       return text;
     }
-    text = type == Type::kFloat && m_random.Percent(25) ? Atom(Type::kULong, depth) + " + " + Atom(Type::kFloat, depth)
-                                                         : Atom(type, depth);
+    // (A ULONG value turned to a FLOAT by what follows: "(i - ((i / 4) * 4)) + 0.0".)
+    const bool converted = type == Type::kFloat && m_random.Percent(25);
+    const std::string first = converted && depth < 2 && m_random.Percent(30) ? Remainder(Type::kULong) : "";
+    text = converted ? (first.empty() ? Atom(Type::kULong, depth) : first) + " + " + Atom(Type::kFloat, depth)
+                     : Atom(type, depth);
     static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
     while (more--) {
       const u32 op = m_random.Below(4);

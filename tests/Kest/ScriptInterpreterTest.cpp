@@ -110,6 +110,19 @@ const Program kPrograms[] = {
      "var g = 0.5; function step(n) { g = g + n; return g * 2; } function f() { var s = 0.0;"
      " for (var i = 0; i < 3; i++) { s = s + step(1); } if (s == 15.0) return 1; return 0; }",
      1},
+    {"globals stepped by a value in a called function",
+     "var kept = 0; var half = 0.0; function keep(v) { if (v > 2) { kept = kept + v; half = half + 0.5; return 1; }"
+     " return 0; } function f() { var n = 0; for (var i = 0; i < 6; i++) { n = n + keep(i); }"
+     " if (half != 1.5) return 0; return kept + n; }",
+     15},
+    {"globals given globals of the other type",
+     "var a = 1; var b = 2.5; var c = 0.5; var k = 3; function f() { for (var i = 0; i < 2; i++) { a = b; c = k; }"
+     " if (a == 2.5) { if (c == 3.0) return 1; } return 0; }",
+     1},
+    {"a FLOAT global combined with FLOATs, compared and reset",
+     "var e = 0.5; function f() { var n = 0; var d = 1.25; for (var i = 0; i < 8; i++) { e = e + d;"
+     " if (e > 4.0) { e = e - 3.5; n++; } if (e == 2.25) n = n + 10; } if (e != 3.5) return 0; return n; }",
+     12},
     {"remainder of the largest ULONG", "function f() { var x = 4294967295; var r = x - ((x / 7) * 7); return r; }", 3},
     {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
     {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
@@ -125,6 +138,14 @@ const Program kPrograms[] = {
     {"loop bounds in parentheses", "function f() { var s = 0; for (var i = 5; i > 0; i--) { for (var j = i; j < (i + 3); j++) { s = s + (j - i); } }"
      " for (var k = 10; k < 20; k++) { for (var m = k; m > (k - 3); m--) { s++; } } return s; }", 45},
     {"a ULONG left of a float adds signed", "function f() { var x = (0 - 2) + 0.5; if (x == (0.0 - 1.5)) return 1; return 0; }", 1},
+    // Statements of both types whose first steps take no FLOAT literal: those steps on ULONGs
+    // (wrapping, then taken as signed), or on a FLOAT that the same statement reads another
+    // time; a group on FLOATs after them, and several steps after them.
+    {"ULONG steps first, then FLOAT ones",
+     "function h(k) { return ((k * 3) - 1) * 0.5; } function f() { var t = 0.0; for (var i = 0; i < 6; i++) {"
+     " t = t + h(i) + h(i + 0.5); var y = (i * 3) + (i * 0.5); t = t + y;"
+     " var z = (i - ((i / 4) * 4)) * 0.5 + 1.5 - i; t = t + z; } if (t == 93.5) return 1; return 0; }",
+     1},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
@@ -171,9 +192,15 @@ const Failure kFailures[] = {
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation division by zero"},
     {"var k = 0; var i = 5; var r = i - ((i / k) * k);", SCRIPT_ERR_UNSUPPORTED,
      "ERROR LINE 01: Unsupported operation division by zero"},
+    {"function f() { var z = 0; var x = 0.5; for (var i = 0; i < 2; i++) {\nx = ((i * 2) / z) + 0.5; }"
+     " return 0; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation division by zero"},
     {"var s = \"a\"; if (s) { }", SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 01: Unsupported operation is_zero on \"STRING\""},
     {"var a = 1.0; var b = 1.0; var x = 0; x = a && b;", SCRIPT_ERR_UNSUPPORTED,
      "ERROR LINE 01: Unsupported operation \"FLOAT\" && \"FLOAT\""},
+    {"var g = 1.5; function f() { var x = 0; var one = 1.0; for (var i = 0; i < 2; i++) {\nif (g && one) { x++; } }"
+     " return x; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation \"FLOAT\" && \"FLOAT\""},
     // Globals of the wrong type in a function's loop.
     {"var g = 1;\nfunction f() { for (var i = 0; i < 3; i++) {\nif (g == \"x\") { } } return 0; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation \"STRING\" == \"ULONG\""},
