@@ -322,7 +322,7 @@ i32 SetString(Exec& x, ScriptValue* left, const char* text, u32 length) {
   if (text && CopyInPlace(left, text, length)) return 0;
   char* copy = nullptr;
   if (text && !(copy = ScriptNewString(text, length))) return OutOfMemory(x);
-  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  if (left->type == SCRIPT_STRING) ScriptFreeString(left->string, left->value);
   left->type = SCRIPT_STRING;
   left->value = copy ? length : 0;
   left->string = copy;
@@ -359,7 +359,7 @@ bool AppendText(ScriptValue* left, const char* text, u32 length) {
     if (!grown) return false;
     if (have) std::memcpy(grown, string, have);
     std::memcpy(grown + have, text, length);
-    UTILS_FREE(string);
+    ScriptFreeString(string, have);
     string = grown;
   } else {
     // (The string itself appended lands past its end.)
@@ -440,7 +440,7 @@ i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
       equal = std::memcmp(left->string, right.string, length) == 0;
     }
     result = op == OP_EQ ? equal : !equal;
-    UTILS_FREE(left->string);
+    ScriptFreeString(left->string, left->value);
     left->string = nullptr;
     left->type = SCRIPT_ULONG;
   } else if (l != r || !ScriptNumberCompare(op, l, left->value, right.value, &result)) {
@@ -639,7 +639,7 @@ i32 CallHost(Exec& x) {
   const bool same = onTop && x.frame->table == table && table->slots.items == items && table->slots.count == count;
   if (ScriptValue* slot = same ? onTop : ScriptFindCallSlot(x.frame->table, record, 0)) {
     ScriptVariable* keep = slot->variable;
-    if (slot->type == SCRIPT_STRING) UTILS_FREE(slot->string);
+    if (slot->type == SCRIPT_STRING) ScriptFreeString(slot->string, slot->value);
     if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
     *slot = result;
     slot->variable = keep;
@@ -733,7 +733,7 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
   ScriptValue* const end = slot - n;
   while (slot != end) {
     --slot;
-    if (slot->type == SCRIPT_STRING) UTILS_FREE(slot->string);
+    if (slot->type == SCRIPT_STRING) ScriptFreeString(slot->string, slot->value);
     ClearSlot(*slot);
   }
   *count -= n;
@@ -1066,7 +1066,7 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
 // later one cannot be bound.
 [[gnu::noinline]] void UnbindValues(ScriptValue* bound, u32 n) {
   for (u32 i = 0; i < n; ++i) {
-    if (bound[i].type == SCRIPT_STRING) UTILS_FREE(bound[i].string);
+    if (bound[i].type == SCRIPT_STRING) ScriptFreeString(bound[i].string, bound[i].value);
     bound[i] = ScriptValue{};
   }
 }
@@ -1507,7 +1507,7 @@ class FlatRun {
     m_left -= move.steps;
     while (m_count > move.cutTo) {
       ScriptValue& slot = m_slots[--m_count];
-      if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+      if (slot.type == SCRIPT_STRING) ScriptFreeString(slot.string, slot.value);
       ClearSlot(slot);
     }
     return move.target;
@@ -1698,7 +1698,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
     if (text && CopyInPlace(left, text, length)) return true;
     char* copy = nullptr;
     if (text && !(copy = ScriptNewString(text, length))) return false;
-    if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+    if (left->type == SCRIPT_STRING) ScriptFreeString(left->string, left->value);
     *left = ScriptValue{SCRIPT_STRING, copy ? length : 0, copy, left->variable};
     return true;
   }
@@ -1711,7 +1711,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   const u32 have = left->string ? left->value : 0;
   if (have >= SCRIPT_STEP_BYTES) return false;
   const bool equal = have == length && (have == 0 || std::memcmp(left->string, text, have) == 0);
-  UTILS_FREE(left->string);
+  ScriptFreeString(left->string, left->value);
   *left = ScriptValue{SCRIPT_ULONG, (op == OP_EQ) == equal ? 1u : 0u, nullptr, left->variable};
   return true;
 }
@@ -1829,7 +1829,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
              !FastString(OP_ASSIGN, &value, source)) {
     return false;
   } else if (operand && !FastString(OP_ADD, &value, *operand)) {
-    UTILS_FREE(value.string);
+    ScriptFreeString(value.string, value.value);
     ClearSlot(value);
     return false;
   }
@@ -3960,7 +3960,7 @@ started:
 
 L_OP_REF:
   if (!(left = SlotAt(r.table, in->a))) KEST_STOP(InvalidOperand(x));
-  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  if (left->type == SCRIPT_STRING) ScriptFreeString(left->string, left->value);
   *left = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
   KEST_NEXT();
 L_OP_BIND:
@@ -3997,7 +3997,7 @@ L_OP_ASSIGN:
   KEST_GO(Checked(r, Assign(x, left, right)));
 L_OP_LONG:
   KEST_LEFT();
-  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  if (left->type == SCRIPT_STRING) ScriptFreeString(left->string, left->value);
   *left = ScriptValue{SCRIPT_ULONG, in->b, nullptr, left->variable};
   KEST_NEXT();
 L_OP_NOT:
