@@ -386,6 +386,13 @@ i32 Append(Exec& x, ScriptValue* left, const char* text, u32 length) {
   return AppendText(left, text, length) ? 0 : OutOfMemory(x);
 }
 
+// The text a number (ULONG or FLOAT) joined to a string appends, into out; its length.
+constexpr u32 kNumberTextMax = 64;
+u32 NumberText(u8 type, u32 value, char (&out)[kNumberTextMax]) {
+  if (type == SCRIPT_ULONG) return static_cast<u32>(UtilsSprintfA(out, "%d", static_cast<i32>(value)));
+  return static_cast<u32>(UtilsSprintfA(out, "%f", static_cast<f64>(ScriptULongToFloat(value))));
+}
+
 i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   static const wchar* const kSymbols[] = {u"*", u"/", u"+", u"-"};
   const u8 l = left->type;
@@ -409,16 +416,14 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
     return 0;
   }
   if (l == SCRIPT_STRING && op == OP_ADD && r >= SCRIPT_ULONG && r <= SCRIPT_STRING) {
-    char number[64];
+    char number[kNumberTextMax];
     const char* text = number;
     u32 length;
-    if (r == SCRIPT_ULONG) {
-      length = static_cast<u32>(UtilsSprintfA(number, "%d", static_cast<i32>(right.value)));
-    } else if (r == SCRIPT_FLOAT) {
-      length = static_cast<u32>(UtilsSprintfA(number, "%f", static_cast<f64>(ScriptULongToFloat(right.value))));
-    } else {
+    if (r == SCRIPT_STRING) {
       text = right.string ? right.string : "";
       length = right.string ? right.value : 0;
+    } else {
+      length = NumberText(r, right.value, number);
     }
     return Append(x, left, text, length);
   }
@@ -1680,14 +1685,22 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return *left && *right;
 }
 
-// An assignment (OP_ASSIGN), join (OP_ADD) or comparison (OP_EQ, OP_NE) of strings, as the
-// handlers do it (Assign, Arithmetic, Compare) when the strings are shorter than
-// SCRIPT_STEP_BYTES, so that it takes no step of the budget; false (nothing written) for
-// anything else or when memory runs out, which the handlers then meet.
+// An assignment (OP_ASSIGN), join (OP_ADD) or comparison (OP_EQ, OP_NE) of strings, or a join
+// of a number to a string, as the handlers do it (Assign, Arithmetic, Compare) when the strings
+// are shorter than SCRIPT_STEP_BYTES, so that it takes no step of the budget; false (nothing
+// written) for anything else or when memory runs out, which the handlers then meet.
 [[gnu::noinline]] bool FastString(u32 op, ScriptValue* left, const ScriptValue& right) {
   const ScriptVariable* v = right.variable;
   const bool literal = v && v->constType;
-  if ((literal ? v->constType : right.type) != SCRIPT_STRING) return false;
+  const u8 type = literal ? v->constType : right.type;
+  if ((type == SCRIPT_ULONG || type == SCRIPT_FLOAT) && op == OP_ADD && left->type == SCRIPT_STRING) {
+    // A number joined to a string, by the text the join's handler appends (Arithmetic).
+    char number[kNumberTextMax];
+    const u32 length = NumberText(type, literal ? v->constValue : right.value, number);
+    const u32 have = left->string ? left->value : 0;
+    return static_cast<u64>(have) + length <= SCRIPT_STRING_MAX && AppendText(left, number, length);
+  }
+  if (type != SCRIPT_STRING) return false;
   const char* text = literal ? v->constString : right.string;
   // (The length word is what an assignment pays for, even of a null string.)
   const u32 word = literal ? v->constValue : right.value;
@@ -1772,7 +1785,8 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 }
 
 // OP_ASSIGN or an operator's instruction (opcode), as its handler does it on two numbers, or
-// on strings as FastString does; false (nothing written) for anything else.
+// on strings (a number joined to one included) as FastString does; false (nothing written) for
+// anything else.
 [[gnu::always_inline]] inline bool FastInstruction(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
                                                    u32 opcode) {
   ScriptValue* left;
@@ -1781,7 +1795,9 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   u32 value;
   if (!FastOperands(run, level, op, &left, &right)) return false;
   if (!FastNumber(*right, &type, &value)) return FastString(opcode, left, *right);
-  if (opcode != OP_ASSIGN) return FastOperate(opcode, left, type, value);
+  if (opcode != OP_ASSIGN) {
+    return FastOperate(opcode, left, type, value) || (left->type == SCRIPT_STRING && FastString(opcode, left, *right));
+  }
   if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
   left->type = type;
   left->value = value;
@@ -2208,6 +2224,18 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 [[gnu::always_inline]] inline bool FastPushString(FlatRun& run, const ScriptValue& source, ScriptVariable* temp) {
   ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, temp};
   return run.m_count < run.m_room && FastString(OP_ASSIGN, &copy, source) && run.Push(copy);
+}
+
+// A fused PUSH of a string slot alone, as its instructions push the temporary holding a copy
+// when FastString copies it (the handlers' form of FastPushString, on a table with room for
+// it); false (nothing pushed) for anything else.
+[[gnu::noinline]] bool PushedString(ScriptValue* slots, u32* count, const ScriptPlanFused& fused) {
+  const ScriptPlanStep& step = fused.steps[0];
+  if (fused.count != 1 || step.kind != SCRIPT_STEP_SLOT || step.op != OP_ASSIGN || step.value >= *count) return false;
+  ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, fused.temp};
+  if (!FastString(OP_ASSIGN, &copy, slots[step.value])) return false;
+  slots[(*count)++] = copy;
+  return true;
 }
 
 // The fused record's variables pushed, unassigned (SLOTS); false (nothing pushed) when the table
@@ -4074,6 +4102,7 @@ L_PLAN_PUSH: {
     slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
     KEST_NEXT();
   }
+  if (slots.Reserve(slots.count + 1) && PushedString(slots.items, &slots.count, fused)) KEST_NEXT();
   KEST_UNFUSED();
 }
 L_PLAN_RESULT: {
