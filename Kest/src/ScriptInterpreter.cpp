@@ -2191,23 +2191,24 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
          have + length < SCRIPT_STEP_BYTES && AppendText(&slot, text, length);
 }
 
-// A slot compared with a string literal, as STRING_TEST's instructions do it (ScriptFastOp) up
-// to the test of the value they leave in the temporary, which is pushed with it; false (nothing
-// done) for anything else, or when the table would have to grow for the slots they push.
-[[gnu::always_inline]] inline bool FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables,
-                                                  u32* value) {
+// A slot compared with a string literal, as STRING_TEST's instructions do it (ScriptFastOp), and
+// tested: answers where the run goes on, or -1 (nothing done) for anything else, or when the
+// table would have to grow for the slots they push. A false condition leaves the block by the
+// move of the LEAVEZERO it stands for (the op before next) when that fits now, without pushing
+// the temporary when the move cuts it back (else the run goes on at that op); otherwise the
+// temporary is pushed with the value.
+[[gnu::always_inline]] inline u32 FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
+  u32 value;
   if (run.m_count != at || run.m_room - at < 2 ||
-      !FastCompare(op.oper, run.m_slots[op.fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, value)) {
-    return false;
+      !FastCompare(op.oper, run.m_slots[op.fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
+    return kNone;
   }
-  return run.Push(ScriptValue{SCRIPT_ULONG, *value, nullptr, variables[op.target]});
-}
-
-// Where the run goes on after a STRING_TEST found false: where the block is left by the move of
-// the LEAVEZERO it stands for (the op before next), or at that op when the move does not fit now.
-[[gnu::always_inline]] inline u32 FastStringLeft(FlatRun& run, const ScriptFastOp& op) {
-  return op.leave.target != kNone && run.Fits(op.leave) ? run.Take(op.leave) : op.next.target - 1;
+  const bool leaves = value == 0 && op.leave.target != kNone && run.Fits(op.leave);
+  if (leaves && op.leave.cutTo <= at) return run.Take(op.leave);
+  run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
+  if (value != 0) return run.Take(op.next);
+  return leaves ? run.Take(op.leave) : op.next.target - 1;
 }
 
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
@@ -2672,8 +2673,8 @@ Fast_STRING_JOIN:
   if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
   KEST_FAST_NEXT();
 Fast_STRING_TEST:
-  if (!FastStringTest(run, *op, variables, &value)) goto out;
-  pc = value != 0 ? run.Take(op->next) : FastStringLeft(run, *op);
+  if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;
+  pc = value;
   KEST_FAST_DISPATCH();
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
