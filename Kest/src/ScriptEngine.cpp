@@ -168,7 +168,7 @@ u32 ScriptFloatToULong(f32 value) {
 }
 
 void ScriptReleaseValue(ScriptValue* value) {
-  if (value->type == SCRIPT_STRING) ScriptFreeString(value->string, value->value);
+  if (value->type == SCRIPT_STRING) UTILS_FREE(value->string);
   *value = ScriptValue{};
 }
 
