@@ -30,13 +30,38 @@ char* ScriptStrDup(const char* text, u32 length) {
   return copy;
 }
 
+namespace {
+// The freed blocks of short texts (ScriptFreeString) kept on this thread for the next ones.
+constexpr u32 kSpareStringsMax = 32;
+struct SpareStrings {
+  u32 count = 0;
+  char* blocks[kSpareStringsMax];
+  ~SpareStrings() {
+    while (count) UTILS_FREE(blocks[--count]);
+  }
+};
+thread_local SpareStrings t_spareStrings;
+}  // namespace
+
 char* ScriptNewString(const char* text, u32 length) {
   if (length > SCRIPT_STRING_MAX) return nullptr;
-  char* copy = static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(length)));
+  SpareStrings& spare = t_spareStrings;
+  char* copy = length < SCRIPT_STRING_ROOM_MIN && spare.count
+                   ? spare.blocks[--spare.count]
+                   : static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(length)));
   if (!copy) return nullptr;
   std::memcpy(copy, text, length);
   copy[length] = 0;
   return copy;
+}
+
+void ScriptFreeString(char* string, u32 length) {
+  SpareStrings& spare = t_spareStrings;
+  if (string && length < SCRIPT_STRING_ROOM_MIN && spare.count < kSpareStringsMax) {
+    spare.blocks[spare.count++] = string;
+    return;
+  }
+  UTILS_FREE(string);
 }
 
 bool ScriptCopyHostString(const char* text, char** copy, u32* length) {

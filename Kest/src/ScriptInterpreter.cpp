@@ -324,7 +324,7 @@ i32 SetString(Exec& x, ScriptValue* left, const char* text, u32 length) {
   if (text && CopyInPlace(left, text, length)) return 0;
   char* copy = nullptr;
   if (text && !(copy = ScriptNewString(text, length))) return OutOfMemory(x);
-  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  if (left->type == SCRIPT_STRING) ScriptFreeString(left->string, left->value);
   left->type = SCRIPT_STRING;
   left->value = copy ? length : 0;
   left->string = copy;
@@ -361,7 +361,7 @@ bool AppendText(ScriptValue* left, const char* text, u32 length) {
     if (!grown) return false;
     if (have) std::memcpy(grown, string, have);
     std::memcpy(grown + have, text, length);
-    UTILS_FREE(string);
+    ScriptFreeString(string, have);
     string = grown;
   } else {
     // (The string itself appended lands past its end.)
@@ -388,6 +388,13 @@ i32 Append(Exec& x, ScriptValue* left, const char* text, u32 length) {
   return AppendText(left, text, length) ? 0 : OutOfMemory(x);
 }
 
+// The text a number (ULONG or FLOAT) joined to a string appends, into out; its length.
+constexpr u32 kNumberTextMax = 64;
+u32 NumberText(u8 type, u32 value, char (&out)[kNumberTextMax]) {
+  if (type == SCRIPT_ULONG) return static_cast<u32>(UtilsSprintfA(out, "%d", static_cast<i32>(value)));
+  return static_cast<u32>(UtilsSprintfA(out, "%f", static_cast<f64>(ScriptULongToFloat(value))));
+}
+
 i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
   static const wchar* const kSymbols[] = {u"*", u"/", u"+", u"-"};
   const u8 l = left->type;
@@ -411,16 +418,14 @@ i32 Arithmetic(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
     return 0;
   }
   if (l == SCRIPT_STRING && op == OP_ADD && r >= SCRIPT_ULONG && r <= SCRIPT_STRING) {
-    char number[64];
+    char number[kNumberTextMax];
     const char* text = number;
     u32 length;
-    if (r == SCRIPT_ULONG) {
-      length = static_cast<u32>(UtilsSprintfA(number, "%d", static_cast<i32>(right.value)));
-    } else if (r == SCRIPT_FLOAT) {
-      length = static_cast<u32>(UtilsSprintfA(number, "%f", static_cast<f64>(ScriptULongToFloat(right.value))));
-    } else {
+    if (r == SCRIPT_STRING) {
       text = right.string ? right.string : "";
       length = right.string ? right.value : 0;
+    } else {
+      length = NumberText(r, right.value, number);
     }
     return Append(x, left, text, length);
   }
@@ -442,7 +447,7 @@ i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
       equal = std::memcmp(left->string, right.string, length) == 0;
     }
     result = op == OP_EQ ? equal : !equal;
-    UTILS_FREE(left->string);
+    ScriptFreeString(left->string, left->value);
     left->string = nullptr;
     left->type = SCRIPT_ULONG;
   } else if (l != r || !ScriptNumberCompare(op, l, left->value, right.value, &result)) {
@@ -656,7 +661,7 @@ i32 CallHost(Exec& x) {
   const bool same = onTop && x.frame->table == table && table->slots.items == items && table->slots.count == count;
   if (ScriptValue* slot = same ? onTop : ScriptFindCallSlot(x.frame->table, record, 0)) {
     ScriptVariable* keep = slot->variable;
-    if (slot->type == SCRIPT_STRING) UTILS_FREE(slot->string);
+    if (slot->type == SCRIPT_STRING) ScriptFreeString(slot->string, slot->value);
     if (result.type == SCRIPT_UNKNOWN) result = ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr};
     *slot = result;
     slot->variable = keep;
@@ -750,7 +755,7 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
   ScriptValue* const end = slot - n;
   while (slot != end) {
     --slot;
-    if (slot->type == SCRIPT_STRING) UTILS_FREE(slot->string);
+    if (slot->type == SCRIPT_STRING) ScriptFreeString(slot->string, slot->value);
     ClearSlot(*slot);
   }
   *count -= n;
@@ -1097,7 +1102,7 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
 // later one cannot be bound.
 [[gnu::noinline]] void UnbindValues(ScriptValue* bound, u32 n) {
   for (u32 i = 0; i < n; ++i) {
-    if (bound[i].type == SCRIPT_STRING) UTILS_FREE(bound[i].string);
+    if (bound[i].type == SCRIPT_STRING) ScriptFreeString(bound[i].string, bound[i].value);
     bound[i] = ScriptValue{};
   }
 }
@@ -1542,7 +1547,7 @@ class FlatRun {
     m_left -= move.steps;
     while (m_count > move.cutTo) {
       ScriptValue& slot = m_slots[--m_count];
-      if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+      if (slot.type == SCRIPT_STRING) ScriptFreeString(slot.string, slot.value);
       ClearSlot(slot);
     }
     return move.target;
@@ -1715,14 +1720,22 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return *left && *right;
 }
 
-// An assignment (OP_ASSIGN), join (OP_ADD) or comparison (OP_EQ, OP_NE) of strings, as the
-// handlers do it (Assign, Arithmetic, Compare) when the strings are shorter than
-// SCRIPT_STEP_BYTES, so that it takes no step of the budget; false (nothing written) for
-// anything else or when memory runs out, which the handlers then meet.
+// An assignment (OP_ASSIGN), join (OP_ADD) or comparison (OP_EQ, OP_NE) of strings, or a join
+// of a number to a string, as the handlers do it (Assign, Arithmetic, Compare) when the strings
+// are shorter than SCRIPT_STEP_BYTES, so that it takes no step of the budget; false (nothing
+// written) for anything else or when memory runs out, which the handlers then meet.
 [[gnu::noinline]] bool FastString(u32 op, ScriptValue* left, const ScriptValue& right) {
   const ScriptVariable* v = right.variable;
   const bool literal = v && v->constType;
-  if ((literal ? v->constType : right.type) != SCRIPT_STRING) return false;
+  const u8 type = literal ? v->constType : right.type;
+  if ((type == SCRIPT_ULONG || type == SCRIPT_FLOAT) && op == OP_ADD && left->type == SCRIPT_STRING) {
+    // A number joined to a string, by the text the join's handler appends (Arithmetic).
+    char number[kNumberTextMax];
+    const u32 length = NumberText(type, literal ? v->constValue : right.value, number);
+    const u32 have = left->string ? left->value : 0;
+    return static_cast<u64>(have) + length <= SCRIPT_STRING_MAX && AppendText(left, number, length);
+  }
+  if (type != SCRIPT_STRING) return false;
   const char* text = literal ? v->constString : right.string;
   // (The length word is what an assignment pays for, even of a null string.)
   const u32 word = literal ? v->constValue : right.value;
@@ -1733,7 +1746,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
     if (text && CopyInPlace(left, text, length)) return true;
     char* copy = nullptr;
     if (text && !(copy = ScriptNewString(text, length))) return false;
-    if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+    if (left->type == SCRIPT_STRING) ScriptFreeString(left->string, left->value);
     *left = ScriptValue{SCRIPT_STRING, copy ? length : 0, copy, left->variable};
     return true;
   }
@@ -1746,7 +1759,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   const u32 have = left->string ? left->value : 0;
   if (have >= SCRIPT_STEP_BYTES) return false;
   const bool equal = have == length && (have == 0 || std::memcmp(left->string, text, have) == 0);
-  UTILS_FREE(left->string);
+  ScriptFreeString(left->string, left->value);
   *left = ScriptValue{SCRIPT_ULONG, (op == OP_EQ) == equal ? 1u : 0u, nullptr, left->variable};
   return true;
 }
@@ -1828,7 +1841,8 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 }
 
 // OP_ASSIGN or an operator's instruction (opcode), as its handler does it on two numbers, or
-// on strings as FastString does; false (nothing written) for anything else.
+// on strings (a number joined to one included) as FastString does; false (nothing written) for
+// anything else.
 [[gnu::always_inline]] inline bool FastInstruction(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
                                                    u32 opcode) {
   ScriptValue* left;
@@ -1837,7 +1851,9 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   u32 value;
   if (!FastOperands(run, level, op, &left, &right)) return false;
   if (!FastNumber(*right, &type, &value)) return FastString(opcode, left, *right);
-  if (opcode != OP_ASSIGN) return FastOperate(opcode, left, type, value);
+  if (opcode != OP_ASSIGN) {
+    return FastOperate(opcode, left, type, value) || (left->type == SCRIPT_STRING && FastString(opcode, left, *right));
+  }
   if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
   left->type = type;
   left->value = value;
@@ -1885,7 +1901,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
              !FastString(OP_ASSIGN, &value, source)) {
     return false;
   } else if (operand && !FastString(OP_ADD, &value, *operand)) {
-    UTILS_FREE(value.string);
+    ScriptFreeString(value.string, value.value);
     ClearSlot(value);
     return false;
   }
@@ -2284,23 +2300,24 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
          have + length < SCRIPT_STEP_BYTES && AppendText(&slot, text, length);
 }
 
-// A slot compared with a string literal, as STRING_TEST's instructions do it (ScriptFastOp) up
-// to the test of the value they leave in the temporary, which is pushed with it; false (nothing
-// done) for anything else, or when the table would have to grow for the slots they push.
-[[gnu::always_inline]] inline bool FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables,
-                                                  u32* value) {
+// A slot compared with a string literal, as STRING_TEST's instructions do it (ScriptFastOp), and
+// tested: answers where the run goes on, or -1 (nothing done) for anything else, or when the
+// table would have to grow for the slots they push. A false condition leaves the block by the
+// move of the LEAVEZERO it stands for (the op before next) when that fits now, without pushing
+// the temporary when the move cuts it back (else the run goes on at that op); otherwise the
+// temporary is pushed with the value.
+[[gnu::always_inline]] inline u32 FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
+  u32 value;
   if (run.m_count != at || run.m_room - at < 2 ||
-      !FastCompare(op.oper, run.m_slots[op.fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, value)) {
-    return false;
+      !FastCompare(op.oper, run.m_slots[op.fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
+    return kNone;
   }
-  return run.Push(ScriptValue{SCRIPT_ULONG, *value, nullptr, variables[op.target]});
-}
-
-// Where the run goes on after a STRING_TEST found false: where the block is left by the move of
-// the LEAVEZERO it stands for (the op before next), or at that op when the move does not fit now.
-[[gnu::always_inline]] inline u32 FastStringLeft(FlatRun& run, const ScriptFastOp& op) {
-  return op.leave.target != kNone && run.Fits(op.leave) ? run.Take(op.leave) : op.next.target - 1;
+  const bool leaves = value == 0 && op.leave.target != kNone && run.Fits(op.leave);
+  if (leaves && op.leave.cutTo <= at) return run.Take(op.leave);
+  run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
+  if (value != 0) return run.Take(op.next);
+  return leaves ? run.Take(op.leave) : op.next.target - 1;
 }
 
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
@@ -2317,6 +2334,18 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 [[gnu::always_inline]] inline bool FastPushString(FlatRun& run, const ScriptValue& source, ScriptVariable* temp) {
   ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, temp};
   return run.m_count < run.m_room && FastString(OP_ASSIGN, &copy, source) && run.Push(copy);
+}
+
+// A fused PUSH of a string slot alone, as its instructions push the temporary holding a copy
+// when FastString copies it (the handlers' form of FastPushString, on a table with room for
+// it); false (nothing pushed) for anything else.
+[[gnu::noinline]] bool PushedString(ScriptValue* slots, u32* count, const ScriptPlanFused& fused) {
+  const ScriptPlanStep& step = fused.steps[0];
+  if (fused.count != 1 || step.kind != SCRIPT_STEP_SLOT || step.op != OP_ASSIGN || step.value >= *count) return false;
+  ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, fused.temp};
+  if (!FastString(OP_ASSIGN, &copy, slots[step.value])) return false;
+  slots[(*count)++] = copy;
+  return true;
 }
 
 // The fused record's variables pushed, unassigned (SLOTS); false (nothing pushed) when the table
@@ -2737,8 +2766,8 @@ Fast_STRING_JOIN:
   if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
   KEST_FAST_NEXT();
 Fast_STRING_TEST:
-  if (!FastStringTest(run, *op, variables, &value)) goto out;
-  pc = value != 0 ? run.Take(op->next) : FastStringLeft(run, *op);
+  if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;
+  pc = value;
   KEST_FAST_DISPATCH();
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
@@ -4078,7 +4107,7 @@ started:
 
 L_OP_REF:
   if (!(left = SlotAt(r.table, in->a))) KEST_STOP(InvalidOperand(x));
-  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  if (left->type == SCRIPT_STRING) ScriptFreeString(left->string, left->value);
   *left = ScriptValue{SCRIPT_COMMAND, in->b, nullptr, nullptr};
   KEST_NEXT();
 L_OP_BIND:
@@ -4115,7 +4144,7 @@ L_OP_ASSIGN:
   KEST_GO(Checked(r, Assign(x, left, right)));
 L_OP_LONG:
   KEST_LEFT();
-  if (left->type == SCRIPT_STRING) UTILS_FREE(left->string);
+  if (left->type == SCRIPT_STRING) ScriptFreeString(left->string, left->value);
   *left = ScriptValue{SCRIPT_ULONG, in->b, nullptr, left->variable};
   KEST_NEXT();
 L_OP_NOT:
@@ -4192,6 +4221,7 @@ L_PLAN_PUSH: {
     slots.items[slots.count++] = ScriptValue{type, value, nullptr, fused.temp};
     KEST_NEXT();
   }
+  if (slots.Reserve(slots.count + 1) && PushedString(slots.items, &slots.count, fused)) KEST_NEXT();
   KEST_UNFUSED();
 }
 L_PLAN_RESULT: {

@@ -1,5 +1,8 @@
 #include "ScriptFixture.h"
 
+#include <thread>
+#include <utility>
+
 namespace {
 
 using Engine = ScriptFixture;
@@ -145,4 +148,32 @@ TEST(SlotNames, CallSlotAgreesWithTheNameTest) {
       }
     }
   }
+}
+
+// Freed string blocks handed out again take only the texts they have room for (a longer one
+// written in a short block would overrun it), and the blocks a thread keeps are released when
+// it ends (the leak check sees any that are not).
+TEST(StringBlocks, FreedBlocksServeOnlyTextsThatFit) {
+  const std::string text(2 * SCRIPT_STRING_ROOM_MIN + 1, 'k');
+  const u32 lengths[] = {0, 1, SCRIPT_STRING_ROOM_MIN - 1, SCRIPT_STRING_ROOM_MIN, 2 * SCRIPT_STRING_ROOM_MIN};
+  auto churn = [&] {
+    std::vector<std::pair<char*, u32>> live;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 40; ++i) {
+        for (u32 length : lengths) live.emplace_back(ScriptNewString(text.c_str(), length), length);
+      }
+      for (auto& [block, length] : live) {
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::string(block), text.substr(0, length));
+        // The whole block the length promises is the slot's to write.
+        std::memset(block, 'w', ScriptStringRoom(length));
+        ScriptFreeString(block, length);
+      }
+      live.clear();
+    }
+    ScriptFreeString(nullptr, 0);
+  };
+  churn();
+  std::thread other(churn);
+  other.join();
 }

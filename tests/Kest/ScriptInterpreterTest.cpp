@@ -60,6 +60,15 @@ const Program kPrograms[] = {
      "function f() { var n = 0; for (var i = 0; i < 4; i++) { var full = \"door\"; if (i == 1) { full = full + \"_red\"; }"
      " if (full == \"door_red\") { n = n + 5; } else if (full == \"door\") { n++; } } return n; }",
      8},
+    // A number joined to a string in a function's loop reads as the join at the top level
+    // writes it: a ULONG as a signed number, a FLOAT with six decimals.
+    {"numbers joined to strings in a loop",
+     "function g(kind, k) { var name = kind + \"_\" + k; if (name == \"coin_2\") { return 1; }"
+     " if (name == \"coin_-294967296\") { return 10; } if (name == \"coin_1.500000\") { return 100; } return 0; }"
+     " function f() { var n = 0; for (var i = 0; i < 4; i++) { n = n + g(\"coin\", i); } n = n + g(\"coin\", 4000000000);"
+     " var h = 1.5; for (var j = 0; j < 2; j++) { n = n + g(\"coin\", h); } var t = \"\"; t += 7; t = t + 0.25;"
+     " if (t == \"70.250000\") { n = n + 1000; } return n; }",
+     1211},
     {"a string assigned to itself",
      "function f() { var s = \"keep\"; for (var i = 0; i < 2; i++) { s = s; } if (s == \"keep\") return 1; return 0; }", 1},
     // Calls in loops, which the fast run ends at once or enters past a false first condition.

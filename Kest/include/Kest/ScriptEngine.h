@@ -74,6 +74,11 @@ constexpr u32 ScriptStringRoom(u32 length) {
 // A new block for a STRING slot (ScriptStringRoom) holding the first length bytes of text and a
 // terminator; null when out of memory or for a length above SCRIPT_STRING_MAX.
 char* ScriptNewString(const char* text, u32 length);
+// Frees a STRING slot's block (null allowed) holding a text of that length. The blocks of short
+// texts (ScriptStringRoom's least) are kept, a few on each thread, for ScriptNewString to hand
+// out again: a string that a script copies and drops at every turn (an argument, a parameter, a
+// temporary) then takes no trip through the heap.
+void ScriptFreeString(char* string, u32 length);
 // Copies a host's text into a new block for a STRING slot: *copy and *length receive it (null
 // and 0 for null text). false, with nothing allocated, when out of memory or when the text is
 // longer than SCRIPT_STRING_MAX (which is not read past).
@@ -128,7 +133,7 @@ inline void ScriptTableCut(ScriptSlotTable* table, u32 count) {
   u32 top = table->slots.count;
   for (u32 i = 0; i < count; ++i) {
     ScriptValue& slot = items[--top];
-    if (slot.type == SCRIPT_STRING) UTILS_FREE(slot.string);
+    if (slot.type == SCRIPT_STRING) ScriptFreeString(slot.string, slot.value);
     slot = ScriptValue{};
   }
   table->slots.count = top;
