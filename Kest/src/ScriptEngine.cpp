@@ -8,6 +8,20 @@
 #include "OrvaneUtils/UtilsString.h"
 #include "ScriptTree.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KEST_POISON_SPARES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEST_POISON_SPARES 1
+#endif
+#endif
+#ifdef KEST_POISON_SPARES
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 const wchar* const ScriptValueTypeNames[7] = {u"UNKNOWN", u"ULONG", u"FLOAT", u"STRING",
                                               u"POINTER", u"EXTERN", u"COMMAND"};
 
@@ -37,7 +51,11 @@ struct SpareStrings {
   u32 count = 0;
   char* blocks[kSpareStringsMax];
   ~SpareStrings() {
-    while (count) UTILS_FREE(blocks[--count]);
+    while (count) {
+      char* block = blocks[--count];
+      ASAN_UNPOISON_MEMORY_REGION(block, SCRIPT_STRING_ROOM_MIN);
+      UTILS_FREE(block);
+    }
   }
 };
 thread_local SpareStrings t_spareStrings;
@@ -46,9 +64,13 @@ thread_local SpareStrings t_spareStrings;
 char* ScriptNewString(const char* text, u32 length) {
   if (length > SCRIPT_STRING_MAX) return nullptr;
   SpareStrings& spare = t_spareStrings;
-  char* copy = length < SCRIPT_STRING_ROOM_MIN && spare.count
-                   ? spare.blocks[--spare.count]
-                   : static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(length)));
+  char* copy;
+  if (length < SCRIPT_STRING_ROOM_MIN && spare.count) {
+    copy = spare.blocks[--spare.count];
+    ASAN_UNPOISON_MEMORY_REGION(copy, SCRIPT_STRING_ROOM_MIN);
+  } else {
+    copy = static_cast<char*>(UTILS_ALLOC(ScriptStringRoom(length)));
+  }
   if (!copy) return nullptr;
   std::memcpy(copy, text, length);
   copy[length] = 0;
@@ -58,6 +80,8 @@ char* ScriptNewString(const char* text, u32 length) {
 void ScriptFreeString(char* string, u32 length) {
   SpareStrings& spare = t_spareStrings;
   if (string && length < SCRIPT_STRING_ROOM_MIN && spare.count < kSpareStringsMax) {
+    // A block kept is out of bounds to the address checker until handed out again, as a freed one is.
+    ASAN_POISON_MEMORY_REGION(string, SCRIPT_STRING_ROOM_MIN);
     spare.blocks[spare.count++] = string;
     return;
   }

@@ -3,6 +3,13 @@
 #include <thread>
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEST_TEST_POISON 1
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 namespace {
 
 using Engine = ScriptFixture;
@@ -152,7 +159,8 @@ TEST(SlotNames, CallSlotAgreesWithTheNameTest) {
 
 // Freed string blocks handed out again take only the texts they have room for (a longer one
 // written in a short block would overrun it), and the blocks a thread keeps are released when
-// it ends (the leak check sees any that are not).
+// it ends (the leak check sees any that are not). A kept block reads as freed to the address
+// checker until it is handed out again.
 TEST(StringBlocks, FreedBlocksServeOnlyTextsThatFit) {
   const std::string text(2 * SCRIPT_STRING_ROOM_MIN + 1, 'k');
   const u32 lengths[] = {0, 1, SCRIPT_STRING_ROOM_MIN - 1, SCRIPT_STRING_ROOM_MIN, 2 * SCRIPT_STRING_ROOM_MIN};
@@ -176,4 +184,13 @@ TEST(StringBlocks, FreedBlocksServeOnlyTextsThatFit) {
   churn();
   std::thread other(churn);
   other.join();
+#ifdef KEST_TEST_POISON
+  char* kept = ScriptNewString("a", 1);
+  ScriptFreeString(kept, 1);
+  EXPECT_TRUE(__asan_address_is_poisoned(kept));
+  char* again = ScriptNewString("b", 1);
+  EXPECT_EQ(again, kept);
+  EXPECT_FALSE(__asan_address_is_poisoned(again + SCRIPT_STRING_ROOM_MIN - 1));
+  ScriptFreeString(again, 1);
+#endif
 }
