@@ -2025,6 +2025,20 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return read.fused != kNone && !read.keeps ? 5 : 4;
 }
 
+// The two slots a GLOBAL_STORE's statement leaves pushed at its position at (the temporary and
+// the global's, at its index), the slots of its value (read) above them cleared as their pop
+// leaves them.
+[[gnu::always_inline]] inline void LeaveGlobalStoreSlots(ScriptValue* slots, u32* count, u32 at,
+                                                         ScriptVariable* temporary, ScriptVariable* global, u32 index,
+                                                         const ScriptFastOp& read) {
+  slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, temporary};
+  slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  ClearSlot(slots[at + 2]);
+  ClearSlot(slots[at + 3]);
+  if (read.fused != kNone && !read.keeps) ClearSlot(slots[at + 4]);
+  *count = at + 2;
+}
+
 // A GLOBAL_STORE (ScriptFastOp) on numbers of either type: the number its GLOBAL_VALUE (read)
 // gives (GlobalNumberValue) assigned to a global of the function's own instance by the
 // assignment rules, with the two slots the statement leaves pushed; false (nothing done) for
@@ -2047,13 +2061,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   }
   target->type = value.type;
   target->value = value.value;
-  slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
-  // (The value's slots, pushed and popped, are left cleared as the pop leaves them.)
-  ClearSlot(slots[at + 2]);
-  ClearSlot(slots[at + 3]);
-  if (read.fused != kNone && !read.keeps) ClearSlot(slots[at + 4]);
-  *count = at + 2;
+  LeaveGlobalStoreSlots(slots, count, at, variables[op.target], global, index, read);
   return true;
 }
 
@@ -2074,15 +2082,9 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
       (target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN)) {
     return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
-  slots[at] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  slots[at + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
-  // (The value's slots, pushed and popped, are left cleared as the pop leaves them.)
-  ClearSlot(slots[at + 2]);
-  ClearSlot(slots[at + 3]);
-  if (read.fused != kNone && !read.keeps) ClearSlot(slots[at + 4]);
+  LeaveGlobalStoreSlots(slots, count, at, variables[op.target], global, index, read);
   target->type = SCRIPT_ULONG;
   target->value = value;
-  *count = at + 2;
   return true;
 }
 
