@@ -202,7 +202,11 @@ i32 CompileCall(Expression& e, const char* name) {
   }
   status = callee->hostIndex != 0xFFFFFFFFu ? ScriptEmit(ctx, OP_CALLHOST, callee->index, callee->hostIndex)
                                             : ScriptEmit(ctx, OP_CALLSCRIPT, callee->index, 0xFFFFFFFFu);
-  if (status >= 0 && argc > 0) status = ScriptEmitPop(ctx, argc);
+  // Every slot above the result goes: the call slots, and the slot of a global an argument read,
+  // which would otherwise stay above the result and take the place of a later call's slot of
+  // the same name in the search from the top (`f(f(g, 1), 2)` lost the outer call's result).
+  const u32 above = ctx->table->slots.count - (resultSlot + 1);
+  if (status >= 0 && above > 0) status = ScriptEmitPop(ctx, above);
   if (status < 0) return status;
   return Apply(e, result, ScriptSlotOf(ctx->table, result));
 }

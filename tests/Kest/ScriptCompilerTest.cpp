@@ -155,6 +155,44 @@ TEST_F(Compiler, ForwardCallsResolveByName) {
   EXPECT_EQ(ScriptLink(m_pEngine, m_pInstance), 0);
 }
 
+// A global read in an argument has its own slot above the call's slots; the call takes it away
+// with them. Left there, it stood above the result of a call of the same function around it,
+// whose slots are found from the top: the outer call's result was lost.
+TEST_F(Compiler, ACallTakesAwayTheSlotsItsArgumentsLeft) {
+  struct Case {
+    const char* expression;
+    u32 expected;
+  };
+  const Case cases[] = {
+      {"sum(sum(g, n), 1)", 1 + 8 + 1},        {"twice(twice(g))", 1 + 20},
+      {"sum(sum(g, n), twice(h))", 1 + 8 + 14}, {"sum(g, n) + sum(h, n)", 1 + 8 + 10},
+      {"sum(sum(n, g), sum(h, g))", 1 + 8 + 12}, {"sum(g, g) + g", 1 + 10 + 5},
+  };
+  for (const Case& c : cases) {
+    const std::string source = std::string("var g = 5; var h = 7; function sum(a, b) { return a + b; }"
+                                           " function twice(a) { return a * 2; }"
+                                           " function f() { var n = 3; var s = 1; s = s + ") +
+                               c.expression + "; return s; }";
+    ASSERT_EQ(Compile(source), 0) << c.expression << ": " << Error();
+    ASSERT_EQ(Call(nullptr), 0) << Error();
+    u32 result = 0;
+    ASSERT_EQ(CallLong("f", &result), 0) << c.expression << ": " << Error();
+    EXPECT_EQ(result, c.expected) << c.expression;
+  }
+  // Straight code no longer keeps a slot for each such call: the statement leaves the table as
+  // it found it.
+  ASSERT_EQ(Compile("var g = 5; function one(a) { return a; } function f() { var s = 0; s = s + one(g);"
+                    " s = s + one(g); return s; }"),
+            0)
+      << Error();
+  const std::string code = ListBlock(m_pInstance->root.functions[m_pInstance->root.functions.count - 1]->body);
+  // Both statements alike: the call's slot and the global's, at 5 and 6, taken after the call.
+  const std::string statement = "CALLSCRIPT 0\nPOP 2\nADD 3 4\nPOP 1\nASSIGN 1 3\nPOP 2\n";
+  const size_t first = code.find(statement);
+  ASSERT_NE(first, std::string::npos) << code;
+  EXPECT_NE(code.find(statement, first + 1), std::string::npos) << code;
+}
+
 }  // namespace
 
 // The functions compiled before a failing statement stay in the tree, but none of it runs: a loop
