@@ -27,12 +27,13 @@
 // included, which hands whatever it does not do back to the handlers. Its script calls run there
 // too: a call of a function that has a flat plan switches the fast run to a level of the callee
 // (its plan, and the table of the frame the call's lazy entry would take, its values bound from
-// the caller's top slots, or, when they are pushed with the call, as they are pushed), and the
-// return switches back, with no lazy entry, frame record or frame made (a call whose callee's
-// body returns at once on its values, EndAtOnce, takes no level: its values, pushed in one pass,
-// are read where they lie and the result written into its call slot); when the run hands back
-// inside a called level, the lazy entries and scratch frames the calls would hold there are made
-// then (EnterCalled), and the handlers go on in the callee.
+// the caller's top slots, or where the plan's map of the call's slots finds them when a global
+// read in a value left its slot among them, or, when they are pushed with the call, as they are
+// pushed), and the return switches back, with no lazy entry, frame record or frame made (a
+// call whose callee's body returns at once on its values, EndAtOnce, takes no level: its values,
+// pushed in one pass, are read where they lie and the result written into its call slot); when
+// the run hands back inside a called level, the lazy entries and scratch frames the calls would
+// hold there are made then (EnterCalled), and the handlers go on in the callee.
 //
 // Host calls. A host function may read the frames, call back into the engine, save the frames
 // or suspend the run, so a host call is made with the frames made. Where the run reads a flat
