@@ -2131,7 +2131,7 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 
 // A DISCARD (ScriptFastOp) when the result is a number its temporary (unassigned or of that
 // type) takes: the call's values, the result and the temporary popped; false (nothing done) for
-// anything else. When slots are left among the call's (a global's read in a value), the pops
+// anything else. When slots are left among the call's (a global read in a value), the pops
 // leave the temporary, which then holds the result.
 [[gnu::always_inline]] inline bool FastDiscard(ScriptValue* slots, u32* count, const ScriptFastOp& op) {
   const u32 temp = op.target;
