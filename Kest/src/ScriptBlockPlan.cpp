@@ -19,6 +19,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->fast.Free();
   plan->callees.Free();
   plan->pushes.Free();
+  plan->callMaps.Free();
   UTILS_FREE(plan);
 }
 
@@ -648,6 +649,36 @@ u32 CallSlotsOnTop(const ScriptFunctionRecord* function, const ScriptArray<PlanS
   return count;
 }
 
+// Where a script call's slots lie when CallSlotsOnTop cannot tell (ScriptCallMap): searched from
+// the top as the handlers search, down to the first result slot of the call's function, every
+// slot on the way known and plain. No map when the result slot is not reached so.
+ScriptCallMap CallSlotMap(const ScriptFunctionRecord* function, const ScriptArray<PlanSlot>& slots, u32 position) {
+  ScriptCallMap map{};
+  if (position >= function->functions.count) return map;
+  const char* name = function->functions.items[position]->name;
+  u32 found = 0;  // a bit for each number found
+  for (u32 up = 1; up <= slots.count && up <= 0xFF; ++up) {
+    const PlanSlot& slot = slots.items[slots.count - up];
+    if (!slot.known || !slot.plain) return ScriptCallMap{};
+    ScriptVariable* v = slot.variable;
+    if (!v || !(v->flags & SCRIPT_VAR_CALL)) continue;
+    if (v->callParsed == 0) ScriptParseCallSlot(v);
+    const u32 number = v->callNumber;
+    if (v->callParsed != 1 || number >= SCRIPT_CALL_MAP_MAX || (found & (1u << number)) ||
+        !ScriptIsCallSlot(v, name, number)) {
+      continue;
+    }
+    found |= 1u << number;
+    map.fromTop[number] = static_cast<u8>(up);
+    if (number != 0) continue;
+    // (A number first found deeper than the result is left to the search.)
+    while (map.count < SCRIPT_CALL_MAP_MAX && (found & (1u << map.count))) ++map.count;
+    map.slots = slots.count;
+    return map;
+  }
+  return ScriptCallMap{};
+}
+
 // A declaration at k that pushes a plain local, followed by the assignment of a value on numbers
 // to it ("var x = e;"): the value's record appended to the plan as a PUSH of the local's slot
 // holding it, *end the instruction after the assignment. The value must not read the local's
@@ -756,8 +787,11 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
     } else {
       end = k + 1;
       ScriptInstruction in = plan->code.items[k];
-      if (in.opcode == OP_CALLSCRIPT) in.b = CallSlotsOnTop(function, slots, in.a);
-      ok = code.Push(in) && pcs.Push(plan->pcs.items[k]);
+      if (in.opcode == OP_CALLSCRIPT) {
+        in.b = CallSlotsOnTop(function, slots, in.a);
+        ok = plan->callMaps.Push(in.b == 0 ? CallSlotMap(function, slots, in.a) : ScriptCallMap{});
+      }
+      ok = ok && code.Push(in) && pcs.Push(plan->pcs.items[k]);
     }
     for (; ok && k < end; ++k) ok = Follow(function, slots, plan->code.items[k]);
   }

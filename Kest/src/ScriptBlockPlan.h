@@ -173,7 +173,8 @@ struct ScriptPlanFused {
 //   steps by b (a SET_LITERAL of OP_ADD or OP_SUB to slot a itself), then its move leads to a
 //   TEST_SLOT / TEST_LITERAL of that operator whose first operand is slot a, done at once.
 //   CALL: a script call of the function at position a of the running function's list, whose
-//   b call slots (0 to b-1) are the table's top slots in order (0: not known): the callee's flat
+//   b call slots (0 to b-1) are the table's top slots in order (0: not known; its ScriptCallMap
+//   then tells where they lie, when the plan can): the callee's flat
 //   plan runs as a level of the fast run, its values bound straight from those slots (target:
 //   the blocks around the call in the plan, the body not counted; fused: its ScriptFastCallee
 //   in the plan's list). RESULT: the
@@ -375,6 +376,20 @@ struct ScriptCallPushes {
   ScriptCallValue values[SCRIPT_CALL_VALUES_MAX];
 };
 
+// Where the call slots of a script call lie when they are not the table's top slots in order (a
+// global read in an argument leaves its slot among them until the call's pops): for each number
+// from 0 (the result), the slot the handlers' search finds, the first from the top with that
+// number, as its distance from the top of the slots count the plan expects at the call. The
+// numbers 0 to count - 1 are mapped (count 0: no map, the call's slots are on top in order or
+// the plan cannot tell where they lie). Every slot from the top down to the deepest mapped one
+// is known to the plan and plain.
+constexpr u32 SCRIPT_CALL_MAP_MAX = 16;
+struct ScriptCallMap {
+  u32 slots;
+  u8 count;
+  u8 fromTop[SCRIPT_CALL_MAP_MAX];
+};
+
 // How a call of a function may end at once, without running its body (the body plan's, found on
 // the first call that asks once the plans it needs are built).
 constexpr u8 SCRIPT_AT_ONCE_UNKNOWN = 0;
@@ -450,6 +465,9 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptFastOp> fast;
   ScriptArray<ScriptFastCallee> callees;
   ScriptArray<ScriptCallPushes> pushes;  // each call's, at the same position as its callee's
+  // Each OP_CALLSCRIPT's of the plan's code, in its order (for a flat plan, at the same position
+  // as its callee's).
+  ScriptArray<ScriptCallMap> callMaps;
 };
 
 // Builds the plan of a block (ScriptPlanOf).

@@ -27,12 +27,13 @@
 // included, which hands whatever it does not do back to the handlers. Its script calls run there
 // too: a call of a function that has a flat plan switches the fast run to a level of the callee
 // (its plan, and the table of the frame the call's lazy entry would take, its values bound from
-// the caller's top slots, or, when they are pushed with the call, as they are pushed), and the
-// return switches back, with no lazy entry, frame record or frame made (a call whose callee's
-// body returns at once on its values, EndAtOnce, takes no level: its values, pushed in one pass,
-// are read where they lie and the result written into its call slot); when the run hands back
-// inside a called level, the lazy entries and scratch frames the calls would hold there are made
-// then (EnterCalled), and the handlers go on in the callee.
+// the caller's top slots, or where the plan's map of the call's slots finds them when a global
+// read in a value left its slot among them, or, when they are pushed with the call, as they are
+// pushed), and the return switches back, with no lazy entry, frame record or frame made (a
+// call whose callee's body returns at once on its values, EndAtOnce, takes no level: its values,
+// pushed in one pass, are read where they lie and the result written into its call slot); when
+// the run hands back inside a called level, the lazy entries and scratch frames the calls would
+// hold there are made then (EnterCalled), and the handlers go on in the callee.
 //
 // Host calls. A host function may read the frames, call back into the engine, save the frames
 // or suspend the run, so a host call is made with the frames made. Where the run reads a flat
@@ -2130,14 +2131,19 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 
 // A DISCARD (ScriptFastOp) when the result is a number its temporary (unassigned or of that
 // type) takes: the call's values, the result and the temporary popped; false (nothing done) for
-// anything else.
+// anything else. When slots are left among the call's (a global read in a value), the pops
+// leave the temporary, which then holds the result.
 [[gnu::always_inline]] inline bool FastDiscard(ScriptValue* slots, u32* count, const ScriptFastOp& op) {
   const u32 temp = op.target;
   u8 type;
   u32 value;
-  if (*count != temp + 2 + op.a || slots[temp + 1].type >= SCRIPT_POINTER ||
+  if (*count < temp + 2 + op.a || slots[temp + 1].type >= SCRIPT_POINTER ||
       !FastNumber(slots[temp + 1], &type, &value) || (slots[temp].type != SCRIPT_UNKNOWN && slots[temp].type != type)) {
     return false;
+  }
+  if (*count != temp + 2 + op.a) [[unlikely]] {
+    slots[temp].type = type;
+    slots[temp].value = value;
   }
   PopTop(slots, count, op.a + 2);
   return true;
@@ -3026,21 +3032,18 @@ void DropScratchFrame(ScriptFrame* frame) {
 
 // ---- Calls in the fast run -------------------------------------------------------------------------
 
-// The values of a called body bound into its empty table from the caller's top slots, as
-// BindOrdered binds them: the result refers to the caller's call slot 0, a parameter copies
-// the caller's number or short string (each step's variable is one of the callee's: FindCallee
-// saw to it). false (nothing changed) when the handlers must bind them. inOrder: value i is
-// bound from call slot i (ScriptFastCallee::inOrder), the common case, checked before anything
-// is written.
-[[gnu::always_inline]] inline bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
-                                               ScriptVariable* const* variables, const ScriptPlanFused& values,
-                                               bool inOrder) {
+// The values of a called body bound into its empty table from the caller's call slots, as
+// BindOrdered binds them: the result refers to the caller's call slot 0 (at base), a parameter
+// copies the caller's number or short string, call slot i's value at top[i] for i below
+// ordered (each step's variable is one of the callee's: FindCallee saw to it). false (nothing
+// changed) when the handlers must bind them. inOrder: value i is bound from call slot i
+// (ScriptFastCallee::inOrder), the common case, checked before anything is written.
+[[gnu::always_inline]] inline bool BindValues(ScriptSlotTable* table, const ScriptValue* top, u32 base, u32 ordered,
+                                              ScriptVariable* const* variables, const ScriptPlanFused& values,
+                                              bool inOrder) {
   ScriptArray<ScriptValue>& slots = table->slots;
   const u32 count = values.count;
-  const u32 callerCount = caller->slots.count;
-  if (ordered == 0 || ordered > callerCount || (count > slots.capacity && !slots.Reserve(count))) return false;
-  const u32 base = callerCount - ordered;
-  const ScriptValue* top = caller->slots.items + base;
+  if (count > slots.capacity && !slots.Reserve(count)) return false;
   // Written above the table's top and counted only once every value is found.
   ScriptValue* bound = slots.items;
   // (A string value takes the general binding below, which copies it.)
@@ -3068,6 +3071,16 @@ void DropScratchFrame(ScriptFrame* frame) {
   }
   slots.count = count;
   return true;
+}
+
+// BindValues from the caller's top slots, its call slots 0 to ordered - 1 in order.
+[[gnu::always_inline]] inline bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
+                                               ScriptVariable* const* variables, const ScriptPlanFused& values,
+                                               bool inOrder) {
+  const u32 callerCount = caller->slots.count;
+  if (ordered == 0 || ordered > callerCount) return false;
+  const u32 base = callerCount - ordered;
+  return BindValues(table, caller->slots.items + base, base, ordered, variables, values, inOrder);
 }
 
 // Finds what a call of the record at position a of the caller's list knows of its callee
@@ -3151,8 +3164,25 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
 // the call would be entered lazily and the callee's body run from its flat plan
 // (CallScriptHere, UseFlat), on the table of the frame the call would take, its values bound
 // at once; the call's steps taken. Refused (nothing done): the handlers make it.
-[[gnu::noinline]] Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
+// kMapped: a call whose slots are not the top slots in order (op.b 0), read where its map
+// (ScriptCallMap) finds them, gathered in number order.
+template <bool kMapped>
+[[gnu::always_inline]] inline Called EnterCallAs(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op,
+                                                 u32* left) {
   FlatLevel& caller = calls.level[level];
+  ScriptValue* callerSlots = caller.table->slots.items;
+  const u32 callerCount = caller.table->slots.count;
+  u32 ordered = op.b;
+  ScriptValue gathered[kMapped ? SCRIPT_CALL_MAP_MAX : 1];
+  u32 base = 0;
+  if constexpr (kMapped) {
+    const ScriptArray<ScriptCallMap>& maps = caller.flat->callMaps;
+    const ScriptCallMap* map = op.fused < maps.count ? &maps.items[op.fused] : nullptr;
+    if (!map || map->count == 0 || map->slots != callerCount) return Called::Refused;
+    ordered = map->count;
+    for (u32 i = 0; i < ordered; ++i) gathered[i] = callerSlots[callerCount - map->fromTop[i]];
+    base = callerCount - map->fromTop[0];
+  }
   ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   ScriptEngine* engine = calls.engine;
   if ((!site.callee || site.parent) && !FindCallee(engine, caller.function, op.a, &site)) return Called::Refused;
@@ -3164,15 +3194,20 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   const u32 lazy = caller.lazy + nest;
   const u32 depth = caller.depth + nest;
   if (!site.atOnceKnown) {
-    site.atOnce = AtOnceShape(callee, op.b, &site.atOnceKnown);
+    site.atOnce = AtOnceShape(callee, ordered, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
     site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
                   op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
   }
   bool guardFalse = false;
-  if (site.atOnce && EndAtOnce(engine, instance, caller.table->slots.items, caller.table->slots.count, depth, lazy,
-                               site.atOnce, op.b, left, &guardFalse)) {
+  // (Mapped: ended on the gathered slots, its result then put in the call's result slot.)
+  if (site.atOnce && EndAtOnce(engine, instance, kMapped ? gathered : callerSlots, kMapped ? ordered : callerCount,
+                               depth, lazy, site.atOnce, ordered, left, &guardFalse)) {
+    if constexpr (kMapped) {
+      callerSlots[base].type = gathered[0].type;
+      callerSlots[base].value = gathered[0].value;
+    }
     return Called::Ended;
   }
   // A lazy entry's limits (LazyEntryFits), with room for the deepest nest of the callee's blocks
@@ -3185,7 +3220,8 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
   ScriptSlotTable* table = &frame->ownTable;
   if (table->slots.count != 0 ||
-      !BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values, site.inOrder)) {
+      !(kMapped ? BindValues(table, gathered, base, ordered, callee->variables.items, *site.values, site.inOrder)
+                : BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values, site.inOrder))) {
     return Called::Refused;
   }
   if (engine->runBudget) *left -= site.steps;
@@ -3201,6 +3237,17 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   caller.argsOnTop = op.b;
   calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0};
   return Called::Entered;
+}
+
+// EnterCallAs of a call whose slots are not on top in order: apart, so that the common call's
+// path stays as it is.
+[[gnu::noinline]] Called EnterMappedCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
+  return EnterCallAs<true>(calls, level, at, op, left);
+}
+
+[[gnu::noinline]] Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left) {
+  if (op.b == 0) [[unlikely]] return EnterMappedCall(calls, level, at, op, left);
+  return EnterCallAs<false>(calls, level, at, op, left);
 }
 
 // The value of a fused record as a push of it computes it, into the type and value of out;

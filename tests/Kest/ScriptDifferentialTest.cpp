@@ -220,11 +220,26 @@ class ProgramWriter {
       } else if (k == 0 && f.recursive) {
         text += !m_context.depth.empty() ? m_context.depth + " - 1"
                                          : m_random.Percent(3) ? "150" : std::to_string(m_random.Below(4));
+      } else if (m_random.Percent(15)) {
+        text += GlobalArgument(f.params[k], depth + 1);
       } else {
         text += Expression(f.params[k], depth + 1);
       }
     }
     return text + ")";
+  }
+
+  // An argument that reads a global (whose slot then lies among the call's slots): the global
+  // alone or an operand of a sum, on either side.
+  std::string GlobalArgument(Type type, u32 depth) {
+    const std::vector<const Variable*> globals = Globals(type);
+    if (globals.empty()) return Expression(type, depth);
+    const std::string name = m_random.Pick(globals)->name;
+    switch (m_random.Below(3)) {
+      case 0: return name;
+      case 1: return name + " + " + Atom(type, depth);
+      default: return Atom(type, depth) + " + " + name;
+    }
   }
 
   // A host call that answers a value of the type (randomFloat answers a ULONG, as the game's does).

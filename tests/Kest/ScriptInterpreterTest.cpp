@@ -155,6 +155,26 @@ const Program kPrograms[] = {
      " t = t + h(i) + h(i + 0.5); var y = (i * 3) + (i * 0.5); t = t + y;"
      " var z = (i - ((i / 4) * 4)) * 0.5 + 1.5 - i; t = t + z; } if (t == 93.5) return 1; return 0; }",
      1},
+    // A global read in a call's argument leaves its slot among the call's slots: calls with
+    // globals in each position, entered, ended at once and entered past a false first condition,
+    // as statements, in sums and in conditions, in loops.
+    {"globals among the values of calls",
+     "var g = 3; var h = 5; function add3(a, b, c) { var t = a * 100; return t + (b * 10) + c; }"
+     " function pick(a, b) { if (a > b) return a; return b; } function sum(a, b) { return a + b; }"
+     " function f() { var s = 0; for (var i = 0; i < 4; i++) { s = s + add3(g, i, h) + add3(i, g + 1, h)"
+     " + pick(g, i) + pick(i, g) + sum(i, h + g); add3(h, g, i); g = g + 1; } return s; }",
+     2800},
+    {"a string global and a call's result among a call's values",
+     "var name = \"ab\"; var n = 2; function len2(s, k) { if (s == \"ab\") return k + 1; return k; }"
+     " function twice(x) { return x * 2; } function f() { var s = 0; for (var i = 0; i < 3; i++) {"
+     " s = s + len2(name, twice(n) + i); if (i == 1) name = \"cd\"; } return s; }",
+     17},
+    {"calls of calls and conditions whose values read globals",
+     "var g = 3; var h = 5; function sum(a, b) { return a + b; } function twice(x) { return x * 2; }"
+     " function inc(x) { var y = x + 1; return y; } function f() { var s = 0; var n = 0; var k = 0;"
+     " for (var i = 0; i < 3; i++) { s = s + sum(twice(g), inc(h + i)); if (sum(g, i) > 4) n++; }"
+     " while (sum(g, k) < 6) k++; return (s * 100) + (n * 10) + k; }",
+     3913},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
