@@ -2131,8 +2131,8 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 
 // A DISCARD (ScriptFastOp) when the result is a number its temporary (unassigned or of that
 // type) takes: the call's values, the result and the temporary popped; false (nothing done) for
-// anything else. When slots are left among the call's (a global read in a value), the pops
-// leave the temporary, which then holds the result.
+// anything else. In code compiled before a call popped the slot a global read in a value left
+// among its own, the pops leave the temporary, which then holds the result.
 [[gnu::always_inline]] inline bool FastDiscard(ScriptValue* slots, u32* count, const ScriptFastOp& op) {
   const u32 temp = op.target;
   u8 type;
