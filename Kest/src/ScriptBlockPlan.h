@@ -344,6 +344,10 @@ struct ScriptFastCallee {
   // or bind them at once.
   // (A call found not direct gets its first push's own op back: the interpreter's UnfusePushes.)
   bool direct = false;
+  // The callee's slots (bit i: slot i, a parameter) that no instruction of it writes, refers to
+  // or pops: bound to the caller's short string where it lies, without a copy (the interpreter's
+  // BorrowableParameters).
+  u32 borrowable = 0;
 };
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the

@@ -43,6 +43,7 @@
 // goes on in the flat plan (and in the fast run) after it.
 #include "Kest/ScriptInterpreter.h"
 
+#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -1107,6 +1108,41 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   }
 }
 
+// A parameter bound to the caller's short string where it lies: what BoundString binds, without
+// the copy, for a parameter its function never writes, refers to or pops
+// (ScriptFastCallee::borrowable) in a fast run's level. The caller's call slot keeps the block
+// (its pops free it); the level's borrowed slots are dropped before its table is emptied
+// (DropBorrowed) and given copies of their own where the run hands back (OwnBorrowed), so that
+// nothing but the fast run ever sees two slots on one block. false for anything else.
+[[gnu::always_inline]] inline bool BorrowedString(const ScriptValue& source, ScriptVariable* variable,
+                                                  ScriptValue* out) {
+  if (source.type != SCRIPT_STRING || !source.string || source.value >= SCRIPT_STEP_BYTES) return false;
+  *out = ScriptValue{SCRIPT_STRING, source.value, source.string, variable};
+  return true;
+}
+
+// The borrowed slots (bit i: slot i) left unassigned, so that emptying the table frees nothing
+// of the caller's.
+[[gnu::always_inline]] inline void DropBorrowed(ScriptValue* slots, u32 borrowed) {
+  for (; borrowed; borrowed &= borrowed - 1) ClearSlot(slots[std::countr_zero(borrowed)]);
+}
+
+// The borrowed slots of a table given copies of their own, as the binding would have made them;
+// false when memory runs out (a slot not copied is left a null string: the run then fails).
+[[gnu::noinline]] bool OwnBorrowed(ScriptSlotTable* table, u32 borrowed) {
+  bool copied = true;
+  for (; borrowed; borrowed &= borrowed - 1) {
+    const u32 position = static_cast<u32>(std::countr_zero(borrowed));
+    if (position >= table->slots.count) continue;
+    ScriptValue& slot = table->slots.items[position];
+    char* copy = ScriptNewString(slot.string, slot.value);
+    copied = copied && copy;
+    slot.string = copy;
+    if (!copy) slot.value = 0;
+  }
+  return copied;
+}
+
 // A function body's result and parameter slots pushed unassigned and bound as OP_BIND binds
 // them: the result to the caller's result slot, a parameter to a copy of the caller's argument.
 // Done only when the caller's arguments are plain numbers or short strings (BoundValue);
@@ -1613,6 +1649,7 @@ struct FlatLevel {
   u32 depth;                     // its body's frame depth
   u32 at;                        // its call into the next run, or where the innermost stopped
   u32 argsOnTop;                 // the call's ordered call slots
+  u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
 };
 struct FlatCalls {
   ScriptEngine* engine;
@@ -2850,6 +2887,7 @@ Fast_RETURN: {
   }
 returned:
   run.TakeSteps(1);
+  if (calls->level[level].borrowed) DropBorrowed(run.m_slots, calls->level[level].borrowed);
   run.Take(ScriptFlatMove{0, 0, 0});
   const FlatLevel& back = calls->level[--level];
   ReadLevel(back, &ops, &records, &variables);
@@ -3031,10 +3069,11 @@ void DropScratchFrame(ScriptFrame* frame) {
 // the caller's number or short string (each step's variable is one of the callee's: FindCallee
 // saw to it). false (nothing changed) when the handlers must bind them. inOrder: value i is
 // bound from call slot i (ScriptFastCallee::inOrder), the common case, checked before anything
-// is written.
+// is written. A string is bound where it lies (BorrowedString) to a slot of borrowable (bit i:
+// slot i), which then has its bit in *borrowed.
 [[gnu::always_inline]] inline bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
                                                ScriptVariable* const* variables, const ScriptPlanFused& values,
-                                               bool inOrder) {
+                                               bool inOrder, u32 borrowable, u32* borrowed) {
   ScriptArray<ScriptValue>& slots = table->slots;
   const u32 count = values.count;
   const u32 callerCount = caller->slots.count;
@@ -3061,13 +3100,56 @@ void DropScratchFrame(ScriptFrame* frame) {
       bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
       continue;
     }
+    if (number < ordered && i < 32 && ((borrowable >> i) & 1) && BorrowedString(top[number], variable, &bound[i])) {
+      *borrowed |= 1u << i;
+      continue;
+    }
     if (number >= ordered || !BoundValue(top[number], variable, &bound[i])) {
+      DropBorrowed(bound, *borrowed);
+      *borrowed = 0;
       UnbindValues(bound, i);
       return false;
     }
   }
   slots.count = count;
   return true;
+}
+
+// The slots of a called body's values (bit i: slot i, below 32; the result's never) that none
+// of its instructions writes (as a target of an assignment or operator) or refers to, and that
+// no pop removes before its return: slots a call may bind to the caller's strings where they
+// lie (BorrowedString). Each block is followed from its entry count; every block must keep
+// them below its own slots.
+u32 BorrowableParameters(const ScriptFunctionRecord* callee, u32 values) {
+  u32 borrowable = values >= 32 ? ~1u : ((1u << values) - 1) & ~1u;
+  for (u32 b = 0; borrowable && b <= callee->blocks.count; ++b) {
+    const bool body = b == callee->blocks.count;
+    const ScriptBlock* block = body ? &callee->body : callee->blocks.items[b];
+    if (!body && block->entryCount < values) return 0;
+    u32 count = body ? 0 : block->entryCount;
+    for (u32 i = 0; i < block->code.count; ++i) {
+      const ScriptInstruction& in = block->code.items[i];
+      switch (in.opcode) {
+        case OP_DECLARE:
+          ++count;
+          break;
+        case OP_POP:
+          if (in.a > count || count - in.a < values) return 0;
+          count -= in.a;
+          break;
+        case OP_REF:
+          if (in.b < 32) borrowable &= ~(1u << in.b);
+          [[fallthrough]];
+        case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
+        case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
+          if (in.a < 32) borrowable &= ~(1u << in.a);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return borrowable;
 }
 
 // Finds what a call of the record at position a of the caller's list knows of its callee
@@ -3095,6 +3177,7 @@ void DropScratchFrame(ScriptFrame* frame) {
                            false, nullptr, ScriptFlatMove{0, kNone, kNone}};
   site->inOrder = values && values->count != 0;
   for (u32 i = 0; site->inOrder && i < values->count; ++i) site->inOrder = values->steps[i].op == i;
+  site->borrowable = values ? BorrowableParameters(callee, values->count) : 0;
   return true;
 }
 
@@ -3184,8 +3267,9 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   }
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
   ScriptSlotTable* table = &frame->ownTable;
-  if (table->slots.count != 0 ||
-      !BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values, site.inOrder)) {
+  u32 borrowed = 0;
+  if (table->slots.count != 0 || !BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values,
+                                              site.inOrder, site.borrowable, &borrowed)) {
     return Called::Refused;
   }
   if (engine->runBudget) *left -= site.steps;
@@ -3194,12 +3278,18 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
   u32 start = 1;
   if (guardFalse && PastGuardFits(engine, site, *left, instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
-    if (table->slots.count > site.pastGuard.cutTo) ScriptTableCut(table, table->slots.count - site.pastGuard.cutTo);
+    const u32 cutTo = site.pastGuard.cutTo;
+    if (table->slots.count > cutTo) {
+      const u32 cut = cutTo < 32 ? borrowed & (~0u << cutTo) : 0;
+      DropBorrowed(table->slots.items, cut);
+      borrowed &= ~cut;
+      ScriptTableCut(table, table->slots.count - cutTo);
+    }
     start = site.pastGuard.target;
   }
   caller.at = at;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0};
+  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0, borrowed};
   return Called::Entered;
 }
 
@@ -3620,10 +3710,13 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 // The nested fast runs that stood when the innermost handed back (FlatCalls) become what the
 // calls would have left: from the outermost, the lazy entries of the blocks around each call,
 // the call's lazy entry and the frame record of the called body (its table as the run left
-// it); the run goes on in the innermost's flat plan where it handed back.
-[[gnu::noinline]] void EnterCalled(Run& r, Exec& x, const FlatCalls& calls) {
+// it, its borrowed strings copied); the run goes on in the innermost's flat plan where it handed
+// back. false when memory runs out for a copy.
+[[gnu::noinline]] bool EnterCalled(Run& r, Exec& x, const FlatCalls& calls) {
+  bool owned = true;
   for (u32 i = 0; i + 1 < calls.levels; ++i) {
     const FlatLevel& inner = calls.level[i + 1];
+    if (inner.borrowed) owned = OwnBorrowed(inner.table, inner.borrowed) && owned;
     r.pc = calls.level[i].at;
     PushFlatEntries(r);
     ScriptFrame* called =
@@ -3638,6 +3731,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
     r.depth = called->depth;
     EnterFlat(r, inner.flat, inner.at);
   }
+  return owned;
 }
 
 // The fast run of the flat plan from the run's position, its calls nested in it; the run goes
@@ -3649,7 +3743,10 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   calls.rootRoom = r.checked ? FlatFrameRoom(r) : kNone;
   calls.hostGo = static_cast<u8>(Go::Dispatch);
   r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, &calls);
-  if (calls.handedBack) EnterCalled(r, x, calls);
+  if (calls.handedBack && !EnterCalled(r, x, calls)) {
+    r.result = OutOfMemory(x);
+    calls.hostGo = static_cast<u8>(Go::Stop);
+  }
 }
 
 // The frames of the lazy entries and of the blocks around the run's position in its flat plan,
