@@ -1830,6 +1830,13 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return true;
 }
 
+// The value (1 or 0) of slot a (op.oper) slot b, a form's operands, on strings (FastCompare) in
+// line; kNone for anything else.
+[[gnu::always_inline]] inline u32 StringsCompared(const ScriptValue* slots, const ScriptFastOp& op) {
+  u32 value;
+  return FastCompare(op.oper, slots[op.a], slots[op.b], &value) ? value : kNone;
+}
+
 // A fused condition "slot == slot" or "slot != slot" on strings (FastCompare): its value, a
 // ULONG; false for any other record or operands.
 [[gnu::noinline]] bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
@@ -2666,8 +2673,11 @@ Fast_RETURN_GLOBAL:                                                             
     }                                                                                                        \
     goto testedFloat;                                                                                        \
   Fast_FLOAT_TEST_SLOT:                                                                                      \
-    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto Fast_TEST;                                   \
+    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto testStrings;                                 \
     goto testedFloat;                                                                                        \
+  testStrings: /* (the operands may be two strings, compared where they lie) */                             \
+    if ((value = StringsCompared(run.m_slots, *op)) == kNone) goto Fast_TEST;                                \
+    goto testedUlong;                                                                                        \
   Fast_FLOAT_TEST_LITERAL:                                                                                   \
     if (!FastFloatBinary<true>(run.m_slots, *op, &value)) goto Fast_TEST;                                    \
   testedFloat:                                                                                               \
