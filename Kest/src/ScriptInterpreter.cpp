@@ -1363,6 +1363,8 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
   return plan;
 }
 
+bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value);
+
 // A call (from the run at depth, in a plan, its ordered call slots on top) of a function whose
 // body plan shows that it may end at once (AtOnceShape): a body that binds its values and
 // returns an expression of them, or one whose first statement is "if (condition) return
@@ -1397,9 +1399,13 @@ template <bool kPushed = false>
   // hold the same (atOnceInPlace: the result, which they would refer to, is not read).
   const ScriptValue* read = aside;
   if (plan->atOnceInPlace) {
+    // (Read in place, a short string is what its copy would be: the copy takes no step.)
     for (u32 i = 1; !kPushed && i < values; ++i) {
-      const u8 type = callerSlots[base + i].type;
-      if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
+      const ScriptValue& source = callerSlots[base + i];
+      if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT &&
+          (source.type != SCRIPT_STRING || source.value >= SCRIPT_STEP_BYTES)) {
+        return false;
+      }
     }
     read = callerSlots + base;
     aside[0].type = SCRIPT_EXTERN;
@@ -1423,7 +1429,7 @@ template <bool kPushed = false>
     // (The block's plan fits these slots: CallShape saw to it.)
     u8 type;
     u32 value;
-    if (!FusedValue(read, *guard, &type, &value)) return false;
+    if (!FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) return false;
     if (PlanZero(type, value)) {
       if (guardFalse) *guardFalse = true;
       return false;
