@@ -2352,6 +2352,20 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
          have + length < SCRIPT_STEP_BYTES && AppendText(&slot, text, length);
 }
 
+// A string literal pushed as a slot of a variable, as STRING_PUSH's instructions do it
+// (ScriptFastOp) when FastString copies it: the slot written above the table's top, which the
+// caller then raises by one; false (nothing done) for anything else, or when the table would
+// have to grow for the slots the instructions push.
+[[gnu::noinline]] bool FastStringPush(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
+                                      ScriptVariable* const* variables) {
+  ScriptValue pushed{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
+  if (count != op.a || room - count < 2 || !FastSetLiteral(&pushed, variables[op.b])) return false;
+  slots[count] = pushed;
+  // (The literal's slot, pushed and popped, is left cleared as the pop leaves it.)
+  ClearSlot(slots[count + 1]);
+  return true;
+}
+
 // A slot compared with a string literal, as STRING_TEST's instructions do it (ScriptFastOp), and
 // tested: answers where the run goes on, or -1 (nothing done) for anything else, or when the
 // table would have to grow for the slots they push. A false condition leaves the block by the
@@ -2714,8 +2728,8 @@ Fast_RETURN_GLOBAL:                                                             
       &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES,
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
-      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL};
-  static_assert(SCRIPT_FAST_CODES == 42 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH};
+  static_assert(SCRIPT_FAST_CODES == 43 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2819,6 +2833,10 @@ Fast_STRING_SET:
   KEST_FAST_COUNTED(FastStringSet);
 Fast_STRING_JOIN:
   if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
+  KEST_FAST_NEXT();
+Fast_STRING_PUSH:
+  if (!run.Fits(op->next) || !FastStringPush(run.m_slots, run.m_count, run.m_room, *op, variables)) goto out;
+  ++run.m_count;
   KEST_FAST_NEXT();
 Fast_STRING_TEST:
   if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;
