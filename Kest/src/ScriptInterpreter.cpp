@@ -1079,8 +1079,8 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
 
 // A parameter bound to a copy of the caller's string, as OP_BIND's assignment copies it when the
 // string is shorter than SCRIPT_STEP_BYTES (the copy then takes no step of the budget); false
-// (nothing allocated) for a longer one or when memory runs out. Out of line: binders of numbers
-// stay short.
+// (nothing allocated) for a longer one or when memory runs out. (So is a string slot's copy
+// pushed, FastPushString.) Out of line: binders of numbers stay short.
 [[gnu::noinline]] bool BoundString(const ScriptValue& source, ScriptVariable* variable, ScriptValue* out) {
   if (source.value >= SCRIPT_STEP_BYTES) return false;
   char* copy = nullptr;
@@ -2397,9 +2397,13 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 
 // A temporary pushed holding a copy of a string, as the assignment of its statement gives it
 // one; false (nothing pushed) when FastString does not copy it or the table would have to grow.
+// (A slot's own string is copied as a parameter's is bound, BoundString, without the checks a
+// literal's constant needs.)
 [[gnu::always_inline]] inline bool FastPushString(FlatRun& run, const ScriptValue& source, ScriptVariable* temp) {
   ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, temp};
-  return run.m_count < run.m_room && FastString(OP_ASSIGN, &copy, source) && run.Push(copy);
+  const bool literal = source.variable && source.variable->constType;
+  return run.m_count < run.m_room &&
+         (literal ? FastString(OP_ASSIGN, &copy, source) : BoundString(source, temp, &copy)) && run.Push(copy);
 }
 
 // A fused PUSH of a string slot alone, as its instructions push the temporary holding a copy
