@@ -2328,7 +2328,11 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
     if (target->type != source->type && target->type != SCRIPT_UNKNOWN) return false;
     target->type = source->type;
     target->value = source->value;
-  } else if (source->type != SCRIPT_STRING || !FastString(OP_ASSIGN, target, *source)) {
+  } else if (source->type != SCRIPT_STRING) {
+    return false;
+  } else if (!(source->string && source->value < SCRIPT_STEP_BYTES && CopyInPlace(target, source->string, source->value)) &&
+             !FastString(OP_ASSIGN, target, *source)) {
+    // (A short text into a block of its size, in place, first: FastString's common case.)
     return false;
   }
   *count = base + declared;
