@@ -2378,9 +2378,18 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 // temporary is pushed with the value.
 [[gnu::always_inline]] inline u32 FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
+  const ScriptValue& slot = run.m_slots[op.fused];
+  const ScriptVariable* literal = variables[op.b];
   u32 value;
-  if (run.m_count != at || run.m_room - at < 2 ||
-      !FastCompare(op.oper, run.m_slots[op.fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
+  if (run.m_count != at || run.m_room - at < 2) return kNone;
+  if (slot.type == SCRIPT_STRING && !(slot.variable && slot.variable->constType) && slot.value < SCRIPT_STEP_BYTES &&
+      literal->constValue < SCRIPT_STEP_BYTES && (op.oper == OP_EQ || op.oper == OP_NE)) {
+    // (FastCompare's case of a string slot and the literal, the plan's string constant, in line.)
+    const u32 length = slot.string ? slot.value : 0;
+    const bool equal = length == (literal->constString ? literal->constValue : 0) &&
+                       (length == 0 || std::memcmp(slot.string, literal->constString, length) == 0);
+    value = (op.oper == OP_EQ) == equal ? 1u : 0u;
+  } else if (!FastCompare(op.oper, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
     return kNone;
   }
   const bool leaves = value == 0 && op.leave.target != kNone && run.Fits(op.leave);
