@@ -3182,7 +3182,9 @@ u32 BorrowableParameters(const ScriptFunctionRecord* callee, u32 values) {
       const ScriptInstruction& in = block->code.items[i];
       switch (in.opcode) {
         case OP_DECLARE:
-          ++count;
+          // (A declaration of a slot below the top finds it there and pushes nothing, as the
+          // flat plan the call runs in has checked.)
+          if (in.b >= count) ++count;
           break;
         case OP_POP:
           if (in.a > count || count - in.a < values) return 0;
