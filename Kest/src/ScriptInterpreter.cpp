@@ -2330,7 +2330,8 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
     target->value = source->value;
   } else if (source->type != SCRIPT_STRING) {
     return false;
-  } else if (!(source->string && source->value < SCRIPT_STEP_BYTES && CopyInPlace(target, source->string, source->value)) &&
+  } else if (!(source->string && source->value < SCRIPT_STEP_BYTES &&
+                 CopyInPlace(target, source->string, source->value)) &&
              !FastString(OP_ASSIGN, target, *source)) {
     // (A short text into a block of its size, in place, first: FastString's common case.)
     return false;
@@ -2600,6 +2601,21 @@ Fast_RETURN_GLOBAL:                                                             
   if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;                    \
   ++pc;                                                                                             \
   KEST_FAST_DISPATCH();
+// The forms on string literals (STRING_SET, STRING_JOIN, STRING_PUSH, STRING_TEST), in RunFlat.
+#define KEST_FAST_STRINGS()                                                                                       \
+Fast_STRING_SET:                                                                                                  \
+  KEST_FAST_COUNTED(FastStringSet);                                                                               \
+Fast_STRING_JOIN:                                                                                                 \
+  if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out; \
+  KEST_FAST_NEXT();                                                                                               \
+Fast_STRING_PUSH:                                                                                                 \
+  if (!run.Fits(op->next) || !FastStringPush(run.m_slots, run.m_count, run.m_room, *op, variables)) goto out;      \
+  ++run.m_count;                                                                                                  \
+  KEST_FAST_NEXT();                                                                                               \
+Fast_STRING_TEST:                                                                                                 \
+  if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;                                           \
+  pc = value;                                                                                                     \
+  KEST_FAST_DISPATCH();
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 // Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
@@ -2846,19 +2862,7 @@ Fast_GLOBAL_VALUE:
   run.m_count += 2;
   KEST_FAST_NEXT();
   KEST_FAST_GLOBALS()
-Fast_STRING_SET:
-  KEST_FAST_COUNTED(FastStringSet);
-Fast_STRING_JOIN:
-  if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
-  KEST_FAST_NEXT();
-Fast_STRING_PUSH:
-  if (!run.Fits(op->next) || !FastStringPush(run.m_slots, run.m_count, run.m_room, *op, variables)) goto out;
-  ++run.m_count;
-  KEST_FAST_NEXT();
-Fast_STRING_TEST:
-  if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;
-  pc = value;
-  KEST_FAST_DISPATCH();
+  KEST_FAST_STRINGS()
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
   const i32 zero = FastZero(run, calls->level[level], op->a);
@@ -3002,6 +3006,7 @@ out:
 #undef KEST_FAST_COUNTED
 #undef KEST_FAST_GLOBALS
 #undef KEST_FAST_RESULTS
+#undef KEST_FAST_STRINGS
 #undef KEST_FAST_NEXT
 #undef KEST_FAST_DISPATCH
 #undef KEST_FAST_STEP_LABELS

@@ -67,7 +67,8 @@ const Program kPrograms[] = {
      " function two(a, b) { return same(a, b) + same(b, \"key\"); }"
      " function three(a, b) { return two(b, a) * 10 + two(a, a); }"
      " function t() { var n = 0; var x = \"key\"; var y = \"gem\"; for (var i = 0; i < 3; i++) {"
-     " if (i == 1) { y = x; } else if (i == 2) { x = \"a name past sixteen\"; } n = n * 100 + three(x, y); } return n; }"
+     " if (i == 1) { y = x; } else if (i == 2) { x = \"a name past sixteen\"; }"
+     " n = n * 100 + three(x, y); } return n; }"
      " function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + t(); } return n; }",
      3 * 122201},
     {"a parameter changed by its function",
