@@ -1236,6 +1236,25 @@ void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32
   ops[k] = test;
 }
 
+// A slot declared and given a string literal at once (its declaration, the literal's, the
+// literal assigned to it and popped), as a call's argument is, becomes one STRING_PUSH at k
+// (ScriptFastOp). Made after the other forms, which may stand for these ops among others; the
+// ops it stands for stay as they are behind it.
+void FuseStringPush(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
+  if (!PlainSteps(ops, n, k, {SCRIPT_FAST_DECLARE, SCRIPT_FAST_DECLARE, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP})) return;
+  const u32 at = ops[k].a;
+  if (ops[k + 1].a != at + 1 || !StringLiteral(function, ops[k + 1].b) || ops[k + 2].a != at ||
+      ops[k + 2].b != at + 1 || ops[k + 3].a != 1) {
+    return;
+  }
+  ScriptFastOp push = ops[k];
+  push.code = SCRIPT_FAST_STRING_PUSH;
+  push.target = ops[k].b;
+  push.b = ops[k + 1].b;
+  push.next = ops[k + 3].next;
+  ops[k] = push;
+}
+
 // A string literal assigned to a global through a temporary (the global's declaration, the
 // temporary's and the literal's, the literal assigned to the temporary and popped, the temporary
 // assigned to the global and both popped) becomes one GLOBAL_STRING at k (ScriptFastOp). The
@@ -1436,7 +1455,7 @@ void TakeMarkerMoveAfter(ScriptFastOp* ops, u32 n, u32 k) {
   const bool takes = code == SCRIPT_FAST_RESULT || code == SCRIPT_FAST_DISCARD || code == SCRIPT_FAST_GLOBAL_STORE ||
                      code == SCRIPT_FAST_GLOBAL_SET || code == SCRIPT_FAST_GLOBAL_GET ||
                      code == SCRIPT_FAST_GLOBAL_STRING || code == SCRIPT_FAST_STRING_SET ||
-                     code == SCRIPT_FAST_STRING_JOIN;
+                     code == SCRIPT_FAST_STRING_JOIN || code == SCRIPT_FAST_STRING_PUSH;
   if (takes && then < n && PlainTo(ops, k, then) && ops[then].code == SCRIPT_FAST_MOVE) {
     ops[k].next = ops[then].next;
   }
@@ -1685,6 +1704,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseReturnGlobal(function, plan->fast.items, n, k);
     FuseDiscard(plan->fast.items, n, k);
   }
+  for (u32 k = 0; k < n; ++k) FuseStringPush(function, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) MarkCallResult(plan, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) {
     TakeMarkerMove(plan->fast.items, n, k);

@@ -292,7 +292,11 @@ constexpr u8 SCRIPT_FAST_FLOAT_PUSH_SLOT = SCRIPT_FAST_CALL + 26;
 constexpr u8 SCRIPT_FAST_FLOAT_PUSH_LITERAL = SCRIPT_FAST_CALL + 27;
 constexpr u8 SCRIPT_FAST_FLOAT_TEST_SLOT = SCRIPT_FAST_CALL + 28;
 constexpr u8 SCRIPT_FAST_FLOAT_TEST_LITERAL = SCRIPT_FAST_CALL + 29;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 30;
+// STRING_PUSH: a slot of variable target pushed at a holding a copy of the string literal
+// (variable b), as "declare the slot at a; declare the literal at a + 1; a = a + 1; pop 1" do
+// (a string argument of a call given as a literal).
+constexpr u8 SCRIPT_FAST_STRING_PUSH = SCRIPT_FAST_CALL + 30;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 31;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -345,6 +349,10 @@ struct ScriptFastCallee {
   // or bind them at once.
   // (A call found not direct gets its first push's own op back: the interpreter's UnfusePushes.)
   bool direct = false;
+  // The callee's slots (bit i: slot i, a parameter) that no instruction of it writes, refers to
+  // or pops: bound to the caller's short string where it lies, without a copy (the interpreter's
+  // BorrowableParameters).
+  u32 borrowable = 0;
 };
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the

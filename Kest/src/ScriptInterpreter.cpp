@@ -44,6 +44,7 @@
 // goes on in the flat plan (and in the fast run) after it.
 #include "Kest/ScriptInterpreter.h"
 
+#include <bit>
 #include <cstring>
 #include <functional>
 
@@ -1079,8 +1080,8 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
 
 // A parameter bound to a copy of the caller's string, as OP_BIND's assignment copies it when the
 // string is shorter than SCRIPT_STEP_BYTES (the copy then takes no step of the budget); false
-// (nothing allocated) for a longer one or when memory runs out. Out of line: binders of numbers
-// stay short.
+// (nothing allocated) for a longer one or when memory runs out. (So is a string slot's copy
+// pushed, FastPushString.) Out of line: binders of numbers stay short.
 [[gnu::noinline]] bool BoundString(const ScriptValue& source, ScriptVariable* variable, ScriptValue* out) {
   if (source.value >= SCRIPT_STEP_BYTES) return false;
   char* copy = nullptr;
@@ -1106,6 +1107,41 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
     if (bound[i].type == SCRIPT_STRING) ScriptFreeString(bound[i].string, bound[i].value);
     bound[i] = ScriptValue{};
   }
+}
+
+// A parameter bound to the caller's short string where it lies: what BoundString binds, without
+// the copy, for a parameter its function never writes, refers to or pops
+// (ScriptFastCallee::borrowable) in a fast run's level. The caller's call slot keeps the block
+// (its pops free it); the level's borrowed slots are dropped before its table is emptied
+// (DropBorrowed) and given copies of their own where the run hands back (OwnBorrowed), so that
+// nothing but the fast run ever sees two slots on one block. false for anything else.
+[[gnu::always_inline]] inline bool BorrowedString(const ScriptValue& source, ScriptVariable* variable,
+                                                  ScriptValue* out) {
+  if (source.type != SCRIPT_STRING || !source.string || source.value >= SCRIPT_STEP_BYTES) return false;
+  *out = ScriptValue{SCRIPT_STRING, source.value, source.string, variable};
+  return true;
+}
+
+// The borrowed slots (bit i: slot i) left unassigned, so that emptying the table frees nothing
+// of the caller's.
+[[gnu::always_inline]] inline void DropBorrowed(ScriptValue* slots, u32 borrowed) {
+  for (; borrowed; borrowed &= borrowed - 1) ClearSlot(slots[std::countr_zero(borrowed)]);
+}
+
+// The borrowed slots of a table given copies of their own, as the binding would have made them;
+// false when memory runs out (a slot not copied is left a null string: the run then fails).
+[[gnu::noinline]] bool OwnBorrowed(ScriptSlotTable* table, u32 borrowed) {
+  bool copied = true;
+  for (; borrowed; borrowed &= borrowed - 1) {
+    const u32 position = static_cast<u32>(std::countr_zero(borrowed));
+    if (position >= table->slots.count) continue;
+    ScriptValue& slot = table->slots.items[position];
+    char* copy = ScriptNewString(slot.string, slot.value);
+    copied = copied && copy;
+    slot.string = copy;
+    if (!copy) slot.value = 0;
+  }
+  return copied;
 }
 
 // A function body's result and parameter slots pushed unassigned and bound as OP_BIND binds
@@ -1328,6 +1364,8 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
   return plan;
 }
 
+bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value);
+
 // A call (from the run at depth, in a plan, its ordered call slots on top) of a function whose
 // body plan shows that it may end at once (AtOnceShape): a body that binds its values and
 // returns an expression of them, or one whose first statement is "if (condition) return
@@ -1362,9 +1400,13 @@ template <bool kPushed = false>
   // hold the same (atOnceInPlace: the result, which they would refer to, is not read).
   const ScriptValue* read = aside;
   if (plan->atOnceInPlace) {
+    // (Read in place, a short string is what its copy would be: the copy takes no step.)
     for (u32 i = 1; !kPushed && i < values; ++i) {
-      const u8 type = callerSlots[base + i].type;
-      if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
+      const ScriptValue& source = callerSlots[base + i];
+      if (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT &&
+          (source.type != SCRIPT_STRING || source.value >= SCRIPT_STEP_BYTES)) {
+        return false;
+      }
     }
     read = callerSlots + base;
     aside[0].type = SCRIPT_EXTERN;
@@ -1388,7 +1430,7 @@ template <bool kPushed = false>
     // (The block's plan fits these slots: CallShape saw to it.)
     u8 type;
     u32 value;
-    if (!FusedValue(read, *guard, &type, &value)) return false;
+    if (!FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) return false;
     if (PlanZero(type, value)) {
       if (guardFalse) *guardFalse = true;
       return false;
@@ -1614,6 +1656,7 @@ struct FlatLevel {
   u32 depth;                     // its body's frame depth
   u32 at;                        // its call into the next run, or where the innermost stopped
   u32 argsOnTop;                 // the call's ordered call slots
+  u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
 };
 struct FlatCalls {
   ScriptEngine* engine;
@@ -1792,6 +1835,13 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   const bool equal = length == (b ? bw : 0) && (length == 0 || std::memcmp(a, b, length) == 0);
   *value = (op == OP_EQ) == equal ? 1u : 0u;
   return true;
+}
+
+// The value (1 or 0) of slot a (op.oper) slot b, a form's operands, on strings (FastCompare) in
+// line; kNone for anything else.
+[[gnu::always_inline]] inline u32 StringsCompared(const ScriptValue* slots, const ScriptFastOp& op) {
+  u32 value;
+  return FastCompare(op.oper, slots[op.a], slots[op.b], &value) ? value : kNone;
 }
 
 // A fused condition "slot == slot" or "slot != slot" on strings (FastCompare): its value, a
@@ -2284,7 +2334,12 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
     if (target->type != source->type && target->type != SCRIPT_UNKNOWN) return false;
     target->type = source->type;
     target->value = source->value;
-  } else if (source->type != SCRIPT_STRING || !FastString(OP_ASSIGN, target, *source)) {
+  } else if (source->type != SCRIPT_STRING) {
+    return false;
+  } else if (!(source->string && source->value < SCRIPT_STEP_BYTES &&
+                 CopyInPlace(target, source->string, source->value)) &&
+             !FastString(OP_ASSIGN, target, *source)) {
+    // (A short text into a block of its size, in place, first: FastString's common case.)
     return false;
   }
   *count = base + declared;
@@ -2308,6 +2363,20 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
          have + length < SCRIPT_STEP_BYTES && AppendText(&slot, text, length);
 }
 
+// A string literal pushed as a slot of a variable, as STRING_PUSH's instructions do it
+// (ScriptFastOp) when FastString copies it: the slot written above the table's top, which the
+// caller then raises by one; false (nothing done) for anything else, or when the table would
+// have to grow for the slots the instructions push.
+[[gnu::noinline]] bool FastStringPush(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
+                                      ScriptVariable* const* variables) {
+  ScriptValue pushed{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
+  if (count != op.a || room - count < 2 || !FastSetLiteral(&pushed, variables[op.b])) return false;
+  slots[count] = pushed;
+  // (The literal's slot, pushed and popped, is left cleared as the pop leaves it.)
+  ClearSlot(slots[count + 1]);
+  return true;
+}
+
 // A slot compared with a string literal, as STRING_TEST's instructions do it (ScriptFastOp), and
 // tested: answers where the run goes on, or -1 (nothing done) for anything else, or when the
 // table would have to grow for the slots they push. A false condition leaves the block by the
@@ -2316,9 +2385,18 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 // temporary is pushed with the value.
 [[gnu::always_inline]] inline u32 FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
+  const ScriptValue& slot = run.m_slots[op.fused];
+  const ScriptVariable* literal = variables[op.b];
   u32 value;
-  if (run.m_count != at || run.m_room - at < 2 ||
-      !FastCompare(op.oper, run.m_slots[op.fused], ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
+  if (run.m_count != at || run.m_room - at < 2) return kNone;
+  if (slot.type == SCRIPT_STRING && !(slot.variable && slot.variable->constType) && slot.value < SCRIPT_STEP_BYTES &&
+      literal->constValue < SCRIPT_STEP_BYTES && (op.oper == OP_EQ || op.oper == OP_NE)) {
+    // (FastCompare's case of a string slot and the literal, the plan's string constant, in line.)
+    const u32 length = slot.string ? slot.value : 0;
+    const bool equal = length == (literal->constString ? literal->constValue : 0) &&
+                       (length == 0 || std::memcmp(slot.string, literal->constString, length) == 0);
+    value = (op.oper == OP_EQ) == equal ? 1u : 0u;
+  } else if (!FastCompare(op.oper, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
     return kNone;
   }
   const bool leaves = value == 0 && op.leave.target != kNone && run.Fits(op.leave);
@@ -2339,9 +2417,13 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 
 // A temporary pushed holding a copy of a string, as the assignment of its statement gives it
 // one; false (nothing pushed) when FastString does not copy it or the table would have to grow.
+// (A slot's own string is copied as a parameter's is bound, BoundString, without the checks a
+// literal's constant needs.)
 [[gnu::always_inline]] inline bool FastPushString(FlatRun& run, const ScriptValue& source, ScriptVariable* temp) {
   ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, temp};
-  return run.m_count < run.m_room && FastString(OP_ASSIGN, &copy, source) && run.Push(copy);
+  const bool literal = source.variable && source.variable->constType;
+  return run.m_count < run.m_room &&
+         (literal ? FastString(OP_ASSIGN, &copy, source) : BoundString(source, temp, &copy)) && run.Push(copy);
 }
 
 // A fused PUSH of a string slot alone, as its instructions push the temporary holding a copy
@@ -2525,6 +2607,21 @@ Fast_RETURN_GLOBAL:                                                             
   if (!run.Push(ScriptValue{SCRIPT_COMMAND, op->b, nullptr, nullptr})) goto out;                    \
   ++pc;                                                                                             \
   KEST_FAST_DISPATCH();
+// The forms on string literals (STRING_SET, STRING_JOIN, STRING_PUSH, STRING_TEST), in RunFlat.
+#define KEST_FAST_STRINGS()                                                                                       \
+Fast_STRING_SET:                                                                                                  \
+  KEST_FAST_COUNTED(FastStringSet);                                                                               \
+Fast_STRING_JOIN:                                                                                                 \
+  if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out; \
+  KEST_FAST_NEXT();                                                                                               \
+Fast_STRING_PUSH:                                                                                                 \
+  if (!run.Fits(op->next) || !FastStringPush(run.m_slots, run.m_count, run.m_room, *op, variables)) goto out;      \
+  ++run.m_count;                                                                                                  \
+  KEST_FAST_NEXT();                                                                                               \
+Fast_STRING_TEST:                                                                                                 \
+  if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;                                           \
+  pc = value;                                                                                                     \
+  KEST_FAST_DISPATCH();
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 // Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
@@ -2635,8 +2732,11 @@ Fast_RETURN_GLOBAL:                                                             
     }                                                                                                        \
     goto testedFloat;                                                                                        \
   Fast_FLOAT_TEST_SLOT:                                                                                      \
-    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto Fast_TEST;                                   \
+    if (!FastFloatBinary<false>(run.m_slots, *op, &value)) goto testStrings;                                 \
     goto testedFloat;                                                                                        \
+  testStrings: /* (the operands may be two strings, compared where they lie) */                             \
+    if ((value = StringsCompared(run.m_slots, *op)) == kNone) goto Fast_TEST;                                \
+    goto testedUlong;                                                                                        \
   Fast_FLOAT_TEST_LITERAL:                                                                                   \
     if (!FastFloatBinary<true>(run.m_slots, *op, &value)) goto Fast_TEST;                                    \
   testedFloat:                                                                                               \
@@ -2667,8 +2767,8 @@ Fast_RETURN_GLOBAL:                                                             
       &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES,
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
-      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL};
-  static_assert(SCRIPT_FAST_CODES == 42 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH};
+  static_assert(SCRIPT_FAST_CODES == 43 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2768,15 +2868,7 @@ Fast_GLOBAL_VALUE:
   run.m_count += 2;
   KEST_FAST_NEXT();
   KEST_FAST_GLOBALS()
-Fast_STRING_SET:
-  KEST_FAST_COUNTED(FastStringSet);
-Fast_STRING_JOIN:
-  if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out;
-  KEST_FAST_NEXT();
-Fast_STRING_TEST:
-  if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;
-  pc = value;
-  KEST_FAST_DISPATCH();
+  KEST_FAST_STRINGS()
 Fast_LEAVEZERO: {
   // The block's end left when the value is zero.
   const i32 zero = FastZero(run, calls->level[level], op->a);
@@ -2856,6 +2948,7 @@ Fast_RETURN: {
   }
 returned:
   run.TakeSteps(1);
+  if (calls->level[level].borrowed) DropBorrowed(run.m_slots, calls->level[level].borrowed);
   run.Take(ScriptFlatMove{0, 0, 0});
   const FlatLevel& back = calls->level[--level];
   ReadLevel(back, &ops, &records, &variables);
@@ -2919,6 +3012,7 @@ out:
 #undef KEST_FAST_COUNTED
 #undef KEST_FAST_GLOBALS
 #undef KEST_FAST_RESULTS
+#undef KEST_FAST_STRINGS
 #undef KEST_FAST_NEXT
 #undef KEST_FAST_DISPATCH
 #undef KEST_FAST_STEP_LABELS
@@ -3037,10 +3131,12 @@ void DropScratchFrame(ScriptFrame* frame) {
 // copies the caller's number or short string, call slot i's value at top[i] for i below
 // ordered (each step's variable is one of the callee's: FindCallee saw to it). false (nothing
 // changed) when the handlers must bind them. inOrder: value i is bound from call slot i
-// (ScriptFastCallee::inOrder), the common case, checked before anything is written.
+// (ScriptFastCallee::inOrder), the common case, checked before anything is written. A string is
+// bound where it lies (BorrowedString) to a slot of borrowable (bit i: slot i), which then has
+// its bit in *borrowed.
 [[gnu::always_inline]] inline bool BindValues(ScriptSlotTable* table, const ScriptValue* top, u32 base, u32 ordered,
                                               ScriptVariable* const* variables, const ScriptPlanFused& values,
-                                              bool inOrder) {
+                                              bool inOrder, u32 borrowable, u32* borrowed) {
   ScriptArray<ScriptValue>& slots = table->slots;
   const u32 count = values.count;
   if (count > slots.capacity && !slots.Reserve(count)) return false;
@@ -3064,7 +3160,13 @@ void DropScratchFrame(ScriptFrame* frame) {
       bound[i] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variable};
       continue;
     }
+    if (number < ordered && i < 32 && ((borrowable >> i) & 1) && BorrowedString(top[number], variable, &bound[i])) {
+      *borrowed |= 1u << i;
+      continue;
+    }
     if (number >= ordered || !BoundValue(top[number], variable, &bound[i])) {
+      DropBorrowed(bound, *borrowed);
+      *borrowed = 0;
       UnbindValues(bound, i);
       return false;
     }
@@ -3076,11 +3178,51 @@ void DropScratchFrame(ScriptFrame* frame) {
 // BindValues from the caller's top slots, its call slots 0 to ordered - 1 in order.
 [[gnu::always_inline]] inline bool BindFromTop(ScriptSlotTable* table, const ScriptSlotTable* caller, u32 ordered,
                                                ScriptVariable* const* variables, const ScriptPlanFused& values,
-                                               bool inOrder) {
+                                               bool inOrder, u32 borrowable, u32* borrowed) {
   const u32 callerCount = caller->slots.count;
   if (ordered == 0 || ordered > callerCount) return false;
   const u32 base = callerCount - ordered;
-  return BindValues(table, caller->slots.items + base, base, ordered, variables, values, inOrder);
+  return BindValues(table, caller->slots.items + base, base, ordered, variables, values, inOrder, borrowable,
+                    borrowed);
+}
+
+// The slots of a called body's values (bit i: slot i, below 32; the result's never) that none
+// of its instructions writes (as a target of an assignment or operator) or refers to, and that
+// no pop removes before its return: slots a call may bind to the caller's strings where they
+// lie (BorrowedString). Each block is followed from its entry count; every block must keep
+// them below its own slots.
+u32 BorrowableParameters(const ScriptFunctionRecord* callee, u32 values) {
+  u32 borrowable = values >= 32 ? ~1u : ((1u << values) - 1) & ~1u;
+  for (u32 b = 0; borrowable && b <= callee->blocks.count; ++b) {
+    const bool body = b == callee->blocks.count;
+    const ScriptBlock* block = body ? &callee->body : callee->blocks.items[b];
+    if (!body && block->entryCount < values) return 0;
+    u32 count = body ? 0 : block->entryCount;
+    for (u32 i = 0; i < block->code.count; ++i) {
+      const ScriptInstruction& in = block->code.items[i];
+      switch (in.opcode) {
+        case OP_DECLARE:
+          // (A declaration of a slot below the top finds it there and pushes nothing, as the
+          // flat plan the call runs in has checked.)
+          if (in.b >= count) ++count;
+          break;
+        case OP_POP:
+          if (in.a > count || count - in.a < values) return 0;
+          count -= in.a;
+          break;
+        case OP_REF:
+          if (in.b < 32) borrowable &= ~(1u << in.b);
+          [[fallthrough]];
+        case OP_ASSIGN: case OP_LONG: case OP_NOT: case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB:
+        case OP_EQ: case OP_NE: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:
+          if (in.a < 32) borrowable &= ~(1u << in.a);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return borrowable;
 }
 
 // Finds what a call of the record at position a of the caller's list knows of its callee
@@ -3108,6 +3250,7 @@ void DropScratchFrame(ScriptFrame* frame) {
                            false, nullptr, ScriptFlatMove{0, kNone, kNone}};
   site->inOrder = values && values->count != 0;
   for (u32 i = 0; site->inOrder && i < values->count; ++i) site->inOrder = values->steps[i].op == i;
+  site->borrowable = values ? BorrowableParameters(callee, values->count) : 0;
   return true;
 }
 
@@ -3219,9 +3362,12 @@ template <bool kMapped>
   }
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
   ScriptSlotTable* table = &frame->ownTable;
+  u32 borrowed = 0;
   if (table->slots.count != 0 ||
-      !(kMapped ? BindValues(table, gathered, base, ordered, callee->variables.items, *site.values, site.inOrder)
-                : BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values, site.inOrder))) {
+      !(kMapped ? BindValues(table, gathered, base, ordered, callee->variables.items, *site.values, site.inOrder,
+                             site.borrowable, &borrowed)
+                : BindFromTop(table, caller.table, op.b, callee->variables.items, *site.values, site.inOrder,
+                              site.borrowable, &borrowed))) {
     return Called::Refused;
   }
   if (engine->runBudget) *left -= site.steps;
@@ -3230,12 +3376,18 @@ template <bool kMapped>
   u32 start = 1;
   if (guardFalse && PastGuardFits(engine, site, *left, instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
-    if (table->slots.count > site.pastGuard.cutTo) ScriptTableCut(table, table->slots.count - site.pastGuard.cutTo);
+    const u32 cutTo = site.pastGuard.cutTo;
+    if (table->slots.count > cutTo) {
+      const u32 cut = cutTo < 32 ? borrowed & (~0u << cutTo) : 0;
+      DropBorrowed(table->slots.items, cut);
+      borrowed &= ~cut;
+      ScriptTableCut(table, table->slots.count - cutTo);
+    }
     start = site.pastGuard.target;
   }
   caller.at = at;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0};
+  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0, borrowed};
   return Called::Entered;
 }
 
@@ -3667,10 +3819,13 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
 // The nested fast runs that stood when the innermost handed back (FlatCalls) become what the
 // calls would have left: from the outermost, the lazy entries of the blocks around each call,
 // the call's lazy entry and the frame record of the called body (its table as the run left
-// it); the run goes on in the innermost's flat plan where it handed back.
-[[gnu::noinline]] void EnterCalled(Run& r, Exec& x, const FlatCalls& calls) {
+// it, its borrowed strings copied); the run goes on in the innermost's flat plan where it handed
+// back. false when memory runs out for a copy.
+[[gnu::noinline]] bool EnterCalled(Run& r, Exec& x, const FlatCalls& calls) {
+  bool owned = true;
   for (u32 i = 0; i + 1 < calls.levels; ++i) {
     const FlatLevel& inner = calls.level[i + 1];
+    if (inner.borrowed) owned = OwnBorrowed(inner.table, inner.borrowed) && owned;
     r.pc = calls.level[i].at;
     PushFlatEntries(r);
     ScriptFrame* called =
@@ -3685,6 +3840,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
     r.depth = called->depth;
     EnterFlat(r, inner.flat, inner.at);
   }
+  return owned;
 }
 
 // The fast run of the flat plan from the run's position, its calls nested in it; the run goes
@@ -3696,7 +3852,10 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   calls.rootRoom = r.checked ? FlatFrameRoom(r) : kNone;
   calls.hostGo = static_cast<u8>(Go::Dispatch);
   r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, &calls);
-  if (calls.handedBack) EnterCalled(r, x, calls);
+  if (calls.handedBack && !EnterCalled(r, x, calls)) {
+    r.result = OutOfMemory(x);
+    calls.hostGo = static_cast<u8>(Go::Stop);
+  }
 }
 
 // The frames of the lazy entries and of the blocks around the run's position in its flat plan,

@@ -60,6 +60,22 @@ const Program kPrograms[] = {
      "function f() { var n = 0; for (var i = 0; i < 4; i++) { var full = \"door\"; if (i == 1) { full = full + \"_red\"; }"
      " if (full == \"door_red\") { n = n + 5; } else if (full == \"door\") { n++; } } return n; }",
      8},
+    // Strings handed through calls: compared as parameters two and three calls deep, and a
+    // parameter its function changes, which leaves the caller's string as it was.
+    {"string parameters compared three calls deep",
+     "function same(a, b) { if (a == b) return 1; return 0; }"
+     " function two(a, b) { return same(a, b) + same(b, \"key\"); }"
+     " function three(a, b) { return two(b, a) * 10 + two(a, a); }"
+     " function t() { var n = 0; var x = \"key\"; var y = \"gem\"; for (var i = 0; i < 3; i++) {"
+     " if (i == 1) { y = x; } else if (i == 2) { x = \"a name past sixteen\"; }"
+     " n = n * 100 + three(x, y); } return n; }"
+     " function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + t(); } return n; }",
+     3 * 122201},
+    {"a parameter changed by its function",
+     "function grow(s, t) { s = s + t; if (s == \"abcd\") return 1; return 0; }"
+     " function f() { var a = \"ab\"; var n = grow(a, \"cd\") * 10 + grow(a, \"cd\"); if (a == \"ab\") n = n + 100;"
+     " return n; }",
+     111},
     // A number joined to a string in a function's loop reads as the join at the top level
     // writes it: a ULONG as a signed number, a FLOAT with six decimals.
     {"numbers joined to strings in a loop",
@@ -293,6 +309,36 @@ TEST_F(Interpreter, StopFunctionAndHasFunction) {
   EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, "f"), 0);
   EXPECT_FALSE(ScriptIsFunctionRunning(m_pEngine, m_pInstance, "f"));
   EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, "nothing"), ERR_FAILED);
+}
+
+// String arguments a called function reads in place stay its caller's: the run that goes on
+// with the frames made inside the call (after a host call, a suspension, a failure) and the
+// frames released later each free what is theirs.
+TEST_F(Interpreter, StringArgumentsOutliveWhatStopsTheirCall) {
+  HostProbe wait;
+  ASSERT_EQ(wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
+  Load("export var seen = \"\";\n"
+       "function held(a, b) { wait(); seen = a + b; if (a == b) return 1; return 0; }\n"
+       "function spin(a, b) { var k = 0; while (a != b) { k++; } return k; }\n"
+       "function g() { var n = 0; var x = \"door\"; for (var i = 0; i < 3; i++) {"
+       " n = n + (held(x, \"door\") * 10) + held(x, \"lamp\"); } return n; }\n"
+       "function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + g(); } return n; }\n"
+       "function s() { return spin(\"x\", seen); }\n");
+  u32 result = 0;
+  ASSERT_EQ(CallLong("f", &result), 0) << Error();
+  EXPECT_EQ(result, 90u);
+  EXPECT_EQ(GlobalString("seen"), "doorlamp");
+  wait.answer = SCRIPT_SUSPEND;
+  EXPECT_EQ(Call("f"), SCRIPT_SUSPEND);
+  wait.answer = SCRIPT_DONE_NOVALUE;
+  EXPECT_EQ(Call("f", true), 0) << Error();
+  EXPECT_EQ(GlobalString("seen"), "doorlamp");
+  m_pEngine->runBudget = 2000;
+  EXPECT_EQ(Call("s"), SCRIPT_ERR_UNSUPPORTED);
+  EXPECT_EQ(Call("s"), SCRIPT_ERR_UNSUPPORTED);
+  m_pEngine->runBudget = 0;
+  ASSERT_EQ(CallLong("f", &result), 0) << Error();
+  EXPECT_EQ(result, 90u);
 }
 
 // ---- String length limit -----------------------------------------------------------------------
