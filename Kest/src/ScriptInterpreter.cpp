@@ -2582,11 +2582,13 @@ Fast_RETURN_GLOBAL:                                                             
   KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (DecodedValue<SCRIPT_ULONG>(run.m_slots, records[ops[op->next.target].fused], \
                                                                     records[ops[op->next.target].fused].ulongCount, \
                                                                     &value)))
-// A host call (FastHostCall), with the run's state stored around it. When the handlers go on
-// after it, the call has put the run where they go on, in the function called there too (the
-// entries of the levels are made: none is handed back).
+// A host call (FastHostCall), with the run's state stored around it; one inside a loop of a
+// called function hands back (ScriptFastOp HOST). When the handlers go on after it, the call
+// has put the run where they go on, in the function called there too (the entries of the
+// levels are made: none is handed back).
 #define KEST_FAST_HOST()                   \
   Fast_HOST:                               \
+  if (level != 0 && op->a != 0) goto out;  \
   run.Store(table, budget);                \
   pc = FastHostCall(calls, level, pc);     \
   run.Reload(table, budget);               \
