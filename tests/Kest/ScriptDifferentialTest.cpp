@@ -1578,10 +1578,10 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       300},
-      // host calls in functions called from a loop, one and two calls deep: answering values
-      // through the interpreter's trampolines and a game's own, with a string argument, giving
-      // the engine a stop flag, saving the frames while they run, calling back into the
-      // instance and failing
+      // host calls in functions called from a loop, one and two calls deep and in a loop of
+      // one: answering values through the interpreter's trampolines and a game's own, with a
+      // string argument, giving the engine a stop flag, saving the frames while they run,
+      // calling back into the instance and failing
       {"hosts",
       "var seen = 0;\n"
       "function back() { seen++; return 7; }\n"
@@ -1593,7 +1593,7 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  if (v > 5) { t = t + hCheck(v + 2); }\n"
       "  return t;\n"
       "}\n"
-      "function mid(v) { var s = 0; for (var j = 0; j < 2; j++) { s = s + leaf(v + j); } var w = hName(\"m\", v); return s + hStop(v + v); }\n"
+      "function mid(v) { var s = 0; for (var j = 0; j < 2; j++) { s = s + leaf(v + j) + hSum(j, v, 1); } var w = hName(\"m\", v); return s + hStop(v + v); }\n"
       "function hosts(n) {\n"
       "  var s = 0;\n"
       "  for (var i = 0; i < n + 5; i++) { s = s + leaf(i) + mid(i); }\n"
