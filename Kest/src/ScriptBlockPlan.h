@@ -221,9 +221,11 @@ struct ScriptPlanFused {
 //   the reference's, whose op it does alone when the rest is not done so. DISCARD: a call's
 //   result dropped, as "pop a; target = target + 1; pop 2" do (the call's values, then the
 //   result assigned to the statement's temporary at target and both popped).
-//   HOST: a host call (OP_CALLHOST a b) at the outermost level, made without the frames of the
-//   run's lazy entries (the interpreter's FastHostCall); the run goes on after it unless
-//   something made them or the call suspended or failed.
+//   HOST: a host call (OP_CALLHOST), made without the frames of the run's lazy entries or of
+//   its calls (the interpreter's FastHostCall); the run goes on after it unless something made
+//   them or the call suspended or failed. a: 1 when it lies inside a loop of its function,
+//   whose host calls, likely many, a called level hands back (the handlers' run of the callee
+//   then makes them as its outermost level, which costs less a call).
 //   CALL_VALUES: the pushes of a call's values and the call (a CALL's fields), in one: the
 //   values of the plain PUSH forms before the call (ScriptCallPushes, in the plan's list at the
 //   call's fused) computed and pushed in one pass, and bound at once into the callee's table

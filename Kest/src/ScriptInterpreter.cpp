@@ -37,11 +37,13 @@
 //
 // Host calls. A host function may read the frames, call back into the engine, save the frames
 // or suspend the run, so a host call is made with the frames made. Where the run reads a flat
-// plan (in the fast run's outermost level too), it is made without them: while it runs, the
-// engine holds the run as pending (ScriptPendingFrames), and every engine call that may see or
-// change frames makes them first (ScriptSettleFrames), as they stand at the call; a suspension
-// or failure it answers makes them then. A call that finished with nothing having made them
-// goes on in the flat plan (and in the fast run) after it.
+// plan (in the fast run too), it is made without them: while it runs, the engine holds the run
+// as pending (ScriptPendingFrames), and every engine call that may see or change frames makes
+// them first (ScriptSettleFrames), as they stand at the call; a suspension or failure it answers
+// makes them then. At a called level of the fast run, the host sees the scratch frame of the
+// called body, filled as a hand-back there would fill it, and making the frames starts with that
+// hand-back's entries (EnterCalled). A call that finished with nothing having made them goes on
+// in the flat plan (and in the fast run, at its level) after it.
 #include "Kest/ScriptInterpreter.h"
 
 #include <bit>
@@ -62,6 +64,9 @@ struct ScriptPendingFrames {
   void* exec;
   ScriptPendingFrames* previous;
   bool settled;  // its frames were made while the host ran
+  // A host call of a fast run's called level: the run's FlatCalls, whose levels stand as a
+  // hand-back there would leave them (null: the run is where the host call is).
+  void* calls;
 };
 
 namespace {
@@ -1673,9 +1678,9 @@ struct FlatCalls {
   bool hostResumes;  // the fast run goes on after the host call as it was
   FlatLevel level[kFlatCallsMax];
 };
-// A host call met by the fast run at the outermost level, at position pc of its flat plan:
-// answers where the run goes on.
-u32 FastHostCall(FlatCalls* calls, u32 pc);
+// A host call met by the fast run at that level, at position pc of its flat plan: answers
+// where the run goes on.
+u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc);
 
 // What a call in a fast run came to (EnterCall).
 enum class Called : u8 { Refused, Ended, Entered };
@@ -2680,15 +2685,20 @@ Fast_STRING_TEST:                                                               
   KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (DecodedValue<SCRIPT_ULONG>(run.m_slots, records[ops[op->next.target].fused], \
                                                                     records[ops[op->next.target].fused].ulongCount, \
                                                                     &value)))
-// A host call at the outermost level (FastHostCall), with the run's state stored around it; a
-// called level's is the handlers', which make its frames.
+// A host call (FastHostCall), with the run's state stored around it; one inside a loop of a
+// called function hands back (ScriptFastOp HOST). When the handlers go on after it, the call
+// has put the run where they go on, in the function called there too (the entries of the
+// levels are made: none is handed back).
 #define KEST_FAST_HOST()                   \
   Fast_HOST:                               \
-  if (level != 0) goto out;                \
+  if (level != 0 && op->a != 0) goto out;  \
   run.Store(table, budget);                \
-  pc = FastHostCall(calls, pc);            \
+  pc = FastHostCall(calls, level, pc);     \
   run.Reload(table, budget);               \
-  if (!calls->hostResumes) goto out;       \
+  if (!calls->hostResumes) {               \
+    level = 0;                             \
+    goto out;                              \
+  }                                        \
   KEST_FAST_DISPATCH();
 // A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
 // steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
@@ -3878,7 +3888,7 @@ void SettleRun(Run& r, Exec& x) {
   ScriptEngine* engine = r.engine;
   ScriptSlotTable* table = r.table;
   const u32 slotCount = table->slots.count;
-  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false};
+  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr};
   engine->pendingFrames = &pending;
   const i32 status = CallHost(x);
   if (!pending.settled) engine->pendingFrames = pending.previous;
@@ -3892,12 +3902,85 @@ void SettleRun(Run& r, Exec& x) {
 }
 [[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) { return FlatHostCallHere(r, x); }
 
-// A host call met by the fast run at the outermost level, at position pc of its flat plan
-// (FlatHostCall). The fast run goes on after it (hostResumes) when the run is back in the plan
-// with the budget, the stop flag and the frame room as the fast run holds them; otherwise the
-// handlers go on where the run is (hostGo: what FlatHostCall answered when it did not go on in
-// the plan).
-[[gnu::noinline]] u32 FastHostCall(FlatCalls* calls, u32 pc) {
+// The scratch frames of a fast run's calls up to that level (FlatCalls), filled as EnterCalled
+// fills them, without their lazy entries: answers the innermost, the frame a host function
+// called there sees.
+ScriptFrame* CalledFrames(const Run& r, const FlatCalls& calls, u32 level) {
+  ScriptFrame* frame = r.frame;
+  for (u32 i = 1; i <= level; ++i) {
+    const FlatLevel& called = calls.level[i];
+    frame = ScratchFrame(r.instance, called.lazy - 1, frame, called.function, called.depth,
+                         calls.level[i - 1].argsOnTop);
+  }
+  return frame;
+}
+
+// Those frames (CalledFrames) left as released frames are again, their tables as the fast run
+// holds them (the levels').
+void DropCalledFrames(ScriptFrame* innermost, u32 level) {
+  for (u32 i = 0; i < level; ++i) {
+    ScriptFrame* parent = innermost->parent;
+    innermost->parent = nullptr;
+    ScriptClearFrame(innermost);
+    innermost = parent;
+  }
+}
+
+// A host call met by the fast run at a called level, at position pc of that level's plan, made
+// as the handlers make it once the run handed back there (FlatHostCallHere) but without the
+// lazy entries of the calls: the host sees the called body's scratch frame (CalledFrames), and
+// whatever makes the frames while it runs (ScriptSettleFrames) first puts the run where a hand-
+// back would have put it (EnterCalled), as does a call that failed, suspended or changed the
+// slots once it answers. When nothing made them, the scratch frames are released again and the
+// fast run goes on after the call (hostResumes) if the budget, the stop flag and the frames are
+// as it holds them; else the handlers go on in the plan after it, as after a hand-back there.
+u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
+  Run& r = *calls->run;
+  Exec& x = *calls->exec;
+  ScriptEngine* engine = r.engine;
+  const FlatLevel& called = calls->level[level];
+  const bool counted = engine->runBudget != 0;
+  const volatile std::sig_atomic_t* stop = engine->stopFlag;
+  const u32 freeFrames = r.instance->freeFrames.count;
+  const u32 slotCount = called.table->slots.count;
+  ScriptFrame* const frame = x.frame;
+  ScriptFunctionRecord* const function = x.function;
+  calls->levels = level + 1;
+  calls->level[level].at = pc;
+  x.frame = CalledFrames(r, *calls, level);
+  x.function = called.function;
+  x.in = &called.flat->code.items[pc];
+  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls};
+  engine->pendingFrames = &pending;
+  const i32 status = CallHost(x);
+  if (!pending.settled) engine->pendingFrames = pending.previous;
+  const bool finished = !pending.settled && status >= 0 && called.table->slots.count == slotCount;
+  calls->hostResumes = finished && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
+                       r.instance->freeFrames.count == freeFrames;
+  if (calls->hostResumes) {
+    DropCalledFrames(x.frame, level);
+    x.frame = frame;
+    x.function = function;
+    return pc + 1;
+  }
+  if (!pending.settled) EnterCalled(r, x, *calls);
+  if (finished) {
+    EnterFlat(r, r.flat, pc + 1);
+    return r.pc;
+  }
+  if (!pending.settled) SettleRun(r, x);
+  InBlock(r, r.frame->pc);
+  calls->hostGo = static_cast<u8>(Checked(r, status));
+  return r.pc;
+}
+
+// A host call met by the fast run at that level, at position pc of its flat plan (at the
+// outermost, FlatHostCall's; else CalledHostCall). The fast run goes on after it (hostResumes)
+// when the run is back in the plan with the budget, the stop flag and the frame room as the
+// fast run holds them; otherwise the handlers go on where the run is (hostGo: what
+// FlatHostCall answered when it did not go on in the plan).
+[[gnu::noinline]] u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc) {
+  if (level != 0) return CalledHostCall(calls, level, pc);
   Run& r = *calls->run;
   Exec& x = *calls->exec;
   const ScriptEngine* engine = r.engine;
@@ -4586,7 +4669,10 @@ void ScriptSettleFrames(ScriptEngine* engine) {
   while (ScriptPendingFrames* pending = engine->pendingFrames) {
     engine->pendingFrames = pending->previous;
     pending->settled = true;
-    SettleRun(*static_cast<Run*>(pending->run), *static_cast<Exec*>(pending->exec));
+    Run& r = *static_cast<Run*>(pending->run);
+    Exec& x = *static_cast<Exec*>(pending->exec);
+    if (pending->calls) EnterCalled(r, x, *static_cast<const FlatCalls*>(pending->calls));
+    SettleRun(r, x);
   }
 }
 

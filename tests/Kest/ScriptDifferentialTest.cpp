@@ -1076,6 +1076,12 @@ class Side {
     ScriptSetResultLong(call, value);
     return SCRIPT_DONE;
   }
+  // Gives the engine the stop flag while the script runs, raised as hStop raises it; answers
+  // the value.
+  static i32 Arm(void* context, ScriptHostCall* call) {
+    call->engine->stopFlag = &static_cast<Side*>(context)->m_stopRaised;
+    return Stop(context, call);
+  }
   // Fails, answers nothing (the script sees 1) or answers the value plus one.
   static i32 Check(void*, ScriptHostCall* call) {
     const u32 value = ScriptArgLong(call, 0);
@@ -1129,7 +1135,8 @@ class Side {
                  {"hCheck", ScriptTypes(u), Check, ScriptCallObjectFunction},
                  {"hCall", ScriptTypes(s, u), CallBack, ScriptCallManagerFunction},
                  {"hSave", ScriptTypes(u), Save, ScriptCallManagerFunction},
-                 {"hStop", ScriptTypes(u), Stop, ScriptCallObjectFunction}};
+                 {"hStop", ScriptTypes(u), Stop, ScriptCallObjectFunction},
+                 {"hArm", ScriptTypes(u), Arm, ScriptCallObjectFunction}};
     for (const auto& h : hosts) {
       ScriptRegisterHostFunction(engine, instance, h.name, h.trampoline, h.typeWord, this, h.member, 0);
     }
@@ -1586,6 +1593,40 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       300},
+      // host calls in functions called from a loop, one and two calls deep and in a loop of
+      // one: answering values through the interpreter's trampolines and a game's own, with a
+      // string argument, giving the engine a stop flag, saving the frames while they run,
+      // calling back into the instance and failing
+      {"hosts",
+      "var seen = 0;\n"
+      "function back() { seen++; return 7; }\n"
+      "function leaf(v) {\n"
+      "  var t = hSum(v, 2, 1);\n"
+      "  if (v == 1) { hArm(v); }\n"
+      "  if (v == 2) { t = t + hSave(v); }\n"
+      "  if (v == 3) { t = t + hCall(\"back\", 0); }\n"
+      "  if (v > 5) { t = t + hCheck(v + 2); }\n"
+      "  return t;\n"
+      "}\n"
+      "function mid(v) { var s = 0; for (var j = 0; j < 2; j++) { s = s + leaf(v + j) + hSum(j, v, 1); } var w = hName(\"m\", v); return s + hStop(v + v); }\n"
+      "function hosts(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < n + 5; i++) { s = s + leaf(i) + mid(i); }\n"
+      "  seen = s;\n"
+      "  return s;\n"
+      "}\n",
+      300},
+      // host calls that suspend the run one call deep (its first call) and two (the later ones,
+      // whose calls of nap all run called from the loop)
+      {"waits",
+      "function nap(v) { var u = hSum(v, 1, 1); if (v == 2) { hWait(v, \"w\"); } return u; }\n"
+      "function pair(v) { var a = nap(v); return a + nap(v + 2); }\n"
+      "function waits(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < n; i++) { s = s + nap(i) + pair(i); }\n"
+      "  return s;\n"
+      "}\n",
+      180},
   };
   u64 index = 0;
   for (const Program& program : programs) {
