@@ -67,6 +67,7 @@ struct ScriptPendingFrames {
   // A host call of a fast run's called level: the run's FlatCalls, whose levels stand as a
   // hand-back there would leave them (null: the run is where the host call is).
   void* calls;
+  bool copyFailed;  // memory ran out for a borrowed string's copy when they were made
 };
 
 namespace {
@@ -3888,7 +3889,7 @@ void SettleRun(Run& r, Exec& x) {
   ScriptEngine* engine = r.engine;
   ScriptSlotTable* table = r.table;
   const u32 slotCount = table->slots.count;
-  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr};
+  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr, false};
   engine->pendingFrames = &pending;
   const i32 status = CallHost(x);
   if (!pending.settled) engine->pendingFrames = pending.previous;
@@ -3950,10 +3951,11 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   x.frame = CalledFrames(r, *calls, level);
   x.function = called.function;
   x.in = &called.flat->code.items[pc];
-  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls};
+  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls, false};
   engine->pendingFrames = &pending;
-  const i32 status = CallHost(x);
+  i32 status = CallHost(x);
   if (!pending.settled) engine->pendingFrames = pending.previous;
+  if (pending.copyFailed && status >= 0) status = OutOfMemory(x);
   const bool finished = !pending.settled && status >= 0 && called.table->slots.count == slotCount;
   calls->hostResumes = finished && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
                        r.instance->freeFrames.count == freeFrames;
@@ -3963,8 +3965,8 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
     x.function = function;
     return pc + 1;
   }
-  if (!pending.settled) EnterCalled(r, x, *calls);
-  if (finished) {
+  if (!pending.settled && !EnterCalled(r, x, *calls) && status >= 0) status = OutOfMemory(x);
+  if (finished && status >= 0) {
     EnterFlat(r, r.flat, pc + 1);
     return r.pc;
   }
@@ -4671,7 +4673,9 @@ void ScriptSettleFrames(ScriptEngine* engine) {
     pending->settled = true;
     Run& r = *static_cast<Run*>(pending->run);
     Exec& x = *static_cast<Exec*>(pending->exec);
-    if (pending->calls) EnterCalled(r, x, *static_cast<const FlatCalls*>(pending->calls));
+    if (pending->calls && !EnterCalled(r, x, *static_cast<const FlatCalls*>(pending->calls))) {
+      pending->copyFailed = true;
+    }
     SettleRun(r, x);
   }
 }
