@@ -1061,6 +1061,52 @@ void FuseStep(const ScriptFastOp* ops, u32 n, const ScriptArray<ScriptPlanFused>
   op->code = static_cast<u8>((slot ? SCRIPT_FAST_STEP_SLOT : SCRIPT_FAST_STEP_LITERAL) + comparison);
 }
 
+// A decoded operator step of a short value (ScriptFastOp's SHORT forms): its operator (the
+// remainder's OP_MUL + SCRIPT_FAST_REMAINDER), whether its operand is a literal and whether it
+// goes before the value; false for a step that loads or opens or closes a group.
+bool ShortStep(const ScriptUlongStep& step, u8* oper, bool* literal, bool* first) {
+  const u8 code = step.code;
+  *first = code >= SCRIPT_ULONG_APPLY_TO_SLOT && code < SCRIPT_ULONG_REMAINDER_SLOT;
+  if (code == SCRIPT_ULONG_REMAINDER_SLOT || code == SCRIPT_ULONG_REMAINDER_LITERAL) {
+    *oper = OP_MUL + SCRIPT_FAST_REMAINDER;
+    *literal = code == SCRIPT_ULONG_REMAINDER_LITERAL;
+    return true;
+  }
+  const bool apply = code >= SCRIPT_ULONG_APPLY_SLOT && code < SCRIPT_ULONG_CLOSE;
+  if (!apply && !*first) return false;
+  const u8 base = *first ? SCRIPT_ULONG_APPLY_TO_SLOT : SCRIPT_ULONG_APPLY_SLOT;
+  const u8 k = static_cast<u8>(code - base);
+  *literal = k >= SCRIPT_ULONG_OPERATORS;
+  *oper = static_cast<u8>(OP_MUL + (*literal ? k - SCRIPT_ULONG_OPERATORS : k));
+  return true;
+}
+
+// A SET (by OP_ASSIGN) or TEST whose value is three ULONG steps without parentheses becomes its
+// SHORT form, the steps held in the op (then a STEP_VALUE whose condition became one becomes a
+// STEP_SHORT). Made last: the other fusions and the moves see the SET and TEST they know.
+void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 k) {
+  ScriptFastOp& op = ops[k];
+  if ((op.code != SCRIPT_FAST_SET && op.code != SCRIPT_FAST_TEST) || op.fused >= records.count) return;
+  const ScriptPlanFused& fused = records.items[op.fused];
+  const ScriptUlongStep* steps = fused.ulongs;
+  if (fused.ulongCount != 3 || (op.code == SCRIPT_FAST_SET && fused.assign != OP_ASSIGN) ||
+      steps[0].code > SCRIPT_ULONG_LOAD_LITERAL) {
+    return;
+  }
+  u8 oper, oper2;
+  bool yLiteral, yFirst, zLiteral, zFirst;
+  if (!ShortStep(steps[1], &oper, &yLiteral, &yFirst) || !ShortStep(steps[2], &oper2, &zLiteral, &zFirst)) return;
+  op.code = op.code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_SHORT : SCRIPT_FAST_TEST_SHORT;
+  op.a = steps[0].arg;
+  op.b = steps[1].arg;
+  op.third = steps[2].arg;
+  op.oper = oper;
+  op.oper2 = oper2;
+  op.shape = static_cast<u8>((steps[0].code == SCRIPT_ULONG_LOAD_LITERAL ? SCRIPT_SHORT_X_LITERAL : 0) |
+                             (yLiteral ? SCRIPT_SHORT_Y_LITERAL : 0) | (zLiteral ? SCRIPT_SHORT_Z_LITERAL : 0) |
+                             (yFirst ? SCRIPT_SHORT_Y_FIRST : 0) | (zFirst ? SCRIPT_SHORT_Z_FIRST : 0));
+}
+
 // Whether the op at k is one of a statement's steps that the fast run takes as it comes: no
 // move but to the next op.
 bool PlainStep(const ScriptFastOp* ops, u32 k, u8 code) {
@@ -1659,6 +1705,13 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fused, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) FuseCallPushes(function, plan, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) FuseShort(plan->fused, plan->fast.items, k);
+  for (u32 k = 0; k < n; ++k) {
+    ScriptFastOp& step = plan->fast.items[k];
+    if (step.code == SCRIPT_FAST_STEP_VALUE && plan->fast.items[step.next.target].code == SCRIPT_FAST_TEST_SHORT) {
+      step.code = SCRIPT_FAST_STEP_SHORT;
+    }
+  }
   stepEntries.Free();
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
   return MovesWithin(plan->fast.items, n);

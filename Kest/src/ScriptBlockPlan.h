@@ -291,7 +291,24 @@ constexpr u8 SCRIPT_FAST_FLOAT_PUSH_SLOT = SCRIPT_FAST_CALL + 26;
 constexpr u8 SCRIPT_FAST_FLOAT_PUSH_LITERAL = SCRIPT_FAST_CALL + 27;
 constexpr u8 SCRIPT_FAST_FLOAT_TEST_SLOT = SCRIPT_FAST_CALL + 28;
 constexpr u8 SCRIPT_FAST_FLOAT_TEST_LITERAL = SCRIPT_FAST_CALL + 29;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 30;
+// The forms of a value of three operands on ULONGs ("s + (j - i)", "j < (i + 8)"): a ULONG value
+// decoded in three steps without parentheses held in the op itself (ScriptFastOp: a, b, third,
+// oper, oper2, shape), so that it is computed without the fused record's steps. SET_SHORT: slot
+// target assigned it (by OP_ASSIGN); TEST_SHORT: it tested, as TEST tests it; STEP_SHORT: a
+// loop's step as the STEP forms take it, whose move leads to a TEST_SHORT, computed at once.
+// Each falls back to its fused record's steps when an operand is not a ULONG or the value fails.
+constexpr u8 SCRIPT_FAST_SET_SHORT = SCRIPT_FAST_CALL + 30;
+constexpr u8 SCRIPT_FAST_TEST_SHORT = SCRIPT_FAST_CALL + 31;
+constexpr u8 SCRIPT_FAST_STEP_SHORT = SCRIPT_FAST_CALL + 32;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 33;
+// The shape of a short value: x = slot or literal a, y = b, z = third; the value is
+// (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
+// z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
+constexpr u8 SCRIPT_SHORT_X_LITERAL = 1;
+constexpr u8 SCRIPT_SHORT_Y_LITERAL = 2;
+constexpr u8 SCRIPT_SHORT_Z_LITERAL = 4;
+constexpr u8 SCRIPT_SHORT_Y_FIRST = 8;
+constexpr u8 SCRIPT_SHORT_Z_FIRST = 16;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -311,7 +328,11 @@ struct ScriptFastOp {
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison; the forms with an operator folded in: it
                         // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder)
-  u8 unused[8] = {};    // (to 64 bytes: the fast run finds an op by a shift)
+  u8 oper2 = 0;         // SHORT forms: the second operator, ...
+  u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
+  u8 unusedByte = 0;
+  u32 third = 0;        // ... and the third operand
+  u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
 static_assert(sizeof(ScriptFastOp) == 64);
 

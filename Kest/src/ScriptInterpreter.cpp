@@ -1034,10 +1034,24 @@ template <u8 kType>
 
 // A fused SET done on the slots as its instructions would do it; false (nothing written) when
 // they must do it themselves.
+[[gnu::always_inline]] inline bool PlanAssign(ScriptValue* slots, const ScriptPlanFused& fused, u8 type, u32 value);
 [[gnu::always_inline]] inline bool PlanSet(ScriptValue* slots, const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
-  if (!FusedValue(slots, fused, &type, &value)) return false;
+  return FusedValue(slots, fused, &type, &value) && PlanAssign(slots, fused, type, value);
+}
+// The same when its decoded steps for one type failed: by its steps for either type. Out of line
+// (values of both types are the rarer ones).
+[[gnu::noinline]] bool PlanSetMixed(ScriptValue* slots, const ScriptPlanFused& fused) {
+  u8 type;
+  u32 value;
+  return ((fused.mixedCount && MixedValue(slots, fused, &type, &value)) ||
+          PlanValue(slots, fused.steps, fused.count, &type, &value)) &&
+         PlanAssign(slots, fused, type, value);
+}
+// A fused SET's value written to its target by the assignment rules (or combined with it by its
+// operator); false (nothing written) when the instructions must do it.
+[[gnu::always_inline]] inline bool PlanAssign(ScriptValue* slots, const ScriptPlanFused& fused, u8 type, u32 value) {
   ScriptValue& target = slots[fused.target];
   if (fused.assign != OP_ASSIGN) {
     // The operator's rules on two numbers; anything else is the instruction's.
@@ -2408,6 +2422,46 @@ template <bool kLiteral>
   return FloatOperation(op.oper, left.value, rv, value);
 }
 
+// A short value's operand (ScriptFastOp's SHORT forms): the literal, or the ULONG of slot arg;
+// false when the slot holds anything else.
+[[gnu::always_inline]] inline bool ShortOperand(const ScriptValue* slots, u32 arg, bool literal, u32* value) {
+  if (literal) {
+    *value = arg;
+    return true;
+  }
+  if (slots[arg].type != SCRIPT_ULONG) return false;
+  *value = slots[arg].value;
+  return true;
+}
+// l (oper) r of a short value's step, as its decoded step computes it.
+[[gnu::always_inline]] inline bool ShortOperation(u32 oper, u32 l, u32 r, u32* value) {
+  if (oper == OP_REM) return DecodedRemainder<SCRIPT_ULONG>(l, r, value);
+  return ScriptUlongOperation(oper, l, r, value);
+}
+// The value of a SHORT form's op on ULONGs, as its fused record's decoded steps give it; false
+// when they would fail.
+[[gnu::always_inline]] inline bool ShortValue(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
+  const u8 shape = op.shape;
+  u32 x, y, z;
+  if (!ShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
+      !ShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y) ||
+      !ShortOperand(slots, op.third, shape & SCRIPT_SHORT_Z_LITERAL, &z)) {
+    return false;
+  }
+  u32 v;
+  const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
+  if (!ShortOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
+  return shape & SCRIPT_SHORT_Z_FIRST ? ShortOperation(op.oper2, z, v, value) : ShortOperation(op.oper2, v, z, value);
+}
+
+// Whether a SHORT form whose ULONG value failed is likely one on FLOATs, worth its FLOAT form
+// first: decoded for FLOATs (its operands all slots), its first one holding a FLOAT. (A SET of
+// operands of both types goes to the fused record's steps at once, PlanSetMixed.)
+[[gnu::always_inline]] inline bool ShortFloats(const ScriptValue* slots, const ScriptFastOp& op,
+                                               const ScriptPlanFused& fused) {
+  return fused.floatCount != 0 && slots[op.a].type == SCRIPT_FLOAT;
+}
+
 // The handlers of RunFlat's codes with an operator folded in. The values of two operands,
 // assigned, pushed or tested (the fused record's steps decide anything else); a loop's step,
 // then its condition at once (the test's own handler when its operand is not a ULONG).
@@ -2577,6 +2631,25 @@ Fast_RETURN_GLOBAL:                                                             
   KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (DecodedValue<SCRIPT_ULONG>(run.m_slots, records[ops[op->next.target].fused], \
                                                                     records[ops[op->next.target].fused].ulongCount, \
                                                                     &value)))
+// The SHORT forms: a value of three operands on ULONGs assigned, tested, or tested at once after
+// a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's steps).
+#define KEST_FAST_SHORT()                                                                                    \
+  Fast_SET_SHORT : {                                                                                         \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    if (target.type > SCRIPT_ULONG || !run.Fits(op->next) || !ShortValue(run.m_slots, *op, &value)) {        \
+      if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_SET_FLOAT;                             \
+      if (!run.Fits(op->next) || !PlanSetMixed(run.m_slots, records[op->fused])) goto out;                   \
+      KEST_FAST_NEXT();                                                                                      \
+    }                                                                                                        \
+    target.type = SCRIPT_ULONG;                                                                              \
+    target.value = value;                                                                                    \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_TEST_SHORT:                                                                                           \
+    if (ShortValue(run.m_slots, *op, &value)) goto testedUlong;                                              \
+    if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_TEST_FLOAT;                              \
+    goto Fast_TEST;                                                                                          \
+    KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ShortValue(run.m_slots, ops[op->next.target], &value)))
 // A host call at the outermost level (FastHostCall), with the run's state stored around it; a
 // called level's is the handlers', which make its frames.
 #define KEST_FAST_HOST()                   \
@@ -2661,8 +2734,9 @@ Fast_RETURN_GLOBAL:                                                             
       &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES,
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
-      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL};
-  static_assert(SCRIPT_FAST_CODES == 42 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_SET_SHORT,
+      &&Fast_TEST_SHORT, &&Fast_STEP_SHORT};
+  static_assert(SCRIPT_FAST_CODES == 45 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2889,6 +2963,7 @@ returned:
   KEST_FAST_STEPS(SLOT)
   KEST_FAST_STEPS(LITERAL)
   KEST_FAST_STEP_VALUE()
+  KEST_FAST_SHORT()
 
 out:
   run.Store(table, budget);
@@ -2906,6 +2981,7 @@ out:
 #undef KEST_FAST_STEP
 #undef KEST_FAST_STEP_THEN
 #undef KEST_FAST_STEP_VALUE
+#undef KEST_FAST_SHORT
 #undef KEST_FAST_BINARY
 #undef KEST_FAST_FORMS
 #undef KEST_FAST_IS_LITERAL
