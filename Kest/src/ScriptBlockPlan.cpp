@@ -1296,6 +1296,40 @@ void FuseGlobalGet(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k)
   ops[k] = get;
 }
 
+// A copy of a slot's number or a number literal pushed as a temporary, assigned to a variable
+// and popped (the start of "for (var i = x; ...)") becomes one SET_DECLARED at k (ScriptFastOp),
+// which takes the move of the marker after the pop too. The ops it stands for stay as they are
+// behind it.
+void FuseDeclaredSet(const ScriptFunctionRecord* function, const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n,
+                     u32 k) {
+  ScriptFastOp& push = ops[k];
+  if (k + 3 > n || push.target >= function->variables.count || function->variables.items[push.target]->constType ||
+      !PlainStep(ops, k + 1, SCRIPT_FAST_ASSIGN) || ops[k + 2].code != SCRIPT_FAST_POP || ops[k + 2].a != 1 ||
+      ops[k + 1].a == ops[k + 1].b) {
+    return;
+  }
+  u8 shape = 0, type = 0;
+  if (PlainStep(ops, k, SCRIPT_FAST_PUSH) && push.fused < plan->fused.count) {
+    const ScriptPlanFused& fused = plan->fused.items[push.fused];
+    const ScriptPlanStep& step = fused.steps[0];
+    if (fused.count != 1 || step.kind != SCRIPT_STEP_LITERAL || (step.type != SCRIPT_ULONG && step.type != SCRIPT_FLOAT)) {
+      return;
+    }
+    shape = SCRIPT_SHORT_X_LITERAL;
+    type = step.type;
+    push.a = step.value;
+  } else if (!PlainStep(ops, k, SCRIPT_FAST_PUSH_COPY)) {
+    return;
+  }
+  push.code = SCRIPT_FAST_SET_DECLARED;
+  push.shape = shape;
+  push.oper = type;
+  push.b = ops[k + 1].a;
+  push.third = ops[k + 1].b;
+  push.next = ops[k + 2].next;
+  if (PlainStep(ops, k + 2, SCRIPT_FAST_POP) && k + 3 < n && ops[k + 3].code == SCRIPT_FAST_MOVE) push.next = ops[k + 3].next;
+}
+
 // Whether the op at k pushes its fused record's value (a PUSH form) and goes on to the next op.
 bool PlainPush(const ScriptFastOp* ops, u32 k) {
   const u8 code = ops[k].code;
@@ -1705,7 +1739,10 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fused, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) FuseCallPushes(function, plan, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
-  for (u32 k = 0; k < n; ++k) FuseShort(plan->fused, plan->fast.items, k);
+  for (u32 k = 0; k < n; ++k) {
+    FuseShort(plan->fused, plan->fast.items, k);
+    FuseDeclaredSet(function, plan, plan->fast.items, n, k);
+  }
   for (u32 k = 0; k < n; ++k) {
     ScriptFastOp& step = plan->fast.items[k];
     if (step.code == SCRIPT_FAST_STEP_VALUE && plan->fast.items[step.next.target].code == SCRIPT_FAST_TEST_SHORT) {

@@ -300,7 +300,12 @@ constexpr u8 SCRIPT_FAST_FLOAT_TEST_LITERAL = SCRIPT_FAST_CALL + 29;
 constexpr u8 SCRIPT_FAST_SET_SHORT = SCRIPT_FAST_CALL + 30;
 constexpr u8 SCRIPT_FAST_TEST_SHORT = SCRIPT_FAST_CALL + 31;
 constexpr u8 SCRIPT_FAST_STEP_SHORT = SCRIPT_FAST_CALL + 32;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 33;
+// SET_DECLARED: a variable just declared (a for loop's) given its first value, as "push a
+// copy of slot a (SCRIPT_SHORT_X_LITERAL in shape: the literal a, of type oper) as the
+// temporary (variable target) at third; b = third; pop 1" do; next is the pop's (or the marker's
+// after it).
+constexpr u8 SCRIPT_FAST_SET_DECLARED = SCRIPT_FAST_CALL + 33;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 34;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.

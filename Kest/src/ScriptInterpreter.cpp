@@ -2454,6 +2454,28 @@ template <bool kLiteral>
   return shape & SCRIPT_SHORT_Z_FIRST ? ShortOperation(op.oper2, z, v, value) : ShortOperation(op.oper2, v, z, value);
 }
 
+// A SET_DECLARED done on the slots (the temporary's slot left as its pop leaves it); false
+// (nothing done) when the value is not a number, the variable's slot holds another type or a
+// reference, or the temporary would not be pushed where the assignment reads it.
+[[gnu::always_inline]] inline bool DeclaredSet(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
+                                               ScriptVariable* const* variables) {
+  u8 type = op.oper;
+  u32 value = op.a;
+  if (!(op.shape & SCRIPT_SHORT_X_LITERAL)) {
+    type = slots[op.a].type;
+    value = slots[op.a].value;
+    if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
+  }
+  ScriptValue& target = slots[op.b];
+  if (count != op.third || count == room || op.b >= count || (target.type != type && target.type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  slots[count] = ScriptValue{SCRIPT_UNKNOWN, value, nullptr, variables[op.target]};
+  target.type = type;
+  target.value = value;
+  return true;
+}
+
 // Whether a SHORT form whose ULONG value failed is likely one on FLOATs, worth its FLOAT form
 // first: decoded for FLOATs (its operands all slots), its first one holding a FLOAT. (A SET of
 // operands of both types goes to the fused record's steps at once, PlanSetMixed.)
@@ -2649,7 +2671,10 @@ Fast_RETURN_GLOBAL:                                                             
     if (ShortValue(run.m_slots, *op, &value)) goto testedUlong;                                              \
     if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_TEST_FLOAT;                              \
     goto Fast_TEST;                                                                                          \
-    KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ShortValue(run.m_slots, ops[op->next.target], &value)))
+    KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ShortValue(run.m_slots, ops[op->next.target], &value)))      \
+  Fast_SET_DECLARED:                                                                                         \
+    if (!run.Fits(op->next) || !DeclaredSet(run.m_slots, run.m_count, run.m_room, *op, variables)) goto out; \
+    KEST_FAST_NEXT();
 // A host call at the outermost level (FastHostCall), with the run's state stored around it; a
 // called level's is the handlers', which make its frames.
 #define KEST_FAST_HOST()                   \
@@ -2735,8 +2760,8 @@ Fast_RETURN_GLOBAL:                                                             
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_SET_SHORT,
-      &&Fast_TEST_SHORT, &&Fast_STEP_SHORT};
-  static_assert(SCRIPT_FAST_CODES == 45 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED};
+  static_assert(SCRIPT_FAST_CODES == 46 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
