@@ -1081,22 +1081,34 @@ bool ShortStep(const ScriptUlongStep& step, u8* oper, bool* literal, bool* first
   return true;
 }
 
-// A SET (by OP_ASSIGN) or TEST whose value is three ULONG steps without parentheses becomes its
-// SHORT form, the steps held in the op (then a STEP_VALUE whose condition became one becomes a
-// STEP_SHORT). Made last: the other fusions and the moves see the SET and TEST they know.
+// A SET (by OP_ASSIGN), PUSH or TEST whose value is three ULONG steps without parentheses, or
+// two ULONG steps and a FLOAT literal applied to them, becomes its SHORT form, the steps held in
+// the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT). Made last: the
+// other fusions and the moves see the SET, PUSH and TEST they know.
 void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 k) {
   ScriptFastOp& op = ops[k];
-  if ((op.code != SCRIPT_FAST_SET && op.code != SCRIPT_FAST_TEST) || op.fused >= records.count) return;
+  const u8 code = op.code;
+  if ((code != SCRIPT_FAST_SET && code != SCRIPT_FAST_PUSH && code != SCRIPT_FAST_TEST) || op.fused >= records.count) {
+    return;
+  }
   const ScriptPlanFused& fused = records.items[op.fused];
   const ScriptUlongStep* steps = fused.ulongs;
-  if (fused.ulongCount != 3 || (op.code == SCRIPT_FAST_SET && fused.assign != OP_ASSIGN) ||
+  // (The lead steps of a value of both types take ULONG literals only.)
+  const bool mixed = fused.mixedCount == 3 && fused.mixedLead == 2 && steps[2].type == SCRIPT_FLOAT &&
+                     steps[2].code >= SCRIPT_ULONG_APPLY_LITERAL + OP_MUL - OP_MUL &&
+                     steps[2].code <= SCRIPT_ULONG_APPLY_LITERAL + OP_SUB - OP_MUL;
+  if ((fused.ulongCount != 3 && !mixed) || (code == SCRIPT_FAST_SET && fused.assign != OP_ASSIGN) ||
       steps[0].code > SCRIPT_ULONG_LOAD_LITERAL) {
     return;
   }
   u8 oper, oper2;
   bool yLiteral, yFirst, zLiteral, zFirst;
   if (!ShortStep(steps[1], &oper, &yLiteral, &yFirst) || !ShortStep(steps[2], &oper2, &zLiteral, &zFirst)) return;
-  op.code = op.code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_SHORT : SCRIPT_FAST_TEST_SHORT;
+  if (mixed) {
+    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_MIXED : code == SCRIPT_FAST_PUSH ? SCRIPT_FAST_PUSH_MIXED : SCRIPT_FAST_TEST_MIXED;
+  } else {
+    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_SHORT : code == SCRIPT_FAST_PUSH ? SCRIPT_FAST_PUSH_SHORT : SCRIPT_FAST_TEST_SHORT;
+  }
   op.a = steps[0].arg;
   op.b = steps[1].arg;
   op.third = steps[2].arg;
@@ -1104,7 +1116,8 @@ void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u
   op.oper2 = oper2;
   op.shape = static_cast<u8>((steps[0].code == SCRIPT_ULONG_LOAD_LITERAL ? SCRIPT_SHORT_X_LITERAL : 0) |
                              (yLiteral ? SCRIPT_SHORT_Y_LITERAL : 0) | (zLiteral ? SCRIPT_SHORT_Z_LITERAL : 0) |
-                             (yFirst ? SCRIPT_SHORT_Y_FIRST : 0) | (zFirst ? SCRIPT_SHORT_Z_FIRST : 0));
+                             (yFirst ? SCRIPT_SHORT_Y_FIRST : 0) | (zFirst ? SCRIPT_SHORT_Z_FIRST : 0) |
+                             (mixed ? SCRIPT_SHORT_Z_FLOAT : 0));
 }
 
 // Whether the op at k is one of a statement's steps that the fast run takes as it comes: no
@@ -1742,12 +1755,18 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) {
     FuseShort(plan->fused, plan->fast.items, k);
     FuseDeclaredSet(function, plan, plan->fast.items, n, k);
+    ScriptFastOp& pop = plan->fast.items[k];
+    if (k + 1 < n && PlainStep(plan->fast.items, k, SCRIPT_FAST_POP) && plan->fast.items[k + 1].code == SCRIPT_FAST_MOVE) {
+      pop.code = SCRIPT_FAST_POP_MOVE;
+      pop.next = plan->fast.items[k + 1].next;
+    }
   }
   for (u32 k = 0; k < n; ++k) {
+    // (A STEP_VALUE's move leads within the plan.)
     ScriptFastOp& step = plan->fast.items[k];
-    if (step.code == SCRIPT_FAST_STEP_VALUE && plan->fast.items[step.next.target].code == SCRIPT_FAST_TEST_SHORT) {
-      step.code = SCRIPT_FAST_STEP_SHORT;
-    }
+    if (step.code != SCRIPT_FAST_STEP_VALUE) continue;
+    const ScriptFastOp& test = plan->fast.items[step.next.target];
+    if (test.code == SCRIPT_FAST_TEST_SHORT) step.code = SCRIPT_FAST_STEP_SHORT;
   }
   stepEntries.Free();
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};

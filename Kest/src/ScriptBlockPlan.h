@@ -293,10 +293,12 @@ constexpr u8 SCRIPT_FAST_FLOAT_TEST_SLOT = SCRIPT_FAST_CALL + 28;
 constexpr u8 SCRIPT_FAST_FLOAT_TEST_LITERAL = SCRIPT_FAST_CALL + 29;
 // The forms of a value of three operands on ULONGs ("s + (j - i)", "j < (i + 8)"): a ULONG value
 // decoded in three steps without parentheses held in the op itself (ScriptFastOp: a, b, third,
-// oper, oper2, shape), so that it is computed without the fused record's steps. SET_SHORT: slot
-// target assigned it (by OP_ASSIGN); TEST_SHORT: it tested, as TEST tests it; STEP_SHORT: a
-// loop's step as the STEP forms take it, whose move leads to a TEST_SHORT, computed at once.
-// Each falls back to its fused record's steps when an operand is not a ULONG or the value fails.
+// oper, oper2, shape), so that it is computed without the fused record's steps; or a FLOAT
+// made of such a value of two ULONG operands by a FLOAT literal ("(i - k) + 0.0", shape
+// SCRIPT_SHORT_Z_FLOAT), as the steps for either type compute it. SET_SHORT: slot target
+// assigned it (by OP_ASSIGN); TEST_SHORT: it tested, as TEST tests it; STEP_SHORT: a loop's step
+// as the STEP forms take it, whose move leads to a TEST_SHORT, computed at once. Each falls back
+// to its fused record's steps when an operand is not a ULONG or the value fails.
 constexpr u8 SCRIPT_FAST_SET_SHORT = SCRIPT_FAST_CALL + 30;
 constexpr u8 SCRIPT_FAST_TEST_SHORT = SCRIPT_FAST_CALL + 31;
 constexpr u8 SCRIPT_FAST_STEP_SHORT = SCRIPT_FAST_CALL + 32;
@@ -305,7 +307,16 @@ constexpr u8 SCRIPT_FAST_STEP_SHORT = SCRIPT_FAST_CALL + 32;
 // temporary (variable target) at third; b = third; pop 1" do; next is the pop's (or the marker's
 // after it).
 constexpr u8 SCRIPT_FAST_SET_DECLARED = SCRIPT_FAST_CALL + 33;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 34;
+// POP_MOVE: a POP (a slots) whose next op is a MOVE (a block's end, a loop's next turn), with
+// that move (next) taken at once.
+constexpr u8 SCRIPT_FAST_POP_MOVE = SCRIPT_FAST_CALL + 34;
+// PUSH_SHORT: a SHORT form's value pushed, as PUSH pushes it.
+constexpr u8 SCRIPT_FAST_PUSH_SHORT = SCRIPT_FAST_CALL + 35;
+// SET_MIXED, PUSH_MIXED, TEST_MIXED: the SHORT forms of the shape SCRIPT_SHORT_Z_FLOAT.
+constexpr u8 SCRIPT_FAST_SET_MIXED = SCRIPT_FAST_CALL + 36;
+constexpr u8 SCRIPT_FAST_PUSH_MIXED = SCRIPT_FAST_CALL + 37;
+constexpr u8 SCRIPT_FAST_TEST_MIXED = SCRIPT_FAST_CALL + 38;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 39;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
@@ -314,6 +325,7 @@ constexpr u8 SCRIPT_SHORT_Y_LITERAL = 2;
 constexpr u8 SCRIPT_SHORT_Z_LITERAL = 4;
 constexpr u8 SCRIPT_SHORT_Y_FIRST = 8;
 constexpr u8 SCRIPT_SHORT_Z_FIRST = 16;
+constexpr u8 SCRIPT_SHORT_Z_FLOAT = 32;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;

@@ -2433,13 +2433,33 @@ template <bool kLiteral>
   *value = slots[arg].value;
   return true;
 }
-// l (oper) r of a short value's step, as its decoded step computes it.
+// l (oper) r of a short value's step on ULONGs, as its decoded step computes it (ScriptUlongOperation,
+// and the remainder as DecodedRemainder computes it), in one switch.
 [[gnu::always_inline]] inline bool ShortOperation(u32 oper, u32 l, u32 r, u32* value) {
-  if (oper == OP_REM) return DecodedRemainder<SCRIPT_ULONG>(l, r, value);
-  return ScriptUlongOperation(oper, l, r, value);
+  switch (oper) {
+    case OP_MUL: *value = l * r; return true;
+    case OP_DIV:
+      if (r == 0) return false;
+      *value = l / r;
+      return true;
+    case OP_ADD: *value = l + r; return true;
+    case OP_SUB: *value = l - r; return true;
+    case OP_EQ: *value = l == r; return true;
+    case OP_NE: *value = l != r; return true;
+    case OP_LT: *value = l < r; return true;
+    case OP_LE: *value = l <= r; return true;
+    case OP_GT: *value = l > r; return true;
+    case OP_GE: *value = l >= r; return true;
+    case OP_AND: *value = l && r; return true;
+    case OP_OR: *value = l || r; return true;
+    default:  // OP_REM
+      if (r == 0) return false;
+      *value = l % r;
+      return true;
+  }
 }
-// The value of a SHORT form's op on ULONGs, as its fused record's decoded steps give it; false
-// when they would fail.
+// The value of a SHORT form's op, as its fused record's decoded steps give it (a ULONG, or for
+// the shape SCRIPT_SHORT_Z_FLOAT a FLOAT); false when they would fail.
 [[gnu::always_inline]] inline bool ShortValue(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
   const u8 shape = op.shape;
   u32 x, y, z;
@@ -2452,6 +2472,24 @@ template <bool kLiteral>
   const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
   if (!ShortOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
   return shape & SCRIPT_SHORT_Z_FIRST ? ShortOperation(op.oper2, z, v, value) : ShortOperation(op.oper2, v, z, value);
+}
+// The FLOAT of a SHORT form of the shape SCRIPT_SHORT_Z_FLOAT (its two ULONG operands' value, the
+// FLOAT literal applied to it as the steps for either type apply it), in the low word, with
+// bit 32 set; 0 when the steps would fail. Out of line, so that the forms on ULONGs stay lean.
+[[gnu::noinline]] u64 ShortMixed(const ScriptValue* slots, const ScriptFastOp& op) {
+  const u8 shape = op.shape;
+  u32 x, y, v, value;
+  u8 type;
+  if (!ShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
+      !ShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y)) {
+    return 0;
+  }
+  const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
+  if (!ShortOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v) ||
+      !ScriptNumberArithmetic(op.oper2, SCRIPT_ULONG, v, SCRIPT_FLOAT, op.third, &type, &value)) {
+    return 0;
+  }
+  return (u64{1} << 32) | value;
 }
 
 // A SET_DECLARED done on the slots (the temporary's slot left as its pop leaves it); false
@@ -2654,7 +2692,8 @@ Fast_RETURN_GLOBAL:                                                             
                                                                     records[ops[op->next.target].fused].ulongCount, \
                                                                     &value)))
 // The SHORT forms: a value of three operands on ULONGs assigned, tested, or tested at once after
-// a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's steps).
+// a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's steps); then
+// SET_DECLARED and POP_MOVE.
 #define KEST_FAST_SHORT()                                                                                    \
   Fast_SET_SHORT : {                                                                                         \
     ScriptValue& target = run.m_slots[op->target];                                                           \
@@ -2667,6 +2706,34 @@ Fast_RETURN_GLOBAL:                                                             
     target.value = value;                                                                                    \
     KEST_FAST_NEXT();                                                                                        \
   }                                                                                                          \
+  Fast_PUSH_SHORT:                                                                                           \
+    if (ShortValue(run.m_slots, *op, &value)) {                                                              \
+      type = SCRIPT_ULONG;                                                                                   \
+      goto pushed;                                                                                           \
+    }                                                                                                        \
+    if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_PUSH_FLOAT;                              \
+    goto Fast_PUSH;                                                                                          \
+  Fast_SET_MIXED : {                                                                                         \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    const u64 mixed = target.type <= SCRIPT_FLOAT && run.Fits(op->next) ? ShortMixed(run.m_slots, *op) : 0;  \
+    if (mixed == 0) goto Fast_SET;                                                                           \
+    target.type = SCRIPT_FLOAT;                                                                              \
+    target.value = static_cast<u32>(mixed);                                                                  \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_MIXED : {                                                                                        \
+    const u64 mixed = ShortMixed(run.m_slots, *op);                                                          \
+    if (mixed == 0) goto Fast_PUSH;                                                                          \
+    type = SCRIPT_FLOAT;                                                                                     \
+    value = static_cast<u32>(mixed);                                                                         \
+    goto pushed;                                                                                             \
+  }                                                                                                          \
+  Fast_TEST_MIXED : {                                                                                        \
+    const u64 mixed = ShortMixed(run.m_slots, *op);                                                          \
+    if (mixed == 0) goto Fast_TEST;                                                                          \
+    value = static_cast<u32>(mixed);                                                                         \
+    goto testedFloat;                                                                                        \
+  }                                                                                                          \
   Fast_TEST_SHORT:                                                                                           \
     if (ShortValue(run.m_slots, *op, &value)) goto testedUlong;                                              \
     if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_TEST_FLOAT;                              \
@@ -2674,6 +2741,10 @@ Fast_RETURN_GLOBAL:                                                             
     KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ShortValue(run.m_slots, ops[op->next.target], &value)))      \
   Fast_SET_DECLARED:                                                                                         \
     if (!run.Fits(op->next) || !DeclaredSet(run.m_slots, run.m_count, run.m_room, *op, variables)) goto out; \
+    KEST_FAST_NEXT();                                                                                        \
+  Fast_POP_MOVE:                                                                                             \
+    if (run.m_count < op->a || !run.Fits(op->next)) goto out;                                                \
+    run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});                                                     \
     KEST_FAST_NEXT();
 // A host call at the outermost level (FastHostCall), with the run's state stored around it; a
 // called level's is the handlers', which make its frames.
@@ -2760,8 +2831,9 @@ Fast_RETURN_GLOBAL:                                                             
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_SET_SHORT,
-      &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED};
-  static_assert(SCRIPT_FAST_CODES == 46 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, &&Fast_SET_MIXED,
+      &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED};
+  static_assert(SCRIPT_FAST_CODES == 51 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;

@@ -482,14 +482,30 @@ class ProgramWriter {
       start = Atom(Type::kULong, 2);
       bound = "(" + start + " + " + std::to_string(1 + m_random.Below(4)) + ")";
     }
+    // Now and then the counter counts down to where it started from ("q = v + 3; q > v; q--"),
+    // stops at a value of three operands ("q < ((v - w) + 2)"), or starts from a value of any
+    // type (a FLOAT or a string that its first test or step then meets).
+    std::string test = counter + " < " + bound, step = counter + "++";
+    const u32 shape = m_random.Below(100);
+    if (shape < 8) {
+      const std::string from = Atom(Type::kULong, 2);
+      start = "(" + from + " + " + std::to_string(m_random.Below(4)) + ")";
+      test = counter + " > " + (m_random.Percent(50) ? from : "0");
+      step = counter + "--";
+    } else if (shape < 14) {
+      test = counter + " < ((" + Atom(Type::kULong, 2) + " - " + Atom(Type::kULong, 2) + ") + " +
+             std::to_string(1 + m_random.Below(3)) + ")";
+    } else if (shape < 18) {
+      start = Atom(static_cast<Type>(m_random.Below(3)), 2);
+    }
     ++m_context.loops;
     if (m_random.Percent(50)) {
       Line("var " + counter + " = " + start + ";");
       Declare(Variable{counter, Type::kULong, false});
-      Open("while (" + counter + " < " + bound + ")");
-      Line(counter + "++;");
+      Open("while (" + test + ")");
+      Line(step + ";");
     } else {
-      const std::string head = "for (var " + counter + " = " + start + "; " + counter + " < " + bound + "; " + counter + "++)";
+      const std::string head = "for (var " + counter + " = " + start + "; " + test + "; " + step + ")";
       if (m_random.Percent(20)) {
         m_scopes.push_back({Variable{counter, Type::kULong, false}});
         Unbraced(head, SimpleStatement());
