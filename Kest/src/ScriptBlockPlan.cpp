@@ -1083,8 +1083,9 @@ bool ShortStep(const ScriptUlongStep& step, u8* oper, bool* literal, bool* first
 
 // A SET (by OP_ASSIGN), PUSH or TEST whose value is three ULONG steps without parentheses, or
 // two ULONG steps and a FLOAT literal applied to them, becomes its SHORT form, the steps held in
-// the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT). Made last: the
-// other fusions and the moves see the SET, PUSH and TEST they know.
+// the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT); a SET or PUSH of a
+// number literal, its CONSTANT form. Made last: the other fusions and the moves see the SET, PUSH
+// and TEST they know.
 void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 k) {
   ScriptFastOp& op = ops[k];
   const u8 code = op.code;
@@ -1093,6 +1094,15 @@ void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u
   }
   const ScriptPlanFused& fused = records.items[op.fused];
   const ScriptUlongStep* steps = fused.ulongs;
+  const ScriptPlanStep& literal = fused.steps[0];
+  if (code != SCRIPT_FAST_TEST && fused.count == 1 && literal.kind == SCRIPT_STEP_LITERAL &&
+      (literal.type == SCRIPT_ULONG || literal.type == SCRIPT_FLOAT) &&
+      (code == SCRIPT_FAST_PUSH || fused.assign == OP_ASSIGN)) {
+    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_CONSTANT : SCRIPT_FAST_PUSH_CONSTANT;
+    op.a = literal.value;
+    op.oper = literal.type;
+    return;
+  }
   // (The lead steps of a value of both types take ULONG literals only.)
   const bool mixed = fused.mixedCount == 3 && fused.mixedLead == 2 && steps[2].type == SCRIPT_FLOAT &&
                      steps[2].code >= SCRIPT_ULONG_APPLY_LITERAL + OP_MUL - OP_MUL &&
@@ -1753,8 +1763,8 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) FuseCallPushes(function, plan, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) {
-    FuseShort(plan->fused, plan->fast.items, k);
     FuseDeclaredSet(function, plan, plan->fast.items, n, k);
+    FuseShort(plan->fused, plan->fast.items, k);
     ScriptFastOp& pop = plan->fast.items[k];
     if (k + 1 < n && PlainStep(plan->fast.items, k, SCRIPT_FAST_POP) && plan->fast.items[k + 1].code == SCRIPT_FAST_MOVE) {
       pop.code = SCRIPT_FAST_POP_MOVE;

@@ -316,7 +316,12 @@ constexpr u8 SCRIPT_FAST_PUSH_SHORT = SCRIPT_FAST_CALL + 35;
 constexpr u8 SCRIPT_FAST_SET_MIXED = SCRIPT_FAST_CALL + 36;
 constexpr u8 SCRIPT_FAST_PUSH_MIXED = SCRIPT_FAST_CALL + 37;
 constexpr u8 SCRIPT_FAST_TEST_MIXED = SCRIPT_FAST_CALL + 38;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 39;
+// SET_CONSTANT, PUSH_CONSTANT: a number literal (value a, type oper) assigned (by OP_ASSIGN) to
+// slot target or pushed, as SET and PUSH do it (SET when the target is not of its type or
+// unassigned).
+constexpr u8 SCRIPT_FAST_SET_CONSTANT = SCRIPT_FAST_CALL + 39;
+constexpr u8 SCRIPT_FAST_PUSH_CONSTANT = SCRIPT_FAST_CALL + 40;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 41;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.

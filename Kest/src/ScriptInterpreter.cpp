@@ -2734,6 +2734,17 @@ Fast_RETURN_GLOBAL:                                                             
     value = static_cast<u32>(mixed);                                                                         \
     goto testedFloat;                                                                                        \
   }                                                                                                          \
+  Fast_SET_CONSTANT : {                                                                                      \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    if ((target.type != op->oper && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) goto Fast_SET;     \
+    target.type = op->oper;                                                                                  \
+    target.value = op->a;                                                                                    \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_CONSTANT:                                                                                        \
+    type = op->oper;                                                                                         \
+    value = op->a;                                                                                           \
+    goto pushed;                                                                                             \
   Fast_TEST_SHORT:                                                                                           \
     if (ShortValue(run.m_slots, *op, &value)) goto testedUlong;                                              \
     if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_TEST_FLOAT;                              \
@@ -2832,8 +2843,8 @@ Fast_RETURN_GLOBAL:                                                             
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_SET_SHORT,
       &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, &&Fast_SET_MIXED,
-      &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED};
-  static_assert(SCRIPT_FAST_CODES == 51 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED, &&Fast_SET_CONSTANT, &&Fast_PUSH_CONSTANT};
+  static_assert(SCRIPT_FAST_CODES == 53 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
