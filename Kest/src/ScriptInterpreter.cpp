@@ -2691,6 +2691,9 @@ Fast_RETURN_GLOBAL:                                                             
   KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (DecodedValue<SCRIPT_ULONG>(run.m_slots, records[ops[op->next.target].fused], \
                                                                     records[ops[op->next.target].fused].ulongCount, \
                                                                     &value)))
+#define KEST_FAST_SHORT_LABELS                                                                            \
+  &&Fast_SET_SHORT, &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, \
+      &&Fast_SET_MIXED, &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED, &&Fast_SET_CONSTANT, &&Fast_PUSH_CONSTANT
 // The SHORT forms: a value of three operands on ULONGs assigned, tested, or tested at once after
 // a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's steps); then
 // SET_DECLARED and POP_MOVE.
@@ -2841,9 +2844,7 @@ Fast_RETURN_GLOBAL:                                                             
       &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES,
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
-      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_SET_SHORT,
-      &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, &&Fast_SET_MIXED,
-      &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED, &&Fast_SET_CONSTANT, &&Fast_PUSH_CONSTANT};
+      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, KEST_FAST_SHORT_LABELS};
   static_assert(SCRIPT_FAST_CODES == 53 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
@@ -3070,8 +3071,7 @@ returned:
   KEST_FAST_BINARY(REM)
   KEST_FAST_STEPS(SLOT)
   KEST_FAST_STEPS(LITERAL)
-  KEST_FAST_STEP_VALUE()
-  KEST_FAST_SHORT()
+  KEST_FAST_STEP_VALUE() KEST_FAST_SHORT()
 
 out:
   run.Store(table, budget);
@@ -3090,6 +3090,7 @@ out:
 #undef KEST_FAST_STEP_THEN
 #undef KEST_FAST_STEP_VALUE
 #undef KEST_FAST_SHORT
+#undef KEST_FAST_SHORT_LABELS
 #undef KEST_FAST_BINARY
 #undef KEST_FAST_FORMS
 #undef KEST_FAST_IS_LITERAL

@@ -1587,6 +1587,41 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       300},
+      // values of three operands and FLOATs made of ULONGs, assigned, pushed, tested and taken
+      // as a short loop's bound; loops counting down, a for loop's variable given a copy, a
+      // literal, a FLOAT or a string first; then operands of the other type, -0.0 as a
+      // condition, and a division by zero in such a value, which the handlers meet
+      {"short",
+      "var kept = 0.0;\n"
+      "function short(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = n + 2; i > 0; i--) {\n"
+      "    for (var j = i; j < (i + 3); j++) { s = s + (j - i); }\n"
+      "    var r = (i - ((i / 3) * 3)) + 0.0;\n"
+      "    var q = 40 + (i - ((i / 7) * 7));\n"
+      "    if ((s - ((s / 5) * 5)) == 1) { s = s + q; }\n"
+      "    kept = r;\n"
+      "  }\n"
+      "  var f = 1.5;\n"
+      "  var w = 2;\n"
+      "  var v = \"a\";\n"
+      "  for (var k = f; k < (w + 4); k++) { s = s + 1; }\n"
+      "  for (var p = v; w < 3; w++) { p = p + \"b\"; }\n"
+      "  var m = 2.5;\n"
+      "  for (var t = 0; t < 3; t++) {\n"
+      "    m = m + (t * f);\n"
+      "    var x = (t - 1) * 0.0;\n"
+      "    if (x) { s++; }\n"
+      "    if ((t - 1) + 0.0) { s = s + 2; }\n"
+      "    var y = t;\n"
+      "    y = 0.5;\n"
+      "    y = w - (t - f);\n"
+      "  }\n"
+      "  var z = 0;\n"
+      "  s = s + (w / (z - z));\n"
+      "  return s;\n"
+      "}\n",
+      400},
   };
   u64 index = 0;
   for (const Program& program : programs) {
