@@ -2433,31 +2433,6 @@ template <bool kLiteral>
   *value = slots[arg].value;
   return true;
 }
-// l (oper) r of a short value's step on ULONGs, as its decoded step computes it (ScriptUlongOperation,
-// and the remainder as DecodedRemainder computes it), in one switch.
-[[gnu::always_inline]] inline bool ShortOperation(u32 oper, u32 l, u32 r, u32* value) {
-  switch (oper) {
-    case OP_MUL: *value = l * r; return true;
-    case OP_DIV:
-      if (r == 0) return false;
-      *value = l / r;
-      return true;
-    case OP_ADD: *value = l + r; return true;
-    case OP_SUB: *value = l - r; return true;
-    case OP_EQ: *value = l == r; return true;
-    case OP_NE: *value = l != r; return true;
-    case OP_LT: *value = l < r; return true;
-    case OP_LE: *value = l <= r; return true;
-    case OP_GT: *value = l > r; return true;
-    case OP_GE: *value = l >= r; return true;
-    case OP_AND: *value = l && r; return true;
-    case OP_OR: *value = l || r; return true;
-    default:  // OP_REM
-      if (r == 0) return false;
-      *value = l % r;
-      return true;
-  }
-}
 // The value of a SHORT form's op, as its fused record's decoded steps give it (a ULONG, or for
 // the shape SCRIPT_SHORT_Z_FLOAT a FLOAT); false when they would fail.
 [[gnu::always_inline]] inline bool ShortValue(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
@@ -2470,8 +2445,8 @@ template <bool kLiteral>
   }
   u32 v;
   const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
-  if (!ShortOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
-  return shape & SCRIPT_SHORT_Z_FIRST ? ShortOperation(op.oper2, z, v, value) : ShortOperation(op.oper2, v, z, value);
+  if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
+  return shape & SCRIPT_SHORT_Z_FIRST ? ScriptUlongOperation(op.oper2, z, v, value) : ScriptUlongOperation(op.oper2, v, z, value);
 }
 // The FLOAT of a SHORT form of the shape SCRIPT_SHORT_Z_FLOAT (its two ULONG operands' value, the
 // FLOAT literal applied to it as the steps for either type apply it), in the low word, with
@@ -2485,7 +2460,7 @@ template <bool kLiteral>
     return 0;
   }
   const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
-  if (!ShortOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v) ||
+  if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v) ||
       !ScriptNumberArithmetic(op.oper2, SCRIPT_ULONG, v, SCRIPT_FLOAT, op.third, &type, &value)) {
     return 0;
   }
