@@ -2433,8 +2433,8 @@ template <bool kLiteral>
   *value = slots[arg].value;
   return true;
 }
-// The value of a SHORT form's op, as its fused record's decoded steps give it (a ULONG, or for
-// the shape SCRIPT_SHORT_Z_FLOAT a FLOAT); false when they would fail.
+// The ULONG value of a SHORT form's op, as its fused record's decoded steps give it; false when
+// an operand is not a ULONG or they would fail.
 [[gnu::always_inline]] inline bool ShortValue(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
   const u8 shape = op.shape;
   u32 x, y, z;
@@ -2669,9 +2669,10 @@ Fast_RETURN_GLOBAL:                                                             
 #define KEST_FAST_SHORT_LABELS                                                                            \
   &&Fast_SET_SHORT, &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, \
       &&Fast_SET_MIXED, &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED, &&Fast_SET_CONSTANT, &&Fast_PUSH_CONSTANT
-// The SHORT forms: a value of three operands on ULONGs assigned, tested, or tested at once after
-// a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's steps); then
-// SET_DECLARED and POP_MOVE.
+// The SHORT forms: a value of three operands on ULONGs assigned, pushed, tested, or tested at
+// once after a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's
+// steps); the MIXED forms (ShortMixed) and the CONSTANT forms (else the fused record's steps);
+// then SET_DECLARED and POP_MOVE.
 #define KEST_FAST_SHORT()                                                                                    \
   Fast_SET_SHORT : {                                                                                         \
     ScriptValue& target = run.m_slots[op->target];                                                           \
