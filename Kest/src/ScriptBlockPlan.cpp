@@ -1095,6 +1095,75 @@ void FuseStep(const ScriptFastOp* ops, u32 n, const ScriptArray<ScriptPlanFused>
   op->code = static_cast<u8>((slot ? SCRIPT_FAST_STEP_SLOT : SCRIPT_FAST_STEP_LITERAL) + comparison);
 }
 
+// A decoded operator step of a short value (ScriptFastOp's SHORT forms): its operator (the
+// remainder's OP_MUL + SCRIPT_FAST_REMAINDER), whether its operand is a literal and whether it
+// goes before the value; false for a step that loads or opens or closes a group.
+bool ShortStep(const ScriptUlongStep& step, u8* oper, bool* literal, bool* first) {
+  const u8 code = step.code;
+  *first = code >= SCRIPT_ULONG_APPLY_TO_SLOT && code < SCRIPT_ULONG_REMAINDER_SLOT;
+  if (code == SCRIPT_ULONG_REMAINDER_SLOT || code == SCRIPT_ULONG_REMAINDER_LITERAL) {
+    *oper = OP_MUL + SCRIPT_FAST_REMAINDER;
+    *literal = code == SCRIPT_ULONG_REMAINDER_LITERAL;
+    return true;
+  }
+  const bool apply = code >= SCRIPT_ULONG_APPLY_SLOT && code < SCRIPT_ULONG_CLOSE;
+  if (!apply && !*first) return false;
+  const u8 base = *first ? SCRIPT_ULONG_APPLY_TO_SLOT : SCRIPT_ULONG_APPLY_SLOT;
+  const u8 k = static_cast<u8>(code - base);
+  *literal = k >= SCRIPT_ULONG_OPERATORS;
+  *oper = static_cast<u8>(OP_MUL + (*literal ? k - SCRIPT_ULONG_OPERATORS : k));
+  return true;
+}
+
+// A SET (by OP_ASSIGN), PUSH or TEST whose value is three ULONG steps without parentheses, or
+// two ULONG steps and a FLOAT literal applied to them, becomes its SHORT form, the steps held in
+// the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT); a SET or PUSH of a
+// number literal, its CONSTANT form. Made last: the other fusions and the moves see the SET, PUSH
+// and TEST they know.
+void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 k) {
+  ScriptFastOp& op = ops[k];
+  const u8 code = op.code;
+  if ((code != SCRIPT_FAST_SET && code != SCRIPT_FAST_PUSH && code != SCRIPT_FAST_TEST) || op.fused >= records.count) {
+    return;
+  }
+  const ScriptPlanFused& fused = records.items[op.fused];
+  const ScriptUlongStep* steps = fused.ulongs;
+  const ScriptPlanStep& literal = fused.steps[0];
+  if (code != SCRIPT_FAST_TEST && fused.count == 1 && literal.kind == SCRIPT_STEP_LITERAL &&
+      (literal.type == SCRIPT_ULONG || literal.type == SCRIPT_FLOAT) &&
+      (code == SCRIPT_FAST_PUSH || fused.assign == OP_ASSIGN)) {
+    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_CONSTANT : SCRIPT_FAST_PUSH_CONSTANT;
+    op.a = literal.value;
+    op.oper = literal.type;
+    return;
+  }
+  // (The lead steps of a value of both types take ULONG literals only.)
+  const bool mixed = fused.mixedCount == 3 && fused.mixedLead == 2 && steps[2].type == SCRIPT_FLOAT &&
+                     steps[2].code >= SCRIPT_ULONG_APPLY_LITERAL + OP_MUL - OP_MUL &&
+                     steps[2].code <= SCRIPT_ULONG_APPLY_LITERAL + OP_SUB - OP_MUL;
+  if ((fused.ulongCount != 3 && !mixed) || (code == SCRIPT_FAST_SET && fused.assign != OP_ASSIGN) ||
+      steps[0].code > SCRIPT_ULONG_LOAD_LITERAL) {
+    return;
+  }
+  u8 oper, oper2;
+  bool yLiteral, yFirst, zLiteral, zFirst;
+  if (!ShortStep(steps[1], &oper, &yLiteral, &yFirst) || !ShortStep(steps[2], &oper2, &zLiteral, &zFirst)) return;
+  if (mixed) {
+    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_MIXED : code == SCRIPT_FAST_PUSH ? SCRIPT_FAST_PUSH_MIXED : SCRIPT_FAST_TEST_MIXED;
+  } else {
+    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_SHORT : code == SCRIPT_FAST_PUSH ? SCRIPT_FAST_PUSH_SHORT : SCRIPT_FAST_TEST_SHORT;
+  }
+  op.a = steps[0].arg;
+  op.b = steps[1].arg;
+  op.third = steps[2].arg;
+  op.oper = oper;
+  op.oper2 = oper2;
+  op.shape = static_cast<u8>((steps[0].code == SCRIPT_ULONG_LOAD_LITERAL ? SCRIPT_SHORT_X_LITERAL : 0) |
+                             (yLiteral ? SCRIPT_SHORT_Y_LITERAL : 0) | (zLiteral ? SCRIPT_SHORT_Z_LITERAL : 0) |
+                             (yFirst ? SCRIPT_SHORT_Y_FIRST : 0) | (zFirst ? SCRIPT_SHORT_Z_FIRST : 0) |
+                             (mixed ? SCRIPT_SHORT_Z_FLOAT : 0));
+}
+
 // Whether the op at k is one of a statement's steps that the fast run takes as it comes: no
 // move but to the next op.
 bool PlainStep(const ScriptFastOp* ops, u32 k, u8 code) {
@@ -1301,6 +1370,40 @@ void FuseGlobalGet(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k)
   get.target = ops[k + 3].a;
   get.next = ops[k + 4].next;
   ops[k] = get;
+}
+
+// A copy of a slot's number or a number literal pushed as a temporary, assigned to a variable
+// and popped (the start of "for (var i = x; ...)") becomes one SET_DECLARED at k (ScriptFastOp),
+// which takes the move of the marker after the pop too. The ops it stands for stay as they are
+// behind it.
+void FuseDeclaredSet(const ScriptFunctionRecord* function, const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n,
+                     u32 k) {
+  ScriptFastOp& push = ops[k];
+  if (k + 3 > n || push.target >= function->variables.count || function->variables.items[push.target]->constType ||
+      !PlainStep(ops, k + 1, SCRIPT_FAST_ASSIGN) || ops[k + 2].code != SCRIPT_FAST_POP || ops[k + 2].a != 1 ||
+      ops[k + 1].a == ops[k + 1].b) {
+    return;
+  }
+  u8 shape = 0, type = 0;
+  if (PlainStep(ops, k, SCRIPT_FAST_PUSH) && push.fused < plan->fused.count) {
+    const ScriptPlanFused& fused = plan->fused.items[push.fused];
+    const ScriptPlanStep& step = fused.steps[0];
+    if (fused.count != 1 || step.kind != SCRIPT_STEP_LITERAL || (step.type != SCRIPT_ULONG && step.type != SCRIPT_FLOAT)) {
+      return;
+    }
+    shape = SCRIPT_SHORT_X_LITERAL;
+    type = step.type;
+    push.a = step.value;
+  } else if (!PlainStep(ops, k, SCRIPT_FAST_PUSH_COPY)) {
+    return;
+  }
+  push.code = SCRIPT_FAST_SET_DECLARED;
+  push.shape = shape;
+  push.oper = type;
+  push.b = ops[k + 1].a;
+  push.third = ops[k + 1].b;
+  push.next = ops[k + 2].next;
+  if (PlainStep(ops, k + 2, SCRIPT_FAST_POP) && k + 3 < n && ops[k + 3].code == SCRIPT_FAST_MOVE) push.next = ops[k + 3].next;
 }
 
 // Whether the op at k pushes its fused record's value (a PUSH form) and goes on to the next op.
@@ -1722,6 +1825,22 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fused, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) FuseCallPushes(function, plan, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) {
+    FuseDeclaredSet(function, plan, plan->fast.items, n, k);
+    FuseShort(plan->fused, plan->fast.items, k);
+    ScriptFastOp& pop = plan->fast.items[k];
+    if (k + 1 < n && PlainStep(plan->fast.items, k, SCRIPT_FAST_POP) && plan->fast.items[k + 1].code == SCRIPT_FAST_MOVE) {
+      pop.code = SCRIPT_FAST_POP_MOVE;
+      pop.next = plan->fast.items[k + 1].next;
+    }
+  }
+  for (u32 k = 0; k < n; ++k) {
+    // (A STEP_VALUE's move leads within the plan.)
+    ScriptFastOp& step = plan->fast.items[k];
+    if (step.code != SCRIPT_FAST_STEP_VALUE) continue;
+    const ScriptFastOp& test = plan->fast.items[step.next.target];
+    if (test.code == SCRIPT_FAST_TEST_SHORT) step.code = SCRIPT_FAST_STEP_SHORT;
+  }
   stepEntries.Free();
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
   return MovesWithin(plan->fast.items, n);

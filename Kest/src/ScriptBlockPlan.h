@@ -298,7 +298,46 @@ constexpr u8 SCRIPT_FAST_FLOAT_TEST_LITERAL = SCRIPT_FAST_CALL + 29;
 // (variable b), as "declare the slot at a; declare the literal at a + 1; a = a + 1; pop 1" do
 // (a string argument of a call given as a literal).
 constexpr u8 SCRIPT_FAST_STRING_PUSH = SCRIPT_FAST_CALL + 30;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 31;
+// The forms of a value of three operands on ULONGs ("s + (j - i)", "j < (i + 8)"): a ULONG value
+// decoded in three steps without parentheses held in the op itself (ScriptFastOp: a, b, third,
+// oper, oper2, shape), so that it is computed without the fused record's steps; or a FLOAT
+// made of such a value of two ULONG operands by a FLOAT literal ("(i - k) + 0.0", shape
+// SCRIPT_SHORT_Z_FLOAT), as the steps for either type compute it. SET_SHORT: slot target
+// assigned it (by OP_ASSIGN); TEST_SHORT: it tested, as TEST tests it; STEP_SHORT: a loop's step
+// as the STEP forms take it, whose move leads to a TEST_SHORT, computed at once. Each falls back
+// to its fused record's steps when an operand is not a ULONG or the value fails.
+constexpr u8 SCRIPT_FAST_SET_SHORT = SCRIPT_FAST_CALL + 31;
+constexpr u8 SCRIPT_FAST_TEST_SHORT = SCRIPT_FAST_CALL + 32;
+constexpr u8 SCRIPT_FAST_STEP_SHORT = SCRIPT_FAST_CALL + 33;
+// SET_DECLARED: a variable just declared (a for loop's) given its first value, as "push a
+// copy of slot a (SCRIPT_SHORT_X_LITERAL in shape: the literal a, of type oper) as the
+// temporary (variable target) at third; b = third; pop 1" do; next is the pop's (or the marker's
+// after it).
+constexpr u8 SCRIPT_FAST_SET_DECLARED = SCRIPT_FAST_CALL + 34;
+// POP_MOVE: a POP (a slots) whose next op is a MOVE (a block's end, a loop's next turn), with
+// that move (next) taken at once.
+constexpr u8 SCRIPT_FAST_POP_MOVE = SCRIPT_FAST_CALL + 35;
+// PUSH_SHORT: a SHORT form's value pushed, as PUSH pushes it.
+constexpr u8 SCRIPT_FAST_PUSH_SHORT = SCRIPT_FAST_CALL + 36;
+// SET_MIXED, PUSH_MIXED, TEST_MIXED: the SHORT forms of the shape SCRIPT_SHORT_Z_FLOAT.
+constexpr u8 SCRIPT_FAST_SET_MIXED = SCRIPT_FAST_CALL + 37;
+constexpr u8 SCRIPT_FAST_PUSH_MIXED = SCRIPT_FAST_CALL + 38;
+constexpr u8 SCRIPT_FAST_TEST_MIXED = SCRIPT_FAST_CALL + 39;
+// SET_CONSTANT, PUSH_CONSTANT: a number literal (value a, type oper) assigned (by OP_ASSIGN) to
+// slot target or pushed, as SET and PUSH do it (SET when the target is not of its type or
+// unassigned).
+constexpr u8 SCRIPT_FAST_SET_CONSTANT = SCRIPT_FAST_CALL + 40;
+constexpr u8 SCRIPT_FAST_PUSH_CONSTANT = SCRIPT_FAST_CALL + 41;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 42;
+// The shape of a short value: x = slot or literal a, y = b, z = third; the value is
+// (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
+// z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
+constexpr u8 SCRIPT_SHORT_X_LITERAL = 1;
+constexpr u8 SCRIPT_SHORT_Y_LITERAL = 2;
+constexpr u8 SCRIPT_SHORT_Z_LITERAL = 4;
+constexpr u8 SCRIPT_SHORT_Y_FIRST = 8;
+constexpr u8 SCRIPT_SHORT_Z_FIRST = 16;
+constexpr u8 SCRIPT_SHORT_Z_FLOAT = 32;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -318,7 +357,11 @@ struct ScriptFastOp {
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison; the forms with an operator folded in: it
                         // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder)
-  u8 unused[8] = {};    // (to 64 bytes: the fast run finds an op by a shift)
+  u8 oper2 = 0;         // SHORT forms: the second operator, ...
+  u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
+  u8 unusedByte = 0;
+  u32 third = 0;        // ... and the third operand
+  u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
 static_assert(sizeof(ScriptFastOp) == 64);
 

@@ -1042,10 +1042,24 @@ template <u8 kType>
 
 // A fused SET done on the slots as its instructions would do it; false (nothing written) when
 // they must do it themselves.
+[[gnu::always_inline]] inline bool PlanAssign(ScriptValue* slots, const ScriptPlanFused& fused, u8 type, u32 value);
 [[gnu::always_inline]] inline bool PlanSet(ScriptValue* slots, const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
-  if (!FusedValue(slots, fused, &type, &value)) return false;
+  return FusedValue(slots, fused, &type, &value) && PlanAssign(slots, fused, type, value);
+}
+// The same when its decoded steps for one type failed: by its steps for either type. Out of line
+// (values of both types are the rarer ones).
+[[gnu::noinline]] bool PlanSetMixed(ScriptValue* slots, const ScriptPlanFused& fused) {
+  u8 type;
+  u32 value;
+  return ((fused.mixedCount && MixedValue(slots, fused, &type, &value)) ||
+          PlanValue(slots, fused.steps, fused.count, &type, &value)) &&
+         PlanAssign(slots, fused, type, value);
+}
+// A fused SET's value written to its target by the assignment rules (or combined with it by its
+// operator); false (nothing written) when the instructions must do it.
+[[gnu::always_inline]] inline bool PlanAssign(ScriptValue* slots, const ScriptPlanFused& fused, u8 type, u32 value) {
   ScriptValue& target = slots[fused.target];
   if (fused.assign != OP_ASSIGN) {
     // The operator's rules on two numbers; anything else is the instruction's.
@@ -2502,6 +2516,81 @@ template <bool kLiteral>
   return FloatOperation(op.oper, left.value, rv, value);
 }
 
+// A short value's operand (ScriptFastOp's SHORT forms): the literal, or the ULONG of slot arg;
+// false when the slot holds anything else.
+[[gnu::always_inline]] inline bool ShortOperand(const ScriptValue* slots, u32 arg, bool literal, u32* value) {
+  if (literal) {
+    *value = arg;
+    return true;
+  }
+  if (slots[arg].type != SCRIPT_ULONG) return false;
+  *value = slots[arg].value;
+  return true;
+}
+// The ULONG value of a SHORT form's op, as its fused record's decoded steps give it; false when
+// an operand is not a ULONG or they would fail.
+[[gnu::always_inline]] inline bool ShortValue(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
+  const u8 shape = op.shape;
+  u32 x, y, z;
+  if (!ShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
+      !ShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y) ||
+      !ShortOperand(slots, op.third, shape & SCRIPT_SHORT_Z_LITERAL, &z)) {
+    return false;
+  }
+  u32 v;
+  const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
+  if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
+  return shape & SCRIPT_SHORT_Z_FIRST ? ScriptUlongOperation(op.oper2, z, v, value) : ScriptUlongOperation(op.oper2, v, z, value);
+}
+// The FLOAT of a SHORT form of the shape SCRIPT_SHORT_Z_FLOAT (its two ULONG operands' value, the
+// FLOAT literal applied to it as the steps for either type apply it), in the low word, with
+// bit 32 set; 0 when the steps would fail. Out of line, so that the forms on ULONGs stay lean.
+[[gnu::noinline]] u64 ShortMixed(const ScriptValue* slots, const ScriptFastOp& op) {
+  const u8 shape = op.shape;
+  u32 x, y, v, value;
+  u8 type;
+  if (!ShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
+      !ShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y)) {
+    return 0;
+  }
+  const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
+  if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v) ||
+      !ScriptNumberArithmetic(op.oper2, SCRIPT_ULONG, v, SCRIPT_FLOAT, op.third, &type, &value)) {
+    return 0;
+  }
+  return (u64{1} << 32) | value;
+}
+
+// A SET_DECLARED done on the slots (the temporary's slot left as its pop leaves it); false
+// (nothing done) when the value is not a number, the variable's slot holds another type or a
+// reference, or the temporary would not be pushed where the assignment reads it.
+[[gnu::always_inline]] inline bool DeclaredSet(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
+                                               ScriptVariable* const* variables) {
+  u8 type = op.oper;
+  u32 value = op.a;
+  if (!(op.shape & SCRIPT_SHORT_X_LITERAL)) {
+    type = slots[op.a].type;
+    value = slots[op.a].value;
+    if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
+  }
+  ScriptValue& target = slots[op.b];
+  if (count != op.third || count == room || op.b >= count || (target.type != type && target.type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  slots[count] = ScriptValue{SCRIPT_UNKNOWN, value, nullptr, variables[op.target]};
+  target.type = type;
+  target.value = value;
+  return true;
+}
+
+// Whether a SHORT form whose ULONG value failed is likely one on FLOATs, worth its FLOAT form
+// first: decoded for FLOATs (its operands all slots), its first one holding a FLOAT. (A SET of
+// operands of both types goes to the fused record's steps at once, PlanSetMixed.)
+[[gnu::always_inline]] inline bool ShortFloats(const ScriptValue* slots, const ScriptFastOp& op,
+                                               const ScriptPlanFused& fused) {
+  return fused.floatCount != 0 && slots[op.a].type == SCRIPT_FLOAT;
+}
+
 // The handlers of RunFlat's codes with an operator folded in. The values of two operands,
 // assigned, pushed or tested (the fused record's steps decide anything else); a loop's step,
 // then its condition at once (the test's own handler when its operand is not a ULONG).
@@ -2686,6 +2775,76 @@ Fast_STRING_TEST:                                                               
   KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (DecodedValue<SCRIPT_ULONG>(run.m_slots, records[ops[op->next.target].fused], \
                                                                     records[ops[op->next.target].fused].ulongCount, \
                                                                     &value)))
+#define KEST_FAST_SHORT_LABELS                                                                            \
+  &&Fast_SET_SHORT, &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, \
+      &&Fast_SET_MIXED, &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED, &&Fast_SET_CONSTANT, &&Fast_PUSH_CONSTANT
+// The SHORT forms: a value of three operands on ULONGs assigned, pushed, tested, or tested at
+// once after a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's
+// steps); the MIXED forms (ShortMixed) and the CONSTANT forms (else the fused record's steps);
+// then SET_DECLARED and POP_MOVE.
+#define KEST_FAST_SHORT()                                                                                    \
+  Fast_SET_SHORT : {                                                                                         \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    if (target.type > SCRIPT_ULONG || !run.Fits(op->next) || !ShortValue(run.m_slots, *op, &value)) {        \
+      if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_SET_FLOAT;                             \
+      if (!run.Fits(op->next) || !PlanSetMixed(run.m_slots, records[op->fused])) goto out;                   \
+      KEST_FAST_NEXT();                                                                                      \
+    }                                                                                                        \
+    target.type = SCRIPT_ULONG;                                                                              \
+    target.value = value;                                                                                    \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_SHORT:                                                                                           \
+    if (ShortValue(run.m_slots, *op, &value)) {                                                              \
+      type = SCRIPT_ULONG;                                                                                   \
+      goto pushed;                                                                                           \
+    }                                                                                                        \
+    if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_PUSH_FLOAT;                              \
+    goto Fast_PUSH;                                                                                          \
+  Fast_SET_MIXED : {                                                                                         \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    const u64 mixed = target.type <= SCRIPT_FLOAT && run.Fits(op->next) ? ShortMixed(run.m_slots, *op) : 0;  \
+    if (mixed == 0) goto Fast_SET;                                                                           \
+    target.type = SCRIPT_FLOAT;                                                                              \
+    target.value = static_cast<u32>(mixed);                                                                  \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_MIXED : {                                                                                        \
+    const u64 mixed = ShortMixed(run.m_slots, *op);                                                          \
+    if (mixed == 0) goto Fast_PUSH;                                                                          \
+    type = SCRIPT_FLOAT;                                                                                     \
+    value = static_cast<u32>(mixed);                                                                         \
+    goto pushed;                                                                                             \
+  }                                                                                                          \
+  Fast_TEST_MIXED : {                                                                                        \
+    const u64 mixed = ShortMixed(run.m_slots, *op);                                                          \
+    if (mixed == 0) goto Fast_TEST;                                                                          \
+    value = static_cast<u32>(mixed);                                                                         \
+    goto testedFloat;                                                                                        \
+  }                                                                                                          \
+  Fast_SET_CONSTANT : {                                                                                      \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    if ((target.type != op->oper && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) goto Fast_SET;     \
+    target.type = op->oper;                                                                                  \
+    target.value = op->a;                                                                                    \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_CONSTANT:                                                                                        \
+    type = op->oper;                                                                                         \
+    value = op->a;                                                                                           \
+    goto pushed;                                                                                             \
+  Fast_TEST_SHORT:                                                                                           \
+    if (ShortValue(run.m_slots, *op, &value)) goto testedUlong;                                              \
+    if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_TEST_FLOAT;                              \
+    goto Fast_TEST;                                                                                          \
+    KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ShortValue(run.m_slots, ops[op->next.target], &value)))      \
+  Fast_SET_DECLARED:                                                                                         \
+    if (!run.Fits(op->next) || !DeclaredSet(run.m_slots, run.m_count, run.m_room, *op, variables)) goto out; \
+    KEST_FAST_NEXT();                                                                                        \
+  Fast_POP_MOVE:                                                                                             \
+    if (run.m_count < op->a || !run.Fits(op->next)) goto out;                                                \
+    run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});                                                     \
+    KEST_FAST_NEXT();
 // A host call (FastHostCall), with the run's state stored around it; one inside a loop of a
 // called function hands back (ScriptFastOp HOST). When the handlers go on after it, the call
 // has put the run where they go on, in the function called there too (the entries of the
@@ -2778,8 +2937,9 @@ Fast_STRING_TEST:                                                               
       &&Fast_STRING_JOIN, &&Fast_HOST, &&Fast_GLOBAL_STRING, &&Fast_GLOBAL_GET, &&Fast_CALL_VALUES,
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
-      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH};
-  static_assert(SCRIPT_FAST_CODES == 43 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
+      KEST_FAST_SHORT_LABELS};
+  static_assert(SCRIPT_FAST_CODES == 54 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -2998,7 +3158,7 @@ returned:
   KEST_FAST_BINARY(REM)
   KEST_FAST_STEPS(SLOT)
   KEST_FAST_STEPS(LITERAL)
-  KEST_FAST_STEP_VALUE()
+  KEST_FAST_STEP_VALUE() KEST_FAST_SHORT()
 
 out:
   run.Store(table, budget);
@@ -3016,6 +3176,8 @@ out:
 #undef KEST_FAST_STEP
 #undef KEST_FAST_STEP_THEN
 #undef KEST_FAST_STEP_VALUE
+#undef KEST_FAST_SHORT
+#undef KEST_FAST_SHORT_LABELS
 #undef KEST_FAST_BINARY
 #undef KEST_FAST_FORMS
 #undef KEST_FAST_IS_LITERAL

@@ -48,9 +48,13 @@ inline bool ScriptNumberArithmetic(u32 op, u8 l, u32 lv, u8 r, u32 rv, u8* type,
   return true;
 }
 
-// l (op) r for OP_MUL to OP_OR on two ULONGs, with the bits ScriptNumberArithmetic and
-// ScriptNumberCompare give (a comparison gives 1 or 0), in one switch; false for a division by
-// zero (nothing written).
+// The remainder l - ((l / r) * r) of two ULONGs (l % r), as an operator past OP_OR of
+// ScriptUlongOperation.
+constexpr u32 SCRIPT_OP_REMAINDER = OP_OR + 1;
+
+// l (op) r for OP_MUL to OP_OR (and SCRIPT_OP_REMAINDER) on two ULONGs, with the bits
+// ScriptNumberArithmetic and ScriptNumberCompare give (a comparison gives 1 or 0), in one
+// switch; false for a division or remainder by zero (nothing written).
 [[gnu::always_inline]] inline bool ScriptUlongOperation(u32 op, u32 lv, u32 rv, u32* value) {
   switch (op) {
     case OP_MUL: *value = lv * rv; return true;
@@ -67,7 +71,11 @@ inline bool ScriptNumberArithmetic(u32 op, u8 l, u32 lv, u8 r, u32 rv, u8* type,
     case OP_GT: *value = lv > rv; return true;
     case OP_GE: *value = lv >= rv; return true;
     case OP_AND: *value = lv && rv; return true;
-    default: *value = lv || rv; return true;
+    case OP_OR: *value = lv || rv; return true;
+    default:
+      if (rv == 0) return false;
+      *value = lv % rv;
+      return true;
   }
 }
 

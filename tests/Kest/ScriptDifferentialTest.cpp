@@ -497,14 +497,30 @@ class ProgramWriter {
       start = Atom(Type::kULong, 2);
       bound = "(" + start + " + " + std::to_string(1 + m_random.Below(4)) + ")";
     }
+    // Now and then the counter counts down to where it started from ("q = v + 3; q > v; q--"),
+    // stops at a value of three operands ("q < ((v - w) + 2)"), or starts from a value of any
+    // type (a FLOAT or a string that its first test or step then meets).
+    std::string test = counter + " < " + bound, step = counter + "++";
+    const u32 shape = m_random.Below(100);
+    if (shape < 8) {
+      const std::string from = Atom(Type::kULong, 2);
+      start = "(" + from + " + " + std::to_string(m_random.Below(4)) + ")";
+      test = counter + " > " + (m_random.Percent(50) ? from : "0");
+      step = counter + "--";
+    } else if (shape < 14) {
+      test = counter + " < ((" + Atom(Type::kULong, 2) + " - " + Atom(Type::kULong, 2) + ") + " +
+             std::to_string(1 + m_random.Below(3)) + ")";
+    } else if (shape < 18) {
+      start = Atom(static_cast<Type>(m_random.Below(3)), 2);
+    }
     ++m_context.loops;
     if (m_random.Percent(50)) {
       Line("var " + counter + " = " + start + ";");
       Declare(Variable{counter, Type::kULong, false});
-      Open("while (" + counter + " < " + bound + ")");
-      Line(counter + "++;");
+      Open("while (" + test + ")");
+      Line(step + ";");
     } else {
-      const std::string head = "for (var " + counter + " = " + start + "; " + counter + " < " + bound + "; " + counter + "++)";
+      const std::string head = "for (var " + counter + " = " + start + "; " + test + "; " + step + ")";
       if (m_random.Percent(20)) {
         m_scopes.push_back({Variable{counter, Type::kULong, false}});
         Unbraced(head, SimpleStatement());
@@ -1627,6 +1643,41 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       180},
+      // values of three operands and FLOATs made of ULONGs, assigned, pushed, tested and taken
+      // as a short loop's bound; loops counting down, a for loop's variable given a copy, a
+      // literal, a FLOAT or a string first; then operands of the other type, -0.0 as a
+      // condition, and a division by zero in such a value, which the handlers meet
+      {"short",
+      "var kept = 0.0;\n"
+      "function short(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = n + 2; i > 0; i--) {\n"
+      "    for (var j = i; j < (i + 3); j++) { s = s + (j - i); }\n"
+      "    var r = (i - ((i / 3) * 3)) + 0.0;\n"
+      "    var q = 40 + (i - ((i / 7) * 7));\n"
+      "    if ((s - ((s / 5) * 5)) == 1) { s = s + q; }\n"
+      "    kept = r;\n"
+      "  }\n"
+      "  var f = 1.5;\n"
+      "  var w = 2;\n"
+      "  var v = \"a\";\n"
+      "  for (var k = f; k < (w + 4); k++) { s = s + 1; }\n"
+      "  for (var p = v; w < 3; w++) { p = p + \"b\"; }\n"
+      "  var m = 2.5;\n"
+      "  for (var t = 0; t < 3; t++) {\n"
+      "    m = m + (t * f);\n"
+      "    var x = (t - 1) * 0.0;\n"
+      "    if (x) { s++; }\n"
+      "    if ((t - 1) + 0.0) { s = s + 2; }\n"
+      "    var y = t;\n"
+      "    y = 0.5;\n"
+      "    y = w - (t - f);\n"
+      "  }\n"
+      "  var z = 0;\n"
+      "  s = s + (w / (z - z));\n"
+      "  return s;\n"
+      "}\n",
+      400},
   };
   u64 index = 0;
   for (const Program& program : programs) {
