@@ -1323,25 +1323,28 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
   // chunk are taken at once from where they lie, checked as load checks them, and the item
   // takes them. true when it did; false, with nothing done, for any other chunk or one the
   // item cannot take, which load then reads, takes or refuses. Out of line: it keeps its
-  // values in registers, where the general load would not.
-  auto asSaved = [&](const u8* data, u32 length, u8 modifiers) __attribute__((noinline)) -> bool {
+  // values in registers, where the general load would not. What it reads of the object it
+  // holds by value: one load each per item rather than two.
+  auto asSaved = [&listed, count = m_nElementCount, elements = m_pElements, keys = m_pElementNameKeys,
+                  seenAt = seen.get(), effects = static_cast<const CEffectManager*>(m_pEffects)](
+                     const u8* data, u32 length, u8 modifiers) __attribute__((noinline)) -> bool {
     using R = ElementRecord;
     const u32 likely = listed;
-    if (likely >= m_nElementCount || modifiers != 0 || length < 5) return false;
+    if (likely >= count || modifiers != 0 || length < 5) return false;
     u32 nameLength;
     std::memcpy(&nameLength, data, 4);
-    ElementInfo& e = m_pElements[likely];
+    ElementInfo& e = elements[likely];
     // An unnamed item's record (one character) is found by its order among the unnamed.
     if (nameLength <= 1 || nameLength > UTILS_STREAM_STRING_MAX || data[4] != 1 ||
         length != 5 + nameLength + ELEMENT_RECORD_BYTES + 1 ||
-        !SavedItemName::StoredAs(data + 5, nameLength, length - 5, m_pElementNameKeys[likely], e.m_szName))
+        !SavedItemName::StoredAs(data + 5, nameLength, length - 5, keys[likely], e.m_szName))
       return false;
     const u8* const r = data + 5 + nameLength;
     const u8 grouped = r[ELEMENT_RECORD_BYTES];
-    if (seen.get()[likely] || !SavedRecordValid(r, m_nElementCount) || Saved<&R::groupCount>(r) != 0 ||
-        !Flag(grouped) || e.m_pText || e.m_pNumber || !SavedRowsValid(r, e, m_pEffects))
+    if (seenAt[likely] || !SavedRecordValid(r, count) || Saved<&R::groupCount>(r) != 0 ||
+        !Flag(grouped) || e.m_pText || e.m_pNumber || !SavedRowsValid(r, e, effects))
       return false;
-    seen.get()[likely] = 1;
+    seenAt[likely] = 1;
     StoreSavedRecord(r, e);
     if (e.m_pGroup) UTILS_FREE(e.m_pGroup);
     e.m_pGroup = nullptr;
