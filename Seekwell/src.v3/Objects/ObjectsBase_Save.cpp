@@ -268,37 +268,59 @@ template <auto First, auto Last, size_t To, size_t ToLast>
   CopyBlocks<end - from>(reinterpret_cast<u8*>(element) + To, bytes + from);
 }
 
-// Whether the f32 fields (every element of an array field) of the record at bytes are all
-// finite. Each field's exponent bits are added a carry into bit 31, which they reach when all
-// set; the sums are merged without a branch. A three-word field is taken as one vector, the
-// word after it masked out.
+// f32 fields of the record (every element of an array field) that lie within the sixteen bytes
+// from the first one's, checked together (see SavedFinite).
 template <auto... Members>
-[[gnu::always_inline]] inline bool SavedFinite(const u8* bytes) {
+struct FiniteWindow {
   static_assert((std::is_same_v<typename MemberOf<decltype(Members)>::Type, f32> && ...), "f32 fields");
+  static constexpr u32 kFirst = std::min({kElementFieldAt<Members>...});
+  // Bit k: word k of the window is one of the fields'.
+  static constexpr u32 kLanes = [] {
+    u32 lanes = 0;
+    auto add = [&](u32 at, u32 bytes) {
+      for (u32 k = 0; k < bytes / 4; ++k) lanes |= 1u << ((at - kFirst) / 4 + k);
+    };
+    (add(kElementFieldAt<Members>, static_cast<u32>(sizeof(ElementRecord{}.*Members))), ...);
+    return lanes;
+  }();
+  static_assert((((kElementFieldAt<Members> - kFirst) % 4 == 0) && ...) && kLanes < 16 &&
+                    kFirst + 16 <= ELEMENT_RECORD_BYTES,
+                "whole words of one vector inside the record");
+};
+
+// Whether the f32 fields of the windows (FiniteWindow) of the record at bytes are all finite.
+// Each field's exponent bits are added a carry into bit 31, which they reach when all set; the
+// sums are merged without a branch. A window is taken as one vector, the other words in it
+// masked out.
+template <class... Windows>
+[[gnu::always_inline]] inline bool SavedFinite(const u8* bytes) {
+  constexpr u32 kExponent = 0x7F800000u;
+  constexpr u32 kCarry = 0x00800000u;
+#if defined(__SSE2__)
+  __m128i carries = _mm_setzero_si128();
+  auto add = [&](auto window) {
+    using W = decltype(window);
+    constexpr auto lane = [](u32 k) { return static_cast<int>((W::kLanes >> k) & 1 ? kExponent : 0); };
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + W::kFirst));
+    const __m128i exponents = _mm_and_si128(words, _mm_setr_epi32(lane(0), lane(1), lane(2), lane(3)));
+    carries = _mm_or_si128(carries, _mm_add_epi32(exponents, _mm_set1_epi32(kCarry)));
+  };
+  (add(Windows{}), ...);
+  return _mm_movemask_ps(_mm_castsi128_ps(carries)) == 0;
+#else
   u32 carries = 0;
-#if defined(__SSE2__)
-  __m128i vectorCarries = _mm_setzero_si128();
-#endif
-  auto add = [&](u32 at, u32 count) {
-#if defined(__SSE2__)
-    if (count == 3 && at + 16 <= ELEMENT_RECORD_BYTES) {
-      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      const __m128i exponents = _mm_and_si128(words, _mm_setr_epi32(0x7F800000, 0x7F800000, 0x7F800000, 0));
-      vectorCarries = _mm_or_si128(vectorCarries, _mm_add_epi32(exponents, _mm_set1_epi32(0x00800000)));
-      return;
-    }
-#endif
-    for (u32 k = 0; k < count; ++k) {
+  auto add = [&](auto window) {
+    using W = decltype(window);
+    for (u32 k = 0; k < 4; ++k) {
+      if (!((W::kLanes >> k) & 1)) continue;
       u32 bits;
-      std::memcpy(&bits, bytes + at + 4 * k, 4);
-      carries |= (bits & 0x7F800000u) + 0x00800000u;
+      std::memcpy(&bits, bytes + W::kFirst + 4 * k, 4);
+      carries |= (bits & kExponent) + kCarry;
     }
   };
-  (add(kElementFieldAt<Members>, static_cast<u32>(sizeof(ElementRecord{}.*Members) / sizeof(f32))), ...);
-#if defined(__SSE2__)
-  if (_mm_movemask_ps(_mm_castsi128_ps(vectorCarries)) != 0) return false;
-#endif
+  (add(Windows{}), ...);
   return (carries & 0x80000000u) == 0;
+#endif
 }
 
 bool FiniteSaved(f32 v) { return std::isfinite(v); }
@@ -666,8 +688,9 @@ template <class Visit>
   const u8 flags =
       Saved<&R::frozen>(r) | Saved<&R::noDraw>(r) | Saved<&R::noCursor>(r) | Saved<&R::clickLoads>(r) |
       Saved<&R::hasTextColor>(r);
-  return SavedFinite<&R::base, &R::anchor, &R::dragOffset, &R::moveOffset, &R::alpha, &R::alphaFactor, &R::gridStep,
-                     &R::rotationOffset, &R::scaleOffset, &R::brightness>(r) &&
+  return SavedFinite<FiniteWindow<&R::base>, FiniteWindow<&R::anchor>, FiniteWindow<&R::dragOffset>,
+                     FiniteWindow<&R::moveOffset, &R::gridStep>, FiniteWindow<&R::alpha, &R::alphaFactor>,
+                     FiniteWindow<&R::rotationOffset, &R::scaleOffset>, FiniteWindow<&R::brightness>>(r) &&
          Flag(flags) && IndexOrNone(Saved<&R::drawOverride>(r), count) && IndexOrNone(Saved<&R::dragImage>(r), count) &&
          IndexOrNone(Saved<&R::dragProxy>(r), count) && Saved<&R::textId>(r) >= -1 &&
          Saved<&R::groupCount>(r) <= count;
@@ -1300,25 +1323,28 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
   // chunk are taken at once from where they lie, checked as load checks them, and the item
   // takes them. true when it did; false, with nothing done, for any other chunk or one the
   // item cannot take, which load then reads, takes or refuses. Out of line: it keeps its
-  // values in registers, where the general load would not.
-  auto asSaved = [&](const u8* data, u32 length, u8 modifiers) __attribute__((noinline)) -> bool {
+  // values in registers, where the general load would not. What it reads of the object it
+  // holds by value: one load each per item rather than two.
+  auto asSaved = [&listed, count = m_nElementCount, elements = m_pElements, keys = m_pElementNameKeys,
+                  seenAt = seen.get(), effects = static_cast<const CEffectManager*>(m_pEffects)](
+                     const u8* data, u32 length, u8 modifiers) __attribute__((noinline)) -> bool {
     using R = ElementRecord;
     const u32 likely = listed;
-    if (likely >= m_nElementCount || modifiers != 0 || length < 5) return false;
+    if (likely >= count || modifiers != 0 || length < 5) return false;
     u32 nameLength;
     std::memcpy(&nameLength, data, 4);
-    ElementInfo& e = m_pElements[likely];
+    ElementInfo& e = elements[likely];
     // An unnamed item's record (one character) is found by its order among the unnamed.
     if (nameLength <= 1 || nameLength > UTILS_STREAM_STRING_MAX || data[4] != 1 ||
         length != 5 + nameLength + ELEMENT_RECORD_BYTES + 1 ||
-        !SavedItemName::StoredAs(data + 5, nameLength, length - 5, m_pElementNameKeys[likely], e.m_szName))
+        !SavedItemName::StoredAs(data + 5, nameLength, length - 5, keys[likely], e.m_szName))
       return false;
     const u8* const r = data + 5 + nameLength;
     const u8 grouped = r[ELEMENT_RECORD_BYTES];
-    if (seen.get()[likely] || !SavedRecordValid(r, m_nElementCount) || Saved<&R::groupCount>(r) != 0 ||
-        !Flag(grouped) || e.m_pText || e.m_pNumber || !SavedRowsValid(r, e, m_pEffects))
+    if (seenAt[likely] || !SavedRecordValid(r, count) || Saved<&R::groupCount>(r) != 0 ||
+        !Flag(grouped) || e.m_pText || e.m_pNumber || !SavedRowsValid(r, e, effects))
       return false;
-    seen.get()[likely] = 1;
+    seenAt[likely] = 1;
     StoreSavedRecord(r, e);
     if (e.m_pGroup) UTILS_FREE(e.m_pGroup);
     e.m_pGroup = nullptr;

@@ -528,6 +528,12 @@ TEST_F(ObjectStateTest, DamagedRecordsAreRefusedAndChangeNothing) {
       {"item drag offset infinite", [&](auto* f) { Put<f32>(f, item + 32, INFINITY); }, ERR_INVALID_DATA, true},
       {"item move offset not a number", [&](auto* f) { Put<f32>(f, item + 108, nan); }, ERR_INVALID_DATA, true},
       {"item brightness infinite", [&](auto* f) { Put<f32>(f, item + 163, -INFINITY); }, ERR_INVALID_DATA, true},
+      {"item anchor not a number", [&](auto* f) { Put<f32>(f, item + 20, nan); }, ERR_INVALID_DATA, true},
+      {"item alpha infinite", [&](auto* f) { Put<f32>(f, item + 68, INFINITY); }, ERR_INVALID_DATA, true},
+      {"item alpha factor not a number", [&](auto* f) { Put<f32>(f, item + 76, nan); }, ERR_INVALID_DATA, true},
+      {"item grid step infinite", [&](auto* f) { Put<f32>(f, item + 112, INFINITY); }, ERR_INVALID_DATA, true},
+      {"item rotation offset not a number", [&](auto* f) { Put<f32>(f, item + 124, nan); }, ERR_INVALID_DATA, true},
+      {"item scale offset infinite", [&](auto* f) { Put<f32>(f, item + 136, -INFINITY); }, ERR_INVALID_DATA, true},
       {"item flag", [&](auto* f) { Put<u8>(f, item + 49, 2); }, ERR_INVALID_DATA, true},
       {"item text colour flag", [&](auto* f) { Put<u8>(f, item + 175, 2); }, ERR_INVALID_DATA, true},
       {"current position beyond the rows", [&](auto* f) { Put<u32>(f, item + 140, 2); }, ERR_INVALID_DATA, true},
@@ -563,10 +569,15 @@ TEST_F(ObjectStateTest, DamagedRecordsAreRefusedAndChangeNothing) {
     std::vector<u8> twice = good;
     Put<u8>(&twice, ElementDataOffset(good, 1) - 2, static_cast<u8>(~'a'));
     EXPECT_EQ(LoadObject(Fresh(plain), twice), ERR_INVALID_DATA);
-    // The turn angle, just after the drag offset, is not taken back: any value there loads.
-    std::vector<u8> angle = good;
-    Put<f32>(&angle, item + 36, nan);
-    EXPECT_EQ(LoadObject(Fresh(plain), angle), 0);
+    // Words that are not numbers load whatever their bits: the turn angle, just after the drag
+    // offset, is not taken back; the saved word and the scale handle lie between the rotation
+    // and scale offsets.
+    for (u32 at : {item + 36, item + 128, item + 132}) {
+      SCOPED_TRACE(at - item);
+      std::vector<u8> word = good;
+      Put<f32>(&word, at, nan);
+      EXPECT_EQ(LoadObject(Fresh(plain), word), 0);
+    }
   }
 }
 
