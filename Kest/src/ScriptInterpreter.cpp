@@ -761,6 +761,11 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
   *count -= n;
 }
 inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) { PopTop(slots.items, &slots.count, n); }
+// PopTop answering the count left (the fast run's count then stays in a register).
+[[gnu::always_inline]] inline u32 PoppedCount(ScriptValue* items, u32 count, u32 n) {
+  PopTop(items, &count, n);
+  return count;
+}
 
 // A slot or literal operand of a fused statement; false when it is not a plain ULONG or FLOAT.
 [[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type,
@@ -1707,6 +1712,15 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   if (result->type != SCRIPT_EXTERN || !callerTable || result->value >= callerTable->slots.count) return nullptr;
   ScriptValue* caller = &callerTable->slots.items[result->value];
   return caller->type < SCRIPT_POINTER ? caller : nullptr;
+}
+
+// The value of a called function's "return" with one (a RETURN of the fast run, at a called
+// level) put where its result leads (FastReturnTarget), as ReturnSlot or ReturnValue puts it;
+// false (nothing changed) when the handlers must return.
+[[gnu::always_inline]] inline bool FastReturnValue(ScriptValue* slots, u32 count, const FlatLevel& level,
+                                                   const ScriptFastOp& op, const ScriptPlanFused* records) {
+  ScriptValue* into = FastReturnTarget(slots, count, level.callerTable);
+  return op.keeps ? ReturnSlot(into, slots[op.b]) : ReturnValue(into, slots, records[op.fused]);
 }
 
 // The plain globals slot of the function's instance that a global reference (the top-level
@@ -2852,9 +2866,7 @@ Fast_RESULT: {
                                            calls->level[level].function)
                             : nullptr;
     if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
-    u32 count = run.m_count;
-    PopTop(run.m_slots, &count, fused.arguments + 1);
-    run.m_count = count;
+    run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
     into->type = type;
     into->value = value;
     KEST_FAST_NEXT();
@@ -2882,20 +2894,10 @@ Fast_RETURN: {
   // switch back to its caller takes, and the caller's level goes on after its call (at once in
   // the call's RESULT, when that is its next op).
   if (level == 0 || !run.CanStep()) goto out;
-  if (op->fused != kNone) {
-    ScriptValue* into = FastReturnTarget(run.m_slots, run.m_count, calls->level[level].callerTable);
-    if (!(op->keeps ? ReturnSlot(into, run.m_slots[op->b]) : ReturnValue(into, run.m_slots, records[op->fused]))) {
-      goto out;
-    }
-  }
+  if (op->fused != kNone && !FastReturnValue(run.m_slots, run.m_count, calls->level[level], *op, records)) goto out;
 returned:
   run.TakeSteps(1);
-  {
-    // (Its slots released in one pass, through a copy of the count.)
-    u32 count = run.m_count;
-    PopTop(run.m_slots, &count, count);
-    run.m_count = count;
-  }
+  run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
   const FlatLevel& back = calls->level[--level];
   ReadLevel(back, &ops, &records, &variables);
   run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
