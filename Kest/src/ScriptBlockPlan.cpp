@@ -1528,8 +1528,6 @@ bool MovesWithin(const ScriptFastOp* ops, u32 n) {
   return true;
 }
 
-// Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
-// them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
 // The common forms of a call's statement (a RESULT's oper, ScriptFastOp), read by the fast run
 // without the record's steps: the call's value itself (OP_ASSIGN; b: its slot), or the
 // statement's temporary (or the slot it refers to) combined with it by an operator (a: the
@@ -1547,6 +1545,8 @@ void DecodeResult(const ScriptPlanFused& fused, ScriptFastOp* op) {
   }
 }
 
+// Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
+// them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   const u32 n = plan->code.count;
   ScriptArray<u32> stepEntries;
