@@ -1692,6 +1692,23 @@ bool MovesWithin(const ScriptFastOp* ops, u32 n) {
   return true;
 }
 
+// The common forms of a call's statement (a RESULT's oper, ScriptFastOp), read by the fast run
+// without the record's steps: the call's value itself (OP_ASSIGN; b: its slot), or the
+// statement's temporary (or the slot it refers to) combined with it by an operator (a: the
+// temporary, b: the value's slot).
+void DecodeResult(const ScriptPlanFused& fused, ScriptFastOp* op) {
+  const ScriptPlanStep* steps = fused.steps;
+  if (fused.count == 1 && steps[0].kind == SCRIPT_STEP_SLOT) {
+    op->oper = OP_ASSIGN;
+    op->b = steps[0].value;
+  } else if (fused.count == 2 && steps[0].kind == SCRIPT_STEP_SLOT && steps[0].value == fused.slot &&
+             steps[1].kind == SCRIPT_STEP_SLOT && steps[1].op >= OP_MUL && steps[1].op <= OP_OR) {
+    op->oper = static_cast<u8>(steps[1].op);
+    op->a = fused.slot;
+    op->b = steps[1].value;
+  }
+}
+
 // Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
 // them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
@@ -1765,6 +1782,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
           const u32 owner = plan->owners.items[k];
           op.code = SCRIPT_FAST_RESULT;
           op.fused = in.a;
+          DecodeResult(plan->fused.items[in.a], &op);
           if (owner != 0 && owner < plan->blocks.count) op.leave = plan->moves.items[plan->blocks.items[owner].leave];
         }
         break;
@@ -1794,6 +1812,10 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         if (in.opcode == OP_RETURN || in.a < plan->fused.count) {
           op.code = SCRIPT_FAST_RETURN;
           op.fused = in.opcode == OP_RETURN ? kNone : in.a;
+          // "return x;" (x a slot) reads the slot without the record's steps.
+          const ScriptPlanFused* value = in.opcode == OP_RETURN ? nullptr : &plan->fused.items[in.a];
+          op.keeps = value && value->count == 1 && value->steps[0].kind == SCRIPT_STEP_SLOT;
+          if (op.keeps) op.b = value->steps[0].value;
         }
         break;
       default:

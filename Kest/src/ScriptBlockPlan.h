@@ -342,7 +342,8 @@ struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
                         // GLOBAL_VALUE, GLOBAL_TEST: the operand fused is a slot; CALL: its next
-                        // op is its RESULT or DISCARD, which the callee's return goes on to at once
+                        // op is its RESULT or DISCARD, which the callee's return goes on to at once;
+                        // RETURN: its value is slot b's number ("return x;")
   bool enter;           // the fast run is worth entering here (it goes on for a while)
   u32 a;                // see the codes
   u32 b;

@@ -769,6 +769,11 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
   *count -= n;
 }
 inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) { PopTop(slots.items, &slots.count, n); }
+// PopTop answering the count left (the fast run's count then stays in a register).
+[[gnu::always_inline]] inline u32 PoppedCount(ScriptValue* items, u32 count, u32 n) {
+  PopTop(items, &count, n);
+  return count;
+}
 
 // A slot or literal operand of a fused statement; false when it is not a plain ULONG or FLOAT.
 [[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type,
@@ -1269,6 +1274,19 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   return true;
 }
 
+// A "return x;" puts slot x's number where the result goes, as ReturnValue does for that one
+// step; false (into unchanged) when either is not a plain number.
+[[gnu::always_inline]] inline bool ReturnSlot(ScriptValue* into, const ScriptValue& source) {
+  if (!into || into->type > SCRIPT_FLOAT || (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT)) return false;
+  if (into->type == SCRIPT_FLOAT && source.type == SCRIPT_ULONG) {
+    into->value = ScriptFloatBits(static_cast<f32>(source.value));
+  } else {
+    into->type = source.type;
+    into->value = source.value;
+  }
+  return true;
+}
+
 // Whether every slot a fused statement reads lies below count (the slots a call ended at once
 // sets aside).
 bool ReadsBelow(const ScriptPlanFused& fused, u32 count) {
@@ -1488,8 +1506,10 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // The value a fused statement after a call gives the slot into (a plain slot its temporary
 // refers to, not one of the call's slots among the count at slots) by the assignment rules, or
 // combined with it; false when the instructions must do it.
+// form: the fast run's RESULT, whose decoded form (ScriptFastOp::oper) applies ULONGs at once.
 [[gnu::always_inline]] inline bool ReferredResult(const ScriptValue* into, const ScriptValue* slots, u32 count,
-                                                  const ScriptPlanFused& fused, u8* type, u32* value) {
+                                                  const ScriptPlanFused& fused, u8* type, u32* value,
+                                                  const ScriptFastOp* form = nullptr) {
   const u32 t = fused.slot;
   // (A reference to a slot the call's pops remove is refused by the instructions.)
   const std::less<const ScriptValue*> before;
@@ -1499,6 +1519,9 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
   if (fused.steps[0].value == t) {
     *type = into->type;
     *value = into->value;
+    if (form && form->oper > OP_ASSIGN && *type == SCRIPT_ULONG && slots[form->b].type == SCRIPT_ULONG) {
+      return ScriptUlongOperation(form->oper, *value, slots[form->b].value, value);
+    }
     return (*type == SCRIPT_ULONG || *type == SCRIPT_FLOAT) &&
            PlanApply(slots, fused.steps + 1, fused.count - 1, type, value);
   }
@@ -1510,13 +1533,31 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
   return true;
 }
 
+// The value of a call's statement in the forms the fast run's RESULT has decoded (its oper): the
+// call's number in slot b (OP_ASSIGN), or the ULONG temporary in slot a (oper) the call's ULONG
+// in slot b; false for anything else (the record's steps then decide).
+[[gnu::always_inline]] inline bool ResultForm(const ScriptValue* slots, const ScriptFastOp& form, u8* type,
+                                              u32* value) {
+  const ScriptValue& called = slots[form.b];
+  if (form.oper == OP_ASSIGN) {
+    *type = called.type;
+    *value = called.value;
+    return called.type == SCRIPT_ULONG || called.type == SCRIPT_FLOAT;
+  }
+  *type = SCRIPT_ULONG;
+  return form.oper != 0 && slots[form.a].type == SCRIPT_ULONG && called.type == SCRIPT_ULONG &&
+         ScriptUlongOperation(form.oper, slots[form.a].value, called.value, value);
+}
+
 // The value of a fused statement after a call (not through a reference), read and checked
-// before the first slot is popped; false when the instructions must do it.
+// before the first slot is popped; false when the instructions must do it. form: the fast
+// run's RESULT (ResultForm).
 [[gnu::always_inline]] inline bool ResultReady(const ScriptValue* slots, u32 count, const ScriptPlanFused& fused,
-                                               u8* type, u32* value) {
+                                               u8* type, u32* value, const ScriptFastOp* form = nullptr) {
   const u32 t = fused.slot;
   return count == t + 2 + fused.arguments && (fused.steps[0].value == t || slots[t].type == SCRIPT_UNKNOWN) &&
-         FusedValue(slots, fused, type, value) && (fused.tail != 0 || slots[fused.target].type <= SCRIPT_FLOAT);
+         ((form && ResultForm(slots, *form, type, value)) || FusedValue(slots, fused, type, value)) &&
+         (fused.tail != 0 || slots[fused.target].type <= SCRIPT_FLOAT);
 }
 
 // The value (ResultReady) taken: the call's slots popped, the value assigned to the target,
@@ -1548,10 +1589,11 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 
 // The statement after a call done at once when it assigns the value (ResultReady, ResultTaken);
 // false (nothing done) for anything else.
-[[gnu::always_inline]] inline bool ResultAssigned(ScriptValue* slots, u32* count, const ScriptPlanFused& fused) {
+[[gnu::always_inline]] inline bool ResultAssigned(ScriptValue* slots, u32* count, const ScriptFastOp& form,
+                                                  const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
-  if (fused.reference || fused.tail != 0 || !ResultReady(slots, *count, fused, &type, &value)) return false;
+  if (fused.reference || fused.tail != 0 || !ResultReady(slots, *count, fused, &type, &value, &form)) return false;
   ResultTaken(slots, count, fused, type, value);
   return true;
 }
@@ -1734,6 +1776,15 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   if (result->type != SCRIPT_EXTERN || !callerTable || result->value >= callerTable->slots.count) return nullptr;
   ScriptValue* caller = &callerTable->slots.items[result->value];
   return caller->type < SCRIPT_POINTER ? caller : nullptr;
+}
+
+// The value of a called function's "return" with one (a RETURN of the fast run, at a called
+// level) put where its result leads (FastReturnTarget), as ReturnSlot or ReturnValue puts it;
+// false (nothing changed) when the handlers must return.
+[[gnu::always_inline]] inline bool FastReturnValue(ScriptValue* slots, u32 count, const FlatLevel& level,
+                                                   const ScriptFastOp& op, const ScriptPlanFused* records) {
+  ScriptValue* into = FastReturnTarget(slots, count, level.callerTable);
+  return op.keeps ? ReturnSlot(into, slots[op.b]) : ReturnValue(into, slots, records[op.fused]);
 }
 
 // The plain globals slot of the function's instance that a global reference (the top-level
@@ -3083,13 +3134,13 @@ Fast_RESULT: {
                             ? FastReferred(run.m_slots, run.m_count, fused.slot, callerTable,
                                            calls->level[level].function)
                             : nullptr;
-    if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value)) goto out;
+    if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
     run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
     into->type = type;
     into->value = value;
     KEST_FAST_NEXT();
   }
-  if (!ResultReady(run.m_slots, run.m_count, fused, &type, &value)) goto out;
+  if (!ResultReady(run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
   // A false condition leaves the block by its move, which must fit before anything is done.
   if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) &&
       (op->leave.target == kNone || !run.Fits(op->leave))) {
@@ -3112,15 +3163,11 @@ Fast_RETURN: {
   // switch back to its caller takes, and the caller's level goes on after its call (at once in
   // the call's RESULT, when that is its next op).
   if (level == 0 || !run.CanStep()) goto out;
-  if (op->fused != kNone &&
-      !ReturnValue(FastReturnTarget(run.m_slots, run.m_count, calls->level[level].callerTable), run.m_slots,
-                   records[op->fused])) {
-    goto out;
-  }
+  if (op->fused != kNone && !FastReturnValue(run.m_slots, run.m_count, calls->level[level], *op, records)) goto out;
 returned:
   run.TakeSteps(1);
   if (calls->level[level].borrowed) DropBorrowed(run.m_slots, calls->level[level].borrowed);
-  run.Take(ScriptFlatMove{0, 0, 0});
+  run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
   const FlatLevel& back = calls->level[--level];
   ReadLevel(back, &ops, &records, &variables);
   run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
@@ -3133,7 +3180,7 @@ returned:
     const ScriptFastOp* result = &ops[op->next.target];
     if (run.Fits(result->next) && (result->code == SCRIPT_FAST_DISCARD
                                        ? FastDiscard(run.m_slots, &count, *result)
-                                       : ResultAssigned(run.m_slots, &count, records[result->fused]))) {
+                                       : ResultAssigned(run.m_slots, &count, *result, records[result->fused]))) {
       run.m_count = count;
       op = result;
     }

@@ -666,21 +666,24 @@ class ProgramWriter {
     Line(name + " = " + source + kOperators[op] + operand + ";");
   }
 
-  // A called function's result assigned, combined into a variable or tested, as a loop adds up
-  // its calls' results.
+  // A called function's result assigned, combined into a variable by an operator or tested, as a
+  // loop adds up its calls' results; now and then a FLOAT result.
   void CallResult() {
     std::vector<const Function*> callees;
+    const bool floats = m_random.Percent(20);
     for (const Function* f : Callees()) {
-      if (f->result == Type::kULong) callees.push_back(f);
+      if (f->result == Type::kULong || (floats && f->result == Type::kFloat)) callees.push_back(f);
     }
     const std::vector<const Variable*> targets = Variables(Type::kULong, true);
     if (callees.empty() || targets.empty()) return Assignment();
     const std::string call = Call(*m_random.Pick(callees), 1);
     const std::string name = m_random.Pick(targets)->name;
-    switch (m_random.Below(4)) {
+    static const char* const kOperators[] = {" - ", " * ", " / ", " < ", " == ", " && "};
+    switch (m_random.Below(5)) {
       case 0: return Line(name + " = " + name + " + " + call + ";");
       case 1: return Line(name + " += " + call + ";");
       case 2: return Line(name + " = " + call + ";");
+      case 3: return Line(name + " = " + name + kOperators[m_random.Below(std::size(kOperators))] + call + ";");
       default:
         Open("if (" + call + " > " + Literal(Type::kULong) + ")");
         Line(name + " = " + Atom(Type::kULong, 1) + ";");
@@ -841,7 +844,7 @@ class ProgramWriter {
     m_out += "function q0(a, b) { return a " + op() + " b " + op() + " " + lit + "; }\n";
     m_out += "function q1(x, y) {\n  if (x < 2) return x " + op() + " y;\n";
     if (m_random.Percent(30)) m_out += "  if (x == 3) { hWait(1, \"w\"); }\n";
-    m_out += "  return q1b(x - 1, y) + q0(x, y " + op() + " 1);\n}\n";
+    m_out += "  return q1b(x - 1, y) " + op() + " q0(x, y " + op() + " 1);\n}\n";
     m_out += "function q1b(x, y) { if (x < 2) return x + y; return q1(x - 1, y) + 1; }\n";
     m_out += "function q2(x) { if (x < 1) { return " + lit + "; } var t = x - 1; return q2b(t) + 1; }\n";
     m_out += "function q2b(x) { return q2(x); }\n";

@@ -191,6 +191,15 @@ const Program kPrograms[] = {
      " for (var i = 0; i < 3; i++) { s = s + sum(twice(g), inc(h + i)); if (sum(g, i) > 4) n++; }"
      " while (sum(g, k) < 6) k++; return (s * 100) + (n * 10) + k; }",
      3913},
+    // A call's value combined into a variable by operators, directly and through the
+    // reference of a "return" of calls; a FLOAT value returned.
+    {"call values applied by operators",
+     "function g(k) { var r = k + 1; return r; } function w(k) { return g(k) * g(k + 1); }"
+     " function h(k) { var r = k * 0.5; return r; }"
+     " function f() { var s = 100; var t = 0; var u = 0; var v = 1; var x = 0.0; var e = 0;"
+     " for (var i = 0; i < 5; i++) { s = s - g(i); t = t + w(i); u = u < g(i); v = v && g(i); x = x + h(i); }"
+     " if (x == 5.0) e = 1; return (e * 100000) + (s * 1000) + (t * 10) + u + v; }",
+     185702},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
@@ -260,6 +269,16 @@ const Failure kFailures[] = {
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation division by zero"},
     {"var g = 1;\nfunction f() { var s = \"a\"; for (var i = 0; i < 3; i++) {\ng = s; } return 0; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
+    // A string returned into a call's value; a variable divided by a called function's zero, and
+    // a "return" of calls dividing by one.
+    {"function name(k) { var n = \"ab\";\nreturn n; }\nfunction f() { var q = 0; for (var i = 0; i < 2; i++) {"
+     " q = name(i); } return q; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported initialisation from \"STRING\" to \"ULONG\""},
+    {"function g(k) { var r = k; return r; }\nfunction f() { var s = 6; for (var i = 0; i < 2; i++) {\ns = s / g(1 - i); }"
+     " return s; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation division by zero"},
+    {"function g(k) { var r = k; return r; }\nfunction w(k) {\nreturn g(6) / g(k); }\nfunction f() { return w(0); }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation division by zero"},
 };
 
 class Failures : public ScriptFixture, public ::testing::WithParamInterface<Failure> {};
