@@ -325,10 +325,11 @@ template <class... Windows>
 
 bool FiniteSaved(f32 v) { return std::isfinite(v); }
 bool Finite3(const f32 (&v)[3]) { return FiniteSaved(v[0]) && FiniteSaved(v[1]) && FiniteSaved(v[2]); }
-// -1 (none) or an index below count.
-bool IndexOrNone(i32 value, u32 count) { return value == -1 || (value >= 0 && static_cast<u32>(value) < count); }
+// -1 (none) or an index below count. Shifted up by one, none is 0 and the indexes 1 to count;
+// every other value lies above, a negative one taken in 64 bits without sign: one compare.
+bool IndexOrNone(i32 value, u32 count) { return static_cast<u64>(static_cast<i64>(value) + 1) <= count; }
 // A row of a table: below its count, or 0, which every item has (the first row, or no rows).
-bool RowOf(u32 row, u32 count) { return row == 0 || row < count; }
+bool RowOf(u32 row, u32 count) { return row < std::max(count, 1u); }
 bool Flag(u8 value) { return value <= 1; }
 
 void FreeMessages(CFIFOList* list) {
