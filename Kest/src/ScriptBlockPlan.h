@@ -399,6 +399,10 @@ struct ScriptFastCallee {
   // or pops: bound to the caller's short string where it lies, without a copy (the interpreter's
   // BorrowableParameters).
   u32 borrowable = 0;
+  // The call's nest (its op's target) and the lazy entries its callee's body and deepest block
+  // take, found along with atOnce: what the call adds to its caller's lazy entries and depth,
+  // which the fast run holds below one limit (the interpreter's FlatCalls::needMax).
+  u32 need = 0;
 };
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
