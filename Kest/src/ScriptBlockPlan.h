@@ -407,13 +407,15 @@ struct ScriptFastCallee {
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
 // function: a copy of slot a's number, a literal (type, value b), a ULONG slot a (oper) slot b
-// or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), or the
+// or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), a ULONG
+// slot a plus or minus a literal as one addition of b (modulo 2^32, as either wraps), or the
 // value of a fused record (the operator forms' too when an operand is not a ULONG).
 constexpr u8 SCRIPT_VALUE_COPY = 0;
 constexpr u8 SCRIPT_VALUE_LITERAL = 1;
 constexpr u8 SCRIPT_VALUE_SLOT_OP = 2;
 constexpr u8 SCRIPT_VALUE_LITERAL_OP = 3;
 constexpr u8 SCRIPT_VALUE_FUSED = 4;
+constexpr u8 SCRIPT_VALUE_OFFSET = 5;
 struct ScriptCallValue {
   u8 kind;  // SCRIPT_VALUE_*
   u8 type;  // LITERAL: the literal's (ULONG or FLOAT)

@@ -3658,6 +3658,11 @@ template <bool kMapped>
       out->type = v.type;
       out->value = v.b;
       return true;
+    case SCRIPT_VALUE_OFFSET:
+      if (slots[v.a].type != SCRIPT_ULONG) break;
+      out->type = SCRIPT_ULONG;
+      out->value = slots[v.a].value + v.b;
+      return true;
     case SCRIPT_VALUE_SLOT_OP:
     case SCRIPT_VALUE_LITERAL_OP: {
       // (As FastBinary computes it.)
@@ -3678,6 +3683,53 @@ template <bool kMapped>
       break;
   }
   return FusedPush(slots, records[v.fused], out);
+}
+
+// A value pushed with its call (ScriptCallValue) pushed at out when it is a plain number that
+// takes no fused record's steps (as CallValue computes it); false for anything else.
+[[gnu::always_inline]] inline bool PlainCallValue(const ScriptValue* slots, const ScriptCallValue& v,
+                                                  ScriptValue* out) {
+  // (Tested in the order of how often they come.)
+  u8 type;
+  u32 value;
+  if (v.kind == SCRIPT_VALUE_COPY) {
+    type = slots[v.a].type;
+    value = slots[v.a].value;
+    if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
+  } else if (v.kind == SCRIPT_VALUE_LITERAL) {
+    type = v.type;
+    value = v.b;
+  } else if (v.kind == SCRIPT_VALUE_OFFSET) {
+    if (slots[v.a].type != SCRIPT_ULONG) return false;
+    type = SCRIPT_ULONG;
+    value = slots[v.a].value + v.b;
+  } else if (v.kind == SCRIPT_VALUE_SLOT_OP || v.kind == SCRIPT_VALUE_LITERAL_OP) {
+    const ScriptValue& left = slots[v.a];
+    const bool literal = v.kind == SCRIPT_VALUE_LITERAL_OP;
+    if (left.type != SCRIPT_ULONG || (!literal && slots[v.b].type != SCRIPT_ULONG) ||
+        !(v.oper == SCRIPT_FAST_REMAINDER
+              ? DecodedRemainder<SCRIPT_ULONG>(left.value, literal ? v.b : slots[v.b].value, &value)
+              : ScriptUlongOperation(OP_MUL + v.oper, left.value, literal ? v.b : slots[v.b].value, &value))) {
+      return false;
+    }
+    type = SCRIPT_ULONG;
+  } else {
+    return false;
+  }
+  *out = ScriptValue{type, value, nullptr, v.variable};
+  return true;
+}
+
+// The values of a call pushed with it from value i on (CallValue), where PlainCallValue left
+// them: answers how many of the n were pushed.
+[[gnu::noinline]] u32 PushCallValues(const ScriptValue* slots, ScriptValue* top, const ScriptCallValue* values, u32 i,
+                                     u32 n, const ScriptPlanFused* records) {
+  for (; i < n; ++i) {
+    top[i].string = nullptr;
+    top[i].variable = values[i].variable;
+    if (!CallValue(slots, records, values[i], &top[i])) break;
+  }
+  return i;
 }
 
 // The table of the frame a call entered at once would take (PushAndEnter), with room for its
@@ -3721,11 +3773,12 @@ template <bool kMapped>
   const u32 base = *count;
   if (!site.direct || room - base < n) return &pushes.first;
   ScriptValue* top = slots + base;
-  for (u32 i = 0; i < n; ++i) {
-    const ScriptCallValue& v = pushes.values[i];
-    top[i].string = nullptr;
-    top[i].variable = v.variable;
-    if (!CallValue(slots, records, v, &top[i])) {
+  // (The loop calls nothing, so that the registers it leaves alone keep what the call needs.)
+  u32 i = 0;
+  while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
+  if (i < n) [[unlikely]] {
+    i = PushCallValues(slots, top, pushes.values, i, n, records);
+    if (i < n) {
       *count = base + i;
       *pc += i;
       return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
