@@ -3643,50 +3643,8 @@ template <bool kMapped>
   return true;
 }
 
-// A value pushed with its call (ScriptCallValue) into the type and value of out, as its push
-// computes it; false when it is not a plain number (the push then decides).
-[[gnu::always_inline]] inline bool CallValue(const ScriptValue* slots, const ScriptPlanFused* records,
-                                             const ScriptCallValue& v, ScriptValue* out) {
-  switch (v.kind) {
-    case SCRIPT_VALUE_COPY: {
-      const ScriptValue& source = slots[v.a];
-      out->type = source.type;
-      out->value = source.value;
-      return source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT;
-    }
-    case SCRIPT_VALUE_LITERAL:
-      out->type = v.type;
-      out->value = v.b;
-      return true;
-    case SCRIPT_VALUE_OFFSET:
-      if (slots[v.a].type != SCRIPT_ULONG) break;
-      out->type = SCRIPT_ULONG;
-      out->value = slots[v.a].value + v.b;
-      return true;
-    case SCRIPT_VALUE_SLOT_OP:
-    case SCRIPT_VALUE_LITERAL_OP: {
-      // (As FastBinary computes it.)
-      const ScriptValue& left = slots[v.a];
-      const bool literal = v.kind == SCRIPT_VALUE_LITERAL_OP;
-      u32 value;
-      if (left.type == SCRIPT_ULONG && (literal || slots[v.b].type == SCRIPT_ULONG) &&
-          (v.oper == SCRIPT_FAST_REMAINDER
-               ? DecodedRemainder<SCRIPT_ULONG>(left.value, literal ? v.b : slots[v.b].value, &value)
-               : ScriptUlongOperation(OP_MUL + v.oper, left.value, literal ? v.b : slots[v.b].value, &value))) {
-        out->type = SCRIPT_ULONG;
-        out->value = value;
-        return true;
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  return FusedPush(slots, records[v.fused], out);
-}
-
 // A value pushed with its call (ScriptCallValue) pushed at out when it is a plain number that
-// takes no fused record's steps (as CallValue computes it); false for anything else.
+// takes no fused record's steps, as its push computes it; false for anything else.
 [[gnu::always_inline]] inline bool PlainCallValue(const ScriptValue* slots, const ScriptCallValue& v,
                                                   ScriptValue* out) {
   // (Tested in the order of how often they come.)
@@ -3720,14 +3678,18 @@ template <bool kMapped>
   return true;
 }
 
-// The values of a call pushed with it from value i on (CallValue), where PlainCallValue left
-// them: answers how many of the n were pushed.
+// The values of a call pushed with it from value i on, where PlainCallValue left them, as their
+// pushes compute them: a value that is not a plain number without steps takes its fused
+// record's (FusedPush; a copy of anything else is the push's to decide). Answers how many of
+// the n were pushed.
 [[gnu::noinline]] u32 PushCallValues(const ScriptValue* slots, ScriptValue* top, const ScriptCallValue* values, u32 i,
                                      u32 n, const ScriptPlanFused* records) {
   for (; i < n; ++i) {
+    const ScriptCallValue& v = values[i];
+    if (PlainCallValue(slots, v, &top[i])) continue;
     top[i].string = nullptr;
-    top[i].variable = values[i].variable;
-    if (!CallValue(slots, records, values[i], &top[i])) break;
+    top[i].variable = v.variable;
+    if (v.kind == SCRIPT_VALUE_COPY || !FusedPush(slots, records[v.fused], &top[i])) break;
   }
   return i;
 }
