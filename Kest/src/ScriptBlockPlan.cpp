@@ -1616,6 +1616,10 @@ void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
       const bool slot = push.code < SCRIPT_FAST_PUSH_LITERAL;
       value.kind = slot ? SCRIPT_VALUE_SLOT_OP : SCRIPT_VALUE_LITERAL_OP;
       value.oper = static_cast<u8>(push.code - (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL));
+      if (!slot && (OP_MUL + value.oper == OP_ADD || OP_MUL + value.oper == OP_SUB)) {
+        value.kind = SCRIPT_VALUE_OFFSET;
+        if (OP_MUL + value.oper == OP_SUB) value.b = 0u - value.b;
+      }
     } else if (fused.count == 1 && first.kind == SCRIPT_STEP_LITERAL &&
                (first.type == SCRIPT_ULONG || first.type == SCRIPT_FLOAT)) {
       value.kind = SCRIPT_VALUE_LITERAL;

@@ -399,17 +399,23 @@ struct ScriptFastCallee {
   // or pops: bound to the caller's short string where it lies, without a copy (the interpreter's
   // BorrowableParameters).
   u32 borrowable = 0;
+  // The call's nest (its op's target) and the lazy entries its callee's body and deepest block
+  // take, found along with atOnce: what the call adds to its caller's lazy entries and depth,
+  // which the fast run holds below one limit (the interpreter's FlatCalls::needMax).
+  u32 need = 0;
 };
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
 // function: a copy of slot a's number, a literal (type, value b), a ULONG slot a (oper) slot b
-// or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), or the
+// or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), a ULONG
+// slot a plus or minus a literal as one addition of b (modulo 2^32, as either wraps), or the
 // value of a fused record (the operator forms' too when an operand is not a ULONG).
 constexpr u8 SCRIPT_VALUE_COPY = 0;
 constexpr u8 SCRIPT_VALUE_LITERAL = 1;
 constexpr u8 SCRIPT_VALUE_SLOT_OP = 2;
 constexpr u8 SCRIPT_VALUE_LITERAL_OP = 3;
 constexpr u8 SCRIPT_VALUE_FUSED = 4;
+constexpr u8 SCRIPT_VALUE_OFFSET = 5;
 struct ScriptCallValue {
   u8 kind;  // SCRIPT_VALUE_*
   u8 type;  // LITERAL: the literal's (ULONG or FLOAT)

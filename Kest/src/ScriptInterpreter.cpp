@@ -1708,6 +1708,7 @@ class FlatRun {
 // unless the run hands an instruction back at a level past the outermost: then EnterCalled
 // makes the entries the calls would hold there.
 constexpr u32 kFlatCallsMax = 64;
+constexpr std::sig_atomic_t kNotStopped = 0;
 struct Run;
 struct FlatLevel {
   ScriptFunctionRecord* function;  // whose flat plan the run reads
@@ -1724,6 +1725,11 @@ struct FlatCalls {
   ScriptEngine* engine;
   ScriptInstance* instance;
   u32 rootRoom;  // the outermost level's room for lazy entries (-1: as many as its plan needs)
+  // The most a direct call's need (ScriptFastCallee::need) may add to its caller's lazy entries:
+  // below kLazyMax and, as every level's depth exceeds its lazy entries by the outermost's
+  // difference, below the frame depth limit too; one comparison for both.
+  u32 needMax;
+  const volatile std::sig_atomic_t* stop;  // the engine's stop flag (never null: kNotStopped)
   u32 levels;    // levels that stood when the run handed back (1: none called)
   bool handedBack;
   // The handlers' run the outermost level is part of, for a host call made in the fast run
@@ -3562,6 +3568,9 @@ template <bool kMapped>
     site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
                   op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
+    // (Past kLazyMax, any need is refused.)
+    const u64 need = u64{nest} + 1 + flat->maxNest;
+    site.need = need > kLazyMax ? kLazyMax + 1 : static_cast<u32>(need);
   }
   bool guardFalse = false;
   // (Mapped: ended on the gathered slots, its result then put in the call's result slot.)
@@ -3574,10 +3583,10 @@ template <bool kMapped>
     return Called::Ended;
   }
   // A lazy entry's limits (LazyEntryFits), with room for the deepest nest of the callee's blocks
-  // (which implies room for the entry itself).
-  const u32 deepest = 1 + flat->maxNest;
-  if (instance->freeFrames.count <= lazy || lazy + deepest > kLazyMax || depth + deepest >= SCRIPT_FRAME_DEPTH_MAX ||
-      (engine->runBudget && *left < site.steps) || (engine->stopFlag && *engine->stopFlag)) {
+  // (which implies room for the entry itself): the lazy entries and depth as one, the steps as
+  // DirectTable compares them.
+  if (caller.lazy + site.need > calls.needMax || instance->freeFrames.count <= lazy || *left < site.steps ||
+      *calls.stop) {
     return Called::Refused;
   }
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
@@ -3634,55 +3643,69 @@ template <bool kMapped>
   return true;
 }
 
-// A value pushed with its call (ScriptCallValue) into the type and value of out, as its push
-// computes it; false when it is not a plain number (the push then decides).
-[[gnu::always_inline]] inline bool CallValue(const ScriptValue* slots, const ScriptPlanFused* records,
-                                             const ScriptCallValue& v, ScriptValue* out) {
-  switch (v.kind) {
-    case SCRIPT_VALUE_COPY: {
-      const ScriptValue& source = slots[v.a];
-      out->type = source.type;
-      out->value = source.value;
-      return source.type == SCRIPT_ULONG || source.type == SCRIPT_FLOAT;
+// A value pushed with its call (ScriptCallValue) pushed at out when it is a plain number that
+// takes no fused record's steps, as its push computes it; false for anything else.
+[[gnu::always_inline]] inline bool PlainCallValue(const ScriptValue* slots, const ScriptCallValue& v,
+                                                  ScriptValue* out) {
+  // (Tested in the order of how often they come.)
+  u8 type;
+  u32 value;
+  if (v.kind == SCRIPT_VALUE_COPY) {
+    type = slots[v.a].type;
+    value = slots[v.a].value;
+    if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
+  } else if (v.kind == SCRIPT_VALUE_LITERAL) {
+    type = v.type;
+    value = v.b;
+  } else if (v.kind == SCRIPT_VALUE_OFFSET) {
+    if (slots[v.a].type != SCRIPT_ULONG) return false;
+    type = SCRIPT_ULONG;
+    value = slots[v.a].value + v.b;
+  } else if (v.kind == SCRIPT_VALUE_SLOT_OP || v.kind == SCRIPT_VALUE_LITERAL_OP) {
+    const ScriptValue& left = slots[v.a];
+    const bool literal = v.kind == SCRIPT_VALUE_LITERAL_OP;
+    if (left.type != SCRIPT_ULONG || (!literal && slots[v.b].type != SCRIPT_ULONG) ||
+        !(v.oper == SCRIPT_FAST_REMAINDER
+              ? DecodedRemainder<SCRIPT_ULONG>(left.value, literal ? v.b : slots[v.b].value, &value)
+              : ScriptUlongOperation(OP_MUL + v.oper, left.value, literal ? v.b : slots[v.b].value, &value))) {
+      return false;
     }
-    case SCRIPT_VALUE_LITERAL:
-      out->type = v.type;
-      out->value = v.b;
-      return true;
-    case SCRIPT_VALUE_SLOT_OP:
-    case SCRIPT_VALUE_LITERAL_OP: {
-      // (As FastBinary computes it.)
-      const ScriptValue& left = slots[v.a];
-      const bool literal = v.kind == SCRIPT_VALUE_LITERAL_OP;
-      u32 value;
-      if (left.type == SCRIPT_ULONG && (literal || slots[v.b].type == SCRIPT_ULONG) &&
-          (v.oper == SCRIPT_FAST_REMAINDER
-               ? DecodedRemainder<SCRIPT_ULONG>(left.value, literal ? v.b : slots[v.b].value, &value)
-               : ScriptUlongOperation(OP_MUL + v.oper, left.value, literal ? v.b : slots[v.b].value, &value))) {
-        out->type = SCRIPT_ULONG;
-        out->value = value;
-        return true;
-      }
-      break;
-    }
-    default:
-      break;
+    type = SCRIPT_ULONG;
+  } else {
+    return false;
   }
-  return FusedPush(slots, records[v.fused], out);
+  *out = ScriptValue{type, value, nullptr, v.variable};
+  return true;
+}
+
+// The values of a call pushed with it from value i on, where PlainCallValue left them, as their
+// pushes compute them: a value that is not a plain number without steps takes its fused
+// record's (FusedPush; a copy of anything else is the push's to decide). Answers how many of
+// the n were pushed.
+[[gnu::noinline]] u32 PushCallValues(const ScriptValue* slots, ScriptValue* top, const ScriptCallValue* values, u32 i,
+                                     u32 n, const ScriptPlanFused* records) {
+  for (; i < n; ++i) {
+    const ScriptCallValue& v = values[i];
+    if (PlainCallValue(slots, v, &top[i])) continue;
+    top[i].string = nullptr;
+    top[i].variable = v.variable;
+    if (v.kind == SCRIPT_VALUE_COPY || !FusedPush(slots, records[v.fused], &top[i])) break;
+  }
+  return i;
 }
 
 // The table of the frame a call entered at once would take (PushAndEnter), with room for its
 // n values, as EnterCall finds it for a direct call (ScriptFastCallee::direct): null when the
-// call is refused there (or the table would have to grow).
+// call is refused there (or the table would have to grow). Its limits are EnterCall's: the
+// lazy entries and depth as one (FlatCalls::needMax); the steps compared whether they are
+// counted or not (a share that ran short only sends the call to the handlers, and a stopped
+// run has none).
 [[gnu::always_inline]] inline ScriptSlotTable* DirectTable(const FlatCalls& calls, u32 level, const FlatLevel& caller,
                                                            const ScriptFastCallee& site, u32 nest, u32 left, u32 n) {
-  const ScriptEngine* engine = calls.engine;
   const ScriptInstance* instance = calls.instance;
   const u32 lazy = caller.lazy + nest;
-  const u32 deepest = 1 + site.flat->maxNest;
-  if (level + 1 >= kFlatCallsMax || instance->freeFrames.count <= lazy || lazy + deepest > kLazyMax ||
-      caller.depth + nest + deepest >= SCRIPT_FRAME_DEPTH_MAX || (engine->runBudget && left < site.steps) ||
-      (engine->stopFlag && *engine->stopFlag)) {
+  if (level + 1 >= kFlatCallsMax || caller.lazy + site.need > calls.needMax || instance->freeFrames.count <= lazy ||
+      left < site.steps || *calls.stop) {
     return nullptr;
   }
   ScriptFrame* frame = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - 1 - lazy]];
@@ -3712,11 +3735,12 @@ template <bool kMapped>
   const u32 base = *count;
   if (!site.direct || room - base < n) return &pushes.first;
   ScriptValue* top = slots + base;
-  for (u32 i = 0; i < n; ++i) {
-    const ScriptCallValue& v = pushes.values[i];
-    top[i].string = nullptr;
-    top[i].variable = v.variable;
-    if (!CallValue(slots, records, v, &top[i])) {
+  // (The loop calls nothing, so that the registers it leaves alone keep what the call needs.)
+  u32 i = 0;
+  while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
+  if (i < n) [[unlikely]] {
+    i = PushCallValues(slots, top, pushes.values, i, n, records);
+    if (i < n) {
       *count = base + i;
       *pc += i;
       return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
@@ -4070,6 +4094,10 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   calls.level[0] = FlatLevel{x.function, r.flat, r.table, body && body->parent ? body->parent->table : nullptr,
                              r.lazyCount, r.depth, 0, 0};
   calls.rootRoom = r.checked ? FlatFrameRoom(r) : kNone;
+  const u32 gap = r.depth > r.lazyCount ? r.depth - r.lazyCount : 0;
+  const u32 depthRoom = gap < SCRIPT_FRAME_DEPTH_MAX - 1 ? SCRIPT_FRAME_DEPTH_MAX - 1 - gap : 0;
+  calls.needMax = depthRoom < kLazyMax ? depthRoom : kLazyMax;
+  calls.stop = r.engine->stopFlag ? r.engine->stopFlag : &kNotStopped;
   calls.hostGo = static_cast<u8>(Go::Dispatch);
   r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, &calls);
   if (calls.handedBack && !EnterCalled(r, x, calls)) {
