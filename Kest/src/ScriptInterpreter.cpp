@@ -1673,6 +1673,8 @@ class FlatRun {
     m_room = to->slots.capacity;
     m_frameRoom = frameRoom;
   }
+  // The room for lazy entries of the table the run is on (kept by a level left for a call).
+  [[gnu::always_inline]] u32 FrameRoom() const { return m_frameRoom; }
   // Pushes a slot; false (nothing done) when the table would have to grow.
   [[gnu::always_inline]] bool Push(const ScriptValue& value) {
     if (m_count == m_room) return false;
@@ -1719,6 +1721,7 @@ struct FlatLevel {
   u32 at;                        // its call into the next run, or where the innermost stopped
   u32 argsOnTop;                 // the call's ordered call slots
   u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
+  u32 frameRoom = 0;             // its room for lazy entries, kept while a call it made runs
 };
 struct FlatCalls {
   ScriptEngine* engine;
@@ -1755,12 +1758,14 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 }
 
 // The run switched into the level just set up for a call: its plan and its function's
-// variables read, its table the run's (the one left keeps its count); answers where it starts.
-[[gnu::always_inline]] inline u32 SwitchIn(FlatRun& run, const FlatCalls& calls, u32 level, ScriptSlotTable** table,
+// variables read, its table the run's (the level left keeps its table's count and its room for
+// lazy entries, which the return restores); answers where it starts.
+[[gnu::always_inline]] inline u32 SwitchIn(FlatRun& run, FlatCalls& calls, u32 level, ScriptSlotTable** table,
                                            const ScriptFastOp** ops, const ScriptPlanFused** records,
                                            ScriptVariable* const** variables) {
   const FlatLevel& called = calls.level[level];
   ReadLevel(called, ops, records, variables);
+  calls.level[level - 1].frameRoom = run.FrameRoom();
   run.Switch(*table, called.table, calls.instance->freeFrames.count - called.lazy);
   *table = called.table;
   return called.at;
@@ -1814,6 +1819,19 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   if (target->type < SCRIPT_POINTER) return target;
   if (target->type != SCRIPT_EXTERN) return nullptr;
   return FastReturnTarget(target, 1, callerTable);
+}
+
+// The plain slot a call's RESULT through a reference (at position t of the level's slots) puts
+// its value in, looked for first where a called level's "return f(x) ..." leads: its reference
+// to the result slot, which refers to the caller's slot (FastReturnTarget); else as
+// FastReferred finds it.
+[[gnu::always_inline]] inline ScriptValue* ResultReferred(ScriptValue* slots, u32 count, u32 t,
+                                                          const FlatLevel& level) {
+  const ScriptValue& temp = slots[t];
+  if (temp.type == SCRIPT_COMMAND && temp.value == 0 && slots[0].type == SCRIPT_EXTERN) {
+    return FastReturnTarget(slots, 1, level.callerTable);
+  }
+  return FastReferred(slots, count, t, level.callerTable, level.function);
 }
 
 // The number a plain slot holds as a right operand (a literal's slot: its constant); false
@@ -3128,18 +3146,7 @@ Fast_RESULT: {
   // (Its move checked first: it may be the marker's after it.)
   if (!run.Fits(op->next)) goto out;
   const ScriptPlanFused& fused = records[op->fused];
-  const ScriptSlotTable* callerTable = calls->level[level].callerTable;
-  if (fused.reference) {
-    ScriptValue* into = run.m_count == fused.slot + 2 + fused.arguments
-                            ? FastReferred(run.m_slots, run.m_count, fused.slot, callerTable,
-                                           calls->level[level].function)
-                            : nullptr;
-    if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
-    run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
-    into->type = type;
-    into->value = value;
-    KEST_FAST_NEXT();
-  }
+  if (fused.reference) goto resultReferred;
   if (!ResultReady(run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
   // A false condition leaves the block by its move, which must fit before anything is done.
   if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) &&
@@ -3156,6 +3163,19 @@ Fast_RESULT: {
   }
   KEST_FAST_NEXT();
 }
+resultReferred: {
+  // A RESULT through its temporary's reference, its move checked (a called level's return goes
+  // on here at once when its call's RESULT is that one).
+  const ScriptPlanFused& fused = records[op->fused];
+  ScriptValue* into = run.m_count == fused.slot + 2 + fused.arguments
+                          ? ResultReferred(run.m_slots, run.m_count, fused.slot, calls->level[level])
+                          : nullptr;
+  if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
+  run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
+  into->type = type;
+  into->value = value;
+  KEST_FAST_NEXT();
+}
   KEST_FAST_RESULTS()
 Fast_RETURN: {
   // A called function's return (the outermost level returns by the handlers): its value where
@@ -3170,7 +3190,7 @@ returned:
   run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
   const FlatLevel& back = calls->level[--level];
   ReadLevel(back, &ops, &records, &variables);
-  run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
+  run.Switch(table, back.table, back.frameRoom);
   table = back.table;
   pc = back.at;
   op = &ops[pc];
@@ -3184,6 +3204,10 @@ returned:
       run.m_count = count;
       op = result;
     }
+  } else if (op->oper == SCRIPT_CALL_REFERRED && run.Fits(ops[op->next.target].next)) {
+    pc = op->next.target;
+    op = &ops[pc];
+    goto resultReferred;
   }
   KEST_FAST_NEXT();
 }
