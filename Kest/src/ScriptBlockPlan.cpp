@@ -1527,8 +1527,8 @@ void FuseDiscard(ScriptFastOp* ops, u32 n, u32 k) {
 
 // A CALL whose next op, reached without a move of its own, is a DISCARD or a RESULT that
 // assigns the value (not through a reference) is marked (keeps), one whose next op is a RESULT
-// through a reference so too (oper SCRIPT_CALL_REFERRED), so that the callee's return does that
-// op at once.
+// through a reference is marked too (oper SCRIPT_CALL_REFERRED), so that the callee's return
+// does that op at once.
 void MarkCallResult(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k) {
   if (ops[k].code != SCRIPT_FAST_CALL || k + 1 >= n || !PlainTo(ops, k, k + 1)) return;
   const ScriptFastOp& after = ops[k + 1];
