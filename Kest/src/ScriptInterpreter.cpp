@@ -1587,17 +1587,6 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
   return false;
 }
 
-// The statement after a call done at once when it assigns the value (ResultReady, ResultTaken);
-// false (nothing done) for anything else.
-[[gnu::always_inline]] inline bool ResultAssigned(ScriptValue* slots, u32* count, const ScriptFastOp& form,
-                                                  const ScriptPlanFused& fused) {
-  u8 type;
-  u32 value;
-  if (fused.reference || fused.tail != 0 || !ResultReady(slots, *count, fused, &type, &value, &form)) return false;
-  ResultTaken(slots, count, fused, type, value);
-  return true;
-}
-
 // ---- The fast run of a flat plan ---------------------------------------------------------------
 
 // A flat plan's instructions as the fast run reads them (ScriptFastOp, ScriptBlockPlan.h): the
@@ -1703,6 +1692,22 @@ class FlatRun {
   u32 m_held;  // the steps held back
   u32 m_frameRoom;
 };
+
+// The statement after a call (not through a reference) done at once, as the fast run's RESULT
+// does it (ResultReady, ResultTaken), when its value is ready and, for a false condition, the move
+// that leaves the block fits (leaves: that move is to be taken); false (nothing done) else.
+[[gnu::always_inline]] inline bool ResultAtOnce(ScriptValue* slots, u32* count, const ScriptFastOp& form,
+                                                const ScriptPlanFused& fused, const FlatRun& run, bool* leaves) {
+  u8 type;
+  u32 value;
+  if (fused.reference || !ResultReady(slots, *count, fused, &type, &value, &form)) return false;
+  if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) &&
+      (form.leave.target == kNone || !run.Fits(form.leave))) {
+    return false;
+  }
+  *leaves = ResultTaken(slots, count, fused, type, value);
+  return true;
+}
 
 // The levels of a fast run's script calls (EnterCall): the outermost is the handlers' flat plan,
 // each other a called function's, run on the table of the frame its call would take. The
@@ -3198,11 +3203,17 @@ returned:
     // (Through a copy of the count, which then stays in a register.)
     u32 count = run.m_count;
     const ScriptFastOp* result = &ops[op->next.target];
-    if (run.Fits(result->next) && (result->code == SCRIPT_FAST_DISCARD
-                                       ? FastDiscard(run.m_slots, &count, *result)
-                                       : ResultAssigned(run.m_slots, &count, *result, records[result->fused]))) {
+    bool leaves = false;
+    if (run.Fits(result->next) &&
+        (result->code == SCRIPT_FAST_DISCARD
+             ? FastDiscard(run.m_slots, &count, *result)
+             : ResultAtOnce(run.m_slots, &count, *result, records[result->fused], run, &leaves))) {
       run.m_count = count;
       op = result;
+      if (leaves) {
+        pc = run.Take(op->leave);
+        KEST_FAST_DISPATCH();
+      }
     }
   } else if (op->oper == SCRIPT_CALL_REFERRED && run.Fits(ops[op->next.target].next)) {
     pc = op->next.target;
