@@ -1776,6 +1776,19 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return called.at;
 }
 
+// The run switched back into the level a call was made at, once the callee has returned: its
+// plan, its function's variables, its table and its room for lazy entries (SwitchIn) read again;
+// answers its call's position.
+[[gnu::always_inline]] inline u32 SwitchBack(FlatRun& run, const FlatCalls& calls, u32 level, ScriptSlotTable** table,
+                                             const ScriptFastOp** ops, const ScriptPlanFused** records,
+                                             ScriptVariable* const** variables) {
+  const FlatLevel& back = calls.level[level];
+  ReadLevel(back, ops, records, variables);
+  run.Switch(*table, back.table, back.frameRoom);
+  *table = back.table;
+  return back.at;
+}
+
 // Where a called function's result slot leads: the caller's plain slot it refers to, or itself;
 // null when it is anything else (as ReturnTarget finds it).
 [[gnu::always_inline]] inline ScriptValue* FastReturnTarget(ScriptValue* slots, u32 count,
@@ -3193,11 +3206,7 @@ returned:
   run.TakeSteps(1);
   if (calls->level[level].borrowed) DropBorrowed(run.m_slots, calls->level[level].borrowed);
   run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
-  const FlatLevel& back = calls->level[--level];
-  ReadLevel(back, &ops, &records, &variables);
-  run.Switch(table, back.table, back.frameRoom);
-  table = back.table;
-  pc = back.at;
+  pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
   op = &ops[pc];
   if (op->keeps) {
     // (Through a copy of the count, which then stays in a register.)
