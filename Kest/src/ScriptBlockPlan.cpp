@@ -1525,15 +1525,17 @@ void FuseDiscard(ScriptFastOp* ops, u32 n, u32 k) {
   ops[k] = discard;
 }
 
-// A CALL whose next op, reached without a move of its own, is a DISCARD or a RESULT that
-// assigns the value (not through a reference) is marked (keeps), so that the callee's return
+// A CALL whose next op, reached without a move of its own, is a DISCARD or a RESULT not through
+// a reference (an assignment or a condition) is marked (keeps), one whose next op is a RESULT
+// through a reference is marked too (oper SCRIPT_CALL_REFERRED), so that the callee's return
 // does that op at once.
 void MarkCallResult(const ScriptBlockPlan* plan, ScriptFastOp* ops, u32 n, u32 k) {
   if (ops[k].code != SCRIPT_FAST_CALL || k + 1 >= n || !PlainTo(ops, k, k + 1)) return;
   const ScriptFastOp& after = ops[k + 1];
   const ScriptPlanFused* result =
       after.code == SCRIPT_FAST_RESULT && after.fused < plan->fused.count ? &plan->fused.items[after.fused] : nullptr;
-  ops[k].keeps = after.code == SCRIPT_FAST_DISCARD || (result && !result->reference && result->tail == 0);
+  ops[k].keeps = after.code == SCRIPT_FAST_DISCARD || (result && !result->reference);
+  if (result && result->reference) ops[k].oper = SCRIPT_CALL_REFERRED;
 }
 
 // A statement at k just before a MOVE (a block's entry or end, a "break" or a "continue": the

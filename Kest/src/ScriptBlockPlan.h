@@ -338,6 +338,9 @@ constexpr u8 SCRIPT_SHORT_Z_LITERAL = 4;
 constexpr u8 SCRIPT_SHORT_Y_FIRST = 8;
 constexpr u8 SCRIPT_SHORT_Z_FIRST = 16;
 constexpr u8 SCRIPT_SHORT_Z_FLOAT = 32;
+// A CALL's oper: its next op, reached without a move of its own, is its RESULT through a
+// reference, which the callee's return goes on to at once.
+constexpr u8 SCRIPT_CALL_REFERRED = 1;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -357,7 +360,8 @@ struct ScriptFastOp {
                         // STEP forms: its move and its condition's when that holds, as one (-1: none)
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison; the forms with an operator folded in: it
-                        // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder)
+                        // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder); CALL: 0 or
+                        // SCRIPT_CALL_REFERRED
   u8 oper2 = 0;         // SHORT forms: the second operator, ...
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
   u8 unusedByte = 0;

@@ -1587,17 +1587,6 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
   return false;
 }
 
-// The statement after a call done at once when it assigns the value (ResultReady, ResultTaken);
-// false (nothing done) for anything else.
-[[gnu::always_inline]] inline bool ResultAssigned(ScriptValue* slots, u32* count, const ScriptFastOp& form,
-                                                  const ScriptPlanFused& fused) {
-  u8 type;
-  u32 value;
-  if (fused.reference || fused.tail != 0 || !ResultReady(slots, *count, fused, &type, &value, &form)) return false;
-  ResultTaken(slots, count, fused, type, value);
-  return true;
-}
-
 // ---- The fast run of a flat plan ---------------------------------------------------------------
 
 // A flat plan's instructions as the fast run reads them (ScriptFastOp, ScriptBlockPlan.h): the
@@ -1673,6 +1662,8 @@ class FlatRun {
     m_room = to->slots.capacity;
     m_frameRoom = frameRoom;
   }
+  // The room for lazy entries of the table the run is on (kept by a level left for a call).
+  [[gnu::always_inline]] u32 FrameRoom() const { return m_frameRoom; }
   // Pushes a slot; false (nothing done) when the table would have to grow.
   [[gnu::always_inline]] bool Push(const ScriptValue& value) {
     if (m_count == m_room) return false;
@@ -1702,6 +1693,22 @@ class FlatRun {
   u32 m_frameRoom;
 };
 
+// The statement after a call (not through a reference) done at once, as the fast run's RESULT
+// does it (ResultReady, ResultTaken), when its value is ready and, for a false condition, the move
+// that leaves the block fits (leaves: that move is to be taken); false (nothing done) else.
+[[gnu::always_inline]] inline bool ResultAtOnce(ScriptValue* slots, u32* count, const ScriptFastOp& form,
+                                                const ScriptPlanFused& fused, const FlatRun& run, bool* leaves) {
+  u8 type;
+  u32 value;
+  if (fused.reference || !ResultReady(slots, *count, fused, &type, &value, &form)) return false;
+  if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) &&
+      (form.leave.target == kNone || !run.Fits(form.leave))) {
+    return false;
+  }
+  *leaves = ResultTaken(slots, count, fused, type, value);
+  return true;
+}
+
 // The levels of a fast run's script calls (EnterCall): the outermost is the handlers' flat plan,
 // each other a called function's, run on the table of the frame its call would take. The
 // frames of the calls and of the blocks around them are not made, nor their lazy entries,
@@ -1720,6 +1727,7 @@ struct FlatLevel {
   u32 at;                        // its call into the next run, or where the innermost stopped
   u32 argsOnTop;                 // the call's ordered call slots
   u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
+  u32 frameRoom = 0;             // its room for lazy entries, kept while a call it made runs
 };
 struct FlatCalls {
   ScriptEngine* engine;
@@ -1761,15 +1769,30 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
 }
 
 // The run switched into the level just set up for a call: its plan and its function's
-// variables read, its table the run's (the one left keeps its count); answers where it starts.
-[[gnu::always_inline]] inline u32 SwitchIn(FlatRun& run, const FlatCalls& calls, u32 level, ScriptSlotTable** table,
+// variables read, its table the run's (the level left keeps its table's count and its room for
+// lazy entries, which the return restores); answers where it starts.
+[[gnu::always_inline]] inline u32 SwitchIn(FlatRun& run, FlatCalls& calls, u32 level, ScriptSlotTable** table,
                                            const ScriptFastOp** ops, const ScriptPlanFused** records,
                                            ScriptVariable* const** variables) {
   const FlatLevel& called = calls.level[level];
   ReadLevel(called, ops, records, variables);
+  calls.level[level - 1].frameRoom = run.FrameRoom();
   run.Switch(*table, called.table, calls.instance->freeFrames.count - called.lazy);
   *table = called.table;
   return called.at;
+}
+
+// The run switched back into the level a call was made at, once the callee has returned: its
+// plan, its function's variables, its table and its room for lazy entries (SwitchIn) read again;
+// answers its call's position.
+[[gnu::always_inline]] inline u32 SwitchBack(FlatRun& run, const FlatCalls& calls, u32 level, ScriptSlotTable** table,
+                                             const ScriptFastOp** ops, const ScriptPlanFused** records,
+                                             ScriptVariable* const** variables) {
+  const FlatLevel& back = calls.level[level];
+  ReadLevel(back, ops, records, variables);
+  run.Switch(*table, back.table, back.frameRoom);
+  *table = back.table;
+  return back.at;
 }
 
 // Where a called function's result slot leads: the caller's plain slot it refers to, or itself;
@@ -1820,6 +1843,19 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   if (target->type < SCRIPT_POINTER) return target;
   if (target->type != SCRIPT_EXTERN) return nullptr;
   return FastReturnTarget(target, 1, callerTable);
+}
+
+// The plain slot a call's RESULT through a reference (at position t of the level's slots) puts
+// its value in, looked for first where a called level's "return f(x) ..." leads: its reference
+// to the result slot, which refers to the caller's slot (FastReturnTarget); else as
+// FastReferred finds it.
+[[gnu::always_inline]] inline ScriptValue* ResultReferred(ScriptValue* slots, u32 count, u32 t,
+                                                          const FlatLevel& level) {
+  const ScriptValue& temp = slots[t];
+  if (temp.type == SCRIPT_COMMAND && temp.value == 0 && slots[0].type == SCRIPT_EXTERN) {
+    return FastReturnTarget(slots, 1, level.callerTable);
+  }
+  return FastReferred(slots, count, t, level.callerTable, level.function);
 }
 
 // The number a plain slot holds as a right operand (a literal's slot: its constant); false
@@ -3134,18 +3170,7 @@ Fast_RESULT: {
   // (Its move checked first: it may be the marker's after it.)
   if (!run.Fits(op->next)) goto out;
   const ScriptPlanFused& fused = records[op->fused];
-  const ScriptSlotTable* callerTable = calls->level[level].callerTable;
-  if (fused.reference) {
-    ScriptValue* into = run.m_count == fused.slot + 2 + fused.arguments
-                            ? FastReferred(run.m_slots, run.m_count, fused.slot, callerTable,
-                                           calls->level[level].function)
-                            : nullptr;
-    if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
-    run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
-    into->type = type;
-    into->value = value;
-    KEST_FAST_NEXT();
-  }
+  if (fused.reference) goto resultReferred;
   if (!ResultReady(run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
   // A false condition leaves the block by its move, which must fit before anything is done.
   if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) &&
@@ -3162,6 +3187,19 @@ Fast_RESULT: {
   }
   KEST_FAST_NEXT();
 }
+resultReferred: {
+  // A RESULT through its temporary's reference, its move checked (a called level's return goes
+  // on here at once when its call's RESULT is that one).
+  const ScriptPlanFused& fused = records[op->fused];
+  ScriptValue* into = run.m_count == fused.slot + 2 + fused.arguments
+                          ? ResultReferred(run.m_slots, run.m_count, fused.slot, calls->level[level])
+                          : nullptr;
+  if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
+  run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
+  into->type = type;
+  into->value = value;
+  KEST_FAST_NEXT();
+}
   KEST_FAST_RESULTS()
 Fast_RETURN: {
   // A called function's return (the outermost level returns by the handlers): its value where
@@ -3174,22 +3212,28 @@ returned:
   run.TakeSteps(1);
   if (calls->level[level].borrowed) DropBorrowed(run.m_slots, calls->level[level].borrowed);
   run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
-  const FlatLevel& back = calls->level[--level];
-  ReadLevel(back, &ops, &records, &variables);
-  run.Switch(table, back.table, level == 0 ? calls->rootRoom : calls->instance->freeFrames.count - back.lazy);
-  table = back.table;
-  pc = back.at;
+  pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
   op = &ops[pc];
   if (op->keeps) {
     // (Through a copy of the count, which then stays in a register.)
     u32 count = run.m_count;
     const ScriptFastOp* result = &ops[op->next.target];
-    if (run.Fits(result->next) && (result->code == SCRIPT_FAST_DISCARD
-                                       ? FastDiscard(run.m_slots, &count, *result)
-                                       : ResultAssigned(run.m_slots, &count, *result, records[result->fused]))) {
+    bool leaves = false;
+    if (run.Fits(result->next) &&
+        (result->code == SCRIPT_FAST_DISCARD
+             ? FastDiscard(run.m_slots, &count, *result)
+             : ResultAtOnce(run.m_slots, &count, *result, records[result->fused], run, &leaves))) {
       run.m_count = count;
       op = result;
+      if (leaves) {
+        pc = run.Take(op->leave);
+        KEST_FAST_DISPATCH();
+      }
     }
+  } else if (op->oper == SCRIPT_CALL_REFERRED && run.Fits(ops[op->next.target].next)) {
+    pc = op->next.target;
+    op = &ops[pc];
+    goto resultReferred;
   }
   KEST_FAST_NEXT();
 }

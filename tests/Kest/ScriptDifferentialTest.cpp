@@ -575,6 +575,20 @@ class ProgramWriter {
     if (!group.empty()) {
       Open("if (" + m_context.depth + " > 0)");
       const Function& callee = *m_random.Pick(group);
+      const Type result = m_context.parent ? m_parentFunctions[m_context.function].result
+                                           : m_functions[m_context.function].result;
+      if (result != Type::kString && callee.result == result && m_random.Percent(20)) {
+        // The value of two calls returned at once: "return f(d - 1, ..) op g(d - 1, ..);".
+        std::vector<const Function*> alike;
+        for (const Function* f : group) {
+          if (f->result == result) alike.push_back(f);
+        }
+        Line("return " + Call(callee, 1) + (m_random.Percent(50) ? " + " : " - ") + Call(*m_random.Pick(alike), 1) +
+             ";");
+        Close();
+        m_context.guarded = false;
+        return;
+      }
       const std::string name = NewName("m");
       const std::string call = Call(callee, 0);
       Line("var " + name + " = " + call + (m_random.Percent(50) ? " + " + Atom(callee.result, 1) : "") + ";");
