@@ -1681,6 +1681,33 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       400},
+      // long runs of statements on globals: a ring of globals shifted and summed in a called
+      // function's return, of ULONGs and FLOATs, a global unassigned until the first run assigns
+      // it, a condition on several globals and, last, a division by a global's zero
+      {"ring",
+      "var r0 = 0;\n"
+      "var r1 = 0;\n"
+      "var r2 = 0;\n"
+      "var r3 = 0;\n"
+      "var late;\n"
+      "var f0 = 0.5;\n"
+      "var f1 = 1.5;\n"
+      "var f2 = 2.5;\n"
+      "var d = 3;\n"
+      "function push(v) { r3 = r2; r2 = r1; r1 = r0; r0 = v; late = r0 + r3; return (r0 + r1) + (r2 + r3); }\n"
+      "function pushF(v) { f2 = f1; f1 = f0; f0 = v * 0.5; f1 = f1 + f2; return (f0 + f1) - (f2 * 2.0); }\n"
+      "function ring(n) {\n"
+      "  var s = 0;\n"
+      "  var x = 0.0;\n"
+      "  for (var i = 0; i < n + 3; i++) {\n"
+      "    s = s + (push(i) / 4) + late;\n"
+      "    x = pushF(x + 1.0);\n"
+      "    if ((r0 > r1) && (r2 >= r3) && (d > 0) && (f0 < 100.0)) { d = d - 1; s++; }\n"
+      "  }\n"
+      "  d = r3 - r3;\n"
+      "  return s / d;\n"
+      "}\n",
+      400},
   };
   u64 index = 0;
   for (const Program& program : programs) {
