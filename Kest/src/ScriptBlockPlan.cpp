@@ -1,5 +1,6 @@
 #include "ScriptBlockPlan.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "Kest/ScriptEngine.h"
@@ -20,6 +21,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->callees.Free();
   plan->pushes.Free();
   plan->callMaps.Free();
+  plan->globalRuns.Free();
   UTILS_FREE(plan);
 }
 
@@ -1715,6 +1717,289 @@ void DecodeResult(const ScriptPlanFused& fused, ScriptFastOp* op) {
   }
 }
 
+// Building a GLOBALS_RUN (ScriptGlobalRun) from the ops as decoded (raw: before the other
+// fusions), from k on: each op that pushes gives its position a place; the run stops before the
+// first op it does not take (or after a LEAVEZERO, which ends it).
+struct GlobalRunBuilder {
+  static constexpr u32 kStackMax = 32;
+  static constexpr u8 kNoPlace = 0xFF;
+  const ScriptFunctionRecord* function;
+  const ScriptArray<ScriptPlanFused>& records;
+  ScriptGlobalRun run{};
+  u8 stack[kStackMax] = {};  // the place of each position pushed, from base
+  ScriptRunLeft left[kStackMax] = {};
+  u32 top = 0;
+
+  u8 AddPlace(u8 kind, u32 variable, u32 position) {
+    if (run.placeCount >= SCRIPT_RUN_PLACES_MAX) return kNoPlace;
+    run.places[run.placeCount] = ScriptRunPlace{kind, false, variable, position};
+    return run.placeCount++;
+  }
+  // The place of the slot at position (one of the run's or below them).
+  u8 PlaceAt(u32 position) {
+    if (position >= top) return kNoPlace;
+    if (position >= run.base) return stack[position - run.base];
+    for (u8 p = 0; p < run.placeCount; ++p) {
+      if (run.places[p].kind == SCRIPT_PLACE_BELOW && run.places[p].position == position) return p;
+    }
+    return AddPlace(SCRIPT_PLACE_BELOW, kNone, position);
+  }
+  // The place of a global reference: the one of its name's first reference.
+  u8 GlobalPlace(u32 index) {
+    const ScriptVariable* v = function->variables.items[index];
+    for (u8 p = 0; p < run.placeCount; ++p) {
+      const ScriptRunPlace& place = run.places[p];
+      if (place.kind != SCRIPT_PLACE_GLOBAL) continue;
+      const ScriptVariable* w = function->variables.items[place.variable];
+      if (w->nameHash == v->nameHash && v->name && w->name && std::strcmp(v->name, w->name) == 0) return p;
+    }
+    return AddPlace(SCRIPT_PLACE_GLOBAL, index, kNone);
+  }
+  bool Push(u8 place, ScriptRunLeft slot) {
+    if (place == kNoPlace || top - run.base >= kStackMax) return false;
+    stack[top - run.base] = place;
+    left[top - run.base] = slot;
+    ++top;
+    if (top > run.peak) run.peak = top;
+    return true;
+  }
+  bool AddStep(u8 op, u8 dst, u8 src, u32 fused) {
+    if (dst == kNoPlace || (src == kNoPlace && fused == kNone) || run.stepCount >= SCRIPT_RUN_STEPS_MAX ||
+        run.places[dst].kind == SCRIPT_PLACE_LITERAL) {
+      return false;
+    }
+    run.places[dst].written = true;
+    run.steps[run.stepCount++] = ScriptRunStep{op, dst, src, fused};
+    return true;
+  }
+  // A PUSH form's value may be computed among the run's steps when it reads only slots below the
+  // run that no earlier step wrote (it reads the table itself).
+  bool PushReadable(const ScriptPlanFused& fused) const {
+    for (u32 i = 0; i < fused.count; ++i) {
+      const ScriptPlanStep& step = fused.steps[i];
+      if (step.kind != SCRIPT_STEP_SLOT) continue;
+      if (step.value >= run.base) return false;
+      for (u8 p = 0; p < run.placeCount; ++p) {
+        const ScriptRunPlace& place = run.places[p];
+        if (place.kind == SCRIPT_PLACE_BELOW && place.position == step.value && place.written) return false;
+      }
+    }
+    return true;
+  }
+  // Takes the op at k; false when it is not one the run takes (nothing changed then but places
+  // it may have added, which do no harm).
+  bool Take(const ScriptFastOp* ops, u32 n, u32 k) {
+    const ScriptFastOp& op = ops[k];
+    if (op.next.steps != 0 || op.next.cutTo != kNone || op.next.target != k + 1 || op.next.deepest != 0) return false;
+    switch (op.code) {
+      case SCRIPT_FAST_DECLARE: {
+        if (op.a != top || op.b >= function->variables.count) return false;
+        const ScriptVariable* v = function->variables.items[op.b];
+        if (v->constType) {
+          if (v->constType != SCRIPT_ULONG && v->constType != SCRIPT_FLOAT) return false;
+          return Push(AddPlace(SCRIPT_PLACE_LITERAL, op.b, kNone), ScriptRunLeft{SCRIPT_LEFT_LITERAL, 0, op.b});
+        }
+        const u8 place = AddPlace(SCRIPT_PLACE_PUSHED, op.b, kNone);
+        return Push(place, ScriptRunLeft{SCRIPT_LEFT_VALUE, place, op.b});
+      }
+      case SCRIPT_FAST_GLOBAL: {
+        if (op.a != top || op.b >= function->variables.count || run.globalCount >= SCRIPT_RUN_GLOBALS_MAX) return false;
+        const u8 place = GlobalPlace(op.b);
+        if (place == kNoPlace) return false;
+        run.globals[run.globalCount] = op.b;
+        run.globalPlaces[run.globalCount++] = place;
+        return Push(place, ScriptRunLeft{SCRIPT_LEFT_GLOBAL, place, op.b});
+      }
+      case SCRIPT_FAST_REFERENCE:
+        // (Only to a slot below the run's, which its ops never pop.)
+        return op.b < run.base && Push(PlaceAt(op.b), ScriptRunLeft{SCRIPT_LEFT_REFERENCE, 0, op.b});
+      case SCRIPT_FAST_ASSIGN:
+      case SCRIPT_FAST_OPERATOR:
+        return AddStep(static_cast<u8>(op.code == SCRIPT_FAST_ASSIGN ? OP_ASSIGN : op.target), PlaceAt(op.a),
+                       PlaceAt(op.b), kNone);
+      case SCRIPT_FAST_POP:
+        if (op.a > top - run.base) return false;
+        top -= op.a;
+        return true;
+      case SCRIPT_FAST_LEAVEZERO:
+        run.test = PlaceAt(op.a);
+        return run.test != kNoPlace;
+      case SCRIPT_FAST_SLOTS: {
+        if (op.fused >= records.count) return false;
+        const ScriptPlanFused& declared = records.items[op.fused];
+        for (u32 i = 0; i < declared.count; ++i) {
+          const u32 variable = declared.steps[i].value;
+          const u8 place = variable < function->variables.count ? AddPlace(SCRIPT_PLACE_PUSHED, variable, kNone)
+                                                                : kNoPlace;
+          if (!Push(place, ScriptRunLeft{SCRIPT_LEFT_VALUE, place, variable})) return false;
+        }
+        return true;
+      }
+      default: {
+        if (!PlainPush(ops, k) || op.fused >= records.count || op.target >= function->variables.count ||
+            !PushReadable(records.items[op.fused])) {
+          return false;
+        }
+        // (The pushes of a call's values stay the call's: CALL_VALUES makes them.)
+        u32 after = k + 1;
+        while (after < n && PlainPush(ops, after)) ++after;
+        if (after < n && ops[after].code == SCRIPT_FAST_CALL) return false;
+        const u8 place = AddPlace(SCRIPT_PLACE_PUSHED, op.target, kNone);
+        return place != kNoPlace && AddStep(OP_ASSIGN, place, kNoPlace, op.fused) &&
+               Push(place, ScriptRunLeft{SCRIPT_LEFT_VALUE, place, op.target});
+      }
+    }
+  }
+};
+
+// A global run's decoded parts (ScriptGlobalRun: loads, writes, initial, pushed and what is put
+// into them).
+void DecodeGlobalRun(const ScriptFunctionRecord* function, ScriptGlobalRun* r) {
+  ScriptVariable* const* variables = function->variables.items;
+  for (u8 p = 0; p < r->placeCount; ++p) {
+    const ScriptRunPlace& place = r->places[p];
+    r->initial[p] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, nullptr};
+    if (place.kind == SCRIPT_PLACE_LITERAL) {
+      r->initial[p] = ScriptValue{variables[place.variable]->constType, variables[place.variable]->constValue, nullptr,
+                                  nullptr};
+    } else if (place.kind == SCRIPT_PLACE_GLOBAL || place.kind == SCRIPT_PLACE_BELOW) {
+      r->loads[r->loadCount++] = p;
+      if (place.written) r->writes[r->writeCount++] = p;
+    }
+  }
+  for (u8 i = 0; i < r->leftCount; ++i) {
+    const ScriptRunLeft& left = r->left[i];
+    ScriptValue& slot = r->pushed[i];
+    switch (left.kind) {
+      case SCRIPT_LEFT_VALUE:
+        slot = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[left.variable]};
+        r->valueLeft[r->valueCount] = i;
+        r->valuePlace[r->valueCount++] = left.place;
+        break;
+      case SCRIPT_LEFT_LITERAL:
+        slot = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[left.variable]};
+        break;
+      case SCRIPT_LEFT_GLOBAL:
+        slot = ScriptValue{SCRIPT_POINTER, 0, nullptr, variables[left.variable]};
+        r->indexLeft[r->indexCount] = i;
+        r->indexPlace[r->indexCount++] = left.place;
+        break;
+      default:
+        slot = ScriptValue{SCRIPT_COMMAND, left.variable, nullptr, nullptr};
+        break;
+    }
+  }
+}
+
+// The fewest dispatches of the fast run (its ops as fused) a GLOBALS_RUN stands for.
+constexpr u32 kRunDispatches = 8;
+
+// The ops from k on that a GLOBALS_RUN does (GlobalRunBuilder), from the raw ops, when they read
+// or write a global and stand for kRunDispatches of the fast run's ops or more: the record
+// appended to the plan's list and the op at k replaced, keeping it as the run's first; *ends: the
+// position after them. The ops it stands for stay as they are behind it. Only a position no other
+// op reads as a part of its own is replaced.
+bool FuseGlobalRun(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, const ScriptFastOp* raw,
+                   const bool* read, u32 n, u32 k, u32* ends) {
+  ScriptFastOp* ops = plan->fast.items;
+  // The run starts with a declaration (whose position tells the slot count), after at most two
+  // references or pushes of declared variables.
+  u32 base = kNone, pushes = 0;
+  for (u32 i = k; i < n && base == kNone; ++i) {
+    const u8 code = raw[i].code;
+    if (code == SCRIPT_FAST_DECLARE || code == SCRIPT_FAST_GLOBAL) {
+      base = raw[i].a >= pushes ? raw[i].a - pushes : kNone;
+      break;
+    }
+    if (i > k + 1) return true;
+    if (code == SCRIPT_FAST_REFERENCE) {
+      ++pushes;
+    } else if (code == SCRIPT_FAST_SLOTS && raw[i].fused < plan->fused.count) {
+      pushes += plan->fused.items[raw[i].fused].count;
+    } else {
+      return true;
+    }
+  }
+  if (base == kNone) return true;
+  GlobalRunBuilder builder{function, plan->fused};
+  builder.run.base = builder.run.peak = builder.top = base;
+  builder.run.test = SCRIPT_RUN_NO_TEST;
+  u32 end = k;
+  for (; end < n; ++end) {
+    if (!builder.Take(raw, n, end)) break;
+    if (builder.run.test != SCRIPT_RUN_NO_TEST) {
+      ++end;
+      break;
+    }
+  }
+  // (A run ends where its steps are done: not among a statement's pushes.)
+  while (end > k && builder.run.test == SCRIPT_RUN_NO_TEST && raw[end - 1].code != SCRIPT_FAST_POP &&
+         raw[end - 1].code != SCRIPT_FAST_ASSIGN && raw[end - 1].code != SCRIPT_FAST_OPERATOR) {
+    --end;
+  }
+  if (builder.run.globalCount == 0 || end <= k) return true;
+  // Rebuilt over exactly [k, end) (the ops dropped at the end may have added places).
+  GlobalRunBuilder exact{function, plan->fused};
+  exact.run.base = exact.run.peak = exact.top = base;
+  exact.run.test = SCRIPT_RUN_NO_TEST;
+  for (u32 i = k; i < end; ++i) {
+    if (!exact.Take(raw, n, i)) return true;
+  }
+  const ScriptFastOp& at = ops[k];
+  // (Worth it where it stands for many of the fast run's dispatches.)
+  u32 dispatches = 0;
+  for (u32 i = k; i < end && ops[i].next.target > i; i = ops[i].next.target) ++dispatches;
+  if (exact.run.globalCount == 0 || exact.top - base > SCRIPT_RUN_LEFT_MAX || dispatches < kRunDispatches) return true;
+  if (read[k]) return true;
+  for (u32 i = 0; i < exact.top - base; ++i) exact.run.left[exact.run.leftCount++] = exact.left[i];
+  DecodeGlobalRun(function, &exact.run);
+  exact.run.first = at;
+  ScriptFastOp op = at;
+  op.code = SCRIPT_FAST_GLOBALS_RUN;
+  op.fused = plan->globalRuns.count;
+  op.next = raw[end - 1].next;
+  op.leave = exact.run.test != SCRIPT_RUN_NO_TEST ? raw[end - 1].leave : ScriptFlatMove{0, kNone, kNone};
+  if (end < n && raw[end].code == SCRIPT_FAST_MOVE && exact.run.test == SCRIPT_RUN_NO_TEST) op.next = raw[end].next;
+  if (!plan->globalRuns.Push(exact.run)) return false;
+  ops[k] = op;
+  *ends = end;
+  return true;
+}
+
+// Marks the positions whose ops other ops read as a part of their own (read[k]): a GLOBAL_STORE's
+// value, a RETURN_GLOBAL's operators, a GLOBAL_TEST's LEAVEZERO, the op a call's return goes on
+// to at once.
+void MarkReadOps(const ScriptFastOp* ops, u32 n, bool* read) {
+  for (u32 i = 0; i < n; ++i) {
+    const ScriptFastOp& op = ops[i];
+    if (op.code == SCRIPT_FAST_GLOBAL_STORE && op.fused < n) read[op.fused] = true;
+    if (op.code == SCRIPT_FAST_RETURN_GLOBAL) {
+      for (u32 r = i + 1; r < n && r < i + 3 + op.fused; ++r) read[r] = true;
+    }
+    if (op.code == SCRIPT_FAST_GLOBAL_TEST && op.next.target < n) read[op.next.target] = true;
+    if ((op.code == SCRIPT_FAST_CALL || op.code == SCRIPT_FAST_CALL_VALUES) && op.keeps && op.next.target < n) {
+      read[op.next.target] = true;
+    }
+  }
+}
+
+// The GLOBALS_RUN ops of a flat plan (FuseGlobalRun), made last from the ops as first decoded
+// (raw); false when memory runs out.
+bool FuseGlobalRuns(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, const ScriptFastOp* raw, u32 n) {
+  ScriptArray<bool> read;
+  if (!read.Reserve(n)) return false;
+  for (u32 k = 0; k < n; ++k) read.items[k] = false;
+  MarkReadOps(plan->fast.items, n, read.items);
+  bool ok = true;
+  // (None inside another: the ops a run stands for are reached only when it is not done.)
+  u32 end = 0;
+  for (u32 k = 0; ok && k < n; ++k) {
+    if (k >= end) ok = FuseGlobalRun(function, plan, raw, read.items, n, k, &end);
+  }
+  read.Free();
+  return ok;
+}
+
 // Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
 // them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
@@ -1829,6 +2114,12 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     }
     plan->fast.items[plan->fast.count++] = op;
   }
+  ScriptArray<ScriptFastOp> raw;
+  if (!raw.Reserve(n)) {
+    stepEntries.Free();
+    return false;
+  }
+  for (u32 k = 0; k < n; ++k) raw.items[k] = plan->fast.items[k];
   for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, plan->fused, &plan->fast.items[k]);
   for (u32 k = 0; k < n; ++k) {
     FuseGlobalValue(function, plan->fast.items, n, k);
@@ -1870,6 +2161,9 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     if (test.code == SCRIPT_FAST_TEST_SHORT) step.code = SCRIPT_FAST_STEP_SHORT;
   }
   stepEntries.Free();
+  const bool fused = FuseGlobalRuns(function, plan, raw.items, n);
+  raw.Free();
+  if (!fused) return false;
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
   return MovesWithin(plan->fast.items, n);
 }

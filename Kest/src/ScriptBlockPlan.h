@@ -328,7 +328,11 @@ constexpr u8 SCRIPT_FAST_TEST_MIXED = SCRIPT_FAST_CALL + 39;
 // unassigned).
 constexpr u8 SCRIPT_FAST_SET_CONSTANT = SCRIPT_FAST_CALL + 40;
 constexpr u8 SCRIPT_FAST_PUSH_CONSTANT = SCRIPT_FAST_CALL + 41;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 42;
+// GLOBALS_RUN: a run of plain steps on numbers that reads or writes globals (ScriptGlobalRun, in
+// the plan's list at fused), done at once as those ops do them; first the op it took the place
+// of, which the run goes on with when an operand is not a plain number.
+constexpr u8 SCRIPT_FAST_GLOBALS_RUN = SCRIPT_FAST_CALL + 42;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 43;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
@@ -454,6 +458,116 @@ struct ScriptCallMap {
   u8 fromTop[SCRIPT_CALL_MAP_MAX];
 };
 
+// A run of a flat plan's ops on numbers (SCRIPT_FAST_GLOBALS_RUN) that declare slots (temporaries,
+// number literals, globals' references), push fused values, refer to slots, assign or combine
+// slots and pop them, and may end in a block's condition (LEAVEZERO). What its operands stand for
+// are its places: a slot it pushes (its value held in a register until the run's end), a
+// literal's constant, a global's slot (the same for each reference of one name) or a slot below
+// the run's (references followed). The run reads and checks every place first, computes in
+// registers, then writes the places it changed and the slots its ops leave pushed, so that it
+// writes nothing when anything is not a plain number.
+constexpr u8 SCRIPT_PLACE_PUSHED = 0;   // variable: the slot's
+constexpr u8 SCRIPT_PLACE_LITERAL = 1;  // variable: the literal, never written
+constexpr u8 SCRIPT_PLACE_GLOBAL = 2;   // variable: its first reference's
+constexpr u8 SCRIPT_PLACE_BELOW = 3;    // position: a slot below the run's
+struct ScriptRunPlace {
+  u8 kind;       // SCRIPT_PLACE_*
+  bool written;  // a step writes it
+  u32 variable;  // index among the function's variables
+  u32 position;
+};
+// A step: place dst (op)= place src (OP_ASSIGN: takes it), or (fused not -1) dst takes that
+// fused record's value, as a PUSH form gives it.
+struct ScriptRunStep {
+  u8 op;
+  u8 dst;
+  u8 src;
+  u32 fused;
+};
+// A slot the run leaves pushed: a pushed place's slot holding its value, a literal's or a global
+// reference's slot (its place, from the variable's index), or a reference to slot position.
+constexpr u8 SCRIPT_LEFT_VALUE = 0;
+constexpr u8 SCRIPT_LEFT_LITERAL = 1;
+constexpr u8 SCRIPT_LEFT_GLOBAL = 2;
+constexpr u8 SCRIPT_LEFT_REFERENCE = 3;
+struct ScriptRunLeft {
+  u8 kind;  // SCRIPT_LEFT_*
+  u8 place;
+  u32 variable;  // index among the function's variables; REFERENCE: the position
+};
+// A step of a global run's trace: id dst = id a (op) id b on numbers of the types ta and tb,
+// whose result has type (fused not -1: that fused record's value, of that type).
+struct ScriptRunTraced {
+  u8 op;
+  u8 dst;
+  u8 a;
+  u8 b;
+  u8 ta;
+  u8 tb;
+  u8 type;
+  u32 fused;
+};
+constexpr u32 SCRIPT_RUN_PLACES_MAX = 24;
+constexpr u32 SCRIPT_RUN_STEPS_MAX = 24;
+constexpr u32 SCRIPT_RUN_GLOBALS_MAX = 16;
+constexpr u32 SCRIPT_RUN_LEFT_MAX = 24;
+constexpr u8 SCRIPT_RUN_NO_TEST = 0xFF;
+struct ScriptGlobalRun {
+  u32 base;  // the slot count at its start
+  u32 peak;  // the most slots its ops push
+  u8 placeCount;
+  u8 stepCount;
+  u8 globalCount;
+  u8 leftCount;
+  u8 test;   // the place its LEAVEZERO tests (SCRIPT_RUN_NO_TEST: none)
+  ScriptRunPlace places[SCRIPT_RUN_PLACES_MAX];
+  ScriptRunStep steps[SCRIPT_RUN_STEPS_MAX];
+  // Each global reference declared, in order: the variable (its index) and its place.
+  u32 globals[SCRIPT_RUN_GLOBALS_MAX];
+  u8 globalPlaces[SCRIPT_RUN_GLOBALS_MAX];
+  ScriptRunLeft left[SCRIPT_RUN_LEFT_MAX];
+  ScriptFastOp first;  // the op it took the place of
+  // Decoded from the above for the run: the places read from slots (globals' and those below)
+  // and those of them written; each place's value before the steps (a pushed slot's unassigned,
+  // a literal's constant); the slots left as they are pushed, then the values (VALUE) and the
+  // globals' indices (GLOBAL) put into them.
+  u8 loadCount;
+  u8 writeCount;
+  u8 valueCount;
+  u8 indexCount;
+  u8 loads[SCRIPT_RUN_PLACES_MAX];
+  u8 writes[SCRIPT_RUN_PLACES_MAX];
+  u8 valueLeft[SCRIPT_RUN_LEFT_MAX];
+  u8 valuePlace[SCRIPT_RUN_LEFT_MAX];
+  u8 indexLeft[SCRIPT_RUN_LEFT_MAX];
+  u8 indexPlace[SCRIPT_RUN_LEFT_MAX];
+  ScriptValue initial[SCRIPT_RUN_PLACES_MAX];
+  ScriptValue pushed[SCRIPT_RUN_LEFT_MAX];
+  // The globals' indices as their declarations found them, for as long as the instance's
+  // top-level variables are the ones they were found among (cacheVariables and cacheCount:
+  // that list's storage and count then; null: not found yet). Written by the run.
+  const void* cacheVariables;
+  u32 cacheCount;
+  u32 cacheIndex[SCRIPT_RUN_PLACES_MAX];
+  // Its trace: the steps for the types of the places read that its first run found (typed: 0
+  // not made yet, 1 made, 2 none), each value a number of known type held by its id (the places
+  // read first, in loads' order, then the literals' constants, then each step's result), the
+  // assignments being only ids passed on. Taken when the places read hold those types.
+  u8 typed;
+  u8 retraces;  // the times it was made again for other types
+  u8 constEnd;  // the ids past the literals'
+  u8 traceCount;
+  u8 testId;
+  u8 testType;
+  u8 assumed[SCRIPT_RUN_PLACES_MAX];  // each place read's type
+  ScriptRunTraced trace[SCRIPT_RUN_STEPS_MAX];
+  u32 constants[SCRIPT_RUN_PLACES_MAX + SCRIPT_RUN_STEPS_MAX];  // each id's value when a constant
+  u8 writeIds[SCRIPT_RUN_PLACES_MAX];  // the id each place written (writes' order) ends with ...
+  u8 writeTypes[SCRIPT_RUN_PLACES_MAX];  // ... and its type
+  u8 valueIds[SCRIPT_RUN_LEFT_MAX];  // the id each VALUE slot left ends with (-1: unassigned)
+  ScriptValue traced[SCRIPT_RUN_LEFT_MAX];  // pushed, with the VALUE slots' types
+};
+
 // How a call of a function may end at once, without running its body (the body plan's, found on
 // the first call that asks once the plans it needs are built).
 constexpr u8 SCRIPT_AT_ONCE_UNKNOWN = 0;
@@ -529,6 +643,7 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptFastOp> fast;
   ScriptArray<ScriptFastCallee> callees;
   ScriptArray<ScriptCallPushes> pushes;  // each call's, at the same position as its callee's
+  ScriptArray<ScriptGlobalRun> globalRuns;  // the GLOBALS_RUN ops' records
   // Each OP_CALLSCRIPT's of the plan's code, in its order (for a flat plan, at the same position
   // as its callee's).
   ScriptArray<ScriptCallMap> callMaps;

@@ -24,7 +24,9 @@
 // first call), the move that enters a block appends them, as the block's frame would have been
 // appended, so that the first call runs from the flat plan too. Within a flat plan, its loops
 // run in a fast loop of ops decoded at plan build (RunFlat), moves and "break" and "continue"
-// included, which hands whatever it does not do back to the handlers. Its script calls run there
+// included, which hands whatever it does not do back to the handlers; a long run of its ops on
+// numbers that reads or writes globals is done there as one (ScriptGlobalRun), by a trace of its
+// steps made for the types its first run met. Its script calls run there
 // too: a call of a function that has a flat plan switches the fast run to a level of the callee
 // (its plan, and the table of the frame the call's lazy entry would take, its values bound from
 // the caller's top slots, or where the plan's map of the call's slots finds them when a global
@@ -2459,6 +2461,283 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatC
   return true;
 }
 
+// The plain slot a global run's place below its slots stands for (FastReferred's, or where a
+// called function's result slot leads, as the handlers follow it); null for any other.
+[[gnu::always_inline]] inline ScriptValue* RunPlaceSlot(ScriptValue* slots, u32 count, u32 t, const FlatLevel& level) {
+  if (slots[t].type == SCRIPT_EXTERN) return FastReturnTarget(&slots[t], 1, level.callerTable);
+  return FastReferred(slots, count, t, level.callerTable, level.function);
+}
+
+// The indices of a global run's places of globals, as the declarations of its global references
+// find them: those the run found last time (ScriptGlobalRun::cacheIndex), while the instance's
+// top-level variables are the ones they were found among (no declaration then finds another),
+// else found again; null when one is not found so.
+[[gnu::always_inline]] inline const u32* RunGlobalIndices(const ScriptFunctionRecord* function, ScriptGlobalRun& r,
+                                                          ScriptVariable* const* variables) {
+  const ScriptArray<ScriptVariable*>& top = function->instance->root.variables;
+  if (r.cacheVariables == top.items && r.cacheCount == top.count) return r.cacheIndex;
+  u32* index = r.cacheIndex;
+  r.cacheVariables = nullptr;
+  for (u32 g = 0; g < r.globalCount; ++g) {
+    const u32 p = r.globalPlaces[g];
+    u32 at;
+    if (!FastGlobalIndex(function, variables[r.globals[g]], &at)) return nullptr;
+    if (r.places[p].variable == r.globals[g]) {
+      index[p] = at;
+    } else if (index[p] != at) {
+      return nullptr;
+    }
+  }
+  r.cacheVariables = top.items;
+  r.cacheCount = top.count;
+  return index;
+}
+
+// A global run's places read from their slots (ScriptGlobalRun::loads): each slot plain and
+// another place's than the others', its value read (a literal's: its constant, when the run
+// does not write it).
+[[gnu::always_inline]] inline bool RunPlacesRead(ScriptValue* slots, u32 count, const FlatLevel& level,
+                                                 ScriptGlobalRun& r, ScriptVariable* const* variables,
+                                                 ScriptValue* values, ScriptValue** where, const u32** found) {
+  const u32* index = r.globalCount ? RunGlobalIndices(level.function, r, variables) : r.cacheIndex;
+  if (!index) return false;
+  *found = index;
+  for (u32 l = 0; l < r.loadCount; ++l) {
+    const u32 p = r.loads[l];
+    const ScriptRunPlace& place = r.places[p];
+    ScriptValue* slot = place.kind == SCRIPT_PLACE_GLOBAL ? FastGlobal(level.function, index[p])
+                        : place.position < count          ? RunPlaceSlot(slots, count, place.position, level)
+                                                          : nullptr;
+    if (!slot) return false;
+    for (u32 q = 0; q < l; ++q) {
+      if (where[r.loads[q]] == slot) return false;
+    }
+    where[p] = slot;
+    const ScriptVariable* v = slot->variable;
+    if (v && v->constType) {
+      if (place.written) return false;
+      values[p].type = v->constType;
+      values[p].value = v->constValue;
+    } else {
+      values[p].type = slot->type;
+      values[p].value = slot->value;
+    }
+  }
+  return true;
+}
+
+// A global run's steps on the values of its places (in registers), as the ops do them on numbers
+// (FastInstruction) or push a fused value; false for anything else.
+[[gnu::always_inline]] inline bool RunSteps(const ScriptValue* slots, const ScriptGlobalRun& r,
+                                            const ScriptPlanFused* records, ScriptValue* values, u8* types) {
+  for (u32 s = 0; s < r.stepCount; ++s) {
+    const ScriptRunStep& step = r.steps[s];
+    ScriptValue& into = values[step.dst];
+    if (step.fused != kNone) {
+      u8 type;
+      u32 value;
+      if (!FusedValue(slots, records[step.fused], &type, &value)) return false;
+      into.type = type;
+      into.value = value;
+    } else {
+      const ScriptValue& from = values[step.src];
+      if (from.type != SCRIPT_ULONG && from.type != SCRIPT_FLOAT) return false;
+      if (step.op != OP_ASSIGN) {
+        if (!FastOperate(step.op, &into, from.type, from.value)) return false;
+      } else if (into.type == from.type || into.type == SCRIPT_UNKNOWN) {
+        into.type = from.type;
+        into.value = from.value;
+      } else {
+        return false;
+      }
+    }
+    types[s] = into.type;
+  }
+  return true;
+}
+
+// A global run's trace (ScriptGlobalRun) made for the types its places read hold (values) and
+// its steps gave (types), as its steps just computed them; none when a step reads a value no
+// step gave or its condition tests a place read (whose slot it reads itself).
+[[gnu::noinline]] void TraceGlobalRun(ScriptGlobalRun& r, const ScriptValue* values, const u8* types,
+                                      ScriptVariable* const* variables) {
+  constexpr u8 kUnset = 0xFF;
+  u8 id[SCRIPT_RUN_PLACES_MAX];
+  u8 type[SCRIPT_RUN_PLACES_MAX + SCRIPT_RUN_STEPS_MAX];
+  r.typed = 2;
+  u8 n = 0;
+  for (u32 p = 0; p < r.placeCount; ++p) id[p] = kUnset;
+  for (u32 l = 0; l < r.loadCount; ++l, ++n) {
+    id[r.loads[l]] = n;
+    type[n] = r.assumed[l] = values[r.loads[l]].type;
+  }
+  for (u32 p = 0; p < r.placeCount; ++p) {
+    if (r.places[p].kind != SCRIPT_PLACE_LITERAL) continue;
+    const ScriptVariable* literal = variables[r.places[p].variable];
+    type[n] = literal->constType;
+    r.constants[n] = literal->constValue;
+    id[p] = n++;
+  }
+  r.constEnd = n;
+  r.traceCount = 0;
+  for (u32 s = 0; s < r.stepCount; ++s) {
+    const ScriptRunStep& step = r.steps[s];
+    if (step.fused == kNone && step.op == OP_ASSIGN) {
+      if (id[step.src] == kUnset) return;
+      id[step.dst] = id[step.src];
+      continue;
+    }
+    const bool fused = step.fused != kNone;
+    if (!fused && (id[step.dst] == kUnset || id[step.src] == kUnset)) return;
+    const u8 a = fused ? 0 : id[step.dst], b = fused ? 0 : id[step.src];
+    r.trace[r.traceCount++] = ScriptRunTraced{static_cast<u8>(step.op), n, a, b, fused ? u8{0} : type[a],
+                                              fused ? u8{0} : type[b], types[s], step.fused};
+    type[n] = types[s];
+    id[step.dst] = n++;
+  }
+  for (u32 w = 0; w < r.writeCount; ++w) {
+    r.writeIds[w] = id[r.writes[w]];
+    r.writeTypes[w] = type[id[r.writes[w]]];
+  }
+  if (r.test != SCRIPT_RUN_NO_TEST) {
+    if (r.places[r.test].kind == SCRIPT_PLACE_LITERAL || id[r.test] == kUnset) return;
+    r.testId = id[r.test];
+    r.testType = type[id[r.test]];
+  }
+  std::memcpy(r.traced, r.pushed, sizeof(ScriptValue) * r.leftCount);
+  for (u32 i = 0; i < r.valueCount; ++i) {
+    const u8 value = id[r.valuePlace[i]];
+    r.valueIds[i] = value;
+    if (value != kUnset) r.traced[r.valueLeft[i]].type = type[value];
+  }
+  r.typed = 1;
+}
+
+// The slots a global run leaves pushed at its base, from its template (pushed or traced), with
+// the globals' indices.
+[[gnu::always_inline]] inline ScriptValue* RunLeft(ScriptValue* slots, const ScriptGlobalRun& r,
+                                                   const ScriptValue* from, const u32* index) {
+  ScriptValue* pushed = slots + r.base;
+  for (u32 i = 0; i < r.leftCount; ++i) pushed[i] = from[i];
+  for (u32 i = 0; i < r.indexCount; ++i) pushed[r.indexLeft[i]].value = index[r.indexPlace[i]];
+  return pushed;
+}
+
+// The times a global run's trace is made again for other types.
+constexpr u8 kRetraces = 4;
+
+// A global run done by its trace, when the places read hold the types it was made for and every
+// step gives the type it gave then (as FastGlobalRun answers; -1: nothing done, the steps are to
+// be computed as they are).
+[[gnu::always_inline]] inline i32 RunTrace(ScriptValue* slots, u32* count, const ScriptGlobalRun& r,
+                                           const ScriptPlanFused* records, const ScriptValue* values,
+                                           ScriptValue* const* where, const u32* index, bool nextFits,
+                                           bool leaveFits, bool drop) {
+  u32 v[SCRIPT_RUN_PLACES_MAX + SCRIPT_RUN_STEPS_MAX];
+  for (u32 l = 0; l < r.loadCount; ++l) {
+    const ScriptValue& loaded = values[r.loads[l]];
+    if (loaded.type != r.assumed[l]) return -1;
+    v[l] = loaded.value;
+  }
+  for (u32 c = r.loadCount; c < r.constEnd; ++c) v[c] = r.constants[c];
+  for (u32 t = 0; t < r.traceCount; ++t) {
+    const ScriptRunTraced& step = r.trace[t];
+    if (step.fused != kNone) {
+      u8 type;
+      if (!FusedValue(slots, records[step.fused], &type, &v[step.dst]) || type != step.type) return -1;
+    } else if (step.ta == SCRIPT_ULONG && step.tb == SCRIPT_ULONG) {
+      if (!ScriptUlongOperation(step.op, v[step.a], v[step.b], &v[step.dst])) return -1;
+    } else {
+      ScriptValue left{step.ta, v[step.a], nullptr, nullptr};
+      if (!FastOperate(step.op, &left, step.tb, v[step.b]) || left.type != step.type) return -1;
+      v[step.dst] = left.value;
+    }
+  }
+  // (The condition reads its slot itself: a constant's is not a number.)
+  const ScriptValue* tested =
+      r.test != SCRIPT_RUN_NO_TEST && r.places[r.test].kind != SCRIPT_PLACE_PUSHED ? where[r.test] : nullptr;
+  if (tested && tested->variable && tested->variable->constType) return -1;
+  const i32 zero = r.test != SCRIPT_RUN_NO_TEST && PlanZero(r.testType, v[r.testId]) ? 1 : 0;
+  if (!(zero ? leaveFits : nextFits)) return -1;
+  for (u32 w = 0; w < r.writeCount; ++w) {
+    ScriptValue* slot = where[r.writes[w]];
+    slot->type = r.writeTypes[w];
+    slot->value = v[r.writeIds[w]];
+  }
+  if (drop) {
+    *count = r.base;
+    return zero;
+  }
+  ScriptValue* pushed = RunLeft(slots, r, r.traced, index);
+  for (u32 i = 0; i < r.valueCount; ++i) {
+    if (r.valueIds[i] != 0xFF) pushed[r.valueLeft[i]].value = v[r.valueIds[i]];
+  }
+  *count = r.base + r.leftCount;
+  return zero;
+}
+
+// A GLOBALS_RUN (ScriptGlobalRun) done: its places read, its steps computed (by its trace when
+// it has one for the types read, else as they are, making the trace on the first run), then (its
+// move fitting: nextFits, or leaveFits when its condition is false) the places it wrote written
+// and the slots its ops leave pushed (drop: not, the count left at its base, when the return that
+// follows releases them at once). 0: done, the run goes on by its next move; 1: done, its
+// condition false; -1: nothing done (an operand is not a plain number, the table would have to
+// grow, a move does not fit).
+[[gnu::noinline]] i32 FastGlobalRun(ScriptValue* slots, u32* count, u32 room, const FlatLevel& level,
+                                    ScriptGlobalRun& r, const ScriptPlanFused* records,
+                                    ScriptVariable* const* variables, bool nextFits, bool leaveFits, bool drop) {
+  ScriptValue values[SCRIPT_RUN_PLACES_MAX];
+  ScriptValue* where[SCRIPT_RUN_PLACES_MAX];
+  const u32* index;
+  if (*count != r.base || room < r.peak || !RunPlacesRead(slots, *count, level, r, variables, values, where, &index)) {
+    return -1;
+  }
+  if (r.typed == 1) {
+    const i32 done = RunTrace(slots, count, r, records, values, where, index, nextFits, leaveFits, drop);
+    if (done >= 0) return done;
+    // (Made again for other types a few times, as when a global first assigned here is read.)
+    if (r.retraces < kRetraces) {
+      ++r.retraces;
+      r.typed = 0;
+    }
+  }
+  ScriptValue all[SCRIPT_RUN_PLACES_MAX];
+  u8 types[SCRIPT_RUN_STEPS_MAX];
+  for (u32 p = 0; p < r.placeCount; ++p) all[p] = r.initial[p];
+  for (u32 l = 0; l < r.loadCount; ++l) all[r.loads[l]] = values[r.loads[l]];
+  if (!RunSteps(slots, r, records, all, types)) return -1;
+  i32 zero = 0;
+  if (r.test != SCRIPT_RUN_NO_TEST) {
+    // (The condition reads its slot itself: a constant's is not a number.)
+    const ScriptValue& tested = all[r.test];
+    const ScriptRunPlace& place = r.places[r.test];
+    const bool loaded = place.kind == SCRIPT_PLACE_GLOBAL || place.kind == SCRIPT_PLACE_BELOW;
+    if ((tested.type != SCRIPT_ULONG && tested.type != SCRIPT_FLOAT) || place.kind == SCRIPT_PLACE_LITERAL ||
+        (loaded && where[r.test]->variable && where[r.test]->variable->constType)) {
+      return -1;
+    }
+    zero = PlanZero(tested.type, tested.value) ? 1 : 0;
+  }
+  if (!(zero ? leaveFits : nextFits)) return -1;
+  if (r.typed == 0) TraceGlobalRun(r, values, types, variables);
+  for (u32 w = 0; w < r.writeCount; ++w) {
+    const u32 p = r.writes[w];
+    where[p]->type = all[p].type;
+    where[p]->value = all[p].value;
+  }
+  if (drop) {
+    *count = r.base;
+    return zero;
+  }
+  ScriptValue* pushed = RunLeft(slots, r, r.pushed, index);
+  for (u32 i = 0; i < r.valueCount; ++i) {
+    pushed[r.valueLeft[i]].type = all[r.valuePlace[i]].type;
+    pushed[r.valueLeft[i]].value = all[r.valuePlace[i]].value;
+  }
+  *count = r.base + r.leftCount;
+  return zero;
+}
+
 // A string literal joined to the string of a slot, as STRING_JOIN's instructions do it
 // (ScriptFastOp) when the sum is shorter than SCRIPT_STEP_BYTES (no step of the budget for the
 // copies they make); false (nothing done) for anything else, or when the table would have to
@@ -2770,7 +3049,26 @@ Fast_GLOBAL_STRING:                                                             
   }                                                                                                                  \
   KEST_FAST_NEXT();                                                                                                  \
 Fast_GLOBAL_GET:                                                                                                     \
-  KEST_FAST_COUNTED(FastGlobalGet);
+  KEST_FAST_COUNTED(FastGlobalGet);                                                                                  \
+Fast_GLOBALS_RUN: {                                                                                                  \
+  /* (When it is not done so: the op it took the place of, then the ops behind it.) */                               \
+  u32 count = run.m_count;                                                                                           \
+  ScriptGlobalRun& record = calls->level[level].flat->globalRuns.items[op->fused];                                   \
+  /* (Its slots left are not written when a return that releases them follows at once.) */                        \
+  const ScriptFastOp& after = ops[op->next.target];                                                                  \
+  const bool drop = level > 0 && run.CanStep() && op->leave.target == kNone && op->next.steps == 0 &&                \
+                    op->next.cutTo == kNone && after.code == SCRIPT_FAST_RETURN && after.fused == kNone;             \
+  const i32 done = FastGlobalRun(run.m_slots, &count, run.m_room, calls->level[level], record, records, variables,   \
+                                 run.Fits(op->next), op->leave.target != kNone && run.Fits(op->leave), drop);        \
+  if (done < 0) {                                                                                                    \
+    op = &record.first;                                                                                              \
+    goto* kCodes[op->code];                                                                                          \
+  }                                                                                                                  \
+  run.m_count = count;                                                                                               \
+  if (done == 0) KEST_FAST_NEXT();                                                                                   \
+  pc = run.Take(op->leave);                                                                                          \
+  KEST_FAST_DISPATCH();                                                                                              \
+}
 // A call's result dropped (DISCARD) and "return" of a global (RETURN_GLOBAL), in RunFlat.
 #define KEST_FAST_RESULTS()                                                                         \
 Fast_DISCARD: {                                                                                     \
@@ -3031,8 +3329,8 @@ Fast_STRING_TEST:                                                               
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
-      KEST_FAST_SHORT_LABELS};
-  static_assert(SCRIPT_FAST_CODES == 54 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN};
+  static_assert(SCRIPT_FAST_CODES == 55 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;

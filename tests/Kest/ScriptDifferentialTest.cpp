@@ -389,6 +389,12 @@ class ProgramWriter {
         if (v.type == type) globals.push_back(&v);
       }
       const std::vector<const Variable*> variables = Variables(type, false);
+      if (!globals.empty() && type != Type::kString && m_random.Percent(30)) {
+        // Two globals compared, then a third against a literal, as a loop runs while counters allow.
+        return "(" + m_random.Pick(globals)->name + kCompare[m_random.Below(6)] + m_random.Pick(globals)->name + ")" +
+               (m_random.Percent(50) ? " && " : " || ") + "(" + m_random.Pick(globals)->name +
+               kCompare[m_random.Below(6)] + Literal(type) + ")";
+      }
       if (!globals.empty()) {
         const char* compare = type == Type::kString ? kCompare[4 + m_random.Below(2)] : kCompare[m_random.Below(6)];
         return m_random.Pick(globals)->name + compare +
@@ -653,8 +659,15 @@ class ProgramWriter {
   std::string Returned(Type type) {
     const std::vector<const Variable*> globals = Globals(type);
     if (type == Type::kString || globals.empty() || m_random.Percent(60)) return Expression(type, 0);
-    std::string text = m_random.Pick(globals)->name;
     static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
+    if (m_random.Percent(30)) {
+      // Globals in parentheses on both sides, as a ring of recent values sums them up.
+      auto group = [&] {
+        return "(" + m_random.Pick(globals)->name + kOperators[m_random.Below(3)] + m_random.Pick(globals)->name + ")";
+      };
+      return group() + kOperators[m_random.Below(3)] + group();
+    }
+    std::string text = m_random.Pick(globals)->name;
     for (u32 more = m_random.Below(3); more; --more) {
       const u32 op = m_random.Below(4);
       text += kOperators[op] + (op == 3 && m_random.Percent(80) ? std::to_string(1 + m_random.Below(9)) : Atom(type, 1));
@@ -672,7 +685,17 @@ class ProgramWriter {
     const std::vector<const Variable*> others = Globals(m_random.Percent(90) ? type : Type::kString);
     const std::string source = m_random.Percent(80) || others.empty() ? name : m_random.Pick(others)->name;
     static const char* const kOperators[] = {" + ", " - ", " * ", " / ", " > ", " == "};
-    const u32 op = m_random.Below(7);
+    const u32 op = m_random.Below(8);
+    if (op == 7) {
+      // Globals shifted one into the next ("a = b; b = c; c = v;"), as a ring of values is kept.
+      std::string to = name;
+      for (u32 more = 1 + m_random.Below(3); more; --more) {
+        const std::string from = m_random.Pick(globals)->name;
+        Line(to + " = " + from + ";");
+        to = from;
+      }
+      return Line(to + " = " + Atom(type, 1) + ";");
+    }
     if (op == 6) return Line(name + " = " + source + ";");
     const std::string operand = op == 3 && m_random.Percent(90) ? std::to_string(1 + m_random.Below(9))
                                 : m_random.Percent(50)            ? Literal(type)
@@ -1693,6 +1716,33 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  var z = 0;\n"
       "  s = s + (w / (z - z));\n"
       "  return s;\n"
+      "}\n",
+      400},
+      // long runs of statements on globals: a ring of globals shifted and summed in a called
+      // function's return, of ULONGs and FLOATs, a global unassigned until the first run assigns
+      // it, a condition on several globals and, last, a division by a global's zero
+      {"ring",
+      "var r0 = 0;\n"
+      "var r1 = 0;\n"
+      "var r2 = 0;\n"
+      "var r3 = 0;\n"
+      "var late;\n"
+      "var f0 = 0.5;\n"
+      "var f1 = 1.5;\n"
+      "var f2 = 2.5;\n"
+      "var d = 3;\n"
+      "function push(v) { r3 = r2; r2 = r1; r1 = r0; r0 = v; late = r0 + r3; return (r0 + r1) + (r2 + r3); }\n"
+      "function pushF(v) { f2 = f1; f1 = f0; f0 = v * 0.5; f1 = f1 + f2; return (f0 + f1) - (f2 * 2.0); }\n"
+      "function ring(n) {\n"
+      "  var s = 0;\n"
+      "  var x = 0.0;\n"
+      "  for (var i = 0; i < n + 3; i++) {\n"
+      "    s = s + (push(i) / 4) + late;\n"
+      "    x = pushF(x + 1.0);\n"
+      "    if ((r0 > r1) && (r2 >= r3) && (d > 0) && (f0 < 100.0)) { d = d - 1; s++; }\n"
+      "  }\n"
+      "  d = r3 - r3;\n"
+      "  return s / d;\n"
       "}\n",
       400},
   };
