@@ -328,7 +328,10 @@ constexpr u8 SCRIPT_FAST_TEST_MIXED = SCRIPT_FAST_CALL + 39;
 // unassigned).
 constexpr u8 SCRIPT_FAST_SET_CONSTANT = SCRIPT_FAST_CALL + 40;
 constexpr u8 SCRIPT_FAST_PUSH_CONSTANT = SCRIPT_FAST_CALL + 41;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 42;
+// CALL_STRINGS: a CALL_VALUES whose values were found to have a string slot's copy among them
+// (the interpreter's PushAndEnter sets it), which pushes those copies with the call too.
+constexpr u8 SCRIPT_FAST_CALL_STRINGS = SCRIPT_FAST_CALL + 42;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 43;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.

@@ -1745,6 +1745,8 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 
 const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
                                  const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
+const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
+                                        const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
 
 // The run reads the level's plan and its function's variables.
 [[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
@@ -2971,6 +2973,19 @@ Fast_STRING_TEST:                                                               
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
 
+// A call whose values are pushed with it (CALL_VALUES, CALL_STRINGS: enter, PushAndEnter or
+// PushAndEnterStrings): entered, ended at once, or the op the run goes on with.
+#define KEST_FAST_CALL_PUSHED(enter)                                                   \
+  {                                                                                    \
+    u32 left = run.Left(), count = run.m_count, at = pc;                               \
+    op = enter(run.m_slots, &count, run.m_room, *calls, level, *op, records, &left, &at); \
+    run.SetLeft(left);                                                                 \
+    run.m_count = count;                                                               \
+    pc = at;                                                                           \
+    if (op) goto* kCodes[op->code];                                                    \
+    goto entered;                                                                      \
+  }
+
 // Runs the flat plan from its instruction at (one of its ops), on the table its function runs on
 // (the calls' outermost level), the script calls it makes included; answers where the handlers of
 // ScriptRunFrame go on (in the function called there, when the run handed back at a level past
@@ -2989,8 +3004,8 @@ Fast_STRING_TEST:                                                               
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
-      KEST_FAST_SHORT_LABELS};
-  static_assert(SCRIPT_FAST_CODES == 54 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      KEST_FAST_SHORT_LABELS, &&Fast_CALL_STRINGS};
+  static_assert(SCRIPT_FAST_CODES == 55 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -3112,14 +3127,10 @@ Fast_CALL: {
   if (result == Called::Ended) KEST_FAST_NEXT();
   goto entered;
 }
-Fast_CALL_VALUES: {
-  u32 left = run.Left(), count = run.m_count, at = pc;
-  op = PushAndEnter(run.m_slots, &count, run.m_room, *calls, level, *op, records, &left, &at);
-  run.SetLeft(left);
-  run.m_count = count;
-  pc = at;
-  if (op) goto* kCodes[op->code];
-}
+Fast_CALL_VALUES:
+  KEST_FAST_CALL_PUSHED(PushAndEnter)
+Fast_CALL_STRINGS:
+  KEST_FAST_CALL_PUSHED(PushAndEnterStrings)
 entered:
   pc = SwitchIn(run, *calls, ++level, &table, &ops, &records, &variables);
   if (pc >= calls->level[level].flat->fast.count) goto out;
@@ -3671,6 +3682,39 @@ template <bool kMapped>
   return FusedPush(slots, records[v.fused], out);
 }
 
+// A string slot's copy pushed with its call, into out (its variable set), as its push makes it
+// (FastPushString); false (nothing allocated) when that push does not make it. Out of line: the
+// numbers' pushes keep their registers.
+[[gnu::noinline]] bool PushedCopy(const ScriptValue& source, ScriptValue* out) {
+  if (source.type != SCRIPT_STRING) return false;
+  ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, out->variable};
+  const bool literal = source.variable && source.variable->constType;
+  if (!(literal ? FastString(OP_ASSIGN, &copy, source) : BoundString(source, out->variable, &copy))) return false;
+  *out = copy;
+  return true;
+}
+
+// The strings among a direct call's values pushed with it (PushAndEnter) bound where they lie, as
+// BindValues binds them: each to a borrowable slot (bit i: slot i), which then has its bit in
+// *borrowed, an empty one as its copy would be; false when one is not (nothing allocated: the
+// call then binds its values as EnterCall does).
+[[gnu::noinline]] bool BorrowedStrings(const ScriptValue* top, ScriptValue* bound, u32 binds, u32 borrowable,
+                                       u32* borrowed) {
+  for (u32 i = 1; i < binds; ++i) {
+    if (top[i].type != SCRIPT_STRING) continue;
+    if (!top[i].string) {
+      bound[i].string = nullptr;
+      bound[i].value = 0;
+    } else if (i >= 32 || !((borrowable >> i) & 1) || !BorrowedString(top[i], bound[i].variable, &bound[i])) {
+      *borrowed = 0;
+      return false;
+    } else {
+      *borrowed |= 1u << i;
+    }
+  }
+  return true;
+}
+
 // The table of the frame a call entered at once would take (PushAndEnter), with room for its
 // n values, as EnterCall finds it for a direct call (ScriptFastCallee::direct): null when the
 // call is refused there (or the table would have to grow).
@@ -3701,10 +3745,13 @@ template <bool kMapped>
 // goes on with, at *pc: the call's own op, which makes the call, or the push of the first value
 // not pushed (a value that is not a plain number, a table that lacks room: nothing else done),
 // or the first push of a call that is not direct. Out of line, with the values of the fast
-// run's state it needs, so that RunFlat's stays in registers.
-[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
-                                                   u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
-                                                   u32* left, u32* pc) {
+// run's state it needs, so that RunFlat's stays in registers. kStrings (CALL_STRINGS, a call
+// found to push a string slot's copy): such a copy is pushed as its push makes it (PushedCopy)
+// and bound where it lies (BorrowedStrings), the numbers' path kept as short as it was.
+template <bool kStrings>
+[[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, u32* count, u32 room,
+                                                                 FlatCalls& calls, u32 level, const ScriptFastOp& op,
+                                                                 const ScriptPlanFused* records, u32* left, u32* pc) {
   FlatLevel& caller = calls.level[level];
   const ScriptCallPushes& pushes = caller.flat->pushes.items[op.fused];
   const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
@@ -3712,11 +3759,21 @@ template <bool kMapped>
   const u32 base = *count;
   if (!site.direct || room - base < n) return &pushes.first;
   ScriptValue* top = slots + base;
+  bool strings = false;
   for (u32 i = 0; i < n; ++i) {
     const ScriptCallValue& v = pushes.values[i];
     top[i].string = nullptr;
     top[i].variable = v.variable;
     if (!CallValue(slots, records, v, &top[i])) {
+      if constexpr (kStrings) {
+        if (v.kind == SCRIPT_VALUE_COPY && PushedCopy(slots[v.a], &top[i])) {
+          strings = true;
+          continue;
+        }
+      } else if (v.kind == SCRIPT_VALUE_COPY && slots[v.a].type == SCRIPT_STRING) {
+        // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
+        caller.flat->fast.items[*pc].code = SCRIPT_FAST_CALL_STRINGS;
+      }
       *count = base + i;
       *pc += i;
       return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
@@ -3730,7 +3787,8 @@ template <bool kMapped>
   bool guardFalse = false;
   // (Laid out apart: the calls entered without it keep their registers.)
   if (site.atOnce) [[unlikely]] {
-    if (level + 1 >= kFlatCallsMax) return call;
+    // (EndAtOnce<true> reads numbers: a string value takes EnterCall's test.)
+    if (level + 1 >= kFlatCallsMax || strings) return call;
     if (EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy, site.atOnce, op.b,
                         left, &guardFalse)) {
       // (The call's move takes nothing: ScriptFastCallee::direct.)
@@ -3742,12 +3800,15 @@ template <bool kMapped>
   const u32 binds = site.values->count;
   ScriptSlotTable* table = DirectTable(calls, level, caller, site, op.target, *left, binds);
   if (!table) return call;
-  // The result refers to the caller's call slot 0; each parameter copies its number.
+  // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
+  // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
   ScriptValue* bound = table->slots.items;
   ScriptVariable* const* own = site.callee->variables.items;
   const ScriptPlanStep* steps = site.values->steps;
   bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, own[steps[0].value]};
   for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
+  u32 borrowed = 0;
+  if (strings && !BorrowedStrings(top, bound, binds, site.borrowable, &borrowed)) return call;
   table->slots.count = binds;
   if (engine->runBudget) *left -= site.steps;
   u32 start = 1;
@@ -3759,8 +3820,20 @@ template <bool kMapped>
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
   calls.level[level + 1] = FlatLevel{site.callee, site.flat, table, caller.table, lazy + 1, caller.depth + op.target + 1,
-                                     start, 0};
+                                     start, 0, borrowed};
   return nullptr;
+}
+
+[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
+                                                   u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
+                                                   u32* left, u32* pc) {
+  return PushAndEnterAs<false>(slots, count, room, calls, level, op, records, left, pc);
+}
+
+[[gnu::noinline]] const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
+                                                          u32 level, const ScriptFastOp& op,
+                                                          const ScriptPlanFused* records, u32* left, u32* pc) {
+  return PushAndEnterAs<true>(slots, count, room, calls, level, op, records, left, pc);
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------
