@@ -1153,6 +1153,15 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   for (; borrowed; borrowed &= borrowed - 1) ClearSlot(slots[std::countr_zero(borrowed)]);
 }
 
+// A slot's string given a copy of its own; false (the slot left a null string) when memory runs
+// out.
+inline bool OwnString(ScriptValue& slot) {
+  char* copy = ScriptNewString(slot.string, slot.value);
+  slot.string = copy;
+  if (!copy) slot.value = 0;
+  return copy != nullptr;
+}
+
 // The borrowed slots of a table given copies of their own, as the binding would have made them;
 // false when memory runs out (a slot not copied is left a null string: the run then fails).
 [[gnu::noinline]] bool OwnBorrowed(ScriptSlotTable* table, u32 borrowed) {
@@ -1160,12 +1169,16 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   for (; borrowed; borrowed &= borrowed - 1) {
     const u32 position = static_cast<u32>(std::countr_zero(borrowed));
     if (position >= table->slots.count) continue;
-    ScriptValue& slot = table->slots.items[position];
-    char* copy = ScriptNewString(slot.string, slot.value);
-    copied = copied && copy;
-    slot.string = copy;
-    if (!copy) slot.value = 0;
+    copied = OwnString(table->slots.items[position]) && copied;
   }
+  return copied;
+}
+
+// The call slots lent to a call (bit i: slots[i]) given copies of their own, as their pushes
+// would have made them (OwnBorrowed's rule when memory runs out).
+[[gnu::noinline]] bool OwnLent(ScriptValue* slots, u32 lent) {
+  bool copied = true;
+  for (; lent; lent &= lent - 1) copied = OwnString(slots[std::countr_zero(lent)]) && copied;
   return copied;
 }
 
@@ -1719,7 +1732,22 @@ struct FlatLevel {
   u32 at;                        // its call into the next run, or where the innermost stopped
   u32 argsOnTop;                 // the call's ordered call slots
   u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
+  // Its caller's call slots pushed as the caller's strings where they lie (LentString; bit i:
+  // call slot i, on top of the caller's table, argsOnTop of them).
+  u32 lent = 0;
 };
+
+// The caller's call slots lent to the level of the call it made (bit i: call slot i), in its
+// table (its count as the switch into the call left it).
+[[gnu::always_inline]] inline ScriptValue* LentSlots(const FlatLevel& caller) {
+  return caller.table->slots.items + caller.table->slots.count - caller.argsOnTop;
+}
+
+// The call slots lent to a called level (at its index) left unassigned at its return, which
+// the caller's next ops pop.
+[[gnu::noinline]] void DropLent(const FlatLevel* levels, u32 level) {
+  DropBorrowed(LentSlots(levels[level - 1]), levels[level].lent);
+}
 struct FlatCalls {
   ScriptEngine* engine;
   ScriptInstance* instance;
@@ -3177,7 +3205,10 @@ Fast_RETURN: {
   if (op->fused != kNone && !FastReturnValue(run.m_slots, run.m_count, calls->level[level], *op, records)) goto out;
 returned:
   run.TakeSteps(1);
-  if (calls->level[level].borrowed) DropBorrowed(run.m_slots, calls->level[level].borrowed);
+  if (calls->level[level].borrowed) {
+    DropBorrowed(run.m_slots, calls->level[level].borrowed);
+    if (calls->level[level].lent) DropLent(calls->level, level);
+  }
   run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
   const FlatLevel& back = calls->level[--level];
   ReadLevel(back, &ops, &records, &variables);
@@ -3715,6 +3746,57 @@ template <bool kMapped>
   return true;
 }
 
+// A string slot pushed with a call of a direct site as the slot it lies in (lent), for value i
+// bound to a parameter the callee only borrows (ScriptFastCallee::borrowable): a short string of
+// a slot of the caller's table, which no run reaches while the callee runs. The callee's level
+// records it (FlatLevel::lent); its return leaves the call slot unassigned before the caller
+// pops it, and a hand-back gives it a copy of its own (EnterCalled), so that nothing but the
+// fast run sees two slots on one block. false for anything else.
+[[gnu::always_inline]] inline bool LentString(const ScriptValue& source, u32 borrowable, u32 i, u32 binds,
+                                              ScriptValue* out) {
+  if (i >= binds || i >= 32 || !((borrowable >> i) & 1) || (source.variable && source.variable->constType)) {
+    return false;
+  }
+  return BorrowedString(source, out->variable, out);
+}
+
+// The first n values pushed with a call given copies of the strings lent among them (bit i:
+// value i), as their pushes would have made them; answers how many stand: n, or the value
+// whose copy memory ran out for (it and those above it released, its push left to make).
+[[gnu::noinline]] u32 OwnPushed(ScriptValue* top, u32 n, u32 lent) {
+  for (; lent; lent &= lent - 1) {
+    const u32 i = static_cast<u32>(std::countr_zero(lent));
+    char* copy = ScriptNewString(top[i].string, top[i].value);
+    if (!copy) {
+      for (u32 j = i; j < n; ++j) {
+        if (top[j].type == SCRIPT_STRING && !((lent >> j) & 1)) ScriptFreeString(top[j].string, top[j].value);
+        top[j] = ScriptValue{};
+      }
+      return i;
+    }
+    top[i].string = copy;
+  }
+  return n;
+}
+
+// OwnPushed when a call's values, strings lent among them, were all pushed but are not bound
+// there: the op the run goes on with, the call's own or the push of a value not pushed after all.
+[[gnu::noinline]] const ScriptFastOp* OwnedPushes(ScriptValue* top, u32 n, u32 lent, const ScriptCallPushes& pushes,
+                                                  const FlatLevel& caller, u32* count, u32* pc) {
+  const u32 stand = OwnPushed(top, n, lent);
+  *count -= n - stand;
+  *pc = pushes.call - (n - stand);
+  return stand == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
+}
+
+// The cut of a table back to cutTo slots: its borrowed slots among those cut (answered), their
+// bits cleared in *borrowed.
+[[gnu::always_inline]] inline u32 CutBorrowed(u32* borrowed, u32 cutTo) {
+  const u32 cut = cutTo < 32 ? *borrowed & (~0u << cutTo) : 0;
+  *borrowed &= ~cut;
+  return cut;
+}
+
 // The table of the frame a call entered at once would take (PushAndEnter), with room for its
 // n values, as EnterCall finds it for a direct call (ScriptFastCallee::direct): null when the
 // call is refused there (or the table would have to grow).
@@ -3760,16 +3842,30 @@ template <bool kStrings>
   if (!site.direct || room - base < n) return &pushes.first;
   ScriptValue* top = slots + base;
   bool strings = false;
+  // (kStrings) The values pushed as the caller's strings where they lie (bit i: value i), lent
+  // only to a call entered now, whose table is found first.
+  u32 lent = 0;
+  ScriptSlotTable* table = nullptr;
+  if constexpr (kStrings) {
+    if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, site.values->count);
+  }
   for (u32 i = 0; i < n; ++i) {
     const ScriptCallValue& v = pushes.values[i];
     top[i].string = nullptr;
     top[i].variable = v.variable;
     if (!CallValue(slots, records, v, &top[i])) {
       if constexpr (kStrings) {
+        if (v.kind == SCRIPT_VALUE_COPY && table &&
+            LentString(slots[v.a], site.borrowable, i, site.values->count, &top[i])) {
+          lent |= 1u << i;
+          strings = true;
+          continue;
+        }
         if (v.kind == SCRIPT_VALUE_COPY && PushedCopy(slots[v.a], &top[i])) {
           strings = true;
           continue;
         }
+        i = OwnPushed(top, i, lent);
       } else if (v.kind == SCRIPT_VALUE_COPY && slots[v.a].type == SCRIPT_STRING) {
         // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
         caller.flat->fast.items[*pc].code = SCRIPT_FAST_CALL_STRINGS;
@@ -3787,10 +3883,12 @@ template <bool kStrings>
   bool guardFalse = false;
   // (Laid out apart: the calls entered without it keep their registers.)
   if (site.atOnce) [[unlikely]] {
-    // (EndAtOnce<true> reads numbers: a string value takes EnterCall's test.)
-    if (level + 1 >= kFlatCallsMax || strings) return call;
-    if (EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy, site.atOnce, op.b,
-                        left, &guardFalse)) {
+    if (level + 1 >= kFlatCallsMax) return call;
+    // (EndAtOnce<true> reads numbers only; strings are read where they lie, as EnterCall does.)
+    if (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                        site.atOnce, op.b, left, &guardFalse)
+                            : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                              site.atOnce, op.b, left, &guardFalse)) {
       // (The call's move takes nothing: ScriptFastCallee::direct.)
       *pc = call->next.target;
       return &caller.flat->fast.items[*pc];
@@ -3798,7 +3896,7 @@ template <bool kStrings>
     if (!guardFalse) return call;
   }
   const u32 binds = site.values->count;
-  ScriptSlotTable* table = DirectTable(calls, level, caller, site, op.target, *left, binds);
+  if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, binds);
   if (!table) return call;
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
   // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
@@ -3808,19 +3906,26 @@ template <bool kStrings>
   bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, own[steps[0].value]};
   for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
   u32 borrowed = 0;
-  if (strings && !BorrowedStrings(top, bound, binds, site.borrowable, &borrowed)) return call;
+  if (strings && !BorrowedStrings(top, bound, binds, site.borrowable, &borrowed)) {
+    if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+    return call;
+  }
   table->slots.count = binds;
   if (engine->runBudget) *left -= site.steps;
   u32 start = 1;
   if (guardFalse && PastGuardFits(engine, site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
-    if (binds > site.pastGuard.cutTo) ScriptTableCut(table, binds - site.pastGuard.cutTo);
+    if (binds > site.pastGuard.cutTo) {
+      // (Nothing is lent to such a call: its borrowed slots are the callee's alone.)
+      if (kStrings && borrowed) DropBorrowed(table->slots.items, CutBorrowed(&borrowed, site.pastGuard.cutTo));
+      ScriptTableCut(table, binds - site.pastGuard.cutTo);
+    }
     start = site.pastGuard.target;
   }
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
   calls.level[level + 1] = FlatLevel{site.callee, site.flat, table, caller.table, lazy + 1, caller.depth + op.target + 1,
-                                     start, 0, borrowed};
+                                     start, 0, borrowed, lent};
   return nullptr;
 }
 
@@ -4119,6 +4224,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   for (u32 i = 0; i + 1 < calls.levels; ++i) {
     const FlatLevel& inner = calls.level[i + 1];
     if (inner.borrowed) owned = OwnBorrowed(inner.table, inner.borrowed) && owned;
+    if (inner.lent) owned = OwnLent(LentSlots(calls.level[i]), inner.lent) && owned;
     r.pc = calls.level[i].at;
     PushFlatEntries(r);
     ScriptFrame* called =
