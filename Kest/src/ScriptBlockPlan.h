@@ -328,8 +328,9 @@ constexpr u8 SCRIPT_FAST_TEST_MIXED = SCRIPT_FAST_CALL + 39;
 // unassigned).
 constexpr u8 SCRIPT_FAST_SET_CONSTANT = SCRIPT_FAST_CALL + 40;
 constexpr u8 SCRIPT_FAST_PUSH_CONSTANT = SCRIPT_FAST_CALL + 41;
-// CALL_STRINGS: a CALL_VALUES whose values were found to have a string slot's copy among them
-// (the interpreter's PushAndEnter sets it), which pushes those copies with the call too.
+// CALL_STRINGS: a CALL_VALUES with a string literal among its values, or whose values were found
+// to have a string slot's copy among them (the interpreter's PushAndEnter sets it then), which
+// pushes those strings with the call too.
 constexpr u8 SCRIPT_FAST_CALL_STRINGS = SCRIPT_FAST_CALL + 42;
 constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 43;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
@@ -407,12 +408,14 @@ struct ScriptFastCallee {
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
 // function: a copy of slot a's number, a literal (type, value b), a ULONG slot a (oper) slot b
 // or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), or the
-// value of a fused record (the operator forms' too when an operand is not a ULONG).
+// value of a fused record (the operator forms' too when an operand is not a ULONG), or the
+// string literal of variable b (a STRING_PUSH).
 constexpr u8 SCRIPT_VALUE_COPY = 0;
 constexpr u8 SCRIPT_VALUE_LITERAL = 1;
 constexpr u8 SCRIPT_VALUE_SLOT_OP = 2;
 constexpr u8 SCRIPT_VALUE_LITERAL_OP = 3;
 constexpr u8 SCRIPT_VALUE_FUSED = 4;
+constexpr u8 SCRIPT_VALUE_STRING = 5;
 struct ScriptCallValue {
   u8 kind;  // SCRIPT_VALUE_*
   u8 type;  // LITERAL: the literal's (ULONG or FLOAT)

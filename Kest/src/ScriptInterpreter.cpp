@@ -3554,12 +3554,20 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
                              move.deepest <= frameRoom);
 }
 
+// The position in the plan of value i's push among a call's pushes made with it (the call's
+// own at count): each is one op but a string literal's STRING_PUSH, which stands for four.
+u32 ValueAt(const ScriptCallPushes& pushes, u32 i) {
+  u32 at = pushes.call;
+  for (u32 j = pushes.count; j-- > i;) at -= pushes.values[j].kind == SCRIPT_VALUE_STRING ? 4 : 1;
+  return at;
+}
+
 // The pushes of the values of a call that is not direct (ScriptFastCallee::direct), made with
 // it (ScriptCallPushes), given their own ops back: they push one by one, the call then ending at
 // once or binding its values from the pushed slots.
 [[gnu::noinline]] void UnfusePushes(ScriptBlockPlan* flat, u32 call) {
   ScriptCallPushes& pushes = flat->pushes.items[call];
-  if (pushes.count != 0) flat->fast.items[pushes.call - pushes.count] = pushes.first;
+  if (pushes.count != 0) flat->fast.items[ValueAt(pushes, 0)] = pushes.first;
   pushes.count = 0;
 }
 
@@ -3760,6 +3768,23 @@ template <bool kMapped>
   return BorrowedString(source, out->variable, out);
 }
 
+// A string literal's constant as a slot holding it would (FastString's reading of a literal).
+[[gnu::always_inline]] inline ScriptValue LiteralString(ScriptVariable* literal) {
+  return ScriptValue{SCRIPT_STRING, literal->constString ? literal->constValue : 0, literal->constString, nullptr};
+}
+
+// Value i of a call, a string literal, pushed at top[i] (the slot at of the plan, base + i) as
+// its STRING_PUSH pushes it (FastStringPush: a copy, the literal's slot above it left cleared),
+// with room slots from top; false (nothing done) when that push does not make it.
+[[gnu::noinline]] bool PushedLiteral(ScriptValue* top, u32 room, u32 i, const ScriptCallValue& v,
+                                     const ScriptVariable* literal, u32 base) {
+  ScriptValue pushed{SCRIPT_UNKNOWN, 0, nullptr, v.variable};
+  if (v.a != base + i || room - i < 2 || !FastSetLiteral(&pushed, literal)) return false;
+  top[i] = pushed;
+  ClearSlot(top[i + 1]);
+  return true;
+}
+
 // The first n values pushed with a call given copies of the strings lent among them (bit i:
 // value i), as their pushes would have made them; answers how many stand: n, or the value
 // whose copy memory ran out for (it and those above it released, its push left to make).
@@ -3785,7 +3810,7 @@ template <bool kMapped>
                                                   const FlatLevel& caller, u32* count, u32* pc) {
   const u32 stand = OwnPushed(top, n, lent);
   *count -= n - stand;
-  *pc = pushes.call - (n - stand);
+  *pc = ValueAt(pushes, stand);
   return stand == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
 }
 
@@ -3828,8 +3853,9 @@ template <bool kMapped>
 // not pushed (a value that is not a plain number, a table that lacks room: nothing else done),
 // or the first push of a call that is not direct. Out of line, with the values of the fast
 // run's state it needs, so that RunFlat's stays in registers. kStrings (CALL_STRINGS, a call
-// found to push a string slot's copy): such a copy is pushed as its push makes it (PushedCopy)
-// and bound where it lies (BorrowedStrings), the numbers' path kept as short as it was.
+// found to push a string slot's copy, or one with a string literal among its values): such a
+// value is lent where it lies (LentString) or pushed as its push makes it (PushedCopy,
+// PushedLiteral), and bound where it lies (BorrowedStrings), the numbers' path kept as it was.
 template <bool kStrings>
 [[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, u32* count, u32 room,
                                                                  FlatCalls& calls, u32 level, const ScriptFastOp& op,
@@ -3853,17 +3879,23 @@ template <bool kStrings>
     const ScriptCallValue& v = pushes.values[i];
     top[i].string = nullptr;
     top[i].variable = v.variable;
-    if (!CallValue(slots, records, v, &top[i])) {
+    // (A string literal's value is a CALL_STRINGS' only: ScriptBlockPlan's FuseCallPushes.)
+    if ((kStrings && v.kind == SCRIPT_VALUE_STRING) || !CallValue(slots, records, v, &top[i])) {
       if constexpr (kStrings) {
-        if (v.kind == SCRIPT_VALUE_COPY && table &&
-            LentString(slots[v.a], site.borrowable, i, site.values->count, &top[i])) {
-          lent |= 1u << i;
-          strings = true;
-          continue;
-        }
-        if (v.kind == SCRIPT_VALUE_COPY && PushedCopy(slots[v.a], &top[i])) {
-          strings = true;
-          continue;
+        const bool literal = v.kind == SCRIPT_VALUE_STRING;
+        if (literal || v.kind == SCRIPT_VALUE_COPY) {
+          ScriptVariable* constant = literal ? caller.function->variables.items[v.b] : nullptr;
+          const ScriptValue source = literal ? LiteralString(constant) : slots[v.a];
+          if (table && (!literal || v.a == base + i) &&
+              LentString(source, site.borrowable, i, site.values->count, &top[i])) {
+            lent |= 1u << i;
+            strings = true;
+            continue;
+          }
+          if (literal ? PushedLiteral(top, room - base, i, v, constant, base) : PushedCopy(source, &top[i])) {
+            strings = true;
+            continue;
+          }
         }
         i = OwnPushed(top, i, lent);
       } else if (v.kind == SCRIPT_VALUE_COPY && slots[v.a].type == SCRIPT_STRING) {
@@ -3871,7 +3903,12 @@ template <bool kStrings>
         caller.flat->fast.items[*pc].code = SCRIPT_FAST_CALL_STRINGS;
       }
       *count = base + i;
-      *pc += i;
+      // (A call of numbers' values has their pushes one after another.)
+      if constexpr (kStrings) {
+        *pc = ValueAt(pushes, i);
+      } else {
+        *pc += i;
+      }
       return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
     }
   }

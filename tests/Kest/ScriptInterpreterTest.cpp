@@ -373,14 +373,15 @@ TEST_F(Interpreter, StringVariablesPassedOnStayTheCallers) {
        "function same(a, b) { var k = 0; if (a == b) { k = 1; } return k; }\n"
        "function spin(a, b) { var k = 0; while (a != b) { k++; } return k; }\n"
        "function g() { var n = 0; var x = \"door\"; var y = \"lamp\"; for (var i = 0; i < 3; i++) {"
-       " n = n + pass(x, y) + (pass(x, x) * 10) + mix(y, x) + (same(x, y) * 100);"
+       " n = n + pass(x, y) + (pass(x, x) * 10) + mix(y, x) + (same(x, y) * 100)"
+       " + same(x, \"door\") + pass(\"lamp\", y);"
        " var w = \"wall\"; if ((x == w) || (y == w)) { n = n + 1000; } y = x; } return n; }\n"
        "function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + g(); } return n; }\n"
        "function s() { var a = \"x\"; var b = seen; return spin(a, b); }\n");
   u32 result = 0;
   ASSERT_EQ(CallLong("f", &result), 0) << Error();
-  EXPECT_EQ(result, 792u);
-  EXPECT_EQ(GlobalString("seen"), "doordoor");
+  EXPECT_EQ(result, 807u);
+  EXPECT_EQ(GlobalString("seen"), "doorlamp");
   wait.answer = SCRIPT_SUSPEND;
   EXPECT_EQ(Call("f"), SCRIPT_SUSPEND);
   wait.answer = SCRIPT_DONE_NOVALUE;
@@ -389,8 +390,8 @@ TEST_F(Interpreter, StringVariablesPassedOnStayTheCallers) {
   EXPECT_EQ(Call("s"), SCRIPT_ERR_UNSUPPORTED);
   m_pEngine->runBudget = 0;
   ASSERT_EQ(CallLong("f", &result), 0) << Error();
-  EXPECT_EQ(result, 792u);
-  EXPECT_EQ(GlobalString("seen"), "doordoor");
+  EXPECT_EQ(result, 807u);
+  EXPECT_EQ(GlobalString("seen"), "doorlamp");
 }
 
 // ---- String length limit -----------------------------------------------------------------------
