@@ -699,6 +699,24 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   return HostAnswered(x, record, host, status, call.result, onTop, table, items, count);
 }
 
+// A host call of the function record, host function host, by the host's trampoline (the object
+// and manager trampolines' work done in place, CallMember).
+[[gnu::noinline]] i32 CallHostBy(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
+                                 const ScriptHostFunction* host) {
+  if (const i32 charged = ChargeHostStrings(x, record, host)) return charged;
+  ScriptValue result{};
+  ScriptSlotTable* table = x.frame->table;
+  const u32 argc = host->typeWord >> 28;
+  ScriptValue* onTop = argc <= SCRIPT_HOST_ARGS_MAX ? CallSlotsOnTop(table, record, argc) : nullptr;
+  const ScriptValue* items = table->slots.items;
+  const u32 count = table->slots.count;
+  const bool member = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction;
+  const i32 status = member ? CallMember(x, owner, record, host, onTop, &result)
+                            : host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
+                                               ScriptHostContext(owner, host), host->member, host->extra, &result);
+  return HostAnswered(x, record, host, status, result, onTop, table, items, count);
+}
+
 // A host call of the running function's instruction. known: how many of its call slots, from its
 // result on, its plan knows to be the table's top slots in order (0: none known).
 i32 CallHost(Exec& x, u32 known = 0) {
@@ -719,15 +737,7 @@ i32 CallHost(Exec& x, u32 known = 0) {
                                                               : CallSlotsOnTop(table, record, argc);
     if (onTop) return MemberOnTop(x, owner, record, host, onTop);
   }
-  if (const i32 charged = ChargeHostStrings(x, record, host)) return charged;
-  ScriptValue result{};
-  ScriptValue* onTop = argc <= SCRIPT_HOST_ARGS_MAX ? CallSlotsOnTop(table, record, argc) : nullptr;
-  const ScriptValue* items = table->slots.items;
-  const u32 count = table->slots.count;
-  const i32 status = member ? CallMember(x, owner, record, host, onTop, &result)
-                            : host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
-                                               ScriptHostContext(owner, host), host->member, host->extra, &result);
-  return HostAnswered(x, record, host, status, result, onTop, table, items, count);
+  return CallHostBy(x, owner, record, host);
 }
 
 // The function a call record of the running function stands for: itself, or the function its
