@@ -719,7 +719,7 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
 
 // A host call of the running function's instruction. known: how many of its call slots, from its
 // result on, its plan knows to be the table's top slots in order (0: none known).
-i32 CallHost(Exec& x, u32 known = 0) {
+[[gnu::always_inline]] inline i32 CallHostKnown(Exec& x, u32 known) {
   ScriptInstance* owner = x.function->instance;
   const u32 a = x.in->a, b = x.in->b;
   if (a >= owner->root.functions.count || b >= owner->hosts.count || owner->root.functions[a]->hostIndex != b) {
@@ -739,6 +739,7 @@ i32 CallHost(Exec& x, u32 known = 0) {
   }
   return CallHostBy(x, owner, record, host);
 }
+[[gnu::noinline]] i32 CallHost(Exec& x) { return CallHostKnown(x, 0); }
 
 // The function a call record of the running function stands for: itself, or the function its
 // name reaches.
@@ -4161,7 +4162,7 @@ void SettleRun(Run& r, Exec& x) {
   const u32 slotCount = table->slots.count;
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr, false};
   engine->pendingFrames = &pending;
-  const i32 status = CallHost(x, known);
+  const i32 status = CallHostKnown(x, known);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (!pending.settled && status >= 0 && table->slots.count == slotCount) {
     EnterFlat(r, r.flat, r.pc + 1);
@@ -4223,7 +4224,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   x.in = &called.flat->code.items[pc];
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls, false};
   engine->pendingFrames = &pending;
-  i32 status = CallHost(x, called.flat->fast.items[pc].b);
+  i32 status = CallHostKnown(x, called.flat->fast.items[pc].b);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (pending.copyFailed && status >= 0) status = OutOfMemory(x);
   const bool finished = !pending.settled && status >= 0 && called.table->slots.count == slotCount;
