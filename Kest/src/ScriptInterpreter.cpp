@@ -4179,10 +4179,31 @@ void SettleRun(Run& r, Exec& x) {
 // called there sees.
 ScriptFrame* CalledFrames(const Run& r, const FlatCalls& calls, u32 level) {
   ScriptFrame* frame = r.frame;
+  ScriptInstance* instance = r.instance;
   for (u32 i = 1; i <= level; ++i) {
     const FlatLevel& called = calls.level[i];
-    frame = ScratchFrame(r.instance, called.lazy - 1, frame, called.function, called.depth,
-                         calls.level[i - 1].argsOnTop);
+    ScriptFunctionRecord* callee = called.function;
+    if (!callee->enclosing) {
+      frame = ScratchFrame(instance, called.lazy - 1, frame, callee, called.depth, calls.level[i - 1].argsOnTop);
+      continue;
+    }
+    // (ScratchFrame's fill of a nested function's body, whose table is the frame's own.)
+    ScriptFrame* scratch = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - called.lazy]];
+    scratch->callRecord = frame->callRecord;
+    scratch->pc = 0;
+    scratch->block = &callee->body;
+    scratch->function = callee;
+    scratch->parent = frame;
+    scratch->child = nullptr;
+    scratch->depth = called.depth;
+    scratch->busy = 0;
+    scratch->planned = 0;
+    scratch->argsOnTop = calls.level[i - 1].argsOnTop;
+    scratch->ownTable.ownerFrame = scratch->id;
+    scratch->ownTable.ownerInstance = 0xFFFFFFFFu;
+    scratch->table = &scratch->ownTable;
+    scratch->sharesSlots = 0;
+    frame = scratch;
   }
   return frame;
 }
