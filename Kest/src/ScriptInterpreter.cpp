@@ -675,12 +675,13 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
   const u32 typeWord = host->typeWord;
   const u32 argc = typeWord >> 28;
-  for (u32 i = 1; i <= argc; ++i) {
-    const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
+  u32 nibbles = typeWord;
+  for (u32 i = 0; i < argc; ++i, nibbles >>= 4) {
+    const u32 nibble = nibbles & 0xF;
     if (nibble == 0) break;
-    if ((nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT) && onTop[i].type == nibble) {
-      args[i - 1] = onTop[i].value;
-    }
+    const ScriptValue& slot = onTop[i + 1];
+    const bool number = nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT;
+    args[i] = number && slot.type == nibble ? slot.value : 0;
   }
   ScriptFrame* frame = x.frame;
   ScriptSlotTable* table = frame->table;
