@@ -641,8 +641,9 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
 // What a host call that answered comes to (CallHost): a failure's or a suspension's status, the
 // steps of a string result, the result written into the call's result slot (onTop's, when the
 // member left the table as it was: the first of the slots as table, items and count held them).
-[[gnu::noinline]] i32 HostAnswered(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* host, i32 status, ScriptValue result,
-                 ScriptValue* onTop, const ScriptSlotTable* table, const ScriptValue* items, u32 count) {
+[[gnu::noinline]] i32 HostAnswered(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* host, i32 status,
+                                   ScriptValue result, ScriptValue* onTop, const ScriptSlotTable* table,
+                                   const ScriptValue* items, u32 count) {
   if (status != SCRIPT_DONE) {
     ScriptReleaseValue(&result);
     if (status == SCRIPT_DONE_NOVALUE || status >= 0) return 0;
@@ -4188,7 +4189,8 @@ ScriptFrame* CalledFrames(const Run& r, const FlatCalls& calls, u32 level) {
       frame = ScratchFrame(instance, called.lazy - 1, frame, callee, called.depth, calls.level[i - 1].argsOnTop);
       continue;
     }
-    // (ScratchFrame's fill of a nested function's body, whose table is the frame's own.)
+    // (ScratchFrame's fill, ScriptFillFrame's, of a nested function's body, whose table is the
+    // frame's own: in line here, where every host call of a called level takes it.)
     ScriptFrame* scratch = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - called.lazy]];
     scratch->callRecord = frame->callRecord;
     scratch->pc = 0;
