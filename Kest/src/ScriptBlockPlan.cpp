@@ -22,6 +22,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->pushes.Free();
   plan->callMaps.Free();
   plan->globalRuns.Free();
+  plan->hostSlots.Free();
   UTILS_FREE(plan);
 }
 
@@ -629,12 +630,10 @@ void DecodePlanValues(ScriptBlockPlan* plan) {
   }
 }
 
-// How many of a script call's slots, from its result on, are the top slots of the table in
-// value order (the plan's copy of the call carries it in b; 0 when unknown): the called body
-// binds them by position. The function the call reaches by name has the record's name.
-u32 CallSlotsOnTop(const ScriptFunctionRecord* function, const ScriptArray<PlanSlot>& slots, u32 position) {
-  if (position >= function->functions.count || slots.count == 0) return 0;
-  const char* name = function->functions.items[position]->name;
+// How many call slots of the function of that name, from its result on, are the top slots of
+// the table in value order (0: not known so).
+u32 SlotsOnTopOf(const char* name, const ScriptArray<PlanSlot>& slots) {
+  if (slots.count == 0) return 0;
   // The top slot is the last value's: its number + 1 values, numbered from 0 upward.
   ScriptVariable* last = slots.items[slots.count - 1].variable;
   if (!last || !(last->flags & SCRIPT_VAR_CALL)) return 0;
@@ -649,6 +648,21 @@ u32 CallSlotsOnTop(const ScriptFunctionRecord* function, const ScriptArray<PlanS
     }
   }
   return count;
+}
+
+// How many of a script call's slots, from its result on, are the top slots of the table in
+// value order (the plan's copy of the call carries it in b; 0 when unknown): the called body
+// binds them by position. The function the call reaches by name has the record's name.
+u32 CallSlotsOnTop(const ScriptFunctionRecord* function, const ScriptArray<PlanSlot>& slots, u32 position) {
+  if (position >= function->functions.count) return 0;
+  return SlotsOnTopOf(function->functions.items[position]->name, slots);
+}
+
+// The same for a host call, of the function at position a of the instance's top-level list.
+u32 HostSlotsOnTop(const ScriptFunctionRecord* function, const ScriptArray<PlanSlot>& slots, u32 position) {
+  const ScriptFunctionRecord* root = function->instance ? &function->instance->root : nullptr;
+  if (!root || position >= root->functions.count) return 0;
+  return SlotsOnTopOf(root->functions.items[position]->name, slots);
 }
 
 // Where a script call's slots lie when CallSlotsOnTop cannot tell (ScriptCallMap): searched from
@@ -792,6 +806,8 @@ bool Fuse(const ScriptFunctionRecord* function, const ScriptBlock* block, Script
       if (in.opcode == OP_CALLSCRIPT) {
         in.b = CallSlotsOnTop(function, slots, in.a);
         ok = plan->callMaps.Push(in.b == 0 ? CallSlotMap(function, slots, in.a) : ScriptCallMap{});
+      } else if (in.opcode == OP_CALLHOST) {
+        ok = plan->hostSlots.Push(HostSlotsOnTop(function, slots, in.a));
       }
       ok = ok && code.Push(in) && pcs.Push(plan->pcs.items[k]);
     }
@@ -2032,6 +2048,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
       stepEntries.items[loop] = k;
     }
   }
+  u32 hosts = 0;  // host calls decoded
   for (u32 k = 0; k < n; ++k) {
     const ScriptInstruction& in = plan->code.items[k];
     ScriptFastOp op{SCRIPT_FAST_NONE, false, false, in.a, in.b, kNone, kNone, {0, kNone, k + 1}, {0, kNone, kNone}};
@@ -2098,6 +2115,8 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
       case OP_CALLHOST:
         op.code = SCRIPT_FAST_HOST;
         op.a = InLoop(plan, k);
+        op.b = hosts < plan->hostSlots.count ? plan->hostSlots.items[hosts] : 0;
+        ++hosts;
         break;
       case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB: case OP_EQ: case OP_NE:
       case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_AND: case OP_OR:

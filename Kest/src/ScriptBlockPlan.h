@@ -226,6 +226,7 @@ struct ScriptPlanFused {
 //   them or the call suspended or failed. a: 1 when it lies inside a loop of its function,
 //   whose host calls, likely many, a called level hands back (the handlers' run of the callee
 //   then makes them as its outermost level, which costs less a call).
+//   b: its call slots known to be the table's top slots in order (ScriptBlockPlan::hostSlots).
 //   CALL_VALUES: the pushes of a call's values and the call (a CALL's fields), in one: the
 //   values of the plain PUSH forms before the call (ScriptCallPushes, in the plan's list at the
 //   call's fused) computed and pushed in one pass, and bound at once into the callee's table
@@ -653,6 +654,9 @@ struct ScriptBlockPlan {
   // Each OP_CALLSCRIPT's of the plan's code, in its order (for a flat plan, at the same position
   // as its callee's).
   ScriptArray<ScriptCallMap> callMaps;
+  // Each OP_CALLHOST's of the plan's code, in its order: how many of its call slots, from its
+  // result on, are the table's top slots in order (0: not known).
+  ScriptArray<u32> hostSlots;
 };
 
 // Builds the plan of a block (ScriptPlanOf).

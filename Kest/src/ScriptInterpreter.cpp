@@ -545,6 +545,9 @@ i32 Bind(Exec& x) {
   return ERR_FAILED;
 }
 
+// The bit of a host type word's argument nibbles that only a STRING nibble has.
+constexpr u32 kHostStringNibbles = 0x04444444u;
+
 // A failed host call becomes the engine's last status, with a text that names the function
 // and why: a string argument the trampoline could not read (the member did not run), or the
 // member's own answer.
@@ -596,7 +599,7 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
   static_assert(SCRIPT_TYPE_ULONG == SCRIPT_ULONG && SCRIPT_TYPE_FLOAT == SCRIPT_FLOAT);
   // The common case: numbers from the call's slots on top (a STRING nibble is the only one with
   // bit 2).
-  const bool numbers = onTop && !(typeWord & 0x04444444u);
+  const bool numbers = onTop && !(typeWord & kHostStringNibbles);
   for (u32 i = 1; numbers && i <= argc; ++i) {
     const u32 nibble = (typeWord >> (4 * (i - 1))) & 0xF;
     if (nibble == 0) break;
@@ -624,8 +627,7 @@ i32 CallMember(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record, con
 // Takes the steps of the string arguments a host function is about to be handed: it may read
 // each of them whole, token by token (SCRIPT_HOST_STEP_BYTES).
 inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* host) {
-  // (A STRING nibble is the only one with bit 2.)
-  if (!(host->typeWord & 0x04444444u)) return 0;
+  if (!(host->typeWord & kHostStringNibbles)) return 0;
   u32 bytes = 0;
   const u32 count = host->typeWord >> 28;
   for (u32 i = 1; i <= count && i <= SCRIPT_HOST_ARGS_MAX; ++i) {
@@ -638,25 +640,12 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   return Charge(x, bytes, SCRIPT_HOST_STEP_BYTES);
 }
 
-i32 CallHost(Exec& x) {
-  ScriptInstance* owner = x.function->instance;
-  const u32 a = x.in->a, b = x.in->b;
-  if (a >= owner->root.functions.count || b >= owner->hosts.count || owner->root.functions[a]->hostIndex != b) {
-    return InvalidOperand(x);
-  }
-  ScriptFunctionRecord* record = owner->root.functions[a];
-  ScriptHostFunction* host = owner->hosts[b];
-  if (const i32 charged = ChargeHostStrings(x, record, host)) return charged;
-  ScriptValue result{};
-  ScriptSlotTable* table = x.frame->table;
-  const u32 argc = host->typeWord >> 28;
-  ScriptValue* onTop = argc <= SCRIPT_HOST_ARGS_MAX ? CallSlotsOnTop(table, record, argc) : nullptr;
-  const ScriptValue* items = table->slots.items;
-  const u32 count = table->slots.count;
-  const i32 status = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction
-                         ? CallMember(x, owner, record, host, onTop, &result)
-                         : host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
-                                            ScriptHostContext(owner, host), host->member, host->extra, &result);
+// What a host call that answered comes to (CallHost): a failure's or a suspension's status, the
+// steps of a string result, the result written into the call's result slot (onTop's, when the
+// member left the table as it was: the first of the slots as table, items and count held them).
+[[gnu::noinline]] i32 HostAnswered(Exec& x, ScriptFunctionRecord* record, const ScriptHostFunction* host, i32 status,
+                                   ScriptValue result, ScriptValue* onTop, const ScriptSlotTable* table,
+                                   const ScriptValue* items, u32 count) {
   if (status != SCRIPT_DONE) {
     ScriptReleaseValue(&result);
     if (status == SCRIPT_DONE_NOVALUE || status >= 0) return 0;
@@ -680,6 +669,81 @@ i32 CallHost(Exec& x) {
   ScriptReleaseValue(&result);
   return ScriptStatus(x.engine, ERR_FAILED);
 }
+
+// The common host call, as CallMember and HostAnswered make it: a member of an object or a
+// manager taking numbers only (kHostStringNibbles clear), its call slots on top of the table
+// (onTop), answering a number or nothing into a table it left as it was.
+[[gnu::always_inline]] inline i32 MemberOnTop(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
+                                              const ScriptHostFunction* host, ScriptValue* onTop) {
+  ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
+  const u32 typeWord = host->typeWord;
+  const u32 argc = typeWord >> 28;
+  u32 nibbles = typeWord;
+  for (u32 i = 0; i < argc; ++i, nibbles >>= 4) {
+    const u32 nibble = nibbles & 0xF;
+    if (nibble == 0) break;
+    const ScriptValue& slot = onTop[i + 1];
+    const bool number = nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT;
+    args[i] = number && slot.type == nibble ? slot.value : 0;
+  }
+  ScriptFrame* frame = x.frame;
+  ScriptSlotTable* table = frame->table;
+  const ScriptValue* items = table->slots.items;
+  const u32 count = table->slots.count;
+  ScriptHostCall call{frame->callRecord, args, argc, owner, x.engine, record, frame, ScriptValue{}};
+  const i32 status = host->member ? host->member(ScriptHostContext(owner, host), &call) : ERR_FAILED;
+  if (status == SCRIPT_DONE && call.result.type < SCRIPT_STRING && x.frame->table == table &&
+      table->slots.items == items && table->slots.count == count) {
+    ScriptVariable* keep = onTop->variable;
+    if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
+    *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
+    onTop->variable = keep;
+    return 0;
+  }
+  return HostAnswered(x, record, host, status, call.result, onTop, table, items, count);
+}
+
+// A host call of the function record, host function host, by the host's trampoline (the object
+// and manager trampolines' work done in place, CallMember).
+[[gnu::noinline]] i32 CallHostBy(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
+                                 const ScriptHostFunction* host) {
+  if (const i32 charged = ChargeHostStrings(x, record, host)) return charged;
+  ScriptValue result{};
+  ScriptSlotTable* table = x.frame->table;
+  const u32 argc = host->typeWord >> 28;
+  ScriptValue* onTop = argc <= SCRIPT_HOST_ARGS_MAX ? CallSlotsOnTop(table, record, argc) : nullptr;
+  const ScriptValue* items = table->slots.items;
+  const u32 count = table->slots.count;
+  const bool member = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction;
+  const i32 status = member ? CallMember(x, owner, record, host, onTop, &result)
+                            : host->trampoline(x.engine, owner, record, x.frame, x.frame->callRecord, host->typeWord,
+                                               ScriptHostContext(owner, host), host->member, host->extra, &result);
+  return HostAnswered(x, record, host, status, result, onTop, table, items, count);
+}
+
+// A host call of the running function's instruction. known: how many of its call slots, from its
+// result on, its plan knows to be the table's top slots in order (0: none known).
+[[gnu::always_inline]] inline i32 CallHostKnown(Exec& x, u32 known) {
+  ScriptInstance* owner = x.function->instance;
+  const u32 a = x.in->a, b = x.in->b;
+  if (a >= owner->root.functions.count || b >= owner->hosts.count || owner->root.functions[a]->hostIndex != b) {
+    return InvalidOperand(x);
+  }
+  ScriptFunctionRecord* record = owner->root.functions[a];
+  ScriptHostFunction* host = owner->hosts[b];
+  ScriptSlotTable* table = x.frame->table;
+  const u32 argc = host->typeWord >> 28;
+  const bool member = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction;
+  if (member && !(host->typeWord & kHostStringNibbles) && argc <= SCRIPT_HOST_ARGS_MAX) {
+    const u32 count = table->slots.count;
+    // (The plan knows them as CallSlotsOnTop would find them.)
+    ScriptValue* onTop = known == argc + 1 && count >= known ? table->slots.items + (count - known)
+                                                              : CallSlotsOnTop(table, record, argc);
+    if (onTop) return MemberOnTop(x, owner, record, host, onTop);
+  }
+  return CallHostBy(x, owner, record, host);
+}
+[[gnu::noinline]] i32 CallHost(Exec& x) { return CallHostKnown(x, 0); }
 
 // The function a call record of the running function stands for: itself, or the function its
 // name reaches.
@@ -4688,13 +4752,13 @@ void SettleRun(Run& r, Exec& x) {
 // do a suspension and a failure once it answers. When nothing made them, the run goes on in the
 // flat plan after the call (Moved); otherwise as CallHostHere's would, in the innermost block's
 // own code. (In line in the fast run's host call, FastHostCall; FlatHostCall for the handlers.)
-[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x) {
+[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, u32 known = 0) {
   ScriptEngine* engine = r.engine;
   ScriptSlotTable* table = r.table;
   const u32 slotCount = table->slots.count;
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr, false};
   engine->pendingFrames = &pending;
-  const i32 status = CallHost(x);
+  const i32 status = CallHostKnown(x, known);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (!pending.settled && status >= 0 && table->slots.count == slotCount) {
     EnterFlat(r, r.flat, r.pc + 1);
@@ -4711,10 +4775,32 @@ void SettleRun(Run& r, Exec& x) {
 // called there sees.
 ScriptFrame* CalledFrames(const Run& r, const FlatCalls& calls, u32 level) {
   ScriptFrame* frame = r.frame;
+  ScriptInstance* instance = r.instance;
   for (u32 i = 1; i <= level; ++i) {
     const FlatLevel& called = calls.level[i];
-    frame = ScratchFrame(r.instance, called.lazy - 1, frame, called.function, called.depth,
-                         calls.level[i - 1].argsOnTop);
+    ScriptFunctionRecord* callee = called.function;
+    if (!callee->enclosing) {
+      frame = ScratchFrame(instance, called.lazy - 1, frame, callee, called.depth, calls.level[i - 1].argsOnTop);
+      continue;
+    }
+    // (ScratchFrame's fill, ScriptFillFrame's, of a nested function's body, whose table is the
+    // frame's own: in line here, where every host call of a called level takes it.)
+    ScriptFrame* scratch = instance->frames.items[instance->freeFrames.items[instance->freeFrames.count - called.lazy]];
+    scratch->callRecord = frame->callRecord;
+    scratch->pc = 0;
+    scratch->block = &callee->body;
+    scratch->function = callee;
+    scratch->parent = frame;
+    scratch->child = nullptr;
+    scratch->depth = called.depth;
+    scratch->busy = 0;
+    scratch->planned = 0;
+    scratch->argsOnTop = calls.level[i - 1].argsOnTop;
+    scratch->ownTable.ownerFrame = scratch->id;
+    scratch->ownTable.ownerInstance = 0xFFFFFFFFu;
+    scratch->table = &scratch->ownTable;
+    scratch->sharesSlots = 0;
+    frame = scratch;
   }
   return frame;
 }
@@ -4756,7 +4842,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   x.in = &called.flat->code.items[pc];
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls, false};
   engine->pendingFrames = &pending;
-  i32 status = CallHost(x);
+  i32 status = CallHostKnown(x, called.flat->fast.items[pc].b);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (pending.copyFailed && status >= 0) status = OutOfMemory(x);
   const bool finished = !pending.settled && status >= 0 && called.table->slots.count == slotCount;
@@ -4793,7 +4879,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   const volatile std::sig_atomic_t* stop = engine->stopFlag;
   r.pc = pc;
   x.in = &r.code[pc];
-  const Go go = FlatHostCallHere(r, x);
+  const Go go = FlatHostCallHere(r, x, r.flat->fast.items[pc].b);
   calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
                        (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
   if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);

@@ -194,6 +194,34 @@ TEST_F(Host, ResultsAndArguments) {
   EXPECT_EQ(take.lastArgs[3], 0u) << "a FLOAT where a ULONG is expected arrives as 0";
 }
 
+// A host function registered again with another count of arguments once the plans of its calls
+// are built: each call hands it what its new type word takes, found among the call's slots as
+// before (none past the call's own), and its result still lands in the call's result slot.
+TEST_F(Host, ArgumentsFollowARegistrationMadeAfterThePlans) {
+  HostProbe pair;
+  pair.answer = SCRIPT_DONE;
+  pair.setResult = true;
+  pair.result = 7;
+  const u32 u = SCRIPT_TYPE_ULONG;
+  ASSERT_EQ(pair.Register(m_pEngine, m_pInstance, "pair", ScriptTypes(u, u)), 0);
+  Load("export var total = 0;\n"
+       "function inner(k) { var s = 0; for (var i = 0; i < 3; i++) { s = s + pair(k + i, 10); } return s; }\n"
+       "function outer() { total = total + inner(4); return 0; }");
+  const struct {
+    u32 typeWord;
+    std::vector<ScriptWord> last;
+  } cases[] = {{ScriptTypes(u, u), {6, 10}}, {ScriptTypes(u), {6}}, {ScriptTypes(u, u, u), {6, 10, 0}},
+               {ScriptTypes(u, u), {6, 10}}};
+  u32 total = 0;
+  for (const auto& c : cases) {
+    ASSERT_EQ(pair.Register(m_pEngine, m_pInstance, "pair", c.typeWord), 0);
+    ASSERT_EQ(Call("outer"), 0) << Error();
+    total += 21;
+    EXPECT_EQ(pair.lastArgs, c.last) << std::hex << c.typeWord;
+    EXPECT_EQ(GlobalLong("total"), total) << std::hex << c.typeWord;
+  }
+}
+
 TEST_F(Host, MissingStringArgumentFailsBeforeTheMember) {
   HostProbe probe;
   ASSERT_EQ(probe.Register(m_pEngine, m_pInstance, "say", ScriptTypes(SCRIPT_TYPE_STRING)), 0);
