@@ -1610,9 +1610,10 @@ void StepThenTest(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops
 }
 
 // The pushes of a call's values just before the call at k, each a plain PUSH form (a slot's
-// number copied, a literal or a fused record's value), become one CALL_VALUES at the first
-// (ScriptFastOp), which makes them and the call: the call's ordered call slots are then exactly
-// the values those pushes leave on top. The ops it stands for stay as they are behind it.
+// number copied, a literal or a fused record's value) or a STRING_PUSH (which stands for the
+// four ops before the next), become one CALL_VALUES at the first (ScriptFastOp), which makes
+// them and the call: the call's ordered call slots are then exactly the values those pushes
+// leave on top. The ops it stands for stay as they are behind it.
 void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, u32 k) {
   ScriptFastOp* ops = plan->fast.items;
   const ScriptFastOp& call = ops[k];
@@ -1622,8 +1623,22 @@ void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
     return;
   }
   ScriptCallPushes record{};
-  for (u32 i = 0; i < count; ++i) {
-    const u32 at = k - count + i;
+  // (Found from the last: a STRING_PUSH's move leads past the ops it stands for.)
+  u32 end = k;
+  bool strings = false;
+  for (u32 i = count; i-- > 0;) {
+    if (end == 0) return;
+    if (!PlainPush(ops, end - 1) && end >= 4 && ops[end - 4].code == SCRIPT_FAST_STRING_PUSH &&
+        ops[end - 4].next.target == end && ops[end - 4].next.steps == 0 && ops[end - 4].next.cutTo == kNone &&
+        ops[end - 4].next.deepest == 0 && ops[end - 4].b < function->variables.count &&
+        ops[end - 4].target < function->variables.count) {
+      end -= 4;
+      record.values[i] = ScriptCallValue{SCRIPT_VALUE_STRING, 0, 0, ops[end].a, ops[end].b, 0,
+                                         function->variables.items[ops[end].target]};
+      strings = true;
+      continue;
+    }
+    const u32 at = --end;
     const ScriptFastOp& push = ops[at];
     if (!PlainPush(ops, at) || push.fused >= plan->fused.count || push.target >= function->variables.count) return;
     const ScriptPlanFused& fused = plan->fused.items[push.fused];
@@ -1649,11 +1664,11 @@ void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
   }
   record.count = count;
   record.call = k;
-  record.first = ops[k - count];
+  record.first = ops[end];
   plan->pushes.items[call.fused] = record;
   ScriptFastOp both = call;
-  both.code = SCRIPT_FAST_CALL_VALUES;
-  ops[k - count] = both;
+  both.code = strings ? SCRIPT_FAST_CALL_STRINGS : SCRIPT_FAST_CALL_VALUES;
+  ops[end] = both;
 }
 
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's

@@ -333,7 +333,11 @@ constexpr u8 SCRIPT_FAST_PUSH_CONSTANT = SCRIPT_FAST_CALL + 41;
 // the plan's list at fused), done at once as those ops do them; first the op it took the place
 // of, which the run goes on with when an operand is not a plain number.
 constexpr u8 SCRIPT_FAST_GLOBALS_RUN = SCRIPT_FAST_CALL + 42;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 43;
+// CALL_STRINGS: a CALL_VALUES with a string literal among its values, or whose values were found
+// to have a string slot's copy among them (the interpreter's PushAndEnter sets it then), which
+// pushes those strings with the call too.
+constexpr u8 SCRIPT_FAST_CALL_STRINGS = SCRIPT_FAST_CALL + 43;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 44;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
@@ -417,14 +421,16 @@ struct ScriptFastCallee {
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
 // function: a copy of slot a's number, a literal (type, value b), a ULONG slot a (oper) slot b
 // or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), a ULONG
-// slot a plus or minus a literal as one addition of b (modulo 2^32, as either wraps), or the
-// value of a fused record (the operator forms' too when an operand is not a ULONG).
+// slot a plus or minus a literal as one addition of b (modulo 2^32, as either wraps), the value
+// of a fused record (the operator forms' too when an operand is not a ULONG), or the string
+// literal of variable b (a STRING_PUSH).
 constexpr u8 SCRIPT_VALUE_COPY = 0;
 constexpr u8 SCRIPT_VALUE_LITERAL = 1;
 constexpr u8 SCRIPT_VALUE_SLOT_OP = 2;
 constexpr u8 SCRIPT_VALUE_LITERAL_OP = 3;
 constexpr u8 SCRIPT_VALUE_FUSED = 4;
 constexpr u8 SCRIPT_VALUE_OFFSET = 5;
+constexpr u8 SCRIPT_VALUE_STRING = 6;
 struct ScriptCallValue {
   u8 kind;  // SCRIPT_VALUE_*
   u8 type;  // LITERAL: the literal's (ULONG or FLOAT)

@@ -1219,6 +1219,15 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   for (; borrowed; borrowed &= borrowed - 1) ClearSlot(slots[std::countr_zero(borrowed)]);
 }
 
+// A slot's string given a copy of its own; false (the slot left a null string) when memory runs
+// out.
+inline bool OwnString(ScriptValue& slot) {
+  char* copy = ScriptNewString(slot.string, slot.value);
+  slot.string = copy;
+  if (!copy) slot.value = 0;
+  return copy != nullptr;
+}
+
 // The borrowed slots of a table given copies of their own, as the binding would have made them;
 // false when memory runs out (a slot not copied is left a null string: the run then fails).
 [[gnu::noinline]] bool OwnBorrowed(ScriptSlotTable* table, u32 borrowed) {
@@ -1226,12 +1235,16 @@ inline ScriptValue* ReturnTarget(ScriptFrame* frame, ScriptSlotTable* table) {
   for (; borrowed; borrowed &= borrowed - 1) {
     const u32 position = static_cast<u32>(std::countr_zero(borrowed));
     if (position >= table->slots.count) continue;
-    ScriptValue& slot = table->slots.items[position];
-    char* copy = ScriptNewString(slot.string, slot.value);
-    copied = copied && copy;
-    slot.string = copy;
-    if (!copy) slot.value = 0;
+    copied = OwnString(table->slots.items[position]) && copied;
   }
+  return copied;
+}
+
+// The call slots lent to a call (bit i: slots[i]) given copies of their own, as their pushes
+// would have made them (OwnBorrowed's rule when memory runs out).
+[[gnu::noinline]] bool OwnLent(ScriptValue* slots, u32 lent) {
+  bool copied = true;
+  for (; lent; lent &= lent - 1) copied = OwnString(slots[std::countr_zero(lent)]) && copied;
   return copied;
 }
 
@@ -1794,7 +1807,22 @@ struct FlatLevel {
   u32 argsOnTop;                 // the call's ordered call slots
   u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
   u32 frameRoom = 0;             // its room for lazy entries, kept while a call it made runs
+  // Its caller's call slots pushed as the caller's strings where they lie (LentString; bit i:
+  // call slot i, on top of the caller's table, argsOnTop of them).
+  u32 lent = 0;
 };
+
+// The caller's call slots lent to the level of the call it made (bit i: call slot i), in its
+// table (its count as the switch into the call left it).
+[[gnu::always_inline]] inline ScriptValue* LentSlots(const FlatLevel& caller) {
+  return caller.table->slots.items + caller.table->slots.count - caller.argsOnTop;
+}
+
+// The call slots lent to a called level (at its index) left unassigned at its return, which
+// the caller's next ops pop.
+[[gnu::noinline]] void DropLent(const FlatLevel* levels, u32 level) {
+  DropBorrowed(LentSlots(levels[level - 1]), levels[level].lent);
+}
 struct FlatCalls {
   ScriptEngine* engine;
   ScriptInstance* instance;
@@ -1825,6 +1853,8 @@ Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u3
 
 const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
                                  const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
+const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
+                                        const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
 
 // The run reads the level's plan and its function's variables.
 [[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
@@ -3375,6 +3405,19 @@ Fast_STRING_TEST:                                                               
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
 
+// A call whose values are pushed with it (CALL_VALUES, CALL_STRINGS: enter, PushAndEnter or
+// PushAndEnterStrings): entered, ended at once, or the op the run goes on with.
+#define KEST_FAST_CALL_PUSHED(enter)                                                   \
+  {                                                                                    \
+    u32 left = run.Left(), count = run.m_count, at = pc;                               \
+    op = enter(run.m_slots, &count, run.m_room, *calls, level, *op, records, &left, &at); \
+    run.SetLeft(left);                                                                 \
+    run.m_count = count;                                                               \
+    pc = at;                                                                           \
+    if (op) goto* kCodes[op->code];                                                    \
+    goto entered;                                                                      \
+  }
+
 // Runs the flat plan from its instruction at (one of its ops), on the table its function runs on
 // (the calls' outermost level), the script calls it makes included; answers where the handlers of
 // ScriptRunFrame go on (in the function called there, when the run handed back at a level past
@@ -3393,8 +3436,8 @@ Fast_STRING_TEST:                                                               
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
-      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN};
-  static_assert(SCRIPT_FAST_CODES == 55 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS};
+  static_assert(SCRIPT_FAST_CODES == 56 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -3516,14 +3559,10 @@ Fast_CALL: {
   if (result == Called::Ended) KEST_FAST_NEXT();
   goto entered;
 }
-Fast_CALL_VALUES: {
-  u32 left = run.Left(), count = run.m_count, at = pc;
-  op = PushAndEnter(run.m_slots, &count, run.m_room, *calls, level, *op, records, &left, &at);
-  run.SetLeft(left);
-  run.m_count = count;
-  pc = at;
-  if (op) goto* kCodes[op->code];
-}
+Fast_CALL_VALUES:
+  KEST_FAST_CALL_PUSHED(PushAndEnter)
+Fast_CALL_STRINGS:
+  KEST_FAST_CALL_PUSHED(PushAndEnterStrings)
 entered:
   pc = SwitchIn(run, *calls, ++level, &table, &ops, &records, &variables);
   if (pc >= calls->level[level].flat->fast.count) goto out;
@@ -3572,7 +3611,10 @@ Fast_RETURN: {
   if (op->fused != kNone && !FastReturnValue(run.m_slots, run.m_count, calls->level[level], *op, records)) goto out;
 returned:
   run.TakeSteps(1);
-  if (calls->level[level].borrowed) DropBorrowed(run.m_slots, calls->level[level].borrowed);
+  if (calls->level[level].borrowed) {
+    DropBorrowed(run.m_slots, calls->level[level].borrowed);
+    if (calls->level[level].lent) DropLent(calls->level, level);
+  }
   run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
   pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
   op = &ops[pc];
@@ -3924,12 +3966,20 @@ bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32
                              move.deepest <= frameRoom);
 }
 
+// The position in the plan of value i's push among a call's pushes made with it (the call's
+// own at count): each is one op but a string literal's STRING_PUSH, which stands for four.
+u32 ValueAt(const ScriptCallPushes& pushes, u32 i) {
+  u32 at = pushes.call;
+  for (u32 j = pushes.count; j-- > i;) at -= pushes.values[j].kind == SCRIPT_VALUE_STRING ? 4 : 1;
+  return at;
+}
+
 // The pushes of the values of a call that is not direct (ScriptFastCallee::direct), made with
 // it (ScriptCallPushes), given their own ops back: they push one by one, the call then ending at
 // once or binding its values from the pushed slots.
 [[gnu::noinline]] void UnfusePushes(ScriptBlockPlan* flat, u32 call) {
   ScriptCallPushes& pushes = flat->pushes.items[call];
-  if (pushes.count != 0) flat->fast.items[pushes.call - pushes.count] = pushes.first;
+  if (pushes.count != 0) flat->fast.items[ValueAt(pushes, 0)] = pushes.first;
   pushes.count = 0;
 }
 
@@ -4100,6 +4150,107 @@ template <bool kMapped>
   return i;
 }
 
+// A string slot's copy pushed with its call, into out (its variable set), as its push makes it
+// (FastPushString); false (nothing allocated) when that push does not make it. Out of line: the
+// numbers' pushes keep their registers.
+[[gnu::noinline]] bool PushedCopy(const ScriptValue& source, ScriptValue* out) {
+  if (source.type != SCRIPT_STRING) return false;
+  ScriptValue copy{SCRIPT_UNKNOWN, 0, nullptr, out->variable};
+  const bool literal = source.variable && source.variable->constType;
+  if (!(literal ? FastString(OP_ASSIGN, &copy, source) : BoundString(source, out->variable, &copy))) return false;
+  *out = copy;
+  return true;
+}
+
+// The strings among a direct call's values pushed with it (PushAndEnter) bound where they lie, as
+// BindValues binds them: each to a borrowable slot (bit i: slot i), which then has its bit in
+// *borrowed, an empty one as its copy would be; false when one is not (nothing allocated: the
+// call then binds its values as EnterCall does).
+[[gnu::noinline]] bool BorrowedStrings(const ScriptValue* top, ScriptValue* bound, u32 binds, u32 borrowable,
+                                       u32* borrowed) {
+  for (u32 i = 1; i < binds; ++i) {
+    if (top[i].type != SCRIPT_STRING) continue;
+    if (!top[i].string) {
+      bound[i].string = nullptr;
+      bound[i].value = 0;
+    } else if (i >= 32 || !((borrowable >> i) & 1) || !BorrowedString(top[i], bound[i].variable, &bound[i])) {
+      *borrowed = 0;
+      return false;
+    } else {
+      *borrowed |= 1u << i;
+    }
+  }
+  return true;
+}
+
+// A string slot pushed with a call of a direct site as the slot it lies in (lent), for value i
+// bound to a parameter the callee only borrows (ScriptFastCallee::borrowable): a short string of
+// a slot of the caller's table, which no run reaches while the callee runs. The callee's level
+// records it (FlatLevel::lent); its return leaves the call slot unassigned before the caller
+// pops it, and a hand-back gives it a copy of its own (EnterCalled), so that nothing but the
+// fast run sees two slots on one block. false for anything else.
+[[gnu::always_inline]] inline bool LentString(const ScriptValue& source, u32 borrowable, u32 i, u32 binds,
+                                              ScriptValue* out) {
+  if (i >= binds || i >= 32 || !((borrowable >> i) & 1) || (source.variable && source.variable->constType)) {
+    return false;
+  }
+  return BorrowedString(source, out->variable, out);
+}
+
+// A string literal's constant as a slot holding it would (FastString's reading of a literal).
+[[gnu::always_inline]] inline ScriptValue LiteralString(ScriptVariable* literal) {
+  return ScriptValue{SCRIPT_STRING, literal->constString ? literal->constValue : 0, literal->constString, nullptr};
+}
+
+// Value i of a call, a string literal, pushed at top[i] (the slot at of the plan, base + i) as
+// its STRING_PUSH pushes it (FastStringPush: a copy, the literal's slot above it left cleared),
+// with room slots from top; false (nothing done) when that push does not make it.
+[[gnu::noinline]] bool PushedLiteral(ScriptValue* top, u32 room, u32 i, const ScriptCallValue& v,
+                                     const ScriptVariable* literal, u32 base) {
+  ScriptValue pushed{SCRIPT_UNKNOWN, 0, nullptr, v.variable};
+  if (v.a != base + i || room - i < 2 || !FastSetLiteral(&pushed, literal)) return false;
+  top[i] = pushed;
+  ClearSlot(top[i + 1]);
+  return true;
+}
+
+// The first n values pushed with a call given copies of the strings lent among them (bit i:
+// value i), as their pushes would have made them; answers how many stand: n, or the value
+// whose copy memory ran out for (it and those above it released, its push left to make).
+[[gnu::noinline]] u32 OwnPushed(ScriptValue* top, u32 n, u32 lent) {
+  for (; lent; lent &= lent - 1) {
+    const u32 i = static_cast<u32>(std::countr_zero(lent));
+    char* copy = ScriptNewString(top[i].string, top[i].value);
+    if (!copy) {
+      for (u32 j = i; j < n; ++j) {
+        if (top[j].type == SCRIPT_STRING && !((lent >> j) & 1)) ScriptFreeString(top[j].string, top[j].value);
+        top[j] = ScriptValue{};
+      }
+      return i;
+    }
+    top[i].string = copy;
+  }
+  return n;
+}
+
+// OwnPushed when a call's values, strings lent among them, were all pushed but are not bound
+// there: the op the run goes on with, the call's own or the push of a value not pushed after all.
+[[gnu::noinline]] const ScriptFastOp* OwnedPushes(ScriptValue* top, u32 n, u32 lent, const ScriptCallPushes& pushes,
+                                                  const FlatLevel& caller, u32* count, u32* pc) {
+  const u32 stand = OwnPushed(top, n, lent);
+  *count -= n - stand;
+  *pc = ValueAt(pushes, stand);
+  return stand == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
+}
+
+// The cut of a table back to cutTo slots: its borrowed slots among those cut (answered), their
+// bits cleared in *borrowed.
+[[gnu::always_inline]] inline u32 CutBorrowed(u32* borrowed, u32 cutTo) {
+  const u32 cut = cutTo < 32 ? *borrowed & (~0u << cutTo) : 0;
+  *borrowed &= ~cut;
+  return cut;
+}
+
 // The table of the frame a call entered at once would take (PushAndEnter), with room for its
 // n values, as EnterCall finds it for a direct call (ScriptFastCallee::direct): null when the
 // call is refused there (or the table would have to grow). Its limits are EnterCall's: the
@@ -4130,10 +4281,14 @@ template <bool kMapped>
 // goes on with, at *pc: the call's own op, which makes the call, or the push of the first value
 // not pushed (a value that is not a plain number, a table that lacks room: nothing else done),
 // or the first push of a call that is not direct. Out of line, with the values of the fast
-// run's state it needs, so that RunFlat's stays in registers.
-[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
-                                                   u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
-                                                   u32* left, u32* pc) {
+// run's state it needs, so that RunFlat's stays in registers. kStrings (CALL_STRINGS, a call
+// found to push a string slot's copy, or one with a string literal among its values): such a
+// value is lent where it lies (LentString) or pushed as its push makes it (PushedCopy,
+// PushedLiteral), and bound where it lies (BorrowedStrings), the numbers' path kept as it was.
+template <bool kStrings>
+[[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, u32* count, u32 room,
+                                                                 FlatCalls& calls, u32 level, const ScriptFastOp& op,
+                                                                 const ScriptPlanFused* records, u32* left, u32* pc) {
   FlatLevel& caller = calls.level[level];
   const ScriptCallPushes& pushes = caller.flat->pushes.items[op.fused];
   const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
@@ -4141,16 +4296,59 @@ template <bool kMapped>
   const u32 base = *count;
   if (!site.direct || room - base < n) return &pushes.first;
   ScriptValue* top = slots + base;
-  // (The loop calls nothing, so that the registers it leaves alone keep what the call needs.)
+  bool strings = false;
+  // (kStrings) The values pushed as the caller's strings where they lie (bit i: value i), lent
+  // only to a call entered now, whose table is found first.
+  u32 lent = 0;
+  ScriptSlotTable* table = nullptr;
   u32 i = 0;
-  while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
-  if (i < n) [[unlikely]] {
-    i = PushCallValues(slots, top, pushes.values, i, n, records);
-    if (i < n) {
-      *count = base + i;
-      *pc += i;
-      return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
+  if constexpr (kStrings) {
+    if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, site.values->count);
+    for (; i < n; ++i) {
+      const ScriptCallValue& v = pushes.values[i];
+      // (A string literal's value is a CALL_STRINGS' only: ScriptBlockPlan's FuseCallPushes.)
+      const bool literal = v.kind == SCRIPT_VALUE_STRING;
+      if (!literal && PlainCallValue(slots, v, &top[i])) continue;
+      top[i].string = nullptr;
+      top[i].variable = v.variable;
+      if (!literal && v.kind != SCRIPT_VALUE_COPY && FusedPush(slots, records[v.fused], &top[i])) continue;
+      if (literal || v.kind == SCRIPT_VALUE_COPY) {
+        ScriptVariable* constant = literal ? caller.function->variables.items[v.b] : nullptr;
+        const ScriptValue source = literal ? LiteralString(constant) : slots[v.a];
+        if (table && (!literal || v.a == base + i) &&
+            LentString(source, site.borrowable, i, site.values->count, &top[i])) {
+          lent |= 1u << i;
+          strings = true;
+          continue;
+        }
+        if (literal ? PushedLiteral(top, room - base, i, v, constant, base) : PushedCopy(source, &top[i])) {
+          strings = true;
+          continue;
+        }
+      }
+      i = OwnPushed(top, i, lent);
+      break;
     }
+  } else {
+    // (The loop calls nothing, so that the registers it leaves alone keep what the call needs.)
+    while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
+    if (i < n) [[unlikely]] {
+      i = PushCallValues(slots, top, pushes.values, i, n, records);
+      // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
+      if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
+        caller.flat->fast.items[*pc].code = SCRIPT_FAST_CALL_STRINGS;
+      }
+    }
+  }
+  if (i < n) {
+    *count = base + i;
+    // (A call of numbers' values has their pushes one after another.)
+    if constexpr (kStrings) {
+      *pc = ValueAt(pushes, i);
+    } else {
+      *pc += i;
+    }
+    return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
   }
   *count = base + n;
   *pc = pushes.call;
@@ -4161,8 +4359,11 @@ template <bool kMapped>
   // (Laid out apart: the calls entered without it keep their registers.)
   if (site.atOnce) [[unlikely]] {
     if (level + 1 >= kFlatCallsMax) return call;
-    if (EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy, site.atOnce, op.b,
-                        left, &guardFalse)) {
+    // (EndAtOnce<true> reads numbers only; strings are read where they lie, as EnterCall does.)
+    if (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                        site.atOnce, op.b, left, &guardFalse)
+                            : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                              site.atOnce, op.b, left, &guardFalse)) {
       // (The call's move takes nothing: ScriptFastCallee::direct.)
       *pc = call->next.target;
       return &caller.flat->fast.items[*pc];
@@ -4170,27 +4371,49 @@ template <bool kMapped>
     if (!guardFalse) return call;
   }
   const u32 binds = site.values->count;
-  ScriptSlotTable* table = DirectTable(calls, level, caller, site, op.target, *left, binds);
+  if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, binds);
   if (!table) return call;
-  // The result refers to the caller's call slot 0; each parameter copies its number.
+  // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
+  // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
   ScriptValue* bound = table->slots.items;
   ScriptVariable* const* own = site.callee->variables.items;
   const ScriptPlanStep* steps = site.values->steps;
   bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, own[steps[0].value]};
   for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
+  u32 borrowed = 0;
+  if (strings && !BorrowedStrings(top, bound, binds, site.borrowable, &borrowed)) {
+    if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+    return call;
+  }
   table->slots.count = binds;
   if (engine->runBudget) *left -= site.steps;
   u32 start = 1;
   if (guardFalse && PastGuardFits(engine, site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
-    if (binds > site.pastGuard.cutTo) ScriptTableCut(table, binds - site.pastGuard.cutTo);
+    if (binds > site.pastGuard.cutTo) {
+      // (Nothing is lent to such a call: its borrowed slots are the callee's alone.)
+      if (kStrings && borrowed) DropBorrowed(table->slots.items, CutBorrowed(&borrowed, site.pastGuard.cutTo));
+      ScriptTableCut(table, binds - site.pastGuard.cutTo);
+    }
     start = site.pastGuard.target;
   }
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
   calls.level[level + 1] = FlatLevel{site.callee, site.flat, table, caller.table, lazy + 1, caller.depth + op.target + 1,
-                                     start, 0};
+                                     start, 0, borrowed, lent};
   return nullptr;
+}
+
+[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
+                                                   u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
+                                                   u32* left, u32* pc) {
+  return PushAndEnterAs<false>(slots, count, room, calls, level, op, records, left, pc);
+}
+
+[[gnu::noinline]] const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
+                                                          u32 level, const ScriptFastOp& op,
+                                                          const ScriptPlanFused* records, u32* left, u32* pc) {
+  return PushAndEnterAs<true>(slots, count, room, calls, level, op, records, left, pc);
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------
@@ -4476,6 +4699,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   for (u32 i = 0; i + 1 < calls.levels; ++i) {
     const FlatLevel& inner = calls.level[i + 1];
     if (inner.borrowed) owned = OwnBorrowed(inner.table, inner.borrowed) && owned;
+    if (inner.lent) owned = OwnLent(LentSlots(calls.level[i]), inner.lent) && owned;
     r.pc = calls.level[i].at;
     PushFlatEntries(r);
     ScriptFrame* called =

@@ -220,6 +220,9 @@ class ProgramWriter {
       } else if (k == 0 && f.recursive) {
         text += !m_context.depth.empty() ? m_context.depth + " - 1"
                                          : m_random.Percent(3) ? "150" : std::to_string(m_random.Below(4));
+      } else if (f.params[k] == Type::kString && HasStringParameter() && m_random.Percent(30)) {
+        // A string parameter passed on as it is, so that strings go down chains of calls.
+        text += StringParameter();
       } else if (m_random.Percent(15)) {
         text += GlobalArgument(f.params[k], depth + 1);
       } else {
@@ -227,6 +230,22 @@ class ProgramWriter {
       }
     }
     return text + ")";
+  }
+
+  // The string parameters of the function being written (its scope follows the globals').
+  bool HasStringParameter() const {
+    if (m_context.function < 0 || !m_context.stringVariables || m_scopes.size() < 2) return false;
+    for (const Variable& v : m_scopes[1]) {
+      if (v.type == Type::kString) return true;
+    }
+    return false;
+  }
+  std::string StringParameter() {
+    std::vector<const Variable*> strings;
+    for (const Variable& v : m_scopes[1]) {
+      if (v.type == Type::kString) strings.push_back(&v);
+    }
+    return m_random.Pick(strings)->name;
   }
 
   // An argument that reads a global (whose slot then lies among the call's slots): the global

@@ -330,35 +330,66 @@ TEST_F(Interpreter, StopFunctionAndHasFunction) {
   EXPECT_EQ(ScriptStopFunction(m_pEngine, m_pInstance, "nothing"), ERR_FAILED);
 }
 
-// String arguments a called function reads in place stay its caller's: the run that goes on
-// with the frames made inside the call (after a host call, a suspension, a failure) and the
-// frames released later each free what is theirs.
-TEST_F(Interpreter, StringArgumentsOutliveWhatStopsTheirCall) {
+// String arguments a called function reads in place stay its caller's, as do string variables
+// and literals passed on as they are (through calls of calls, to parameters read in place or
+// written): the run that goes on with the frames made inside the call (after a host call, a
+// suspension, a failure), the returns and the frames released later each free what is theirs.
+struct StringRun {
+  const char* source;  // f() answers result and leaves seen; s() fails within the budget
+  u32 result;
+  const char* seen;
+};
+
+const StringRun kStringRuns[] = {
+    {"export var seen = \"\";\n"
+     "function held(a, b) { wait(); seen = a + b; if (a == b) return 1; return 0; }\n"
+     "function spin(a, b) { var k = 0; while (a != b) { k++; } return k; }\n"
+     "function g() { var n = 0; var x = \"door\"; for (var i = 0; i < 3; i++) {"
+     " n = n + (held(x, \"door\") * 10) + held(x, \"lamp\"); } return n; }\n"
+     "function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + g(); } return n; }\n"
+     "function s() { return spin(\"x\", seen); }\n",
+     90, "doorlamp"},
+    {"export var seen = \"\";\n"
+     "function last(a, b) { wait(); seen = a + b; if (a == b) return 1; return 0; }\n"
+     "function pass(a, b) { var k = last(a, b); return k + last(b, a); }\n"
+     "function mix(a, b) { b = b + \"!\"; if (a == b) return 1; return 0; }\n"
+     "function same(a, b) { var k = 0; if (a == b) { k = 1; } return k; }\n"
+     "function spin(a, b) { var k = 0; while (a != b) { k++; } return k; }\n"
+     "function g() { var n = 0; var x = \"door\"; var y = \"lamp\"; for (var i = 0; i < 3; i++) {"
+     " n = n + pass(x, y) + (pass(x, x) * 10) + mix(y, x) + (same(x, y) * 100)"
+     " + same(x, \"door\") + pass(\"lamp\", y);"
+     " var w = \"wall\"; if ((x == w) || (y == w)) { n = n + 1000; } y = x; } return n; }\n"
+     "function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + g(); } return n; }\n"
+     "function s() { var a = \"x\"; var b = seen; return spin(a, b); }\n",
+     807, "doorlamp"},
+};
+
+class StringArguments : public ScriptFixture, public ::testing::WithParamInterface<StringRun> {};
+
+TEST_P(StringArguments, OutliveWhatStopsTheirCall) {
+  const StringRun& run = GetParam();
   HostProbe wait;
   ASSERT_EQ(wait.Register(m_pEngine, m_pInstance, "wait", 0), 0);
-  Load("export var seen = \"\";\n"
-       "function held(a, b) { wait(); seen = a + b; if (a == b) return 1; return 0; }\n"
-       "function spin(a, b) { var k = 0; while (a != b) { k++; } return k; }\n"
-       "function g() { var n = 0; var x = \"door\"; for (var i = 0; i < 3; i++) {"
-       " n = n + (held(x, \"door\") * 10) + held(x, \"lamp\"); } return n; }\n"
-       "function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + g(); } return n; }\n"
-       "function s() { return spin(\"x\", seen); }\n");
+  Load(run.source);
   u32 result = 0;
   ASSERT_EQ(CallLong("f", &result), 0) << Error();
-  EXPECT_EQ(result, 90u);
-  EXPECT_EQ(GlobalString("seen"), "doorlamp");
+  EXPECT_EQ(result, run.result);
+  EXPECT_EQ(GlobalString("seen"), run.seen);
   wait.answer = SCRIPT_SUSPEND;
   EXPECT_EQ(Call("f"), SCRIPT_SUSPEND);
   wait.answer = SCRIPT_DONE_NOVALUE;
   EXPECT_EQ(Call("f", true), 0) << Error();
-  EXPECT_EQ(GlobalString("seen"), "doorlamp");
+  EXPECT_EQ(GlobalString("seen"), run.seen);
   m_pEngine->runBudget = 2000;
   EXPECT_EQ(Call("s"), SCRIPT_ERR_UNSUPPORTED);
   EXPECT_EQ(Call("s"), SCRIPT_ERR_UNSUPPORTED);
   m_pEngine->runBudget = 0;
   ASSERT_EQ(CallLong("f", &result), 0) << Error();
-  EXPECT_EQ(result, 90u);
+  EXPECT_EQ(result, run.result);
+  EXPECT_EQ(GlobalString("seen"), run.seen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, StringArguments, ::testing::ValuesIn(kStringRuns));
 
 // ---- String length limit -----------------------------------------------------------------------
 
