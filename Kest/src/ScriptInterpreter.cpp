@@ -1806,10 +1806,10 @@ struct FlatLevel {
   u32 at;                        // its call into the next run, or where the innermost stopped
   u32 argsOnTop;                 // the call's ordered call slots
   u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
-  u32 frameRoom = 0;             // its room for lazy entries, kept while a call it made runs
   // Its caller's call slots pushed as the caller's strings where they lie (LentString; bit i:
   // call slot i, on top of the caller's table, argsOnTop of them).
   u32 lent = 0;
+  u32 frameRoom = 0;  // its room for lazy entries, kept while a call it made runs
 };
 
 // The caller's call slots lent to the level of the call it made (bit i: call slot i), in its
