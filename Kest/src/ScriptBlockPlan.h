@@ -379,6 +379,9 @@ struct ScriptFastOp {
 };
 static_assert(sizeof(ScriptFastOp) == 64);
 
+// Most values pushed with their call (a longer call pushes them one by one).
+constexpr u32 SCRIPT_CALL_VALUES_MAX = 16;
+
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once
 // the callee's plans are built (the interpreter's EnterCall), so that later calls look nothing
 // up. A call record names the same function for as long as the caller's code lives, except one
@@ -416,6 +419,9 @@ struct ScriptFastCallee {
   // take, found along with atOnce: what the call adds to its caller's lazy entries and depth,
   // which the fast run holds below one limit (the interpreter's FlatCalls::needMax).
   u32 need = 0;
+  // The callee's variables its first values are bound as (the binding's steps looked up once),
+  // so that a direct call's entry binds each value with one read.
+  ScriptVariable* bound[SCRIPT_CALL_VALUES_MAX] = {};
 };
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
@@ -440,8 +446,6 @@ struct ScriptCallValue {
   u32 fused;
   ScriptVariable* variable;
 };
-// Most values pushed with their call (a longer call pushes them one by one).
-constexpr u32 SCRIPT_CALL_VALUES_MAX = 16;
 // The pushes of a call's values made with the call (one for each CALL of a flat plan, in the
 // order of its callees; count 0: none).
 struct ScriptCallPushes {

@@ -3925,6 +3925,9 @@ u32 BorrowableParameters(const ScriptFunctionRecord* callee, u32 values) {
   site->inOrder = values && values->count != 0;
   for (u32 i = 0; site->inOrder && i < values->count; ++i) site->inOrder = values->steps[i].op == i;
   site->borrowable = values ? BorrowableParameters(callee, values->count) : 0;
+  for (u32 i = 0; values && i < values->count && i < SCRIPT_CALL_VALUES_MAX; ++i) {
+    site->bound[i] = callee->variables.items[values->steps[i].value];
+  }
   return true;
 }
 
@@ -4022,7 +4025,7 @@ template <bool kMapped>
     site.atOnce = AtOnceShape(callee, ordered, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
     site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
-                  op.next.steps == 0 && op.next.cutTo == kNone;
+                  site.values->count <= SCRIPT_CALL_VALUES_MAX && op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
     // (Past kLazyMax, any need is refused.)
     const u64 need = u64{nest} + 1 + flat->maxNest;
@@ -4375,11 +4378,17 @@ template <bool kStrings>
   if (!table) return call;
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
   // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
+  // (A number's pushed slot holds no string: it is copied whole.)
   ScriptValue* bound = table->slots.items;
-  ScriptVariable* const* own = site.callee->variables.items;
-  const ScriptPlanStep* steps = site.values->steps;
-  bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, own[steps[0].value]};
-  for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
+  bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, site.bound[0]};
+  for (u32 i = 1; i < binds; ++i) {
+    if constexpr (kStrings) {
+      bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, site.bound[i]};
+    } else {
+      bound[i] = top[i];
+      bound[i].variable = site.bound[i];
+    }
+  }
   u32 borrowed = 0;
   if (strings && !BorrowedStrings(top, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
