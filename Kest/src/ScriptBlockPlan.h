@@ -615,6 +615,20 @@ struct ScriptFlatBlock {
 // Most blocks nested in one another that a flat plan takes (deeper functions run block by block).
 constexpr u32 SCRIPT_FLAT_NEST_MAX = 32;
 
+// A fused value of one slot, or of a slot and a slot or literal by one operator, taken from its
+// steps decoded for ULONG operands (ScriptPlanFused::ulongs), so that a call ended at once
+// computes it without going over the steps.
+constexpr u8 SCRIPT_TWO_NONE = 0;     // not of that form
+constexpr u8 SCRIPT_TWO_SLOT = 1;     // slot a
+constexpr u8 SCRIPT_TWO_SLOTS = 2;    // slot a (oper) slot b
+constexpr u8 SCRIPT_TWO_LITERAL = 3;  // slot a (oper) literal b
+struct ScriptTwoOperands {
+  u8 form = SCRIPT_TWO_NONE;
+  u8 oper = 0;
+  u32 a = 0;
+  u32 b = 0;
+};
+
 struct ScriptBlockPlan {
   ScriptArray<ScriptInstruction> code;
   ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
@@ -631,6 +645,9 @@ struct ScriptBlockPlan {
   // The values are bound from the call slots of their numbers in order, and the condition and
   // the return read the parameters only: they may read the caller's call slots in place.
   bool atOnceInPlace;
+  // The condition and the return in the short forms of ULONG operands, when they are.
+  ScriptTwoOperands atOnceTestTwo;
+  ScriptTwoOperands atOnceReturnTwo;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a

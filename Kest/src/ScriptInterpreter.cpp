@@ -1397,6 +1397,36 @@ bool AtOnceInPlace(const ScriptPlanFused& params, const ScriptPlanFused* test, c
   return true;
 }
 
+// A fused value's ULONG steps in a short form (ScriptTwoOperands), when they are of one.
+ScriptTwoOperands TwoOperands(const ScriptPlanFused& fused) {
+  const ScriptUlongStep* steps = fused.ulongs;
+  if (fused.ulongCount == 0 || fused.ulongCount > 2 || steps[0].code != SCRIPT_ULONG_LOAD_SLOT) return {};
+  if (fused.ulongCount == 1) return ScriptTwoOperands{SCRIPT_TWO_SLOT, 0, steps[0].arg, 0};
+  const u8 code = steps[1].code;
+  if (code >= SCRIPT_ULONG_APPLY_SLOT && code < SCRIPT_ULONG_APPLY_LITERAL) {
+    return ScriptTwoOperands{SCRIPT_TWO_SLOTS, static_cast<u8>(OP_MUL + code - SCRIPT_ULONG_APPLY_SLOT), steps[0].arg,
+                             steps[1].arg};
+  }
+  if (code >= SCRIPT_ULONG_APPLY_LITERAL && code < SCRIPT_ULONG_CLOSE) {
+    return ScriptTwoOperands{SCRIPT_TWO_LITERAL, static_cast<u8>(OP_MUL + code - SCRIPT_ULONG_APPLY_LITERAL),
+                             steps[0].arg, steps[1].arg};
+  }
+  return {};
+}
+
+// The value of a short form on the slots, as the ULONG steps it stands for give it; false when
+// it is none, an operand is not a ULONG or the operation fails (the steps then decide).
+[[gnu::always_inline]] inline bool TwoValue(const ScriptValue* slots, const ScriptTwoOperands& two, u32* value) {
+  if (two.form == SCRIPT_TWO_NONE || slots[two.a].type != SCRIPT_ULONG) return false;
+  if (two.form == SCRIPT_TWO_SLOT) {
+    *value = slots[two.a].value;
+    return true;
+  }
+  if (two.form == SCRIPT_TWO_SLOTS && slots[two.b].type != SCRIPT_ULONG) return false;
+  return ScriptUlongOperation(two.oper, slots[two.a].value, two.form == SCRIPT_TWO_SLOTS ? slots[two.b].value : two.b,
+                              value);
+}
+
 // Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
 // plan, which must start by binding every value on an empty table, and the plan of the if block
 // it may enter next; left unknown while that block has no plan yet. Never when the body or the
@@ -1405,6 +1435,8 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   const ScriptBlock* body = &callee->body;
   plan->atOnce = SCRIPT_AT_ONCE_NEVER;
   plan->atOnceInPlace = false;
+  plan->atOnceTestTwo = {};
+  plan->atOnceReturnTwo = {};
   if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
       plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
@@ -1423,6 +1455,7 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
     plan->atOnceTest = nullptr;
     plan->atOnceReturn = &plan->fused.items[second.a];
     plan->atOnceInPlace = AtOnceInPlace(params, nullptr, *plan->atOnceReturn);
+    plan->atOnceReturnTwo = TwoOperands(*plan->atOnceReturn);
     return;
   }
   if (second.opcode != OP_ENTER || second.b >= callee->blocks.count) return;
@@ -1461,6 +1494,8 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceTest = &test;
   plan->atOnceReturn = &returned;
   plan->atOnceInPlace = AtOnceInPlace(params, &test, returned);
+  plan->atOnceTestTwo = TwoOperands(test);
+  plan->atOnceReturnTwo = TwoOperands(returned);
 }
 
 // The body plan of a function whose call, its ordered call slots on top, may end at once
@@ -1545,9 +1580,12 @@ template <bool kPushed = false>
   }
   if (guard) {
     // (The block's plan fits these slots: CallShape saw to it.)
-    u8 type;
+    u8 type = SCRIPT_ULONG;
     u32 value;
-    if (!FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) return false;
+    if (!TwoValue(read, plan->atOnceTestTwo, &value) && !FusedValue(read, *guard, &type, &value) &&
+        !FusedCompare(read, *guard, &type, &value)) {
+      return false;
+    }
     if (PlanZero(type, value)) {
       if (guardFalse) *guardFalse = true;
       return false;
@@ -1566,7 +1604,14 @@ template <bool kPushed = false>
     ownResult = ScriptValue{aside[0].type, aside[0].value, nullptr, nullptr};
     into = &ownResult;
   }
-  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, read, *plan->atOnceReturn)) return false;
+  // (A FLOAT result slot converts: ReturnValue's.)
+  u32 result;
+  if (into->type < SCRIPT_FLOAT && TwoValue(read, plan->atOnceReturnTwo, &result)) {
+    into->type = SCRIPT_ULONG;
+    into->value = result;
+  } else if (into->type >= SCRIPT_POINTER || !ReturnValue(into, read, *plan->atOnceReturn)) {
+    return false;
+  }
   if (engine->runBudget) *budget -= frames + 1;
   return true;
 }
