@@ -1551,7 +1551,8 @@ template <bool kPushed = false>
   // What the records read: the values set aside, or the call's slots themselves when they
   // hold the same (atOnceInPlace: the result, which they would refer to, is not read).
   const ScriptValue* read = aside;
-  if (plan->atOnceInPlace) {
+  const bool inPlace = plan->atOnceInPlace;
+  if (inPlace) {
     // (Read in place, a short string is what its copy would be: the copy takes no step.)
     for (u32 i = 1; !kPushed && i < values; ++i) {
       const ScriptValue& source = callerSlots[base + i];
@@ -1561,8 +1562,6 @@ template <bool kPushed = false>
       }
     }
     read = callerSlots + base;
-    aside[0].type = SCRIPT_EXTERN;
-    aside[0].value = base;
   } else {
     for (u32 i = 0; i < values; ++i) {
       const u32 number = params.steps[i].op;
@@ -1590,7 +1589,8 @@ template <bool kPushed = false>
       if (guardFalse) *guardFalse = true;
       return false;
     }
-    if (guard->temp) {
+    // (In place, the return reads the parameters only.)
+    if (guard->temp && !inPlace) {
       aside[values].type = type;
       aside[values].value = value;
     }
@@ -1600,7 +1600,7 @@ template <bool kPushed = false>
   // (Made only when it is used: a slot whose address is taken is written out in full.)
   ScriptValue ownResult;
   ScriptValue* into = &callerSlots[base];
-  if (aside[0].type != SCRIPT_EXTERN) {
+  if (!inPlace && aside[0].type != SCRIPT_EXTERN) {
     ownResult = ScriptValue{aside[0].type, aside[0].value, nullptr, nullptr};
     into = &ownResult;
   }
