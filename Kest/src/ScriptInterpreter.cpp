@@ -4005,13 +4005,12 @@ ScriptFlatMove PastGuard(const ScriptBlockPlan* flat, const ScriptBlockPlan* atO
 
 // Whether a call entered may take its callee's move past the if block (PastGuard) at once, as
 // the fast run would take the two moves it stands for one after the other (FlatRun::Fits each):
-// the steps of both within the budget, the run not asked to stop and the frames the deeper
-// needs released ones.
-bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32 left, u32 frameRoom) {
+// the steps of both within the budget and the frames the deeper needs released ones. The entry's
+// limits were just found to hold (the run not asked to stop); the steps are compared whether
+// they are counted or not (a share that runs short only leaves the condition to the callee's run).
+[[gnu::always_inline]] inline bool PastGuardFits(const ScriptFastCallee& site, u32 left, u32 frameRoom) {
   const ScriptFlatMove& move = site.pastGuard;
-  if (move.target == kNone) return false;
-  return move.steps == 0 || (!(engine->runBudget && left < move.steps) && !(engine->stopFlag && *engine->stopFlag) &&
-                             move.deepest <= frameRoom);
+  return move.target != kNone && (move.steps == 0 || (left >= move.steps && move.deepest <= frameRoom));
 }
 
 // The position in the plan of value i's push among a call's pushes made with it (the call's
@@ -4107,7 +4106,7 @@ template <bool kMapped>
   // Its run starts past its values' binding, or past the if block whose condition was found
   // false (nothing in the block's entry or the false test's leaving changes a slot).
   u32 start = 1;
-  if (guardFalse && PastGuardFits(engine, site, *left, instance->freeFrames.count - (lazy + 1))) {
+  if (guardFalse && PastGuardFits(site, *left, instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
     const u32 cutTo = site.pastGuard.cutTo;
     if (table->slots.count > cutTo) {
@@ -4442,7 +4441,7 @@ template <bool kStrings>
   table->slots.count = binds;
   if (engine->runBudget) *left -= site.steps;
   u32 start = 1;
-  if (guardFalse && PastGuardFits(engine, site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
+  if (guardFalse && PastGuardFits(site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
     if (binds > site.pastGuard.cutTo) {
       // (Nothing is lent to such a call: its borrowed slots are the callee's alone.)
