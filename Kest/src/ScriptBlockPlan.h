@@ -379,6 +379,9 @@ struct ScriptFastOp {
 };
 static_assert(sizeof(ScriptFastOp) == 64);
 
+// Most values pushed with their call (a longer call pushes them one by one).
+constexpr u32 SCRIPT_CALL_VALUES_MAX = 16;
+
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once
 // the callee's plans are built (the interpreter's EnterCall), so that later calls look nothing
 // up. A call record names the same function for as long as the caller's code lives, except one
@@ -416,6 +419,9 @@ struct ScriptFastCallee {
   // take, found along with atOnce: what the call adds to its caller's lazy entries and depth,
   // which the fast run holds below one limit (the interpreter's FlatCalls::needMax).
   u32 need = 0;
+  // The callee's variables its first values are bound as (the binding's steps looked up once),
+  // so that a direct call's entry binds each value with one read.
+  ScriptVariable* bound[SCRIPT_CALL_VALUES_MAX] = {};
 };
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
@@ -440,8 +446,6 @@ struct ScriptCallValue {
   u32 fused;
   ScriptVariable* variable;
 };
-// Most values pushed with their call (a longer call pushes them one by one).
-constexpr u32 SCRIPT_CALL_VALUES_MAX = 16;
 // The pushes of a call's values made with the call (one for each CALL of a flat plan, in the
 // order of its callees; count 0: none).
 struct ScriptCallPushes {
@@ -611,6 +615,20 @@ struct ScriptFlatBlock {
 // Most blocks nested in one another that a flat plan takes (deeper functions run block by block).
 constexpr u32 SCRIPT_FLAT_NEST_MAX = 32;
 
+// A fused value of one slot, or of a slot and a slot or literal by one operator, taken from its
+// steps decoded for ULONG operands (ScriptPlanFused::ulongs), so that a call ended at once
+// computes it without going over the steps.
+constexpr u8 SCRIPT_TWO_NONE = 0;     // not of that form
+constexpr u8 SCRIPT_TWO_SLOT = 1;     // slot a
+constexpr u8 SCRIPT_TWO_SLOTS = 2;    // slot a (oper) slot b
+constexpr u8 SCRIPT_TWO_LITERAL = 3;  // slot a (oper) literal b
+struct ScriptTwoOperands {
+  u8 form = SCRIPT_TWO_NONE;
+  u8 oper = 0;
+  u32 a = 0;
+  u32 b = 0;
+};
+
 struct ScriptBlockPlan {
   ScriptArray<ScriptInstruction> code;
   ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
@@ -627,6 +645,9 @@ struct ScriptBlockPlan {
   // The values are bound from the call slots of their numbers in order, and the condition and
   // the return read the parameters only: they may read the caller's call slots in place.
   bool atOnceInPlace;
+  // The condition and the return in the short forms of ULONG operands, when they are.
+  ScriptTwoOperands atOnceTestTwo;
+  ScriptTwoOperands atOnceReturnTwo;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a

@@ -1397,6 +1397,36 @@ bool AtOnceInPlace(const ScriptPlanFused& params, const ScriptPlanFused* test, c
   return true;
 }
 
+// A fused value's ULONG steps in a short form (ScriptTwoOperands), when they are of one.
+ScriptTwoOperands TwoOperands(const ScriptPlanFused& fused) {
+  const ScriptUlongStep* steps = fused.ulongs;
+  if (fused.ulongCount == 0 || fused.ulongCount > 2 || steps[0].code != SCRIPT_ULONG_LOAD_SLOT) return {};
+  if (fused.ulongCount == 1) return ScriptTwoOperands{SCRIPT_TWO_SLOT, 0, steps[0].arg, 0};
+  const u8 code = steps[1].code;
+  if (code >= SCRIPT_ULONG_APPLY_SLOT && code < SCRIPT_ULONG_APPLY_LITERAL) {
+    return ScriptTwoOperands{SCRIPT_TWO_SLOTS, static_cast<u8>(OP_MUL + code - SCRIPT_ULONG_APPLY_SLOT), steps[0].arg,
+                             steps[1].arg};
+  }
+  if (code >= SCRIPT_ULONG_APPLY_LITERAL && code < SCRIPT_ULONG_CLOSE) {
+    return ScriptTwoOperands{SCRIPT_TWO_LITERAL, static_cast<u8>(OP_MUL + code - SCRIPT_ULONG_APPLY_LITERAL),
+                             steps[0].arg, steps[1].arg};
+  }
+  return {};
+}
+
+// The value of a short form on the slots, as the ULONG steps it stands for give it; false when
+// it is none, an operand is not a ULONG or the operation fails (the steps then decide).
+[[gnu::always_inline]] inline bool TwoValue(const ScriptValue* slots, const ScriptTwoOperands& two, u32* value) {
+  if (two.form == SCRIPT_TWO_NONE || slots[two.a].type != SCRIPT_ULONG) return false;
+  if (two.form == SCRIPT_TWO_SLOT) {
+    *value = slots[two.a].value;
+    return true;
+  }
+  if (two.form == SCRIPT_TWO_SLOTS && slots[two.b].type != SCRIPT_ULONG) return false;
+  return ScriptUlongOperation(two.oper, slots[two.a].value, two.form == SCRIPT_TWO_SLOTS ? slots[two.b].value : two.b,
+                              value);
+}
+
 // Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
 // plan, which must start by binding every value on an empty table, and the plan of the if block
 // it may enter next; left unknown while that block has no plan yet. Never when the body or the
@@ -1405,6 +1435,8 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   const ScriptBlock* body = &callee->body;
   plan->atOnce = SCRIPT_AT_ONCE_NEVER;
   plan->atOnceInPlace = false;
+  plan->atOnceTestTwo = {};
+  plan->atOnceReturnTwo = {};
   if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
       plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
@@ -1423,6 +1455,7 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
     plan->atOnceTest = nullptr;
     plan->atOnceReturn = &plan->fused.items[second.a];
     plan->atOnceInPlace = AtOnceInPlace(params, nullptr, *plan->atOnceReturn);
+    plan->atOnceReturnTwo = TwoOperands(*plan->atOnceReturn);
     return;
   }
   if (second.opcode != OP_ENTER || second.b >= callee->blocks.count) return;
@@ -1461,6 +1494,8 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceTest = &test;
   plan->atOnceReturn = &returned;
   plan->atOnceInPlace = AtOnceInPlace(params, &test, returned);
+  plan->atOnceTestTwo = TwoOperands(test);
+  plan->atOnceReturnTwo = TwoOperands(returned);
 }
 
 // The body plan of a function whose call, its ordered call slots on top, may end at once
@@ -1516,7 +1551,8 @@ template <bool kPushed = false>
   // What the records read: the values set aside, or the call's slots themselves when they
   // hold the same (atOnceInPlace: the result, which they would refer to, is not read).
   const ScriptValue* read = aside;
-  if (plan->atOnceInPlace) {
+  const bool inPlace = plan->atOnceInPlace;
+  if (inPlace) {
     // (Read in place, a short string is what its copy would be: the copy takes no step.)
     for (u32 i = 1; !kPushed && i < values; ++i) {
       const ScriptValue& source = callerSlots[base + i];
@@ -1526,8 +1562,6 @@ template <bool kPushed = false>
       }
     }
     read = callerSlots + base;
-    aside[0].type = SCRIPT_EXTERN;
-    aside[0].value = base;
   } else {
     for (u32 i = 0; i < values; ++i) {
       const u32 number = params.steps[i].op;
@@ -1545,14 +1579,18 @@ template <bool kPushed = false>
   }
   if (guard) {
     // (The block's plan fits these slots: CallShape saw to it.)
-    u8 type;
+    u8 type = SCRIPT_ULONG;
     u32 value;
-    if (!FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) return false;
+    if (!TwoValue(read, plan->atOnceTestTwo, &value) && !FusedValue(read, *guard, &type, &value) &&
+        !FusedCompare(read, *guard, &type, &value)) {
+      return false;
+    }
     if (PlanZero(type, value)) {
       if (guardFalse) *guardFalse = true;
       return false;
     }
-    if (guard->temp) {
+    // (In place, the return reads the parameters only.)
+    if (guard->temp && !inPlace) {
       aside[values].type = type;
       aside[values].value = value;
     }
@@ -1562,11 +1600,18 @@ template <bool kPushed = false>
   // (Made only when it is used: a slot whose address is taken is written out in full.)
   ScriptValue ownResult;
   ScriptValue* into = &callerSlots[base];
-  if (aside[0].type != SCRIPT_EXTERN) {
+  if (!inPlace && aside[0].type != SCRIPT_EXTERN) {
     ownResult = ScriptValue{aside[0].type, aside[0].value, nullptr, nullptr};
     into = &ownResult;
   }
-  if (into->type >= SCRIPT_POINTER || !ReturnValue(into, read, *plan->atOnceReturn)) return false;
+  // (A FLOAT result slot converts: ReturnValue's.)
+  u32 result;
+  if (into->type < SCRIPT_FLOAT && TwoValue(read, plan->atOnceReturnTwo, &result)) {
+    into->type = SCRIPT_ULONG;
+    into->value = result;
+  } else if (into->type >= SCRIPT_POINTER || !ReturnValue(into, read, *plan->atOnceReturn)) {
+    return false;
+  }
   if (engine->runBudget) *budget -= frames + 1;
   return true;
 }
@@ -3925,6 +3970,9 @@ u32 BorrowableParameters(const ScriptFunctionRecord* callee, u32 values) {
   site->inOrder = values && values->count != 0;
   for (u32 i = 0; site->inOrder && i < values->count; ++i) site->inOrder = values->steps[i].op == i;
   site->borrowable = values ? BorrowableParameters(callee, values->count) : 0;
+  for (u32 i = 0; values && i < values->count && i < SCRIPT_CALL_VALUES_MAX; ++i) {
+    site->bound[i] = callee->variables.items[values->steps[i].value];
+  }
   return true;
 }
 
@@ -3957,13 +4005,12 @@ ScriptFlatMove PastGuard(const ScriptBlockPlan* flat, const ScriptBlockPlan* atO
 
 // Whether a call entered may take its callee's move past the if block (PastGuard) at once, as
 // the fast run would take the two moves it stands for one after the other (FlatRun::Fits each):
-// the steps of both within the budget, the run not asked to stop and the frames the deeper
-// needs released ones.
-bool PastGuardFits(const ScriptEngine* engine, const ScriptFastCallee& site, u32 left, u32 frameRoom) {
+// the steps of both within the budget and the frames the deeper needs released ones. The entry's
+// limits were just found to hold (the run not asked to stop); the steps are compared whether
+// they are counted or not (a share that runs short only leaves the condition to the callee's run).
+[[gnu::always_inline]] inline bool PastGuardFits(const ScriptFastCallee& site, u32 left, u32 frameRoom) {
   const ScriptFlatMove& move = site.pastGuard;
-  if (move.target == kNone) return false;
-  return move.steps == 0 || (!(engine->runBudget && left < move.steps) && !(engine->stopFlag && *engine->stopFlag) &&
-                             move.deepest <= frameRoom);
+  return move.target != kNone && (move.steps == 0 || (left >= move.steps && move.deepest <= frameRoom));
 }
 
 // The position in the plan of value i's push among a call's pushes made with it (the call's
@@ -4022,7 +4069,7 @@ template <bool kMapped>
     site.atOnce = AtOnceShape(callee, ordered, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
     site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
-                  op.next.steps == 0 && op.next.cutTo == kNone;
+                  site.values->count <= SCRIPT_CALL_VALUES_MAX && op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
     // (Past kLazyMax, any need is refused.)
     const u64 need = u64{nest} + 1 + flat->maxNest;
@@ -4059,7 +4106,7 @@ template <bool kMapped>
   // Its run starts past its values' binding, or past the if block whose condition was found
   // false (nothing in the block's entry or the false test's leaving changes a slot).
   u32 start = 1;
-  if (guardFalse && PastGuardFits(engine, site, *left, instance->freeFrames.count - (lazy + 1))) {
+  if (guardFalse && PastGuardFits(site, *left, instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
     const u32 cutTo = site.pastGuard.cutTo;
     if (table->slots.count > cutTo) {
@@ -4375,11 +4422,17 @@ template <bool kStrings>
   if (!table) return call;
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
   // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
+  // (A number's pushed slot holds no string: it is copied whole.)
   ScriptValue* bound = table->slots.items;
-  ScriptVariable* const* own = site.callee->variables.items;
-  const ScriptPlanStep* steps = site.values->steps;
-  bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, own[steps[0].value]};
-  for (u32 i = 1; i < binds; ++i) bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, own[steps[i].value]};
+  bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, site.bound[0]};
+  for (u32 i = 1; i < binds; ++i) {
+    if constexpr (kStrings) {
+      bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, site.bound[i]};
+    } else {
+      bound[i] = top[i];
+      bound[i].variable = site.bound[i];
+    }
+  }
   u32 borrowed = 0;
   if (strings && !BorrowedStrings(top, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
@@ -4388,7 +4441,7 @@ template <bool kStrings>
   table->slots.count = binds;
   if (engine->runBudget) *left -= site.steps;
   u32 start = 1;
-  if (guardFalse && PastGuardFits(engine, site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
+  if (guardFalse && PastGuardFits(site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
     if (binds > site.pastGuard.cutTo) {
       // (Nothing is lent to such a call: its borrowed slots are the callee's alone.)

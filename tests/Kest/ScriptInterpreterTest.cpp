@@ -93,6 +93,12 @@ const Program kPrograms[] = {
     {"a FLOAT value of such a call", "function g(a, b) { return a + b; } function f() { var x = 0.5; var i = 0; while (i < 4) { x = g(x, i); i++; } if (x == 6.5) return 1; return 0; }", 1},
     {"a string value of such a call", "function g(a, b) { return b; } function f() { var s = \"x\"; var n = 0; var i = 0; while (i < 3) { n = g(s, i) + n; i++; } return n; }", 3},
     {"a guard reading its second value", "function g(a, b) { if (b > a) return b - a; return a - b; } function f() { var s = 0; for (var i = 0; i < 10; i++) { s = s + g(4, i); } return s; }", 25},
+    {"short conditions and returns meeting FLOATs",
+     "function lo(a, b) { if (a < b) return a; return b; } function gap(a, b) { if (a > b) return a - b; return b - a; }"
+     " function f() { var s = 0; for (var i = 0; i < 6; i++) { s = s + lo(i, 3) + gap(i, 2); } var x = 1.5;"
+     " if (lo(x, 2.5) == 1.5) s = s + 100; if (gap(x, 4.0) == 2.5) s = s + 1000; if (gap(4.0, x) == 2.5) s = s + 10000;"
+     " return s; }",
+     11121},
     // A function's first call in a loop, made where the frame list lacks its frame.
     {"a first call setting a global, then strings compared",
      "var room = \"\"; function pick(r) { if (r == 0) { room = \"hall\"; } else { room = \"attic\"; } return 0; }"
