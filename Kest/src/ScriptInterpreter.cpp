@@ -4304,6 +4304,9 @@ template <bool kStrings>
   u32 i = 0;
   if constexpr (kStrings) {
     if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, site.values->count);
+    // A call that may end at once reads its values where they lie: its strings are lent too, and
+    // given copies of their own when it is neither ended so nor entered now.
+    const bool lends = table || site.atOnce;
     for (; i < n; ++i) {
       const ScriptCallValue& v = pushes.values[i];
       // (A string literal's value is a CALL_STRINGS' only: ScriptBlockPlan's FuseCallPushes.)
@@ -4315,7 +4318,7 @@ template <bool kStrings>
       if (literal || v.kind == SCRIPT_VALUE_COPY) {
         ScriptVariable* constant = literal ? caller.function->variables.items[v.b] : nullptr;
         const ScriptValue source = literal ? LiteralString(constant) : slots[v.a];
-        if (table && (!literal || v.a == base + i) &&
+        if (lends && (!literal || v.a == base + i) &&
             LentString(source, site.borrowable, i, site.values->count, &top[i])) {
           lent |= 1u << i;
           strings = true;
@@ -4358,21 +4361,29 @@ template <bool kStrings>
   bool guardFalse = false;
   // (Laid out apart: the calls entered without it keep their registers.)
   if (site.atOnce) [[unlikely]] {
-    if (level + 1 >= kFlatCallsMax) return call;
     // (EndAtOnce<true> reads numbers only; strings are read where they lie, as EnterCall does.)
-    if (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                        site.atOnce, op.b, left, &guardFalse)
-                            : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                              site.atOnce, op.b, left, &guardFalse)) {
-      // (The call's move takes nothing: ScriptFastCallee::direct.)
+    if (level + 1 < kFlatCallsMax &&
+        (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                         site.atOnce, op.b, left, &guardFalse)
+                             : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
+                                               lazy, site.atOnce, op.b, left, &guardFalse))) {
+      // The lent slots left unassigned, for the call's pops that follow (the call's move takes
+      // nothing: ScriptFastCallee::direct).
+      if (kStrings && lent) DropBorrowed(top, lent);
       *pc = call->next.target;
       return &caller.flat->fast.items[*pc];
     }
-    if (!guardFalse) return call;
+    if (!guardFalse) {
+      if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+      return call;
+    }
   }
   const u32 binds = site.values->count;
   if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, binds);
-  if (!table) return call;
+  if (!table) {
+    if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+    return call;
+  }
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
   // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
   ScriptValue* bound = table->slots.items;
@@ -4391,7 +4402,7 @@ template <bool kStrings>
   if (guardFalse && PastGuardFits(engine, site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
     if (binds > site.pastGuard.cutTo) {
-      // (Nothing is lent to such a call: its borrowed slots are the callee's alone.)
+      // (A borrowed slot cut is left unassigned first: the block is the caller's.)
       if (kStrings && borrowed) DropBorrowed(table->slots.items, CutBorrowed(&borrowed, site.pastGuard.cutTo));
       ScriptTableCut(table, binds - site.pastGuard.cutTo);
     }
