@@ -451,8 +451,24 @@ i32 Append(Exec& x, ScriptValue* left, const char* text, u32 length) {
 
 // The text a number (ULONG or FLOAT) joined to a string appends, into out; its length.
 constexpr u32 kNumberTextMax = 64;
+// (A ULONG is written as "%d" writes it, signed, by its digits: joins of counters are common and
+// the formatter's general path costs several times more.)
 u32 NumberText(u8 type, u32 value, char (&out)[kNumberTextMax]) {
-  if (type == SCRIPT_ULONG) return static_cast<u32>(UtilsSprintfA(out, "%d", static_cast<i32>(value)));
+  if (type == SCRIPT_ULONG) {
+    const bool negative = static_cast<i32>(value) < 0;
+    u32 magnitude = negative ? 0u - value : value;
+    char digits[10];
+    u32 n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    u32 length = 0;
+    if (negative) out[length++] = '-';
+    while (n != 0) out[length++] = digits[--n];
+    out[length] = 0;
+    return length;
+  }
   return static_cast<u32>(UtilsSprintfA(out, "%f", static_cast<f64>(ScriptULongToFloat(value))));
 }
 
