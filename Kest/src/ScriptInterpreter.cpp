@@ -314,6 +314,57 @@ inline bool Right(Exec& x, ScriptSlotTable* table, u32 position, RValue* out) {
 
 i32 OutOfMemory(Exec& x) { return ScriptStatus(x.engine, ERR_OUT_OF_MEMORY); }
 
+// ---- Short texts --------------------------------------------------------------------------------
+
+// Texts shorter than this are copied and compared by a few loads in line, without a call: most
+// names and states a script compares are.
+constexpr u32 kShortText = 16;
+
+template <typename Word>
+[[gnu::always_inline]] inline Word LoadWord(const char* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The first length bytes (below kShortText) of a and b alike, read as two words or three bytes
+// that may overlap, and never past length.
+[[gnu::always_inline]] inline bool ShortTextsEqual(const char* a, const char* b, u32 length) {
+  if (length >= 8) {
+    return LoadWord<u64>(a) == LoadWord<u64>(b) && LoadWord<u64>(a + length - 8) == LoadWord<u64>(b + length - 8);
+  }
+  if (length >= 4) {
+    return LoadWord<u32>(a) == LoadWord<u32>(b) && LoadWord<u32>(a + length - 4) == LoadWord<u32>(b + length - 4);
+  }
+  return length == 0 || (a[0] == b[0] && a[length / 2] == b[length / 2] && a[length - 1] == b[length - 1]);
+}
+
+// The first length bytes of a and b alike (memcmp's answer, the short ones in line).
+[[gnu::always_inline]] inline bool TextsEqual(const char* a, const char* b, u32 length) {
+  return length < kShortText ? ShortTextsEqual(a, b, length) : std::memcmp(a, b, length) == 0;
+}
+
+// length bytes of text copied to to (memmove's result: they may overlap), the short ones (below
+// kShortText) read whole before the first is written.
+[[gnu::always_inline]] inline void MoveText(char* to, const char* text, u32 length) {
+  if (length >= kShortText) {
+    std::memmove(to, text, length);
+  } else if (length >= 8) {
+    const u64 head = LoadWord<u64>(text), tail = LoadWord<u64>(text + length - 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + length - 8, &tail, 8);
+  } else if (length >= 4) {
+    const u32 head = LoadWord<u32>(text), tail = LoadWord<u32>(text + length - 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + length - 4, &tail, 4);
+  } else if (length != 0) {
+    const char first = text[0], middle = text[length / 2], last = text[length - 1];
+    to[0] = first;
+    to[length / 2] = middle;
+    to[length - 1] = last;
+  }
+}
+
 // Replaces a STRING slot's text by a copy of the length bytes of text (not null) in the slot's
 // own block, when that block is of the size the copy takes (ScriptStringRoom): an assignment then
 // allocates nothing. false (nothing written) when it is not, or the slot holds no block.
@@ -322,7 +373,7 @@ i32 OutOfMemory(Exec& x) { return ScriptStatus(x.engine, ERR_OUT_OF_MEMORY); }
     return false;
   }
   // (The text may be the slot's own.)
-  std::memmove(left->string, text, length);
+  MoveText(left->string, text, length);
   left->string[length] = 0;
   left->value = length;
   return true;
@@ -400,8 +451,24 @@ i32 Append(Exec& x, ScriptValue* left, const char* text, u32 length) {
 
 // The text a number (ULONG or FLOAT) joined to a string appends, into out; its length.
 constexpr u32 kNumberTextMax = 64;
+// (A ULONG is written as "%d" writes it, signed, by its digits: joins of counters are common and
+// the formatter's general path costs several times more.)
 u32 NumberText(u8 type, u32 value, char (&out)[kNumberTextMax]) {
-  if (type == SCRIPT_ULONG) return static_cast<u32>(UtilsSprintfA(out, "%d", static_cast<i32>(value)));
+  if (type == SCRIPT_ULONG) {
+    const bool negative = static_cast<i32>(value) < 0;
+    u32 magnitude = negative ? 0u - value : value;
+    char digits[10];
+    u32 n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    u32 length = 0;
+    if (negative) out[length++] = '-';
+    while (n != 0) out[length++] = digits[--n];
+    out[length] = 0;
+    return length;
+  }
   return static_cast<u32>(UtilsSprintfA(out, "%f", static_cast<f64>(ScriptULongToFloat(value))));
 }
 
@@ -454,7 +521,7 @@ i32 Compare(Exec& x, u32 op, ScriptValue* left, const RValue& right) {
     bool equal = length == (right.string ? right.value : 0);
     if (equal && length) {
       if (const i32 status = Charge(x, length, SCRIPT_STEP_BYTES)) return status;
-      equal = std::memcmp(left->string, right.string, length) == 0;
+      equal = TextsEqual(left->string, right.string, length);
     }
     result = op == OP_EQ ? equal : !equal;
     ScriptFreeString(left->string, left->value);
@@ -2056,7 +2123,7 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   if ((op != OP_EQ && op != OP_NE) || left->type != SCRIPT_STRING) return false;
   const u32 have = left->string ? left->value : 0;
   if (have >= SCRIPT_STEP_BYTES) return false;
-  const bool equal = have == length && (have == 0 || std::memcmp(left->string, text, have) == 0);
+  const bool equal = have == length && TextsEqual(left->string, text, have);
   ScriptFreeString(left->string, left->value);
   *left = ScriptValue{SCRIPT_ULONG, (op == OP_EQ) == equal ? 1u : 0u, nullptr, left->variable};
   return true;
@@ -2086,7 +2153,7 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
     return false;
   }
   const u32 length = a ? aw : 0;
-  const bool equal = length == (b ? bw : 0) && (length == 0 || std::memcmp(a, b, length) == 0);
+  const bool equal = length == (b ? bw : 0) && TextsEqual(a, b, length);
   *value = (op == OP_EQ) == equal ? 1u : 0u;
   return true;
 }
@@ -2549,6 +2616,24 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return true;
 }
 
+// FastStringSet's common case in the fast loop itself: no variable declared, and a literal
+// shorter than kShortText written over such a string of a plain slot (their blocks are of one
+// size), as CopyInPlace writes it. Anything else goes to FastStringSet.
+[[gnu::always_inline]] inline bool ShortStringSet(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
+                                                  const ScriptPlanFused& pushed, ScriptVariable* const* variables) {
+  ScriptValue& target = slots[op.target];
+  const ScriptVariable* literal = variables[op.b];
+  const u32 length = literal->constValue;
+  if (pushed.count != 2 || count != op.a - 2 || room - count < 3 || target.type != SCRIPT_STRING || !target.string ||
+      target.value >= kShortText || length >= kShortText || !literal->constString) {
+    return false;
+  }
+  MoveText(target.string, literal->constString, length);
+  target.string[length] = 0;
+  target.value = length;
+  return true;
+}
+
 // A string literal assigned to a global through a temporary, as GLOBAL_STRING's instructions do
 // it (ScriptFastOp) when FastString copies it: in the global's own block when the text fits.
 // false (nothing done) for anything else, or when the table would have to grow for the slots
@@ -2925,7 +3010,7 @@ constexpr u8 kRetraces = 4;
     // (FastCompare's case of a string slot and the literal, the plan's string constant, in line.)
     const u32 length = slot.string ? slot.value : 0;
     const bool equal = length == (literal->constString ? literal->constValue : 0) &&
-                       (length == 0 || std::memcmp(slot.string, literal->constString, length) == 0);
+                       TextsEqual(slot.string, literal->constString, length);
     value = (op.oper == OP_EQ) == equal ? 1u : 0u;
   } else if (!FastCompare(op.oper, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
     return kNone;
@@ -3235,6 +3320,10 @@ Fast_RETURN_GLOBAL:                                                             
 // The forms on string literals (STRING_SET, STRING_JOIN, STRING_PUSH, STRING_TEST), in RunFlat.
 #define KEST_FAST_STRINGS()                                                                                       \
 Fast_STRING_SET:                                                                                                  \
+  if (run.Fits(op->next) &&                                                                                       \
+      ShortStringSet(run.m_slots, run.m_count, run.m_room, *op, records[op->fused], variables)) {                 \
+    KEST_FAST_NEXT();                                                                                             \
+  }                                                                                                               \
   KEST_FAST_COUNTED(FastStringSet);                                                                               \
 Fast_STRING_JOIN:                                                                                                 \
   if (!run.Fits(op->next) || !FastStringJoin(run.m_slots, run.m_count, run.m_room, *op, variables[op->b])) goto out; \
@@ -4351,6 +4440,9 @@ template <bool kStrings>
   u32 i = 0;
   if constexpr (kStrings) {
     if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, site.values->count);
+    // A call that may end at once reads its values where they lie: its strings are lent too, and
+    // given copies of their own when it is neither ended so nor entered now.
+    const bool lends = table || site.atOnce;
     for (; i < n; ++i) {
       const ScriptCallValue& v = pushes.values[i];
       // (A string literal's value is a CALL_STRINGS' only: ScriptBlockPlan's FuseCallPushes.)
@@ -4362,7 +4454,7 @@ template <bool kStrings>
       if (literal || v.kind == SCRIPT_VALUE_COPY) {
         ScriptVariable* constant = literal ? caller.function->variables.items[v.b] : nullptr;
         const ScriptValue source = literal ? LiteralString(constant) : slots[v.a];
-        if (table && (!literal || v.a == base + i) &&
+        if (lends && (!literal || v.a == base + i) &&
             LentString(source, site.borrowable, i, site.values->count, &top[i])) {
           lent |= 1u << i;
           strings = true;
@@ -4405,21 +4497,29 @@ template <bool kStrings>
   bool guardFalse = false;
   // (Laid out apart: the calls entered without it keep their registers.)
   if (site.atOnce) [[unlikely]] {
-    if (level + 1 >= kFlatCallsMax) return call;
     // (EndAtOnce<true> reads numbers only; strings are read where they lie, as EnterCall does.)
-    if (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                        site.atOnce, op.b, left, &guardFalse)
-                            : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                              site.atOnce, op.b, left, &guardFalse)) {
-      // (The call's move takes nothing: ScriptFastCallee::direct.)
+    if (level + 1 < kFlatCallsMax &&
+        (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                         site.atOnce, op.b, left, &guardFalse)
+                             : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
+                                               lazy, site.atOnce, op.b, left, &guardFalse))) {
+      // The lent slots left unassigned, for the call's pops that follow (the call's move takes
+      // nothing: ScriptFastCallee::direct).
+      if (kStrings && lent) DropBorrowed(top, lent);
       *pc = call->next.target;
       return &caller.flat->fast.items[*pc];
     }
-    if (!guardFalse) return call;
+    if (!guardFalse) {
+      if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+      return call;
+    }
   }
   const u32 binds = site.values->count;
   if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, binds);
-  if (!table) return call;
+  if (!table) {
+    if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+    return call;
+  }
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
   // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
   // (A number's pushed slot holds no string: it is copied whole.)
@@ -4444,7 +4544,7 @@ template <bool kStrings>
   if (guardFalse && PastGuardFits(site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
     if (engine->runBudget) *left -= site.pastGuard.steps;
     if (binds > site.pastGuard.cutTo) {
-      // (Nothing is lent to such a call: its borrowed slots are the callee's alone.)
+      // (A borrowed slot cut is left unassigned first: the block is the caller's.)
       if (kStrings && borrowed) DropBorrowed(table->slots.items, CutBorrowed(&borrowed, site.pastGuard.cutTo));
       ScriptTableCut(table, binds - site.pastGuard.cutTo);
     }

@@ -70,8 +70,9 @@ std::string Hex(u32 value) {
 
 // ---- Cases ------------------------------------------------------------------------------------
 
-// Texts of string literals and string arguments (static, so that both sides get the same words).
-const char* const kTexts[] = {"", "a", "bc", "x y", "q1", "a name past sixteen"};
+// Texts of string literals and string arguments (static, so that both sides get the same words),
+// of lengths on both sides of the word sizes short texts are read in.
+const char* const kTexts[] = {"", "a", "bc", "x y", "q1", "door", "oil lamp", "an old red lamp", "a name past sixteen"};
 
 // A call by name from the host.
 struct EntryCall {

@@ -154,6 +154,28 @@ const Program kPrograms[] = {
      "var e = 0.5; function f() { var n = 0; var d = 1.25; for (var i = 0; i < 8; i++) { e = e + d;"
      " if (e > 4.0) { e = e - 3.5; n++; } if (e == 2.25) n = n + 10; } if (e != 3.5) return 0; return n; }",
      12},
+    // Texts of the lengths around the word sizes short texts are copied and compared by: literals
+    // written over one another and compared with texts that differ in their first or last byte;
+    // texts built a byte at a time that differ from another in any one byte.
+    {"literals of each short length assigned and compared",
+     "function f() { var s = \"x\"; var n = 0; for (var i = 0; i < 18; i++) { var k = i - ((i / 9) * 9); "
+     "if (k == 0) { s = \"\"; if (s == \"\") { n = n + 1; } if ((s == \"b\") || (s == \"z\")) { n = n + 100; } }"
+     " else if (k == 1) { s = \"a\"; if (s == \"a\") { n = n + 1; } if ((s == \"b\") || (s == \"z\")) { n = n + 100; } }"
+     " else if (k == 2) { s = \"abc\"; if (s == \"abc\") { n = n + 1; } if ((s == \"abd\") || (s == \"xbc\")) { n = n + 100; } }"
+     " else if (k == 3) { s = \"abcd\"; if (s == \"abcd\") { n = n + 1; } if ((s == \"abce\") || (s == \"xbcd\")) { n = n + 100; } }"
+     " else if (k == 4) { s = \"abcdefg\"; if (s == \"abcdefg\") { n = n + 1; } if ((s == \"abcdefh\") || (s == \"xbcdefg\")) { n = n + 100; } }"
+     " else if (k == 5) { s = \"abcdefgh\"; if (s == \"abcdefgh\") { n = n + 1; } if ((s == \"abcdefgi\") || (s == \"xbcdefgh\")) { n = n + 100; } }"
+     " else if (k == 6) { s = \"abcdefghijklmno\"; if (s == \"abcdefghijklmno\") { n = n + 1; } if ((s == \"abcdefghijklmnp\") || (s == \"xbcdefghijklmno\")) { n = n + 100; } }"
+     " else if (k == 7) { s = \"abcdefghijklmnop\"; if (s == \"abcdefghijklmnop\") { n = n + 1; } if ((s == \"abcdefghijklmnoq\") || (s == \"xbcdefghijklmnop\")) { n = n + 100; } }"
+     " else { s = \"abcdefghijklmnopq\"; if (s == \"abcdefghijklmnopq\") { n = n + 1; } if ((s == \"abcdefghijklmnopr\") || (s == \"xbcdefghijklmnopq\")) { n = n + 100; } }"
+     " var c = s; if (c != s) { n = n + 1000; } } return n; }",
+     18},
+    {"texts differing in one byte at each position",
+     "function f() { var n = 0; var a = \"\"; for (var len = 0; len < 18; len++) { for (var k = 0; k < len; k++) {"
+     " var t = \"\"; for (var i = 0; i < len; i++) { if (i == k) { t = t + \"b\"; } else { t = t + \"a\"; } }"
+     " if (t == a) { n = n + 1000; } if (t != a) { n = n + 1; } var u = a; u = t; if (u == t) { n = n + 1; } }"
+     " a = a + \"a\"; } return n; }",
+     306},
     {"remainder of the largest ULONG", "function f() { var x = 4294967295; var r = x - ((x / 7) * 7); return r; }", 3},
     {"remainder written in a condition", "function f() { var n = 0; for (var i = 0; i < 20; i++) { if ((i - ((i / 6) * 6)) == 5) n++; } return n; }", 3},
     {"float 'remainder' is no remainder", "function f() { var x = 10.5; var r = (x - ((x / 4) * 4)) + 0.5; if (r == 0.5) return 1; return 0; }", 1},
@@ -234,6 +256,20 @@ TEST_F(Interpreter, TypeRules) {
   EXPECT_FLOAT_EQ(GlobalFloat("m"), 2.5f);
   EXPECT_EQ(GlobalString("c"), "xyz");
   EXPECT_EQ(GlobalLong("a"), 2u);
+}
+
+// A ULONG joined to a string is written as a signed decimal, by the handlers at the top level and
+// in a function's loop alike.
+TEST_F(Interpreter, NumbersJoinAsSignedDecimals) {
+  Load("export var s = \"\"; export var t = \"\";\n"
+       "function f() { var k = \"\"; var v = 0; for (var i = 0; i < 6; i++) { if (i == 0) { v = 0; }"
+       " else if (i == 1) { v = 7; } else if (i == 2) { v = 0 - 1; } else if (i == 3) { v = 2147483647; }"
+       " else if (i == 4) { v = 2147483647 + 1; } else { v = 4000000000; } k = k + v + \",\"; } s = k; return 0; }\n"
+       "t = t + (0 - 10) + \"|\" + 2147483648 + \"|\" + 1000000000;\n");
+  u32 result = 1;
+  ASSERT_EQ(CallLong("f", &result), 0) << Error();
+  EXPECT_EQ(GlobalString("s"), "0,7,-1,2147483647,-2147483648,-294967296,");
+  EXPECT_EQ(GlobalString("t"), "-10|-2147483648|1000000000");
 }
 
 struct Failure {
@@ -368,6 +404,16 @@ const StringRun kStringRuns[] = {
      "function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + g(); } return n; }\n"
      "function s() { var a = \"x\"; var b = seen; return spin(a, b); }\n",
      807, "doorlamp"},
+    // Calls that may end at once read their strings where they lie; one whose first condition is
+    // false goes on past it to a host call with those strings still the caller's.
+    {"export var seen = \"\";\n"
+     "function first(a, b) { if (a == b) return 1; wait(); seen = a + b; return 0; }\n"
+     "function spin(a, b) { var k = 0; while (a != b) { k++; } return k; }\n"
+     "function g() { var n = 0; var x = \"door\"; var y = \"lamp\"; for (var i = 0; i < 3; i++) {"
+     " n = n + (first(x, \"door\") * 10) + first(x, y) + (first(\"lamp\", y) * 100); } return n; }\n"
+     "function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + g(); } return n; }\n"
+     "function s() { return spin(\"x\", seen); }\n",
+     990, "doorlamp"},
 };
 
 class StringArguments : public ScriptFixture, public ::testing::WithParamInterface<StringRun> {};
