@@ -1894,8 +1894,14 @@ void DecodeGlobalRun(const ScriptFunctionRecord* function, ScriptGlobalRun* r) {
       r->initial[p] = ScriptValue{variables[place.variable]->constType, variables[place.variable]->constValue, nullptr,
                                   nullptr};
     } else if (place.kind == SCRIPT_PLACE_GLOBAL || place.kind == SCRIPT_PLACE_BELOW) {
-      r->loads[r->loadCount++] = p;
       if (place.written) r->writes[r->writeCount++] = p;
+    }
+  }
+  // The globals' places are read first: each is another global's slot, so that only the places
+  // below, which may refer to any slot, are checked against the others.
+  for (u8 kind : {SCRIPT_PLACE_GLOBAL, SCRIPT_PLACE_BELOW}) {
+    for (u8 p = 0; p < r->placeCount; ++p) {
+      if (r->places[p].kind == kind) r->loads[r->loadCount++] = p;
     }
   }
   for (u8 i = 0; i < r->leftCount; ++i) {

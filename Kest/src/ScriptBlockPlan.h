@@ -534,7 +534,7 @@ struct ScriptGlobalRun {
   u8 globalPlaces[SCRIPT_RUN_GLOBALS_MAX];
   ScriptRunLeft left[SCRIPT_RUN_LEFT_MAX];
   ScriptFastOp first;  // the op it took the place of
-  // Decoded from the above for the run: the places read from slots (globals' and those below)
+  // Decoded from the above for the run: the places read from slots (globals', then those below)
   // and those of them written; each place's value before the steps (a pushed slot's unassigned,
   // a literal's constant); the slots left as they are pushed, then the values (VALUE) and the
   // globals' indices (GLOBAL) put into them.
