@@ -2146,16 +2146,18 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
 // it). false for anything else. (The fast loop asks for ULONGs first, then FLOATs where that
 // costs the ULONG path nothing: a store and a condition take FLOATs out of line, where the
 // forms try this first.)
+// (found: the global's slot.)
 template <bool kFloats>
 [[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
-                                                    u32* index, u8* type, u32* value) {
-  const ScriptValue* source;
+                                                    u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
+  ScriptValue* source;
   if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index)) ||
       (source->type != SCRIPT_ULONG && (!kFloats || source->type != SCRIPT_FLOAT)) || source->variable->constType) {
     return false;
   }
   *type = kFloats ? source->type : SCRIPT_ULONG;
+  if (found) *found = source;
   if (op.fused == kNone) {
     *value = source->value;
     return true;
@@ -2327,17 +2329,20 @@ template <bool kFloats>
   const u32 at = op.a;
   ScriptVariable* global = variables[op.b];
   u32 index, from;
-  ScriptValue* target;
-  const ScriptValue* source;
+  ScriptValue* target = nullptr;
+  ScriptValue* source;
   ScriptValue value{};
-  if (*count != at || room - at < GlobalStoreSlots(read) || !FastGlobalIndex(function, global, &index) ||
-      !(target = FastGlobal(function, index))) {
-    return false;
-  }
+  if (*count != at || room - at < GlobalStoreSlots(read)) return false;
   // (Numbers of one type first, without GlobalNumberValue's general case.)
-  if (!FastGlobalNumber<true>(slots, function, variables, read, &from, &value.type, &value.value) &&
+  if (!FastGlobalNumber<true>(slots, function, variables, read, &from, &value.type, &value.value, &source) &&
       (!FastGlobalIndex(function, variables[read.b], &from) || !(source = FastGlobal(function, from)) ||
        !GlobalNumberValue(slots, *source, variables, read, &value))) {
+    return false;
+  }
+  if (op.unusedByte == SCRIPT_STORE_SAME_GLOBAL) {
+    index = from;
+    target = source;
+  } else if (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index))) {
     return false;
   }
   if (target->type != value.type && target->type != SCRIPT_UNKNOWN) return false;
@@ -2361,8 +2366,12 @@ template <bool kFloats>
   u8 type;
   ScriptValue* target;
   if (*count != at || room - at < GlobalStoreSlots(read) ||
-      !FastGlobalNumber<false>(slots, function, variables, read, &from, &type, &value) ||
-      !FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)) ||
+      !FastGlobalNumber<false>(slots, function, variables, read, &from, &type, &value, &target)) {
+    return GlobalStoreNumber(slots, count, room, function, variables, op, read);
+  }
+  index = from;
+  if ((op.unusedByte != SCRIPT_STORE_SAME_GLOBAL &&
+       (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)))) ||
       (target->type != type && target->type != SCRIPT_UNKNOWN)) {
     return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
