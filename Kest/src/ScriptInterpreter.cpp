@@ -3136,16 +3136,16 @@ Fast_GLOBAL_TEST: {                                                             
   u8 kind;                                                                                                           \
   const ScriptFunctionRecord* function = calls->level[level].function;                                               \
   if (run.m_count != op->a || run.m_room - op->a < 3 ||                                                              \
-      !FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number)) {                       \
+      !FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number)) {                     \
     if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
     type = run.m_slots[op->a].type;                                                                                  \
     value = run.m_slots[op->a].value;                                                                                \
-  } else if (PlanZero(kind, number) && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                            \
+  } else if (number == 0 && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                                       \
     pc = run.Take(op->leave);                                                                                        \
     KEST_FAST_DISPATCH();                                                                                            \
   } else {                                                                                                           \
-    FastGlobalTemps(run.m_slots, variables, *op, index, kind, number);                                               \
-    type = kind;                                                                                                     \
+    FastGlobalTemps(run.m_slots, variables, *op, index, SCRIPT_ULONG, number);                                       \
+    type = SCRIPT_ULONG;                                                                                             \
     value = number;                                                                                                  \
   }                                                                                                                  \
   run.m_count += 2;                                                                                                  \
