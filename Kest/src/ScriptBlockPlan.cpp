@@ -1459,10 +1459,19 @@ bool PlainTo(const ScriptFastOp* ops, u32 k, u32 target) {
   return next.steps == 0 && next.cutTo == kNone && next.target == target && next.deepest == 0;
 }
 
+// Whether the variables at two indices of the function have one name (two references to one
+// global).
+bool SameName(const ScriptFunctionRecord* function, u32 a, u32 b) {
+  if (a >= function->variables.count || b >= function->variables.count) return false;
+  const ScriptVariable* v = function->variables.items[a];
+  const ScriptVariable* w = function->variables.items[b];
+  return v->name && w->name && v->nameHash == w->nameHash && std::strcmp(v->name, w->name) == 0;
+}
+
 // A global assigned a value that a GLOBAL_VALUE reads from a global (the statement's temporary
 // declared, the global's slot, the value, the assignment and the pop of the value's two slots)
 // becomes one GLOBAL_STORE at k (ScriptFastOp). The ops it stands for stay as they are behind it.
-void FuseGlobalStore(ScriptFastOp* ops, u32 n, u32 k) {
+void FuseGlobalStore(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
   if (!PlainSteps(ops, n, k, {SCRIPT_FAST_DECLARE, SCRIPT_FAST_GLOBAL}) || k + 2 >= n ||
       ops[k + 2].code != SCRIPT_FAST_GLOBAL_VALUE) {
     return;
@@ -1484,6 +1493,7 @@ void FuseGlobalStore(ScriptFastOp* ops, u32 n, u32 k) {
   store.b = ops[k + 1].b;
   store.fused = k + 2;
   store.next = ops[assign + 1].next;
+  if (SameName(function, store.b, value.b)) store.unusedByte = SCRIPT_STORE_SAME_GLOBAL;
   ops[k] = store;
 }
 
@@ -1894,8 +1904,14 @@ void DecodeGlobalRun(const ScriptFunctionRecord* function, ScriptGlobalRun* r) {
       r->initial[p] = ScriptValue{variables[place.variable]->constType, variables[place.variable]->constValue, nullptr,
                                   nullptr};
     } else if (place.kind == SCRIPT_PLACE_GLOBAL || place.kind == SCRIPT_PLACE_BELOW) {
-      r->loads[r->loadCount++] = p;
       if (place.written) r->writes[r->writeCount++] = p;
+    }
+  }
+  // The globals' places are read first: each is another global's slot, so that only the places
+  // below, which may refer to any slot, are checked against the others.
+  for (u8 kind : {SCRIPT_PLACE_GLOBAL, SCRIPT_PLACE_BELOW}) {
+    for (u8 p = 0; p < r->placeCount; ++p) {
+      if (r->places[p].kind == kind) r->loads[r->loadCount++] = p;
     }
   }
   for (u8 i = 0; i < r->leftCount; ++i) {
@@ -2165,7 +2181,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseGlobalGet(plan, plan->fast.items, n, k);
   }
   for (u32 k = 0; k < n; ++k) {
-    FuseGlobalStore(plan->fast.items, n, k);
+    FuseGlobalStore(function, plan->fast.items, n, k);
     FuseReturnGlobal(function, plan->fast.items, n, k);
     FuseDiscard(plan->fast.items, n, k);
   }

@@ -350,6 +350,9 @@ constexpr u8 SCRIPT_SHORT_Z_FLOAT = 32;
 // A CALL's oper: its next op, reached without a move of its own, is its RESULT through a
 // reference, which the callee's return goes on to at once.
 constexpr u8 SCRIPT_CALL_REFERRED = 1;
+// A GLOBAL_STORE's unusedByte: its value reads the global it assigns ("g = g + x"), whose slot
+// the read finds for both.
+constexpr u8 SCRIPT_STORE_SAME_GLOBAL = 1;
 struct ScriptFastOp {
   u8 code;              // SCRIPT_FAST_*
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
@@ -373,7 +376,7 @@ struct ScriptFastOp {
                         // SCRIPT_CALL_REFERRED
   u8 oper2 = 0;         // SHORT forms: the second operator, ...
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
-  u8 unusedByte = 0;
+  u8 unusedByte = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
   u32 third = 0;        // ... and the third operand
   u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
@@ -538,7 +541,7 @@ struct ScriptGlobalRun {
   u8 globalPlaces[SCRIPT_RUN_GLOBALS_MAX];
   ScriptRunLeft left[SCRIPT_RUN_LEFT_MAX];
   ScriptFastOp first;  // the op it took the place of
-  // Decoded from the above for the run: the places read from slots (globals' and those below)
+  // Decoded from the above for the run: the places read from slots (globals', then those below)
   // and those of them written; each place's value before the steps (a pushed slot's unassigned,
   // a literal's constant); the slots left as they are pushed, then the values (VALUE) and the
   // globals' indices (GLOBAL) put into them.

@@ -2251,6 +2251,55 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
          run.Push(ScriptValue{SCRIPT_POINTER, index, nullptr, variable});
 }
 
+// The number a GLOBAL_VALUE or GLOBAL_TEST op gives its temporary when the global (its index
+// found) is a ULONG of the function's own instance (or, kFloats, a FLOAT), read alone or combined
+// with a literal or a plain slot of its own type, read where they are: nothing written. The value
+// keeps the global's type (a FLOAT's comparison gives 1 or 0 as its bits, as the handlers give
+// it). false for anything else. (The fast loop asks for ULONGs first, then FLOATs where that
+// costs the ULONG path nothing: a store and a condition take FLOATs out of line, where the
+// forms try this first.)
+// (found: the global's slot.)
+template <bool kFloats>
+[[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
+                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                    u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
+  ScriptValue* source;
+  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index)) ||
+      (source->type != SCRIPT_ULONG && (!kFloats || source->type != SCRIPT_FLOAT)) || source->variable->constType) {
+    return false;
+  }
+  *type = kFloats ? source->type : SCRIPT_ULONG;
+  if (found) *found = source;
+  if (op.fused == kNone) {
+    *value = source->value;
+    return true;
+  }
+  u8 operandType;
+  u32 operand;
+  if (op.keeps) {
+    // (A plain slot only: a reference is followed by the instruction's handler.)
+    const ScriptValue& slot = slots[op.fused];
+    if (slot.type >= SCRIPT_POINTER || !FastNumber(slot, &operandType, &operand)) return false;
+  } else {
+    const ScriptVariable* constant = variables[op.fused];
+    operandType = constant->constType;
+    operand = constant->constValue;
+  }
+  if (operandType != source->type) return false;
+  return !kFloats || source->type == SCRIPT_ULONG ? ScriptUlongOperation(op.oper, source->value, operand, value)
+                                                  : FloatOperation(op.oper, source->value, operand, value);
+}
+
+// The two slots a GLOBAL_VALUE leaves (FastGlobalNumber's value, the global's slot at index)
+// written at its position; the literal's slot, pushed and popped, is left cleared as the pop
+// leaves it.
+[[gnu::always_inline]] inline void FastGlobalTemps(ScriptValue* slots, ScriptVariable* const* variables,
+                                                   const ScriptFastOp& op, u32 index, u8 type, u32 value) {
+  slots[op.a] = ScriptValue{type, value, nullptr, variables[op.target]};
+  slots[op.a + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, variables[op.b]};
+  if (op.fused != kNone && !op.keeps) ClearSlot(slots[op.a + 2]);
+}
+
 // GLOBAL_VALUE's instructions on a string global (the temporary at a, the global's slot at
 // a + 1, above the table's top) when its strings are shorter than SCRIPT_STEP_BYTES (their
 // copies take no step of the budget): the global compared with the operand (OP_EQ, OP_NE) where
@@ -2324,6 +2373,12 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   if (count != at || room - at < (literal ? 3u : 2u)) return false;
   ScriptVariable* global = variables[op.b];
   u32 index;
+  u8 type;
+  u32 number;
+  if (FastGlobalNumber<true>(slots, function, variables, op, &index, &type, &number)) {
+    FastGlobalTemps(slots, variables, op, index, type, number);
+    return true;
+  }
   if (!FastGlobalIndex(function, global, &index)) return false;
   const ScriptValue* source = FastGlobal(function, index);
   ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
@@ -2338,56 +2393,20 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return true;
 }
 
-// The ULONG a GLOBAL_VALUE or GLOBAL_TEST op gives its temporary when the global (its index
-// found) is a ULONG of the function's own instance, read alone or combined with a ULONG literal
-// or a plain ULONG slot, read where they are: nothing written. false for anything else.
-[[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
-                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
-                                                    u32* index, u32* value) {
-  const ScriptValue* source;
-  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index)) ||
-      source->type != SCRIPT_ULONG || source->variable->constType) {
-    return false;
-  }
-  if (op.fused == kNone) {
-    *value = source->value;
-    return true;
-  }
-  u8 type = SCRIPT_ULONG;
-  u32 operand;
-  if (op.keeps) {
-    // (A plain slot only: a reference is followed by the instruction's handler.)
-    const ScriptValue& slot = slots[op.fused];
-    if (slot.type >= SCRIPT_POINTER || !FastNumber(slot, &type, &operand)) return false;
-  } else {
-    const ScriptVariable* constant = variables[op.fused];
-    type = constant->constType;
-    operand = constant->constValue;
-  }
-  return type == SCRIPT_ULONG && ScriptUlongOperation(op.oper, source->value, operand, value);
-}
-
-// The two slots a GLOBAL_VALUE leaves (FastGlobalNumber's value, the global's slot at index)
-// written at its position; the literal's slot, pushed and popped, is left cleared as the pop
-// leaves it.
-[[gnu::always_inline]] inline void FastGlobalTemps(ScriptValue* slots, ScriptVariable* const* variables,
-                                                   const ScriptFastOp& op, u32 index, u32 value) {
-  slots[op.a] = ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]};
-  slots[op.a + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, variables[op.b]};
-  if (op.fused != kNone && !op.keeps) ClearSlot(slots[op.a + 2]);
-}
-
 // FastGlobalValue's common case in the fast loop itself (FastGlobalNumber: the call costs more
 // than the work). Anything else goes to FastGlobalValue.
 [[gnu::always_inline]] inline bool FastGlobalRead(ScriptValue* slots, u32 count, u32 room,
                                                   const ScriptFunctionRecord* function,
                                                   ScriptVariable* const* variables, const ScriptFastOp& op) {
   u32 index;
+  u8 type;
   u32 value;
-  if (count != op.a || room - op.a < 3 || !FastGlobalNumber(slots, function, variables, op, &index, &value)) {
+  if (count != op.a || room - op.a < 3 ||
+      (!FastGlobalNumber<false>(slots, function, variables, op, &index, &type, &value) &&
+       !FastGlobalNumber<true>(slots, function, variables, op, &index, &type, &value))) {
     return FastGlobalValue(slots, count, room, function, variables, op);
   }
-  FastGlobalTemps(slots, variables, op, index, value);
+  FastGlobalTemps(slots, variables, op, index, type, value);
   return true;
 }
 
@@ -2422,24 +2441,32 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   const u32 at = op.a;
   ScriptVariable* global = variables[op.b];
   u32 index, from;
-  ScriptValue* target;
-  const ScriptValue* source;
+  ScriptValue* target = nullptr;
+  ScriptValue* source;
   ScriptValue value{};
-  if (*count != at || room - at < GlobalStoreSlots(read) || !FastGlobalIndex(function, global, &index) ||
-      !(target = FastGlobal(function, index)) || !FastGlobalIndex(function, variables[read.b], &from) ||
-      !(source = FastGlobal(function, from)) || !GlobalNumberValue(slots, *source, variables, read, &value) ||
-      (target->type != value.type && target->type != SCRIPT_UNKNOWN)) {
+  if (*count != at || room - at < GlobalStoreSlots(read)) return false;
+  // (Numbers of one type first, without GlobalNumberValue's general case.)
+  if (!FastGlobalNumber<true>(slots, function, variables, read, &from, &value.type, &value.value, &source) &&
+      (!FastGlobalIndex(function, variables[read.b], &from) || !(source = FastGlobal(function, from)) ||
+       !GlobalNumberValue(slots, *source, variables, read, &value))) {
     return false;
   }
+  if (op.unusedByte == SCRIPT_STORE_SAME_GLOBAL) {
+    index = from;
+    target = source;
+  } else if (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index))) {
+    return false;
+  }
+  if (target->type != value.type && target->type != SCRIPT_UNKNOWN) return false;
   target->type = value.type;
   target->value = value.value;
   LeaveGlobalStoreSlots(slots, count, at, variables[op.target], global, index, read);
   return true;
 }
 
-// A GLOBAL_STORE (ScriptFastOp) on ULONGs: the global its GLOBAL_VALUE (read) reads, as
-// FastGlobalNumber finds it, assigned to a ULONG or unassigned global of the function's own
-// instance, with the two slots the statement leaves pushed; anything else goes to
+// A GLOBAL_STORE (ScriptFastOp) on numbers of one type: the global its GLOBAL_VALUE (read)
+// reads, as FastGlobalNumber finds it, assigned to a global of the function's own instance of
+// that type or unassigned, with the two slots the statement leaves pushed; anything else goes to
 // GlobalStoreNumber.
 [[gnu::always_inline]] inline bool FastGlobalStore(ScriptValue* slots, u32* count, u32 room,
                                                    const ScriptFunctionRecord* function,
@@ -2448,14 +2475,20 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   const u32 at = op.a;
   ScriptVariable* global = variables[op.b];
   u32 index, from, value;
+  u8 type;
   ScriptValue* target;
-  if (*count != at || room - at < 5 || !FastGlobalNumber(slots, function, variables, read, &from, &value) ||
-      !FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)) ||
-      (target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN)) {
+  if (*count != at || room - at < GlobalStoreSlots(read) ||
+      !FastGlobalNumber<false>(slots, function, variables, read, &from, &type, &value, &target)) {
+    return GlobalStoreNumber(slots, count, room, function, variables, op, read);
+  }
+  index = from;
+  if ((op.unusedByte != SCRIPT_STORE_SAME_GLOBAL &&
+       (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)))) ||
+      (target->type != type && target->type != SCRIPT_UNKNOWN)) {
     return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
   LeaveGlobalStoreSlots(slots, count, at, variables[op.target], global, index, read);
-  target->type = SCRIPT_ULONG;
+  target->type = type;
   target->value = value;
   return true;
 }
@@ -2733,7 +2766,8 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
                         : place.position < count          ? RunPlaceSlot(slots, count, place.position, level)
                                                           : nullptr;
     if (!slot) return false;
-    for (u32 q = 0; q < l; ++q) {
+    // (Two globals' places are two top-level variables' slots: only a place below may be another's.)
+    for (u32 q = 0; place.kind == SCRIPT_PLACE_BELOW && q < l; ++q) {
       if (where[r.loads[q]] == slot) return false;
     }
     where[p] = slot;
@@ -3229,9 +3263,10 @@ Fast_GLOBAL_TEST: {                                                             
      goes on past it.                                                                                                \
      (Through copies, so that type and value stay in registers.) */                                                  \
   u32 index, number;                                                                                                 \
+  u8 kind;                                                                                                           \
   const ScriptFunctionRecord* function = calls->level[level].function;                                               \
   if (run.m_count != op->a || run.m_room - op->a < 3 ||                                                              \
-      !FastGlobalNumber(run.m_slots, function, variables, *op, &index, &number)) {                                   \
+      !FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number)) {                     \
     if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
     type = run.m_slots[op->a].type;                                                                                  \
     value = run.m_slots[op->a].value;                                                                                \
@@ -3239,7 +3274,7 @@ Fast_GLOBAL_TEST: {                                                             
     pc = run.Take(op->leave);                                                                                        \
     KEST_FAST_DISPATCH();                                                                                            \
   } else {                                                                                                           \
-    FastGlobalTemps(run.m_slots, variables, *op, index, number);                                                     \
+    FastGlobalTemps(run.m_slots, variables, *op, index, SCRIPT_ULONG, number);                                       \
     type = SCRIPT_ULONG;                                                                                             \
     value = number;                                                                                                  \
   }                                                                                                                  \

@@ -228,6 +228,20 @@ const Program kPrograms[] = {
      " for (var i = 0; i < 5; i++) { s = s - g(i); t = t + w(i); u = u < g(i); v = v && g(i); x = x + h(i); }"
      " if (x == 5.0) e = 1; return (e * 100000) + (s * 1000) + (t * 10) + u + v; }",
      185702},
+    // FLOAT globals stepped, tested and set by called functions, one read into another, and a
+    // ULONG global combined with a FLOAT into one.
+    {"float globals of called functions",
+     "var e = 0.5; var hi = 0; var lo = 2.0; var k = 3; var m = 0.0;"
+     " function charge(a) { e = e + a; if (e > 10.0) { e = 10.0; hi++; } lo = e - 0.25; return 0; }"
+     " function drain(a) { e = e - a; m = k + 0.5 + m; if (e < 0.0) { e = 0.0; return 1; } return 0; }"
+     " function f() { var d = 0; var n = 0; var big = 0; for (var i = 0; i < 40; i++) {"
+     " if ((i - ((i / 4) * 4)) == 0) { d = d + drain(3.5); } else { charge(2.5); } }"
+     " if (lo == (e - 0.25)) n = 1; if (m == 35.0) big = 1; return (hi * 10000) + (d * 100) + (n * 10) + big; }",
+     170111},
+    {"a ULONG global stepped by a FLOAT in a called function",
+     "var g = 1; var t = 0; function h() { g = g + 0.5; t = t + g; return 0; }"
+     " function f() { for (var i = 0; i < 3; i++) { h(); } if (g == 2.5) return 1; if (g == 1) return 2 + t; return 100; }",
+     1},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
@@ -306,6 +320,9 @@ const Failure kFailures[] = {
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
     {"var g = \"a\";\nfunction f() { var k = 1; for (var i = 0; i < 3; i++) {\nk = g; } return 0; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"STRING\" to \"ULONG\""},
+    // A FLOAT global of a called function stepped by a string.
+    {"var g = 1.5; var s = \"a\";\nfunction h() {\ng = g + s; return 0; }\nfunction f() { for (var i = 0; i < 3; i++) { h(); } return 0; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation \"STRING\" + \"FLOAT\""},
     // A called function's return of a global, divided by zero.
     {"var g = 4;\nfunction h(k) { g = g + 1;\nreturn g / k; }\nfunction f() { var s = 0; s = s + h(0); return s; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation division by zero"},
