@@ -43,8 +43,9 @@
 // as pending (ScriptPendingFrames), and every engine call that may see or change frames makes
 // them first (ScriptSettleFrames), as they stand at the call; a suspension or failure it answers
 // makes them then. At a called level of the fast run, the host sees the scratch frame of the
-// called body, filled as a hand-back there would fill it, and making the frames starts with that
-// hand-back's entries (EnterCalled). A call that finished with nothing having made them goes on
+// called body, filled as a hand-back there would fill it (once per entry of the level, left
+// filled until it returns), and making the frames starts with that hand-back's entries
+// (EnterCalled). A call that finished with nothing having made them goes on
 // in the flat plan (and in the fast run, at its level) after it.
 #include "Kest/ScriptInterpreter.h"
 
