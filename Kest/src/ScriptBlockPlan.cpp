@@ -1696,14 +1696,6 @@ bool WorthEntering(const ScriptFastOp* ops, u32 n, u32 k) {
   return true;
 }
 
-// Whether position k of the flat plan lies inside one of its loops.
-bool InLoop(const ScriptBlockPlan* plan, u32 k) {
-  const ScriptFlatBlock* blocks = plan->blocks.items;
-  u32 b = plan->owners.items[k];
-  while (b != 0 && !IsLoopBlock(blocks[b].block)) b = blocks[b].parent;
-  return b != 0;
-}
-
 // The move of a "break" (next false) or "continue" at k of a flat plan, as the call loop makes
 // it once it released the frames inside the innermost loop around k: one step, then out of the
 // loop as a false condition leaves it, or on to its next turn (a for loop's at the entry of its
@@ -2130,7 +2122,6 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         break;
       case OP_CALLHOST:
         op.code = SCRIPT_FAST_HOST;
-        op.a = InLoop(plan, k);
         op.b = hosts < plan->hostSlots.count ? plan->hostSlots.items[hosts] : 0;
         ++hosts;
         break;

@@ -223,9 +223,7 @@ struct ScriptPlanFused {
 //   result assigned to the statement's temporary at target and both popped).
 //   HOST: a host call (OP_CALLHOST), made without the frames of the run's lazy entries or of
 //   its calls (the interpreter's FastHostCall); the run goes on after it unless something made
-//   them or the call suspended or failed. a: 1 when it lies inside a loop of its function,
-//   whose host calls, likely many, a called level hands back (the handlers' run of the callee
-//   then makes them as its outermost level, which costs less a call).
+//   them or the call suspended or failed.
 //   b: its call slots known to be the table's top slots in order (ScriptBlockPlan::hostSlots).
 //   CALL_VALUES: the pushes of a call's values and the call (a CALL's fields), in one: the
 //   values of the plain PUSH forms before the call (ScriptCallPushes, in the plan's list at the

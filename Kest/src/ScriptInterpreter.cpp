@@ -43,8 +43,9 @@
 // as pending (ScriptPendingFrames), and every engine call that may see or change frames makes
 // them first (ScriptSettleFrames), as they stand at the call; a suspension or failure it answers
 // makes them then. At a called level of the fast run, the host sees the scratch frame of the
-// called body, filled as a hand-back there would fill it, and making the frames starts with that
-// hand-back's entries (EnterCalled). A call that finished with nothing having made them goes on
+// called body, filled as a hand-back there would fill it (once per entry of the level, left
+// filled until it returns), and making the frames starts with that hand-back's entries
+// (EnterCalled). A call that finished with nothing having made them goes on
 // in the flat plan (and in the fast run, at its level) after it.
 #include "Kest/ScriptInterpreter.h"
 
@@ -1922,6 +1923,8 @@ struct FlatLevel {
   // call slot i, on top of the caller's table, argsOnTop of them).
   u32 lent = 0;
   u32 frameRoom = 0;  // its room for lazy entries, kept while a call it made runs
+  // The scratch frame of its body while it stands filled for the host (FlatCalls::filled).
+  ScriptFrame* frame = nullptr;
 };
 
 // The caller's call slots lent to the level of the call it made (bit i: call slot i), in its
@@ -1953,11 +1956,24 @@ struct FlatCalls {
   Exec* exec;
   u8 hostGo;
   bool hostResumes;  // the fast run goes on after the host call as it was
+  // The called levels (1 to filled) whose scratch frames stand filled as a host call there
+  // shows them (CalledFrames): filled once per entry of a level, left as released frames are
+  // when it returns (DropFilled), so that host calls in its loops fill nothing.
+  u32 filled;
   FlatLevel level[kFlatCallsMax];
 };
 // A host call met by the fast run at that level, at position pc of its flat plan: answers
 // where the run goes on.
 u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc);
+
+// The innermost filled level returns: its scratch frame is left as a released frame is (as the
+// host call that filled it would have left it).
+[[gnu::noinline]] void DropFilled(FlatCalls& calls) {
+  ScriptFrame* frame = calls.level[calls.filled].frame;
+  frame->parent = nullptr;
+  ScriptClearFrame(frame);
+  --calls.filled;
+}
 
 // What a call in a fast run came to (EnterCall).
 enum class Called : u8 { Refused, Ended, Entered };
@@ -3499,13 +3515,11 @@ Fast_STRING_TEST:                                                               
     if (run.m_count < op->a || !run.Fits(op->next)) goto out;                                                \
     run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});                                                     \
     KEST_FAST_NEXT();
-// A host call (FastHostCall), with the run's state stored around it; one inside a loop of a
-// called function hands back (ScriptFastOp HOST). When the handlers go on after it, the call
-// has put the run where they go on, in the function called there too (the entries of the
-// levels are made: none is handed back).
+// A host call (FastHostCall), with the run's state stored around it. When the handlers go on
+// after it, the call has put the run where they go on, in the function called there too (the
+// entries of the levels are made: none is handed back).
 #define KEST_FAST_HOST()                   \
   Fast_HOST:                               \
-  if (level != 0 && op->a != 0) goto out;  \
   run.Store(table, budget);                \
   pc = FastHostCall(calls, level, pc);     \
   run.Reload(table, budget);               \
@@ -3780,6 +3794,7 @@ Fast_RETURN: {
   if (op->fused != kNone && !FastReturnValue(run.m_slots, run.m_count, calls->level[level], *op, records)) goto out;
 returned:
   run.TakeSteps(1);
+  if (calls->filled == level) DropFilled(*calls);
   if (calls->level[level].borrowed) {
     DropBorrowed(run.m_slots, calls->level[level].borrowed);
     if (calls->level[level].lent) DropLent(calls->level, level);
@@ -4917,6 +4932,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   calls.needMax = depthRoom < kLazyMax ? depthRoom : kLazyMax;
   calls.stop = r.engine->stopFlag ? r.engine->stopFlag : &kNotStopped;
   calls.hostGo = static_cast<u8>(Go::Dispatch);
+  calls.filled = 0;
   r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, &calls);
   if (calls.handedBack && !EnterCalled(r, x, calls)) {
     r.result = OutOfMemory(x);
@@ -4960,15 +4976,17 @@ void SettleRun(Run& r, Exec& x) {
 
 // The scratch frames of a fast run's calls up to that level (FlatCalls), filled as EnterCalled
 // fills them, without their lazy entries: answers the innermost, the frame a host function
-// called there sees.
-ScriptFrame* CalledFrames(const Run& r, const FlatCalls& calls, u32 level) {
-  ScriptFrame* frame = r.frame;
+// called there sees. Those of the levels already filled (FlatCalls::filled) stand as they were
+// filled: nothing in them changes while their levels run.
+ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
+  ScriptFrame* frame = calls.filled ? calls.level[calls.filled].frame : r.frame;
   ScriptInstance* instance = r.instance;
-  for (u32 i = 1; i <= level; ++i) {
-    const FlatLevel& called = calls.level[i];
+  for (u32 i = calls.filled + 1; i <= level; ++i) {
+    FlatLevel& called = calls.level[i];
     ScriptFunctionRecord* callee = called.function;
     if (!callee->enclosing) {
       frame = ScratchFrame(instance, called.lazy - 1, frame, callee, called.depth, calls.level[i - 1].argsOnTop);
+      called.frame = frame;
       continue;
     }
     // (ScratchFrame's fill, ScriptFillFrame's, of a nested function's body, whose table is the
@@ -4989,19 +5007,10 @@ ScriptFrame* CalledFrames(const Run& r, const FlatCalls& calls, u32 level) {
     scratch->table = &scratch->ownTable;
     scratch->sharesSlots = 0;
     frame = scratch;
+    called.frame = frame;
   }
+  calls.filled = level;
   return frame;
-}
-
-// Those frames (CalledFrames) left as released frames are again, their tables as the fast run
-// holds them (the levels').
-void DropCalledFrames(ScriptFrame* innermost, u32 level) {
-  for (u32 i = 0; i < level; ++i) {
-    ScriptFrame* parent = innermost->parent;
-    innermost->parent = nullptr;
-    ScriptClearFrame(innermost);
-    innermost = parent;
-  }
 }
 
 // A host call met by the fast run at a called level, at position pc of that level's plan, made
@@ -5009,9 +5018,10 @@ void DropCalledFrames(ScriptFrame* innermost, u32 level) {
 // lazy entries of the calls: the host sees the called body's scratch frame (CalledFrames), and
 // whatever makes the frames while it runs (ScriptSettleFrames) first puts the run where a hand-
 // back would have put it (EnterCalled), as does a call that failed, suspended or changed the
-// slots once it answers. When nothing made them, the scratch frames are released again and the
-// fast run goes on after the call (hostResumes) if the budget, the stop flag and the frames are
-// as it holds them; else the handlers go on in the plan after it, as after a hand-back there.
+// slots once it answers. When nothing made them, the fast run goes on after the call
+// (hostResumes) if the budget, the stop flag and the frames are as it holds them, the scratch
+// frames left filled until their levels return; else the handlers go on in the plan after it,
+// as after a hand-back there.
 u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   Run& r = *calls->run;
   Exec& x = *calls->exec;
@@ -5025,7 +5035,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   ScriptFunctionRecord* const function = x.function;
   calls->levels = level + 1;
   calls->level[level].at = pc;
-  x.frame = CalledFrames(r, *calls, level);
+  x.frame = calls->filled == level ? called.frame : CalledFrames(r, *calls, level);
   x.function = called.function;
   x.in = &called.flat->code.items[pc];
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls, false};
@@ -5037,7 +5047,6 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   calls->hostResumes = finished && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
                        r.instance->freeFrames.count == freeFrames;
   if (calls->hostResumes) {
-    DropCalledFrames(x.frame, level);
     x.frame = frame;
     x.function = function;
     return pc + 1;

@@ -1703,6 +1703,34 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       180},
+      // host calls in loops of functions called from a loop, one and two calls deep, the
+      // deeper one entered from blocks of different depths: a save two calls deep, a
+      // suspension in a called loop and a call back into the instance after it
+      {"deep",
+      "var seen = 0;\n"
+      "function back() { seen++; return 3; }\n"
+      "function low(v) {\n"
+      "  var s = 0;\n"
+      "  for (var k = 0; k < 3; k++) { s = s + hSum(k, v, 1); if (k == 1) { if (v == 4) { s = s + hSave(k); } } }\n"
+      "  return s;\n"
+      "}\n"
+      "function high(v) {\n"
+      "  var t = 0;\n"
+      "  for (var j = 0; j < 3; j++) {\n"
+      "    t = t + hSum(j, 1, 1);\n"
+      "    if (j == 1) { t = t + low(v + j); } else { var u = j; while (u < 2) { u++; t = t + low(u); } }\n"
+      "    if ((v == 3) && (j == 2)) { hWait(v, \"w\"); }\n"
+      "  }\n"
+      "  if (v == 5) { t = t + hCall(\"back\", 0); }\n"
+      "  return t + hSum(v, 2, 1);\n"
+      "}\n"
+      "function deep(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < (n + 4); i++) { s = s + high(i); }\n"
+      "  seen = seen + s;\n"
+      "  return s;\n"
+      "}\n",
+      300},
       // values of three operands and FLOATs made of ULONGs, assigned, pushed, tested and taken
       // as a short loop's bound; loops counting down, a for loop's variable given a copy, a
       // literal, a FLOAT or a string first; then operands of the other type, -0.0 as a
