@@ -1463,9 +1463,7 @@ bool PlainTo(const ScriptFastOp* ops, u32 k, u32 target) {
 // global).
 bool SameName(const ScriptFunctionRecord* function, u32 a, u32 b) {
   if (a >= function->variables.count || b >= function->variables.count) return false;
-  const ScriptVariable* v = function->variables.items[a];
-  const ScriptVariable* w = function->variables.items[b];
-  return v->name && w->name && v->nameHash == w->nameHash && std::strcmp(v->name, w->name) == 0;
+  return ScriptSameName(function->variables.items[a], function->variables.items[b]);
 }
 
 // A global assigned a value that a GLOBAL_VALUE reads from a global (the statement's temporary
@@ -1493,7 +1491,7 @@ void FuseGlobalStore(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
   store.b = ops[k + 1].b;
   store.fused = k + 2;
   store.next = ops[assign + 1].next;
-  if (SameName(function, store.b, value.b)) store.unusedByte = SCRIPT_STORE_SAME_GLOBAL;
+  if (SameName(function, store.b, value.b)) store.storeFlags = SCRIPT_STORE_SAME_GLOBAL;
   ops[k] = store;
 }
 
@@ -1784,7 +1782,7 @@ struct GlobalRunBuilder {
       const ScriptRunPlace& place = run.places[p];
       if (place.kind != SCRIPT_PLACE_GLOBAL) continue;
       const ScriptVariable* w = function->variables.items[place.variable];
-      if (w->nameHash == v->nameHash && v->name && w->name && std::strcmp(v->name, w->name) == 0) return p;
+      if (ScriptSameName(v, w)) return p;
     }
     return AddPlace(SCRIPT_PLACE_GLOBAL, index, kNone);
   }

@@ -18,6 +18,8 @@
 // block's own code from the statement's first instruction, which then does what it always did.
 #pragma once
 
+#include <cstring>
+
 #include "Kest/ScriptOpcodes.h"
 #include "Kest/ScriptRecords.h"
 
@@ -348,7 +350,7 @@ constexpr u8 SCRIPT_SHORT_Z_FLOAT = 32;
 // A CALL's oper: its next op, reached without a move of its own, is its RESULT through a
 // reference, which the callee's return goes on to at once.
 constexpr u8 SCRIPT_CALL_REFERRED = 1;
-// A GLOBAL_STORE's unusedByte: its value reads the global it assigns ("g = g + x"), whose slot
+// A GLOBAL_STORE's storeFlags: its value reads the global it assigns ("g = g + x"), whose slot
 // the read finds for both.
 constexpr u8 SCRIPT_STORE_SAME_GLOBAL = 1;
 struct ScriptFastOp {
@@ -374,7 +376,7 @@ struct ScriptFastOp {
                         // SCRIPT_CALL_REFERRED
   u8 oper2 = 0;         // SHORT forms: the second operator, ...
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
-  u8 unusedByte = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
+  u8 storeFlags = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
   u32 third = 0;        // ... and the third operand
   u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
@@ -692,6 +694,11 @@ inline ScriptBlockPlan* ScriptPlanOf(ScriptFunctionRecord* function, ScriptBlock
   if (block->planState == 1 && block->plan->sourceCount == block->code.count) return block->plan;
   if (block->planState == 2) return nullptr;
   return ScriptBuildPlan(function, block, table);
+}
+
+// Whether two variables have one name (two references to one global).
+inline bool ScriptSameName(const ScriptVariable* a, const ScriptVariable* b) {
+  return a->name && b->name && a->nameHash == b->nameHash && std::strcmp(a->name, b->name) == 0;
 }
 
 // The flat plan of a nested function, built on first use; null when it has none (its blocks

@@ -178,8 +178,7 @@ ScriptValue* GlobalSlot(Exec& x, ScriptFunctionRecord* owner, u32 index, ScriptS
   if (slot && slot->variable == variable) return slot;
   for (u32 i = 0; i < globals->slots.count; ++i) {
     const ScriptVariable* v = globals->slots[i].variable;
-    if (v == variable || (v && v->name && variable->name && v->nameHash == variable->nameHash &&
-                          std::strcmp(v->name, variable->name) == 0)) {
+    if (v == variable || (v && ScriptSameName(v, variable))) {
       variable->cacheIndex = i;
       return &globals->slots[i];
     }
@@ -2467,7 +2466,7 @@ template <bool kFloats>
        !GlobalNumberValue(slots, *source, variables, read, &value))) {
     return false;
   }
-  if (op.unusedByte == SCRIPT_STORE_SAME_GLOBAL) {
+  if (op.storeFlags == SCRIPT_STORE_SAME_GLOBAL) {
     index = from;
     target = source;
   } else if (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index))) {
@@ -2498,7 +2497,7 @@ template <bool kFloats>
     return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
   index = from;
-  if ((op.unusedByte != SCRIPT_STORE_SAME_GLOBAL &&
+  if ((op.storeFlags != SCRIPT_STORE_SAME_GLOBAL &&
        (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)))) ||
       (target->type != type && target->type != SCRIPT_UNKNOWN)) {
     return GlobalStoreNumber(slots, count, room, function, variables, op, read);
@@ -2664,6 +2663,9 @@ template <bool kFloats>
   *count = base + declared;
   return true;
 }
+
+// (A text under kShortText takes the least block, whatever its length.)
+static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
 
 // FastStringSet's common case in the fast loop itself: no variable declared, and a literal
 // shorter than kShortText written over such a string of a plain slot (their blocks are of one
