@@ -1764,6 +1764,120 @@ function clicks(n)
     }
     return hits;
 }
+
+var qHead = 0;
+var qTail = 0;
+var qServed = 0;
+
+function arrive(k)
+{
+    qTail = qTail + k;
+    return qTail;
+}
+
+function serve()
+{
+    if (qHead < qTail)
+    {
+        qHead++;
+        qServed = qServed + 1;
+        return 1;
+    }
+    return 0;
+}
+
+function queueSim(n)
+{
+    qHead = 0;
+    qTail = 0;
+    qServed = 0;
+    for (var i = 0; i < n; i++)
+    {
+        if ((i - ((i / 3) * 3)) == 0)
+        {
+            arrive(2);
+        }
+        serve();
+    }
+    return qServed + (qTail - qHead);
+}
+
+function priceOf(kind, qty)
+{
+    var base = 0;
+    if (kind == 0)
+    {
+        base = 3;
+    }
+    else if (kind == 1)
+    {
+        base = 7;
+    }
+    else if (kind == 2)
+    {
+        base = 11;
+    }
+    else
+    {
+        base = 2;
+    }
+    if (qty > 10)
+    {
+        return (base * qty) - qty;
+    }
+    return base * qty;
+}
+
+function shop(n)
+{
+    var total = 0;
+    var k = 0;
+    while (k < n)
+    {
+        var kind = k - ((k / 4) * 4);
+        var qty = (k - ((k / 17) * 17)) + 1;
+        total = total + priceOf(kind, qty);
+        k = k + 1;
+    }
+    return total - ((total / 1000000) * 1000000);
+}
+
+var moodName = "";
+
+function mood(points)
+{
+    if (points > 80)
+    {
+        moodName = "happy";
+        return 2;
+    }
+    if (points > 40)
+    {
+        moodName = "calm";
+        return 1;
+    }
+    moodName = "grumpy";
+    return 0;
+}
+
+function moods(n)
+{
+    var happy = 0;
+    var calm = 0;
+    for (var i = 0; i < n; i++)
+    {
+        mood(i - ((i / 100) * 100));
+        if (moodName == "happy")
+        {
+            happy++;
+        }
+        else if (moodName == "calm")
+        {
+            calm++;
+        }
+    }
+    return (happy * 3) + calm;
+}
 )";
 
 // Lua as its users write it: local functions, '%' and '//', direct recursion.
@@ -2952,6 +3066,60 @@ local function clicks(n)
   return hits
 end
 
+local qHead, qTail, qServed = 0, 0, 0
+local function arrive(k)
+  qTail = qTail + k
+  return qTail
+end
+local function serve()
+  if qHead < qTail then
+    qHead = qHead + 1
+    qServed = qServed + 1
+    return 1
+  end
+  return 0
+end
+local function queueSim(n)
+  qHead, qTail, qServed = 0, 0, 0
+  for i = 0, n - 1 do
+    if i % 3 == 0 then arrive(2) end
+    serve()
+  end
+  return qServed + (qTail - qHead)
+end
+local function priceOf(kind, qty)
+  local base
+  if kind == 0 then base = 3 elseif kind == 1 then base = 7 elseif kind == 2 then base = 11 else base = 2 end
+  if qty > 10 then return base * qty - qty end
+  return base * qty
+end
+local function shop(n)
+  local total = 0
+  local k = 0
+  while k < n do
+    local kind = k % 4
+    local qty = k % 17 + 1
+    total = total + priceOf(kind, qty)
+    k = k + 1
+  end
+  return total % 1000000
+end
+local moodName = ""
+local function mood(points)
+  if points > 80 then moodName = "happy" return 2 end
+  if points > 40 then moodName = "calm" return 1 end
+  moodName = "grumpy"
+  return 0
+end
+local function moods(n)
+  local happy, calm = 0, 0
+  for i = 0, n - 1 do
+    mood(i % 100)
+    local m = moodName
+    if m == "happy" then happy = happy + 1 elseif m == "calm" then calm = calm + 1 end
+  end
+  return happy * 3 + calm
+end
 entries = {
   bubbleSort = bubbleSort, sieve = sieve, matrixIndex = matrixIndex, life = life, labels = labels,
   roomCodes = roomCodes, binaryMatches = binaryMatches, fizzCount = fizzCount, hanoi = hanoi,
@@ -2963,7 +3131,7 @@ entries = {
   mixedTotals = mixedTotals, huntAll = huntAll, blend = blend, walkTree = walkTree,
   classify = classify, playRounds = playRounds, flood = flood, diceGame = diceGame,
   ticTacToe = ticTacToe, events = events, triangle = triangle, matchSlots = matchSlots,
-  clicks = clicks,
+  clicks = clicks, queueSim = queueSim, shop = shop, moods = moods,
 }
 )";
 
@@ -2997,7 +3165,8 @@ constexpr Row kRows[] = {
     {"HostFloodFill", "flood", 10},           {"DiceBoard", "diceGame", 2000},
     {"HostTicTacToe", "ticTacToe", 1000},     {"EventDispatch10", "events", 50000},
     {"TriangleFlagExit", "triangle", 1000},   {"StringParamsCompared", "matchSlots", 30000},
-    {"HitTest6Params", "clicks", 50000},
+    {"HitTest6Params", "clicks", 50000},       {"QueueGlobals", "queueSim", 300000},
+    {"ShopPrices", "shop", 300000},           {"MoodStrings", "moods", 200000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = script_lua::RegisterRows<Kest, Lua>(kRows);
