@@ -1793,6 +1793,23 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s / d;\n"
       "}\n",
       400},
+      // the stop asked for by a host call of a called function whose next block is left at
+      // once by its false condition: the run stops at that block, before the next host call
+      {"stopAfter",
+      "var n = 0;\n"
+      "function guard(a, s) {\n"
+      "  hArm(s);\n"
+      "  if (a > 5) { var z = 1; }\n"
+      "  n = hSum(n, 1, 1);\n"
+      "  return 2;\n"
+      "}\n"
+      "function stopAfter(a) {\n"
+      "  var r = guard(a, 0);\n"
+      "  if (r > 0) { r = 9; }\n"
+      "  r = guard(a, 3);\n"
+      "  return r;\n"
+      "}\n",
+      40},
   };
   u64 index = 0;
   for (const Program& program : programs) {

@@ -720,15 +720,15 @@ inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) {
 // frame it would take from the list of released frames is left as the entry and the release
 // would leave it, and both take their step of the budget. false (nothing changed) whenever
 // the entry could go otherwise: no condition fused first, no released frame to take, the depth
-// limit or the end of the budget close by, a block long enough for its entry to take steps of
-// its own (Push takes them).
+// limit or the end of the budget close by, the run asked to stop (the entry's step refuses it),
+// a block long enough for its entry to take steps of its own (Push takes them).
 bool LeftAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptFrame* frame, ScriptBlock* block, u32* budget) {
   const ScriptBlockPlan* plan = block->planState == 1 && PlanOfBlock(block)->sourceCount == block->code.count ? PlanOfBlock(block)
                                                                                                      : nullptr;
   if (!plan || plan->code.count == 0 || block->code.count >= SCRIPT_STEP_INSTRUCTIONS ||
       plan->code.items[0].opcode != SCRIPT_PLAN_TEST || !ScriptPlanFits(plan, block, frame->table) ||
       frame->depth + 1 >= SCRIPT_FRAME_DEPTH_MAX || (engine->runBudget && *budget < 2) ||
-      instance->freeFrames.count == 0) {
+      (engine->stopFlag && *engine->stopFlag) || instance->freeFrames.count == 0) {
     return false;
   }
   const ScriptPlanFused& test = plan->fused.items[plan->code.items[0].a];
