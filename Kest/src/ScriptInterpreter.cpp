@@ -3283,9 +3283,14 @@ Fast_GLOBAL_TEST: {                                                             
   u32 index, number;                                                                                                 \
   u8 kind;                                                                                                           \
   const ScriptFunctionRecord* function = calls->level[level].function;                                               \
-  if (run.m_count != op->a || run.m_room - op->a < 3 ||                                                              \
-      !FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number)) {                     \
-    if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
+  const bool fits = run.m_count == op->a && run.m_room - op->a >= 3;                                                 \
+  if (!fits || !FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number)) {             \
+    /* A FLOAT global in line too; anything else out of line. */                                                     \
+    if (fits && FastGlobalNumber<true>(run.m_slots, function, variables, *op, &index, &kind, &number)) {              \
+      FastGlobalTemps(run.m_slots, variables, *op, index, kind, number);                                             \
+    } else if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) {                   \
+      goto out;                                                                                                      \
+    }                                                                                                                \
     type = run.m_slots[op->a].type;                                                                                  \
     value = run.m_slots[op->a].value;                                                                                \
   } else if (number == 0 && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                                       \
