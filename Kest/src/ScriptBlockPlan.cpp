@@ -23,6 +23,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->callMaps.Free();
   plan->globalRuns.Free();
   plan->hostSlots.Free();
+  plan->hostSites.Free();
   UTILS_FREE(plan);
 }
 
@@ -2119,8 +2120,13 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         op.code = SCRIPT_FAST_REFERENCE;
         break;
       case OP_CALLHOST:
+        if (!plan->hostSites.Push(ScriptHostSite{})) {
+          stepEntries.Free();
+          return false;
+        }
         op.code = SCRIPT_FAST_HOST;
         op.b = hosts < plan->hostSlots.count ? plan->hostSlots.items[hosts] : 0;
+        op.fused = plan->hostSites.count - 1;
         ++hosts;
         break;
       case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB: case OP_EQ: case OP_NE:

@@ -20,6 +20,7 @@
 
 #include <cstring>
 
+#include "Kest/ScriptHost.h"
 #include "Kest/ScriptOpcodes.h"
 #include "Kest/ScriptRecords.h"
 
@@ -226,7 +227,8 @@ struct ScriptPlanFused {
 //   HOST: a host call (OP_CALLHOST), made without the frames of the run's lazy entries or of
 //   its calls (the interpreter's FastHostCall); the run goes on after it unless something made
 //   them or the call suspended or failed.
-//   b: its call slots known to be the table's top slots in order (ScriptBlockPlan::hostSlots).
+//   b: its call slots known to be the table's top slots in order (ScriptBlockPlan::hostSlots);
+//   fused: its ScriptHostSite in the plan's list.
 //   CALL_VALUES: the pushes of a call's values and the call (a CALL's fields), in one: the
 //   values of the plain PUSH forms before the call (ScriptCallPushes, in the plan's list at the
 //   call's fused) computed and pushed in one pass, and bound at once into the callee's table
@@ -425,6 +427,26 @@ struct ScriptFastCallee {
   // The callee's variables its first values are bound as (the binding's steps looked up once),
   // so that a direct call's entry binds each value with one read.
   ScriptVariable* bound[SCRIPT_CALL_VALUES_MAX] = {};
+};
+
+// What a HOST op of a flat plan's fast run knows of the host function it calls, found on its
+// first call (the interpreter's HostSiteOf), so that later calls look nothing up and read the
+// values by the argument shape found then. The call's function record stands for as long as the
+// caller's code lives; the instance's host at the call's position may be registered again (its
+// record replaced, or its fields set anew): the record, its type word and its trampoline, as
+// found, tell whether the shape still holds.
+constexpr u8 SCRIPT_HOST_ARG_NONE = 0xFF;  // an argument the common shape hands over as 0
+struct ScriptHostSite {
+  const ScriptHostFunction* host;  // null: not found yet
+  ScriptTrampoline trampoline;
+  u32 typeWord;
+  ScriptFunctionRecord* record;
+  // The common shape: a member of an object or a manager taking numbers only, its call slots
+  // known to be the table's top slots in order (the op's b); argc of them, each handed over
+  // when its slot holds a number of the type kinds[i] (SCRIPT_HOST_ARG_NONE: never).
+  bool numbers;
+  u8 argc;
+  u8 kinds[SCRIPT_HOST_ARGS_MAX];
 };
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
@@ -681,6 +703,8 @@ struct ScriptBlockPlan {
   // Each OP_CALLHOST's of the plan's code, in its order: how many of its call slots, from its
   // result on, are the table's top slots in order (0: not known).
   ScriptArray<u32> hostSlots;
+  // A flat plan's: each HOST op's site (its fused), in the order of the ops.
+  ScriptArray<ScriptHostSite> hostSites;
 };
 
 // Builds the plan of a block (ScriptPlanOf).

@@ -739,20 +739,11 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
 
 // The common host call, as CallMember and HostAnswered make it: a member of an object or a
 // manager taking numbers only (kHostStringNibbles clear), its call slots on top of the table
-// (onTop), answering a number or nothing into a table it left as it was.
-[[gnu::always_inline]] inline i32 MemberOnTop(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
-                                              const ScriptHostFunction* host, ScriptValue* onTop) {
-  ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
-  const u32 typeWord = host->typeWord;
-  const u32 argc = typeWord >> 28;
-  u32 nibbles = typeWord;
-  for (u32 i = 0; i < argc; ++i, nibbles >>= 4) {
-    const u32 nibble = nibbles & 0xF;
-    if (nibble == 0) break;
-    const ScriptValue& slot = onTop[i + 1];
-    const bool number = nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT;
-    args[i] = number && slot.type == nibble ? slot.value : 0;
-  }
+// (onTop), answering a number or nothing into a table it left as it was. args: its argc
+// arguments read from those slots.
+[[gnu::always_inline]] inline i32 MemberWithArgs(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
+                                                 const ScriptHostFunction* host, ScriptValue* onTop,
+                                                 ScriptWord* args, u32 argc) {
   ScriptFrame* frame = x.frame;
   ScriptSlotTable* table = frame->table;
   const ScriptValue* items = table->slots.items;
@@ -768,6 +759,23 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
     return 0;
   }
   return HostAnswered(x, record, host, status, call.result, onTop, table, items, count);
+}
+
+// MemberWithArgs with the arguments read by the type word's nibbles.
+[[gnu::always_inline]] inline i32 MemberOnTop(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
+                                              const ScriptHostFunction* host, ScriptValue* onTop) {
+  ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
+  const u32 typeWord = host->typeWord;
+  const u32 argc = typeWord >> 28;
+  u32 nibbles = typeWord;
+  for (u32 i = 0; i < argc; ++i, nibbles >>= 4) {
+    const u32 nibble = nibbles & 0xF;
+    if (nibble == 0) break;
+    const ScriptValue& slot = onTop[i + 1];
+    const bool number = nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT;
+    args[i] = number && slot.type == nibble ? slot.value : 0;
+  }
+  return MemberWithArgs(x, owner, record, host, onTop, args, argc);
 }
 
 // A host call of the function record, host function host, by the host's trampoline (the object
@@ -811,6 +819,60 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   return CallHostBy(x, owner, record, host);
 }
 [[gnu::noinline]] i32 CallHost(Exec& x) { return CallHostKnown(x, 0); }
+
+// Finds the site of the running instruction's host call (its HOST op's, whose call slots known
+// on top are known), as CallHostKnown would find its function and shape; false when the
+// instruction names no host function of the instance (nothing found).
+[[gnu::noinline]] bool FindHostSite(const Exec& x, u32 known, ScriptHostSite* site) {
+  ScriptInstance* owner = x.function->instance;
+  const u32 a = x.in->a, b = x.in->b;
+  if (a >= owner->root.functions.count || b >= owner->hosts.count || owner->root.functions[a]->hostIndex != b) {
+    return false;
+  }
+  const ScriptHostFunction* host = owner->hosts[b];
+  const u32 typeWord = host->typeWord;
+  const u32 argc = typeWord >> 28;
+  const bool member = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction;
+  *site = ScriptHostSite{host, host->trampoline, typeWord, owner->root.functions[a], false, 0, {}};
+  if (!member || (typeWord & kHostStringNibbles) || argc > SCRIPT_HOST_ARGS_MAX || known != argc + 1) return true;
+  site->numbers = true;
+  site->argc = static_cast<u8>(argc);
+  // (As MemberOnTop reads them: a number nibble takes a slot of its type, the first zero nibble
+  // ends the arguments.)
+  bool ended = false;
+  for (u32 i = 0; i < argc; ++i) {
+    const u32 nibble = (typeWord >> (4 * i)) & 0xF;
+    ended = ended || nibble == 0;
+    const bool number = nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT;
+    site->kinds[i] = !ended && number ? static_cast<u8>(nibble) : SCRIPT_HOST_ARG_NONE;
+  }
+  return true;
+}
+
+// The host call of the flat plan's HOST op at position pc, the running instruction, by its site
+// (ScriptHostSite): found again when the instance's host at its position is not the one found;
+// the common shape made by MemberWithArgs with its arguments read by their kinds, anything else
+// as CallHostKnown makes it.
+[[gnu::always_inline]] inline i32 CallHostAt(Exec& x, ScriptBlockPlan* flat, u32 pc) {
+  const ScriptFastOp& op = flat->fast.items[pc];
+  if (op.fused >= flat->hostSites.count) return CallHostKnown(x, op.b);
+  ScriptHostSite& site = flat->hostSites.items[op.fused];
+  ScriptInstance* owner = x.function->instance;
+  const u32 b = x.in->b;
+  const ScriptHostFunction* host = b < owner->hosts.count ? owner->hosts.items[b] : nullptr;
+  const bool found = host && host == site.host && host->typeWord == site.typeWord && host->trampoline == site.trampoline;
+  if (!found && (!host || !FindHostSite(x, op.b, &site))) return CallHostKnown(x, op.b);
+  ScriptSlotTable* table = x.frame->table;
+  const u32 count = table->slots.count;
+  if (!site.numbers || count <= site.argc) return CallHostKnown(x, op.b);
+  ScriptValue* onTop = table->slots.items + (count - site.argc - 1);
+  ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
+  for (u32 i = 0; i < site.argc; ++i) {
+    const ScriptValue& slot = onTop[i + 1];
+    args[i] = slot.type == site.kinds[i] ? slot.value : 0;
+  }
+  return MemberWithArgs(x, owner, site.record, host, onTop, args, site.argc);
+}
 
 // The function a call record of the running function stands for: itself, or the function its
 // name reaches.
@@ -4958,13 +5020,13 @@ void SettleRun(Run& r, Exec& x) {
 // do a suspension and a failure once it answers. When nothing made them, the run goes on in the
 // flat plan after the call (Moved); otherwise as CallHostHere's would, in the innermost block's
 // own code. (In line in the fast run's host call, FastHostCall; FlatHostCall for the handlers.)
-[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, u32 known = 0) {
+[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, ScriptBlockPlan* fast = nullptr, u32 pc = 0) {
   ScriptEngine* engine = r.engine;
   ScriptSlotTable* table = r.table;
   const u32 slotCount = table->slots.count;
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr, false};
   engine->pendingFrames = &pending;
-  const i32 status = CallHostKnown(x, known);
+  const i32 status = fast ? CallHostAt(x, fast, pc) : CallHost(x);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (!pending.settled && status >= 0 && table->slots.count == slotCount) {
     EnterFlat(r, r.flat, r.pc + 1);
@@ -5042,7 +5104,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   x.in = &called.flat->code.items[pc];
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls, false};
   engine->pendingFrames = &pending;
-  i32 status = CallHostKnown(x, called.flat->fast.items[pc].b);
+  i32 status = CallHostAt(x, called.flat, pc);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (pending.copyFailed && status >= 0) status = OutOfMemory(x);
   const bool finished = !pending.settled && status >= 0 && called.table->slots.count == slotCount;
@@ -5078,7 +5140,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   const volatile std::sig_atomic_t* stop = engine->stopFlag;
   r.pc = pc;
   x.in = &r.code[pc];
-  const Go go = FlatHostCallHere(r, x, r.flat->fast.items[pc].b);
+  const Go go = FlatHostCallHere(r, x, r.flat, pc);
   calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
                        (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
   if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);
