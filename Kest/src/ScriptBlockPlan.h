@@ -339,7 +339,15 @@ constexpr u8 SCRIPT_FAST_GLOBALS_RUN = SCRIPT_FAST_CALL + 42;
 // to have a string slot's copy among them (the interpreter's PushAndEnter sets it then), which
 // pushes those strings with the call too.
 constexpr u8 SCRIPT_FAST_CALL_STRINGS = SCRIPT_FAST_CALL + 43;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 44;
+// HOST_VALUES: the pushes of a host call's values and the call (the HOST op's fields; third:
+// the values' count), as CALL_VALUES stands for a script call's: the values of the plain PUSH
+// forms before the call, after the statement's temporaries a SLOTS pushes just before them
+// (a ScriptCallPushes in the plan's hostPushes, at the op's fused, whose first values are
+// literals) computed and pushed in one pass by the interpreter's
+// FastHostCall, then the call made; it stands at the first push, and the ops it stands for stay
+// as they are behind it.
+constexpr u8 SCRIPT_FAST_HOST_VALUES = SCRIPT_FAST_CALL + 44;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 45;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
@@ -450,7 +458,8 @@ struct ScriptHostSite {
 };
 
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
-// function: a copy of slot a's number, a literal (type, value b), a ULONG slot a (oper) slot b
+// function: a copy of slot a's number, a literal (type, value b; SCRIPT_UNKNOWN for a slot
+// pushed unassigned, among a host call's values only), a ULONG slot a (oper) slot b
 // or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), a ULONG
 // slot a plus or minus a literal as one addition of b (modulo 2^32, as either wraps), the value
 // of a fused record (the operator forms' too when an operand is not a ULONG), or the string
@@ -703,8 +712,10 @@ struct ScriptBlockPlan {
   // Each OP_CALLHOST's of the plan's code, in its order: how many of its call slots, from its
   // result on, are the table's top slots in order (0: not known).
   ScriptArray<u32> hostSlots;
-  // A flat plan's: each HOST op's site (its fused), in the order of the ops.
+  // A flat plan's: each HOST op's site and the pushes of its values made with it (count 0:
+  // none), at its fused, in the order of the ops.
   ScriptArray<ScriptHostSite> hostSites;
+  ScriptArray<ScriptCallPushes> hostPushes;
 };
 
 // Builds the plan of a block (ScriptPlanOf).

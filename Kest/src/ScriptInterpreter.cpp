@@ -3582,7 +3582,10 @@ Fast_STRING_TEST:                                                               
 // A host call (FastHostCall), with the run's state stored around it. When the handlers go on
 // after it, the call has put the run where they go on, in the function called there too (the
 // entries of the levels are made: none is handed back).
-#define KEST_FAST_HOST()                   \
+// (HOST_VALUES: the call's values pushed first, when the table has room for them.)
+#define KEST_FAST_HOST()                                      \
+  Fast_HOST_VALUES:                                           \
+  if (run.m_room - run.m_count < op->third) goto out;         \
   Fast_HOST:                               \
   run.Store(table, budget);                \
   pc = FastHostCall(calls, level, pc);     \
@@ -3683,8 +3686,8 @@ Fast_STRING_TEST:                                                               
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
-      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS};
-  static_assert(SCRIPT_FAST_CODES == 56 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES};
+  static_assert(SCRIPT_FAST_CODES == 57 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -4400,6 +4403,23 @@ template <bool kMapped>
   return i;
 }
 
+// The values of a host call pushed with it (HOST_VALUES: the plan's hostPushes at the op's
+// fused), computed and pushed in one pass on the slots of the run's table (with room for them)
+// as their pushes compute them: answers the position of the HOST op after them, or, when a
+// value is not a number its push makes without the handlers, of the first value not pushed (the
+// first, a literal, always is), from which the run goes on one push after the other.
+[[gnu::always_inline]] inline u32 PushHostValues(const ScriptBlockPlan& flat, const ScriptFastOp& op,
+                                                 ScriptArray<ScriptValue>& slots) {
+  const ScriptCallPushes& pushes = flat.hostPushes.items[op.fused];
+  const u32 n = pushes.count;
+  ScriptValue* top = slots.items + slots.count;
+  u32 i = 0;
+  while (i < n && PlainCallValue(slots.items, pushes.values[i], &top[i])) ++i;
+  if (i < n) i = PushCallValues(slots.items, top, pushes.values, i, n, flat.fused.items);
+  slots.count += i;
+  return i == n ? pushes.call : ValueAt(pushes, i);
+}
+
 // A string slot's copy pushed with its call, into out (its variable set), as its push makes it
 // (FastPushString); false (nothing allocated) when that push does not make it. Out of line: the
 // numbers' pushes keep their registers.
@@ -4821,6 +4841,11 @@ enum class Go : u8 { Next, Dispatch, Moved, Leave, Returned, Follow, StepFailed,
   r.flat = flat;
   InPlan(r, flat, at);
 }
+// EnterFlat at position at of the flat plan the run reads already.
+[[gnu::always_inline]] inline void StayFlat(Run& r, u32 at) {
+  r.checked = r.engine->runBudget || r.engine->stopFlag || FlatFrameRoom(r) < r.flat->maxNest;
+  r.pc = at;
+}
 
 // A move of the flat plan: its steps taken, the table cut back to its blocks' entry, the run
 // at its target.
@@ -5029,7 +5054,7 @@ void SettleRun(Run& r, Exec& x) {
   const i32 status = fast ? CallHostAt(x, fast, pc) : CallHost(x);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (!pending.settled && status >= 0 && table->slots.count == slotCount) {
-    EnterFlat(r, r.flat, r.pc + 1);
+    StayFlat(r, r.pc + 1);
     return Go::Moved;
   }
   if (!pending.settled) SettleRun(r, x);
@@ -5132,6 +5157,16 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
 // fast run holds them; otherwise the handlers go on where the run is (hostGo: what
 // FlatHostCall answered when it did not go on in the plan).
 [[gnu::noinline]] u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc) {
+  const FlatLevel& at = calls->level[level];
+  if (at.flat->fast.items[pc].code == SCRIPT_FAST_HOST_VALUES) {
+    const ScriptFastOp& op = at.flat->fast.items[pc];
+    const u32 next = PushHostValues(*at.flat, op, at.table->slots);
+    if (next != at.flat->hostPushes.items[op.fused].call) {
+      calls->hostResumes = true;
+      return next;
+    }
+    pc = next;
+  }
   if (level != 0) return CalledHostCall(calls, level, pc);
   Run& r = *calls->run;
   Exec& x = *calls->exec;
