@@ -438,16 +438,15 @@ struct ScriptFastCallee {
 };
 
 // What a HOST op of a flat plan's fast run knows of the host function it calls, found on its
-// first call (the interpreter's HostSiteOf), so that later calls look nothing up and read the
+// first call (the interpreter's FindHostSite), so that later calls look nothing up and read the
 // values by the argument shape found then. The call's function record stands for as long as the
 // caller's code lives; the instance's host at the call's position may be registered again (its
-// record replaced, or its fields set anew): the record, its type word and its trampoline, as
-// found, tell whether the shape still holds.
+// record replaced, or its fields set anew), which changes the engine's hostGeneration: the site
+// holds while that is the one found.
 constexpr u8 SCRIPT_HOST_ARG_NONE = 0xFF;  // an argument the common shape hands over as 0
 struct ScriptHostSite {
   const ScriptHostFunction* host;  // null: not found yet
-  ScriptTrampoline trampoline;
-  u32 typeWord;
+  u32 generation;                  // the engine's hostGeneration when found
   ScriptFunctionRecord* record;
   // The common shape: a member of an object or a manager taking numbers only, its call slots
   // known to be the table's top slots in order (the op's b); argc of them, each handed over

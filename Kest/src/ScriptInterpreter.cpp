@@ -833,7 +833,7 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   const u32 typeWord = host->typeWord;
   const u32 argc = typeWord >> 28;
   const bool member = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction;
-  *site = ScriptHostSite{host, host->trampoline, typeWord, owner->root.functions[a], false, 0, {}};
+  *site = ScriptHostSite{host, x.engine->hostGeneration, owner->root.functions[a], false, 0, {}};
   if (!member || (typeWord & kHostStringNibbles) || argc > SCRIPT_HOST_ARGS_MAX || known != argc + 1) return true;
   site->numbers = true;
   site->argc = static_cast<u8>(argc);
@@ -850,18 +850,16 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
 }
 
 // The host call of the flat plan's HOST op at position pc, the running instruction, by its site
-// (ScriptHostSite): found again when the instance's host at its position is not the one found;
-// the common shape made by MemberWithArgs with its arguments read by their kinds, anything else
-// as CallHostKnown makes it.
+// (ScriptHostSite): found again when the hosts changed since; the common shape made by
+// MemberWithArgs with its arguments read by their kinds, anything else as CallHostKnown makes it.
 [[gnu::always_inline]] inline i32 CallHostAt(Exec& x, ScriptBlockPlan* flat, u32 pc) {
   const ScriptFastOp& op = flat->fast.items[pc];
   if (op.fused >= flat->hostSites.count) return CallHostKnown(x, op.b);
   ScriptHostSite& site = flat->hostSites.items[op.fused];
+  const bool found = site.host && site.generation == x.engine->hostGeneration;
+  if (!found && !FindHostSite(x, op.b, &site)) return CallHostKnown(x, op.b);
   ScriptInstance* owner = x.function->instance;
-  const u32 b = x.in->b;
-  const ScriptHostFunction* host = b < owner->hosts.count ? owner->hosts.items[b] : nullptr;
-  const bool found = host && host == site.host && host->typeWord == site.typeWord && host->trampoline == site.trampoline;
-  if (!found && (!host || !FindHostSite(x, op.b, &site))) return CallHostKnown(x, op.b);
+  const ScriptHostFunction* host = site.host;
   ScriptSlotTable* table = x.frame->table;
   const u32 count = table->slots.count;
   if (!site.numbers || count <= site.argc) return CallHostKnown(x, op.b);
