@@ -448,6 +448,8 @@ struct ScriptHostSite {
   const ScriptHostFunction* host;  // null: not found yet
   u32 generation;                  // the engine's hostGeneration when found
   ScriptFunctionRecord* record;
+  ScriptHostMember member;         // the host's, and the context it is called with
+  void* context;
   // The common shape: a member of an object or a manager taking numbers only, its call slots
   // known to be the table's top slots in order (the op's b); argc of them, each handed over
   // when its slot holds a number of the type kinds[i] (SCRIPT_HOST_ARG_NONE: never).

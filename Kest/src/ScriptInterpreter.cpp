@@ -740,16 +740,17 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
 // The common host call, as CallMember and HostAnswered make it: a member of an object or a
 // manager taking numbers only (kHostStringNibbles clear), its call slots on top of the table
 // (onTop), answering a number or nothing into a table it left as it was. args: its argc
-// arguments read from those slots.
+// arguments read from those slots; member and context: the host's.
 [[gnu::always_inline]] inline i32 MemberWithArgs(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
                                                  const ScriptHostFunction* host, ScriptValue* onTop,
-                                                 ScriptWord* args, u32 argc) {
+                                                 ScriptWord* args, u32 argc, ScriptHostMember member,
+                                                 void* context) {
   ScriptFrame* frame = x.frame;
   ScriptSlotTable* table = frame->table;
   const ScriptValue* items = table->slots.items;
   const u32 count = table->slots.count;
   ScriptHostCall call{frame->callRecord, args, argc, owner, x.engine, record, frame, ScriptValue{}};
-  const i32 status = host->member ? host->member(ScriptHostContext(owner, host), &call) : ERR_FAILED;
+  const i32 status = member ? member(context, &call) : ERR_FAILED;
   if (status == SCRIPT_DONE && call.result.type < SCRIPT_STRING && x.frame->table == table &&
       table->slots.items == items && table->slots.count == count) {
     ScriptVariable* keep = onTop->variable;
@@ -775,7 +776,7 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
     const bool number = nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT;
     args[i] = number && slot.type == nibble ? slot.value : 0;
   }
-  return MemberWithArgs(x, owner, record, host, onTop, args, argc);
+  return MemberWithArgs(x, owner, record, host, onTop, args, argc, host->member, ScriptHostContext(owner, host));
 }
 
 // A host call of the function record, host function host, by the host's trampoline (the object
@@ -833,7 +834,8 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   const u32 typeWord = host->typeWord;
   const u32 argc = typeWord >> 28;
   const bool member = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction;
-  *site = ScriptHostSite{host, x.engine->hostGeneration, owner->root.functions[a], false, 0, {}};
+  *site = ScriptHostSite{host, x.engine->hostGeneration, owner->root.functions[a], host->member,
+                         ScriptHostContext(owner, host), false, 0, {}};
   if (!member || (typeWord & kHostStringNibbles) || argc > SCRIPT_HOST_ARGS_MAX || known != argc + 1) return true;
   site->numbers = true;
   site->argc = static_cast<u8>(argc);
@@ -869,7 +871,7 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
     const ScriptValue& slot = onTop[i + 1];
     args[i] = slot.type == site.kinds[i] ? slot.value : 0;
   }
-  return MemberWithArgs(x, owner, site.record, host, onTop, args, site.argc);
+  return MemberWithArgs(x, owner, site.record, host, onTop, args, site.argc, site.member, site.context);
 }
 
 // The function a call record of the running function stands for: itself, or the function its
