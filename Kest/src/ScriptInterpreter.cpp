@@ -3583,17 +3583,17 @@ Fast_STRING_TEST:                                                               
 // after it, the call has put the run where they go on, in the function called there too (the
 // entries of the levels are made: none is handed back).
 // (HOST_VALUES: the call's values pushed first, when the table has room for them.)
-#define KEST_FAST_HOST()                                      \
-  Fast_HOST_VALUES:                                           \
-  if (run.m_room - run.m_count < op->third) goto out;         \
-  Fast_HOST:                               \
-  run.Store(table, budget);                \
-  pc = FastHostCall(calls, level, pc);     \
-  run.Reload(table, budget);               \
-  if (!calls->hostResumes) {               \
-    level = 0;                             \
-    goto out;                              \
-  }                                        \
+#define KEST_FAST_HOST()                              \
+  Fast_HOST_VALUES:                                   \
+  if (run.m_room - run.m_count < op->third) goto out; \
+  Fast_HOST:                                          \
+  run.Store(table, budget);                           \
+  pc = FastHostCall(calls, level, pc);                \
+  run.Reload(table, budget);                          \
+  if (!calls->hostResumes) {                          \
+    level = 0;                                        \
+    goto out;                                         \
+  }                                                   \
   KEST_FAST_DISPATCH();
 // A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
 // steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
@@ -5152,7 +5152,9 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
 }
 
 // A host call met by the fast run at that level, at position pc of its flat plan (at the
-// outermost, FlatHostCall's; else CalledHostCall). The fast run goes on after it (hostResumes)
+// outermost, FlatHostCall's; else CalledHostCall), its values first pushed by a HOST_VALUES
+// there (PushHostValues: when one of them is not pushed so, the fast run goes on with its own
+// push instead of the call). The fast run goes on after it (hostResumes)
 // when the run is back in the plan with the budget, the stop flag and the frame room as the
 // fast run holds them; otherwise the handlers go on where the run is (hostGo: what
 // FlatHostCall answered when it did not go on in the plan).
