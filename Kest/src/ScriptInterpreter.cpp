@@ -5044,24 +5044,31 @@ void SettleRun(Run& r, Exec& x) {
 // whatever may see or change the frames makes them first while it runs (ScriptSettleFrames), as
 // do a suspension and a failure once it answers. When nothing made them, the run goes on in the
 // flat plan after the call (Moved); otherwise as CallHostHere's would, in the innermost block's
-// own code. (In line in the fast run's host call, FastHostCall; FlatHostCall for the handlers.)
-[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, ScriptBlockPlan* fast = nullptr, u32 pc = 0) {
+// own code. (In line in the fast run's host call, FastHostCall, which gives the flat plan of
+// the call's site, sites, at pc; FlatHostCall for the handlers.)
+template <bool kSites>
+[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, ScriptBlockPlan* sites = nullptr, u32 pc = 0) {
   ScriptEngine* engine = r.engine;
   ScriptSlotTable* table = r.table;
   const u32 slotCount = table->slots.count;
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr, false};
   engine->pendingFrames = &pending;
-  const i32 status = fast ? CallHostAt(x, fast, pc) : CallHost(x);
+  const i32 status = kSites ? CallHostAt(x, sites, pc) : CallHost(x);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (!pending.settled && status >= 0 && table->slots.count == slotCount) {
-    StayFlat(r, r.pc + 1);
+    // (The fast run reads the flat plan the run is in.)
+    if constexpr (kSites) {
+      StayFlat(r, r.pc + 1);
+    } else {
+      EnterFlat(r, r.flat, r.pc + 1);
+    }
     return Go::Moved;
   }
   if (!pending.settled) SettleRun(r, x);
   InBlock(r, r.frame->pc);
   return Checked(r, status);
 }
-[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) { return FlatHostCallHere(r, x); }
+[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) { return FlatHostCallHere<false>(r, x); }
 
 // The scratch frames of a fast run's calls up to that level (FlatCalls), filled as EnterCalled
 // fills them, without their lazy entries: answers the innermost, the frame a host function
@@ -5177,7 +5184,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   const volatile std::sig_atomic_t* stop = engine->stopFlag;
   r.pc = pc;
   x.in = &r.code[pc];
-  const Go go = FlatHostCallHere(r, x, r.flat, pc);
+  const Go go = FlatHostCallHere<true>(r, x, r.flat, pc);
   calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
                        (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
   if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);
