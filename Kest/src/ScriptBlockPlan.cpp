@@ -23,6 +23,8 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->callMaps.Free();
   plan->globalRuns.Free();
   plan->hostSlots.Free();
+  plan->hostSites.Free();
+  plan->hostPushes.Free();
   UTILS_FREE(plan);
 }
 
@@ -1617,6 +1619,36 @@ void StepThenTest(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops
                               then.target, first.deepest > then.deepest ? first.deepest : then.deepest};
 }
 
+// The value the plain PUSH form at `at` pushes, as a value pushed with its call
+// (ScriptCallValue); false when the op is not one.
+bool PushedValue(const ScriptFunctionRecord* function, const ScriptBlockPlan* plan, u32 at, ScriptCallValue* value) {
+  const ScriptFastOp& push = plan->fast.items[at];
+  if (!PlainPush(plan->fast.items, at) || push.fused >= plan->fused.count ||
+      push.target >= function->variables.count) {
+    return false;
+  }
+  const ScriptPlanFused& fused = plan->fused.items[push.fused];
+  const ScriptPlanStep& first = fused.steps[0];
+  *value = ScriptCallValue{SCRIPT_VALUE_FUSED, 0, 0, push.a, push.b, push.fused, function->variables.items[push.target]};
+  if (push.code == SCRIPT_FAST_PUSH_COPY) {
+    value->kind = SCRIPT_VALUE_COPY;
+  } else if (push.code >= SCRIPT_FAST_PUSH_SLOT && push.code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS) {
+    const bool slot = push.code < SCRIPT_FAST_PUSH_LITERAL;
+    value->kind = slot ? SCRIPT_VALUE_SLOT_OP : SCRIPT_VALUE_LITERAL_OP;
+    value->oper = static_cast<u8>(push.code - (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL));
+    if (!slot && (OP_MUL + value->oper == OP_ADD || OP_MUL + value->oper == OP_SUB)) {
+      value->kind = SCRIPT_VALUE_OFFSET;
+      if (OP_MUL + value->oper == OP_SUB) value->b = 0u - value->b;
+    }
+  } else if (fused.count == 1 && first.kind == SCRIPT_STEP_LITERAL &&
+             (first.type == SCRIPT_ULONG || first.type == SCRIPT_FLOAT)) {
+    value->kind = SCRIPT_VALUE_LITERAL;
+    value->type = first.type;
+    value->b = first.value;
+  }
+  return true;
+}
+
 // The pushes of a call's values just before the call at k, each a plain PUSH form (a slot's
 // number copied, a literal or a fused record's value) or a STRING_PUSH (which stands for the
 // four ops before the next), become one CALL_VALUES at the first (ScriptFastOp), which makes
@@ -1646,29 +1678,7 @@ void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
       strings = true;
       continue;
     }
-    const u32 at = --end;
-    const ScriptFastOp& push = ops[at];
-    if (!PlainPush(ops, at) || push.fused >= plan->fused.count || push.target >= function->variables.count) return;
-    const ScriptPlanFused& fused = plan->fused.items[push.fused];
-    const ScriptPlanStep& first = fused.steps[0];
-    ScriptCallValue& value = record.values[i];
-    value = ScriptCallValue{SCRIPT_VALUE_FUSED, 0, 0, push.a, push.b, push.fused, function->variables.items[push.target]};
-    if (push.code == SCRIPT_FAST_PUSH_COPY) {
-      value.kind = SCRIPT_VALUE_COPY;
-    } else if (push.code >= SCRIPT_FAST_PUSH_SLOT && push.code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS) {
-      const bool slot = push.code < SCRIPT_FAST_PUSH_LITERAL;
-      value.kind = slot ? SCRIPT_VALUE_SLOT_OP : SCRIPT_VALUE_LITERAL_OP;
-      value.oper = static_cast<u8>(push.code - (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL));
-      if (!slot && (OP_MUL + value.oper == OP_ADD || OP_MUL + value.oper == OP_SUB)) {
-        value.kind = SCRIPT_VALUE_OFFSET;
-        if (OP_MUL + value.oper == OP_SUB) value.b = 0u - value.b;
-      }
-    } else if (fused.count == 1 && first.kind == SCRIPT_STEP_LITERAL &&
-               (first.type == SCRIPT_ULONG || first.type == SCRIPT_FLOAT)) {
-      value.kind = SCRIPT_VALUE_LITERAL;
-      value.type = first.type;
-      value.b = first.value;
-    }
+    if (!PushedValue(function, plan, --end, &record.values[i])) return;
   }
   record.count = count;
   record.call = k;
@@ -1677,6 +1687,48 @@ void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
   ScriptFastOp both = call;
   both.code = strings ? SCRIPT_FAST_CALL_STRINGS : SCRIPT_FAST_CALL_VALUES;
   ops[end] = both;
+}
+
+// The pushes of a host call's values just before the HOST op at k (its call slots known on top,
+// at least two of them), each a plain PUSH form, and the statement's temporaries pushed before
+// them, become one HOST_VALUES at the first (ScriptFastOp), which makes them in one pass and then
+// the call. The ops it stands for stay as they are behind it.
+void FuseHostPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, u32 k) {
+  ScriptFastOp* ops = plan->fast.items;
+  const ScriptFastOp& call = ops[k];
+  const u32 count = call.b;
+  if (call.code != SCRIPT_FAST_HOST || count < 2 || count > SCRIPT_CALL_VALUES_MAX || count > k ||
+      call.fused >= plan->hostPushes.count) {
+    return;
+  }
+  // The statement's temporaries pushed just before (a SLOTS) come first, as unassigned literals.
+  u32 first = k - count;
+  const ScriptPlanFused* slots = first > 0 && PlainStep(ops, first - 1, SCRIPT_FAST_SLOTS) &&
+                                         ops[first - 1].fused < plan->fused.count
+                                     ? &plan->fused.items[ops[first - 1].fused]
+                                     : nullptr;
+  if (slots && (slots->count + count > SCRIPT_CALL_VALUES_MAX || slots->count > SCRIPT_PLAN_STEPS_MAX)) slots = nullptr;
+  const u32 unassigned = slots ? slots->count : 0;
+  ScriptCallPushes record{};
+  for (u32 i = 0; i < unassigned; ++i) {
+    const u32 variable = slots->steps[i].value;
+    if (variable >= function->variables.count) return;
+    record.values[i] = ScriptCallValue{SCRIPT_VALUE_LITERAL, SCRIPT_UNKNOWN, 0, 0, 0, 0, function->variables.items[variable]};
+  }
+  for (u32 i = 0; i < count; ++i) {
+    if (!PushedValue(function, plan, first + i, &record.values[unassigned + i])) return;
+  }
+  // (The first, the result's, is a literal: a run that takes the op pushes at least one value.)
+  if (record.values[unassigned].kind != SCRIPT_VALUE_LITERAL) return;
+  if (slots) --first;
+  record.count = unassigned + count;
+  record.call = k;
+  record.first = ops[first];
+  plan->hostPushes.items[call.fused] = record;
+  ScriptFastOp both = call;
+  both.code = SCRIPT_FAST_HOST_VALUES;
+  both.third = record.count;
+  ops[first] = both;
 }
 
 // Whether the fast run is worth entering at k: it does kFastStretch ops from there (each op's
@@ -2119,8 +2171,13 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         op.code = SCRIPT_FAST_REFERENCE;
         break;
       case OP_CALLHOST:
+        if (!plan->hostSites.Push(ScriptHostSite{}) || !plan->hostPushes.Push(ScriptCallPushes{})) {
+          stepEntries.Free();
+          return false;
+        }
         op.code = SCRIPT_FAST_HOST;
         op.b = hosts < plan->hostSlots.count ? plan->hostSlots.items[hosts] : 0;
+        op.fused = plan->hostSites.count - 1;
         ++hosts;
         break;
       case OP_MUL: case OP_DIV: case OP_ADD: case OP_SUB: case OP_EQ: case OP_NE:
@@ -2182,6 +2239,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   }
   for (u32 k = 0; k < n; ++k) StepThenTest(plan->fused, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) FuseCallPushes(function, plan, k);
+  for (u32 k = 0; k < n; ++k) FuseHostPushes(function, plan, k);
   for (u32 k = 0; k < n; ++k) plan->fast.items[k].enter = WorthEntering(plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) {
     FuseDeclaredSet(function, plan, plan->fast.items, n, k);

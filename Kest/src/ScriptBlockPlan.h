@@ -20,6 +20,7 @@
 
 #include <cstring>
 
+#include "Kest/ScriptHost.h"
 #include "Kest/ScriptOpcodes.h"
 #include "Kest/ScriptRecords.h"
 
@@ -226,7 +227,8 @@ struct ScriptPlanFused {
 //   HOST: a host call (OP_CALLHOST), made without the frames of the run's lazy entries or of
 //   its calls (the interpreter's FastHostCall); the run goes on after it unless something made
 //   them or the call suspended or failed.
-//   b: its call slots known to be the table's top slots in order (ScriptBlockPlan::hostSlots).
+//   b: its call slots known to be the table's top slots in order (ScriptBlockPlan::hostSlots);
+//   fused: its ScriptHostSite in the plan's list.
 //   CALL_VALUES: the pushes of a call's values and the call (a CALL's fields), in one: the
 //   values of the plain PUSH forms before the call (ScriptCallPushes, in the plan's list at the
 //   call's fused) computed and pushed in one pass, and bound at once into the callee's table
@@ -337,7 +339,15 @@ constexpr u8 SCRIPT_FAST_GLOBALS_RUN = SCRIPT_FAST_CALL + 42;
 // to have a string slot's copy among them (the interpreter's PushAndEnter sets it then), which
 // pushes those strings with the call too.
 constexpr u8 SCRIPT_FAST_CALL_STRINGS = SCRIPT_FAST_CALL + 43;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 44;
+// HOST_VALUES: the pushes of a host call's values and the call (the HOST op's fields; third:
+// the values' count), as CALL_VALUES stands for a script call's: the values of the plain PUSH
+// forms before the call, after the statement's temporaries a SLOTS pushes just before them
+// (a ScriptCallPushes in the plan's hostPushes, at the op's fused, whose first values are
+// literals) computed and pushed in one pass by the interpreter's
+// FastHostCall, then the call made; it stands at the first push, and the ops it stands for stay
+// as they are behind it.
+constexpr u8 SCRIPT_FAST_HOST_VALUES = SCRIPT_FAST_CALL + 44;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 45;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
@@ -427,8 +437,30 @@ struct ScriptFastCallee {
   ScriptVariable* bound[SCRIPT_CALL_VALUES_MAX] = {};
 };
 
+// What a HOST op of a flat plan's fast run knows of the host function it calls, found on its
+// first call (the interpreter's FindHostSite), so that later calls look nothing up and read the
+// values by the argument shape found then. The call's function record stands for as long as the
+// caller's code lives; the instance's host at the call's position may be registered again (its
+// record replaced, or its fields set anew), which changes the engine's hostGeneration: the site
+// holds while that is the one found.
+constexpr u8 SCRIPT_HOST_ARG_NONE = 0xFF;  // an argument the common shape hands over as 0
+struct ScriptHostSite {
+  const ScriptHostFunction* host;  // null: not found yet
+  u32 generation;                  // the engine's hostGeneration when found
+  ScriptFunctionRecord* record;
+  ScriptHostMember member;         // the host's, and the context it is called with
+  void* context;
+  // The common shape: a member of an object or a manager taking numbers only, its call slots
+  // known to be the table's top slots in order (the op's b); argc of them, each handed over
+  // when its slot holds a number of the type kinds[i] (SCRIPT_HOST_ARG_NONE: never).
+  bool numbers;
+  u8 argc;
+  u8 kinds[SCRIPT_HOST_ARGS_MAX];
+};
+
 // A value of a call pushed with the call (SCRIPT_FAST_CALL_VALUES), as a variable of the
-// function: a copy of slot a's number, a literal (type, value b), a ULONG slot a (oper) slot b
+// function: a copy of slot a's number, a literal (type, value b; SCRIPT_UNKNOWN for a slot
+// pushed unassigned, among a host call's values only), a ULONG slot a (oper) slot b
 // or literal b (oper: as the fast forms fold it, op - OP_MUL or SCRIPT_FAST_REMAINDER), a ULONG
 // slot a plus or minus a literal as one addition of b (modulo 2^32, as either wraps), the value
 // of a fused record (the operator forms' too when an operand is not a ULONG), or the string
@@ -681,6 +713,10 @@ struct ScriptBlockPlan {
   // Each OP_CALLHOST's of the plan's code, in its order: how many of its call slots, from its
   // result on, are the table's top slots in order (0: not known).
   ScriptArray<u32> hostSlots;
+  // A flat plan's: each HOST op's site and the pushes of its values made with it (count 0:
+  // none), at its fused, in the order of the ops.
+  ScriptArray<ScriptHostSite> hostSites;
+  ScriptArray<ScriptCallPushes> hostPushes;
 };
 
 // Builds the plan of a block (ScriptPlanOf).

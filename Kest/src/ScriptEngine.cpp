@@ -303,7 +303,10 @@ i32 ScriptInstanceReset(ScriptEngine* engine, ScriptInstance* instance, bool dro
   ScriptFreeFrames(instance);
   ScriptFreeFunctionContents(&instance->root);
   ScriptInitFunction(&instance->root, instance, nullptr, SCRIPT_FN_DECLARED, 0xFFFFFFFFu, 0);
-  if (dropHosts) ScriptFreeHosts(instance);
+  if (dropHosts) {
+    ScriptFreeHosts(instance);
+    ++engine->hostGeneration;
+  }
   ScriptTableCut(&instance->globals, instance->globals.slots.count);
   instance->generation = ++engine->generation;
   return 0;

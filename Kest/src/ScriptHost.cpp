@@ -119,6 +119,7 @@ inline void SetHost(ScriptHostFunction* host, ScriptTrampoline trampoline, u32 t
 i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, const char* name,
                                ScriptTrampoline trampoline, u32 typeWord, void* context, ScriptHostMember member,
                                u32 extra) {
+  ++engine->hostGeneration;
   const char* text = name ? name : "";
   const u32 hash = ScriptHashName(text);
   const u32 count = instance->hosts.count;
@@ -163,6 +164,7 @@ i32 ScriptRegisterHostFunction(ScriptEngine* engine, ScriptInstance* instance, c
 
 i32 ScriptRegisterHostTable(ScriptEngine* engine, ScriptInstance* instance, const ScriptHostRow* rows, u32 count,
                             ScriptTrampoline trampoline, void* context, u32 extra) {
+  ++engine->hostGeneration;
   if (count == 0) return ScriptStatus(engine, 0);
   const u32 total = instance->hosts.count + count;
   if (count > kHostsMax || total > kHostsMax || !instance->hosts.Reserve(total)) {
@@ -288,6 +290,7 @@ bool NamesAreNew(const ScriptInstance* instance, const ScriptHostTable* table) {
 
 i32 ScriptRegisterStaticHostTable(ScriptEngine* engine, ScriptInstance* instance, const ScriptHostRow* rows,
                                   u32 count, ScriptTrampoline trampoline, void* context, u32 extra) {
+  ++engine->hostGeneration;
   if (count == 0) return ScriptStatus(engine, 0);
   const ScriptHostTable* table = count <= kHostsMax ? SharedHostTable(engine, rows, count, trampoline, extra) : nullptr;
   // An instance with a name table would need it filled for the new names: such an instance,

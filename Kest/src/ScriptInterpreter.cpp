@@ -739,7 +739,30 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
 
 // The common host call, as CallMember and HostAnswered make it: a member of an object or a
 // manager taking numbers only (kHostStringNibbles clear), its call slots on top of the table
-// (onTop), answering a number or nothing into a table it left as it was.
+// (onTop), answering a number or nothing into a table it left as it was. args: its argc
+// arguments read from those slots; member and context: the host's.
+[[gnu::always_inline]] inline i32 MemberWithArgs(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
+                                                 const ScriptHostFunction* host, ScriptValue* onTop,
+                                                 ScriptWord* args, u32 argc, ScriptHostMember member,
+                                                 void* context) {
+  ScriptFrame* frame = x.frame;
+  ScriptSlotTable* table = frame->table;
+  const ScriptValue* items = table->slots.items;
+  const u32 count = table->slots.count;
+  ScriptHostCall call{frame->callRecord, args, argc, owner, x.engine, record, frame, ScriptValue{}};
+  const i32 status = member ? member(context, &call) : ERR_FAILED;
+  if (status == SCRIPT_DONE && call.result.type < SCRIPT_STRING && x.frame->table == table &&
+      table->slots.items == items && table->slots.count == count) {
+    ScriptVariable* keep = onTop->variable;
+    if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
+    *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
+    onTop->variable = keep;
+    return 0;
+  }
+  return HostAnswered(x, record, host, status, call.result, onTop, table, items, count);
+}
+
+// MemberWithArgs with the arguments read by the type word's nibbles.
 [[gnu::always_inline]] inline i32 MemberOnTop(Exec& x, ScriptInstance* owner, ScriptFunctionRecord* record,
                                               const ScriptHostFunction* host, ScriptValue* onTop) {
   ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
@@ -753,21 +776,7 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
     const bool number = nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT;
     args[i] = number && slot.type == nibble ? slot.value : 0;
   }
-  ScriptFrame* frame = x.frame;
-  ScriptSlotTable* table = frame->table;
-  const ScriptValue* items = table->slots.items;
-  const u32 count = table->slots.count;
-  ScriptHostCall call{frame->callRecord, args, argc, owner, x.engine, record, frame, ScriptValue{}};
-  const i32 status = host->member ? host->member(ScriptHostContext(owner, host), &call) : ERR_FAILED;
-  if (status == SCRIPT_DONE && call.result.type < SCRIPT_STRING && x.frame->table == table &&
-      table->slots.items == items && table->slots.count == count) {
-    ScriptVariable* keep = onTop->variable;
-    if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
-    *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
-    onTop->variable = keep;
-    return 0;
-  }
-  return HostAnswered(x, record, host, status, call.result, onTop, table, items, count);
+  return MemberWithArgs(x, owner, record, host, onTop, args, argc, host->member, ScriptHostContext(owner, host));
 }
 
 // A host call of the function record, host function host, by the host's trampoline (the object
@@ -811,6 +820,59 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   return CallHostBy(x, owner, record, host);
 }
 [[gnu::noinline]] i32 CallHost(Exec& x) { return CallHostKnown(x, 0); }
+
+// Finds the site of the running instruction's host call (its HOST op's, whose call slots known
+// on top are known), as CallHostKnown would find its function and shape; false when the
+// instruction names no host function of the instance (nothing found).
+[[gnu::noinline]] bool FindHostSite(const Exec& x, u32 known, ScriptHostSite* site) {
+  ScriptInstance* owner = x.function->instance;
+  const u32 a = x.in->a, b = x.in->b;
+  if (a >= owner->root.functions.count || b >= owner->hosts.count || owner->root.functions[a]->hostIndex != b) {
+    return false;
+  }
+  const ScriptHostFunction* host = owner->hosts[b];
+  const u32 typeWord = host->typeWord;
+  const u32 argc = typeWord >> 28;
+  const bool member = host->trampoline == ScriptCallObjectFunction || host->trampoline == ScriptCallManagerFunction;
+  *site = ScriptHostSite{host, x.engine->hostGeneration, owner->root.functions[a], host->member,
+                         ScriptHostContext(owner, host), false, 0, {}};
+  if (!member || (typeWord & kHostStringNibbles) || argc > SCRIPT_HOST_ARGS_MAX || known != argc + 1) return true;
+  site->numbers = true;
+  site->argc = static_cast<u8>(argc);
+  // (As MemberOnTop reads them: a number nibble takes a slot of its type, the first zero nibble
+  // ends the arguments.)
+  bool ended = false;
+  for (u32 i = 0; i < argc; ++i) {
+    const u32 nibble = (typeWord >> (4 * i)) & 0xF;
+    ended = ended || nibble == 0;
+    const bool number = nibble == SCRIPT_TYPE_ULONG || nibble == SCRIPT_TYPE_FLOAT;
+    site->kinds[i] = !ended && number ? static_cast<u8>(nibble) : SCRIPT_HOST_ARG_NONE;
+  }
+  return true;
+}
+
+// The host call of the flat plan's HOST op at position pc, the running instruction, by its site
+// (ScriptHostSite): found again when the hosts changed since; the common shape made by
+// MemberWithArgs with its arguments read by their kinds, anything else as CallHostKnown makes it.
+[[gnu::always_inline]] inline i32 CallHostAt(Exec& x, ScriptBlockPlan* flat, u32 pc) {
+  const ScriptFastOp& op = flat->fast.items[pc];
+  if (op.fused >= flat->hostSites.count) return CallHostKnown(x, op.b);
+  ScriptHostSite& site = flat->hostSites.items[op.fused];
+  const bool found = site.host && site.generation == x.engine->hostGeneration;
+  if (!found && !FindHostSite(x, op.b, &site)) return CallHostKnown(x, op.b);
+  ScriptInstance* owner = x.function->instance;
+  const ScriptHostFunction* host = site.host;
+  ScriptSlotTable* table = x.frame->table;
+  const u32 count = table->slots.count;
+  if (!site.numbers || count <= site.argc) return CallHostKnown(x, op.b);
+  ScriptValue* onTop = table->slots.items + (count - site.argc - 1);
+  ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
+  for (u32 i = 0; i < site.argc; ++i) {
+    const ScriptValue& slot = onTop[i + 1];
+    args[i] = slot.type == site.kinds[i] ? slot.value : 0;
+  }
+  return MemberWithArgs(x, owner, site.record, host, onTop, args, site.argc, site.member, site.context);
+}
 
 // The function a call record of the running function stands for: itself, or the function its
 // name reaches.
@@ -3525,15 +3587,18 @@ Fast_STRING_TEST:                                                               
 // A host call (FastHostCall), with the run's state stored around it. When the handlers go on
 // after it, the call has put the run where they go on, in the function called there too (the
 // entries of the levels are made: none is handed back).
-#define KEST_FAST_HOST()                   \
-  Fast_HOST:                               \
-  run.Store(table, budget);                \
-  pc = FastHostCall(calls, level, pc);     \
-  run.Reload(table, budget);               \
-  if (!calls->hostResumes) {               \
-    level = 0;                             \
-    goto out;                              \
-  }                                        \
+// (HOST_VALUES: the call's values pushed first, when the table has room for them.)
+#define KEST_FAST_HOST()                              \
+  Fast_HOST_VALUES:                                   \
+  if (run.m_room - run.m_count < op->third) goto out; \
+  Fast_HOST:                                          \
+  run.Store(table, budget);                           \
+  pc = FastHostCall(calls, level, pc);                \
+  run.Reload(table, budget);                          \
+  if (!calls->hostResumes) {                          \
+    level = 0;                                        \
+    goto out;                                         \
+  }                                                   \
   KEST_FAST_DISPATCH();
 // A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
 // steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
@@ -3626,8 +3691,8 @@ Fast_STRING_TEST:                                                               
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
-      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS};
-  static_assert(SCRIPT_FAST_CODES == 56 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES};
+  static_assert(SCRIPT_FAST_CODES == 57 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -4343,6 +4408,23 @@ template <bool kMapped>
   return i;
 }
 
+// The values of a host call pushed with it (HOST_VALUES: the plan's hostPushes at the op's
+// fused), computed and pushed in one pass on the slots of the run's table (with room for them)
+// as their pushes compute them: answers the position of the HOST op after them, or, when a
+// value is not a number its push makes without the handlers, of the first value not pushed (the
+// first, a literal, always is), from which the run goes on one push after the other.
+[[gnu::always_inline]] inline u32 PushHostValues(const ScriptBlockPlan& flat, const ScriptFastOp& op,
+                                                 ScriptArray<ScriptValue>& slots) {
+  const ScriptCallPushes& pushes = flat.hostPushes.items[op.fused];
+  const u32 n = pushes.count;
+  ScriptValue* top = slots.items + slots.count;
+  u32 i = 0;
+  while (i < n && PlainCallValue(slots.items, pushes.values[i], &top[i])) ++i;
+  if (i < n) i = PushCallValues(slots.items, top, pushes.values, i, n, flat.fused.items);
+  slots.count += i;
+  return i == n ? pushes.call : ValueAt(pushes, i);
+}
+
 // A string slot's copy pushed with its call, into out (its variable set), as its push makes it
 // (FastPushString); false (nothing allocated) when that push does not make it. Out of line: the
 // numbers' pushes keep their registers.
@@ -4764,6 +4846,11 @@ enum class Go : u8 { Next, Dispatch, Moved, Leave, Returned, Follow, StepFailed,
   r.flat = flat;
   InPlan(r, flat, at);
 }
+// EnterFlat at position at of the flat plan the run reads already.
+[[gnu::always_inline]] inline void StayFlat(Run& r, u32 at) {
+  r.checked = r.engine->runBudget || r.engine->stopFlag || FlatFrameRoom(r) < r.flat->maxNest;
+  r.pc = at;
+}
 
 // A move of the flat plan: its steps taken, the table cut back to its blocks' entry, the run
 // at its target.
@@ -4962,24 +5049,31 @@ void SettleRun(Run& r, Exec& x) {
 // whatever may see or change the frames makes them first while it runs (ScriptSettleFrames), as
 // do a suspension and a failure once it answers. When nothing made them, the run goes on in the
 // flat plan after the call (Moved); otherwise as CallHostHere's would, in the innermost block's
-// own code. (In line in the fast run's host call, FastHostCall; FlatHostCall for the handlers.)
-[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, u32 known = 0) {
+// own code. (In line in the fast run's host call, FastHostCall, which gives the flat plan of
+// the call's site, sites, at pc; FlatHostCall for the handlers.)
+template <bool kSites>
+[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, ScriptBlockPlan* sites = nullptr, u32 pc = 0) {
   ScriptEngine* engine = r.engine;
   ScriptSlotTable* table = r.table;
   const u32 slotCount = table->slots.count;
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr, false};
   engine->pendingFrames = &pending;
-  const i32 status = CallHostKnown(x, known);
+  const i32 status = kSites ? CallHostAt(x, sites, pc) : CallHost(x);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (!pending.settled && status >= 0 && table->slots.count == slotCount) {
-    EnterFlat(r, r.flat, r.pc + 1);
+    // (The fast run reads the flat plan the run is in.)
+    if constexpr (kSites) {
+      StayFlat(r, r.pc + 1);
+    } else {
+      EnterFlat(r, r.flat, r.pc + 1);
+    }
     return Go::Moved;
   }
   if (!pending.settled) SettleRun(r, x);
   InBlock(r, r.frame->pc);
   return Checked(r, status);
 }
-[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) { return FlatHostCallHere(r, x); }
+[[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) { return FlatHostCallHere<false>(r, x); }
 
 // The scratch frames of a fast run's calls up to that level (FlatCalls), filled as EnterCalled
 // fills them, without their lazy entries: answers the innermost, the frame a host function
@@ -5047,7 +5141,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   x.in = &called.flat->code.items[pc];
   ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls, false};
   engine->pendingFrames = &pending;
-  i32 status = CallHostKnown(x, called.flat->fast.items[pc].b);
+  i32 status = CallHostAt(x, called.flat, pc);
   if (!pending.settled) engine->pendingFrames = pending.previous;
   if (pending.copyFailed && status >= 0) status = OutOfMemory(x);
   const bool finished = !pending.settled && status >= 0 && called.table->slots.count == slotCount;
@@ -5070,11 +5164,23 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
 }
 
 // A host call met by the fast run at that level, at position pc of its flat plan (at the
-// outermost, FlatHostCall's; else CalledHostCall). The fast run goes on after it (hostResumes)
+// outermost, FlatHostCall's; else CalledHostCall), its values first pushed by a HOST_VALUES
+// there (PushHostValues: when one of them is not pushed so, the fast run goes on with its own
+// push instead of the call). The fast run goes on after it (hostResumes)
 // when the run is back in the plan with the budget, the stop flag and the frame room as the
 // fast run holds them; otherwise the handlers go on where the run is (hostGo: what
 // FlatHostCall answered when it did not go on in the plan).
 [[gnu::noinline]] u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc) {
+  const FlatLevel& at = calls->level[level];
+  if (at.flat->fast.items[pc].code == SCRIPT_FAST_HOST_VALUES) {
+    const ScriptFastOp& op = at.flat->fast.items[pc];
+    const u32 next = PushHostValues(*at.flat, op, at.table->slots);
+    if (next != at.flat->hostPushes.items[op.fused].call) {
+      calls->hostResumes = true;
+      return next;
+    }
+    pc = next;
+  }
   if (level != 0) return CalledHostCall(calls, level, pc);
   Run& r = *calls->run;
   Exec& x = *calls->exec;
@@ -5083,7 +5189,7 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   const volatile std::sig_atomic_t* stop = engine->stopFlag;
   r.pc = pc;
   x.in = &r.code[pc];
-  const Go go = FlatHostCallHere(r, x, r.flat->fast.items[pc].b);
+  const Go go = FlatHostCallHere<true>(r, x, r.flat, pc);
   calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
                        (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
   if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);

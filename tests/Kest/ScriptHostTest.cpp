@@ -222,6 +222,100 @@ TEST_F(Host, ArgumentsFollowARegistrationMadeAfterThePlans) {
   }
 }
 
+// A host call in a loop hands its member each argument by the type word, whatever the argument
+// is (a slot's number, a literal, an expression, a string or a FLOAT where a ULONG is taken, which
+// arrive as 0), with the statement's temporaries pushed around it, and its result lands where the
+// statement puts it.
+TEST_F(Host, LoopCallsHandOverEachKindOfArgument) {
+  HostProbe f;
+  f.answer = SCRIPT_DONE;
+  f.setResult = true;
+  f.result = 5;
+  const u32 u = SCRIPT_TYPE_ULONG, fl = SCRIPT_TYPE_FLOAT;
+  const struct {
+    const char* args;
+    u32 typeWord;
+    std::vector<ScriptWord> last;
+  } cases[] = {{"i, k", ScriptTypes(u, u), {3, 3}},
+               {"i + 1, k * 2", ScriptTypes(u, u), {4, 6}},
+               {"(i * 2) + k, i - 1", ScriptTypes(u, u), {9, 2}},
+               {"s, i", ScriptTypes(u, u), {0, 3}},
+               {"i, s", ScriptTypes(u, u), {3, 0}},
+               {"x, i", ScriptTypes(fl, u), {ScriptFloatToULong(1.5f), 3}},
+               {"x, i", ScriptTypes(u, u), {0, 3}},
+               {"7, 2.5", ScriptTypes(u, fl), {7, ScriptFloatToULong(2.5f)}},
+               {"g, i", ScriptTypes(u, u), {9, 3}}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(f.Register(m_pEngine, m_pInstance, "f", c.typeWord), 0);
+    Load(std::string("export var total = 0; var g = 9;\n"
+                     "function run() { var k = 3; var s = \"txt\"; var x = 1.5; var t = 0;\n"
+                     "  for (var i = 0; i < 4; i++) { var r = f(") + c.args + "); t = t + r; }\n"
+                     "  total = t; return 0; }");
+    f.calls = 0;
+    ASSERT_EQ(Call("run"), 0) << Error();
+    EXPECT_EQ(f.calls, 4u) << c.args;
+    EXPECT_EQ(f.lastArgs, c.last) << c.args;
+    EXPECT_EQ(GlobalLong("total"), 20u) << c.args;
+  }
+}
+
+// A host function registered again while a loop calls it (by another host function the loop
+// calls, at the outermost run and in a called function): the loop's later calls reach what the
+// new registration names, with the arguments its type word takes.
+TEST_F(Host, ALoopFollowsARegistrationMadeWhileItRuns) {
+  struct Swap {
+    ScriptTrampoline trampoline;
+    u32 typeWord;
+    HostProbe* probe;
+    static i32 Member(void* context, ScriptHostCall* call) {
+      const auto* swap = static_cast<const Swap*>(context);
+      return ScriptRegisterHostFunction(call->engine, call->instance, "f", swap->trampoline, swap->typeWord,
+                                        swap->probe, HostProbe::Member, 0);
+    }
+    // A trampoline of the game's own, which the interpreter calls instead of reading the arguments.
+    static i32 Own(ScriptEngine* engine, ScriptInstance* instance, ScriptFunctionRecord* function, ScriptFrame* frame,
+                   u32 callRecord, u32 typeWord, void* context, ScriptHostMember member, u32 extra,
+                   ScriptValue* result) {
+      return ScriptCallObjectFunction(engine, instance, function, frame, callRecord, typeWord, context, member, extra,
+                                      result);
+    }
+  };
+  HostProbe before, after;
+  for (HostProbe* probe : {&before, &after}) {
+    probe->answer = SCRIPT_DONE;
+    probe->setResult = true;
+  }
+  before.result = 1;
+  after.result = 100;
+  const u32 u = SCRIPT_TYPE_ULONG, fl = SCRIPT_TYPE_FLOAT;
+  const struct {
+    Swap swap;
+    u32 total;
+    std::vector<ScriptWord> last;
+  } cases[] = {{{ScriptCallObjectFunction, ScriptTypes(u, u), &after}, 202, {3, 2}},
+               {{ScriptCallObjectFunction, ScriptTypes(u, u), &before}, 4, {3, 2}},
+               {{ScriptCallManagerFunction, ScriptTypes(fl, u), &after}, 202, {0, 2}},
+               {{ScriptCallObjectFunction, ScriptTypes(u), &after}, 202, {3}},
+               {{Swap::Own, ScriptTypes(u, u), &after}, 202, {3, 2}}};
+  for (const char* entry : {"inner", "outer"}) {
+    for (const auto& c : cases) {
+      ASSERT_EQ(before.Register(m_pEngine, m_pInstance, "f", ScriptTypes(u, u)), 0);
+      ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "swap", ScriptCallManagerFunction, 0,
+                                           const_cast<Swap*>(&c.swap), Swap::Member, 0), 0);
+      Load("export var total = 0;\n"
+           "function inner() { var t = 0;\n"
+           "  for (var i = 0; i < 4; i++) { t = t + f(i, 2); if (i == 1) { swap(); } }\n"
+           "  total = t; return 0; }\n"
+           "function outer() { var n = 0; for (var j = 0; j < 1; j++) { n = n + inner(); } return n; }");
+      after.lastArgs.clear();
+      before.lastArgs.clear();
+      ASSERT_EQ(Call(entry), 0) << Error();
+      EXPECT_EQ(GlobalLong("total"), c.total) << entry << " " << std::hex << c.swap.typeWord;
+      EXPECT_EQ(c.swap.probe->lastArgs, c.last) << entry << " " << std::hex << c.swap.typeWord;
+    }
+  }
+}
+
 TEST_F(Host, MissingStringArgumentFailsBeforeTheMember) {
   HostProbe probe;
   ASSERT_EQ(probe.Register(m_pEngine, m_pInstance, "say", ScriptTypes(SCRIPT_TYPE_STRING)), 0);

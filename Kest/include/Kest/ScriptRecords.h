@@ -340,4 +340,7 @@ struct ScriptEngine {
   // interpreter's); null when none. Whatever may see or change frames makes them first
   // (ScriptSettleFrames, ScriptInterpreter.h).
   ScriptPendingFrames* pendingFrames;
+  // Changes whenever any instance's host functions are registered or dropped, so that what a
+  // call site found of its host function (the interpreter's) is found again.
+  u32 hostGeneration;
 };
