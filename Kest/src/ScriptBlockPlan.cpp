@@ -1537,9 +1537,21 @@ void FuseReturnGlobal(const ScriptFunctionRecord* function, ScriptFastOp* ops, u
 }
 
 // The pop of a call's values, then its result assigned to the statement's temporary and both
-// popped (a call made as a statement) becomes one DISCARD at k (ScriptFastOp). The ops it
-// stands for stay as they are behind it.
+// popped (a call made as a statement) becomes one DISCARD at k (ScriptFastOp); after a call of
+// no values, the assignment and the pop do. The ops it stands for stay as they are behind it.
 void FuseDiscard(ScriptFastOp* ops, u32 n, u32 k) {
+  // A call of no values has no pop of them: the DISCARD stands for the assignment.
+  if (k > 0 && ops[k - 1].code == SCRIPT_FAST_CALL && PlainTo(ops, k - 1, k) &&
+      PlainSteps(ops, n, k, {SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP}) && ops[k].b == ops[k].a + 1 && ops[k + 1].a == 2) {
+    ScriptFastOp discard = ops[k];
+    discard.code = SCRIPT_FAST_DISCARD;
+    discard.oper = SCRIPT_DISCARD_NO_VALUES;
+    discard.target = ops[k].a;
+    discard.a = 0;
+    discard.next = ops[k + 1].next;
+    ops[k] = discard;
+    return;
+  }
   if (!PlainSteps(ops, n, k, {SCRIPT_FAST_POP, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP}) ||
       ops[k + 1].b != ops[k + 1].a + 1 || ops[k + 2].a != 2) {
     return;

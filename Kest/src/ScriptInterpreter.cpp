@@ -1926,6 +1926,22 @@ struct FlatLevel {
   ScriptFrame* frame = nullptr;
 };
 
+// The level a call enters, set up with what its return and a hand-back read: its frame room,
+// the call slots of a call it makes and its scratch frame are written when they are known.
+[[gnu::always_inline]] inline void EnterLevel(FlatLevel& level, ScriptFunctionRecord* function, ScriptBlockPlan* flat,
+                                              ScriptSlotTable* table, ScriptSlotTable* callerTable, u32 lazy,
+                                              u32 depth, u32 at, u32 borrowed, u32 lent) {
+  level.function = function;
+  level.flat = flat;
+  level.table = table;
+  level.callerTable = callerTable;
+  level.lazy = lazy;
+  level.depth = depth;
+  level.at = at;
+  level.borrowed = borrowed;
+  level.lent = lent;
+}
+
 // The caller's call slots lent to the level of the call it made (bit i: call slot i), in its
 // table (its count as the switch into the call left it).
 [[gnu::always_inline]] inline ScriptValue* LentSlots(const FlatLevel& caller) {
@@ -2566,6 +2582,14 @@ template <bool kFloats>
   }
   PopTop(slots, count, op.a + 2);
   return true;
+}
+
+// The assignment a DISCARD after a call of no values stands at (SCRIPT_DISCARD_NO_VALUES), done
+// alone as FastInstruction does it. Out of line: only a result that is not a number takes it.
+[[gnu::noinline]] bool DiscardAssign(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& discard) {
+  ScriptFastOp assign = discard;
+  assign.a = discard.target;
+  return FastInstruction(run, level, assign, OP_ASSIGN);
 }
 
 // A global assigned a copy of a string slot below at, or joined to it, as GLOBAL_SET's
@@ -3349,9 +3373,14 @@ Fast_GLOBALS_RUN: {                                                             
 // A call's result dropped (DISCARD) and "return" of a global (RETURN_GLOBAL), in RunFlat.
 #define KEST_FAST_RESULTS()                                                                         \
 Fast_DISCARD: {                                                                                     \
-  /* (When it is not done so: the pop alone, then the ops behind it.) */                            \
+  /* (When it is not done so: the pop alone, or the assignment, then the ops behind it.) */         \
   u32 count = run.m_count;                                                                          \
   if (!run.Fits(op->next) || !FastDiscard(run.m_slots, &count, *op)) {                              \
+    if (op->oper == SCRIPT_DISCARD_NO_VALUES) {                                                     \
+      if (!DiscardAssign(run, calls->level[level], *op)) goto out;                                  \
+      ++pc;                                                                                         \
+      KEST_FAST_DISPATCH();                                                                         \
+    }                                                                                               \
     if (run.m_count < op->a) goto out;                                                              \
     run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});                                            \
     ++pc;                                                                                           \
@@ -4260,7 +4289,7 @@ template <bool kMapped>
   }
   caller.at = at;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0, borrowed};
+  EnterLevel(calls.level[level + 1], callee, flat, table, caller.table, lazy + 1, depth + 1, start, borrowed, 0);
   return Called::Entered;
 }
 
@@ -4604,8 +4633,8 @@ template <bool kStrings>
   }
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] = FlatLevel{site.callee, site.flat, table, caller.table, lazy + 1, caller.depth + op.target + 1,
-                                     start, 0, borrowed, lent};
+  EnterLevel(calls.level[level + 1], site.callee, site.flat, table, caller.table, lazy + 1,
+             caller.depth + op.target + 1, start, borrowed, lent);
   return nullptr;
 }
 
