@@ -1634,6 +1634,35 @@ void StepThenTest(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops
 // four ops before the next), become one CALL_VALUES at the first (ScriptFastOp), which makes
 // them and the call: the call's ordered call slots are then exactly the values those pushes
 // leave on top. The ops it stands for stay as they are behind it.
+// The value a plain push at k pushes, as a value pushed with a call (ScriptCallValue); false
+// when it is not one.
+bool PushedValue(const ScriptFunctionRecord* function, const ScriptBlockPlan* plan, const ScriptFastOp* ops, u32 k,
+                 ScriptCallValue* out) {
+  const ScriptFastOp& push = ops[k];
+  if (!PlainPush(ops, k) || push.fused >= plan->fused.count || push.target >= function->variables.count) return false;
+  const ScriptPlanFused& fused = plan->fused.items[push.fused];
+  const ScriptPlanStep& first = fused.steps[0];
+  ScriptCallValue value{SCRIPT_VALUE_FUSED, 0, 0, push.a, push.b, push.fused, function->variables.items[push.target]};
+  if (push.code == SCRIPT_FAST_PUSH_COPY) {
+    value.kind = SCRIPT_VALUE_COPY;
+  } else if (push.code >= SCRIPT_FAST_PUSH_SLOT && push.code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS) {
+    const bool slot = push.code < SCRIPT_FAST_PUSH_LITERAL;
+    value.kind = slot ? SCRIPT_VALUE_SLOT_OP : SCRIPT_VALUE_LITERAL_OP;
+    value.oper = static_cast<u8>(push.code - (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL));
+    if (!slot && (OP_MUL + value.oper == OP_ADD || OP_MUL + value.oper == OP_SUB)) {
+      value.kind = SCRIPT_VALUE_OFFSET;
+      if (OP_MUL + value.oper == OP_SUB) value.b = 0u - value.b;
+    }
+  } else if (fused.count == 1 && first.kind == SCRIPT_STEP_LITERAL &&
+             (first.type == SCRIPT_ULONG || first.type == SCRIPT_FLOAT)) {
+    value.kind = SCRIPT_VALUE_LITERAL;
+    value.type = first.type;
+    value.b = first.value;
+  }
+  *out = value;
+  return true;
+}
+
 void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, u32 k) {
   ScriptFastOp* ops = plan->fast.items;
   const ScriptFastOp& call = ops[k];
@@ -1658,29 +1687,7 @@ void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
       strings = true;
       continue;
     }
-    const u32 at = --end;
-    const ScriptFastOp& push = ops[at];
-    if (!PlainPush(ops, at) || push.fused >= plan->fused.count || push.target >= function->variables.count) return;
-    const ScriptPlanFused& fused = plan->fused.items[push.fused];
-    const ScriptPlanStep& first = fused.steps[0];
-    ScriptCallValue& value = record.values[i];
-    value = ScriptCallValue{SCRIPT_VALUE_FUSED, 0, 0, push.a, push.b, push.fused, function->variables.items[push.target]};
-    if (push.code == SCRIPT_FAST_PUSH_COPY) {
-      value.kind = SCRIPT_VALUE_COPY;
-    } else if (push.code >= SCRIPT_FAST_PUSH_SLOT && push.code < SCRIPT_FAST_PUSH_LITERAL + SCRIPT_FAST_OPERATORS) {
-      const bool slot = push.code < SCRIPT_FAST_PUSH_LITERAL;
-      value.kind = slot ? SCRIPT_VALUE_SLOT_OP : SCRIPT_VALUE_LITERAL_OP;
-      value.oper = static_cast<u8>(push.code - (slot ? SCRIPT_FAST_PUSH_SLOT : SCRIPT_FAST_PUSH_LITERAL));
-      if (!slot && (OP_MUL + value.oper == OP_ADD || OP_MUL + value.oper == OP_SUB)) {
-        value.kind = SCRIPT_VALUE_OFFSET;
-        if (OP_MUL + value.oper == OP_SUB) value.b = 0u - value.b;
-      }
-    } else if (fused.count == 1 && first.kind == SCRIPT_STEP_LITERAL &&
-               (first.type == SCRIPT_ULONG || first.type == SCRIPT_FLOAT)) {
-      value.kind = SCRIPT_VALUE_LITERAL;
-      value.type = first.type;
-      value.b = first.value;
-    }
+    if (!PushedValue(function, plan, ops, --end, &record.values[i])) return;
   }
   record.count = count;
   record.call = k;
@@ -2049,6 +2056,71 @@ bool FuseGlobalRuns(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
   return ok;
 }
 
+// The declarations and plain pushes just before the values a CALL_VALUES at k pushes (the
+// statement's temporaries) made by it too (ScriptCallPushes::before), the op it took the place
+// of given back: as many as the call's record has room for, up to the first that a move leads
+// past (targeted: a move leads to that position) or another op reads. Made once the plan's ops
+// are final.
+void PushBeforeCall(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, const bool* targeted,
+                    const bool* read, u32 k) {
+  ScriptFastOp* ops = plan->fast.items;
+  if (ops[k].code != SCRIPT_FAST_CALL_VALUES || ops[k].fused >= plan->pushes.count) return;
+  ScriptCallPushes& pushes = plan->pushes.items[ops[k].fused];
+  if (pushes.count == 0 || pushes.before != 0 || pushes.call != k + pushes.count) return;
+  ScriptCallValue before[SCRIPT_CALL_VALUES_MAX];
+  i64 shift = 0;
+  bool declares = false;
+  u32 start = k;
+  while (start > 0 && pushes.count + (k - start) < SCRIPT_CALL_VALUES_MAX && !targeted[start] && !read[start - 1]) {
+    const ScriptFastOp& op = ops[start - 1];
+    ScriptCallValue& value = before[SCRIPT_CALL_VALUES_MAX - 1 - (k - start)];
+    if (PlainStep(ops, start - 1, SCRIPT_FAST_DECLARE) && op.b < function->variables.count) {
+      // (Declared at slot a: the pushes start at the count a less its distance from the first.)
+      const i64 declared = i64{op.a} - (start - 1);
+      if (declares && declared != shift) break;
+      shift = declared;
+      declares = true;
+      value = ScriptCallValue{SCRIPT_VALUE_LITERAL, SCRIPT_UNKNOWN, 0, op.a, 0, 0, function->variables.items[op.b]};
+    } else if (!PushedValue(function, plan, ops, start - 1, &value)) {
+      break;
+    }
+    --start;
+  }
+  const u32 n = k - start;
+  if (n == 0 || (declares && (shift + start < 0 || shift + start >= kNone))) return;
+  for (u32 i = pushes.count; i-- > 0;) pushes.values[n + i] = pushes.values[i];
+  for (u32 i = 0; i < n; ++i) pushes.values[i] = before[SCRIPT_CALL_VALUES_MAX - n + i];
+  pushes.count += n;
+  pushes.before = n;
+  ScriptFastOp call = ops[k];
+  call.third = declares ? static_cast<u32>(shift + start) + 1 : 0;
+  ScriptFastOp own = pushes.first;
+  call.enter = ops[start].enter;
+  own.enter = ops[k].enter;
+  pushes.first = ops[start];
+  ops[start] = call;
+  ops[k] = own;
+}
+
+// PushBeforeCall at every CALL_VALUES of the plan; false when memory runs out.
+bool PushBeforeCalls(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, u32 n) {
+  ScriptArray<bool> marks;
+  if (!marks.Reserve(2 * n)) return false;
+  bool* targeted = marks.items;
+  bool* read = marks.items + n;
+  for (u32 k = 0; k < 2 * n; ++k) marks.items[k] = false;
+  const ScriptFastOp* ops = plan->fast.items;
+  for (u32 k = 0; k < n; ++k) {
+    // (An op's move to the next is the run through them.)
+    if (ops[k].next.target < n && ops[k].next.target != k + 1) targeted[ops[k].next.target] = true;
+    if (ops[k].leave.target < n) targeted[ops[k].leave.target] = true;
+  }
+  MarkReadOps(ops, n, read);
+  for (u32 k = 0; k < n; ++k) PushBeforeCall(function, plan, targeted, read, k);
+  marks.Free();
+  return true;
+}
+
 // Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
 // them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
@@ -2214,7 +2286,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   stepEntries.Free();
   const bool fused = FuseGlobalRuns(function, plan, raw.items, n);
   raw.Free();
-  if (!fused) return false;
+  if (!fused || !PushBeforeCalls(function, plan, n)) return false;
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
   return MovesWithin(plan->fast.items, n);
 }

@@ -381,7 +381,7 @@ struct ScriptFastOp {
   u8 oper2 = 0;         // SHORT forms: the second operator, ...
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
   u8 storeFlags = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
-  u32 third = 0;        // ... and the third operand
+  u32 third = 0;        // ... and the third operand; CALL_VALUES: see ScriptCallPushes
   u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
 static_assert(sizeof(ScriptFastOp) == 64);
@@ -455,11 +455,16 @@ struct ScriptCallValue {
 };
 // The pushes of a call's values made with the call (one for each CALL of a flat plan, in the
 // order of its callees; count 0: none).
+// A CALL_VALUES may push, before the call's values, the declarations and plain pushes of the
+// statement just before them (its temporaries, as in "s = s + f(x)"): the first before of the
+// count, one op each, a declaration as a LITERAL of no type (SCRIPT_UNKNOWN), made only at the
+// slot count its DECLARE checks (the CALL_VALUES op's third, plus 1; 0: none declares).
 struct ScriptCallPushes {
   u32 count;
   u32 call;            // the call's position in the plan
   ScriptFastOp first;  // the first push's own op, which the CALL_VALUES op took the place of
   ScriptCallValue values[SCRIPT_CALL_VALUES_MAX];
+  u32 before = 0;
 };
 
 // Where the call slots of a script call lie when they are not the table's top slots in order (a

@@ -4198,6 +4198,25 @@ u32 ValueAt(const ScriptCallPushes& pushes, u32 i) {
   ScriptCallPushes& pushes = flat->pushes.items[call];
   if (pushes.count != 0) flat->fast.items[ValueAt(pushes, 0)] = pushes.first;
   pushes.count = 0;
+  pushes.before = 0;
+}
+
+// The pushes before a call's values (ScriptCallPushes::before), made by the CALL_VALUES at
+// position at, given their own ops back once one of them is found not pushed so: the
+// CALL_VALUES then stands at the call's first value, as the plan made it.
+[[gnu::noinline]] void UnfuseBefore(ScriptBlockPlan* flat, u32 call, u32 at) {
+  ScriptCallPushes& pushes = flat->pushes.items[call];
+  ScriptFastOp* ops = flat->fast.items;
+  const u32 n = pushes.before;
+  ScriptFastOp fused = ops[at];
+  fused.enter = ops[at + n].enter;
+  ops[at] = pushes.first;
+  pushes.first = ops[at + n];
+  ops[at + n] = fused;
+  for (u32 i = n; i < pushes.count; ++i) pushes.values[i - n] = pushes.values[i];
+  pushes.count -= n;
+  pushes.before = 0;
+  ops[at + n].third = 0;
 }
 
 // A script call met by the fast run at that level, at position at of its flat plan, with the
@@ -4511,7 +4530,8 @@ template <bool kStrings>
   const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   const u32 n = pushes.count;
   const u32 base = *count;
-  if (!site.direct || room - base < n) return &pushes.first;
+  // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
+  if (!site.direct || room - base < n || (op.third != 0 && op.third != base + 1)) return &pushes.first;
   ScriptValue* top = slots + base;
   bool strings = false;
   // (kStrings) The values pushed as the caller's strings where they lie (bit i: value i), lent
@@ -4554,6 +4574,13 @@ template <bool kStrings>
     while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
     if (i < n) [[unlikely]] {
       i = PushCallValues(slots, top, pushes.values, i, n, records);
+      if (i < n && pushes.before != 0) {
+        // The pushes before the call's values go on one by one, from the one not pushed.
+        UnfuseBefore(caller.flat, op.fused, *pc);
+        *count = base + i;
+        *pc += i;
+        return &caller.flat->fast.items[*pc];
+      }
       // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
       if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
         caller.flat->fast.items[*pc].code = SCRIPT_FAST_CALL_STRINGS;
@@ -4604,18 +4631,21 @@ template <bool kStrings>
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
   // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
   // (A number's pushed slot holds no string: it is copied whole.)
+  // (The call's slots start past the pushes before its values: its op.b are the last.)
+  const u32 callBase = base + n - op.b;
+  const ScriptValue* values = slots + callBase;
   ScriptValue* bound = table->slots.items;
-  bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, site.bound[0]};
+  bound[0] = ScriptValue{SCRIPT_EXTERN, callBase, nullptr, site.bound[0]};
   for (u32 i = 1; i < binds; ++i) {
     if constexpr (kStrings) {
-      bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, site.bound[i]};
+      bound[i] = ScriptValue{values[i].type, values[i].value, nullptr, site.bound[i]};
     } else {
-      bound[i] = top[i];
+      bound[i] = values[i];
       bound[i].variable = site.bound[i];
     }
   }
   u32 borrowed = 0;
-  if (strings && !BorrowedStrings(top, bound, binds, site.borrowable, &borrowed)) {
+  if (strings && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
     return call;
   }
