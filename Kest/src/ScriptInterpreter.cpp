@@ -4531,7 +4531,8 @@ template <bool kStrings>
   const u32 n = pushes.count;
   const u32 base = *count;
   // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
-  if (!site.direct || room - base < n || (op.third != 0 && op.third != base + 1)) return &pushes.first;
+  if (!site.direct || room - base < n) return &pushes.first;
+  if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
   ScriptValue* top = slots + base;
   bool strings = false;
   // (kStrings) The values pushed as the caller's strings where they lie (bit i: value i), lent
