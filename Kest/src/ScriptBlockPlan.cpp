@@ -2056,8 +2056,8 @@ bool FuseGlobalRuns(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
   return ok;
 }
 
-// The declarations and plain pushes just before the values a CALL_VALUES at k pushes (the
-// statement's temporaries) made by it too (ScriptCallPushes::before), the op it took the place
+// The declarations, references and plain pushes just before the values a CALL_VALUES at k
+// pushes (the statement's temporaries) made by it too (ScriptCallPushes::before), the op it took the place
 // of given back: as many as the call's record has room for, up to the first that a move leads
 // past (targeted: a move leads to that position) or another op reads. Made once the plan's ops
 // are final.
@@ -2081,6 +2081,9 @@ void PushBeforeCall(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
       shift = declared;
       declares = true;
       value = ScriptCallValue{SCRIPT_VALUE_LITERAL, SCRIPT_UNKNOWN, 0, op.a, 0, 0, function->variables.items[op.b]};
+    } else if (PlainStep(ops, start - 1, SCRIPT_FAST_REFERENCE)) {
+      // (A temporary referring to slot b, as "return f(x) + ..." pushes it.)
+      value = ScriptCallValue{SCRIPT_VALUE_LITERAL, SCRIPT_COMMAND, 0, 0, op.b, 0, nullptr};
     } else if (!PushedValue(function, plan, ops, start - 1, &value)) {
       break;
     }

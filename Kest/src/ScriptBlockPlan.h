@@ -455,10 +455,11 @@ struct ScriptCallValue {
 };
 // The pushes of a call's values made with the call (one for each CALL of a flat plan, in the
 // order of its callees; count 0: none).
-// A CALL_VALUES may push, before the call's values, the declarations and plain pushes of the
-// statement just before them (its temporaries, as in "s = s + f(x)"): the first before of the
-// count, one op each, a declaration as a LITERAL of no type (SCRIPT_UNKNOWN), made only at the
-// slot count its DECLARE checks (the CALL_VALUES op's third, plus 1; 0: none declares).
+// A CALL_VALUES may push, before the call's values, the declarations, references and plain
+// pushes of the statement just before them (its temporaries, as in "s = s + f(x)"): the first
+// before of the count, one op each, a reference as a LITERAL of SCRIPT_COMMAND, a declaration
+// as a LITERAL of no type (SCRIPT_UNKNOWN), made only at the slot count its DECLARE checks (the
+// CALL_VALUES op's third, plus 1; 0: none declares).
 struct ScriptCallPushes {
   u32 count;
   u32 call;            // the call's position in the plan

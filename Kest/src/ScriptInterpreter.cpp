@@ -2585,11 +2585,21 @@ template <bool kFloats>
 }
 
 // The assignment a DISCARD after a call of no values stands at (SCRIPT_DISCARD_NO_VALUES), done
-// alone as FastInstruction does it. Out of line: only a result that is not a number takes it.
-[[gnu::noinline]] bool DiscardAssign(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& discard) {
-  ScriptFastOp assign = discard;
-  assign.a = discard.target;
-  return FastInstruction(run, level, assign, OP_ASSIGN);
+// alone as FastInstruction does it, on the count slots of the level. Out of line, with no part
+// of the fast run's state by address: only a result that is not a number takes it.
+[[gnu::noinline]] bool DiscardAssign(ScriptValue* slots, u32 count, const FlatLevel& level,
+                                     const ScriptFastOp& discard) {
+  if (discard.target >= count || discard.b >= count) return false;
+  ScriptValue* left = FastReferred(slots, count, discard.target, level.callerTable, level.function);
+  const ScriptValue* right = FastReferred(slots, count, discard.b, level.callerTable, level.function);
+  u8 type;
+  u32 value;
+  if (!left || !right) return false;
+  if (!FastNumber(*right, &type, &value)) return FastString(OP_ASSIGN, left, *right);
+  if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
+  left->type = type;
+  left->value = value;
+  return true;
 }
 
 // A global assigned a copy of a string slot below at, or joined to it, as GLOBAL_SET's
@@ -3376,12 +3386,11 @@ Fast_DISCARD: {                                                                 
   /* (When it is not done so: the pop alone, or the assignment, then the ops behind it.) */         \
   u32 count = run.m_count;                                                                          \
   if (!run.Fits(op->next) || !FastDiscard(run.m_slots, &count, *op)) {                              \
-    if (op->oper == SCRIPT_DISCARD_NO_VALUES) {                                                     \
-      if (!DiscardAssign(run, calls->level[level], *op)) goto out;                                  \
-      ++pc;                                                                                         \
-      KEST_FAST_DISPATCH();                                                                         \
+    /* (After a call of no values, a is 0: the pop takes nothing.) */                               \
+    if (op->oper == SCRIPT_DISCARD_NO_VALUES ? !DiscardAssign(run.m_slots, run.m_count, calls->level[level], *op) \
+                                             : run.m_count < op->a) {                               \
+      goto out;                                                                                     \
     }                                                                                               \
-    if (run.m_count < op->a) goto out;                                                              \
     run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});                                            \
     ++pc;                                                                                           \
     KEST_FAST_DISPATCH();                                                                           \
