@@ -1629,11 +1629,6 @@ void StepThenTest(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops
                               then.target, first.deepest > then.deepest ? first.deepest : then.deepest};
 }
 
-// The pushes of a call's values just before the call at k, each a plain PUSH form (a slot's
-// number copied, a literal or a fused record's value) or a STRING_PUSH (which stands for the
-// four ops before the next), become one CALL_VALUES at the first (ScriptFastOp), which makes
-// them and the call: the call's ordered call slots are then exactly the values those pushes
-// leave on top. The ops it stands for stay as they are behind it.
 // The value a plain push at k pushes, as a value pushed with a call (ScriptCallValue); false
 // when it is not one.
 bool PushedValue(const ScriptFunctionRecord* function, const ScriptBlockPlan* plan, const ScriptFastOp* ops, u32 k,
@@ -1663,6 +1658,11 @@ bool PushedValue(const ScriptFunctionRecord* function, const ScriptBlockPlan* pl
   return true;
 }
 
+// The pushes of a call's values just before the call at k, each a plain PUSH form (a slot's
+// number copied, a literal or a fused record's value) or a STRING_PUSH (which stands for the
+// four ops before the next), become one CALL_VALUES at the first (ScriptFastOp), which makes
+// them and the call: the call's ordered call slots are then exactly the values those pushes
+// leave on top. The ops it stands for stay as they are behind it.
 void FuseCallPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, u32 k) {
   ScriptFastOp* ops = plan->fast.items;
   const ScriptFastOp& call = ops[k];
@@ -2057,10 +2057,10 @@ bool FuseGlobalRuns(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
 }
 
 // The declarations, references and plain pushes just before the values a CALL_VALUES at k
-// pushes (the statement's temporaries) made by it too (ScriptCallPushes::before), the op it took the place
-// of given back: as many as the call's record has room for, up to the first that a move leads
-// past (targeted: a move leads to that position) or another op reads. Made once the plan's ops
-// are final.
+// pushes (the statement's temporaries) made by it too (ScriptCallPushes::before), the op it
+// took the place of given back: as many as the call's record has room for, up to the first
+// that a move leads past (targeted: a move leads to that position) or another op reads. Made
+// once the plan's ops are final.
 void PushBeforeCall(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, const bool* targeted,
                     const bool* read, u32 k) {
   ScriptFastOp* ops = plan->fast.items;

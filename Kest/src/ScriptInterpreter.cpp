@@ -4539,8 +4539,8 @@ template <bool kStrings>
   const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   const u32 n = pushes.count;
   const u32 base = *count;
-  // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (!site.direct || room - base < n) return &pushes.first;
+  // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
   ScriptValue* top = slots + base;
   bool strings = false;
