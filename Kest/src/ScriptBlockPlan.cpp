@@ -1539,9 +1539,21 @@ void FuseReturnGlobal(const ScriptFunctionRecord* function, ScriptFastOp* ops, u
 }
 
 // The pop of a call's values, then its result assigned to the statement's temporary and both
-// popped (a call made as a statement) becomes one DISCARD at k (ScriptFastOp). The ops it
-// stands for stay as they are behind it.
+// popped (a call made as a statement) becomes one DISCARD at k (ScriptFastOp); after a call of
+// no values, the assignment and the pop do. The ops it stands for stay as they are behind it.
 void FuseDiscard(ScriptFastOp* ops, u32 n, u32 k) {
+  // A call of no values has no pop of them: the DISCARD stands for the assignment.
+  if (k > 0 && ops[k - 1].code == SCRIPT_FAST_CALL && PlainTo(ops, k - 1, k) &&
+      PlainSteps(ops, n, k, {SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP}) && ops[k].b == ops[k].a + 1 && ops[k + 1].a == 2) {
+    ScriptFastOp discard = ops[k];
+    discard.code = SCRIPT_FAST_DISCARD;
+    discard.oper = SCRIPT_DISCARD_NO_VALUES;
+    discard.target = ops[k].a;
+    discard.a = 0;
+    discard.next = ops[k + 1].next;
+    ops[k] = discard;
+    return;
+  }
   if (!PlainSteps(ops, n, k, {SCRIPT_FAST_POP, SCRIPT_FAST_ASSIGN, SCRIPT_FAST_POP}) ||
       ops[k + 1].b != ops[k + 1].a + 1 || ops[k + 2].a != 2) {
     return;
@@ -2089,6 +2101,74 @@ bool FuseGlobalRuns(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
   return ok;
 }
 
+// The declarations, references and plain pushes just before the values a CALL_VALUES at k
+// pushes (the statement's temporaries) made by it too (ScriptCallPushes::before), the op it
+// took the place of given back: as many as the call's record has room for, up to the first
+// that a move leads past (targeted: a move leads to that position) or another op reads. Made
+// once the plan's ops are final.
+void PushBeforeCall(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, const bool* targeted,
+                    const bool* read, u32 k) {
+  ScriptFastOp* ops = plan->fast.items;
+  if (ops[k].code != SCRIPT_FAST_CALL_VALUES || ops[k].fused >= plan->pushes.count) return;
+  ScriptCallPushes& pushes = plan->pushes.items[ops[k].fused];
+  if (pushes.count == 0 || pushes.before != 0 || pushes.call != k + pushes.count) return;
+  ScriptCallValue before[SCRIPT_CALL_VALUES_MAX];
+  i64 shift = 0;
+  bool declares = false;
+  u32 start = k;
+  while (start > 0 && pushes.count + (k - start) < SCRIPT_CALL_VALUES_MAX && !targeted[start] && !read[start - 1]) {
+    const ScriptFastOp& op = ops[start - 1];
+    ScriptCallValue& value = before[SCRIPT_CALL_VALUES_MAX - 1 - (k - start)];
+    if (PlainStep(ops, start - 1, SCRIPT_FAST_DECLARE) && op.b < function->variables.count) {
+      // (Declared at slot a: the pushes start at the count a less its distance from the first.)
+      const i64 declared = i64{op.a} - (start - 1);
+      if (declares && declared != shift) break;
+      shift = declared;
+      declares = true;
+      value = ScriptCallValue{SCRIPT_VALUE_LITERAL, SCRIPT_UNKNOWN, 0, op.a, 0, 0, function->variables.items[op.b]};
+    } else if (PlainStep(ops, start - 1, SCRIPT_FAST_REFERENCE)) {
+      // (A temporary referring to slot b, as "return f(x) + ..." pushes it.)
+      value = ScriptCallValue{SCRIPT_VALUE_LITERAL, SCRIPT_COMMAND, 0, 0, op.b, 0, nullptr};
+    } else if (!PushedValue(function, plan, start - 1, &value)) {
+      break;
+    }
+    --start;
+  }
+  const u32 n = k - start;
+  if (n == 0 || (declares && (shift + start < 0 || shift + start >= kNone))) return;
+  for (u32 i = pushes.count; i-- > 0;) pushes.values[n + i] = pushes.values[i];
+  for (u32 i = 0; i < n; ++i) pushes.values[i] = before[SCRIPT_CALL_VALUES_MAX - n + i];
+  pushes.count += n;
+  pushes.before = n;
+  ScriptFastOp call = ops[k];
+  call.third = declares ? static_cast<u32>(shift + start) + 1 : 0;
+  ScriptFastOp own = pushes.first;
+  call.enter = ops[start].enter;
+  own.enter = ops[k].enter;
+  pushes.first = ops[start];
+  ops[start] = call;
+  ops[k] = own;
+}
+
+// PushBeforeCall at every CALL_VALUES of the plan; false when memory runs out.
+bool PushBeforeCalls(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, u32 n) {
+  ScriptArray<bool> marks;
+  if (!marks.Reserve(2 * n)) return false;
+  bool* targeted = marks.items;
+  bool* read = marks.items + n;
+  for (u32 k = 0; k < 2 * n; ++k) marks.items[k] = false;
+  const ScriptFastOp* ops = plan->fast.items;
+  for (u32 k = 0; k < n; ++k) {
+    // (An op's move to the next is the run through them.)
+    if (ops[k].next.target < n && ops[k].next.target != k + 1) targeted[ops[k].next.target] = true;
+    if (ops[k].leave.target < n) targeted[ops[k].leave.target] = true;
+  }
+  MarkReadOps(ops, n, read);
+  for (u32 k = 0; k < n; ++k) PushBeforeCall(function, plan, targeted, read, k);
+  marks.Free();
+  return true;
+}
+
 // Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
 // them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
 bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
@@ -2260,7 +2340,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   stepEntries.Free();
   const bool fused = FuseGlobalRuns(function, plan, raw.items, n);
   raw.Free();
-  if (!fused) return false;
+  if (!fused || !PushBeforeCalls(function, plan, n)) return false;
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
   return MovesWithin(plan->fast.items, n);
 }

@@ -223,7 +223,9 @@ struct ScriptPlanFused {
 //   at a + 2; a (op)= a + 2; pop 1"), then the RETURN, do; next is
 //   the reference's, whose op it does alone when the rest is not done so. DISCARD: a call's
 //   result dropped, as "pop a; target = target + 1; pop 2" do (the call's values, then the
-//   result assigned to the statement's temporary at target and both popped).
+//   result assigned to the statement's temporary at target and both popped); oper
+//   SCRIPT_DISCARD_NO_VALUES: after a call of no values, as "target = b; pop 2" (a 0, b
+//   target + 1), whose assignment it does alone when the rest is not done so.
 //   HOST: a host call (OP_CALLHOST), made without the frames of the run's lazy entries or of
 //   its calls (the interpreter's FastHostCall); the run goes on after it unless something made
 //   them or the call suspended or failed.
@@ -360,6 +362,8 @@ constexpr u8 SCRIPT_SHORT_Z_FLOAT = 32;
 // A CALL's oper: its next op, reached without a move of its own, is its RESULT through a
 // reference, which the callee's return goes on to at once.
 constexpr u8 SCRIPT_CALL_REFERRED = 1;
+// A DISCARD's oper: the call has no values to pop, and the DISCARD stands at its assignment.
+constexpr u8 SCRIPT_DISCARD_NO_VALUES = 1;
 // A GLOBAL_STORE's storeFlags: its value reads the global it assigns ("g = g + x"), whose slot
 // the read finds for both.
 constexpr u8 SCRIPT_STORE_SAME_GLOBAL = 1;
@@ -383,11 +387,11 @@ struct ScriptFastOp {
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison; the forms with an operator folded in: it
                         // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder); CALL: 0 or
-                        // SCRIPT_CALL_REFERRED
+                        // SCRIPT_CALL_REFERRED; DISCARD: 0 or SCRIPT_DISCARD_NO_VALUES
   u8 oper2 = 0;         // SHORT forms: the second operator, ...
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
   u8 storeFlags = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
-  u32 third = 0;        // ... and the third operand
+  u32 third = 0;        // ... and the third operand; CALL_VALUES: see ScriptCallPushes
   u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
 static_assert(sizeof(ScriptFastOp) == 64);
@@ -483,11 +487,17 @@ struct ScriptCallValue {
 };
 // The pushes of a call's values made with the call (one for each CALL of a flat plan, in the
 // order of its callees; count 0: none).
+// A CALL_VALUES may push, before the call's values, the declarations, references and plain
+// pushes of the statement just before them (its temporaries, as in "s = s + f(x)"): the first
+// before of the count, one op each, a reference as a LITERAL of SCRIPT_COMMAND, a declaration
+// as a LITERAL of no type (SCRIPT_UNKNOWN), made only at the slot count its DECLARE checks (the
+// CALL_VALUES op's third, plus 1; 0: none declares).
 struct ScriptCallPushes {
   u32 count;
   u32 call;            // the call's position in the plan
   ScriptFastOp first;  // the first push's own op, which the CALL_VALUES op took the place of
   ScriptCallValue values[SCRIPT_CALL_VALUES_MAX];
+  u32 before = 0;
 };
 
 // Where the call slots of a script call lie when they are not the table's top slots in order (a

@@ -1988,6 +1988,22 @@ struct FlatLevel {
   ScriptFrame* frame = nullptr;
 };
 
+// The level a call enters, set up with what its return and a hand-back read: its frame room,
+// the call slots of a call it makes and its scratch frame are written when they are known.
+[[gnu::always_inline]] inline void EnterLevel(FlatLevel& level, ScriptFunctionRecord* function, ScriptBlockPlan* flat,
+                                              ScriptSlotTable* table, ScriptSlotTable* callerTable, u32 lazy,
+                                              u32 depth, u32 at, u32 borrowed, u32 lent) {
+  level.function = function;
+  level.flat = flat;
+  level.table = table;
+  level.callerTable = callerTable;
+  level.lazy = lazy;
+  level.depth = depth;
+  level.at = at;
+  level.borrowed = borrowed;
+  level.lent = lent;
+}
+
 // The caller's call slots lent to the level of the call it made (bit i: call slot i), in its
 // table (its count as the switch into the call left it).
 [[gnu::always_inline]] inline ScriptValue* LentSlots(const FlatLevel& caller) {
@@ -2627,6 +2643,24 @@ template <bool kFloats>
     slots[temp].value = value;
   }
   PopTop(slots, count, op.a + 2);
+  return true;
+}
+
+// The assignment a DISCARD after a call of no values stands at (SCRIPT_DISCARD_NO_VALUES), done
+// alone as FastInstruction does it, on the count slots of the level. Out of line, with no part
+// of the fast run's state by address: only a result that is not a number takes it.
+[[gnu::noinline]] bool DiscardAssign(ScriptValue* slots, u32 count, const FlatLevel& level,
+                                     const ScriptFastOp& discard) {
+  if (discard.target >= count || discard.b >= count) return false;
+  ScriptValue* left = FastReferred(slots, count, discard.target, level.callerTable, level.function);
+  const ScriptValue* right = FastReferred(slots, count, discard.b, level.callerTable, level.function);
+  u8 type;
+  u32 value;
+  if (!left || !right) return false;
+  if (!FastNumber(*right, &type, &value)) return FastString(OP_ASSIGN, left, *right);
+  if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
+  left->type = type;
+  left->value = value;
   return true;
 }
 
@@ -3416,10 +3450,14 @@ Fast_GLOBALS_RUN: {                                                             
 // A call's result dropped (DISCARD) and "return" of a global (RETURN_GLOBAL), in RunFlat.
 #define KEST_FAST_RESULTS()                                                                         \
 Fast_DISCARD: {                                                                                     \
-  /* (When it is not done so: the pop alone, then the ops behind it.) */                            \
+  /* (When it is not done so: the pop alone, or the assignment, then the ops behind it.) */         \
   u32 count = run.m_count;                                                                          \
   if (!run.Fits(op->next) || !FastDiscard(run.m_slots, &count, *op)) {                              \
-    if (run.m_count < op->a) goto out;                                                              \
+    /* (After a call of no values, a is 0: the pop takes nothing.) */                               \
+    if (op->oper == SCRIPT_DISCARD_NO_VALUES ? !DiscardAssign(run.m_slots, run.m_count, calls->level[level], *op) \
+                                             : run.m_count < op->a) {                               \
+      goto out;                                                                                     \
+    }                                                                                               \
     run.Take(ScriptFlatMove{0, run.m_count - op->a, 0});                                            \
     ++pc;                                                                                           \
     KEST_FAST_DISPATCH();                                                                           \
@@ -4239,6 +4277,25 @@ u32 ValueAt(const ScriptCallPushes& pushes, u32 i) {
   ScriptCallPushes& pushes = flat->pushes.items[call];
   if (pushes.count != 0) flat->fast.items[ValueAt(pushes, 0)] = pushes.first;
   pushes.count = 0;
+  pushes.before = 0;
+}
+
+// The pushes before a call's values (ScriptCallPushes::before), made by the CALL_VALUES at
+// position at, given their own ops back once one of them is found not pushed so: the
+// CALL_VALUES then stands at the call's first value, as the plan made it.
+[[gnu::noinline]] void UnfuseBefore(ScriptBlockPlan* flat, u32 call, u32 at) {
+  ScriptCallPushes& pushes = flat->pushes.items[call];
+  ScriptFastOp* ops = flat->fast.items;
+  const u32 n = pushes.before;
+  ScriptFastOp fused = ops[at];
+  fused.enter = ops[at + n].enter;
+  ops[at] = pushes.first;
+  pushes.first = ops[at + n];
+  ops[at + n] = fused;
+  for (u32 i = n; i < pushes.count; ++i) pushes.values[i - n] = pushes.values[i];
+  pushes.count -= n;
+  pushes.before = 0;
+  ops[at + n].third = 0;
 }
 
 // A script call met by the fast run at that level, at position at of its flat plan, with the
@@ -4330,7 +4387,7 @@ template <bool kMapped>
   }
   caller.at = at;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] = FlatLevel{callee, flat, table, caller.table, lazy + 1, depth + 1, start, 0, borrowed};
+  EnterLevel(calls.level[level + 1], callee, flat, table, caller.table, lazy + 1, depth + 1, start, borrowed, 0);
   return Called::Entered;
 }
 
@@ -4570,6 +4627,8 @@ template <bool kStrings>
   const u32 n = pushes.count;
   const u32 base = *count;
   if (!site.direct || room - base < n) return &pushes.first;
+  // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
+  if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
   ScriptValue* top = slots + base;
   bool strings = false;
   // (kStrings) The values pushed as the caller's strings where they lie (bit i: value i), lent
@@ -4612,6 +4671,13 @@ template <bool kStrings>
     while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
     if (i < n) [[unlikely]] {
       i = PushCallValues(slots, top, pushes.values, i, n, records);
+      if (i < n && pushes.before != 0) {
+        // The pushes before the call's values go on one by one, from the one not pushed.
+        UnfuseBefore(caller.flat, op.fused, *pc);
+        *count = base + i;
+        *pc += i;
+        return &caller.flat->fast.items[*pc];
+      }
       // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
       if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
         caller.flat->fast.items[*pc].code = SCRIPT_FAST_CALL_STRINGS;
@@ -4662,18 +4728,21 @@ template <bool kStrings>
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
   // to its string where it lies (BorrowedStrings: else EnterCall binds the values).
   // (A number's pushed slot holds no string: it is copied whole.)
+  // (The call's slots start past the pushes before its values: its op.b are the last.)
+  const u32 callBase = base + n - op.b;
+  const ScriptValue* values = slots + callBase;
   ScriptValue* bound = table->slots.items;
-  bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, site.bound[0]};
+  bound[0] = ScriptValue{SCRIPT_EXTERN, callBase, nullptr, site.bound[0]};
   for (u32 i = 1; i < binds; ++i) {
     if constexpr (kStrings) {
-      bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, site.bound[i]};
+      bound[i] = ScriptValue{values[i].type, values[i].value, nullptr, site.bound[i]};
     } else {
-      bound[i] = top[i];
+      bound[i] = values[i];
       bound[i].variable = site.bound[i];
     }
   }
   u32 borrowed = 0;
-  if (strings && !BorrowedStrings(top, bound, binds, site.borrowable, &borrowed)) {
+  if (strings && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
     return call;
   }
@@ -4691,8 +4760,8 @@ template <bool kStrings>
   }
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
-  calls.level[level + 1] = FlatLevel{site.callee, site.flat, table, caller.table, lazy + 1, caller.depth + op.target + 1,
-                                     start, 0, borrowed, lent};
+  EnterLevel(calls.level[level + 1], site.callee, site.flat, table, caller.table, lazy + 1,
+             caller.depth + op.target + 1, start, borrowed, lent);
   return nullptr;
 }
 

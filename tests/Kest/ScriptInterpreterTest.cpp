@@ -238,6 +238,14 @@ const Program kPrograms[] = {
      " if ((i - ((i / 4) * 4)) == 0) { d = d + drain(3.5); } else { charge(2.5); } }"
      " if (lo == (e - 0.25)) n = 1; if (m == 35.0) big = 1; return (hi * 10000) + (d * 100) + (n * 10) + big; }",
      170111},
+    // A call of no values made as a statement, and calls whose statement's temporaries are
+    // pushed with their values, a string among them too.
+    {"statement calls and the temporaries before a call",
+     "var c = 0; function tick() { c = c + 1; return c; }"
+     " function f() { var s = 0; var t = \"x\"; for (var i = 0; i < 4; i++) { tick();"
+     " s = s + tick(); t = t + tick(); s = s + (i * 10) + tick(); }"
+     " if (t == \"x371115\") s = s + 1000; return s; }",
+     1132},
     {"a ULONG global stepped by a FLOAT in a called function",
      "var g = 1; var t = 0; function h() { g = g + 0.5; t = t + g; return 0; }"
      " function f() { for (var i = 0; i < 3; i++) { h(); } if (g == 2.5) return 1; if (g == 1) return 2 + t; return 100; }",
