@@ -2273,18 +2273,15 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
 // it). false for anything else. (The fast loop asks for ULONGs first, then FLOATs where that
 // costs the ULONG path nothing: a store and a condition take FLOATs out of line, where the
 // forms try this first.)
-// (found: the global's slot.)
+// (GlobalNumberOf: the same on the global's slot, source, found.)
 template <bool kFloats>
-[[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
-                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
-                                                    u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
-  ScriptValue* source;
-  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index)) ||
-      (source->type != SCRIPT_ULONG && (!kFloats || source->type != SCRIPT_FLOAT)) || source->variable->constType) {
+[[gnu::always_inline]] inline bool GlobalNumberOf(const ScriptValue* slots, const ScriptValue* source,
+                                                  ScriptVariable* const* variables, const ScriptFastOp& op, u8* type,
+                                                  u32* value) {
+  if ((source->type != SCRIPT_ULONG && (!kFloats || source->type != SCRIPT_FLOAT)) || source->variable->constType) {
     return false;
   }
   *type = kFloats ? source->type : SCRIPT_ULONG;
-  if (found) *found = source;
   if (op.fused == kNone) {
     *value = source->value;
     return true;
@@ -2305,6 +2302,25 @@ template <bool kFloats>
                                                   : FloatOperation(op.oper, source->value, operand, value);
 }
 
+// The plain slot of the global a global op reads (variable b), of the function's own instance,
+// with its top-level index; null when it is not found so.
+[[gnu::always_inline]] inline ScriptValue* FastGlobalSource(const ScriptFunctionRecord* function,
+                                                            ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                            u32* index) {
+  return FastGlobalIndex(function, variables[op.b], index) ? FastGlobal(function, *index) : nullptr;
+}
+
+// (found: the global's slot.)
+template <bool kFloats>
+[[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
+                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                    u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
+  ScriptValue* source = FastGlobalSource(function, variables, op, index);
+  if (!source || !GlobalNumberOf<kFloats>(slots, source, variables, op, type, value)) return false;
+  if (found) *found = source;
+  return true;
+}
+
 // The two slots a GLOBAL_VALUE leaves (FastGlobalNumber's value, the global's slot at index)
 // written at its position; the literal's slot, pushed and popped, is left cleared as the pop
 // leaves it.
@@ -2317,10 +2333,10 @@ template <bool kFloats>
 
 // GLOBAL_VALUE's instructions on a string global (the temporary at a, the global's slot at
 // a + 1, above the table's top) when its strings are shorter than SCRIPT_STEP_BYTES (their
-// copies take no step of the budget): the global compared with the operand (OP_EQ, OP_NE) where
-// it is, without the temporary's copy; or the copy kept, or joined to the operand (OP_ADD). A
-// condition (GLOBAL_TEST) tests a compared value only. false (nothing allocated) for anything
-// else. (Out of line, so that the numbers' path keeps its registers.)
+// copies take no step of the budget): the copy kept, or joined to the operand (OP_ADD). (A
+// comparison is GlobalStringCompared's; a condition tests a compared value only.) false
+// (nothing allocated) for anything else. (Out of line, so that the numbers' path keeps its
+// registers.)
 [[gnu::noinline]] bool GlobalStringValue(ScriptValue* slots, const ScriptValue& source, u32 index,
                                          ScriptVariable* const* variables, const ScriptFastOp& op) {
   // The operand: the literal's slot (read as its constant), or a plain slot below.
@@ -2330,13 +2346,10 @@ template <bool kFloats>
   if (operand && operand->type >= SCRIPT_POINTER) return false;
   ScriptValue& value = slots[op.a];
   value = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  if (operand && (op.oper == OP_EQ || op.oper == OP_NE)) {
-    value.type = SCRIPT_ULONG;
-    if (!FastCompare(op.oper, source, *operand, &value.value)) return false;
-  } else if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST ||
-             !FastString(OP_ASSIGN, &value, source)) {
+  if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST || !FastString(OP_ASSIGN, &value, source)) {
     return false;
-  } else if (operand && !FastString(OP_ADD, &value, *operand)) {
+  }
+  if (operand && !FastString(OP_ADD, &value, *operand)) {
     ScriptFreeString(value.string, value.value);
     ClearSlot(value);
     return false;
@@ -2344,6 +2357,30 @@ template <bool kFloats>
   slots[op.a + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, variables[op.b]};
   if (literal) ClearSlot(slots[op.a + 2]);
   return true;
+}
+
+// The value (1 or 0) a GLOBAL_VALUE or GLOBAL_TEST gives its temporary when it compares a string
+// global (its slot, source) with a string literal or a plain slot's string (FastCompare, in
+// place, without the temporary's copy); kNone for anything else. (Out of line, so that the
+// numbers' path keeps its registers.)
+[[gnu::noinline]] u32 GlobalStringCompared(const ScriptValue* slots, const ScriptValue& source,
+                                           ScriptVariable* const* variables, const ScriptFastOp& op) {
+  if (op.fused == kNone || (op.oper != OP_EQ && op.oper != OP_NE)) return kNone;
+  ScriptVariable* literal = variables[op.fused];
+  if (!op.keeps && literal->constType == SCRIPT_STRING && !source.variable->constType) {
+    // A literal (the common case): FastCompare's steps on the two texts known to be strings.
+    const u32 word = source.value;
+    const u32 constant = literal->constValue;
+    if (word >= SCRIPT_STEP_BYTES || constant >= SCRIPT_STEP_BYTES) return kNone;
+    const u32 length = source.string ? word : 0;
+    const bool equal = length == (literal->constString ? constant : 0) &&
+                       TextsEqual(source.string, literal->constString, length);
+    return (op.oper == OP_EQ) == equal ? 1u : 0u;
+  }
+  const ScriptValue constant{SCRIPT_UNKNOWN, 0, nullptr, literal};
+  const ScriptValue& operand = op.keeps ? slots[op.fused] : constant;
+  u32 value;
+  return operand.type < SCRIPT_POINTER && FastCompare(op.oper, source, operand, &value) ? value : kNone;
 }
 
 // The number GLOBAL_VALUE's instructions (ScriptFastOp) give their temporary (value, whose
@@ -2390,14 +2427,17 @@ template <bool kFloats>
   u32 index;
   u8 type;
   u32 number;
-  if (FastGlobalNumber<true>(slots, function, variables, op, &index, &type, &number)) {
+  const ScriptValue* source = FastGlobalSource(function, variables, op, &index);
+  if (!source) return false;
+  if (GlobalNumberOf<true>(slots, source, variables, op, &type, &number)) {
     FastGlobalTemps(slots, variables, op, index, type, number);
     return true;
   }
-  if (!FastGlobalIndex(function, global, &index)) return false;
-  const ScriptValue* source = FastGlobal(function, index);
+  if (source->type == SCRIPT_STRING && (number = GlobalStringCompared(slots, *source, variables, op)) != kNone) {
+    FastGlobalTemps(slots, variables, op, index, SCRIPT_ULONG, number);
+    return true;
+  }
   ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  if (!source) return false;
   if (!GlobalNumberValue(slots, *source, variables, op, &value)) {
     return source->type == SCRIPT_STRING && GlobalStringValue(slots, *source, index, variables, op);
   }
@@ -2667,22 +2707,29 @@ template <bool kFloats>
 // (A text under kShortText takes the least block, whatever its length.)
 static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
 
+// A text (not null) shorter than kShortText written over a string of a plain slot shorter than
+// that (their blocks are of one size), as CopyInPlace writes it; false (nothing written) for
+// anything else. (ShortLiteralInPlace: a string literal's text.)
+[[gnu::always_inline]] inline bool ShortTextInPlace(ScriptValue& target, const char* text, u32 length) {
+  if (target.type != SCRIPT_STRING || !target.string || target.value >= kShortText || length >= kShortText || !text) {
+    return false;
+  }
+  MoveText(target.string, text, length);
+  target.string[length] = 0;
+  target.value = length;
+  return true;
+}
+[[gnu::always_inline]] inline bool ShortLiteralInPlace(ScriptValue& target, const ScriptVariable* literal) {
+  return ShortTextInPlace(target, literal->constString, literal->constValue);
+}
+
 // FastStringSet's common case in the fast loop itself: no variable declared, and a literal
 // shorter than kShortText written over such a string of a plain slot (their blocks are of one
 // size), as CopyInPlace writes it. Anything else goes to FastStringSet.
 [[gnu::always_inline]] inline bool ShortStringSet(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
                                                   const ScriptPlanFused& pushed, ScriptVariable* const* variables) {
-  ScriptValue& target = slots[op.target];
-  const ScriptVariable* literal = variables[op.b];
-  const u32 length = literal->constValue;
-  if (pushed.count != 2 || count != op.a - 2 || room - count < 3 || target.type != SCRIPT_STRING || !target.string ||
-      target.value >= kShortText || length >= kShortText || !literal->constString) {
-    return false;
-  }
-  MoveText(target.string, literal->constString, length);
-  target.string[length] = 0;
-  target.value = length;
-  return true;
+  return pushed.count == 2 && count == op.a - 2 && room - count >= 3 &&
+         ShortLiteralInPlace(slots[op.target], variables[op.b]);
 }
 
 // A string literal assigned to a global through a temporary, as GLOBAL_STRING's instructions do
@@ -2693,9 +2740,9 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
                                         const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
   u32 index;
-  if (count != at || room - at < 3 || !FastGlobalIndex(function, variables[op.b], &index)) return false;
-  ScriptValue* target = FastGlobal(function, index);
-  return target && FastSetLiteral(target, variables[op.fused]);
+  ScriptValue* target;
+  if (count != at || room - at < 3 || !(target = FastGlobalSource(function, variables, op, &index))) return false;
+  return FastSetLiteral(target, variables[op.fused]);
 }
 
 // A slot assigned a global's value through the statement's temporary, as GLOBAL_GET's
@@ -2726,8 +2773,9 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
     target->value = source->value;
   } else if (source->type != SCRIPT_STRING) {
     return false;
-  } else if (!(source->string && source->value < SCRIPT_STEP_BYTES &&
-                 CopyInPlace(target, source->string, source->value)) &&
+  } else if (!ShortTextInPlace(*target, source->string, source->value) &&
+             !(source->string && source->value < SCRIPT_STEP_BYTES &&
+               CopyInPlace(target, source->string, source->value)) &&
              !FastString(OP_ASSIGN, target, *source)) {
     // (A short text into a block of its size, in place, first: FastString's common case.)
     return false;
@@ -3280,11 +3328,16 @@ Fast_GLOBAL_TEST: {                                                             
      fits now (else by that op), without the slots when the move cuts them; otherwise the run                        \
      goes on past it.                                                                                                \
      (Through copies, so that type and value stay in registers.) */                                                  \
+  /* (A string global compared in place, out of line.) */                                                           \
   u32 index, number;                                                                                                 \
   u8 kind;                                                                                                           \
   const ScriptFunctionRecord* function = calls->level[level].function;                                               \
+  const ScriptValue* source = nullptr;                                                                               \
   if (run.m_count != op->a || run.m_room - op->a < 3 ||                                                              \
-      !FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number)) {                     \
+      !(source = FastGlobalSource(function, variables, *op, &index)) ||                                              \
+      (source->type == SCRIPT_STRING                                                                                 \
+           ? (number = GlobalStringCompared(run.m_slots, *source, variables, *op)) == kNone                          \
+           : !GlobalNumberOf<false>(run.m_slots, source, variables, *op, &kind, &number))) {                         \
     if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
     type = run.m_slots[op->a].type;                                                                                  \
     value = run.m_slots[op->a].value;                                                                                \
@@ -3319,12 +3372,19 @@ Fast_GLOBAL_STORE: {                                                            
 }                                                                                                                    \
 Fast_GLOBAL_SET:                                                                                                     \
   KEST_FAST_COUNTED(FastGlobalWrite);                                                                                \
-Fast_GLOBAL_STRING:                                                                                                  \
-  if (!run.Fits(op->next) ||                                                                                         \
-      !FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) {                    \
-    goto out;                                                                                                        \
+Fast_GLOBAL_STRING: {                                                                                                \
+  /* (A short literal over a short string in place, FastGlobalString's common case, here.) */                        \
+  u32 index;                                                                                                         \
+  ScriptValue* target;                                                                                               \
+  if (!run.Fits(op->next)) goto out;                                                                                 \
+  if (run.m_count == op->a && run.m_room - op->a >= 3 &&                                                             \
+      (target = FastGlobalSource(calls->level[level].function, variables, *op, &index)) &&                           \
+      ShortLiteralInPlace(*target, variables[op->fused])) {                                                          \
+    KEST_FAST_NEXT();                                                                                                \
   }                                                                                                                  \
+  if (!FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) goto out;            \
   KEST_FAST_NEXT();                                                                                                  \
+}                                                                                                                    \
 Fast_GLOBAL_GET:                                                                                                     \
   KEST_FAST_COUNTED(FastGlobalGet);                                                                                  \
 Fast_GLOBALS_RUN: {                                                                                                  \
