@@ -2173,6 +2173,22 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return true;
 }
 
+// A plain slot (OP_EQ or OP_NE) a string literal (the plan knows it is one), read where they are,
+// as FastCompare gives it: the texts compared in line when both are shorter than
+// SCRIPT_STEP_BYTES and the slot holds a string of its own; false for anything else.
+[[gnu::always_inline]] inline bool SlotLiteralCompared(u32 op, const ScriptValue& slot, ScriptVariable* literal,
+                                                       u32* value) {
+  if (slot.type == SCRIPT_STRING && !(slot.variable && slot.variable->constType) && slot.value < SCRIPT_STEP_BYTES &&
+      literal->constValue < SCRIPT_STEP_BYTES && (op == OP_EQ || op == OP_NE)) {
+    const u32 length = slot.string ? slot.value : 0;
+    const bool equal = length == (literal->constString ? literal->constValue : 0) &&
+                       TextsEqual(slot.string, literal->constString, length);
+    *value = (op == OP_EQ) == equal ? 1u : 0u;
+    return true;
+  }
+  return FastCompare(op, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, literal}, value);
+}
+
 // The value (1 or 0) of slot a (op.oper) slot b, a form's operands, on strings (FastCompare) in
 // line; kNone for anything else.
 [[gnu::always_inline]] inline u32 StringsCompared(const ScriptValue* slots, const ScriptFastOp& op) {
@@ -2244,6 +2260,33 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
   left->type = type;
   left->value = value;
+  return true;
+}
+
+// An ASSIGN whose slot b is the top of count slots, a string temporary its next op pops
+// (ScriptFastOp::keeps), to a plain slot a holding a string or unassigned: the temporary's block
+// moved into slot a and a's old block left in the temporary for the pop to release, where the
+// handlers copy the text and release the temporary's (the texts left are the same); false
+// (nothing done) for anything else. The text is shorter than SCRIPT_STEP_BYTES, as FastString
+// copies it: the copy the handlers make takes no step of the budget.
+[[gnu::noinline]] bool MovedString(ScriptValue* slots, u32 count, const FlatLevel& level, const ScriptFastOp& op) {
+  ScriptValue& temp = slots[op.b];
+  ScriptValue* left = op.a < count ? FastReferred(slots, count, op.a, level.callerTable, level.function) : nullptr;
+  if (!left || left == &temp || op.b + 1 != count || temp.type != SCRIPT_STRING ||
+      (temp.variable && temp.variable->constType) || temp.value >= SCRIPT_STEP_BYTES ||
+      (left->type != SCRIPT_STRING && left->type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  const ScriptValue old = *left;
+  left->type = SCRIPT_STRING;
+  left->value = temp.string ? temp.value : 0;
+  left->string = temp.string;
+  if (old.type == SCRIPT_STRING) {
+    temp.value = old.value;
+    temp.string = old.string;
+  } else {
+    ClearSlot(temp);
+  }
   return true;
 }
 
@@ -2367,19 +2410,11 @@ template <bool kFloats>
                                            ScriptVariable* const* variables, const ScriptFastOp& op) {
   if (op.fused == kNone || (op.oper != OP_EQ && op.oper != OP_NE)) return kNone;
   ScriptVariable* literal = variables[op.fused];
-  if (!op.keeps && literal->constType == SCRIPT_STRING && !source.variable->constType) {
-    // A literal (the common case): FastCompare's steps on the two texts known to be strings.
-    const u32 word = source.value;
-    const u32 constant = literal->constValue;
-    if (word >= SCRIPT_STEP_BYTES || constant >= SCRIPT_STEP_BYTES) return kNone;
-    const u32 length = source.string ? word : 0;
-    const bool equal = length == (literal->constString ? constant : 0) &&
-                       TextsEqual(source.string, literal->constString, length);
-    return (op.oper == OP_EQ) == equal ? 1u : 0u;
-  }
-  const ScriptValue constant{SCRIPT_UNKNOWN, 0, nullptr, literal};
-  const ScriptValue& operand = op.keeps ? slots[op.fused] : constant;
   u32 value;
+  if (!op.keeps) {
+    return literal->constType == SCRIPT_STRING && SlotLiteralCompared(op.oper, source, literal, &value) ? value : kNone;
+  }
+  const ScriptValue& operand = slots[op.fused];
   return operand.type < SCRIPT_POINTER && FastCompare(op.oper, source, operand, &value) ? value : kNone;
 }
 
@@ -3102,24 +3137,33 @@ constexpr u8 kRetraces = 4;
 [[gnu::always_inline]] inline u32 FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
   const ScriptValue& slot = run.m_slots[op.fused];
-  const ScriptVariable* literal = variables[op.b];
+  ScriptVariable* literal = variables[op.b];
   u32 value;
-  if (run.m_count != at || run.m_room - at < 2) return kNone;
-  if (slot.type == SCRIPT_STRING && !(slot.variable && slot.variable->constType) && slot.value < SCRIPT_STEP_BYTES &&
-      literal->constValue < SCRIPT_STEP_BYTES && (op.oper == OP_EQ || op.oper == OP_NE)) {
-    // (FastCompare's case of a string slot and the literal, the plan's string constant, in line.)
-    const u32 length = slot.string ? slot.value : 0;
-    const bool equal = length == (literal->constString ? literal->constValue : 0) &&
-                       TextsEqual(slot.string, literal->constString, length);
-    value = (op.oper == OP_EQ) == equal ? 1u : 0u;
-  } else if (!FastCompare(op.oper, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
-    return kNone;
-  }
+  if (run.m_count != at || run.m_room - at < 2 || !SlotLiteralCompared(op.oper, slot, literal, &value)) return kNone;
   const bool leaves = value == 0 && op.leave.target != kNone && run.Fits(op.leave);
   if (leaves && op.leave.cutTo <= at) return run.Take(op.leave);
   run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
   if (value != 0) return run.Take(op.next);
   return leaves ? run.Take(op.leave) : op.next.target - 1;
+}
+
+// A string slot compared with a string literal or another slot into the temporary that would
+// hold its copy, as STRING_COMPARE's instructions do it (ScriptFastOp): the temporary pushed
+// with the value, then the literal's slot as its declaration pushes it; false (nothing pushed)
+// for anything else, or when the table would have to grow.
+[[gnu::always_inline]] inline bool FastStringCompare(FlatRun& run, const ScriptFastOp& op,
+                                                     ScriptVariable* const* variables) {
+  const u32 at = op.a;
+  const ScriptValue& slot = run.m_slots[op.fused];
+  u32 value;
+  if (run.m_count != at || run.m_room - at < 2 ||
+      !(op.keeps ? FastCompare(op.oper, slot, run.m_slots[op.b], &value)
+                 : SlotLiteralCompared(op.oper, slot, variables[op.b], &value))) {
+    return false;
+  }
+  run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
+  if (!op.keeps) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]});
+  return true;
 }
 
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
@@ -3448,7 +3492,19 @@ Fast_STRING_PUSH:                                                               
 Fast_STRING_TEST:                                                                                                 \
   if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;                                           \
   pc = value;                                                                                                     \
-  KEST_FAST_DISPATCH();
+  KEST_FAST_DISPATCH();                                                                                           \
+Fast_STRING_COMPARE: {                                                                                            \
+  if (!run.Fits(op->next)) goto out;                                                                              \
+  if (FastStringCompare(run, *op, variables)) KEST_FAST_NEXT();                                                   \
+  /* (Numbers: the copy's push alone, as PUSH_COPY pushes it, then the ops behind it.) */                         \
+  const ScriptValue& source = run.m_slots[op->fused];                                                             \
+  if (run.m_count != op->a || (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) ||                     \
+      !run.Push(ScriptValue{source.type, source.value, nullptr, variables[op->target]})) {                        \
+    goto out;                                                                                                     \
+  }                                                                                                               \
+  ++pc;                                                                                                           \
+  KEST_FAST_DISPATCH();                                                                                           \
+}
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 // Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
@@ -3681,8 +3737,8 @@ Fast_STRING_TEST:                                                               
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
-      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS};
-  static_assert(SCRIPT_FAST_CODES == 56 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_STRING_COMPARE};
+  static_assert(SCRIPT_FAST_CODES == 57 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -3710,6 +3766,10 @@ Fast_SLOTS:
   if (!FastSlots(run, records[op->fused], variables)) goto out;
   KEST_FAST_NEXT();
 Fast_ASSIGN:
+  if (op->keeps && op->b + 1 == run.m_count && run.m_slots[op->b].type == SCRIPT_STRING &&
+      MovedString(run.m_slots, run.m_count, calls->level[level], *op)) {
+    KEST_FAST_NEXT();
+  }
   if (!FastInstruction(run, calls->level[level], *op, OP_ASSIGN)) goto out;
   KEST_FAST_NEXT();
 Fast_LONG:
