@@ -2243,38 +2243,15 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return true;
 }
 
-// OP_ASSIGN or an operator's instruction (opcode), as its handler does it on two numbers, or
-// on strings (a number joined to one included) as FastString does; false (nothing written) for
-// anything else.
-[[gnu::always_inline]] inline bool FastInstruction(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
-                                                   u32 opcode) {
-  ScriptValue* left;
-  const ScriptValue* right;
-  u8 type;
-  u32 value;
-  if (!FastOperands(run, level, op, &left, &right)) return false;
-  if (!FastNumber(*right, &type, &value)) return FastString(opcode, left, *right);
-  if (opcode != OP_ASSIGN) {
-    return FastOperate(opcode, left, type, value) || (left->type == SCRIPT_STRING && FastString(opcode, left, *right));
-  }
-  if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
-  left->type = type;
-  left->value = value;
-  return true;
-}
-
-// An ASSIGN whose slot b is the top of count slots, a string temporary its next op pops
-// (ScriptFastOp::keeps), to a plain slot a holding a string or unassigned: the temporary's block
-// moved into slot a and a's old block left in the temporary for the pop to release, where the
-// handlers copy the text and release the temporary's (the texts left are the same); false
-// (nothing done) for anything else. The text is shorter than SCRIPT_STEP_BYTES, as FastString
-// copies it: the copy the handlers make takes no step of the budget.
-[[gnu::noinline]] bool MovedString(ScriptValue* slots, u32 count, const FlatLevel& level, const ScriptFastOp& op) {
-  ScriptValue& temp = slots[op.b];
-  ScriptValue* left = op.a < count ? FastReferred(slots, count, op.a, level.callerTable, level.function) : nullptr;
-  if (!left || left == &temp || op.b + 1 != count || temp.type != SCRIPT_STRING ||
-      (temp.variable && temp.variable->constType) || temp.value >= SCRIPT_STEP_BYTES ||
-      (left->type != SCRIPT_STRING && left->type != SCRIPT_UNKNOWN)) {
+// An ASSIGN's string temporary (temp) that its next op pops (ScriptFastOp::keeps), assigned to a
+// plain slot (left) holding a string or unassigned: the temporary's block moved into left and
+// left's old block left in the temporary for the pop to release, where the handlers copy the
+// text and release the temporary's (the texts left are the same); false (nothing done) for
+// anything else. The text is shorter than SCRIPT_STEP_BYTES, as FastString copies it: the copy
+// the handlers make takes no step of the budget.
+[[gnu::noinline]] bool MovedString(ScriptValue* left, ScriptValue& temp) {
+  if (left == &temp || temp.type != SCRIPT_STRING || (temp.variable && temp.variable->constType) ||
+      temp.value >= SCRIPT_STEP_BYTES || (left->type != SCRIPT_STRING && left->type != SCRIPT_UNKNOWN)) {
     return false;
   }
   const ScriptValue old = *left;
@@ -2287,6 +2264,30 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   } else {
     ClearSlot(temp);
   }
+  return true;
+}
+
+// OP_ASSIGN or an operator's instruction (opcode), as its handler does it on two numbers, or
+// on strings (a number joined to one included) as FastString does; false (nothing written) for
+// anything else.
+[[gnu::always_inline]] inline bool FastInstruction(const FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
+                                                   u32 opcode) {
+  ScriptValue* left;
+  const ScriptValue* right;
+  u8 type;
+  u32 value;
+  if (!FastOperands(run, level, op, &left, &right)) return false;
+  if (!FastNumber(*right, &type, &value)) {
+    // (An ASSIGN's string temporary on top that its next op pops is moved: ScriptFastOp::keeps.)
+    if (opcode == OP_ASSIGN && op.keeps && op.b + 1 == run.m_count && MovedString(left, run.m_slots[op.b])) return true;
+    return FastString(opcode, left, *right);
+  }
+  if (opcode != OP_ASSIGN) {
+    return FastOperate(opcode, left, type, value) || (left->type == SCRIPT_STRING && FastString(opcode, left, *right));
+  }
+  if (left->type != type && left->type != SCRIPT_UNKNOWN) return false;
+  left->type = type;
+  left->value = value;
   return true;
 }
 
@@ -2353,15 +2354,15 @@ template <bool kFloats>
   return FastGlobalIndex(function, variables[op.b], index) ? FastGlobal(function, *index) : nullptr;
 }
 
-// (found: the global's slot.)
+// (found: the global's slot, when it is found, whatever it holds.)
 template <bool kFloats>
 [[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
                                                     u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
-  ScriptValue* source = FastGlobalSource(function, variables, op, index);
-  if (!source || !GlobalNumberOf<kFloats>(slots, source, variables, op, type, value)) return false;
+  ScriptValue* source;
+  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index))) return false;
   if (found) *found = source;
-  return true;
+  return GlobalNumberOf<kFloats>(slots, source, variables, op, type, value);
 }
 
 // The two slots a GLOBAL_VALUE leaves (FastGlobalNumber's value, the global's slot at index)
@@ -3376,12 +3377,11 @@ Fast_GLOBAL_TEST: {                                                             
   u32 index, number;                                                                                                 \
   u8 kind;                                                                                                           \
   const ScriptFunctionRecord* function = calls->level[level].function;                                               \
-  const ScriptValue* source = nullptr;                                                                               \
+  const ScriptValue* source;                                                                                         \
   if (run.m_count != op->a || run.m_room - op->a < 3 ||                                                              \
-      !(source = FastGlobalSource(function, variables, *op, &index)) ||                                              \
-      (source->type == SCRIPT_STRING                                                                                 \
-           ? (number = GlobalStringCompared(run.m_slots, *source, variables, *op)) == kNone                          \
-           : !GlobalNumberOf<false>(run.m_slots, source, variables, *op, &kind, &number))) {                         \
+      (!FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number) &&                    \
+       (!(source = FastGlobalSource(function, variables, *op, &index)) || source->type != SCRIPT_STRING ||           \
+        (number = GlobalStringCompared(run.m_slots, *source, variables, *op)) == kNone))) {                          \
     if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
     type = run.m_slots[op->a].type;                                                                                  \
     value = run.m_slots[op->a].value;                                                                                \
@@ -3766,10 +3766,6 @@ Fast_SLOTS:
   if (!FastSlots(run, records[op->fused], variables)) goto out;
   KEST_FAST_NEXT();
 Fast_ASSIGN:
-  if (op->keeps && op->b + 1 == run.m_count && run.m_slots[op->b].type == SCRIPT_STRING &&
-      MovedString(run.m_slots, run.m_count, calls->level[level], *op)) {
-    KEST_FAST_NEXT();
-  }
   if (!FastInstruction(run, calls->level[level], *op, OP_ASSIGN)) goto out;
   KEST_FAST_NEXT();
 Fast_LONG:
