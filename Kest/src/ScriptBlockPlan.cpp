@@ -1325,6 +1325,41 @@ void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32
   ops[k] = test;
 }
 
+// A slot's copy pushed and compared by OP_EQ or OP_NE with a string literal declared above it, or
+// with a slot below it, its value left for the op after it (not a condition's LEAVEZERO, which
+// STRING_TEST takes), becomes one STRING_COMPARE at k (ScriptFastOp). The ops it stands for stay
+// as they are behind it.
+void FuseStringCompare(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32 n, u32 k) {
+  const bool literal = PlainSteps(ops, n, k, {SCRIPT_FAST_PUSH_COPY, SCRIPT_FAST_DECLARE, SCRIPT_FAST_OPERATOR});
+  if (!literal && !PlainSteps(ops, n, k, {SCRIPT_FAST_PUSH_COPY, SCRIPT_FAST_OPERATOR})) return;
+  const ScriptFastOp& compare = ops[literal ? k + 2 : k + 1];
+  const u32 at = compare.a;
+  if ((compare.target != OP_EQ && compare.target != OP_NE) || ops[k].a >= at ||
+      (literal ? ops[k + 1].a != at + 1 || !StringLiteral(function, ops[k + 1].b) || compare.b != at + 1
+               : compare.b >= at)) {
+    return;
+  }
+  ScriptFastOp op = ops[k];
+  op.code = SCRIPT_FAST_STRING_COMPARE;
+  op.keeps = !literal;
+  op.a = at;
+  op.b = literal ? ops[k + 1].b : compare.b;
+  op.fused = ops[k].a;
+  op.oper = static_cast<u8>(compare.target);
+  op.next = compare.next;
+  ops[k] = op;
+}
+
+// An assignment of a slot whose next op is a pop gets keeps (ScriptFastOp): when the slot it
+// reads is then the table's top, a temporary the pop removes, its string is moved, not copied.
+void MarkMovedAssign(ScriptFastOp* ops, u32 n, u32 k) {
+  ScriptFastOp& assign = ops[k];
+  if (k + 1 < n && PlainStep(ops, k, SCRIPT_FAST_ASSIGN) && ops[k + 1].code == SCRIPT_FAST_POP && ops[k + 1].a > 0 &&
+      assign.b != kNone && assign.a != assign.b) {
+    assign.keeps = true;
+  }
+}
+
 // A slot declared and given a string literal at once (its declaration, the literal's, the
 // literal assigned to it and popped), as a call's argument is, becomes one STRING_PUSH at k
 // (ScriptFastOp). Made after the other forms, which may stand for these ops among others; the
@@ -2302,6 +2337,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseGlobalSet(plan->fast.items, n, k);
     FuseStringSet(function, plan, plan->fast.items, n, k);
     FuseStringTest(function, plan->fast.items, n, k);
+    FuseStringCompare(function, plan->fast.items, n, k);
     FuseStringJoin(function, plan->fast.items, n, k);
     FuseGlobalString(function, plan->fast.items, n, k);
     FuseGlobalGet(plan, plan->fast.items, n, k);
@@ -2311,7 +2347,10 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     FuseReturnGlobal(function, plan->fast.items, n, k);
     FuseDiscard(plan->fast.items, n, k);
   }
-  for (u32 k = 0; k < n; ++k) FuseStringPush(function, plan->fast.items, n, k);
+  for (u32 k = 0; k < n; ++k) {
+    FuseStringPush(function, plan->fast.items, n, k);
+    MarkMovedAssign(plan->fast.items, n, k);
+  }
   for (u32 k = 0; k < n; ++k) MarkCallResult(plan, plan->fast.items, n, k);
   for (u32 k = 0; k < n; ++k) {
     TakeMarkerMove(plan->fast.items, n, k);

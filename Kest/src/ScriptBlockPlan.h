@@ -164,7 +164,8 @@ struct ScriptPlanFused {
 //   NONE: left to the handlers. MOVE: a marker, a "break" or a "continue": its move (next). DECLARE: an unassigned slot
 //   of variable b (a local or a literal) pushed, at position a. POP: a slots removed. SLOTS: the fused record's
 //   variables pushed, unassigned. ASSIGN: slot a takes the number in slot b, of its own type
-//   or unassigned. LONG: slot a, a plain number or unassigned, becomes ULONG b. SET, PUSH,
+//   or unassigned (keeps: b is a temporary its next op, a POP, removes, whose string may be
+//   moved into slot a rather than copied). LONG: slot a, a plain number or unassigned, becomes ULONG b. SET, PUSH,
 //   TEST: the fused record as its handler does it (the temporary a PUSH or TEST pushes is the
 //   variable at index target). SET_COPY / PUSH_COPY: the value is the number in slot a.
 //   SET_SLOT / SET_LITERAL + op - OP_MUL (or + SCRIPT_FAST_REMAINDER): target = slot a (op) slot b /
@@ -349,7 +350,12 @@ constexpr u8 SCRIPT_FAST_CALL_STRINGS = SCRIPT_FAST_CALL + 43;
 // FastHostCall, then the call made; it stands at the first push, and the ops it stands for stay
 // as they are behind it.
 constexpr u8 SCRIPT_FAST_HOST_VALUES = SCRIPT_FAST_CALL + 44;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 45;
+// STRING_COMPARE: slot fused compared (oper, OP_EQ or OP_NE) with the string literal (variable b)
+// into a temporary (variable target) at a, as "push a copy of slot fused at a; declare the literal
+// at a + 1; a (oper)= a + 1" do, the value then taken on by the op after it (a part of a compound
+// condition); keeps: b is a slot below a, as "push a copy of slot fused at a; a (oper)= b" do.
+constexpr u8 SCRIPT_FAST_STRING_COMPARE = SCRIPT_FAST_CALL + 45;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 46;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
@@ -372,7 +378,8 @@ struct ScriptFastOp {
   bool keeps;           // TEST forms: the condition's temporary is pushed when it holds;
                         // GLOBAL_VALUE, GLOBAL_TEST: the operand fused is a slot; CALL: its next
                         // op is its RESULT or DISCARD, which the callee's return goes on to at once;
-                        // RETURN: its value is slot b's number ("return x;")
+                        // RETURN: its value is slot b's number ("return x;"); ASSIGN: b is a
+                        // temporary the next op pops
   bool enter;           // the fast run is worth entering here (it goes on for a while)
   u32 a;                // see the codes
   u32 b;

@@ -2251,6 +2251,22 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return true;
 }
 
+// A plain slot (OP_EQ or OP_NE) a string literal (the plan knows it is one), read where they are,
+// as FastCompare gives it: the texts compared in line when both are shorter than
+// SCRIPT_STEP_BYTES and the slot holds a string of its own; false for anything else.
+[[gnu::always_inline]] inline bool SlotLiteralCompared(u32 op, const ScriptValue& slot, ScriptVariable* literal,
+                                                       u32* value) {
+  if (slot.type == SCRIPT_STRING && !(slot.variable && slot.variable->constType) && slot.value < SCRIPT_STEP_BYTES &&
+      literal->constValue < SCRIPT_STEP_BYTES && (op == OP_EQ || op == OP_NE)) {
+    const u32 length = slot.string ? slot.value : 0;
+    const bool equal = length == (literal->constString ? literal->constValue : 0) &&
+                       TextsEqual(slot.string, literal->constString, length);
+    *value = (op == OP_EQ) == equal ? 1u : 0u;
+    return true;
+  }
+  return FastCompare(op, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, literal}, value);
+}
+
 // The value (1 or 0) of slot a (op.oper) slot b, a form's operands, on strings (FastCompare) in
 // line; kNone for anything else.
 [[gnu::always_inline]] inline u32 StringsCompared(const ScriptValue* slots, const ScriptFastOp& op) {
@@ -2305,6 +2321,30 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return true;
 }
 
+// An ASSIGN's string temporary (temp) that its next op pops (ScriptFastOp::keeps), assigned to a
+// plain slot (left) holding a string or unassigned: the temporary's block moved into left and
+// left's old block left in the temporary for the pop to release, where the handlers copy the
+// text and release the temporary's (the texts left are the same); false (nothing done) for
+// anything else. The text is shorter than SCRIPT_STEP_BYTES, as FastString copies it: the copy
+// the handlers make takes no step of the budget.
+[[gnu::noinline]] bool MovedString(ScriptValue* left, ScriptValue& temp) {
+  if (left == &temp || temp.type != SCRIPT_STRING || (temp.variable && temp.variable->constType) ||
+      temp.value >= SCRIPT_STEP_BYTES || (left->type != SCRIPT_STRING && left->type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  const ScriptValue old = *left;
+  left->type = SCRIPT_STRING;
+  left->value = temp.string ? temp.value : 0;
+  left->string = temp.string;
+  if (old.type == SCRIPT_STRING) {
+    temp.value = old.value;
+    temp.string = old.string;
+  } else {
+    ClearSlot(temp);
+  }
+  return true;
+}
+
 // OP_ASSIGN or an operator's instruction (opcode), as its handler does it on two numbers, or
 // on strings (a number joined to one included) as FastString does; false (nothing written) for
 // anything else.
@@ -2315,7 +2355,11 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   u8 type;
   u32 value;
   if (!FastOperands(run, level, op, &left, &right)) return false;
-  if (!FastNumber(*right, &type, &value)) return FastString(opcode, left, *right);
+  if (!FastNumber(*right, &type, &value)) {
+    // (An ASSIGN's string temporary on top that its next op pops is moved: ScriptFastOp::keeps.)
+    if (opcode == OP_ASSIGN && op.keeps && op.b + 1 == run.m_count && MovedString(left, run.m_slots[op.b])) return true;
+    return FastString(opcode, left, *right);
+  }
   if (opcode != OP_ASSIGN) {
     return FastOperate(opcode, left, type, value) || (left->type == SCRIPT_STRING && FastString(opcode, left, *right));
   }
@@ -2351,18 +2395,15 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
 // it). false for anything else. (The fast loop asks for ULONGs first, then FLOATs where that
 // costs the ULONG path nothing: a store and a condition take FLOATs out of line, where the
 // forms try this first.)
-// (found: the global's slot.)
+// (GlobalNumberOf: the same on the global's slot, source, found.)
 template <bool kFloats>
-[[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
-                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
-                                                    u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
-  ScriptValue* source;
-  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index)) ||
-      (source->type != SCRIPT_ULONG && (!kFloats || source->type != SCRIPT_FLOAT)) || source->variable->constType) {
+[[gnu::always_inline]] inline bool GlobalNumberOf(const ScriptValue* slots, const ScriptValue* source,
+                                                  ScriptVariable* const* variables, const ScriptFastOp& op, u8* type,
+                                                  u32* value) {
+  if ((source->type != SCRIPT_ULONG && (!kFloats || source->type != SCRIPT_FLOAT)) || source->variable->constType) {
     return false;
   }
   *type = kFloats ? source->type : SCRIPT_ULONG;
-  if (found) *found = source;
   if (op.fused == kNone) {
     *value = source->value;
     return true;
@@ -2383,6 +2424,25 @@ template <bool kFloats>
                                                   : FloatOperation(op.oper, source->value, operand, value);
 }
 
+// The plain slot of the global a global op reads (variable b), of the function's own instance,
+// with its top-level index; null when it is not found so.
+[[gnu::always_inline]] inline ScriptValue* FastGlobalSource(const ScriptFunctionRecord* function,
+                                                            ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                            u32* index) {
+  return FastGlobalIndex(function, variables[op.b], index) ? FastGlobal(function, *index) : nullptr;
+}
+
+// (found: the global's slot, when it is found, whatever it holds.)
+template <bool kFloats>
+[[gnu::always_inline]] inline bool FastGlobalNumber(const ScriptValue* slots, const ScriptFunctionRecord* function,
+                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                    u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
+  ScriptValue* source;
+  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index))) return false;
+  if (found) *found = source;
+  return GlobalNumberOf<kFloats>(slots, source, variables, op, type, value);
+}
+
 // The two slots a GLOBAL_VALUE leaves (FastGlobalNumber's value, the global's slot at index)
 // written at its position; the literal's slot, pushed and popped, is left cleared as the pop
 // leaves it.
@@ -2395,10 +2455,10 @@ template <bool kFloats>
 
 // GLOBAL_VALUE's instructions on a string global (the temporary at a, the global's slot at
 // a + 1, above the table's top) when its strings are shorter than SCRIPT_STEP_BYTES (their
-// copies take no step of the budget): the global compared with the operand (OP_EQ, OP_NE) where
-// it is, without the temporary's copy; or the copy kept, or joined to the operand (OP_ADD). A
-// condition (GLOBAL_TEST) tests a compared value only. false (nothing allocated) for anything
-// else. (Out of line, so that the numbers' path keeps its registers.)
+// copies take no step of the budget): the copy kept, or joined to the operand (OP_ADD). (A
+// comparison is GlobalStringCompared's; a condition tests a compared value only.) false
+// (nothing allocated) for anything else. (Out of line, so that the numbers' path keeps its
+// registers.)
 [[gnu::noinline]] bool GlobalStringValue(ScriptValue* slots, const ScriptValue& source, u32 index,
                                          ScriptVariable* const* variables, const ScriptFastOp& op) {
   // The operand: the literal's slot (read as its constant), or a plain slot below.
@@ -2408,13 +2468,10 @@ template <bool kFloats>
   if (operand && operand->type >= SCRIPT_POINTER) return false;
   ScriptValue& value = slots[op.a];
   value = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  if (operand && (op.oper == OP_EQ || op.oper == OP_NE)) {
-    value.type = SCRIPT_ULONG;
-    if (!FastCompare(op.oper, source, *operand, &value.value)) return false;
-  } else if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST ||
-             !FastString(OP_ASSIGN, &value, source)) {
+  if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST || !FastString(OP_ASSIGN, &value, source)) {
     return false;
-  } else if (operand && !FastString(OP_ADD, &value, *operand)) {
+  }
+  if (operand && !FastString(OP_ADD, &value, *operand)) {
     ScriptFreeString(value.string, value.value);
     ClearSlot(value);
     return false;
@@ -2422,6 +2479,22 @@ template <bool kFloats>
   slots[op.a + 1] = ScriptValue{SCRIPT_POINTER, index, nullptr, variables[op.b]};
   if (literal) ClearSlot(slots[op.a + 2]);
   return true;
+}
+
+// The value (1 or 0) a GLOBAL_VALUE or GLOBAL_TEST gives its temporary when it compares a string
+// global (its slot, source) with a string literal or a plain slot's string (FastCompare, in
+// place, without the temporary's copy); kNone for anything else. (Out of line, so that the
+// numbers' path keeps its registers.)
+[[gnu::noinline]] u32 GlobalStringCompared(const ScriptValue* slots, const ScriptValue& source,
+                                           ScriptVariable* const* variables, const ScriptFastOp& op) {
+  if (op.fused == kNone || (op.oper != OP_EQ && op.oper != OP_NE)) return kNone;
+  ScriptVariable* literal = variables[op.fused];
+  u32 value;
+  if (!op.keeps) {
+    return literal->constType == SCRIPT_STRING && SlotLiteralCompared(op.oper, source, literal, &value) ? value : kNone;
+  }
+  const ScriptValue& operand = slots[op.fused];
+  return operand.type < SCRIPT_POINTER && FastCompare(op.oper, source, operand, &value) ? value : kNone;
 }
 
 // The number GLOBAL_VALUE's instructions (ScriptFastOp) give their temporary (value, whose
@@ -2468,14 +2541,17 @@ template <bool kFloats>
   u32 index;
   u8 type;
   u32 number;
-  if (FastGlobalNumber<true>(slots, function, variables, op, &index, &type, &number)) {
+  const ScriptValue* source = FastGlobalSource(function, variables, op, &index);
+  if (!source) return false;
+  if (GlobalNumberOf<true>(slots, source, variables, op, &type, &number)) {
     FastGlobalTemps(slots, variables, op, index, type, number);
     return true;
   }
-  if (!FastGlobalIndex(function, global, &index)) return false;
-  const ScriptValue* source = FastGlobal(function, index);
+  if (source->type == SCRIPT_STRING && (number = GlobalStringCompared(slots, *source, variables, op)) != kNone) {
+    FastGlobalTemps(slots, variables, op, index, SCRIPT_ULONG, number);
+    return true;
+  }
   ScriptValue value{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  if (!source) return false;
   if (!GlobalNumberValue(slots, *source, variables, op, &value)) {
     return source->type == SCRIPT_STRING && GlobalStringValue(slots, *source, index, variables, op);
   }
@@ -2763,22 +2839,29 @@ template <bool kFloats>
 // (A text under kShortText takes the least block, whatever its length.)
 static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
 
+// A text (not null) shorter than kShortText written over a string of a plain slot shorter than
+// that (their blocks are of one size), as CopyInPlace writes it; false (nothing written) for
+// anything else. (ShortLiteralInPlace: a string literal's text.)
+[[gnu::always_inline]] inline bool ShortTextInPlace(ScriptValue& target, const char* text, u32 length) {
+  if (target.type != SCRIPT_STRING || !target.string || target.value >= kShortText || length >= kShortText || !text) {
+    return false;
+  }
+  MoveText(target.string, text, length);
+  target.string[length] = 0;
+  target.value = length;
+  return true;
+}
+[[gnu::always_inline]] inline bool ShortLiteralInPlace(ScriptValue& target, const ScriptVariable* literal) {
+  return ShortTextInPlace(target, literal->constString, literal->constValue);
+}
+
 // FastStringSet's common case in the fast loop itself: no variable declared, and a literal
 // shorter than kShortText written over such a string of a plain slot (their blocks are of one
 // size), as CopyInPlace writes it. Anything else goes to FastStringSet.
 [[gnu::always_inline]] inline bool ShortStringSet(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
                                                   const ScriptPlanFused& pushed, ScriptVariable* const* variables) {
-  ScriptValue& target = slots[op.target];
-  const ScriptVariable* literal = variables[op.b];
-  const u32 length = literal->constValue;
-  if (pushed.count != 2 || count != op.a - 2 || room - count < 3 || target.type != SCRIPT_STRING || !target.string ||
-      target.value >= kShortText || length >= kShortText || !literal->constString) {
-    return false;
-  }
-  MoveText(target.string, literal->constString, length);
-  target.string[length] = 0;
-  target.value = length;
-  return true;
+  return pushed.count == 2 && count == op.a - 2 && room - count >= 3 &&
+         ShortLiteralInPlace(slots[op.target], variables[op.b]);
 }
 
 // A string literal assigned to a global through a temporary, as GLOBAL_STRING's instructions do
@@ -2789,9 +2872,9 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
                                         const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
   u32 index;
-  if (count != at || room - at < 3 || !FastGlobalIndex(function, variables[op.b], &index)) return false;
-  ScriptValue* target = FastGlobal(function, index);
-  return target && FastSetLiteral(target, variables[op.fused]);
+  ScriptValue* target;
+  if (count != at || room - at < 3 || !(target = FastGlobalSource(function, variables, op, &index))) return false;
+  return FastSetLiteral(target, variables[op.fused]);
 }
 
 // A slot assigned a global's value through the statement's temporary, as GLOBAL_GET's
@@ -2822,8 +2905,9 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
     target->value = source->value;
   } else if (source->type != SCRIPT_STRING) {
     return false;
-  } else if (!(source->string && source->value < SCRIPT_STEP_BYTES &&
-                 CopyInPlace(target, source->string, source->value)) &&
+  } else if (!ShortTextInPlace(*target, source->string, source->value) &&
+             !(source->string && source->value < SCRIPT_STEP_BYTES &&
+               CopyInPlace(target, source->string, source->value)) &&
              !FastString(OP_ASSIGN, target, *source)) {
     // (A short text into a block of its size, in place, first: FastString's common case.)
     return false;
@@ -3150,24 +3234,33 @@ constexpr u8 kRetraces = 4;
 [[gnu::always_inline]] inline u32 FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
   const ScriptValue& slot = run.m_slots[op.fused];
-  const ScriptVariable* literal = variables[op.b];
+  ScriptVariable* literal = variables[op.b];
   u32 value;
-  if (run.m_count != at || run.m_room - at < 2) return kNone;
-  if (slot.type == SCRIPT_STRING && !(slot.variable && slot.variable->constType) && slot.value < SCRIPT_STEP_BYTES &&
-      literal->constValue < SCRIPT_STEP_BYTES && (op.oper == OP_EQ || op.oper == OP_NE)) {
-    // (FastCompare's case of a string slot and the literal, the plan's string constant, in line.)
-    const u32 length = slot.string ? slot.value : 0;
-    const bool equal = length == (literal->constString ? literal->constValue : 0) &&
-                       TextsEqual(slot.string, literal->constString, length);
-    value = (op.oper == OP_EQ) == equal ? 1u : 0u;
-  } else if (!FastCompare(op.oper, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]}, &value)) {
-    return kNone;
-  }
+  if (run.m_count != at || run.m_room - at < 2 || !SlotLiteralCompared(op.oper, slot, literal, &value)) return kNone;
   const bool leaves = value == 0 && op.leave.target != kNone && run.Fits(op.leave);
   if (leaves && op.leave.cutTo <= at) return run.Take(op.leave);
   run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
   if (value != 0) return run.Take(op.next);
   return leaves ? run.Take(op.leave) : op.next.target - 1;
+}
+
+// A string slot compared with a string literal or another slot into the temporary that would
+// hold its copy, as STRING_COMPARE's instructions do it (ScriptFastOp): the temporary pushed
+// with the value, then the literal's slot as its declaration pushes it; false (nothing pushed)
+// for anything else, or when the table would have to grow.
+[[gnu::always_inline]] inline bool FastStringCompare(FlatRun& run, const ScriptFastOp& op,
+                                                     ScriptVariable* const* variables) {
+  const u32 at = op.a;
+  const ScriptValue& slot = run.m_slots[op.fused];
+  u32 value;
+  if (run.m_count != at || run.m_room - at < 2 ||
+      !(op.keeps ? FastCompare(op.oper, slot, run.m_slots[op.b], &value)
+                 : SlotLiteralCompared(op.oper, slot, variables[op.b], &value))) {
+    return false;
+  }
+  run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
+  if (!op.keeps) run.Push(ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.b]});
+  return true;
 }
 
 // OP_LEAVEZERO's test of the slot at that position (references followed), as its handler tests
@@ -3376,13 +3469,17 @@ Fast_GLOBAL_TEST: {                                                             
      fits now (else by that op), without the slots when the move cuts them; otherwise the run                        \
      goes on past it.                                                                                                \
      (Through copies, so that type and value stay in registers.) */                                                  \
+  /* (A string global compared in place, out of line.) */                                                           \
   u32 index, number;                                                                                                 \
   u8 kind;                                                                                                           \
   const ScriptFunctionRecord* function = calls->level[level].function;                                               \
   const bool fits = run.m_count == op->a && run.m_room - op->a >= 3;                                                 \
-  if (!fits || !FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number)) {             \
-    /* A FLOAT global in line too; anything else out of line. */                                                     \
-    if (fits && FastGlobalNumber<true>(run.m_slots, function, variables, *op, &index, &kind, &number)) {              \
+  const ScriptValue* source = nullptr;                                                                               \
+  if (!fits || (!FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number) &&           \
+                (!(source = FastGlobalSource(function, variables, *op, &index)) || source->type != SCRIPT_STRING ||  \
+                 (number = GlobalStringCompared(run.m_slots, *source, variables, *op)) == kNone))) {                 \
+    /* A FLOAT global (source found) in line too; anything else out of line. */                                      \
+    if (source && GlobalNumberOf<true>(run.m_slots, source, variables, *op, &kind, &number)) {                       \
       FastGlobalTemps(run.m_slots, variables, *op, index, kind, number);                                             \
     } else if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) {                   \
       goto out;                                                                                                      \
@@ -3420,12 +3517,19 @@ Fast_GLOBAL_STORE: {                                                            
 }                                                                                                                    \
 Fast_GLOBAL_SET:                                                                                                     \
   KEST_FAST_COUNTED(FastGlobalWrite);                                                                                \
-Fast_GLOBAL_STRING:                                                                                                  \
-  if (!run.Fits(op->next) ||                                                                                         \
-      !FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) {                    \
-    goto out;                                                                                                        \
+Fast_GLOBAL_STRING: {                                                                                                \
+  /* (A short literal over a short string in place, FastGlobalString's common case, here.) */                        \
+  u32 index;                                                                                                         \
+  ScriptValue* target;                                                                                               \
+  if (!run.Fits(op->next)) goto out;                                                                                 \
+  if (run.m_count == op->a && run.m_room - op->a >= 3 &&                                                             \
+      (target = FastGlobalSource(calls->level[level].function, variables, *op, &index)) &&                           \
+      ShortLiteralInPlace(*target, variables[op->fused])) {                                                          \
+    KEST_FAST_NEXT();                                                                                                \
   }                                                                                                                  \
+  if (!FastGlobalString(run.m_count, run.m_room, calls->level[level].function, *op, variables)) goto out;            \
   KEST_FAST_NEXT();                                                                                                  \
+}                                                                                                                    \
 Fast_GLOBAL_GET:                                                                                                     \
   KEST_FAST_COUNTED(FastGlobalGet);                                                                                  \
 Fast_GLOBALS_RUN: {                                                                                                  \
@@ -3493,7 +3597,19 @@ Fast_STRING_PUSH:                                                               
 Fast_STRING_TEST:                                                                                                 \
   if ((value = FastStringTest(run, *op, variables)) == kNone) goto out;                                           \
   pc = value;                                                                                                     \
-  KEST_FAST_DISPATCH();
+  KEST_FAST_DISPATCH();                                                                                           \
+Fast_STRING_COMPARE: {                                                                                            \
+  if (!run.Fits(op->next)) goto out;                                                                              \
+  if (FastStringCompare(run, *op, variables)) KEST_FAST_NEXT();                                                   \
+  /* (Numbers: the copy's push alone, as PUSH_COPY pushes it, then the ops behind it.) */                         \
+  const ScriptValue& source = run.m_slots[op->fused];                                                             \
+  if (run.m_count != op->a || (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT) ||                     \
+      !run.Push(ScriptValue{source.type, source.value, nullptr, variables[op->target]})) {                        \
+    goto out;                                                                                                     \
+  }                                                                                                               \
+  ++pc;                                                                                                           \
+  KEST_FAST_DISPATCH();                                                                                           \
+}
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 // Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
@@ -3729,8 +3845,9 @@ Fast_STRING_TEST:                                                               
       &&Fast_STEP_VALUE, &&Fast_GLOBAL_STORE, &&Fast_RETURN_GLOBAL, &&Fast_DISCARD, &&Fast_SET_FLOAT,
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
-      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES};
-  static_assert(SCRIPT_FAST_CODES == 57 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES,
+      &&Fast_STRING_COMPARE};
+  static_assert(SCRIPT_FAST_CODES == 58 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;

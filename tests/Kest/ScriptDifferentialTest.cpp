@@ -390,6 +390,12 @@ class ProgramWriter {
       if (!strings.empty() && m_random.Percent(50)) {
         // A string variable tested against a literal or another one, as a script tests a name.
         const std::string other = m_random.Percent(60) ? Literal(Type::kString) : m_random.Pick(strings)->name;
+        if (m_random.Percent(30)) {
+          // Either of two names, or both, as a script accepts one of two words.
+          return "(" + m_random.Pick(strings)->name + compare + other + ")" + (m_random.Percent(50) ? " || " : " && ") +
+                 "(" + m_random.Pick(strings)->name + (m_random.Percent(50) ? " == " : " != ") +
+                 Literal(Type::kString) + ")";
+        }
         return m_random.Pick(strings)->name + compare + other;
       }
       return Expression(Type::kString, 1) + compare + Atom(Type::kString, 1);

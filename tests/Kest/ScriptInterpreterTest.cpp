@@ -246,6 +246,34 @@ const Program kPrograms[] = {
      " s = s + tick(); t = t + tick(); s = s + (i * 10) + tick(); }"
      " if (t == \"x371115\") s = s + 1000; return s; }",
      1132},
+    // A string global set by a called function to literals of several sizes, tested by the
+    // caller against literals and a variable; strings compared in compound conditions (numbers
+    // through the same forms); joined strings assigned to locals and globals.
+    {"a string global set by a called function",
+     "var mood = \"\"; function setMood(p) { if (p > 6) { mood = \"a mood past sixteen bytes\"; return 2; }"
+     " if (p > 3) { mood = \"calm\"; return 1; } if (p == 0) { mood = \"\"; return 0; } mood = \"grumpy\"; return 0; }"
+     " function f() { var n = 0; var want = \"calm\"; var last = \"x\"; for (var i = 0; i < 10; i++) { setMood(i);"
+     " if (mood == \"grumpy\") { n = n + 1; } else if (mood == want) { n = n + 10; } else if (mood != \"\") { n = n + 100; }"
+     " last = mood; } if (last == \"a mood past sixteen bytes\") n = n + 1000; return n; }",
+     1333},
+    {"strings compared in compound conditions",
+     "function kind(noun, verb) { if ((noun == \"key\") || (noun == \"lamp\")) return 1;"
+     " if ((noun == verb) && (verb != \"take\")) return 2; var both = 0; both = (noun == \"door\") && (verb == \"open\");"
+     " if (both) return 3; return 0; }"
+     " function f() { var s = 0; var n = 0; var a = 0; var b = 1; for (var i = 0; i < 6; i++) {"
+     " var noun = \"key\"; var verb = \"take\"; if (i == 1) noun = \"lamp\"; if (i == 2) { noun = \"rope\"; verb = \"rope\"; }"
+     " if (i == 3) { noun = \"take\"; } if (i == 4) { noun = \"door\"; verb = \"open\"; }"
+     " if (i == 5) { noun = \"a noun past sixteen bytes\"; verb = noun; } s = (s * 10) + kind(noun, verb);"
+     " if ((a == i) || (b == 3)) n++; a = a + 2; b = b + 1; } return (s * 10) + n; }",
+     1120322},
+    {"joined strings assigned to locals and globals",
+     "var label = \"start\"; function name(kind, n) { var full = kind + \"_many\"; if (n < 3) { full = kind + \"_\" + n; }"
+     " label = full + \"!\"; return 0; }"
+     " function f() { var n = 0; var got = \"\"; for (var i = 0; i < 5; i++) { name(\"coin\", i); got = label;"
+     " if (got == \"coin_many!\") n = n + 1; else if (got == \"coin_1!\") n = n + 10; if (label == \"coin_2!\") n = n + 100; }"
+     " got = \"a long string past sixteen bytes\"; got = got + \"x\"; label = got + \"\";"
+     " if (label == \"a long string past sixteen bytesx\") n = n + 1000; return n; }",
+     1112},
     {"a ULONG global stepped by a FLOAT in a called function",
      "var g = 1; var t = 0; function h() { g = g + 0.5; t = t + g; return 0; }"
      " function f() { for (var i = 0; i < 3; i++) { h(); } if (g == 2.5) return 1; if (g == 1) return 2 + t; return 100; }",
