@@ -5027,14 +5027,17 @@ enum class Go : u8 { Next, Dispatch, Moved, Leave, Returned, Follow, StepFailed,
 
 // Whether the moves of a flat plan must look at the budget, the stop flag and the frame list
 // (read again each time the run comes into the plan: a host function may set them).
+[[gnu::always_inline]] inline bool FlatChecked(const Run& r, const ScriptBlockPlan* flat) {
+  return r.engine->runBudget || r.engine->stopFlag || FlatFrameRoom(r) < flat->maxNest;
+}
 [[gnu::always_inline]] inline void EnterFlat(Run& r, ScriptBlockPlan* flat, u32 at) {
-  r.checked = r.engine->runBudget || r.engine->stopFlag || FlatFrameRoom(r) < flat->maxNest;
+  r.checked = FlatChecked(r, flat);
   r.flat = flat;
   InPlan(r, flat, at);
 }
 // EnterFlat at position at of the flat plan the run reads already.
 [[gnu::always_inline]] inline void StayFlat(Run& r, u32 at) {
-  r.checked = r.engine->runBudget || r.engine->stopFlag || FlatFrameRoom(r) < r.flat->maxNest;
+  r.checked = FlatChecked(r, r.flat);
   r.pc = at;
 }
 
