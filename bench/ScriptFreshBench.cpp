@@ -8,9 +8,10 @@
 // handed to calls, calls as whole loop conditions and in else-if chains, a chain of five calls,
 // integers scaled into a float total, nested whiles of several exits, a long straight body,
 // recursion that works on its locals after its calls, a flood fill and noughts and crosses on
-// the host's list, dice from a generator in a global, a ten-way dispatch, and a call of six
-// parameters. Each pair of rows (Kest_<row>, Lua_<row>) runs the same work, checked by its
-// answer first; compare their times.
+// the host's list, dice from a generator in a global, a ten-way dispatch, a call of six
+// parameters, a bisection in a call, guard clauses, and a float clock in a global. Each pair of
+// rows (Kest_<row>, Lua_<row>) runs the same work, checked by its answer first; compare their
+// times.
 #include <benchmark/benchmark.h>
 
 #include "ScriptLuaHarness.h"
@@ -1878,6 +1879,151 @@ function moods(n)
     }
     return (happy * 3) + calm;
 }
+
+// A square root by bisection in a called function, its loop a while with an if / else.
+function isqrt(v)
+{
+    var lo = 0;
+    var hi = v;
+    while (lo < hi)
+    {
+        var mid = (lo + hi + 1) / 2;
+        if ((mid * mid) <= v)
+        {
+            lo = mid;
+        }
+        else
+        {
+            hi = mid - 1;
+        }
+    }
+    return lo;
+}
+
+function roots(n)
+{
+    var s = 0;
+    for (var i = 1; i <= n; i++)
+    {
+        s = s + isqrt(i * 7);
+    }
+    return s;
+}
+
+// A string local set in an else-if chain, handed with a number to a function that answers by
+// comparing it with literals.
+function kindPoints(kind, level)
+{
+    if (kind == "coin")
+    {
+        return level;
+    }
+    else if (kind == "ruby")
+    {
+        return level * 5;
+    }
+    else if (kind == "map")
+    {
+        if (level > 3)
+        {
+            return 50;
+        }
+        return 20;
+    }
+    return 0;
+}
+
+function kindScores(n)
+{
+    var total = 0;
+    var kind = "coin";
+    for (var i = 0; i < n; i++)
+    {
+        var r = i - ((i / 7) * 7);
+        if (r < 3)
+        {
+            kind = "coin";
+        }
+        else if (r < 5)
+        {
+            kind = "ruby";
+        }
+        else if (r == 5)
+        {
+            kind = "map";
+        }
+        else
+        {
+            kind = "dust";
+        }
+        total = total + kindPoints(kind, r);
+    }
+    return total;
+}
+
+// Guard clauses of five parameters, one of them an `||`.
+function valid(a, b, c, d, e)
+{
+    if (a < 0)
+    {
+        return 0;
+    }
+    if ((b < a) || (b > 90))
+    {
+        return 0;
+    }
+    if ((c + d) > e)
+    {
+        return 0;
+    }
+    return a + b + c + d;
+}
+
+function guards(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var a = (i - ((i / 11) * 11)) - 2;
+        var b = i - ((i / 97) * 97);
+        s = s + valid(a, b, i - ((i / 13) * 13), 4, 15);
+    }
+    return s;
+}
+
+// A float clock and an integer count in globals, kept by a called function.
+var clock = 0.0;
+var ticks = 0;
+
+function advance(dt)
+{
+    clock = clock + dt;
+    if (clock >= 1.0)
+    {
+        clock = clock - 1.0;
+        ticks = ticks + 1;
+    }
+    return ticks;
+}
+
+function timer(n)
+{
+    clock = 0.0;
+    ticks = 0;
+    var last = 0;
+    for (var i = 0; i < n; i++)
+    {
+        if ((i - ((i / 3) * 3)) == 0)
+        {
+            last = advance(0.25);
+        }
+        else
+        {
+            last = advance(0.125);
+        }
+    }
+    return last;
+}
 )";
 
 // Lua as its users write it: local functions, '%' and '//', direct recursion.
@@ -3120,6 +3266,69 @@ local function moods(n)
   end
   return happy * 3 + calm
 end
+local function isqrt(v)
+  local lo, hi = 0, v
+  while lo < hi do
+    local mid = (lo + hi + 1) // 2
+    if mid * mid <= v then lo = mid else hi = mid - 1 end
+  end
+  return lo
+end
+local function roots(n)
+  local s = 0
+  for i = 1, n do s = s + isqrt(i * 7) end
+  return s
+end
+local function kindPoints(kind, level)
+  if kind == "coin" then return level
+  elseif kind == "ruby" then return level * 5
+  elseif kind == "map" then
+    if level > 3 then return 50 end
+    return 20
+  end
+  return 0
+end
+local function kindScores(n)
+  local total, kind = 0, "coin"
+  for i = 0, n - 1 do
+    local r = i % 7
+    if r < 3 then kind = "coin" elseif r < 5 then kind = "ruby" elseif r == 5 then kind = "map" else kind = "dust" end
+    total = total + kindPoints(kind, r)
+  end
+  return total
+end
+local function valid(a, b, c, d, e)
+  if a < 0 then return 0 end
+  if b < a or b > 90 then return 0 end
+  if c + d > e then return 0 end
+  return a + b + c + d
+end
+local function guards(n)
+  local s = 0
+  for i = 0, n - 1 do
+    local a = i % 11 - 2
+    local b = i % 97
+    s = s + valid(a, b, i % 13, 4, 15)
+  end
+  return s
+end
+local clock, ticks = 0.0, 0
+local function advance(dt)
+  clock = clock + dt
+  if clock >= 1.0 then
+    clock = clock - 1.0
+    ticks = ticks + 1
+  end
+  return ticks
+end
+local function timer(n)
+  clock, ticks = 0.0, 0
+  local last = 0
+  for i = 0, n - 1 do
+    if i % 3 == 0 then last = advance(0.25) else last = advance(0.125) end
+  end
+  return last
+end
 entries = {
   bubbleSort = bubbleSort, sieve = sieve, matrixIndex = matrixIndex, life = life, labels = labels,
   roomCodes = roomCodes, binaryMatches = binaryMatches, fizzCount = fizzCount, hanoi = hanoi,
@@ -3131,7 +3340,8 @@ entries = {
   mixedTotals = mixedTotals, huntAll = huntAll, blend = blend, walkTree = walkTree,
   classify = classify, playRounds = playRounds, flood = flood, diceGame = diceGame,
   ticTacToe = ticTacToe, events = events, triangle = triangle, matchSlots = matchSlots,
-  clicks = clicks, queueSim = queueSim, shop = shop, moods = moods,
+  clicks = clicks, queueSim = queueSim, shop = shop, moods = moods, roots = roots,
+  kindScores = kindScores, guards = guards, timer = timer,
 }
 )";
 
@@ -3167,6 +3377,8 @@ constexpr Row kRows[] = {
     {"TriangleFlagExit", "triangle", 1000},   {"StringParamsCompared", "matchSlots", 30000},
     {"HitTest6Params", "clicks", 50000},       {"QueueGlobals", "queueSim", 300000},
     {"ShopPrices", "shop", 300000},           {"MoodStrings", "moods", 200000},
+    {"BisectRoots", "roots", 20000},          {"KindScores", "kindScores", 100000},
+    {"GuardClauses5", "guards", 200000},      {"FloatTimer", "timer", 300000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = script_lua::RegisterRows<Kest, Lua>(kRows);
