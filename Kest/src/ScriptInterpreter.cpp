@@ -1566,6 +1566,7 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceInPlace = false;
   plan->atOnceTestTwo = {};
   plan->atOnceReturnTwo = {};
+  plan->atOnceTestSlots = false;
   if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
       plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
@@ -1625,6 +1626,9 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceInPlace = AtOnceInPlace(params, &test, returned);
   plan->atOnceTestTwo = TwoOperands(test);
   plan->atOnceReturnTwo = TwoOperands(returned);
+  plan->atOnceTestSlots = test.count == 2 && test.steps[0].kind == SCRIPT_STEP_SLOT &&
+                          test.steps[0].op == OP_ASSIGN && test.steps[1].kind == SCRIPT_STEP_SLOT &&
+                          (test.steps[1].op == OP_EQ || test.steps[1].op == OP_NE);
 }
 
 // The body plan of a function whose call, its ordered call slots on top, may end at once
@@ -1646,6 +1650,21 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
 }
 
 bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value);
+[[gnu::always_inline]] inline bool FastCompare(u32 op, const ScriptValue& left, const ScriptValue& right, u32* value);
+
+// The return a call's callee comes to past its if block when the condition is false
+// (ScriptAtOnceElse), made into the call's result on the values read as EndAtOnce reads them,
+// with the steps the callee's run up to it takes; false (nothing changed) when the budget lacks
+// them or the return is not of plain numbers (the call is then entered past that block).
+[[gnu::always_inline]] inline bool ElseReturned(const ScriptEngine* engine, ScriptValue* into, const ScriptValue* read,
+                                                const ScriptAtOnceElse& orElse, u32* budget) {
+  if ((engine->runBudget && *budget < orElse.steps) ||
+      !(orElse.record ? ReturnValue(into, read, *orElse.record) : ReturnSlot(into, read[orElse.slot]))) {
+    return false;
+  }
+  if (engine->runBudget) *budget -= orElse.steps;
+  return true;
+}
 
 // A call (from the run at depth, in a plan, its ordered call slots on top) of a function whose
 // body plan shows that it may end at once (AtOnceShape): a body that binds its values and
@@ -1656,12 +1675,14 @@ bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* ty
 // call could go otherwise; the call is then entered.
 // guardFalse (when not null) is set when the call is not ended because the condition is false.
 // The caller's slots are the count at callerSlots (its table's, or the fast run's); kPushed:
-// its ordered call slots were just pushed with the call (PushAndEnter), each a number.
+// its ordered call slots were just pushed with the call (PushAndEnter), each a number. orElse
+// (when not null): the return the body comes to when the condition is false, made at once too
+// when it can be (ElseReturned).
 template <bool kPushed = false>
 [[gnu::always_inline]] inline bool EndAtOnce(const ScriptEngine* engine, const ScriptInstance* instance,
                                              ScriptValue* callerSlots, u32 count, u32 depth, u32 lazyCount,
                                              const ScriptBlockPlan* plan, u32 ordered, u32* budget,
-                                             bool* guardFalse = nullptr) {
+                                             bool* guardFalse = nullptr, const ScriptAtOnceElse* orElse = nullptr) {
   const ScriptPlanFused& params = *plan->atOnceValues;
   const u32 values = params.count;
   const ScriptPlanFused* guard = plan->atOnceTest;
@@ -1706,24 +1727,6 @@ template <bool kPushed = false>
       }
     }
   }
-  if (guard) {
-    // (The block's plan fits these slots: CallShape saw to it.)
-    u8 type = SCRIPT_ULONG;
-    u32 value;
-    if (!TwoValue(read, plan->atOnceTestTwo, &value) && !FusedValue(read, *guard, &type, &value) &&
-        !FusedCompare(read, *guard, &type, &value)) {
-      return false;
-    }
-    if (PlanZero(type, value)) {
-      if (guardFalse) *guardFalse = true;
-      return false;
-    }
-    // (In place, the return reads the parameters only.)
-    if (guard->temp && !inPlace) {
-      aside[values].type = type;
-      aside[values].value = value;
-    }
-  }
   // The result refers to the caller's result slot (or is a slot of the body, which the return
   // frees).
   // (Made only when it is used: a slot whose address is taken is written out in full.)
@@ -1732,6 +1735,28 @@ template <bool kPushed = false>
   if (!inPlace && aside[0].type != SCRIPT_EXTERN) {
     ownResult = ScriptValue{aside[0].type, aside[0].value, nullptr, nullptr};
     into = &ownResult;
+  }
+  if (guard) {
+    // (The block's plan fits these slots: CallShape saw to it.)
+    u8 type = SCRIPT_ULONG;
+    u32 value;
+    // (Two strings are compared where they lie: past the numbers' short form, before their steps.)
+    if (!TwoValue(read, plan->atOnceTestTwo, &value) &&
+        !(plan->atOnceTestSlots && read[guard->steps[0].value].type == SCRIPT_STRING &&
+          FastCompare(guard->steps[1].op, read[guard->steps[0].value], read[guard->steps[1].value], &value)) &&
+        !FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) {
+      return false;
+    }
+    if (PlanZero(type, value)) {
+      if (orElse && orElse->steps != 0 && ElseReturned(engine, into, read, *orElse, budget)) return true;
+      if (guardFalse) *guardFalse = true;
+      return false;
+    }
+    // (In place, the return reads the parameters only.)
+    if (guard->temp && !inPlace) {
+      aside[values].type = type;
+      aside[values].value = value;
+    }
   }
   // (A FLOAT result slot converts: ReturnValue's.)
   u32 result;
@@ -4369,6 +4394,28 @@ ScriptFlatMove PastGuard(const ScriptBlockPlan* flat, const ScriptBlockPlan* atO
                         in.deepest > out.deepest ? in.deepest : out.deepest};
 }
 
+// The return a call's callee comes to past its first if block when the condition is false
+// (ScriptFastCallee::orElse), found along with the move there (site.pastGuard): the flat plan's
+// RETURN at that move's target, of a value read from the parameters alone; the steps of the
+// entry, that move and the return's. None when the move needs deeper room than the block's entry
+// (EndAtOnce holds room for the body and the block) or the return is anything else.
+ScriptAtOnceElse AtOnceElse(const ScriptBlockPlan* flat, const ScriptFastCallee& site) {
+  const ScriptFlatMove& move = site.pastGuard;
+  if (!site.atOnce || move.target == kNone || move.target >= flat->fast.count || move.deepest > 1 ||
+      move.steps > kNone / 2 - site.steps) {
+    return {};
+  }
+  const ScriptFastOp& op = flat->fast.items[move.target];
+  const u32 values = site.atOnce->atOnceValues->count;
+  if (op.code != SCRIPT_FAST_RETURN || op.fused == kNone) return {};
+  const u32 steps = site.steps + move.steps + 1;
+  if (op.keeps) return op.b >= 1 && op.b < values ? ScriptAtOnceElse{nullptr, op.b, steps} : ScriptAtOnceElse{};
+  if (op.fused >= flat->fused.count) return {};
+  const ScriptPlanFused& record = flat->fused.items[op.fused];
+  if (!ReadsBelow(record, values) || !ReadsWithin(record, 1, values)) return {};
+  return ScriptAtOnceElse{&record, 0, steps};
+}
+
 // Whether a call entered may take its callee's move past the if block (PastGuard) at once, as
 // the fast run would take the two moves it stands for one after the other (FlatRun::Fits each):
 // the steps of both within the budget and the frames the deeper needs released ones. The entry's
@@ -4453,6 +4500,7 @@ template <bool kMapped>
   if (!site.atOnceKnown) {
     site.atOnce = AtOnceShape(callee, ordered, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
+    site.orElse = AtOnceElse(flat, site);
     site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
                   site.values->count <= SCRIPT_CALL_VALUES_MAX && op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
@@ -4463,7 +4511,7 @@ template <bool kMapped>
   bool guardFalse = false;
   // (Mapped: ended on the gathered slots, its result then put in the call's result slot.)
   if (site.atOnce && EndAtOnce(engine, instance, kMapped ? gathered : callerSlots, kMapped ? ordered : callerCount,
-                               depth, lazy, site.atOnce, ordered, left, &guardFalse)) {
+                               depth, lazy, site.atOnce, ordered, left, &guardFalse, &site.orElse)) {
     if constexpr (kMapped) {
       callerSlots[base].type = gathered[0].type;
       callerSlots[base].value = gathered[0].value;
@@ -4822,9 +4870,9 @@ template <bool kStrings>
     // (EndAtOnce<true> reads numbers only; strings are read where they lie, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
         (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                         site.atOnce, op.b, left, &guardFalse)
+                                         site.atOnce, op.b, left, &guardFalse, &site.orElse)
                              : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
-                                               lazy, site.atOnce, op.b, left, &guardFalse))) {
+                                               lazy, site.atOnce, op.b, left, &guardFalse, &site.orElse))) {
       // The lent slots left unassigned, for the call's pops that follow (the call's move takes
       // nothing: ScriptFastCallee::direct).
       if (kStrings && lent) DropBorrowed(top, lent);
