@@ -2292,6 +2292,21 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return FastCompare(op, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, literal}, value);
 }
 
+// SlotLiteralCompared for the literal of variable b of an op whose plan knows its length
+// (known: 1 + it; 0: not known): a slot holding a short string of its own is decided by the
+// lengths first, the literal's text read only when they are alike.
+[[gnu::always_inline]] inline bool SlotLiteralKnown(u32 op, const ScriptValue& slot, ScriptVariable* const* variables,
+                                                    u32 b, u32 known, u32* value) {
+  if (known != 0 && slot.type == SCRIPT_STRING && slot.value < SCRIPT_STEP_BYTES &&
+      !(slot.variable && slot.variable->constType)) {
+    const u32 length = slot.string ? slot.value : 0;
+    const bool equal = length + 1 == known && TextsEqual(slot.string, variables[b]->constString, length);
+    *value = (op == OP_EQ) == equal ? 1u : 0u;
+    return true;
+  }
+  return SlotLiteralCompared(op, slot, variables[b], value);
+}
+
 // The value (1 or 0) of slot a (op.oper) slot b, a form's operands, on strings (FastCompare) in
 // line; kNone for anything else.
 [[gnu::always_inline]] inline u32 StringsCompared(const ScriptValue* slots, const ScriptFastOp& op) {
@@ -3259,9 +3274,10 @@ constexpr u8 kRetraces = 4;
 [[gnu::always_inline]] inline u32 FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
   const ScriptValue& slot = run.m_slots[op.fused];
-  ScriptVariable* literal = variables[op.b];
   u32 value;
-  if (run.m_count != at || run.m_room - at < 2 || !SlotLiteralCompared(op.oper, slot, literal, &value)) return kNone;
+  if (run.m_count != at || run.m_room - at < 2 || !SlotLiteralKnown(op.oper, slot, variables, op.b, op.third, &value)) {
+    return kNone;
+  }
   const bool leaves = value == 0 && op.leave.target != kNone && run.Fits(op.leave);
   if (leaves && op.leave.cutTo <= at) return run.Take(op.leave);
   run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
@@ -3280,7 +3296,7 @@ constexpr u8 kRetraces = 4;
   u32 value;
   if (run.m_count != at || run.m_room - at < 2 ||
       !(op.keeps ? FastCompare(op.oper, slot, run.m_slots[op.b], &value)
-                 : SlotLiteralCompared(op.oper, slot, variables[op.b], &value))) {
+                 : SlotLiteralKnown(op.oper, slot, variables, op.b, op.third, &value))) {
     return false;
   }
   run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
@@ -4797,8 +4813,10 @@ template <bool kStrings>
   ScriptValue* top = slots + base;
   bool strings = false;
   // (kStrings) The values pushed as the caller's strings where they lie (bit i: value i), lent
-  // only to a call entered now, whose table is found first.
+  // only to a call entered now, whose table is found first; copied: a string value was pushed as
+  // a copy instead.
   u32 lent = 0;
+  bool copied = false;
   ScriptSlotTable* table = nullptr;
   u32 i = 0;
   if constexpr (kStrings) {
@@ -4824,7 +4842,7 @@ template <bool kStrings>
           continue;
         }
         if (literal ? PushedLiteral(top, room - base, i, v, constant, base) : PushedCopy(source, &top[i])) {
-          strings = true;
+          strings = copied = true;
           continue;
         }
       }
@@ -4898,16 +4916,20 @@ template <bool kStrings>
   const ScriptValue* values = slots + callBase;
   ScriptValue* bound = table->slots.items;
   bound[0] = ScriptValue{SCRIPT_EXTERN, callBase, nullptr, site.bound[0]};
+  // (kStrings) When every string value was lent (each a short text of a borrowable parameter,
+  // and the values are the call's own), each is bound where it lies as BorrowedStrings binds it,
+  // in the same pass: its text is not looked at again.
+  const bool lentOnly = kStrings && !copied && n == op.b;
   for (u32 i = 1; i < binds; ++i) {
     if constexpr (kStrings) {
-      bound[i] = ScriptValue{values[i].type, values[i].value, nullptr, site.bound[i]};
+      bound[i] = ScriptValue{values[i].type, values[i].value, lentOnly ? values[i].string : nullptr, site.bound[i]};
     } else {
       bound[i] = values[i];
       bound[i].variable = site.bound[i];
     }
   }
-  u32 borrowed = 0;
-  if (strings && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
+  u32 borrowed = lentOnly ? lent & ~1u : 0;
+  if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
     return call;
   }
