@@ -1669,6 +1669,28 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       1000},
+      // strings handed to functions that end at once whichever way their first condition goes
+      // (the return after it of a parameter, of an expression, into a FLOAT), compared with each
+      // other and with literals of lengths alike and not, from locals set in an else-if chain
+      {"names",
+      "var kept = 0.0;\n"
+      "function same(a, b) { if (a == b) { return 1; } return 0; }\n"
+      "function other(a, b, n) { if (a != b) return n + 2; return n; }\n"
+      "function tagged(a, n) { if (a == \"lamp\") { return n * 3; } return n - 1; }\n"
+      "function names(n) {\n"
+      "  var s = 0;\n"
+      "  var have = \"key\";\n"
+      "  for (var i = 0; i < n; i++) {\n"
+      "    var k = i - ((i / 4) * 4);\n"
+      "    if (k == 0) { have = \"lamp\"; } else if (k == 1) { have = \"key\"; } else if (k == 2) { have = \"\"; }\n"
+      "    else { have = \"door\"; }\n"
+      "    s = s + (same(have, \"key\") * 2) + other(\"lamp\", have, i) + tagged(have, k);\n"
+      "    if (same(have, have)) { s++; }\n"
+      "    kept = other(have, \"door\", 0.5);\n"
+      "  }\n"
+      "  return s;\n"
+      "}\n",
+      500},
       // remainders of a slot by a literal and by a slot, pushed, assigned and tested (one right
       // after its declaration), then by a FLOAT and by a ULONG zero, which the handlers meet
       {"rem",
