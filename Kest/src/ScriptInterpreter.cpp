@@ -1675,7 +1675,8 @@ bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* ty
 // call could go otherwise; the call is then entered.
 // guardFalse (when not null) is set when the call is not ended because the condition is false.
 // The caller's slots are the count at callerSlots (its table's, or the fast run's); kPushed:
-// its ordered call slots were just pushed with the call (PushAndEnter), each a number. orElse
+// its ordered call slots were just pushed with the call (PushAndEnter), each a number or a short
+// string lent where it lies (LentString). orElse
 // (when not null): the return the body comes to when the condition is false, made at once too
 // when it can be (ElseReturned).
 template <bool kPushed = false>
@@ -4885,9 +4886,10 @@ template <bool kStrings>
   bool guardFalse = false;
   // (Laid out apart: the calls entered without it keep their registers.)
   if (site.atOnce) [[unlikely]] {
-    // (EndAtOnce<true> reads numbers only; strings are read where they lie, as EnterCall does.)
+    // (EndAtOnce<true> reads numbers and short strings lent where they lie, both as just pushed;
+    // a string copied for its push is read where it lies, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
-        (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+        (kStrings && copied ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
                                          site.atOnce, op.b, left, &guardFalse, &site.orElse)
                              : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
                                                lazy, site.atOnce, op.b, left, &guardFalse, &site.orElse))) {
