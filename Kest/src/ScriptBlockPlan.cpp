@@ -1277,6 +1277,8 @@ void FuseStringSet(const ScriptFunctionRecord* function, const ScriptBlockPlan* 
   set.b = ops[k + 1].b;
   set.target = ops[k + 4].a;
   set.next = ops[k + 5].next;
+  // (Its temporaries alone pushed: the literal's length known, it may be written in place.)
+  set.third = plan->fused.items[ops[k].fused].count == 2 ? KnownLength(function, set.b) : 0;
   ops[k] = set;
 }
 

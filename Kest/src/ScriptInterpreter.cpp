@@ -2898,11 +2898,12 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
 
 // FastStringSet's common case in the fast loop itself: no variable declared, and a literal
 // shorter than kShortText written over such a string of a plain slot (their blocks are of one
-// size), as CopyInPlace writes it. Anything else goes to FastStringSet.
+// size), as CopyInPlace writes it. Anything else goes to FastStringSet. (The plan knows both
+// when the op's third is 1 + the literal's length, which is then not read again.)
 [[gnu::always_inline]] inline bool ShortStringSet(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
-                                                  const ScriptPlanFused& pushed, ScriptVariable* const* variables) {
-  return pushed.count == 2 && count == op.a - 2 && room - count >= 3 &&
-         ShortLiteralInPlace(slots[op.target], variables[op.b]);
+                                                  ScriptVariable* const* variables) {
+  return op.third != 0 && count == op.a - 2 && room - count >= 3 &&
+         ShortTextInPlace(slots[op.target], variables[op.b]->constString, op.third - 1);
 }
 
 // A string literal assigned to a global through a temporary, as GLOBAL_STRING's instructions do
@@ -3625,7 +3626,7 @@ Fast_RETURN_GLOBAL:                                                             
 #define KEST_FAST_STRINGS()                                                                                       \
 Fast_STRING_SET:                                                                                                  \
   if (run.Fits(op->next) &&                                                                                       \
-      ShortStringSet(run.m_slots, run.m_count, run.m_room, *op, records[op->fused], variables)) {                 \
+      ShortStringSet(run.m_slots, run.m_count, run.m_room, *op, variables)) {                 \
     KEST_FAST_NEXT();                                                                                             \
   }                                                                                                               \
   KEST_FAST_COUNTED(FastStringSet);                                                                               \
