@@ -1246,6 +1246,14 @@ bool StringLiteral(const ScriptFunctionRecord* function, u32 index) {
   return index < function->variables.count && function->variables.items[index]->constType == SCRIPT_STRING;
 }
 
+// 1 + the length of a string literal (StringLiteral) that a comparison reads in line, so that the
+// lengths decide first (ScriptFastOp::third); 0 for one that is not.
+u32 KnownLength(const ScriptFunctionRecord* function, u32 index) {
+  const ScriptVariable* literal = function->variables.items[index];
+  if (literal->constValue >= SCRIPT_STEP_BYTES) return 0;
+  return 1 + (literal->constString ? literal->constValue : 0);
+}
+
 // A string literal assigned to a slot below the statement's two temporaries (the push of the
 // variables declared and the temporaries, the literal's declaration, its assignment to the
 // temporary, the pops and the temporary's assignment to the slot) becomes one STRING_SET at k,
@@ -1269,6 +1277,8 @@ void FuseStringSet(const ScriptFunctionRecord* function, const ScriptBlockPlan* 
   set.b = ops[k + 1].b;
   set.target = ops[k + 4].a;
   set.next = ops[k + 5].next;
+  // (Its temporaries alone pushed: the literal's length known, it may be written in place.)
+  set.third = plan->fused.items[ops[k].fused].count == 2 ? KnownLength(function, set.b) : 0;
   ops[k] = set;
 }
 
@@ -1322,6 +1332,7 @@ void FuseStringTest(const ScriptFunctionRecord* function, ScriptFastOp* ops, u32
   test.oper = static_cast<u8>(compare.target);
   test.next = ops[k + 4].next;
   test.leave = ops[k + 4].leave;
+  test.third = KnownLength(function, test.b);
   ops[k] = test;
 }
 
@@ -1347,6 +1358,7 @@ void FuseStringCompare(const ScriptFunctionRecord* function, ScriptFastOp* ops, 
   op.fused = ops[k].a;
   op.oper = static_cast<u8>(compare.target);
   op.next = compare.next;
+  op.third = literal ? KnownLength(function, op.b) : 0;
   ops[k] = op;
 }
 

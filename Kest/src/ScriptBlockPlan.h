@@ -398,13 +398,25 @@ struct ScriptFastOp {
   u8 oper2 = 0;         // SHORT forms: the second operator, ...
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
   u8 storeFlags = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
-  u32 third = 0;        // ... and the third operand; CALL_VALUES: see ScriptCallPushes
+  u32 third = 0;        // ... and the third operand; CALL_VALUES: see ScriptCallPushes;
+                        // STRING_TEST, STRING_COMPARE of a literal: 1 + its length when it is
+                        // compared in line (0: not); STRING_SET: the same, when the op pushes
+                        // the statement's two temporaries alone
   u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
 static_assert(sizeof(ScriptFastOp) == 64);
 
 // Most values pushed with their call (a longer call pushes them one by one).
 constexpr u32 SCRIPT_CALL_VALUES_MAX = 16;
+
+// The return a call ended at once comes to when its callee's first condition is false (the
+// interpreter's AtOnceElse): its value's fused record in the callee's flat plan, or (record null)
+// the slot it returns; the budget's steps the callee's run takes up to and with it (0: none).
+struct ScriptAtOnceElse {
+  const ScriptPlanFused* record = nullptr;
+  u32 slot = 0;
+  u32 steps = 0;
+};
 
 // What a CALL of a flat plan's fast run knows of its callee, found on the first call made once
 // the callee's plans are built (the interpreter's EnterCall), so that later calls look nothing
@@ -426,6 +438,9 @@ struct ScriptFastCallee {
   // atOnce): the moves of the callee's flat plan into that if block and out of it as the false
   // condition leaves it, as one (target -1: none), taken at once instead of testing it again.
   ScriptFlatMove pastGuard{0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  // For such a call whose callee's body returns right after that if block ("if (c) return x;
+  // return y;"): the return the false condition comes to, made at once too (steps 0: none).
+  ScriptAtOnceElse orElse{};
   // Each value is bound from the call slot of its own number (0 the result, then the
   // parameters in order).
   bool inOrder = false;
@@ -700,6 +715,8 @@ struct ScriptBlockPlan {
   // The condition and the return in the short forms of ULONG operands, when they are.
   ScriptTwoOperands atOnceTestTwo;
   ScriptTwoOperands atOnceReturnTwo;
+  // The condition compares two slots (== or !=), which may hold strings.
+  bool atOnceTestSlots;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a

@@ -1566,6 +1566,7 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceInPlace = false;
   plan->atOnceTestTwo = {};
   plan->atOnceReturnTwo = {};
+  plan->atOnceTestSlots = false;
   if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
       plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
@@ -1625,6 +1626,9 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceInPlace = AtOnceInPlace(params, &test, returned);
   plan->atOnceTestTwo = TwoOperands(test);
   plan->atOnceReturnTwo = TwoOperands(returned);
+  plan->atOnceTestSlots = test.count == 2 && test.steps[0].kind == SCRIPT_STEP_SLOT &&
+                          test.steps[0].op == OP_ASSIGN && test.steps[1].kind == SCRIPT_STEP_SLOT &&
+                          (test.steps[1].op == OP_EQ || test.steps[1].op == OP_NE);
 }
 
 // The body plan of a function whose call, its ordered call slots on top, may end at once
@@ -1646,6 +1650,21 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
 }
 
 bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value);
+[[gnu::always_inline]] inline bool FastCompare(u32 op, const ScriptValue& left, const ScriptValue& right, u32* value);
+
+// The return a call's callee comes to past its if block when the condition is false
+// (ScriptAtOnceElse), made into the call's result on the values read as EndAtOnce reads them,
+// with the steps the callee's run up to it takes; false (nothing changed) when the budget lacks
+// them or the return is not of plain numbers (the call is then entered past that block).
+[[gnu::always_inline]] inline bool ElseReturned(const ScriptEngine* engine, ScriptValue* into, const ScriptValue* read,
+                                                const ScriptAtOnceElse& orElse, u32* budget) {
+  if ((engine->runBudget && *budget < orElse.steps) ||
+      !(orElse.record ? ReturnValue(into, read, *orElse.record) : ReturnSlot(into, read[orElse.slot]))) {
+    return false;
+  }
+  if (engine->runBudget) *budget -= orElse.steps;
+  return true;
+}
 
 // A call (from the run at depth, in a plan, its ordered call slots on top) of a function whose
 // body plan shows that it may end at once (AtOnceShape): a body that binds its values and
@@ -1656,12 +1675,15 @@ bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* ty
 // call could go otherwise; the call is then entered.
 // guardFalse (when not null) is set when the call is not ended because the condition is false.
 // The caller's slots are the count at callerSlots (its table's, or the fast run's); kPushed:
-// its ordered call slots were just pushed with the call (PushAndEnter), each a number.
+// its ordered call slots were just pushed with the call (PushAndEnter), each a number or a short
+// string lent where it lies (LentString). orElse
+// (when not null): the return the body comes to when the condition is false, made at once too
+// when it can be (ElseReturned).
 template <bool kPushed = false>
 [[gnu::always_inline]] inline bool EndAtOnce(const ScriptEngine* engine, const ScriptInstance* instance,
                                              ScriptValue* callerSlots, u32 count, u32 depth, u32 lazyCount,
                                              const ScriptBlockPlan* plan, u32 ordered, u32* budget,
-                                             bool* guardFalse = nullptr) {
+                                             bool* guardFalse = nullptr, const ScriptAtOnceElse* orElse = nullptr) {
   const ScriptPlanFused& params = *plan->atOnceValues;
   const u32 values = params.count;
   const ScriptPlanFused* guard = plan->atOnceTest;
@@ -1706,24 +1728,6 @@ template <bool kPushed = false>
       }
     }
   }
-  if (guard) {
-    // (The block's plan fits these slots: CallShape saw to it.)
-    u8 type = SCRIPT_ULONG;
-    u32 value;
-    if (!TwoValue(read, plan->atOnceTestTwo, &value) && !FusedValue(read, *guard, &type, &value) &&
-        !FusedCompare(read, *guard, &type, &value)) {
-      return false;
-    }
-    if (PlanZero(type, value)) {
-      if (guardFalse) *guardFalse = true;
-      return false;
-    }
-    // (In place, the return reads the parameters only.)
-    if (guard->temp && !inPlace) {
-      aside[values].type = type;
-      aside[values].value = value;
-    }
-  }
   // The result refers to the caller's result slot (or is a slot of the body, which the return
   // frees).
   // (Made only when it is used: a slot whose address is taken is written out in full.)
@@ -1732,6 +1736,28 @@ template <bool kPushed = false>
   if (!inPlace && aside[0].type != SCRIPT_EXTERN) {
     ownResult = ScriptValue{aside[0].type, aside[0].value, nullptr, nullptr};
     into = &ownResult;
+  }
+  if (guard) {
+    // (The block's plan fits these slots: CallShape saw to it.)
+    u8 type = SCRIPT_ULONG;
+    u32 value;
+    // (Two strings are compared where they lie: past the numbers' short form, before their steps.)
+    if (!TwoValue(read, plan->atOnceTestTwo, &value) &&
+        !(plan->atOnceTestSlots && read[guard->steps[0].value].type == SCRIPT_STRING &&
+          FastCompare(guard->steps[1].op, read[guard->steps[0].value], read[guard->steps[1].value], &value)) &&
+        !FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) {
+      return false;
+    }
+    if (PlanZero(type, value)) {
+      if (orElse && orElse->steps != 0 && ElseReturned(engine, into, read, *orElse, budget)) return true;
+      if (guardFalse) *guardFalse = true;
+      return false;
+    }
+    // (In place, the return reads the parameters only.)
+    if (guard->temp && !inPlace) {
+      aside[values].type = type;
+      aside[values].value = value;
+    }
   }
   // (A FLOAT result slot converts: ReturnValue's.)
   u32 result;
@@ -2265,6 +2291,21 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
     return true;
   }
   return FastCompare(op, slot, ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, literal}, value);
+}
+
+// SlotLiteralCompared for the literal of variable b of an op whose plan knows its length
+// (known: 1 + it; 0: not known): a slot holding a short string of its own is decided by the
+// lengths first, the literal's text read only when they are alike.
+[[gnu::always_inline]] inline bool SlotLiteralKnown(u32 op, const ScriptValue& slot, ScriptVariable* const* variables,
+                                                    u32 b, u32 known, u32* value) {
+  if (known != 0 && slot.type == SCRIPT_STRING && slot.value < SCRIPT_STEP_BYTES &&
+      !(slot.variable && slot.variable->constType)) {
+    const u32 length = slot.string ? slot.value : 0;
+    const bool equal = length + 1 == known && TextsEqual(slot.string, variables[b]->constString, length);
+    *value = (op == OP_EQ) == equal ? 1u : 0u;
+    return true;
+  }
+  return SlotLiteralCompared(op, slot, variables[b], value);
 }
 
 // The value (1 or 0) of slot a (op.oper) slot b, a form's operands, on strings (FastCompare) in
@@ -2857,11 +2898,12 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
 
 // FastStringSet's common case in the fast loop itself: no variable declared, and a literal
 // shorter than kShortText written over such a string of a plain slot (their blocks are of one
-// size), as CopyInPlace writes it. Anything else goes to FastStringSet.
+// size), as CopyInPlace writes it. Anything else goes to FastStringSet. (The plan knows both
+// when the op's third is 1 + the literal's length, which is then not read again.)
 [[gnu::always_inline]] inline bool ShortStringSet(ScriptValue* slots, u32 count, u32 room, const ScriptFastOp& op,
-                                                  const ScriptPlanFused& pushed, ScriptVariable* const* variables) {
-  return pushed.count == 2 && count == op.a - 2 && room - count >= 3 &&
-         ShortLiteralInPlace(slots[op.target], variables[op.b]);
+                                                  ScriptVariable* const* variables) {
+  return op.third != 0 && count == op.a - 2 && room - count >= 3 &&
+         ShortTextInPlace(slots[op.target], variables[op.b]->constString, op.third - 1);
 }
 
 // A string literal assigned to a global through a temporary, as GLOBAL_STRING's instructions do
@@ -3234,9 +3276,10 @@ constexpr u8 kRetraces = 4;
 [[gnu::always_inline]] inline u32 FastStringTest(FlatRun& run, const ScriptFastOp& op, ScriptVariable* const* variables) {
   const u32 at = op.a;
   const ScriptValue& slot = run.m_slots[op.fused];
-  ScriptVariable* literal = variables[op.b];
   u32 value;
-  if (run.m_count != at || run.m_room - at < 2 || !SlotLiteralCompared(op.oper, slot, literal, &value)) return kNone;
+  if (run.m_count != at || run.m_room - at < 2 || !SlotLiteralKnown(op.oper, slot, variables, op.b, op.third, &value)) {
+    return kNone;
+  }
   const bool leaves = value == 0 && op.leave.target != kNone && run.Fits(op.leave);
   if (leaves && op.leave.cutTo <= at) return run.Take(op.leave);
   run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
@@ -3255,7 +3298,7 @@ constexpr u8 kRetraces = 4;
   u32 value;
   if (run.m_count != at || run.m_room - at < 2 ||
       !(op.keeps ? FastCompare(op.oper, slot, run.m_slots[op.b], &value)
-                 : SlotLiteralCompared(op.oper, slot, variables[op.b], &value))) {
+                 : SlotLiteralKnown(op.oper, slot, variables, op.b, op.third, &value))) {
     return false;
   }
   run.Push(ScriptValue{SCRIPT_ULONG, value, nullptr, variables[op.target]});
@@ -3583,7 +3626,7 @@ Fast_RETURN_GLOBAL:                                                             
 #define KEST_FAST_STRINGS()                                                                                       \
 Fast_STRING_SET:                                                                                                  \
   if (run.Fits(op->next) &&                                                                                       \
-      ShortStringSet(run.m_slots, run.m_count, run.m_room, *op, records[op->fused], variables)) {                 \
+      ShortStringSet(run.m_slots, run.m_count, run.m_room, *op, variables)) {                 \
     KEST_FAST_NEXT();                                                                                             \
   }                                                                                                               \
   KEST_FAST_COUNTED(FastStringSet);                                                                               \
@@ -4369,6 +4412,28 @@ ScriptFlatMove PastGuard(const ScriptBlockPlan* flat, const ScriptBlockPlan* atO
                         in.deepest > out.deepest ? in.deepest : out.deepest};
 }
 
+// The return a call's callee comes to past its first if block when the condition is false
+// (ScriptFastCallee::orElse), found along with the move there (site.pastGuard): the flat plan's
+// RETURN at that move's target, of a value read from the parameters alone; the steps of the
+// entry, that move and the return's. None when the move needs deeper room than the block's entry
+// (EndAtOnce holds room for the body and the block) or the return is anything else.
+ScriptAtOnceElse AtOnceElse(const ScriptBlockPlan* flat, const ScriptFastCallee& site) {
+  const ScriptFlatMove& move = site.pastGuard;
+  if (!site.atOnce || move.target == kNone || move.target >= flat->fast.count || move.deepest > 1 ||
+      move.steps > kNone / 2 - site.steps) {
+    return {};
+  }
+  const ScriptFastOp& op = flat->fast.items[move.target];
+  const u32 values = site.atOnce->atOnceValues->count;
+  if (op.code != SCRIPT_FAST_RETURN || op.fused == kNone) return {};
+  const u32 steps = site.steps + move.steps + 1;
+  if (op.keeps) return op.b >= 1 && op.b < values ? ScriptAtOnceElse{nullptr, op.b, steps} : ScriptAtOnceElse{};
+  if (op.fused >= flat->fused.count) return {};
+  const ScriptPlanFused& record = flat->fused.items[op.fused];
+  if (!ReadsBelow(record, values) || !ReadsWithin(record, 1, values)) return {};
+  return ScriptAtOnceElse{&record, 0, steps};
+}
+
 // Whether a call entered may take its callee's move past the if block (PastGuard) at once, as
 // the fast run would take the two moves it stands for one after the other (FlatRun::Fits each):
 // the steps of both within the budget and the frames the deeper needs released ones. The entry's
@@ -4453,6 +4518,7 @@ template <bool kMapped>
   if (!site.atOnceKnown) {
     site.atOnce = AtOnceShape(callee, ordered, &site.atOnceKnown);
     site.pastGuard = PastGuard(flat, site.atOnce);
+    site.orElse = AtOnceElse(flat, site);
     site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
                   site.values->count <= SCRIPT_CALL_VALUES_MAX && op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
@@ -4463,7 +4529,7 @@ template <bool kMapped>
   bool guardFalse = false;
   // (Mapped: ended on the gathered slots, its result then put in the call's result slot.)
   if (site.atOnce && EndAtOnce(engine, instance, kMapped ? gathered : callerSlots, kMapped ? ordered : callerCount,
-                               depth, lazy, site.atOnce, ordered, left, &guardFalse)) {
+                               depth, lazy, site.atOnce, ordered, left, &guardFalse, &site.orElse)) {
     if constexpr (kMapped) {
       callerSlots[base].type = gathered[0].type;
       callerSlots[base].value = gathered[0].value;
@@ -4749,8 +4815,10 @@ template <bool kStrings>
   ScriptValue* top = slots + base;
   bool strings = false;
   // (kStrings) The values pushed as the caller's strings where they lie (bit i: value i), lent
-  // only to a call entered now, whose table is found first.
+  // only to a call entered now, whose table is found first; copied: a string value was pushed as
+  // a copy instead.
   u32 lent = 0;
+  bool copied = false;
   ScriptSlotTable* table = nullptr;
   u32 i = 0;
   if constexpr (kStrings) {
@@ -4776,7 +4844,7 @@ template <bool kStrings>
           continue;
         }
         if (literal ? PushedLiteral(top, room - base, i, v, constant, base) : PushedCopy(source, &top[i])) {
-          strings = true;
+          strings = copied = true;
           continue;
         }
       }
@@ -4819,12 +4887,13 @@ template <bool kStrings>
   bool guardFalse = false;
   // (Laid out apart: the calls entered without it keep their registers.)
   if (site.atOnce) [[unlikely]] {
-    // (EndAtOnce<true> reads numbers only; strings are read where they lie, as EnterCall does.)
+    // (EndAtOnce<true> reads numbers and short strings lent where they lie, both as just pushed;
+    // a string copied for its push is read where it lies, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
-        (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                         site.atOnce, op.b, left, &guardFalse)
+        (kStrings && copied ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                         site.atOnce, op.b, left, &guardFalse, &site.orElse)
                              : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
-                                               lazy, site.atOnce, op.b, left, &guardFalse))) {
+                                               lazy, site.atOnce, op.b, left, &guardFalse, &site.orElse))) {
       // The lent slots left unassigned, for the call's pops that follow (the call's move takes
       // nothing: ScriptFastCallee::direct).
       if (kStrings && lent) DropBorrowed(top, lent);
@@ -4850,16 +4919,20 @@ template <bool kStrings>
   const ScriptValue* values = slots + callBase;
   ScriptValue* bound = table->slots.items;
   bound[0] = ScriptValue{SCRIPT_EXTERN, callBase, nullptr, site.bound[0]};
+  // (kStrings) When every string value was lent (each a short text of a borrowable parameter,
+  // and the values are the call's own), each is bound where it lies as BorrowedStrings binds it,
+  // in the same pass: its text is not looked at again.
+  const bool lentOnly = kStrings && !copied && n == op.b;
   for (u32 i = 1; i < binds; ++i) {
     if constexpr (kStrings) {
-      bound[i] = ScriptValue{values[i].type, values[i].value, nullptr, site.bound[i]};
+      bound[i] = ScriptValue{values[i].type, values[i].value, lentOnly ? values[i].string : nullptr, site.bound[i]};
     } else {
       bound[i] = values[i];
       bound[i].variable = site.bound[i];
     }
   }
-  u32 borrowed = 0;
-  if (strings && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
+  u32 borrowed = lentOnly ? lent & ~1u : 0;
+  if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
     return call;
   }

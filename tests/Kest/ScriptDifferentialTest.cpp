@@ -770,7 +770,7 @@ class ProgramWriter {
     m_out += std::string(exported ? "export " : "") + "function " + f.name + "(" + list + ") {\n";
     m_scopes.push_back(params);
     // Small functions as scripts write them, which calls may run without their frames: a bare
-    // "return", or a first statement "if (condition) return value;".
+    // "return", or a first statement "if (condition) return value;", alone or before the return.
     const u32 shape = m_random.Below(100);
     if (shape < 15 && !f.recursive) {
       Line("return " + Expression(f.result, 0) + ";");
@@ -783,6 +783,13 @@ class ProgramWriter {
       const bool braces = m_random.Percent(50);
       Line("if (" + Condition() + ")" + (braces ? " { " : " ") + "return " + Expression(f.result, 0) + ";" +
            (braces ? " }" : ""));
+      if (shape < 22 && !f.recursive) {
+        Line("return " + Expression(f.result, 0) + ";");
+        m_scopes.pop_back();
+        m_out += "}\n";
+        m_context.function = -1;
+        return;
+      }
     }
     Statements(1 + m_random.Below(m_context.parent ? 2 : 3));
     if (f.recursive) Recursion();
@@ -950,10 +957,18 @@ class ProgramWriter {
              "\n  var left = q10b(d - 1, acc);\n  return q10b(d - 1, left);\n}\n";
     m_out += "function q10b(d, acc) { " + guard("if (d == 0)", "return acc + 1;") +
              " var left = q10(d - 1, acc); return q10(d - 1, left); }\n";
+    // Strings compared with each other by a function that returns at once either way, handed
+    // from a local set in an else-if chain and from literals; its numbers from a parameter.
+    const std::string same = m_random.Percent(50) ? " == " : " != ";
+    m_out += "function q11(a, b, n) { " + guard("if (a" + same + "b)", "return n + 1;") + " return " +
+             (m_random.Percent(50) ? "n * 2" : lit) + "; }\n";
     const std::string accArg = m_random.Percent(20) ? "f" : "s - ((s / 4) * 4)";
     const std::string floatArg = m_random.Percent(10) ? "i" : "1.5";
-    m_out += "function qrun(n) {\n  var i = 0; var s = 0; var f = 0.0;\n"
+    m_out += "function qrun(n) {\n  var i = 0; var s = 0; var f = 0.0; var w = \"ab\";\n"
              "  while (i < n) {\n"
+             "    if ((i - ((i / 3) * 3)) == 0) { w = \"ab\"; } else if ((i - ((i / 3) * 3)) == 1) { w = \"abc\"; }\n"
+             "    else { w = \"\"; }\n"
+             "    s = s + q11(w, \"ab\", i - ((i / 4) * 4)) + q11(\"abc\", w, " + lit + ");\n"
              "    s = s + q0(i, s - i);\n"
              "    s = s + q1(i - (i / 5) * 5, " + lit + ");\n"
              "    if (q2(i) > 2) { s = s + 1; }\n"
@@ -1654,6 +1669,28 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       1000},
+      // strings handed to functions that end at once whichever way their first condition goes
+      // (the return after it of a parameter, of an expression, into a FLOAT), compared with each
+      // other and with literals of lengths alike and not, from locals set in an else-if chain
+      {"names",
+      "var kept = 0.0;\n"
+      "function same(a, b) { if (a == b) { return 1; } return 0; }\n"
+      "function other(a, b, n) { if (a != b) return n + 2; return n; }\n"
+      "function tagged(a, n) { if (a == \"lamp\") { return n * 3; } return n - 1; }\n"
+      "function names(n) {\n"
+      "  var s = 0;\n"
+      "  var have = \"key\";\n"
+      "  for (var i = 0; i < n; i++) {\n"
+      "    var k = i - ((i / 4) * 4);\n"
+      "    if (k == 0) { have = \"lamp\"; } else if (k == 1) { have = \"key\"; } else if (k == 2) { have = \"\"; }\n"
+      "    else { have = \"door\"; }\n"
+      "    s = s + (same(have, \"key\") * 2) + other(\"lamp\", have, i) + tagged(have, k);\n"
+      "    if (same(have, have)) { s++; }\n"
+      "    kept = other(have, \"door\", 0.5);\n"
+      "  }\n"
+      "  return s;\n"
+      "}\n",
+      500},
       // remainders of a slot by a literal and by a slot, pushed, assigned and tested (one right
       // after its declaration), then by a FLOAT and by a ULONG zero, which the handlers meet
       {"rem",
