@@ -5466,27 +5466,28 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
 
 // A host call of the fast run by a site of the common shape (ScriptHostSite::numbers, found for
 // the hosts as they are), its call slots the top ones of the level's table: made as CallHostAt
-// makes it, with the run put where FlatHostCallHere and CalledHostCall put it. When the member
-// answered a number into the table as it was, nothing made the frames and HostKeptRun, the
-// fast run goes on after it at once; anything else is taken up as they take it up
+// makes it, with the run put where FlatHostCallHere (kCalled: CalledHostCall) puts it. When the
+// member answered a number into the table as it was, nothing made the frames and HostKeptRun,
+// the fast run goes on after it at once; anything else is taken up as they take it up
 // (SiteHostAnswered).
+template <bool kCalled>
 [[gnu::always_inline]] inline u32 SiteHostCall(FlatCalls* calls, u32 level, u32 pc, const ScriptHostSite& site) {
   Exec& x = *calls->exec;
   ScriptEngine* engine = calls->engine;
   ScriptSlotTable* table = calls->level[level].table;
   const HostHeld held = HoldForHost(*calls, table);
-  if (level == 0) {
+  if constexpr (kCalled) {
+    AtCalledHost(calls, level, pc);
+  } else {
     Run& r = *calls->run;
     r.pc = pc;
     x.in = &r.code[pc];
-  } else {
-    AtCalledHost(calls, level, pc);
   }
   ScriptFrame* frame = x.frame;
   if (frame->table != table) [[unlikely]] {
     x.frame = held.frame;
     x.function = held.function;
-    return level == 0 ? OutermostHostCall(calls, pc) : CalledHostCall(calls, level, pc);
+    return kCalled ? CalledHostCall(calls, level, pc) : OutermostHostCall(calls, pc);
   }
   ScriptValue* const items = table->slots.items;
   ScriptValue* onTop = items + (held.slotCount - site.argc - 1);
@@ -5495,7 +5496,7 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
     const ScriptValue& slot = onTop[i + 1];
     args[i] = slot.type == site.kinds[i] ? slot.value : 0;
   }
-  ScriptPendingFrames pending{calls->run, &x, engine->pendingFrames, false, level != 0 ? calls : nullptr, false};
+  ScriptPendingFrames pending{calls->run, &x, engine->pendingFrames, false, kCalled ? calls : nullptr, false};
   engine->pendingFrames = &pending;
   ScriptHostCall call{frame->callRecord, args, site.argc, x.function->instance, engine, site.record, frame,
                       ScriptValue{}};
@@ -5510,8 +5511,10 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
   if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
   *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
   onTop->variable = keep;
-  x.frame = held.frame;
-  x.function = held.function;
+  if constexpr (kCalled) {
+    x.frame = held.frame;
+    x.function = held.function;
+  }
   calls->hostResumes = true;
   return pc + 1;
 }
@@ -5536,7 +5539,7 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
   if (op.fused < flat.hostSites.count) {
     const ScriptHostSite& site = flat.hostSites.items[op.fused];
     if (site.numbers && site.generation == calls->engine->hostGeneration && at.table->slots.count > site.argc) {
-      return SiteHostCall(calls, level, pc, site);
+      return level == 0 ? SiteHostCall<false>(calls, 0, pc, site) : SiteHostCall<true>(calls, level, pc, site);
     }
   }
   return level == 0 ? OutermostHostCall(calls, pc) : CalledHostCall(calls, level, pc);
