@@ -5475,7 +5475,11 @@ template <bool kCalled>
   Exec& x = *calls->exec;
   ScriptEngine* engine = calls->engine;
   ScriptSlotTable* table = calls->level[level].table;
-  const HostHeld held = HoldForHost(*calls, table);
+  // (What HoldForHost holds, in registers: the outermost level's Exec stays as it is.)
+  const u32 freeFrames = calls->instance->freeFrames.count;
+  const u32 slotCount = table->slots.count;
+  ScriptFrame* const callerFrame = x.frame;
+  ScriptFunctionRecord* const callerFunction = x.function;
   if constexpr (kCalled) {
     AtCalledHost(calls, level, pc);
   } else {
@@ -5485,12 +5489,12 @@ template <bool kCalled>
   }
   ScriptFrame* frame = x.frame;
   if (frame->table != table) [[unlikely]] {
-    x.frame = held.frame;
-    x.function = held.function;
+    x.frame = callerFrame;
+    x.function = callerFunction;
     return kCalled ? CalledHostCall(calls, level, pc) : OutermostHostCall(calls, pc);
   }
   ScriptValue* const items = table->slots.items;
-  ScriptValue* onTop = items + (held.slotCount - site.argc - 1);
+  ScriptValue* onTop = items + (slotCount - site.argc - 1);
   ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
   for (u32 i = 0; i < site.argc; ++i) {
     const ScriptValue& slot = onTop[i + 1];
@@ -5501,9 +5505,11 @@ template <bool kCalled>
   ScriptHostCall call{frame->callRecord, args, site.argc, x.function->instance, engine, site.record, frame,
                       ScriptValue{}};
   const i32 status = site.member ? site.member(site.context, &call) : ERR_FAILED;
-  // (As MemberWithArgs takes the answer.)
+  // (As MemberWithArgs takes the answer; HostKeptRun.)
   if (status != SCRIPT_DONE || pending.settled || call.result.type >= SCRIPT_STRING || x.frame->table != table ||
-      table->slots.items != items || table->slots.count != held.slotCount || !HostKeptRun(*calls, held)) {
+      table->slots.items != items || table->slots.count != slotCount || (engine->runBudget != 0) != calls->counted ||
+      engine->stopFlag != calls->stopFlag || calls->instance->freeFrames.count != freeFrames) {
+    const HostHeld held{calls->counted, calls->stopFlag, freeFrames, slotCount, callerFrame, callerFunction};
     return SiteHostAnswered(calls, level, pc, site, pending, status, call.result, onTop, items, held);
   }
   engine->pendingFrames = pending.previous;
@@ -5512,8 +5518,8 @@ template <bool kCalled>
   *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
   onTop->variable = keep;
   if constexpr (kCalled) {
-    x.frame = held.frame;
-    x.function = held.function;
+    x.frame = callerFrame;
+    x.function = callerFunction;
   }
   calls->hostResumes = true;
   return pc + 1;
