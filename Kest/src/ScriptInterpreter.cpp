@@ -5252,12 +5252,10 @@ void SettleRun(Run& r, Exec& x) {
 }
 
 // What a host call of the fast run holds of the run's state before it, to tell what the host
-// changed once it answers: whether the budget is counted, the stop flag (both as the fast run
-// started: FlatCalls), the released frames, the slots of the table the call is made on, and the
+// changed once it answers (with the budget and the stop flag as the fast run started, which
+// FlatCalls holds): the released frames, the slots of the table the call is made on, and the
 // frame and function of the run's Exec.
 struct HostHeld {
-  bool counted;
-  const volatile std::sig_atomic_t* stop;
   u32 freeFrames;
   u32 slotCount;
   ScriptFrame* frame;
@@ -5342,16 +5340,16 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
 // The run's state held before a host call of the fast run at that level (table: the level's).
 [[gnu::always_inline]] inline HostHeld HoldForHost(const FlatCalls& calls, const ScriptSlotTable* table) {
   const Exec& x = *calls.exec;
-  return HostHeld{calls.counted, calls.stopFlag, calls.instance->freeFrames.count, table->slots.count, x.frame,
-                  x.function};
+  return HostHeld{calls.instance->freeFrames.count, table->slots.count, x.frame, x.function};
 }
 
 // Whether the fast run may go on after a host call that finished with nothing having made the
-// frames: the budget, the stop flag and the frame room are as it holds them.
-[[gnu::always_inline]] inline bool HostKeptRun(const FlatCalls& calls, const HostHeld& held) {
+// frames: the budget and the stop flag are as it holds them, and the released frames as many as
+// before the call (freeFrames).
+[[gnu::always_inline]] inline bool HostKeptRun(const FlatCalls& calls, u32 freeFrames) {
   const ScriptEngine* engine = calls.engine;
-  return (engine->runBudget != 0) == held.counted && engine->stopFlag == held.stop &&
-         calls.instance->freeFrames.count == held.freeFrames;
+  return (engine->runBudget != 0) == calls.counted && engine->stopFlag == calls.stopFlag &&
+         calls.instance->freeFrames.count == freeFrames;
 }
 
 // The run put at the host call at position pc of a called level's plan, as a hand-back there
@@ -5380,7 +5378,7 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
   Exec& x = *calls->exec;
   if (pending.copyFailed && status >= 0) status = OutOfMemory(x);
   const bool finished = !pending.settled && status >= 0 && calls->level[level].table->slots.count == held.slotCount;
-  calls->hostResumes = finished && HostKeptRun(*calls, held);
+  calls->hostResumes = finished && HostKeptRun(*calls, held.freeFrames);
   if (calls->hostResumes) {
     x.frame = held.frame;
     x.function = held.function;
@@ -5415,15 +5413,15 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
 }
 
 // What a host call at the outermost level of the fast run came to (go, FlatHostCallHere's or
-// FlatHostAnswered's; held: the run's state before it): the fast run goes on after it
+// FlatHostAnswered's): the fast run goes on after it
 // (hostResumes) when the run is back in the plan with the budget, the stop flag and the frame
 // room as the fast run holds them; otherwise the handlers go on where the run is (hostGo: go,
 // when it did not go on in the plan).
-[[gnu::always_inline]] inline u32 OutermostHostDone(FlatCalls* calls, Go go, const HostHeld& held) {
+[[gnu::always_inline]] inline u32 OutermostHostDone(FlatCalls* calls, Go go) {
   const Run& r = *calls->run;
   const ScriptEngine* engine = r.engine;
-  calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == held.counted && engine->stopFlag == held.stop &&
-                       (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
+  calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == calls->counted &&
+                       engine->stopFlag == calls->stopFlag && (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
   if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);
   return r.pc;
 }
@@ -5433,10 +5431,9 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
 [[gnu::noinline]] u32 OutermostHostCall(FlatCalls* calls, u32 pc) {
   Run& r = *calls->run;
   Exec& x = *calls->exec;
-  const HostHeld held = HoldForHost(*calls, calls->level[0].table);
   r.pc = pc;
   x.in = &r.code[pc];
-  return OutermostHostDone(calls, FlatHostCallHere<true>(r, x, r.flat, pc), held);
+  return OutermostHostDone(calls, FlatHostCallHere<true>(r, x, r.flat, pc));
 }
 
 // What a host call of a site of the common shape (SiteHostCall) comes to when it did not simply
@@ -5461,7 +5458,7 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
   }
   if (!pending.settled) calls->engine->pendingFrames = pending.previous;
   if (level != 0) return CalledHostAnswered(calls, level, pc, pending, status, held);
-  return OutermostHostDone(calls, FlatHostAnswered<true>(r, x, pending.settled, status, held.slotCount), held);
+  return OutermostHostDone(calls, FlatHostAnswered<true>(r, x, pending.settled, status, held.slotCount));
 }
 
 // A host call of the fast run by a site of the common shape (ScriptHostSite::numbers, found for
@@ -5475,7 +5472,7 @@ template <bool kCalled>
   Exec& x = *calls->exec;
   ScriptEngine* engine = calls->engine;
   ScriptSlotTable* table = calls->level[level].table;
-  // (What HoldForHost holds, in registers: the outermost level's Exec stays as it is.)
+  // (What HoldForHost holds, in registers.)
   const u32 freeFrames = calls->instance->freeFrames.count;
   const u32 slotCount = table->slots.count;
   ScriptFrame* const callerFrame = x.frame;
@@ -5505,11 +5502,10 @@ template <bool kCalled>
   ScriptHostCall call{frame->callRecord, args, site.argc, x.function->instance, engine, site.record, frame,
                       ScriptValue{}};
   const i32 status = site.member ? site.member(site.context, &call) : ERR_FAILED;
-  // (As MemberWithArgs takes the answer; HostKeptRun.)
+  // (As MemberWithArgs takes the answer.)
   if (status != SCRIPT_DONE || pending.settled || call.result.type >= SCRIPT_STRING || x.frame->table != table ||
-      table->slots.items != items || table->slots.count != slotCount || (engine->runBudget != 0) != calls->counted ||
-      engine->stopFlag != calls->stopFlag || calls->instance->freeFrames.count != freeFrames) {
-    const HostHeld held{calls->counted, calls->stopFlag, freeFrames, slotCount, callerFrame, callerFunction};
+      table->slots.items != items || table->slots.count != slotCount || !HostKeptRun(*calls, freeFrames)) {
+    const HostHeld held{freeFrames, slotCount, callerFrame, callerFunction};
     return SiteHostAnswered(calls, level, pc, site, pending, status, call.result, onTop, items, held);
   }
   engine->pendingFrames = pending.previous;
