@@ -1781,6 +1781,9 @@ void FuseHostPushes(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
   if (record.values[unassigned].kind != SCRIPT_VALUE_LITERAL) return;
   if (slots) --first;
   record.count = unassigned + count;
+  while (record.literals < record.count && record.values[record.literals].kind == SCRIPT_VALUE_LITERAL) {
+    ++record.literals;
+  }
   record.call = k;
   record.first = ops[first];
   plan->hostPushes.items[call.fused] = record;

@@ -520,6 +520,9 @@ struct ScriptCallPushes {
   ScriptFastOp first;  // the first push's own op, which the CALL_VALUES op took the place of
   ScriptCallValue values[SCRIPT_CALL_VALUES_MAX];
   u32 before = 0;
+  // A host call's: how many of the first values are literals (its temporaries and its result's
+  // slot, pushed as they are without asking each value's kind).
+  u32 literals = 0;
 };
 
 // Where the call slots of a script call lie when they are not the table's top slots in order (a

@@ -2059,6 +2059,10 @@ struct FlatCalls {
   Exec* exec;
   u8 hostGo;
   bool hostResumes;  // the fast run goes on after the host call as it was
+  // Whether the engine's run budget is set, and its stop flag, as the run started: a host call
+  // that changes either hands the run back.
+  bool counted;
+  const volatile std::sig_atomic_t* stopFlag;
   // The called levels (1 to filled) whose scratch frames stand filled as a host call there
   // shows them (CalledFrames): filled once per entry of a level, left as released frames are
   // when it returns (DropFilled), so that host calls in its loops fill nothing.
@@ -4659,6 +4663,18 @@ template <bool kMapped>
   const u32 n = pushes.count;
   ScriptValue* top = slots.items + slots.count;
   u32 i = 0;
+  // (Each literal's fields read before its slot is written, the count held: the byte of a
+  // slot's type written would otherwise have them read again.)
+  for (const u32 literals = pushes.literals; i < literals; ++i) {
+    const ScriptCallValue& v = pushes.values[i];
+    const u8 type = v.type;
+    const u32 value = v.b;
+    ScriptVariable* variable = v.variable;
+    top[i].value = value;
+    top[i].string = nullptr;
+    top[i].variable = variable;
+    top[i].type = type;
+  }
   while (i < n && PlainCallValue(slots.items, pushes.values[i], &top[i])) ++i;
   if (i < n) i = PushCallValues(slots.items, top, pushes.values, i, n, flat.fused.items);
   slots.count += i;
@@ -5287,6 +5303,8 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   const u32 depthRoom = gap < SCRIPT_FRAME_DEPTH_MAX - 1 ? SCRIPT_FRAME_DEPTH_MAX - 1 - gap : 0;
   calls.needMax = depthRoom < kLazyMax ? depthRoom : kLazyMax;
   calls.stop = r.engine->stopFlag ? r.engine->stopFlag : &kNotStopped;
+  calls.counted = r.engine->runBudget != 0;
+  calls.stopFlag = r.engine->stopFlag;
   calls.hostGo = static_cast<u8>(Go::Dispatch);
   calls.filled = 0;
   r.pc = RunFlat(r.engine, r.flat, r.pc, r.table, r.variables, r.budget, &calls);
@@ -5306,24 +5324,27 @@ void SettleRun(Run& r, Exec& x) {
   r.table = r.frame->table;
 }
 
+// What a host call of the fast run holds of the run's state before it, to tell what the host
+// changed once it answers (with the budget and the stop flag as the fast run started, which
+// FlatCalls holds): the released frames, the slots of the table the call is made on, and the
+// frame and function of the run's Exec.
+struct HostHeld {
+  u32 freeFrames;
+  u32 slotCount;
+  ScriptFrame* frame;
+  ScriptFunctionRecord* function;
+};
+
 // OP_CALLHOST where the run reads a flat plan, made without the frames the handler makes
 // first elsewhere: the host sees the run's frame (its table holds the call's slots), and
 // whatever may see or change the frames makes them first while it runs (ScriptSettleFrames), as
-// do a suspension and a failure once it answers. When nothing made them, the run goes on in the
-// flat plan after the call (Moved); otherwise as CallHostHere's would, in the innermost block's
-// own code. (In line in the fast run's host call, FastHostCall, which gives the flat plan of
-// the call's site, sites, at pc; FlatHostCall for the handlers.)
+// do a suspension and a failure once it answers. When nothing made them (settled), the call did
+// not fail and the slots are as many as before (slotCount), the run goes on in the flat plan
+// after the call (Moved; kSites: the fast run's, which reads the flat plan already); otherwise
+// as CallHostHere's would, in the innermost block's own code.
 template <bool kSites>
-[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, ScriptBlockPlan* sites = nullptr, u32 pc = 0) {
-  ScriptEngine* engine = r.engine;
-  ScriptSlotTable* table = r.table;
-  const u32 slotCount = table->slots.count;
-  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr, false};
-  engine->pendingFrames = &pending;
-  const i32 status = kSites ? CallHostAt(x, sites, pc) : CallHost(x);
-  if (!pending.settled) engine->pendingFrames = pending.previous;
-  if (!pending.settled && status >= 0 && table->slots.count == slotCount) {
-    // (The fast run reads the flat plan the run is in.)
+[[gnu::always_inline]] inline Go FlatHostAnswered(Run& r, Exec& x, bool settled, i32 status, u32 slotCount) {
+  if (!settled && status >= 0 && r.table->slots.count == slotCount) {
     if constexpr (kSites) {
       StayFlat(r, r.pc + 1);
     } else {
@@ -5331,9 +5352,22 @@ template <bool kSites>
     }
     return Go::Moved;
   }
-  if (!pending.settled) SettleRun(r, x);
+  if (!settled) SettleRun(r, x);
   InBlock(r, r.frame->pc);
   return Checked(r, status);
+}
+
+// The call itself (in line in the fast run's host call, FastHostCall, which gives the flat plan
+// of the call's site, sites, at pc; FlatHostCall for the handlers).
+template <bool kSites>
+[[gnu::always_inline]] inline Go FlatHostCallHere(Run& r, Exec& x, ScriptBlockPlan* sites = nullptr, u32 pc = 0) {
+  ScriptEngine* engine = r.engine;
+  const u32 slotCount = r.table->slots.count;
+  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, nullptr, false};
+  engine->pendingFrames = &pending;
+  const i32 status = kSites ? CallHostAt(x, sites, pc) : CallHost(x);
+  if (!pending.settled) engine->pendingFrames = pending.previous;
+  return FlatHostAnswered<kSites>(r, x, pending.settled, status, slotCount);
 }
 [[gnu::noinline]] Go FlatHostCall(Run& r, Exec& x) { return FlatHostCallHere<false>(r, x); }
 
@@ -5376,42 +5410,51 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
   return frame;
 }
 
-// A host call met by the fast run at a called level, at position pc of that level's plan, made
-// as the handlers make it once the run handed back there (FlatHostCallHere) but without the
-// lazy entries of the calls: the host sees the called body's scratch frame (CalledFrames), and
-// whatever makes the frames while it runs (ScriptSettleFrames) first puts the run where a hand-
-// back would have put it (EnterCalled), as does a call that failed, suspended or changed the
-// slots once it answers. When nothing made them, the fast run goes on after the call
-// (hostResumes) if the budget, the stop flag and the frames are as it holds them, the scratch
-// frames left filled until their levels return; else the handlers go on in the plan after it,
-// as after a hand-back there.
-u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
-  Run& r = *calls->run;
+// The run's state held before a host call of the fast run at that level (table: the level's).
+[[gnu::always_inline]] inline HostHeld HoldForHost(const FlatCalls& calls, const ScriptSlotTable* table) {
+  const Exec& x = *calls.exec;
+  return HostHeld{calls.instance->freeFrames.count, table->slots.count, x.frame, x.function};
+}
+
+// Whether the fast run may go on after a host call that finished with nothing having made the
+// frames: the budget and the stop flag are as it holds them, and the released frames as many as
+// before the call (freeFrames).
+[[gnu::always_inline]] inline bool HostKeptRun(const FlatCalls& calls, u32 freeFrames) {
+  const ScriptEngine* engine = calls.engine;
+  return (engine->runBudget != 0) == calls.counted && engine->stopFlag == calls.stopFlag &&
+         calls.instance->freeFrames.count == freeFrames;
+}
+
+// The run put at the host call at position pc of a called level's plan, as a hand-back there
+// would put it but without the lazy entries of the calls: the host sees the called body's
+// scratch frame (CalledFrames).
+[[gnu::always_inline]] inline void AtCalledHost(FlatCalls* calls, u32 level, u32 pc) {
   Exec& x = *calls->exec;
-  ScriptEngine* engine = r.engine;
   const FlatLevel& called = calls->level[level];
-  const bool counted = engine->runBudget != 0;
-  const volatile std::sig_atomic_t* stop = engine->stopFlag;
-  const u32 freeFrames = r.instance->freeFrames.count;
-  const u32 slotCount = called.table->slots.count;
-  ScriptFrame* const frame = x.frame;
-  ScriptFunctionRecord* const function = x.function;
   calls->levels = level + 1;
   calls->level[level].at = pc;
-  x.frame = calls->filled == level ? called.frame : CalledFrames(r, *calls, level);
+  x.frame = calls->filled == level ? called.frame : CalledFrames(*calls->run, *calls, level);
   x.function = called.function;
   x.in = &called.flat->code.items[pc];
-  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls, false};
-  engine->pendingFrames = &pending;
-  i32 status = CallHostAt(x, called.flat, pc);
-  if (!pending.settled) engine->pendingFrames = pending.previous;
+}
+
+// What a host call met by the fast run at a called level comes to once the host answered
+// (status; pending: its record, held: the run's state before it): whatever made the frames
+// while it ran (ScriptSettleFrames) first put the run where a hand-back would have put it
+// (EnterCalled), as does a call that failed, suspended or changed the slots. When nothing made
+// them, the fast run goes on after the call (hostResumes) if HostKeptRun, the scratch frames
+// left filled until their levels return; else the handlers go on in the plan after it, as
+// after a hand-back there.
+[[gnu::noinline]] u32 CalledHostAnswered(FlatCalls* calls, u32 level, u32 pc, const ScriptPendingFrames& pending,
+                                         i32 status, const HostHeld& held) {
+  Run& r = *calls->run;
+  Exec& x = *calls->exec;
   if (pending.copyFailed && status >= 0) status = OutOfMemory(x);
-  const bool finished = !pending.settled && status >= 0 && called.table->slots.count == slotCount;
-  calls->hostResumes = finished && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
-                       r.instance->freeFrames.count == freeFrames;
+  const bool finished = !pending.settled && status >= 0 && calls->level[level].table->slots.count == held.slotCount;
+  calls->hostResumes = finished && HostKeptRun(*calls, held.freeFrames);
   if (calls->hostResumes) {
-    x.frame = frame;
-    x.function = function;
+    x.frame = held.frame;
+    x.function = held.function;
     return pc + 1;
   }
   if (!pending.settled && !EnterCalled(r, x, *calls) && status >= 0) status = OutOfMemory(x);
@@ -5425,37 +5468,156 @@ u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
   return r.pc;
 }
 
+// A host call met by the fast run at a called level, at position pc of that level's plan, made
+// as the handlers make it once the run handed back there (FlatHostCallHere) at that position
+// (AtCalledHost), and taken up by CalledHostAnswered.
+[[gnu::noinline]] u32 CalledHostCall(FlatCalls* calls, u32 level, u32 pc) {
+  Run& r = *calls->run;
+  Exec& x = *calls->exec;
+  ScriptEngine* engine = r.engine;
+  const FlatLevel& called = calls->level[level];
+  const HostHeld held = HoldForHost(*calls, called.table);
+  AtCalledHost(calls, level, pc);
+  ScriptPendingFrames pending{&r, &x, engine->pendingFrames, false, calls, false};
+  engine->pendingFrames = &pending;
+  const i32 status = CallHostAt(x, called.flat, pc);
+  if (!pending.settled) engine->pendingFrames = pending.previous;
+  return CalledHostAnswered(calls, level, pc, pending, status, held);
+}
+
+// What a host call at the outermost level of the fast run came to (go, FlatHostCallHere's or
+// FlatHostAnswered's): the fast run goes on after it
+// (hostResumes) when the run is back in the plan with the budget, the stop flag and the frame
+// room as the fast run holds them; otherwise the handlers go on where the run is (hostGo: go,
+// when it did not go on in the plan).
+[[gnu::always_inline]] inline u32 OutermostHostDone(FlatCalls* calls, Go go) {
+  const Run& r = *calls->run;
+  const ScriptEngine* engine = r.engine;
+  calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == calls->counted &&
+                       engine->stopFlag == calls->stopFlag && (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
+  if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);
+  return r.pc;
+}
+
+// The host call at position pc of the outermost level's plan, made by the handlers' way
+// (FlatHostCallHere) with the run put there.
+[[gnu::noinline]] u32 OutermostHostCall(FlatCalls* calls, u32 pc) {
+  Run& r = *calls->run;
+  Exec& x = *calls->exec;
+  r.pc = pc;
+  x.in = &r.code[pc];
+  return OutermostHostDone(calls, FlatHostCallHere<true>(r, x, r.flat, pc));
+}
+
+// What a host call of a site of the common shape (SiteHostCall) comes to when it did not simply
+// answer a number with nothing changed: as MemberWithArgs takes the answer (status, result; the
+// call slots at onTop in the table, whose items were those), then as FlatHostCallHere and
+// CalledHostCall take up the status.
+[[gnu::noinline]] u32 SiteHostAnswered(FlatCalls* calls, u32 level, u32 pc, const ScriptHostSite& site,
+                                       ScriptPendingFrames& pending, i32 status, ScriptValue result,
+                                       ScriptValue* onTop, const ScriptValue* items, const HostHeld& held) {
+  Run& r = *calls->run;
+  Exec& x = *calls->exec;
+  ScriptSlotTable* table = calls->level[level].table;
+  if (status == SCRIPT_DONE && result.type < SCRIPT_STRING && x.frame->table == table && table->slots.items == items &&
+      table->slots.count == held.slotCount) {
+    ScriptVariable* keep = onTop->variable;
+    if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
+    *onTop = result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : result;
+    onTop->variable = keep;
+    status = 0;
+  } else {
+    status = HostAnswered(x, site.record, site.host, status, result, onTop, table, items, held.slotCount);
+  }
+  if (!pending.settled) calls->engine->pendingFrames = pending.previous;
+  if (level != 0) return CalledHostAnswered(calls, level, pc, pending, status, held);
+  return OutermostHostDone(calls, FlatHostAnswered<true>(r, x, pending.settled, status, held.slotCount));
+}
+
+// A host call of the fast run by a site of the common shape (ScriptHostSite::numbers, found for
+// the hosts as they are), its call slots the top ones of the level's table: made as CallHostAt
+// makes it, with the run put where FlatHostCallHere (kCalled: CalledHostCall) puts it. When the
+// member answered a number into the table as it was, nothing made the frames and HostKeptRun,
+// the fast run goes on after it at once; anything else is taken up as they take it up
+// (SiteHostAnswered).
+template <bool kCalled>
+[[gnu::always_inline]] inline u32 SiteHostCall(FlatCalls* calls, u32 level, u32 pc, const ScriptHostSite& site) {
+  Exec& x = *calls->exec;
+  ScriptEngine* engine = calls->engine;
+  ScriptSlotTable* table = calls->level[level].table;
+  // (What HoldForHost holds, in registers.)
+  const u32 freeFrames = calls->instance->freeFrames.count;
+  const u32 slotCount = table->slots.count;
+  ScriptFrame* const callerFrame = x.frame;
+  ScriptFunctionRecord* const callerFunction = x.function;
+  if constexpr (kCalled) {
+    AtCalledHost(calls, level, pc);
+  } else {
+    Run& r = *calls->run;
+    r.pc = pc;
+    x.in = &r.code[pc];
+  }
+  ScriptFrame* frame = x.frame;
+  if (frame->table != table) [[unlikely]] {
+    x.frame = callerFrame;
+    x.function = callerFunction;
+    return kCalled ? CalledHostCall(calls, level, pc) : OutermostHostCall(calls, pc);
+  }
+  ScriptValue* const items = table->slots.items;
+  ScriptValue* onTop = items + (slotCount - site.argc - 1);
+  ScriptWord args[SCRIPT_HOST_ARGS_MAX] = {};
+  for (u32 i = 0; i < site.argc; ++i) {
+    const ScriptValue& slot = onTop[i + 1];
+    args[i] = slot.type == site.kinds[i] ? slot.value : 0;
+  }
+  ScriptPendingFrames pending{calls->run, &x, engine->pendingFrames, false, kCalled ? calls : nullptr, false};
+  engine->pendingFrames = &pending;
+  ScriptHostCall call{frame->callRecord, args, site.argc, x.function->instance, engine, site.record, frame,
+                      ScriptValue{}};
+  const i32 status = site.member ? site.member(site.context, &call) : ERR_FAILED;
+  // (As MemberWithArgs takes the answer.)
+  if (status != SCRIPT_DONE || pending.settled || call.result.type >= SCRIPT_STRING || x.frame->table != table ||
+      table->slots.items != items || table->slots.count != slotCount || !HostKeptRun(*calls, freeFrames)) {
+    const HostHeld held{freeFrames, slotCount, callerFrame, callerFunction};
+    return SiteHostAnswered(calls, level, pc, site, pending, status, call.result, onTop, items, held);
+  }
+  engine->pendingFrames = pending.previous;
+  ScriptVariable* keep = onTop->variable;
+  if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
+  *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
+  onTop->variable = keep;
+  if constexpr (kCalled) {
+    x.frame = callerFrame;
+    x.function = callerFunction;
+  }
+  calls->hostResumes = true;
+  return pc + 1;
+}
+
 // A host call met by the fast run at that level, at position pc of its flat plan (at the
-// outermost, FlatHostCall's; else CalledHostCall), its values first pushed by a HOST_VALUES
-// there (PushHostValues: when one of them is not pushed so, the fast run goes on with its own
-// push instead of the call). The fast run goes on after it (hostResumes)
-// when the run is back in the plan with the budget, the stop flag and the frame room as the
-// fast run holds them; otherwise the handlers go on where the run is (hostGo: what
-// FlatHostCall answered when it did not go on in the plan).
+// outermost, FlatHostCall's; else CalledHostCall; a site of the common shape, SiteHostCall),
+// its values first pushed by a HOST_VALUES there (PushHostValues: when one of them is not
+// pushed so, the fast run goes on with its own push instead of the call).
 [[gnu::noinline]] u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc) {
   const FlatLevel& at = calls->level[level];
-  if (at.flat->fast.items[pc].code == SCRIPT_FAST_HOST_VALUES) {
-    const ScriptFastOp& op = at.flat->fast.items[pc];
-    const u32 next = PushHostValues(*at.flat, op, at.table->slots);
-    if (next != at.flat->hostPushes.items[op.fused].call) {
+  const ScriptBlockPlan& flat = *at.flat;
+  // (A HOST_VALUES has its HOST op's fields.)
+  const ScriptFastOp& op = flat.fast.items[pc];
+  if (op.code == SCRIPT_FAST_HOST_VALUES) {
+    const u32 next = PushHostValues(flat, op, at.table->slots);
+    if (next != flat.hostPushes.items[op.fused].call) {
       calls->hostResumes = true;
       return next;
     }
     pc = next;
   }
-  if (level != 0) return CalledHostCall(calls, level, pc);
-  Run& r = *calls->run;
-  Exec& x = *calls->exec;
-  const ScriptEngine* engine = r.engine;
-  const bool counted = engine->runBudget != 0;
-  const volatile std::sig_atomic_t* stop = engine->stopFlag;
-  r.pc = pc;
-  x.in = &r.code[pc];
-  const Go go = FlatHostCallHere<true>(r, x, r.flat, pc);
-  calls->hostResumes = go == Go::Moved && (engine->runBudget != 0) == counted && engine->stopFlag == stop &&
-                       (r.checked ? FlatFrameRoom(r) : kNone) == calls->rootRoom;
-  if (go != Go::Moved) calls->hostGo = static_cast<u8>(go);
-  return r.pc;
+  if (op.fused < flat.hostSites.count) {
+    const ScriptHostSite& site = flat.hostSites.items[op.fused];
+    if (site.numbers && site.generation == calls->engine->hostGeneration && at.table->slots.count > site.argc) {
+      return level == 0 ? SiteHostCall<false>(calls, 0, pc, site) : SiteHostCall<true>(calls, level, pc, site);
+    }
+  }
+  return level == 0 ? OutermostHostCall(calls, pc) : CalledHostCall(calls, level, pc);
 }
 
 // OP_CALLHOST: the host sees the frame and may suspend the run, so the frames are made first.

@@ -661,6 +661,60 @@ TEST_F(Interpreter, ALongRunWithAStopFlagRunsAsWithout) {
   EXPECT_EQ(Call("count"), SCRIPT_ERR_UNSUPPORTED);
 }
 
+namespace {
+
+// A host function of one number, answered back, that sets the run budget or raises the stop
+// flag at its third call.
+struct MidRunChange {
+  ScriptEngine* engine = nullptr;
+  bool budget = false;
+  volatile std::sig_atomic_t flag = 0;
+  u32 calls = 0;
+  static i32 Member(void* context, ScriptHostCall* call) {
+    auto* change = static_cast<MidRunChange*>(context);
+    if (++change->calls == 3) {
+      if (change->budget) {
+        change->engine->runBudget = 1000;
+      } else {
+        change->flag = 1;
+      }
+    }
+    ScriptSetResultLong(call, ScriptArgLong(call, 0));
+    return SCRIPT_DONE;
+  }
+};
+
+}  // namespace
+
+// A host call in a loop that sets the budget (the run had none) or raises the stop flag ends the
+// run at its next step, in the function called from outside and in a function it calls, which
+// the loop's host calls reach without the frames made.
+TEST_F(Interpreter, AHostCallThatSetsTheBudgetOrStopsEndsItsLoop) {
+  MidRunChange change;
+  change.engine = m_pEngine;
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "change", ScriptCallObjectFunction,
+                                       ScriptTypes(SCRIPT_TYPE_ULONG), &change, MidRunChange::Member, 0),
+            0);
+  Load("function top() {\n  var s = 0;\n  for (var i = 0; i < 100000; i++) {\n    s = s + change(i);\n  }\n"
+       "  return s;\n}\n"
+       "function called() { return top() + 1; }\n");
+  m_pEngine->stopFlag = &change.flag;
+  for (const bool budget : {true, false}) {
+    for (const char* name : {"top", "called"}) {
+      change.budget = budget;
+      change.flag = 0;
+      change.calls = 0;
+      m_pEngine->runBudget = 0;
+      EXPECT_EQ(Call(name), budget ? SCRIPT_ERR_UNSUPPORTED : ERR_FAILED) << name << " " << budget;
+      EXPECT_NE(Error().find(budget ? "More than 1000 steps in one call" : "The run was stopped"), std::string::npos)
+          << name << ": " << Error();
+      EXPECT_EQ(change.calls, 3u) << name << " " << budget;
+    }
+  }
+  m_pEngine->runBudget = 0;
+  m_pEngine->stopFlag = nullptr;
+}
+
 // ---- Work the budget bounds ---------------------------------------------------------------------
 
 namespace {
