@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
@@ -552,11 +553,13 @@ u32 MixedLead(const ScriptUlongStep* steps, u32 n) {
 // operands when every literal is a ULONG (ulongCount), FLOAT operands when every literal is
 // a FLOAT and no operator is OP_AND or OP_OR, which FLOATs do not take (floatCount), and operands
 // of either type when the literals are of both (mixedCount).
+void DecodeCondition(ScriptPlanFused* fused);
 void DecodeUlongs(ScriptPlanFused* fused) {
   fused->ulongCount = 0;
   fused->floatCount = 0;
   fused->mixedCount = 0;
   fused->mixedLead = 0;
+  fused->condition = ScriptCondition{};
   const u32 count = fused->count;
   if (count == 0 || count > SCRIPT_PLAN_STEPS_MAX) return;
   u32 opens[SCRIPT_PLAN_GROUPS_MAX];
@@ -619,6 +622,209 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   n = SwapGroupFirst(out, n);
   if (ulongs) fused->ulongCount = n;
   if (floats) fused->floatCount = n;
+  DecodeCondition(fused);
+}
+
+// A value's decoded ULONG steps taken as a tree, as DecodedValue applies them: an operand (oper
+// SCRIPT_CONDITION_ALONE), or oper applied to two nodes.
+struct StepNode {
+  u8 oper;
+  bool literal;
+  u32 arg;
+  u32 left;
+  u32 right;
+};
+constexpr u32 kStepNodesMax = 2 * SCRIPT_PLAN_STEPS_MAX;
+
+// The tree of the steps (each makes at most two nodes); answers its root, or -1 when a step is
+// none DecodedValue applies.
+u32 StepTree(const ScriptUlongStep* steps, u32 n, StepNode* nodes) {
+  u32 aside[SCRIPT_PLAN_GROUPS_MAX];
+  u32 open = 0, count = 0, value = kNone;
+  auto node = [&](u8 oper, bool literal, u32 arg, u32 left, u32 right) {
+    nodes[count] = StepNode{oper, literal, arg, left, right};
+    return count++;
+  };
+  for (u32 i = 0; i < n; ++i) {
+    const u8 code = steps[i].code;
+    const u32 arg = steps[i].arg;
+    const u8 k = static_cast<u8>((code - SCRIPT_ULONG_APPLY_SLOT) % SCRIPT_ULONG_OPERATORS);
+    const u8 oper = static_cast<u8>(OP_MUL + k);
+    const bool literal = code == SCRIPT_ULONG_LOAD_LITERAL || code == SCRIPT_ULONG_REMAINDER_LITERAL ||
+                         (code >= SCRIPT_ULONG_APPLY_LITERAL && code < SCRIPT_ULONG_CLOSE) ||
+                         (code >= SCRIPT_ULONG_APPLY_TO_LITERAL && code < SCRIPT_ULONG_REMAINDER_SLOT);
+    if (code <= SCRIPT_ULONG_LOAD_LITERAL) {
+      value = node(SCRIPT_CONDITION_ALONE, literal, arg, 0, 0);
+    } else if (code == SCRIPT_ULONG_OPEN) {
+      if (open == SCRIPT_PLAN_GROUPS_MAX || value == kNone) return kNone;
+      aside[open++] = value;
+    } else if (value == kNone || code < SCRIPT_ULONG_APPLY_SLOT) {
+      return kNone;
+    } else if (code < SCRIPT_ULONG_CLOSE) {
+      value = node(oper, false, 0, value, node(SCRIPT_CONDITION_ALONE, literal, arg, 0, 0));
+    } else if (code < SCRIPT_ULONG_APPLY_TO_SLOT) {
+      if (open == 0) return kNone;
+      const u32 left = aside[--open];
+      value = node(oper, false, 0, left, value);
+    } else if (code < SCRIPT_ULONG_REMAINDER_SLOT) {
+      value = node(oper, false, 0, node(SCRIPT_CONDITION_ALONE, literal, arg, 0, 0), value);
+    } else if (code <= SCRIPT_ULONG_REMAINDER_LITERAL) {
+      value = node(OP_MUL + SCRIPT_FAST_REMAINDER, false, 0, value, node(SCRIPT_CONDITION_ALONE, literal, arg, 0, 0));
+    } else {
+      return kNone;
+    }
+  }
+  return open == 0 ? value : kNone;
+}
+
+// A term of a condition (ScriptConditionTerm) as it is found, its operands slot positions or
+// literals (bit i of literals).
+struct TermParts {
+  u8 compare;
+  u8 negate;
+  u8 opers[2];
+  u8 literals;
+  u32 operands[4];
+};
+
+// One side of a term from the node: an operand, or two by an arithmetic operator; false for
+// anything else, or a division by a literal zero.
+bool TermSide(const StepNode* nodes, u32 k, u32 side, TermParts* term) {
+  auto operand = [&](const StepNode& leaf, u32 i) {
+    if (leaf.oper != SCRIPT_CONDITION_ALONE) return false;
+    term->operands[i] = leaf.arg;
+    if (leaf.literal) term->literals = static_cast<u8>(term->literals | (1u << i));
+    return true;
+  };
+  const StepNode& node = nodes[k];
+  term->opers[side] = node.oper;
+  if (node.oper == SCRIPT_CONDITION_ALONE) return operand(node, 2 * side);
+  const bool divides = node.oper == OP_DIV || node.oper == OP_MUL + SCRIPT_FAST_REMAINDER;
+  const StepNode& divisor = nodes[node.right];
+  if ((node.oper < OP_MUL || node.oper > OP_SUB) && !divides) return false;
+  if (divides && divisor.literal && divisor.arg == 0) return false;
+  return operand(nodes[node.left], 2 * side) && operand(divisor, 2 * side + 1);
+}
+
+// A term of a comparison or of a value taken as true when not zero ("value != 0"), its
+// comparison made OP_EQ or OP_LT; false when it is neither.
+bool ConditionTerm(const StepNode* nodes, u32 k, TermParts* term) {
+  *term = TermParts{};
+  const StepNode& node = nodes[k];
+  if (node.oper < OP_EQ || node.oper > OP_GE) {
+    term->compare = OP_EQ;
+    term->negate = 1;
+    term->opers[1] = SCRIPT_CONDITION_ALONE;
+    term->literals = 4;
+    return TermSide(nodes, k, 0, term);
+  }
+  if (!TermSide(nodes, node.left, 0, term) || !TermSide(nodes, node.right, 1, term)) return false;
+  const u8 oper = node.oper;
+  if (oper == OP_GT || oper == OP_LE) {
+    std::swap(term->opers[0], term->opers[1]);
+    std::swap(term->operands[0], term->operands[2]);
+    std::swap(term->operands[1], term->operands[3]);
+    term->literals = static_cast<u8>(((term->literals & 3u) << 2) | (term->literals >> 2));
+  }
+  term->compare = oper == OP_EQ || oper == OP_NE ? OP_EQ : OP_LT;
+  term->negate = oper == OP_NE || oper == OP_GE || oper == OP_LE;
+  return true;
+}
+
+// The terms of the value at node k, in order (firstTerm: each node's first term, count: the
+// terms so far); false when it is not terms joined by "&&" and "||".
+bool ConditionTerms(const StepNode* nodes, u32 k, TermParts* terms, u32* count, u32* firstTerm) {
+  const StepNode& node = nodes[k];
+  if (node.oper == OP_AND || node.oper == OP_OR) {
+    if (!ConditionTerms(nodes, node.left, terms, count, firstTerm) ||
+        !ConditionTerms(nodes, node.right, terms, count, firstTerm)) {
+      return false;
+    }
+    firstTerm[k] = firstTerm[node.left];
+    return true;
+  }
+  if (*count == SCRIPT_CONDITION_TERMS_MAX) return false;
+  firstTerm[k] = *count;
+  return ConditionTerm(nodes, k, &terms[(*count)++]);
+}
+
+// Where each term of the value at node k leads, the value being known true at whenTrue and
+// false at whenFalse (a term, or the value itself).
+void LinkTerms(const StepNode* nodes, u32 k, u8 whenTrue, u8 whenFalse, const u32* firstTerm,
+               ScriptCondition* condition) {
+  const StepNode& node = nodes[k];
+  if (node.oper == OP_AND || node.oper == OP_OR) {
+    const u8 right = static_cast<u8>(firstTerm[node.right]);
+    LinkTerms(nodes, node.left, node.oper == OP_AND ? right : whenTrue, node.oper == OP_AND ? whenFalse : right,
+              firstTerm, condition);
+    LinkTerms(nodes, node.right, whenTrue, whenFalse, firstTerm, condition);
+    return;
+  }
+  ScriptConditionTerm& term = condition->terms[firstTerm[k]];
+  term.next[0] = whenFalse;
+  term.next[1] = whenTrue;
+}
+
+// The value a term's operand reads (ScriptCondition's slots and literals, each once); -1 when
+// they are more than the condition holds.
+u32 ConditionOperand(ScriptCondition* condition, bool literal, u32 arg) {
+  u32* values = literal ? condition->literals : condition->slots;
+  u32& count = literal ? condition->literalCount : condition->slotCount;
+  const u32 most = literal ? SCRIPT_CONDITION_LITERALS_MAX : SCRIPT_CONDITION_SLOTS_MAX;
+  u32 i = 0;
+  while (i < count && values[i] != arg) ++i;
+  if (i == count) {
+    if (count == most) return kNone;
+    values[count++] = arg;
+  }
+  return literal ? SCRIPT_CONDITION_SLOTS_MAX + i : i;
+}
+
+// The terms found, their operands made the values they read; false when those are too many.
+bool ConditionValues(const TermParts* parts, ScriptCondition* condition) {
+  for (u32 t = 0; t < condition->count; ++t) {
+    const TermParts& part = parts[t];
+    ScriptConditionTerm& term = condition->terms[t];
+    term.compare = part.compare;
+    term.negate = part.negate;
+    term.opers[0] = part.opers[0];
+    term.opers[1] = part.opers[1];
+    for (u32 i = 0; i < 4; ++i) {
+      const u8 oper = part.opers[i / 2];
+      if (i % 2 == 1 && oper == SCRIPT_CONDITION_ALONE) continue;
+      const bool literal = part.literals & (1u << i);
+      const u32 value = ConditionOperand(condition, literal, part.operands[i]);
+      if (value == kNone) return false;
+      term.operands[i] = static_cast<u8>(value);
+      const bool divisor = i % 2 == 1 && (oper == OP_DIV || oper == OP_MUL + SCRIPT_FAST_REMAINDER);
+      if (!divisor || literal) continue;
+      u32 d = 0;
+      while (d < condition->divisorCount && condition->divisors[d] != value) ++d;
+      if (d == condition->divisorCount) condition->divisors[condition->divisorCount++] = static_cast<u8>(value);
+    }
+  }
+  return true;
+}
+
+// The condition form of a fused value's decoded ULONG steps (ScriptPlanFused::condition), when
+// the value is "&&" or "||" (its value 1 or 0) of terms. (A single comparison's steps are as
+// short as its terms.)
+void DecodeCondition(ScriptPlanFused* fused) {
+  ScriptCondition& condition = fused->condition;
+  condition = ScriptCondition{};
+  StepNode nodes[kStepNodesMax];
+  const u32 root = fused->ulongCount ? StepTree(fused->ulongs, fused->ulongCount, nodes) : kNone;
+  if (root == kNone || (nodes[root].oper != OP_AND && nodes[root].oper != OP_OR)) return;
+  TermParts parts[SCRIPT_CONDITION_TERMS_MAX];
+  u32 firstTerm[kStepNodesMax];
+  u32 count = 0;
+  if (!ConditionTerms(nodes, root, parts, &count, firstTerm)) return;
+  condition.count = count;
+  if (!ConditionValues(parts, &condition)) {
+    condition = ScriptCondition{};
+    return;
+  }
+  LinkTerms(nodes, root, SCRIPT_CONDITION_TRUE, SCRIPT_CONDITION_FALSE, firstTerm, &condition);
 }
 
 // Decodes the values of the plan's fused statements that compute one.

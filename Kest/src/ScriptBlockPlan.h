@@ -104,6 +104,45 @@ struct ScriptUlongStep {
   u32 arg;  // slot position or literal
 };
 
+// A value of ULONG steps that is comparisons joined by "&&" and "||" (any nesting), each
+// comparison of two values of one or two operands ("px < (x + w)"), decoded from the steps
+// (ScriptPlanFused::condition), so that it is computed without going over them. A term is one
+// comparison, or one value taken as true when not zero ("x != 0", which gives the same 1 or 0).
+// On ULONGs every term gives 1 or 0, and so do "&&" and "||" of them, and no term can fail once
+// every slot read holds a ULONG and every divisor is not zero: those are checked first (else
+// the steps decide, and fail where they fail), then the terms are taken in order, each leading
+// to the next one that can still change the value, or to the value (the terms skipped would
+// give what the steps give, which cannot change it).
+constexpr u32 SCRIPT_CONDITION_TERMS_MAX = 8;
+// The values a condition's terms read: its slots' first, then its literals from
+// SCRIPT_CONDITION_SLOTS_MAX on.
+constexpr u32 SCRIPT_CONDITION_SLOTS_MAX = 16;
+constexpr u32 SCRIPT_CONDITION_LITERALS_MAX = 8;
+constexpr u32 SCRIPT_CONDITION_VALUES_MAX = SCRIPT_CONDITION_SLOTS_MAX + SCRIPT_CONDITION_LITERALS_MAX;
+// A term's next when the value is known: SCRIPT_CONDITION_FALSE + the value.
+constexpr u8 SCRIPT_CONDITION_FALSE = 0xFE;
+constexpr u8 SCRIPT_CONDITION_TRUE = 0xFF;
+// A value's operator: none (its first operand alone), or OP_MUL to OP_SUB, or the remainder
+// (OP_MUL + SCRIPT_FAST_REMAINDER below).
+constexpr u8 SCRIPT_CONDITION_ALONE = 0;
+struct ScriptConditionTerm {
+  u8 compare;      // OP_EQ or OP_LT (of the sides swapped for OP_GT and OP_LE) ...
+  u8 negate;       // ... its result taken the other way round (1: OP_NE, OP_GE, OP_LE)
+  u8 opers[2];     // the left value's operator, the right one's
+  u8 next[2];      // the term taken next when it gives 0, when it gives 1
+  u8 operands[4];  // the left value's two, the right one's two: the values they read
+};
+struct ScriptCondition {
+  u32 count = 0;         // terms (0: the value is not of that form)
+  u32 slotCount = 0;     // the slots read, each once
+  u32 literalCount = 0;
+  u32 divisorCount = 0;  // the values divided by (slots' only)
+  u32 slots[SCRIPT_CONDITION_SLOTS_MAX] = {};
+  u32 literals[SCRIPT_CONDITION_LITERALS_MAX] = {};
+  u8 divisors[SCRIPT_CONDITION_SLOTS_MAX] = {};
+  ScriptConditionTerm terms[SCRIPT_CONDITION_TERMS_MAX] = {};
+};
+
 // A move of a function's flat plan (ScriptFlatBlock below).
 struct ScriptFlatMove {
   u32 steps;   // of the run budget
@@ -153,6 +192,8 @@ struct ScriptPlanFused {
   // (0: not decoded): each step applied by the rules of its operands' types, as the steps apply
   // it, so that a statement that converts ("(i - k) + 0.0") needs no steps of its own.
   u32 mixedCount = 0;
+  // The ULONG steps of a condition of comparisons (ScriptCondition), when they are one.
+  ScriptCondition condition = {};
 };
 
 // A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the

@@ -1150,6 +1150,55 @@ template <u8 kType>
   return true;
 }
 
+// A side of a condition's term (ScriptConditionTerm) on the values it reads: its first operand,
+// or its two by the side's operator (a divisor checked not zero).
+[[gnu::always_inline]] inline u32 TermSide(const u32* values, const ScriptConditionTerm& term, u32 side) {
+  const u32 x = values[term.operands[2 * side]];
+  const u8 oper = term.opers[side];
+  if (oper == SCRIPT_CONDITION_ALONE) return x;
+  const u32 y = values[term.operands[2 * side + 1]];
+  switch (oper) {
+    case OP_ADD: return x + y;
+    case OP_SUB: return x - y;
+    case OP_MUL: return x * y;
+    case OP_DIV: return x / y;
+    default: return x % y;
+  }
+}
+// The value (1 or 0) of a condition of comparisons on ULONGs (ScriptCondition), as the decoded
+// steps it was made from give it; false when a slot it reads is not a ULONG or a divisor is
+// zero (the steps then decide).
+[[gnu::always_inline]] inline bool ConditionValue(const ScriptValue* slots, const ScriptCondition& condition,
+                                                  u32* value) {
+  u32 values[SCRIPT_CONDITION_VALUES_MAX];
+  for (u32 i = 0; i < condition.slotCount; ++i) {
+    const ScriptValue& slot = slots[condition.slots[i]];
+    if (slot.type != SCRIPT_ULONG) return false;
+    values[i] = slot.value;
+  }
+  if (condition.literalCount) {
+    std::memcpy(values + SCRIPT_CONDITION_SLOTS_MAX, condition.literals, sizeof condition.literals);
+  }
+  for (u32 i = 0; i < condition.divisorCount; ++i) {
+    if (values[condition.divisors[i]] == 0) return false;
+  }
+  u32 at = 0;
+  do {
+    const ScriptConditionTerm& term = condition.terms[at];
+    const u32 l = TermSide(values, term, 0), r = TermSide(values, term, 1);
+    const bool holds = (term.compare == OP_EQ ? l == r : l < r) != (term.negate != 0);
+    at = term.next[holds];
+  } while (at < SCRIPT_CONDITION_FALSE);
+  *value = at - SCRIPT_CONDITION_FALSE;
+  return true;
+}
+// The value of a fused statement's steps decoded for ULONG operands: by its condition form when
+// it has one.
+[[gnu::always_inline]] inline bool UlongsValue(const ScriptValue* slots, const ScriptPlanFused& fused, u32* value) {
+  if (fused.condition.count) return ConditionValue(slots, fused.condition, value);
+  return DecodedValue<SCRIPT_ULONG>(slots, fused, fused.ulongCount, value);
+}
+
 // x - ((x / k) * k) on numbers of either type, as the steps compute it (PlanCombine); false
 // when they fail.
 [[gnu::always_inline]] inline bool MixedRemainder(u8* type, u32* value, u8 kType, u32 k) {
@@ -1228,7 +1277,7 @@ template <u8 kType>
 // operands, then FLOAT ones, or either type), else by its steps (PlanValue).
 [[gnu::always_inline]] inline bool FusedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type,
                                               u32* value) {
-  if (fused.ulongCount && DecodedValue<SCRIPT_ULONG>(slots, fused, fused.ulongCount, value)) {
+  if (fused.ulongCount && UlongsValue(slots, fused, value)) {
     *type = SCRIPT_ULONG;
     return true;
   }
@@ -3665,9 +3714,7 @@ Fast_STRING_COMPARE: {                                                          
 // The step with a condition of any value decoded for ULONGs (its TEST's own handler when an
 // operand is not a ULONG or the value fails).
 #define KEST_FAST_STEP_VALUE()                                                                   \
-  KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (DecodedValue<SCRIPT_ULONG>(run.m_slots, records[ops[op->next.target].fused], \
-                                                                    records[ops[op->next.target].fused].ulongCount, \
-                                                                    &value)))
+  KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (UlongsValue(run.m_slots, records[ops[op->next.target].fused], &value)))
 #define KEST_FAST_SHORT_LABELS                                                                            \
   &&Fast_SET_SHORT, &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, \
       &&Fast_SET_MIXED, &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED, &&Fast_SET_CONSTANT, &&Fast_PUSH_CONSTANT
