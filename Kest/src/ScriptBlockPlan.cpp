@@ -648,8 +648,7 @@ u32 StepTree(const ScriptUlongStep* steps, u32 n, StepNode* nodes) {
   for (u32 i = 0; i < n; ++i) {
     const u8 code = steps[i].code;
     const u32 arg = steps[i].arg;
-    const u8 k = static_cast<u8>((code - SCRIPT_ULONG_APPLY_SLOT) % SCRIPT_ULONG_OPERATORS);
-    const u8 oper = static_cast<u8>(OP_MUL + k);
+    const u8 oper = static_cast<u8>(OP_MUL + (code - SCRIPT_ULONG_APPLY_SLOT) % SCRIPT_ULONG_OPERATORS);
     const bool literal = code == SCRIPT_ULONG_LOAD_LITERAL || code == SCRIPT_ULONG_REMAINDER_LITERAL ||
                          (code >= SCRIPT_ULONG_APPLY_LITERAL && code < SCRIPT_ULONG_CLOSE) ||
                          (code >= SCRIPT_ULONG_APPLY_TO_LITERAL && code < SCRIPT_ULONG_REMAINDER_SLOT);
@@ -677,19 +676,12 @@ u32 StepTree(const ScriptUlongStep* steps, u32 n, StepNode* nodes) {
   return open == 0 ? value : kNone;
 }
 
-// A term of a condition (ScriptConditionTerm) as it is found, its operands slot positions or
-// literals (bit i of literals).
-struct TermParts {
-  u8 compare;
-  u8 negate;
-  u8 opers[2];
-  u8 literals;
-  u32 operands[4];
-};
+// Whether a value's operator divides (its right operand must not be zero).
+bool Divides(u8 oper) { return oper == OP_DIV || oper == OP_MUL + SCRIPT_FAST_REMAINDER; }
 
-// One side of a term from the node: an operand, or two by an arithmetic operator; false for
-// anything else, or a division by a literal zero.
-bool TermSide(const StepNode* nodes, u32 k, u32 side, TermParts* term) {
+// One side of a term (ScriptConditionTerm) from the node: an operand, or two by an arithmetic
+// operator; false for anything else, or a division by a literal zero.
+bool TermSide(const StepNode* nodes, u32 k, u32 side, ScriptConditionTerm* term) {
   auto operand = [&](const StepNode& leaf, u32 i) {
     if (leaf.oper != SCRIPT_CONDITION_ALONE) return false;
     term->operands[i] = leaf.arg;
@@ -699,132 +691,121 @@ bool TermSide(const StepNode* nodes, u32 k, u32 side, TermParts* term) {
   const StepNode& node = nodes[k];
   term->opers[side] = node.oper;
   if (node.oper == SCRIPT_CONDITION_ALONE) return operand(node, 2 * side);
-  const bool divides = node.oper == OP_DIV || node.oper == OP_MUL + SCRIPT_FAST_REMAINDER;
-  const StepNode& divisor = nodes[node.right];
-  if ((node.oper < OP_MUL || node.oper > OP_SUB) && !divides) return false;
-  if (divides && divisor.literal && divisor.arg == 0) return false;
-  return operand(nodes[node.left], 2 * side) && operand(divisor, 2 * side + 1);
+  const StepNode& right = nodes[node.right];
+  if ((node.oper < OP_MUL || node.oper > OP_SUB) && !Divides(node.oper)) return false;
+  if (Divides(node.oper) && right.literal && right.arg == 0) return false;
+  return operand(nodes[node.left], 2 * side) && operand(right, 2 * side + 1);
 }
 
-// A term of a comparison or of a value taken as true when not zero ("value != 0"), its
-// comparison made OP_EQ or OP_LT; false when it is neither.
-bool ConditionTerm(const StepNode* nodes, u32 k, TermParts* term) {
-  *term = TermParts{};
+// A term of a comparison or of a value taken as true when not zero ("value != 0"); false when
+// it is neither. *holds: the orders of its values it holds for (bit SCRIPT_CONDITION_*).
+bool ConditionTerm(const StepNode* nodes, u32 k, ScriptConditionTerm* term, u8* holds) {
+  constexpr u8 kGreater = 1u << SCRIPT_CONDITION_GREATER, kEqual = 1u << SCRIPT_CONDITION_EQUAL,
+               kLess = 1u << SCRIPT_CONDITION_LESS;
+  static constexpr u8 kHolds[] = {kEqual,         kGreater | kLess, kLess,
+                                  kLess | kEqual, kGreater,         kGreater | kEqual};  // OP_EQ to OP_GE
+  *term = ScriptConditionTerm{};
   const StepNode& node = nodes[k];
+  bool found;
   if (node.oper < OP_EQ || node.oper > OP_GE) {
-    term->compare = OP_EQ;
-    term->negate = 1;
+    *holds = kHolds[OP_NE - OP_EQ];
     term->opers[1] = SCRIPT_CONDITION_ALONE;
     term->literals = 4;
-    return TermSide(nodes, k, 0, term);
+    found = TermSide(nodes, k, 0, term);
+  } else {
+    *holds = kHolds[node.oper - OP_EQ];
+    found = TermSide(nodes, node.left, 0, term) && TermSide(nodes, node.right, 1, term);
   }
-  if (!TermSide(nodes, node.left, 0, term) || !TermSide(nodes, node.right, 1, term)) return false;
-  const u8 oper = node.oper;
-  if (oper == OP_GT || oper == OP_LE) {
-    std::swap(term->opers[0], term->opers[1]);
-    std::swap(term->operands[0], term->operands[2]);
-    std::swap(term->operands[1], term->operands[3]);
-    term->literals = static_cast<u8>(((term->literals & 3u) << 2) | (term->literals >> 2));
-  }
-  term->compare = oper == OP_EQ || oper == OP_NE ? OP_EQ : OP_LT;
-  term->negate = oper == OP_NE || oper == OP_GE || oper == OP_LE;
-  return true;
+  term->alone = term->opers[0] == SCRIPT_CONDITION_ALONE && term->opers[1] == SCRIPT_CONDITION_ALONE;
+  return found;
 }
 
-// The terms of the value at node k, in order (firstTerm: each node's first term, count: the
-// terms so far); false when it is not terms joined by "&&" and "||".
-bool ConditionTerms(const StepNode* nodes, u32 k, TermParts* terms, u32* count, u32* firstTerm) {
+// The terms of the value at node k added to the condition in order (firstTerm: each node's
+// first term); false when it is not terms joined by "&&" and "||".
+// first term, holds: each term's orders it holds for); false when it is not terms joined by "&&"
+// and "||".
+bool ConditionTerms(const StepNode* nodes, u32 k, ScriptCondition* condition, u32* firstTerm, u8* holds) {
   const StepNode& node = nodes[k];
   if (node.oper == OP_AND || node.oper == OP_OR) {
-    if (!ConditionTerms(nodes, node.left, terms, count, firstTerm) ||
-        !ConditionTerms(nodes, node.right, terms, count, firstTerm)) {
+    if (!ConditionTerms(nodes, node.left, condition, firstTerm, holds) ||
+        !ConditionTerms(nodes, node.right, condition, firstTerm, holds)) {
       return false;
     }
     firstTerm[k] = firstTerm[node.left];
     return true;
   }
-  if (*count == SCRIPT_CONDITION_TERMS_MAX) return false;
-  firstTerm[k] = *count;
-  return ConditionTerm(nodes, k, &terms[(*count)++]);
+  if (condition->count == SCRIPT_CONDITION_TERMS_MAX) return false;
+  firstTerm[k] = condition->count;
+  const u32 t = condition->count++;
+  return ConditionTerm(nodes, k, &condition->terms[t], &holds[t]);
 }
 
 // Where each term of the value at node k leads, the value being known true at whenTrue and
 // false at whenFalse (a term, or the value itself).
-void LinkTerms(const StepNode* nodes, u32 k, u8 whenTrue, u8 whenFalse, const u32* firstTerm,
+void LinkTerms(const StepNode* nodes, u32 k, u8 whenTrue, u8 whenFalse, const u32* firstTerm, const u8* holds,
                ScriptCondition* condition) {
   const StepNode& node = nodes[k];
   if (node.oper == OP_AND || node.oper == OP_OR) {
     const u8 right = static_cast<u8>(firstTerm[node.right]);
-    LinkTerms(nodes, node.left, node.oper == OP_AND ? right : whenTrue, node.oper == OP_AND ? whenFalse : right,
-              firstTerm, condition);
-    LinkTerms(nodes, node.right, whenTrue, whenFalse, firstTerm, condition);
+    const bool both = node.oper == OP_AND;
+    LinkTerms(nodes, node.left, both ? right : whenTrue, both ? whenFalse : right, firstTerm, holds, condition);
+    LinkTerms(nodes, node.right, whenTrue, whenFalse, firstTerm, holds, condition);
     return;
   }
-  ScriptConditionTerm& term = condition->terms[firstTerm[k]];
-  term.next[0] = whenFalse;
-  term.next[1] = whenTrue;
-}
-
-// The value a term's operand reads (ScriptCondition's slots and literals, each once); -1 when
-// they are more than the condition holds.
-u32 ConditionOperand(ScriptCondition* condition, bool literal, u32 arg) {
-  u32* values = literal ? condition->literals : condition->slots;
-  u32& count = literal ? condition->literalCount : condition->slotCount;
-  const u32 most = literal ? SCRIPT_CONDITION_LITERALS_MAX : SCRIPT_CONDITION_SLOTS_MAX;
-  u32 i = 0;
-  while (i < count && values[i] != arg) ++i;
-  if (i == count) {
-    if (count == most) return kNone;
-    values[count++] = arg;
+  const u32 t = firstTerm[k];
+  for (u32 order = 0; order < 3; ++order) {
+    condition->terms[t].next[order] = (holds[t] >> order) & 1u ? whenTrue : whenFalse;
   }
-  return literal ? SCRIPT_CONDITION_SLOTS_MAX + i : i;
 }
 
-// The terms found, their operands made the values they read; false when those are too many.
-bool ConditionValues(const TermParts* parts, ScriptCondition* condition) {
+// The condition's checks: each slot its terms read (a divisor apart), in the order they are
+// first read, and where each term's checks left start (from the first when a term may be
+// reached past another); false when they are more than it holds.
+bool ConditionChecks(ScriptCondition* condition) {
+  bool inOrder = true;
   for (u32 t = 0; t < condition->count; ++t) {
-    const TermParts& part = parts[t];
     ScriptConditionTerm& term = condition->terms[t];
-    term.compare = part.compare;
-    term.negate = part.negate;
-    term.opers[0] = part.opers[0];
-    term.opers[1] = part.opers[1];
     for (u32 i = 0; i < 4; ++i) {
-      const u8 oper = part.opers[i / 2];
-      if (i % 2 == 1 && oper == SCRIPT_CONDITION_ALONE) continue;
-      const bool literal = part.literals & (1u << i);
-      const u32 value = ConditionOperand(condition, literal, part.operands[i]);
-      if (value == kNone) return false;
-      term.operands[i] = static_cast<u8>(value);
-      const bool divisor = i % 2 == 1 && (oper == OP_DIV || oper == OP_MUL + SCRIPT_FAST_REMAINDER);
-      if (!divisor || literal) continue;
-      u32 d = 0;
-      while (d < condition->divisorCount && condition->divisors[d] != value) ++d;
-      if (d == condition->divisorCount) condition->divisors[condition->divisorCount++] = static_cast<u8>(value);
+      const u8 oper = term.opers[i / 2];
+      const bool divisor = i % 2 == 1 && Divides(oper);
+      if ((i % 2 == 1 && oper == SCRIPT_CONDITION_ALONE) || (term.literals & (1u << i))) continue;
+      u32 c = 0;
+      while (c < condition->checkCount &&
+             (condition->checks[c] != term.operands[i] || ((condition->divisors >> c) & 1u) != divisor)) {
+        ++c;
+      }
+      if (c < condition->checkCount) continue;
+      if (c == SCRIPT_CONDITION_CHECKS_MAX) return false;
+      condition->checks[condition->checkCount++] = term.operands[i];
+      if (divisor) condition->divisors |= 1u << c;
     }
+    term.checkFrom = static_cast<u8>(condition->checkCount);
+    for (const u8 next : term.next) inOrder = inOrder && (next == t + 1 || next >= SCRIPT_CONDITION_FALSE);
+  }
+  if (!inOrder) {
+    for (u32 t = 0; t < condition->count; ++t) condition->terms[t].checkFrom = 0;
   }
   return true;
 }
 
 // The condition form of a fused value's decoded ULONG steps (ScriptPlanFused::condition), when
-// the value is "&&" or "||" (its value 1 or 0) of terms. (A single comparison's steps are as
-// short as its terms.)
+// the value is "&&" or "||" (its value 1 or 0) of terms. (A single comparison's steps, or three
+// steps, are as short as its terms.)
 void DecodeCondition(ScriptPlanFused* fused) {
   ScriptCondition& condition = fused->condition;
   condition = ScriptCondition{};
   StepNode nodes[kStepNodesMax];
-  const u32 root = fused->ulongCount ? StepTree(fused->ulongs, fused->ulongCount, nodes) : kNone;
+  if (fused->ulongCount <= 3) return;
+  const u32 root = StepTree(fused->ulongs, fused->ulongCount, nodes);
   if (root == kNone || (nodes[root].oper != OP_AND && nodes[root].oper != OP_OR)) return;
-  TermParts parts[SCRIPT_CONDITION_TERMS_MAX];
   u32 firstTerm[kStepNodesMax];
-  u32 count = 0;
-  if (!ConditionTerms(nodes, root, parts, &count, firstTerm)) return;
-  condition.count = count;
-  if (!ConditionValues(parts, &condition)) {
+  u8 holds[SCRIPT_CONDITION_TERMS_MAX];
+  if (!ConditionTerms(nodes, root, &condition, firstTerm, holds)) {
     condition = ScriptCondition{};
     return;
   }
-  LinkTerms(nodes, root, SCRIPT_CONDITION_TRUE, SCRIPT_CONDITION_FALSE, firstTerm, &condition);
+  LinkTerms(nodes, root, SCRIPT_CONDITION_TRUE, SCRIPT_CONDITION_FALSE, firstTerm, holds, &condition);
+  if (!ConditionChecks(&condition)) condition = ScriptCondition{};
 }
 
 // Decodes the values of the plan's fused statements that compute one.
@@ -1344,7 +1325,7 @@ bool ShortStep(const ScriptUlongStep& step, u8* oper, bool* literal, bool* first
 // A SET (by OP_ASSIGN), PUSH or TEST whose value is three ULONG steps without parentheses, or
 // two ULONG steps and a FLOAT literal applied to them, becomes its SHORT form, the steps held in
 // the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT); a SET or PUSH of a
-// number literal, its CONSTANT form. Made last: the other fusions and the moves see the SET, PUSH
+// number literal, its CONSTANT form; a TEST of a condition of comparisons, TEST_CONDITION. Made last: the other fusions and the moves see the SET, PUSH
 // and TEST they know.
 void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 k) {
   ScriptFastOp& op = ops[k];
@@ -1367,6 +1348,10 @@ void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u
   const bool mixed = fused.mixedCount == 3 && fused.mixedLead == 2 && steps[2].type == SCRIPT_FLOAT &&
                      steps[2].code >= SCRIPT_ULONG_APPLY_LITERAL + OP_MUL - OP_MUL &&
                      steps[2].code <= SCRIPT_ULONG_APPLY_LITERAL + OP_SUB - OP_MUL;
+  if (code == SCRIPT_FAST_TEST && fused.condition.count) {
+    op.code = SCRIPT_FAST_TEST_CONDITION;
+    return;
+  }
   if ((fused.ulongCount != 3 && !mixed) || (code == SCRIPT_FAST_SET && fused.assign != OP_ASSIGN) ||
       steps[0].code > SCRIPT_ULONG_LOAD_LITERAL) {
     return;
