@@ -6023,9 +6023,10 @@ L_PLAN_PARAMETERS: {
 }
 L_PLAN_TEST: {
   KEST_FUSED();
-  u8 type;
+  u8 type = SCRIPT_ULONG;
   u32 value;
-  if (FusedValue(r.table->slots.items, fused, &type, &value)) {
+  if ((fused.condition.count && ConditionValueOutOfLine(r.table->slots.items, fused.condition, &value)) ||
+      FusedValue(r.table->slots.items, fused, &type, &value)) {
     if (PlanZero(type, value)) KEST_FUSED_LEAVE();
     if (!fused.temp) KEST_FUSED_NEXT();
     ScriptArray<ScriptValue>& slots = r.table->slots;
