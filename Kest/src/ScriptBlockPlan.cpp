@@ -716,7 +716,12 @@ bool ConditionTerm(const StepNode* nodes, u32 k, ScriptConditionTerm* term, u8* 
     *holds = kHolds[node.oper - OP_EQ];
     found = TermSide(nodes, node.left, 0, term) && TermSide(nodes, node.right, 1, term);
   }
-  term->alone = term->opers[0] == SCRIPT_CONDITION_ALONE && term->opers[1] == SCRIPT_CONDITION_ALONE;
+  const bool alone = term->opers[0] == SCRIPT_CONDITION_ALONE && term->opers[1] == SCRIPT_CONDITION_ALONE;
+  const u8 literals = term->literals & 5u;
+  term->shape = !alone            ? SCRIPT_CONDITION_ANY
+                : literals == 0u ? SCRIPT_CONDITION_SLOTS
+                : literals == 4u ? SCRIPT_CONDITION_SLOT_LITERAL
+                                 : SCRIPT_CONDITION_ANY;
   return found;
 }
 

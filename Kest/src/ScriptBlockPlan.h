@@ -125,9 +125,13 @@ constexpr u8 SCRIPT_CONDITION_ALONE = 0;
 constexpr u32 SCRIPT_CONDITION_GREATER = 0;
 constexpr u32 SCRIPT_CONDITION_EQUAL = 1;
 constexpr u32 SCRIPT_CONDITION_LESS = 2;
+// A term's shape, read first: two slots, a slot and a literal (the right value), or any other.
+constexpr u8 SCRIPT_CONDITION_ANY = 0;
+constexpr u8 SCRIPT_CONDITION_SLOTS = 1;
+constexpr u8 SCRIPT_CONDITION_SLOT_LITERAL = 2;
 struct ScriptConditionTerm {
   u8 opers[2];     // the left value's operator, the right one's
-  bool alone;      // both values are their first operand alone
+  u8 shape;        // SCRIPT_CONDITION_SLOTS, _SLOT_LITERAL (each value an operand alone) or _ANY
   u8 literals;     // bit i: operand i is a literal
   // The term taken next (or the value) by the order of its values (SCRIPT_CONDITION_GREATER,
   // EQUAL, LESS), as its comparison gives 0 or 1.

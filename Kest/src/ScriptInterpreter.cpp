@@ -1192,8 +1192,17 @@ template <u8 kType>
   u32 at;
   for (;;) {
     u32 l, r;
-    if (term->alone) {
-      if (!TermOperand(slots, *term, 0, &l) || !TermOperand(slots, *term, 2, &r)) return false;
+    if (term->shape == SCRIPT_CONDITION_SLOTS) {
+      const ScriptValue& left = slots[term->operands[0]];
+      const ScriptValue& right = slots[term->operands[2]];
+      if (left.type != SCRIPT_ULONG || right.type != SCRIPT_ULONG) return false;
+      l = left.value;
+      r = right.value;
+    } else if (term->shape == SCRIPT_CONDITION_SLOT_LITERAL) {
+      const ScriptValue& left = slots[term->operands[0]];
+      if (left.type != SCRIPT_ULONG) return false;
+      l = left.value;
+      r = term->operands[2];
     } else if (!TermSide(slots, *term, 0, &l) || !TermSide(slots, *term, 1, &r)) {
       return false;
     }
