@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
@@ -552,11 +553,13 @@ u32 MixedLead(const ScriptUlongStep* steps, u32 n) {
 // operands when every literal is a ULONG (ulongCount), FLOAT operands when every literal is
 // a FLOAT and no operator is OP_AND or OP_OR, which FLOATs do not take (floatCount), and operands
 // of either type when the literals are of both (mixedCount).
+void DecodeCondition(ScriptPlanFused* fused);
 void DecodeUlongs(ScriptPlanFused* fused) {
   fused->ulongCount = 0;
   fused->floatCount = 0;
   fused->mixedCount = 0;
   fused->mixedLead = 0;
+  fused->condition = ScriptCondition{};
   const u32 count = fused->count;
   if (count == 0 || count > SCRIPT_PLAN_STEPS_MAX) return;
   u32 opens[SCRIPT_PLAN_GROUPS_MAX];
@@ -619,6 +622,195 @@ void DecodeUlongs(ScriptPlanFused* fused) {
   n = SwapGroupFirst(out, n);
   if (ulongs) fused->ulongCount = n;
   if (floats) fused->floatCount = n;
+  DecodeCondition(fused);
+}
+
+// A value's decoded ULONG steps taken as a tree, as DecodedValue applies them: an operand (oper
+// SCRIPT_CONDITION_ALONE), or oper applied to two nodes.
+struct StepNode {
+  u8 oper;
+  bool literal;
+  u32 arg;
+  u32 left;
+  u32 right;
+};
+constexpr u32 kStepNodesMax = 2 * SCRIPT_PLAN_STEPS_MAX;
+
+// The tree of the steps (each makes at most two nodes); answers its root, or -1 when a step is
+// none DecodedValue applies.
+u32 StepTree(const ScriptUlongStep* steps, u32 n, StepNode* nodes) {
+  u32 aside[SCRIPT_PLAN_GROUPS_MAX];
+  u32 open = 0, count = 0, value = kNone;
+  auto node = [&](u8 oper, bool literal, u32 arg, u32 left, u32 right) {
+    nodes[count] = StepNode{oper, literal, arg, left, right};
+    return count++;
+  };
+  for (u32 i = 0; i < n; ++i) {
+    const u8 code = steps[i].code;
+    const u32 arg = steps[i].arg;
+    const u8 oper = static_cast<u8>(OP_MUL + (code - SCRIPT_ULONG_APPLY_SLOT) % SCRIPT_ULONG_OPERATORS);
+    const bool literal = code == SCRIPT_ULONG_LOAD_LITERAL || code == SCRIPT_ULONG_REMAINDER_LITERAL ||
+                         (code >= SCRIPT_ULONG_APPLY_LITERAL && code < SCRIPT_ULONG_CLOSE) ||
+                         (code >= SCRIPT_ULONG_APPLY_TO_LITERAL && code < SCRIPT_ULONG_REMAINDER_SLOT);
+    if (code <= SCRIPT_ULONG_LOAD_LITERAL) {
+      value = node(SCRIPT_CONDITION_ALONE, literal, arg, 0, 0);
+    } else if (code == SCRIPT_ULONG_OPEN) {
+      if (open == SCRIPT_PLAN_GROUPS_MAX || value == kNone) return kNone;
+      aside[open++] = value;
+    } else if (value == kNone || code < SCRIPT_ULONG_APPLY_SLOT) {
+      return kNone;
+    } else if (code < SCRIPT_ULONG_CLOSE) {
+      value = node(oper, false, 0, value, node(SCRIPT_CONDITION_ALONE, literal, arg, 0, 0));
+    } else if (code < SCRIPT_ULONG_APPLY_TO_SLOT) {
+      if (open == 0) return kNone;
+      const u32 left = aside[--open];
+      value = node(oper, false, 0, left, value);
+    } else if (code < SCRIPT_ULONG_REMAINDER_SLOT) {
+      value = node(oper, false, 0, node(SCRIPT_CONDITION_ALONE, literal, arg, 0, 0), value);
+    } else if (code <= SCRIPT_ULONG_REMAINDER_LITERAL) {
+      value = node(OP_MUL + SCRIPT_FAST_REMAINDER, false, 0, value, node(SCRIPT_CONDITION_ALONE, literal, arg, 0, 0));
+    } else {
+      return kNone;
+    }
+  }
+  return open == 0 ? value : kNone;
+}
+
+// Whether a value's operator divides (its right operand must not be zero).
+bool Divides(u8 oper) { return oper == OP_DIV || oper == OP_MUL + SCRIPT_FAST_REMAINDER; }
+
+// One side of a term (ScriptConditionTerm) from the node: an operand, or two by an arithmetic
+// operator; false for anything else, or a division by a literal zero.
+bool TermSide(const StepNode* nodes, u32 k, u32 side, ScriptConditionTerm* term) {
+  auto operand = [&](const StepNode& leaf, u32 i) {
+    if (leaf.oper != SCRIPT_CONDITION_ALONE) return false;
+    term->operands[i] = leaf.arg;
+    if (leaf.literal) term->literals = static_cast<u8>(term->literals | (1u << i));
+    return true;
+  };
+  const StepNode& node = nodes[k];
+  term->opers[side] = node.oper;
+  if (node.oper == SCRIPT_CONDITION_ALONE) return operand(node, 2 * side);
+  const StepNode& right = nodes[node.right];
+  if ((node.oper < OP_MUL || node.oper > OP_SUB) && !Divides(node.oper)) return false;
+  if (Divides(node.oper) && right.literal && right.arg == 0) return false;
+  return operand(nodes[node.left], 2 * side) && operand(right, 2 * side + 1);
+}
+
+// A term of a comparison or of a value taken as true when not zero ("value != 0"); false when
+// it is neither. *holds: the orders of its values it holds for (bit SCRIPT_CONDITION_*).
+bool ConditionTerm(const StepNode* nodes, u32 k, ScriptConditionTerm* term, u8* holds) {
+  constexpr u8 kGreater = 1u << SCRIPT_CONDITION_GREATER, kEqual = 1u << SCRIPT_CONDITION_EQUAL,
+               kLess = 1u << SCRIPT_CONDITION_LESS;
+  static constexpr u8 kHolds[] = {kEqual,         kGreater | kLess, kLess,
+                                  kLess | kEqual, kGreater,         kGreater | kEqual};  // OP_EQ to OP_GE
+  *term = ScriptConditionTerm{};
+  const StepNode& node = nodes[k];
+  bool found;
+  if (node.oper < OP_EQ || node.oper > OP_GE) {
+    *holds = kHolds[OP_NE - OP_EQ];
+    term->opers[1] = SCRIPT_CONDITION_ALONE;
+    term->literals = 4;
+    found = TermSide(nodes, k, 0, term);
+  } else {
+    *holds = kHolds[node.oper - OP_EQ];
+    found = TermSide(nodes, node.left, 0, term) && TermSide(nodes, node.right, 1, term);
+  }
+  const bool alone = term->opers[0] == SCRIPT_CONDITION_ALONE && term->opers[1] == SCRIPT_CONDITION_ALONE;
+  const u8 literals = term->literals & 5u;
+  term->shape = !alone            ? SCRIPT_CONDITION_ANY
+                : literals == 0u ? SCRIPT_CONDITION_SLOTS
+                : literals == 4u ? SCRIPT_CONDITION_SLOT_LITERAL
+                                 : SCRIPT_CONDITION_ANY;
+  return found;
+}
+
+// The terms of the value at node k added to the condition in order (firstTerm: each node's
+// first term); false when it is not terms joined by "&&" and "||".
+// first term, holds: each term's orders it holds for); false when it is not terms joined by "&&"
+// and "||".
+bool ConditionTerms(const StepNode* nodes, u32 k, ScriptCondition* condition, u32* firstTerm, u8* holds) {
+  const StepNode& node = nodes[k];
+  if (node.oper == OP_AND || node.oper == OP_OR) {
+    if (!ConditionTerms(nodes, node.left, condition, firstTerm, holds) ||
+        !ConditionTerms(nodes, node.right, condition, firstTerm, holds)) {
+      return false;
+    }
+    firstTerm[k] = firstTerm[node.left];
+    return true;
+  }
+  if (condition->count == SCRIPT_CONDITION_TERMS_MAX) return false;
+  firstTerm[k] = condition->count;
+  const u32 t = condition->count++;
+  return ConditionTerm(nodes, k, &condition->terms[t], &holds[t]);
+}
+
+// Where each term of the value at node k leads, the value being known true at whenTrue and
+// false at whenFalse (a term, or the value itself).
+void LinkTerms(const StepNode* nodes, u32 k, u8 whenTrue, u8 whenFalse, const u32* firstTerm, const u8* holds,
+               ScriptCondition* condition) {
+  const StepNode& node = nodes[k];
+  if (node.oper == OP_AND || node.oper == OP_OR) {
+    const u8 right = static_cast<u8>(firstTerm[node.right]);
+    const bool both = node.oper == OP_AND;
+    LinkTerms(nodes, node.left, both ? right : whenTrue, both ? whenFalse : right, firstTerm, holds, condition);
+    LinkTerms(nodes, node.right, whenTrue, whenFalse, firstTerm, holds, condition);
+    return;
+  }
+  const u32 t = firstTerm[k];
+  for (u32 order = 0; order < 3; ++order) {
+    condition->terms[t].next[order] = (holds[t] >> order) & 1u ? whenTrue : whenFalse;
+  }
+}
+
+// The condition's checks: each slot its terms read (a divisor apart), in the order they are
+// first read, and where each term's checks left start (from the first when a term may be
+// reached past another); false when they are more than it holds.
+bool ConditionChecks(ScriptCondition* condition) {
+  bool inOrder = true;
+  for (u32 t = 0; t < condition->count; ++t) {
+    ScriptConditionTerm& term = condition->terms[t];
+    for (u32 i = 0; i < 4; ++i) {
+      const u8 oper = term.opers[i / 2];
+      const bool divisor = i % 2 == 1 && Divides(oper);
+      if ((i % 2 == 1 && oper == SCRIPT_CONDITION_ALONE) || (term.literals & (1u << i))) continue;
+      u32 c = 0;
+      while (c < condition->checkCount &&
+             (condition->checks[c] != term.operands[i] || ((condition->divisors >> c) & 1u) != divisor)) {
+        ++c;
+      }
+      if (c < condition->checkCount) continue;
+      if (c == SCRIPT_CONDITION_CHECKS_MAX) return false;
+      condition->checks[condition->checkCount++] = term.operands[i];
+      if (divisor) condition->divisors |= 1u << c;
+    }
+    term.checkFrom = static_cast<u8>(condition->checkCount);
+    for (const u8 next : term.next) inOrder = inOrder && (next == t + 1 || next >= SCRIPT_CONDITION_FALSE);
+  }
+  if (!inOrder) {
+    for (u32 t = 0; t < condition->count; ++t) condition->terms[t].checkFrom = 0;
+  }
+  return true;
+}
+
+// The condition form of a fused value's decoded ULONG steps (ScriptPlanFused::condition), when
+// the value is "&&" or "||" (its value 1 or 0) of terms. (A single comparison's steps, or three
+// steps, are as short as its terms.)
+void DecodeCondition(ScriptPlanFused* fused) {
+  ScriptCondition& condition = fused->condition;
+  condition = ScriptCondition{};
+  StepNode nodes[kStepNodesMax];
+  if (fused->ulongCount <= 3) return;
+  const u32 root = StepTree(fused->ulongs, fused->ulongCount, nodes);
+  if (root == kNone || (nodes[root].oper != OP_AND && nodes[root].oper != OP_OR)) return;
+  u32 firstTerm[kStepNodesMax];
+  u8 holds[SCRIPT_CONDITION_TERMS_MAX];
+  if (!ConditionTerms(nodes, root, &condition, firstTerm, holds)) {
+    condition = ScriptCondition{};
+    return;
+  }
+  LinkTerms(nodes, root, SCRIPT_CONDITION_TRUE, SCRIPT_CONDITION_FALSE, firstTerm, holds, &condition);
+  if (!ConditionChecks(&condition)) condition = ScriptCondition{};
 }
 
 // Decodes the values of the plan's fused statements that compute one.
@@ -1138,7 +1330,7 @@ bool ShortStep(const ScriptUlongStep& step, u8* oper, bool* literal, bool* first
 // A SET (by OP_ASSIGN), PUSH or TEST whose value is three ULONG steps without parentheses, or
 // two ULONG steps and a FLOAT literal applied to them, becomes its SHORT form, the steps held in
 // the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT); a SET or PUSH of a
-// number literal, its CONSTANT form. Made last: the other fusions and the moves see the SET, PUSH
+// number literal, its CONSTANT form; a TEST of a condition of comparisons, TEST_CONDITION. Made last: the other fusions and the moves see the SET, PUSH
 // and TEST they know.
 void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 k) {
   ScriptFastOp& op = ops[k];
@@ -1161,6 +1353,10 @@ void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u
   const bool mixed = fused.mixedCount == 3 && fused.mixedLead == 2 && steps[2].type == SCRIPT_FLOAT &&
                      steps[2].code >= SCRIPT_ULONG_APPLY_LITERAL + OP_MUL - OP_MUL &&
                      steps[2].code <= SCRIPT_ULONG_APPLY_LITERAL + OP_SUB - OP_MUL;
+  if (code == SCRIPT_FAST_TEST && fused.condition.count) {
+    op.code = SCRIPT_FAST_TEST_CONDITION;
+    return;
+  }
   if ((fused.ulongCount != 3 && !mixed) || (code == SCRIPT_FAST_SET && fused.assign != OP_ASSIGN) ||
       steps[0].code > SCRIPT_ULONG_LOAD_LITERAL) {
     return;

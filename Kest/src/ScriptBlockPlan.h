@@ -104,6 +104,51 @@ struct ScriptUlongStep {
   u32 arg;  // slot position or literal
 };
 
+// A value of ULONG steps that is comparisons joined by "&&" and "||" (any nesting), each
+// comparison of two values of one or two operands ("px < (x + w)"), decoded from the steps
+// (ScriptPlanFused::condition), so that it is computed without going over them. A term is one
+// comparison, or one value taken as true when not zero ("x != 0", which gives the same 1 or 0).
+// On ULONGs every term gives 1 or 0, and so do "&&" and "||" of them: the terms are taken in
+// order, each leading to the next one that can still change the value, or to the value. The
+// terms skipped would give what the steps give, which cannot change it, unless one of them
+// would fail: so the slots they read are checked as the steps would find them (ULONGs, and
+// divisors not zero), else the steps decide, and fail where they fail.
+constexpr u32 SCRIPT_CONDITION_TERMS_MAX = 8;
+constexpr u32 SCRIPT_CONDITION_CHECKS_MAX = 16;
+// A term's next when the value is known: SCRIPT_CONDITION_FALSE + the value.
+constexpr u8 SCRIPT_CONDITION_FALSE = 0xFE;
+constexpr u8 SCRIPT_CONDITION_TRUE = 0xFF;
+// A value's operator: none (its first operand alone), or OP_MUL to OP_SUB, or the remainder
+// (OP_MUL + SCRIPT_FAST_REMAINDER below).
+constexpr u8 SCRIPT_CONDITION_ALONE = 0;
+// The orders of a term's left value against its right one, as its next is indexed.
+constexpr u32 SCRIPT_CONDITION_GREATER = 0;
+constexpr u32 SCRIPT_CONDITION_EQUAL = 1;
+constexpr u32 SCRIPT_CONDITION_LESS = 2;
+// A term's shape, read first: two slots, a slot and a literal (the right value), or any other.
+constexpr u8 SCRIPT_CONDITION_ANY = 0;
+constexpr u8 SCRIPT_CONDITION_SLOTS = 1;
+constexpr u8 SCRIPT_CONDITION_SLOT_LITERAL = 2;
+struct ScriptConditionTerm {
+  u8 opers[2];     // the left value's operator, the right one's
+  u8 shape;        // SCRIPT_CONDITION_SLOTS, _SLOT_LITERAL (each value an operand alone) or _ANY
+  u8 literals;     // bit i: operand i is a literal
+  // The term taken next (or the value) by the order of its values (SCRIPT_CONDITION_GREATER,
+  // EQUAL, LESS), as its comparison gives 0 or 1.
+  u8 next[3];
+  // When the value is known after it: the first of the condition's checks left to make (the
+  // terms taken before it are the ones before it in order, or the checks start from the first).
+  u8 checkFrom;
+  u32 operands[4];  // the left value's two, the right one's two (slot positions or literals)
+};
+struct ScriptCondition {
+  u32 count = 0;       // terms (0: the value is not of that form)
+  u32 checkCount = 0;  // the slots the terms read, in the order they are first read ...
+  u32 divisors = 0;    // ... (bit i: check i is of a divisor, not zero)
+  u32 checks[SCRIPT_CONDITION_CHECKS_MAX] = {};
+  ScriptConditionTerm terms[SCRIPT_CONDITION_TERMS_MAX] = {};
+};
+
 // A move of a function's flat plan (ScriptFlatBlock below).
 struct ScriptFlatMove {
   u32 steps;   // of the run budget
@@ -153,6 +198,8 @@ struct ScriptPlanFused {
   // (0: not decoded): each step applied by the rules of its operands' types, as the steps apply
   // it, so that a statement that converts ("(i - k) + 0.0") needs no steps of its own.
   u32 mixedCount = 0;
+  // The ULONG steps of a condition of comparisons (ScriptCondition), when they are one.
+  ScriptCondition condition = {};
 };
 
 // A flat plan's instruction decoded for its fast run (the interpreter's RunFlat), which does the
@@ -355,7 +402,10 @@ constexpr u8 SCRIPT_FAST_HOST_VALUES = SCRIPT_FAST_CALL + 44;
 // at a + 1; a (oper)= a + 1" do, the value then taken on by the op after it (a part of a compound
 // condition); keeps: b is a slot below a, as "push a copy of slot fused at a; a (oper)= b" do.
 constexpr u8 SCRIPT_FAST_STRING_COMPARE = SCRIPT_FAST_CALL + 45;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 46;
+// TEST_CONDITION: a TEST whose value is a condition of comparisons (ScriptPlanFused::condition),
+// computed by its terms, as TEST tests it; else by the fused record's steps.
+constexpr u8 SCRIPT_FAST_TEST_CONDITION = SCRIPT_FAST_CALL + 46;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 47;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.

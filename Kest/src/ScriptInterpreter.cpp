@@ -1150,6 +1150,86 @@ template <u8 kType>
   return true;
 }
 
+// An operand of a condition's term (ScriptConditionTerm): the literal, or the slot's ULONG;
+// false when the slot holds anything else.
+[[gnu::always_inline]] inline bool TermOperand(const ScriptValue* slots, const ScriptConditionTerm& term, u32 i,
+                                               u32* value) {
+  const u32 arg = term.operands[i];
+  if (term.literals & (1u << i)) {
+    *value = arg;
+    return true;
+  }
+  *value = slots[arg].value;
+  return slots[arg].type == SCRIPT_ULONG;
+}
+// A side of a term: its first operand, or its two by the side's operator; false when an operand
+// is not a ULONG or a divisor is zero.
+[[gnu::always_inline]] inline bool TermSide(const ScriptValue* slots, const ScriptConditionTerm& term, u32 side,
+                                            u32* value) {
+  u32 x, y;
+  if (!TermOperand(slots, term, 2 * side, &x)) return false;
+  const u8 oper = term.opers[side];
+  if (oper == SCRIPT_CONDITION_ALONE) {
+    *value = x;
+    return true;
+  }
+  if (!TermOperand(slots, term, 2 * side + 1, &y)) return false;
+  switch (oper) {
+    case OP_ADD: *value = x + y; return true;
+    case OP_SUB: *value = x - y; return true;
+    case OP_MUL: *value = x * y; return true;
+    case OP_DIV: *value = y ? x / y : 0; return y != 0;
+    default: *value = y ? x % y : 0; return y != 0;
+  }
+}
+// The value (1 or 0) of a condition of comparisons on ULONGs (ScriptCondition), as the decoded
+// steps it was made from give it: its terms taken in order as far as the value is known, then
+// the slots of those it skipped checked as they would read them; false when an operand is not
+// a ULONG or a divisor is zero (the steps then decide).
+[[gnu::always_inline]] inline bool ConditionValue(const ScriptValue* slots, const ScriptCondition& condition,
+                                                  u32* value) {
+  const ScriptConditionTerm* term = condition.terms;
+  u32 at;
+  for (;;) {
+    u32 l, r;
+    if (term->shape == SCRIPT_CONDITION_SLOTS) {
+      const ScriptValue& left = slots[term->operands[0]];
+      const ScriptValue& right = slots[term->operands[2]];
+      if (left.type != SCRIPT_ULONG || right.type != SCRIPT_ULONG) return false;
+      l = left.value;
+      r = right.value;
+    } else if (term->shape == SCRIPT_CONDITION_SLOT_LITERAL) {
+      const ScriptValue& left = slots[term->operands[0]];
+      if (left.type != SCRIPT_ULONG) return false;
+      l = left.value;
+      r = term->operands[2];
+    } else if (!TermSide(slots, *term, 0, &l) || !TermSide(slots, *term, 1, &r)) {
+      return false;
+    }
+    static_assert(SCRIPT_CONDITION_LESS == 2 && SCRIPT_CONDITION_EQUAL == 1);
+    at = term->next[(l < r) * 2 + (l == r)];
+    if (at >= SCRIPT_CONDITION_FALSE) break;
+    term = condition.terms + at;
+  }
+  for (u32 i = term->checkFrom; i < condition.checkCount; ++i) {
+    const ScriptValue& slot = slots[condition.checks[i]];
+    if (slot.type != SCRIPT_ULONG || (slot.value == 0 && ((condition.divisors >> i) & 1u))) return false;
+  }
+  *value = at - SCRIPT_CONDITION_FALSE;
+  return true;
+}
+// The same out of line, where a condition is the rarer case.
+[[gnu::noinline]] bool ConditionValueOutOfLine(const ScriptValue* slots, const ScriptCondition& condition,
+                                               u32* value) {
+  return ConditionValue(slots, condition, value);
+}
+// The value of a fused statement's steps decoded for ULONG operands: by its condition form when
+// it has one.
+[[gnu::always_inline]] inline bool UlongsValue(const ScriptValue* slots, const ScriptPlanFused& fused, u32* value) {
+  if (fused.condition.count) return ConditionValueOutOfLine(slots, fused.condition, value);
+  return DecodedValue<SCRIPT_ULONG>(slots, fused, fused.ulongCount, value);
+}
+
 // x - ((x / k) * k) on numbers of either type, as the steps compute it (PlanCombine); false
 // when they fail.
 [[gnu::always_inline]] inline bool MixedRemainder(u8* type, u32* value, u8 kType, u32 k) {
@@ -1743,6 +1823,7 @@ template <bool kPushed = false>
     u32 value;
     // (Two strings are compared where they lie: past the numbers' short form, before their steps.)
     if (!TwoValue(read, plan->atOnceTestTwo, &value) &&
+        !(guard->condition.count && ConditionValue(read, guard->condition, &value)) &&
         !(plan->atOnceTestSlots && read[guard->steps[0].value].type == SCRIPT_STRING &&
           FastCompare(guard->steps[1].op, read[guard->steps[0].value], read[guard->steps[1].value], &value)) &&
         !FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) {
@@ -3712,16 +3793,14 @@ Fast_STRING_COMPARE: {                                                          
 // The step with a condition of any value decoded for ULONGs (its TEST's own handler when an
 // operand is not a ULONG or the value fails).
 #define KEST_FAST_STEP_VALUE()                                                                   \
-  KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (DecodedValue<SCRIPT_ULONG>(run.m_slots, records[ops[op->next.target].fused], \
-                                                                    records[ops[op->next.target].fused].ulongCount, \
-                                                                    &value)))
+  KEST_FAST_STEP_THEN(Fast_STEP_VALUE, (UlongsValue(run.m_slots, records[ops[op->next.target].fused], &value)))
 #define KEST_FAST_SHORT_LABELS                                                                            \
   &&Fast_SET_SHORT, &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, \
       &&Fast_SET_MIXED, &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED, &&Fast_SET_CONSTANT, &&Fast_PUSH_CONSTANT
 // The SHORT forms: a value of three operands on ULONGs assigned, pushed, tested, or tested at
 // once after a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's
-// steps); the MIXED forms (ShortMixed) and the CONSTANT forms (else the fused record's steps);
-// then SET_DECLARED and POP_MOVE.
+// steps); TEST_CONDITION, the MIXED forms (ShortMixed) and the CONSTANT forms (else the fused
+// record's steps); then SET_DECLARED and POP_MOVE.
 #define KEST_FAST_SHORT()                                                                                    \
   Fast_SET_SHORT : {                                                                                         \
     ScriptValue& target = run.m_slots[op->target];                                                           \
@@ -3756,6 +3835,9 @@ Fast_STRING_COMPARE: {                                                          
     value = static_cast<u32>(mixed);                                                                         \
     goto pushed;                                                                                             \
   }                                                                                                          \
+  Fast_TEST_CONDITION:                                                                                       \
+    if (!ConditionValue(run.m_slots, records[op->fused].condition, &value)) goto Fast_TEST;                  \
+    goto testedUlong;                                                                                        \
   Fast_TEST_MIXED : {                                                                                        \
     const u64 mixed = ShortMixed(run.m_slots, *op);                                                          \
     if (mixed == 0) goto Fast_TEST;                                                                          \
@@ -3893,8 +3975,8 @@ Fast_STRING_COMPARE: {                                                          
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
       KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES,
-      &&Fast_STRING_COMPARE};
-  static_assert(SCRIPT_FAST_CODES == 58 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION};
+  static_assert(SCRIPT_FAST_CODES == 59 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -6185,9 +6267,10 @@ L_PLAN_PARAMETERS: {
 }
 L_PLAN_TEST: {
   KEST_FUSED();
-  u8 type;
+  u8 type = SCRIPT_ULONG;
   u32 value;
-  if (FusedValue(r.table->slots.items, fused, &type, &value)) {
+  if ((fused.condition.count && ConditionValueOutOfLine(r.table->slots.items, fused.condition, &value)) ||
+      FusedValue(r.table->slots.items, fused, &type, &value)) {
     if (PlanZero(type, value)) KEST_FUSED_LEAVE();
     if (!fused.temp) KEST_FUSED_NEXT();
     ScriptArray<ScriptValue>& slots = r.table->slots;

@@ -379,9 +379,52 @@ class ProgramWriter {
     return text;
   }
 
+  // Two to five comparisons of numbers joined by "&&" and "||", grouped now and then, as a hit
+  // test or a range check is written: each side a variable (a parameter, a global) or a literal,
+  // alone or with one operator ("px < (x + w)", a remainder); now and then a value tested alone,
+  // an operand of another type or a zero divisor, which a term the value does not need meets too.
+  std::string Comparisons() {
+    static const char* const kCompare[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
+    static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
+    auto operand = [&]() -> std::string {
+      if (m_random.Percent(5)) return Atom(static_cast<Type>(1 + m_random.Below(2)), 2);
+      const std::vector<const Variable*> variables = Variables(Type::kULong, false);
+      return variables.empty() || m_random.Percent(25) ? Literal(Type::kULong) : m_random.Pick(variables)->name;
+    };
+    auto side = [&]() {
+      const std::string x = operand();
+      const u32 r = m_random.Below(100);
+      if (r < 60) return x;
+      if (r < 70) {
+        const std::string k = m_random.Percent(75) ? std::to_string(1 + m_random.Below(9)) : operand();
+        return "(" + x + " - ((" + x + " / " + k + ") * " + k + "))";
+      }
+      const u32 op = m_random.Below(4);
+      const std::string y = op == 3 && m_random.Percent(75) ? std::to_string(1 + m_random.Below(9)) : operand();
+      return "(" + x + kOperators[op] + y + ")";
+    };
+    auto term = [&]() {
+      if (m_random.Percent(8)) return side();
+      return "(" + side() + kCompare[m_random.Below(6)] + side() + ")";
+    };
+    auto join = [&]() { return m_random.Percent(55) ? " && " : " || "; };
+    const u32 count = 2 + m_random.Below(4);
+    std::string text = term();
+    for (u32 i = 1; i < count; ++i) {
+      if (i + 1 < count && m_random.Percent(30)) {
+        text += join() + ("(" + term() + join() + term() + ")");
+        ++i;
+      } else {
+        text = (i > 1 && m_random.Percent(30) ? "(" + text + ")" : text) + join() + term();
+      }
+    }
+    return text;
+  }
+
   std::string Condition() {
     static const char* const kCompare[] = {" < ", " <= ", " > ", " >= ", " == ", " != "};
     const u32 r = m_random.Below(10);
+    if (r == 8) return Comparisons();
     if (r < 4) return Expression(Type::kULong, 1) + kCompare[m_random.Below(6)] + Atom(Type::kULong, 1);
     if (r < 6) return Expression(Type::kFloat, 1) + kCompare[m_random.Below(6)] + Atom(Type::kFloat, 1);
     if (r < 7) {
@@ -529,20 +572,24 @@ class ProgramWriter {
       start = Atom(Type::kULong, 2);
       bound = "(" + start + " + " + std::to_string(1 + m_random.Below(4)) + ")";
     }
-    // Now and then the counter counts down to where it started from ("q = v + 3; q > v; q--"),
-    // stops at a value of three operands ("q < ((v - w) + 2)"), or starts from a value of any
-    // type (a FLOAT or a string that its first test or step then meets).
+    // Now and then the bound is joined by more comparisons ("(q < 3) && (v != w)"), the counter
+    // counts down to where it started from ("q = v + 3; q > v; q--"), stops at a value of three
+    // operands ("q < ((v - w) + 2)"), or starts from a value of any type (a FLOAT or a string
+    // that its first test or step then meets).
     std::string test = counter + " < " + bound, step = counter + "++";
     const u32 shape = m_random.Below(100);
-    if (shape < 8) {
+    if (shape < 10) {
+      // The bound and more comparisons, as a loop runs while its counters allow.
+      test = "(" + test + ")" + (m_random.Percent(70) ? " && (" : " || (") + Comparisons() + ")";
+    } else if (shape < 18) {
       const std::string from = Atom(Type::kULong, 2);
       start = "(" + from + " + " + std::to_string(m_random.Below(4)) + ")";
       test = counter + " > " + (m_random.Percent(50) ? from : "0");
       step = counter + "--";
-    } else if (shape < 14) {
+    } else if (shape < 24) {
       test = counter + " < ((" + Atom(Type::kULong, 2) + " - " + Atom(Type::kULong, 2) + ") + " +
              std::to_string(1 + m_random.Below(3)) + ")";
-    } else if (shape < 18) {
+    } else if (shape < 28) {
       start = Atom(static_cast<Type>(m_random.Below(3)), 2);
     }
     ++m_context.loops;
@@ -781,7 +828,8 @@ class ProgramWriter {
     }
     if (shape < 35) {
       const bool braces = m_random.Percent(50);
-      Line("if (" + Condition() + ")" + (braces ? " { " : " ") + "return " + Expression(f.result, 0) + ";" +
+      const std::string condition = m_random.Percent(40) ? Comparisons() : Condition();
+      Line("if (" + condition + ")" + (braces ? " { " : " ") + "return " + Expression(f.result, 0) + ";" +
            (braces ? " }" : ""));
       if (shape < 22 && !f.recursive) {
         Line("return " + Expression(f.result, 0) + ";");

@@ -274,6 +274,22 @@ const Program kPrograms[] = {
      " got = \"a long string past sixteen bytes\"; got = got + \"x\"; label = got + \"\";"
      " if (label == \"a long string past sixteen bytesx\") n = n + 1000; return n; }",
      1112},
+    // Comparisons joined by && and || in a loop, nested and with operators, and as a called
+    // function's first if.
+    {"compound number conditions in a loop",
+     "function f() { var n = 0; for (var i = 0; i < 40; i++) { var a = i - ((i / 7) * 7); var b = i - ((i / 5) * 5);"
+     " if ((a > 1) && (b < 3) && ((a + b) != 4)) { n = n + 1; }"
+     " else if (((a == 0) || (b == 4)) && (i >= 10)) { n = n + 100; }"
+     " if ((a < b) || ((i * 2) > 70)) { n = n + 10000; } if (b && (a <= (b - 1))) { n = n + 1000000; } }"
+     " return n; }",
+     10140912},
+    {"compound number conditions in a called function",
+     "function inBox(x, y, w, h, px, py) { if ((px >= x) && (px < (x + w)) && (py >= y) && (py < (y + h))) { return 1; }"
+     " return 0; }"
+     " function f() { var n = 0; for (var i = 0; i < 30; i++) { var px = (i * 7) - (((i * 7) / 20) * 20);"
+     " var py = (i * 3) - (((i * 3) / 10) * 10); if (inBox(5, 2, 6, 4, px, py) == 1) { n = n + 1; }"
+     " else if (inBox(0, 0, 3, 3, px, py) == 1) { n = n + 100; } } return n; }",
+     206},
     {"a ULONG global stepped by a FLOAT in a called function",
      "var g = 1; var t = 0; function h() { g = g + 0.5; t = t + g; return 0; }"
      " function f() { for (var i = 0; i < 3; i++) { h(); } if (g == 2.5) return 1; if (g == 1) return 2 + t; return 100; }",
@@ -347,6 +363,20 @@ const Failure kFailures[] = {
     {"var g = 1.5; function f() { var x = 0; var one = 1.0; for (var i = 0; i < 2; i++) {\nif (g && one) { x++; } }"
      " return x; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation \"FLOAT\" && \"FLOAT\""},
+    // A term of a compound condition that its value does not need still fails on a string or a
+    // zero divisor (in a loop; past a term that "||" skips; in a called function's first if).
+    {"function f() { var n = 0; var s = \"a\"; for (var i = 0; i < 3; i++) {\nif ((i > 5) && (s < 3)) { n++; } }"
+     " return n; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation \"ULONG\" < \"STRING\""},
+    {"function f() { var n = 0; var z = 0; for (var i = 0; i < 3; i++) {\nif ((i > 5) && ((i / z) < 3)) { n++; } }"
+     " return n; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation division by zero"},
+    {"function f() { var n = 0; var s = \"a\"; for (var i = 0; i < 3; i++) {\nif (((i < 5) || (s < 3)) && (i < 9)) {"
+     " n++; } } return n; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation \"ULONG\" < \"STRING\""},
+    {"function g(a, b) {\nif ((a > 5) && (a < b) && (b < 9)) { return 1; } return 0; }\n"
+     "function f() { var n = 0; for (var i = 0; i < 3; i++) { n = n + g(i, 2.5); } return n; }\nf();",
+     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported operation \"FLOAT\" < \"ULONG\""},
     // Globals of the wrong type in a function's loop.
     {"var g = 1;\nfunction f() { for (var i = 0; i < 3; i++) {\nif (g == \"x\") { } } return 0; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation \"STRING\" == \"ULONG\""},
