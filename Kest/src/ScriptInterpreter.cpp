@@ -2378,6 +2378,31 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return *index < top.count && top.items[*index]->nameHash == variable->nameHash;
 }
 
+// The top-level variable a global reference's declaration finds at its index (FastGlobalIndex),
+// kept in the reference once found: the reference and the instance's top-level variables are
+// made and freed with the same tree, and an index found never changes while it lives. Null when
+// the index does not name it (the handler then searches for it).
+[[gnu::noinline]] ScriptVariable* FindGlobalNamed(const ScriptFunctionRecord* function, ScriptVariable* variable) {
+  u32 index;
+  if (!FastGlobalIndex(function, variable, &index)) return nullptr;
+  variable->cacheVariable = function->instance->root.variables.items[index];
+  return variable->cacheVariable;
+}
+
+// The plain globals slot of the function's instance a global reference leads to, as
+// FastGlobalIndex and FastGlobal find it, with the reference's top-level index; null when it is
+// not found so.
+[[gnu::always_inline]] inline ScriptValue* FastGlobalOf(const ScriptFunctionRecord* function,
+                                                        ScriptVariable* variable, u32* index) {
+  const ScriptVariable* top = variable->cacheVariable;
+  if (!top && !(top = FindGlobalNamed(function, variable))) return nullptr;
+  *index = variable->cacheIndex;
+  ScriptArray<ScriptValue>& globals = function->instance->globals.slots;
+  if (top->cacheIndex >= globals.count) return nullptr;
+  ScriptValue* slot = &globals.items[top->cacheIndex];
+  return slot->variable == top && slot->type < SCRIPT_POINTER ? slot : nullptr;
+}
+
 // The slot of a global reference pushed at position at, as its declaration pushes it from the
 // top-level index the variable keeps; false (nothing pushed) when the index no longer names it
 // (the handler then finds it) or the table would have to grow.
@@ -2429,7 +2454,7 @@ template <bool kFloats>
 [[gnu::always_inline]] inline ScriptValue* FastGlobalSource(const ScriptFunctionRecord* function,
                                                             ScriptVariable* const* variables, const ScriptFastOp& op,
                                                             u32* index) {
-  return FastGlobalIndex(function, variables[op.b], index) ? FastGlobal(function, *index) : nullptr;
+  return FastGlobalOf(function, variables[op.b], index);
 }
 
 // (found: the global's slot, when it is found, whatever it holds.)
@@ -2438,7 +2463,7 @@ template <bool kFloats>
                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
                                                     u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
   ScriptValue* source;
-  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index))) return false;
+  if (!(source = FastGlobalOf(function, variables[op.b], index))) return false;
   if (found) *found = source;
   return GlobalNumberOf<kFloats>(slots, source, variables, op, type, value);
 }
@@ -2616,14 +2641,14 @@ template <bool kFloats>
   if (*count != at || room - at < GlobalStoreSlots(read)) return false;
   // (Numbers of one type first, without GlobalNumberValue's general case.)
   if (!FastGlobalNumber<true>(slots, function, variables, read, &from, &value.type, &value.value, &source) &&
-      (!FastGlobalIndex(function, variables[read.b], &from) || !(source = FastGlobal(function, from)) ||
+      (!(source = FastGlobalOf(function, variables[read.b], &from)) ||
        !GlobalNumberValue(slots, *source, variables, read, &value))) {
     return false;
   }
   if (op.storeFlags == SCRIPT_STORE_SAME_GLOBAL) {
     index = from;
     target = source;
-  } else if (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index))) {
+  } else if (!(target = FastGlobalOf(function, global, &index))) {
     return false;
   }
   if (target->type != value.type && target->type != SCRIPT_UNKNOWN) return false;
@@ -2652,7 +2677,7 @@ template <bool kFloats>
   }
   index = from;
   if ((op.storeFlags != SCRIPT_STORE_SAME_GLOBAL &&
-       (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)))) ||
+       !(target = FastGlobalOf(function, global, &index))) ||
       (target->type != type && target->type != SCRIPT_UNKNOWN)) {
     return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
@@ -2673,8 +2698,8 @@ template <bool kFloats>
   const ScriptValue* source;
   ScriptValue* into;
   ScriptValue result{};
-  if (count != op.a || room - op.a < 3 || !FastGlobalIndex(level.function, variables[op.target], &index) ||
-      !(source = FastGlobal(level.function, index)) || !FastNumber(*source, &result.type, &result.value) ||
+  if (count != op.a || room - op.a < 3 || !(source = FastGlobalOf(level.function, variables[op.target], &index)) ||
+      !FastNumber(*source, &result.type, &result.value) ||
       !(into = FastReturnTarget(slots, count, level.callerTable)) ||
       (into->type != result.type && into->type != SCRIPT_UNKNOWN)) {
     return false;
@@ -2764,8 +2789,7 @@ template <bool kFloats>
   if (*count != at || room - at < 2) return false;
   ScriptVariable* global = variables[op.b];
   u32 index;
-  if (!FastGlobalIndex(function, global, &index)) return false;
-  ScriptValue* target = FastGlobal(function, index);
+  ScriptValue* target = FastGlobalOf(function, global, &index);
   if (!target) return false;
   // The value is computed with the global's slot in place, as its steps would read it there
   // (above the table's top, where nothing else reads it).
@@ -2791,8 +2815,7 @@ template <bool kFloats>
   u32 index;
   ScriptValue* target;
   if (*count != at || room - at < 2 || fused.count != 1 || step.kind != SCRIPT_STEP_LITERAL ||
-      step.type != SCRIPT_ULONG || !FastGlobalIndex(level.function, global, &index) ||
-      !(target = FastGlobal(level.function, index)) ||
+      step.type != SCRIPT_ULONG || !(target = FastGlobalOf(level.function, global, &index)) ||
       (op.oper == OP_ASSIGN ? target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN
                             : target->type != SCRIPT_ULONG || !ScriptUlongOperation(op.oper, target->value, step.value,
                                                                                     &target->value))) {
@@ -2889,11 +2912,11 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
   const u32 declared = pushed.count - 1;
   const u32 base = op.a - pushed.count;
   u32 index;
-  if (*count != base || room - base < pushed.count + 1 || !FastGlobalIndex(level.function, variables[op.b], &index)) {
+  const ScriptValue* source;
+  if (*count != base || room - base < pushed.count + 1 ||
+      !(source = FastGlobalOf(level.function, variables[op.b], &index))) {
     return false;
   }
-  const ScriptValue* source = FastGlobal(level.function, index);
-  if (!source) return false;
   for (u32 i = 0; i < declared; ++i) {
     slots[base + i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[pushed.steps[i].value]};
   }

@@ -119,7 +119,8 @@ struct ScriptVariable {
   u32 sameName;
   u32 compileSlot;
   // Run-time caches (never stored): a global reference's top-level variable index, a
-  // top-level variable's slot in the globals, an external's slot in a parent's globals.
+  // top-level variable's slot in the globals, an external's slot in a parent's globals; the
+  // variable an external's slot held, or the top-level variable a global reference names.
   u32 cacheIndex;
   u32 cacheInstance;
   u32 cacheGeneration;
