@@ -2658,33 +2658,49 @@ template <bool kFloats>
   return true;
 }
 
+// The number of one type (a constant, kType) a GLOBAL_STORE's read gave (from the global at its
+// slot source, top-level index from) assigned to a global of the function's own instance of that
+// type or unassigned, with the two slots the statement leaves pushed; anything else goes to
+// GlobalStoreNumber.
+template <u8 kType>
+[[gnu::always_inline]] inline bool StoreGlobalNumber(ScriptValue* slots, u32* count, u32 room,
+                                                     const ScriptFunctionRecord* function,
+                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                     const ScriptFastOp& read, ScriptValue* source, u32 from,
+                                                     u32 value) {
+  ScriptVariable* global = variables[op.b];
+  u32 index = from;
+  ScriptValue* target = source;
+  if ((op.storeFlags != SCRIPT_STORE_SAME_GLOBAL && !(target = FastGlobalOf(function, global, &index))) ||
+      (target->type != kType && target->type != SCRIPT_UNKNOWN)) {
+    return GlobalStoreNumber(slots, count, room, function, variables, op, read);
+  }
+  LeaveGlobalStoreSlots(slots, count, op.a, variables[op.target], global, index, read);
+  target->type = kType;
+  target->value = value;
+  return true;
+}
+
 // A GLOBAL_STORE (ScriptFastOp) on numbers of one type: the global its GLOBAL_VALUE (read)
-// reads, as FastGlobalNumber finds it, assigned to a global of the function's own instance of
-// that type or unassigned, with the two slots the statement leaves pushed; anything else goes to
+// reads, as FastGlobalNumber finds it, assigned (StoreGlobalNumber). ULONGs first; FLOATs by a
+// path of their own, so that the ULONGs' keeps its constant type. Anything else goes to
 // GlobalStoreNumber.
 [[gnu::always_inline]] inline bool FastGlobalStore(ScriptValue* slots, u32* count, u32 room,
                                                    const ScriptFunctionRecord* function,
                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
                                                    const ScriptFastOp& read) {
   const u32 at = op.a;
-  ScriptVariable* global = variables[op.b];
-  u32 index, from, value;
+  u32 from, value;
   u8 type;
-  ScriptValue* target;
+  ScriptValue* source = nullptr;
   if (*count != at || room - at < GlobalStoreSlots(read) ||
-      !FastGlobalNumber<false>(slots, function, variables, read, &from, &type, &value, &target)) {
+      !FastGlobalNumber<false>(slots, function, variables, read, &from, &type, &value, &source)) {
+    if (source && source->type == SCRIPT_FLOAT && GlobalNumberOf<true>(slots, source, variables, read, &type, &value)) {
+      return StoreGlobalNumber<SCRIPT_FLOAT>(slots, count, room, function, variables, op, read, source, from, value);
+    }
     return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
-  index = from;
-  if ((op.storeFlags != SCRIPT_STORE_SAME_GLOBAL &&
-       !(target = FastGlobalOf(function, global, &index))) ||
-      (target->type != type && target->type != SCRIPT_UNKNOWN)) {
-    return GlobalStoreNumber(slots, count, room, function, variables, op, read);
-  }
-  LeaveGlobalStoreSlots(slots, count, at, variables[op.target], global, index, read);
-  target->type = type;
-  target->value = value;
-  return true;
+  return StoreGlobalNumber<SCRIPT_ULONG>(slots, count, room, function, variables, op, read, source, from, value);
 }
 
 // A RETURN_GLOBAL (ScriptFastOp, at ops) at a called level: the global's number assigned where
