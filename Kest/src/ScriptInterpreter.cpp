@@ -2713,7 +2713,7 @@ template <u8 kType>
   u32 index;
   const ScriptValue* source;
   ScriptValue* into;
-  ScriptValue result{};
+  ScriptValue result;  // (its type and value only: FastNumber sets them, FastOperate reads them)
   if (count != op.a || room - op.a < 3 || !(source = FastGlobalOf(level.function, variables[op.target], &index)) ||
       !FastNumber(*source, &result.type, &result.value) ||
       !(into = FastReturnTarget(slots, count, level.callerTable)) ||
