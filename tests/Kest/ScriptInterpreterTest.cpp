@@ -288,6 +288,12 @@ const Program kPrograms[] = {
      " function f() { var n = 0; for (var i = 0; i < 9; i++) { if (i == 5) settle(); n = n + advance(0.375); }"
      " if (late == 0.4375) { if (half == 0.125) { if (clock == 0.25) return n; } } return 1000 + n; }",
      15},
+    // A ULONG global given a FLOAT global's value becomes a FLOAT; a FLOAT one given a ULONG's
+    // value converts it.
+    {"globals given values of the other number type by a called function",
+     "var g = 1.5; var u = 2; var v = 0.5; var k = 7; function h() { u = g * 2.0; v = k + 1; return 0; }"
+     " function f() { for (var i = 0; i < 3; i++) { h(); } if (u == 3.0) { if (v == 8.0) return 1; } return 0; }",
+     1},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
@@ -369,9 +375,6 @@ const Failure kFailures[] = {
     // A FLOAT global of a called function stepped by a string.
     {"var g = 1.5; var s = \"a\";\nfunction h() {\ng = g + s; return 0; }\nfunction f() { for (var i = 0; i < 3; i++) { h(); } return 0; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation \"STRING\" + \"FLOAT\""},
-    // A FLOAT global's value stored into a ULONG global by a called function.
-    {"var g = 1.5; var u = 2;\nfunction h() {\nu = g * 2.0; return 0; }\nfunction f() { for (var i = 0; i < 3; i++) { h(); } return 0; }\nf();",
-     SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported initialisation from \"FLOAT\" to \"ULONG\""},
     // A called function's return of a global, divided by zero.
     {"var g = 4;\nfunction h(k) { g = g + 1;\nreturn g / k; }\nfunction f() { var s = 0; s = s + h(0); return s; }\nf();",
      SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation division by zero"},
