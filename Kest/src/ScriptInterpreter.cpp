@@ -2120,14 +2120,18 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
 // The plain globals slot of the function's instance that a global reference (the top-level
 // variable at index) leads to, where GlobalSlot looks first; null when it is not there (the
 // handlers then search for it) or is not plain.
-[[gnu::always_inline]] inline ScriptValue* FastGlobal(const ScriptFunctionRecord* function, u32 index) {
-  ScriptInstance* instance = function->instance;
-  if (index >= instance->root.variables.count) return nullptr;
-  const ScriptVariable* variable = instance->root.variables.items[index];
-  ScriptArray<ScriptValue>& globals = instance->globals.slots;
+// (GlobalSlotOf: the same for the top-level variable found.)
+[[gnu::always_inline]] inline ScriptValue* GlobalSlotOf(const ScriptFunctionRecord* function,
+                                                        const ScriptVariable* variable) {
+  ScriptArray<ScriptValue>& globals = function->instance->globals.slots;
   if (variable->cacheIndex >= globals.count) return nullptr;
   ScriptValue* slot = &globals.items[variable->cacheIndex];
   return slot->variable == variable && slot->type < SCRIPT_POINTER ? slot : nullptr;
+}
+[[gnu::always_inline]] inline ScriptValue* FastGlobal(const ScriptFunctionRecord* function, u32 index) {
+  const ScriptInstance* instance = function->instance;
+  if (index >= instance->root.variables.count) return nullptr;
+  return GlobalSlotOf(function, instance->root.variables.items[index]);
 }
 
 // The plain slot the slot at position t refers to, as Left finds it in the common cases (a
@@ -2397,10 +2401,7 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   const ScriptVariable* top = variable->cacheVariable;
   if (!top && !(top = FindGlobalNamed(function, variable))) return nullptr;
   *index = variable->cacheIndex;
-  ScriptArray<ScriptValue>& globals = function->instance->globals.slots;
-  if (top->cacheIndex >= globals.count) return nullptr;
-  ScriptValue* slot = &globals.items[top->cacheIndex];
-  return slot->variable == top && slot->type < SCRIPT_POINTER ? slot : nullptr;
+  return GlobalSlotOf(function, top);
 }
 
 // The slot of a global reference pushed at position at, as its declaration pushes it from the
@@ -2978,6 +2979,7 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
     if (!FastGlobalIndex(function, variables[r.globals[g]], &at)) return nullptr;
     if (r.places[p].variable == r.globals[g]) {
       index[p] = at;
+      r.cacheTop[p] = top.items[at];
     } else if (index[p] != at) {
       return nullptr;
     }
@@ -2999,7 +3001,7 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
   for (u32 l = 0; l < r.loadCount; ++l) {
     const u32 p = r.loads[l];
     const ScriptRunPlace& place = r.places[p];
-    ScriptValue* slot = place.kind == SCRIPT_PLACE_GLOBAL ? FastGlobal(level.function, index[p])
+    ScriptValue* slot = place.kind == SCRIPT_PLACE_GLOBAL ? GlobalSlotOf(level.function, r.cacheTop[p])
                         : place.position < count          ? RunPlaceSlot(slots, count, place.position, level)
                                                           : nullptr;
     if (!slot) return false;
