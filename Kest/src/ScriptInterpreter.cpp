@@ -2383,14 +2383,14 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
 }
 
 // The top-level variable a global reference's declaration finds at its index (FastGlobalIndex),
-// kept in the reference once found: the reference and the instance's top-level variables are
-// made and freed with the same tree, and an index found never changes while it lives. Null when
-// the index does not name it (the handler then searches for it).
+// kept in the reference once found (cacheGlobal): the reference and the instance's top-level
+// variables are made and freed with the same tree, and an index found never changes while it
+// lives. Null when the index does not name it (the handler then searches for it).
 [[gnu::noinline]] ScriptVariable* FindGlobalNamed(const ScriptFunctionRecord* function, ScriptVariable* variable) {
   u32 index;
   if (!FastGlobalIndex(function, variable, &index)) return nullptr;
-  variable->cacheVariable = function->instance->root.variables.items[index];
-  return variable->cacheVariable;
+  variable->cacheGlobal = function->instance->root.variables.items[index];
+  return variable->cacheGlobal;
 }
 
 // The plain globals slot of the function's instance a global reference leads to, as
@@ -2398,7 +2398,7 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
 // not found so.
 [[gnu::always_inline]] inline ScriptValue* FastGlobalOf(const ScriptFunctionRecord* function,
                                                         ScriptVariable* variable, u32* index) {
-  const ScriptVariable* top = variable->cacheVariable;
+  const ScriptVariable* top = variable->cacheGlobal;
   if (!top && !(top = FindGlobalNamed(function, variable))) return nullptr;
   *index = variable->cacheIndex;
   return GlobalSlotOf(function, top);

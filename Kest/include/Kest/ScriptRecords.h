@@ -119,8 +119,7 @@ struct ScriptVariable {
   u32 sameName;
   u32 compileSlot;
   // Run-time caches (never stored): a global reference's top-level variable index, a
-  // top-level variable's slot in the globals, an external's slot in a parent's globals; the
-  // variable an external's slot held, or the top-level variable a global reference names.
+  // top-level variable's slot in the globals, an external's slot in a parent's globals.
   u32 cacheIndex;
   u32 cacheInstance;
   u32 cacheGeneration;
@@ -134,6 +133,9 @@ struct ScriptVariable {
   // function's instance keeps the generation (a reset frees the record and its name).
   const ScriptFunctionRecord* callOf;
   u32 callOfGeneration;
+  // Run-time cache of the top-level variable a global reference names, once the fast run found
+  // it (null before): both are made and freed with the instance's tree.
+  ScriptVariable* cacheGlobal;
 };
 
 struct ScriptSlotTable {
