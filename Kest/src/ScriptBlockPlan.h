@@ -680,6 +680,7 @@ struct ScriptGlobalRun {
   const void* cacheVariables;
   u32 cacheCount;
   u32 cacheIndex[SCRIPT_RUN_PLACES_MAX];
+  const ScriptVariable* cacheTop[SCRIPT_RUN_PLACES_MAX];  // the top-level variable at each index
   // Its trace: the steps for the types of the places read that its first run found (typed: 0
   // not made yet, 1 made, 2 none), each value a number of known type held by its id (the places
   // read first, in loads' order, then the literals' constants, then each step's result), the

@@ -2231,14 +2231,18 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
 // The plain globals slot of the function's instance that a global reference (the top-level
 // variable at index) leads to, where GlobalSlot looks first; null when it is not there (the
 // handlers then search for it) or is not plain.
-[[gnu::always_inline]] inline ScriptValue* FastGlobal(const ScriptFunctionRecord* function, u32 index) {
-  ScriptInstance* instance = function->instance;
-  if (index >= instance->root.variables.count) return nullptr;
-  const ScriptVariable* variable = instance->root.variables.items[index];
-  ScriptArray<ScriptValue>& globals = instance->globals.slots;
+// (GlobalSlotOf: the same for the top-level variable found.)
+[[gnu::always_inline]] inline ScriptValue* GlobalSlotOf(const ScriptFunctionRecord* function,
+                                                        const ScriptVariable* variable) {
+  ScriptArray<ScriptValue>& globals = function->instance->globals.slots;
   if (variable->cacheIndex >= globals.count) return nullptr;
   ScriptValue* slot = &globals.items[variable->cacheIndex];
   return slot->variable == variable && slot->type < SCRIPT_POINTER ? slot : nullptr;
+}
+[[gnu::always_inline]] inline ScriptValue* FastGlobal(const ScriptFunctionRecord* function, u32 index) {
+  const ScriptInstance* instance = function->instance;
+  if (index >= instance->root.variables.count) return nullptr;
+  return GlobalSlotOf(function, instance->root.variables.items[index]);
 }
 
 // The plain slot the slot at position t refers to, as Left finds it in the common cases (a
@@ -2504,6 +2508,28 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room
   return *index < top.count && top.items[*index]->nameHash == variable->nameHash;
 }
 
+// The top-level variable a global reference's declaration finds at its index (FastGlobalIndex),
+// kept in the reference once found (cacheGlobal): the reference and the instance's top-level
+// variables are made and freed with the same tree, and an index found never changes while it
+// lives. Null when the index does not name it (the handler then searches for it).
+[[gnu::noinline]] ScriptVariable* FindGlobalNamed(const ScriptFunctionRecord* function, ScriptVariable* variable) {
+  u32 index;
+  if (!FastGlobalIndex(function, variable, &index)) return nullptr;
+  variable->cacheGlobal = function->instance->root.variables.items[index];
+  return variable->cacheGlobal;
+}
+
+// The plain globals slot of the function's instance a global reference leads to, as
+// FastGlobalIndex and FastGlobal find it, with the reference's top-level index; null when it is
+// not found so.
+[[gnu::always_inline]] inline ScriptValue* FastGlobalOf(const ScriptFunctionRecord* function,
+                                                        ScriptVariable* variable, u32* index) {
+  const ScriptVariable* top = variable->cacheGlobal;
+  if (!top && !(top = FindGlobalNamed(function, variable))) return nullptr;
+  *index = variable->cacheIndex;
+  return GlobalSlotOf(function, top);
+}
+
 // The slot of a global reference pushed at position at, as its declaration pushes it from the
 // top-level index the variable keeps; false (nothing pushed) when the index no longer names it
 // (the handler then finds it) or the table would have to grow.
@@ -2555,7 +2581,7 @@ template <bool kFloats>
 [[gnu::always_inline]] inline ScriptValue* FastGlobalSource(const ScriptFunctionRecord* function,
                                                             ScriptVariable* const* variables, const ScriptFastOp& op,
                                                             u32* index) {
-  return FastGlobalIndex(function, variables[op.b], index) ? FastGlobal(function, *index) : nullptr;
+  return FastGlobalOf(function, variables[op.b], index);
 }
 
 // (found: the global's slot, when it is found, whatever it holds.)
@@ -2564,7 +2590,7 @@ template <bool kFloats>
                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
                                                     u32* index, u8* type, u32* value, ScriptValue** found = nullptr) {
   ScriptValue* source;
-  if (!FastGlobalIndex(function, variables[op.b], index) || !(source = FastGlobal(function, *index))) return false;
+  if (!(source = FastGlobalOf(function, variables[op.b], index))) return false;
   if (found) *found = source;
   return GlobalNumberOf<kFloats>(slots, source, variables, op, type, value);
 }
@@ -2742,14 +2768,14 @@ template <bool kFloats>
   if (*count != at || room - at < GlobalStoreSlots(read)) return false;
   // (Numbers of one type first, without GlobalNumberValue's general case.)
   if (!FastGlobalNumber<true>(slots, function, variables, read, &from, &value.type, &value.value, &source) &&
-      (!FastGlobalIndex(function, variables[read.b], &from) || !(source = FastGlobal(function, from)) ||
+      (!(source = FastGlobalOf(function, variables[read.b], &from)) ||
        !GlobalNumberValue(slots, *source, variables, read, &value))) {
     return false;
   }
   if (op.storeFlags == SCRIPT_STORE_SAME_GLOBAL) {
     index = from;
     target = source;
-  } else if (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index))) {
+  } else if (!(target = FastGlobalOf(function, global, &index))) {
     return false;
   }
   if (target->type != value.type && target->type != SCRIPT_UNKNOWN) return false;
@@ -2759,33 +2785,49 @@ template <bool kFloats>
   return true;
 }
 
+// The number of one type (a constant, kType) a GLOBAL_STORE's read gave (from the global at its
+// slot source, top-level index from) assigned to a global of the function's own instance of that
+// type or unassigned, with the two slots the statement leaves pushed; anything else goes to
+// GlobalStoreNumber.
+template <u8 kType>
+[[gnu::always_inline]] inline bool StoreGlobalNumber(ScriptValue* slots, u32* count, u32 room,
+                                                     const ScriptFunctionRecord* function,
+                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                     const ScriptFastOp& read, ScriptValue* source, u32 from,
+                                                     u32 value) {
+  ScriptVariable* global = variables[op.b];
+  u32 index = from;
+  ScriptValue* target = source;
+  if ((op.storeFlags != SCRIPT_STORE_SAME_GLOBAL && !(target = FastGlobalOf(function, global, &index))) ||
+      (target->type != kType && target->type != SCRIPT_UNKNOWN)) {
+    return GlobalStoreNumber(slots, count, room, function, variables, op, read);
+  }
+  LeaveGlobalStoreSlots(slots, count, op.a, variables[op.target], global, index, read);
+  target->type = kType;
+  target->value = value;
+  return true;
+}
+
 // A GLOBAL_STORE (ScriptFastOp) on numbers of one type: the global its GLOBAL_VALUE (read)
-// reads, as FastGlobalNumber finds it, assigned to a global of the function's own instance of
-// that type or unassigned, with the two slots the statement leaves pushed; anything else goes to
+// reads, as FastGlobalNumber finds it, assigned (StoreGlobalNumber). ULONGs first; FLOATs by a
+// path of their own, so that the ULONGs' keeps its constant type. Anything else goes to
 // GlobalStoreNumber.
 [[gnu::always_inline]] inline bool FastGlobalStore(ScriptValue* slots, u32* count, u32 room,
                                                    const ScriptFunctionRecord* function,
                                                    ScriptVariable* const* variables, const ScriptFastOp& op,
                                                    const ScriptFastOp& read) {
   const u32 at = op.a;
-  ScriptVariable* global = variables[op.b];
-  u32 index, from, value;
+  u32 from, value;
   u8 type;
-  ScriptValue* target;
+  ScriptValue* source = nullptr;
   if (*count != at || room - at < GlobalStoreSlots(read) ||
-      !FastGlobalNumber<false>(slots, function, variables, read, &from, &type, &value, &target)) {
+      !FastGlobalNumber<false>(slots, function, variables, read, &from, &type, &value, &source)) {
+    if (source && source->type == SCRIPT_FLOAT && GlobalNumberOf<true>(slots, source, variables, read, &type, &value)) {
+      return StoreGlobalNumber<SCRIPT_FLOAT>(slots, count, room, function, variables, op, read, source, from, value);
+    }
     return GlobalStoreNumber(slots, count, room, function, variables, op, read);
   }
-  index = from;
-  if ((op.storeFlags != SCRIPT_STORE_SAME_GLOBAL &&
-       (!FastGlobalIndex(function, global, &index) || !(target = FastGlobal(function, index)))) ||
-      (target->type != type && target->type != SCRIPT_UNKNOWN)) {
-    return GlobalStoreNumber(slots, count, room, function, variables, op, read);
-  }
-  LeaveGlobalStoreSlots(slots, count, at, variables[op.target], global, index, read);
-  target->type = type;
-  target->value = value;
-  return true;
+  return StoreGlobalNumber<SCRIPT_ULONG>(slots, count, room, function, variables, op, read, source, from, value);
 }
 
 // A RETURN_GLOBAL (ScriptFastOp, at ops) at a called level: the global's number assigned where
@@ -2798,9 +2840,9 @@ template <bool kFloats>
   u32 index;
   const ScriptValue* source;
   ScriptValue* into;
-  ScriptValue result{};
-  if (count != op.a || room - op.a < 3 || !FastGlobalIndex(level.function, variables[op.target], &index) ||
-      !(source = FastGlobal(level.function, index)) || !FastNumber(*source, &result.type, &result.value) ||
+  ScriptValue result;  // (its type and value only: FastNumber sets them, FastOperate reads them)
+  if (count != op.a || room - op.a < 3 || !(source = FastGlobalOf(level.function, variables[op.target], &index)) ||
+      !FastNumber(*source, &result.type, &result.value) ||
       !(into = FastReturnTarget(slots, count, level.callerTable)) ||
       (into->type != result.type && into->type != SCRIPT_UNKNOWN)) {
     return false;
@@ -2890,8 +2932,7 @@ template <bool kFloats>
   if (*count != at || room - at < 2) return false;
   ScriptVariable* global = variables[op.b];
   u32 index;
-  if (!FastGlobalIndex(function, global, &index)) return false;
-  ScriptValue* target = FastGlobal(function, index);
+  ScriptValue* target = FastGlobalOf(function, global, &index);
   if (!target) return false;
   // The value is computed with the global's slot in place, as its steps would read it there
   // (above the table's top, where nothing else reads it).
@@ -2917,8 +2958,7 @@ template <bool kFloats>
   u32 index;
   ScriptValue* target;
   if (*count != at || room - at < 2 || fused.count != 1 || step.kind != SCRIPT_STEP_LITERAL ||
-      step.type != SCRIPT_ULONG || !FastGlobalIndex(level.function, global, &index) ||
-      !(target = FastGlobal(level.function, index)) ||
+      step.type != SCRIPT_ULONG || !(target = FastGlobalOf(level.function, global, &index)) ||
       (op.oper == OP_ASSIGN ? target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN
                             : target->type != SCRIPT_ULONG || !ScriptUlongOperation(op.oper, target->value, step.value,
                                                                                     &target->value))) {
@@ -3016,11 +3056,11 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
   const u32 declared = pushed.count - 1;
   const u32 base = op.a - pushed.count;
   u32 index;
-  if (*count != base || room - base < pushed.count + 1 || !FastGlobalIndex(level.function, variables[op.b], &index)) {
+  const ScriptValue* source;
+  if (*count != base || room - base < pushed.count + 1 ||
+      !(source = FastGlobalOf(level.function, variables[op.b], &index))) {
     return false;
   }
-  const ScriptValue* source = FastGlobal(level.function, index);
-  if (!source) return false;
   for (u32 i = 0; i < declared; ++i) {
     slots[base + i] = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[pushed.steps[i].value]};
   }
@@ -3066,6 +3106,7 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
     if (!FastGlobalIndex(function, variables[r.globals[g]], &at)) return nullptr;
     if (r.places[p].variable == r.globals[g]) {
       index[p] = at;
+      r.cacheTop[p] = top.items[at];
     } else if (index[p] != at) {
       return nullptr;
     }
@@ -3087,7 +3128,7 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
   for (u32 l = 0; l < r.loadCount; ++l) {
     const u32 p = r.loads[l];
     const ScriptRunPlace& place = r.places[p];
-    ScriptValue* slot = place.kind == SCRIPT_PLACE_GLOBAL ? FastGlobal(level.function, index[p])
+    ScriptValue* slot = place.kind == SCRIPT_PLACE_GLOBAL ? GlobalSlotOf(level.function, r.cacheTop[p])
                         : place.position < count          ? RunPlaceSlot(slots, count, place.position, level)
                                                           : nullptr;
     if (!slot) return false;

@@ -294,6 +294,22 @@ const Program kPrograms[] = {
      "var g = 1; var t = 0; function h() { g = g + 0.5; t = t + g; return 0; }"
      " function f() { for (var i = 0; i < 3; i++) { h(); } if (g == 2.5) return 1; if (g == 1) return 2 + t; return 100; }",
      1},
+    // FLOAT globals stepped, tested and stored into others by two called functions (each with
+    // references of its own to the same names), one stored into a global first unassigned.
+    {"FLOAT globals stepped and stored by called functions",
+     "var clock = 0.0; var ticks = 0; var half = 0.0; var late;"
+     " function advance(dt) { clock = clock + dt; if (clock >= 1.0) { clock = clock - 1.0; ticks = ticks + 1; }"
+     " half = clock * 0.5; return ticks; }"
+     " function settle() { late = half; clock = clock * 2.0; half = half - clock; return ticks; }"
+     " function f() { var n = 0; for (var i = 0; i < 9; i++) { if (i == 5) settle(); n = n + advance(0.375); }"
+     " if (late == 0.4375) { if (half == 0.125) { if (clock == 0.25) return n; } } return 1000 + n; }",
+     15},
+    // A ULONG global given a FLOAT global's value becomes a FLOAT; a FLOAT one given a ULONG's
+    // value converts it.
+    {"globals given values of the other number type by a called function",
+     "var g = 1.5; var u = 2; var v = 0.5; var k = 7; function h() { u = g * 2.0; v = k + 1; return 0; }"
+     " function f() { for (var i = 0; i < 3; i++) { h(); } if (u == 3.0) { if (v == 8.0) return 1; } return 0; }",
+     1},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};

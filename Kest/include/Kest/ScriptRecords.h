@@ -133,6 +133,9 @@ struct ScriptVariable {
   // function's instance keeps the generation (a reset frees the record and its name).
   const ScriptFunctionRecord* callOf;
   u32 callOfGeneration;
+  // Run-time cache of the top-level variable a global reference names, once the fast run found
+  // it (null before): both are made and freed with the instance's tree.
+  ScriptVariable* cacheGlobal;
 };
 
 struct ScriptSlotTable {
