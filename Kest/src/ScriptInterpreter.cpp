@@ -2056,10 +2056,17 @@ u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc);
 enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
-const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
-                                 const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
-const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
-                                        const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
+// The fast run's state a call whose values are pushed with it reads and sets (PushAndEnter): its
+// level's slot count, its steps left and its position.
+struct FlatCallState {
+  u32 count;
+  u32 left;
+  u32 pc;
+};
+const ScriptFastOp* PushAndEnter(ScriptValue* slots, FlatCalls& calls, u32 level, const ScriptFastOp& op,
+                                 FlatCallState& state);
+const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, FlatCalls& calls, u32 level, const ScriptFastOp& op,
+                                        FlatCallState& state);
 
 // The run reads the level's plan and its function's variables.
 [[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
@@ -3816,15 +3823,15 @@ Fast_STRING_COMPARE: {                                                          
 
 // A call whose values are pushed with it (CALL_VALUES, CALL_STRINGS: enter, PushAndEnter or
 // PushAndEnterStrings): entered, ended at once, or the op the run goes on with.
-#define KEST_FAST_CALL_PUSHED(enter)                                                   \
-  {                                                                                    \
-    u32 left = run.Left(), count = run.m_count, at = pc;                               \
-    op = enter(run.m_slots, &count, run.m_room, *calls, level, *op, records, &left, &at); \
-    run.SetLeft(left);                                                                 \
-    run.m_count = count;                                                               \
-    pc = at;                                                                           \
-    if (op) goto* kCodes[op->code];                                                    \
-    goto entered;                                                                      \
+#define KEST_FAST_CALL_PUSHED(enter)                          \
+  {                                                           \
+    FlatCallState state{run.m_count, run.Left(), pc};         \
+    op = enter(run.m_slots, *calls, level, *op, state);       \
+    run.SetLeft(state.left);                                  \
+    run.m_count = state.count;                                \
+    pc = state.pc;                                            \
+    if (op) goto* kCodes[op->code];                           \
+    goto entered;                                             \
   }
 
 // Runs the flat plan from its instruction at (one of its ops), on the table its function runs on
@@ -4735,14 +4742,16 @@ template <bool kMapped>
 // value is lent where it lies (LentString) or pushed as its push makes it (PushedCopy,
 // PushedLiteral), and bound where it lies (BorrowedStrings), the numbers' path kept as it was.
 template <bool kStrings>
-[[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, u32* count, u32 room,
-                                                                 FlatCalls& calls, u32 level, const ScriptFastOp& op,
-                                                                 const ScriptPlanFused* records, u32* left, u32* pc) {
+[[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                                 const ScriptFastOp& op, FlatCallState& state) {
   FlatLevel& caller = calls.level[level];
+  // (The run's table is its level's: its room and its plan's records are read there.)
+  const u32 room = caller.table->slots.capacity;
+  const ScriptPlanFused* records = caller.flat->fused.items;
   const ScriptCallPushes& pushes = caller.flat->pushes.items[op.fused];
   const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   const u32 n = pushes.count;
-  const u32 base = *count;
+  const u32 base = state.count;
   if (!site.direct || room - base < n) return &pushes.first;
   // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
@@ -4754,7 +4763,7 @@ template <bool kStrings>
   ScriptSlotTable* table = nullptr;
   u32 i = 0;
   if constexpr (kStrings) {
-    if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, site.values->count);
+    if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, state.left, site.values->count);
     // A call that may end at once reads its values where they lie: its strings are lent too, and
     // given copies of their own when it is neither ended so nor entered now.
     const bool lends = table || site.atOnce;
@@ -4790,30 +4799,30 @@ template <bool kStrings>
       i = PushCallValues(slots, top, pushes.values, i, n, records);
       if (i < n && pushes.before != 0) {
         // The pushes before the call's values go on one by one, from the one not pushed.
-        UnfuseBefore(caller.flat, op.fused, *pc);
-        *count = base + i;
-        *pc += i;
-        return &caller.flat->fast.items[*pc];
+        UnfuseBefore(caller.flat, op.fused, state.pc);
+        state.count = base + i;
+        state.pc += i;
+        return &caller.flat->fast.items[state.pc];
       }
       // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
       if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
-        caller.flat->fast.items[*pc].code = SCRIPT_FAST_CALL_STRINGS;
+        caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_STRINGS;
       }
     }
   }
   if (i < n) {
-    *count = base + i;
+    state.count = base + i;
     // (A call of numbers' values has their pushes one after another.)
     if constexpr (kStrings) {
-      *pc = ValueAt(pushes, i);
+      state.pc = ValueAt(pushes, i);
     } else {
-      *pc += i;
+      state.pc += i;
     }
-    return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
+    return i == 0 ? &pushes.first : &caller.flat->fast.items[state.pc];
   }
-  *count = base + n;
-  *pc = pushes.call;
-  const ScriptFastOp* call = &caller.flat->fast.items[*pc];
+  state.count = base + n;
+  state.pc = pushes.call;
+  const ScriptFastOp* call = &caller.flat->fast.items[state.pc];
   const ScriptEngine* engine = calls.engine;
   const u32 lazy = caller.lazy + op.target;
   bool guardFalse = false;
@@ -4822,24 +4831,24 @@ template <bool kStrings>
     // (EndAtOnce<true> reads numbers only; strings are read where they lie, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
         (kStrings && strings ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                         site.atOnce, op.b, left, &guardFalse)
+                                         site.atOnce, op.b, &state.left, &guardFalse)
                              : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
-                                               lazy, site.atOnce, op.b, left, &guardFalse))) {
+                                               lazy, site.atOnce, op.b, &state.left, &guardFalse))) {
       // The lent slots left unassigned, for the call's pops that follow (the call's move takes
       // nothing: ScriptFastCallee::direct).
       if (kStrings && lent) DropBorrowed(top, lent);
-      *pc = call->next.target;
-      return &caller.flat->fast.items[*pc];
+      state.pc = call->next.target;
+      return &caller.flat->fast.items[state.pc];
     }
     if (!guardFalse) {
-      if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+      if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
       return call;
     }
   }
   const u32 binds = site.values->count;
-  if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, binds);
+  if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, state.left, binds);
   if (!table) {
-    if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+    if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
   }
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
@@ -4860,14 +4869,14 @@ template <bool kStrings>
   }
   u32 borrowed = 0;
   if (strings && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
-    if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+    if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
   }
   table->slots.count = binds;
-  if (engine->runBudget) *left -= site.steps;
+  if (engine->runBudget) state.left -= site.steps;
   u32 start = 1;
-  if (guardFalse && PastGuardFits(site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
-    if (engine->runBudget) *left -= site.pastGuard.steps;
+  if (guardFalse && PastGuardFits(site, state.left, calls.instance->freeFrames.count - (lazy + 1))) {
+    if (engine->runBudget) state.left -= site.pastGuard.steps;
     if (binds > site.pastGuard.cutTo) {
       // (A borrowed slot cut is left unassigned first: the block is the caller's.)
       if (kStrings && borrowed) DropBorrowed(table->slots.items, CutBorrowed(&borrowed, site.pastGuard.cutTo));
@@ -4882,16 +4891,14 @@ template <bool kStrings>
   return nullptr;
 }
 
-[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
-                                                   u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
-                                                   u32* left, u32* pc) {
-  return PushAndEnterAs<false>(slots, count, room, calls, level, op, records, left, pc);
+[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                   const ScriptFastOp& op, FlatCallState& state) {
+  return PushAndEnterAs<false>(slots, calls, level, op, state);
 }
 
-[[gnu::noinline]] const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
-                                                          u32 level, const ScriptFastOp& op,
-                                                          const ScriptPlanFused* records, u32* left, u32* pc) {
-  return PushAndEnterAs<true>(slots, count, room, calls, level, op, records, left, pc);
+[[gnu::noinline]] const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                          const ScriptFastOp& op, FlatCallState& state) {
+  return PushAndEnterAs<true>(slots, calls, level, op, state);
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------
