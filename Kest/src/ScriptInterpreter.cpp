@@ -4728,19 +4728,19 @@ template <bool kMapped>
 
 // The values of a direct call (ScriptFastCallee::direct) whose pushes are made with it
 // (ScriptCallPushes), at position state.pc of the plan, computed and pushed in one pass on the
-// state.count slots as those pushes push them, with one test of the room for all. Then, as EnterCall does
-// it: the call ended at once when it can be (EndAtOnce, reading the values where they were
-// pushed), the run going on after the call (at state.pc, the op answered); else, when the callee's
-// level may be entered now (DirectTable), each value bound into the callee's table too, as
+// state.count slots as those pushes push them, with one test of the room for all. Then, as
+// EnterCall does it: the call ended at once when it can be (EndAtOnce, reading the values where
+// they were pushed), the run going on after the call (at state.pc, the op answered); else, when the
+// callee's level may be entered now (DirectTable), each value bound into the callee's table too, as
 // BindFromTop binds it from the pushed slot, and the level set up as EnterCall sets it up (its
-// steps taken, past the if block whose condition was found false): null. Else the op the run
-// goes on with, at state.pc: the call's own op, which makes the call, or the push of the first value
-// not pushed (a value that is not a plain number, a table that lacks room: nothing else done),
-// or the first push of a call that is not direct. Out of line, with the values of the fast
-// run's state it needs, so that RunFlat's stays in registers. kStrings (CALL_STRINGS, a call
-// found to push a string slot's copy, or one with a string literal among its values): such a
-// value is lent where it lies (LentString) or pushed as its push makes it (PushedCopy,
-// PushedLiteral), and bound where it lies (BorrowedStrings), the numbers' path kept as it was.
+// steps taken, past the if block whose condition was found false): null. Else the op the run goes
+// on with, at state.pc: the call's own op, which makes the call, or the push of the first value not
+// pushed (a value that is not a plain number, a table that lacks room: nothing else done), or the
+// first push of a call that is not direct. Out of line, with the values of the fast run's state it
+// needs, so that RunFlat's stays in registers. kStrings (CALL_STRINGS, a call found to push a
+// string slot's copy, or one with a string literal among its values): such a value is lent where it
+// lies (LentString) or pushed as its push makes it (PushedCopy, PushedLiteral), and bound where it
+// lies (BorrowedStrings), the numbers' path kept as it was.
 template <bool kStrings>
 [[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, FlatCalls& calls, u32 level,
                                                                  const ScriptFastOp& op, FlatCallState& state) {
