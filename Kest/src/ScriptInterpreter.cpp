@@ -4234,16 +4234,19 @@ void DropScratchFrame(ScriptFrame* frame) {
   if (count > slots.capacity && !slots.Reserve(count)) return false;
   // Written above the table's top and counted only once every value is found.
   ScriptValue* bound = slots.items;
-  // (A string value takes the general binding below, which copies it.)
-  bool numbers = inOrder && count <= ordered;
-  for (u32 i = 1; numbers && i < count; ++i) numbers = top[i].type == SCRIPT_ULONG || top[i].type == SCRIPT_FLOAT;
-  if (numbers) {
-    bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[values.steps[0].value]};
-    for (u32 i = 1; i < count; ++i) {
+  // Numbers in order are bound in one pass, each checked as it is copied; a string value takes
+  // the general binding below, which copies it (the numbers this pass left above the top own
+  // nothing, and are written over).
+  if (inOrder && count <= ordered) {
+    u32 i = 1;
+    for (; i < count && (top[i].type == SCRIPT_ULONG || top[i].type == SCRIPT_FLOAT); ++i) {
       bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, variables[values.steps[i].value]};
     }
-    slots.count = count;
-    return true;
+    if (i == count) {
+      bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[values.steps[0].value]};
+      slots.count = count;
+      return true;
+    }
   }
   for (u32 i = 0; i < count; ++i) {
     const u32 number = values.steps[i].op;
