@@ -2167,10 +2167,17 @@ u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc);
 enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
 
-const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
-                                 const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
-const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls, u32 level,
-                                        const ScriptFastOp& op, const ScriptPlanFused* records, u32* left, u32* pc);
+// The fast run's state a call whose values are pushed with it reads and sets (PushAndEnter): its
+// level's slot count, its steps left and its position.
+struct FlatCallState {
+  u32 count;
+  u32 left;
+  u32 pc;
+};
+const ScriptFastOp* PushAndEnter(ScriptValue* slots, FlatCalls& calls, u32 level, const ScriptFastOp& op,
+                                 FlatCallState& state);
+const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, FlatCalls& calls, u32 level, const ScriptFastOp& op,
+                                        FlatCallState& state);
 
 // The run reads the level's plan and its function's variables.
 [[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
@@ -3986,15 +3993,15 @@ Fast_STRING_COMPARE: {                                                          
 
 // A call whose values are pushed with it (CALL_VALUES, CALL_STRINGS: enter, PushAndEnter or
 // PushAndEnterStrings): entered, ended at once, or the op the run goes on with.
-#define KEST_FAST_CALL_PUSHED(enter)                                                   \
-  {                                                                                    \
-    u32 left = run.Left(), count = run.m_count, at = pc;                               \
-    op = enter(run.m_slots, &count, run.m_room, *calls, level, *op, records, &left, &at); \
-    run.SetLeft(left);                                                                 \
-    run.m_count = count;                                                               \
-    pc = at;                                                                           \
-    if (op) goto* kCodes[op->code];                                                    \
-    goto entered;                                                                      \
+#define KEST_FAST_CALL_PUSHED(enter)                          \
+  {                                                           \
+    FlatCallState state{run.m_count, run.Left(), pc};         \
+    op = enter(run.m_slots, *calls, level, *op, state);       \
+    run.SetLeft(state.left);                                  \
+    run.m_count = state.count;                                \
+    pc = state.pc;                                            \
+    if (op) goto* kCodes[op->code];                           \
+    goto entered;                                             \
   }
 
 // Runs the flat plan from its instruction at (one of its ops), on the table its function runs on
@@ -4397,16 +4404,19 @@ void DropScratchFrame(ScriptFrame* frame) {
   if (count > slots.capacity && !slots.Reserve(count)) return false;
   // Written above the table's top and counted only once every value is found.
   ScriptValue* bound = slots.items;
-  // (A string value takes the general binding below, which copies it.)
-  bool numbers = inOrder && count <= ordered;
-  for (u32 i = 1; numbers && i < count; ++i) numbers = top[i].type == SCRIPT_ULONG || top[i].type == SCRIPT_FLOAT;
-  if (numbers) {
-    bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[values.steps[0].value]};
-    for (u32 i = 1; i < count; ++i) {
+  // Numbers in order are bound in one pass, each checked as it is copied; a string value takes
+  // the general binding below, which copies it (the numbers this pass left above the top own
+  // nothing, and are written over).
+  if (inOrder && count <= ordered) {
+    u32 i = 1;
+    for (; i < count && (top[i].type == SCRIPT_ULONG || top[i].type == SCRIPT_FLOAT); ++i) {
       bound[i] = ScriptValue{top[i].type, top[i].value, nullptr, variables[values.steps[i].value]};
     }
-    slots.count = count;
-    return true;
+    if (i == count) {
+      bound[0] = ScriptValue{SCRIPT_EXTERN, base, nullptr, variables[values.steps[0].value]};
+      slots.count = count;
+      return true;
+    }
   }
   for (u32 i = 0; i < count; ++i) {
     const u32 number = values.steps[i].op;
@@ -4925,29 +4935,31 @@ template <bool kMapped>
 }
 
 // The values of a direct call (ScriptFastCallee::direct) whose pushes are made with it
-// (ScriptCallPushes), at position *pc of the plan, computed and pushed in one pass on the *count
-// slots as those pushes push them, with one test of the room for all. Then, as EnterCall does
-// it: the call ended at once when it can be (EndAtOnce, reading the values where they were
-// pushed), the run going on after the call (at *pc, the op answered); else, when the callee's
-// level may be entered now (DirectTable), each value bound into the callee's table too, as
+// (ScriptCallPushes), at position state.pc of the plan, computed and pushed in one pass on the
+// state.count slots as those pushes push them, with one test of the room for all. Then, as
+// EnterCall does it: the call ended at once when it can be (EndAtOnce, reading the values where
+// they were pushed), the run going on after the call (at state.pc, the op answered); else, when the
+// callee's level may be entered now (DirectTable), each value bound into the callee's table too, as
 // BindFromTop binds it from the pushed slot, and the level set up as EnterCall sets it up (its
-// steps taken, past the if block whose condition was found false): null. Else the op the run
-// goes on with, at *pc: the call's own op, which makes the call, or the push of the first value
-// not pushed (a value that is not a plain number, a table that lacks room: nothing else done),
-// or the first push of a call that is not direct. Out of line, with the values of the fast
-// run's state it needs, so that RunFlat's stays in registers. kStrings (CALL_STRINGS, a call
-// found to push a string slot's copy, or one with a string literal among its values): such a
-// value is lent where it lies (LentString) or pushed as its push makes it (PushedCopy,
-// PushedLiteral), and bound where it lies (BorrowedStrings), the numbers' path kept as it was.
+// steps taken, past the if block whose condition was found false): null. Else the op the run goes
+// on with, at state.pc: the call's own op, which makes the call, or the push of the first value not
+// pushed (a value that is not a plain number, a table that lacks room: nothing else done), or the
+// first push of a call that is not direct. Out of line, with the values of the fast run's state it
+// needs, so that RunFlat's stays in registers. kStrings (CALL_STRINGS, a call found to push a
+// string slot's copy, or one with a string literal among its values): such a value is lent where it
+// lies (LentString) or pushed as its push makes it (PushedCopy, PushedLiteral), and bound where it
+// lies (BorrowedStrings), the numbers' path kept as it was.
 template <bool kStrings>
-[[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, u32* count, u32 room,
-                                                                 FlatCalls& calls, u32 level, const ScriptFastOp& op,
-                                                                 const ScriptPlanFused* records, u32* left, u32* pc) {
+[[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                                 const ScriptFastOp& op, FlatCallState& state) {
   FlatLevel& caller = calls.level[level];
+  // (The run's table is its level's: its room and its plan's records are read there.)
+  const u32 room = caller.table->slots.capacity;
+  const ScriptPlanFused* records = caller.flat->fused.items;
   const ScriptCallPushes& pushes = caller.flat->pushes.items[op.fused];
   const ScriptFastCallee& site = caller.flat->callees.items[op.fused];
   const u32 n = pushes.count;
-  const u32 base = *count;
+  const u32 base = state.count;
   if (!site.direct || room - base < n) return &pushes.first;
   // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
@@ -4961,7 +4973,7 @@ template <bool kStrings>
   ScriptSlotTable* table = nullptr;
   u32 i = 0;
   if constexpr (kStrings) {
-    if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, site.values->count);
+    if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, state.left, site.values->count);
     // A call that may end at once reads its values where they lie: its strings are lent too, and
     // given copies of their own when it is neither ended so nor entered now.
     const bool lends = table || site.atOnce;
@@ -4997,30 +5009,30 @@ template <bool kStrings>
       i = PushCallValues(slots, top, pushes.values, i, n, records);
       if (i < n && pushes.before != 0) {
         // The pushes before the call's values go on one by one, from the one not pushed.
-        UnfuseBefore(caller.flat, op.fused, *pc);
-        *count = base + i;
-        *pc += i;
-        return &caller.flat->fast.items[*pc];
+        UnfuseBefore(caller.flat, op.fused, state.pc);
+        state.count = base + i;
+        state.pc += i;
+        return &caller.flat->fast.items[state.pc];
       }
       // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
       if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
-        caller.flat->fast.items[*pc].code = SCRIPT_FAST_CALL_STRINGS;
+        caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_STRINGS;
       }
     }
   }
   if (i < n) {
-    *count = base + i;
+    state.count = base + i;
     // (A call of numbers' values has their pushes one after another.)
     if constexpr (kStrings) {
-      *pc = ValueAt(pushes, i);
+      state.pc = ValueAt(pushes, i);
     } else {
-      *pc += i;
+      state.pc += i;
     }
-    return i == 0 ? &pushes.first : &caller.flat->fast.items[*pc];
+    return i == 0 ? &pushes.first : &caller.flat->fast.items[state.pc];
   }
-  *count = base + n;
-  *pc = pushes.call;
-  const ScriptFastOp* call = &caller.flat->fast.items[*pc];
+  state.count = base + n;
+  state.pc = pushes.call;
+  const ScriptFastOp* call = &caller.flat->fast.items[state.pc];
   const ScriptEngine* engine = calls.engine;
   const u32 lazy = caller.lazy + op.target;
   bool guardFalse = false;
@@ -5030,24 +5042,24 @@ template <bool kStrings>
     // a string copied for its push is read where it lies, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
         (kStrings && copied ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                         site.atOnce, op.b, left, &guardFalse, &site.orElse)
+                                         site.atOnce, op.b, &state.left, &guardFalse, &site.orElse)
                              : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
-                                               lazy, site.atOnce, op.b, left, &guardFalse, &site.orElse))) {
+                                               lazy, site.atOnce, op.b, &state.left, &guardFalse, &site.orElse))) {
       // The lent slots left unassigned, for the call's pops that follow (the call's move takes
       // nothing: ScriptFastCallee::direct).
       if (kStrings && lent) DropBorrowed(top, lent);
-      *pc = call->next.target;
-      return &caller.flat->fast.items[*pc];
+      state.pc = call->next.target;
+      return &caller.flat->fast.items[state.pc];
     }
     if (!guardFalse) {
-      if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+      if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
       return call;
     }
   }
   const u32 binds = site.values->count;
-  if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, *left, binds);
+  if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, state.left, binds);
   if (!table) {
-    if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+    if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
   }
   // The result refers to the caller's call slot 0; each parameter copies its number, or is bound
@@ -5072,14 +5084,14 @@ template <bool kStrings>
   }
   u32 borrowed = lentOnly ? lent & ~1u : 0;
   if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
-    if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, count, pc);
+    if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
   }
   table->slots.count = binds;
-  if (engine->runBudget) *left -= site.steps;
+  if (engine->runBudget) state.left -= site.steps;
   u32 start = 1;
-  if (guardFalse && PastGuardFits(site, *left, calls.instance->freeFrames.count - (lazy + 1))) {
-    if (engine->runBudget) *left -= site.pastGuard.steps;
+  if (guardFalse && PastGuardFits(site, state.left, calls.instance->freeFrames.count - (lazy + 1))) {
+    if (engine->runBudget) state.left -= site.pastGuard.steps;
     if (binds > site.pastGuard.cutTo) {
       // (A borrowed slot cut is left unassigned first: the block is the caller's.)
       if (kStrings && borrowed) DropBorrowed(table->slots.items, CutBorrowed(&borrowed, site.pastGuard.cutTo));
@@ -5094,16 +5106,14 @@ template <bool kStrings>
   return nullptr;
 }
 
-[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
-                                                   u32 level, const ScriptFastOp& op, const ScriptPlanFused* records,
-                                                   u32* left, u32* pc) {
-  return PushAndEnterAs<false>(slots, count, room, calls, level, op, records, left, pc);
+[[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                   const ScriptFastOp& op, FlatCallState& state) {
+  return PushAndEnterAs<false>(slots, calls, level, op, state);
 }
 
-[[gnu::noinline]] const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, u32* count, u32 room, FlatCalls& calls,
-                                                          u32 level, const ScriptFastOp& op,
-                                                          const ScriptPlanFused* records, u32* left, u32* pc) {
-  return PushAndEnterAs<true>(slots, count, room, calls, level, op, records, left, pc);
+[[gnu::noinline]] const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                          const ScriptFastOp& op, FlatCallState& state) {
+  return PushAndEnterAs<true>(slots, calls, level, op, state);
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------
