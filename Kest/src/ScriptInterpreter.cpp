@@ -4934,6 +4934,41 @@ template <bool kMapped>
   return table->slots.count == 0 && table->slots.capacity >= n ? table : nullptr;
 }
 
+// (PushAndEnterAs<true>) The values of a CALL_STRINGS call pushed in one pass onto top (the
+// count base): numbers as PlainCallValue and FusedPush push them, a string lent where it lies when
+// lends (bit i of *lent: value i) or pushed as its push makes it (*copied). The count pushed: less
+// than the pushes' when a value is none of these, its slot and those after it owning nothing.
+[[gnu::always_inline]] inline u32 PushStringValues(const ScriptValue* slots, ScriptValue* top, const FlatLevel& caller,
+                                                   const ScriptCallPushes& pushes, const ScriptFastCallee& site,
+                                                   u32 room, u32 base, bool lends, u32* lent, bool* copied) {
+  const ScriptPlanFused* records = caller.flat->fused.items;
+  const u32 n = pushes.count;
+  for (u32 i = 0; i < n; ++i) {
+    const ScriptCallValue& v = pushes.values[i];
+    // (A string literal's value is a CALL_STRINGS' only: ScriptBlockPlan's FuseCallPushes.)
+    const bool literal = v.kind == SCRIPT_VALUE_STRING;
+    if (!literal && PlainCallValue(slots, v, &top[i])) continue;
+    top[i].string = nullptr;
+    top[i].variable = v.variable;
+    if (!literal && v.kind != SCRIPT_VALUE_COPY && FusedPush(slots, records[v.fused], &top[i])) continue;
+    if (literal || v.kind == SCRIPT_VALUE_COPY) {
+      ScriptVariable* constant = literal ? caller.function->variables.items[v.b] : nullptr;
+      const ScriptValue source = literal ? LiteralString(constant) : slots[v.a];
+      if (lends && (!literal || v.a == base + i) &&
+          LentString(source, site.borrowable, i, site.values->count, &top[i])) {
+        *lent |= 1u << i;
+        continue;
+      }
+      if (literal ? PushedLiteral(top, room - base, i, v, constant, base) : PushedCopy(source, &top[i])) {
+        *copied = true;
+        continue;
+      }
+    }
+    return OwnPushed(top, i, *lent);
+  }
+  return n;
+}
+
 // The values of a direct call (ScriptFastCallee::direct) whose pushes are made with it
 // (ScriptCallPushes), at position state.pc of the plan, computed and pushed in one pass on the
 // state.count slots as those pushes push them, with one test of the room for all. Then, as
@@ -4976,32 +5011,8 @@ template <bool kStrings>
     if (!site.atOnce) table = DirectTable(calls, level, caller, site, op.target, state.left, site.values->count);
     // A call that may end at once reads its values where they lie: its strings are lent too, and
     // given copies of their own when it is neither ended so nor entered now.
-    const bool lends = table || site.atOnce;
-    for (; i < n; ++i) {
-      const ScriptCallValue& v = pushes.values[i];
-      // (A string literal's value is a CALL_STRINGS' only: ScriptBlockPlan's FuseCallPushes.)
-      const bool literal = v.kind == SCRIPT_VALUE_STRING;
-      if (!literal && PlainCallValue(slots, v, &top[i])) continue;
-      top[i].string = nullptr;
-      top[i].variable = v.variable;
-      if (!literal && v.kind != SCRIPT_VALUE_COPY && FusedPush(slots, records[v.fused], &top[i])) continue;
-      if (literal || v.kind == SCRIPT_VALUE_COPY) {
-        ScriptVariable* constant = literal ? caller.function->variables.items[v.b] : nullptr;
-        const ScriptValue source = literal ? LiteralString(constant) : slots[v.a];
-        if (lends && (!literal || v.a == base + i) &&
-            LentString(source, site.borrowable, i, site.values->count, &top[i])) {
-          lent |= 1u << i;
-          strings = true;
-          continue;
-        }
-        if (literal ? PushedLiteral(top, room - base, i, v, constant, base) : PushedCopy(source, &top[i])) {
-          strings = copied = true;
-          continue;
-        }
-      }
-      i = OwnPushed(top, i, lent);
-      break;
-    }
+    i = PushStringValues(slots, top, caller, pushes, site, room, base, table || site.atOnce, &lent, &copied);
+    strings = lent || copied;
   } else {
     // (The loop calls nothing, so that the registers it leaves alone keep what the call needs.)
     while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
