@@ -726,7 +726,6 @@ bool ConditionTerm(const StepNode* nodes, u32 k, ScriptConditionTerm* term, u8* 
 }
 
 // The terms of the value at node k added to the condition in order (firstTerm: each node's
-// first term); false when it is not terms joined by "&&" and "||".
 // first term, holds: each term's orders it holds for); false when it is not terms joined by "&&"
 // and "||".
 bool ConditionTerms(const StepNode* nodes, u32 k, ScriptCondition* condition, u32* firstTerm, u8* holds) {
@@ -1330,8 +1329,8 @@ bool ShortStep(const ScriptUlongStep& step, u8* oper, bool* literal, bool* first
 // A SET (by OP_ASSIGN), PUSH or TEST whose value is three ULONG steps without parentheses, or
 // two ULONG steps and a FLOAT literal applied to them, becomes its SHORT form, the steps held in
 // the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT); a SET or PUSH of a
-// number literal, its CONSTANT form; a TEST of a condition of comparisons, TEST_CONDITION. Made last: the other fusions and the moves see the SET, PUSH
-// and TEST they know.
+// number literal, its CONSTANT form; a TEST of a condition of comparisons, TEST_CONDITION. Made
+// last: the other fusions and the moves see the SET, PUSH and TEST they know.
 void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 k) {
   ScriptFastOp& op = ops[k];
   const u8 code = op.code;
