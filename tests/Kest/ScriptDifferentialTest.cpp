@@ -818,35 +818,27 @@ class ProgramWriter {
     m_scopes.push_back(params);
     // Small functions as scripts write them, which calls may run without their frames: a bare
     // "return", or a first statement "if (condition) return value;", alone or before the return.
-    const u32 shape = m_random.Below(100);
-    if (shape < 15 && !f.recursive) {
-      Line("return " + Expression(f.result, 0) + ";");
+    // The function's last return, and its end.
+    auto close = [&](const std::string& returned) {
+      Line("return " + returned + ";");
       m_scopes.pop_back();
       m_out += "}\n";
       m_context.function = -1;
-      return;
-    }
+      m_context.depth.clear();
+    };
+    const u32 shape = m_random.Below(100);
+    if (shape < 15 && !f.recursive) return close(Expression(f.result, 0));
     if (shape < 35) {
       const bool braces = m_random.Percent(50);
       const std::string condition = m_random.Percent(40) ? Comparisons() : Condition();
       Line("if (" + condition + ")" + (braces ? " { " : " ") + "return " + Expression(f.result, 0) + ";" +
            (braces ? " }" : ""));
-      if (shape < 22 && !f.recursive) {
-        Line("return " + Expression(f.result, 0) + ";");
-        m_scopes.pop_back();
-        m_out += "}\n";
-        m_context.function = -1;
-        return;
-      }
+      if (shape < 22 && !f.recursive) return close(Expression(f.result, 0));
     }
     Statements(1 + m_random.Below(m_context.parent ? 2 : 3));
     if (f.recursive) Recursion();
     Statements(m_random.Below(2));
-    Line("return " + Returned(f.result) + ";");
-    m_scopes.pop_back();
-    m_out += "}\n";
-    m_context.function = -1;
-    m_context.depth.clear();
+    close(Returned(f.result));
   }
 
   // Top-level variables; each declared name is visible to the functions written after.
