@@ -9,9 +9,10 @@
 // integers scaled into a float total, nested whiles of several exits, a long straight body,
 // recursion that works on its locals after its calls, a flood fill and noughts and crosses on
 // the host's list, dice from a generator in a global, a ten-way dispatch, a call of six
-// parameters, a bisection in a call, guard clauses, and a float clock in a global. Each pair of
-// rows (Kest_<row>, Lua_<row>) runs the same work, checked by its answer first; compare their
-// times.
+// parameters, a bisection in a call, guard clauses, a float clock in a global, a bouncing ball
+// in float locals, a getter of no parameters as a loop's condition, a callee's own digit loop
+// and a greeting joined into a string global. Each pair of rows (Kest_<row>, Lua_<row>) runs
+// the same work, checked by its answer first; compare their times.
 #include <benchmark/benchmark.h>
 
 #include "ScriptLuaHarness.h"
@@ -2024,6 +2025,130 @@ function timer(n)
     }
     return last;
 }
+// A ball dropped and bouncing, its height and speed floats, bounces counted.
+function bounce(n)
+{
+    var y = 10.0;
+    var v = 0.0;
+    var bounces = 0;
+    for (var i = 0; i < n; i++)
+    {
+        v = v - 0.5;
+        y = y + (v * 0.1);
+        if (y < 0.0)
+        {
+            y = 0.0 - y;
+            v = (0.0 - v) * 0.9;
+            bounces++;
+            if (v < 0.5)
+            {
+                y = 10.0;
+                v = 0.0;
+            }
+        }
+    }
+    return bounces;
+}
+
+// A stock in globals, taken while a getter says some is left.
+var stock = 0;
+var taken = 0;
+
+function left()
+{
+    return stock;
+}
+
+function take(k)
+{
+    if (k > stock)
+    {
+        k = stock;
+    }
+    stock = stock - k;
+    taken = taken + k;
+    return k;
+}
+
+function restock(n)
+{
+    taken = 0;
+    var rounds = 0;
+    while (rounds < n)
+    {
+        stock = 20 + (rounds - ((rounds / 9) * 9));
+        while (left() > 0)
+        {
+            take(3);
+        }
+        rounds++;
+    }
+    return taken;
+}
+
+// The digits of each number summed by a function of one parameter.
+function digitSum(v)
+{
+    var s = 0;
+    while (v > 0)
+    {
+        var q = v / 10;
+        s = s + (v - (q * 10));
+        v = q;
+    }
+    return s;
+}
+
+function digits(n)
+{
+    var total = 0;
+    for (var i = 0; i < n; i++)
+    {
+        total = total + digitSum(i);
+    }
+    return total;
+}
+
+// A greeting built from a name into a global, compared with what was expected.
+var greeting = "";
+
+function greet(name, polite)
+{
+    if (polite == 1)
+    {
+        greeting = "Good day, " + name;
+        return 2;
+    }
+    greeting = "Hi " + name;
+    return 1;
+}
+
+function greetings(n)
+{
+    var good = 0;
+    var name = "Ada";
+    for (var i = 0; i < n; i++)
+    {
+        if ((i - ((i / 2) * 2)) == 0)
+        {
+            name = "Ada";
+        }
+        else
+        {
+            name = "Bo";
+        }
+        greet(name, i - ((i / 3) * 3));
+        if (greeting == "Good day, Ada")
+        {
+            good++;
+        }
+        else if (greeting == "Hi Bo")
+        {
+            good = good + 2;
+        }
+    }
+    return good;
+}
 )";
 
 // Lua as its users write it: local functions, '%' and '//', direct recursion.
@@ -3329,6 +3454,71 @@ local function timer(n)
   end
   return last
 end
+local function bounce(n)
+  local y, v, bounces = 10.0, 0.0, 0
+  for i = 0, n - 1 do
+    v = v - 0.5
+    y = y + v * 0.1
+    if y < 0.0 then
+      y = -y
+      v = -v * 0.9
+      bounces = bounces + 1
+      if v < 0.5 then y = 10.0; v = 0.0 end
+    end
+  end
+  return bounces
+end
+local stock, taken = 0, 0
+local function left() return stock end
+local function take(k)
+  if k > stock then k = stock end
+  stock = stock - k
+  taken = taken + k
+  return k
+end
+local function restock(n)
+  taken = 0
+  local rounds = 0
+  while rounds < n do
+    stock = 20 + rounds % 9
+    while left() > 0 do take(3) end
+    rounds = rounds + 1
+  end
+  return taken
+end
+local function digitSum(v)
+  local s = 0
+  while v > 0 do
+    local q = v // 10
+    s = s + (v - q * 10)
+    v = q
+  end
+  return s
+end
+local function digits(n)
+  local total = 0
+  for i = 0, n - 1 do total = total + digitSum(i) end
+  return total
+end
+local greeting = ""
+local function greet(name, polite)
+  if polite == 1 then
+    greeting = "Good day, " .. name
+    return 2
+  end
+  greeting = "Hi " .. name
+  return 1
+end
+local function greetings(n)
+  local good, name = 0, "Ada"
+  for i = 0, n - 1 do
+    if i % 2 == 0 then name = "Ada" else name = "Bo" end
+    greet(name, i % 3)
+    if greeting == "Good day, Ada" then good = good + 1
+    elseif greeting == "Hi Bo" then good = good + 2 end
+  end
+  return good
+end
 entries = {
   bubbleSort = bubbleSort, sieve = sieve, matrixIndex = matrixIndex, life = life, labels = labels,
   roomCodes = roomCodes, binaryMatches = binaryMatches, fizzCount = fizzCount, hanoi = hanoi,
@@ -3341,7 +3531,8 @@ entries = {
   classify = classify, playRounds = playRounds, flood = flood, diceGame = diceGame,
   ticTacToe = ticTacToe, events = events, triangle = triangle, matchSlots = matchSlots,
   clicks = clicks, queueSim = queueSim, shop = shop, moods = moods, roots = roots,
-  kindScores = kindScores, guards = guards, timer = timer,
+  kindScores = kindScores, guards = guards, timer = timer, bounce = bounce, restock = restock,
+  digits = digits, greetings = greetings,
 }
 )";
 
@@ -3379,6 +3570,8 @@ constexpr Row kRows[] = {
     {"ShopPrices", "shop", 300000},           {"MoodStrings", "moods", 200000},
     {"BisectRoots", "roots", 20000},          {"KindScores", "kindScores", 100000},
     {"GuardClauses5", "guards", 200000},      {"FloatTimer", "timer", 300000},
+    {"BouncingBall", "bounce", 300000},       {"StockGetter", "restock", 20000},
+    {"DigitSums", "digits", 100000},          {"GreetingJoin", "greetings", 50000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = script_lua::RegisterRows<Kest, Lua>(kRows);
