@@ -2594,6 +2594,29 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   return MovesWithin(plan->fast.items, n);
 }
 
+// Whether every fast op of n is one on numbers, a move, a declaration, a pop, a return or one
+// the fast run hands back before doing anything (NONE); none a call, a host call, a global's, a
+// string literal's or an instruction the handlers' code does in the fast run: a slot it writes
+// then takes a number, or a copy of what another slot holds.
+bool KeepsNumbers(const ScriptFastOp* ops, u32 n) {
+  for (u32 k = 0; k < n; ++k) {
+    const u8 code = ops[k].code;
+    const bool numbers = (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_CALL) ||
+                         (code >= SCRIPT_FAST_SET_FLOAT && code <= SCRIPT_FAST_FLOAT_TEST_LITERAL) ||
+                         (code >= SCRIPT_FAST_SET_SHORT && code <= SCRIPT_FAST_PUSH_CONSTANT);
+    switch (code) {
+      case SCRIPT_FAST_NONE: case SCRIPT_FAST_MOVE: case SCRIPT_FAST_DECLARE: case SCRIPT_FAST_POP:
+      case SCRIPT_FAST_SET: case SCRIPT_FAST_PUSH: case SCRIPT_FAST_TEST: case SCRIPT_FAST_SET_COPY:
+      case SCRIPT_FAST_PUSH_COPY: case SCRIPT_FAST_RETURN: case SCRIPT_FAST_LEAVEZERO:
+      case SCRIPT_FAST_STEP_VALUE: case SCRIPT_FAST_TEST_CONDITION:
+        break;
+      default:
+        if (!numbers) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
@@ -2626,6 +2649,7 @@ ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
     plan->pcs.items[k] = inside ? source.pcs.items[at] : function->body.code.count;
   }
   ok = ok && PlanMoves(plan) && DecodeFast(function, plan);
+  if (ok) plan->keepsNumbers = KeepsNumbers(plan->fast.items, plan->fast.count);
   source.Free();
   if (!ok) {
     FreePlan(plan);

@@ -792,6 +792,9 @@ struct ScriptBlockPlan {
   // A flat plan's: each instruction decoded for the fast run (ScriptFastOp; then one more, the
   // end, a NONE past fast.count), and what its script calls know of their callees.
   ScriptArray<ScriptFastOp> fast;
+  // No fast op of it puts a string in a slot unless by copying one a slot holds: a fast run of
+  // it whose slots held no string at its start holds none at its return (KeepsNumbers, at its build).
+  bool keepsNumbers;
   ScriptArray<ScriptFastCallee> callees;
   ScriptArray<ScriptCallPushes> pushes;  // each call's, at the same position as its callee's
   ScriptArray<ScriptGlobalRun> globalRuns;  // the GLOBALS_RUN ops' records

@@ -2075,6 +2075,11 @@ class FlatRun {
 // unless the run hands an instruction back at a level past the outermost: then EnterCalled
 // makes the entries the calls would hold there.
 constexpr u32 kFlatCallsMax = 64;
+// A level's borrowed word when its table owns nothing and never will: entered with numbers only
+// (its call's values pushed with it as numbers, PushAndEnter) by a plan that keeps them
+// (ScriptBlockPlan::keepsNumbers), so that its return empties it by its count (ClearSlot: nothing
+// reads a slot above the count). Set where the entry knows it, so that no other entry pays for it.
+constexpr u32 kOwnsNothing = 1u;
 constexpr std::sig_atomic_t kNotStopped = 0;
 struct Run;
 struct FlatLevel {
@@ -2086,7 +2091,9 @@ struct FlatLevel {
   u32 depth;                     // its body's frame depth
   u32 at;                        // its call into the next run, or where the innermost stopped
   u32 argsOnTop;                 // the call's ordered call slots
-  u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
+  // Its slots bound to the caller's strings (BorrowedString; bit i: slot i), or, in bit 0 (the
+  // result slot, never borrowed), kOwnsNothing.
+  u32 borrowed = 0;
   // Its caller's call slots pushed as the caller's strings where they lie (LentString; bit i:
   // call slot i, on top of the caller's table, argsOnTop of them).
   u32 lent = 0;
@@ -4200,10 +4207,15 @@ returned:
   run.TakeSteps(1);
   if (calls->filled == level) DropFilled(*calls);
   if (calls->level[level].borrowed) {
+    if (calls->level[level].borrowed == kOwnsNothing) {
+      run.m_count = 0;
+      goto emptied;
+    }
     DropBorrowed(run.m_slots, calls->level[level].borrowed);
     if (calls->level[level].lent) DropLent(calls->level, level);
   }
   run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
+emptied:
   pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
   op = &ops[pc];
   if (op->keeps) {
@@ -5094,6 +5106,8 @@ template <bool kStrings>
     }
   }
   u32 borrowed = lentOnly ? lent & ~1u : 0;
+  // (Its values are copies of the numbers pushed, its result a reference.)
+  if constexpr (!kStrings) borrowed = site.flat->keepsNumbers ? kOwnsNothing : 0;
   if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
@@ -5417,7 +5431,7 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   bool owned = true;
   for (u32 i = 0; i + 1 < calls.levels; ++i) {
     const FlatLevel& inner = calls.level[i + 1];
-    if (inner.borrowed) owned = OwnBorrowed(inner.table, inner.borrowed) && owned;
+    if (inner.borrowed & ~kOwnsNothing) owned = OwnBorrowed(inner.table, inner.borrowed) && owned;
     if (inner.lent) owned = OwnLent(LentSlots(calls.level[i]), inner.lent) && owned;
     r.pc = calls.level[i].at;
     PushFlatEntries(r);
