@@ -510,6 +510,11 @@ struct ScriptFastCallee {
   // take, found along with atOnce: what the call adds to its caller's lazy entries and depth,
   // which the fast run holds below one limit (the interpreter's FlatCalls::needMax).
   u32 need = 0;
+  // Found along with atOnce: the borrowed word of the level a direct call entered with its values
+  // pushed as numbers takes (the interpreter's kPushedNumbers, or 0 when the return would gain
+  // nothing by it: the callee's plan does not keep numbers, nor does the caller's statement after
+  // the call pop only the slots it pushes).
+  u32 pushedMark = 0;
   // The callee's variables its first values are bound as (the binding's steps looked up once),
   // so that a direct call's entry binds each value with one read.
   ScriptVariable* bound[SCRIPT_CALL_VALUES_MAX] = {};

@@ -2092,8 +2092,9 @@ constexpr u32 kFlatCallsMax = 64;
 // the caller's slots the call pushed own nothing, nor does its table unless its ops put a string
 // there, which a plan that keeps numbers never does (ScriptBlockPlan::keepsNumbers). Its return
 // then empties its table, and the caller's statement after it pops those slots
-// (SCRIPT_CALL_POPS_PUSHED), by their count. Set where the entry knows it, so that no other
-// entry pays for it, and read by the test the return makes of the borrowed word.
+// (SCRIPT_CALL_POPS_PUSHED), by their count. Set where the entry knows it, for a call whose
+// return gains by it (ScriptFastCallee::pushedMark), and read by the test the return makes of
+// the borrowed word, so that no other call pays for it.
 constexpr u32 kPushedNumbers = 1u;
 constexpr std::sig_atomic_t kNotStopped = 0;
 struct Run;
@@ -2921,25 +2922,26 @@ template <bool kByCount = false>
   return true;
 }
 
-// The statement after a call (its op keeps) done at once after its callee's return, a DISCARD
-// (FastDiscard) or a RESULT (ResultAtOnce), when its move fits: answers it (leaves: its move
-// that leaves the block is to be taken), or null when nothing was done. kByCount: the slots it
-// pops own nothing (PopOwned).
+// The statement after the call *op (its op keeps) done at once after its callee's return, a
+// DISCARD (FastDiscard) or a RESULT (ResultAtOnce), when its move fits: *op is then that
+// statement's. Answers whether its move that leaves the block is to be taken. kByCount: the
+// slots it pops own nothing (PopOwned).
 template <bool kByCount>
-[[gnu::always_inline]] inline const ScriptFastOp* ResultAfterReturn(FlatRun& run, const ScriptFastOp* ops,
-                                                                     const ScriptPlanFused* records,
-                                                                     const ScriptFastOp& call, bool* leaves) {
+[[gnu::always_inline]] inline bool ResultAfterReturn(FlatRun& run, const ScriptFastOp* ops,
+                                                     const ScriptPlanFused* records, const ScriptFastOp** op) {
   // (Through a copy of the count, which then stays in a register.)
   u32 count = run.m_count;
-  const ScriptFastOp* result = &ops[call.next.target];
+  const ScriptFastOp* result = &ops[(*op)->next.target];
+  bool leaves = false;
   if (!run.Fits(result->next) ||
       !(result->code == SCRIPT_FAST_DISCARD
             ? FastDiscard<kByCount>(run.m_slots, &count, *result)
-            : ResultAtOnce<kByCount>(run.m_slots, &count, *result, records[result->fused], run, leaves))) {
-    return nullptr;
+            : ResultAtOnce<kByCount>(run.m_slots, &count, *result, records[result->fused], run, &leaves))) {
+    return false;
   }
   run.m_count = count;
-  return result;
+  *op = result;
+  return leaves;
 }
 
 // The assignment a DISCARD after a call of no values stands at (SCRIPT_DISCARD_NO_VALUES), done
@@ -4250,11 +4252,7 @@ returned:
       pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
       op = &ops[pc];
       if (op->oper != SCRIPT_CALL_POPS_PUSHED) goto switchedBack;
-      bool leaves = false;
-      if (const ScriptFastOp* result = ResultAfterReturn<true>(run, ops, records, *op, &leaves)) {
-        op = result;
-        if (leaves) goto resultLeaves;
-      }
+      if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves;
       KEST_FAST_NEXT();
     }
     DropBorrowed(run.m_slots, calls->level[level].borrowed);
@@ -4265,11 +4263,7 @@ returned:
   op = &ops[pc];
 switchedBack:
   if (op->keeps) {
-    bool leaves = false;
-    if (const ScriptFastOp* result = ResultAfterReturn<false>(run, ops, records, *op, &leaves)) {
-      op = result;
-      if (leaves) goto resultLeaves;
-    }
+    if (ResultAfterReturn<false>(run, ops, records, &op)) goto resultLeaves;
   } else if (op->oper == SCRIPT_CALL_REFERRED && run.Fits(ops[op->next.target].next)) {
     pc = op->next.target;
     op = &ops[pc];
@@ -4670,6 +4664,12 @@ u32 ValueAt(const ScriptCallPushes& pushes, u32 i) {
   if (ops[pushes.call].oper == SCRIPT_CALL_POPS_PUSHED) ops[pushes.call].oper = 0;
 }
 
+// The borrowed word of a level its call (op) enters with its values pushed as numbers
+// (ScriptFastCallee::pushedMark). Out of line: found once per call site.
+[[gnu::noinline]] u32 PushedMark(const ScriptBlockPlan& callee, const ScriptFastOp& op) {
+  return callee.keepsNumbers || op.oper == SCRIPT_CALL_POPS_PUSHED ? kPushedNumbers : 0;
+}
+
 // A script call met by the fast run at that level, at position at of its flat plan, with the
 // steps left of the budget, what it knows of its callee found on its first use (FindCallee):
 // ended at once when it can be (EndAtOnce), else the callee's level is set up (FlatCalls) when
@@ -4712,6 +4712,7 @@ template <bool kMapped>
     site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
                   site.values->count <= SCRIPT_CALL_VALUES_MAX && op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
+    site.pushedMark = PushedMark(*flat, op);
     // (Past kLazyMax, any need is refused.)
     const u64 need = u64{nest} + 1 + flat->maxNest;
     site.need = need > kLazyMax ? kLazyMax + 1 : static_cast<u32>(need);
@@ -5148,7 +5149,7 @@ template <bool kStrings>
   }
   u32 borrowed = lentOnly ? lent & ~1u : 0;
   // (Its values are copies of the numbers pushed, its result a reference.)
-  if constexpr (!kStrings) borrowed = kPushedNumbers;
+  if constexpr (!kStrings) borrowed = site.pushedMark;
   if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
