@@ -5148,7 +5148,7 @@ template <bool kStrings>
     }
   }
   u32 borrowed = lentOnly ? lent & ~1u : 0;
-  // (Its values are copies of the numbers pushed, its result a reference.)
+  // (Its values are copies of the numbers pushed, its result a reference: kPushedNumbers.)
   if constexpr (!kStrings) borrowed = site.pushedMark;
   if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
@@ -5473,7 +5473,8 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   bool owned = true;
   for (u32 i = 0; i + 1 < calls.levels; ++i) {
     const FlatLevel& inner = calls.level[i + 1];
-    if (inner.borrowed & ~kPushedNumbers) owned = OwnBorrowed(inner.table, inner.borrowed) && owned;
+    const u32 borrowed = inner.borrowed & ~kPushedNumbers;
+    if (borrowed) owned = OwnBorrowed(inner.table, borrowed) && owned;
     if (inner.lent) owned = OwnLent(LentSlots(calls.level[i]), inner.lent) && owned;
     r.pc = calls.level[i].at;
     PushFlatEntries(r);
