@@ -2346,6 +2346,29 @@ bool FuseGlobalRuns(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
   return ok;
 }
 
+// A CALL whose RESULT or DISCARD after it (keeps) pops only slots its CALL_VALUES pushes (as
+// ResultTaken and FastDiscard pop them, the count they check) is marked (oper
+// SCRIPT_CALL_POPS_PUSHED), so that a return from a call whose values were pushed as numbers
+// pops them by their count.
+void MarkPopsPushed(ScriptBlockPlan* plan, u32 n) {
+  ScriptFastOp* ops = plan->fast.items;
+  for (u32 i = 0; i < plan->pushes.count; ++i) {
+    const ScriptCallPushes& pushes = plan->pushes.items[i];
+    if (pushes.count == 0 || pushes.call >= n) continue;
+    ScriptFastOp& call = ops[pushes.call];
+    if (call.code != SCRIPT_FAST_CALL || !call.keeps || call.fused != i || call.next.target >= n) continue;
+    const ScriptFastOp& after = ops[call.next.target];
+    u32 popped = kNone;
+    if (after.code == SCRIPT_FAST_DISCARD) {
+      popped = after.a + 2;
+    } else if (after.code == SCRIPT_FAST_RESULT && after.fused < plan->fused.count) {
+      const ScriptPlanFused& result = plan->fused.items[after.fused];
+      if (!result.reference) popped = result.arguments + (result.tail == 0 ? 3 : 1);
+    }
+    if (popped <= pushes.count) call.oper = SCRIPT_CALL_POPS_PUSHED;
+  }
+}
+
 // The declarations, references and plain pushes just before the values a CALL_VALUES at k
 // pushes (the statement's temporaries) made by it too (ScriptCallPushes::before), the op it
 // took the place of given back: as many as the call's record has room for, up to the first
@@ -2590,8 +2613,32 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   const bool fused = FuseGlobalRuns(function, plan, raw.items, n);
   raw.Free();
   if (!fused || !PushBeforeCalls(function, plan, n)) return false;
+  MarkPopsPushed(plan, n);
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
   return MovesWithin(plan->fast.items, n);
+}
+
+// Whether every fast op of n is one on numbers, a move, a declaration, a pop, a return or one
+// the fast run hands back before doing anything (NONE); none a call, a host call, a global's, a
+// string literal's or an instruction the handlers' code does in the fast run: a slot it writes
+// then takes a number, or a copy of what another slot holds.
+bool KeepsNumbers(const ScriptFastOp* ops, u32 n) {
+  for (u32 k = 0; k < n; ++k) {
+    const u8 code = ops[k].code;
+    const bool numbers = (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_CALL) ||
+                         (code >= SCRIPT_FAST_SET_FLOAT && code <= SCRIPT_FAST_FLOAT_TEST_LITERAL) ||
+                         (code >= SCRIPT_FAST_SET_SHORT && code <= SCRIPT_FAST_PUSH_CONSTANT);
+    switch (code) {
+      case SCRIPT_FAST_NONE: case SCRIPT_FAST_MOVE: case SCRIPT_FAST_DECLARE: case SCRIPT_FAST_POP:
+      case SCRIPT_FAST_SET: case SCRIPT_FAST_PUSH: case SCRIPT_FAST_TEST: case SCRIPT_FAST_SET_COPY:
+      case SCRIPT_FAST_PUSH_COPY: case SCRIPT_FAST_RETURN: case SCRIPT_FAST_LEAVEZERO:
+      case SCRIPT_FAST_STEP_VALUE: case SCRIPT_FAST_TEST_CONDITION:
+        break;
+      default:
+        if (!numbers) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -2626,6 +2673,7 @@ ScriptBlockPlan* ScriptBuildFlatPlan(ScriptFunctionRecord* function) {
     plan->pcs.items[k] = inside ? source.pcs.items[at] : function->body.code.count;
   }
   ok = ok && PlanMoves(plan) && DecodeFast(function, plan);
+  if (ok) plan->keepsNumbers = KeepsNumbers(plan->fast.items, plan->fast.count);
   source.Free();
   if (!ok) {
     FreePlan(plan);

@@ -418,6 +418,8 @@ constexpr u8 SCRIPT_SHORT_Z_FLOAT = 32;
 // A CALL's oper: its next op, reached without a move of its own, is its RESULT through a
 // reference, which the callee's return goes on to at once.
 constexpr u8 SCRIPT_CALL_REFERRED = 1;
+// A CALL's oper: its next op (keeps) pops only slots its CALL_VALUES pushes.
+constexpr u8 SCRIPT_CALL_POPS_PUSHED = 2;
 // A DISCARD's oper: the call has no values to pop, and the DISCARD stands at its assignment.
 constexpr u8 SCRIPT_DISCARD_NO_VALUES = 1;
 // A GLOBAL_STORE's storeFlags: its value reads the global it assigns ("g = g + x"), whose slot
@@ -443,8 +445,8 @@ struct ScriptFastOp {
                         // STEP forms: its move and its condition's when that holds, as one (-1: none)
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison; the forms with an operator folded in: it
-                        // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder); CALL: 0 or
-                        // SCRIPT_CALL_REFERRED; DISCARD: 0 or SCRIPT_DISCARD_NO_VALUES
+                        // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder); CALL: 0,
+                        // SCRIPT_CALL_REFERRED or SCRIPT_CALL_POPS_PUSHED; DISCARD: 0 or SCRIPT_DISCARD_NO_VALUES
   u8 oper2 = 0;         // SHORT forms: the second operator, ...
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
   u8 storeFlags = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
@@ -508,6 +510,11 @@ struct ScriptFastCallee {
   // take, found along with atOnce: what the call adds to its caller's lazy entries and depth,
   // which the fast run holds below one limit (the interpreter's FlatCalls::needMax).
   u32 need = 0;
+  // Found along with atOnce: the borrowed word of the level a direct call entered with its values
+  // pushed as numbers takes (the interpreter's kPushedNumbers, or 0 when the return would gain
+  // nothing by it: the callee's plan does not keep numbers, nor does the caller's statement after
+  // the call pop only the slots it pushes).
+  u32 pushedMark = 0;
   // The callee's variables its first values are bound as (the binding's steps looked up once),
   // so that a direct call's entry binds each value with one read.
   ScriptVariable* bound[SCRIPT_CALL_VALUES_MAX] = {};
@@ -792,6 +799,9 @@ struct ScriptBlockPlan {
   // A flat plan's: each instruction decoded for the fast run (ScriptFastOp; then one more, the
   // end, a NONE past fast.count), and what its script calls know of their callees.
   ScriptArray<ScriptFastOp> fast;
+  // No fast op of it puts a string in a slot unless by copying one a slot holds: a fast run of
+  // it whose slots held no string at its start holds none at its return (KeepsNumbers, at its build).
+  bool keepsNumbers;
   ScriptArray<ScriptFastCallee> callees;
   ScriptArray<ScriptCallPushes> pushes;  // each call's, at the same position as its callee's
   ScriptArray<ScriptGlobalRun> globalRuns;  // the GLOBALS_RUN ops' records

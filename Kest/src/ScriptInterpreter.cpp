@@ -964,6 +964,16 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
   *count -= n;
 }
 inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) { PopTop(slots.items, &slots.count, n); }
+// PopTop, or, kByCount, a pop of slots known to own nothing: a count change (ClearSlot: nothing
+// reads a slot above the count).
+template <bool kByCount>
+[[gnu::always_inline]] inline void PopOwned(ScriptValue* items, u32* count, u32 n) {
+  if constexpr (kByCount) {
+    *count -= n;
+  } else {
+    PopTop(items, count, n);
+  }
+}
 // PopTop answering the count left (the fast run's count then stays in a register).
 [[gnu::always_inline]] inline u32 PoppedCount(ScriptValue* items, u32 count, u32 n) {
   PopTop(items, &count, n);
@@ -1922,6 +1932,8 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 
 // The value (ResultReady) taken: the call's slots popped, the value assigned to the target,
 // tested or kept in the temporary. true when it is a false condition (the block is left).
+// kByCount: the slots popped own nothing (PopOwned).
+template <bool kByCount = false>
 [[gnu::always_inline]] inline bool ResultTaken(ScriptValue* slots, u32* count, const ScriptPlanFused& fused, u8 type,
                                                u32 value) {
   if (fused.tail == 0) {
@@ -1934,16 +1946,16 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
       target.type = type;
       target.value = value;
     }
-    PopTop(slots, count, fused.arguments + 3);
+    PopOwned<kByCount>(slots, count, fused.arguments + 3);
     return false;
   }
-  PopTop(slots, count, fused.arguments + 1);
+  PopOwned<kByCount>(slots, count, fused.arguments + 1);
   ScriptValue& temp = slots[fused.slot];
   temp.type = type;
   temp.value = value;
   if (fused.tail == 3) return false;
   if (PlanZero(type, value)) return true;
-  if (fused.tail == 1) PopTop(slots, count, 1);
+  if (fused.tail == 1) PopOwned<kByCount>(slots, count, 1);
   return false;
 }
 
@@ -2056,6 +2068,7 @@ class FlatRun {
 // The statement after a call (not through a reference) done at once, as the fast run's RESULT
 // does it (ResultReady, ResultTaken), when its value is ready and, for a false condition, the move
 // that leaves the block fits (leaves: that move is to be taken); false (nothing done) else.
+template <bool kByCount>
 [[gnu::always_inline]] inline bool ResultAtOnce(ScriptValue* slots, u32* count, const ScriptFastOp& form,
                                                 const ScriptPlanFused& fused, const FlatRun& run, bool* leaves) {
   u8 type;
@@ -2065,7 +2078,7 @@ class FlatRun {
       (form.leave.target == kNone || !run.Fits(form.leave))) {
     return false;
   }
-  *leaves = ResultTaken(slots, count, fused, type, value);
+  *leaves = ResultTaken<kByCount>(slots, count, fused, type, value);
   return true;
 }
 
@@ -2075,6 +2088,14 @@ class FlatRun {
 // unless the run hands an instruction back at a level past the outermost: then EnterCalled
 // makes the entries the calls would hold there.
 constexpr u32 kFlatCallsMax = 64;
+// A level's borrowed word when its call's values were pushed with it as numbers (PushAndEnter):
+// the caller's slots the call pushed own nothing, nor does its table unless its ops put a string
+// there, which a plan that keeps numbers never does (ScriptBlockPlan::keepsNumbers). Its return
+// then empties its table, and the caller's statement after it pops those slots
+// (SCRIPT_CALL_POPS_PUSHED), by their count. Set where the entry knows it, for a call whose
+// return gains by it (ScriptFastCallee::pushedMark), and read by the test the return makes of
+// the borrowed word, so that no other call pays for it.
+constexpr u32 kPushedNumbers = 1u;
 constexpr std::sig_atomic_t kNotStopped = 0;
 struct Run;
 struct FlatLevel {
@@ -2086,7 +2107,9 @@ struct FlatLevel {
   u32 depth;                     // its body's frame depth
   u32 at;                        // its call into the next run, or where the innermost stopped
   u32 argsOnTop;                 // the call's ordered call slots
-  u32 borrowed = 0;              // its slots bound to the caller's strings (BorrowedString)
+  // Its slots bound to the caller's strings (BorrowedString; bit i: slot i), or, in bit 0 (the
+  // result slot, never borrowed), kPushedNumbers.
+  u32 borrowed = 0;
   // Its caller's call slots pushed as the caller's strings where they lie (LentString; bit i:
   // call slot i, on top of the caller's table, argsOnTop of them).
   u32 lent = 0;
@@ -2880,7 +2903,9 @@ template <u8 kType>
 // A DISCARD (ScriptFastOp) when the result is a number its temporary (unassigned or of that
 // type) takes: the call's values, the result and the temporary popped; false (nothing done) for
 // anything else. In code compiled before a call popped the slot a global read in a value left
-// among its own, the pops leave the temporary, which then holds the result.
+// among its own, the pops leave the temporary, which then holds the result. kByCount: the slots
+// popped own nothing (PopOwned).
+template <bool kByCount = false>
 [[gnu::always_inline]] inline bool FastDiscard(ScriptValue* slots, u32* count, const ScriptFastOp& op) {
   const u32 temp = op.target;
   u8 type;
@@ -2893,8 +2918,30 @@ template <u8 kType>
     slots[temp].type = type;
     slots[temp].value = value;
   }
-  PopTop(slots, count, op.a + 2);
+  PopOwned<kByCount>(slots, count, op.a + 2);
   return true;
+}
+
+// The statement after the call *op (its op keeps) done at once after its callee's return, a
+// DISCARD (FastDiscard) or a RESULT (ResultAtOnce), when its move fits: *op is then that
+// statement's. Answers whether its move that leaves the block is to be taken. kByCount: the
+// slots it pops own nothing (PopOwned).
+template <bool kByCount>
+[[gnu::always_inline]] inline bool ResultAfterReturn(FlatRun& run, const ScriptFastOp* ops,
+                                                     const ScriptPlanFused* records, const ScriptFastOp** op) {
+  // (Through a copy of the count, which then stays in a register.)
+  u32 count = run.m_count;
+  const ScriptFastOp* result = &ops[(*op)->next.target];
+  bool leaves = false;
+  if (!run.Fits(result->next) ||
+      !(result->code == SCRIPT_FAST_DISCARD
+            ? FastDiscard<kByCount>(run.m_slots, &count, *result)
+            : ResultAtOnce<kByCount>(run.m_slots, &count, *result, records[result->fused], run, &leaves))) {
+    return false;
+  }
+  run.m_count = count;
+  *op = result;
+  return leaves;
 }
 
 // The assignment a DISCARD after a call of no values stands at (SCRIPT_DISCARD_NO_VALUES), done
@@ -4200,34 +4247,32 @@ returned:
   run.TakeSteps(1);
   if (calls->filled == level) DropFilled(*calls);
   if (calls->level[level].borrowed) {
+    if (calls->level[level].borrowed == kPushedNumbers) {
+      run.m_count = calls->level[level].flat->keepsNumbers ? 0 : PoppedCount(run.m_slots, run.m_count, run.m_count);
+      pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
+      op = &ops[pc];
+      if (op->oper != SCRIPT_CALL_POPS_PUSHED) goto switchedBack;
+      if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves;
+      KEST_FAST_NEXT();
+    }
     DropBorrowed(run.m_slots, calls->level[level].borrowed);
     if (calls->level[level].lent) DropLent(calls->level, level);
   }
   run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
   pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
   op = &ops[pc];
+switchedBack:
   if (op->keeps) {
-    // (Through a copy of the count, which then stays in a register.)
-    u32 count = run.m_count;
-    const ScriptFastOp* result = &ops[op->next.target];
-    bool leaves = false;
-    if (run.Fits(result->next) &&
-        (result->code == SCRIPT_FAST_DISCARD
-             ? FastDiscard(run.m_slots, &count, *result)
-             : ResultAtOnce(run.m_slots, &count, *result, records[result->fused], run, &leaves))) {
-      run.m_count = count;
-      op = result;
-      if (leaves) {
-        pc = run.Take(op->leave);
-        KEST_FAST_DISPATCH();
-      }
-    }
+    if (ResultAfterReturn<false>(run, ops, records, &op)) goto resultLeaves;
   } else if (op->oper == SCRIPT_CALL_REFERRED && run.Fits(ops[op->next.target].next)) {
     pc = op->next.target;
     op = &ops[pc];
     goto resultReferred;
   }
   KEST_FAST_NEXT();
+resultLeaves:
+  pc = run.Take(op->leave);
+  KEST_FAST_DISPATCH();
 }
 
   KEST_FAST_HOST()
@@ -4615,6 +4660,14 @@ u32 ValueAt(const ScriptCallPushes& pushes, u32 i) {
   pushes.count -= n;
   pushes.before = 0;
   ops[at + n].third = 0;
+  // (The statement's temporaries are pushed one by one now: its pops may take what they push.)
+  if (ops[pushes.call].oper == SCRIPT_CALL_POPS_PUSHED) ops[pushes.call].oper = 0;
+}
+
+// The borrowed word of a level its call (op) enters with its values pushed as numbers
+// (ScriptFastCallee::pushedMark). Out of line: found once per call site.
+[[gnu::noinline]] u32 PushedMark(const ScriptBlockPlan& callee, const ScriptFastOp& op) {
+  return callee.keepsNumbers || op.oper == SCRIPT_CALL_POPS_PUSHED ? kPushedNumbers : 0;
 }
 
 // A script call met by the fast run at that level, at position at of its flat plan, with the
@@ -4659,6 +4712,7 @@ template <bool kMapped>
     site.direct = site.atOnceKnown && !site.parent && site.inOrder && site.values->count <= op.b &&
                   site.values->count <= SCRIPT_CALL_VALUES_MAX && op.next.steps == 0 && op.next.cutTo == kNone;
     if (site.atOnceKnown && !site.direct) UnfusePushes(caller.flat, op.fused);
+    site.pushedMark = PushedMark(*flat, op);
     // (Past kLazyMax, any need is refused.)
     const u64 need = u64{nest} + 1 + flat->maxNest;
     site.need = need > kLazyMax ? kLazyMax + 1 : static_cast<u32>(need);
@@ -5094,6 +5148,8 @@ template <bool kStrings>
     }
   }
   u32 borrowed = lentOnly ? lent & ~1u : 0;
+  // (Its values are copies of the numbers pushed, its result a reference: kPushedNumbers.)
+  if constexpr (!kStrings) borrowed = site.pushedMark;
   if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
@@ -5417,7 +5473,8 @@ u32 FlatStartBound(const ScriptBlockPlan* flat, const ScriptFrame* frame, Script
   bool owned = true;
   for (u32 i = 0; i + 1 < calls.levels; ++i) {
     const FlatLevel& inner = calls.level[i + 1];
-    if (inner.borrowed) owned = OwnBorrowed(inner.table, inner.borrowed) && owned;
+    const u32 borrowed = inner.borrowed & ~kPushedNumbers;
+    if (borrowed) owned = OwnBorrowed(inner.table, borrowed) && owned;
     if (inner.lent) owned = OwnLent(LentSlots(calls.level[i]), inner.lent) && owned;
     r.pc = calls.level[i].at;
     PushFlatEntries(r);

@@ -310,6 +310,18 @@ const Program kPrograms[] = {
      "var g = 1.5; var u = 2; var v = 0.5; var k = 7; function h() { u = g * 2.0; v = k + 1; return 0; }"
      " function f() { for (var i = 0; i < 3; i++) { h(); } if (u == 3.0) { if (v == 8.0) return 1; } return 0; }",
      1},
+    // Calls of numbers into functions that keep numbers, that call others or that set a string
+    // global, their results taken by a sum, a discard and a condition, and one after a string
+    // temporary of its statement.
+    {"results of calls of numbers taken by the statements after them",
+     "var label = \"\"; function big(a, b, c) { var best = a; if (b > best) best = b; if (c > best) best = c;"
+     " return best; } function twice(n) { return big(n, 0, 0) + big(0, n, 0); }"
+     " function word(n) { if (n > 2) { label = \"many\"; return 1; } label = \"few\"; return 0; }"
+     " function f() { var s = 0; var k = 0; var t = \"x\"; for (var i = 0; i < 12; i++) {"
+     " s = s + big(i - ((i / 4) * 4), i, 3); s = s + twice(i); k = k + word(i); word(i);"
+     " if (big(i, 1, 2) > 3) k = k + 1; if (label == \"many\") k = k + 100; t = t + big(i, 0, 0); }"
+     " if (t == \"x01234567891011\") k = k + 1000000; return (s * 1000) + k; }",
+     1204917},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
