@@ -50,6 +50,7 @@
 #include "Kest/ScriptInterpreter.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -5099,7 +5100,8 @@ template <bool kStrings, bool kAtOnce = true>
     if constexpr (kStrings) {
       bound[i] = ScriptValue{values[i].type, values[i].value, lentOnly ? values[i].string : nullptr, site.bound[i]};
     } else {
-      bound[i] = values[i];
+      // (Its type, value and null string copied as one, then its variable.)
+      std::memcpy(static_cast<void*>(&bound[i]), &values[i], offsetof(ScriptValue, variable));
       bound[i].variable = site.bound[i];
     }
   }
