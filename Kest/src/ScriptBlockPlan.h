@@ -405,7 +405,10 @@ constexpr u8 SCRIPT_FAST_STRING_COMPARE = SCRIPT_FAST_CALL + 45;
 // TEST_CONDITION: a TEST whose value is a condition of comparisons (ScriptPlanFused::condition),
 // computed by its terms, as TEST tests it; else by the fused record's steps.
 constexpr u8 SCRIPT_FAST_TEST_CONDITION = SCRIPT_FAST_CALL + 46;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 47;
+// CALL_ENTER: a CALL_VALUES whose callee was found direct and never ending at once (the
+// interpreter's PushAndEnter sets it then), made by the path of the calls entered alone.
+constexpr u8 SCRIPT_FAST_CALL_ENTER = SCRIPT_FAST_CALL + 47;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 48;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.

@@ -50,6 +50,7 @@
 #include "Kest/ScriptInterpreter.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -2201,6 +2202,8 @@ const ScriptFastOp* PushAndEnter(ScriptValue* slots, FlatCalls& calls, u32 level
                                  FlatCallState& state);
 const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, FlatCalls& calls, u32 level, const ScriptFastOp& op,
                                         FlatCallState& state);
+const ScriptFastOp* PushAndEnterOnly(ScriptValue* slots, FlatCalls& calls, u32 level, const ScriptFastOp& op,
+                                     FlatCallState& state);
 
 // The run reads the level's plan and its function's variables.
 [[gnu::always_inline]] inline void ReadLevel(const FlatLevel& level, const ScriptFastOp** ops,
@@ -4070,8 +4073,8 @@ Fast_STRING_COMPARE: {                                                          
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
       KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES,
-      &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION};
-  static_assert(SCRIPT_FAST_CODES == 59 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION, &&Fast_CALL_ENTER};
+  static_assert(SCRIPT_FAST_CODES == 60 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -4197,6 +4200,8 @@ Fast_CALL_VALUES:
   KEST_FAST_CALL_PUSHED(PushAndEnter)
 Fast_CALL_STRINGS:
   KEST_FAST_CALL_PUSHED(PushAndEnterStrings)
+Fast_CALL_ENTER:
+  KEST_FAST_CALL_PUSHED(PushAndEnterOnly)
 entered:
   pc = SwitchIn(run, *calls, ++level, &table, &ops, &records, &variables);
   if (pc >= calls->level[level].flat->fast.count) goto out;
@@ -5037,8 +5042,10 @@ template <bool kMapped>
 // needs, so that RunFlat's stays in registers. kStrings (CALL_STRINGS, a call found to push a
 // string slot's copy, or one with a string literal among its values): such a value is lent where it
 // lies (LentString) or pushed as its push makes it (PushedCopy, PushedLiteral), and bound where it
-// lies (BorrowedStrings), the numbers' path kept as it was.
-template <bool kStrings>
+// lies (BorrowedStrings), the numbers' path kept as it was. kAtOnce: the call may end at once
+// (ScriptFastCallee::atOnce); a CALL_VALUES whose direct callee cannot becomes a CALL_ENTER, made
+// apart (PushAndEnterOnly), so that its path keeps its registers.
+template <bool kStrings, bool kAtOnce = true>
 [[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, FlatCalls& calls, u32 level,
                                                                  const ScriptFastOp& op, FlatCallState& state) {
   FlatLevel& caller = calls.level[level];
@@ -5052,6 +5059,8 @@ template <bool kStrings>
   if (!site.direct || room - base < n) return &pushes.first;
   // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
+  // (A site found direct keeps what it knows of its callee: atOnce with it.)
+  if (!kStrings && kAtOnce && !site.atOnce) caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_ENTER;
   ScriptValue* top = slots + base;
   bool strings = false;
   // (kStrings) The values pushed as the caller's strings where they lie (bit i: value i), lent
@@ -5102,7 +5111,7 @@ template <bool kStrings>
   const u32 lazy = caller.lazy + op.target;
   bool guardFalse = false;
   // (Laid out apart: the calls entered without it keep their registers.)
-  if (site.atOnce) [[unlikely]] {
+  if (kAtOnce && site.atOnce) [[unlikely]] {
     // (EndAtOnce<true> reads numbers and short strings lent where they lie, both as just pushed;
     // a string copied for its push is read where it lies, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
@@ -5122,7 +5131,9 @@ template <bool kStrings>
     }
   }
   const u32 binds = site.values->count;
-  if (!kStrings || site.atOnce) table = DirectTable(calls, level, caller, site, op.target, state.left, binds);
+  if (!kStrings || (kAtOnce && site.atOnce)) {
+    table = DirectTable(calls, level, caller, site, op.target, state.left, binds);
+  }
   if (!table) {
     if (kStrings && lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
@@ -5143,7 +5154,8 @@ template <bool kStrings>
     if constexpr (kStrings) {
       bound[i] = ScriptValue{values[i].type, values[i].value, lentOnly ? values[i].string : nullptr, site.bound[i]};
     } else {
-      bound[i] = values[i];
+      // (Its type, value and null string copied as one, then its variable.)
+      std::memcpy(static_cast<void*>(&bound[i]), &values[i], offsetof(ScriptValue, variable));
       bound[i].variable = site.bound[i];
     }
   }
@@ -5176,6 +5188,11 @@ template <bool kStrings>
 [[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, FlatCalls& calls, u32 level,
                                                    const ScriptFastOp& op, FlatCallState& state) {
   return PushAndEnterAs<false>(slots, calls, level, op, state);
+}
+
+[[gnu::noinline]] const ScriptFastOp* PushAndEnterOnly(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                       const ScriptFastOp& op, FlatCallState& state) {
+  return PushAndEnterAs<false, false>(slots, calls, level, op, state);
 }
 
 [[gnu::noinline]] const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, FlatCalls& calls, u32 level,

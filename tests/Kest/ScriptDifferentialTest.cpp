@@ -1690,6 +1690,24 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return s;\n"
       "}\n",
       700},
+      // calls of callees that never end at once, each site made on its own path once found so,
+      // whose values turn from numbers into strings after some turns (the statement's
+      // temporaries and the call's values then pushed one by one)
+      {"turns",
+      "var seen = 0;\n"
+      "function keep(a, b) { var t = a; if (b > 2) { t = b; } return t; }\n"
+      "function turns(n) {\n"
+      "  var s = 0;\n"
+      "  var v = 1;\n"
+      "  for (var i = 0; i < n + 5; i++) {\n"
+      "    s = s + keep(v, i);\n"
+      "    var r = keep(i, 1) + keep(2, v);\n"
+      "    if (i == 3) { v = \"w\"; }\n"
+      "    if (i == 5) { s = \"x\"; }\n"
+      "  }\n"
+      "  seen = s;\n"
+      "  return 1;\n"
+      "}\n"},
       // recursions whose calls mostly end at once on their first statement (braces around its
       // return or not), their values calls themselves, results assigned to a local, added,
       // dropped, and a FLOAT value
