@@ -5716,13 +5716,14 @@ template <bool kCalled>
   // (What HoldForHost holds, in registers.)
   const u32 freeFrames = calls->instance->freeFrames.count;
   const u32 slotCount = table->slots.count;
-  ScriptFrame* const callerFrame = x.frame;
-  ScriptFunctionRecord* const callerFunction = x.function;
-  ScriptFrame* frame = callerFrame;
-  ScriptFunctionRecord* function = callerFunction;
+  ScriptFrame* frame;
+  ScriptFunctionRecord* function;
   if constexpr (kCalled) {
     frame = calls->filled == level ? at.frame : CalledFrames(*calls->run, *calls, level);
     function = at.function;
+  } else {
+    frame = x.frame;
+    function = x.function;
   }
   if (frame->table != table) [[unlikely]] {
     return kCalled ? CalledHostCall(calls, level, pc) : OutermostHostCall(calls, pc);
@@ -5737,12 +5738,22 @@ template <bool kCalled>
   ScriptPendingFrames pending{calls->run, &x,    engine->pendingFrames, false, kCalled ? calls : nullptr, false,
                               false,      level, pc};
   engine->pendingFrames = &pending;
-  ScriptHostCall call{frame->callRecord, args, site.argc, function->instance, engine, site.record, frame, ScriptValue{}};
+  // (Field by field: the padding is left as it is.)
+  ScriptHostCall call;
+  call.callRecord = frame->callRecord;
+  call.args = args;
+  call.argCount = site.argc;
+  call.instance = function->instance;
+  call.engine = engine;
+  call.function = site.record;
+  call.frame = frame;
+  call.result = ScriptValue{};
   const i32 status = site.member ? site.member(site.context, &call) : ERR_FAILED;
   // (As MemberWithArgs takes the answer.)
   if (status != SCRIPT_DONE || pending.settled || call.result.type >= SCRIPT_STRING || frame->table != table ||
       table->slots.items != items || table->slots.count != slotCount || !HostKeptRun(*calls, freeFrames)) {
-    const HostHeld held{freeFrames, slotCount, callerFrame, callerFunction};
+    // (The Exec is as it was before the call unless something made the frames.)
+    const HostHeld held{freeFrames, slotCount, x.frame, x.function};
     return SiteHostAnswered(calls, level, pc, site, pending, status, call.result, onTop, items, held);
   }
   engine->pendingFrames = pending.previous;
@@ -5773,7 +5784,9 @@ template <bool kCalled>
   }
   if (op.fused < flat.hostSites.count) {
     const ScriptHostSite& site = flat.hostSites.items[op.fused];
-    if (site.numbers && site.generation == calls->engine->hostGeneration && at.table->slots.count > site.argc) {
+    // (The values pushed with the call are at least its call slots.)
+    if (site.numbers && site.generation == calls->engine->hostGeneration &&
+        (op.code == SCRIPT_FAST_HOST_VALUES || at.table->slots.count > site.argc)) {
       return level == 0 ? SiteHostCall<false>(calls, 0, pc, site) : SiteHostCall<true>(calls, level, pc, site);
     }
   }
