@@ -68,7 +68,7 @@ struct ScriptPendingFrames {
   ScriptPendingFrames* previous;
   bool settled;  // its frames were made while the host ran
   // A host call of a fast run's called level: the run's FlatCalls, whose levels stand as a
-  // hand-back there would leave them (null: the run is where the host call is).
+  // hand-back there would leave them once the run is put at the call (null: the outermost level).
   void* calls;
   bool copyFailed;  // memory ran out for a borrowed string's copy when they were made
   // Whether the run was put at the call (its level's position, the Exec's instruction and, at a
@@ -5735,8 +5735,8 @@ template <bool kCalled>
     const ScriptValue& slot = onTop[i + 1];
     args[i] = slot.type == site.kinds[i] ? slot.value : 0;
   }
-  ScriptPendingFrames pending{calls->run, &x,    engine->pendingFrames, false, kCalled ? calls : nullptr, false,
-                              false,      level, pc};
+  ScriptPendingFrames pending{calls->run, &x, engine->pendingFrames, false, kCalled ? calls : nullptr, false, false,
+                              level, pc};
   engine->pendingFrames = &pending;
   // (Field by field: the padding is left as it is.)
   ScriptHostCall call;
