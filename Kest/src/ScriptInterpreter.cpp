@@ -69,9 +69,15 @@ struct ScriptPendingFrames {
   ScriptPendingFrames* previous;
   bool settled;  // its frames were made while the host ran
   // A host call of a fast run's called level: the run's FlatCalls, whose levels stand as a
-  // hand-back there would leave them (null: the run is where the host call is).
+  // hand-back there would leave them once the run is put at the call (null: the outermost level).
   void* calls;
   bool copyFailed;  // memory ran out for a borrowed string's copy when they were made
+  // Whether the run was put at the call (its level's position, the Exec's instruction and, at a
+  // called level, its function and frame) before the host ran; else the frames' making puts it
+  // there first (PlaceAtHost): a call that finishes with nothing made leaves the run as it was.
+  bool placed = true;
+  u32 level = 0;
+  u32 pc = 0;
 };
 
 namespace {
@@ -5656,6 +5662,21 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
   x.in = &called.flat->code.items[pc];
 }
 
+// The run put at the host call its pending record stands for, where the call did not put it
+// (ScriptPendingFrames::placed): at a called level as AtCalledHost puts it, else at the call's
+// position in the outermost level's plan.
+void PlaceAtHost(ScriptPendingFrames& pending) {
+  if (pending.placed) return;
+  pending.placed = true;
+  if (pending.calls) {
+    AtCalledHost(static_cast<FlatCalls*>(pending.calls), pending.level, pending.pc);
+    return;
+  }
+  Run& r = *static_cast<Run*>(pending.run);
+  r.pc = pending.pc;
+  static_cast<Exec*>(pending.exec)->in = &r.code[pending.pc];
+}
+
 // What a host call met by the fast run at a called level comes to once the host answered
 // (status; pending: its record, held: the run's state before it): whatever made the frames
 // while it ran (ScriptSettleFrames) first put the run where a hand-back would have put it
@@ -5736,6 +5757,7 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
                                        ScriptValue* onTop, const ScriptValue* items, const HostHeld& held) {
   Run& r = *calls->run;
   Exec& x = *calls->exec;
+  PlaceAtHost(pending);
   ScriptSlotTable* table = calls->level[level].table;
   if (status == SCRIPT_DONE && result.type < SCRIPT_STRING && x.frame->table == table && table->slots.items == items &&
       table->slots.count == held.slotCount) {
@@ -5754,31 +5776,30 @@ ScriptFrame* CalledFrames(const Run& r, FlatCalls& calls, u32 level) {
 
 // A host call of the fast run by a site of the common shape (ScriptHostSite::numbers, found for
 // the hosts as they are), its call slots the top ones of the level's table: made as CallHostAt
-// makes it, with the run put where FlatHostCallHere (kCalled: CalledHostCall) puts it. When the
-// member answered a number into the table as it was, nothing made the frames and HostKeptRun,
-// the fast run goes on after it at once; anything else is taken up as they take it up
-// (SiteHostAnswered).
+// makes it, the host seeing the frame FlatHostCallHere (kCalled: CalledHostCall) shows it, the
+// run put there only when something makes the frames or the call does not simply finish
+// (PlaceAtHost). When the member answered a number into the table as it was, nothing made the
+// frames and HostKeptRun, the fast run goes on after it at once; anything else is taken up as
+// they take it up (SiteHostAnswered).
 template <bool kCalled>
 [[gnu::always_inline]] inline u32 SiteHostCall(FlatCalls* calls, u32 level, u32 pc, const ScriptHostSite& site) {
   Exec& x = *calls->exec;
   ScriptEngine* engine = calls->engine;
-  ScriptSlotTable* table = calls->level[level].table;
+  FlatLevel& at = calls->level[level];
+  ScriptSlotTable* table = at.table;
   // (What HoldForHost holds, in registers.)
   const u32 freeFrames = calls->instance->freeFrames.count;
   const u32 slotCount = table->slots.count;
-  ScriptFrame* const callerFrame = x.frame;
-  ScriptFunctionRecord* const callerFunction = x.function;
+  ScriptFrame* frame;
+  ScriptFunctionRecord* function;
   if constexpr (kCalled) {
-    AtCalledHost(calls, level, pc);
+    frame = calls->filled == level ? at.frame : CalledFrames(*calls->run, *calls, level);
+    function = at.function;
   } else {
-    Run& r = *calls->run;
-    r.pc = pc;
-    x.in = &r.code[pc];
+    frame = x.frame;
+    function = x.function;
   }
-  ScriptFrame* frame = x.frame;
   if (frame->table != table) [[unlikely]] {
-    x.frame = callerFrame;
-    x.function = callerFunction;
     return kCalled ? CalledHostCall(calls, level, pc) : OutermostHostCall(calls, pc);
   }
   ScriptValue* const items = table->slots.items;
@@ -5788,15 +5809,25 @@ template <bool kCalled>
     const ScriptValue& slot = onTop[i + 1];
     args[i] = slot.type == site.kinds[i] ? slot.value : 0;
   }
-  ScriptPendingFrames pending{calls->run, &x, engine->pendingFrames, false, kCalled ? calls : nullptr, false};
+  ScriptPendingFrames pending{calls->run, &x, engine->pendingFrames, false, kCalled ? calls : nullptr, false, false,
+                              level, pc};
   engine->pendingFrames = &pending;
-  ScriptHostCall call{frame->callRecord, args, site.argc, x.function->instance, engine, site.record, frame,
-                      ScriptValue{}};
+  // (Field by field: the padding is left as it is.)
+  ScriptHostCall call;
+  call.callRecord = frame->callRecord;
+  call.args = args;
+  call.argCount = site.argc;
+  call.instance = function->instance;
+  call.engine = engine;
+  call.function = site.record;
+  call.frame = frame;
+  call.result = ScriptValue{};
   const i32 status = site.member ? site.member(site.context, &call) : ERR_FAILED;
   // (As MemberWithArgs takes the answer.)
-  if (status != SCRIPT_DONE || pending.settled || call.result.type >= SCRIPT_STRING || x.frame->table != table ||
+  if (status != SCRIPT_DONE || pending.settled || call.result.type >= SCRIPT_STRING || frame->table != table ||
       table->slots.items != items || table->slots.count != slotCount || !HostKeptRun(*calls, freeFrames)) {
-    const HostHeld held{freeFrames, slotCount, callerFrame, callerFunction};
+    // (The Exec is as it was before the call unless something made the frames.)
+    const HostHeld held{freeFrames, slotCount, x.frame, x.function};
     return SiteHostAnswered(calls, level, pc, site, pending, status, call.result, onTop, items, held);
   }
   engine->pendingFrames = pending.previous;
@@ -5804,10 +5835,6 @@ template <bool kCalled>
   if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
   *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
   onTop->variable = keep;
-  if constexpr (kCalled) {
-    x.frame = callerFrame;
-    x.function = callerFunction;
-  }
   calls->hostResumes = true;
   return pc + 1;
 }
@@ -5831,7 +5858,9 @@ template <bool kCalled>
   }
   if (op.fused < flat.hostSites.count) {
     const ScriptHostSite& site = flat.hostSites.items[op.fused];
-    if (site.numbers && site.generation == calls->engine->hostGeneration && at.table->slots.count > site.argc) {
+    // (The values pushed with the call are at least its call slots.)
+    if (site.numbers && site.generation == calls->engine->hostGeneration &&
+        (op.code == SCRIPT_FAST_HOST_VALUES || at.table->slots.count > site.argc)) {
       return level == 0 ? SiteHostCall<false>(calls, 0, pc, site) : SiteHostCall<true>(calls, level, pc, site);
     }
   }
@@ -6513,6 +6542,7 @@ void ScriptSettleFrames(ScriptEngine* engine) {
   while (ScriptPendingFrames* pending = engine->pendingFrames) {
     engine->pendingFrames = pending->previous;
     pending->settled = true;
+    PlaceAtHost(*pending);
     Run& r = *static_cast<Run*>(pending->run);
     Exec& x = *static_cast<Exec*>(pending->exec);
     if (pending->calls && !EnterCalled(r, x, *static_cast<const FlatCalls*>(pending->calls))) {

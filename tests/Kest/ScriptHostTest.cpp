@@ -435,6 +435,36 @@ TEST_F(Host, AHostFunctionThatSavesTheFramesSeesThemMade) {
   EXPECT_EQ(live, (std::vector<u32>{4, 4}));
 }
 
+// The same from a loop of a function the fast run called: each save sees the caller's frames
+// (its body, loop and loop body) and the called function's (body, loop, loop body, if block)
+// made as they stand at the call, and the runs of both go on to their ends.
+TEST_F(Host, ASaveFromACalledFunctionsLoopSeesEveryFrameMade) {
+  struct Saver {
+    static i32 Member(void* context, ScriptHostCall* call) {
+      u32 size = 0;
+      UTILS_FREE(ScriptSaveFrames(call->engine, call->instance, &size));
+      u32 live = 0;
+      for (u32 i = 0; i < call->instance->frames.count; ++i) live += call->instance->frames[i]->table ? 1 : 0;
+      static_cast<std::vector<u32>*>(context)->push_back(live);
+      ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
+      return SCRIPT_DONE;
+    }
+  };
+  std::vector<u32> live;
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "save", ScriptCallManagerFunction,
+                                       ScriptTypes(SCRIPT_TYPE_ULONG), &live, Saver::Member, 0), 0);
+  Load("function g(n) { var s = 0; for (var i = 0; i < n; i++) { s = s + 1; if (i == 1) { s = save(s); } }"
+       " return s; }\n"
+       "function f(n) { var t = 0; for (var k = 0; k < n; k++) { t = t + g(3); } return t; }");
+  for (u32 run = 0; run < 2; ++run) {
+    ScriptWord args[2] = {0, 2};
+    EXPECT_EQ(ScriptCallFunction(m_pEngine, m_pInstance, "f", false, 0, args,
+                                 ScriptTypes(SCRIPT_TYPE_ULONG, SCRIPT_TYPE_ULONG)), 0) << Error();
+    EXPECT_EQ(args[0], 8u);
+  }
+  EXPECT_EQ(live, (std::vector<u32>{7, 7, 7, 7}));
+}
+
 // A host function that stops every run of its own instance: the run in progress keeps its frames
 // (freeing them would leave the interpreter on freed memory) and goes on to its end.
 TEST_F(Host, StoppingEverythingFromInsideARunKeepsThatRun) {
