@@ -4936,8 +4936,9 @@ template <bool kMapped>
 
 // (PushAndEnterAs<true>) The values of a CALL_STRINGS call pushed in one pass onto top (the
 // count base): numbers as PlainCallValue and FusedPush push them, a string lent where it lies when
-// lends (bit i of *lent: value i) or pushed as its push makes it (*copied). The count pushed: less
-// than the pushes' when a value is none of these, its slot and those after it owning nothing.
+// lends (bit i of *lent: value i; only the call's own values, past the pushes before them, are
+// lent) or pushed as its push makes it (*copied). The count pushed: less than the pushes' when a
+// value is none of these, its slot and those after it owning nothing.
 [[gnu::always_inline]] inline u32 PushStringValues(const ScriptValue* slots, ScriptValue* top, const FlatLevel& caller,
                                                    const ScriptCallPushes& pushes, const ScriptFastCallee& site,
                                                    u32 room, u32 base, bool lends, u32* lent, bool* copied) {
@@ -4954,8 +4955,9 @@ template <bool kMapped>
     if (literal || v.kind == SCRIPT_VALUE_COPY) {
       ScriptVariable* constant = literal ? caller.function->variables.items[v.b] : nullptr;
       const ScriptValue source = literal ? LiteralString(constant) : slots[v.a];
-      if (lends && (!literal || v.a == base + i) &&
-          LentString(source, site.borrowable, i, site.values->count, &top[i])) {
+      // (Value i binds the callee's slot i less the pushes before the call's values.)
+      if (lends && i >= pushes.before && (!literal || v.a == base + i) &&
+          LentString(source, site.borrowable, i - pushes.before, site.values->count, &top[i])) {
         *lent |= 1u << i;
         continue;
       }
@@ -5018,16 +5020,16 @@ template <bool kStrings>
     while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
     if (i < n) [[unlikely]] {
       i = PushCallValues(slots, top, pushes.values, i, n, records);
-      if (i < n && pushes.before != 0) {
+      if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
+        // Its later runs push strings too (CALL_STRINGS), with the pushes before its values;
+        // this one pushes them one by one.
+        caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_STRINGS;
+      } else if (i < n && pushes.before != 0) {
         // The pushes before the call's values go on one by one, from the one not pushed.
         UnfuseBefore(caller.flat, op.fused, state.pc);
         state.count = base + i;
         state.pc += i;
         return &caller.flat->fast.items[state.pc];
-      }
-      // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
-      if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
-        caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_STRINGS;
       }
     }
   }
@@ -5081,10 +5083,11 @@ template <bool kStrings>
   const ScriptValue* values = slots + callBase;
   ScriptValue* bound = table->slots.items;
   bound[0] = ScriptValue{SCRIPT_EXTERN, callBase, nullptr, site.bound[0]};
-  // (kStrings) When every string value was lent (each a short text of a borrowable parameter,
-  // and the values are the call's own), each is bound where it lies as BorrowedStrings binds it,
-  // in the same pass: its text is not looked at again.
-  const bool lentOnly = kStrings && !copied && n == op.b;
+  // (kStrings) When every string value was lent (each a short text of a borrowable parameter),
+  // each is bound where it lies as BorrowedStrings binds it, in the same pass: its text is not
+  // looked at again. (callLent: the lent values by their call slots, past the pushes before.)
+  const bool lentOnly = kStrings && !copied;
+  const u32 callLent = lent >> pushes.before;
   for (u32 i = 1; i < binds; ++i) {
     if constexpr (kStrings) {
       bound[i] = ScriptValue{values[i].type, values[i].value, lentOnly ? values[i].string : nullptr, site.bound[i]};
@@ -5093,7 +5096,7 @@ template <bool kStrings>
       bound[i].variable = site.bound[i];
     }
   }
-  u32 borrowed = lentOnly ? lent & ~1u : 0;
+  u32 borrowed = lentOnly ? callLent & ~1u : 0;
   if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
     if (lent) [[unlikely]] return OwnedPushes(top, n, lent, pushes, caller, &state.count, &state.pc);
     return call;
@@ -5113,7 +5116,7 @@ template <bool kStrings>
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
   EnterLevel(calls.level[level + 1], site.callee, site.flat, table, caller.table, lazy + 1,
-             caller.depth + op.target + 1, start, borrowed, lent);
+             caller.depth + op.target + 1, start, borrowed, callLent);
   return nullptr;
 }
 
