@@ -1636,6 +1636,32 @@ ScriptTwoOperands TwoOperands(const ScriptPlanFused& fused) {
                               value);
 }
 
+// The condition an if block's plan starts with when it compares a parameter (a slot below
+// values) with a string literal, as "push a copy of the slot as the temporary at values; declare
+// the literal at values + 1; values (op)= values + 1; pop 1; leave on zero" do: the push's fused
+// record, the literal and the operator set, and the position of the instruction after it; 0
+// when it is not of that form.
+u32 StringGuard(const ScriptFunctionRecord* callee, const ScriptBlockPlan* guard, u32 values,
+                const ScriptPlanFused** push, ScriptVariable** literal, u8* op) {
+  const ScriptInstruction* code = guard->code.items;
+  if (guard->code.count < 6 || code[0].opcode != SCRIPT_PLAN_PUSH || code[0].a >= guard->fused.count) return 0;
+  const ScriptPlanFused& copy = guard->fused.items[code[0].a];
+  const ScriptInstruction& declare = code[1];
+  const ScriptInstruction& compare = code[2];
+  if (copy.count != 1 || copy.steps[0].kind != SCRIPT_STEP_SLOT || copy.steps[0].op != OP_ASSIGN ||
+      copy.steps[0].value >= values || !copy.temp || declare.opcode != OP_DECLARE ||
+      declare.a >= callee->variables.count || callee->variables.items[declare.a]->constType != SCRIPT_STRING ||
+      declare.b != values + 1 || (compare.opcode != OP_EQ && compare.opcode != OP_NE) || compare.a != values ||
+      compare.b != values + 1 || code[3].opcode != OP_POP || code[3].a != 1 || code[4].opcode != OP_LEAVEZERO ||
+      code[4].a != values) {
+    return 0;
+  }
+  *push = &copy;
+  *literal = callee->variables.items[declare.a];
+  *op = static_cast<u8>(compare.opcode);
+  return 5;
+}
+
 // Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
 // plan, which must start by binding every value on an empty table, and the plan of the if block
 // it may enter next; left unknown while that block has no plan yet. Never when the body or the
@@ -1647,6 +1673,8 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceTestTwo = {};
   plan->atOnceReturnTwo = {};
   plan->atOnceTestSlots = false;
+  plan->atOnceLiteral = nullptr;
+  plan->atOnceLiteralOp = 0;
   if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
       plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
@@ -1685,10 +1713,15 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   }
   const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
                                                                                                      : nullptr;
-  if (!guard || guard->code.count < 2 || guard->code.items[0].opcode != SCRIPT_PLAN_TEST ||
-      guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
-    return;
-  }
+  if (!guard) return;
+  // The condition: a fused test, or a parameter compared with a string literal (StringGuard).
+  const ScriptPlanFused* push = nullptr;
+  ScriptVariable* literal = nullptr;
+  u8 literalOp = 0;
+  const u32 back = guard->code.count >= 2 && guard->code.items[0].opcode == SCRIPT_PLAN_TEST
+                       ? 1
+                       : StringGuard(callee, guard, values, &push, &literal, &literalOp);
+  if (back == 0 || guard->code.items[back].opcode != SCRIPT_PLAN_RETURN) return;
   // The block's plan fits the slots the binding leaves (plain values and the result's
   // reference, held by the bound variables) only when it expects those variables.
   for (u32 i = 0; i < guard->checkSlots.count; ++i) {
@@ -1697,9 +1730,22 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
       return;
     }
   }
-  const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
-  const ScriptPlanFused& returned = guard->fused.items[guard->code.items[1].a];
+  const ScriptPlanFused& test = push ? *push : guard->fused.items[guard->code.items[0].a];
+  if (guard->code.items[back].a >= guard->fused.count) return;
+  const ScriptPlanFused& returned = guard->fused.items[guard->code.items[back].a];
   if (!ReadsBelow(test, values) || !ReadsBelow(returned, values + (test.temp ? 1 : 0))) return;
+  if (literal) {
+    // (Its strings are read in place alone: the values set aside are numbers.)
+    if (!AtOnceInPlace(params, &test, returned)) return;
+    plan->atOnce = SCRIPT_AT_ONCE_GUARD;
+    plan->atOnceTest = &test;
+    plan->atOnceReturn = &returned;
+    plan->atOnceInPlace = true;
+    plan->atOnceReturnTwo = TwoOperands(returned);
+    plan->atOnceLiteral = literal;
+    plan->atOnceLiteralOp = literalOp;
+    return;
+  }
   plan->atOnce = SCRIPT_AT_ONCE_GUARD;
   plan->atOnceTest = &test;
   plan->atOnceReturn = &returned;
@@ -1730,6 +1776,8 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
 }
 
 bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value);
+[[gnu::always_inline]] inline bool SlotLiteralCompared(u32 op, const ScriptValue& slot, ScriptVariable* literal,
+                                                       u32* value);
 [[gnu::always_inline]] inline bool FastCompare(u32 op, const ScriptValue& left, const ScriptValue& right, u32* value);
 
 // The return a call's callee comes to past its if block when the condition is false
@@ -1822,7 +1870,12 @@ template <bool kPushed = false>
     u8 type = SCRIPT_ULONG;
     u32 value;
     // (Two strings are compared where they lie: past the numbers' short form, before their steps.)
-    if (!TwoValue(read, plan->atOnceTestTwo, &value) &&
+    if (plan->atOnceLiteral) {
+      // (A parameter compared with a string literal, both short: else the call is entered.)
+      if (!SlotLiteralCompared(plan->atOnceLiteralOp, read[guard->steps[0].value], plan->atOnceLiteral, &value)) {
+        return false;
+      }
+    } else if (!TwoValue(read, plan->atOnceTestTwo, &value) &&
         !(guard->condition.count && ConditionValue(read, guard->condition, &value)) &&
         !(plan->atOnceTestSlots && read[guard->steps[0].value].type == SCRIPT_STRING &&
           FastCompare(guard->steps[1].op, read[guard->steps[0].value], read[guard->steps[1].value], &value)) &&
@@ -4531,9 +4584,11 @@ ScriptFlatMove PastGuard(const ScriptBlockPlan* flat, const ScriptBlockPlan* atO
   const ScriptInstruction& enter = flat->code.items[1];
   const ScriptFastOp& into = flat->fast.items[1];
   const ScriptFastOp& test = flat->fast.items[2];
-  if (enter.opcode != SCRIPT_PLAN_ENTER || enter.a >= flat->blocks.count ||
-      flat->code.items[2].opcode != SCRIPT_PLAN_TEST || into.code != SCRIPT_FAST_MOVE || into.next.target != 2 ||
-      test.leave.target == kNone) {
+  // (A condition comparing a parameter with a string literal is a STRING_TEST: StringGuard.)
+  const bool tested = atOnce->atOnceLiteral ? test.code == SCRIPT_FAST_STRING_TEST
+                                            : flat->code.items[2].opcode == SCRIPT_PLAN_TEST;
+  if (enter.opcode != SCRIPT_PLAN_ENTER || enter.a >= flat->blocks.count || !tested || into.code != SCRIPT_FAST_MOVE ||
+      into.next.target != 2 || test.leave.target == kNone) {
     return kNoMove;
   }
   // The block entered is the one whose condition the at-once plan tested.
