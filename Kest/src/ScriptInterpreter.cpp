@@ -1776,6 +1776,9 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
 }
 
 bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value);
+// The value of an at-once plan's condition that compares a parameter with a string literal
+// (ScriptBlockPlan::atOnceLiteral), read in place; false when it is not decided so.
+bool LiteralGuard(const ScriptBlockPlan& plan, const ScriptValue* read, u32* value);
 [[gnu::always_inline]] inline bool SlotLiteralCompared(u32 op, const ScriptValue& slot, ScriptVariable* literal,
                                                        u32* value);
 [[gnu::always_inline]] inline bool FastCompare(u32 op, const ScriptValue& left, const ScriptValue& right, u32* value);
@@ -1806,8 +1809,9 @@ bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* ty
 // its ordered call slots were just pushed with the call (PushAndEnter), each a number or a short
 // string lent where it lies (LentString). orElse
 // (when not null): the return the body comes to when the condition is false, made at once too
-// when it can be (ElseReturned).
-template <bool kPushed = false>
+// when it can be (ElseReturned). kStrings: a call of string values (CALL_STRINGS), whose
+// condition against a string literal is compared in line (LiteralGuard elsewhere).
+template <bool kPushed = false, bool kStrings = false>
 [[gnu::always_inline]] inline bool EndAtOnce(const ScriptEngine* engine, const ScriptInstance* instance,
                                              ScriptValue* callerSlots, u32 count, u32 depth, u32 lazyCount,
                                              const ScriptBlockPlan* plan, u32 ordered, u32* budget,
@@ -1869,17 +1873,19 @@ template <bool kPushed = false>
     // (The block's plan fits these slots: CallShape saw to it.)
     u8 type = SCRIPT_ULONG;
     u32 value;
-    // (Two strings are compared where they lie: past the numbers' short form, before their steps.)
-    if (plan->atOnceLiteral) {
-      // (A parameter compared with a string literal, both short: else the call is entered.)
-      if (!SlotLiteralCompared(plan->atOnceLiteralOp, read[guard->steps[0].value], plan->atOnceLiteral, &value)) {
-        return false;
-      }
-    } else if (!TwoValue(read, plan->atOnceTestTwo, &value) &&
-        !(guard->condition.count && ConditionValue(read, guard->condition, &value)) &&
-        !(plan->atOnceTestSlots && read[guard->steps[0].value].type == SCRIPT_STRING &&
-          FastCompare(guard->steps[1].op, read[guard->steps[0].value], read[guard->steps[1].value], &value)) &&
-        !FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) {
+    // (Two strings are compared where they lie: past the numbers' short form, before their steps.
+    // A parameter compared with a string literal has no short form: compared in line, both
+    // texts short, or the call is entered.)
+    if (!TwoValue(read, plan->atOnceTestTwo, &value) &&
+        !(plan->atOnceLiteral
+              ? (kStrings ? SlotLiteralCompared(plan->atOnceLiteralOp, read[guard->steps[0].value],
+                                                plan->atOnceLiteral, &value)
+                          : LiteralGuard(*plan, read, &value))
+              : (guard->condition.count && ConditionValue(read, guard->condition, &value)) ||
+                    (plan->atOnceTestSlots && read[guard->steps[0].value].type == SCRIPT_STRING &&
+                     FastCompare(guard->steps[1].op, read[guard->steps[0].value], read[guard->steps[1].value],
+                                 &value)) ||
+                    FusedValue(read, *guard, &type, &value) || FusedCompare(read, *guard, &type, &value))) {
       return false;
     }
     if (PlanZero(type, value)) {
@@ -2455,6 +2461,11 @@ const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, FlatCalls& calls, u3
     return true;
   }
   return SlotLiteralCompared(op, slot, variables[b], value);
+}
+
+// (Out of line: the numbers' at-once calls keep their registers.)
+[[gnu::noinline]] bool LiteralGuard(const ScriptBlockPlan& plan, const ScriptValue* read, u32* value) {
+  return SlotLiteralCompared(plan.atOnceLiteralOp, read[plan.atOnceTest->steps[0].value], plan.atOnceLiteral, value);
 }
 
 // The value (1 or 0) of slot a (op.oper) slot b, a form's operands, on strings (FastCompare) in
@@ -5109,9 +5120,9 @@ template <bool kStrings>
     // (EndAtOnce<true> reads numbers and short strings lent where they lie, both as just pushed;
     // a string copied for its push is read where it lies, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
-        (kStrings && copied ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+        (kStrings && copied ? EndAtOnce<false, kStrings>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
                                          site.atOnce, op.b, &state.left, &guardFalse, &site.orElse)
-                             : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
+                             : EndAtOnce<true, kStrings>(engine, calls.instance, slots, base + n, caller.depth + op.target,
                                                lazy, site.atOnce, op.b, &state.left, &guardFalse, &site.orElse))) {
       // The lent slots left unassigned, for the call's pops that follow (the call's move takes
       // nothing: ScriptFastCallee::direct).
