@@ -5120,10 +5120,11 @@ template <bool kStrings>
     // (EndAtOnce<true> reads numbers and short strings lent where they lie, both as just pushed;
     // a string copied for its push is read where it lies, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
-        (kStrings && copied ? EndAtOnce<false, kStrings>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                         site.atOnce, op.b, &state.left, &guardFalse, &site.orElse)
-                             : EndAtOnce<true, kStrings>(engine, calls.instance, slots, base + n, caller.depth + op.target,
-                                               lazy, site.atOnce, op.b, &state.left, &guardFalse, &site.orElse))) {
+        (kStrings && copied
+             ? EndAtOnce<false, kStrings>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                          site.atOnce, op.b, &state.left, &guardFalse, &site.orElse)
+             : EndAtOnce<true, kStrings>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                         site.atOnce, op.b, &state.left, &guardFalse, &site.orElse))) {
       // The lent slots left unassigned, for the call's pops that follow (the call's move takes
       // nothing: ScriptFastCallee::direct).
       if (kStrings && lent) DropBorrowed(top, lent);
