@@ -2369,17 +2369,23 @@ void MarkPopsPushed(ScriptBlockPlan* plan, u32 n) {
   }
 }
 
-// The declarations, references and plain pushes just before the values a CALL_VALUES at k
-// pushes (the statement's temporaries) made by it too (ScriptCallPushes::before), the op it
-// took the place of given back: as many as the call's record has room for, up to the first
-// that a move leads past (targeted: a move leads to that position) or another op reads. Made
-// once the plan's ops are final.
+// The declarations, references and plain pushes just before the values a CALL_VALUES or a
+// CALL_STRINGS at k pushes (the statement's temporaries) made by it too
+// (ScriptCallPushes::before), the op it took the place of given back: as many as the call's
+// record has room for, up to the first that a move leads past (targeted: a move leads to that
+// position) or another op reads. Made once the plan's ops are final.
 void PushBeforeCall(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, const bool* targeted,
                     const bool* read, u32 k) {
   ScriptFastOp* ops = plan->fast.items;
-  if (ops[k].code != SCRIPT_FAST_CALL_VALUES || ops[k].fused >= plan->pushes.count) return;
+  if ((ops[k].code != SCRIPT_FAST_CALL_VALUES && ops[k].code != SCRIPT_FAST_CALL_STRINGS) ||
+      ops[k].fused >= plan->pushes.count) {
+    return;
+  }
   ScriptCallPushes& pushes = plan->pushes.items[ops[k].fused];
-  if (pushes.count == 0 || pushes.before != 0 || pushes.call != k + pushes.count) return;
+  // (A string literal's STRING_PUSH stands for four ops.)
+  u32 span = 0;
+  for (u32 i = 0; i < pushes.count; ++i) span += pushes.values[i].kind == SCRIPT_VALUE_STRING ? 4 : 1;
+  if (pushes.count == 0 || pushes.before != 0 || pushes.call != k + span) return;
   ScriptCallValue before[SCRIPT_CALL_VALUES_MAX];
   i64 shift = 0;
   bool declares = false;

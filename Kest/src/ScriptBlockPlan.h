@@ -781,6 +781,10 @@ struct ScriptBlockPlan {
   ScriptTwoOperands atOnceReturnTwo;
   // The condition compares two slots (== or !=), which may hold strings.
   bool atOnceTestSlots;
+  // The condition compares a parameter with a string literal (== or !=, atOnceLiteralOp): the
+  // literal (null: it does not); atOnceTest is then the push of the parameter's copy.
+  ScriptVariable* atOnceLiteral;
+  u8 atOnceLiteralOp;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a

@@ -1653,6 +1653,32 @@ ScriptTwoOperands TwoOperands(const ScriptPlanFused& fused) {
                               value);
 }
 
+// The condition an if block's plan starts with when it compares a parameter (a slot below
+// values) with a string literal, as "push a copy of the slot as the temporary at values; declare
+// the literal at values + 1; values (op)= values + 1; pop 1; leave on zero" do: the push's fused
+// record, the literal and the operator set, and the position of the instruction after it; 0
+// when it is not of that form.
+u32 StringGuard(const ScriptFunctionRecord* callee, const ScriptBlockPlan* guard, u32 values,
+                const ScriptPlanFused** push, ScriptVariable** literal, u8* op) {
+  const ScriptInstruction* code = guard->code.items;
+  if (guard->code.count < 6 || code[0].opcode != SCRIPT_PLAN_PUSH || code[0].a >= guard->fused.count) return 0;
+  const ScriptPlanFused& copy = guard->fused.items[code[0].a];
+  const ScriptInstruction& declare = code[1];
+  const ScriptInstruction& compare = code[2];
+  if (copy.count != 1 || copy.steps[0].kind != SCRIPT_STEP_SLOT || copy.steps[0].op != OP_ASSIGN ||
+      copy.steps[0].value >= values || !copy.temp || declare.opcode != OP_DECLARE ||
+      declare.a >= callee->variables.count || callee->variables.items[declare.a]->constType != SCRIPT_STRING ||
+      declare.b != values + 1 || (compare.opcode != OP_EQ && compare.opcode != OP_NE) || compare.a != values ||
+      compare.b != values + 1 || code[3].opcode != OP_POP || code[3].a != 1 || code[4].opcode != OP_LEAVEZERO ||
+      code[4].a != values) {
+    return 0;
+  }
+  *push = &copy;
+  *literal = callee->variables.items[declare.a];
+  *op = static_cast<u8>(compare.opcode);
+  return 5;
+}
+
 // Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
 // plan, which must start by binding every value on an empty table, and the plan of the if block
 // it may enter next; left unknown while that block has no plan yet. Never when the body or the
@@ -1664,6 +1690,8 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceTestTwo = {};
   plan->atOnceReturnTwo = {};
   plan->atOnceTestSlots = false;
+  plan->atOnceLiteral = nullptr;
+  plan->atOnceLiteralOp = 0;
   if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
       plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
@@ -1702,10 +1730,15 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   }
   const ScriptBlockPlan* guard = block->planState == 1 && block->plan->sourceCount == block->code.count ? block->plan
                                                                                                      : nullptr;
-  if (!guard || guard->code.count < 2 || guard->code.items[0].opcode != SCRIPT_PLAN_TEST ||
-      guard->code.items[1].opcode != SCRIPT_PLAN_RETURN) {
-    return;
-  }
+  if (!guard) return;
+  // The condition: a fused test, or a parameter compared with a string literal (StringGuard).
+  const ScriptPlanFused* push = nullptr;
+  ScriptVariable* literal = nullptr;
+  u8 literalOp = 0;
+  const u32 back = guard->code.count >= 2 && guard->code.items[0].opcode == SCRIPT_PLAN_TEST
+                       ? 1
+                       : StringGuard(callee, guard, values, &push, &literal, &literalOp);
+  if (back == 0 || guard->code.items[back].opcode != SCRIPT_PLAN_RETURN) return;
   // The block's plan fits the slots the binding leaves (plain values and the result's
   // reference, held by the bound variables) only when it expects those variables.
   for (u32 i = 0; i < guard->checkSlots.count; ++i) {
@@ -1714,9 +1747,22 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
       return;
     }
   }
-  const ScriptPlanFused& test = guard->fused.items[guard->code.items[0].a];
-  const ScriptPlanFused& returned = guard->fused.items[guard->code.items[1].a];
+  const ScriptPlanFused& test = push ? *push : guard->fused.items[guard->code.items[0].a];
+  if (guard->code.items[back].a >= guard->fused.count) return;
+  const ScriptPlanFused& returned = guard->fused.items[guard->code.items[back].a];
   if (!ReadsBelow(test, values) || !ReadsBelow(returned, values + (test.temp ? 1 : 0))) return;
+  if (literal) {
+    // (Its strings are read in place alone: the values set aside are numbers.)
+    if (!AtOnceInPlace(params, &test, returned)) return;
+    plan->atOnce = SCRIPT_AT_ONCE_GUARD;
+    plan->atOnceTest = &test;
+    plan->atOnceReturn = &returned;
+    plan->atOnceInPlace = true;
+    plan->atOnceReturnTwo = TwoOperands(returned);
+    plan->atOnceLiteral = literal;
+    plan->atOnceLiteralOp = literalOp;
+    return;
+  }
   plan->atOnce = SCRIPT_AT_ONCE_GUARD;
   plan->atOnceTest = &test;
   plan->atOnceReturn = &returned;
@@ -1747,6 +1793,11 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
 }
 
 bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value);
+// The value of an at-once plan's condition that compares a parameter with a string literal
+// (ScriptBlockPlan::atOnceLiteral), read in place; false when it is not decided so.
+bool LiteralGuard(const ScriptBlockPlan& plan, const ScriptValue* read, u32* value);
+[[gnu::always_inline]] inline bool SlotLiteralCompared(u32 op, const ScriptValue& slot, ScriptVariable* literal,
+                                                       u32* value);
 [[gnu::always_inline]] inline bool FastCompare(u32 op, const ScriptValue& left, const ScriptValue& right, u32* value);
 
 // The return a call's callee comes to past its if block when the condition is false
@@ -1775,8 +1826,9 @@ bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* ty
 // its ordered call slots were just pushed with the call (PushAndEnter), each a number or a short
 // string lent where it lies (LentString). orElse
 // (when not null): the return the body comes to when the condition is false, made at once too
-// when it can be (ElseReturned).
-template <bool kPushed = false>
+// when it can be (ElseReturned). kStrings: a call of string values (CALL_STRINGS), whose
+// condition against a string literal is compared in line (LiteralGuard elsewhere).
+template <bool kPushed = false, bool kStrings = false>
 [[gnu::always_inline]] inline bool EndAtOnce(const ScriptEngine* engine, const ScriptInstance* instance,
                                              ScriptValue* callerSlots, u32 count, u32 depth, u32 lazyCount,
                                              const ScriptBlockPlan* plan, u32 ordered, u32* budget,
@@ -1838,12 +1890,19 @@ template <bool kPushed = false>
     // (The block's plan fits these slots: CallShape saw to it.)
     u8 type = SCRIPT_ULONG;
     u32 value;
-    // (Two strings are compared where they lie: past the numbers' short form, before their steps.)
+    // (Two strings are compared where they lie: past the numbers' short form, before their steps.
+    // A parameter compared with a string literal has no short form: compared in line, both
+    // texts short, or the call is entered.)
     if (!TwoValue(read, plan->atOnceTestTwo, &value) &&
-        !(guard->condition.count && ConditionValue(read, guard->condition, &value)) &&
-        !(plan->atOnceTestSlots && read[guard->steps[0].value].type == SCRIPT_STRING &&
-          FastCompare(guard->steps[1].op, read[guard->steps[0].value], read[guard->steps[1].value], &value)) &&
-        !FusedValue(read, *guard, &type, &value) && !FusedCompare(read, *guard, &type, &value)) {
+        !(plan->atOnceLiteral
+              ? (kStrings ? SlotLiteralCompared(plan->atOnceLiteralOp, read[guard->steps[0].value],
+                                                plan->atOnceLiteral, &value)
+                          : LiteralGuard(*plan, read, &value))
+              : (guard->condition.count && ConditionValue(read, guard->condition, &value)) ||
+                    (plan->atOnceTestSlots && read[guard->steps[0].value].type == SCRIPT_STRING &&
+                     FastCompare(guard->steps[1].op, read[guard->steps[0].value], read[guard->steps[1].value],
+                                 &value)) ||
+                    FusedValue(read, *guard, &type, &value) || FusedCompare(read, *guard, &type, &value))) {
       return false;
     }
     if (PlanZero(type, value)) {
@@ -2434,6 +2493,11 @@ const ScriptFastOp* PushAndEnterOnly(ScriptValue* slots, FlatCalls& calls, u32 l
     return true;
   }
   return SlotLiteralCompared(op, slot, variables[b], value);
+}
+
+// (Out of line: the numbers' at-once calls keep their registers.)
+[[gnu::noinline]] bool LiteralGuard(const ScriptBlockPlan& plan, const ScriptValue* read, u32* value) {
+  return SlotLiteralCompared(plan.atOnceLiteralOp, read[plan.atOnceTest->steps[0].value], plan.atOnceLiteral, value);
 }
 
 // The value (1 or 0) of slot a (op.oper) slot b, a form's operands, on strings (FastCompare) in
@@ -4587,9 +4651,11 @@ ScriptFlatMove PastGuard(const ScriptBlockPlan* flat, const ScriptBlockPlan* atO
   const ScriptInstruction& enter = flat->code.items[1];
   const ScriptFastOp& into = flat->fast.items[1];
   const ScriptFastOp& test = flat->fast.items[2];
-  if (enter.opcode != SCRIPT_PLAN_ENTER || enter.a >= flat->blocks.count ||
-      flat->code.items[2].opcode != SCRIPT_PLAN_TEST || into.code != SCRIPT_FAST_MOVE || into.next.target != 2 ||
-      test.leave.target == kNone) {
+  // (A condition comparing a parameter with a string literal is a STRING_TEST: StringGuard.)
+  const bool tested = atOnce->atOnceLiteral ? test.code == SCRIPT_FAST_STRING_TEST
+                                            : flat->code.items[2].opcode == SCRIPT_PLAN_TEST;
+  if (enter.opcode != SCRIPT_PLAN_ENTER || enter.a >= flat->blocks.count || !tested || into.code != SCRIPT_FAST_MOVE ||
+      into.next.target != 2 || test.leave.target == kNone) {
     return kNoMove;
   }
   // The block entered is the one whose condition the at-once plan tested.
@@ -5001,8 +5067,9 @@ template <bool kMapped>
 
 // (PushAndEnterAs<true>) The values of a CALL_STRINGS call pushed in one pass onto top (the
 // count base): numbers as PlainCallValue and FusedPush push them, a string lent where it lies when
-// lends (bit i of *lent: value i) or pushed as its push makes it (*copied). The count pushed: less
-// than the pushes' when a value is none of these, its slot and those after it owning nothing.
+// lends (bit i of *lent: value i; only the call's own values, past the pushes before them, are
+// lent) or pushed as its push makes it (*copied). The count pushed: less than the pushes' when a
+// value is none of these, its slot and those after it owning nothing.
 [[gnu::always_inline]] inline u32 PushStringValues(const ScriptValue* slots, ScriptValue* top, const FlatLevel& caller,
                                                    const ScriptCallPushes& pushes, const ScriptFastCallee& site,
                                                    u32 room, u32 base, bool lends, u32* lent, bool* copied) {
@@ -5019,8 +5086,9 @@ template <bool kMapped>
     if (literal || v.kind == SCRIPT_VALUE_COPY) {
       ScriptVariable* constant = literal ? caller.function->variables.items[v.b] : nullptr;
       const ScriptValue source = literal ? LiteralString(constant) : slots[v.a];
-      if (lends && (!literal || v.a == base + i) &&
-          LentString(source, site.borrowable, i, site.values->count, &top[i])) {
+      // (Value i binds the callee's slot i less the pushes before the call's values.)
+      if (lends && i >= pushes.before && (!literal || v.a == base + i) &&
+          LentString(source, site.borrowable, i - pushes.before, site.values->count, &top[i])) {
         *lent |= 1u << i;
         continue;
       }
@@ -5087,16 +5155,16 @@ template <bool kStrings, bool kAtOnce = true>
     while (i < n && PlainCallValue(slots, pushes.values[i], &top[i])) ++i;
     if (i < n) [[unlikely]] {
       i = PushCallValues(slots, top, pushes.values, i, n, records);
-      if (i < n && pushes.before != 0) {
+      if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
+        // Its later runs push strings too (CALL_STRINGS), with the pushes before its values;
+        // this one pushes them one by one.
+        caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_STRINGS;
+      } else if (i < n && pushes.before != 0) {
         // The pushes before the call's values go on one by one, from the one not pushed.
         UnfuseBefore(caller.flat, op.fused, state.pc);
         state.count = base + i;
         state.pc += i;
         return &caller.flat->fast.items[state.pc];
-      }
-      // Its later runs push strings too (CALL_STRINGS); this one pushes them one by one.
-      if (i < n && pushes.values[i].kind == SCRIPT_VALUE_COPY && slots[pushes.values[i].a].type == SCRIPT_STRING) {
-        caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_STRINGS;
       }
     }
   }
@@ -5121,10 +5189,11 @@ template <bool kStrings, bool kAtOnce = true>
     // (EndAtOnce<true> reads numbers and short strings lent where they lie, both as just pushed;
     // a string copied for its push is read where it lies, as EnterCall does.)
     if (level + 1 < kFlatCallsMax &&
-        (kStrings && copied ? EndAtOnce(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
-                                         site.atOnce, op.b, &state.left, &guardFalse, &site.orElse)
-                             : EndAtOnce<true>(engine, calls.instance, slots, base + n, caller.depth + op.target,
-                                               lazy, site.atOnce, op.b, &state.left, &guardFalse, &site.orElse))) {
+        (kStrings && copied
+             ? EndAtOnce<false, kStrings>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                          site.atOnce, op.b, &state.left, &guardFalse, &site.orElse)
+             : EndAtOnce<true, kStrings>(engine, calls.instance, slots, base + n, caller.depth + op.target, lazy,
+                                         site.atOnce, op.b, &state.left, &guardFalse, &site.orElse))) {
       // The lent slots left unassigned, for the call's pops that follow (the call's move takes
       // nothing: ScriptFastCallee::direct).
       if (kStrings && lent) DropBorrowed(top, lent);
@@ -5152,10 +5221,11 @@ template <bool kStrings, bool kAtOnce = true>
   const ScriptValue* values = slots + callBase;
   ScriptValue* bound = table->slots.items;
   bound[0] = ScriptValue{SCRIPT_EXTERN, callBase, nullptr, site.bound[0]};
-  // (kStrings) When every string value was lent (each a short text of a borrowable parameter,
-  // and the values are the call's own), each is bound where it lies as BorrowedStrings binds it,
-  // in the same pass: its text is not looked at again.
-  const bool lentOnly = kStrings && !copied && n == op.b;
+  // (kStrings) When every string value was lent (each a short text of a borrowable parameter),
+  // each is bound where it lies as BorrowedStrings binds it, in the same pass: its text is not
+  // looked at again. (callLent: the lent values by their call slots, past the pushes before.)
+  const bool lentOnly = kStrings && !copied;
+  const u32 callLent = lent >> pushes.before;
   for (u32 i = 1; i < binds; ++i) {
     if constexpr (kStrings) {
       bound[i] = ScriptValue{values[i].type, values[i].value, lentOnly ? values[i].string : nullptr, site.bound[i]};
@@ -5165,7 +5235,7 @@ template <bool kStrings, bool kAtOnce = true>
       bound[i].variable = site.bound[i];
     }
   }
-  u32 borrowed = lentOnly ? lent & ~1u : 0;
+  u32 borrowed = lentOnly ? callLent & ~1u : 0;
   // (Its values are copies of the numbers pushed, its result a reference: kPushedNumbers.)
   if constexpr (!kStrings) borrowed = site.pushedMark;
   if (strings && !lentOnly && !BorrowedStrings(values, bound, binds, site.borrowable, &borrowed)) {
@@ -5187,7 +5257,7 @@ template <bool kStrings, bool kAtOnce = true>
   caller.at = pushes.call;
   caller.argsOnTop = op.b;
   EnterLevel(calls.level[level + 1], site.callee, site.flat, table, caller.table, lazy + 1,
-             caller.depth + op.target + 1, start, borrowed, lent);
+             caller.depth + op.target + 1, start, borrowed, callLent);
   return nullptr;
 }
 

@@ -1002,6 +1002,12 @@ class ProgramWriter {
     const std::string same = m_random.Percent(50) ? " == " : " != ";
     m_out += "function q11(a, b, n) { " + guard("if (a" + same + "b)", "return n + 1;") + " return " +
              (m_random.Percent(50) ? "n * 2" : lit) + "; }\n";
+    // A string parameter compared with a literal by a first statement that returns at once, as
+    // a script answers by a name's kind, handed the local of the else-if chain below.
+    const std::string kind =
+        std::string(m_random.Percent(70) ? " == " : " != ") + (m_random.Percent(60) ? "\"ab\"" : "\"\"");
+    m_out += "function q12(a, n) { " + guard("if (a" + kind + ")", "return n + 1;") + " return " +
+             (m_random.Percent(50) ? "n * 3" : lit) + "; }\n";
     const std::string accArg = m_random.Percent(20) ? "f" : "s - ((s / 4) * 4)";
     const std::string floatArg = m_random.Percent(10) ? "i" : "1.5";
     m_out += "function qrun(n) {\n  var i = 0; var s = 0; var f = 0.0; var w = \"ab\";\n"
@@ -1013,7 +1019,8 @@ class ProgramWriter {
              "    s = s + q1(i - (i / 5) * 5, " + lit + ");\n"
              "    if (q2(i) > 2) { s = s + 1; }\n"
              "    f = q3(" + floatArg + ", f);\n"
-             "    s = s + q5(i, s - (s / 7) * 7, " + lit + ", q4(i, 2, 1, i), i + " + lit + ");\n" +
+             "    s = s + q5(i, s - (s / 7) * 7, " + lit + ", q4(i, 2, 1, i), i + " + lit + ");\n"
+             "    s = s + q12(w, i - ((i / 4) * 4));\n" +
              body("for (var j = 0; j < 3; j++)", "s = s + q4(j, i, " + lit + ", 1);", "    ") +
              "    s = s + q6(i - ((i / 9) * 9), 2, q7(i, " + lit + ", 4));\n"
              "    if (q7(i - ((i / 3) * 3), s - ((s / 5) * 5), " + lit + ") > q6(i, 1, 3)) { s = s + 3; }\n"
@@ -1747,6 +1754,26 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "    kept = other(have, \"door\", 0.5);\n"
       "  }\n"
       "  return s;\n"
+      "}\n",
+      500},
+      // a string parameter tested against literals by a first statement that returns at once
+      // (the test true or false, with braces or without, a text of 16 bytes or more among them),
+      // called with a local or a literal in a statement adding its value to a local
+      {"kinds",
+      "function points(kind, level) { if (kind == \"coin\") return level;\n"
+      "  if (kind != \"ruby\") { return 0; } return level * 5; }\n"
+      "function far(kind, n) { if (kind != \"a name of twenty b\") { return n; } return n + 7; }\n"
+      "function kinds(n) {\n"
+      "  var total = 0;\n"
+      "  var kind = \"coin\";\n"
+      "  for (var i = 0; i < n; i++) {\n"
+      "    var r = i - ((i / 5) * 5);\n"
+      "    if (r < 2) { kind = \"coin\"; } else if (r == 2) { kind = \"ruby\"; }\n"
+      "    else if (r == 3) { kind = \"a name of twenty b\"; } else { kind = \"\"; }\n"
+      "    total = total + points(kind, r);\n"
+      "    total = total + far(kind, i) + points(\"ruby\", r);\n"
+      "  }\n"
+      "  return total;\n"
       "}\n",
       500},
       // remainders of a slot by a literal and by a slot, pushed, assigned and tested (one right
