@@ -2346,26 +2346,29 @@ bool FuseGlobalRuns(const ScriptFunctionRecord* function, ScriptBlockPlan* plan,
   return ok;
 }
 
-// A CALL whose RESULT or DISCARD after it (keeps) pops only slots its CALL_VALUES pushes (as
-// ResultTaken and FastDiscard pop them, the count they check) is marked (oper
-// SCRIPT_CALL_POPS_PUSHED), so that a return from a call whose values were pushed as numbers
-// pops them by their count.
+// A CALL whose RESULT or DISCARD after it (keeps), or RESULT through a reference, pops only
+// slots its CALL_VALUES pushes (as the interpreter's ResultTaken, FastDiscard and ReferredTaken
+// pop them, the count they check) is marked (oper flag SCRIPT_CALL_POPS_PUSHED), so that a
+// return from a call whose values were pushed as numbers pops them by their count.
 void MarkPopsPushed(ScriptBlockPlan* plan, u32 n) {
   ScriptFastOp* ops = plan->fast.items;
   for (u32 i = 0; i < plan->pushes.count; ++i) {
     const ScriptCallPushes& pushes = plan->pushes.items[i];
     if (pushes.count == 0 || pushes.call >= n) continue;
     ScriptFastOp& call = ops[pushes.call];
-    if (call.code != SCRIPT_FAST_CALL || !call.keeps || call.fused != i || call.next.target >= n) continue;
+    if (call.code != SCRIPT_FAST_CALL || (!call.keeps && call.oper != SCRIPT_CALL_REFERRED) || call.fused != i ||
+        call.next.target >= n) {
+      continue;
+    }
     const ScriptFastOp& after = ops[call.next.target];
     u32 popped = kNone;
     if (after.code == SCRIPT_FAST_DISCARD) {
       popped = after.a + 2;
     } else if (after.code == SCRIPT_FAST_RESULT && after.fused < plan->fused.count) {
       const ScriptPlanFused& result = plan->fused.items[after.fused];
-      if (!result.reference) popped = result.arguments + (result.tail == 0 ? 3 : 1);
+      if (result.reference == !call.keeps) popped = result.arguments + (result.tail == 0 && call.keeps ? 3 : 1);
     }
-    if (popped <= pushes.count) call.oper = SCRIPT_CALL_POPS_PUSHED;
+    if (popped <= pushes.count) call.oper |= SCRIPT_CALL_POPS_PUSHED;
   }
 }
 

@@ -421,7 +421,8 @@ constexpr u8 SCRIPT_SHORT_Z_FLOAT = 32;
 // A CALL's oper: its next op, reached without a move of its own, is its RESULT through a
 // reference, which the callee's return goes on to at once.
 constexpr u8 SCRIPT_CALL_REFERRED = 1;
-// A CALL's oper: its next op (keeps) pops only slots its CALL_VALUES pushes.
+// A flag of a CALL's oper: its next op (a RESULT or DISCARD it keeps, or a RESULT through a
+// reference) pops only slots its CALL_VALUES pushes.
 constexpr u8 SCRIPT_CALL_POPS_PUSHED = 2;
 // A DISCARD's oper: the call has no values to pop, and the DISCARD stands at its assignment.
 constexpr u8 SCRIPT_DISCARD_NO_VALUES = 1;
@@ -448,8 +449,8 @@ struct ScriptFastOp {
                         // STEP forms: its move and its condition's when that holds, as one (-1: none)
   u8 oper = 0;          // GLOBAL_VALUE: the operator applied to the literal; GLOBAL_SET: to the value;
                         // STRING_TEST: the comparison; the forms with an operator folded in: it
-                        // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder); CALL: 0,
-                        // SCRIPT_CALL_REFERRED or SCRIPT_CALL_POPS_PUSHED; DISCARD: 0 or SCRIPT_DISCARD_NO_VALUES
+                        // (OP_MUL + SCRIPT_FAST_REMAINDER for the remainder); CALL: flags
+                        // SCRIPT_CALL_REFERRED, SCRIPT_CALL_POPS_PUSHED; DISCARD: 0 or SCRIPT_DISCARD_NO_VALUES
   u8 oper2 = 0;         // SHORT forms: the second operator, ...
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
   u8 storeFlags = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0

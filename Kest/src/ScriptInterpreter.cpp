@@ -2372,6 +2372,28 @@ const ScriptFastOp* PushAndEnterOnly(ScriptValue* slots, FlatCalls& calls, u32 l
   return FastReferred(slots, count, t, level.callerTable, level.function);
 }
 
+// A RESULT through its temporary's reference (op) done at the run's level: its value put where
+// the reference leads (ResultReferred, ReferredResult), the call's slots popped; false (nothing
+// done) when the handlers must do it. byCount: the slots popped own nothing (a count change).
+[[gnu::always_inline]] inline bool ReferredTaken(FlatRun& run, const FlatLevel& level, const ScriptFastOp& op,
+                                                 const ScriptPlanFused* records, bool byCount) {
+  const ScriptPlanFused& fused = records[op.fused];
+  u8 type;
+  u32 value;
+  ScriptValue* into = run.m_count == fused.slot + 2 + fused.arguments
+                          ? ResultReferred(run.m_slots, run.m_count, fused.slot, level)
+                          : nullptr;
+  if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value, &op)) return false;
+  if (byCount) {
+    run.m_count -= fused.arguments + 1;
+  } else {
+    run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
+  }
+  into->type = type;
+  into->value = value;
+  return true;
+}
+
 // The number a plain slot holds as a right operand (a literal's slot: its constant); false
 // when it holds anything else.
 [[gnu::always_inline]] inline bool FastNumber(const ScriptValue& slot, u8* type, u32* value) {
@@ -4153,6 +4175,7 @@ Fast_STRING_COMPARE: {                                                          
   const ScriptFastOp* op;
   u8 type;
   u32 value;
+  bool byCount;  // a RESULT through a reference pops by count (ReferredTaken)
   if (pc >= flat->fast.count) goto out;
   KEST_FAST_DISPATCH();
 
@@ -4297,19 +4320,13 @@ Fast_RESULT: {
   }
   KEST_FAST_NEXT();
 }
-resultReferred: {
-  // A RESULT through its temporary's reference, its move checked (a called level's return goes
-  // on here at once when its call's RESULT is that one).
-  const ScriptPlanFused& fused = records[op->fused];
-  ScriptValue* into = run.m_count == fused.slot + 2 + fused.arguments
-                          ? ResultReferred(run.m_slots, run.m_count, fused.slot, calls->level[level])
-                          : nullptr;
-  if (!ReferredResult(into, run.m_slots, run.m_count, fused, &type, &value, op)) goto out;
-  run.Take(ScriptFlatMove{0, run.m_count - fused.arguments - 1, 0});
-  into->type = type;
-  into->value = value;
+resultReferred:
+  // (Its move checked: a called level's return goes on here at once when its call's RESULT is
+  // that one, its pops by count when they take only numbers its call pushed.)
+  byCount = false;
+referred:
+  if (!ReferredTaken(run, calls->level[level], *op, records, byCount)) goto out;
   KEST_FAST_NEXT();
-}
   KEST_FAST_RESULTS()
 Fast_RETURN: {
   // A called function's return (the outermost level returns by the handlers): its value where
@@ -4326,8 +4343,15 @@ returned:
       run.m_count = calls->level[level].flat->keepsNumbers ? 0 : PoppedCount(run.m_slots, run.m_count, run.m_count);
       pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
       op = &ops[pc];
-      if (op->oper != SCRIPT_CALL_POPS_PUSHED) goto switchedBack;
-      if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves;
+      if (!(op->oper & SCRIPT_CALL_POPS_PUSHED)) goto switchedBack;
+      if (op->keeps) {
+        if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves;
+      } else if (run.Fits(ops[op->next.target].next)) {
+        pc = op->next.target;
+        op = &ops[pc];
+        byCount = true;
+        goto referred;
+      }
       KEST_FAST_NEXT();
     }
     DropBorrowed(run.m_slots, calls->level[level].borrowed);
@@ -4339,7 +4363,7 @@ returned:
 switchedBack:
   if (op->keeps) {
     if (ResultAfterReturn<false>(run, ops, records, &op)) goto resultLeaves;
-  } else if (op->oper == SCRIPT_CALL_REFERRED && run.Fits(ops[op->next.target].next)) {
+  } else if ((op->oper & SCRIPT_CALL_REFERRED) && run.Fits(ops[op->next.target].next)) {
     pc = op->next.target;
     op = &ops[pc];
     goto resultReferred;
@@ -4738,13 +4762,13 @@ u32 ValueAt(const ScriptCallPushes& pushes, u32 i) {
   pushes.before = 0;
   ops[at + n].third = 0;
   // (The statement's temporaries are pushed one by one now: its pops may take what they push.)
-  if (ops[pushes.call].oper == SCRIPT_CALL_POPS_PUSHED) ops[pushes.call].oper = 0;
+  ops[pushes.call].oper &= ~SCRIPT_CALL_POPS_PUSHED;
 }
 
 // The borrowed word of a level its call (op) enters with its values pushed as numbers
 // (ScriptFastCallee::pushedMark). Out of line: found once per call site.
 [[gnu::noinline]] u32 PushedMark(const ScriptBlockPlan& callee, const ScriptFastOp& op) {
-  return callee.keepsNumbers || op.oper == SCRIPT_CALL_POPS_PUSHED ? kPushedNumbers : 0;
+  return callee.keepsNumbers || (op.oper & SCRIPT_CALL_POPS_PUSHED) ? kPushedNumbers : 0;
 }
 
 // A script call met by the fast run at that level, at position at of its flat plan, with the
