@@ -1395,6 +1395,8 @@ bool PlainSteps(const ScriptFastOp* ops, u32 n, u32 k, std::initializer_list<u8>
   return true;
 }
 
+u32 KnownLength(const ScriptFunctionRecord* function, u32 index);
+
 // A global read into a new temporary (its declaration, the global's and the assignment), then
 // combined with a literal by an operator when the next three ops do that, becomes one
 // GLOBAL_VALUE at k (ScriptFastOp). The ops it stands for stay as they are behind it.
@@ -1409,6 +1411,7 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
   value.target = ops[k].b;
   value.b = ops[k + 1].b;
   value.fused = kNone;
+  value.third = 0;
   value.next = ops[k + 2].next;
   const ScriptVariable* literal =
       k + 6 <= n && PlainStep(ops, k + 3, SCRIPT_FAST_DECLARE) && ops[k + 3].a == at + 2 &&
@@ -1420,6 +1423,10 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
     value.fused = ops[k + 3].b;
     value.oper = static_cast<u8>(ops[k + 4].target);
     value.next = ops[k + 5].next;
+    // (A string literal compared: its length, so that the run compares it in line.)
+    if (literal->constType == SCRIPT_STRING && (value.oper == OP_EQ || value.oper == OP_NE)) {
+      value.third = KnownLength(function, value.fused);
+    }
   } else if (k + 4 <= n && PlainStep(ops, k + 3, SCRIPT_FAST_OPERATOR) && ops[k + 3].a == at && ops[k + 3].b < at) {
     // Combined with a slot below the temporary's: a variable's.
     value.keeps = true;

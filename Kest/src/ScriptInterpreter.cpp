@@ -2685,6 +2685,21 @@ template <bool kFloats>
   return operand.type < SCRIPT_POINTER && FastNumber(operand, &type, &number) && apply(type, number);
 }
 
+// The value a GLOBAL_TEST gives its temporary from the global's slot (source) when it is a number
+// (GlobalNumberOf, ULONGs first) or a string compared with a string literal or a plain slot's
+// string: in line when the plan knows the literal's length (the op's third, as
+// SlotLiteralKnown reads it), else GlobalStringCompared. false for anything else.
+[[gnu::always_inline]] inline bool GlobalTested(const ScriptValue* slots, const ScriptValue* source,
+                                                ScriptVariable* const* variables, const ScriptFastOp& op, u8* type,
+                                                u32* value) {
+  if (GlobalNumberOf<false>(slots, source, variables, op, type, value)) return true;
+  if (source->type == SCRIPT_FLOAT) return GlobalNumberOf<true>(slots, source, variables, op, type, value);
+  if (source->type != SCRIPT_STRING) return false;
+  *type = SCRIPT_ULONG;
+  if (op.third != 0) return SlotLiteralKnown(op.oper, *source, variables, op.fused, op.third, value);
+  return (*value = GlobalStringCompared(slots, *source, variables, op)) != kNone;
+}
+
 // A global's value read into a new temporary and combined with a literal, as GLOBAL_VALUE's
 // instructions do it on numbers (GlobalNumberValue) and on short strings (GlobalStringValue), on
 // a table of count slots with room for more: the two slots they leave are written above the
@@ -2954,8 +2969,20 @@ template <u8 kType>
   return true;
 }
 
-// FastGlobalSet's common case in the fast loop itself: a ULONG literal assigned to a global of
-// the function's own instance, or combined with its ULONG. Anything else goes to FastGlobalSet.
+// Whether a global's plain slot (target) takes a number literal of type by the assignment rules
+// (OP_ASSIGN, left to the caller to write), or is combined with it by the operator oper (done
+// here), on ULONGs, or on FLOATs (type SCRIPT_FLOAT, an operator of FLOATs); false (nothing
+// written) for anything else.
+[[gnu::always_inline]] inline bool GlobalTakesLiteral(u32 oper, ScriptValue* target, u8 type, u32 value) {
+  if (oper == OP_ASSIGN) return target->type == type || target->type == SCRIPT_UNKNOWN;
+  if (target->type != type) return false;
+  return type == SCRIPT_ULONG ? ScriptUlongOperation(oper, target->value, value, &target->value)
+                              : FloatOperation(oper, target->value, value, &target->value);
+}
+
+// FastGlobalSet's common case in the fast loop itself: a number literal assigned to a global of
+// the function's own instance, or combined with its number of that type. Anything else goes to
+// FastGlobalSet.
 [[gnu::always_inline]] inline bool FastGlobalWrite(ScriptValue* slots, const u32* count, u32 room,
                                                    const FlatLevel& level, const ScriptFastOp& op,
                                                    const ScriptPlanFused& fused, ScriptVariable* const* variables) {
@@ -2965,15 +2992,14 @@ template <u8 kType>
   u32 index;
   ScriptValue* target;
   if (*count != at || room - at < 2 || fused.count != 1 || step.kind != SCRIPT_STEP_LITERAL ||
-      step.type != SCRIPT_ULONG || !(target = FastGlobalOf(level.function, global, &index)) ||
-      (op.oper == OP_ASSIGN ? target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN
-                            : target->type != SCRIPT_ULONG || !ScriptUlongOperation(op.oper, target->value, step.value,
-                                                                                    &target->value))) {
+      (step.type != SCRIPT_ULONG && step.type != SCRIPT_FLOAT) ||
+      !(target = FastGlobalOf(level.function, global, &index)) ||
+      !GlobalTakesLiteral(op.oper, target, step.type, step.value)) {
     return FastGlobalSet(slots, count, room, level, op, fused, variables);
   }
   slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
   if (op.oper == OP_ASSIGN) {
-    target->type = SCRIPT_ULONG;
+    target->type = step.type;
     target->value = step.value;
   }
   return true;
@@ -3643,31 +3669,24 @@ template <bool kLiteral>
 Fast_GLOBAL_TEST: {                                                                                                  \
   /* The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it                     \
      fits now (else by that op), without the slots when the move cuts them; otherwise the run                        \
-     goes on past it.                                                                                                \
+     goes on past it. The global is looked up once, whatever it holds (GlobalTested).                                \
      (Through copies, so that type and value stay in registers.) */                                                  \
-  /* (A string global compared in place, out of line.) */                                                           \
   u32 index, number;                                                                                                 \
   u8 kind;                                                                                                           \
   const ScriptFunctionRecord* function = calls->level[level].function;                                               \
-  const bool fits = run.m_count == op->a && run.m_room - op->a >= 3;                                                 \
-  const ScriptValue* source = nullptr;                                                                               \
-  if (!fits || (!FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number) &&           \
-                (!(source = FastGlobalSource(function, variables, *op, &index)) || source->type != SCRIPT_STRING ||  \
-                 (number = GlobalStringCompared(run.m_slots, *source, variables, *op)) == kNone))) {                 \
-    /* A FLOAT global (source found) in line too; anything else out of line. */                                      \
-    if (source && GlobalNumberOf<true>(run.m_slots, source, variables, *op, &kind, &number)) {                       \
-      FastGlobalTemps(run.m_slots, variables, *op, index, kind, number);                                             \
-    } else if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) {                   \
-      goto out;                                                                                                      \
-    }                                                                                                                \
+  const ScriptValue* source = run.m_count == op->a && run.m_room - op->a >= 3                                        \
+                                  ? FastGlobalSource(function, variables, *op, &index)                               \
+                                  : nullptr;                                                                         \
+  if (!source || !GlobalTested(run.m_slots, source, variables, *op, &kind, &number)) {                               \
+    if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
     type = run.m_slots[op->a].type;                                                                                  \
     value = run.m_slots[op->a].value;                                                                                \
-  } else if (number == 0 && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                                       \
+  } else if (PlanZero(kind, number) && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                            \
     pc = run.Take(op->leave);                                                                                        \
     KEST_FAST_DISPATCH();                                                                                            \
   } else {                                                                                                           \
-    FastGlobalTemps(run.m_slots, variables, *op, index, SCRIPT_ULONG, number);                                       \
-    type = SCRIPT_ULONG;                                                                                             \
+    FastGlobalTemps(run.m_slots, variables, *op, index, kind, number);                                               \
+    type = kind;                                                                                                     \
     value = number;                                                                                                  \
   }                                                                                                                  \
   run.m_count += 2;                                                                                                  \
