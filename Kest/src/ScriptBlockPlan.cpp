@@ -1427,6 +1427,17 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
     if (literal->constType == SCRIPT_STRING && (value.oper == OP_EQ || value.oper == OP_NE)) {
       value.third = KnownLength(function, value.fused);
     }
+  } else if (PlainSteps(ops, n, k + 3, {SCRIPT_FAST_GLOBAL, SCRIPT_FAST_OPERATOR, SCRIPT_FAST_LEAVEZERO}) &&
+             ops[k + 3].a == at + 2 && ops[k + 4].a == at && ops[k + 4].b == at + 2 && ops[k + 5].a == at) {
+    // Compared with (or combined with) another global, then tested: one op, the test's move its
+    // own (GLOBAL_PAIR_TEST).
+    value.code = SCRIPT_FAST_GLOBAL_PAIR_TEST;
+    value.fused = ops[k + 3].b;
+    value.oper = static_cast<u8>(ops[k + 4].target);
+    value.next = ops[k + 5].next;
+    value.leave = ops[k + 5].leave;
+    ops[k] = value;
+    return;
   } else if (k + 4 <= n && PlainStep(ops, k + 3, SCRIPT_FAST_OPERATOR) && ops[k + 3].a == at && ops[k + 3].b < at) {
     // Combined with a slot below the temporary's: a variable's.
     value.keeps = true;

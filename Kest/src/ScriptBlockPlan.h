@@ -405,7 +405,14 @@ constexpr u8 SCRIPT_FAST_STRING_COMPARE = SCRIPT_FAST_CALL + 45;
 // TEST_CONDITION: a TEST whose value is a condition of comparisons (ScriptPlanFused::condition),
 // computed by its terms, as TEST tests it; else by the fused record's steps.
 constexpr u8 SCRIPT_FAST_TEST_CONDITION = SCRIPT_FAST_CALL + 46;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 47;
+// GLOBAL_PAIR_TEST: a block's condition on two globals (variables b and fused) combined by the
+// operator oper ("qHead < qTail"), as "declare the temporary (variable target) at a; declare the
+// global b at a + 1; a = a + 1; declare the global fused at a + 2; a (oper)= a + 2; leave on
+// zero" do: the block is left by the move leave when the value is zero, else the run goes on at
+// next (the LEAVEZERO's) with the three slots pushed. Anything but two numbers of one type is the
+// handlers'.
+constexpr u8 SCRIPT_FAST_GLOBAL_PAIR_TEST = SCRIPT_FAST_CALL + 47;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 48;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
