@@ -1448,7 +1448,9 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
   // (A LEAVEZERO goes on to its next op without a move of its own: see DecodeFast.)
   const u32 test = value.next.target;
   if (test < n && ops[test].code == SCRIPT_FAST_LEAVEZERO && ops[test].a == at && ops[test].next.target == test + 1) {
-    value.code = SCRIPT_FAST_GLOBAL_TEST;
+    const bool other = value.fused != kNone && !value.keeps &&
+                       function->variables.items[value.fused]->constType != SCRIPT_ULONG;
+    value.code = other ? SCRIPT_FAST_GLOBAL_TEST_OTHER : SCRIPT_FAST_GLOBAL_TEST;
     value.leave = ops[test].leave;
   }
   ops[k] = value;
@@ -2340,7 +2342,9 @@ void MarkReadOps(const ScriptFastOp* ops, u32 n, bool* read) {
     if (op.code == SCRIPT_FAST_RETURN_GLOBAL) {
       for (u32 r = i + 1; r < n && r < i + 3 + op.fused; ++r) read[r] = true;
     }
-    if (op.code == SCRIPT_FAST_GLOBAL_TEST && op.next.target < n) read[op.next.target] = true;
+    if ((op.code == SCRIPT_FAST_GLOBAL_TEST || op.code == SCRIPT_FAST_GLOBAL_TEST_OTHER) && op.next.target < n) {
+      read[op.next.target] = true;
+    }
     if ((op.code == SCRIPT_FAST_CALL || op.code == SCRIPT_FAST_CALL_VALUES) && op.keeps && op.next.target < n) {
       read[op.next.target] = true;
     }

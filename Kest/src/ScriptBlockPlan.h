@@ -412,7 +412,10 @@ constexpr u8 SCRIPT_FAST_TEST_CONDITION = SCRIPT_FAST_CALL + 46;
 // next (the LEAVEZERO's) with the three slots pushed. Anything but two numbers of one type is the
 // handlers'.
 constexpr u8 SCRIPT_FAST_GLOBAL_PAIR_TEST = SCRIPT_FAST_CALL + 47;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 48;
+// GLOBAL_TEST_OTHER: a GLOBAL_TEST whose literal is a FLOAT or a string (the global most likely
+// holds one too): the global is looked up once and tried as those first.
+constexpr u8 SCRIPT_FAST_GLOBAL_TEST_OTHER = SCRIPT_FAST_CALL + 48;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 49;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.

@@ -2627,7 +2627,8 @@ template <bool kFloats>
   if (operand && operand->type >= SCRIPT_POINTER) return false;
   ScriptValue& value = slots[op.a];
   value = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST || !FastString(OP_ASSIGN, &value, source)) {
+  if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST ||
+      op.code == SCRIPT_FAST_GLOBAL_TEST_OTHER || !FastString(OP_ASSIGN, &value, source)) {
     return false;
   }
   if (operand && !FastString(OP_ADD, &value, *operand)) {
@@ -2685,16 +2686,14 @@ template <bool kFloats>
   return operand.type < SCRIPT_POINTER && FastNumber(operand, &type, &number) && apply(type, number);
 }
 
-// The value a GLOBAL_TEST gives its temporary from the global's slot (source) when it is not a
-// ULONG (GlobalNumberOf<false> takes those) but a FLOAT (GlobalNumberOf) or a string compared
-// with a string literal or a plain slot's string: in line when the plan knows the literal's
-// length (the op's third, as SlotLiteralKnown reads it), else GlobalStringCompared. false for
-// anything else.
-[[gnu::always_inline]] inline bool GlobalTestedOther(const ScriptValue* slots, const ScriptValue* source,
-                                                     ScriptVariable* const* variables, const ScriptFastOp& op,
-                                                     u8* type, u32* value) {
-  if (source->type == SCRIPT_FLOAT) return GlobalNumberOf<true>(slots, source, variables, op, type, value);
-  if (source->type != SCRIPT_STRING) return false;
+// The value a GLOBAL_TEST_OTHER gives its temporary from the global's slot (source): a FLOAT's
+// (GlobalNumberOf), a string's compared with a string literal or a plain slot's string (in line
+// when the plan knows the literal's length, the op's third, as SlotLiteralKnown reads it; else
+// GlobalStringCompared), or a ULONG's; false for anything else.
+[[gnu::always_inline]] inline bool GlobalTested(const ScriptValue* slots, const ScriptValue* source,
+                                                ScriptVariable* const* variables, const ScriptFastOp& op, u8* type,
+                                                u32* value) {
+  if (source->type != SCRIPT_STRING) return GlobalNumberOf<true>(slots, source, variables, op, type, value);
   *type = SCRIPT_ULONG;
   if (op.third != 0) return SlotLiteralKnown(op.oper, *source, variables, op.fused, op.third, value);
   return (*value = GlobalStringCompared(slots, *source, variables, op)) != kNone;
@@ -3699,33 +3698,68 @@ template <bool kLiteral>
     run.m_count = count;                                                                                  \
     KEST_FAST_NEXT();                                                                                     \
   } while (0)
-// The ops on globals (GLOBAL_TEST, GLOBAL_PAIR_TEST, GLOBAL_STORE, GLOBAL_SET, GLOBAL_STRING, GLOBAL_GET), in
-// RunFlat.
+// The ops on globals (GLOBAL_TEST, GLOBAL_TEST_OTHER, GLOBAL_PAIR_TEST, GLOBAL_STORE, GLOBAL_SET,
+// GLOBAL_STRING, GLOBAL_GET), in RunFlat.
 #define KEST_FAST_GLOBALS()                                                                                          \
 Fast_GLOBAL_TEST: {                                                                                                  \
   /* The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it                     \
      fits now (else by that op), without the slots when the move cuts them; otherwise the run                        \
-     goes on past it. The global is looked up once: a ULONG's value first, then a FLOAT's or a                       \
-     string's comparison (GlobalTestedOther).                                                                        \
+     goes on past it.                                                                                                \
      (Through copies, so that type and value stay in registers.) */                                                  \
+  /* (A string global compared in place, out of line.) */                                                           \
+  u32 index, number;                                                                                                 \
+  u8 kind;                                                                                                           \
+  const ScriptFunctionRecord* function = calls->level[level].function;                                               \
+  const bool fits = run.m_count == op->a && run.m_room - op->a >= 3;                                                 \
+  const ScriptValue* source = nullptr;                                                                               \
+  if (!fits || (!FastGlobalNumber<false>(run.m_slots, function, variables, *op, &index, &kind, &number) &&           \
+                (!(source = FastGlobalSource(function, variables, *op, &index)) || source->type != SCRIPT_STRING ||  \
+                 (number = GlobalStringCompared(run.m_slots, *source, variables, *op)) == kNone))) {                 \
+    /* A FLOAT global (source found) in line too; anything else out of line. */                                      \
+    if (source && GlobalNumberOf<true>(run.m_slots, source, variables, *op, &kind, &number)) {                       \
+      FastGlobalTemps(run.m_slots, variables, *op, index, kind, number);                                             \
+    } else if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) {                   \
+      goto out;                                                                                                      \
+    }                                                                                                                \
+    type = run.m_slots[op->a].type;                                                                                  \
+    value = run.m_slots[op->a].value;                                                                                \
+  } else if (number == 0 && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                                       \
+    pc = run.Take(op->leave);                                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  } else {                                                                                                           \
+    FastGlobalTemps(run.m_slots, variables, *op, index, SCRIPT_ULONG, number);                                       \
+    type = SCRIPT_ULONG;                                                                                             \
+    value = number;                                                                                                  \
+  }                                                                                                                  \
+  run.m_count += 2;                                                                                                  \
+  if (!PlanZero(type, value)) {                                                                                      \
+    pc = run.Take(ops[op->next.target].next);                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  }                                                                                                                  \
+  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();                                           \
+  pc = run.Take(op->leave);                                                                                          \
+  KEST_FAST_DISPATCH();                                                                                              \
+}                                                                                                                    \
+Fast_GLOBAL_TEST_OTHER: {                                                                                            \
+  /* A GLOBAL_TEST whose global is looked up once and tried as a FLOAT or a string first                             \
+     (GlobalTested), leaving at once on a zero of either type; else as GLOBAL_TEST does. */                          \
   u32 index, number;                                                                                                 \
   u8 kind;                                                                                                           \
   const ScriptFunctionRecord* function = calls->level[level].function;                                               \
   const ScriptValue* source = run.m_count == op->a && run.m_room - op->a >= 3                                        \
                                   ? FastGlobalSource(function, variables, *op, &index)                               \
                                   : nullptr;                                                                         \
-  const bool ulong = source && GlobalNumberOf<false>(run.m_slots, source, variables, *op, &kind, &number);           \
-  if (!ulong && (!source || !GlobalTestedOther(run.m_slots, source, variables, *op, &kind, &number))) {              \
+  if (!source || !GlobalTested(run.m_slots, source, variables, *op, &kind, &number)) {                               \
     if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
     type = run.m_slots[op->a].type;                                                                                  \
     value = run.m_slots[op->a].value;                                                                                \
-  } else if ((ulong ? number == 0 : PlanZero(kind, number)) && op->leave.cutTo <= op->a && run.Fits(op->leave)) {    \
+  } else if (PlanZero(kind, number) && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                            \
     pc = run.Take(op->leave);                                                                                        \
     KEST_FAST_DISPATCH();                                                                                            \
   } else {                                                                                                           \
-    type = ulong ? SCRIPT_ULONG : kind;                                                                              \
+    FastGlobalTemps(run.m_slots, variables, *op, index, kind, number);                                               \
+    type = kind;                                                                                                     \
     value = number;                                                                                                  \
-    FastGlobalTemps(run.m_slots, variables, *op, index, type, value);                                                \
   }                                                                                                                  \
   run.m_count += 2;                                                                                                  \
   if (!PlanZero(type, value)) {                                                                                      \
@@ -4102,8 +4136,8 @@ Fast_STRING_COMPARE: {                                                          
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
       KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES,
-      &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION, &&Fast_GLOBAL_PAIR_TEST};
-  static_assert(SCRIPT_FAST_CODES == 60 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION, &&Fast_GLOBAL_PAIR_TEST, &&Fast_GLOBAL_TEST_OTHER};
+  static_assert(SCRIPT_FAST_CODES == 61 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
