@@ -1428,7 +1428,8 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
       value.third = KnownLength(function, value.fused);
     }
   } else if (PlainSteps(ops, n, k + 3, {SCRIPT_FAST_GLOBAL, SCRIPT_FAST_OPERATOR, SCRIPT_FAST_LEAVEZERO}) &&
-             ops[k + 3].a == at + 2 && ops[k + 4].a == at && ops[k + 4].b == at + 2 && ops[k + 5].a == at) {
+             ops[k + 3].a == at + 2 && ops[k + 3].b < function->variables.count && ops[k + 4].a == at &&
+             ops[k + 4].b == at + 2 && ops[k + 5].a == at) {
     // Compared with (or combined with) another global, then tested: one op, the test's move its
     // own (GLOBAL_PAIR_TEST).
     value.code = SCRIPT_FAST_GLOBAL_PAIR_TEST;

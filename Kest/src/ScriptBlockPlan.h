@@ -459,9 +459,9 @@ struct ScriptFastOp {
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
   u8 storeFlags = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
   u32 third = 0;        // ... and the third operand; CALL_VALUES: see ScriptCallPushes;
-                        // STRING_TEST, STRING_COMPARE of a literal, GLOBAL_VALUE and GLOBAL_TEST
-                        // comparing a string literal: 1 + its length when it is compared in
-                        // line (0: not); STRING_SET: the same, when the op pushes
+                        // STRING_TEST, STRING_COMPARE of a literal, GLOBAL_TEST_OTHER comparing
+                        // one: 1 + its length when it is compared in line (0: not);
+                        // STRING_SET: the same, when the op pushes
                         // the statement's two temporaries alone
   u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };
