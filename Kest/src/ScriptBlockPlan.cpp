@@ -1395,6 +1395,8 @@ bool PlainSteps(const ScriptFastOp* ops, u32 n, u32 k, std::initializer_list<u8>
   return true;
 }
 
+u32 KnownLength(const ScriptFunctionRecord* function, u32 index);
+
 // A global read into a new temporary (its declaration, the global's and the assignment), then
 // combined with a literal by an operator when the next three ops do that, becomes one
 // GLOBAL_VALUE at k (ScriptFastOp). The ops it stands for stay as they are behind it.
@@ -1409,6 +1411,7 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
   value.target = ops[k].b;
   value.b = ops[k + 1].b;
   value.fused = kNone;
+  value.third = 0;
   value.next = ops[k + 2].next;
   const ScriptVariable* literal =
       k + 6 <= n && PlainStep(ops, k + 3, SCRIPT_FAST_DECLARE) && ops[k + 3].a == at + 2 &&
@@ -1420,6 +1423,22 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
     value.fused = ops[k + 3].b;
     value.oper = static_cast<u8>(ops[k + 4].target);
     value.next = ops[k + 5].next;
+    // (A string literal compared: its length, so that the run compares it in line.)
+    if (literal->constType == SCRIPT_STRING && (value.oper == OP_EQ || value.oper == OP_NE)) {
+      value.third = KnownLength(function, value.fused);
+    }
+  } else if (PlainSteps(ops, n, k + 3, {SCRIPT_FAST_GLOBAL, SCRIPT_FAST_OPERATOR, SCRIPT_FAST_LEAVEZERO}) &&
+             ops[k + 3].a == at + 2 && ops[k + 3].b < function->variables.count && ops[k + 4].a == at &&
+             ops[k + 4].b == at + 2 && ops[k + 5].a == at) {
+    // Compared with (or combined with) another global, then tested: one op, the test's move its
+    // own (GLOBAL_PAIR_TEST).
+    value.code = SCRIPT_FAST_GLOBAL_PAIR_TEST;
+    value.fused = ops[k + 3].b;
+    value.oper = static_cast<u8>(ops[k + 4].target);
+    value.next = ops[k + 5].next;
+    value.leave = ops[k + 5].leave;
+    ops[k] = value;
+    return;
   } else if (k + 4 <= n && PlainStep(ops, k + 3, SCRIPT_FAST_OPERATOR) && ops[k + 3].a == at && ops[k + 3].b < at) {
     // Combined with a slot below the temporary's: a variable's.
     value.keeps = true;
@@ -1430,7 +1449,9 @@ void FuseGlobalValue(const ScriptFunctionRecord* function, ScriptFastOp* ops, u3
   // (A LEAVEZERO goes on to its next op without a move of its own: see DecodeFast.)
   const u32 test = value.next.target;
   if (test < n && ops[test].code == SCRIPT_FAST_LEAVEZERO && ops[test].a == at && ops[test].next.target == test + 1) {
-    value.code = SCRIPT_FAST_GLOBAL_TEST;
+    const bool other = value.fused != kNone && !value.keeps &&
+                       function->variables.items[value.fused]->constType != SCRIPT_ULONG;
+    value.code = other ? SCRIPT_FAST_GLOBAL_TEST_OTHER : SCRIPT_FAST_GLOBAL_TEST;
     value.leave = ops[test].leave;
   }
   ops[k] = value;
@@ -2322,7 +2343,9 @@ void MarkReadOps(const ScriptFastOp* ops, u32 n, bool* read) {
     if (op.code == SCRIPT_FAST_RETURN_GLOBAL) {
       for (u32 r = i + 1; r < n && r < i + 3 + op.fused; ++r) read[r] = true;
     }
-    if (op.code == SCRIPT_FAST_GLOBAL_TEST && op.next.target < n) read[op.next.target] = true;
+    if ((op.code == SCRIPT_FAST_GLOBAL_TEST || op.code == SCRIPT_FAST_GLOBAL_TEST_OTHER) && op.next.target < n) {
+      read[op.next.target] = true;
+    }
     if ((op.code == SCRIPT_FAST_CALL || op.code == SCRIPT_FAST_CALL_VALUES) && op.keeps && op.next.target < n) {
       read[op.next.target] = true;
     }

@@ -408,7 +408,17 @@ constexpr u8 SCRIPT_FAST_TEST_CONDITION = SCRIPT_FAST_CALL + 46;
 // CALL_ENTER: a CALL_VALUES whose callee was found direct and never ending at once (the
 // interpreter's PushAndEnter sets it then), made by the path of the calls entered alone.
 constexpr u8 SCRIPT_FAST_CALL_ENTER = SCRIPT_FAST_CALL + 47;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 48;
+// GLOBAL_PAIR_TEST: a block's condition on two globals (variables b and fused) combined by the
+// operator oper ("qHead < qTail"), as "declare the temporary (variable target) at a; declare the
+// global b at a + 1; a = a + 1; declare the global fused at a + 2; a (oper)= a + 2; leave on
+// zero" do: the block is left by the move leave when the value is zero, else the run goes on at
+// next (the LEAVEZERO's) with the three slots pushed. Anything but two numbers of one type is the
+// handlers'.
+constexpr u8 SCRIPT_FAST_GLOBAL_PAIR_TEST = SCRIPT_FAST_CALL + 48;
+// GLOBAL_TEST_OTHER: a GLOBAL_TEST whose literal is a FLOAT or a string (the global most likely
+// holds one too): the global is looked up once and tried as those first.
+constexpr u8 SCRIPT_FAST_GLOBAL_TEST_OTHER = SCRIPT_FAST_CALL + 49;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 50;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.
@@ -455,8 +465,9 @@ struct ScriptFastOp {
   u8 shape = 0;         // ... the operands' kinds and order (SCRIPT_SHORT_*) ...
   u8 storeFlags = 0;    // GLOBAL_STORE: SCRIPT_STORE_SAME_GLOBAL or 0
   u32 third = 0;        // ... and the third operand; CALL_VALUES: see ScriptCallPushes;
-                        // STRING_TEST, STRING_COMPARE of a literal: 1 + its length when it is
-                        // compared in line (0: not); STRING_SET: the same, when the op pushes
+                        // STRING_TEST, STRING_COMPARE of a literal, GLOBAL_TEST_OTHER comparing
+                        // one: 1 + its length when it is compared in line (0: not);
+                        // STRING_SET: the same, when the op pushes
                         // the statement's two temporaries alone
   u8 unused[4] = {};    // (to 64 bytes: the fast run finds an op by a shift)
 };

@@ -2745,7 +2745,8 @@ template <bool kFloats>
   if (operand && operand->type >= SCRIPT_POINTER) return false;
   ScriptValue& value = slots[op.a];
   value = ScriptValue{SCRIPT_UNKNOWN, 0, nullptr, variables[op.target]};
-  if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST || !FastString(OP_ASSIGN, &value, source)) {
+  if ((operand && op.oper != OP_ADD) || op.code == SCRIPT_FAST_GLOBAL_TEST ||
+      op.code == SCRIPT_FAST_GLOBAL_TEST_OTHER || !FastString(OP_ASSIGN, &value, source)) {
     return false;
   }
   if (operand && !FastString(OP_ADD, &value, *operand)) {
@@ -2801,6 +2802,36 @@ template <bool kFloats>
   u8 type;
   u32 number;
   return operand.type < SCRIPT_POINTER && FastNumber(operand, &type, &number) && apply(type, number);
+}
+
+// The value a GLOBAL_TEST_OTHER gives its temporary from the global's slot (source): a FLOAT's
+// (GlobalNumberOf), a string's compared with a string literal or a plain slot's string (in line
+// when the plan knows the literal's length, the op's third, as SlotLiteralKnown reads it; else
+// GlobalStringCompared), or a ULONG's; false for anything else.
+[[gnu::always_inline]] inline bool GlobalTested(const ScriptValue* slots, const ScriptValue* source,
+                                                ScriptVariable* const* variables, const ScriptFastOp& op, u8* type,
+                                                u32* value) {
+  if (source->type != SCRIPT_STRING) return GlobalNumberOf<true>(slots, source, variables, op, type, value);
+  *type = SCRIPT_ULONG;
+  if (op.third != 0) return SlotLiteralKnown(op.oper, *source, variables, op.fused, op.third, value);
+  return (*value = GlobalStringCompared(slots, *source, variables, op)) != kNone;
+}
+
+// The value of a GLOBAL_PAIR_TEST (ScriptFastOp): two globals of the function's own instance
+// (their top-level indices found) combined by its operator, as the instructions give it on two
+// ULONGs, or on two FLOATs (a FLOAT, as GlobalNumberOf keeps it); false for anything else.
+[[gnu::always_inline]] inline bool GlobalPairValue(const ScriptFunctionRecord* function,
+                                                   ScriptVariable* const* variables, const ScriptFastOp& op,
+                                                   u32* first, u32* second, u8* type, u32* value) {
+  const ScriptValue* x = FastGlobalOf(function, variables[op.b], first);
+  const ScriptValue* y;
+  if (!x || !(y = FastGlobalOf(function, variables[op.fused], second)) || x->type != y->type ||
+      x->variable->constType || y->variable->constType) {
+    return false;
+  }
+  *type = x->type;
+  if (x->type == SCRIPT_ULONG) return ScriptUlongOperation(op.oper, x->value, y->value, value);
+  return x->type == SCRIPT_FLOAT && FloatOperation(op.oper, x->value, y->value, value);
 }
 
 // A global's value read into a new temporary and combined with a literal, as GLOBAL_VALUE's
@@ -3096,8 +3127,36 @@ template <bool kByCount>
   return true;
 }
 
+// A FLOAT literal (the fused record's one step) assigned to a global of the function's own
+// instance that holds a FLOAT or nothing, or combined with its FLOAT, as GLOBAL_SET's
+// instructions do it: FastGlobalWrite's other case, in line too. Anything else goes to
+// FastGlobalSet.
+[[gnu::always_inline]] inline bool FloatGlobalWrite(ScriptValue* slots, const u32* count, u32 room,
+                                                    const FlatLevel& level, const ScriptFastOp& op,
+                                                    const ScriptPlanFused& fused, ScriptVariable* const* variables) {
+  const u32 at = op.a;
+  const ScriptPlanStep& step = fused.steps[0];
+  ScriptVariable* global = variables[op.b];
+  u32 index;
+  ScriptValue* target;
+  if (*count != at || room - at < 2 || fused.count != 1 || step.kind != SCRIPT_STEP_LITERAL ||
+      !(target = FastGlobalOf(level.function, global, &index)) ||
+      (op.oper == OP_ASSIGN ? target->type != SCRIPT_FLOAT && target->type != SCRIPT_UNKNOWN
+                            : target->type != SCRIPT_FLOAT ||
+                                  !FloatOperation(op.oper, target->value, step.value, &target->value))) {
+    return FastGlobalSet(slots, count, room, level, op, fused, variables);
+  }
+  slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  if (op.oper == OP_ASSIGN) {
+    target->type = SCRIPT_FLOAT;
+    target->value = step.value;
+  }
+  return true;
+}
+
 // FastGlobalSet's common case in the fast loop itself: a ULONG literal assigned to a global of
-// the function's own instance, or combined with its ULONG. Anything else goes to FastGlobalSet.
+// the function's own instance, or combined with its ULONG (a FLOAT literal: FloatGlobalWrite).
+// Anything else goes to FastGlobalSet.
 [[gnu::always_inline]] inline bool FastGlobalWrite(ScriptValue* slots, const u32* count, u32 room,
                                                    const FlatLevel& level, const ScriptFastOp& op,
                                                    const ScriptPlanFused& fused, ScriptVariable* const* variables) {
@@ -3111,6 +3170,7 @@ template <bool kByCount>
       (op.oper == OP_ASSIGN ? target->type != SCRIPT_ULONG && target->type != SCRIPT_UNKNOWN
                             : target->type != SCRIPT_ULONG || !ScriptUlongOperation(op.oper, target->value, step.value,
                                                                                     &target->value))) {
+    if (step.type == SCRIPT_FLOAT) return FloatGlobalWrite(slots, count, room, level, op, fused, variables);
     return FastGlobalSet(slots, count, room, level, op, fused, variables);
   }
   slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
@@ -3780,7 +3840,8 @@ template <bool kLiteral>
     run.m_count = count;                                                                                  \
     KEST_FAST_NEXT();                                                                                     \
   } while (0)
-// The ops on globals (GLOBAL_TEST, GLOBAL_STORE, GLOBAL_SET, GLOBAL_STRING, GLOBAL_GET), in RunFlat.
+// The ops on globals (GLOBAL_TEST, GLOBAL_TEST_OTHER, GLOBAL_PAIR_TEST, GLOBAL_STORE, GLOBAL_SET,
+// GLOBAL_STRING, GLOBAL_GET), in RunFlat.
 #define KEST_FAST_GLOBALS()                                                                                          \
 Fast_GLOBAL_TEST: {                                                                                                  \
   /* The value, then its LEAVEZERO (the next op): on zero the block is left by its move, when it                     \
@@ -3818,6 +3879,58 @@ Fast_GLOBAL_TEST: {                                                             
     KEST_FAST_DISPATCH();                                                                                            \
   }                                                                                                                  \
   if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();                                           \
+  pc = run.Take(op->leave);                                                                                          \
+  KEST_FAST_DISPATCH();                                                                                              \
+}                                                                                                                    \
+Fast_GLOBAL_TEST_OTHER: {                                                                                            \
+  /* A GLOBAL_TEST whose global is looked up once and tried as a FLOAT or a string first                             \
+     (GlobalTested), leaving at once on a zero of either type; else as GLOBAL_TEST does. */                          \
+  u32 index, number;                                                                                                 \
+  u8 kind;                                                                                                           \
+  const ScriptFunctionRecord* function = calls->level[level].function;                                               \
+  const ScriptValue* source = run.m_count == op->a && run.m_room - op->a >= 3                                        \
+                                  ? FastGlobalSource(function, variables, *op, &index)                               \
+                                  : nullptr;                                                                         \
+  if (!source || !GlobalTested(run.m_slots, source, variables, *op, &kind, &number)) {                               \
+    if (!FastGlobalValue(run.m_slots, run.m_count, run.m_room, function, variables, *op)) goto out;                  \
+    type = run.m_slots[op->a].type;                                                                                  \
+    value = run.m_slots[op->a].value;                                                                                \
+  } else if (PlanZero(kind, number) && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                            \
+    pc = run.Take(op->leave);                                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  } else {                                                                                                           \
+    FastGlobalTemps(run.m_slots, variables, *op, index, kind, number);                                               \
+    type = kind;                                                                                                     \
+    value = number;                                                                                                  \
+  }                                                                                                                  \
+  run.m_count += 2;                                                                                                  \
+  if (!PlanZero(type, value)) {                                                                                      \
+    pc = run.Take(ops[op->next.target].next);                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  }                                                                                                                  \
+  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();                                           \
+  pc = run.Take(op->leave);                                                                                          \
+  KEST_FAST_DISPATCH();                                                                                              \
+}                                                                                                                    \
+Fast_GLOBAL_PAIR_TEST: {                                                                                             \
+  /* The value of the two globals, tested: on zero the block is left by its move, which must fit                     \
+     now, without the slots when the move cuts them; otherwise the run goes on with the three                         \
+     slots pushed. Anything else is the handlers'. */                                                                \
+  u32 first, second, number;                                                                                         \
+  u8 kind;                                                                                                           \
+  if (run.m_count != op->a || run.m_room - op->a < 3 ||                                                              \
+      !GlobalPairValue(calls->level[level].function, variables, *op, &first, &second, &kind, &number)) {             \
+    goto out;                                                                                                        \
+  }                                                                                                                  \
+  const bool zero = PlanZero(kind, number);                                                                          \
+  if (zero && (op->leave.target == kNone || !run.Fits(op->leave))) goto out;                                         \
+  if (!zero || op->leave.cutTo > op->a) {                                                                            \
+    run.m_slots[op->a] = ScriptValue{kind, number, nullptr, variables[op->target]};                                  \
+    run.m_slots[op->a + 1] = ScriptValue{SCRIPT_POINTER, first, nullptr, variables[op->b]};                          \
+    run.m_slots[op->a + 2] = ScriptValue{SCRIPT_POINTER, second, nullptr, variables[op->fused]};                     \
+    run.m_count += 3;                                                                                                \
+  }                                                                                                                  \
+  if (!zero) KEST_FAST_NEXT();                                                                                       \
   pc = run.Take(op->leave);                                                                                          \
   KEST_FAST_DISPATCH();                                                                                              \
 }                                                                                                                    \
@@ -4165,8 +4278,9 @@ Fast_STRING_COMPARE: {                                                          
       &&Fast_PUSH_FLOAT, &&Fast_TEST_FLOAT, &&Fast_FLOAT_SET_SLOT, &&Fast_FLOAT_SET_LITERAL, &&Fast_FLOAT_PUSH_SLOT,
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
       KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES,
-      &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION, &&Fast_CALL_ENTER};
-  static_assert(SCRIPT_FAST_CODES == 60 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION, &&Fast_CALL_ENTER, &&Fast_GLOBAL_PAIR_TEST,
+      &&Fast_GLOBAL_TEST_OTHER};
+  static_assert(SCRIPT_FAST_CODES == 62 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;

@@ -459,9 +459,13 @@ class ProgramWriter {
       }
       const std::vector<const Variable*> variables = Variables(type, false);
       if (!globals.empty() && type != Type::kString && m_random.Percent(30)) {
-        // Two globals compared, then a third against a literal, as a loop runs while counters allow.
-        return "(" + m_random.Pick(globals)->name + kCompare[m_random.Below(6)] + m_random.Pick(globals)->name + ")" +
-               (m_random.Percent(50) ? " && " : " || ") + "(" + m_random.Pick(globals)->name +
+        // Two globals compared, then a third against a literal, as a loop runs while counters allow
+        // (or the two alone, as a queue tests its head against its tail; now and then globals of
+        // both number types).
+        const std::string pair = m_random.Pick(globals)->name + kCompare[m_random.Below(6)] +
+                                 (m_random.Percent(85) ? m_random.Pick(globals)->name : AnyGlobal());
+        if (m_random.Percent(40)) return pair;
+        return "(" + pair + ")" + (m_random.Percent(50) ? " && " : " || ") + "(" + m_random.Pick(globals)->name +
                kCompare[m_random.Below(6)] + Literal(type) + ")";
       }
       if (!globals.empty()) {
@@ -727,6 +731,12 @@ class ProgramWriter {
     return found;
   }
 
+  // A global of any type (a name of the top-level scope that is one).
+  std::string AnyGlobal() {
+    const std::vector<const Variable*> globals = Globals(static_cast<Type>(m_random.Below(3)));
+    return globals.empty() ? Literal(Type::kULong) : m_random.Pick(globals)->name;
+  }
+
   // A return's value: now and then a global of the type, alone or combined with more operands
   // (as a counter's function answers it); else any expression.
   std::string Returned(Type type) {
@@ -769,7 +779,14 @@ class ProgramWriter {
       }
       return Line(to + " = " + Atom(type, 1) + ";");
     }
-    if (op == 6) return Line(name + " = " + source + ";");
+    if (op == 6) {
+      // Copied, or given a literal (of its type or, now and then, the other), or stepped by one.
+      static const char* const kSteps[] = {" = ", " += ", " -= "};
+      const Type literal = m_random.Percent(85) ? type : type == Type::kULong ? Type::kFloat : Type::kULong;
+      if (m_random.Percent(50)) return Line(name + " = " + source + ";");
+      if (m_random.Percent(20)) return Line(name + (m_random.Percent(50) ? "++;" : "--;"));
+      return Line(name + kSteps[m_random.Below(3)] + Literal(literal) + ";");
+    }
     const std::string operand = op == 3 && m_random.Percent(90) ? std::to_string(1 + m_random.Below(9))
                                 : m_random.Percent(50)            ? Literal(type)
                                                                   : Atom(type, 1);

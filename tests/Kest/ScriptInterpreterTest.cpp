@@ -304,6 +304,17 @@ const Program kPrograms[] = {
      " function f() { var n = 0; for (var i = 0; i < 9; i++) { if (i == 5) settle(); n = n + advance(0.375); }"
      " if (late == 0.4375) { if (half == 0.125) { if (clock == 0.25) return n; } } return 1000 + n; }",
      15},
+    // Two globals compared in a called function's conditions: ULONGs (a queue's head against its
+    // tail) and FLOATs.
+    {"two globals compared in called functions' conditions",
+     "var head = 0; var tail = 0; var served = 0; var lo = 0.5; var hi = 2.0;"
+     " function arrive(k) { tail = tail + k; return tail; }"
+     " function serve() { if (head < tail) { head++; served = served + 1; return 1; } return 0; }"
+     " function cool() { if (lo >= hi) { return 0; } lo = lo + 0.5; if (lo == hi) { return 2; } return 1; }"
+     " function f() { var n = 0; var c = 0; for (var i = 0; i < 12; i++) {"
+     " if ((i - ((i / 3) * 3)) == 0) arrive(2); n = n + serve(); c = c + cool(); }"
+     " return (n * 10000) + (served * 100) + c; }",
+     80804},
     // A ULONG global given a FLOAT global's value becomes a FLOAT; a FLOAT one given a ULONG's
     // value converts it.
     {"globals given values of the other number type by a called function",
