@@ -2469,25 +2469,11 @@ bool PushBeforeCalls(const ScriptFunctionRecord* function, ScriptBlockPlan* plan
   return true;
 }
 
-// Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
-// them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
-bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
-  const u32 n = plan->code.count;
-  ScriptArray<u32> stepEntries;
-  // (One op more than the plan's: the end, which the fast run reads as any other.)
-  if (!plan->fast.Reserve(n + 1) || !stepEntries.Reserve(plan->blocks.count)) return false;
-  for (u32 b = 0; b < plan->blocks.count; ++b) stepEntries.items[b] = kNone;
-  for (u32 k = 0; k < n; ++k) {
-    const ScriptInstruction& in = plan->code.items[k];
-    if (in.opcode != SCRIPT_PLAN_ENTER) continue;
-    const u32 loop = plan->blocks.items[in.a].parent;
-    const ScriptBlock* block = loop < plan->blocks.count ? plan->blocks.items[loop].block : nullptr;
-    if (block && block->kind == SCRIPT_BLOCK_FOR && plan->pcs.items[k] + 1 == block->code.count) {
-      stepEntries.items[loop] = k;
-    }
-  }
+// Each instruction of the plan decoded to its op, appended to the plan's fast ops (stepEntries:
+// the ENTER of each `for` loop's step, by the loop's block); false when memory runs out.
+bool DecodeInstructions(const ScriptFunctionRecord* function, ScriptBlockPlan* plan, const u32* stepEntries) {
   u32 hosts = 0;  // host calls decoded
-  for (u32 k = 0; k < n; ++k) {
+  for (u32 k = 0; k < plan->code.count; ++k) {
     const ScriptInstruction& in = plan->code.items[k];
     ScriptFastOp op{SCRIPT_FAST_NONE, false, false, in.a, in.b, kNone, kNone, {0, kNone, k + 1}, {0, kNone, kNone}};
     switch (in.opcode) {
@@ -2512,7 +2498,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         break;
       case OP_BREAK:
       case OP_CONTINUE:
-        if (LoopExit(plan, stepEntries.items, k, in.opcode == OP_CONTINUE, &op.next)) op.code = SCRIPT_FAST_MOVE;
+        if (LoopExit(plan, stepEntries, k, in.opcode == OP_CONTINUE, &op.next)) op.code = SCRIPT_FAST_MOVE;
         break;
       case OP_ASSIGN:
         op.code = SCRIPT_FAST_ASSIGN;
@@ -2530,10 +2516,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         if (in.a < plan->fused.count) op = FastValue(function, in, plan->fused.items[in.a], op);
         break;
       case OP_CALLSCRIPT:
-        if (!plan->callees.Push(ScriptFastCallee{}) || !plan->pushes.Push(ScriptCallPushes{})) {
-          stepEntries.Free();
-          return false;
-        }
+        if (!plan->callees.Push(ScriptFastCallee{}) || !plan->pushes.Push(ScriptCallPushes{})) return false;
         op.code = SCRIPT_FAST_CALL;
         op.target = plan->blocks.items[plan->owners.items[k]].nest;
         op.fused = plan->callees.count - 1;
@@ -2551,10 +2534,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
         op.code = SCRIPT_FAST_REFERENCE;
         break;
       case OP_CALLHOST:
-        if (!plan->hostSites.Push(ScriptHostSite{}) || !plan->hostPushes.Push(ScriptCallPushes{})) {
-          stepEntries.Free();
-          return false;
-        }
+        if (!plan->hostSites.Push(ScriptHostSite{}) || !plan->hostPushes.Push(ScriptCallPushes{})) return false;
         op.code = SCRIPT_FAST_HOST;
         op.b = hosts < plan->hostSlots.count ? plan->hostSlots.items[hosts] : 0;
         op.fused = plan->hostSites.count - 1;
@@ -2590,11 +2570,30 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     }
     plan->fast.items[plan->fast.count++] = op;
   }
-  ScriptArray<ScriptFastOp> raw;
-  if (!raw.Reserve(n)) {
-    stepEntries.Free();
-    return false;
+  return true;
+}
+
+// Decodes each instruction of a flat plan for the fast run (ScriptFastOp), with an end op after
+// them (SCRIPT_FAST_NONE, at fast.count); false when memory runs out or a move leads outside.
+bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
+  const u32 n = plan->code.count;
+  ScriptArray<u32> stepEntries;
+  // (One op more than the plan's: the end, which the fast run reads as any other.)
+  if (!plan->fast.Reserve(n + 1) || !stepEntries.Reserve(plan->blocks.count)) return false;
+  for (u32 b = 0; b < plan->blocks.count; ++b) stepEntries.items[b] = kNone;
+  for (u32 k = 0; k < n; ++k) {
+    const ScriptInstruction& in = plan->code.items[k];
+    if (in.opcode != SCRIPT_PLAN_ENTER) continue;
+    const u32 loop = plan->blocks.items[in.a].parent;
+    const ScriptBlock* block = loop < plan->blocks.count ? plan->blocks.items[loop].block : nullptr;
+    if (block && block->kind == SCRIPT_BLOCK_FOR && plan->pcs.items[k] + 1 == block->code.count) {
+      stepEntries.items[loop] = k;
+    }
   }
+  const bool decoded = DecodeInstructions(function, plan, stepEntries.items);
+  stepEntries.Free();
+  ScriptArray<ScriptFastOp> raw;
+  if (!decoded || !raw.Reserve(n)) return false;
   for (u32 k = 0; k < n; ++k) raw.items[k] = plan->fast.items[k];
   for (u32 k = 0; k < n; ++k) FuseStep(plan->fast.items, n, plan->fused, &plan->fast.items[k]);
   for (u32 k = 0; k < n; ++k) {
@@ -2641,7 +2640,6 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
     const ScriptFastOp& test = plan->fast.items[step.next.target];
     if (test.code == SCRIPT_FAST_TEST_SHORT) step.code = SCRIPT_FAST_STEP_SHORT;
   }
-  stepEntries.Free();
   const bool fused = FuseGlobalRuns(function, plan, raw.items, n);
   raw.Free();
   if (!fused || !PushBeforeCalls(function, plan, n)) return false;
