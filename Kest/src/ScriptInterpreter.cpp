@@ -4070,6 +4070,11 @@ Fast_STRING_COMPARE: {                                                          
     }                                                                                                      \
     goto testedUlong;
 #define KEST_FAST_BINARY(name) KEST_FAST_FORMS(name, SLOT) KEST_FAST_FORMS(name, LITERAL)
+// The forms of every operator the fast ops fold in (SCRIPT_FAST_OPERATORS of them).
+#define KEST_FAST_BINARIES()                                                                                 \
+  KEST_FAST_BINARY(MUL) KEST_FAST_BINARY(DIV) KEST_FAST_BINARY(ADD) KEST_FAST_BINARY(SUB) KEST_FAST_BINARY(EQ) \
+      KEST_FAST_BINARY(NE) KEST_FAST_BINARY(LT) KEST_FAST_BINARY(LE) KEST_FAST_BINARY(GT) KEST_FAST_BINARY(GE) \
+          KEST_FAST_BINARY(AND) KEST_FAST_BINARY(OR) KEST_FAST_BINARY(REM)
 // A loop's step, then its condition's value computed at once by known (an expression giving
 // false when the condition's own handler must decide). A condition that holds after the step
 // takes both moves as one, when the step has them.
@@ -4490,19 +4495,7 @@ resultLeaves:
 
   KEST_FAST_HOST()
   KEST_FAST_FLOATS()
-  KEST_FAST_BINARY(MUL)
-  KEST_FAST_BINARY(DIV)
-  KEST_FAST_BINARY(ADD)
-  KEST_FAST_BINARY(SUB)
-  KEST_FAST_BINARY(EQ)
-  KEST_FAST_BINARY(NE)
-  KEST_FAST_BINARY(LT)
-  KEST_FAST_BINARY(LE)
-  KEST_FAST_BINARY(GT)
-  KEST_FAST_BINARY(GE)
-  KEST_FAST_BINARY(AND)
-  KEST_FAST_BINARY(OR)
-  KEST_FAST_BINARY(REM)
+  KEST_FAST_BINARIES()
   KEST_FAST_STEPS(SLOT)
   KEST_FAST_STEPS(LITERAL)
   KEST_FAST_STEP_VALUE() KEST_FAST_SHORT()
@@ -4525,6 +4518,7 @@ out:
 #undef KEST_FAST_STEP_VALUE
 #undef KEST_FAST_SHORT
 #undef KEST_FAST_SHORT_LABELS
+#undef KEST_FAST_BINARIES
 #undef KEST_FAST_BINARY
 #undef KEST_FAST_FORMS
 #undef KEST_FAST_IS_LITERAL
