@@ -3873,6 +3873,8 @@ Fast_GLOBAL_TEST: {                                                             
     type = SCRIPT_ULONG;                                                                                             \
     value = number;                                                                                                  \
   }                                                                                                                  \
+}                                                                                                                    \
+globalTested:  /* (the value in type and value, its two slots written) */                                            \
   run.m_count += 2;                                                                                                  \
   if (!PlanZero(type, value)) {                                                                                      \
     pc = run.Take(ops[op->next.target].next);                                                                        \
@@ -3881,7 +3883,6 @@ Fast_GLOBAL_TEST: {                                                             
   if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();                                           \
   pc = run.Take(op->leave);                                                                                          \
   KEST_FAST_DISPATCH();                                                                                              \
-}                                                                                                                    \
 Fast_GLOBAL_TEST_OTHER: {                                                                                            \
   /* A GLOBAL_TEST whose global is looked up once and tried as a FLOAT or a string first                             \
      (GlobalTested), leaving at once on a zero of either type; else as GLOBAL_TEST does. */                          \
@@ -3903,14 +3904,7 @@ Fast_GLOBAL_TEST_OTHER: {                                                       
     type = kind;                                                                                                     \
     value = number;                                                                                                  \
   }                                                                                                                  \
-  run.m_count += 2;                                                                                                  \
-  if (!PlanZero(type, value)) {                                                                                      \
-    pc = run.Take(ops[op->next.target].next);                                                                        \
-    KEST_FAST_DISPATCH();                                                                                            \
-  }                                                                                                                  \
-  if (op->leave.target == kNone || !run.Fits(op->leave)) KEST_FAST_NEXT();                                           \
-  pc = run.Take(op->leave);                                                                                          \
-  KEST_FAST_DISPATCH();                                                                                              \
+  goto globalTested;                                                                                                 \
 }                                                                                                                    \
 Fast_GLOBAL_PAIR_TEST: {                                                                                             \
   /* The value of the two globals, tested: on zero the block is left by its move, which must fit                     \

@@ -405,25 +405,30 @@ TEST_F(Host, RebuildingTheRunningInstanceFromInsideARunIsRefused) {
   EXPECT_EQ(ScriptInstanceReset(m_pEngine, m_pInstance, false), 0);
 }
 
+namespace {
+
+// A host function that saves the frames, counts those made (with a table) into the vector its
+// context points to, and answers its argument plus one.
+i32 SaveFramesCountingLive(void* context, ScriptHostCall* call) {
+  u32 size = 0;
+  UTILS_FREE(ScriptSaveFrames(call->engine, call->instance, &size));
+  u32 live = 0;
+  for (u32 i = 0; i < call->instance->frames.count; ++i) live += call->instance->frames[i]->table ? 1 : 0;
+  static_cast<std::vector<u32>*>(context)->push_back(live);
+  ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
+  return SCRIPT_DONE;
+}
+
+}  // namespace
+
 // A host call in a loop of a function (run without its blocks' frames) whose host function
 // saves the frames sees them made, as they stand at the call: the body's, the loop's, its
 // body's and the if block's; the run then goes on to its end. The second call runs from the
 // plans the first built.
 TEST_F(Host, AHostFunctionThatSavesTheFramesSeesThemMade) {
-  struct Saver {
-    static i32 Member(void* context, ScriptHostCall* call) {
-      u32 size = 0;
-      UTILS_FREE(ScriptSaveFrames(call->engine, call->instance, &size));
-      u32 live = 0;
-      for (u32 i = 0; i < call->instance->frames.count; ++i) live += call->instance->frames[i]->table ? 1 : 0;
-      static_cast<std::vector<u32>*>(context)->push_back(live);
-      ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
-      return SCRIPT_DONE;
-    }
-  };
   std::vector<u32> live;
   ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "save", ScriptCallManagerFunction,
-                                       ScriptTypes(SCRIPT_TYPE_ULONG), &live, Saver::Member, 0), 0);
+                                       ScriptTypes(SCRIPT_TYPE_ULONG), &live, SaveFramesCountingLive, 0), 0);
   Load("function f(n) { var s = 0; for (var i = 0; i < n; i++) { s = s + i; if (i == 2) { s = save(s); } }"
        " return s; }");
   for (u32 run = 0; run < 2; ++run) {
@@ -439,20 +444,9 @@ TEST_F(Host, AHostFunctionThatSavesTheFramesSeesThemMade) {
 // (its body, loop and loop body) and the called function's (body, loop, loop body, if block)
 // made as they stand at the call, and the runs of both go on to their ends.
 TEST_F(Host, ASaveFromACalledFunctionsLoopSeesEveryFrameMade) {
-  struct Saver {
-    static i32 Member(void* context, ScriptHostCall* call) {
-      u32 size = 0;
-      UTILS_FREE(ScriptSaveFrames(call->engine, call->instance, &size));
-      u32 live = 0;
-      for (u32 i = 0; i < call->instance->frames.count; ++i) live += call->instance->frames[i]->table ? 1 : 0;
-      static_cast<std::vector<u32>*>(context)->push_back(live);
-      ScriptSetResultLong(call, ScriptArgLong(call, 0) + 1);
-      return SCRIPT_DONE;
-    }
-  };
   std::vector<u32> live;
   ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "save", ScriptCallManagerFunction,
-                                       ScriptTypes(SCRIPT_TYPE_ULONG), &live, Saver::Member, 0), 0);
+                                       ScriptTypes(SCRIPT_TYPE_ULONG), &live, SaveFramesCountingLive, 0), 0);
   Load("function g(n) { var s = 0; for (var i = 0; i < n; i++) { s = s + 1; if (i == 1) { s = save(s); } }"
        " return s; }\n"
        "function f(n) { var t = 0; for (var k = 0; k < n; k++) { t = t + g(3); } return t; }");
