@@ -11,7 +11,10 @@
 // the host's list, dice from a generator in a global, a ten-way dispatch, a call of six
 // parameters, a bisection in a call, guard clauses, a float clock in a global, a bouncing ball
 // in float locals, a getter of no parameters as a loop's condition, a callee's own digit loop
-// and a greeting joined into a string global. Each pair of rows (Kest_<row>, Lua_<row>) runs
+// and a greeting joined into a string global. Later: duels of blows from a function of
+// three, a clock ticked by nested ifs, an integer root found by a halving recursion of three
+// parameters, savings grown by a float call, a game's frames updating timers and spawning
+// through a nested call on globals. Each pair of rows (Kest_<row>, Lua_<row>) runs
 // the same work, checked by its answer first; compare their times.
 #include <benchmark/benchmark.h>
 
@@ -2149,6 +2152,181 @@ function greetings(n)
     }
     return good;
 }
+
+// Two fighters trade blows until one falls; a blow's damage comes from a function of three.
+function attack(power, armor, roll)
+{
+    var damage = power - armor;
+    if (roll == 0)
+    {
+        damage = damage * 2;
+    }
+    if (damage < 1)
+    {
+        damage = 1;
+    }
+    return damage;
+}
+
+function duels(n)
+{
+    var wins = 0;
+    for (var d = 0; d < n; d++)
+    {
+        var hero = 20;
+        var foe = 25 + (d - ((d / 10) * 10));
+        var turn = 0;
+        while (hero > 0 && foe > 0)
+        {
+            var hit = attack(7, 3, turn - ((turn / 4) * 4));
+            if (hit >= foe)
+            {
+                foe = 0;
+            }
+            else
+            {
+                foe = foe - hit;
+                hit = attack(6, 4, turn - ((turn / 5) * 5));
+                if (hit >= hero)
+                {
+                    hero = 0;
+                }
+                else
+                {
+                    hero = hero - hit;
+                }
+            }
+            turn++;
+        }
+        if (hero > 0)
+        {
+            wins++;
+        }
+    }
+    return wins;
+}
+
+// A wallClock ticked second by second.
+function wallClock(n)
+{
+    var sec = 0;
+    var min = 0;
+    var hour = 0;
+    var days = 0;
+    for (var i = 0; i < n; i++)
+    {
+        sec++;
+        if (sec == 60)
+        {
+            sec = 0;
+            min++;
+            if (min == 60)
+            {
+                min = 0;
+                hour++;
+                if (hour == 24)
+                {
+                    hour = 0;
+                    days++;
+                }
+            }
+        }
+    }
+    return (days * 100000) + (hour * 1000) + (min * 10) + sec;
+}
+
+// The integer square root found by a recursive halving of three parameters.
+function findRoot(target, lo, hi)
+{
+    if (lo >= hi)
+    {
+        return lo;
+    }
+    var mid = (lo + hi) / 2;
+    if ((mid * mid) < target)
+    {
+        return halve(target, mid + 1, hi);
+    }
+    return halve(target, lo, mid);
+}
+
+function halve(target, lo, hi)
+{
+    return findRoot(target, lo, hi);
+}
+
+function intRoots(n)
+{
+    var s = 0;
+    for (var i = 1; i <= n; i++)
+    {
+        s = s + findRoot(i, 0, i);
+    }
+    return s;
+}
+
+// Savings doubled by yearly interest, the interest a function of two floats.
+function interest(balance, rate)
+{
+    return balance * rate;
+}
+
+function savings(n)
+{
+    var years = 0;
+    for (var i = 0; i < n; i++)
+    {
+        var balance = 100.0;
+        var rate = 0.05;
+        while (balance < 200.0)
+        {
+            balance = balance + interest(balance, rate);
+            years++;
+        }
+    }
+    return years;
+}
+
+// A game's frames: every frame updates the timers, now and then something spawns.
+var frame = 0;
+var lastSpawn = 0;
+var spawned = 0;
+var monsters = 0;
+
+function spawn()
+{
+    spawned++;
+    monsters = monsters + 1;
+    return monsters;
+}
+
+function update()
+{
+    frame++;
+    if ((frame - lastSpawn) >= 30)
+    {
+        spawn();
+        lastSpawn = frame;
+    }
+    if (monsters > 5)
+    {
+        monsters = monsters - 2;
+    }
+    return frame;
+}
+
+function spawns(n)
+{
+    frame = 0;
+    lastSpawn = 0;
+    spawned = 0;
+    monsters = 0;
+    for (var i = 0; i < n; i++)
+    {
+        update();
+    }
+    return spawned + monsters;
+}
 )";
 
 // Lua as its users write it: local functions, '%' and '//', direct recursion.
@@ -3519,6 +3697,92 @@ local function greetings(n)
   end
   return good
 end
+local function attack(power, armor, roll)
+  local damage = power - armor
+  if roll == 0 then damage = damage * 2 end
+  if damage < 1 then damage = 1 end
+  return damage
+end
+local function duels(n)
+  local wins = 0
+  for d = 0, n - 1 do
+    local hero, foe, turn = 20, 25 + d % 10, 0
+    while hero > 0 and foe > 0 do
+      local hit = attack(7, 3, turn % 4)
+      if hit >= foe then
+        foe = 0
+      else
+        foe = foe - hit
+        hit = attack(6, 4, turn % 5)
+        if hit >= hero then hero = 0 else hero = hero - hit end
+      end
+      turn = turn + 1
+    end
+    if hero > 0 then wins = wins + 1 end
+  end
+  return wins
+end
+local function wallClock(n)
+  local sec, min, hour, days = 0, 0, 0, 0
+  for i = 0, n - 1 do
+    sec = sec + 1
+    if sec == 60 then
+      sec = 0
+      min = min + 1
+      if min == 60 then
+        min = 0
+        hour = hour + 1
+        if hour == 24 then hour = 0; days = days + 1 end
+      end
+    end
+  end
+  return days * 100000 + hour * 1000 + min * 10 + sec
+end
+local halve
+local function findRoot(target, lo, hi)
+  if lo >= hi then return lo end
+  local mid = (lo + hi) // 2
+  if mid * mid < target then return halve(target, mid + 1, hi) end
+  return halve(target, lo, mid)
+end
+halve = function(target, lo, hi) return findRoot(target, lo, hi) end
+local function intRoots(n)
+  local s = 0
+  for i = 1, n do s = s + findRoot(i, 0, i) end
+  return s
+end
+local function interest(balance, rate) return balance * rate end
+local function savings(n)
+  local years = 0
+  for i = 0, n - 1 do
+    local balance, rate = 100.0, 0.05
+    while balance < 200.0 do
+      balance = balance + interest(balance, rate)
+      years = years + 1
+    end
+  end
+  return years
+end
+local frame, lastSpawn, spawned, monsters = 0, 0, 0, 0
+local function spawn()
+  spawned = spawned + 1
+  monsters = monsters + 1
+  return monsters
+end
+local function update()
+  frame = frame + 1
+  if frame - lastSpawn >= 30 then
+    spawn()
+    lastSpawn = frame
+  end
+  if monsters > 5 then monsters = monsters - 2 end
+  return frame
+end
+local function spawns(n)
+  frame, lastSpawn, spawned, monsters = 0, 0, 0, 0
+  for i = 0, n - 1 do update() end
+  return spawned + monsters
+end
 entries = {
   bubbleSort = bubbleSort, sieve = sieve, matrixIndex = matrixIndex, life = life, labels = labels,
   roomCodes = roomCodes, binaryMatches = binaryMatches, fizzCount = fizzCount, hanoi = hanoi,
@@ -3532,7 +3796,8 @@ entries = {
   ticTacToe = ticTacToe, events = events, triangle = triangle, matchSlots = matchSlots,
   clicks = clicks, queueSim = queueSim, shop = shop, moods = moods, roots = roots,
   kindScores = kindScores, guards = guards, timer = timer, bounce = bounce, restock = restock,
-  digits = digits, greetings = greetings,
+  digits = digits, greetings = greetings, duels = duels, wallClock = wallClock,
+  intRoots = intRoots, savings = savings, spawns = spawns,
 }
 )";
 
@@ -3572,6 +3837,9 @@ constexpr Row kRows[] = {
     {"GuardClauses5", "guards", 200000},      {"FloatTimer", "timer", 300000},
     {"BouncingBall", "bounce", 300000},       {"StockGetter", "restock", 20000},
     {"DigitSums", "digits", 100000},          {"GreetingJoin", "greetings", 50000},
+    {"Duels", "duels", 5000},                 {"WallClock", "wallClock", 1000000},
+    {"RootHalving3Params", "intRoots", 30000}, {"SavingsFloatCalls", "savings", 20000},
+    {"SpawnTicks", "spawns", 300000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = script_lua::RegisterRows<Kest, Lua>(kRows);
