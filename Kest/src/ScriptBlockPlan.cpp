@@ -2648,10 +2648,14 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   return MovesWithin(plan->fast.items, n);
 }
 
-// Whether every fast op of n is one on numbers, a move, a declaration, a pop, a return or one
-// the fast run hands back before doing anything (NONE); none a call, a host call, a global's, a
-// string literal's or an instruction the handlers' code does in the fast run: a slot it writes
-// then takes a number, or a copy of what another slot holds.
+// Whether every fast op of n is one on numbers, a move, a declaration, a pop, a return, a script
+// call of values that are numbers or copies of slots (not CALL_STRINGS, which may push a string
+// literal's copy), its result taken by RESULT (through a reference too), or one the fast run
+// hands back before doing anything (NONE); none a host call, a global's, a string literal's, a
+// DISCARD (which may assign what a reference leads to) or an instruction the handlers' code does
+// in the fast run: a slot it writes then takes a number, or a copy of what another slot holds.
+// (A script call the fast run makes puts only numbers in its slots: its callee's return, ended
+// at once or not, writes a plain number, and any other hands the run back.)
 bool KeepsNumbers(const ScriptFastOp* ops, u32 n) {
   for (u32 k = 0; k < n; ++k) {
     const u8 code = ops[k].code;
@@ -2662,7 +2666,9 @@ bool KeepsNumbers(const ScriptFastOp* ops, u32 n) {
       case SCRIPT_FAST_NONE: case SCRIPT_FAST_MOVE: case SCRIPT_FAST_DECLARE: case SCRIPT_FAST_POP:
       case SCRIPT_FAST_SET: case SCRIPT_FAST_PUSH: case SCRIPT_FAST_TEST: case SCRIPT_FAST_SET_COPY:
       case SCRIPT_FAST_PUSH_COPY: case SCRIPT_FAST_RETURN: case SCRIPT_FAST_LEAVEZERO:
-      case SCRIPT_FAST_STEP_VALUE: case SCRIPT_FAST_TEST_CONDITION:
+      case SCRIPT_FAST_STEP_VALUE: case SCRIPT_FAST_TEST_CONDITION: case SCRIPT_FAST_SLOTS:
+      case SCRIPT_FAST_CALL: case SCRIPT_FAST_CALL_VALUES: case SCRIPT_FAST_CALL_ENTER: case SCRIPT_FAST_RESULT:
+      case SCRIPT_FAST_REFERENCE:
         break;
       default:
         if (!numbers) return false;

@@ -2200,6 +2200,12 @@ struct FlatLevel {
   level.lent = lent;
 }
 
+// Whether the level's table holds no string: its call's values were pushed as numbers
+// (kPushedNumbers) and its plan keeps numbers, so that its statements pop by count.
+[[gnu::always_inline]] inline bool HoldsNumbers(const FlatLevel& level) {
+  return level.borrowed == kPushedNumbers && level.flat->keepsNumbers;
+}
+
 // The caller's call slots lent to the level of the call it made (bit i: call slot i), in its
 // table (its count as the switch into the call left it).
 [[gnu::always_inline]] inline ScriptValue* LentSlots(const FlatLevel& caller) {
@@ -4456,10 +4462,11 @@ returned:
       run.m_count = calls->level[level].flat->keepsNumbers ? 0 : PoppedCount(run.m_slots, run.m_count, run.m_count);
       pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
       op = &ops[pc];
-      if (!(op->oper & SCRIPT_CALL_POPS_PUSHED)) goto switchedBack;
+      if (!(op->oper & SCRIPT_CALL_POPS_PUSHED) && !HoldsNumbers(calls->level[level])) goto switchedBack;
+    poppedByCount:
       if (op->keeps) {
         if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves;
-      } else if (run.Fits(ops[op->next.target].next)) {
+      } else if ((op->oper & SCRIPT_CALL_REFERRED) && run.Fits(ops[op->next.target].next)) {
         pc = op->next.target;
         op = &ops[pc];
         byCount = true;
@@ -4473,6 +4480,7 @@ returned:
   run.m_count = PoppedCount(run.m_slots, run.m_count, run.m_count);
   pc = SwitchBack(run, *calls, --level, &table, &ops, &records, &variables);
   op = &ops[pc];
+  if (HoldsNumbers(calls->level[level])) goto poppedByCount;
 switchedBack:
   if (op->keeps) {
     if (ResultAfterReturn<false>(run, ops, records, &op)) goto resultLeaves;

@@ -71,6 +71,18 @@ const Program kPrograms[] = {
      " n = n * 100 + three(x, y); } return n; }"
      " function f() { var n = 0; for (var k = 0; k < 3; k++) { n = n + t(); } return n; }",
      3 * 122201},
+    // A function that makes calls, called in a loop: its callees' results taken into its
+    // temporaries and variables, and into a global through its reference.
+    {"calls inside a called function, their results combined",
+     "function k(a, b) { if (a > b) return a - b; return b - a; }"
+     " function g(a, b) { var u = k(a, b); u = u + k(b, 3); return u * 2; }"
+     " function f() { var s = 0; for (var i = 0; i < 6; i++) { s = s + g(i, 2); } return s; }",
+     30},
+    {"a called function's callee result assigned to a global",
+     "var gv = 0; function k(x) { return x * 2; }"
+     " function g(x) { gv = k(x); var b = k(x + 1); return b; }"
+     " function f() { var s = 0; for (var i = 0; i < 5; i++) { s = s + g(i) + gv; } return s; }",
+     50},
     {"a parameter changed by its function",
      "function grow(s, t) { s = s + t; if (s == \"abcd\") return 1; return 0; }"
      " function f() { var a = \"ab\"; var n = grow(a, \"cd\") * 10 + grow(a, \"cd\"); if (a == \"ab\") n = n + 100;"
