@@ -694,6 +694,10 @@ struct ScriptGlobalRun {
   u8 valuePlace[SCRIPT_RUN_LEFT_MAX];
   u8 indexLeft[SCRIPT_RUN_LEFT_MAX];
   u8 indexPlace[SCRIPT_RUN_LEFT_MAX];
+  // For the run by its trace, whose slots read are kept by load: the loads of globals (the
+  // first in loads) and the load of each place written.
+  u8 globalLoads;
+  u8 writeLoads[SCRIPT_RUN_PLACES_MAX];
   ScriptValue initial[SCRIPT_RUN_PLACES_MAX];
   ScriptValue pushed[SCRIPT_RUN_LEFT_MAX];
   // The globals' indices as their declarations found them, for as long as the instance's

@@ -3509,6 +3509,87 @@ constexpr u8 kRetraces = 4;
   return zero;
 }
 
+// What RunTraced answers when it cannot take the run (nothing done).
+constexpr i32 kRunUntraced = -2;
+
+// A global run's slots read for its trace, kept by load (at) with their values (v): a global's
+// from the instance's list read once, a place below checked against the slots before it.
+// False when one is not the plain slot of the type the trace was made for, or holds a constant
+// (RunPlacesRead then reads them as it does).
+[[gnu::always_inline]] inline bool RunTracedLoads(ScriptValue* slots, u32 count, const FlatLevel& level,
+                                                  const ScriptGlobalRun& r, ScriptValue** at, u32* v) {
+  const ScriptArray<ScriptValue>& globals = level.function->instance->globals.slots;
+  ScriptValue* const items = globals.items;
+  const u32 globalCount = globals.count;
+  u32 l = 0;
+  for (; l < r.globalLoads; ++l) {
+    // (GlobalSlotOf; a global's type read is plain when it is the trace's.)
+    const ScriptVariable* top = r.cacheTop[r.loads[l]];
+    if (top->cacheIndex >= globalCount) return false;
+    ScriptValue* slot = &items[top->cacheIndex];
+    if (slot->variable != top || slot->type != r.assumed[l] || top->constType) return false;
+    at[l] = slot;
+    v[l] = slot->value;
+  }
+  for (; l < r.loadCount; ++l) {
+    const u32 position = r.places[r.loads[l]].position;
+    ScriptValue* slot = position < count ? RunPlaceSlot(slots, count, position, level) : nullptr;
+    if (!slot) return false;
+    for (u32 q = 0; q < l; ++q) {
+      if (at[q] == slot) return false;
+    }
+    const ScriptVariable* variable = slot->variable;
+    if ((variable && variable->constType) || slot->type != r.assumed[l]) return false;
+    at[l] = slot;
+    v[l] = slot->value;
+  }
+  return true;
+}
+
+// A global run done by its trace straight from its places' slots, as RunPlacesRead and RunTrace
+// do it, without the values' copies between them; kRunUntraced when it is not done so.
+[[gnu::always_inline]] inline i32 RunTraced(ScriptValue* slots, u32* count, const FlatLevel& level,
+                                            ScriptGlobalRun& r, const ScriptPlanFused* records,
+                                            ScriptVariable* const* variables, bool nextFits, bool leaveFits,
+                                            bool drop) {
+  const u32* index = r.globalCount ? RunGlobalIndices(level.function, r, variables) : r.cacheIndex;
+  ScriptValue* at[SCRIPT_RUN_PLACES_MAX];
+  u32 v[SCRIPT_RUN_PLACES_MAX + SCRIPT_RUN_STEPS_MAX];
+  if (!index || !RunTracedLoads(slots, *count, level, r, at, v)) return kRunUntraced;
+  for (u32 c = r.loadCount; c < r.constEnd; ++c) v[c] = r.constants[c];
+  for (u32 t = 0; t < r.traceCount; ++t) {
+    const ScriptRunTraced& step = r.trace[t];
+    if (step.fused != kNone) {
+      u8 type;
+      if (!FusedValue(slots, records[step.fused], &type, &v[step.dst]) || type != step.type) return kRunUntraced;
+    } else if (step.ta == SCRIPT_ULONG && step.tb == SCRIPT_ULONG) {
+      if (!ScriptUlongOperation(step.op, v[step.a], v[step.b], &v[step.dst])) return kRunUntraced;
+    } else {
+      ScriptValue left{step.ta, v[step.a], nullptr, nullptr};
+      if (!FastOperate(step.op, &left, step.tb, v[step.b]) || left.type != step.type) return kRunUntraced;
+      v[step.dst] = left.value;
+    }
+  }
+  // (A constant's slot is never taken here: the condition's is a number.)
+  const i32 zero = r.test != SCRIPT_RUN_NO_TEST && PlanZero(r.testType, v[r.testId]) ? 1 : 0;
+  if (!(zero ? leaveFits : nextFits)) return -1;
+  for (u32 w = 0; w < r.writeCount; ++w) {
+    ScriptValue* slot = at[r.writeLoads[w]];
+    slot->type = r.writeTypes[w];
+    slot->value = v[r.writeIds[w]];
+  }
+  if (drop) {
+    *count = r.base;
+    return zero;
+  }
+  ScriptValue* pushed = RunLeft(slots, r, r.traced, index);
+  for (u32 i = 0; i < r.valueCount; ++i) {
+    if (r.valueIds[i] != 0xFF) pushed[r.valueLeft[i]].value = v[r.valueIds[i]];
+  }
+  *count = r.base + r.leftCount;
+  return zero;
+}
+
 // A GLOBALS_RUN (ScriptGlobalRun) done: its places read, its steps computed (by its trace when
 // it has one for the types read, else as they are, making the trace on the first run), then (its
 // move fitting: nextFits, or leaveFits when its condition is false) the places it wrote written
@@ -3522,9 +3603,12 @@ constexpr u8 kRetraces = 4;
   ScriptValue values[SCRIPT_RUN_PLACES_MAX];
   ScriptValue* where[SCRIPT_RUN_PLACES_MAX];
   const u32* index;
-  if (*count != r.base || room < r.peak || !RunPlacesRead(slots, *count, level, r, variables, values, where, &index)) {
-    return -1;
+  if (*count != r.base || room < r.peak) return -1;
+  if (r.typed == 1) {
+    const i32 done = RunTraced(slots, count, level, r, records, variables, nextFits, leaveFits, drop);
+    if (done != kRunUntraced) return done;
   }
+  if (!RunPlacesRead(slots, *count, level, r, variables, values, where, &index)) return -1;
   if (r.typed == 1) {
     const i32 done = RunTrace(slots, count, r, records, values, where, index, nextFits, leaveFits, drop);
     if (done >= 0) return done;
