@@ -3534,8 +3534,10 @@ constexpr i32 kRunUntraced = -2;
   for (; l < r.loadCount; ++l) {
     const u32 position = r.places[r.loads[l]].position;
     ScriptValue* slot = position < count ? RunPlaceSlot(slots, count, position, level) : nullptr;
-    if (!slot) return false;
-    for (u32 q = 0; q < l; ++q) {
+    // (Only a slot among the globals' may be a global's: the others are checked against the
+    // places below before it.)
+    if (!slot || (slot >= items && slot < items + globalCount)) return false;
+    for (u32 q = r.globalLoads; q < l; ++q) {
       if (at[q] == slot) return false;
     }
     const ScriptVariable* variable = slot->variable;
