@@ -3309,6 +3309,7 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
   if (r.cacheVariables == top.items && r.cacheCount == top.count) return r.cacheIndex;
   u32* index = r.cacheIndex;
   r.cacheVariables = nullptr;
+  r.slotsFound = nullptr;
   for (u32 g = 0; g < r.globalCount; ++g) {
     const u32 p = r.globalPlaces[g];
     u32 at;
@@ -3512,22 +3513,37 @@ constexpr u8 kRetraces = 4;
 // What RunTraced answers when it cannot take the run (nothing done).
 constexpr i32 kRunUntraced = -2;
 
+// The slots of a global run's loads of globals (ScriptGlobalRun::loadSlots) found in the
+// instance's globals list (items, count) where GlobalSlotOf looks; false when one is not there
+// or its variable holds a constant (RunPlacesRead then reads it).
+[[gnu::noinline]] bool FindRunSlots(ScriptGlobalRun& r, ScriptValue* items, u32 count) {
+  r.slotsFound = nullptr;
+  for (u32 l = 0; l < r.globalLoads; ++l) {
+    const ScriptVariable* top = r.cacheTop[r.loads[l]];
+    if (top->constType || top->cacheIndex >= count) return false;
+    r.loadSlots[l] = &items[top->cacheIndex];
+    r.loadTops[l] = top;
+  }
+  r.slotsFound = items;
+  r.slotsCount = count;
+  return true;
+}
+
 // A global run's slots read for its trace, kept by load (at) with their values (v): a global's
 // from the instance's list read once, a place below checked against the slots before it.
 // False when one is not the plain slot of the type the trace was made for, or holds a constant
 // (RunPlacesRead then reads them as it does).
 [[gnu::always_inline]] inline bool RunTracedLoads(ScriptValue* slots, u32 count, const FlatLevel& level,
-                                                  const ScriptGlobalRun& r, ScriptValue** at, u32* v) {
+                                                  ScriptGlobalRun& r, ScriptValue** at, u32* v) {
   const ScriptArray<ScriptValue>& globals = level.function->instance->globals.slots;
   ScriptValue* const items = globals.items;
   const u32 globalCount = globals.count;
+  if ((r.slotsFound != items || r.slotsCount != globalCount) && !FindRunSlots(r, items, globalCount)) return false;
   u32 l = 0;
   for (; l < r.globalLoads; ++l) {
-    // (GlobalSlotOf; a global's type read is plain when it is the trace's.)
-    const ScriptVariable* top = r.cacheTop[r.loads[l]];
-    if (top->cacheIndex >= globalCount) return false;
-    ScriptValue* slot = &items[top->cacheIndex];
-    if (slot->variable != top || slot->type != r.assumed[l] || top->constType) return false;
+    // (As GlobalSlotOf finds it; a global's type read is plain when it is the trace's.)
+    ScriptValue* slot = r.loadSlots[l];
+    if (slot->type != r.assumed[l] || slot->variable != r.loadTops[l]) return false;
     at[l] = slot;
     v[l] = slot->value;
   }
