@@ -3538,7 +3538,10 @@ constexpr i32 kRunUntraced = -2;
   const ScriptArray<ScriptValue>& globals = level.function->instance->globals.slots;
   ScriptValue* const items = globals.items;
   const u32 globalCount = globals.count;
-  if ((r.slotsFound != items || r.slotsCount != globalCount) && !FindRunSlots(r, items, globalCount)) return false;
+  // (Found again too when not found yet: an empty list's storage is null.)
+  if ((!r.slotsFound || r.slotsFound != items || r.slotsCount != globalCount) && !FindRunSlots(r, items, globalCount)) {
+    return false;
+  }
   u32 l = 0;
   for (; l < r.globalLoads; ++l) {
     // (As GlobalSlotOf finds it; a global's type read is plain when it is the trace's.)
