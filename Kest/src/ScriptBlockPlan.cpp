@@ -2233,6 +2233,12 @@ void DecodeGlobalRun(const ScriptFunctionRecord* function, ScriptGlobalRun* r) {
     for (u8 p = 0; p < r->placeCount; ++p) {
       if (r->places[p].kind == kind) r->loads[r->loadCount++] = p;
     }
+    if (kind == SCRIPT_PLACE_GLOBAL) r->globalLoads = r->loadCount;
+  }
+  for (u8 l = 0; l < r->loadCount; ++l) {
+    for (u8 w = 0; w < r->writeCount; ++w) {
+      if (r->writes[w] == r->loads[l]) r->writeLoads[w] = l;
+    }
   }
   for (u8 i = 0; i < r->leftCount; ++i) {
     const ScriptRunLeft& left = r->left[i];

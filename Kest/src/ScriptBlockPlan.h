@@ -694,6 +694,10 @@ struct ScriptGlobalRun {
   u8 valuePlace[SCRIPT_RUN_LEFT_MAX];
   u8 indexLeft[SCRIPT_RUN_LEFT_MAX];
   u8 indexPlace[SCRIPT_RUN_LEFT_MAX];
+  // For the run by its trace, whose slots read are kept by load: the loads of globals (the
+  // first in loads) and the load of each place written.
+  u8 globalLoads;
+  u8 writeLoads[SCRIPT_RUN_PLACES_MAX];
   ScriptValue initial[SCRIPT_RUN_PLACES_MAX];
   ScriptValue pushed[SCRIPT_RUN_LEFT_MAX];
   // The globals' indices as their declarations found them, for as long as the instance's
@@ -703,6 +707,13 @@ struct ScriptGlobalRun {
   u32 cacheCount;
   u32 cacheIndex[SCRIPT_RUN_PLACES_MAX];
   const ScriptVariable* cacheTop[SCRIPT_RUN_PLACES_MAX];  // the top-level variable at each index
+  // The slots of the globals' loads (globalLoads) in the instance's globals list, for as long as
+  // that list's storage and count are those found (slotsFound, slotsCount; null: not found) and
+  // the globals' indices are the ones above; each read only while it holds its variable.
+  const void* slotsFound;
+  u32 slotsCount;
+  ScriptValue* loadSlots[SCRIPT_RUN_PLACES_MAX];
+  const ScriptVariable* loadTops[SCRIPT_RUN_PLACES_MAX];
   // Its trace: the steps for the types of the places read that its first run found (typed: 0
   // not made yet, 1 made, 2 none), each value a number of known type held by its id (the places
   // read first, in loads' order, then the literals' constants, then each step's result), the

@@ -3315,6 +3315,7 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
   if (r.cacheVariables == top.items && r.cacheCount == top.count) return r.cacheIndex;
   u32* index = r.cacheIndex;
   r.cacheVariables = nullptr;
+  r.slotsFound = nullptr;
   for (u32 g = 0; g < r.globalCount; ++g) {
     const u32 p = r.globalPlaces[g];
     u32 at;
@@ -3515,6 +3516,107 @@ constexpr u8 kRetraces = 4;
   return zero;
 }
 
+// What RunTraced answers when it cannot take the run (nothing done).
+constexpr i32 kRunUntraced = -2;
+
+// The slots of a global run's loads of globals (ScriptGlobalRun::loadSlots) found in the
+// instance's globals list (items, count) where GlobalSlotOf looks; false when one is not there
+// or its variable holds a constant (RunPlacesRead then reads it).
+[[gnu::noinline]] bool FindRunSlots(ScriptGlobalRun& r, ScriptValue* items, u32 count) {
+  r.slotsFound = nullptr;
+  for (u32 l = 0; l < r.globalLoads; ++l) {
+    const ScriptVariable* top = r.cacheTop[r.loads[l]];
+    if (top->constType || top->cacheIndex >= count) return false;
+    r.loadSlots[l] = &items[top->cacheIndex];
+    r.loadTops[l] = top;
+  }
+  r.slotsFound = items;
+  r.slotsCount = count;
+  return true;
+}
+
+// A global run's slots read for its trace, kept by load (at) with their values (v): a global's
+// from the instance's list read once, a place below checked against the slots before it.
+// False when one is not the plain slot of the type the trace was made for, or holds a constant
+// (RunPlacesRead then reads them as it does).
+[[gnu::always_inline]] inline bool RunTracedLoads(ScriptValue* slots, u32 count, const FlatLevel& level,
+                                                  ScriptGlobalRun& r, ScriptValue** at, u32* v) {
+  const ScriptArray<ScriptValue>& globals = level.function->instance->globals.slots;
+  ScriptValue* const items = globals.items;
+  const u32 globalCount = globals.count;
+  // (Found again too when not found yet: an empty list's storage is null.)
+  if ((!r.slotsFound || r.slotsFound != items || r.slotsCount != globalCount) && !FindRunSlots(r, items, globalCount)) {
+    return false;
+  }
+  u32 l = 0;
+  for (; l < r.globalLoads; ++l) {
+    // (As GlobalSlotOf finds it; a global's type read is plain when it is the trace's.)
+    ScriptValue* slot = r.loadSlots[l];
+    if (slot->type != r.assumed[l] || slot->variable != r.loadTops[l]) return false;
+    at[l] = slot;
+    v[l] = slot->value;
+  }
+  for (; l < r.loadCount; ++l) {
+    const u32 position = r.places[r.loads[l]].position;
+    ScriptValue* slot = position < count ? RunPlaceSlot(slots, count, position, level) : nullptr;
+    // (Only a slot among the globals' may be a global's: the others are checked against the
+    // places below before it.)
+    if (!slot || (slot >= items && slot < items + globalCount)) return false;
+    for (u32 q = r.globalLoads; q < l; ++q) {
+      if (at[q] == slot) return false;
+    }
+    const ScriptVariable* variable = slot->variable;
+    if ((variable && variable->constType) || slot->type != r.assumed[l]) return false;
+    at[l] = slot;
+    v[l] = slot->value;
+  }
+  return true;
+}
+
+// A global run done by its trace straight from its places' slots, as RunPlacesRead and RunTrace
+// do it, without the values' copies between them; kRunUntraced when it is not done so.
+[[gnu::always_inline]] inline i32 RunTraced(ScriptValue* slots, u32* count, const FlatLevel& level,
+                                            ScriptGlobalRun& r, const ScriptPlanFused* records,
+                                            ScriptVariable* const* variables, bool nextFits, bool leaveFits,
+                                            bool drop) {
+  const u32* index = r.globalCount ? RunGlobalIndices(level.function, r, variables) : r.cacheIndex;
+  ScriptValue* at[SCRIPT_RUN_PLACES_MAX];
+  u32 v[SCRIPT_RUN_PLACES_MAX + SCRIPT_RUN_STEPS_MAX];
+  if (!index || !RunTracedLoads(slots, *count, level, r, at, v)) return kRunUntraced;
+  for (u32 c = r.loadCount; c < r.constEnd; ++c) v[c] = r.constants[c];
+  for (u32 t = 0; t < r.traceCount; ++t) {
+    const ScriptRunTraced& step = r.trace[t];
+    if (step.fused != kNone) {
+      u8 type;
+      if (!FusedValue(slots, records[step.fused], &type, &v[step.dst]) || type != step.type) return kRunUntraced;
+    } else if (step.ta == SCRIPT_ULONG && step.tb == SCRIPT_ULONG) {
+      if (!ScriptUlongOperation(step.op, v[step.a], v[step.b], &v[step.dst])) return kRunUntraced;
+    } else {
+      ScriptValue left{step.ta, v[step.a], nullptr, nullptr};
+      if (!FastOperate(step.op, &left, step.tb, v[step.b]) || left.type != step.type) return kRunUntraced;
+      v[step.dst] = left.value;
+    }
+  }
+  // (A constant's slot is never taken here: the condition's is a number.)
+  const i32 zero = r.test != SCRIPT_RUN_NO_TEST && PlanZero(r.testType, v[r.testId]) ? 1 : 0;
+  if (!(zero ? leaveFits : nextFits)) return -1;
+  for (u32 w = 0; w < r.writeCount; ++w) {
+    ScriptValue* slot = at[r.writeLoads[w]];
+    slot->type = r.writeTypes[w];
+    slot->value = v[r.writeIds[w]];
+  }
+  if (drop) {
+    *count = r.base;
+    return zero;
+  }
+  ScriptValue* pushed = RunLeft(slots, r, r.traced, index);
+  for (u32 i = 0; i < r.valueCount; ++i) {
+    if (r.valueIds[i] != 0xFF) pushed[r.valueLeft[i]].value = v[r.valueIds[i]];
+  }
+  *count = r.base + r.leftCount;
+  return zero;
+}
+
 // A GLOBALS_RUN (ScriptGlobalRun) done: its places read, its steps computed (by its trace when
 // it has one for the types read, else as they are, making the trace on the first run), then (its
 // move fitting: nextFits, or leaveFits when its condition is false) the places it wrote written
@@ -3528,9 +3630,12 @@ constexpr u8 kRetraces = 4;
   ScriptValue values[SCRIPT_RUN_PLACES_MAX];
   ScriptValue* where[SCRIPT_RUN_PLACES_MAX];
   const u32* index;
-  if (*count != r.base || room < r.peak || !RunPlacesRead(slots, *count, level, r, variables, values, where, &index)) {
-    return -1;
+  if (*count != r.base || room < r.peak) return -1;
+  if (r.typed == 1) {
+    const i32 done = RunTraced(slots, count, level, r, records, variables, nextFits, leaveFits, drop);
+    if (done != kRunUntraced) return done;
   }
+  if (!RunPlacesRead(slots, *count, level, r, variables, values, where, &index)) return -1;
   if (r.typed == 1) {
     const i32 done = RunTrace(slots, count, r, records, values, where, index, nextFits, leaveFits, drop);
     if (done >= 0) return done;

@@ -345,6 +345,16 @@ const Program kPrograms[] = {
      " if (big(i, 1, 2) > 3) k = k + 1; if (label == \"many\") k = k + 100; t = t + big(i, 0, 0); }"
      " if (t == \"x01234567891011\") k = k + 1000000; return (s * 1000) + k; }",
      1204917},
+    // A called function's run of statements on globals, first called by the top level, then
+    // taken again for FLOATs after its globals changed type.
+    {"a called function's statements on globals, on ULONGs then on FLOATs",
+     "var r0 = 0; var r1 = 0; var r2 = 0; var r3 = 0;"
+     " function push(v) { r3 = r2; r2 = r1; r1 = r0; r0 = v; return (r0 + r1) + (r2 + r3); }"
+     " var first = push(7);"
+     " function f() { var s = 0; for (var i = 0; i < 6; i++) { s = s + push(i); }"
+     " r0 = 0.5; r1 = 0.5; r2 = 0.5; r3 = 0.5; var x = 0.0; for (var j = 0; j < 3; j++) { x = push(1.5); }"
+     " if (x == 5.0) return (s * 100) + first; return 0; }",
+     5507},
 };
 
 class Programs : public ScriptFixture, public ::testing::WithParamInterface<Program> {};
