@@ -414,26 +414,6 @@ std::string ChildrenWithLeaf(CUtilsChunkCursor* children) {
   return seen;
 }
 
-// As ChildrenWithLeaf, but a child of id 220 with four bytes of data and one leaf of 2200
-// with six (the one inside 22) is first peeked at by those lengths, as a loader peeks at the
-// item it expects next; skip: it is then stepped past, otherwise read again by NextChild.
-std::string ChildrenPeeked(CUtilsChunkCursor* children, bool skip) {
-  std::string seen;
-  for (;;) {
-    if (const u8* data = children->PeekChildWithLeaf(220, 4, 2200, 6); data && skip) {
-      const u8* leaf = data + 4 + UTILS_CHUNK_HEADER_SIZE;
-      seen += "220:" + std::string(data, data + 4) + "[2200:" + std::string(leaf, leaf + 6) + "[]]";
-      children->SkipChild();
-      continue;
-    }
-    CUtilsChunkCursor c;
-    if (!children->NextChild(&c)) return seen;
-    std::string data(c.GetDataLength(), '\0');
-    EXPECT_TRUE(c.Read(data.data(), 1, static_cast<u32>(data.size())));
-    seen += std::to_string(c.GetId()) + ":" + data + "[" + ChildrenPeeked(&c, skip) + "]";
-  }
-}
-
 TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
   const Bytes file = ProfileLikeFile();
   const std::string parent = "20:parent[21:x[]22:yy[220:deep[2200:deeper[]]]23:[]]";
@@ -503,44 +483,6 @@ TEST(UtilsStreamChunk, WalksAndCursorsSeeWhatTheChunksHold) {
     EXPECT_EQ(c220.NextChild(&inside), !shape.leaf);
     EXPECT_TRUE(tree.FinishChecks());
   }
-  // A child is peeked at only with the exact lengths and ids of it and its leaf, and only
-  // while its headers are the next to check (read in place, they were checked already).
-  const struct {
-    u32 id, length, leafId, leafLength;
-    bool walked, peeked;
-  } peeks[] = {{220, 4, 2200, 6, true, true},   {220, 4, 2200, 6, false, false}, {221, 4, 2200, 6, true, false},
-               {220, 3, 2200, 6, true, false},  {220, 5, 2200, 6, true, false},  {220, 4, 2201, 6, true, false},
-               {220, 4, 2200, 5, true, false},  {220, 4, 2200, 7, true, false}};
-  for (const auto& peek : peeks) {
-    SCOPED_TRACE(::testing::Message() << peek.id << " " << peek.length << " " << peek.leafId << " " << peek.leafLength
-                                      << (peek.walked ? " walked" : " in place"));
-    CUtilsStreamChunkTree tree(nullptr, nullptr);
-    CUtilsStreamChunk* top2 =
-        peek.walked ? tree.ReadForWalk(file.data() + UtilsChunkHeaderSize(file.data()),
-                                       UtilsChunkHeaderSize(file.data() + UtilsChunkHeaderSize(file.data())),
-                                       UtilsChunkHeaderSize(file.data()))
-                    : read(tree);
-    ASSERT_NE(top2, nullptr);
-    CUtilsChunkCursor kids, c21, c22, c220;
-    ASSERT_TRUE(top2->GetLoadedChildren(&kids));
-    EXPECT_EQ(kids.PeekChildWithLeaf(peek.id, 1, peek.leafId, peek.leafLength), nullptr);  // 21 has no leaf
-    ASSERT_TRUE(kids.NextChild(&c21));
-    ASSERT_TRUE(kids.NextChild(&c22));
-    const u8* data = c22.PeekChildWithLeaf(peek.id, peek.length, peek.leafId, peek.leafLength);
-    EXPECT_EQ(data != nullptr, peek.peeked);
-    if (data) {
-      EXPECT_EQ(std::string(data, data + 4), "deep");
-      EXPECT_EQ(std::string(data + 4 + UTILS_CHUNK_HEADER_SIZE, data + 4 + UTILS_CHUNK_HEADER_SIZE + 6), "deeper");
-    }
-    // Peeked or not, the walk is still before the child.
-    ASSERT_TRUE(c22.NextChild(&c220));
-    EXPECT_EQ(c220.GetId(), 220u);
-    CUtilsChunkCursor inside, past;
-    EXPECT_TRUE(c220.NextChild(&inside));
-    EXPECT_EQ(inside.GetId(), 2200u);
-    EXPECT_FALSE(c22.NextChild(&past));
-    EXPECT_TRUE(tree.FinishChecks());
-  }
   CUtilsChunkCursor none;
   ASSERT_TRUE(cursors.GetFirst()->GetLoadedChildren(&none));
   CUtilsChunkCursor child;
@@ -591,16 +533,6 @@ TEST(UtilsStreamChunk, ChunksReadForWalksAreCheckedAsChunksReadInPlace) {
        [](CUtilsStreamChunk* top) {
          CUtilsChunkCursor children;
          return top->GetLoadedChildren(&children) ? ChildrenWithLeaf(&children) : std::string();
-       }},
-      {"cursors, a child and its lone leaf peeked at and stepped past",
-       [](CUtilsStreamChunk* top) {
-         CUtilsChunkCursor children;
-         return top->GetLoadedChildren(&children) ? ChildrenPeeked(&children, true) : std::string();
-       }},
-      {"cursors, a child and its lone leaf peeked at, then walked",
-       [](CUtilsStreamChunk* top) {
-         CUtilsChunkCursor children;
-         return top->GetLoadedChildren(&children) ? ChildrenPeeked(&children, false) : std::string();
        }},
       {"cursors, a lone leaf read at once",
        [](CUtilsStreamChunk* top) {

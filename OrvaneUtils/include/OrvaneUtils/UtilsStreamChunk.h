@@ -133,20 +133,6 @@ class CUtilsChunkCursor {
   // (the child's walk is then past it). Otherwise NextChild, with *leaf null.
   [[gnu::always_inline]] inline bool NextChildWithLeaf(CUtilsChunkCursor* child, u32 id, u32 leafId, u32 length,
                                                         const u8** leaf);
-  // The data of the next child when it is, exactly, a chunk of that id with dataLength bytes of
-  // data and one leaf alone (of leafId, with leafLength bytes of data, no children) whose
-  // headers are the next to check: both are checked and recorded as NextChildWithLeaf checks
-  // them, in one compare of every word against what it must be, and the leaf's data lies a
-  // header past the child's data. The walk stays before the child: SkipChild then steps past it,
-  // or NextChild and NextChildWithLeaf give it (its headers counted as checked). Null, with
-  // nothing done, for any other child. A loader that knows the length of its next item's data
-  // (its name's) reads the item this way, without a cursor for it.
-  [[gnu::always_inline]] inline const u8* PeekChildWithLeaf(u32 id, u32 dataLength, u32 leafId, u32 leafLength);
-  // Steps past the child that PeekChildWithLeaf gave.
-  [[gnu::always_inline]] void SkipChild() {
-    m_pLastChild = m_pChildAt;
-    m_pChildAt += UtilsChunkHeaderSize(m_pChildAt);
-  }
   // Asks for the bytes `ahead` bytes past the next child to be brought into the cache, when
   // they lie among the children: a loader whose work on each child is long reads the next
   // ones without waiting for them.
@@ -540,33 +526,6 @@ class CUtilsStreamChunkTree {
     return (p < m_nChecked || p >= m_nCheckEnd) && (q < m_nChecked || q >= m_nCheckEnd) &&
            WithLeafShape(at, end, id, leafId, leafTotal, h, &l);
   }
-  // Whether the header at `at`, the next one to check, of a child at that depth of a chunk
-  // whose children end at end, is exactly that of a chunk at its own position, of that id, with
-  // dataLength bytes of data and one leaf alone after them, itself exactly at its own position,
-  // of leafId, with leafLength bytes of data and no children. Both are then recorded as checked,
-  // as ReachWithLeaf records them (it takes every chunk this takes); false, with nothing done,
-  // for any other header. Every word is known beforehand: one compare of all ten.
-  [[gnu::always_inline]] bool ReachExactWithLeaf(const u8* at, const u8* end, u32 depth, u32 id, u32 dataLength,
-                                                 u32 leafId, u32 leafLength) {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(at);
-    const u64 total = 2 * u64{UTILS_CHUNK_HEADER_SIZE} + dataLength + leafLength;
-    if (p != m_nChecked || p >= m_nCheckEnd || total > static_cast<size_t>(end - at) ||
-        depth + 1 >= UTILS_CHUNK_MAX_DEPTH)
-      return false;
-    // The words two at a time: the position and the top's, the id and the total size.
-    auto pair = [](const u8* word) { return UtilsReadU32(word) | u64{UtilsReadU32(word + 4)} << 32; };
-    const u64 top = u64{m_nCheckOrigin} << 32;
-    const u32 position = m_nCheckBase + static_cast<u32>(p);
-    const u8* const leaf = at + UTILS_CHUNK_HEADER_SIZE + dataLength;
-    const u32 leafPosition = position + UTILS_CHUNK_HEADER_SIZE + dataLength;
-    if (((pair(at) ^ (top | position)) | (pair(at + 8) ^ (total << 32 | id)) | (UtilsReadU32(at + 16) ^ dataLength) |
-         (pair(leaf) ^ (top | leafPosition)) |
-         (pair(leaf + 8) ^ (u64{UTILS_CHUNK_HEADER_SIZE + leafLength} << 32 | leafId)) |
-         (UtilsReadU32(leaf + 16) ^ leafLength)) != 0)
-      return false;
-    m_nChecked = p + total;
-    return true;
-  }
   // Whether the header at `at` (whole before end) says a chunk of that id that fits before end,
   // whose children are one leaf alone, leafTotal bytes long with no children, of leafId: *h and
   // *l then hold both headers' words. Positions are left to the caller.
@@ -726,12 +685,6 @@ bool CUtilsChunkCursor::NextChildWithLeaf(CUtilsChunkCursor* child, u32 id, u32 
   m_pLastChild = at;
   m_pChildAt = at + h.totalSize;
   return true;
-}
-
-const u8* CUtilsChunkCursor::PeekChildWithLeaf(u32 id, u32 dataLength, u32 leafId, u32 leafLength) {
-  const u8* const at = m_pChildAt;
-  if (!m_pTree->ReachExactWithLeaf(at, m_pChildEnd, m_nDepth + 1, id, dataLength, leafId, leafLength)) return nullptr;
-  return at + UTILS_CHUNK_HEADER_SIZE;
 }
 
 bool CUtilsStreamChunkWalk::Reach() {

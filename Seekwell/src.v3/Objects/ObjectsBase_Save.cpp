@@ -1225,9 +1225,6 @@ constexpr u32 kRecordsFetchedAhead = 6;
 // chunk is about four cache lines).
 constexpr u32 kSavedBytesFetchedAhead = 512;
 constexpr u32 kCacheLineBytes = 64;
-// The data bytes of the chunk a save writes for an item, but for its name's characters: the
-// name's length word, its character size, its terminator, the record and the grouped byte.
-constexpr u32 kUsualItemDataBytes = 4 + 1 + 1 + ELEMENT_RECORD_BYTES + 1;
 // The lines of an item's record that a load reads and writes, and its name key.
 [[gnu::always_inline]] inline void PrefetchElementForLoad(const ElementInfo& e, const SavedNameKey* key) {
   const char* const last = reinterpret_cast<const char*>(&e.m_bGrouped);
@@ -1360,37 +1357,18 @@ i32 CObjectsBase::LoadElementsFromProfile(CUtilsStreamChunk* objectChunk) {
   ObjectChildKinds kinds;
   CUtilsChunkCursor items;
   if (plain && objectChunk->GetLoadedChildren(&items)) {
-    for (;;) {
-      // The chunk a save writes for the item listed next has a known length (its name's and the
-      // record's) and holds its modifiers' chunk alone, one byte long: both headers are checked
-      // in one compare, without a cursor, and the item tried straight from the bytes.
-      const bool usual = alone && listed < m_nElementCount;
-      bool tried = false;
-      if (usual) {
-        PrefetchElementsAhead(m_pElements, m_pElementNameKeys, m_nElementCount, listed);
-        items.FetchChildrenAhead(kSavedBytesFetchedAhead);
-        const u32 length = kUsualItemDataBytes + m_pElementNameKeys[listed].m_nLength;
-        if (const u8* data = items.PeekChildWithLeaf(ELEMENT_STATE_CHUNK, length, ELEMENT_MODIFIERS_CHUNK, 1)) {
-          if (asSaved(data, length, data[length + UTILS_CHUNK_HEADER_SIZE])) {
-            items.SkipChild();
-            ++listed;
-            continue;
-          }
-          tried = true;
-        }
-      }
-      // Any other chunk: its header is checked with its lone modifiers' chunk's when it has one.
-      const u8* modifiers = nullptr;
-      CUtilsChunkCursor chunk;
-      if (!items.NextChildWithLeaf(&chunk, ELEMENT_STATE_CHUNK, ELEMENT_MODIFIERS_CHUNK, 1, &modifiers)) break;
+    // Most items hold their modifiers' chunk alone, one byte long: its header is checked with
+    // the item's.
+    const u8* modifiers = nullptr;
+    for (CUtilsChunkCursor chunk;
+         items.NextChildWithLeaf(&chunk, ELEMENT_STATE_CHUNK, ELEMENT_MODIFIERS_CHUNK, 1, &modifiers);) {
       if (chunk.GetId() != ELEMENT_STATE_CHUNK) {
         if (kinds.Repeated(chunk.GetId())) return ERR_INVALID_DATA;
         continue;
       }
-      if (!usual) {
-        PrefetchElementsAhead(m_pElements, nullptr, m_nElementCount, listed);
-        items.FetchChildrenAhead(kSavedBytesFetchedAhead);
-      } else if (!tried && modifiers && asSaved(chunk.GetUnread(), chunk.GetBytesLeft(), *modifiers)) {
+      PrefetchElementsAhead(m_pElements, alone ? m_pElementNameKeys : nullptr, m_nElementCount, listed);
+      items.FetchChildrenAhead(kSavedBytesFetchedAhead);
+      if (modifiers && alone && asSaved(chunk.GetUnread(), chunk.GetBytesLeft(), *modifiers)) {
         ++listed;
         continue;
       }
