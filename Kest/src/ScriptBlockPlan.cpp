@@ -2395,30 +2395,30 @@ void MarkPopsPushed(ScriptBlockPlan* plan, u32 n) {
   }
 }
 
-// A HOST whose values a HOST_VALUES pushes, and whose next op, reached without a move of its
-// own, is a RESULT not through a reference or a DISCARD that pops only slots those pushes made
-// (as MarkPopsPushed finds it for a CALL; a DISCARD's temporary too), is marked (keeps): once the host answered a number,
-// nothing it pushed owns anything, and the run takes that op at once, popping by count.
+// A HOST_VALUES whose HOST's next op, reached without a move of its own, is a RESULT not through
+// a reference or a DISCARD that pops only slots the HOST_VALUES pushes (as MarkPopsPushed finds
+// it for a CALL; a DISCARD's temporary too, which it finds unassigned or a number) is marked
+// (keeps): once the host answered a number, none of those slots owns anything, and the run takes
+// that op at once, popping by count.
 void MarkHostResults(ScriptBlockPlan* plan, u32 n) {
   ScriptFastOp* ops = plan->fast.items;
-  for (u32 i = 0; i < plan->hostPushes.count; ++i) {
-    const ScriptCallPushes& pushes = plan->hostPushes.items[i];
+  for (u32 i = 0; i < n; ++i) {
+    if (ops[i].code != SCRIPT_FAST_HOST_VALUES || ops[i].fused >= plan->hostPushes.count) continue;
+    const ScriptCallPushes& pushes = plan->hostPushes.items[ops[i].fused];
     const u32 k = pushes.call;
-    if (pushes.count == 0 || k + 1 >= n || ops[k].code != SCRIPT_FAST_HOST || ops[k].fused != i ||
-        !PlainTo(ops, k, k + 1)) {
+    if (k + 1 >= n || ops[k].code != SCRIPT_FAST_HOST || ops[k].fused != ops[i].fused || !PlainTo(ops, k, k + 1)) {
       continue;
     }
     const ScriptFastOp& after = ops[k + 1];
     u32 popped = kNone;
     if (after.code == SCRIPT_FAST_DISCARD && after.oper != SCRIPT_DISCARD_NO_VALUES) {
-      // (Its temporary below the call's slots is one the DISCARD finds unassigned or a number.)
       popped = after.a + 1;
     } else if (after.code == SCRIPT_FAST_RESULT && after.fused < plan->fused.count &&
                !plan->fused.items[after.fused].reference) {
       const ScriptPlanFused& result = plan->fused.items[after.fused];
       popped = result.arguments + (result.tail == 0 ? 3 : 1);
     }
-    ops[k].keeps = popped <= pushes.count;
+    ops[i].keeps = popped <= pushes.count;
   }
 }
 

@@ -2240,8 +2240,8 @@ struct FlatCalls {
   FlatLevel level[kFlatCallsMax];
 };
 // A host call met by the fast run at that level, at position pc of its flat plan: answers
-// where the run goes on, with kHostAnswered set when its HOST op keeps and the host answered a
-// number into the slots its HOST_VALUES pushed, none of which then owns anything.
+// where the run goes on, with kHostAnswered set when a site of the common shape answered a
+// number with nothing changed (after a HOST_VALUES, none of the slots it pushed owns anything).
 u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc);
 constexpr u32 kHostAnswered = 0x80000000u;
 
@@ -4175,8 +4175,8 @@ Fast_STRING_COMPARE: {                                                          
 // after it, the call has put the run where they go on, in the function called there too (the
 // entries of the levels are made: none is handed back).
 // (HOST_VALUES: the call's values pushed first, when the table has room for them.)
-// (kHostAnswered: the host answered a number after a HOST_VALUES whose HOST keeps: its next op,
-// a RESULT or DISCARD, is done at once, its pops by count; else the run goes on with it.)
+// (kHostAnswered: the host answered a number into the slots as they were; after a HOST_VALUES
+// that keeps, the op after its HOST, a RESULT or DISCARD, is done at once, its pops by count.)
 #define KEST_FAST_HOST()                                                \
   Fast_HOST_VALUES:                                                     \
   if (run.m_room - run.m_count < op->third) goto out;                   \
@@ -4190,9 +4190,11 @@ Fast_STRING_COMPARE: {                                                          
   }                                                                     \
   if (pc & kHostAnswered) {                                             \
     pc ^= kHostAnswered;                                                \
-    op = &ops[pc - 1];                                                  \
-    if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves; \
-    if (op->code != SCRIPT_FAST_HOST) KEST_FAST_NEXT();                 \
+    if (op->keeps) {                                                    \
+      op = &ops[pc - 1];                                                \
+      if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves; \
+      if (op->code != SCRIPT_FAST_HOST) KEST_FAST_NEXT();               \
+    }                                                                   \
   }                                                                     \
   KEST_FAST_DISPATCH();
 // A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
@@ -5988,8 +5990,7 @@ void PlaceAtHost(ScriptPendingFrames& pending) {
 // frames and HostKeptRun, the fast run goes on after it at once; anything else is taken up as
 // they take it up (SiteHostAnswered).
 template <bool kCalled>
-[[gnu::always_inline]] inline u32 SiteHostCall(FlatCalls* calls, u32 level, u32 pc, const ScriptHostSite& site,
-                                               u32 answered) {
+[[gnu::always_inline]] inline u32 SiteHostCall(FlatCalls* calls, u32 level, u32 pc, const ScriptHostSite& site) {
   Exec& x = *calls->exec;
   ScriptEngine* engine = calls->engine;
   FlatLevel& at = calls->level[level];
@@ -6043,7 +6044,7 @@ template <bool kCalled>
   *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
   onTop->variable = keep;
   calls->hostResumes = true;
-  return (pc + 1) | answered;
+  return (pc + 1) | kHostAnswered;
 }
 
 // A host call met by the fast run at that level, at position pc of its flat plan (at the
@@ -6066,12 +6067,9 @@ template <bool kCalled>
   if (op.fused < flat.hostSites.count) {
     const ScriptHostSite& site = flat.hostSites.items[op.fused];
     // (The values pushed with the call are at least its call slots.)
-    const bool pushed = op.code == SCRIPT_FAST_HOST_VALUES;
     if (site.numbers && site.generation == calls->engine->hostGeneration &&
-        (pushed || at.table->slots.count > site.argc)) {
-      const u32 answered = pushed && flat.fast.items[pc].keeps ? kHostAnswered : 0;
-      return level == 0 ? SiteHostCall<false>(calls, 0, pc, site, answered)
-                        : SiteHostCall<true>(calls, level, pc, site, answered);
+        (op.code == SCRIPT_FAST_HOST_VALUES || at.table->slots.count > site.argc)) {
+      return level == 0 ? SiteHostCall<false>(calls, 0, pc, site) : SiteHostCall<true>(calls, level, pc, site);
     }
   }
   return level == 0 ? OutermostHostCall(calls, pc) : CalledHostCall(calls, level, pc);
