@@ -2068,6 +2068,12 @@ class FlatRun {
     m_room = table->slots.capacity;
     Share(m_counted ? *budget : m_left + m_held);
   }
+  // Reads the count and the stop flag again, as Reload does, after a host call that changed
+  // nothing else.
+  [[gnu::always_inline]] void ReloadAnswered(const ScriptSlotTable* table) {
+    m_count = table->slots.count;
+    if (*m_stop) Share(m_left + m_held);
+  }
   // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks). A move
   // of no steps fits a stopped run too; one refused for its frames alone is the handlers' (which
   // then make them).
@@ -2228,7 +2234,7 @@ struct FlatCalls {
   Run* run;
   Exec* exec;
   u8 hostGo;
-  bool hostResumes;  // the fast run goes on after the host call as it was
+  bool hostResumes;  // the fast run goes on after the host call as it was (unless kHostAnswered)
   // Whether the engine's run budget is set, and its stop flag, as the run started: a host call
   // that changes either hands the run back.
   bool counted;
@@ -4175,27 +4181,31 @@ Fast_STRING_COMPARE: {                                                          
 // after it, the call has put the run where they go on, in the function called there too (the
 // entries of the levels are made: none is handed back).
 // (HOST_VALUES: the call's values pushed first, when the table has room for them.)
-// (kHostAnswered: the host answered a number into the slots as they were; after a HOST_VALUES
-// that keeps, the op after its HOST, a RESULT or DISCARD, is done at once, its pops by count.)
-#define KEST_FAST_HOST()                                                \
-  Fast_HOST_VALUES:                                                     \
-  if (run.m_room - run.m_count < op->third) goto out;                   \
-  Fast_HOST:                                                            \
-  run.Store(table, budget);                                             \
-  pc = FastHostCall(calls, level, pc);                                  \
-  run.Reload(table, budget);                                            \
-  if (!calls->hostResumes) {                                            \
-    level = 0;                                                          \
-    goto out;                                                           \
-  }                                                                     \
-  if (pc & kHostAnswered) {                                             \
-    pc ^= kHostAnswered;                                                \
-    if (op->keeps) {                                                    \
-      op = &ops[pc - 1];                                                \
+// (kHostAnswered: the host answered a number into the slots as they were, the steps as the run
+// stored them: only the count, with the call's slots pushed, and the stop flag are read again.
+// After a HOST_VALUES that keeps, the op after
+// its HOST, a RESULT or DISCARD, is then done at once, its pops by count.)
+#define KEST_FAST_HOST()                                                    \
+  Fast_HOST_VALUES:                                                         \
+  if (run.m_room - run.m_count < op->third) goto out;                       \
+  Fast_HOST:                                                                \
+  run.Store(table, budget);                                                 \
+  pc = FastHostCall(calls, level, pc);                                      \
+  if (pc & kHostAnswered) {                                                 \
+    pc ^= kHostAnswered;                                                    \
+    run.ReloadAnswered(table);                                              \
+    if (op->keeps) {                                                        \
+      op = &ops[pc - 1];                                                    \
       if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves; \
-      if (op->code != SCRIPT_FAST_HOST) KEST_FAST_NEXT();               \
-    }                                                                   \
-  }                                                                     \
+      if (op->code != SCRIPT_FAST_HOST) KEST_FAST_NEXT();                   \
+    }                                                                       \
+    KEST_FAST_DISPATCH();                                                   \
+  }                                                                         \
+  run.Reload(table, budget);                                                \
+  if (!calls->hostResumes) {                                                \
+    level = 0;                                                              \
+    goto out;                                                               \
+  }                                                                         \
   KEST_FAST_DISPATCH();
 // A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
 // steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
@@ -5987,8 +5997,8 @@ void PlaceAtHost(ScriptPendingFrames& pending) {
 // makes it, the host seeing the frame FlatHostCallHere (kCalled: CalledHostCall) shows it, the
 // run put there only when something makes the frames or the call does not simply finish
 // (PlaceAtHost). When the member answered a number into the table as it was, nothing made the
-// frames and HostKeptRun, the fast run goes on after it at once; anything else is taken up as
-// they take it up (SiteHostAnswered).
+// frames and HostKeptRun, the fast run goes on after it at once (kHostAnswered); anything else
+// is taken up as they take it up (SiteHostAnswered).
 template <bool kCalled>
 [[gnu::always_inline]] inline u32 SiteHostCall(FlatCalls* calls, u32 level, u32 pc, const ScriptHostSite& site) {
   Exec& x = *calls->exec;
@@ -6043,7 +6053,6 @@ template <bool kCalled>
   if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
   *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
   onTop->variable = keep;
-  calls->hostResumes = true;
   return (pc + 1) | kHostAnswered;
 }
 
