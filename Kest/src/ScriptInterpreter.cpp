@@ -5066,13 +5066,10 @@ template <bool kMapped>
 
 // The values of a host call pushed with it (HOST_VALUES: the plan's hostPushes at the op's
 // fused), computed and pushed in one pass on the slots of the run's table (with room for them)
-// as their pushes compute them: answers the position of the HOST op after them, or, when a
-// value is not a number its push makes without the handlers, of the first value not pushed (the
-// first, a literal, always is), from which the run goes on one push after the other.
-[[gnu::always_inline]] inline u32 PushHostValues(const ScriptBlockPlan& flat, const ScriptFastOp& op,
+// as their pushes compute them: answers how many were pushed, all n of them unless a value is
+// not a number its push makes without the handlers (the first, a literal, always is).
+[[gnu::always_inline]] inline u32 PushHostValues(const ScriptBlockPlan& flat, const ScriptCallPushes& pushes, u32 n,
                                                  ScriptArray<ScriptValue>& slots) {
-  const ScriptCallPushes& pushes = flat.hostPushes.items[op.fused];
-  const u32 n = pushes.count;
   ScriptValue* top = slots.items + slots.count;
   u32 i = 0;
   // (Each literal's fields read before its slot is written, the count held: the byte of a
@@ -5090,7 +5087,7 @@ template <bool kMapped>
   while (i < n && PlainCallValue(slots.items, pushes.values[i], &top[i])) ++i;
   if (i < n) i = PushCallValues(slots.items, top, pushes.values, i, n, flat.fused.items);
   slots.count += i;
-  return i == n ? pushes.call : ValueAt(pushes, i);
+  return i;
 }
 
 // A string slot's copy pushed with its call, into out (its variable set), as its push makes it
@@ -6066,12 +6063,17 @@ template <bool kCalled>
   // (A HOST_VALUES has its HOST op's fields.)
   const ScriptFastOp& op = flat.fast.items[pc];
   if (op.code == SCRIPT_FAST_HOST_VALUES) {
-    const u32 next = PushHostValues(flat, op, at.table->slots);
-    if (next != flat.hostPushes.items[op.fused].call) {
+    // (The record's words read before the slots are written.)
+    const ScriptCallPushes& pushes = flat.hostPushes.items[op.fused];
+    const u32 n = pushes.count;
+    const u32 call = pushes.call;
+    const u32 pushed = PushHostValues(flat, pushes, n, at.table->slots);
+    if (pushed != n) {
+      // (The run goes on one push after the other from the first value not pushed.)
       calls->hostResumes = true;
-      return next;
+      return ValueAt(pushes, pushed);
     }
-    pc = next;
+    pc = call;
   }
   if (op.fused < flat.hostSites.count) {
     const ScriptHostSite& site = flat.hostSites.items[op.fused];
