@@ -3038,7 +3038,7 @@ template <u8 kType>
 // type) takes: the call's values, the result and the temporary popped; false (nothing done) for
 // anything else. In code compiled before a call popped the slot a global read in a value left
 // among its own, the pops leave the temporary, which then holds the result. kByCount: the slots
-// popped own nothing (PopOwned).
+// popped above the temporary own nothing (PopOwned).
 template <bool kByCount = false>
 [[gnu::always_inline]] inline bool FastDiscard(ScriptValue* slots, u32* count, const ScriptFastOp& op) {
   const u32 temp = op.target;
@@ -3049,6 +3049,8 @@ template <bool kByCount = false>
     return false;
   }
   if (*count != temp + 2 + op.a) [[unlikely]] {
+    // (By count only when the pops take the temporary itself, whose slot is checked above.)
+    if (kByCount) return false;
     slots[temp].type = type;
     slots[temp].value = value;
   }
