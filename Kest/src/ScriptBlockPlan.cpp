@@ -2401,6 +2401,33 @@ void MarkPopsPushed(ScriptBlockPlan* plan, u32 n) {
   }
 }
 
+// A HOST_VALUES whose HOST's next op, reached without a move of its own, is a RESULT not through
+// a reference or a DISCARD that pops only slots the HOST_VALUES pushes (as MarkPopsPushed finds
+// it for a CALL; a DISCARD's temporary too, which it finds unassigned or a number) is marked
+// (keeps): once the host answered a number, none of those slots owns anything, and the run takes
+// that op at once, popping by count.
+void MarkHostResults(ScriptBlockPlan* plan, u32 n) {
+  ScriptFastOp* ops = plan->fast.items;
+  for (u32 i = 0; i < n; ++i) {
+    if (ops[i].code != SCRIPT_FAST_HOST_VALUES || ops[i].fused >= plan->hostPushes.count) continue;
+    const ScriptCallPushes& pushes = plan->hostPushes.items[ops[i].fused];
+    const u32 k = pushes.call;
+    if (k + 1 >= n || ops[k].code != SCRIPT_FAST_HOST || ops[k].fused != ops[i].fused || !PlainTo(ops, k, k + 1)) {
+      continue;
+    }
+    const ScriptFastOp& after = ops[k + 1];
+    u32 popped = kNone;
+    if (after.code == SCRIPT_FAST_DISCARD && after.oper != SCRIPT_DISCARD_NO_VALUES) {
+      popped = after.a + 1;
+    } else if (after.code == SCRIPT_FAST_RESULT && after.fused < plan->fused.count &&
+               !plan->fused.items[after.fused].reference) {
+      const ScriptPlanFused& result = plan->fused.items[after.fused];
+      popped = result.arguments + (result.tail == 0 ? 3 : 1);
+    }
+    ops[i].keeps = popped <= pushes.count;
+  }
+}
+
 // The declarations, references and plain pushes just before the values a CALL_VALUES or a
 // CALL_STRINGS at k pushes (the statement's temporaries) made by it too
 // (ScriptCallPushes::before), the op it took the place of given back: as many as the call's
@@ -2650,6 +2677,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   raw.Free();
   if (!fused || !PushBeforeCalls(function, plan, n)) return false;
   MarkPopsPushed(plan, n);
+  MarkHostResults(plan, n);
   plan->fast.items[n] = ScriptFastOp{SCRIPT_FAST_NONE, false, false, 0, 0, kNone, kNone, {0, kNone, n}, {0, kNone, kNone}};
   return MovesWithin(plan->fast.items, n);
 }

@@ -445,7 +445,8 @@ struct ScriptFastOp {
                         // GLOBAL_VALUE, GLOBAL_TEST: the operand fused is a slot; CALL: its next
                         // op is its RESULT or DISCARD, which the callee's return goes on to at once;
                         // RETURN: its value is slot b's number ("return x;"); ASSIGN: b is a
-                        // temporary the next op pops
+                        // temporary the next op pops; HOST_VALUES: the op after its HOST
+                        // takes the host's number at once (MarkHostResults)
   bool enter;           // the fast run is worth entering here (it goes on for a while)
   u32 a;                // see the codes
   u32 b;

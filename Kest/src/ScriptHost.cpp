@@ -384,13 +384,6 @@ i32 ScriptCallManagerFunction(ScriptEngine* engine, ScriptInstance* instance, Sc
                                   result);
 }
 
-void ScriptSetResultLong(ScriptHostCall* call, u32 value) {
-  // (Only a string result holds anything to release.)
-  if (call->result.type == SCRIPT_STRING) ScriptReleaseValue(&call->result);
-  call->result.type = SCRIPT_ULONG;
-  call->result.value = value;
-}
-
 void ScriptSetResultFloat(ScriptHostCall* call, f32 value) {
   ScriptReleaseValue(&call->result);
   call->result.type = SCRIPT_FLOAT;

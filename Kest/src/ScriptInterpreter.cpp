@@ -2068,6 +2068,12 @@ class FlatRun {
     m_room = table->slots.capacity;
     Share(m_counted ? *budget : m_left + m_held);
   }
+  // Reads the count and the stop flag again, as Reload does, after a host call that changed
+  // nothing else.
+  [[gnu::always_inline]] void ReloadAnswered(const ScriptSlotTable* table) {
+    m_count = table->slots.count;
+    if (*m_stop) Share(m_left + m_held);
+  }
   // Whether the move may be taken now (as MoveFits, which also makes the frames it lacks). A move
   // of no steps fits a stopped run too; one refused for its frames alone is the handlers' (which
   // then make them).
@@ -2234,7 +2240,7 @@ struct FlatCalls {
   Run* run;
   Exec* exec;
   u8 hostGo;
-  bool hostResumes;  // the fast run goes on after the host call as it was
+  bool hostResumes;  // the fast run goes on after the host call as it was (unless kHostAnswered)
   // Whether the engine's run budget is set, and its stop flag, as the run started: a host call
   // that changes either hands the run back.
   bool counted;
@@ -2246,8 +2252,10 @@ struct FlatCalls {
   FlatLevel level[kFlatCallsMax];
 };
 // A host call met by the fast run at that level, at position pc of its flat plan: answers
-// where the run goes on.
+// where the run goes on, with kHostAnswered set when a site of the common shape answered a
+// number with nothing changed (after a HOST_VALUES, none of the slots it pushed owns anything).
 u32 FastHostCall(FlatCalls* calls, u32 level, u32 pc);
+constexpr u32 kHostAnswered = 0x80000000u;
 
 // The innermost filled level returns: its scratch frame is left as a released frame is (as the
 // host call that filled it would have left it).
@@ -3036,7 +3044,7 @@ template <u8 kType>
 // type) takes: the call's values, the result and the temporary popped; false (nothing done) for
 // anything else. In code compiled before a call popped the slot a global read in a value left
 // among its own, the pops leave the temporary, which then holds the result. kByCount: the slots
-// popped own nothing (PopOwned).
+// popped above the temporary own nothing (PopOwned).
 template <bool kByCount = false>
 [[gnu::always_inline]] inline bool FastDiscard(ScriptValue* slots, u32* count, const ScriptFastOp& op) {
   const u32 temp = op.target;
@@ -3047,6 +3055,8 @@ template <bool kByCount = false>
     return false;
   }
   if (*count != temp + 2 + op.a) [[unlikely]] {
+    // (By count only when the pops take the temporary itself, whose slot is checked above.)
+    if (kByCount) return false;
     slots[temp].type = type;
     slots[temp].value = value;
   }
@@ -4284,17 +4294,31 @@ Fast_STRING_COMPARE: {                                                          
 // after it, the call has put the run where they go on, in the function called there too (the
 // entries of the levels are made: none is handed back).
 // (HOST_VALUES: the call's values pushed first, when the table has room for them.)
-#define KEST_FAST_HOST()                              \
-  Fast_HOST_VALUES:                                   \
-  if (run.m_room - run.m_count < op->third) goto out; \
-  Fast_HOST:                                          \
-  run.Store(table, budget);                           \
-  pc = FastHostCall(calls, level, pc);                \
-  run.Reload(table, budget);                          \
-  if (!calls->hostResumes) {                          \
-    level = 0;                                        \
-    goto out;                                         \
-  }                                                   \
+// (kHostAnswered: the host answered a number into the slots as they were, the steps as the run
+// stored them: only the count, with the call's slots pushed, and the stop flag are read again.
+// After a HOST_VALUES that keeps, the op after
+// its HOST, a RESULT or DISCARD, is then done at once, its pops by count.)
+#define KEST_FAST_HOST()                                                    \
+  Fast_HOST_VALUES:                                                         \
+  if (run.m_room - run.m_count < op->third) goto out;                       \
+  Fast_HOST:                                                                \
+  run.Store(table, budget);                                                 \
+  pc = FastHostCall(calls, level, pc);                                      \
+  if (pc & kHostAnswered) {                                                 \
+    pc ^= kHostAnswered;                                                    \
+    run.ReloadAnswered(table);                                              \
+    if (op->keeps) {                                                        \
+      op = &ops[pc - 1];                                                    \
+      if (ResultAfterReturn<true>(run, ops, records, &op)) goto resultLeaves; \
+      if (op->code != SCRIPT_FAST_HOST) KEST_FAST_NEXT();                   \
+    }                                                                       \
+    KEST_FAST_DISPATCH();                                                   \
+  }                                                                         \
+  run.Reload(table, budget);                                                \
+  if (!calls->hostResumes) {                                                \
+    level = 0;                                                              \
+    goto out;                                                               \
+  }                                                                         \
   KEST_FAST_DISPATCH();
 // A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
 // steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
@@ -5157,13 +5181,10 @@ template <bool kMapped>
 
 // The values of a host call pushed with it (HOST_VALUES: the plan's hostPushes at the op's
 // fused), computed and pushed in one pass on the slots of the run's table (with room for them)
-// as their pushes compute them: answers the position of the HOST op after them, or, when a
-// value is not a number its push makes without the handlers, of the first value not pushed (the
-// first, a literal, always is), from which the run goes on one push after the other.
-[[gnu::always_inline]] inline u32 PushHostValues(const ScriptBlockPlan& flat, const ScriptFastOp& op,
+// as their pushes compute them: answers how many were pushed, all n of them unless a value is
+// not a number its push makes without the handlers (the first, a literal, always is).
+[[gnu::always_inline]] inline u32 PushHostValues(const ScriptBlockPlan& flat, const ScriptCallPushes& pushes, u32 n,
                                                  ScriptArray<ScriptValue>& slots) {
-  const ScriptCallPushes& pushes = flat.hostPushes.items[op.fused];
-  const u32 n = pushes.count;
   ScriptValue* top = slots.items + slots.count;
   u32 i = 0;
   // (Each literal's fields read before its slot is written, the count held: the byte of a
@@ -5181,7 +5202,7 @@ template <bool kMapped>
   while (i < n && PlainCallValue(slots.items, pushes.values[i], &top[i])) ++i;
   if (i < n) i = PushCallValues(slots.items, top, pushes.values, i, n, flat.fused.items);
   slots.count += i;
-  return i == n ? pushes.call : ValueAt(pushes, i);
+  return i;
 }
 
 // A string slot's copy pushed with its call, into out (its variable set), as its push makes it
@@ -6088,8 +6109,8 @@ void PlaceAtHost(ScriptPendingFrames& pending) {
 // makes it, the host seeing the frame FlatHostCallHere (kCalled: CalledHostCall) shows it, the
 // run put there only when something makes the frames or the call does not simply finish
 // (PlaceAtHost). When the member answered a number into the table as it was, nothing made the
-// frames and HostKeptRun, the fast run goes on after it at once; anything else is taken up as
-// they take it up (SiteHostAnswered).
+// frames and HostKeptRun, the fast run goes on after it at once (kHostAnswered); anything else
+// is taken up as they take it up (SiteHostAnswered).
 template <bool kCalled>
 [[gnu::always_inline]] inline u32 SiteHostCall(FlatCalls* calls, u32 level, u32 pc, const ScriptHostSite& site) {
   Exec& x = *calls->exec;
@@ -6144,8 +6165,7 @@ template <bool kCalled>
   if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
   *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
   onTop->variable = keep;
-  calls->hostResumes = true;
-  return pc + 1;
+  return (pc + 1) | kHostAnswered;
 }
 
 // A host call met by the fast run at that level, at position pc of its flat plan (at the
@@ -6158,12 +6178,17 @@ template <bool kCalled>
   // (A HOST_VALUES has its HOST op's fields.)
   const ScriptFastOp& op = flat.fast.items[pc];
   if (op.code == SCRIPT_FAST_HOST_VALUES) {
-    const u32 next = PushHostValues(flat, op, at.table->slots);
-    if (next != flat.hostPushes.items[op.fused].call) {
+    // (The record's words read before the slots are written.)
+    const ScriptCallPushes& pushes = flat.hostPushes.items[op.fused];
+    const u32 n = pushes.count;
+    const u32 call = pushes.call;
+    const u32 pushed = PushHostValues(flat, pushes, n, at.table->slots);
+    if (pushed != n) {
+      // (The run goes on one push after the other from the first value not pushed.)
       calls->hostResumes = true;
-      return next;
+      return ValueAt(pushes, pushed);
     }
-    pc = next;
+    pc = call;
   }
   if (op.fused < flat.hostSites.count) {
     const ScriptHostSite& site = flat.hostSites.items[op.fused];

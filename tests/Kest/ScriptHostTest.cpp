@@ -259,6 +259,70 @@ TEST_F(Host, LoopCallsHandOverEachKindOfArgument) {
   }
 }
 
+// The statement after a host call takes its number (an assignment, an operator, a test, a loop's
+// condition, a part of a condition, a dropped result, a FLOAT target, a FLOAT answer, and no
+// answer, which the script sees as 1) as it takes the same script function's result, in a loop
+// of the function called from outside and of one that a loop calls.
+TEST_F(Host, EachStatementTakesAHostsNumberAsAScriptCallsResult) {
+  struct Answers {
+    // a modulo 3; nothing when a is 5 modulo 7.
+    static i32 Cell(void*, ScriptHostCall* call) {
+      const u32 a = ScriptArgLong(call, 0);
+      if (a % 7 != 5) ScriptSetResultLong(call, a % 3);
+      return SCRIPT_DONE;
+    }
+    static i32 Half(void*, ScriptHostCall* call) {
+      ScriptSetResultFloat(call, static_cast<f32>(ScriptArgLong(call, 0)) * 0.5f);
+      return SCRIPT_DONE;
+    }
+  };
+  const u32 u = ScriptTypes(SCRIPT_TYPE_ULONG);
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "cell", ScriptCallObjectFunction, u, nullptr,
+                                       Answers::Cell, 0), 0);
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "half", ScriptCallManagerFunction, u, nullptr,
+                                       Answers::Half, 0), 0);
+  const char* const kStatements[] = {"var r = C(i); t = t + r;",
+                                     "t = t + C(i);",
+                                     "t = (t * 3) - C(i + 2);",
+                                     "if (C(i) == 2) { t = t + 5; }",
+                                     "if (C(i) != 1) { t = t + 5; } else { t = t + 1; }",
+                                     "var j = i; while (C(j) != 0) { j++; } t = t + j;",
+                                     "if ((C(i) == 1) && (C(i + 1) == 2)) { t = t + 7; }",
+                                     "C(i); t = t + 1;",
+                                     "x = C(i); if (x > 0.5) { t = t + 1; }",
+                                     "x = H(i); if (x > 3.0) { t = t + 1; }"};
+  // (A budget, so that a condition taken wrongly fails instead of looping for ever.)
+  m_pEngine->runBudget = 1000000;
+  for (const char* statement : kStatements) {
+    u32 totals[2][2] = {};
+    for (u32 script = 0; script < 2; ++script) {
+      // (C and H name the host functions, or the script's, which answer alike.)
+      std::string body;
+      for (const char* c = statement; *c; ++c) {
+        if ((*c == 'C' || *c == 'H') && c[1] == '(') {
+          body += std::string(script ? "s" : "") + (*c == 'C' ? "cell" : "half");
+        } else {
+          body += *c;
+        }
+      }
+      Load("export var total = 0;\n"
+           "function scell(a) { if ((a - ((a / 7) * 7)) == 5) { return 1; } return a - ((a / 3) * 3); }\n"
+           "function shalf(a) { return (a + 0.0) * 0.5; }\n"
+           "function inner() { var t = 0; var x = 0.5;\n"
+           "  for (var i = 0; i < 40; i++) { " + body + " }\n"
+           "  total = t; return 0; }\n"
+           "function outer() { var n = 0; for (var k = 0; k < 2; k++) { n = n + inner(); } return n; }");
+      for (u32 entry = 0; entry < 2; ++entry) {
+        ASSERT_EQ(Call(entry ? "outer" : "inner"), 0) << body << ": " << Error();
+        totals[script][entry] = GlobalLong("total");
+      }
+    }
+    EXPECT_EQ(totals[0][0], totals[1][0]) << statement;
+    EXPECT_EQ(totals[0][1], totals[1][1]) << statement;
+  }
+  m_pEngine->runBudget = 0;
+}
+
 // A host function registered again while a loop calls it (by another host function the loop
 // calls, at the outermost run and in a called function): the loop's later calls reach what the
 // new registration names, with the arguments its type word takes.

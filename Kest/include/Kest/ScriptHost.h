@@ -98,7 +98,14 @@ i32 ScriptCallManagerFunction(ScriptEngine* engine, ScriptInstance* instance, Sc
                               ScriptHostMember member, u32 extra, ScriptValue* result);
 
 // Result of a host call. The string is copied; false when memory runs out.
-void ScriptSetResultLong(ScriptHostCall* call, u32 value);
+void ScriptReleaseValue(ScriptValue* value);
+// (In line: the answer most host functions give, once per call; only a string result holds
+// anything to release.)
+inline void ScriptSetResultLong(ScriptHostCall* call, u32 value) {
+  if (call->result.type == SCRIPT_STRING) ScriptReleaseValue(&call->result);
+  call->result.type = SCRIPT_ULONG;
+  call->result.value = value;
+}
 void ScriptSetResultFloat(ScriptHostCall* call, f32 value);
 bool ScriptSetResultString(ScriptHostCall* call, const char* text);
 
