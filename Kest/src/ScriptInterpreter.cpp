@@ -3757,6 +3757,21 @@ template <bool kLiteral>
   if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
   return shape & SCRIPT_SHORT_Z_FIRST ? ScriptUlongOperation(op.oper2, z, v, value) : ScriptUlongOperation(op.oper2, v, z, value);
 }
+// The value of a FROM_LITERAL form: its literal, then slot b applied by its operator, on numbers
+// of either type as the steps apply it (PlanCombine); false when the slot holds anything else or
+// the steps would fail.
+[[gnu::always_inline]] inline bool FromLiteralValue(const ScriptValue* slots, const ScriptFastOp& op, u8* type,
+                                                    u32* value) {
+  const ScriptValue& right = slots[op.b];
+  if (right.type == SCRIPT_FLOAT && (op.shape & SCRIPT_LITERAL_AS_FLOAT)) {
+    *type = SCRIPT_FLOAT;
+    return FloatOperation(op.oper, op.third, right.value, value);
+  }
+  if (right.type != SCRIPT_ULONG && right.type != SCRIPT_FLOAT) return false;
+  *type = op.oper2;
+  *value = op.a;
+  return PlanCombine(op.oper, type, value, right.type, right.value);
+}
 // The FLOAT of a SHORT form of the shape SCRIPT_SHORT_Z_FLOAT (its two ULONG operands' value, the
 // FLOAT literal applied to it as the steps for either type apply it), in the low word, with
 // bit 32 set; 0 when the steps would fail. Out of line, so that the forms on ULONGs stay lean.
@@ -3799,11 +3814,16 @@ template <bool kLiteral>
 }
 
 // Whether a SHORT form whose ULONG value failed is likely one on FLOATs, worth its FLOAT form
-// first: decoded for FLOATs (its operands all slots), its first one holding a FLOAT. (A SET of
-// operands of both types goes to the fused record's steps at once, PlanSetMixed.)
+// (code, the form of its decoded steps for FLOATs): decoded for FLOATs (its operands all slots),
+// its first one holding a FLOAT. The op at pc of the level's plan then becomes that form, which
+// its later runs take first: its slots most likely hold FLOATs from then on, and the form goes
+// to the fused record's steps when they do not. (A SET of operands of both types goes to those
+// steps at once, PlanSetMixed.)
 [[gnu::always_inline]] inline bool ShortFloats(const ScriptValue* slots, const ScriptFastOp& op,
-                                               const ScriptPlanFused& fused) {
-  return fused.floatCount != 0 && slots[op.a].type == SCRIPT_FLOAT;
+                                               const ScriptPlanFused& fused, FlatLevel& level, u32 pc, u8 code) {
+  if (fused.floatCount == 0 || slots[op.a].type != SCRIPT_FLOAT) return false;
+  level.flat->fast.items[pc].code = code;
+  return true;
 }
 
 // The handlers of RunFlat's codes with an operator folded in. The values of two operands,
@@ -4107,7 +4127,10 @@ Fast_STRING_COMPARE: {                                                          
   Fast_SET_SHORT : {                                                                                         \
     ScriptValue& target = run.m_slots[op->target];                                                           \
     if (target.type > SCRIPT_ULONG || !run.Fits(op->next) || !ShortValue(run.m_slots, *op, &value)) {        \
-      if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_SET_FLOAT;                             \
+      if (ShortFloats(run.m_slots, *op, records[op->fused], calls->level[level], pc,                         \
+                      SCRIPT_FAST_SET_FLOAT)) {                                                              \
+        goto Fast_SET_FLOAT;                                                                                 \
+      }                                                                                                      \
       if (!run.Fits(op->next) || !PlanSetMixed(run.m_slots, records[op->fused])) goto out;                   \
       KEST_FAST_NEXT();                                                                                      \
     }                                                                                                        \
@@ -4120,7 +4143,10 @@ Fast_STRING_COMPARE: {                                                          
       type = SCRIPT_ULONG;                                                                                   \
       goto pushed;                                                                                           \
     }                                                                                                        \
-    if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_PUSH_FLOAT;                              \
+    if (ShortFloats(run.m_slots, *op, records[op->fused], calls->level[level], pc,                           \
+                    SCRIPT_FAST_PUSH_FLOAT)) {                                                               \
+      goto Fast_PUSH_FLOAT;                                                                                  \
+    }                                                                                                        \
     goto Fast_PUSH;                                                                                          \
   Fast_SET_MIXED : {                                                                                         \
     ScriptValue& target = run.m_slots[op->target];                                                           \
@@ -4159,7 +4185,10 @@ Fast_STRING_COMPARE: {                                                          
     goto pushed;                                                                                             \
   Fast_TEST_SHORT:                                                                                           \
     if (ShortValue(run.m_slots, *op, &value)) goto testedUlong;                                              \
-    if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_TEST_FLOAT;                              \
+    if (ShortFloats(run.m_slots, *op, records[op->fused], calls->level[level], pc,                           \
+                    SCRIPT_FAST_TEST_FLOAT)) {                                                               \
+      goto Fast_TEST_FLOAT;                                                                                  \
+    }                                                                                                        \
     goto Fast_TEST;                                                                                          \
     KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ShortValue(run.m_slots, ops[op->next.target], &value)))      \
   Fast_SET_DECLARED:                                                                                         \
@@ -4187,7 +4216,7 @@ Fast_STRING_COMPARE: {                                                          
   KEST_FAST_DISPATCH();
 // A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
 // steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
-// pushed or tested.
+// pushed or tested; and the FROM_LITERAL forms on numbers of either type.
 #define KEST_FAST_FLOATS()                                                                                   \
   Fast_SET_FLOAT:                                                                                            \
     if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
@@ -4206,6 +4235,19 @@ Fast_STRING_COMPARE: {                                                          
     target.value = value;                                                                                    \
     KEST_FAST_NEXT();                                                                                        \
   }                                                                                                          \
+  Fast_SET_FROM_LITERAL : {                                                                                  \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    if (!FromLiteralValue(run.m_slots, *op, &type, &value) ||                                                \
+        (target.type != type && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) {                     \
+      goto Fast_SET;                                                                                         \
+    }                                                                                                        \
+    target.type = type;                                                                                      \
+    target.value = value;                                                                                    \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_FROM_LITERAL:                                                                                    \
+    if (!FromLiteralValue(run.m_slots, *op, &type, &value)) goto Fast_PUSH;                                  \
+    goto pushed;                                                                                             \
   Fast_PUSH_FLOAT:                                                                                           \
     if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
       goto Fast_PUSH;                                                                                        \
@@ -4278,8 +4320,8 @@ Fast_STRING_COMPARE: {                                                          
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
       KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES,
       &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION, &&Fast_CALL_ENTER, &&Fast_GLOBAL_PAIR_TEST,
-      &&Fast_GLOBAL_TEST_OTHER};
-  static_assert(SCRIPT_FAST_CODES == 62 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_GLOBAL_TEST_OTHER, &&Fast_SET_FROM_LITERAL, &&Fast_PUSH_FROM_LITERAL};
+  static_assert(SCRIPT_FAST_CODES == 64 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
