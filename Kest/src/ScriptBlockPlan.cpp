@@ -1410,6 +1410,17 @@ void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u
                              (mixed ? SCRIPT_SHORT_Z_FLOAT : 0));
 }
 
+// A FLOAT form of a literal by an operator FLOATs take (FLOAT_SET_LITERAL, FLOAT_PUSH_LITERAL,
+// FLOAT_TEST_LITERAL) becomes the form of that operator. Made last, as FuseShort.
+void FoldFloatOperator(ScriptFastOp& op) {
+  const u8 code = op.code;
+  const u8 base = code == SCRIPT_FAST_FLOAT_SET_LITERAL    ? SCRIPT_FAST_FLOAT_SET_OPERATOR
+                  : code == SCRIPT_FAST_FLOAT_PUSH_LITERAL ? SCRIPT_FAST_FLOAT_PUSH_OPERATOR
+                  : code == SCRIPT_FAST_FLOAT_TEST_LITERAL ? SCRIPT_FAST_FLOAT_TEST_OPERATOR
+                                                           : 0;
+  if (base != 0 && op.oper >= OP_MUL && op.oper <= OP_GE) op.code = static_cast<u8>(base + op.oper - OP_MUL);
+}
+
 // Whether the op at k is one of a statement's steps that the fast run takes as it comes: no
 // move but to the next op.
 bool PlainStep(const ScriptFastOp* ops, u32 k, u8 code) {
@@ -2658,6 +2669,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) {
     FuseDeclaredSet(function, plan, plan->fast.items, n, k);
     FuseShort(plan->fused, plan->fast.items, k);
+    FoldFloatOperator(plan->fast.items[k]);
     ScriptFastOp& pop = plan->fast.items[k];
     if (k + 1 < n && PlainStep(plan->fast.items, k, SCRIPT_FAST_POP) && plan->fast.items[k + 1].code == SCRIPT_FAST_MOVE) {
       pop.code = SCRIPT_FAST_POP_MOVE;
@@ -2689,7 +2701,7 @@ bool KeepsNumbers(const ScriptFastOp* ops, u32 n) {
     const bool numbers = (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_CALL) ||
                          (code >= SCRIPT_FAST_SET_FLOAT && code <= SCRIPT_FAST_FLOAT_TEST_LITERAL) ||
                          (code >= SCRIPT_FAST_SET_SHORT && code <= SCRIPT_FAST_PUSH_CONSTANT) ||
-                         (code >= SCRIPT_FAST_SET_FROM_LITERAL && code <= SCRIPT_FAST_PUSH_FROM_LITERAL);
+                         (code >= SCRIPT_FAST_SET_FROM_LITERAL && code < SCRIPT_FAST_CODES);
     switch (code) {
       case SCRIPT_FAST_NONE: case SCRIPT_FAST_MOVE: case SCRIPT_FAST_DECLARE: case SCRIPT_FAST_POP:
       case SCRIPT_FAST_SET: case SCRIPT_FAST_PUSH: case SCRIPT_FAST_TEST: case SCRIPT_FAST_SET_COPY:
