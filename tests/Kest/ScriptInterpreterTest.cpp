@@ -202,6 +202,23 @@ const Program kPrograms[] = {
      " k = 10 - k; m = 4 - x; var big = 16777217 + x; if (big == 16777218.0) n = n + 8; } if (x == 0.5) n = n + 1;"
      " if (k == 7) n = n + 2; if (m == 3.5) n = n + 4; return n; }",
      23},
+    // Each operator on a float and a float literal, assigned, pushed and tested.
+    {"float operators with a literal",
+     "function f() { var n = 0; var x = 3.0; var y = 0.0; for (var i = 0; i < 2; i++) { if (x == 3.0) n = n + 1;"
+     " if (x != 3.0) n = n + 2; if (x < 3.0) n = n + 4; if (x <= 3.0) n = n + 8; if (x > 3.0) n = n + 16;"
+     " if (x >= 3.0) n = n + 32; if (x == 4.0) n = n + 64; if (x != 4.0) n = n + 128; if (x < 4.0) n = n + 256;"
+     " if (x <= 4.0) n = n + 512; if (x > 4.0) n = n + 1024; if (x >= 4.0) n = n + 2048; var a = x * 2.0;"
+     " var b = x / 2.0; var c = x + 2.0; var d = x - 2.0; if (a == 6.0) n = n + 1000; if (b == 1.5) n = n + 2000;"
+     " if (c == 5.0) n = n + 4000; if (d == 1.0) n = n + 8000; y = x - 2.0; if (y == 1.0) n = n + 16000;"
+     " y = y * 4.0; if (y == 4.0) n = n + 32000; } return n; }",
+     127874},
+    // Values of slots of both types, a group taken first or kept on the right ("10 - (k * s)").
+    {"slots of both types in one value",
+     "function f() { var n = 0; var scale = 0.5; var total = 0.0; for (var i = 0; i < 4; i++) { var k = i + 1;"
+     " total = total + (k * scale); var d = 10 - (k * scale); var e = scale - (k) + i;"
+     " if (d == (10.0 - (k * 0.5))) n = n + 1; if (e == (0.0 - 0.5)) n = n + 10; } if (total == 5.0) n = n + 100;"
+     " return n; }",
+     144},
     // A value of slots met on FLOATs, then on ULONGs at the same statement.
     {"slots of one statement turn from floats to ULONGs",
      "function f() { var n = 0; for (var i = 0; i < 4; i++) { var a = 2; var b = 4; if (i < 2) { a = 2.5; b = 0.5; }"
