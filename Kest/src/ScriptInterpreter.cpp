@@ -4097,8 +4097,8 @@ Fast_STRING_COMPARE: {                                                          
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 // Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
-// in slots, else its fused record's steps.
-#define KEST_FAST_ELSE_SLOT(form, name) Fast_FLOAT_##form##_SLOT
+// in slots (its operator folded in too), else its fused record's steps.
+#define KEST_FAST_ELSE_SLOT(form, name) Fast_FLOAT_##form##_SLOT_##name
 #define KEST_FAST_ELSE_LITERAL(form, name) Fast_##form
 #define KEST_FAST_FORMS(name, kind)                                                                        \
   Fast_SET_##kind##_##name : {                                                                             \
@@ -4344,10 +4344,26 @@ Fast_STRING_COMPARE: {                                                          
   Fast_FLOAT_TEST_##name:                                                                         \
     if (!FastBinary<OP_##name, true, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_TEST;     \
     goto testedFloat;
+// The FLOAT forms of two slots a form on ULONGs of that operator goes to (KEST_FAST_ELSE_SLOT), as
+// the forms with the operator in oper do them (AND, OR: never on FLOATs; the remainder: as its
+// decoded step on FLOATs computes it).
+#define KEST_FAST_FLOAT_SLOTS(name)                                                               \
+  Fast_FLOAT_SET_SLOT_##name:                                                                     \
+    if (!FastBinary<OP_##name, false, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_SET;     \
+    goto setFloat;                                                                                \
+  Fast_FLOAT_PUSH_SLOT_##name:                                                                    \
+    if (!FastBinary<OP_##name, false, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_PUSH;    \
+    goto pushedFloat;                                                                             \
+  Fast_FLOAT_TEST_SLOT_##name:                                                                    \
+    if (!FastBinary<OP_##name, false, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto testStrings;  \
+    goto testedFloat;
 #define KEST_FAST_FLOAT_BINARIES()                                                                          \
   KEST_FAST_FLOAT_FORMS(MUL) KEST_FAST_FLOAT_FORMS(DIV) KEST_FAST_FLOAT_FORMS(ADD) KEST_FAST_FLOAT_FORMS(SUB) \
       KEST_FAST_FLOAT_FORMS(EQ) KEST_FAST_FLOAT_FORMS(NE) KEST_FAST_FLOAT_FORMS(LT) KEST_FAST_FLOAT_FORMS(LE) \
-          KEST_FAST_FLOAT_FORMS(GT) KEST_FAST_FLOAT_FORMS(GE)
+          KEST_FAST_FLOAT_FORMS(GT) KEST_FAST_FLOAT_FORMS(GE) KEST_FAST_FLOAT_SLOTS(MUL) KEST_FAST_FLOAT_SLOTS(DIV) \
+              KEST_FAST_FLOAT_SLOTS(ADD) KEST_FAST_FLOAT_SLOTS(SUB) KEST_FAST_FLOAT_SLOTS(EQ) KEST_FAST_FLOAT_SLOTS(NE) \
+                  KEST_FAST_FLOAT_SLOTS(LT) KEST_FAST_FLOAT_SLOTS(LE) KEST_FAST_FLOAT_SLOTS(GT) KEST_FAST_FLOAT_SLOTS(GE) \
+                      KEST_FAST_FLOAT_SLOTS(AND) KEST_FAST_FLOAT_SLOTS(OR) KEST_FAST_FLOAT_SLOTS(REM)
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
@@ -4616,6 +4632,7 @@ out:
 #undef KEST_FAST_FLOATS
 #undef KEST_FAST_FLOAT_LABELS
 #undef KEST_FAST_FLOAT_FORMS
+#undef KEST_FAST_FLOAT_SLOTS
 #undef KEST_FAST_FLOAT_BINARIES
 #undef KEST_FAST_ELSE_SLOT
 #undef KEST_FAST_ELSE_LITERAL
