@@ -3771,8 +3771,10 @@ template <bool kLiteral>
                                                     u32* value) {
   const ScriptValue& right = slots[op.b];
   if (right.type == SCRIPT_FLOAT && (op.shape & SCRIPT_LITERAL_AS_FLOAT)) {
+    // (A minus, "0 - x", the most written, without the operator's switch.)
     *type = SCRIPT_FLOAT;
-    return FloatOperation(op.oper, op.third, right.value, value);
+    return op.oper == OP_SUB ? DecodedOperation<SCRIPT_FLOAT>(OP_SUB, op.third, right.value, value)
+                             : FloatOperation(op.oper, op.third, right.value, value);
   }
   if (right.type != SCRIPT_ULONG && right.type != SCRIPT_FLOAT) return false;
   *type = op.oper2;
@@ -3857,9 +3859,9 @@ template <bool kLiteral>
 // its first one holding a FLOAT. The op at pc of the level's plan then becomes that form, which
 // its later runs take first: its slots most likely hold FLOATs from then on, and the form goes
 // to the fused record's steps when they do not. (A SET of operands of both types goes to those
-// steps at once, PlanSetMixed.)
-[[gnu::always_inline]] inline bool ShortFloats(const ScriptValue* slots, const ScriptFastOp& op,
-                                               const ScriptPlanFused& fused, FlatLevel& level, u32 pc, u8 code) {
+// steps at once, PlanSetMixed.) Out of line, so that the forms on ULONGs stay lean.
+[[gnu::noinline]] bool ShortFloats(const ScriptValue* slots, const ScriptFastOp& op, const ScriptPlanFused& fused,
+                                   FlatLevel& level, u32 pc, u8 code) {
   if (fused.floatCount == 0 || slots[op.a].type != SCRIPT_FLOAT) return false;
   level.flat->fast.items[pc].code = code;
   return true;
@@ -4097,8 +4099,13 @@ Fast_STRING_COMPARE: {                                                          
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 // Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
-// in slots (its operator folded in too), else its fused record's steps.
-#define KEST_FAST_ELSE_SLOT(form, name) Fast_FLOAT_##form##_SLOT_##name
+// in slots (a PUSH or TEST with its operator folded in too; a SET by the form with the operator
+// in oper, which keeps the code of the SET forms on ULONGs as lean as it was), else its fused
+// record's steps.
+#define KEST_FAST_ELSE_SLOT(form, name) KEST_FAST_ELSE_##form##_SLOT(name)
+#define KEST_FAST_ELSE_SET_SLOT(name) Fast_FLOAT_SET_SLOT
+#define KEST_FAST_ELSE_PUSH_SLOT(name) Fast_FLOAT_PUSH_SLOT_##name
+#define KEST_FAST_ELSE_TEST_SLOT(name) Fast_FLOAT_TEST_SLOT_##name
 #define KEST_FAST_ELSE_LITERAL(form, name) Fast_##form
 #define KEST_FAST_FORMS(name, kind)                                                                        \
   Fast_SET_##kind##_##name : {                                                                             \
@@ -4344,13 +4351,10 @@ Fast_STRING_COMPARE: {                                                          
   Fast_FLOAT_TEST_##name:                                                                         \
     if (!FastBinary<OP_##name, true, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_TEST;     \
     goto testedFloat;
-// The FLOAT forms of two slots a form on ULONGs of that operator goes to (KEST_FAST_ELSE_SLOT), as
-// the forms with the operator in oper do them (AND, OR: never on FLOATs; the remainder: as its
-// decoded step on FLOATs computes it).
+// The FLOAT forms of two slots a PUSH or TEST on ULONGs of that operator goes to
+// (KEST_FAST_ELSE_SLOT), as the forms with the operator in oper do them (AND, OR: never on
+// FLOATs; the remainder: as its decoded step on FLOATs computes it).
 #define KEST_FAST_FLOAT_SLOTS(name)                                                               \
-  Fast_FLOAT_SET_SLOT_##name:                                                                     \
-    if (!FastBinary<OP_##name, false, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_SET;     \
-    goto setFloat;                                                                                \
   Fast_FLOAT_PUSH_SLOT_##name:                                                                    \
     if (!FastBinary<OP_##name, false, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_PUSH;    \
     goto pushedFloat;                                                                             \
@@ -4635,6 +4639,9 @@ out:
 #undef KEST_FAST_FLOAT_SLOTS
 #undef KEST_FAST_FLOAT_BINARIES
 #undef KEST_FAST_ELSE_SLOT
+#undef KEST_FAST_ELSE_SET_SLOT
+#undef KEST_FAST_ELSE_PUSH_SLOT
+#undef KEST_FAST_ELSE_TEST_SLOT
 #undef KEST_FAST_ELSE_LITERAL
 #undef KEST_FAST_STEPS
 #undef KEST_FAST_STEP
