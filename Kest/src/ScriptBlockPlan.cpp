@@ -6,6 +6,7 @@
 
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
+#include "ScriptNumbers.h"
 
 static void FreePlan(ScriptBlockPlan* plan) {
   if (!plan) return;
@@ -444,29 +445,29 @@ struct Matcher {
 
 namespace {
 
-// Decoded steps "x (op) (group)" become "group", then x applied to it: "group (op) x" when the
-// operator gives the same value either way round, else APPLY_TO, which keeps x on the left. Then
+// Decoded steps "x (op) (group) ..." become "group", then x applied to it: "group (op) x" when
+// the operator gives the same value either way round, else APPLY_TO, which keeps x on the left;
+// the steps after the group follow as they were ("(r + (x / r)) * 0.5": x / r, + r, * 0.5). Then
 // nothing is set aside; the decoded steps run only when every operand is of one type, so no
 // operand's check can tell the order. Answers the new step count.
 u32 SwapGroupFirst(ScriptUlongStep* steps, u32 n) {
-  if (n < 4 || steps[1].code != SCRIPT_ULONG_OPEN || steps[n - 1].code < SCRIPT_ULONG_CLOSE ||
-      steps[n - 1].code >= SCRIPT_ULONG_APPLY_TO_SLOT) {
-    return n;
-  }
-  const u32 op = steps[n - 1].code - SCRIPT_ULONG_CLOSE + OP_MUL;
-  // The OPEN at 1 must be the one the last CLOSE ends.
-  u32 depth = 0;
-  for (u32 i = 1; i + 1 < n; ++i) {
+  if (n < 4 || steps[1].code != SCRIPT_ULONG_OPEN) return n;
+  // The CLOSE that ends the OPEN at 1.
+  u32 depth = 0, close = 0;
+  for (u32 i = 1; i < n && close == 0; ++i) {
     if (steps[i].code == SCRIPT_ULONG_OPEN) ++depth;
-    if (steps[i].code >= SCRIPT_ULONG_CLOSE && --depth == 0) return n;
+    if (steps[i].code >= SCRIPT_ULONG_CLOSE && steps[i].code < SCRIPT_ULONG_APPLY_TO_SLOT && --depth == 0) close = i;
   }
+  if (close == 0) return n;
+  const u32 op = steps[close].code - SCRIPT_ULONG_CLOSE + OP_MUL;
   const bool either = op == OP_MUL || op == OP_ADD || op == OP_EQ || op == OP_NE || op == OP_AND || op == OP_OR;
   const ScriptUlongStep first = steps[0];
   const bool slot = first.code == SCRIPT_ULONG_LOAD_SLOT;
   const u8 apply = either ? (slot ? SCRIPT_ULONG_APPLY_SLOT : SCRIPT_ULONG_APPLY_LITERAL)
                           : (slot ? SCRIPT_ULONG_APPLY_TO_SLOT : SCRIPT_ULONG_APPLY_TO_LITERAL);
-  for (u32 i = 2; i + 1 < n; ++i) steps[i - 2] = steps[i];
-  steps[n - 3] = ScriptUlongStep{static_cast<u8>(apply + op - OP_MUL), first.type, first.arg};
+  for (u32 i = 2; i < close; ++i) steps[i - 2] = steps[i];
+  steps[close - 2] = ScriptUlongStep{static_cast<u8>(apply + op - OP_MUL), first.type, first.arg};
+  for (u32 i = close + 1; i < n; ++i) steps[i - 2] = steps[i];
   return n - 2;
 }
 
@@ -1326,24 +1327,43 @@ bool ShortStep(const ScriptUlongStep& step, u8* oper, bool* literal, bool* first
   return true;
 }
 
+// The FLOAT that, as the left operand of oper against a FLOAT, gives what the number literal of
+// that type and value gives (ScriptNumberArithmetic converts a ULONG on the left as signed for
+// MUL and ADD, unsigned for DIV and SUB); false when there is none exactly (a ULONG compared with
+// a FLOAT fails, and a ULONG past 2^24 may not convert exactly).
+bool LiteralAsFloat(u8 oper, u8 type, u32 value, u32* bits) {
+  if (type == SCRIPT_FLOAT) {
+    *bits = value;
+    return true;
+  }
+  if (type != SCRIPT_ULONG || oper < OP_MUL || oper > OP_SUB) return false;
+  const f64 exact = oper == OP_MUL || oper == OP_ADD ? static_cast<f64>(static_cast<i32>(value)) : static_cast<f64>(value);
+  const f32 single = static_cast<f32>(exact);
+  if (static_cast<f64>(single) != exact) return false;
+  *bits = ScriptFloatBits(single);
+  return true;
+}
+
 // A SET (by OP_ASSIGN), PUSH or TEST whose value is three ULONG steps without parentheses, or
-// two ULONG steps and a FLOAT literal applied to them, becomes its SHORT form, the steps held in
-// the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT); a SET or PUSH of a
-// number literal, its CONSTANT form; a TEST of a condition of comparisons, TEST_CONDITION. Made
+// two ULONG steps and a FLOAT literal applied to them, becomes its SHORT form,
+// the steps held in the op (then a STEP_VALUE whose condition became one becomes a STEP_SHORT);
+// a SET or PUSH of a number literal, its CONSTANT form; of a literal and a slot, the literal
+// first, its FROM_LITERAL form; a TEST of a condition of comparisons, TEST_CONDITION. Made
 // last: the other fusions and the moves see the SET, PUSH and TEST they know.
 void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u32 k) {
   ScriptFastOp& op = ops[k];
   const u8 code = op.code;
-  if ((code != SCRIPT_FAST_SET && code != SCRIPT_FAST_PUSH && code != SCRIPT_FAST_TEST) || op.fused >= records.count) {
-    return;
-  }
+  // (The FLOAT forms: decoded for FLOATs alone, every literal a FLOAT.)
+  const bool set = code == SCRIPT_FAST_SET || code == SCRIPT_FAST_SET_FLOAT;
+  const bool push = code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_FLOAT;
+  const bool test = code == SCRIPT_FAST_TEST || code == SCRIPT_FAST_TEST_FLOAT;
+  if ((!set && !push && !test) || op.fused >= records.count) return;
   const ScriptPlanFused& fused = records.items[op.fused];
   const ScriptUlongStep* steps = fused.ulongs;
   const ScriptPlanStep& literal = fused.steps[0];
-  if (code != SCRIPT_FAST_TEST && fused.count == 1 && literal.kind == SCRIPT_STEP_LITERAL &&
-      (literal.type == SCRIPT_ULONG || literal.type == SCRIPT_FLOAT) &&
-      (code == SCRIPT_FAST_PUSH || fused.assign == OP_ASSIGN)) {
-    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_CONSTANT : SCRIPT_FAST_PUSH_CONSTANT;
+  if (!test && fused.count == 1 && literal.kind == SCRIPT_STEP_LITERAL &&
+      (literal.type == SCRIPT_ULONG || literal.type == SCRIPT_FLOAT) && (push || fused.assign == OP_ASSIGN)) {
+    op.code = set ? SCRIPT_FAST_SET_CONSTANT : SCRIPT_FAST_PUSH_CONSTANT;
     op.a = literal.value;
     op.oper = literal.type;
     return;
@@ -1356,17 +1376,28 @@ void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u
     op.code = SCRIPT_FAST_TEST_CONDITION;
     return;
   }
-  if ((fused.ulongCount != 3 && !mixed) || (code == SCRIPT_FAST_SET && fused.assign != OP_ASSIGN) ||
-      steps[0].code > SCRIPT_ULONG_LOAD_LITERAL) {
+  const bool floats = fused.ulongCount == 0 && fused.floatCount != 0;
+  const u32 count = floats ? fused.floatCount : fused.ulongCount;
+  if (set && fused.assign != OP_ASSIGN) return;
+  if (!test && count == 2 && steps[0].code == SCRIPT_ULONG_LOAD_LITERAL && steps[1].code >= SCRIPT_ULONG_APPLY_SLOT &&
+      steps[1].code < SCRIPT_ULONG_APPLY_LITERAL) {
+    op.code = set ? SCRIPT_FAST_SET_FROM_LITERAL : SCRIPT_FAST_PUSH_FROM_LITERAL;
+    op.a = steps[0].arg;
+    op.oper2 = steps[0].type;
+    op.b = steps[1].arg;
+    op.oper = static_cast<u8>(OP_MUL + steps[1].code - SCRIPT_ULONG_APPLY_SLOT);
+    op.shape = LiteralAsFloat(op.oper, op.oper2, op.a, &op.third) ? SCRIPT_LITERAL_AS_FLOAT : 0;
     return;
   }
+  // (On FLOATs, the decoded steps are as short: FLOAT forms keep them.)
+  if (floats || (count != 3 && !mixed) || steps[0].code > SCRIPT_ULONG_LOAD_LITERAL) return;
   u8 oper, oper2;
   bool yLiteral, yFirst, zLiteral, zFirst;
   if (!ShortStep(steps[1], &oper, &yLiteral, &yFirst) || !ShortStep(steps[2], &oper2, &zLiteral, &zFirst)) return;
   if (mixed) {
-    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_MIXED : code == SCRIPT_FAST_PUSH ? SCRIPT_FAST_PUSH_MIXED : SCRIPT_FAST_TEST_MIXED;
+    op.code = set ? SCRIPT_FAST_SET_MIXED : push ? SCRIPT_FAST_PUSH_MIXED : SCRIPT_FAST_TEST_MIXED;
   } else {
-    op.code = code == SCRIPT_FAST_SET ? SCRIPT_FAST_SET_SHORT : code == SCRIPT_FAST_PUSH ? SCRIPT_FAST_PUSH_SHORT : SCRIPT_FAST_TEST_SHORT;
+    op.code = set ? SCRIPT_FAST_SET_SHORT : push ? SCRIPT_FAST_PUSH_SHORT : SCRIPT_FAST_TEST_SHORT;
   }
   op.a = steps[0].arg;
   op.b = steps[1].arg;
@@ -1377,6 +1408,17 @@ void FuseShort(const ScriptArray<ScriptPlanFused>& records, ScriptFastOp* ops, u
                              (yLiteral ? SCRIPT_SHORT_Y_LITERAL : 0) | (zLiteral ? SCRIPT_SHORT_Z_LITERAL : 0) |
                              (yFirst ? SCRIPT_SHORT_Y_FIRST : 0) | (zFirst ? SCRIPT_SHORT_Z_FIRST : 0) |
                              (mixed ? SCRIPT_SHORT_Z_FLOAT : 0));
+}
+
+// A FLOAT form of a literal by an operator FLOATs take (FLOAT_SET_LITERAL, FLOAT_PUSH_LITERAL,
+// FLOAT_TEST_LITERAL) becomes the form of that operator. Made last, as FuseShort.
+void FoldFloatOperator(ScriptFastOp& op) {
+  const u8 code = op.code;
+  const u8 base = code == SCRIPT_FAST_FLOAT_SET_LITERAL    ? SCRIPT_FAST_FLOAT_SET_OPERATOR
+                  : code == SCRIPT_FAST_FLOAT_PUSH_LITERAL ? SCRIPT_FAST_FLOAT_PUSH_OPERATOR
+                  : code == SCRIPT_FAST_FLOAT_TEST_LITERAL ? SCRIPT_FAST_FLOAT_TEST_OPERATOR
+                                                           : 0;
+  if (base != 0 && op.oper >= OP_MUL && op.oper <= OP_GE) op.code = static_cast<u8>(base + op.oper - OP_MUL);
 }
 
 // Whether the op at k is one of a statement's steps that the fast run takes as it comes: no
@@ -2660,6 +2702,7 @@ bool DecodeFast(const ScriptFunctionRecord* function, ScriptBlockPlan* plan) {
   for (u32 k = 0; k < n; ++k) {
     FuseDeclaredSet(function, plan, plan->fast.items, n, k);
     FuseShort(plan->fused, plan->fast.items, k);
+    FoldFloatOperator(plan->fast.items[k]);
     ScriptFastOp& pop = plan->fast.items[k];
     if (k + 1 < n && PlainStep(plan->fast.items, k, SCRIPT_FAST_POP) && plan->fast.items[k + 1].code == SCRIPT_FAST_MOVE) {
       pop.code = SCRIPT_FAST_POP_MOVE;
@@ -2695,7 +2738,8 @@ bool KeepsNumbers(const ScriptFastOp* ops, u32 n) {
     const u8 code = ops[k].code;
     const bool numbers = (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_CALL) ||
                          (code >= SCRIPT_FAST_SET_FLOAT && code <= SCRIPT_FAST_FLOAT_TEST_LITERAL) ||
-                         (code >= SCRIPT_FAST_SET_SHORT && code <= SCRIPT_FAST_PUSH_CONSTANT);
+                         (code >= SCRIPT_FAST_SET_SHORT && code <= SCRIPT_FAST_PUSH_CONSTANT) ||
+                         (code >= SCRIPT_FAST_SET_FROM_LITERAL && code < SCRIPT_FAST_CODES);
     switch (code) {
       case SCRIPT_FAST_NONE: case SCRIPT_FAST_MOVE: case SCRIPT_FAST_DECLARE: case SCRIPT_FAST_POP:
       case SCRIPT_FAST_SET: case SCRIPT_FAST_PUSH: case SCRIPT_FAST_TEST: case SCRIPT_FAST_SET_COPY:

@@ -418,7 +418,23 @@ constexpr u8 SCRIPT_FAST_GLOBAL_PAIR_TEST = SCRIPT_FAST_CALL + 48;
 // GLOBAL_TEST_OTHER: a GLOBAL_TEST whose literal is a FLOAT or a string (the global most likely
 // holds one too): the global is looked up once and tried as those first.
 constexpr u8 SCRIPT_FAST_GLOBAL_TEST_OTHER = SCRIPT_FAST_CALL + 49;
-constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_CALL + 50;
+// SET_FROM_LITERAL, PUSH_FROM_LITERAL: a value of a number literal (value a, type oper2) and a
+// slot b by the operator oper, the literal first ("-x", which is "0 - x", "0.0 - y", "1.0 / x"),
+// assigned to slot target (by OP_ASSIGN) or pushed, on numbers of either type by the rules of
+// their types; else by the fused record's steps. With SCRIPT_LITERAL_AS_FLOAT in shape, third
+// is the FLOAT that gives the same value as the literal against a FLOAT slot (the literal
+// itself, or a ULONG one converted as the operator converts it, when that is exact).
+constexpr u8 SCRIPT_FAST_SET_FROM_LITERAL = SCRIPT_FAST_CALL + 50;
+constexpr u8 SCRIPT_FAST_PUSH_FROM_LITERAL = SCRIPT_FAST_CALL + 51;
+constexpr u8 SCRIPT_LITERAL_AS_FLOAT = 1;
+// FLOAT_SET_OPERATOR, FLOAT_PUSH_OPERATOR, FLOAT_TEST_OPERATOR + op - OP_MUL (OP_MUL to OP_GE):
+// the FLOAT_SET_LITERAL, FLOAT_PUSH_LITERAL and FLOAT_TEST_LITERAL forms with their operator
+// folded in.
+constexpr u8 SCRIPT_FAST_FLOAT_OPERATORS = OP_GE - OP_MUL + 1;
+constexpr u8 SCRIPT_FAST_FLOAT_SET_OPERATOR = SCRIPT_FAST_CALL + 52;
+constexpr u8 SCRIPT_FAST_FLOAT_PUSH_OPERATOR = SCRIPT_FAST_FLOAT_SET_OPERATOR + SCRIPT_FAST_FLOAT_OPERATORS;
+constexpr u8 SCRIPT_FAST_FLOAT_TEST_OPERATOR = SCRIPT_FAST_FLOAT_PUSH_OPERATOR + SCRIPT_FAST_FLOAT_OPERATORS;
+constexpr u8 SCRIPT_FAST_CODES = SCRIPT_FAST_FLOAT_TEST_OPERATOR + SCRIPT_FAST_FLOAT_OPERATORS;
 // The shape of a short value: x = slot or literal a, y = b, z = third; the value is
 // (x oper y) oper2 z, with y before x (Y_FIRST: y oper x) and z before the rest (Z_FIRST:
 // z oper2 (..)) as flagged; an oper of OP_MUL + SCRIPT_FAST_REMAINDER is the remainder.

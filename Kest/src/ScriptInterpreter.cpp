@@ -1345,14 +1345,21 @@ template <u8 kType>
   u32 value;
   return FusedValue(slots, fused, &type, &value) && PlanAssign(slots, fused, type, value);
 }
-// The same when its decoded steps for one type failed: by its steps for either type. Out of line
-// (values of both types are the rarer ones).
-[[gnu::noinline]] bool PlanSetMixed(ScriptValue* slots, const ScriptPlanFused& fused) {
+// The same for a SHORT form whose decoded steps for one type failed: by its value on numbers of
+// either type (ShortAnyValue), else by its steps for either type. Out of line (values of both
+// types are the rarer ones).
+u64 ShortAnyValue(const ScriptValue* slots, const ScriptFastOp& op);
+[[gnu::noinline]] bool PlanSetMixed(ScriptValue* slots, const ScriptPlanFused& fused, const ScriptFastOp& op) {
   u8 type;
   u32 value;
-  return ((fused.mixedCount && MixedValue(slots, fused, &type, &value)) ||
-          PlanValue(slots, fused.steps, fused.count, &type, &value)) &&
-         PlanAssign(slots, fused, type, value);
+  if (const u64 any = ShortAnyValue(slots, op)) {
+    type = static_cast<u8>(any >> 32);
+    value = static_cast<u32>(any);
+  } else if (!(fused.mixedCount && MixedValue(slots, fused, &type, &value)) &&
+             !PlanValue(slots, fused.steps, fused.count, &type, &value)) {
+    return false;
+  }
+  return PlanAssign(slots, fused, type, value);
 }
 // A fused SET's value written to its target by the assignment rules (or combined with it by its
 // operator); false (nothing written) when the instructions must do it.
@@ -3878,6 +3885,23 @@ template <bool kLiteral>
   if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
   return shape & SCRIPT_SHORT_Z_FIRST ? ScriptUlongOperation(op.oper2, z, v, value) : ScriptUlongOperation(op.oper2, v, z, value);
 }
+// The value of a FROM_LITERAL form: its literal, then slot b applied by its operator, on numbers
+// of either type as the steps apply it (PlanCombine); false when the slot holds anything else or
+// the steps would fail.
+[[gnu::always_inline]] inline bool FromLiteralValue(const ScriptValue* slots, const ScriptFastOp& op, u8* type,
+                                                    u32* value) {
+  const ScriptValue& right = slots[op.b];
+  if (right.type == SCRIPT_FLOAT && (op.shape & SCRIPT_LITERAL_AS_FLOAT)) {
+    // (A minus, "0 - x", the most written, without the operator's switch.)
+    *type = SCRIPT_FLOAT;
+    return op.oper == OP_SUB ? DecodedOperation<SCRIPT_FLOAT>(OP_SUB, op.third, right.value, value)
+                             : FloatOperation(op.oper, op.third, right.value, value);
+  }
+  if (right.type != SCRIPT_ULONG && right.type != SCRIPT_FLOAT) return false;
+  *type = op.oper2;
+  *value = op.a;
+  return PlanCombine(op.oper, type, value, right.type, right.value);
+}
 // The FLOAT of a SHORT form of the shape SCRIPT_SHORT_Z_FLOAT (its two ULONG operands' value, the
 // FLOAT literal applied to it as the steps for either type apply it), in the low word, with
 // bit 32 set; 0 when the steps would fail. Out of line, so that the forms on ULONGs stay lean.
@@ -3919,12 +3943,49 @@ template <bool kLiteral>
   return true;
 }
 
+// The value of a SHORT form's op on numbers of either type ("total + (k * scale)"), each
+// operator applied by the rules of its operands' types, as the fused record's steps apply them
+// (PlanCombine: an operator its decoded steps took the other way round gives the same value
+// either way on numbers of any types), in the low word, its type in the next byte and bit 40
+// set; 0 when an operand is not a number or a step fails. Out of line, as ShortMixed.
+[[gnu::noinline]] u64 ShortAnyValue(const ScriptValue* slots, const ScriptFastOp& op) {
+  static constexpr u8 kLiteral[3] = {SCRIPT_SHORT_X_LITERAL, SCRIPT_SHORT_Y_LITERAL, SCRIPT_SHORT_Z_LITERAL};
+  const u32 args[3] = {op.a, op.b, op.third};
+  u8 types[3];
+  u32 values[3];
+  for (u32 i = 0; i < 3; ++i) {
+    // (A literal is a ULONG, but the FLOAT one of the shape SCRIPT_SHORT_Z_FLOAT.)
+    const bool literal = op.shape & kLiteral[i];
+    types[i] = literal ? (i == 2 && (op.shape & SCRIPT_SHORT_Z_FLOAT) ? SCRIPT_FLOAT : SCRIPT_ULONG) : slots[args[i]].type;
+    values[i] = literal ? args[i] : slots[args[i]].value;
+    if (types[i] != SCRIPT_ULONG && types[i] != SCRIPT_FLOAT) return 0;
+  }
+  const u32 x = op.shape & SCRIPT_SHORT_Y_FIRST ? 1 : 0;
+  u8 type = types[x];
+  u32 value = values[x];
+  if (!PlanCombine(op.oper, &type, &value, types[1 - x], values[1 - x])) return 0;
+  if (op.shape & SCRIPT_SHORT_Z_FIRST) {
+    // (z on the left: it takes the value so far.)
+    if (!PlanCombine(op.oper2, &types[2], &values[2], type, value)) return 0;
+    type = types[2];
+    value = values[2];
+  } else if (!PlanCombine(op.oper2, &type, &value, types[2], values[2])) {
+    return 0;
+  }
+  return (u64{1} << 40) | (u64{type} << 32) | value;
+}
+
 // Whether a SHORT form whose ULONG value failed is likely one on FLOATs, worth its FLOAT form
-// first: decoded for FLOATs (its operands all slots), its first one holding a FLOAT. (A SET of
-// operands of both types goes to the fused record's steps at once, PlanSetMixed.)
-[[gnu::always_inline]] inline bool ShortFloats(const ScriptValue* slots, const ScriptFastOp& op,
-                                               const ScriptPlanFused& fused) {
-  return fused.floatCount != 0 && slots[op.a].type == SCRIPT_FLOAT;
+// (code, the form of its decoded steps for FLOATs): decoded for FLOATs (its operands all slots),
+// its first one holding a FLOAT. The op at pc of the level's plan then becomes that form, which
+// its later runs take first: its slots most likely hold FLOATs from then on, and the form goes
+// to the fused record's steps when they do not. (A SET of operands of both types goes to those
+// steps at once, PlanSetMixed.) Out of line, so that the forms on ULONGs stay lean.
+[[gnu::noinline]] bool ShortFloats(const ScriptValue* slots, const ScriptFastOp& op, const ScriptPlanFused& fused,
+                                   FlatLevel& level, u32 pc, u8 code) {
+  if (fused.floatCount == 0 || slots[op.a].type != SCRIPT_FLOAT) return false;
+  level.flat->fast.items[pc].code = code;
+  return true;
 }
 
 // The handlers of RunFlat's codes with an operator folded in. The values of two operands,
@@ -4159,8 +4220,13 @@ Fast_STRING_COMPARE: {                                                          
 #define KEST_FAST_IS_SLOT false
 #define KEST_FAST_IS_LITERAL true
 // Where a form on ULONGs goes when an operand is not one: the same form on FLOATs for operands
-// in slots, else its fused record's steps.
-#define KEST_FAST_ELSE_SLOT(form, name) Fast_FLOAT_##form##_SLOT
+// in slots (a PUSH or TEST with its operator folded in too; a SET by the form with the operator
+// in oper, which keeps the code of the SET forms on ULONGs as lean as it was), else its fused
+// record's steps.
+#define KEST_FAST_ELSE_SLOT(form, name) KEST_FAST_ELSE_##form##_SLOT(name)
+#define KEST_FAST_ELSE_SET_SLOT(name) Fast_FLOAT_SET_SLOT
+#define KEST_FAST_ELSE_PUSH_SLOT(name) Fast_FLOAT_PUSH_SLOT_##name
+#define KEST_FAST_ELSE_TEST_SLOT(name) Fast_FLOAT_TEST_SLOT_##name
 #define KEST_FAST_ELSE_LITERAL(form, name) Fast_##form
 #define KEST_FAST_FORMS(name, kind)                                                                        \
   Fast_SET_##kind##_##name : {                                                                             \
@@ -4221,15 +4287,19 @@ Fast_STRING_COMPARE: {                                                          
   &&Fast_SET_SHORT, &&Fast_TEST_SHORT, &&Fast_STEP_SHORT, &&Fast_SET_DECLARED, &&Fast_POP_MOVE, &&Fast_PUSH_SHORT, \
       &&Fast_SET_MIXED, &&Fast_PUSH_MIXED, &&Fast_TEST_MIXED, &&Fast_SET_CONSTANT, &&Fast_PUSH_CONSTANT
 // The SHORT forms: a value of three operands on ULONGs assigned, pushed, tested, or tested at
-// once after a loop's step (else, as ShortFloats tells, the FLOAT form or the fused record's
-// steps); TEST_CONDITION, the MIXED forms (ShortMixed) and the CONSTANT forms (else the fused
-// record's steps); then SET_DECLARED and POP_MOVE.
+// once after a loop's step (else, as ShortFloats tells, the FLOAT form, or, assigned or pushed,
+// the value on numbers of either type, ShortAnyValue, or the fused record's steps);
+// TEST_CONDITION, the MIXED forms (ShortMixed) and the CONSTANT forms (else the fused record's
+// steps); then SET_DECLARED and POP_MOVE.
 #define KEST_FAST_SHORT()                                                                                    \
   Fast_SET_SHORT : {                                                                                         \
     ScriptValue& target = run.m_slots[op->target];                                                           \
     if (target.type > SCRIPT_ULONG || !run.Fits(op->next) || !ShortValue(run.m_slots, *op, &value)) {        \
-      if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_SET_FLOAT;                             \
-      if (!run.Fits(op->next) || !PlanSetMixed(run.m_slots, records[op->fused])) goto out;                   \
+      if (ShortFloats(run.m_slots, *op, records[op->fused], calls->level[level], pc,                         \
+                      SCRIPT_FAST_SET_FLOAT)) {                                                              \
+        goto Fast_SET_FLOAT;                                                                                 \
+      }                                                                                                      \
+      if (!run.Fits(op->next) || !PlanSetMixed(run.m_slots, records[op->fused], *op)) goto out;              \
       KEST_FAST_NEXT();                                                                                      \
     }                                                                                                        \
     target.type = SCRIPT_ULONG;                                                                              \
@@ -4241,7 +4311,15 @@ Fast_STRING_COMPARE: {                                                          
       type = SCRIPT_ULONG;                                                                                   \
       goto pushed;                                                                                           \
     }                                                                                                        \
-    if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_PUSH_FLOAT;                              \
+    if (ShortFloats(run.m_slots, *op, records[op->fused], calls->level[level], pc,                           \
+                    SCRIPT_FAST_PUSH_FLOAT)) {                                                               \
+      goto Fast_PUSH_FLOAT;                                                                                  \
+    }                                                                                                        \
+    if (const u64 any = ShortAnyValue(run.m_slots, *op)) {                                                   \
+      type = static_cast<u8>(any >> 32);                                                                     \
+      value = static_cast<u32>(any);                                                                         \
+      goto pushed;                                                                                           \
+    }                                                                                                        \
     goto Fast_PUSH;                                                                                          \
   Fast_SET_MIXED : {                                                                                         \
     ScriptValue& target = run.m_slots[op->target];                                                           \
@@ -4280,7 +4358,10 @@ Fast_STRING_COMPARE: {                                                          
     goto pushed;                                                                                             \
   Fast_TEST_SHORT:                                                                                           \
     if (ShortValue(run.m_slots, *op, &value)) goto testedUlong;                                              \
-    if (ShortFloats(run.m_slots, *op, records[op->fused])) goto Fast_TEST_FLOAT;                              \
+    if (ShortFloats(run.m_slots, *op, records[op->fused], calls->level[level], pc,                           \
+                    SCRIPT_FAST_TEST_FLOAT)) {                                                               \
+      goto Fast_TEST_FLOAT;                                                                                  \
+    }                                                                                                        \
     goto Fast_TEST;                                                                                          \
     KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ShortValue(run.m_slots, ops[op->next.target], &value)))      \
   Fast_SET_DECLARED:                                                                                         \
@@ -4322,7 +4403,7 @@ Fast_STRING_COMPARE: {                                                          
   KEST_FAST_DISPATCH();
 // A fused statement's value on FLOATs, by its decoded steps or its operator (the fused record's
 // steps when an operand is not a FLOAT), assigned (a FLOAT target or an unassigned one takes it),
-// pushed or tested.
+// pushed or tested; and the FROM_LITERAL forms on numbers of either type.
 #define KEST_FAST_FLOATS()                                                                                   \
   Fast_SET_FLOAT:                                                                                            \
     if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
@@ -4341,6 +4422,19 @@ Fast_STRING_COMPARE: {                                                          
     target.value = value;                                                                                    \
     KEST_FAST_NEXT();                                                                                        \
   }                                                                                                          \
+  Fast_SET_FROM_LITERAL : {                                                                                  \
+    ScriptValue& target = run.m_slots[op->target];                                                           \
+    if (!FromLiteralValue(run.m_slots, *op, &type, &value) ||                                                \
+        (target.type != type && target.type != SCRIPT_UNKNOWN) || !run.Fits(op->next)) {                     \
+      goto Fast_SET;                                                                                         \
+    }                                                                                                        \
+    target.type = type;                                                                                      \
+    target.value = value;                                                                                    \
+    KEST_FAST_NEXT();                                                                                        \
+  }                                                                                                          \
+  Fast_PUSH_FROM_LITERAL:                                                                                    \
+    if (!FromLiteralValue(run.m_slots, *op, &type, &value)) goto Fast_PUSH;                                  \
+    goto pushed;                                                                                             \
   Fast_PUSH_FLOAT:                                                                                           \
     if (!DecodedValue<SCRIPT_FLOAT>(run.m_slots, records[op->fused], records[op->fused].floatCount, &value)) { \
       goto Fast_PUSH;                                                                                        \
@@ -4376,6 +4470,39 @@ Fast_STRING_COMPARE: {                                                          
       goto out;                                                                                              \
     }                                                                                                        \
     KEST_FAST_NEXT();
+// The FLOAT forms of a literal with an operator folded in (FLOAT_SET_OPERATOR ...), as the forms
+// with the operator in oper do them.
+#define KEST_FAST_FLOAT_LABELS(form)                                                                         \
+  &&Fast_FLOAT_##form##_MUL, &&Fast_FLOAT_##form##_DIV, &&Fast_FLOAT_##form##_ADD, &&Fast_FLOAT_##form##_SUB, \
+      &&Fast_FLOAT_##form##_EQ, &&Fast_FLOAT_##form##_NE, &&Fast_FLOAT_##form##_LT, &&Fast_FLOAT_##form##_LE,    \
+      &&Fast_FLOAT_##form##_GT, &&Fast_FLOAT_##form##_GE
+#define KEST_FAST_FLOAT_FORMS(name)                                                               \
+  Fast_FLOAT_SET_##name:                                                                          \
+    if (!FastBinary<OP_##name, true, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_SET;      \
+    goto setFloat;                                                                                \
+  Fast_FLOAT_PUSH_##name:                                                                         \
+    if (!FastBinary<OP_##name, true, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_PUSH;     \
+    goto pushedFloat;                                                                             \
+  Fast_FLOAT_TEST_##name:                                                                         \
+    if (!FastBinary<OP_##name, true, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_TEST;     \
+    goto testedFloat;
+// The FLOAT forms of two slots a PUSH or TEST on ULONGs of that operator goes to
+// (KEST_FAST_ELSE_SLOT), as the forms with the operator in oper do them (AND, OR: never on
+// FLOATs; the remainder: as its decoded step on FLOATs computes it).
+#define KEST_FAST_FLOAT_SLOTS(name)                                                               \
+  Fast_FLOAT_PUSH_SLOT_##name:                                                                    \
+    if (!FastBinary<OP_##name, false, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto Fast_PUSH;    \
+    goto pushedFloat;                                                                             \
+  Fast_FLOAT_TEST_SLOT_##name:                                                                    \
+    if (!FastBinary<OP_##name, false, SCRIPT_FLOAT>(run.m_slots, *op, &value)) goto testStrings;  \
+    goto testedFloat;
+#define KEST_FAST_FLOAT_BINARIES()                                                                          \
+  KEST_FAST_FLOAT_FORMS(MUL) KEST_FAST_FLOAT_FORMS(DIV) KEST_FAST_FLOAT_FORMS(ADD) KEST_FAST_FLOAT_FORMS(SUB) \
+      KEST_FAST_FLOAT_FORMS(EQ) KEST_FAST_FLOAT_FORMS(NE) KEST_FAST_FLOAT_FORMS(LT) KEST_FAST_FLOAT_FORMS(LE) \
+          KEST_FAST_FLOAT_FORMS(GT) KEST_FAST_FLOAT_FORMS(GE) KEST_FAST_FLOAT_SLOTS(MUL) KEST_FAST_FLOAT_SLOTS(DIV) \
+              KEST_FAST_FLOAT_SLOTS(ADD) KEST_FAST_FLOAT_SLOTS(SUB) KEST_FAST_FLOAT_SLOTS(EQ) KEST_FAST_FLOAT_SLOTS(NE) \
+                  KEST_FAST_FLOAT_SLOTS(LT) KEST_FAST_FLOAT_SLOTS(LE) KEST_FAST_FLOAT_SLOTS(GT) KEST_FAST_FLOAT_SLOTS(GE) \
+                      KEST_FAST_FLOAT_SLOTS(AND) KEST_FAST_FLOAT_SLOTS(OR) KEST_FAST_FLOAT_SLOTS(REM)
 #define KEST_FAST_STEPS(kind)                                                                                    \
   KEST_FAST_STEP(EQ, kind) KEST_FAST_STEP(NE, kind) KEST_FAST_STEP(LT, kind) KEST_FAST_STEP(LE, kind) \
       KEST_FAST_STEP(GT, kind) KEST_FAST_STEP(GE, kind)
@@ -4413,8 +4540,10 @@ Fast_STRING_COMPARE: {                                                          
       &&Fast_FLOAT_PUSH_LITERAL, &&Fast_FLOAT_TEST_SLOT, &&Fast_FLOAT_TEST_LITERAL, &&Fast_STRING_PUSH,
       KEST_FAST_SHORT_LABELS, &&Fast_GLOBALS_RUN, &&Fast_CALL_STRINGS, &&Fast_HOST_VALUES,
       &&Fast_STRING_COMPARE, &&Fast_TEST_CONDITION, &&Fast_CALL_ENTER, &&Fast_GLOBAL_PAIR_TEST,
-      &&Fast_GLOBAL_TEST_OTHER};
-  static_assert(SCRIPT_FAST_CODES == 62 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS);
+      &&Fast_GLOBAL_TEST_OTHER, &&Fast_SET_FROM_LITERAL, &&Fast_PUSH_FROM_LITERAL, KEST_FAST_FLOAT_LABELS(SET),
+      KEST_FAST_FLOAT_LABELS(PUSH), KEST_FAST_FLOAT_LABELS(TEST)};
+  static_assert(SCRIPT_FAST_CODES ==
+                64 + 6 * SCRIPT_FAST_OPERATORS + 2 * SCRIPT_FAST_COMPARISONS + 3 * SCRIPT_FAST_FLOAT_OPERATORS);
   FlatRun run(engine, table, budget, calls->rootRoom);
   const ScriptFastOp* ops = flat->fast.items;
   const ScriptPlanFused* records = flat->fused.items;
@@ -4626,6 +4755,7 @@ resultLeaves:
 
   KEST_FAST_HOST()
   KEST_FAST_FLOATS()
+  KEST_FAST_FLOAT_BINARIES()
   KEST_FAST_BINARIES()
   KEST_FAST_STEPS(SLOT)
   KEST_FAST_STEPS(LITERAL)
@@ -4641,7 +4771,14 @@ out:
 }
 #undef KEST_FAST_HOST
 #undef KEST_FAST_FLOATS
+#undef KEST_FAST_FLOAT_LABELS
+#undef KEST_FAST_FLOAT_FORMS
+#undef KEST_FAST_FLOAT_SLOTS
+#undef KEST_FAST_FLOAT_BINARIES
 #undef KEST_FAST_ELSE_SLOT
+#undef KEST_FAST_ELSE_SET_SLOT
+#undef KEST_FAST_ELSE_PUSH_SLOT
+#undef KEST_FAST_ELSE_TEST_SLOT
 #undef KEST_FAST_ELSE_LITERAL
 #undef KEST_FAST_STEPS
 #undef KEST_FAST_STEP

@@ -365,6 +365,8 @@ class ProgramWriter {
     const std::string first = converted && depth < 2 && m_random.Percent(30) ? Remainder(Type::kULong) : "";
     text = converted ? (first.empty() ? Atom(Type::kULong, depth) : first) + " + " + Atom(Type::kFloat, depth)
                      : Atom(type, depth);
+    // A leading minus without parentheses: 0 minus the first operand ("-x", "-v * 0.5").
+    if (m_random.Percent(8)) text = "-" + text;
     static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
     while (more--) {
       const u32 op = m_random.Below(4);

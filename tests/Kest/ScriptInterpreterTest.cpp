@@ -203,6 +203,40 @@ const Program kPrograms[] = {
     {"loop bounds in parentheses", "function f() { var s = 0; for (var i = 5; i > 0; i--) { for (var j = i; j < (i + 3); j++) { s = s + (j - i); } }"
      " for (var k = 10; k < 20; k++) { for (var m = k; m > (k - 3); m--) { s++; } } return s; }", 45},
     {"a ULONG left of a float adds signed", "function f() { var x = (0 - 2) + 0.5; if (x == (0.0 - 1.5)) return 1; return 0; }", 1},
+    // A literal before a slot ("-x", "1.0 / x", "10 - k") on either type: a float's minus is 0 less
+    // it (zero stays positive); a ULONG past 2^24 converts as the operator does, not rounded first.
+    {"minus of a float keeps zero positive",
+     "function f() { var z = 0.0; var y = 1.5; var n = 0; for (var i = 0; i < 3; i++) { z = -z; y = -y; }"
+     " var t = \"\" + z; if (t == \"0.000000\") n = n + 1; if (y == (0.0 - 1.5)) n = n + 2; return n; }",
+     3},
+    {"a literal before a slot, either type",
+     "function f() { var x = 2.0; var k = 3; var m = 0.0; var n = 0; for (var i = 0; i < 3; i++) { x = 1.0 / x;"
+     " k = 10 - k; m = 4 - x; var big = 16777217 + x; if (big == 16777218.0) n = n + 8; } if (x == 0.5) n = n + 1;"
+     " if (k == 7) n = n + 2; if (m == 3.5) n = n + 4; return n; }",
+     23},
+    // Each operator on a float and a float literal, assigned, pushed and tested.
+    {"float operators with a literal",
+     "function f() { var n = 0; var x = 3.0; var y = 0.0; for (var i = 0; i < 2; i++) { if (x == 3.0) n = n + 1;"
+     " if (x != 3.0) n = n + 2; if (x < 3.0) n = n + 4; if (x <= 3.0) n = n + 8; if (x > 3.0) n = n + 16;"
+     " if (x >= 3.0) n = n + 32; if (x == 4.0) n = n + 64; if (x != 4.0) n = n + 128; if (x < 4.0) n = n + 256;"
+     " if (x <= 4.0) n = n + 512; if (x > 4.0) n = n + 1024; if (x >= 4.0) n = n + 2048; var a = x * 2.0;"
+     " var b = x / 2.0; var c = x + 2.0; var d = x - 2.0; if (a == 6.0) n = n + 1000; if (b == 1.5) n = n + 2000;"
+     " if (c == 5.0) n = n + 4000; if (d == 1.0) n = n + 8000; y = x - 2.0; if (y == 1.0) n = n + 16000;"
+     " y = y * 4.0; if (y == 4.0) n = n + 32000; } return n; }",
+     127874},
+    // Values of slots of both types, a group taken first or kept on the right ("10 - (k * s)").
+    {"slots of both types in one value",
+     "function f() { var n = 0; var scale = 0.5; var total = 0.0; for (var i = 0; i < 4; i++) { var k = i + 1;"
+     " total = total + (k * scale); var d = 10 - (k * scale); var e = scale - (k) + i;"
+     " if (d == (10.0 - (k * 0.5))) n = n + 1; if (e == (0.0 - 0.5)) n = n + 10; } if (total == 5.0) n = n + 100;"
+     " return n; }",
+     144},
+    // A value of slots met on FLOATs, then on ULONGs at the same statement.
+    {"slots of one statement turn from floats to ULONGs",
+     "function f() { var n = 0; for (var i = 0; i < 4; i++) { var a = 2; var b = 4; if (i < 2) { a = 2.5; b = 0.5; }"
+     " var r = a + (b / a); var q = 0; q = b + (a * b); if (i < 2) { if (r > 2.6) n = n + 1; if (q > 1.7) n = n + 100; }"
+     " else { if (r == 4) n = n + 10; if (q == 12) n = n + 1000; } } return n; }",
+     2222},
     // Statements of both types whose first steps take no FLOAT literal: those steps on ULONGs
     // (wrapping, then taken as signed), or on a FLOAT that the same statement reads another
     // time; a group on FLOATs after them, and several steps after them.
