@@ -97,10 +97,12 @@ i32 ScriptCallManagerFunction(ScriptEngine* engine, ScriptInstance* instance, Sc
                               ScriptFrame* frame, u32 callRecord, u32 typeWord, void* context,
                               ScriptHostMember member, u32 extra, ScriptValue* result);
 
-// Result of a host call. The string is copied; false when memory runs out.
+// Frees a slot's string and clears it (ScriptEngine.h's, for the result setters below).
 void ScriptReleaseValue(ScriptValue* value);
-// (In line: the answer most host functions give, once per call; only a string result holds
-// anything to release.)
+
+// Result of a host call. The string is copied; false when memory runs out.
+// (SetResultLong in line: the answer most host functions give, once per call; only a string
+// result holds anything to release.)
 inline void ScriptSetResultLong(ScriptHostCall* call, u32 value) {
   if (call->result.type == SCRIPT_STRING) ScriptReleaseValue(&call->result);
   call->result.type = SCRIPT_ULONG;
