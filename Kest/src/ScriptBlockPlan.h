@@ -783,6 +783,28 @@ struct ScriptTwoOperands {
   u32 b = 0;
 };
 
+// A body that returns a value of globals, parameters and number literals right after binding
+// its values (ScriptBlockPlan::atOnceGlobals): its terms in order, the first assigned to the
+// result, each next applied to it by its operator, as the body's instructions do through its
+// reference to the result. A term reads a parameter's slot (value), a literal (type, value) or
+// a global (its reference, found as the fast run finds it).
+constexpr u32 SCRIPT_AT_ONCE_TERMS_MAX = 6;
+constexpr u8 SCRIPT_TERM_PARAMETER = 0;
+constexpr u8 SCRIPT_TERM_LITERAL = 1;
+constexpr u8 SCRIPT_TERM_GLOBAL = 2;
+struct ScriptAtOnceTerm {
+  u8 oper;  // OP_ASSIGN for the first, then OP_MUL to OP_OR
+  u8 kind;  // SCRIPT_TERM_*
+  u8 type;
+  u32 value;
+  ScriptVariable* global;
+};
+struct ScriptAtOnceGlobals {
+  u32 count;                        // terms (0: the return is not of that form)
+  ScriptFunctionRecord* function;  // the body's, whose instance holds the globals
+  ScriptAtOnceTerm terms[SCRIPT_AT_ONCE_TERMS_MAX];
+};
+
 struct ScriptBlockPlan {
   ScriptArray<ScriptInstruction> code;
   ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
@@ -808,6 +830,8 @@ struct ScriptBlockPlan {
   // literal (null: it does not); atOnceTest is then the push of the parameter's copy.
   ScriptVariable* atOnceLiteral;
   u8 atOnceLiteralOp;
+  // A RETURN whose value reads globals (atOnceReturn is then null): its terms.
+  ScriptAtOnceGlobals atOnceGlobals;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a
