@@ -815,23 +815,24 @@ struct ScriptBlockPlan {
   // A function body's: how a call may end at once (SCRIPT_AT_ONCE_*), with the records it
   // reads: the binding of the values, the if block's condition (GUARD) and the return.
   u8 atOnce;
-  const ScriptPlanFused* atOnceValues;
-  const ScriptPlanFused* atOnceTest;
-  const ScriptPlanFused* atOnceReturn;
   // The values are bound from the call slots of their numbers in order, and the condition and
   // the return read the parameters only: they may read the caller's call slots in place.
   bool atOnceInPlace;
+  // The condition compares two slots (== or !=), which may hold strings.
+  bool atOnceTestSlots;
+  const ScriptPlanFused* atOnceValues;
+  const ScriptPlanFused* atOnceTest;
+  const ScriptPlanFused* atOnceReturn;
   // The condition and the return in the short forms of ULONG operands, when they are.
   ScriptTwoOperands atOnceTestTwo;
   ScriptTwoOperands atOnceReturnTwo;
-  // The condition compares two slots (== or !=), which may hold strings.
-  bool atOnceTestSlots;
   // The condition compares a parameter with a string literal (== or !=, atOnceLiteralOp): the
   // literal (null: it does not); atOnceTest is then the push of the parameter's copy.
   ScriptVariable* atOnceLiteral;
   u8 atOnceLiteralOp;
-  // A RETURN whose value reads globals (atOnceReturn is then null): its terms.
-  ScriptAtOnceGlobals atOnceGlobals;
+  // A RETURN whose value reads globals (atOnceReturn is then null): its terms (made apart,
+  // ScriptAtOnceGlobalsOf: plans of other bodies keep their size).
+  ScriptAtOnceGlobals* atOnceGlobals;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a
@@ -883,6 +884,10 @@ inline ScriptBlockPlan* ScriptPlanOf(ScriptFunctionRecord* function, ScriptBlock
   if (block->planState == 2) return nullptr;
   return ScriptBuildPlan(function, block, table);
 }
+
+// The record of a body plan's return of globals (ScriptBlockPlan::atOnceGlobals), made on first
+// use and freed with the plan; null when memory runs out.
+ScriptAtOnceGlobals* ScriptAtOnceGlobalsOf(ScriptBlockPlan* plan);
 
 // Whether two variables have one name (two references to one global).
 inline bool ScriptSameName(const ScriptVariable* a, const ScriptVariable* b) {

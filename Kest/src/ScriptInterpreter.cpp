@@ -1747,7 +1747,6 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   plan->atOnceTestSlots = false;
   plan->atOnceLiteral = nullptr;
   plan->atOnceLiteralOp = 0;
-  plan->atOnceGlobals.count = 0;
   if (body->code.count >= SCRIPT_STEP_INSTRUCTIONS || body->entryCount != 0 || plan->checkSlots.count != 0 ||
       plan->code.count < 2 || plan->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS) {
     return;
@@ -1771,14 +1770,14 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
   }
   if (second.opcode == SCRIPT_PLAN_REFERENCE) {
     // A return of globals: read where the fast run finds them, else the call is entered.
-    if (!GlobalTerms(callee, plan, values, &plan->atOnceGlobals)) {
-      plan->atOnceGlobals.count = 0;
-      return;
-    }
+    ScriptAtOnceGlobals found{};
+    ScriptAtOnceGlobals* globals = nullptr;
+    if (!GlobalTerms(callee, plan, values, &found) || !(globals = ScriptAtOnceGlobalsOf(plan))) return;
+    *globals = found;
+    globals->function = callee;
     plan->atOnce = SCRIPT_AT_ONCE_RETURN;
     plan->atOnceTest = nullptr;
     plan->atOnceReturn = nullptr;
-    plan->atOnceGlobals.function = callee;
     plan->atOnceInPlace = values != 0;
     for (u32 i = 0; i < values; ++i) plan->atOnceInPlace = plan->atOnceInPlace && params.steps[i].op == i;
     return;
@@ -1993,9 +1992,8 @@ template <bool kPushed = false, bool kStrings = false>
   if (into->type < SCRIPT_FLOAT && TwoValue(read, plan->atOnceReturnTwo, &result)) {
     into->type = SCRIPT_ULONG;
     into->value = result;
-  } else if (into->type >= SCRIPT_POINTER || !(plan->atOnceGlobals.count
-                                                    ? GlobalsReturned(into, read, plan->atOnceGlobals)
-                                                    : ReturnValue(into, read, *plan->atOnceReturn))) {
+  } else if (into->type >= SCRIPT_POINTER || !(plan->atOnceReturn ? ReturnValue(into, read, *plan->atOnceReturn)
+                                                                    : GlobalsReturned(into, read, *plan->atOnceGlobals))) {
     return false;
   }
   if (engine->runBudget) *budget -= frames + 1;
@@ -2735,31 +2733,39 @@ const ScriptFastOp* PushAndEnterOnly(ScriptValue* slots, FlatCalls& calls, u32 l
   return GlobalSlotOf(function, top);
 }
 
-// The terms of a return of globals (ScriptAtOnceGlobals) on the values read, each global's
-// number found as the fast run finds it (FastGlobalOf), applied as RETURN_GLOBAL applies them
-// (FastReturnGlobal), the result then written into; false (nothing written) when a global is not
-// found so, a term is not a plain number, an operator is refused or the result slot holds another
-// type than the first term's (the body's instructions then decide).
+// The number of a term of a return of globals (ScriptAtOnceTerm) on the values read, a global's
+// found as the fast run finds it (FastGlobalOf); false when it is not a plain number found so.
+[[gnu::always_inline]] inline bool TermNumber(const ScriptValue* read, const ScriptFunctionRecord* function,
+                                              const ScriptAtOnceTerm& term, u8* type, u32* value) {
+  if (term.kind == SCRIPT_TERM_GLOBAL) {
+    u32 index;
+    const ScriptValue* source = FastGlobalOf(function, term.global, &index);
+    return source && FastNumber(*source, type, value);
+  }
+  if (term.kind == SCRIPT_TERM_LITERAL) {
+    *type = term.type;
+    *value = term.value;
+    return true;
+  }
+  *type = read[term.value].type;
+  *value = read[term.value].value;
+  return *type == SCRIPT_ULONG || *type == SCRIPT_FLOAT;
+}
+// The terms of a return of globals (ScriptAtOnceGlobals) on the values read (TermNumber), applied
+// as RETURN_GLOBAL applies them (FastReturnGlobal), the result then written into; false (nothing
+// written) when a term is not a plain number, an operator is refused or the result slot holds
+// another type than the first term's (the body's instructions then decide).
 [[gnu::noinline]] bool GlobalsReturned(ScriptValue* into, const ScriptValue* read, const ScriptAtOnceGlobals& globals) {
   ScriptValue result;  // (its type and value only)
-  for (u32 i = 0; i < globals.count; ++i) {
-    const ScriptAtOnceTerm& term = globals.terms[i];
-    u8 type = term.type;
-    u32 value = term.value;
-    if (term.kind == SCRIPT_TERM_GLOBAL) {
-      u32 index;
-      const ScriptValue* source = FastGlobalOf(globals.function, term.global, &index);
-      if (!source || !FastNumber(*source, &type, &value)) return false;
-    } else if (term.kind == SCRIPT_TERM_PARAMETER) {
-      type = read[term.value].type;
-      value = read[term.value].value;
-      if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
-    }
-    if (i == 0) {
-      if (into->type != type && into->type != SCRIPT_UNKNOWN) return false;
-      result.type = type;
-      result.value = value;
-    } else if (!FastOperate(term.oper, &result, type, value)) {
+  if (!TermNumber(read, globals.function, globals.terms[0], &result.type, &result.value) ||
+      (into->type != result.type && into->type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  for (u32 i = 1; i < globals.count; ++i) {
+    u8 type;
+    u32 value;
+    if (!TermNumber(read, globals.function, globals.terms[i], &type, &value) ||
+        !FastOperate(globals.terms[i].oper, &result, type, value)) {
       return false;
     }
   }

@@ -960,25 +960,27 @@ class ProgramWriter {
 
   // Getters of globals called in a loop's condition and in its expressions, as a scene script
   // asks for a stock or a score: a function that returns a global, or a value of globals, its
-  // parameters and literals in any order. Now and then a global becomes a FLOAT or a string while
-  // the loop runs. "grun(n)" runs them; the getters are called from outside too.
+  // parameters and literals in any order. Now and then a global becomes a FLOAT while the loop
+  // runs, or is given a string, refused, or a getter reads a string global. "grun(n)" runs them;
+  // the getters are called from outside too.
   void WriteGetterKernel() {
     static const char* const kOperators[] = {" + ", " - ", " * ", " / ", " < ", " == ", " && "};
     const auto value = [this](const std::vector<std::string>& params) {
       std::vector<std::string> operands{"gq", "gr", std::to_string(m_random.Below(5))};
       operands.insert(operands.end(), params.begin(), params.end());
       if (m_random.Percent(20)) operands.push_back("1.5");
+      if (m_random.Percent(10)) operands.push_back("gs");
       std::string text = m_random.Percent(60) ? "gq" : m_random.Pick(operands);
       for (u32 more = m_random.Below(4); more; --more) {
         text += kOperators[m_random.Below(std::size(kOperators))] + m_random.Pick(operands);
       }
       return text;
     };
-    static const char* const kChanges[] = {"gr = 2.5;", "gr = \"ab\";", "gq = gq + 0.5;", "gq = \"x\";",
-                                           "gr = gr + 1;"};
+    static const char* const kChanges[] = {"gr = 2.5;", "gs = \"ab\";", "gq = gq + 0.5;", "gq = \"x\";",
+                                           "gr = gr + 1;", "gs = gs + 1;"};
     const std::string change = m_random.Percent(60) ? kChanges[m_random.Below(std::size(kChanges))] : "";
-    m_out += "var gq = 0;\nvar gr = " + std::to_string(1 + m_random.Below(5)) + ";\n";
-    m_out += "function g0() { return gq; }\n";
+    m_out += "var gq = 0;\nvar gr = " + std::to_string(1 + m_random.Below(5)) + ";\nvar gs = \"g\";\n";
+    m_out += std::string("function g0() { return ") + (m_random.Percent(10) ? "gs" : "gq") + "; }\n";
     m_out += "function g1(a) { return " + value({"a"}) + "; }\n";
     m_out += "function g2(a, b) { return " + value({"a", "b"}) + "; }\n";
     m_out += "function g3() { return " + value({}) + "; }\n";
