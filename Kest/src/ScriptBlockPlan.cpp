@@ -27,7 +27,15 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->hostSlots.Free();
   plan->hostSites.Free();
   plan->hostPushes.Free();
+  if (plan->atOnceGlobals) UTILS_FREE(plan->atOnceGlobals);
   UTILS_FREE(plan);
+}
+
+ScriptAtOnceGlobals* ScriptAtOnceGlobalsOf(ScriptBlockPlan* plan) {
+  if (!plan->atOnceGlobals) {
+    plan->atOnceGlobals = static_cast<ScriptAtOnceGlobals*>(UTILS_CALLOC(1, sizeof(ScriptAtOnceGlobals)));
+  }
+  return plan->atOnceGlobals;
 }
 
 void ScriptFreeBlockPlan(ScriptBlock* block) {

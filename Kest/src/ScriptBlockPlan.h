@@ -800,6 +800,28 @@ struct ScriptTwoOperands {
   u32 b = 0;
 };
 
+// A body that returns a value of globals, parameters and number literals right after binding
+// its values (ScriptBlockPlan::atOnceGlobals): its terms in order, the first assigned to the
+// result, each next applied to it by its operator, as the body's instructions do through its
+// reference to the result. A term reads a parameter's slot (value), a literal (type, value) or
+// a global (its reference, found as the fast run finds it).
+constexpr u32 SCRIPT_AT_ONCE_TERMS_MAX = 6;
+constexpr u8 SCRIPT_TERM_PARAMETER = 0;
+constexpr u8 SCRIPT_TERM_LITERAL = 1;
+constexpr u8 SCRIPT_TERM_GLOBAL = 2;
+struct ScriptAtOnceTerm {
+  u8 oper;  // OP_ASSIGN for the first, then OP_MUL to OP_OR
+  u8 kind;  // SCRIPT_TERM_*
+  u8 type;
+  u32 value;
+  ScriptVariable* global;
+};
+struct ScriptAtOnceGlobals {
+  u32 count;                        // terms (0: the return is not of that form)
+  ScriptFunctionRecord* function;  // the body's, whose instance holds the globals
+  ScriptAtOnceTerm terms[SCRIPT_AT_ONCE_TERMS_MAX];
+};
+
 struct ScriptBlockPlan {
   ScriptArray<ScriptInstruction> code;
   ScriptArray<u32> pcs;                    // each instruction's position in the block, then the end
@@ -810,21 +832,24 @@ struct ScriptBlockPlan {
   // A function body's: how a call may end at once (SCRIPT_AT_ONCE_*), with the records it
   // reads: the binding of the values, the if block's condition (GUARD) and the return.
   u8 atOnce;
-  const ScriptPlanFused* atOnceValues;
-  const ScriptPlanFused* atOnceTest;
-  const ScriptPlanFused* atOnceReturn;
   // The values are bound from the call slots of their numbers in order, and the condition and
   // the return read the parameters only: they may read the caller's call slots in place.
   bool atOnceInPlace;
+  // The condition compares two slots (== or !=), which may hold strings.
+  bool atOnceTestSlots;
+  const ScriptPlanFused* atOnceValues;
+  const ScriptPlanFused* atOnceTest;
+  const ScriptPlanFused* atOnceReturn;
   // The condition and the return in the short forms of ULONG operands, when they are.
   ScriptTwoOperands atOnceTestTwo;
   ScriptTwoOperands atOnceReturnTwo;
-  // The condition compares two slots (== or !=), which may hold strings.
-  bool atOnceTestSlots;
   // The condition compares a parameter with a string literal (== or !=, atOnceLiteralOp): the
   // literal (null: it does not); atOnceTest is then the push of the parameter's copy.
   ScriptVariable* atOnceLiteral;
   u8 atOnceLiteralOp;
+  // A RETURN whose value reads globals (atOnceReturn is then null): its terms (made apart,
+  // ScriptAtOnceGlobalsOf: plans of other bodies keep their size).
+  ScriptAtOnceGlobals* atOnceGlobals;
   // The plan covers the whole block and enters no block or host call (a script call's body
   // touches only the call's result slot), and nothing in it changes which variables the slots
   // below the block's own hold: a turn that stays in the plan (or comes back into it after a
@@ -876,6 +901,10 @@ inline ScriptBlockPlan* ScriptPlanOf(ScriptFunctionRecord* function, ScriptBlock
   if (block->planState == 2) return nullptr;
   return ScriptBuildPlan(function, block, table);
 }
+
+// The record of a body plan's return of globals (ScriptBlockPlan::atOnceGlobals), made on first
+// use and freed with the plan; null when memory runs out.
+ScriptAtOnceGlobals* ScriptAtOnceGlobalsOf(ScriptBlockPlan* plan);
 
 // Whether two variables have one name (two references to one global).
 inline bool ScriptSameName(const ScriptVariable* a, const ScriptVariable* b) {

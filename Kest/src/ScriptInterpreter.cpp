@@ -1686,6 +1686,61 @@ u32 StringGuard(const ScriptFunctionRecord* callee, const ScriptBlockPlan* guard
   return 5;
 }
 
+// The terms of a body plan that returns a value of globals, parameters and number literals
+// after binding its values (ScriptBlockPlan::atOnceGlobals), as its code does it past the
+// reference to the result: each operand assigned or applied to the result by one instruction, a
+// global or a literal declared just before it, popped whenever. false when the code is anything
+// else, or reads no global (a value of the parameters alone is fused).
+bool GlobalTerms(ScriptFunctionRecord* callee, const ScriptBlockPlan* plan, u32 values, ScriptAtOnceGlobals* out) {
+  const ScriptInstruction* code = plan->code.items;
+  const u32 at = values;  // the reference to the result
+  if (plan->code.count < 4 || code[1].opcode != SCRIPT_PLAN_REFERENCE || code[1].b != 0) return false;
+  u32 top = at + 1;
+  u32 count = 0;
+  bool globals = false;
+  bool declared = false;  // the operand just declared, at top - 1, is not applied yet
+  ScriptAtOnceTerm operand{};
+  for (u32 k = 2; k < plan->code.count; ++k) {
+    const ScriptInstruction& in = code[k];
+    if (in.opcode == OP_RETURN) {
+      out->count = count;
+      return count != 0 && globals && !declared;
+    }
+    if (in.opcode == OP_POP) {
+      if (declared || in.a > top - (at + 1)) return false;
+      top -= in.a;
+      continue;
+    }
+    if (in.opcode == OP_DECLARE) {
+      if (declared || in.b != top || in.a >= callee->variables.count) return false;
+      ScriptVariable* v = callee->variables.items[in.a];
+      if (v->flags & SCRIPT_VAR_GLOBAL) {
+        operand = ScriptAtOnceTerm{0, SCRIPT_TERM_GLOBAL, 0, 0, v};
+        globals = true;
+      } else if (v->constType == SCRIPT_ULONG || v->constType == SCRIPT_FLOAT) {
+        operand = ScriptAtOnceTerm{0, SCRIPT_TERM_LITERAL, v->constType, v->constValue, nullptr};
+      } else {
+        return false;
+      }
+      declared = true;
+      ++top;
+      continue;
+    }
+    const bool applies = count == 0 ? in.opcode == OP_ASSIGN : in.opcode >= OP_MUL && in.opcode <= OP_OR;
+    if (!applies || in.a != at || count == SCRIPT_AT_ONCE_TERMS_MAX) return false;
+    ScriptAtOnceTerm term{0, SCRIPT_TERM_PARAMETER, 0, in.b, nullptr};
+    if (declared && in.b == top - 1) {
+      term = operand;
+      declared = false;
+    } else if (declared || in.b == 0 || in.b >= values) {
+      return false;
+    }
+    term.oper = static_cast<u8>(in.opcode);
+    out->terms[count++] = term;
+  }
+  return false;
+}
+
 // Finds how a call of the function may be done at once (ScriptBlockPlan::atOnce) from its body
 // plan, which must start by binding every value on an empty table, and the plan of the if block
 // it may enter next; left unknown while that block has no plan yet. Never when the body or the
@@ -1718,6 +1773,20 @@ void CallShape(ScriptFunctionRecord* callee, ScriptBlockPlan* plan) {
     plan->atOnceReturn = &plan->fused.items[second.a];
     plan->atOnceInPlace = AtOnceInPlace(params, nullptr, *plan->atOnceReturn);
     plan->atOnceReturnTwo = TwoOperands(*plan->atOnceReturn);
+    return;
+  }
+  if (second.opcode == SCRIPT_PLAN_REFERENCE) {
+    // A return of globals: read where the fast run finds them, else the call is entered.
+    ScriptAtOnceGlobals found{};
+    ScriptAtOnceGlobals* globals = nullptr;
+    if (!GlobalTerms(callee, plan, values, &found) || !(globals = ScriptAtOnceGlobalsOf(plan))) return;
+    *globals = found;
+    globals->function = callee;
+    plan->atOnce = SCRIPT_AT_ONCE_RETURN;
+    plan->atOnceTest = nullptr;
+    plan->atOnceReturn = nullptr;
+    plan->atOnceInPlace = values != 0;
+    for (u32 i = 0; i < values; ++i) plan->atOnceInPlace = plan->atOnceInPlace && params.steps[i].op == i;
     return;
   }
   if (second.opcode != OP_ENTER || second.b >= callee->blocks.count) return;
@@ -1800,6 +1869,8 @@ const ScriptBlockPlan* AtOnceShape(ScriptFunctionRecord* callee, u32 ordered, bo
 }
 
 bool FusedCompare(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value);
+// The value of a return of globals (ScriptBlockPlan::atOnceGlobals) put where the result goes.
+bool GlobalsReturned(ScriptValue* into, const ScriptValue* read, const ScriptAtOnceGlobals& globals);
 // The value of an at-once plan's condition that compares a parameter with a string literal
 // (ScriptBlockPlan::atOnceLiteral), read in place; false when it is not decided so.
 bool LiteralGuard(const ScriptBlockPlan& plan, const ScriptValue* read, u32* value);
@@ -1928,7 +1999,8 @@ template <bool kPushed = false, bool kStrings = false>
   if (into->type < SCRIPT_FLOAT && TwoValue(read, plan->atOnceReturnTwo, &result)) {
     into->type = SCRIPT_ULONG;
     into->value = result;
-  } else if (into->type >= SCRIPT_POINTER || !ReturnValue(into, read, *plan->atOnceReturn)) {
+  } else if (into->type >= SCRIPT_POINTER || !(plan->atOnceReturn ? ReturnValue(into, read, *plan->atOnceReturn)
+                                                                    : GlobalsReturned(into, read, *plan->atOnceGlobals))) {
     return false;
   }
   if (engine->runBudget) *budget -= frames + 1;
@@ -2674,6 +2746,47 @@ const ScriptFastOp* PushAndEnterOnly(ScriptValue* slots, FlatCalls& calls, u32 l
   if (!top && !(top = FindGlobalNamed(function, variable))) return nullptr;
   *index = variable->cacheIndex;
   return GlobalSlotOf(function, top);
+}
+
+// The number of a term of a return of globals (ScriptAtOnceTerm) on the values read, a global's
+// found as the fast run finds it (FastGlobalOf); false when it is not a plain number found so.
+[[gnu::always_inline]] inline bool TermNumber(const ScriptValue* read, const ScriptFunctionRecord* function,
+                                              const ScriptAtOnceTerm& term, u8* type, u32* value) {
+  if (term.kind == SCRIPT_TERM_GLOBAL) {
+    u32 index;
+    const ScriptValue* source = FastGlobalOf(function, term.global, &index);
+    return source && FastNumber(*source, type, value);
+  }
+  if (term.kind == SCRIPT_TERM_LITERAL) {
+    *type = term.type;
+    *value = term.value;
+    return true;
+  }
+  *type = read[term.value].type;
+  *value = read[term.value].value;
+  return *type == SCRIPT_ULONG || *type == SCRIPT_FLOAT;
+}
+// The terms of a return of globals (ScriptAtOnceGlobals) on the values read (TermNumber), applied
+// as RETURN_GLOBAL applies them (FastReturnGlobal), the result then written into; false (nothing
+// written) when a term is not a plain number, an operator is refused or the result slot holds
+// another type than the first term's (the body's instructions then decide).
+[[gnu::noinline]] bool GlobalsReturned(ScriptValue* into, const ScriptValue* read, const ScriptAtOnceGlobals& globals) {
+  ScriptValue result;  // (its type and value only)
+  if (!TermNumber(read, globals.function, globals.terms[0], &result.type, &result.value) ||
+      (into->type != result.type && into->type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  for (u32 i = 1; i < globals.count; ++i) {
+    u8 type;
+    u32 value;
+    if (!TermNumber(read, globals.function, globals.terms[i], &type, &value) ||
+        !FastOperate(globals.terms[i].oper, &result, type, value)) {
+      return false;
+    }
+  }
+  into->type = result.type;
+  into->value = result.value;
+  return true;
 }
 
 // The slot of a global reference pushed at position at, as its declaration pushes it from the

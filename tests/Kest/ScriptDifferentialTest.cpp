@@ -930,6 +930,7 @@ class ProgramWriter {
     TopLevel(m_random.Below(3));
     if (m_random.Percent(60)) WriteKernel();
     if (m_random.Percent(40)) WriteStringKernel();
+    if (m_random.Percent(40)) WriteGetterKernel();
     return m_out;
   }
 
@@ -957,6 +958,47 @@ class ProgramWriter {
              "    else if (sg != here) { hits = hits + 7; sg = here + " + c + "; }\n" +
              "  }\n  return hits;\n}\n";
     m_functions.push_back(Function{"srun", {Type::kULong}, Type::kULong, false});
+  }
+
+  // Getters of globals called in a loop's condition and in its expressions, as a scene script
+  // asks for a stock or a score: a function that returns a global, or a value of globals, its
+  // parameters and literals in any order. Now and then a global becomes a FLOAT while the loop
+  // runs, or is given a string, refused, or a getter reads a string global. "grun(n)" runs them;
+  // the getters are called from outside too.
+  void WriteGetterKernel() {
+    static const char* const kOperators[] = {" + ", " - ", " * ", " / ", " < ", " == ", " && "};
+    const auto value = [this](const std::vector<std::string>& params) {
+      std::vector<std::string> operands{"gq", "gr", std::to_string(m_random.Below(5))};
+      operands.insert(operands.end(), params.begin(), params.end());
+      if (m_random.Percent(20)) operands.push_back("1.5");
+      if (m_random.Percent(10)) operands.push_back("gs");
+      std::string text = m_random.Percent(60) ? "gq" : m_random.Pick(operands);
+      for (u32 more = m_random.Below(4); more; --more) {
+        text += kOperators[m_random.Below(std::size(kOperators))] + m_random.Pick(operands);
+      }
+      return text;
+    };
+    static const char* const kChanges[] = {"gr = 2.5;", "gs = \"ab\";", "gq = gq + 0.5;", "gq = \"x\";",
+                                           "gr = gr + 1;", "gs = gs + 1;"};
+    const std::string change = m_random.Percent(60) ? kChanges[m_random.Below(std::size(kChanges))] : "";
+    m_out += "var gq = 0;\nvar gr = " + std::to_string(1 + m_random.Below(5)) + ";\nvar gs = \"g\";\n";
+    m_out += std::string("function g0() { return ") + (m_random.Percent(10) ? "gs" : "gq") + "; }\n";
+    m_out += "function g1(a) { return " + value({"a"}) + "; }\n";
+    m_out += "function g2(a, b) { return " + value({"a", "b"}) + "; }\n";
+    m_out += "function g3() { return " + value({}) + "; }\n";
+    m_out += "function grun(n) {\n  var i = 0; var s = 0; gq = n + 2;\n"
+             "  while (g0() > 0) {\n"
+             "    gq = gq - 1;\n"
+             "    s = s + g1(i);\n"
+             "    if (g2(i, s - ((s / 7) * 7)) > 3) { s = s + 1; }\n"
+             "    s = s + g3();\n"
+             "    if (i == " + std::to_string(m_random.Below(4)) + ") { " + change + " }\n"
+             "    i = i + 1;\n  }\n  return s + g0();\n}\n";
+    m_functions.push_back(Function{"g0", {}, Type::kULong, false});
+    m_functions.push_back(Function{"g1", {Type::kULong}, Type::kULong, false});
+    m_functions.push_back(Function{"g2", {Type::kULong, Type::kULong}, Type::kULong, false});
+    m_functions.push_back(Function{"g3", {}, Type::kULong, false});
+    m_functions.push_back(Function{"grun", {Type::kULong}, Type::kULong, false});
   }
 
   // Small numeric functions called many times from a loop, as scene scripts call their helpers:

@@ -254,6 +254,19 @@ const Program kPrograms[] = {
      " function f() { var s = 0; for (var i = 0; i < 4; i++) { s = s + add3(g, i, h) + add3(i, g + 1, h)"
      " + pick(g, i) + pick(i, g) + sum(i, h + g); add3(h, g, i); g = g + 1; } return s; }",
      2800},
+    // Getters whose return reads globals, ended at once while each global is a plain number
+    // (in a loop's condition and in values, a global turned into a FLOAT), entered otherwise.
+    {"getters of globals in conditions and values",
+     "var stock = 7; var rate = 2; function left() { return stock; } function cost(k) { return k * rate + stock; }"
+     " function scaled() { return stock * 2 + 1; } function f() { var s = 0; while (left() > 0) {"
+     " s = s + cost(1) + scaled(); stock = stock - 1; if (stock == 3) { rate = 0.5; } }"
+     " if (s == 100.5) return 1; return 0; }",
+     1},
+    {"getters of a FLOAT and of an unassigned global",
+     "var n = 1; var h = 0.5; var u; function gn() { return n; } function gh() { return h * 2; }"
+     " function gu() { return u; } function f() { var k = 0; for (var i = 0; i < 3; i++) { k = k + gn(); n = n + 1;"
+     " if (gh() == 1.0) { k = k + 100; } } u = 5; return k + gu(); }",
+     311},
     {"a string global and a call's result among a call's values",
      "var name = \"ab\"; var n = 2; function len2(s, k) { if (s == \"ab\") return k + 1; return k; }"
      " function twice(x) { return x * 2; } function f() { var s = 0; for (var i = 0; i < 3; i++) {"
