@@ -7,6 +7,7 @@
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
 #include "ScriptNumbers.h"
+#include "ScriptNumbersRun.h"
 
 static void FreePlan(ScriptBlockPlan* plan) {
   if (!plan) return;
@@ -28,6 +29,7 @@ static void FreePlan(ScriptBlockPlan* plan) {
   plan->hostSites.Free();
   plan->hostPushes.Free();
   if (plan->atOnceGlobals) UTILS_FREE(plan->atOnceGlobals);
+  ScriptFreeNumbers(plan->numbers);
   UTILS_FREE(plan);
 }
 

@@ -67,6 +67,8 @@ constexpr u8 SCRIPT_STEP_SLOT = 0;
 constexpr u8 SCRIPT_STEP_LITERAL = 1;  // type and value are the literal's
 constexpr u8 SCRIPT_STEP_OPEN = 2;
 constexpr u8 SCRIPT_STEP_CLOSE = 3;
+struct ScriptNumbersCode;
+
 struct ScriptPlanStep {
   u32 op;
   u8 kind;     // SCRIPT_STEP_*
@@ -887,6 +889,10 @@ struct ScriptBlockPlan {
   // none), at its fused, in the order of the ops.
   ScriptArray<ScriptHostSite> hostSites;
   ScriptArray<ScriptCallPushes> hostPushes;
+  // A flat plan's code in the numbers tier (ScriptNumbersRun.h), made on its first call there
+  // (numbersState: 0 not tried, 1 made, 2 none).
+  ScriptNumbersCode* numbers;
+  u8 numbersState;
 };
 
 // Builds the plan of a block (ScriptPlanOf).

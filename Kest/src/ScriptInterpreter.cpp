@@ -59,6 +59,7 @@
 #include "Kest/ScriptOpcodes.h"
 #include "ScriptBlockPlan.h"
 #include "ScriptNumbers.h"
+#include "ScriptNumbersRun.h"
 #include "ScriptTree.h"
 
 // A run whose host call runs without the frames of its lazy entries (FastHostCall): the
@@ -973,8 +974,8 @@ bool IsElseBlock(const ScriptFunctionRecord* fn, const ScriptInstruction& in) {
 inline void PopSlots(ScriptArray<ScriptValue>& slots, u32 n) { PopTop(slots.items, &slots.count, n); }
 // PopTop, or, kByCount, a pop of slots known to own nothing: a count change (ClearSlot: nothing
 // reads a slot above the count).
-template <bool kByCount>
-[[gnu::always_inline]] inline void PopOwned(ScriptValue* items, u32* count, u32 n) {
+template <bool kByCount, class Slot>
+[[gnu::always_inline]] inline void PopOwned(Slot* items, u32* count, u32 n) {
   if constexpr (kByCount) {
     *count -= n;
   } else {
@@ -988,7 +989,8 @@ template <bool kByCount>
 }
 
 // A slot or literal operand of a fused statement; false when it is not a plain ULONG or FLOAT.
-[[gnu::always_inline]] inline bool PlanOperand(const ScriptValue* slots, const ScriptPlanStep& step, u8* type,
+template <class Slot>
+[[gnu::always_inline]] inline bool PlanOperand(const Slot* slots, const ScriptPlanStep& step, u8* type,
                                                u32* value) {
   if (step.kind == SCRIPT_STEP_LITERAL) {
     *type = step.type;
@@ -1022,7 +1024,8 @@ template <bool kByCount>
 // The steps of a fused statement applied to the value in type and value (parentheses computed
 // apart, then applied); false when a step needs the handling of the statement's own
 // instructions.
-[[gnu::always_inline]] inline bool PlanApply(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
+template <class Slot>
+[[gnu::always_inline]] inline bool PlanApply(const Slot* slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
   // The values of the expressions enclosing the one in parentheses being computed.
   u8 outerTypes[SCRIPT_PLAN_GROUPS_MAX];
@@ -1060,7 +1063,8 @@ template <bool kByCount>
 // The value a fused statement computes (what its temporary would hold), or false when a step
 // needs the handling of the statement's own instructions. Inlined into each handler: a call
 // here costs as much as the statement's work.
-[[gnu::always_inline]] inline bool PlanValue(const ScriptValue* slots, const ScriptPlanStep* steps, u32 count, u8* type,
+template <class Slot>
+[[gnu::always_inline]] inline bool PlanValue(const Slot* slots, const ScriptPlanStep* steps, u32 count, u8* type,
                                              u32* value) {
   if (steps[0].kind == SCRIPT_STEP_OPEN) {
     *type = SCRIPT_UNKNOWN;
@@ -1103,8 +1107,8 @@ template <u8 kType>
            DecodedOperation<kType>(OP_SUB, x, product, value);
   }
 }
-template <u8 kType>
-[[gnu::always_inline]] inline bool DecodedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u32 count,
+template <u8 kType, class Slot>
+[[gnu::always_inline]] inline bool DecodedValue(const Slot* slots, const ScriptPlanFused& fused, u32 count,
                                                 u32* out) {
   u32 aside[SCRIPT_PLAN_GROUPS_MAX];
   u32 open = 0;
@@ -1264,7 +1268,8 @@ template <u8 kType>
 // steps without a FLOAT literal (mixedLead) are computed as ULONG steps first when they read
 // ULONGs only, as they mostly do ("(i - k) + 0.0"). Out of line: statements that convert are
 // the rarer ones.
-[[gnu::noinline]] bool MixedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
+template <class Slot>
+[[gnu::noinline]] bool MixedValue(const Slot* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
   u8 asideTypes[SCRIPT_PLAN_GROUPS_MAX];
   u32 asideValues[SCRIPT_PLAN_GROUPS_MAX];
   u32 open = 0;
@@ -1323,7 +1328,8 @@ template <u8 kType>
 
 // The value a fused statement computes: through its decoded steps when they apply (ULONG
 // operands, then FLOAT ones, or either type), else by its steps (PlanValue).
-[[gnu::always_inline]] inline bool FusedValue(const ScriptValue* slots, const ScriptPlanFused& fused, u8* type,
+template <class Slot>
+[[gnu::always_inline]] inline bool FusedValue(const Slot* slots, const ScriptPlanFused& fused, u8* type,
                                               u32* value) {
   if (fused.ulongCount && DecodedValue<SCRIPT_ULONG>(slots, fused, fused.ulongCount, value)) {
     *type = SCRIPT_ULONG;
@@ -1339,8 +1345,10 @@ template <u8 kType>
 
 // A fused SET done on the slots as its instructions would do it; false (nothing written) when
 // they must do it themselves.
-[[gnu::always_inline]] inline bool PlanAssign(ScriptValue* slots, const ScriptPlanFused& fused, u8 type, u32 value);
-[[gnu::always_inline]] inline bool PlanSet(ScriptValue* slots, const ScriptPlanFused& fused) {
+template <class Slot>
+[[gnu::always_inline]] inline bool PlanAssign(Slot* slots, const ScriptPlanFused& fused, u8 type, u32 value);
+template <class Slot>
+[[gnu::always_inline]] inline bool PlanSet(Slot* slots, const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
   return FusedValue(slots, fused, &type, &value) && PlanAssign(slots, fused, type, value);
@@ -1363,8 +1371,9 @@ u64 ShortAnyValue(const ScriptValue* slots, const ScriptFastOp& op);
 }
 // A fused SET's value written to its target by the assignment rules (or combined with it by its
 // operator); false (nothing written) when the instructions must do it.
-[[gnu::always_inline]] inline bool PlanAssign(ScriptValue* slots, const ScriptPlanFused& fused, u8 type, u32 value) {
-  ScriptValue& target = slots[fused.target];
+template <class Slot>
+[[gnu::always_inline]] inline bool PlanAssign(Slot* slots, const ScriptPlanFused& fused, u8 type, u32 value) {
+  Slot& target = slots[fused.target];
   if (fused.assign != OP_ASSIGN) {
     // The operator's rules on two numbers; anything else is the instruction's.
     u8 targetType = target.type;
@@ -1563,7 +1572,8 @@ inline bool OwnString(ScriptValue& slot) {
 
 // A fused "return" puts its value where the result goes (into) as the instructions would; false
 // (into unchanged) when they would do otherwise.
-[[gnu::always_inline]] inline bool ReturnValue(ScriptValue* into, const ScriptValue* slots,
+template <class Slot>
+[[gnu::always_inline]] inline bool ReturnValue(Slot* into, const Slot* slots,
                                                const ScriptPlanFused& fused) {
   u8 type;
   u32 value;
@@ -1588,7 +1598,8 @@ inline bool OwnString(ScriptValue& slot) {
 
 // A "return x;" puts slot x's number where the result goes, as ReturnValue does for that one
 // step; false (into unchanged) when either is not a plain number.
-[[gnu::always_inline]] inline bool ReturnSlot(ScriptValue* into, const ScriptValue& source) {
+template <class Slot>
+[[gnu::always_inline]] inline bool ReturnSlot(Slot* into, const Slot& source) {
   if (!into || into->type > SCRIPT_FLOAT || (source.type != SCRIPT_ULONG && source.type != SCRIPT_FLOAT)) return false;
   if (into->type == SCRIPT_FLOAT && source.type == SCRIPT_ULONG) {
     into->value = ScriptFloatBits(static_cast<f32>(source.value));
@@ -2022,12 +2033,13 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // refers to, not one of the call's slots among the count at slots) by the assignment rules, or
 // combined with it; false when the instructions must do it.
 // form: the fast run's RESULT, whose decoded form (ScriptFastOp::oper) applies ULONGs at once.
-[[gnu::always_inline]] inline bool ReferredResult(const ScriptValue* into, const ScriptValue* slots, u32 count,
+template <class Slot>
+[[gnu::always_inline]] inline bool ReferredResult(const Slot* into, const Slot* slots, u32 count,
                                                   const ScriptPlanFused& fused, u8* type, u32* value,
                                                   const ScriptFastOp* form = nullptr) {
   const u32 t = fused.slot;
   // (A reference to a slot the call's pops remove is refused by the instructions.)
-  const std::less<const ScriptValue*> before;
+  const std::less<const Slot*> before;
   if (!into || (!before(into, &slots[t + 1]) && before(into, slots + count)) || into->type > SCRIPT_FLOAT) {
     return false;
   }
@@ -2051,9 +2063,10 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // The value of a call's statement in the forms the fast run's RESULT has decoded (its oper): the
 // call's number in slot b (OP_ASSIGN), or the ULONG temporary in slot a (oper) the call's ULONG
 // in slot b; false for anything else (the record's steps then decide).
-[[gnu::always_inline]] inline bool ResultForm(const ScriptValue* slots, const ScriptFastOp& form, u8* type,
+template <class Slot>
+[[gnu::always_inline]] inline bool ResultForm(const Slot* slots, const ScriptFastOp& form, u8* type,
                                               u32* value) {
-  const ScriptValue& called = slots[form.b];
+  const Slot& called = slots[form.b];
   if (form.oper == OP_ASSIGN) {
     *type = called.type;
     *value = called.value;
@@ -2067,7 +2080,8 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // The value of a fused statement after a call (not through a reference), read and checked
 // before the first slot is popped; false when the instructions must do it. form: the fast
 // run's RESULT (ResultForm).
-[[gnu::always_inline]] inline bool ResultReady(const ScriptValue* slots, u32 count, const ScriptPlanFused& fused,
+template <class Slot>
+[[gnu::always_inline]] inline bool ResultReady(const Slot* slots, u32 count, const ScriptPlanFused& fused,
                                                u8* type, u32* value, const ScriptFastOp* form = nullptr) {
   const u32 t = fused.slot;
   return count == t + 2 + fused.arguments && (fused.steps[0].value == t || slots[t].type == SCRIPT_UNKNOWN) &&
@@ -2078,13 +2092,13 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // The value (ResultReady) taken: the call's slots popped, the value assigned to the target,
 // tested or kept in the temporary. true when it is a false condition (the block is left).
 // kByCount: the slots popped own nothing (PopOwned).
-template <bool kByCount = false>
-[[gnu::always_inline]] inline bool ResultTaken(ScriptValue* slots, u32* count, const ScriptPlanFused& fused, u8 type,
+template <bool kByCount = false, class Slot>
+[[gnu::always_inline]] inline bool ResultTaken(Slot* slots, u32* count, const ScriptPlanFused& fused, u8 type,
                                                u32 value) {
   if (fused.tail == 0) {
     // The target first, then the call's slots and the statement's two temporaries in one pass
     // (a target among them would be popped all the same).
-    ScriptValue& target = slots[fused.target];
+    Slot& target = slots[fused.target];
     if (target.type == SCRIPT_FLOAT && type == SCRIPT_ULONG) {
       target.value = ScriptFloatBits(static_cast<f32>(value));
     } else {
@@ -2095,7 +2109,7 @@ template <bool kByCount = false>
     return false;
   }
   PopOwned<kByCount>(slots, count, fused.arguments + 1);
-  ScriptValue& temp = slots[fused.slot];
+  Slot& temp = slots[fused.slot];
   temp.type = type;
   temp.value = value;
   if (fused.tail == 3) return false;
@@ -2348,6 +2362,11 @@ constexpr u32 kHostAnswered = 0x80000000u;
 // What a call in a fast run came to (EnterCall).
 enum class Called : u8 { Refused, Ended, Entered };
 Called EnterCall(FlatCalls& calls, u32 level, u32 at, const ScriptFastOp& op, u32* left);
+// A call made in the numbers tier (ScriptNumbersRun.cpp) when its callee has code there: true
+// when it ran to its return, its result put in its call slot and its steps taken; false, with
+// nothing the run can see changed, when it is handed back.
+bool NumbersCall(FlatCalls& calls, u32 level, const ScriptFastCallee& site, u32 nest, u32 ordered,
+                 ScriptValue* callerSlots, u32 callerCount, u32* left);
 
 // The fast run's state a call whose values are pushed with it reads and sets (PushAndEnter): its
 // level's slot count, its steps left and its position.
@@ -5317,6 +5336,10 @@ template <bool kMapped>
     }
     return Called::Ended;
   }
+  if (!kMapped && flat->numbersState != 2 &&
+      NumbersCall(calls, level, site, nest, ordered, callerSlots, callerCount, left)) {
+    return Called::Ended;
+  }
   // A lazy entry's limits (LazyEntryFits), with room for the deepest nest of the callee's blocks
   // (which implies room for the entry itself): the lazy entries and depth as one, the steps as
   // DirectTable compares them.
@@ -5715,6 +5738,12 @@ template <bool kStrings, bool kAtOnce = true>
       return call;
     }
   }
+  // (A callee that computes on numbers only runs in the numbers tier.)
+  if (!kStrings && site.flat->numbersState != 2 &&
+      NumbersCall(calls, level, site, op.target, op.b, slots, base + n, &state.left)) {
+    state.pc = call->next.target;
+    return &caller.flat->fast.items[state.pc];
+  }
   const u32 binds = site.values->count;
   if (!kStrings || (kAtOnce && site.atOnce)) {
     table = DirectTable(calls, level, caller, site, op.target, state.left, binds);
@@ -5784,6 +5813,284 @@ template <bool kStrings, bool kAtOnce = true>
 [[gnu::noinline]] const ScriptFastOp* PushAndEnterStrings(ScriptValue* slots, FlatCalls& calls, u32 level,
                                                           const ScriptFastOp& op, FlatCallState& state) {
   return PushAndEnterAs<true>(slots, calls, level, op, state);
+}
+
+// ---- The numbers tier (ScriptNumbersRun.cpp) ---------------------------------------------------
+
+// The slots of the tier's stack (a call whose levels need more is handed back).
+constexpr u32 kNumbersSlots = 2048;
+
+// A level of the tier: a called function's window of the stack.
+struct NumbersLevel {
+  const ScriptNumbersOp* ops;
+  const ScriptPlanFused* records;
+  ScriptBlockPlan* flat;
+  ScriptFunctionRecord* function;
+  u32 base;         // its window's first slot
+  u32 count;        // its slot count while a call it made runs
+  u32 callerBase;   // the window its result slot refers into ...
+  u32 callerCount;  // ... and that window's count at the call
+  u32 lazy;         // the lazy entries its fast run's level would hold (FlatLevel::lazy)
+  u32 at;           // its call's position while the call runs
+};
+
+struct NumbersState {
+  FlatCalls* calls;
+  u32 first;       // the fast run's level the tier's first level stands for
+  u32 left;        // the steps left (the fast run's share)
+  u32 freeFrames;  // the instance's released frames
+  bool counted;    // the budget is counted (a call's entry takes its steps)
+  ScriptNumberSlot stack[kNumbersSlots];
+  NumbersLevel levels[kFlatCallsMax];
+};
+
+// Where a level's result slot (the slot result, 0 of its window) leads, as FastReturnTarget
+// finds it: itself when plain, else the caller's slot it refers to; null for anything else.
+[[gnu::always_inline]] inline ScriptNumberSlot* NumbersTarget(ScriptNumberSlot* stack, const NumbersLevel& level,
+                                                             ScriptNumberSlot* result) {
+  if (result->type < SCRIPT_POINTER) return result;
+  if (result->type != SCRIPT_EXTERN || result->value >= level.callerCount) return nullptr;
+  ScriptNumberSlot* caller = &stack[level.callerBase + result->value];
+  return caller->type < SCRIPT_POINTER ? caller : nullptr;
+}
+
+// The plain slot the slot at position t refers to, as FastReferred finds it (a global's: none).
+[[gnu::always_inline]] inline ScriptNumberSlot* NumbersReferred(ScriptNumberSlot* stack, const NumbersLevel& level,
+                                                               ScriptNumberSlot* slots, u32 count, u32 t) {
+  ScriptNumberSlot* slot = &slots[t];
+  if (slot->type < SCRIPT_POINTER) return slot;
+  if (slot->type != SCRIPT_COMMAND || slot->value >= count) return nullptr;
+  return NumbersTarget(stack, level, &slots[slot->value]);
+}
+
+// The fast run's lazy entry limits for a call (DirectTable), from the level of the fast run
+// at, holding lazy entries, with the call's nest: true when the call may be entered.
+[[gnu::always_inline]] inline bool NumbersCallFits(const NumbersState& s, u32 at, u32 lazy, u32 nest,
+                                                   const ScriptFastCallee& site) {
+  const u64 need = u64{nest} + 1 + site.flat->maxNest;
+  return at + 1 < kFlatCallsMax && lazy + need <= s.calls->needMax && s.freeFrames > lazy + nest &&
+         s.left >= site.steps && !*s.calls->stop;
+}
+
+// Sets up the callee's level (at index d) above the caller's count slots, as the fast run's
+// binding sets up its table: the result referring to the call's slot 0, each value copied from
+// the call slot of its number; false (nothing set) when a value is not a number or the stack
+// lacks room.
+bool NumbersEnter(NumbersState& s, u32 d, ScriptNumbersCode* code, const ScriptFastCallee& site, u32 callerBase,
+                  u32 count, u32 ordered, u32 lazy) {
+  const u32 base = callerBase + count;
+  const u32 binds = site.values->count;
+  if (base + binds > kNumbersSlots) return false;
+  const u32 callBase = count - ordered;
+  const ScriptNumberSlot* values = s.stack + callerBase + callBase;
+  ScriptNumberSlot* bound = s.stack + base;
+  bound[0] = ScriptNumberSlot{SCRIPT_EXTERN, callBase};
+  for (u32 i = 1; i < binds; ++i) {
+    if (values[i].type != SCRIPT_ULONG && values[i].type != SCRIPT_FLOAT) return false;
+    bound[i] = values[i];
+  }
+  if (s.counted) s.left -= site.steps;
+  s.levels[d] = NumbersLevel{code->ops.items, site.flat->fused.items, site.flat, site.callee, base, binds,
+                             callerBase, count, lazy, 0};
+  return true;
+}
+
+// The callee's tier code when the call site's callee (found as the fast run finds it) may be
+// run there: its values bound in order from the call's slots.
+[[gnu::always_inline]] inline ScriptNumbersCode* NumbersCallee(const ScriptFastCallee& site, u32 ordered) {
+  ScriptBlockPlan* flat = site.flat;
+  if (!flat || !site.inOrder || site.values->count > ordered) return nullptr;
+  ScriptNumbersCode* code = flat->numbersState == 1 ? flat->numbers : ScriptNumbersOf(site.callee, flat);
+  return code && ScriptNumbersEnters(code) ? code : nullptr;
+}
+
+// A call made at level d (its op at pc, count slots): the callee's level entered; false when it
+// is handed back.
+[[gnu::noinline]] bool NumbersCallAt(NumbersState& s, u32 d, const ScriptNumbersOp& op, u32 pc, u32 count) {
+  NumbersLevel& level = s.levels[d];
+  ScriptFastCallee& site = level.flat->callees.items[op.record];
+  if ((!site.callee || site.parent) && !FindCallee(s.calls->engine, level.function, op.a, &site)) return false;
+  ScriptNumbersCode* code = count >= op.b ? NumbersCallee(site, op.b) : nullptr;
+  if (!code || d + 1 >= kFlatCallsMax || !NumbersCallFits(s, s.first + d, level.lazy, op.c, site)) return false;
+  level.count = count;
+  level.at = pc;
+  return NumbersEnter(s, d + 1, code, site, level.base, count, op.b, level.lazy + op.c + 1);
+}
+
+// A RESULT (op) done on the level's slots as the fast run's does it; answers the move taken,
+// or null when it is handed back.
+const ScriptFlatMove* NumbersResult(NumbersState& s, const NumbersLevel& level, const ScriptNumbersOp& op,
+                                    ScriptNumberSlot* slots, u32* count) {
+  const ScriptPlanFused& fused = level.records[op.record];
+  u8 type;
+  u32 value;
+  if (fused.reference) {
+    ScriptNumberSlot* into = *count == fused.slot + 2 + fused.arguments
+                                 ? NumbersReferred(s.stack, level, slots, *count, fused.slot)
+                                 : nullptr;
+    if (!ReferredResult(into, slots, *count, fused, &type, &value)) return nullptr;
+    *count -= fused.arguments + 1;
+    into->type = type;
+    into->value = value;
+    return &op.next;
+  }
+  if (!ResultReady(slots, *count, fused, &type, &value)) return nullptr;
+  if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) && op.leave.target == kNone) return nullptr;
+  return ResultTaken<true>(slots, count, fused, type, value) ? &op.leave : &op.next;
+}
+
+// A SET_DECLARED done as DeclaredSet does it (the temporary's slot, above the count, unread).
+[[gnu::always_inline]] inline bool NumbersDeclaredSet(ScriptNumberSlot* slots, u32 count, u32 room,
+                                                      const ScriptNumbersOp& op) {
+  u8 type = op.oper;
+  u32 value = op.a;
+  if (!(op.shape & SCRIPT_SHORT_X_LITERAL)) {
+    type = slots[op.a].type;
+    value = slots[op.a].value;
+    if (type != SCRIPT_ULONG && type != SCRIPT_FLOAT) return false;
+  }
+  ScriptNumberSlot& target = slots[op.b];
+  if (count != op.c || count == room || op.b >= count || (target.type != type && target.type != SCRIPT_UNKNOWN)) {
+    return false;
+  }
+  target.type = type;
+  target.value = value;
+  return true;
+}
+
+// Runs the tier's first level (set up) to its return: true when it returned, its result put
+// where its result slot leads; false at anything the fast run must do (the call is then handed
+// back whole).
+bool NumbersRun(NumbersState& s) {
+  u32 d = 0;
+  const NumbersLevel* level = &s.levels[0];
+  ScriptNumberSlot* slots = s.stack + level->base;
+  u32 count = level->count;
+  u32 room = kNumbersSlots - level->base;
+  u32 frameRoom = s.freeFrames - level->lazy;
+  u32 pc = 1;
+  u8 type;
+  u32 value;
+  const ScriptFlatMove* move;
+  for (;;) {
+    const ScriptNumbersOp& op = level->ops[pc];
+    move = &op.next;
+    switch (op.code) {
+      case SCRIPT_NUMBERS_MOVE: break;
+      case SCRIPT_NUMBERS_POP:
+        if (count < op.a) return false;
+        count -= op.a;
+        break;
+      case SCRIPT_NUMBERS_DECLARE:
+        if (count != op.a || count == room) return false;
+        slots[count++] = ScriptNumberSlot{SCRIPT_UNKNOWN, 0};
+        break;
+      case SCRIPT_NUMBERS_SLOTS:
+        if (count + op.a > room) return false;
+        for (u32 i = 0; i < op.a; ++i) slots[count++] = ScriptNumberSlot{SCRIPT_UNKNOWN, 0};
+        break;
+      case SCRIPT_NUMBERS_REFERENCE:
+        if (count == room) return false;
+        slots[count++] = ScriptNumberSlot{SCRIPT_COMMAND, op.b};
+        break;
+      case SCRIPT_NUMBERS_SET:
+        if (!(op.next.steps <= s.left && op.next.deepest <= frameRoom) || !PlanSet(slots, level->records[op.record])) {
+          return false;
+        }
+        break;
+      case SCRIPT_NUMBERS_SET_DECLARED:
+        if (!NumbersDeclaredSet(slots, count, room, op)) return false;
+        break;
+      case SCRIPT_NUMBERS_PUSH:
+        if (count == room || !FusedValue(slots, level->records[op.record], &type, &value)) return false;
+        slots[count++] = ScriptNumberSlot{type, value};
+        break;
+      case SCRIPT_NUMBERS_TEST:
+        if (!FusedValue(slots, level->records[op.record], &type, &value)) return false;
+        if (PlanZero(type, value)) {
+          if (op.leave.target == kNone) return false;
+          move = &op.leave;
+        } else if (op.keeps) {
+          if (count == room) return false;
+          slots[count++] = ScriptNumberSlot{type, value};
+        }
+        break;
+      case SCRIPT_NUMBERS_RESULT:
+        if (!(op.next.steps <= s.left && op.next.deepest <= frameRoom)) return false;
+        move = NumbersResult(s, *level, op, slots, &count);
+        if (!move) return false;
+        break;
+      case SCRIPT_NUMBERS_CALL:
+        if (!NumbersCallAt(s, d, op, pc, count)) return false;
+        level = &s.levels[++d];
+        slots = s.stack + level->base;
+        count = level->count;
+        room = kNumbersSlots - level->base;
+        frameRoom = s.freeFrames - level->lazy;
+        pc = 1;
+        continue;
+      case SCRIPT_NUMBERS_RETURN:
+        if (s.left == 0) return false;
+        if (op.keeps || op.record != kNone) {
+          ScriptNumberSlot* into = count != 0 ? NumbersTarget(s.stack, *level, slots) : nullptr;
+          if (!(op.keeps ? ReturnSlot(into, slots[op.b]) : ReturnValue(into, slots, level->records[op.record]))) {
+            return false;
+          }
+        }
+        s.left -= 1;
+        if (d == 0) return true;
+        level = &s.levels[--d];
+        slots = s.stack + level->base;
+        count = level->count;
+        room = kNumbersSlots - level->base;
+        frameRoom = s.freeFrames - level->lazy;
+        pc = level->at;
+        move = &level->ops[pc].next;
+        break;
+      default:
+        return false;
+    }
+    // The op's move (checked before anything else for the forms that write a slot).
+    if (!(move->steps <= s.left && move->deepest <= frameRoom)) return false;
+    s.left -= move->steps;
+    if (count > move->cutTo) count = move->cutTo;
+    pc = move->target;
+  }
+}
+
+// A call of the fast run (at its level, its op.b call slots the top of the count slots at
+// callerSlots, the callee's site, the call's nest) made in the tier when the callee has tier
+// code: true when it ran to its return, its result put in its call slot and its steps taken
+// from *left; false, with nothing the run can see changed, when it is handed back (the fast run
+// then makes the call).
+[[gnu::noinline]] bool NumbersCall(FlatCalls& calls, u32 level, const ScriptFastCallee& site, u32 nest, u32 ordered,
+                                   ScriptValue* callerSlots, u32 callerCount, u32* left) {
+  ScriptNumbersCode* code = ordered <= callerCount ? NumbersCallee(site, ordered) : nullptr;
+  if (!code) return false;
+  ScriptValue& result = callerSlots[callerCount - ordered];
+  NumbersState s;
+  s.calls = &calls;
+  s.first = level + 1;
+  s.left = *left;
+  s.freeFrames = calls.instance->freeFrames.count;
+  s.counted = calls.engine->runBudget != 0;
+  const u32 lazy = calls.level[level].lazy;
+  if (result.type > SCRIPT_FLOAT || !NumbersCallFits(s, level, lazy, nest, site)) return false;
+  // (The caller's window: its call slots alone, the result slot first.)
+  for (u32 i = 0; i < ordered; ++i) {
+    s.stack[i] = ScriptNumberSlot{callerSlots[callerCount - ordered + i].type,
+                                  callerSlots[callerCount - ordered + i].value};
+  }
+  s.stack[0] = ScriptNumberSlot{result.type, result.value};
+  if (!NumbersEnter(s, 0, code, site, 0, ordered, ordered, lazy + nest + 1) || !NumbersRun(s)) {
+    ++code->handedBack;
+    return false;
+  }
+  ++code->finished;
+  result.type = s.stack[0].type;
+  result.value = s.stack[0].value;
+  *left = s.left;
+  return true;
 }
 
 // ---- The run of a chain of frames ----------------------------------------------------------------

@@ -1,0 +1,167 @@
+// The numbers tier: script calls of functions that compute on numbers only, run to their return
+// on one contiguous stack of small slots, beside the fast run of flat plans (RunFlat in
+// ScriptInterpreter.cpp), which enters it at a call.
+//
+// Why. The fast run handles every case in one loop: its slots carry strings and variables, and
+// each script call writes a level record, takes a frame's table, binds its values with their
+// variables and checks what strings are lent or borrowed; the return undoes all of it. On
+// call-heavy code that bookkeeping is most of the work. A call whose callee's code holds numbers
+// only needs none of it: no string, no host call and no suspension can happen inside it.
+//
+// What is entered. A function's flat plan is translated once, on its first call in the tier,
+// into ops of its own (ScriptNumbersOp), one at each position of the plan, so that the plan's
+// moves keep their targets: moves, pops, declarations, the fused records' statements (assigned,
+// pushed, tested), statements after calls, returns and script calls. Each fast form of a fused
+// record (the ULONG, FLOAT, SHORT, CONSTANT forms) falls back to that record's steps, so the
+// record is what the tier computes, through the same rule functions as the fast run (templates
+// on the slot type): the bits are the same by construction. A plan with anything else (globals,
+// strings, host calls, a literal's slot, a call whose slots are not on top) has no tier code and
+// is never entered; nor is a callee found not to have one when the tier reaches its call.
+//
+// The run. Levels are windows of one stack of 8-byte slots (type and value); a call's window
+// starts above its caller's slots, its result slot referring to the caller's call slot as the
+// fast run's binding makes it refer, its values copied from the caller's top slots. No level
+// record but a window's base, its caller's, its position and its lazy entries is kept. Types stay
+// dynamic: each record's steps check them as the fast run's do.
+//
+// Exactly as the fast run. The tier takes the budget's steps at the same points and the same
+// number (a move's steps, a call's entry steps when the budget is counted, one for a return),
+// refuses what the fast run refuses there (a move that the steps or the frames' room cannot pay
+// for, a call past the fast run's level limit, lazy entry limit (FlatCalls::needMax), released
+// frames, steps or stop flag, as DirectTable checks them), and fails where a record's steps fail
+// (a division by zero, a value that is not a number). It holds no state the fast run could need
+// back but the caller's result slot, which it writes only once the call returned.
+//
+// Hand-over. Any failure or refusal hands the whole call back: the tier wrote nothing the run
+// can see (its stack is its own, the caller's result slot is written at the end, the steps
+// taken are given back), so the fast run then makes the call itself from its start, as it would
+// have without the tier, and meets the failure at the op where it happens, with its own levels,
+// tables and lazy entries. What the call did before the failure is done twice; a function whose
+// calls keep being handed back is no longer entered (ScriptNumbersEnters). A stop flag raised
+// from outside while the tier runs is met by the fast run as if raised before the call.
+//
+// What is left (see the branch's account): globals (slots found once while the instance's
+// globals list keeps its storage and count, with the writes undone on a hand-back), loops of the
+// handlers' level entered in the tier, compact ops decoded for ULONG operands ahead of the
+// records' steps, the result's statement folded into the return.
+#include "ScriptNumbersRun.h"
+
+#include "Kest/ScriptEngine.h"
+
+namespace {
+
+constexpr u32 kNumbersNoRecord = 0xFFFFFFFFu;
+
+// Whether the variable's slot holds its own value (a literal's slot is read as its constant,
+// which the tier's slots do not carry).
+bool PlainVariable(const ScriptFunctionRecord* function, u32 index) {
+  return index < function->variables.count && function->variables.items[index]->constType == 0;
+}
+
+// Whether the fused record is one the tier computes (its index within the plan's list).
+bool KnownRecord(const ScriptBlockPlan* flat, u32 record) { return record < flat->fused.count; }
+
+// The fast codes whose record's steps are their meaning, by what they do with the value.
+u8 RecordForm(u8 code) {
+  if (code == SCRIPT_FAST_SET || code == SCRIPT_FAST_SET_COPY || code == SCRIPT_FAST_SET_FLOAT ||
+      code == SCRIPT_FAST_FLOAT_SET_SLOT || code == SCRIPT_FAST_FLOAT_SET_LITERAL || code == SCRIPT_FAST_SET_SHORT ||
+      code == SCRIPT_FAST_SET_MIXED || code == SCRIPT_FAST_SET_FROM_LITERAL || code == SCRIPT_FAST_SET_CONSTANT ||
+      (code >= SCRIPT_FAST_SET_SLOT && code < SCRIPT_FAST_PUSH_SLOT) ||
+      (code >= SCRIPT_FAST_STEP_SLOT && code < SCRIPT_FAST_CALL) || code == SCRIPT_FAST_STEP_VALUE ||
+      code == SCRIPT_FAST_STEP_SHORT ||
+      (code >= SCRIPT_FAST_FLOAT_SET_OPERATOR && code < SCRIPT_FAST_FLOAT_PUSH_OPERATOR)) {
+    return SCRIPT_NUMBERS_SET;
+  }
+  if (code == SCRIPT_FAST_PUSH || code == SCRIPT_FAST_PUSH_COPY || code == SCRIPT_FAST_PUSH_FLOAT ||
+      code == SCRIPT_FAST_FLOAT_PUSH_SLOT || code == SCRIPT_FAST_FLOAT_PUSH_LITERAL ||
+      code == SCRIPT_FAST_PUSH_SHORT || code == SCRIPT_FAST_PUSH_MIXED || code == SCRIPT_FAST_PUSH_FROM_LITERAL ||
+      code == SCRIPT_FAST_PUSH_CONSTANT || (code >= SCRIPT_FAST_PUSH_SLOT && code < SCRIPT_FAST_TEST_SLOT) ||
+      (code >= SCRIPT_FAST_FLOAT_PUSH_OPERATOR && code < SCRIPT_FAST_FLOAT_TEST_OPERATOR)) {
+    return SCRIPT_NUMBERS_PUSH;
+  }
+  if (code == SCRIPT_FAST_TEST || code == SCRIPT_FAST_TEST_FLOAT || code == SCRIPT_FAST_FLOAT_TEST_SLOT ||
+      code == SCRIPT_FAST_FLOAT_TEST_LITERAL || code == SCRIPT_FAST_TEST_SHORT || code == SCRIPT_FAST_TEST_MIXED ||
+      code == SCRIPT_FAST_TEST_CONDITION || (code >= SCRIPT_FAST_TEST_SLOT && code < SCRIPT_FAST_STEP_SLOT) ||
+      (code >= SCRIPT_FAST_FLOAT_TEST_OPERATOR && code < SCRIPT_FAST_CODES)) {
+    return SCRIPT_NUMBERS_TEST;
+  }
+  return SCRIPT_NUMBERS_FAIL;
+}
+
+// The tier's op for a fast op of the plan; false when the tier does not take it.
+bool Translate(const ScriptFunctionRecord* function, const ScriptBlockPlan* flat, const ScriptFastOp& op,
+               ScriptNumbersOp* out) {
+  *out = ScriptNumbersOp{SCRIPT_NUMBERS_FAIL, op.keeps, op.shape, op.oper, op.a, op.b, op.target, op.fused,
+                         op.next, op.leave};
+  const u8 form = RecordForm(op.code);
+  if (form != SCRIPT_NUMBERS_FAIL) {
+    out->code = form;
+    return KnownRecord(flat, op.fused);
+  }
+  switch (op.code) {
+    case SCRIPT_FAST_NONE: return true;
+    case SCRIPT_FAST_MOVE: out->code = SCRIPT_NUMBERS_MOVE; return true;
+    case SCRIPT_FAST_POP:
+    case SCRIPT_FAST_POP_MOVE: out->code = SCRIPT_NUMBERS_POP; return true;
+    case SCRIPT_FAST_DECLARE: out->code = SCRIPT_NUMBERS_DECLARE; return PlainVariable(function, op.b);
+    case SCRIPT_FAST_REFERENCE: out->code = SCRIPT_NUMBERS_REFERENCE; return true;
+    case SCRIPT_FAST_SLOTS: {
+      if (!KnownRecord(flat, op.fused)) return false;
+      const ScriptPlanFused& record = flat->fused.items[op.fused];
+      for (u32 i = 0; i < record.count; ++i) {
+        if (!PlainVariable(function, record.steps[i].value)) return false;
+      }
+      out->code = SCRIPT_NUMBERS_SLOTS;
+      out->a = record.count;
+      return true;
+    }
+    case SCRIPT_FAST_SET_DECLARED:
+      out->code = SCRIPT_NUMBERS_SET_DECLARED;
+      out->c = op.third;
+      return true;
+    case SCRIPT_FAST_CALL:
+      out->code = SCRIPT_NUMBERS_CALL;
+      return op.b != 0 && op.fused < flat->callees.count;
+    case SCRIPT_FAST_CALL_VALUES:
+    case SCRIPT_FAST_CALL_ENTER:
+    case SCRIPT_FAST_CALL_STRINGS:
+      // (It stands at its first push, whose own op its record keeps; the ops it stands for are
+      // behind it.)
+      return op.fused < flat->pushes.count && flat->pushes.items[op.fused].count != 0 &&
+             flat->pushes.items[op.fused].first.code != op.code &&
+             Translate(function, flat, flat->pushes.items[op.fused].first, out);
+    case SCRIPT_FAST_RESULT: out->code = SCRIPT_NUMBERS_RESULT; return KnownRecord(flat, op.fused);
+    case SCRIPT_FAST_RETURN:
+      out->code = SCRIPT_NUMBERS_RETURN;
+      return op.keeps || op.fused == kNumbersNoRecord || KnownRecord(flat, op.fused);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPlan* flat) {
+  if (flat->numbersState == 1) return flat->numbers;
+  if (flat->numbersState == 2) return nullptr;
+  flat->numbersState = 2;
+  auto* code = static_cast<ScriptNumbersCode*>(UTILS_CALLOC(1, sizeof(ScriptNumbersCode)));
+  if (!code) return nullptr;
+  const u32 count = flat->fast.count;
+  bool ok = code->ops.Reserve(count + 1);
+  for (u32 i = 0; ok && i < count; ++i) ok = Translate(function, flat, flat->fast.items[i], &code->ops.items[i]);
+  if (!ok) {
+    ScriptFreeNumbers(code);
+    return nullptr;
+  }
+  code->ops.items[count] = ScriptNumbersOp{};
+  code->ops.count = count + 1;
+  flat->numbers = code;
+  flat->numbersState = 1;
+  return code;
+}
+
+void ScriptFreeNumbers(ScriptNumbersCode* code) {
+  if (!code) return;
+  code->ops.Free();
+  UTILS_FREE(code);
+}

@@ -1,0 +1,78 @@
+// Internal: the numbers tier, a second run beside the fast run of flat plans (the interpreter's
+// RunFlat) for functions that compute on numbers only. See ScriptNumbersRun.cpp for its design.
+#pragma once
+
+#include "ScriptBlockPlan.h"
+
+// A slot of the numbers tier: a value's type and value, without the string and variable a
+// table's slot carries (the tier holds no string, and finds no variable through a slot).
+struct ScriptNumberSlot {
+  u8 type;
+  u32 value;
+};
+static_assert(sizeof(ScriptNumberSlot) == 8);
+
+// The tier's ops, one for each op of the function's flat plan at the same position (a move's
+// target is a position of either), then one more, the end (FAIL).
+//   FAIL: the tier hands the call back (a NONE of the plan: the end, a binding).
+//   MOVE: the move next. POP: a slots removed, then next. DECLARE: an unassigned slot pushed at
+//   position a. SLOTS: a unassigned slots pushed. REFERENCE: a slot referring to position b pushed.
+//   SET, PUSH, TEST: the fused record's value assigned, pushed or tested (TEST: zero takes the
+//   move leave; keeps: the value is pushed when it holds), as the fast run's forms of that
+//   record do it, each of which falls back to these steps.
+//   SET_DECLARED: the fast run's SET_DECLARED (a, b, c: its third, shape, oper).
+//   CALL: the call of the function at position a of the running function's list, its b call
+//   slots on top in order (record: its ScriptFastCallee; c: the blocks around it).
+//   RESULT: the fused record's statement after a call. RETURN: the function returns (keeps: the
+//   number in slot a; else record's value, or none when record is -1).
+constexpr u8 SCRIPT_NUMBERS_FAIL = 0;
+constexpr u8 SCRIPT_NUMBERS_MOVE = 1;
+constexpr u8 SCRIPT_NUMBERS_POP = 2;
+constexpr u8 SCRIPT_NUMBERS_DECLARE = 3;
+constexpr u8 SCRIPT_NUMBERS_SLOTS = 4;
+constexpr u8 SCRIPT_NUMBERS_REFERENCE = 5;
+constexpr u8 SCRIPT_NUMBERS_SET = 6;
+constexpr u8 SCRIPT_NUMBERS_PUSH = 7;
+constexpr u8 SCRIPT_NUMBERS_TEST = 8;
+constexpr u8 SCRIPT_NUMBERS_SET_DECLARED = 9;
+constexpr u8 SCRIPT_NUMBERS_CALL = 10;
+constexpr u8 SCRIPT_NUMBERS_RESULT = 11;
+constexpr u8 SCRIPT_NUMBERS_RETURN = 12;
+
+struct ScriptNumbersOp {
+  u8 code;  // SCRIPT_NUMBERS_*
+  bool keeps;
+  u8 shape;
+  u8 oper;
+  u32 a;
+  u32 b;
+  u32 c;
+  u32 record;
+  ScriptFlatMove next;
+  ScriptFlatMove leave;
+};
+
+// A function's code in the tier (ScriptBlockPlan::numbers), made from its flat plan.
+struct ScriptNumbersCode {
+  ScriptArray<ScriptNumbersOp> ops;
+  // Calls of it the tier handed back, and calls it ran to their return: a function whose calls
+  // keep being handed back is no longer entered (ScriptNumbersEnters).
+  u32 handedBack;
+  u32 finished;
+};
+
+// Most calls handed back before a function is no longer entered, unless it ran that many
+// times as often to its return.
+constexpr u32 SCRIPT_NUMBERS_HANDBACKS_MAX = 64;
+
+// The tier's code of a function with a flat plan, made on first use; null when the plan holds an
+// op the tier does not take (or memory ran out: the function is then not tried again).
+ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPlan* flat);
+
+// Whether a call of the function may be tried in the tier.
+inline bool ScriptNumbersEnters(const ScriptNumbersCode* code) {
+  return code->handedBack < SCRIPT_NUMBERS_HANDBACKS_MAX || code->finished / 4 > code->handedBack;
+}
+
+// Frees a plan's tier code (with the plan).
+void ScriptFreeNumbers(ScriptNumbersCode* code);
