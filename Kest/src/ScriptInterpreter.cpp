@@ -2033,10 +2033,10 @@ bool EndedAtOnce(ScriptEngine* engine, ScriptInstance* instance, ScriptSlotTable
 // refers to, not one of the call's slots among the count at slots) by the assignment rules, or
 // combined with it; false when the instructions must do it.
 // form: the fast run's RESULT, whose decoded form (ScriptFastOp::oper) applies ULONGs at once.
-template <class Slot>
+template <class Slot, class Form = ScriptFastOp>
 [[gnu::always_inline]] inline bool ReferredResult(const Slot* into, const Slot* slots, u32 count,
                                                   const ScriptPlanFused& fused, u8* type, u32* value,
-                                                  const ScriptFastOp* form = nullptr) {
+                                                  const Form* form = nullptr) {
   const u32 t = fused.slot;
   // (A reference to a slot the call's pops remove is refused by the instructions.)
   const std::less<const Slot*> before;
@@ -2063,8 +2063,8 @@ template <class Slot>
 // The value of a call's statement in the forms the fast run's RESULT has decoded (its oper): the
 // call's number in slot b (OP_ASSIGN), or the ULONG temporary in slot a (oper) the call's ULONG
 // in slot b; false for anything else (the record's steps then decide).
-template <class Slot>
-[[gnu::always_inline]] inline bool ResultForm(const Slot* slots, const ScriptFastOp& form, u8* type,
+template <class Slot, class Form>
+[[gnu::always_inline]] inline bool ResultForm(const Slot* slots, const Form& form, u8* type,
                                               u32* value) {
   const Slot& called = slots[form.b];
   if (form.oper == OP_ASSIGN) {
@@ -2080,9 +2080,9 @@ template <class Slot>
 // The value of a fused statement after a call (not through a reference), read and checked
 // before the first slot is popped; false when the instructions must do it. form: the fast
 // run's RESULT (ResultForm).
-template <class Slot>
+template <class Slot, class Form = ScriptFastOp>
 [[gnu::always_inline]] inline bool ResultReady(const Slot* slots, u32 count, const ScriptPlanFused& fused,
-                                               u8* type, u32* value, const ScriptFastOp* form = nullptr) {
+                                               u8* type, u32* value, const Form* form = nullptr) {
   const u32 t = fused.slot;
   return count == t + 2 + fused.arguments && (fused.steps[0].value == t || slots[t].type == SCRIPT_UNKNOWN) &&
          ((form && ResultForm(slots, *form, type, value)) || FusedValue(slots, fused, type, value)) &&
@@ -2674,7 +2674,8 @@ const ScriptFastOp* PushAndEnterOnly(ScriptValue* slots, FlatCalls& calls, u32 l
 // left (op)= a value of that type, for OP_MUL to OP_OR, as the operator's handler does it when
 // both are numbers; false (nothing written) for anything else and for a ULONG division by zero,
 // which the handler reports.
-[[gnu::always_inline]] inline bool FastOperate(u32 op, ScriptValue* left, u8 type, u32 value) {
+template <class Slot>
+[[gnu::always_inline]] inline bool FastOperate(u32 op, Slot* left, u8 type, u32 value) {
   const u8 l = left->type;
   if (l == SCRIPT_ULONG && type == SCRIPT_ULONG) return ScriptUlongOperation(op, left->value, value, &left->value);
   if (l != SCRIPT_ULONG && l != SCRIPT_FLOAT) return false;
@@ -5822,10 +5823,7 @@ constexpr u32 kNumbersSlots = 2048;
 
 // A level of the tier: a called function's window of the stack.
 struct NumbersLevel {
-  const ScriptNumbersOp* ops;
-  const ScriptPlanFused* records;
-  ScriptBlockPlan* flat;
-  ScriptFunctionRecord* function;
+  ScriptNumbersCode* code;
   u32 base;         // its window's first slot
   u32 count;        // its slot count while a call it made runs
   u32 callerBase;   // the window its result slot refers into ...
@@ -5844,8 +5842,8 @@ struct NumbersState {
   NumbersLevel levels[kFlatCallsMax];
 };
 
-// Where a level's result slot (the slot result, 0 of its window) leads, as FastReturnTarget
-// finds it: itself when plain, else the caller's slot it refers to; null for anything else.
+// Where a level's result slot (result, 0 of its window) leads, as FastReturnTarget finds it:
+// itself when plain, else the caller's slot it refers to; null for anything else.
 [[gnu::always_inline]] inline ScriptNumberSlot* NumbersTarget(ScriptNumberSlot* stack, const NumbersLevel& level,
                                                              ScriptNumberSlot* result) {
   if (result->type < SCRIPT_POINTER) return result;
@@ -5863,24 +5861,24 @@ struct NumbersState {
   return NumbersTarget(stack, level, &slots[slot->value]);
 }
 
-// The fast run's lazy entry limits for a call (DirectTable), from the level of the fast run
-// at, holding lazy entries, with the call's nest: true when the call may be entered.
-[[gnu::always_inline]] inline bool NumbersCallFits(const NumbersState& s, u32 at, u32 lazy, u32 nest,
-                                                   const ScriptFastCallee& site) {
-  const u64 need = u64{nest} + 1 + site.flat->maxNest;
-  return at + 1 < kFlatCallsMax && lazy + need <= s.calls->needMax && s.freeFrames > lazy + nest &&
-         s.left >= site.steps && !*s.calls->stop;
+// Whether a call of the code, made from the fast run's level at (holding lazy entries, the call
+// within nest blocks) with left steps, may be entered as the fast run enters it (DirectTable's
+// limits), with room for every move of it (ScriptNumbersCode::deepest) and for its values.
+[[gnu::always_inline]] inline bool NumbersCallFits(const NumbersState& s, u32 at, u32 lazy, u32 nest, u32 left,
+                                                   const ScriptNumbersCode& code, u32 top) {
+  const u32 entered = lazy + nest + 1;
+  return at + 1 < kFlatCallsMax && entered + code.maxNest <= s.calls->needMax && s.freeFrames >= entered &&
+         code.deepest <= s.freeFrames - entered && left >= code.steps && top + code.binds <= kNumbersSlots &&
+         !*s.calls->stop;
 }
 
-// Sets up the callee's level (at index d) above the caller's count slots, as the fast run's
-// binding sets up its table: the result referring to the call's slot 0, each value copied from
-// the call slot of its number; false (nothing set) when a value is not a number or the stack
-// lacks room.
-bool NumbersEnter(NumbersState& s, u32 d, ScriptNumbersCode* code, const ScriptFastCallee& site, u32 callerBase,
-                  u32 count, u32 ordered, u32 lazy) {
+// Sets up the callee's level (at index d) above the caller's count slots at callerBase, as the
+// fast run's binding sets up its table: the result referring to the call's slot 0, each value
+// copied from the call slot of its number; false when a value is not a number.
+[[gnu::always_inline]] inline bool NumbersEnter(NumbersState& s, u32 d, ScriptNumbersCode* code, u32 callerBase,
+                                                u32 count, u32 ordered, u32 lazy) {
   const u32 base = callerBase + count;
-  const u32 binds = site.values->count;
-  if (base + binds > kNumbersSlots) return false;
+  const u32 binds = code->binds;
   const u32 callBase = count - ordered;
   const ScriptNumberSlot* values = s.stack + callerBase + callBase;
   ScriptNumberSlot* bound = s.stack + base;
@@ -5889,54 +5887,120 @@ bool NumbersEnter(NumbersState& s, u32 d, ScriptNumbersCode* code, const ScriptF
     if (values[i].type != SCRIPT_ULONG && values[i].type != SCRIPT_FLOAT) return false;
     bound[i] = values[i];
   }
-  if (s.counted) s.left -= site.steps;
-  s.levels[d] = NumbersLevel{code->ops.items, site.flat->fused.items, site.flat, site.callee, base, binds,
-                             callerBase, count, lazy, 0};
+  s.levels[d] = NumbersLevel{code, base, binds, callerBase, count, lazy, 0};
   return true;
 }
 
-// The callee's tier code when the call site's callee (found as the fast run finds it) may be
-// run there: its values bound in order from the call's slots.
+// The tier code of the callee of a call site, found as the fast run finds it (FindCallee) when
+// it can be run there: its values bound in order from the call's ordered slots.
 [[gnu::always_inline]] inline ScriptNumbersCode* NumbersCallee(const ScriptFastCallee& site, u32 ordered) {
   ScriptBlockPlan* flat = site.flat;
-  if (!flat || !site.inOrder || site.values->count > ordered) return nullptr;
+  if (!flat || flat->numbersState == 2) return nullptr;
   ScriptNumbersCode* code = flat->numbersState == 1 ? flat->numbers : ScriptNumbersOf(site.callee, flat);
-  return code && ScriptNumbersEnters(code) ? code : nullptr;
+  return code && code->binds <= ordered && site.values->count == code->binds ? code : nullptr;
 }
 
-// A call made at level d (its op at pc, count slots): the callee's level entered; false when it
-// is handed back.
-[[gnu::noinline]] bool NumbersCallAt(NumbersState& s, u32 d, const ScriptNumbersOp& op, u32 pc, u32 count) {
-  NumbersLevel& level = s.levels[d];
-  ScriptFastCallee& site = level.flat->callees.items[op.record];
-  if ((!site.callee || site.parent) && !FindCallee(s.calls->engine, level.function, op.a, &site)) return false;
-  ScriptNumbersCode* code = count >= op.b ? NumbersCallee(site, op.b) : nullptr;
-  if (!code || d + 1 >= kFlatCallsMax || !NumbersCallFits(s, s.first + d, level.lazy, op.c, site)) return false;
-  level.count = count;
-  level.at = pc;
-  return NumbersEnter(s, d + 1, code, site, level.base, count, op.b, level.lazy + op.c + 1);
+// The callee of the tier's CALL op (at a level running code), kept in the op once found for a
+// callee its call record names for good; null when the call is handed back.
+[[gnu::noinline]] ScriptNumbersCode* NumbersFindCallee(const NumbersState& s, const ScriptNumbersCode& code,
+                                                       ScriptNumbersOp& op) {
+  ScriptFastCallee& site = code.flat->callees.items[op.record];
+  if ((!site.callee || site.parent) && !FindCallee(s.calls->engine, code.function, op.a, &site)) return nullptr;
+  ScriptNumbersCode* callee = NumbersCallee(site, op.b);
+  if (callee && !site.parent) op.callee = callee;
+  return callee;
 }
 
 // A RESULT (op) done on the level's slots as the fast run's does it; answers the move taken,
 // or null when it is handed back.
-const ScriptFlatMove* NumbersResult(NumbersState& s, const NumbersLevel& level, const ScriptNumbersOp& op,
-                                    ScriptNumberSlot* slots, u32* count) {
-  const ScriptPlanFused& fused = level.records[op.record];
+[[gnu::always_inline]] inline const ScriptFlatMove* NumbersResult(ScriptNumberSlot* stack, const NumbersLevel& level,
+                                                                  const ScriptNumbersOp& op, ScriptNumberSlot* slots,
+                                                                  u32* count) {
+  const ScriptPlanFused& fused = level.code->records[op.record];
   u8 type;
   u32 value;
   if (fused.reference) {
     ScriptNumberSlot* into = *count == fused.slot + 2 + fused.arguments
-                                 ? NumbersReferred(s.stack, level, slots, *count, fused.slot)
+                                 ? NumbersReferred(stack, level, slots, *count, fused.slot)
                                  : nullptr;
-    if (!ReferredResult(into, slots, *count, fused, &type, &value)) return nullptr;
+    if (!ReferredResult(into, slots, *count, fused, &type, &value, &op)) return nullptr;
     *count -= fused.arguments + 1;
     into->type = type;
     into->value = value;
     return &op.next;
   }
-  if (!ResultReady(slots, *count, fused, &type, &value)) return nullptr;
+  if (!ResultReady(slots, *count, fused, &type, &value, &op)) return nullptr;
   if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) && op.leave.target == kNone) return nullptr;
   return ResultTaken<true>(slots, count, fused, type, value) ? &op.leave : &op.next;
+}
+
+// The value of a SET, PUSH or TEST in its decoded form (ScriptNumbersOp::form), as the fast
+// run's form computes it; false when its operands are not of the types it takes (or it has
+// none: its record's steps then decide, as the fast form's do).
+[[gnu::always_inline]] inline bool NumbersFormValue(const ScriptNumberSlot* slots, const ScriptNumbersOp& op,
+                                                    u8* type, u32* value) {
+  const ScriptNumberSlot& left = slots[op.a];
+  switch (op.form) {
+    case SCRIPT_NUMBERS_FORM_SLOT: {
+      const ScriptNumberSlot& right = slots[op.b];
+      *type = left.type;
+      if (left.type != right.type) return false;
+      if (left.type == SCRIPT_ULONG) return ScriptUlongOperation(op.oper, left.value, right.value, value);
+      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, right.value, value);
+    }
+    case SCRIPT_NUMBERS_FORM_LITERAL:
+      *type = SCRIPT_ULONG;
+      return left.type == SCRIPT_ULONG && ScriptUlongOperation(op.oper, left.value, op.b, value);
+    case SCRIPT_NUMBERS_FORM_FLOAT_LITERAL:
+      *type = SCRIPT_FLOAT;
+      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, op.b, value);
+    case SCRIPT_NUMBERS_FORM_COPY:
+      *type = left.type;
+      *value = left.value;
+      return left.type == SCRIPT_ULONG || left.type == SCRIPT_FLOAT;
+    case SCRIPT_NUMBERS_FORM_CONSTANT:
+      *type = op.shape;
+      *value = op.a;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A SET done as the fast run's forms and its record do it; false when it is handed back.
+[[gnu::always_inline]] inline bool NumbersSet(ScriptNumberSlot* slots, const ScriptPlanFused* records,
+                                              const ScriptNumbersOp& op) {
+  u8 type;
+  u32 value;
+  if (op.form == SCRIPT_NUMBERS_FORM_STEP) {
+    if (slots[op.a].type == SCRIPT_ULONG) {
+      slots[op.a].value += op.b;
+      return true;
+    }
+  } else if (NumbersFormValue(slots, op, &type, &value)) {
+    // (A target of the value's type or unassigned takes it; any other, by the record's rules.)
+    ScriptNumberSlot& target = slots[op.c];
+    if (target.type == type || target.type == SCRIPT_UNKNOWN) {
+      target.type = type;
+      target.value = value;
+      return true;
+    }
+  }
+  return PlanSet(slots, records[op.record]);
+}
+
+// "a (op)= b" (op.c) done as the fast run's OPERATOR and ASSIGN do it on numbers (FastInstruction):
+// references followed, a literal's slot holding its constant; false when it is handed back.
+[[gnu::always_inline]] inline bool NumbersOperator(ScriptNumberSlot* stack, const NumbersLevel& level,
+                                                   ScriptNumberSlot* slots, u32 count, const ScriptNumbersOp& op) {
+  if (op.a >= count || op.b >= count) return false;
+  ScriptNumberSlot* left = NumbersReferred(stack, level, slots, count, op.a);
+  const ScriptNumberSlot* right = NumbersReferred(stack, level, slots, count, op.b);
+  if (!left || !right || (right->type != SCRIPT_ULONG && right->type != SCRIPT_FLOAT)) return false;
+  if (op.c != OP_ASSIGN) return FastOperate(op.c, left, right->type, right->value);
+  if (left->type != right->type && left->type != SCRIPT_UNKNOWN) return false;
+  *left = *right;
+  return true;
 }
 
 // A SET_DECLARED done as DeclaredSet does it (the temporary's slot, above the count, unread).
@@ -5959,22 +6023,23 @@ const ScriptFlatMove* NumbersResult(NumbersState& s, const NumbersLevel& level, 
 }
 
 // Runs the tier's first level (set up) to its return: true when it returned, its result put
-// where its result slot leads; false at anything the fast run must do (the call is then handed
-// back whole).
+// where its result slot leads and the steps left in s.left; false at anything the fast run must
+// do (the call is then handed back whole).
 bool NumbersRun(NumbersState& s) {
   u32 d = 0;
-  const NumbersLevel* level = &s.levels[0];
+  NumbersLevel* level = &s.levels[0];
   ScriptNumberSlot* slots = s.stack + level->base;
+  ScriptNumbersOp* ops = level->code->ops.items;
+  const ScriptPlanFused* records = level->code->records;
   u32 count = level->count;
   u32 room = kNumbersSlots - level->base;
-  u32 frameRoom = s.freeFrames - level->lazy;
+  u32 left = s.left;
   u32 pc = 1;
   u8 type;
   u32 value;
-  const ScriptFlatMove* move;
   for (;;) {
-    const ScriptNumbersOp& op = level->ops[pc];
-    move = &op.next;
+    ScriptNumbersOp& op = ops[pc];
+    const ScriptFlatMove* move = &op.next;
     switch (op.code) {
       case SCRIPT_NUMBERS_MOVE: break;
       case SCRIPT_NUMBERS_POP:
@@ -5983,7 +6048,10 @@ bool NumbersRun(NumbersState& s) {
         break;
       case SCRIPT_NUMBERS_DECLARE:
         if (count != op.a || count == room) return false;
-        slots[count++] = ScriptNumberSlot{SCRIPT_UNKNOWN, 0};
+        slots[count++] = ScriptNumberSlot{op.oper, op.b};
+        break;
+      case SCRIPT_NUMBERS_OPERATOR:
+        if (!NumbersOperator(s.stack, *level, slots, count, op)) return false;
         break;
       case SCRIPT_NUMBERS_SLOTS:
         if (count + op.a > room) return false;
@@ -5994,19 +6062,22 @@ bool NumbersRun(NumbersState& s) {
         slots[count++] = ScriptNumberSlot{SCRIPT_COMMAND, op.b};
         break;
       case SCRIPT_NUMBERS_SET:
-        if (!(op.next.steps <= s.left && op.next.deepest <= frameRoom) || !PlanSet(slots, level->records[op.record])) {
-          return false;
-        }
+        if (!NumbersSet(slots, records, op)) return false;
         break;
       case SCRIPT_NUMBERS_SET_DECLARED:
         if (!NumbersDeclaredSet(slots, count, room, op)) return false;
         break;
       case SCRIPT_NUMBERS_PUSH:
-        if (count == room || !FusedValue(slots, level->records[op.record], &type, &value)) return false;
+        if (count == room ||
+            !(NumbersFormValue(slots, op, &type, &value) || FusedValue(slots, records[op.record], &type, &value))) {
+          return false;
+        }
         slots[count++] = ScriptNumberSlot{type, value};
         break;
       case SCRIPT_NUMBERS_TEST:
-        if (!FusedValue(slots, level->records[op.record], &type, &value)) return false;
+        if (!NumbersFormValue(slots, op, &type, &value) && !FusedValue(slots, records[op.record], &type, &value)) {
+          return false;
+        }
         if (PlanZero(type, value)) {
           if (op.leave.target == kNone) return false;
           move = &op.leave;
@@ -6016,43 +6087,54 @@ bool NumbersRun(NumbersState& s) {
         }
         break;
       case SCRIPT_NUMBERS_RESULT:
-        if (!(op.next.steps <= s.left && op.next.deepest <= frameRoom)) return false;
-        move = NumbersResult(s, *level, op, slots, &count);
+        move = NumbersResult(s.stack, *level, op, slots, &count);
         if (!move) return false;
         break;
-      case SCRIPT_NUMBERS_CALL:
-        if (!NumbersCallAt(s, d, op, pc, count)) return false;
+      case SCRIPT_NUMBERS_CALL: {
+        ScriptNumbersCode* callee = op.callee ? op.callee : NumbersFindCallee(s, *level->code, op);
+        const u32 top = level->base + count;
+        if (!callee || count < op.b || !NumbersCallFits(s, s.first + d, level->lazy, op.c, left, *callee, top) ||
+            !NumbersEnter(s, d + 1, callee, level->base, count, op.b, level->lazy + op.c + 1)) {
+          return false;
+        }
+        if (s.counted) left -= callee->steps;
+        level->count = count;
+        level->at = pc;
         level = &s.levels[++d];
         slots = s.stack + level->base;
+        ops = callee->ops.items;
+        records = callee->records;
         count = level->count;
         room = kNumbersSlots - level->base;
-        frameRoom = s.freeFrames - level->lazy;
         pc = 1;
         continue;
+      }
       case SCRIPT_NUMBERS_RETURN:
-        if (s.left == 0) return false;
+        if (left == 0) return false;
         if (op.keeps || op.record != kNone) {
           ScriptNumberSlot* into = count != 0 ? NumbersTarget(s.stack, *level, slots) : nullptr;
-          if (!(op.keeps ? ReturnSlot(into, slots[op.b]) : ReturnValue(into, slots, level->records[op.record]))) {
-            return false;
-          }
+          if (!(op.keeps ? ReturnSlot(into, slots[op.b]) : ReturnValue(into, slots, records[op.record]))) return false;
         }
-        s.left -= 1;
-        if (d == 0) return true;
+        left -= 1;
+        if (d == 0) {
+          s.left = left;
+          return true;
+        }
         level = &s.levels[--d];
         slots = s.stack + level->base;
+        ops = level->code->ops.items;
+        records = level->code->records;
         count = level->count;
         room = kNumbersSlots - level->base;
-        frameRoom = s.freeFrames - level->lazy;
         pc = level->at;
-        move = &level->ops[pc].next;
+        move = &ops[pc].next;
         break;
       default:
         return false;
     }
-    // The op's move (checked before anything else for the forms that write a slot).
-    if (!(move->steps <= s.left && move->deepest <= frameRoom)) return false;
-    s.left -= move->steps;
+    // The op's move (its frames' room was checked at the level's entry: ScriptNumbersCode::deepest).
+    if (move->steps > left) return false;
+    left -= move->steps;
     if (count > move->cutTo) count = move->cutTo;
     pc = move->target;
   }
@@ -6066,8 +6148,8 @@ bool NumbersRun(NumbersState& s) {
 [[gnu::noinline]] bool NumbersCall(FlatCalls& calls, u32 level, const ScriptFastCallee& site, u32 nest, u32 ordered,
                                    ScriptValue* callerSlots, u32 callerCount, u32* left) {
   ScriptNumbersCode* code = ordered <= callerCount ? NumbersCallee(site, ordered) : nullptr;
-  if (!code) return false;
-  ScriptValue& result = callerSlots[callerCount - ordered];
+  if (!code || !ScriptNumbersEnters(code)) return false;
+  ScriptValue* call = callerSlots + callerCount - ordered;
   NumbersState s;
   s.calls = &calls;
   s.first = level + 1;
@@ -6075,20 +6157,28 @@ bool NumbersRun(NumbersState& s) {
   s.freeFrames = calls.instance->freeFrames.count;
   s.counted = calls.engine->runBudget != 0;
   const u32 lazy = calls.level[level].lazy;
-  if (result.type > SCRIPT_FLOAT || !NumbersCallFits(s, level, lazy, nest, site)) return false;
-  // (The caller's window: its call slots alone, the result slot first.)
-  for (u32 i = 0; i < ordered; ++i) {
-    s.stack[i] = ScriptNumberSlot{callerSlots[callerCount - ordered + i].type,
-                                  callerSlots[callerCount - ordered + i].value};
+  if (call[0].type > SCRIPT_FLOAT || !NumbersCallFits(s, level, lazy, nest, s.left, *code, ordered)) return false;
+  // (The caller's window: its call slots alone, the result slot first, whose type the return's
+  // assignment reads.)
+  // (The caller's window is its result slot alone, whose type the return's assignment reads;
+  // the values are bound from the call slots as NumbersEnter binds them.)
+  s.stack[0] = ScriptNumberSlot{call[0].type, call[0].value};
+  ScriptNumberSlot* bound = s.stack + 1;
+  bound[0] = ScriptNumberSlot{SCRIPT_EXTERN, 0};
+  bool bind = true;
+  for (u32 i = 1; i < code->binds; ++i) {
+    bound[i] = ScriptNumberSlot{call[i].type, call[i].value};
+    bind = bind && (call[i].type == SCRIPT_ULONG || call[i].type == SCRIPT_FLOAT);
   }
-  s.stack[0] = ScriptNumberSlot{result.type, result.value};
-  if (!NumbersEnter(s, 0, code, site, 0, ordered, ordered, lazy + nest + 1) || !NumbersRun(s)) {
+  s.levels[0] = NumbersLevel{code, 1, code->binds, 0, 1, lazy + nest + 1, 0};
+  if (s.counted) s.left -= code->steps;
+  if (!bind || !NumbersRun(s)) {
     ++code->handedBack;
     return false;
   }
   ++code->finished;
-  result.type = s.stack[0].type;
-  result.value = s.stack[0].value;
+  call[0].type = s.stack[0].type;
+  call[0].value = s.stack[0].value;
   *left = s.left;
   return true;
 }

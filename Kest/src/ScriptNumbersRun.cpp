@@ -46,16 +46,28 @@
 // records' steps, the result's statement folded into the return.
 #include "ScriptNumbersRun.h"
 
+#include <initializer_list>
+
 #include "Kest/ScriptEngine.h"
+#include "Kest/ScriptInterpreter.h"
 
 namespace {
 
 constexpr u32 kNumbersNoRecord = 0xFFFFFFFFu;
 
-// Whether the variable's slot holds its own value (a literal's slot is read as its constant,
-// which the tier's slots do not carry).
+// Whether the variable's slot holds its own value, not a literal's constant.
 bool PlainVariable(const ScriptFunctionRecord* function, u32 index) {
   return index < function->variables.count && function->variables.items[index]->constType == 0;
+}
+
+// A declaration of the variable at index: unassigned, or a number literal's constant; false for
+// a string literal (or a variable the function does not have).
+bool Declared(const ScriptFunctionRecord* function, u32 index, ScriptNumbersOp* out) {
+  if (index >= function->variables.count) return false;
+  const ScriptVariable* variable = function->variables.items[index];
+  out->oper = variable->constType;
+  out->b = variable->constType ? variable->constValue : 0;
+  return variable->constType == 0 || variable->constType == SCRIPT_ULONG || variable->constType == SCRIPT_FLOAT;
 }
 
 // Whether the fused record is one the tier computes (its index within the plan's list).
@@ -88,22 +100,77 @@ u8 RecordForm(u8 code) {
   return SCRIPT_NUMBERS_FAIL;
 }
 
+// The form a SET, PUSH or TEST fast op decodes its value in (SCRIPT_NUMBERS_FORM_*), with the
+// operator it applies; RECORD for the others.
+u8 ValueForm(const ScriptFastOp& op, u8* oper) {
+  const u8 code = op.code;
+  for (const u8 base : {SCRIPT_FAST_SET_SLOT, SCRIPT_FAST_PUSH_SLOT, SCRIPT_FAST_TEST_SLOT, SCRIPT_FAST_SET_LITERAL,
+                        SCRIPT_FAST_PUSH_LITERAL, SCRIPT_FAST_TEST_LITERAL}) {
+    if (code >= base && code < base + SCRIPT_FAST_OPERATORS) {
+      *oper = static_cast<u8>(OP_MUL + code - base);
+      const bool literal = base == SCRIPT_FAST_SET_LITERAL || base == SCRIPT_FAST_PUSH_LITERAL ||
+                           base == SCRIPT_FAST_TEST_LITERAL;
+      return literal ? SCRIPT_NUMBERS_FORM_LITERAL : SCRIPT_NUMBERS_FORM_SLOT;
+    }
+  }
+  for (const u8 base : {SCRIPT_FAST_FLOAT_SET_OPERATOR, SCRIPT_FAST_FLOAT_PUSH_OPERATOR,
+                        SCRIPT_FAST_FLOAT_TEST_OPERATOR}) {
+    if (code >= base && code < base + SCRIPT_FAST_FLOAT_OPERATORS) {
+      *oper = static_cast<u8>(OP_MUL + code - base);
+      return SCRIPT_NUMBERS_FORM_FLOAT_LITERAL;
+    }
+  }
+  *oper = op.oper;
+  if (code == SCRIPT_FAST_FLOAT_SET_SLOT || code == SCRIPT_FAST_FLOAT_PUSH_SLOT || code == SCRIPT_FAST_FLOAT_TEST_SLOT) {
+    return SCRIPT_NUMBERS_FORM_SLOT;
+  }
+  if (code == SCRIPT_FAST_FLOAT_SET_LITERAL || code == SCRIPT_FAST_FLOAT_PUSH_LITERAL ||
+      code == SCRIPT_FAST_FLOAT_TEST_LITERAL) {
+    return SCRIPT_NUMBERS_FORM_FLOAT_LITERAL;
+  }
+  if (code == SCRIPT_FAST_SET_COPY || code == SCRIPT_FAST_PUSH_COPY) return SCRIPT_NUMBERS_FORM_COPY;
+  if (code == SCRIPT_FAST_SET_CONSTANT || code == SCRIPT_FAST_PUSH_CONSTANT) return SCRIPT_NUMBERS_FORM_CONSTANT;
+  if ((code >= SCRIPT_FAST_STEP_SLOT && code < SCRIPT_FAST_CALL) || code == SCRIPT_FAST_STEP_VALUE ||
+      code == SCRIPT_FAST_STEP_SHORT) {
+    return SCRIPT_NUMBERS_FORM_STEP;
+  }
+  return SCRIPT_NUMBERS_FORM_RECORD;
+}
+
 // The tier's op for a fast op of the plan; false when the tier does not take it.
 bool Translate(const ScriptFunctionRecord* function, const ScriptBlockPlan* flat, const ScriptFastOp& op,
                ScriptNumbersOp* out) {
-  *out = ScriptNumbersOp{SCRIPT_NUMBERS_FAIL, op.keeps, op.shape, op.oper, op.a, op.b, op.target, op.fused,
-                         op.next, op.leave};
+  *out = ScriptNumbersOp{SCRIPT_NUMBERS_FAIL, SCRIPT_NUMBERS_FORM_RECORD, op.keeps, op.shape, op.oper, op.a, op.b,
+                         op.target, op.fused, op.next, op.leave, nullptr};
   const u8 form = RecordForm(op.code);
   if (form != SCRIPT_NUMBERS_FAIL) {
+    if (!KnownRecord(flat, op.fused)) return false;
     out->code = form;
-    return KnownRecord(flat, op.fused);
+    out->form = ValueForm(op, &out->oper);
+    // (A constant's type is its oper; a compound assignment's value goes through its record.)
+    out->shape = op.oper;
+    if (form == SCRIPT_NUMBERS_SET) {
+      const ScriptPlanFused& record = flat->fused.items[op.fused];
+      out->c = record.target;
+      if (record.assign != OP_ASSIGN || (out->form != SCRIPT_NUMBERS_FORM_STEP && record.target != op.target)) {
+        out->form = SCRIPT_NUMBERS_FORM_RECORD;
+      }
+    } else if (out->form == SCRIPT_NUMBERS_FORM_STEP) {
+      out->form = SCRIPT_NUMBERS_FORM_RECORD;
+    }
+    return true;
   }
   switch (op.code) {
     case SCRIPT_FAST_NONE: return true;
     case SCRIPT_FAST_MOVE: out->code = SCRIPT_NUMBERS_MOVE; return true;
     case SCRIPT_FAST_POP:
     case SCRIPT_FAST_POP_MOVE: out->code = SCRIPT_NUMBERS_POP; return true;
-    case SCRIPT_FAST_DECLARE: out->code = SCRIPT_NUMBERS_DECLARE; return PlainVariable(function, op.b);
+    case SCRIPT_FAST_DECLARE: out->code = SCRIPT_NUMBERS_DECLARE; return Declared(function, op.b, out);
+    case SCRIPT_FAST_ASSIGN:
+    case SCRIPT_FAST_OPERATOR:
+      out->code = SCRIPT_NUMBERS_OPERATOR;
+      out->c = op.code == SCRIPT_FAST_ASSIGN ? OP_ASSIGN : op.target;
+      return true;
     case SCRIPT_FAST_REFERENCE: out->code = SCRIPT_NUMBERS_REFERENCE; return true;
     case SCRIPT_FAST_SLOTS: {
       if (!KnownRecord(flat, op.fused)) return false;
@@ -138,12 +205,40 @@ bool Translate(const ScriptFunctionRecord* function, const ScriptBlockPlan* flat
   }
 }
 
+// The count of values a call binds, when it binds them in order from its call slots (the
+// plan's first instruction binds the values, each from the call slot of its number): 0 else.
+u32 BoundInOrder(const ScriptFunctionRecord* function, const ScriptBlockPlan* flat) {
+  if (flat->code.count == 0 || flat->code.items[0].opcode != SCRIPT_PLAN_PARAMETERS ||
+      flat->code.items[0].a >= flat->fused.count) {
+    return 0;
+  }
+  const ScriptPlanFused& values = flat->fused.items[flat->code.items[0].a];
+  if (values.count == 0 || values.count > SCRIPT_CALL_VALUES_MAX) return 0;
+  for (u32 i = 0; i < values.count; ++i) {
+    if (values.steps[i].op != i || values.steps[i].value >= function->variables.count) return 0;
+  }
+  return values.count;
+}
+
+// The most frames released any move of the code needs.
+u32 Deepest(const ScriptNumbersCode& code) {
+  u32 deepest = 0;
+  for (u32 i = 0; i < code.ops.count; ++i) {
+    const ScriptNumbersOp& op = code.ops.items[i];
+    if (op.next.deepest > deepest) deepest = op.next.deepest;
+    if (op.leave.target != kNumbersNoRecord && op.leave.deepest > deepest) deepest = op.leave.deepest;
+  }
+  return deepest;
+}
+
 }  // namespace
 
 ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPlan* flat) {
   if (flat->numbersState == 1) return flat->numbers;
   if (flat->numbersState == 2) return nullptr;
   flat->numbersState = 2;
+  const u32 binds = BoundInOrder(function, flat);
+  if (binds == 0) return nullptr;
   auto* code = static_cast<ScriptNumbersCode*>(UTILS_CALLOC(1, sizeof(ScriptNumbersCode)));
   if (!code) return nullptr;
   const u32 count = flat->fast.count;
@@ -153,8 +248,15 @@ ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPl
     ScriptFreeNumbers(code);
     return nullptr;
   }
+  code->function = function;
+  code->flat = flat;
+  code->records = flat->fused.items;
+  code->binds = binds;
+  code->steps = 1 + function->body.code.count / SCRIPT_STEP_INSTRUCTIONS;
+  code->maxNest = flat->maxNest;
   code->ops.items[count] = ScriptNumbersOp{};
   code->ops.count = count + 1;
+  code->deepest = Deepest(*code);
   flat->numbers = code;
   flat->numbersState = 1;
   return code;

@@ -15,8 +15,11 @@ static_assert(sizeof(ScriptNumberSlot) == 8);
 // The tier's ops, one for each op of the function's flat plan at the same position (a move's
 // target is a position of either), then one more, the end (FAIL).
 //   FAIL: the tier hands the call back (a NONE of the plan: the end, a binding).
-//   MOVE: the move next. POP: a slots removed, then next. DECLARE: an unassigned slot pushed at
-//   position a. SLOTS: a unassigned slots pushed. REFERENCE: a slot referring to position b pushed.
+//   MOVE: the move next. POP: a slots removed, then next. DECLARE: a slot pushed at position a,
+//   unassigned, or holding a number literal's constant (type oper, value b), which is what every
+//   read of a literal's slot finds. SLOTS: a unassigned slots pushed. REFERENCE: a slot referring
+//   to position b pushed. OPERATOR: "a (c)= b" on numbers, OP_ASSIGN included, as the fast run's
+//   OPERATOR and ASSIGN do it.
 //   SET, PUSH, TEST: the fused record's value assigned, pushed or tested (TEST: zero takes the
 //   move leave; keeps: the value is pushed when it holds), as the fast run's forms of that
 //   record do it, each of which falls back to these steps.
@@ -38,23 +41,54 @@ constexpr u8 SCRIPT_NUMBERS_SET_DECLARED = 9;
 constexpr u8 SCRIPT_NUMBERS_CALL = 10;
 constexpr u8 SCRIPT_NUMBERS_RESULT = 11;
 constexpr u8 SCRIPT_NUMBERS_RETURN = 12;
+constexpr u8 SCRIPT_NUMBERS_OPERATOR = 13;
 
+// The value of a SET, PUSH or TEST decoded from its fast form, computed first (the record's
+// steps when its operands are not of the types it takes, as the fast form falls back to them):
+// RECORD: none. SLOT, LITERAL: slot a (oper) slot b or literal b on ULONGs, or (SLOT) on FLOATs.
+// FLOAT_LITERAL: FLOAT slot a (oper) FLOAT literal b. COPY: slot a's number. CONSTANT: the number
+// a of type shape. STEP (SET only): ULONG slot a stepped by b, as a loop's step is.
+constexpr u8 SCRIPT_NUMBERS_FORM_RECORD = 0;
+constexpr u8 SCRIPT_NUMBERS_FORM_SLOT = 1;
+constexpr u8 SCRIPT_NUMBERS_FORM_LITERAL = 2;
+constexpr u8 SCRIPT_NUMBERS_FORM_FLOAT_LITERAL = 3;
+constexpr u8 SCRIPT_NUMBERS_FORM_COPY = 4;
+constexpr u8 SCRIPT_NUMBERS_FORM_CONSTANT = 5;
+constexpr u8 SCRIPT_NUMBERS_FORM_STEP = 6;
+
+struct ScriptNumbersCode;
 struct ScriptNumbersOp {
   u8 code;  // SCRIPT_NUMBERS_*
+  u8 form;  // SET, PUSH, TEST: SCRIPT_NUMBERS_FORM_*
   bool keeps;
   u8 shape;
   u8 oper;
   u32 a;
   u32 b;
-  u32 c;
+  u32 c;  // SET: the slot assigned; CALL: the blocks around it; SET_DECLARED: its third
   u32 record;
   ScriptFlatMove next;
   ScriptFlatMove leave;
+  // CALL: the callee's tier code, kept once found for a callee the call record names for good
+  // (not a parent's).
+  ScriptNumbersCode* callee;
 };
+static_assert(sizeof(ScriptNumbersOp) == 64);
 
-// A function's code in the tier (ScriptBlockPlan::numbers), made from its flat plan.
+// A function's code in the tier (ScriptBlockPlan::numbers), made from its flat plan, with what a
+// call of it needs known once: its values bound in order from the call slots (binds of them,
+// the result first), the steps its entry takes (ScriptFastCallee::steps), the deepest nest of
+// its blocks (a call needs 1 + maxNest lazy entries past its own nest) and the most frames any
+// of its moves needs released (ScriptFlatMove::deepest), checked once at its entry.
 struct ScriptNumbersCode {
   ScriptArray<ScriptNumbersOp> ops;
+  ScriptFunctionRecord* function;
+  ScriptBlockPlan* flat;
+  const ScriptPlanFused* records;
+  u32 binds;
+  u32 steps;
+  u32 maxNest;
+  u32 deepest;
   // Calls of it the tier handed back, and calls it ran to their return: a function whose calls
   // keep being handed back is no longer entered (ScriptNumbersEnters).
   u32 handedBack;

@@ -946,3 +946,76 @@ TEST_F(Interpreter, JoinsUpToTheLimitCostWhatTheyAppend) {
   EXPECT_EQ(Error(), "ERROR LINE 05: Unsupported operation string longer than 4194304 bytes");
   EXPECT_EQ(GlobalLong("n"), SCRIPT_STRING_MAX / 256);
 }
+
+namespace {
+
+// A call chain of functions on numbers, run from a loop of f that counts its turns in n, and how
+// the run of f ends: a failure deep in the chain, met at its line after the turns before it ran
+// to their end, or the chain's value.
+struct TierCase {
+  const char* what;
+  const char* source;
+  u32 budget;
+  i32 status;
+  const char* message;
+  u32 turns;
+  u32 result;
+};
+
+const TierCase kTierCases[] = {
+    {"a division by zero three calls deep",
+     "function c(a, k) {\nreturn a / k; }\nfunction b(a, k) { return c(a + 1, k) + 1; }\n"
+     "function a(x, k) { var t = b(x, k); return t * 2; }\n"
+     "function f() { var s = 0; for (var i = 0; i < 50; i++) {\ns = s + a(i, 10 - i);\nn = n + 1; } return s; }\n",
+     0, SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation division by zero", 10, 0},
+    {"the budget running out in a recursion",
+     "function r(x) { if (x < 2) return x;\nreturn q(x - 1) + q(x - 2); }\n"
+     "function q(x) { if (x < 2) return x;\nreturn r(x - 1) + r(x - 2); }\n"
+     "function f() { var s = 0; for (var i = 0; i < 50; i++) {\ns = s + r(12);\nn = n + 1; } return s; }\n",
+     20000, SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 05: More than 20000 steps in one call", 12, 0},
+    {"a recursion past the fast run's levels",
+     "function d(x) { if (x == 0) return 0;\nreturn e(x - 1) + 1; }\nfunction e(x) { return d(x); }\n"
+     "function f() { var s = 0; for (var i = 0; i < 5; i++) {\ns = s + d(40);\nn = n + 1; } return s; }\n",
+     0, 0, "", 5, 200},
+    {"a recursion past the depth limit",
+     "function d(x) { if (x == 0) return 0;\nreturn e(x - 1) + 1; }\nfunction e(x) { return d(x); }\n"
+     "function f() { var s = 0; for (var i = 0; i < 5; i++) {\ns = s + d(50 * i);\nn = n + 1; } return s; }\n",
+     0, SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Calls and blocks nested deeper than 256 levels", 3, 0},
+    {"the budget running out in a called loop",
+     "function w(k) { var s = 0; for (var j = 0; j < k; j++) {\ns = s + j; } return s; }\n"
+     "function f() { var s = 0; for (var i = 0; i < 50; i++) {\ns = s + w(100);\nn = n + 1; } return s; }\n",
+     3000, SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: More than 3000 steps in one call", 5, 0},
+    {"a FLOAT compared with a ULONG two calls deep",
+     "function c(a, k) {\nif (a < k) { return 1; } return 0; }\nfunction b(a, k) { return c(a, k) + 1; }\n"
+     "function f() { var s = 0; var k = 3; for (var i = 0; i < 9; i++) {\nif (i == 5) { k = 2.5; }\n"
+     "s = s + b(i, k);\nn = n + 1; } return s; }\n",
+     0, SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 03: Unsupported operation \"FLOAT\" < \"ULONG\"", 5, 0},
+    {"a string given to a chain of numbers",
+     "function c(a) { return a; }\nfunction b(a) { return c(a); }\n"
+     "function f() { var s = 0; var t = \"ab\"; var q = \"\"; for (var i = 0; i < 9; i++) {\ns = s + b(i);\n"
+     "if (i == 4) { q = b(t); }\nn = n + 1; } return s; }\n",
+     0, SCRIPT_ERR_UNSUPPORTED, "ERROR LINE 02: Unsupported initialisation from \"STRING\" to \"ULONG\"", 4, 0},
+};
+
+void PrintTo(const TierCase& c, std::ostream* out) { *out << c.what; }
+
+class NumbersTier : public ScriptFixture, public ::testing::WithParamInterface<TierCase> {};
+
+// A call made in the numbers tier that fails, or meets a limit or a value the tier does not
+// take, deep in its chain, is made again by the fast run, which meets the failure at its own
+// line: f's turns before it ran as they do without the tier, and the chain runs on after it.
+TEST_P(NumbersTier, HandsTheCallBackWhereItFails) {
+  const TierCase& c = GetParam();
+  Load(std::string("export var n = 0;\n") + c.source);
+  m_pEngine->runBudget = c.budget;
+  u32 result = 0;
+  const i32 status = CallLong("f", &result);
+  EXPECT_EQ(status, c.status) << c.what;
+  EXPECT_EQ(Error(), c.message) << c.what;
+  EXPECT_EQ(GlobalLong("n"), c.turns) << c.what;
+  if (c.status == 0) EXPECT_EQ(result, c.result) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreter, NumbersTier, ::testing::ValuesIn(kTierCases));
+
+}  // namespace
