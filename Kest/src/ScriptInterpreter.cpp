@@ -5989,6 +5989,46 @@ struct NumbersState {
   return PlanSet(slots, records[op.record]);
 }
 
+// A value of a call pushed with it (ScriptCallValue) into out, as its push computes it
+// (PlainCallValue, else its record's steps: FusedPush); false for anything else.
+[[gnu::always_inline]] inline bool NumbersCallValue(const ScriptNumberSlot* slots, const ScriptCallValue& v,
+                                                    const ScriptPlanFused* records, ScriptNumberSlot* out) {
+  switch (v.kind) {
+    case SCRIPT_VALUE_COPY:
+      *out = slots[v.a];
+      return out->type == SCRIPT_ULONG || out->type == SCRIPT_FLOAT;
+    case SCRIPT_VALUE_LITERAL:
+      *out = ScriptNumberSlot{v.type, v.b};
+      return true;
+    case SCRIPT_VALUE_OFFSET:
+      if (slots[v.a].type == SCRIPT_ULONG) {
+        *out = ScriptNumberSlot{SCRIPT_ULONG, slots[v.a].value + v.b};
+        return true;
+      }
+      break;
+    case SCRIPT_VALUE_SLOT_OP:
+    case SCRIPT_VALUE_LITERAL_OP: {
+      const bool literal = v.kind == SCRIPT_VALUE_LITERAL_OP;
+      u32 value;
+      if (slots[v.a].type == SCRIPT_ULONG && (literal || slots[v.b].type == SCRIPT_ULONG) &&
+          ScriptUlongOperation(OP_MUL + v.oper, slots[v.a].value, literal ? v.b : slots[v.b].value, &value)) {
+        *out = ScriptNumberSlot{SCRIPT_ULONG, value};
+        return true;
+      }
+      break;
+    }
+    case SCRIPT_VALUE_FUSED: break;
+    default: return false;
+  }
+  u8 type;
+  u32 value;
+  if (!FusedValue(slots, records[v.fused], &type, &value) || (type != SCRIPT_ULONG && type != SCRIPT_FLOAT)) {
+    return false;
+  }
+  *out = ScriptNumberSlot{type, value};
+  return true;
+}
+
 // "a (op)= b" (op.c) done as the fast run's OPERATOR and ASSIGN do it on numbers (FastInstruction):
 // references followed, a literal's slot holding its constant; false when it is handed back.
 [[gnu::always_inline]] inline bool NumbersOperator(ScriptNumberSlot* stack, const NumbersLevel& level,
@@ -6050,6 +6090,17 @@ bool NumbersRun(NumbersState& s) {
         if (count != op.a || count == room) return false;
         slots[count++] = ScriptNumberSlot{op.oper, op.b};
         break;
+      case SCRIPT_NUMBERS_PUSHES: {
+        // (Pushes that declare are made at the count their declarations find: c, less 1.)
+        const ScriptCallValue* values = level->code->pushes.items[op.record].values;
+        if ((op.c != 0 && op.c != count + 1) || count + op.b > room) return false;
+        for (u32 i = 0; i < op.b; ++i) {
+          if (!NumbersCallValue(slots, values[i], records, &slots[count + i])) return false;
+        }
+        count += op.b;
+        pc = op.a;
+        continue;
+      }
       case SCRIPT_NUMBERS_OPERATOR:
         if (!NumbersOperator(s.stack, *level, slots, count, op)) return false;
         break;

@@ -139,7 +139,7 @@ u8 ValueForm(const ScriptFastOp& op, u8* oper) {
 
 // The tier's op for a fast op of the plan; false when the tier does not take it.
 bool Translate(const ScriptFunctionRecord* function, const ScriptBlockPlan* flat, const ScriptFastOp& op,
-               ScriptNumbersOp* out) {
+               ScriptNumbersOp* out, ScriptNumbersCode* code) {
   *out = ScriptNumbersOp{SCRIPT_NUMBERS_FAIL, SCRIPT_NUMBERS_FORM_RECORD, op.keeps, op.shape, op.oper, op.a, op.b,
                          op.target, op.fused, op.next, op.leave, nullptr};
   const u8 form = RecordForm(op.code);
@@ -190,13 +190,34 @@ bool Translate(const ScriptFunctionRecord* function, const ScriptBlockPlan* flat
       out->code = SCRIPT_NUMBERS_CALL;
       return op.b != 0 && op.fused < flat->callees.count;
     case SCRIPT_FAST_CALL_VALUES:
-    case SCRIPT_FAST_CALL_ENTER:
+    case SCRIPT_FAST_CALL_ENTER: {
+      if (op.fused >= flat->pushes.count) return false;
+      const ScriptCallPushes& pushes = flat->pushes.items[op.fused];
+      if (pushes.count == 0 || pushes.count > SCRIPT_CALL_VALUES_MAX || pushes.call >= flat->fast.count ||
+          !code->pushes.Reserve(code->pushes.count + 1)) {
+        return false;
+      }
+      for (u32 i = 0; i < pushes.count; ++i) {
+        const ScriptCallValue& v = pushes.values[i];
+        if (v.kind == SCRIPT_VALUE_STRING || (v.kind != SCRIPT_VALUE_COPY && v.kind != SCRIPT_VALUE_LITERAL &&
+                                              !KnownRecord(flat, v.fused))) {
+          return false;
+        }
+      }
+      out->code = SCRIPT_NUMBERS_PUSHES;
+      out->a = pushes.call;
+      out->b = pushes.count;
+      out->c = op.third;
+      out->record = code->pushes.count;
+      code->pushes.items[code->pushes.count++] = pushes;
+      return true;
+    }
     case SCRIPT_FAST_CALL_STRINGS:
       // (It stands at its first push, whose own op its record keeps; the ops it stands for are
       // behind it.)
       return op.fused < flat->pushes.count && flat->pushes.items[op.fused].count != 0 &&
              flat->pushes.items[op.fused].first.code != op.code &&
-             Translate(function, flat, flat->pushes.items[op.fused].first, out);
+             Translate(function, flat, flat->pushes.items[op.fused].first, out, code);
     case SCRIPT_FAST_RESULT: out->code = SCRIPT_NUMBERS_RESULT; return KnownRecord(flat, op.fused);
     case SCRIPT_FAST_RETURN:
       out->code = SCRIPT_NUMBERS_RETURN;
@@ -243,7 +264,7 @@ ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPl
   if (!code) return nullptr;
   const u32 count = flat->fast.count;
   bool ok = code->ops.Reserve(count + 1);
-  for (u32 i = 0; ok && i < count; ++i) ok = Translate(function, flat, flat->fast.items[i], &code->ops.items[i]);
+  for (u32 i = 0; ok && i < count; ++i) ok = Translate(function, flat, flat->fast.items[i], &code->ops.items[i], code);
   if (!ok) {
     ScriptFreeNumbers(code);
     return nullptr;
@@ -265,5 +286,6 @@ ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPl
 void ScriptFreeNumbers(ScriptNumbersCode* code) {
   if (!code) return;
   code->ops.Free();
+  code->pushes.Free();
   UTILS_FREE(code);
 }

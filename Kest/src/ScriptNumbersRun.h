@@ -19,7 +19,9 @@ static_assert(sizeof(ScriptNumberSlot) == 8);
 //   unassigned, or holding a number literal's constant (type oper, value b), which is what every
 //   read of a literal's slot finds. SLOTS: a unassigned slots pushed. REFERENCE: a slot referring
 //   to position b pushed. OPERATOR: "a (c)= b" on numbers, OP_ASSIGN included, as the fast run's
-//   OPERATOR and ASSIGN do it.
+//   OPERATOR and ASSIGN do it. PUSHES: the b values of a call pushed as its pushes push them
+//   (record: their copy in ScriptNumbersCode::pushes; c: the count plus one their declarations
+//   find, 0 for none), then the run goes on at the call (a), as the fast run's CALL_VALUES.
 //   SET, PUSH, TEST: the fused record's value assigned, pushed or tested (TEST: zero takes the
 //   move leave; keeps: the value is pushed when it holds), as the fast run's forms of that
 //   record do it, each of which falls back to these steps.
@@ -42,6 +44,7 @@ constexpr u8 SCRIPT_NUMBERS_CALL = 10;
 constexpr u8 SCRIPT_NUMBERS_RESULT = 11;
 constexpr u8 SCRIPT_NUMBERS_RETURN = 12;
 constexpr u8 SCRIPT_NUMBERS_OPERATOR = 13;
+constexpr u8 SCRIPT_NUMBERS_PUSHES = 14;
 
 // The value of a SET, PUSH or TEST decoded from its fast form, computed first (the record's
 // steps when its operands are not of the types it takes, as the fast form falls back to them):
@@ -82,6 +85,9 @@ static_assert(sizeof(ScriptNumbersOp) == 64);
 // of its moves needs released (ScriptFlatMove::deepest), checked once at its entry.
 struct ScriptNumbersCode {
   ScriptArray<ScriptNumbersOp> ops;
+  // The pushes of the PUSHES ops, as the plan had them when the code was made (the fast run may
+  // give a call's pushes their own ops back later: the same pushes, one by one).
+  ScriptArray<ScriptCallPushes> pushes;
   ScriptFunctionRecord* function;
   ScriptBlockPlan* flat;
   const ScriptPlanFused* records;
