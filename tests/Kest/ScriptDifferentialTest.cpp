@@ -931,7 +931,32 @@ class ProgramWriter {
     if (m_random.Percent(60)) WriteKernel();
     if (m_random.Percent(40)) WriteStringKernel();
     if (m_random.Percent(40)) WriteGetterKernel();
+    if (m_random.Percent(40)) WriteNumbersKernel();
     return m_out;
+  }
+
+  // Functions of numbers only calling each other, as the numbers tier runs them: a mutual
+  // recursion whose bottom divides, now and then by zero, at a depth that may pass the fast
+  // run's levels or the frames' limit; a loop in a called function long enough for the budget to
+  // run out inside it; now and then a FLOAT handed down the chain, which its comparison refuses.
+  // "nrun(n)" runs them.
+  void WriteNumbersKernel() {
+    static const char* const kDepths[] = {"3", "12", "40", "140"};
+    static const char* const kLoops[] = {"5", "60", "400"};
+    const std::string divisor = m_random.Percent(50) ? std::to_string(1 + m_random.Below(4))
+                                                     : "(x - " + std::to_string(m_random.Below(40)) + ")";
+    m_out += "function n0(d, x) {\n  if (d == 0) { return x / " + divisor + "; }\n  return n1(d - 1, x + 1) + 1;\n}\n";
+    m_out += "function n1(d, x) {\n  var t = n0(d, x * 2);\n  if (t > 1000) { t = t - 1000; }\n  return t;\n}\n";
+    m_out += "function n2(k, x) {\n  var s = x;\n  for (var j = 0; j < k; j++) {\n    s = s + (j * 2);\n"
+             "    if (s > 5000) { s = s - 5000; }\n  }\n  return s;\n}\n";
+    const std::string deep = m_random.Percent(30) ? std::string("    if (i == 3) { s = s + n0(") +
+                                                         kDepths[m_random.Below(std::size(kDepths))] + ", " +
+                                                         (m_random.Percent(50) ? "i + 0.5" : "i") + "); }\n"
+                                                   : "";
+    m_out += std::string("function nrun(n) {\n  var s = 0;\n  for (var i = 0; i < n; i++) {\n    s = s + n0(") +
+             kDepths[m_random.Below(2)] + ", i) + n2(" + kLoops[m_random.Below(std::size(kLoops))] + ", i);\n" + deep +
+             "  }\n  return s;\n}\n";
+    m_functions.push_back(Function{"nrun", {Type::kULong}, Type::kULong, false});
   }
 
   // Strings through calls and globals in a loop, as scene scripts keep a name or a state: a
@@ -1116,7 +1141,7 @@ class ProgramWriter {
       call.typeWord |= TypeNibble(types[i]) << (4 * i);
       switch (types[i]) {
         case Type::kULong:
-          call.args.push_back(i == 0 ? 0 : m_random.Below(f->name == "qrun" || f->name == "srun" ? 40 : 6));
+          call.args.push_back(i == 0 ? 0 : m_random.Below(f->name == "qrun" || f->name == "srun" || f->name == "nrun" ? 40 : 6));
           break;
         case Type::kFloat: {
           const f32 values[] = {0.5f, 1.5f, 2.0f, 3.25f};
