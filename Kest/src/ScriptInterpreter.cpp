@@ -5337,7 +5337,7 @@ template <bool kMapped>
     }
     return Called::Ended;
   }
-  if (!kMapped && flat->numbersState != 2 &&
+  if (!kMapped && flat->numbersState != 2 && (flat->numbersState == 0 || flat->numbers->calls) &&
       NumbersCall(calls, level, site, nest, ordered, callerSlots, callerCount, left)) {
     return Called::Ended;
   }
@@ -5740,7 +5740,7 @@ template <bool kStrings, bool kAtOnce = true>
     }
   }
   // (A callee that computes on numbers only runs in the numbers tier.)
-  if (!kStrings && site.flat->numbersState != 2 &&
+  if (!kStrings && site.flat->numbersState != 2 && (site.flat->numbersState == 0 || site.flat->numbers->calls) &&
       NumbersCall(calls, level, site, op.target, op.b, slots, base + n, &state.left)) {
     state.pc = call->next.target;
     return &caller.flat->fast.items[state.pc];
@@ -6199,7 +6199,7 @@ bool NumbersRun(NumbersState& s) {
 [[gnu::noinline]] bool NumbersCall(FlatCalls& calls, u32 level, const ScriptFastCallee& site, u32 nest, u32 ordered,
                                    ScriptValue* callerSlots, u32 callerCount, u32* left) {
   ScriptNumbersCode* code = ordered <= callerCount ? NumbersCallee(site, ordered) : nullptr;
-  if (!code || !ScriptNumbersEnters(code)) return false;
+  if (!code || !code->calls || !ScriptNumbersEnters(code)) return false;
   ScriptValue* call = callerSlots + callerCount - ordered;
   NumbersState s;
   s.calls = &calls;

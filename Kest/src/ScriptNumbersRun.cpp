@@ -278,6 +278,7 @@ ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPl
   code->ops.items[count] = ScriptNumbersOp{};
   code->ops.count = count + 1;
   code->deepest = Deepest(*code);
+  for (u32 i = 0; i < code->ops.count; ++i) code->calls = code->calls || code->ops.items[i].code == SCRIPT_NUMBERS_CALL;
   flat->numbers = code;
   flat->numbersState = 1;
   return code;

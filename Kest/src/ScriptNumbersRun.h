@@ -95,6 +95,9 @@ struct ScriptNumbersCode {
   u32 steps;
   u32 maxNest;
   u32 deepest;
+  // It makes calls: a call of it from the fast run is worth entering the tier for (a call of a
+  // function that makes none costs the fast run about as much as the tier's entry).
+  bool calls;
   // Calls of it the tier handed back, and calls it ran to their return: a function whose calls
   // keep being handed back is no longer entered (ScriptNumbersEnters).
   u32 handedBack;
