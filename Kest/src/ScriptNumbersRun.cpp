@@ -10,40 +10,46 @@
 //
 // What is entered. A function's flat plan is translated once, on its first call in the tier,
 // into ops of its own (ScriptNumbersOp), one at each position of the plan, so that the plan's
-// moves keep their targets: moves, pops, declarations, the fused records' statements (assigned,
-// pushed, tested), statements after calls, returns and script calls. Each fast form of a fused
-// record (the ULONG, FLOAT, SHORT, CONSTANT forms) falls back to that record's steps, so the
-// record is what the tier computes, through the same rule functions as the fast run (templates
-// on the slot type): the bits are the same by construction. A plan with anything else (globals,
-// strings, host calls, a literal's slot, a call whose slots are not on top) has no tier code and
-// is never entered; nor is a callee found not to have one when the tier reaches its call.
+// moves keep their targets: moves, pops, declarations (a number literal's slot holding its
+// constant), operators on slots, the fused records' statements (assigned, pushed, tested),
+// the pushes of a call's values (computed in one op, as the fast run's CALL_VALUES computes
+// them), statements after calls, returns and script calls. Each fast form of a fused record
+// falls back to that record's steps: the tier computes the form's value when its operands are
+// of the types it takes (ULONG or FLOAT operators, copies, constants, a loop's step), else the
+// record's steps, through the same rule functions as the fast run (templates on the slot type),
+// so that the bits are the same by construction. A plan with anything else (globals, strings,
+// host calls, a call whose slots are not on top in order) has no tier code; a call of it is
+// never tried in the tier, and a call of it met in the tier is handed back.
+//
+// When it is entered. At a call of the fast run (EnterCall, PushAndEnter) whose callee has tier
+// code that makes calls: the tier's gain is in the calls it makes inside (no level record, no
+// frame table, no binding of variables); a call of a function that makes none costs the fast
+// run about what the tier's entry costs.
 //
 // The run. Levels are windows of one stack of 8-byte slots (type and value); a call's window
 // starts above its caller's slots, its result slot referring to the caller's call slot as the
 // fast run's binding makes it refer, its values copied from the caller's top slots. No level
 // record but a window's base, its caller's, its position and its lazy entries is kept. Types stay
-// dynamic: each record's steps check them as the fast run's do.
+// dynamic: each value is checked as the fast run's forms and records check it.
 //
 // Exactly as the fast run. The tier takes the budget's steps at the same points and the same
 // number (a move's steps, a call's entry steps when the budget is counted, one for a return),
-// refuses what the fast run refuses there (a move that the steps or the frames' room cannot pay
-// for, a call past the fast run's level limit, lazy entry limit (FlatCalls::needMax), released
-// frames, steps or stop flag, as DirectTable checks them), and fails where a record's steps fail
-// (a division by zero, a value that is not a number). It holds no state the fast run could need
-// back but the caller's result slot, which it writes only once the call returned.
+// refuses what the fast run refuses (a move the steps cannot pay for; a call past the fast run's
+// level limit, lazy entry limit (FlatCalls::needMax), released frames, steps or stop flag, as
+// DirectTable checks them; a level whose deepest move the released frames cannot hold, checked
+// once at its entry), and fails where a record's steps fail (a division by zero, a value that
+// is not a number).
 //
 // Hand-over. Any failure or refusal hands the whole call back: the tier wrote nothing the run
-// can see (its stack is its own, the caller's result slot is written at the end, the steps
-// taken are given back), so the fast run then makes the call itself from its start, as it would
-// have without the tier, and meets the failure at the op where it happens, with its own levels,
-// tables and lazy entries. What the call did before the failure is done twice; a function whose
-// calls keep being handed back is no longer entered (ScriptNumbersEnters). A stop flag raised
-// from outside while the tier runs is met by the fast run as if raised before the call.
-//
-// What is left (see the branch's account): globals (slots found once while the instance's
-// globals list keeps its storage and count, with the writes undone on a hand-back), loops of the
-// handlers' level entered in the tier, compact ops decoded for ULONG operands ahead of the
-// records' steps, the result's statement folded into the return.
+// can see (its stack is its own, the caller's result slot is written only once the call
+// returned, the steps taken are given back), so the fast run makes the call itself from its
+// start, as it would have without the tier, and meets the failure at the op where it happens,
+// with its own levels, tables, lazy entries and frames. That a failure anywhere fails the whole
+// call is what lets the tier check less than the fast run at each op (the frames' room once per
+// level, the steps by one comparison per move): the call's outcome is all that counts. What the
+// call did before the failure is done twice; a function whose calls keep being handed back is no
+// longer entered (ScriptNumbersEnters). A stop flag raised from outside while the tier runs is
+// met by the fast run as if raised before the call.
 #include "ScriptNumbersRun.h"
 
 #include <initializer_list>
@@ -121,7 +127,8 @@ u8 ValueForm(const ScriptFastOp& op, u8* oper) {
     }
   }
   *oper = op.oper;
-  if (code == SCRIPT_FAST_FLOAT_SET_SLOT || code == SCRIPT_FAST_FLOAT_PUSH_SLOT || code == SCRIPT_FAST_FLOAT_TEST_SLOT) {
+  if (code == SCRIPT_FAST_FLOAT_SET_SLOT || code == SCRIPT_FAST_FLOAT_PUSH_SLOT ||
+      code == SCRIPT_FAST_FLOAT_TEST_SLOT) {
     return SCRIPT_NUMBERS_FORM_SLOT;
   }
   if (code == SCRIPT_FAST_FLOAT_SET_LITERAL || code == SCRIPT_FAST_FLOAT_PUSH_LITERAL ||

@@ -1141,7 +1141,8 @@ class ProgramWriter {
       call.typeWord |= TypeNibble(types[i]) << (4 * i);
       switch (types[i]) {
         case Type::kULong:
-          call.args.push_back(i == 0 ? 0 : m_random.Below(f->name == "qrun" || f->name == "srun" || f->name == "nrun" ? 40 : 6));
+          call.args.push_back(
+              i == 0 ? 0 : m_random.Below(f->name == "qrun" || f->name == "srun" || f->name == "nrun" ? 40 : 6));
           break;
         case Type::kFloat: {
           const f32 values[] = {0.5f, 1.5f, 2.0f, 3.25f};
