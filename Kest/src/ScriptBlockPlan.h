@@ -890,7 +890,7 @@ struct ScriptBlockPlan {
   ScriptArray<ScriptHostSite> hostSites;
   ScriptArray<ScriptCallPushes> hostPushes;
   // A flat plan's code in the numbers tier (ScriptNumbersRun.h), made on its first call there
-  // (numbersState: 0 not tried, 1 made, 2 none).
+  // (numbersState: SCRIPT_NUMBERS_UNTRIED and the others of ScriptNumbersRun.h).
   ScriptNumbersCode* numbers;
   u8 numbersState;
 };

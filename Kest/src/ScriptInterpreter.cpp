@@ -5740,7 +5740,7 @@ template <bool kStrings, bool kAtOnce = true>
     }
   }
   // (A callee that computes on numbers only runs in the numbers tier.)
-  if (!kStrings && site.flat->numbersState != 2 && (site.flat->numbersState == 0 || site.flat->numbers->calls) &&
+  if (!kStrings && site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED &&
       NumbersCall(calls, level, site, op.target, op.b, slots, base + n, &state.left)) {
     state.pc = call->next.target;
     return &caller.flat->fast.items[state.pc];
@@ -5834,6 +5834,8 @@ struct NumbersLevel {
 
 struct NumbersState {
   FlatCalls* calls;
+  const volatile std::sig_atomic_t* stop;  // calls->stop
+  u32 needMax;     // calls->needMax
   u32 first;       // the fast run's level the tier's first level stands for
   u32 left;        // the steps left (the fast run's share)
   u32 freeFrames;  // the instance's released frames
@@ -5866,10 +5868,11 @@ struct NumbersState {
 // limits), with room for every move of it (ScriptNumbersCode::deepest) and for its values.
 [[gnu::always_inline]] inline bool NumbersCallFits(const NumbersState& s, u32 at, u32 lazy, u32 nest, u32 left,
                                                    const ScriptNumbersCode& code, u32 top) {
+  // (Entries, nests and frames are far below 2^31: their sums do not wrap; deepest + entered
+  // within the frames implies entered within them.)
   const u32 entered = lazy + nest + 1;
-  return at + 1 < kFlatCallsMax && entered + code.maxNest <= s.calls->needMax && s.freeFrames >= entered &&
-         code.deepest <= s.freeFrames - entered && left >= code.steps && top + code.binds <= kNumbersSlots &&
-         !*s.calls->stop;
+  return at + 1 < kFlatCallsMax && entered + code.maxNest <= s.needMax && entered + code.deepest <= s.freeFrames &&
+         left >= code.steps && top + code.binds <= kNumbersSlots && !*s.stop;
 }
 
 // Sets up the callee's level (at index d) above the caller's count slots at callerBase, as the
@@ -5895,8 +5898,9 @@ struct NumbersState {
 // it can be run there: its values bound in order from the call's ordered slots.
 [[gnu::always_inline]] inline ScriptNumbersCode* NumbersCallee(const ScriptFastCallee& site, u32 ordered) {
   ScriptBlockPlan* flat = site.flat;
-  if (!flat || flat->numbersState == 2) return nullptr;
-  ScriptNumbersCode* code = flat->numbersState == 1 ? flat->numbers : ScriptNumbersOf(site.callee, flat);
+  if (!flat || flat->numbersState == SCRIPT_NUMBERS_NONE) return nullptr;
+  ScriptNumbersCode* code =
+      flat->numbersState != SCRIPT_NUMBERS_UNTRIED ? flat->numbers : ScriptNumbersOf(site.callee, flat);
   return code && code->binds <= ordered && site.values->count == code->binds ? code : nullptr;
 }
 
@@ -6199,10 +6203,12 @@ bool NumbersRun(NumbersState& s) {
 [[gnu::noinline]] bool NumbersCall(FlatCalls& calls, u32 level, const ScriptFastCallee& site, u32 nest, u32 ordered,
                                    ScriptValue* callerSlots, u32 callerCount, u32* left) {
   ScriptNumbersCode* code = ordered <= callerCount ? NumbersCallee(site, ordered) : nullptr;
-  if (!code || !code->calls || !ScriptNumbersEnters(code)) return false;
+  if (!code || site.flat->numbersState != SCRIPT_NUMBERS_ENTERED) return false;
   ScriptValue* call = callerSlots + callerCount - ordered;
   NumbersState s;
   s.calls = &calls;
+  s.stop = calls.stop;
+  s.needMax = calls.needMax;
   s.first = level + 1;
   s.left = *left;
   s.freeFrames = calls.instance->freeFrames.count;
@@ -6225,6 +6231,7 @@ bool NumbersRun(NumbersState& s) {
   if (s.counted) s.left -= code->steps;
   if (!bind || !NumbersRun(s)) {
     ++code->handedBack;
+    if (!ScriptNumbersEnters(code)) site.flat->numbersState = SCRIPT_NUMBERS_INSIDE;
     return false;
   }
   ++code->finished;

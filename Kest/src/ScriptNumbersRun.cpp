@@ -19,7 +19,9 @@
 // record's steps, through the same rule functions as the fast run (templates on the slot type),
 // so that the bits are the same by construction. A plan with anything else (globals, strings,
 // host calls, a call whose slots are not on top in order) has no tier code; a call of it is
-// never tried in the tier, and a call of it met in the tier is handed back.
+// never tried in the tier, and a call of it met in the tier is handed back. A move that lands on
+// a plain MOVE op is joined with that op's move once the code is made (their steps added), so
+// that the run goes on at once where the second would take it.
 //
 // When it is entered. At a call of the fast run (EnterCall, PushAndEnter) whose callee has tier
 // code that makes calls: the tier's gain is in the calls it makes inside (no level record, no
@@ -259,12 +261,40 @@ u32 Deepest(const ScriptNumbersCode& code) {
   return deepest;
 }
 
+// Most MOVE ops one move is followed through (a loop of moves alone is left as it is).
+constexpr u32 kNumbersMovesJoined = 16;
+
+// The move followed on through the MOVE ops it lands on, as one move: their steps added (a
+// failure to pay any of them hands the call back, as paying them one by one would), the slot
+// count cut to the least of theirs, the deepest nest the most of theirs.
+void JoinMoves(const ScriptNumbersCode& code, ScriptFlatMove* move) {
+  for (u32 i = 0; i < kNumbersMovesJoined && move->target < code.ops.count; ++i) {
+    const ScriptNumbersOp& next = code.ops.items[move->target];
+    if (next.code != SCRIPT_NUMBERS_MOVE || next.next.target == move->target) return;
+    const u64 steps = u64{move->steps} + next.next.steps;
+    if (steps > 0xFFFFFFFFu) return;
+    move->steps = static_cast<u32>(steps);
+    if (next.next.cutTo < move->cutTo) move->cutTo = next.next.cutTo;
+    if (next.next.deepest > move->deepest) move->deepest = next.next.deepest;
+    move->target = next.next.target;
+  }
+}
+
+// The code's moves joined through the MOVE ops they land on, so that the run dispatches none.
+void JoinOps(ScriptNumbersCode* code) {
+  for (u32 i = 0; i < code->ops.count; ++i) {
+    ScriptNumbersOp& op = code->ops.items[i];
+    if (op.code == SCRIPT_NUMBERS_FAIL) continue;
+    JoinMoves(*code, &op.next);
+    if (op.leave.target != kNumbersNoRecord) JoinMoves(*code, &op.leave);
+  }
+}
+
 }  // namespace
 
 ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPlan* flat) {
-  if (flat->numbersState == 1) return flat->numbers;
-  if (flat->numbersState == 2) return nullptr;
-  flat->numbersState = 2;
+  if (flat->numbersState != SCRIPT_NUMBERS_UNTRIED) return flat->numbers;
+  flat->numbersState = SCRIPT_NUMBERS_NONE;
   const u32 binds = BoundInOrder(function, flat);
   if (binds == 0) return nullptr;
   auto* code = static_cast<ScriptNumbersCode*>(UTILS_CALLOC(1, sizeof(ScriptNumbersCode)));
@@ -285,9 +315,10 @@ ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPl
   code->ops.items[count] = ScriptNumbersOp{};
   code->ops.count = count + 1;
   code->deepest = Deepest(*code);
+  JoinOps(code);
   for (u32 i = 0; i < code->ops.count; ++i) code->calls = code->calls || code->ops.items[i].code == SCRIPT_NUMBERS_CALL;
   flat->numbers = code;
-  flat->numbersState = 1;
+  flat->numbersState = code->calls ? SCRIPT_NUMBERS_ENTERED : SCRIPT_NUMBERS_INSIDE;
   return code;
 }
 

@@ -108,6 +108,15 @@ struct ScriptNumbersCode {
 // times as often to its return.
 constexpr u32 SCRIPT_NUMBERS_HANDBACKS_MAX = 64;
 
+// What a flat plan has in the tier (ScriptBlockPlan::numbersState): not known yet; code a call
+// of it from the fast run enters; no code; code run only for calls made inside the tier (it
+// makes no calls, or its calls from the fast run kept being handed back: ScriptNumbersEnters),
+// so that the fast run's call of it tests one byte.
+constexpr u8 SCRIPT_NUMBERS_UNTRIED = 0;
+constexpr u8 SCRIPT_NUMBERS_ENTERED = 1;
+constexpr u8 SCRIPT_NUMBERS_NONE = 2;
+constexpr u8 SCRIPT_NUMBERS_INSIDE = 3;
+
 // The tier's code of a function with a flat plan, made on first use; null when the plan holds an
 // op the tier does not take (or memory ran out: the function is then not tried again).
 ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPlan* flat);
