@@ -6161,6 +6161,11 @@ bool NumbersRun(NumbersState& s) {
         records = callee->records;
         count = level->count;
         room = kNumbersSlots - level->base;
+        // (A MOVE first is taken at once; its steps and cut are the code's entry.)
+        if (callee->entry.target != 1) {
+          move = &callee->entry;
+          break;
+        }
         pc = 1;
         continue;
       }

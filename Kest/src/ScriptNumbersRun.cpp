@@ -316,6 +316,8 @@ ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPl
   code->ops.count = count + 1;
   code->deepest = Deepest(*code);
   JoinOps(code);
+  code->entry = ScriptFlatMove{0, kNumbersNoRecord, 1, 0};
+  if (count > 0 && code->ops.items[1].code == SCRIPT_NUMBERS_MOVE) code->entry = code->ops.items[1].next;
   for (u32 i = 0; i < code->ops.count; ++i) code->calls = code->calls || code->ops.items[i].code == SCRIPT_NUMBERS_CALL;
   flat->numbers = code;
   flat->numbersState = code->calls ? SCRIPT_NUMBERS_ENTERED : SCRIPT_NUMBERS_INSIDE;

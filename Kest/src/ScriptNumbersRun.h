@@ -95,6 +95,9 @@ struct ScriptNumbersCode {
   u32 steps;
   u32 maxNest;
   u32 deepest;
+  // The move a call of it starts with when its first op after the binding is a MOVE (that op's
+  // move, taken at once); else to that op (target 1).
+  ScriptFlatMove entry;
   // It makes calls: a call of it from the fast run is worth entering the tier for (a call of a
   // function that makes none costs the fast run about as much as the tier's entry).
   bool calls;

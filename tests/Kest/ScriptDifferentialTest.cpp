@@ -938,15 +938,18 @@ class ProgramWriter {
   // Functions of numbers only calling each other, as the numbers tier runs them: a mutual
   // recursion whose bottom divides, now and then by zero, at a depth that may pass the fast
   // run's levels or the frames' limit; a loop in a called function long enough for the budget to
-  // run out inside it; now and then a FLOAT handed down the chain, which its comparison refuses.
-  // "nrun(n)" runs them.
+  // run out inside it; now and then a FLOAT handed down the chain, which its comparison refuses;
+  // a call's value given to a call, the sum of two calls assigned, and blocks that end together
+  // (whose moves the tier joins). "nrun(n)" runs them.
   void WriteNumbersKernel() {
     static const char* const kDepths[] = {"3", "12", "40", "140"};
     static const char* const kLoops[] = {"5", "60", "400"};
     const std::string divisor = m_random.Percent(50) ? std::to_string(1 + m_random.Below(4))
                                                      : "(x - " + std::to_string(m_random.Below(40)) + ")";
-    m_out += "function n0(d, x) {\n  if (d == 0) { return x / " + divisor + "; }\n  return n1(d - 1, x + 1) + 1;\n}\n";
-    m_out += "function n1(d, x) {\n  var t = n0(d, x * 2);\n  if (t > 1000) { t = t - 1000; }\n  return t;\n}\n";
+    m_out += "function n3(x) {\n  if (x > 100) {\n    if (x > 200) { x = x - 150; }\n  }\n  return x + 1;\n}\n";
+    m_out += "function n0(d, x) {\n  if (d == 0) { return x / " + divisor + "; }\n  return n1(d - 1, n3(x)) + 1;\n}\n";
+    m_out += "function n1(d, x) {\n  var t = n0(d, x * 2) + n2(d - (d / 4) * 4, x);\n"
+             "  if (t > 1000) {\n    t = t - 1000;\n    if (t > 500) { t = t - 3; }\n  }\n  return t;\n}\n";
     m_out += "function n2(k, x) {\n  var s = x;\n  for (var j = 0; j < k; j++) {\n    s = s + (j * 2);\n"
              "    if (s > 5000) { s = s - 5000; }\n  }\n  return s;\n}\n";
     const std::string deep = m_random.Percent(30) ? std::string("    if (i == 3) { s = s + n0(") +
