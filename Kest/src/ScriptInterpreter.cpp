@@ -5652,8 +5652,14 @@ template <bool kMapped>
 // lies (LentString) or pushed as its push makes it (PushedCopy, PushedLiteral), and bound where it
 // lies (BorrowedStrings), the numbers' path kept as it was. kAtOnce: the call may end at once
 // (ScriptFastCallee::atOnce); a CALL_VALUES whose direct callee cannot becomes a CALL_ENTER, made
-// apart (PushAndEnterOnly), so that its path keeps its registers.
-template <bool kStrings, bool kAtOnce = true>
+// apart (PushAndEnterOnly), so that its path keeps its registers. kTier: the call may be made in
+// the numbers tier (its callee's plan says so: PushAndEnterTier, made apart too, so that a call
+// the tier does not enter keeps the registers of a path without it).
+template <bool kAtOnce>
+[[gnu::noinline]] const ScriptFastOp* PushAndEnterTier(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                       const ScriptFastOp& op, FlatCallState& state);
+
+template <bool kStrings, bool kAtOnce = true, bool kTier = false>
 [[gnu::always_inline]] inline const ScriptFastOp* PushAndEnterAs(ScriptValue* slots, FlatCalls& calls, u32 level,
                                                                  const ScriptFastOp& op, FlatCallState& state) {
   FlatLevel& caller = calls.level[level];
@@ -5667,6 +5673,16 @@ template <bool kStrings, bool kAtOnce = true>
   if (!site.direct || room - base < n) return &pushes.first;
   // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
+  // (What runs above is done again there, as it does nothing twice. A callee's tier code is made
+  // here, as a call that ends at once never comes to the tier.)
+  if constexpr (!kStrings && !kTier) {
+    if (site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED) [[unlikely]] {
+      if (site.flat->numbersState == SCRIPT_NUMBERS_UNTRIED) ScriptNumbersOf(site.callee, site.flat);
+      if (site.flat->numbersState == SCRIPT_NUMBERS_ENTERED) {
+        return PushAndEnterTier<kAtOnce>(slots, calls, level, op, state);
+      }
+    }
+  }
   // (A site found direct keeps what it knows of its callee: atOnce with it.)
   if (!kStrings && kAtOnce && !site.atOnce) caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_ENTER;
   ScriptValue* top = slots + base;
@@ -5740,7 +5756,7 @@ template <bool kStrings, bool kAtOnce = true>
     }
   }
   // (A callee that computes on numbers only runs in the numbers tier.)
-  if (!kStrings && site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED &&
+  if (kTier && site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED &&
       NumbersCall(calls, level, site, op.target, op.b, slots, base + n, &state.left)) {
     state.pc = call->next.target;
     return &caller.flat->fast.items[state.pc];
@@ -5799,6 +5815,12 @@ template <bool kStrings, bool kAtOnce = true>
   EnterLevel(calls.level[level + 1], site.callee, site.flat, table, caller.table, lazy + 1,
              caller.depth + op.target + 1, start, borrowed, callLent);
   return nullptr;
+}
+
+template <bool kAtOnce>
+[[gnu::noinline]] const ScriptFastOp* PushAndEnterTier(ScriptValue* slots, FlatCalls& calls, u32 level,
+                                                       const ScriptFastOp& op, FlatCallState& state) {
+  return PushAndEnterAs<false, kAtOnce, true>(slots, calls, level, op, state);
 }
 
 [[gnu::noinline]] const ScriptFastOp* PushAndEnter(ScriptValue* slots, FlatCalls& calls, u32 level,
@@ -6099,7 +6121,12 @@ bool NumbersRun(NumbersState& s) {
         const ScriptCallValue* values = level->code->pushes.items[op.record].values;
         if ((op.c != 0 && op.c != count + 1) || count + op.b > room) return false;
         for (u32 i = 0; i < op.b; ++i) {
-          if (!NumbersCallValue(slots, values[i], records, &slots[count + i])) return false;
+          // (A literal, as the result slot and the temporaries before the values are, first.)
+          if (values[i].kind == SCRIPT_VALUE_LITERAL) {
+            slots[count + i] = ScriptNumberSlot{values[i].type, values[i].b};
+          } else if (!NumbersCallValue(slots, values[i], records, &slots[count + i])) {
+            return false;
+          }
         }
         count += op.b;
         pc = op.a;
