@@ -5674,15 +5674,13 @@ template <bool kStrings, bool kAtOnce = true, bool kTier = false>
   // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
   // (What runs above is done again there, as it does nothing twice. A callee's tier code is made
-  // here, as a call that ends at once never comes to the tier.)
+  // there first, as a call that ends at once never comes to the tier.)
   if constexpr (!kStrings && !kTier) {
     if (site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED) [[unlikely]] {
-      if (site.flat->numbersState == SCRIPT_NUMBERS_UNTRIED) ScriptNumbersOf(site.callee, site.flat);
-      if (site.flat->numbersState == SCRIPT_NUMBERS_ENTERED) {
-        return PushAndEnterTier<kAtOnce>(slots, calls, level, op, state);
-      }
+      return PushAndEnterTier<kAtOnce>(slots, calls, level, op, state);
     }
   }
+  if (kTier && site.flat->numbersState == SCRIPT_NUMBERS_UNTRIED) ScriptNumbersOf(site.callee, site.flat);
   // (A site found direct keeps what it knows of its callee: atOnce with it.)
   if (!kStrings && kAtOnce && !site.atOnce) caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_ENTER;
   ScriptValue* top = slots + base;

@@ -26,7 +26,10 @@
 // When it is entered. At a call of the fast run (EnterCall, PushAndEnter) whose callee has tier
 // code that makes calls: the tier's gain is in the calls it makes inside (no level record, no
 // frame table, no binding of variables); a call of a function that makes none costs the fast
-// run about what the tier's entry costs.
+// run about what the tier's entry costs. The callee's plan says which in one byte (numbersState),
+// which the fast run tests before it pushes the call's values: a call it may enter goes on in a
+// copy of the fast run's call made apart (PushAndEnterTier), so that the path of the calls it
+// does not enter keeps its registers.
 //
 // The run. Levels are windows of one stack of 8-byte slots (type and value); a call's window
 // starts above its caller's slots, its result slot referring to the caller's call slot as the
