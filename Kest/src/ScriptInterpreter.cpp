@@ -5673,14 +5673,10 @@ template <bool kStrings, bool kAtOnce = true, bool kTier = false>
   if (!site.direct || room - base < n) return &pushes.first;
   // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
-  // (What runs above is done again there, as it does nothing twice. A callee's tier code is made
-  // there first, as a call that ends at once never comes to the tier.)
-  if constexpr (!kStrings && !kTier) {
-    if (site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED) [[unlikely]] {
-      return PushAndEnterTier<kAtOnce>(slots, calls, level, op, state);
-    }
+  // (A call the tier may enter goes on apart; what ran above runs again there, changing nothing.)
+  if (!kStrings && !kTier && site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED) [[unlikely]] {
+    return PushAndEnterTier<kAtOnce>(slots, calls, level, op, state);
   }
-  if (kTier && site.flat->numbersState == SCRIPT_NUMBERS_UNTRIED) ScriptNumbersOf(site.callee, site.flat);
   // (A site found direct keeps what it knows of its callee: atOnce with it.)
   if (!kStrings && kAtOnce && !site.atOnce) caller.flat->fast.items[state.pc].code = SCRIPT_FAST_CALL_ENTER;
   ScriptValue* top = slots + base;
@@ -5754,8 +5750,7 @@ template <bool kStrings, bool kAtOnce = true, bool kTier = false>
     }
   }
   // (A callee that computes on numbers only runs in the numbers tier.)
-  if (kTier && site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED &&
-      NumbersCall(calls, level, site, op.target, op.b, slots, base + n, &state.left)) {
+  if (kTier && NumbersCall(calls, level, site, op.target, op.b, slots, base + n, &state.left)) {
     state.pc = call->next.target;
     return &caller.flat->fast.items[state.pc];
   }
@@ -5818,6 +5813,9 @@ template <bool kStrings, bool kAtOnce = true, bool kTier = false>
 template <bool kAtOnce>
 [[gnu::noinline]] const ScriptFastOp* PushAndEnterTier(ScriptValue* slots, FlatCalls& calls, u32 level,
                                                        const ScriptFastOp& op, FlatCallState& state) {
+  // (Its tier code made first: a call that ends at once never comes to NumbersCall.)
+  const ScriptFastCallee& site = calls.level[level].flat->callees.items[op.fused];
+  if (site.flat->numbersState == SCRIPT_NUMBERS_UNTRIED) ScriptNumbersOf(site.callee, site.flat);
   return PushAndEnterAs<false, kAtOnce, true>(slots, calls, level, op, state);
 }
 
