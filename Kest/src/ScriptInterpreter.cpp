@@ -5908,7 +5908,14 @@ struct NumbersState {
     if (values[i].type != SCRIPT_ULONG && values[i].type != SCRIPT_FLOAT) return false;
     bound[i] = values[i];
   }
-  s.levels[d] = NumbersLevel{code, base, binds, callerBase, count, lazy, 0};
+  // (Field by field: at is written only when the level makes a call.)
+  NumbersLevel& level = s.levels[d];
+  level.code = code;
+  level.base = base;
+  level.count = binds;
+  level.callerBase = callerBase;
+  level.callerCount = count;
+  level.lazy = lazy;
   return true;
 }
 
