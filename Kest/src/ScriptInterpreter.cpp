@@ -59,6 +59,7 @@
 #include "Kest/ScriptOpcodes.h"
 #include "ScriptBlockPlan.h"
 #include "ScriptNumbers.h"
+#include "ScriptNumbersRegs.h"
 #include "ScriptNumbersRun.h"
 #include "ScriptTree.h"
 
@@ -5337,7 +5338,8 @@ template <bool kMapped>
     }
     return Called::Ended;
   }
-  if (!kMapped && flat->numbersState != 2 && (flat->numbersState == 0 || flat->numbers->calls) &&
+  if (!kMapped && flat->numbersState != SCRIPT_NUMBERS_NONE &&
+      (flat->numbersState == SCRIPT_NUMBERS_UNTRIED || flat->numbers->calls) &&
       NumbersCall(calls, level, site, nest, ordered, callerSlots, callerCount, left)) {
     return Called::Ended;
   }
@@ -5674,7 +5676,7 @@ template <bool kStrings, bool kAtOnce = true, bool kTier = false>
   // (Pushes that declare are made at the count their declarations find: the op's third, less 1.)
   if (op.third != 0 && op.third != base + 1) [[unlikely]] return &pushes.first;
   // (A call the tier may enter goes on apart; what ran above runs again there, changing nothing.)
-  if (!kStrings && !kTier && site.flat->numbersState <= SCRIPT_NUMBERS_ENTERED) [[unlikely]] {
+  if (!kStrings && !kTier && site.flat->numbersState <= SCRIPT_NUMBERS_REGS) [[unlikely]] {
     return PushAndEnterTier<kAtOnce>(slots, calls, level, op, state);
   }
   // (A site found direct keeps what it knows of its callee: atOnce with it.)
@@ -6235,11 +6237,21 @@ bool NumbersRun(NumbersState& s) {
 // code: true when it ran to its return, its result put in its call slot and its steps taken
 // from *left; false, with nothing the run can see changed, when it is handed back (the fast run
 // then makes the call).
+[[gnu::noinline]] ScriptRegsOutcome NumbersRegsCall(FlatCalls& calls, u32 level, const ScriptFastCallee& site,
+                                                    ScriptNumbersCode& code, u32 nest, ScriptValue* call, u32* left);
+
 [[gnu::noinline]] bool NumbersCall(FlatCalls& calls, u32 level, const ScriptFastCallee& site, u32 nest, u32 ordered,
                                    ScriptValue* callerSlots, u32 callerCount, u32* left) {
   ScriptNumbersCode* code = ordered <= callerCount ? NumbersCallee(site, ordered) : nullptr;
-  if (!code || site.flat->numbersState != SCRIPT_NUMBERS_ENTERED) return false;
+  if (!code) return false;
   ScriptValue* call = callerSlots + callerCount - ordered;
+  // (A call the register run cannot finish for want of a callee's register code is made here.)
+  if (site.flat->numbersState == SCRIPT_NUMBERS_REGS) {
+    const ScriptRegsOutcome outcome = NumbersRegsCall(calls, level, site, *code, nest, call, left);
+    if (outcome != ScriptRegsOutcome::Uncovered) return outcome == ScriptRegsOutcome::Returned;
+  } else if (site.flat->numbersState != SCRIPT_NUMBERS_ENTERED) {
+    return false;
+  }
   NumbersState s;
   s.calls = &calls;
   s.stop = calls.stop;
@@ -6275,6 +6287,95 @@ bool NumbersRun(NumbersState& s) {
   *left = s.left;
   return true;
 }
+
+// A call of a function whose tier code runs in registers (ScriptNumbersRegs.cpp), entered and
+// handed back as NumbersCall does for the tier's run: its window the caller's call slots
+// (copied), the result slot first. A callee met without register code takes the register code
+// of the function that called it away (and that function's entry in registers).
+[[gnu::noinline]] ScriptRegsOutcome NumbersRegsCall(FlatCalls& calls, u32 level, const ScriptFastCallee& site,
+                                                    ScriptNumbersCode& code, u32 nest, ScriptValue* call, u32* left) {
+  static_assert(kFlatCallsMax <= SCRIPT_REGS_FRAMES_MAX);
+  ScriptRegsState s;
+  s.engine = calls.engine;
+  s.stop = calls.stop;
+  s.needMax = calls.needMax;
+  s.levelsMax = kFlatCallsMax;
+  s.first = level + 1;
+  s.left = *left;
+  s.freeFrames = calls.instance->freeFrames.count;
+  s.counted = calls.engine->runBudget != 0;
+  s.uncovered = nullptr;
+  const u32 entered = calls.level[level].lazy + nest + 1;
+  if (call[0].type > SCRIPT_FLOAT || level + 1 >= kFlatCallsMax || entered + code.maxNest > s.needMax ||
+      entered + code.deepest > s.freeFrames || s.left < code.steps || *s.stop) {
+    return ScriptRegsOutcome::HandedBack;
+  }
+  bool bind = true;
+  s.stack[0] = ScriptNumberSlot{call[0].type, call[0].value};
+  for (u32 i = 1; i < code.binds; ++i) {
+    s.stack[i] = ScriptNumberSlot{call[i].type, call[i].value};
+    bind = bind && (call[i].type == SCRIPT_ULONG || call[i].type == SCRIPT_FLOAT);
+  }
+  s.frames[0] = ScriptRegsFrame{&code, s.stack, entered, 0};
+  if (s.counted) s.left -= code.steps;
+  const ScriptRegsOutcome outcome = bind ? ScriptRegsRun(s) : ScriptRegsOutcome::HandedBack;
+  if (outcome == ScriptRegsOutcome::Returned) {
+    ++code.finished;
+    call[0].type = s.stack[0].type;
+    call[0].value = s.stack[0].value;
+    *left = s.left;
+  } else if (outcome == ScriptRegsOutcome::HandedBack) {
+    ++code.handedBack;
+    if (!ScriptNumbersEnters(&code)) site.flat->numbersState = SCRIPT_NUMBERS_INSIDE;
+  } else {
+    s.uncovered->regs = nullptr;
+    if (s.uncovered->flat->numbersState == SCRIPT_NUMBERS_REGS) s.uncovered->flat->numbersState = SCRIPT_NUMBERS_ENTERED;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+// ---- The tier's rules shared with the register run (ScriptNumbersRegs.h) ------------------------
+
+bool ScriptNumbersFusedValue(const ScriptNumberSlot* slots, const ScriptPlanFused& fused, u8* type, u32* value) {
+  return FusedValue(slots, fused, type, value);
+}
+
+bool ScriptNumbersPlanSet(ScriptNumberSlot* slots, const ScriptPlanFused& fused) { return PlanSet(slots, fused); }
+
+bool ScriptNumbersReturnValue(ScriptNumberSlot* into, const ScriptNumberSlot* slots, const ScriptPlanFused& fused) {
+  return ReturnValue(into, slots, fused);
+}
+
+bool ScriptNumbersOperate(u32 op, ScriptNumberSlot* left, u8 type, u32 value) {
+  return FastOperate(op, left, type, value);
+}
+
+int ScriptNumbersResultAt(ScriptNumberSlot* into, ScriptNumberSlot* slots, u32 count, const ScriptNumbersOp& op,
+                          const ScriptPlanFused& fused) {
+  u8 type;
+  u32 value;
+  if (fused.reference) {
+    if (!ReferredResult(into, slots, count, fused, &type, &value, &op)) return -1;
+    into->type = type;
+    into->value = value;
+    return 0;
+  }
+  if (!ResultReady(slots, count, fused, &type, &value, &op)) return -1;
+  if ((fused.tail == 1 || fused.tail == 2) && PlanZero(type, value) && op.leave.target == kNone) return -1;
+  return ResultTaken<true>(slots, &count, fused, type, value) ? 1 : 0;
+}
+
+ScriptNumbersCode* ScriptNumbersCalleeOf(ScriptEngine* engine, const ScriptNumbersCode& code, ScriptNumbersOp& op) {
+  ScriptFastCallee& site = code.flat->callees.items[op.record];
+  if ((!site.callee || site.parent) && !FindCallee(engine, code.function, op.a, &site)) return nullptr;
+  ScriptNumbersCode* callee = NumbersCallee(site, op.b);
+  if (callee && !site.parent) op.callee = callee;
+  return callee;
+}
+
+namespace {
 
 // ---- The run of a chain of frames ----------------------------------------------------------------
 

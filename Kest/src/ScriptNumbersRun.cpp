@@ -30,6 +30,8 @@
 // which the fast run tests before it pushes the call's values: a call it may enter goes on in a
 // copy of the fast run's call made apart (PushAndEnterTier), so that the path of the calls it
 // does not enter keeps its registers.
+// A function whose every op the register code covers (ScriptNumbersRegs.cpp) is entered there
+// instead (its state REGS), with the same entry, checks and hand-back.
 //
 // The run. Levels are windows of one stack of 8-byte slots (type and value); a call's window
 // starts above its caller's slots, its result slot referring to the caller's call slot as the
@@ -61,6 +63,7 @@
 
 #include "Kest/ScriptEngine.h"
 #include "Kest/ScriptInterpreter.h"
+#include "ScriptNumbersRegs.h"
 
 namespace {
 
@@ -323,7 +326,8 @@ ScriptNumbersCode* ScriptNumbersOf(ScriptFunctionRecord* function, ScriptBlockPl
   if (count > 0 && code->ops.items[1].code == SCRIPT_NUMBERS_MOVE) code->entry = code->ops.items[1].next;
   for (u32 i = 0; i < code->ops.count; ++i) code->calls = code->calls || code->ops.items[i].code == SCRIPT_NUMBERS_CALL;
   flat->numbers = code;
-  flat->numbersState = code->calls ? SCRIPT_NUMBERS_ENTERED : SCRIPT_NUMBERS_INSIDE;
+  const bool regs = ScriptRegsCompile(code);
+  flat->numbersState = !code->calls ? SCRIPT_NUMBERS_INSIDE : regs ? SCRIPT_NUMBERS_REGS : SCRIPT_NUMBERS_ENTERED;
   return code;
 }
 
@@ -331,5 +335,6 @@ void ScriptFreeNumbers(ScriptNumbersCode* code) {
   if (!code) return;
   code->ops.Free();
   code->pushes.Free();
+  ScriptFreeRegs(code->regsMade);
   UTILS_FREE(code);
 }

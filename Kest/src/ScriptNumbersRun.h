@@ -60,6 +60,7 @@ constexpr u8 SCRIPT_NUMBERS_FORM_CONSTANT = 5;
 constexpr u8 SCRIPT_NUMBERS_FORM_STEP = 6;
 
 struct ScriptNumbersCode;
+struct ScriptRegsCode;
 struct ScriptNumbersOp {
   u8 code;  // SCRIPT_NUMBERS_*
   u8 form;  // SET, PUSH, TEST: SCRIPT_NUMBERS_FORM_*
@@ -105,6 +106,10 @@ struct ScriptNumbersCode {
   // keep being handed back is no longer entered (ScriptNumbersEnters).
   u32 handedBack;
   u32 finished;
+  // Its register code (ScriptNumbersRegs.h), when every op the tier runs of it has one: null
+  // else, or once a call of it met a callee without one.
+  ScriptRegsCode* regs;
+  ScriptRegsCode* regsMade;
 };
 
 // Most calls handed back before a function is no longer entered, unless it ran that many
@@ -112,13 +117,15 @@ struct ScriptNumbersCode {
 constexpr u32 SCRIPT_NUMBERS_HANDBACKS_MAX = 64;
 
 // What a flat plan has in the tier (ScriptBlockPlan::numbersState): not known yet; code a call
-// of it from the fast run enters; no code; code run only for calls made inside the tier (it
-// makes no calls, or its calls from the fast run kept being handed back: ScriptNumbersEnters),
-// so that the fast run's call of it tests one byte.
+// of it from the fast run enters; the same, run in registers (ScriptNumbersRegs.h); no code;
+// code run only for calls made inside the tier (it makes no calls, or its calls from the fast
+// run kept being handed back: ScriptNumbersEnters), so that the fast run's call of it tests one
+// byte (entered: at most REGS).
 constexpr u8 SCRIPT_NUMBERS_UNTRIED = 0;
 constexpr u8 SCRIPT_NUMBERS_ENTERED = 1;
-constexpr u8 SCRIPT_NUMBERS_NONE = 2;
-constexpr u8 SCRIPT_NUMBERS_INSIDE = 3;
+constexpr u8 SCRIPT_NUMBERS_REGS = 2;
+constexpr u8 SCRIPT_NUMBERS_NONE = 3;
+constexpr u8 SCRIPT_NUMBERS_INSIDE = 4;
 
 // The tier's code of a function with a flat plan, made on first use; null when the plan holds an
 // op the tier does not take (or memory ran out: the function is then not tried again).

@@ -956,10 +956,36 @@ class ProgramWriter {
                                                          kDepths[m_random.Below(std::size(kDepths))] + ", " +
                                                          (m_random.Percent(50) ? "i + 0.5" : "i") + "); }\n"
                                                    : "";
+    WriteNumbersChain();
     m_out += std::string("function nrun(n) {\n  var s = 0;\n  for (var i = 0; i < n; i++) {\n    s = s + n0(") +
              kDepths[m_random.Below(2)] + ", i) + n2(" + kLoops[m_random.Below(std::size(kLoops))] + ", i);\n" + deep +
-             "  }\n  return s;\n}\n";
+             "    s = s + n5(i, " + std::to_string(m_random.Below(5)) + ") + n8(i);\n" +
+             (m_random.Percent(50) ? "    s = s + n4(i - ((i / 5) * 5) + 3, 2, 1);\n" : "") + "  }\n  return s;\n}\n";
     m_functions.push_back(Function{"nrun", {Type::kULong}, Type::kULong, false});
+  }
+
+  // The numbers kernel's chain of calls as the register code meets it: calls as values of calls
+  // (n4 and n9), a call's value taken by an operator through the result ("return f() - b"), a local
+  // assigned a call's value, a leaf returning an expression, a FLOAT local assigned a call's
+  // ULONG and a call tested in a condition (n8); operators and literals drawn, now and then a
+  // FLOAT or a divisor that reaches zero.
+  void WriteNumbersChain() {
+    static const char* const kOperators[] = {"+", "-", "*"};
+    const auto pick = [this](u32 limit) { return std::to_string(m_random.Below(limit)); };
+    const std::string op = kOperators[m_random.Below(std::size(kOperators))];
+    for (const char* const pair : {"n4n9", "n9n4"}) {
+      const std::string self(pair, 2), other(pair + 2, 2);
+      m_out += "function " + self + "(a, b, c) {\n  if (b >= a) { return c; }\n  return " + other + "(" + other +
+               "(a - 1, b, c), " + other + "(b - 1, c, a), " + other + "(c - 1, a, b));\n}\n";
+    }
+    m_out += "function n5(a, b) { return n6(a, b, a " + op + " b) - b; }\n";
+    m_out += "function n6(a, b, c) {\n  var u = n7(a, c);\n  if (u > " + pick(60) + ") {\n    u = u - " + pick(40) +
+             ";\n  }\n  return u + (b / " + (m_random.Percent(20) ? "(a - " + pick(30) + ")" : std::string("2")) +
+             ");\n}\n";
+    m_out += "function n7(a, b) { return (a * " + (m_random.Percent(15) ? std::string("0.5") : pick(7)) + ") " + op +
+             " b; }\n";
+    m_out += "function n8(x) {\n  var f = " + (m_random.Percent(50) ? std::string("0.5") : pick(3)) +
+             ";\n  f = n7(x, 1);\n  if (n7(x, 2) > " + pick(40) + ") { f = f + 1; }\n  return f;\n}\n";
   }
 
   // Strings through calls and globals in a loop, as scene scripts keep a name or a state: a
