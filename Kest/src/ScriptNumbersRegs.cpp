@@ -195,6 +195,9 @@ bool Make(RegsBuild& b, u32 pc, u32 count, ScriptRegsOp* r) {
     case SCRIPT_NUMBERS_TEST:
       if (!FormReads(code, op, count)) return false;
       r->code = SCRIPT_REGS_TEST;
+      if (op.form == SCRIPT_NUMBERS_FORM_LITERAL && op.oper >= OP_EQ && op.oper <= OP_GE) {
+        r->code = static_cast<u8>(SCRIPT_REGS_TEST_EQ + op.oper - OP_EQ);
+      }
       r->record = &code.records[op.record];
       if (op.leave.target != kNone && !Edge(b, op.leave, count, &r->leaveSteps, &r->leave)) return false;
       after += op.keeps ? 1 : 0;
@@ -553,8 +556,23 @@ ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
   for (;;) {
     const ScriptRegsOp& op = ops[pc];
     switch (op.code) {
+      case SCRIPT_REGS_TEST_EQ: value = slots[op.a].value == op.b; goto compared;
+      case SCRIPT_REGS_TEST_EQ + 1: value = slots[op.a].value != op.b; goto compared;
+      case SCRIPT_REGS_TEST_EQ + 2: value = slots[op.a].value < op.b; goto compared;
+      case SCRIPT_REGS_TEST_EQ + 3: value = slots[op.a].value <= op.b; goto compared;
+      case SCRIPT_REGS_TEST_EQ + 4: value = slots[op.a].value > op.b; goto compared;
+      case SCRIPT_REGS_TEST_EQ + 5:
+        value = slots[op.a].value >= op.b;
+      compared:
+        // (Of a slot that is no ULONG, the record's steps decide, as the tier's form leaves it.)
+        type = SCRIPT_ULONG;
+        if (slots[op.a].type != SCRIPT_ULONG && !ScriptNumbersFusedValue(slots, *op.record, &type, &value)) {
+          return kBack;
+        }
+        goto tested;
       case SCRIPT_REGS_TEST:
         if (!Value(slots, op, &type, &value)) return kBack;
+      tested:
         if (Zero(type, value)) {
           if (op.leave == kNone || op.leaveSteps > left) return kBack;
           left -= op.leaveSteps;

@@ -31,6 +31,10 @@ constexpr u8 SCRIPT_REGS_SET_DECLARED = 7;
 constexpr u8 SCRIPT_REGS_CALL = 8;
 constexpr u8 SCRIPT_REGS_RESULT = 9;
 constexpr u8 SCRIPT_REGS_RETURN = 10;
+// TEST_EQ + op - OP_EQ: a TEST of slot a against the literal b by the comparison op (OP_EQ to
+// OP_GE), computed here when the slot holds a ULONG (by the record's steps else).
+constexpr u8 SCRIPT_REGS_TEST_EQ = 11;
+constexpr u8 SCRIPT_REGS_TEST_COMPARISONS = OP_GE - OP_EQ + 1;
 
 constexpr u32 SCRIPT_REGS_NONE = 0xFFFFFFFFu;
 
