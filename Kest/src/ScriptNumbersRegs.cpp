@@ -482,9 +482,17 @@ bool Emit(RegsBuild& b, u32 pc, u32 count, u32* index) {
 [[gnu::always_inline]] inline bool CallValues(ScriptNumberSlot* slots, const ScriptRegsOp& op,
                                               const ScriptRegsCode& regs, const ScriptPlanFused* records) {
   const ScriptNumberSlot* literals = regs.literals.items + op.literal;
-  for (u32 i = 0; i < op.literals; ++i) slots[op.a + i] = literals[i];
+  ScriptNumberSlot* out = slots + op.a;
+  for (u32 i = 0; i < op.literals; ++i) out[i] = literals[i];
+  // (A copy, the commonest value, without the switch of the others.)
   for (u32 i = op.literals; i < op.b; ++i) {
-    if (!CallValue(slots, op.pushes->values[i], records, &slots[op.a + i])) return false;
+    const ScriptCallValue& v = op.pushes->values[i];
+    if (v.kind == SCRIPT_VALUE_COPY) {
+      out[i] = slots[v.a];
+      if (out[i].type != SCRIPT_ULONG && out[i].type != SCRIPT_FLOAT) return false;
+    } else if (!CallValue(slots, v, records, &out[i])) {
+      return false;
+    }
   }
   if (op.keeps) {
     for (u32 i = op.c + 1; i < op.a + op.b; ++i) {
