@@ -967,7 +967,8 @@ class ProgramWriter {
   // The numbers kernel's chain of calls as the register code meets it: calls as values of calls
   // (n4 and n9), a call's value taken by an operator through the result ("return f() - b"), a local
   // assigned a call's value, a leaf returning an expression, a FLOAT local assigned a call's
-  // ULONG and a call tested in a condition (n8); operators and literals drawn, now and then a
+  // ULONG and a call tested in a condition (n8), a callee assigning its parameter (whose slot is
+  // its caller's call slot in the register code); operators and literals drawn, now and then a
   // FLOAT or a divisor that reaches zero.
   void WriteNumbersChain() {
     static const char* const kOperators[] = {"+", "-", "*"};
@@ -982,8 +983,8 @@ class ProgramWriter {
     m_out += "function n6(a, b, c) {\n  var u = n7(a, c);\n  if (u > " + pick(60) + ") {\n    u = u - " + pick(40) +
              ";\n  }\n  return u + (b / " + (m_random.Percent(20) ? "(a - " + pick(30) + ")" : std::string("2")) +
              ");\n}\n";
-    m_out += "function n7(a, b) { return (a * " + (m_random.Percent(15) ? std::string("0.5") : pick(7)) + ") " + op +
-             " b; }\n";
+    m_out += "function n7(a, b) { " + (m_random.Percent(50) ? std::string("b = b + 1; ") : "") + "return (a * " +
+             (m_random.Percent(15) ? std::string("0.5") : pick(7)) + ") " + op + " b; }\n";
     m_out += "function n8(x) {\n  var f = " + (m_random.Percent(50) ? std::string("0.5") : pick(3)) +
              ";\n  f = n7(x, 1);\n  if (n7(x, 2) > " + pick(40) + ") { f = f + 1; }\n  return f;\n}\n";
   }
