@@ -6246,7 +6246,7 @@ bool NumbersRun(NumbersState& s) {
   if (!code) return false;
   ScriptValue* call = callerSlots + callerCount - ordered;
   // (A call the register run cannot finish for want of a callee's register code is made here.)
-  if (site.flat->numbersState == SCRIPT_NUMBERS_REGS) {
+  if (site.flat->numbersState == SCRIPT_NUMBERS_REGS && code->regs) {
     const ScriptRegsOutcome outcome = NumbersRegsCall(calls, level, site, *code, nest, call, left);
     if (outcome != ScriptRegsOutcome::Uncovered) return outcome == ScriptRegsOutcome::Returned;
   } else if (site.flat->numbersState != SCRIPT_NUMBERS_ENTERED) {
