@@ -6262,8 +6262,6 @@ bool NumbersRun(NumbersState& s) {
   s.counted = calls.engine->runBudget != 0;
   const u32 lazy = calls.level[level].lazy;
   if (call[0].type > SCRIPT_FLOAT || !NumbersCallFits(s, level, lazy, nest, s.left, *code, ordered)) return false;
-  // (The caller's window: its call slots alone, the result slot first, whose type the return's
-  // assignment reads.)
   // (The caller's window is its result slot alone, whose type the return's assignment reads;
   // the values are bound from the call slots as NumbersEnter binds them.)
   s.stack[0] = ScriptNumberSlot{call[0].type, call[0].value};
