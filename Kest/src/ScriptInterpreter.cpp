@@ -5965,39 +5965,6 @@ struct NumbersState {
   return ResultTaken<true>(slots, count, fused, type, value) ? &op.leave : &op.next;
 }
 
-// The value of a SET, PUSH or TEST in its decoded form (ScriptNumbersOp::form), as the fast
-// run's form computes it; false when its operands are not of the types it takes (or it has
-// none: its record's steps then decide, as the fast form's do).
-[[gnu::always_inline]] inline bool NumbersFormValue(const ScriptNumberSlot* slots, const ScriptNumbersOp& op,
-                                                    u8* type, u32* value) {
-  const ScriptNumberSlot& left = slots[op.a];
-  switch (op.form) {
-    case SCRIPT_NUMBERS_FORM_SLOT: {
-      const ScriptNumberSlot& right = slots[op.b];
-      *type = left.type;
-      if (left.type != right.type) return false;
-      if (left.type == SCRIPT_ULONG) return ScriptUlongOperation(op.oper, left.value, right.value, value);
-      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, right.value, value);
-    }
-    case SCRIPT_NUMBERS_FORM_LITERAL:
-      *type = SCRIPT_ULONG;
-      return left.type == SCRIPT_ULONG && ScriptUlongOperation(op.oper, left.value, op.b, value);
-    case SCRIPT_NUMBERS_FORM_FLOAT_LITERAL:
-      *type = SCRIPT_FLOAT;
-      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, op.b, value);
-    case SCRIPT_NUMBERS_FORM_COPY:
-      *type = left.type;
-      *value = left.value;
-      return left.type == SCRIPT_ULONG || left.type == SCRIPT_FLOAT;
-    case SCRIPT_NUMBERS_FORM_CONSTANT:
-      *type = op.shape;
-      *value = op.a;
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A SET done as the fast run's forms and its record do it; false when it is handed back.
 [[gnu::always_inline]] inline bool NumbersSet(ScriptNumberSlot* slots, const ScriptPlanFused* records,
                                               const ScriptNumbersOp& op) {
@@ -6008,7 +5975,7 @@ struct NumbersState {
       slots[op.a].value += op.b;
       return true;
     }
-  } else if (NumbersFormValue(slots, op, &type, &value)) {
+  } else if (ScriptNumbersFormValue(slots, op, &type, &value)) {
     // (A target of the value's type or unassigned takes it; any other, by the record's rules.)
     ScriptNumberSlot& target = slots[op.c];
     if (target.type == type || target.type == SCRIPT_UNKNOWN) {
@@ -6156,13 +6123,13 @@ bool NumbersRun(NumbersState& s) {
         break;
       case SCRIPT_NUMBERS_PUSH:
         if (count == room ||
-            !(NumbersFormValue(slots, op, &type, &value) || FusedValue(slots, records[op.record], &type, &value))) {
+            !(ScriptNumbersFormValue(slots, op, &type, &value) || FusedValue(slots, records[op.record], &type, &value))) {
           return false;
         }
         slots[count++] = ScriptNumberSlot{type, value};
         break;
       case SCRIPT_NUMBERS_TEST:
-        if (!NumbersFormValue(slots, op, &type, &value) && !FusedValue(slots, records[op.record], &type, &value)) {
+        if (!ScriptNumbersFormValue(slots, op, &type, &value) && !FusedValue(slots, records[op.record], &type, &value)) {
           return false;
         }
         if (PlanZero(type, value)) {

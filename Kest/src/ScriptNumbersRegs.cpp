@@ -288,39 +288,9 @@ bool Emit(RegsBuild& b, u32 pc, u32 count, u32* index) {
   return type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f;
 }
 
-// The value of a TEST, SET or PUSH in its decoded form, as the tier's NumbersFormValue.
-[[gnu::always_inline]] inline bool FormValue(const ScriptNumberSlot* slots, const ScriptRegsOp& op, u8* type,
-                                             u32* value) {
-  const ScriptNumberSlot& left = slots[op.a];
-  switch (op.form) {
-    case SCRIPT_NUMBERS_FORM_SLOT: {
-      const ScriptNumberSlot& right = slots[op.b];
-      *type = left.type;
-      if (left.type != right.type) return false;
-      if (left.type == SCRIPT_ULONG) return ScriptUlongOperation(op.oper, left.value, right.value, value);
-      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, right.value, value);
-    }
-    case SCRIPT_NUMBERS_FORM_LITERAL:
-      *type = SCRIPT_ULONG;
-      return left.type == SCRIPT_ULONG && ScriptUlongOperation(op.oper, left.value, op.b, value);
-    case SCRIPT_NUMBERS_FORM_FLOAT_LITERAL:
-      *type = SCRIPT_FLOAT;
-      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, op.b, value);
-    case SCRIPT_NUMBERS_FORM_COPY:
-      *type = left.type;
-      *value = left.value;
-      return left.type == SCRIPT_ULONG || left.type == SCRIPT_FLOAT;
-    case SCRIPT_NUMBERS_FORM_CONSTANT:
-      *type = op.shape;
-      *value = op.a;
-      return true;
-    default: return false;
-  }
-}
-
 [[gnu::always_inline]] inline bool Value(const ScriptNumberSlot* slots, const ScriptRegsOp& op, u8* type,
                                          u32* value) {
-  return FormValue(slots, op, type, value) || ScriptNumbersFusedValue(slots, *op.record, type, value);
+  return ScriptNumbersFormValue(slots, op, type, value) || ScriptNumbersFusedValue(slots, *op.record, type, value);
 }
 
 // A SET as the tier's NumbersSet.
@@ -332,7 +302,7 @@ bool Emit(RegsBuild& b, u32 pc, u32 count, u32* index) {
       slots[op.a].value += op.b;
       return true;
     }
-  } else if (FormValue(slots, op, &type, &value)) {
+  } else if (ScriptNumbersFormValue(slots, op, &type, &value)) {
     ScriptNumberSlot& target = slots[op.c];
     if (target.type == type || target.type == SCRIPT_UNKNOWN) {
       target.type = type;

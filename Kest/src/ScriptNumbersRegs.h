@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "ScriptNumbers.h"
 #include "ScriptNumbersRun.h"
 
 struct ScriptEngine;
@@ -100,6 +101,41 @@ struct ScriptRegsState {
 // What a register run came to: handed back (as the tier's run), returned, or met a callee it
 // cannot run (the tier's run may make the call).
 enum class ScriptRegsOutcome : u8 { HandedBack, Returned, Uncovered };
+
+// The value of a TEST, SET or PUSH in its decoded form (ScriptNumbersOp::form; Op: a tier op or
+// a register op, which decode alike), as the fast run's form computes it; false when its operands
+// are not of the types it takes (or it has none: its record's steps then decide, as the fast
+// form's do).
+template <class Op>
+[[gnu::always_inline]] inline bool ScriptNumbersFormValue(const ScriptNumberSlot* slots, const Op& op, u8* type,
+                                                          u32* value) {
+  const ScriptNumberSlot& left = slots[op.a];
+  switch (op.form) {
+    case SCRIPT_NUMBERS_FORM_SLOT: {
+      const ScriptNumberSlot& right = slots[op.b];
+      *type = left.type;
+      if (left.type != right.type) return false;
+      if (left.type == SCRIPT_ULONG) return ScriptUlongOperation(op.oper, left.value, right.value, value);
+      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, right.value, value);
+    }
+    case SCRIPT_NUMBERS_FORM_LITERAL:
+      *type = SCRIPT_ULONG;
+      return left.type == SCRIPT_ULONG && ScriptUlongOperation(op.oper, left.value, op.b, value);
+    case SCRIPT_NUMBERS_FORM_FLOAT_LITERAL:
+      *type = SCRIPT_FLOAT;
+      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, op.b, value);
+    case SCRIPT_NUMBERS_FORM_COPY:
+      *type = left.type;
+      *value = left.value;
+      return left.type == SCRIPT_ULONG || left.type == SCRIPT_FLOAT;
+    case SCRIPT_NUMBERS_FORM_CONSTANT:
+      *type = op.shape;
+      *value = op.a;
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Makes the register code of a function's tier code (code->regs); false when some op of it
 // has none.
