@@ -35,7 +35,11 @@
 // call whose callee's body returns at once on its values, EndAtOnce, takes no level: its values,
 // pushed in one pass, are read where they lie and the result written into its call slot); when
 // the run hands back inside a called level, the lazy entries and scratch frames the calls would
-// hold there are made then (EnterCalled), and the handlers go on in the callee.
+// hold there are made then (EnterCalled), and the handlers go on in the callee. A callee that
+// computes on numbers only and makes calls runs, from such a call, in the numbers tier
+// (ScriptNumbersRun.cpp, and ScriptNumbersRegs.cpp for code laid out on fixed slots): on a
+// stack of its own with no level, table or frame per call, writing nothing the run sees until
+// it returns, so that any refusal hands the whole call back and the fast run makes it.
 //
 // Host calls. A host function may read the frames, call back into the engine, save the frames
 // or suspend the run, so a host call is made with the frames made. Where the run reads a flat
