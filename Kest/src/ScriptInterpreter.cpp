@@ -1401,11 +1401,6 @@ template <class Slot>
   return true;
 }
 
-// Whether a fused condition's value is zero (a FLOAT's -0.0 too), as OP_LEAVEZERO tests it.
-[[gnu::always_inline]] inline bool PlanZero(u8 type, u32 value) {
-  return type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f;
-}
-
 // Where a function's "return" puts its value: the caller's result slot that the result slot (0)
 // refers to, or the result slot itself; null when either is anything else (the instructions
 // then decide).
@@ -5972,23 +5967,7 @@ struct NumbersState {
 // A SET done as the fast run's forms and its record do it; false when it is handed back.
 [[gnu::always_inline]] inline bool NumbersSet(ScriptNumberSlot* slots, const ScriptPlanFused* records,
                                               const ScriptNumbersOp& op) {
-  u8 type;
-  u32 value;
-  if (op.form == SCRIPT_NUMBERS_FORM_STEP) {
-    if (slots[op.a].type == SCRIPT_ULONG) {
-      slots[op.a].value += op.b;
-      return true;
-    }
-  } else if (ScriptNumbersFormValue(slots, op, &type, &value)) {
-    // (A target of the value's type or unassigned takes it; any other, by the record's rules.)
-    ScriptNumberSlot& target = slots[op.c];
-    if (target.type == type || target.type == SCRIPT_UNKNOWN) {
-      target.type = type;
-      target.value = value;
-      return true;
-    }
-  }
-  return PlanSet(slots, records[op.record]);
+  return ScriptNumbersSetAs(slots, op, [&] { return PlanSet(slots, records[op.record]); });
 }
 
 // A value of a call pushed with it (ScriptCallValue) into out, as its push computes it

@@ -20,6 +20,11 @@ inline u32 ScriptFloatBits(f32 value) {
   return bits;
 }
 
+// Whether a fused condition's value is zero (a FLOAT's -0.0 too), as OP_LEAVEZERO tests it.
+[[gnu::always_inline]] inline bool PlanZero(u8 type, u32 value) {
+  return type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f;
+}
+
 // l (op) r for OP_MUL to OP_SUB, each side ULONG or FLOAT. Two ULONGs give a wrapping 32-bit
 // result (division unsigned); any FLOAT makes the result FLOAT, computed in double and rounded to
 // 32 bits, with a left ULONG taken as signed for MUL and ADD and as unsigned for DIV and SUB, and

@@ -284,10 +284,6 @@ bool Emit(RegsBuild& b, u32 pc, u32 count, u32* index) {
 
 // ---- The run ----------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline bool Zero(u8 type, u32 value) {
-  return type == SCRIPT_ULONG ? value == 0 : ScriptBitsToFloat(value) == 0.0f;
-}
-
 [[gnu::always_inline]] inline bool Value(const ScriptNumberSlot* slots, const ScriptRegsOp& op, u8* type,
                                          u32* value) {
   return ScriptNumbersFormValue(slots, op, type, value) || ScriptNumbersFusedValue(slots, *op.record, type, value);
@@ -295,25 +291,11 @@ bool Emit(RegsBuild& b, u32 pc, u32 count, u32* index) {
 
 // A SET as the tier's NumbersSet.
 [[gnu::always_inline]] inline bool Set(ScriptNumberSlot* slots, const ScriptRegsOp& op) {
-  u8 type;
-  u32 value;
-  if (op.form == SCRIPT_NUMBERS_FORM_STEP) {
-    if (slots[op.a].type == SCRIPT_ULONG) {
-      slots[op.a].value += op.b;
-      return true;
-    }
-  } else if (ScriptNumbersFormValue(slots, op, &type, &value)) {
-    ScriptNumberSlot& target = slots[op.c];
-    if (target.type == type || target.type == SCRIPT_UNKNOWN) {
-      target.type = type;
-      target.value = value;
-      return true;
-    }
-  }
-  return ScriptNumbersPlanSet(slots, *op.record);
+  return ScriptNumbersSetAs(slots, op, [&] { return ScriptNumbersPlanSet(slots, *op.record); });
 }
 
-// A value of a call computed into out, as the tier's NumbersCallValue.
+// A value of a call computed into out, as the tier's NumbersCallValue (whose record's steps are
+// inline there, out of line here; one template for both cost the register run's calls 0.3-0.7 %).
 [[gnu::always_inline]] inline bool CallValue(const ScriptNumberSlot* slots, const ScriptCallValue& v,
                                              const ScriptPlanFused* records, ScriptNumberSlot* out) {
   switch (v.kind) {
@@ -551,7 +533,7 @@ ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
       case SCRIPT_REGS_TEST:
         if (!Value(slots, op, &type, &value)) return kBack;
       tested:
-        if (Zero(type, value)) {
+        if (PlanZero(type, value)) {
           if (op.leave == kNone || op.leaveSteps > left) return kBack;
           left -= op.leaveSteps;
           pc = op.leave;

@@ -137,6 +137,30 @@ template <class Op>
   }
 }
 
+// A SET done as the fast run's forms do it (a loop's step, or ScriptNumbersFormValue into a
+// target of its type or unassigned), else by fallback (its record's steps); false when it is
+// handed back.
+template <class Op, class Fallback>
+[[gnu::always_inline]] inline bool ScriptNumbersSetAs(ScriptNumberSlot* slots, const Op& op, Fallback fallback) {
+  u8 type;
+  u32 value;
+  if (op.form == SCRIPT_NUMBERS_FORM_STEP) {
+    if (slots[op.a].type == SCRIPT_ULONG) {
+      slots[op.a].value += op.b;
+      return true;
+    }
+  } else if (ScriptNumbersFormValue(slots, op, &type, &value)) {
+    // (A target of the value's type or unassigned takes it; any other, by the record's rules.)
+    ScriptNumberSlot& target = slots[op.c];
+    if (target.type == type || target.type == SCRIPT_UNKNOWN) {
+      target.type = type;
+      target.value = value;
+      return true;
+    }
+  }
+  return fallback();
+}
+
 // Makes the register code of a function's tier code (code->regs); false when some op of it
 // has none.
 bool ScriptRegsCompile(ScriptNumbersCode* code);
