@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ScriptBlockPlan.h"
+#include "ScriptNumbers.h"
 
 // A slot of the numbers tier: a value's type and value, without the string and variable a
 // table's slot carries (the tier holds no string, and finds no variable through a slot).
@@ -78,6 +79,65 @@ struct ScriptNumbersOp {
   ScriptNumbersCode* callee;
 };
 static_assert(sizeof(ScriptNumbersOp) == 64);
+
+// The value of a TEST, SET or PUSH in its decoded form (ScriptNumbersOp::form; Op: a tier op or
+// a register op, which decode alike), as the fast run's form computes it; false when its operands
+// are not of the types it takes (or it has none: its record's steps then decide, as the fast
+// form's do).
+template <class Op>
+[[gnu::always_inline]] inline bool ScriptNumbersFormValue(const ScriptNumberSlot* slots, const Op& op, u8* type,
+                                                          u32* value) {
+  const ScriptNumberSlot& left = slots[op.a];
+  switch (op.form) {
+    case SCRIPT_NUMBERS_FORM_SLOT: {
+      const ScriptNumberSlot& right = slots[op.b];
+      *type = left.type;
+      if (left.type != right.type) return false;
+      if (left.type == SCRIPT_ULONG) return ScriptUlongOperation(op.oper, left.value, right.value, value);
+      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, right.value, value);
+    }
+    case SCRIPT_NUMBERS_FORM_LITERAL:
+      *type = SCRIPT_ULONG;
+      return left.type == SCRIPT_ULONG && ScriptUlongOperation(op.oper, left.value, op.b, value);
+    case SCRIPT_NUMBERS_FORM_FLOAT_LITERAL:
+      *type = SCRIPT_FLOAT;
+      return left.type == SCRIPT_FLOAT && ScriptFloatOperation(op.oper, left.value, op.b, value);
+    case SCRIPT_NUMBERS_FORM_COPY:
+      *type = left.type;
+      *value = left.value;
+      return left.type == SCRIPT_ULONG || left.type == SCRIPT_FLOAT;
+    case SCRIPT_NUMBERS_FORM_CONSTANT:
+      *type = op.shape;
+      *value = op.a;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A SET done as the fast run's forms do it (a loop's step, or ScriptNumbersFormValue into a
+// target of its type or unassigned), else by fallback (its record's steps); false when it is
+// handed back.
+template <class Op, class Fallback>
+[[gnu::always_inline]] inline bool ScriptNumbersSetAs(ScriptNumberSlot* slots, const Op& op, Fallback fallback) {
+  u8 type;
+  u32 value;
+  if (op.form == SCRIPT_NUMBERS_FORM_STEP) {
+    if (slots[op.a].type == SCRIPT_ULONG) {
+      slots[op.a].value += op.b;
+      return true;
+    }
+  } else if (ScriptNumbersFormValue(slots, op, &type, &value)) {
+    // (A target of the value's type or unassigned takes it; any other, by the record's rules.)
+    ScriptNumberSlot& target = slots[op.c];
+    if (target.type == type || target.type == SCRIPT_UNKNOWN) {
+      target.type = type;
+      target.value = value;
+      return true;
+    }
+  }
+  return fallback();
+}
 
 // A function's code in the tier (ScriptBlockPlan::numbers), made from its flat plan, with what a
 // call of it needs known once: its values bound in order from the call slots (binds of them,
