@@ -6245,6 +6245,7 @@ bool NumbersRun(NumbersState& s) {
   static_assert(kFlatCallsMax <= SCRIPT_REGS_FRAMES_MAX);
   ScriptRegsState s;
   s.engine = calls.engine;
+  s.instance = calls.instance;
   s.stop = calls.stop;
   s.needMax = calls.needMax;
   s.levelsMax = kFlatCallsMax;
@@ -6254,8 +6255,9 @@ bool NumbersRun(NumbersState& s) {
   s.counted = calls.engine->runBudget != 0;
   s.uncovered = nullptr;
   const u32 entered = calls.level[level].lazy + nest + 1;
+  // (The released frames its moves need are the register run's to check: ScriptRegsRun.)
   if (call[0].type > SCRIPT_FLOAT || level + 1 >= kFlatCallsMax || entered + code.maxNest > s.needMax ||
-      entered + code.deepest > s.freeFrames || s.left < code.steps || *s.stop) {
+      s.left < code.steps || *s.stop) {
     return ScriptRegsOutcome::HandedBack;
   }
   bool bind = true;
@@ -6266,7 +6268,10 @@ bool NumbersRun(NumbersState& s) {
   }
   s.frames[0] = ScriptRegsFrame{&code, s.stack, entered, 0};
   if (s.counted) s.left -= code.steps;
+  const u32 frames = calls.instance->frames.count;
   const ScriptRegsOutcome outcome = bind ? ScriptRegsRun(s) : ScriptRegsOutcome::HandedBack;
+  // (A call handed back leaves nothing changed: the frames the run appended go with it.)
+  if (outcome != ScriptRegsOutcome::Returned) ScriptDropReservedFrames(calls.instance, frames);
   if (outcome == ScriptRegsOutcome::Returned) {
     ++code.finished;
     call[0].type = s.stack[0].type;

@@ -19,6 +19,13 @@
 // would), checks what the tier checks at a call (NumbersCallFits) and computes values through
 // the same rules; anything else hands the whole call back as the tier's run does, and a callee
 // without register code leaves the call to the tier's run (ScriptRegsOutcome::Uncovered).
+//
+// Released frames. Where the tier's run refuses a call whose deepest move the released frames
+// cannot hold, the register run goes on checked (RegsLoop<true>): each move and call entry
+// appends the frames it lacks, as the fast run appends them where it meets the same lack (the
+// list then grows as it would have, a recursion deeper than any before it included), and a call
+// handed back takes them away again (ScriptDropReservedFrames), so that the fast run's rerun
+// appends them itself.
 #include "ScriptNumbersRegs.h"
 
 #include "ScriptNumbers.h"
@@ -63,6 +70,13 @@ bool RecordReads(const ScriptPlanFused& fused, u32 count) {
 // The slots a TEST, SET or PUSH reads in its decoded form, and through its record.
 bool FormReads(const ScriptNumbersCode& code, const ScriptNumbersOp& op, u32 count) {
   switch (op.form) {
+    case SCRIPT_NUMBERS_FORM_SHORT:
+      if ((!(op.shape & SCRIPT_SHORT_X_LITERAL) && !Reads(op.a, count)) ||
+          (!(op.shape & SCRIPT_SHORT_Y_LITERAL) && !Reads(op.b, count)) ||
+          (!(op.shape & SCRIPT_SHORT_Z_LITERAL) && !Reads(op.third, count))) {
+        return false;
+      }
+      break;
     case SCRIPT_NUMBERS_FORM_SLOT:
       if (!Reads(op.b, count)) return false;
       [[fallthrough]];
@@ -92,9 +106,11 @@ bool CallValueReads(const ScriptNumbersCode& code, const ScriptCallValue& v, u32
 bool Emit(RegsBuild& b, u32 pc, u32 count, u32* index);
 
 // The move followed through the MOVE and POP ops it lands on to the op it leads to: its steps
-// summed (steps) and that op's register op (index).
-bool Edge(RegsBuild& b, const ScriptFlatMove& move, u32 count, u32* steps, u32* index) {
+// summed (steps), the deepest nest of their blocks (deepest) and that op's register op (index).
+static_assert(SCRIPT_FLAT_NEST_MAX <= 0xFF, "a nest fits the op's byte");
+bool Edge(RegsBuild& b, const ScriptFlatMove& move, u32 count, u32* steps, u8* deepest, u32* index) {
   u64 sum = move.steps;
+  u32 nest = move.deepest;
   if (count > move.cutTo) count = move.cutTo;
   u32 pc = move.target;
   for (u32 i = 0;; ++i) {
@@ -107,11 +123,13 @@ bool Edge(RegsBuild& b, const ScriptFlatMove& move, u32 count, u32* steps, u32* 
       break;
     }
     sum += op.next.steps;
+    if (op.next.deepest > nest) nest = op.next.deepest;
     if (count > op.next.cutTo) count = op.next.cutTo;
     pc = op.next.target;
   }
-  if (sum > 0xFFFFFFFFu) return false;
+  if (sum > 0xFFFFFFFFu || nest > SCRIPT_FLAT_NEST_MAX) return false;
   *steps = static_cast<u32>(sum);
+  *deepest = static_cast<u8>(nest);
   return Emit(b, pc, count, index);
 }
 
@@ -142,7 +160,7 @@ bool MakeCall(RegsBuild& b, u32 pc, u32 count, const ScriptCallPushes* pushes, u
     if (!v || (v->kind == SCRIPT_VALUE_LITERAL && v->type != SCRIPT_ULONG && v->type != SCRIPT_FLOAT)) r->keeps = true;
   }
   if (top + 1 > b.window) b.window = top + 1;
-  return Edge(b, call.next, top, &r->steps, &r->next);
+  return Edge(b, call.next, top, &r->steps, &r->deepest, &r->next);
 }
 
 // A RESULT at count: its checks of the count made here, its move by what its value is.
@@ -172,11 +190,11 @@ bool MakeResult(RegsBuild& b, const ScriptNumbersOp& op, u32 count, ScriptRegsOp
   u32 after = count - fused.arguments - 1;
   if (!fused.reference && fused.tail == 0) after = count - fused.arguments - 3;
   if (!fused.reference && (fused.tail == 1 || fused.tail == 2) && op.leave.target != kNone &&
-      !Edge(b, op.leave, after, &r->leaveSteps, &r->leave)) {
+      !Edge(b, op.leave, after, &r->leaveSteps, &r->leaveDeepest, &r->leave)) {
     return false;
   }
   if (!fused.reference && fused.tail == 1) after -= 1;
-  return Edge(b, op.next, after, &r->steps, &r->next);
+  return Edge(b, op.next, after, &r->steps, &r->deepest, &r->next);
 }
 
 // The register op of the tier op at pc, reached with count slots.
@@ -185,6 +203,8 @@ bool Make(RegsBuild& b, u32 pc, u32 count, ScriptRegsOp* r) {
   const ScriptNumbersOp& op = code.ops.items[pc];
   r->form = op.form;
   r->oper = op.oper;
+  r->oper2 = op.oper2;
+  r->third = op.form == SCRIPT_NUMBERS_FORM_SHORT ? op.third : 0;
   r->shape = op.shape;
   r->keeps = op.keeps;
   r->a = op.a;
@@ -199,7 +219,9 @@ bool Make(RegsBuild& b, u32 pc, u32 count, ScriptRegsOp* r) {
         r->code = static_cast<u8>(SCRIPT_REGS_TEST_EQ + op.oper - OP_EQ);
       }
       r->record = &code.records[op.record];
-      if (op.leave.target != kNone && !Edge(b, op.leave, count, &r->leaveSteps, &r->leave)) return false;
+      if (op.leave.target != kNone && !Edge(b, op.leave, count, &r->leaveSteps, &r->leaveDeepest, &r->leave)) {
+        return false;
+      }
       after += op.keeps ? 1 : 0;
       break;
     case SCRIPT_NUMBERS_SET:
@@ -258,7 +280,7 @@ bool Make(RegsBuild& b, u32 pc, u32 count, ScriptRegsOp* r) {
     default: return false;
   }
   if (after + 1 > b.window) b.window = after + 1;
-  return Edge(b, op.next, after, &r->steps, &r->next);
+  return Edge(b, op.next, after, &r->steps, &r->deepest, &r->next);
 }
 
 // The register op of the tier op at pc reached with count slots, made once (a second path to it
@@ -465,9 +487,11 @@ bool ScriptRegsCompile(ScriptNumbersCode* code) {
   for (u32 i = 0; ok && i < n; ++i) b.at[i] = kNone;
   u32 first = 0;
   u32 entrySteps = 0;
+  u8 entryDeepest = 0;
   if (ok) {
     const ScriptFlatMove& entry = code->entry;
-    ok = entry.target == 1 ? Emit(b, 1, code->binds, &first) : Edge(b, entry, code->binds, &entrySteps, &first);
+    ok = entry.target == 1 ? Emit(b, 1, code->binds, &first)
+                           : Edge(b, entry, code->binds, &entrySteps, &entryDeepest, &first);
   }
   UTILS_FREE(b.at);
   UTILS_FREE(b.counts);
@@ -480,6 +504,7 @@ bool ScriptRegsCompile(ScriptNumbersCode* code) {
   regs->ops = b.ops;
   regs->literals = b.literals;
   regs->entrySteps = entrySteps;
+  regs->entryDeepest = entryDeepest;
   regs->window = b.window;
   code->regs = code->regsMade = regs;
   return true;
@@ -492,25 +517,41 @@ void ScriptFreeRegs(ScriptRegsCode* regs) {
   UTILS_FREE(regs);
 }
 
-ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
+namespace {
+
+// The checked run's frames: where the released frames number fewer than need (a move's blocks or
+// a call's entry past the frame's lazy entries), the frames the fast run would append there are
+// appended (ScriptReserveFreeFrames), so that the list holds what it would hold had the fast run
+// made the call; false when memory ran out. Undone by the caller when the call is handed back.
+[[gnu::noinline, gnu::cold]] bool ReserveFrames(ScriptRegsState& s, u32 need, u32* freeFrames) {
+  if (!ScriptReserveFreeFrames(s.instance, need)) return false;
+  *freeFrames = s.instance->freeFrames.count;
+  return true;
+}
+
+// The run of frame d from its op pc, with left steps. Unchecked, every frame entered has room
+// among the released frames for all of its moves (ScriptNumbersCode::deepest), checked once at
+// its call; a call that lacks it goes on in the checked run, from that call, where each move and
+// call entry has the frames it needs, or has them appended (ReserveFrames).
+template <bool kChecked>
+[[gnu::noinline]] ScriptRegsOutcome RegsLoop(ScriptRegsState& s, u32 d, u32 pc, u32 left) {
   constexpr ScriptRegsOutcome kBack = ScriptRegsOutcome::HandedBack;
-  u32 d = 0;
-  ScriptRegsFrame* frame = &s.frames[0];
+  ScriptRegsFrame* frame = &s.frames[d];
   ScriptNumbersCode* code = frame->code;
   const ScriptRegsOp* ops = code->regs->ops.items;
   ScriptNumberSlot* slots = frame->slots;
-  u32 left = s.left;
   // (The limits a call checks, read once: a call at frame d stands for the fast run's level
   // first + d + 1.)
   const u32 depthMax = s.levelsMax - s.first;
   const u32 needMax = s.needMax;
-  const u32 freeFrames = s.freeFrames;
+  u32 freeFrames = s.freeFrames;
   const bool counted = s.counted;
   const volatile std::sig_atomic_t* const stop = s.stop;
   const ScriptNumberSlot* const end = s.stack + SCRIPT_REGS_SLOTS_MAX;
-  if (code->regs->entrySteps > left) return kBack;
-  left -= code->regs->entrySteps;
-  u32 pc = 0;
+  // (A move's or call entry's frames: the checked run's, in line; their lack, out of it.)
+  auto framesFor = [&](u32 need) {
+    return !kChecked || need <= freeFrames || ReserveFrames(s, need, &freeFrames);
+  };
   u8 type;
   u32 value;
   for (;;) {
@@ -534,7 +575,7 @@ ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
         if (!Value(slots, op, &type, &value)) return kBack;
       tested:
         if (PlanZero(type, value)) {
-          if (op.leave == kNone || op.leaveSteps > left) return kBack;
+          if (op.leave == kNone || op.leaveSteps > left || !framesFor(frame->lazy + op.leaveDeepest)) return kBack;
           left -= op.leaveSteps;
           pc = op.leave;
           continue;
@@ -572,9 +613,15 @@ ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
         // steps and stop flag; and room for the callee's window.)
         ScriptNumberSlot* window = slots + op.c;
         const u32 entered = frame->lazy + op.nest + 1;
-        if (d + 1 >= depthMax || entered + callee->maxNest > needMax || entered + callee->deepest > freeFrames ||
-            left < callee->steps || static_cast<u32>(end - window) < callee->regs->window || *stop) {
+        if (d + 1 >= depthMax || entered + callee->maxNest > needMax || left < callee->steps ||
+            static_cast<u32>(end - window) < callee->regs->window || *stop) {
           return kBack;
+        }
+        if constexpr (kChecked) {
+          if (!framesFor(entered) || !framesFor(entered + callee->regs->entryDeepest)) return kBack;
+        } else if (entered + callee->deepest > freeFrames) {
+          // (The call again, in the checked run: its values are computed again, from the same slots.)
+          return RegsLoop<true>(s, d, pc, left);
         }
         if (counted) left -= callee->steps;
         frame->at = pc;
@@ -594,7 +641,7 @@ ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
         const int taken = Result(slots, op);
         if (taken < 0) return kBack;
         if (taken > 0) {
-          if (op.leave == kNone || op.leaveSteps > left) return kBack;
+          if (op.leave == kNone || op.leaveSteps > left || !framesFor(frame->lazy + op.leaveDeepest)) return kBack;
           left -= op.leaveSteps;
           pc = op.leave;
           continue;
@@ -616,10 +663,28 @@ ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
         break;
       default: return kBack;
     }
-    // The op's move (the frames' room was checked at the call: ScriptNumbersCode::deepest).
+    // The op's move (unchecked, the frames' room was checked at the call).
     const ScriptRegsOp& moved = ops[pc];
-    if (moved.steps > left) return kBack;
+    if (moved.steps > left || !framesFor(frame->lazy + moved.deepest)) return kBack;
     left -= moved.steps;
     pc = moved.next;
   }
+}
+
+}  // namespace
+
+ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
+  const ScriptRegsFrame& first = s.frames[0];
+  const ScriptRegsCode& regs = *first.code->regs;
+  if (regs.entrySteps > s.left) return ScriptRegsOutcome::HandedBack;
+  const u32 left = s.left - regs.entrySteps;
+  if (first.lazy + first.code->deepest <= s.freeFrames) return RegsLoop<false>(s, 0, 0, left);
+  // (The call's own entry and its entry move, as the checked run's calls take them.)
+  u32 freeFrames = s.freeFrames;
+  if ((first.lazy > freeFrames && !ReserveFrames(s, first.lazy, &freeFrames)) ||
+      (first.lazy + regs.entryDeepest > freeFrames && !ReserveFrames(s, first.lazy + regs.entryDeepest, &freeFrames))) {
+    return ScriptRegsOutcome::HandedBack;
+  }
+  s.freeFrames = freeFrames;
+  return RegsLoop<true>(s, 0, 0, left);
 }

@@ -7,6 +7,7 @@
 #include "ScriptNumbersRun.h"
 
 struct ScriptEngine;
+struct ScriptInstance;
 
 // The register ops. Slot operands are positions in the running function's window, whose slot
 // count at each op is known when the code is made (the tier checks it at run time); the move
@@ -44,9 +45,15 @@ struct ScriptRegsOp {
   u8 oper;
   u8 shape;
   bool keeps;
+  // The deepest nest of the blocks its move enters or lands in (ScriptFlatMove::deepest, the
+  // most of the moves it stands for), and its leave's: read by the checked run only.
+  u8 deepest;
+  u8 leaveDeepest;
+  u8 oper2;  // FORM_SHORT: as the tier's op
   u32 a;
   u32 b;
   u32 c;
+  u32 third;  // FORM_SHORT: as the tier's op
   u32 steps;  // the move after it: its steps and the op it lands on
   u32 next;
   u32 leaveSteps;  // TEST, RESULT: the move when the value is zero (leave -1: none)
@@ -66,6 +73,7 @@ struct ScriptRegsCode {
   ScriptArray<ScriptRegsOp> ops;
   ScriptArray<ScriptNumberSlot> literals;
   u32 entrySteps;
+  u32 entryDeepest;
   u32 window;
 };
 
@@ -84,6 +92,7 @@ struct ScriptRegsFrame {
 // first frame set up by the caller, its result slot at stack[0].
 struct ScriptRegsState {
   ScriptEngine* engine;
+  ScriptInstance* instance;  // whose released frames the checked run appends to
   const volatile std::sig_atomic_t* stop;
   u32 needMax;
   u32 levelsMax;   // the fast run's levels (a call at level l needs l + 1 below it)

@@ -145,6 +145,10 @@ u8 ValueForm(const ScriptFastOp& op, u8* oper) {
   }
   if (code == SCRIPT_FAST_SET_COPY || code == SCRIPT_FAST_PUSH_COPY) return SCRIPT_NUMBERS_FORM_COPY;
   if (code == SCRIPT_FAST_SET_CONSTANT || code == SCRIPT_FAST_PUSH_CONSTANT) return SCRIPT_NUMBERS_FORM_CONSTANT;
+  if ((code == SCRIPT_FAST_SET_SHORT || code == SCRIPT_FAST_PUSH_SHORT || code == SCRIPT_FAST_TEST_SHORT) &&
+      !(op.shape & SCRIPT_SHORT_Z_FLOAT)) {
+    return SCRIPT_NUMBERS_FORM_SHORT;
+  }
   if ((code >= SCRIPT_FAST_STEP_SLOT && code < SCRIPT_FAST_CALL) || code == SCRIPT_FAST_STEP_VALUE ||
       code == SCRIPT_FAST_STEP_SHORT) {
     return SCRIPT_NUMBERS_FORM_STEP;
@@ -155,19 +159,25 @@ u8 ValueForm(const ScriptFastOp& op, u8* oper) {
 // The tier's op for a fast op of the plan; false when the tier does not take it.
 bool Translate(const ScriptFunctionRecord* function, const ScriptBlockPlan* flat, const ScriptFastOp& op,
                ScriptNumbersOp* out, ScriptNumbersCode* code) {
-  *out = ScriptNumbersOp{SCRIPT_NUMBERS_FAIL, SCRIPT_NUMBERS_FORM_RECORD, op.keeps, op.shape, op.oper, op.a, op.b,
-                         op.target, op.fused, op.next, op.leave, nullptr};
+  *out = ScriptNumbersOp{SCRIPT_NUMBERS_FAIL, SCRIPT_NUMBERS_FORM_RECORD, op.keeps, op.shape, op.oper, 0, op.a, op.b,
+                         op.target, op.fused, op.next, op.leave, {nullptr}};
   const u8 form = RecordForm(op.code);
   if (form != SCRIPT_NUMBERS_FAIL) {
     if (!KnownRecord(flat, op.fused)) return false;
     out->code = form;
     out->form = ValueForm(op, &out->oper);
-    // (A constant's type is its oper; a compound assignment's value goes through its record.)
+    // (A constant's type is its oper; a compound assignment's value goes through its record,
+    // but for a loop's step, which steps a ULONG alike either way.)
     out->shape = op.oper;
+    if (out->form == SCRIPT_NUMBERS_FORM_SHORT) {
+      out->shape = op.shape;
+      out->oper2 = op.oper2;
+      out->third = op.third;
+    }
     if (form == SCRIPT_NUMBERS_SET) {
       const ScriptPlanFused& record = flat->fused.items[op.fused];
       out->c = record.target;
-      if (record.assign != OP_ASSIGN || (out->form != SCRIPT_NUMBERS_FORM_STEP && record.target != op.target)) {
+      if (out->form != SCRIPT_NUMBERS_FORM_STEP && (record.assign != OP_ASSIGN || record.target != op.target)) {
         out->form = SCRIPT_NUMBERS_FORM_RECORD;
       }
     } else if (out->form == SCRIPT_NUMBERS_FORM_STEP) {

@@ -51,7 +51,8 @@ constexpr u8 SCRIPT_NUMBERS_PUSHES = 14;
 // steps when its operands are not of the types it takes, as the fast form falls back to them):
 // RECORD: none. SLOT, LITERAL: slot a (oper) slot b or literal b on ULONGs, or (SLOT) on FLOATs.
 // FLOAT_LITERAL: FLOAT slot a (oper) FLOAT literal b. COPY: slot a's number. CONSTANT: the number
-// a of type shape. STEP (SET only): ULONG slot a stepped by b, as a loop's step is.
+// a of type shape. STEP (SET only): ULONG slot a stepped by b, as a loop's step is. SHORT: a
+// value of three ULONG operands (a, b, third; oper, oper2, shape: as the fast run's SHORT forms).
 constexpr u8 SCRIPT_NUMBERS_FORM_RECORD = 0;
 constexpr u8 SCRIPT_NUMBERS_FORM_SLOT = 1;
 constexpr u8 SCRIPT_NUMBERS_FORM_LITERAL = 2;
@@ -59,6 +60,7 @@ constexpr u8 SCRIPT_NUMBERS_FORM_FLOAT_LITERAL = 3;
 constexpr u8 SCRIPT_NUMBERS_FORM_COPY = 4;
 constexpr u8 SCRIPT_NUMBERS_FORM_CONSTANT = 5;
 constexpr u8 SCRIPT_NUMBERS_FORM_STEP = 6;
+constexpr u8 SCRIPT_NUMBERS_FORM_SHORT = 7;
 
 struct ScriptNumbersCode;
 struct ScriptRegsCode;
@@ -68,17 +70,47 @@ struct ScriptNumbersOp {
   bool keeps;
   u8 shape;
   u8 oper;
+  u8 oper2;  // FORM_SHORT: the second operator
   u32 a;
   u32 b;
   u32 c;  // SET: the slot assigned; CALL: the blocks around it; SET_DECLARED: its third
   u32 record;
   ScriptFlatMove next;
   ScriptFlatMove leave;
-  // CALL: the callee's tier code, kept once found for a callee the call record names for good
-  // (not a parent's).
-  ScriptNumbersCode* callee;
+  union {
+    // CALL: the callee's tier code, kept once found for a callee the call record names for good
+    // (not a parent's).
+    ScriptNumbersCode* callee;
+    u32 third;  // FORM_SHORT: the third operand
+  };
 };
 static_assert(sizeof(ScriptNumbersOp) == 64);
+
+// A SHORT form's operand: the literal arg, or the ULONG of slot arg.
+[[gnu::always_inline]] inline bool ScriptNumbersShortOperand(const ScriptNumberSlot* slots, u32 arg, bool literal,
+                                                             u32* value) {
+  *value = literal ? arg : slots[arg].value;
+  return literal || slots[arg].type == SCRIPT_ULONG;
+}
+
+// The ULONG value of a SHORT form, as the fast run's SHORT forms compute it; false when an
+// operand is not a ULONG or an operation fails. Out of line: inlined in each use, it cost the
+// register run's other ops their registers.
+template <class Op>
+[[gnu::noinline]] bool ScriptNumbersShortValue(const ScriptNumberSlot* slots, const Op& op, u8* type, u32* value) {
+  const u8 shape = op.shape;
+  u32 x, y, z, v;
+  *type = SCRIPT_ULONG;
+  if (!ScriptNumbersShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
+      !ScriptNumbersShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y) ||
+      !ScriptNumbersShortOperand(slots, op.third, shape & SCRIPT_SHORT_Z_LITERAL, &z)) {
+    return false;
+  }
+  const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
+  if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
+  return shape & SCRIPT_SHORT_Z_FIRST ? ScriptUlongOperation(op.oper2, z, v, value)
+                                      : ScriptUlongOperation(op.oper2, v, z, value);
+}
 
 // The value of a TEST, SET or PUSH in its decoded form (ScriptNumbersOp::form; Op: a tier op or
 // a register op, which decode alike), as the fast run's form computes it; false when its operands
@@ -110,6 +142,7 @@ template <class Op>
       *type = op.shape;
       *value = op.a;
       return true;
+    case SCRIPT_NUMBERS_FORM_SHORT: return ScriptNumbersShortValue(slots, op, type, value);
     default:
       return false;
   }

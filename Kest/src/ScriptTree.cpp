@@ -276,6 +276,19 @@ bool ScriptReserveFreeFrames(ScriptInstance* instance, u32 count) {
   return true;
 }
 
+void ScriptDropReservedFrames(ScriptInstance* instance, u32 count) {
+  if (instance->frames.count <= count) return;
+  const u32 appended = instance->frames.count - count;
+  ScriptArray<u32>& free = instance->freeFrames;
+  std::memmove(free.items, free.items + appended, (free.count - appended) * sizeof(u32));
+  free.count -= appended;
+  for (u32 i = count; i < instance->frames.count; ++i) {
+    ScriptTableFree(&instance->frames[i]->ownTable);
+    UTILS_FREE(instance->frames[i]);
+  }
+  instance->frames.count = count;
+}
+
 void ScriptReleaseBelow(ScriptInstance* instance, ScriptFrame* frame) {
   ScriptFrame* inner = ScriptInnermost(frame);
   while (inner != frame) {

@@ -57,6 +57,9 @@ ScriptFrame* ScriptAppendFrame(ScriptInstance* instance);
 // they would have got had the list been empty below its own (the n-th past its end the n-th
 // new one). False when out of memory (the frames made so far stay released).
 bool ScriptReserveFreeFrames(ScriptInstance* instance, u32 count);
+// Undoes ScriptReserveFreeFrames back to a list of count frames: the frames appended since,
+// never used, are freed with their ids under the others.
+void ScriptDropReservedFrames(ScriptInstance* instance, u32 count);
 
 // Fills a released frame for the block of the function under parent (not linked as its child),
 // on the shared table (null: the globals for the root's body, else the frame's own table).

@@ -2055,6 +2055,30 @@ TEST(ScriptDifferential, LoopShapesRunAlikeAtEveryBudget) {
       "  return r;\n"
       "}\n",
       40},
+      // a recursion of numbers that goes deeper on each call, so that its calls need more
+      // released frames than the list holds: the blocks with a loop are entered above the
+      // bottom only, the loops step by a compound assignment and add values of three
+      // operands, and a division by zero near the bottom of a later call fails it
+      {"deeper",
+      "function dig(d, x, z) {\n"
+      "  if (d == 0) { return x; }\n"
+      "  var t = 0;\n"
+      "  if (d > 3) {\n"
+      "    for (var k = 0; k < 3; k += 1) { t = t + (k * d); }\n"
+      "  }\n"
+      "  return t + digB(d - 1, x, z);\n"
+      "}\n"
+      "function digB(d, x, z) {\n"
+      "  if (d < 2) { return x; }\n"
+      "  if (d == 2) { x = x / z; }\n"
+      "  return dig(d - 1, x + 1, z) + 1;\n"
+      "}\n"
+      "function deeper(n) {\n"
+      "  var s = 0;\n"
+      "  for (var i = 0; i < n + 6; i++) { s = s + dig((i * 5) + 1, i, (i * 4) - 28); }\n"
+      "  return s;\n"
+      "}\n",
+      700},
   };
   u64 index = 0;
   for (const Program& program : programs) {
