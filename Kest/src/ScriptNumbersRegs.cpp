@@ -28,6 +28,8 @@
 // appends them itself.
 #include "ScriptNumbersRegs.h"
 
+#include <iterator>
+
 #include "ScriptNumbers.h"
 
 namespace {
@@ -554,121 +556,147 @@ template <bool kChecked>
   };
   u8 type;
   u32 value;
-  for (;;) {
-    const ScriptRegsOp& op = ops[pc];
-    switch (op.code) {
-      case SCRIPT_REGS_TEST_EQ: value = slots[op.a].value == op.b; goto compared;
-      case SCRIPT_REGS_TEST_EQ + 1: value = slots[op.a].value != op.b; goto compared;
-      case SCRIPT_REGS_TEST_EQ + 2: value = slots[op.a].value < op.b; goto compared;
-      case SCRIPT_REGS_TEST_EQ + 3: value = slots[op.a].value <= op.b; goto compared;
-      case SCRIPT_REGS_TEST_EQ + 4: value = slots[op.a].value > op.b; goto compared;
-      case SCRIPT_REGS_TEST_EQ + 5:
-        value = slots[op.a].value >= op.b;
-      compared:
-        // (Of a slot that is no ULONG, the record's steps decide, as the tier's form leaves it.)
-        type = SCRIPT_ULONG;
-        if (slots[op.a].type != SCRIPT_ULONG && !ScriptNumbersFusedValue(slots, *op.record, &type, &value)) {
-          return kBack;
-        }
-        goto tested;
-      case SCRIPT_REGS_TEST:
-        if (!Value(slots, op, &type, &value)) return kBack;
-      tested:
-        if (PlanZero(type, value)) {
-          if (op.leave == kNone || op.leaveSteps > left || !framesFor(frame->lazy + op.leaveDeepest)) return kBack;
-          left -= op.leaveSteps;
-          pc = op.leave;
-          continue;
-        }
-        if (op.keeps) slots[op.c] = ScriptNumberSlot{type, value};
-        break;
-      case SCRIPT_REGS_SET:
-        if (!Set(slots, op)) return kBack;
-        break;
-      case SCRIPT_REGS_PUSH:
-        if (!Value(slots, op, &type, &value)) return kBack;
-        slots[op.c] = ScriptNumberSlot{type, value};
-        break;
-      case SCRIPT_REGS_DECLARE: slots[op.c] = ScriptNumberSlot{op.oper, op.b}; break;
-      case SCRIPT_REGS_SLOTS:
-        for (u32 i = 0; i < op.a; ++i) slots[op.c + i] = ScriptNumberSlot{SCRIPT_UNKNOWN, 0};
-        break;
-      case SCRIPT_REGS_REFERENCE: slots[op.c] = ScriptNumberSlot{SCRIPT_COMMAND, op.b}; break;
-      case SCRIPT_REGS_OPERATOR:
-        if (!Operator(slots, op)) return kBack;
-        break;
-      case SCRIPT_REGS_SET_DECLARED:
-        if (!DeclaredSet(slots, op)) return kBack;
-        break;
-      case SCRIPT_REGS_CALL: {
-        if (!CallValues(slots, op, *code->regs, code->records)) return kBack;
-        ScriptNumbersOp& tier = *op.tier;
-        ScriptNumbersCode* callee = tier.callee ? tier.callee : ScriptNumbersCalleeOf(s.engine, *code, tier);
-        if (!callee) return kBack;
-        if (!callee->regs || callee->binds != op.ordered) {
-          s.uncovered = code;
-          return ScriptRegsOutcome::Uncovered;
-        }
-        // (As the tier's NumbersCallFits: the fast run's levels, lazy entries, released frames,
-        // steps and stop flag; and room for the callee's window.)
-        ScriptNumberSlot* window = slots + op.c;
-        const u32 entered = frame->lazy + op.nest + 1;
-        if (d + 1 >= depthMax || entered + callee->maxNest > needMax || left < callee->steps ||
-            static_cast<u32>(end - window) < callee->regs->window || *stop) {
-          return kBack;
-        }
-        if constexpr (kChecked) {
-          if (!framesFor(entered) || !framesFor(entered + callee->regs->entryDeepest)) return kBack;
-        } else if (entered + callee->deepest > freeFrames) {
-          // (The call again, in the checked run: its values are computed again, from the same slots.)
-          return RegsLoop<true>(s, d, pc, left);
-        }
-        if (counted) left -= callee->steps;
-        frame->at = pc;
-        frame = &s.frames[++d];
-        frame->code = callee;
-        frame->slots = window;
-        frame->lazy = entered;
-        code = callee;
-        ops = callee->regs->ops.items;
-        slots = window;
-        if (callee->regs->entrySteps > left) return kBack;
-        left -= callee->regs->entrySteps;
-        pc = 0;
-        continue;
-      }
-      case SCRIPT_REGS_RESULT: {
-        const int taken = Result(slots, op);
-        if (taken < 0) return kBack;
-        if (taken > 0) {
-          if (op.leave == kNone || op.leaveSteps > left || !framesFor(frame->lazy + op.leaveDeepest)) return kBack;
-          left -= op.leaveSteps;
-          pc = op.leave;
-          continue;
-        }
-        break;
-      }
-      case SCRIPT_REGS_RETURN:
-        if (left == 0 || !Return(slots, op)) return kBack;
-        left -= 1;
-        if (d == 0) {
-          s.left = left;
-          return ScriptRegsOutcome::Returned;
-        }
-        frame = &s.frames[--d];
-        code = frame->code;
-        ops = code->regs->ops.items;
-        slots = frame->slots;
-        pc = frame->at;
-        break;
-      default: return kBack;
-    }
-    // The op's move (unchecked, the frames' room was checked at the call).
-    const ScriptRegsOp& moved = ops[pc];
-    if (moved.steps > left || !framesFor(frame->lazy + moved.deepest)) return kBack;
-    left -= moved.steps;
-    pc = moved.next;
+  // Each op jumps to the next one's code itself (one indirect jump per op, each predicted on its
+  // own), after its move unless it moved.
+  static const void* const kCodes[] = {&&TEST,     &&SET,     &&PUSH,    &&DECLARE, &&SLOTS,   &&REFERENCE,
+                                       &&OPERATOR, &&SET_DECLARED, &&CALL, &&RESULT,  &&RETURN,  &&TEST_EQ,
+                                       &&TEST_NE,  &&TEST_LT, &&TEST_LE, &&TEST_GT, &&TEST_GE};
+  static_assert(std::size(kCodes) == SCRIPT_REGS_TEST_EQ + SCRIPT_REGS_TEST_COMPARISONS, "a label for each code");
+  const ScriptRegsOp* op;
+#define KEST_REGS_DISPATCH() \
+  do {                       \
+    op = &ops[pc];           \
+    goto* kCodes[op->code];  \
+  } while (0)
+  // The op's move (unchecked, the frames' room was checked at the call).
+#define KEST_REGS_NEXT()                                                                 \
+  do {                                                                                   \
+    if (op->steps > left || !framesFor(frame->lazy + op->deepest)) return kBack;         \
+    left -= op->steps;                                                                   \
+    pc = op->next;                                                                       \
+    KEST_REGS_DISPATCH();                                                                \
+  } while (0)
+  KEST_REGS_DISPATCH();
+TEST_EQ:
+  value = slots[op->a].value == op->b;
+  goto compared;
+TEST_NE:
+  value = slots[op->a].value != op->b;
+  goto compared;
+TEST_LT:
+  value = slots[op->a].value < op->b;
+  goto compared;
+TEST_LE:
+  value = slots[op->a].value <= op->b;
+  goto compared;
+TEST_GT:
+  value = slots[op->a].value > op->b;
+  goto compared;
+TEST_GE:
+  value = slots[op->a].value >= op->b;
+compared:
+  // (Of a slot that is no ULONG, the record's steps decide, as the tier's form leaves it.)
+  type = SCRIPT_ULONG;
+  if (slots[op->a].type != SCRIPT_ULONG && !ScriptNumbersFusedValue(slots, *op->record, &type, &value)) return kBack;
+  goto tested;
+TEST:
+  if (!Value(slots, *op, &type, &value)) return kBack;
+tested:
+  if (PlanZero(type, value)) {
+    if (op->leave == kNone || op->leaveSteps > left || !framesFor(frame->lazy + op->leaveDeepest)) return kBack;
+    left -= op->leaveSteps;
+    pc = op->leave;
+    KEST_REGS_DISPATCH();
   }
+  if (op->keeps) slots[op->c] = ScriptNumberSlot{type, value};
+  KEST_REGS_NEXT();
+SET:
+  if (!Set(slots, *op)) return kBack;
+  KEST_REGS_NEXT();
+PUSH:
+  if (!Value(slots, *op, &type, &value)) return kBack;
+  slots[op->c] = ScriptNumberSlot{type, value};
+  KEST_REGS_NEXT();
+DECLARE:
+  slots[op->c] = ScriptNumberSlot{op->oper, op->b};
+  KEST_REGS_NEXT();
+SLOTS:
+  for (u32 i = 0; i < op->a; ++i) slots[op->c + i] = ScriptNumberSlot{SCRIPT_UNKNOWN, 0};
+  KEST_REGS_NEXT();
+REFERENCE:
+  slots[op->c] = ScriptNumberSlot{SCRIPT_COMMAND, op->b};
+  KEST_REGS_NEXT();
+OPERATOR:
+  if (!Operator(slots, *op)) return kBack;
+  KEST_REGS_NEXT();
+SET_DECLARED:
+  if (!DeclaredSet(slots, *op)) return kBack;
+  KEST_REGS_NEXT();
+CALL: {
+  if (!CallValues(slots, *op, *code->regs, code->records)) return kBack;
+  ScriptNumbersOp& tier = *op->tier;
+  ScriptNumbersCode* callee = tier.callee ? tier.callee : ScriptNumbersCalleeOf(s.engine, *code, tier);
+  if (!callee) return kBack;
+  if (!callee->regs || callee->binds != op->ordered) {
+    s.uncovered = code;
+    return ScriptRegsOutcome::Uncovered;
+  }
+  // (As the tier's NumbersCallFits: the fast run's levels, lazy entries, released frames,
+  // steps and stop flag; and room for the callee's window.)
+  ScriptNumberSlot* window = slots + op->c;
+  const u32 entered = frame->lazy + op->nest + 1;
+  if (d + 1 >= depthMax || entered + callee->maxNest > needMax || left < callee->steps ||
+      static_cast<u32>(end - window) < callee->regs->window || *stop) {
+    return kBack;
+  }
+  if constexpr (kChecked) {
+    if (!framesFor(entered) || !framesFor(entered + callee->regs->entryDeepest)) return kBack;
+  } else if (entered + callee->deepest > freeFrames) {
+    // (The call again, in the checked run: its values are computed again, from the same slots.)
+    return RegsLoop<true>(s, d, pc, left);
+  }
+  if (counted) left -= callee->steps;
+  frame->at = pc;
+  frame = &s.frames[++d];
+  frame->code = callee;
+  frame->slots = window;
+  frame->lazy = entered;
+  code = callee;
+  ops = callee->regs->ops.items;
+  slots = window;
+  if (callee->regs->entrySteps > left) return kBack;
+  left -= callee->regs->entrySteps;
+  pc = 0;
+  KEST_REGS_DISPATCH();
+}
+RESULT: {
+  const int taken = Result(slots, *op);
+  if (taken < 0) return kBack;
+  if (taken > 0) {
+    if (op->leave == kNone || op->leaveSteps > left || !framesFor(frame->lazy + op->leaveDeepest)) return kBack;
+    left -= op->leaveSteps;
+    pc = op->leave;
+    KEST_REGS_DISPATCH();
+  }
+  KEST_REGS_NEXT();
+}
+RETURN:
+  if (left == 0 || !Return(slots, *op)) return kBack;
+  left -= 1;
+  if (d == 0) {
+    s.left = left;
+    return ScriptRegsOutcome::Returned;
+  }
+  frame = &s.frames[--d];
+  code = frame->code;
+  ops = code->regs->ops.items;
+  slots = frame->slots;
+  pc = frame->at;
+  // (The call's op: its move.)
+  op = &ops[pc];
+  KEST_REGS_NEXT();
+#undef KEST_REGS_NEXT
+#undef KEST_REGS_DISPATCH
 }
 
 }  // namespace
