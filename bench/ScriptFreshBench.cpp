@@ -14,7 +14,7 @@
 // and a greeting joined into a string global. Later: duels of blows from a function of
 // three, a clock ticked by nested ifs, an integer root found by a halving recursion of three
 // parameters, savings grown by a float call, a game's frames updating timers and spawning
-// through a nested call on globals. Each pair of rows (Kest_<row>, Lua_<row>) runs
+// through a nested call on globals, a recursion 200 calls deep. Each pair of rows (Kest_<row>, Lua_<row>) runs
 // the same work, checked by its answer first; compare their times.
 #include <benchmark/benchmark.h>
 
@@ -2327,6 +2327,35 @@ function spawns(n)
     }
     return spawned + monsters;
 }
+// A recursion 200 calls deep, counted back up on the way out, 2,000 times.
+function depthA(n)
+{
+    if (n == 0)
+    {
+        return 0;
+    }
+    return depthB(n - 1) + 1;
+}
+
+function depthB(n)
+{
+    if (n == 0)
+    {
+        return 0;
+    }
+    return depthA(n - 1) + 1;
+}
+
+function deepRecursion(n)
+{
+    var s = 0;
+    for (var i = 0; i < n; i++)
+    {
+        s = s + depthA(200);
+    }
+    return s;
+}
+
 )";
 
 // Lua as its users write it: local functions, '%' and '//', direct recursion.
@@ -3783,6 +3812,22 @@ local function spawns(n)
   for i = 0, n - 1 do update() end
   return spawned + monsters
 end
+
+local function depth(n)
+  if n == 0 then
+    return 0
+  end
+  return depth(n - 1) + 1
+end
+
+local function deepRecursion(n)
+  local s = 0
+  for i = 1, n do
+    s = s + depth(200)
+  end
+  return s
+end
+
 entries = {
   bubbleSort = bubbleSort, sieve = sieve, matrixIndex = matrixIndex, life = life, labels = labels,
   roomCodes = roomCodes, binaryMatches = binaryMatches, fizzCount = fizzCount, hanoi = hanoi,
@@ -3797,7 +3842,7 @@ entries = {
   clicks = clicks, queueSim = queueSim, shop = shop, moods = moods, roots = roots,
   kindScores = kindScores, guards = guards, timer = timer, bounce = bounce, restock = restock,
   digits = digits, greetings = greetings, duels = duels, wallClock = wallClock,
-  intRoots = intRoots, savings = savings, spawns = spawns,
+  intRoots = intRoots, savings = savings, spawns = spawns, deepRecursion = deepRecursion,
 }
 )";
 
@@ -3839,7 +3884,7 @@ constexpr Row kRows[] = {
     {"DigitSums", "digits", 100000},          {"GreetingJoin", "greetings", 50000},
     {"Duels", "duels", 5000},                 {"WallClock", "wallClock", 1000000},
     {"RootHalving3Params", "intRoots", 30000}, {"SavingsFloatCalls", "savings", 20000},
-    {"SpawnTicks", "spawns", 300000},
+    {"SpawnTicks", "spawns", 300000}, {"DeepRecursion200", "deepRecursion", 2000},
 };
 
 [[maybe_unused]] const bool g_rowsRegistered = script_lua::RegisterRows<Kest, Lua>(kRows);

@@ -2251,8 +2251,9 @@ template <bool kByCount>
 // each other a called function's, run on the table of the frame its call would take. The
 // frames of the calls and of the blocks around them are not made, nor their lazy entries,
 // unless the run hands an instruction back at a level past the outermost: then EnterCalled
-// makes the entries the calls would hold there.
-constexpr u32 kFlatCallsMax = 64;
+// makes the entries the calls would hold there. As many as a chain of frames may hold: a
+// recursion of any depth the language allows stays in the fast run.
+constexpr u32 kFlatCallsMax = SCRIPT_FRAME_DEPTH_MAX;
 // A level's borrowed word when its call's values were pushed with it as numbers (PushAndEnter):
 // the caller's slots the call pushed own nothing, nor does its table unless its ops put a string
 // there, which a plan that keeps numbers never does (ScriptBlockPlan::keepsNumbers). Its return
@@ -4947,8 +4948,8 @@ out:
 // handlers can read (its parent, its depth): it uses the record of the frame it stands for
 // (its scratch frame), filled as the frame would be but neither taken from the list nor linked
 // to its parent's child. A block shares its function's table and needs no frame record.
-// Past kLazyMax entries held at once, the entries make their frames.
-constexpr u32 kLazyMax = 64;
+// Past kLazyMax entries held at once (a chain's whole depth), the entries make their frames.
+constexpr u32 kLazyMax = SCRIPT_FRAME_DEPTH_MAX;
 
 struct LazyFrame {
   // Where the run was when it made the entry: the frame record it ran in (a made frame or a
@@ -7694,8 +7695,8 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
   }
   ScriptFrame* top = FindRun(instance, function);
   // A run that is executing now (a host function calling back into it) cannot be restarted or
-  // entered a second time.
-  if (top && top->busy) return Refused(engine);
+  // entered a second time; nor can calls nest past the limit the thread's stack holds.
+  if ((top && top->busy) || engine->nestedCalls >= SCRIPT_CALLS_NESTED_MAX) return Refused(engine);
   if (top && !resume) {
     ScriptReleaseBelow(instance, top);
     top = nullptr;
@@ -7710,9 +7711,14 @@ i32 ScriptCallFunction(ScriptEngine* engine, ScriptInstance* instance, const cha
   }
   struct BusyMark {
     ScriptFrame* frame;
-    ~BusyMark() { frame->busy = 0; }
-  } busy{top};
+    ScriptEngine* engine;
+    ~BusyMark() {
+      frame->busy = 0;
+      --engine->nestedCalls;
+    }
+  } busy{top, engine};
   top->busy = 1;
+  ++engine->nestedCalls;
   ScriptFrame* running = ScriptInnermost(top);
   bool skipElse = false;
   u32 budget = engine->runBudget;

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "Kest/ScriptEngine.h"
 #include "ScriptNumbersRun.h"
 
 struct ScriptEngine;
@@ -79,7 +80,7 @@ struct ScriptRegsCode {
 
 // Most slots of the register run's stack, and most of its frames.
 constexpr u32 SCRIPT_REGS_SLOTS_MAX = 2048;
-constexpr u32 SCRIPT_REGS_FRAMES_MAX = 64;
+constexpr u32 SCRIPT_REGS_FRAMES_MAX = SCRIPT_FRAME_DEPTH_MAX;
 
 struct ScriptRegsFrame {
   ScriptNumbersCode* code;

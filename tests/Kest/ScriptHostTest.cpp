@@ -1,6 +1,9 @@
-#include "ScriptFixture.h"
+#include <pthread.h>
+
+#include <functional>
 
 #include "Kest/ScriptSavedState.h"
+#include "ScriptFixture.h"
 
 namespace {
 
@@ -562,6 +565,55 @@ TEST_F(Host, RefusedCallsLeaveNoMessage) {
   EXPECT_EQ(ScriptGetLastError(m_pEngine, buffer, 260), ERR_FAILED);
   EXPECT_EQ(UtilsUtf16ToUtf8(buffer), "") << "no function of that name";
   EXPECT_EQ(Call("f"), 0);
+}
+
+// Calls into the engine nest through host functions no deeper than SCRIPT_CALLS_NESTED_MAX: the
+// call past it is refused as a run executing now is, and every call below it runs to its end.
+// (On a thread of its own whose stack holds them in a build with checks, where each run's
+// records take many times the stack they take in a release build.)
+TEST_F(Host, NestedCallsStopAtTheirLimit) {
+  struct Nest {
+    u32 refusedAt = 0;
+    static i32 Member(void* context, ScriptHostCall* call) {
+      auto* nest = static_cast<Nest*>(context);
+      const u32 k = ScriptArgLong(call, 0);
+      const std::string next = "f" + std::to_string(k + 1);
+      if (ScriptCallFunction(call->engine, call->instance, next.c_str(), false, 0, nullptr, 0) == ERR_FAILED &&
+          nest->refusedAt == 0) {
+        nest->refusedAt = k + 1;
+      }
+      ScriptSetResultLong(call, k);
+      return SCRIPT_DONE;
+    }
+  } nest;
+  ASSERT_EQ(ScriptRegisterHostFunction(m_pEngine, m_pInstance, "inner", ScriptCallObjectFunction,
+                                       ScriptTypes(SCRIPT_TYPE_ULONG), &nest, Nest::Member, 0), 0);
+  std::string source = "export var ended = 0;\n";
+  for (u32 k = 0; k <= SCRIPT_CALLS_NESTED_MAX + 1; ++k) {
+    const std::string n = std::to_string(k);
+    source += "function f" + n + "() { var v = inner(" + n + "); ended = ended + 1; return v; }\n";
+  }
+  Load(source);
+  i32 first = 1, second = 1;
+  std::function<void()> calls = [&] {
+    first = Call("f0");
+    second = Call("f1");
+  };
+  auto run = [](void* body) -> void* {
+    (*static_cast<std::function<void()>*>(body))();
+    return nullptr;
+  };
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t{512} << 20), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &calls), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(nest.refusedAt, SCRIPT_CALLS_NESTED_MAX);
+  EXPECT_EQ(second, 0) << "the count of nested calls goes back down";
+  EXPECT_EQ(GlobalLong("ended"), 2 * SCRIPT_CALLS_NESTED_MAX);
 }
 
 // A failing host call is recorded: the engine's last status is the failure and its text names

@@ -16,6 +16,9 @@ constexpr u32 SCRIPT_FRAME_DEPTH_MAX = 256;
 // Deepest nesting the compiler and the compiled-file reader accept (parentheses, calls,
 // braced bodies, nested functions).
 constexpr u32 SCRIPT_NESTING_MAX = 64;
+// Most calls into the engine running at once, one inside another through host functions (each
+// run keeps the records of its calls, up to the frame depth limit, on the thread's stack).
+constexpr u32 SCRIPT_CALLS_NESTED_MAX = 32;
 
 // A new engine with no instance; null when out of memory.
 ScriptEngine* ScriptEngineCreate();

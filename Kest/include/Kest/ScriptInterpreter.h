@@ -46,8 +46,9 @@ constexpr u32 SCRIPT_HOST_STEP_BYTES = 16;
 // SCRIPT_ERR_PARAM_COUNT "ERROR: Invalid parameters count in \"%S\""); a ULONG result of a
 // "return" is written to args[0] when nibble 0 is 1.
 // 0 when the function ended, SCRIPT_SUSPEND when a host function made it wait, ERR_FAILED with
-// no error text when no such function exists or its run is executing now (a host function
-// calling back into it), or the failing status (frames are then left as they are). A run
+// no error text when no such function exists, its run is executing now (a host function
+// calling back into it) or SCRIPT_CALLS_NESTED_MAX calls run already, one inside another, or
+// the failing status (frames are then left as they are). A run
 // that takes more steps than the engine's run budget fails with SCRIPT_ERR_UNSUPPORTED
 // "ERROR LINE %02d: More than %d steps in one call"; one whose engine's stop flag is raised fails
 // at its next step with ERR_FAILED "ERROR LINE %02d: The run was stopped". The line is that of

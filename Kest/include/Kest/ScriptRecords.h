@@ -346,4 +346,6 @@ struct ScriptEngine {
   // Changes whenever any instance's host functions are registered or dropped, so that what a
   // call site found of its host function (the interpreter's) is found again.
   u32 hostGeneration;
+  // Calls of ScriptCallFunction running now, one inside another (SCRIPT_CALLS_NESTED_MAX).
+  u32 nestedCalls;
 };
