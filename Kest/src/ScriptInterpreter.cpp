@@ -3993,32 +3993,6 @@ template <bool kLiteral>
   return FloatOperation(op.oper, left.value, rv, value);
 }
 
-// A short value's operand (ScriptFastOp's SHORT forms): the literal, or the ULONG of slot arg;
-// false when the slot holds anything else.
-[[gnu::always_inline]] inline bool ShortOperand(const ScriptValue* slots, u32 arg, bool literal, u32* value) {
-  if (literal) {
-    *value = arg;
-    return true;
-  }
-  if (slots[arg].type != SCRIPT_ULONG) return false;
-  *value = slots[arg].value;
-  return true;
-}
-// The ULONG value of a SHORT form's op, as its fused record's decoded steps give it; false when
-// an operand is not a ULONG or they would fail.
-[[gnu::always_inline]] inline bool ShortValue(const ScriptValue* slots, const ScriptFastOp& op, u32* value) {
-  const u8 shape = op.shape;
-  u32 x, y, z;
-  if (!ShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
-      !ShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y) ||
-      !ShortOperand(slots, op.third, shape & SCRIPT_SHORT_Z_LITERAL, &z)) {
-    return false;
-  }
-  u32 v;
-  const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
-  if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
-  return shape & SCRIPT_SHORT_Z_FIRST ? ScriptUlongOperation(op.oper2, z, v, value) : ScriptUlongOperation(op.oper2, v, z, value);
-}
 // The value of a FROM_LITERAL form: its literal, then slot b applied by its operator, on numbers
 // of either type as the steps apply it (PlanCombine); false when the slot holds anything else or
 // the steps would fail.
@@ -4043,8 +4017,8 @@ template <bool kLiteral>
   const u8 shape = op.shape;
   u32 x, y, v, value;
   u8 type;
-  if (!ShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
-      !ShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y)) {
+  if (!ScriptShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
+      !ScriptShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y)) {
     return 0;
   }
   const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
@@ -4428,7 +4402,7 @@ Fast_STRING_COMPARE: {                                                          
 #define KEST_FAST_SHORT()                                                                                    \
   Fast_SET_SHORT : {                                                                                         \
     ScriptValue& target = run.m_slots[op->target];                                                           \
-    if (target.type > SCRIPT_ULONG || !run.Fits(op->next) || !ShortValue(run.m_slots, *op, &value)) {        \
+    if (target.type > SCRIPT_ULONG || !run.Fits(op->next) || !ScriptShortValue(run.m_slots, *op, &value)) {  \
       if (ShortFloats(run.m_slots, *op, records[op->fused], calls->level[level], pc,                         \
                       SCRIPT_FAST_SET_FLOAT)) {                                                              \
         goto Fast_SET_FLOAT;                                                                                 \
@@ -4441,7 +4415,7 @@ Fast_STRING_COMPARE: {                                                          
     KEST_FAST_NEXT();                                                                                        \
   }                                                                                                          \
   Fast_PUSH_SHORT:                                                                                           \
-    if (ShortValue(run.m_slots, *op, &value)) {                                                              \
+    if (ScriptShortValue(run.m_slots, *op, &value)) {                                                        \
       type = SCRIPT_ULONG;                                                                                   \
       goto pushed;                                                                                           \
     }                                                                                                        \
@@ -4491,13 +4465,13 @@ Fast_STRING_COMPARE: {                                                          
     value = op->a;                                                                                           \
     goto pushed;                                                                                             \
   Fast_TEST_SHORT:                                                                                           \
-    if (ShortValue(run.m_slots, *op, &value)) goto testedUlong;                                              \
+    if (ScriptShortValue(run.m_slots, *op, &value)) goto testedUlong;                                        \
     if (ShortFloats(run.m_slots, *op, records[op->fused], calls->level[level], pc,                           \
                     SCRIPT_FAST_TEST_FLOAT)) {                                                               \
       goto Fast_TEST_FLOAT;                                                                                  \
     }                                                                                                        \
     goto Fast_TEST;                                                                                          \
-    KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ShortValue(run.m_slots, ops[op->next.target], &value)))      \
+    KEST_FAST_STEP_THEN(Fast_STEP_SHORT, (ScriptShortValue(run.m_slots, ops[op->next.target], &value)))      \
   Fast_SET_DECLARED:                                                                                         \
     if (!run.Fits(op->next) || !DeclaredSet(run.m_slots, run.m_count, run.m_room, *op, variables)) goto out; \
     KEST_FAST_NEXT();                                                                                        \

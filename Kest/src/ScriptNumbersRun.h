@@ -86,30 +86,43 @@ struct ScriptNumbersOp {
 };
 static_assert(sizeof(ScriptNumbersOp) == 64);
 
-// A SHORT form's operand: the literal arg, or the ULONG of slot arg.
-[[gnu::always_inline]] inline bool ScriptNumbersShortOperand(const ScriptNumberSlot* slots, u32 arg, bool literal,
-                                                             u32* value) {
-  *value = literal ? arg : slots[arg].value;
-  return literal || slots[arg].type == SCRIPT_ULONG;
+// A short value's operand (the SHORT forms: ScriptFastOp's, and the tier's decoded form): the
+// literal, or the ULONG of slot arg (Slot: a table's slot or the tier's); false when the slot
+// holds anything else.
+template <class Slot>
+[[gnu::always_inline]] inline bool ScriptShortOperand(const Slot* slots, u32 arg, bool literal, u32* value) {
+  if (literal) {
+    *value = arg;
+    return true;
+  }
+  if (slots[arg].type != SCRIPT_ULONG) return false;
+  *value = slots[arg].value;
+  return true;
 }
-
-// The ULONG value of a SHORT form, as the fast run's SHORT forms compute it; false when an
-// operand is not a ULONG or an operation fails. Out of line: inlined in each use, it cost the
-// register run's other ops their registers.
-template <class Op>
-[[gnu::noinline]] bool ScriptNumbersShortValue(const ScriptNumberSlot* slots, const Op& op, u8* type, u32* value) {
+// The ULONG value of a SHORT form's op (a fast op, or a tier or register op decoded from one),
+// as its fused record's decoded steps give it; false when an operand is not a ULONG or they
+// would fail.
+template <class Slot, class Op>
+[[gnu::always_inline]] inline bool ScriptShortValue(const Slot* slots, const Op& op, u32* value) {
   const u8 shape = op.shape;
-  u32 x, y, z, v;
-  *type = SCRIPT_ULONG;
-  if (!ScriptNumbersShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
-      !ScriptNumbersShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y) ||
-      !ScriptNumbersShortOperand(slots, op.third, shape & SCRIPT_SHORT_Z_LITERAL, &z)) {
+  u32 x, y, z;
+  if (!ScriptShortOperand(slots, op.a, shape & SCRIPT_SHORT_X_LITERAL, &x) ||
+      !ScriptShortOperand(slots, op.b, shape & SCRIPT_SHORT_Y_LITERAL, &y) ||
+      !ScriptShortOperand(slots, op.third, shape & SCRIPT_SHORT_Z_LITERAL, &z)) {
     return false;
   }
+  u32 v;
   const bool yFirst = shape & SCRIPT_SHORT_Y_FIRST;
   if (!ScriptUlongOperation(op.oper, yFirst ? y : x, yFirst ? x : y, &v)) return false;
   return shape & SCRIPT_SHORT_Z_FIRST ? ScriptUlongOperation(op.oper2, z, v, value)
                                       : ScriptUlongOperation(op.oper2, v, z, value);
+}
+// ScriptShortValue in the tier, typed. Out of line: inlined in each use, it cost the register
+// run's other ops their registers.
+template <class Op>
+[[gnu::noinline]] bool ScriptNumbersShortValue(const ScriptNumberSlot* slots, const Op& op, u8* type, u32* value) {
+  *type = SCRIPT_ULONG;
+  return ScriptShortValue(slots, op, value);
 }
 
 // The value of a TEST, SET or PUSH in its decoded form (ScriptNumbersOp::form; Op: a tier op or
