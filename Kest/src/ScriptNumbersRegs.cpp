@@ -219,6 +219,8 @@ bool Make(RegsBuild& b, u32 pc, u32 count, ScriptRegsOp* r) {
       r->code = SCRIPT_REGS_TEST;
       if (op.form == SCRIPT_NUMBERS_FORM_LITERAL && op.oper >= OP_EQ && op.oper <= OP_GE) {
         r->code = static_cast<u8>(SCRIPT_REGS_TEST_EQ + op.oper - OP_EQ);
+      } else if (op.form == SCRIPT_NUMBERS_FORM_SHORT) {
+        r->code = SCRIPT_REGS_TEST_SHORT;
       }
       r->record = &code.records[op.record];
       if (op.leave.target != kNone && !Edge(b, op.leave, count, &r->leaveSteps, &r->leaveDeepest, &r->leave)) {
@@ -230,7 +232,7 @@ bool Make(RegsBuild& b, u32 pc, u32 count, ScriptRegsOp* r) {
       if (!FormReads(code, op, count) || !Reads(op.c, count) || !Reads(code.records[op.record].target, count)) {
         return false;
       }
-      r->code = SCRIPT_REGS_SET;
+      r->code = op.form == SCRIPT_NUMBERS_FORM_SHORT ? SCRIPT_REGS_SET_SHORT : SCRIPT_REGS_SET;
       r->c = op.c;
       r->record = &code.records[op.record];
       break;
@@ -560,8 +562,9 @@ template <bool kChecked>
   // own), after its move unless it moved.
   static const void* const kCodes[] = {&&TEST,     &&SET,     &&PUSH,    &&DECLARE, &&SLOTS,   &&REFERENCE,
                                        &&OPERATOR, &&SET_DECLARED, &&CALL, &&RESULT,  &&RETURN,  &&TEST_EQ,
-                                       &&TEST_NE,  &&TEST_LT, &&TEST_LE, &&TEST_GT, &&TEST_GE};
-  static_assert(std::size(kCodes) == SCRIPT_REGS_TEST_EQ + SCRIPT_REGS_TEST_COMPARISONS, "a label for each code");
+                                       &&TEST_NE,  &&TEST_LT, &&TEST_LE, &&TEST_GT, &&TEST_GE, &&SET_SHORT,
+                                       &&TEST_SHORT};
+  static_assert(std::size(kCodes) == SCRIPT_REGS_TEST_SHORT + 1, "a label for each code");
   const ScriptRegsOp* op;
 #define KEST_REGS_DISPATCH() \
   do {                       \
@@ -599,6 +602,10 @@ compared:
   type = SCRIPT_ULONG;
   if (slots[op->a].type != SCRIPT_ULONG && !ScriptNumbersFusedValue(slots, *op->record, &type, &value)) return kBack;
   goto tested;
+TEST_SHORT:
+  type = SCRIPT_ULONG;
+  if (!ScriptShortValue(slots, *op, &value)) goto TEST;
+  goto tested;
 TEST:
   if (!Value(slots, *op, &type, &value)) return kBack;
 tested:
@@ -610,6 +617,16 @@ tested:
   }
   if (op->keeps) slots[op->c] = ScriptNumberSlot{type, value};
   KEST_REGS_NEXT();
+SET_SHORT: {
+  // (A target of another type, or operands that are not ULONGs: as SET, which computes the
+  // value again.)
+  ScriptNumberSlot& target = slots[op->c];
+  if ((target.type != SCRIPT_ULONG && target.type != SCRIPT_UNKNOWN) || !ScriptShortValue(slots, *op, &value)) {
+    goto SET;
+  }
+  target = ScriptNumberSlot{SCRIPT_ULONG, value};
+  KEST_REGS_NEXT();
+}
 SET:
   if (!Set(slots, *op)) return kBack;
   KEST_REGS_NEXT();

@@ -37,6 +37,11 @@ constexpr u8 SCRIPT_REGS_RETURN = 10;
 // OP_GE), computed here when the slot holds a ULONG (by the record's steps else).
 constexpr u8 SCRIPT_REGS_TEST_EQ = 11;
 constexpr u8 SCRIPT_REGS_TEST_COMPARISONS = OP_GE - OP_EQ + 1;
+// SET_SHORT, TEST_SHORT: a SET or TEST of the SHORT form (a value of three ULONG operands),
+// computed in line (as SET and TEST when an operand is not a ULONG or the target takes no
+// ULONG).
+constexpr u8 SCRIPT_REGS_SET_SHORT = SCRIPT_REGS_TEST_EQ + SCRIPT_REGS_TEST_COMPARISONS;
+constexpr u8 SCRIPT_REGS_TEST_SHORT = SCRIPT_REGS_SET_SHORT + 1;
 
 constexpr u32 SCRIPT_REGS_NONE = 0xFFFFFFFFu;
 
