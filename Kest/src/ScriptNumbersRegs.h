@@ -7,7 +7,6 @@
 #include "Kest/ScriptEngine.h"
 #include "ScriptNumbersRun.h"
 
-struct ScriptEngine;
 struct ScriptInstance;
 
 // The register ops. Slot operands are positions in the running function's window, whose slot
