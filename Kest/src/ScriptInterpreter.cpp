@@ -3303,7 +3303,7 @@ template <bool kByCount>
                                   !FloatOperation(op.oper, target->value, step.value, &target->value))) {
     return FastGlobalSet(slots, count, room, level, op, fused, variables);
   }
-  slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  // (The global's slot, above the table's top, is not written: the literal reads nothing there.)
   if (op.oper == OP_ASSIGN) {
     target->type = SCRIPT_FLOAT;
     target->value = step.value;
@@ -3330,7 +3330,7 @@ template <bool kByCount>
     if (step.type == SCRIPT_FLOAT) return FloatGlobalWrite(slots, count, room, level, op, fused, variables);
     return FastGlobalSet(slots, count, room, level, op, fused, variables);
   }
-  slots[at] = ScriptValue{SCRIPT_POINTER, index, nullptr, global};
+  // (The global's slot, above the table's top, is not written: the literal reads nothing there.)
   if (op.oper == OP_ASSIGN) {
     target->type = SCRIPT_ULONG;
     target->value = step.value;
@@ -3614,8 +3614,25 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
   return pushed;
 }
 
+// Which of a global run's moves release the slots its ops leave pushed as soon as they are taken
+// (a cut to its base or below, or the return that follows the run): the slots are then not
+// written, the count left at the run's base (nothing reads a slot above the count).
+constexpr u8 kRunDropsNext = 1;   // the move when its condition holds, or it has none
+constexpr u8 kRunDropsLeave = 2;  // the move when its condition is false
+
 // The times a global run's trace is made again for other types.
 constexpr u8 kRetraces = 4;
+
+// The values of a global run's literals (ids loadCount to constEnd) into v. Eight are copied at
+// once, as a few vector moves rather than a call: most runs have fewer, and the ids past theirs
+// are the steps', each written before it is read.
+constexpr u32 kRunConstantsAtOnce = 8;
+// (loadCount is at most SCRIPT_RUN_PLACES_MAX: the copy stays within the values.)
+static_assert(kRunConstantsAtOnce <= SCRIPT_RUN_STEPS_MAX, "the copy stays within the values");
+[[gnu::always_inline]] inline void RunConstants(const ScriptGlobalRun& r, u32* v) {
+  std::memcpy(v + r.loadCount, r.constants + r.loadCount, kRunConstantsAtOnce * sizeof(u32));
+  for (u32 c = r.loadCount + kRunConstantsAtOnce; c < r.constEnd; ++c) v[c] = r.constants[c];
+}
 
 // A global run done by its trace, when the places read hold the types it was made for and every
 // step gives the type it gave then (as FastGlobalRun answers; -1: nothing done, the steps are to
@@ -3623,14 +3640,14 @@ constexpr u8 kRetraces = 4;
 [[gnu::always_inline]] inline i32 RunTrace(ScriptValue* slots, u32* count, const ScriptGlobalRun& r,
                                            const ScriptPlanFused* records, const ScriptValue* values,
                                            ScriptValue* const* where, const u32* index, bool nextFits,
-                                           bool leaveFits, bool drop) {
+                                           bool leaveFits, u8 drop) {
   u32 v[SCRIPT_RUN_PLACES_MAX + SCRIPT_RUN_STEPS_MAX];
   for (u32 l = 0; l < r.loadCount; ++l) {
     const ScriptValue& loaded = values[r.loads[l]];
     if (loaded.type != r.assumed[l]) return -1;
     v[l] = loaded.value;
   }
-  for (u32 c = r.loadCount; c < r.constEnd; ++c) v[c] = r.constants[c];
+  RunConstants(r, v);
   for (u32 t = 0; t < r.traceCount; ++t) {
     const ScriptRunTraced& step = r.trace[t];
     if (step.fused != kNone) {
@@ -3655,7 +3672,7 @@ constexpr u8 kRetraces = 4;
     slot->type = r.writeTypes[w];
     slot->value = v[r.writeIds[w]];
   }
-  if (drop) {
+  if (drop & (zero ? kRunDropsLeave : kRunDropsNext)) {
     *count = r.base;
     return zero;
   }
@@ -3729,12 +3746,12 @@ constexpr i32 kRunUntraced = -2;
 [[gnu::always_inline]] inline i32 RunTraced(ScriptValue* slots, u32* count, const FlatLevel& level,
                                             ScriptGlobalRun& r, const ScriptPlanFused* records,
                                             ScriptVariable* const* variables, bool nextFits, bool leaveFits,
-                                            bool drop) {
+                                            u8 drop) {
   const u32* index = r.globalCount ? RunGlobalIndices(level.function, r, variables) : r.cacheIndex;
   ScriptValue* at[SCRIPT_RUN_PLACES_MAX];
   u32 v[SCRIPT_RUN_PLACES_MAX + SCRIPT_RUN_STEPS_MAX];
   if (!index || !RunTracedLoads(slots, *count, level, r, at, v)) return kRunUntraced;
-  for (u32 c = r.loadCount; c < r.constEnd; ++c) v[c] = r.constants[c];
+  RunConstants(r, v);
   for (u32 t = 0; t < r.traceCount; ++t) {
     const ScriptRunTraced& step = r.trace[t];
     if (step.fused != kNone) {
@@ -3756,7 +3773,7 @@ constexpr i32 kRunUntraced = -2;
     slot->type = r.writeTypes[w];
     slot->value = v[r.writeIds[w]];
   }
-  if (drop) {
+  if (drop & (zero ? kRunDropsLeave : kRunDropsNext)) {
     *count = r.base;
     return zero;
   }
@@ -3771,13 +3788,12 @@ constexpr i32 kRunUntraced = -2;
 // A GLOBALS_RUN (ScriptGlobalRun) done: its places read, its steps computed (by its trace when
 // it has one for the types read, else as they are, making the trace on the first run), then (its
 // move fitting: nextFits, or leaveFits when its condition is false) the places it wrote written
-// and the slots its ops leave pushed (drop: not, the count left at its base, when the return that
-// follows releases them at once). 0: done, the run goes on by its next move; 1: done, its
+// and the slots its ops leave pushed (not when the move taken drops them: kRunDrops*). 0: done, the run goes on by its next move; 1: done, its
 // condition false; -1: nothing done (an operand is not a plain number, the table would have to
 // grow, a move does not fit).
 [[gnu::noinline]] i32 FastGlobalRun(ScriptValue* slots, u32* count, u32 room, const FlatLevel& level,
                                     ScriptGlobalRun& r, const ScriptPlanFused* records,
-                                    ScriptVariable* const* variables, bool nextFits, bool leaveFits, bool drop) {
+                                    ScriptVariable* const* variables, bool nextFits, bool leaveFits, u8 drop) {
   ScriptValue values[SCRIPT_RUN_PLACES_MAX];
   ScriptValue* where[SCRIPT_RUN_PLACES_MAX];
   const u32* index;
@@ -3820,7 +3836,7 @@ constexpr i32 kRunUntraced = -2;
     where[p]->type = all[p].type;
     where[p]->value = all[p].value;
   }
-  if (drop) {
+  if (drop & (zero ? kRunDropsLeave : kRunDropsNext)) {
     *count = r.base;
     return zero;
   }
@@ -4251,10 +4267,13 @@ Fast_GLOBALS_RUN: {                                                             
   /* (When it is not done so: the op it took the place of, then the ops behind it.) */                               \
   u32 count = run.m_count;                                                                                           \
   ScriptGlobalRun& record = calls->level[level].flat->globalRuns.items[op->fused];                                   \
-  /* (Its slots left are not written when a return that releases them follows at once.) */                        \
+  /* (Its slots left are not written when the move taken cuts them, or a return that releases */                   \
+  /* them follows at once.) */                                                                                       \
   const ScriptFastOp& after = ops[op->next.target];                                                                  \
-  const bool drop = level > 0 && run.CanStep() && op->leave.target == kNone && op->next.steps == 0 &&                \
-                    op->next.cutTo == kNone && after.code == SCRIPT_FAST_RETURN && after.fused == kNone;             \
+  const bool returns = level > 0 && run.CanStep() && op->leave.target == kNone && op->next.steps == 0 &&             \
+                       op->next.cutTo == kNone && after.code == SCRIPT_FAST_RETURN && after.fused == kNone;          \
+  const u8 drop = (returns || op->next.cutTo <= record.base ? kRunDropsNext : 0) |                                   \
+                  (op->leave.target != kNone && op->leave.cutTo <= record.base ? kRunDropsLeave : 0);               \
   const i32 done = FastGlobalRun(run.m_slots, &count, run.m_room, calls->level[level], record, records, variables,   \
                                  run.Fits(op->next), op->leave.target != kNone && run.Fits(op->leave), drop);        \
   if (done < 0) {                                                                                                    \
