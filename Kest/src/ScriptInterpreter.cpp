@@ -3630,6 +3630,7 @@ constexpr u32 kRunConstantsAtOnce = 8;
 // (loadCount is at most SCRIPT_RUN_PLACES_MAX: the copy stays within the values.)
 static_assert(kRunConstantsAtOnce <= SCRIPT_RUN_STEPS_MAX, "the copy stays within the values");
 [[gnu::always_inline]] inline void RunConstants(const ScriptGlobalRun& r, u32* v) {
+  if (r.constEnd == r.loadCount) return;
   std::memcpy(v + r.loadCount, r.constants + r.loadCount, kRunConstantsAtOnce * sizeof(u32));
   for (u32 c = r.loadCount + kRunConstantsAtOnce; c < r.constEnd; ++c) v[c] = r.constants[c];
 }
@@ -4173,6 +4174,10 @@ Fast_GLOBAL_TEST: {                                                             
     value = run.m_slots[op->a].value;                                                                                \
   } else if (number == 0 && op->leave.cutTo <= op->a && run.Fits(op->leave)) {                                       \
     pc = run.Take(op->leave);                                                                                        \
+    KEST_FAST_DISPATCH();                                                                                            \
+  } else if (number != 0 && ops[op->next.target].next.cutTo <= op->a) {                                             \
+    /* (Its LEAVEZERO's move would pop the slots at once: they are not written.) */                                  \
+    pc = run.Take(ops[op->next.target].next);                                                                        \
     KEST_FAST_DISPATCH();                                                                                            \
   } else {                                                                                                           \
     FastGlobalTemps(run.m_slots, variables, *op, index, SCRIPT_ULONG, number);                                       \
