@@ -14,6 +14,7 @@
 #include <new>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1225,12 +1226,19 @@ constexpr u32 kRecordsFetchedAhead = 6;
 // chunk is about four cache lines).
 constexpr u32 kSavedBytesFetchedAhead = 512;
 constexpr u32 kCacheLineBytes = 64;
-// The lines of an item's record that a load reads and writes, and its name key.
+// The lines of an item's record that a load reads and writes: from its name to its last field
+// a load writes, in a record that starts on a line (ELEMENT_RECORD_ALIGNMENT).
+constexpr size_t kLoadedFirst = offsetof(ElementInfo, m_szName);
+constexpr size_t kLoadedLines = offsetof(ElementInfo, m_bGrouped) / kCacheLineBytes - kLoadedFirst / kCacheLineBytes + 1;
+static_assert(ELEMENT_RECORD_ALIGNMENT % kCacheLineBytes == 0, "records start on a line");
+template <size_t... kLine>
+[[gnu::always_inline]] inline void PrefetchLines(const char* first, std::index_sequence<kLine...>) {
+  (__builtin_prefetch(first + kLine * kCacheLineBytes, 1), ...);
+}
+// Those lines of an item's record, and its name key.
 [[gnu::always_inline]] inline void PrefetchElementForLoad(const ElementInfo& e, const SavedNameKey* key) {
-  const char* const last = reinterpret_cast<const char*>(&e.m_bGrouped);
-  for (const char* p = reinterpret_cast<const char*>(&e.m_szName); p < last; p += kCacheLineBytes)
-    __builtin_prefetch(p, 1);
-  __builtin_prefetch(last, 1);
+  const char* const record = reinterpret_cast<const char*>(&e);
+  PrefetchLines(record + kLoadedFirst / kCacheLineBytes * kCacheLineBytes, std::make_index_sequence<kLoadedLines>{});
   if (key) __builtin_prefetch(key);
 }
 [[gnu::always_inline]] inline void PrefetchElementsAhead(const ElementInfo* elements, const SavedNameKey* keys,
