@@ -3789,9 +3789,9 @@ constexpr i32 kRunUntraced = -2;
 // A GLOBALS_RUN (ScriptGlobalRun) done: its places read, its steps computed (by its trace when
 // it has one for the types read, else as they are, making the trace on the first run), then (its
 // move fitting: nextFits, or leaveFits when its condition is false) the places it wrote written
-// and the slots its ops leave pushed (not when the move taken drops them: kRunDrops*). 0: done, the run goes on by its next move; 1: done, its
-// condition false; -1: nothing done (an operand is not a plain number, the table would have to
-// grow, a move does not fit).
+// and the slots its ops leave pushed (not when the move taken drops them: kRunDrops*). 0: done,
+// the run goes on by its next move; 1: done, its condition false; -1: nothing done (an operand
+// is not a plain number, the table would have to grow, a move does not fit).
 [[gnu::noinline]] i32 FastGlobalRun(ScriptValue* slots, u32* count, u32 room, const FlatLevel& level,
                                     ScriptGlobalRun& r, const ScriptPlanFused* records,
                                     ScriptVariable* const* variables, bool nextFits, bool leaveFits, u8 drop) {

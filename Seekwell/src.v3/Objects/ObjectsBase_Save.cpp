@@ -1229,7 +1229,8 @@ constexpr u32 kCacheLineBytes = 64;
 // The lines of an item's record that a load reads and writes: from its name to its last field
 // a load writes, in a record that starts on a line (ELEMENT_RECORD_ALIGNMENT).
 constexpr size_t kLoadedFirst = offsetof(ElementInfo, m_szName);
-constexpr size_t kLoadedLines = offsetof(ElementInfo, m_bGrouped) / kCacheLineBytes - kLoadedFirst / kCacheLineBytes + 1;
+constexpr size_t kLoadedLines =
+    offsetof(ElementInfo, m_bGrouped) / kCacheLineBytes - kLoadedFirst / kCacheLineBytes + 1;
 static_assert(ELEMENT_RECORD_ALIGNMENT % kCacheLineBytes == 0, "records start on a line");
 template <size_t... kLine>
 [[gnu::always_inline]] inline void PrefetchLines(const char* first, std::index_sequence<kLine...>) {
