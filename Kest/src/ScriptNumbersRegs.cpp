@@ -571,7 +571,8 @@ template <bool kChecked>
     op = &ops[pc];           \
     goto* kCodes[op->code];  \
   } while (0)
-  // The op's move (unchecked, the frames' room was checked at the call).
+  // The op's move (its frames: the checked run's to append; in the unchecked run, checked at the
+  // call).
 #define KEST_REGS_NEXT()                                                                 \
   do {                                                                                   \
     if (op->steps > left || !framesFor(frame->lazy + op->deepest)) return kBack;         \
@@ -667,7 +668,8 @@ CALL: {
     return kBack;
   }
   if constexpr (kChecked) {
-    if (!framesFor(entered) || !framesFor(entered + callee->regs->entryDeepest)) return kBack;
+    // (The call's entry and its entry move's blocks: the frames of the deeper one cover both.)
+    if (!framesFor(entered + callee->regs->entryDeepest)) return kBack;
   } else if (entered + callee->deepest > freeFrames) {
     // (The call again, in the checked run: its values are computed again, from the same slots.)
     return RegsLoop<true>(s, d, pc, left);
@@ -726,10 +728,8 @@ ScriptRegsOutcome ScriptRegsRun(ScriptRegsState& s) {
   if (first.lazy + first.code->deepest <= s.freeFrames) return RegsLoop<false>(s, 0, 0, left);
   // (The call's own entry and its entry move, as the checked run's calls take them.)
   u32 freeFrames = s.freeFrames;
-  if ((first.lazy > freeFrames && !ReserveFrames(s, first.lazy, &freeFrames)) ||
-      (first.lazy + regs.entryDeepest > freeFrames && !ReserveFrames(s, first.lazy + regs.entryDeepest, &freeFrames))) {
-    return ScriptRegsOutcome::HandedBack;
-  }
+  const u32 need = first.lazy + regs.entryDeepest;
+  if (need > freeFrames && !ReserveFrames(s, need, &freeFrames)) return ScriptRegsOutcome::HandedBack;
   s.freeFrames = freeFrames;
   return RegsLoop<true>(s, 0, 0, left);
 }
