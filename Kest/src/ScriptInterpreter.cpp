@@ -750,6 +750,15 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   return ScriptStatus(x.engine, ERR_FAILED);
 }
 
+// A host's answer of a number or of nothing (ULONG 1) put in the call's slot on top, its
+// variable kept.
+[[gnu::always_inline]] inline void TakeHostNumber(ScriptValue* onTop, const ScriptValue& result) {
+  ScriptVariable* keep = onTop->variable;
+  if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
+  *onTop = result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : result;
+  onTop->variable = keep;
+}
+
 // The common host call, as CallMember and HostAnswered make it: a member of an object or a
 // manager taking numbers only (kHostStringNibbles clear), its call slots on top of the table
 // (onTop), answering a number or nothing into a table it left as it was. args: its argc
@@ -766,10 +775,7 @@ inline i32 ChargeHostStrings(Exec& x, ScriptFunctionRecord* record, const Script
   const i32 status = member ? member(context, &call) : ERR_FAILED;
   if (status == SCRIPT_DONE && call.result.type < SCRIPT_STRING && x.frame->table == table &&
       table->slots.items == items && table->slots.count == count) {
-    ScriptVariable* keep = onTop->variable;
-    if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
-    *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
-    onTop->variable = keep;
+    TakeHostNumber(onTop, call.result);
     return 0;
   }
   return HostAnswered(x, record, host, status, call.result, onTop, table, items, count);
@@ -6884,10 +6890,7 @@ void PlaceAtHost(ScriptPendingFrames& pending) {
   ScriptSlotTable* table = calls->level[level].table;
   if (status == SCRIPT_DONE && result.type < SCRIPT_STRING && x.frame->table == table && table->slots.items == items &&
       table->slots.count == held.slotCount) {
-    ScriptVariable* keep = onTop->variable;
-    if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
-    *onTop = result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : result;
-    onTop->variable = keep;
+    TakeHostNumber(onTop, result);
     status = 0;
   } else {
     status = HostAnswered(x, site.record, site.host, status, result, onTop, table, items, held.slotCount);
@@ -6954,10 +6957,7 @@ template <bool kCalled>
     return SiteHostAnswered(calls, level, pc, site, pending, status, call.result, onTop, items, held);
   }
   engine->pendingFrames = pending.previous;
-  ScriptVariable* keep = onTop->variable;
-  if (onTop->type == SCRIPT_STRING) ScriptFreeString(onTop->string, onTop->value);
-  *onTop = call.result.type == SCRIPT_UNKNOWN ? ScriptValue{SCRIPT_ULONG, 1, nullptr, nullptr} : call.result;
-  onTop->variable = keep;
+  TakeHostNumber(onTop, call.result);
   return (pc + 1) | kHostAnswered;
 }
 
