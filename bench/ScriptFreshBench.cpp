@@ -3363,8 +3363,9 @@ local function diceGame(n)
 end
 
 local function lineOwner(a, b, c)
-  local v = item(a)
-  if v ~= 0 and item(b) == v and item(c) == v then
+  -- (The script's && evaluates both of its sides: its three cells are all read here too.)
+  local v, w, x = item(a), item(b), item(c)
+  if v ~= 0 and w == v and x == v then
     return v
   end
   return 0
