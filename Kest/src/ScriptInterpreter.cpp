@@ -3625,6 +3625,10 @@ static_assert(kShortText <= SCRIPT_STRING_ROOM_MIN);
 // written, the count left at the run's base (nothing reads a slot above the count).
 constexpr u8 kRunDropsNext = 1;   // the move when its condition holds, or it has none
 constexpr u8 kRunDropsLeave = 2;  // the move when its condition is false
+// Whether the move a run takes (zero: its condition was false) drops its slots.
+[[gnu::always_inline]] inline bool RunDropsTaken(u8 drop, i32 zero) {
+  return (drop & (zero ? kRunDropsLeave : kRunDropsNext)) != 0;
+}
 
 // The times a global run's trace is made again for other types.
 constexpr u8 kRetraces = 4;
@@ -3679,7 +3683,7 @@ static_assert(kRunConstantsAtOnce <= SCRIPT_RUN_STEPS_MAX, "the copy stays withi
     slot->type = r.writeTypes[w];
     slot->value = v[r.writeIds[w]];
   }
-  if (drop & (zero ? kRunDropsLeave : kRunDropsNext)) {
+  if (RunDropsTaken(drop, zero)) {
     *count = r.base;
     return zero;
   }
@@ -3780,7 +3784,7 @@ constexpr i32 kRunUntraced = -2;
     slot->type = r.writeTypes[w];
     slot->value = v[r.writeIds[w]];
   }
-  if (drop & (zero ? kRunDropsLeave : kRunDropsNext)) {
+  if (RunDropsTaken(drop, zero)) {
     *count = r.base;
     return zero;
   }
@@ -3843,7 +3847,7 @@ constexpr i32 kRunUntraced = -2;
     where[p]->type = all[p].type;
     where[p]->value = all[p].value;
   }
-  if (drop & (zero ? kRunDropsLeave : kRunDropsNext)) {
+  if (RunDropsTaken(drop, zero)) {
     *count = r.base;
     return zero;
   }
